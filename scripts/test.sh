@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test. Extra arguments go to ctest (for example -R String).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+build="${LUMDEX_BUILD_DIR:-$root/build/test}"
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DLUMDEX_SANITIZE=ON -DLUMDEX_BUILD_TESTS=ON
+cmake --build "$build" --parallel "$(nproc)"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --no-tests=error "$@"
