@@ -1,0 +1,304 @@
+#include "platform/win32/text/WinText.h"
+
+#include <atomic>
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <iconv.h>
+
+namespace {
+
+constinit std::atomic<UINT> g_ansiCodePage{936};
+constinit std::atomic<bool> g_conversionFails{false};
+
+constexpr const char* kWideName = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+UINT resolveCodePage(UINT codePage) {
+  switch (codePage) {
+  case CP_ACP:
+  case CP_THREAD_ACP:
+    return GetACP();
+  case CP_OEMCP:
+    return GetOEMCP();
+  case CP_MACCP:
+    return 10000;
+  default:
+    return codePage;
+  }
+}
+
+// The iconv name of a Windows code page; false for one the converter is not given.
+bool iconvName(UINT codePage, std::string& name) {
+  auto withNumber = [&](const char* prefix, UINT number) {
+    char digits[16];
+    auto result = std::to_chars(digits, digits + sizeof(digits), number);
+    name.assign(prefix);
+    name.append(digits, result.ptr);
+    return true;
+  };
+  if ((codePage >= 437 && codePage <= 869) || codePage == 874 || codePage == 932 ||
+      codePage == 936 || codePage == 949 || codePage == 950 ||
+      (codePage >= 1250 && codePage <= 1258))
+    return withNumber("CP", codePage);
+  if (codePage >= 28591 && codePage <= 28599)
+    return withNumber("ISO-8859-", codePage - 28590);
+  switch (codePage) {
+  case 1361:
+    name = "JOHAB";
+    return true;
+  case 10000:
+    name = "MACINTOSH";
+    return true;
+  case 20127:
+    name = "ASCII";
+    return true;
+  case CP_UTF8:
+    name = "UTF-8";
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Conversion descriptors, opened once per thread and direction (an iconv descriptor carries
+// state and must not be shared between threads). A code page iconv refuses is remembered too.
+class DescriptorCache {
+public:
+  ~DescriptorCache() {
+    for (const Entry& entry : m_entries)
+      if (entry.descriptor != kNoDescriptor)
+        iconv_close(entry.descriptor);
+  }
+
+  // Null when the code page is unknown; the descriptor comes back in its initial state.
+  iconv_t get(UINT codePage, bool toWide) {
+    for (const Entry& entry : m_entries) {
+      if (entry.codePage == codePage && entry.toWide == toWide) {
+        if (entry.descriptor == kNoDescriptor)
+          return nullptr;
+        iconv(entry.descriptor, nullptr, nullptr, nullptr, nullptr);
+        return entry.descriptor;
+      }
+    }
+    iconv_t descriptor = kNoDescriptor;
+    std::string name;
+    if (iconvName(codePage, name))
+      descriptor = toWide ? iconv_open(kWideName, name.c_str()) : iconv_open(name.c_str(), kWideName);
+    m_entries.push_back({codePage, toWide, descriptor});
+    return descriptor == kNoDescriptor ? nullptr : descriptor;
+  }
+
+private:
+  struct Entry {
+    UINT codePage;
+    bool toWide;
+    iconv_t descriptor;
+  };
+  std::vector<Entry> m_entries;
+};
+
+iconv_t descriptorFor(UINT codePage, bool toWide) {
+  thread_local DescriptorCache cache;
+  return cache.get(codePage, toWide);
+}
+
+size_t textLength(LPCWSTR text) {
+  size_t length = 0;
+  while (text[length])
+    ++length;
+  return length;
+}
+
+bool isHighSurrogate(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Runs the converter over the input, growing the output as needed. Returns 0, or the errno of an
+// input failure (EILSEQ, EINVAL) with the input position left at the offending sequence. A null
+// input flushes the converter's pending state.
+int runConverter(iconv_t descriptor, char** in, size_t* inLeft, std::vector<char>& out,
+                 size_t& used) {
+  for (;;) {
+    if (out.size() - used < 16)
+      out.resize(out.size() * 2 + 16);
+    char* target = out.data() + used;
+    size_t targetLeft = out.size() - used;
+    const size_t result = iconv(descriptor, in, inLeft, &target, &targetLeft);
+    const int error = errno;
+    used = out.size() - targetLeft;
+    if (result != static_cast<size_t>(-1))
+      return 0;
+    if (error != E2BIG)
+      return error;
+    out.resize(out.size() * 2);
+  }
+}
+
+// Copies a converted result to the caller's buffer following the Windows size protocol:
+// a target length of 0 asks for the size.
+template <class Char>
+int deliver(const std::vector<char>& converted, size_t bytes, Char* target, int targetLength) {
+  const size_t count = bytes / sizeof(Char);
+  if (count > static_cast<size_t>(INT32_MAX)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (targetLength == 0)
+    return static_cast<int>(count);
+  if (count > static_cast<size_t>(targetLength)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(target, converted.data(), count * sizeof(Char));
+  return static_cast<int>(count);
+}
+
+} // namespace
+
+UINT GetACP() { return g_ansiCodePage.load(); }
+
+UINT GetOEMCP() {
+  switch (GetACP()) {
+  case 874:
+  case 932:
+  case 936:
+  case 949:
+  case 950:
+  case 1258:
+  case 1361:
+    return GetACP();
+  case 1250:
+    return 852;
+  case 1251:
+    return 866;
+  case 1253:
+    return 737;
+  case 1254:
+    return 857;
+  case 1255:
+    return 862;
+  case 1256:
+    return 720;
+  case 1257:
+    return 775;
+  default:
+    return 437;
+  }
+}
+
+UINT SetProcessACP(UINT codePage) { return g_ansiCodePage.exchange(codePage); }
+
+void SetCodePageConversionFailure(bool fail) { g_conversionFails.store(fail); }
+
+int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int multiByteLength,
+                        LPWSTR wide, int wideLength) {
+  if (!multiByte || multiByteLength == 0 || multiByteLength < -1 || wideLength < 0 ||
+      (wideLength > 0 && !wide)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  iconv_t descriptor =
+      g_conversionFails.load() ? nullptr : descriptorFor(resolveCodePage(codePage), true);
+  if (!descriptor) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const size_t inputLength =
+      multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
+
+  std::vector<char> converted(2 * inputLength + 16);
+  size_t used = 0;
+  char* in = const_cast<char*>(multiByte);
+  size_t inLeft = inputLength;
+  // Undefined bytes and a sequence cut off at the end fail the whole call, flags or not.
+  if (runConverter(descriptor, &in, &inLeft, converted, used) != 0 ||
+      runConverter(descriptor, nullptr, nullptr, converted, used) != 0) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  return deliver(converted, used, wide, wideLength);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLength,
+                        LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
+                        LPBOOL usedDefaultChar) {
+  if (!wide || wideLength == 0 || wideLength < -1 || multiByteLength < 0 ||
+      (multiByteLength > 0 && !multiByte)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const UINT resolved = resolveCodePage(codePage);
+  const bool toUtf8 = resolved == CP_UTF8;
+  if (toUtf8 && (defaultChar || usedDefaultChar)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  iconv_t descriptor = g_conversionFails.load() ? nullptr : descriptorFor(resolved, false);
+  if (!descriptor) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const size_t inputLength =
+      wideLength == -1 ? textLength(wide) + 1 : static_cast<size_t>(wideLength);
+  std::string_view replacement = toUtf8 ? std::string_view("\xEF\xBF\xBD") : std::string_view("?");
+  if (defaultChar)
+    replacement = std::string_view(defaultChar, std::min<size_t>(std::strlen(defaultChar), 2));
+
+  std::vector<char> converted(2 * inputLength + 16);
+  size_t used = 0;
+  char* in = reinterpret_cast<char*>(const_cast<WCHAR*>(wide));
+  size_t inLeft = inputLength * sizeof(WCHAR);
+  bool defaultUsed = false;
+  while (runConverter(descriptor, &in, &inLeft, converted, used) != 0) {
+    // A character the code page lacks, or a lone surrogate: one default character for it (one
+    // for a whole surrogate pair).
+    const WCHAR* unit = reinterpret_cast<const WCHAR*>(in);
+    size_t skip = sizeof(WCHAR);
+    if (inLeft >= 2 * sizeof(WCHAR) && isHighSurrogate(unit[0]) && isLowSurrogate(unit[1]))
+      skip = 2 * sizeof(WCHAR);
+    if (skip > inLeft)
+      skip = inLeft;
+    in += skip;
+    inLeft -= skip;
+    if (converted.size() - used < replacement.size())
+      converted.resize(converted.size() * 2 + replacement.size());
+    std::memcpy(converted.data() + used, replacement.data(), replacement.size());
+    used += replacement.size();
+    defaultUsed = true;
+  }
+  runConverter(descriptor, nullptr, nullptr, converted, used);
+  if (usedDefaultChar)
+    *usedDefaultChar = defaultUsed ? TRUE : FALSE;
+  return deliver(converted, used, multiByte, multiByteLength);
+}
+
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
+  if (g_conversionFails.load())
+    return FALSE;
+  const unsigned byte = testChar;
+  switch (resolveCodePage(codePage)) {
+  case 932:
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+  case 936:
+  case 949:
+  case 950:
+    return byte >= 0x81 && byte <= 0xFE;
+  case 1361:
+    return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE) ||
+           (byte >= 0xE0 && byte <= 0xF9);
+  default:
+    return FALSE;
+  }
+}
+
+BOOL IsValidCodePage(UINT codePage) {
+  if (g_conversionFails.load())
+    return FALSE;
+  return descriptorFor(resolveCodePage(codePage), true) ? TRUE : FALSE;
+}

@@ -1,0 +1,35 @@
+#include "runtime/OdRxSystemServices.h"
+
+#include "runtime/OdResult.h"
+#include "runtime/internal/RxInit.h"
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+constinit std::atomic<OdRxSystemServices*> g_systemServices{nullptr};
+
+OdString toOdString(const std::u16string& text) {
+  return OdString(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+OdRxSystemServices* odrxSystemServices() { return g_systemServices.load(); }
+
+void odrxSetSystemServices(OdRxSystemServices* services) { g_systemServices.store(services); }
+
+OdString odrxFormatResultMessage(OdUInt32 code, const OdFormatArg* args, std::size_t argCount) {
+  std::u16string text;
+  const OdChar* message = odResultMessage(static_cast<OdInt32>(code));
+  if (!message) {
+    // The code is read back as the signed result it was, so -1 prints as -1.
+    odFormatWide(text, u"Unknown message (code: %d)", odFormatArgs(static_cast<OdInt32>(code)));
+    return toOdString(text);
+  }
+  if (!args)
+    return OdString(message);
+  odFormatWide(text, message, args, argCount);
+  return toOdString(text);
+}

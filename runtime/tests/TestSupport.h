@@ -1,0 +1,106 @@
+#pragma once
+// Test helpers of the runtime: system services with the real message lookup, a scope that brings
+// up the run-time pieces that the start-up will own, and a GoogleTest printer for OdError.
+
+#include "runtime/OdError.h"
+#include "runtime/OdErrorContext.h"
+#include "runtime/OdRxSystemServices.h"
+#include "runtime/OdString.h"
+#include "runtime/RxClass.h"
+#include "runtime/RxDictionary.h"
+#include "runtime/RxModule.h"
+#include "runtime/RxObjectImpl.h"
+#include "runtime/internal/RxInit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+// Messages formatted exactly as the host's services will format them.
+class OdTestSystemServices : public OdRxSystemServices {
+public:
+  OdString formatMessage(OdUInt32 code, const OdFormatArg* args, std::size_t argCount) override {
+    return odrxFormatResultMessage(code, args, argCount);
+  }
+};
+
+// Installs the test system services for the life of the scope.
+class OdTestServicesScope {
+public:
+  OdTestServicesScope() : m_previous(odrxSystemServices()) { odrxSetSystemServices(&services()); }
+  ~OdTestServicesScope() { odrxSetSystemServices(m_previous); }
+  OdTestServicesScope(const OdTestServicesScope&) = delete;
+  OdTestServicesScope& operator=(const OdTestServicesScope&) = delete;
+
+  static OdRxSystemServices& services() {
+    static OdStaticRxObject<OdTestSystemServices> instance;
+    return instance;
+  }
+
+private:
+  OdRxSystemServices* m_previous;
+};
+
+// Brings up what the run-time start-up will: the system services, the run time's own classes of
+// the first group (registered before the class dictionary exists), then the class dictionary made
+// by the same call the start-up uses. Undone in reverse.
+class OdTestRuntimeScope {
+public:
+  OdTestRuntimeScope() {
+    OdRxClass::rxInit();
+    OdRxIterator::rxInit();
+    OdRxDictionaryIterator::rxInit();
+    OdRxDictionary::rxInit();
+    OdRxModule::rxInit();
+    m_classDictionary = odrxCreateSyncDictionary();
+    odrxSetClassDictionary(m_classDictionary.get());
+  }
+  ~OdTestRuntimeScope() {
+    odrxSetClassDictionary(nullptr);
+    m_classDictionary.release();
+    OdRxModule::rxUninit();
+    OdRxDictionary::rxUninit();
+    OdRxDictionaryIterator::rxUninit();
+    OdRxIterator::rxUninit();
+    OdRxClass::rxUninit();
+  }
+  OdTestRuntimeScope(const OdTestRuntimeScope&) = delete;
+  OdTestRuntimeScope& operator=(const OdTestRuntimeScope&) = delete;
+
+  OdRxDictionary* classDictionary() const { return m_classDictionary.get(); }
+
+private:
+  OdTestServicesScope m_services;
+  OdRxDictionaryPtr m_classDictionary;
+};
+
+// UTF-16 text for test output: ASCII as it is, every other code unit as \uXXXX.
+inline std::string odTestPrintable(const OdString& text) {
+  std::string out;
+  for (int i = 0; i < text.length(); ++i) {
+    const OdChar unit = text.charAt(i);
+    if (unit >= 0x20 && unit < 0x7F) {
+      out += static_cast<char>(unit);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+inline void PrintTo(const OdString& text, std::ostream* os) {
+  *os << '"' << odTestPrintable(text) << '"';
+}
+
+inline void PrintTo(const OdError& error, std::ostream* os) {
+  *os << "OdError(" << static_cast<int>(error.code());
+  try {
+    *os << ", \"" << odTestPrintable(error.description()) << "\")";
+  } catch (const OdError&) {
+    *os << ", no description)";
+  }
+}
