@@ -26,9 +26,13 @@ bool OdGeBoundBlock2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kBoundBlock2d || OdGeEntity2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeBoundBlock2dImpl::type() const { return kBoundBlock2d; }
+OdGeEntityKind OdGeBoundBlock2dImpl::type() const {
+  return kBoundBlock2d;
+}
 
-OdGeEntity2dImpl* OdGeBoundBlock2dImpl::copy() const { return new OdGeBoundBlock2dImpl(*this); }
+OdGeEntity2dImpl* OdGeBoundBlock2dImpl::copy() const {
+  return new OdGeBoundBlock2dImpl(*this);
+}
 
 bool OdGeBoundBlock2dImpl::isEqualTo(const OdGeEntity2dImpl& other, const OdGeTol& tol) const {
   if (other.type() != kBoundBlock2d)
@@ -76,8 +80,7 @@ OdGeBoundBlock2dImpl& OdGeBoundBlock2dImpl::set(const OdGePoint2d& point1,
   return *this;
 }
 
-OdGeBoundBlock2dImpl& OdGeBoundBlock2dImpl::set(const OdGePoint2d& base,
-                                                const OdGeVector2d& side1,
+OdGeBoundBlock2dImpl& OdGeBoundBlock2dImpl::set(const OdGePoint2d& base, const OdGeVector2d& side1,
                                                 const OdGeVector2d& side2) {
   m_isBox = false;
   m_extents.set(base, base);
@@ -101,8 +104,7 @@ void OdGeBoundBlock2dImpl::getMinMaxPoints(OdGePoint2d& minPoint, OdGePoint2d& m
   maxPoint = corners.maxPoint();
 }
 
-void OdGeBoundBlock2dImpl::get(OdGePoint2d& base, OdGeVector2d& side1,
-                               OdGeVector2d& side2) const {
+void OdGeBoundBlock2dImpl::get(OdGePoint2d& base, OdGeVector2d& side1, OdGeVector2d& side2) const {
   const OdGePoint2d minPoint = m_extents.minPoint();
   if (m_isBox) {
     const OdGePoint2d maxPoint = m_extents.maxPoint();

@@ -23,7 +23,9 @@ bool OdGeCurve2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kCurve2d || OdGeEntity2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeCurve2dImpl::type() const { return kCurve2d; }
+OdGeEntityKind OdGeCurve2dImpl::type() const {
+  return kCurve2d;
+}
 
 OdGeEntity2dImpl* OdGeCurve2dImpl::copy() const {
   notImplemented("OdGeCurve2dImpl::copy");
@@ -380,7 +382,9 @@ void OdGeCurve2d::getTrimmedOffset(double distance, OdGeCurve2dPtrArray& offsetC
   curveImpl(*this).getTrimmedOffset(distance, offsetCurves, extensionType, tol);
 }
 
-bool OdGeCurve2d::isClosed(const OdGeTol& tol) const { return curveImpl(*this).isClosed(tol); }
+bool OdGeCurve2d::isClosed(const OdGeTol& tol) const {
+  return curveImpl(*this).isClosed(tol);
+}
 
 bool OdGeCurve2d::isPeriodic(double& period) const {
   return curveImpl(*this).isPeriodic(period);
@@ -390,7 +394,9 @@ bool OdGeCurve2d::isLinear(OdGeLine2d& line, const OdGeTol& tol) const {
   return curveImpl(*this).isLinear(line, tol);
 }
 
-double OdGeCurve2d::length(const OdGeTol& tol) const { return curveImpl(*this).length(tol); }
+double OdGeCurve2d::length(const OdGeTol& tol) const {
+  return curveImpl(*this).length(tol);
+}
 
 double OdGeCurve2d::length(double fromParam, double toParam, const OdGeTol& tol) const {
   return curveImpl(*this).length(fromParam, toParam, tol);
@@ -423,7 +429,9 @@ bool OdGeCurve2d::explode(OdGeCurve2dPtrArray& explodedCurves,
   return curveImpl(*this).explode(explodedCurves, newExplodedCurves);
 }
 
-OdGeBoundBlock2d OdGeCurve2d::boundBlock() const { return curveImpl(*this).boundBlock(); }
+OdGeBoundBlock2d OdGeCurve2d::boundBlock() const {
+  return curveImpl(*this).boundBlock();
+}
 
 OdGeBoundBlock2d OdGeCurve2d::boundBlock(const OdGeInterval& range) const {
   return curveImpl(*this).boundBlock(range);

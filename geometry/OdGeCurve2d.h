@@ -31,8 +31,7 @@ public:
 
   double distanceTo(const OdGePoint2d& point, const OdGeTol& tol = OdGeContext::tol) const;
   double distanceTo(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeContext::tol) const;
-  OdGePoint2d closestPointTo(const OdGePoint2d& point,
-                             const OdGeTol& tol = OdGeContext::tol) const;
+  OdGePoint2d closestPointTo(const OdGePoint2d& point, const OdGeTol& tol = OdGeContext::tol) const;
   OdGePoint2d closestPointTo(const OdGeCurve2d& curve, OdGePoint2d& pointOnOtherCurve,
                              const OdGeTol& tol = OdGeContext::tol) const;
 
@@ -43,8 +42,8 @@ public:
   double paramOf(const OdGePoint2d& point, const OdGeTol& tol = OdGeContext::tol) const;
 
   // New curves are appended to offsetCurves; the caller deletes them.
-  void getTrimmedOffset(double distance, OdGeCurve2dPtrArray& offsetCurves,
-                        OdInt32 extensionType, const OdGeTol& tol = OdGeContext::tol) const;
+  void getTrimmedOffset(double distance, OdGeCurve2dPtrArray& offsetCurves, OdInt32 extensionType,
+                        const OdGeTol& tol = OdGeContext::tol) const;
   bool isClosed(const OdGeTol& tol = OdGeContext::tol) const;
   bool isPeriodic(double& period) const;
   bool isLinear(OdGeLine2d& line, const OdGeTol& tol = OdGeContext::tol) const;
@@ -75,10 +74,10 @@ public:
   OdGePoint2d evalPoint(double param, int derivativeCount, OdGeVector2dArray& derivatives) const;
 
   // Each empties the output arrays first.
-  void getSamplePoints(double fromParam, double toParam, double approxEps,
-                       OdGePoint2dArray& points, OdGeDoubleArray& params) const;
-  void getSamplePoints(double fromParam, double toParam, double approxEps,
-                       OdGePoint2dArray& points, OdGeDoubleArray* params) const;
+  void getSamplePoints(double fromParam, double toParam, double approxEps, OdGePoint2dArray& points,
+                       OdGeDoubleArray& params) const;
+  void getSamplePoints(double fromParam, double toParam, double approxEps, OdGePoint2dArray& points,
+                       OdGeDoubleArray* params) const;
   void getSamplePoints(int count, OdGePoint2dArray& points) const;
   void appendSamplePoints(int count, OdGePoint2dArray& points) const;
   void appendSamplePoints(double fromParam, double toParam, double approxEps,

@@ -22,16 +22,22 @@ OdGeEntity2dImpl* copyForNewObject(const OdGeEntity2dImpl* source) {
 
 // OdGeEntity2dImpl
 
-bool OdGeEntity2dImpl::isKindOf(OdGeEntityKind kind) const { return kind == kEntity2d; }
+bool OdGeEntity2dImpl::isKindOf(OdGeEntityKind kind) const {
+  return kind == kEntity2d;
+}
 
-OdGeEntityKind OdGeEntity2dImpl::type() const { return kEntity2d; }
+OdGeEntityKind OdGeEntity2dImpl::type() const {
+  return kEntity2d;
+}
 
 OdGeEntity2dImpl* OdGeEntity2dImpl::copy() const {
   notImplemented("OdGeEntity2dImpl::copy");
   return nullptr;
 }
 
-bool OdGeEntity2dImpl::isEqualTo(const OdGeEntity2dImpl&, const OdGeTol&) const { return false; }
+bool OdGeEntity2dImpl::isEqualTo(const OdGeEntity2dImpl&, const OdGeTol&) const {
+  return false;
+}
 
 OdGeEntity2dImpl& OdGeEntity2dImpl::transformBy(const OdGeMatrix2d&) {
   notImplemented("OdGeEntity2dImpl::transformBy");
@@ -68,7 +74,9 @@ void OdGeEntity2dImpl::notImplemented(const char* method) const {
 OdGeEntity2d::OdGeEntity2d(const OdGeEntity2d& source)
     : m_pImpl(copyForNewObject(source.m_pImpl)) {}
 
-OdGeEntity2d::~OdGeEntity2d() { delete m_pImpl; }
+OdGeEntity2d::~OdGeEntity2d() {
+  delete m_pImpl;
+}
 
 OdGeEntity2d& OdGeEntity2d::operator=(const OdGeEntity2d& entity) {
   OdGeEntity2dImpl* copied = entity.m_pImpl->copy();
@@ -81,9 +89,13 @@ OdGeEntity2d& OdGeEntity2d::operator=(const OdGeEntity2d& entity) {
   return *this;
 }
 
-bool OdGeEntity2d::isKindOf(OdGeEntityKind kind) const { return m_pImpl->isKindOf(kind); }
+bool OdGeEntity2d::isKindOf(OdGeEntityKind kind) const {
+  return m_pImpl->isKindOf(kind);
+}
 
-OdGeEntityKind OdGeEntity2d::type() const { return m_pImpl->type(); }
+OdGeEntityKind OdGeEntity2d::type() const {
+  return m_pImpl->type();
+}
 
 OdGeEntity2d* OdGeEntity2d::copy() const {
   std::unique_ptr<OdGeEntity2dImpl> copied(m_pImpl->copy());

@@ -21,9 +21,13 @@ OdGeEntity3dImpl* copyForNewObject(const OdGeEntity3dImpl* source) {
 
 // OdGeEntity3dImpl
 
-bool OdGeEntity3dImpl::isKindOf(OdGeEntityKind kind) const { return kind == kEntity3d; }
+bool OdGeEntity3dImpl::isKindOf(OdGeEntityKind kind) const {
+  return kind == kEntity3d;
+}
 
-OdGeEntityKind OdGeEntity3dImpl::type() const { return kEntity3d; }
+OdGeEntityKind OdGeEntity3dImpl::type() const {
+  return kEntity3d;
+}
 
 OdGeEntity3dImpl* OdGeEntity3dImpl::copy() const {
   notImplemented("OdGeEntity3dImpl::copy");
@@ -71,7 +75,9 @@ void OdGeEntity3dImpl::notImplemented(const char* method) const {
 OdGeEntity3d::OdGeEntity3d(const OdGeEntity3d& source)
     : m_pImpl(copyForNewObject(source.m_pImpl)) {}
 
-OdGeEntity3d::~OdGeEntity3d() { delete m_pImpl; }
+OdGeEntity3d::~OdGeEntity3d() {
+  delete m_pImpl;
+}
 
 OdGeEntity3d& OdGeEntity3d::operator=(const OdGeEntity3d& entity) {
   OdGeEntity3dImpl* copied = entity.m_pImpl->copy();
@@ -84,9 +90,13 @@ OdGeEntity3d& OdGeEntity3d::operator=(const OdGeEntity3d& entity) {
   return *this;
 }
 
-bool OdGeEntity3d::isKindOf(OdGeEntityKind kind) const { return m_pImpl->isKindOf(kind); }
+bool OdGeEntity3d::isKindOf(OdGeEntityKind kind) const {
+  return m_pImpl->isKindOf(kind);
+}
 
-OdGeEntityKind OdGeEntity3d::type() const { return m_pImpl->type(); }
+OdGeEntityKind OdGeEntity3d::type() const {
+  return m_pImpl->type();
+}
 
 OdGeEntity3d* OdGeEntity3d::copy() const {
   std::unique_ptr<OdGeEntity3dImpl> copied(m_pImpl->copy());

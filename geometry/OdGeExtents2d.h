@@ -14,8 +14,6 @@ public:
     kExtIntersectOverlap = 4,   // (with a result) the intersection is not empty
   };
 
-  static const OdGeExtents2d kInvalid;
-
   constexpr OdGeExtents2d() : m_min(1e20, 1e20), m_max(-1e20, -1e20) {}
   constexpr OdGeExtents2d(const OdGePoint2d& minPoint, const OdGePoint2d& maxPoint)
       : m_min(minPoint), m_max(maxPoint) {}
@@ -108,5 +106,3 @@ private:
   OdGePoint2d m_min;
   OdGePoint2d m_max;
 };
-
-inline constexpr OdGeExtents2d OdGeExtents2d::kInvalid{};

@@ -16,8 +16,6 @@ public:
     kExtIntersectOverlap = 4,   // (with a result) the intersection is not empty
   };
 
-  static const OdGeExtents3d kInvalid;
-
   constexpr OdGeExtents3d() : m_min(1e20, 1e20, 1e20), m_max(-1e20, -1e20, -1e20) {}
   constexpr OdGeExtents3d(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint)
       : m_min(minPoint), m_max(maxPoint) {}
@@ -62,5 +60,3 @@ private:
   OdGePoint3d m_min;
   OdGePoint3d m_max;
 };
-
-inline constexpr OdGeExtents3d OdGeExtents3d::kInvalid{};

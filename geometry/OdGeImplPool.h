@@ -62,22 +62,28 @@ void odgeFreePooledMemory();
 // Storage for `new` of a pooled class; `size` is that of the object being made and must fit.
 void* odgeAcquirePooled(OdGeImplPool& pool, std::size_t size);
 
-#define ODGE_DECLARE_POOLED                                                                       \
-public:                                                                                           \
-  /* The class's own pool, created on first use and kept until exit. */                           \
-  static OdGeImplPool& implPool();                                                                \
-  static void* operator new(std::size_t size) { return odgeAcquirePooled(implPool(), size); }     \
-  static void operator delete(void* storage) noexcept { implPool().release(storage); }            \
-  static void* operator new(std::size_t, void* place) noexcept { return place; }                  \
-  static void operator delete(void*, void*) noexcept {}                                           \
-                                                                                                  \
+#define ODGE_DECLARE_POOLED                                                                        \
+public:                                                                                            \
+  /* The class's own pool, created on first use and kept until exit. */                            \
+  static OdGeImplPool& implPool();                                                                 \
+  static void* operator new(std::size_t size) {                                                    \
+    return odgeAcquirePooled(implPool(), size);                                                    \
+  }                                                                                                \
+  static void operator delete(void* storage) noexcept {                                            \
+    implPool().release(storage);                                                                   \
+  }                                                                                                \
+  static void* operator new(std::size_t, void* place) noexcept {                                   \
+    return place;                                                                                  \
+  }                                                                                                \
+  static void operator delete(void*, void*) noexcept {}                                            \
+                                                                                                   \
 private:
 
-#define ODGE_DEFINE_POOLED(ClassName)                                                             \
-  static_assert(alignof(ClassName) <= alignof(std::max_align_t));                                 \
-  OdGeImplPool& ClassName::implPool() {                                                           \
-    static OdGeImplPool pool(#ClassName, sizeof(ClassName));                                      \
-    return pool;                                                                                  \
+#define ODGE_DEFINE_POOLED(ClassName)                                                              \
+  static_assert(alignof(ClassName) <= alignof(std::max_align_t));                                  \
+  OdGeImplPool& ClassName::implPool() {                                                            \
+    static OdGeImplPool pool(#ClassName, sizeof(ClassName));                                       \
+    return pool;                                                                                   \
   }
 
 // An implementation object of static storage (the axis lines and planes shared by the program):

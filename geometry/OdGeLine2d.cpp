@@ -37,23 +37,37 @@ bool OdGeLine2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kLine2d || OdGeLinearEnt2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeLine2dImpl::type() const { return kLine2d; }
+OdGeEntityKind OdGeLine2dImpl::type() const {
+  return kLine2d;
+}
 
-OdGeEntity2dImpl* OdGeLine2dImpl::copy() const { return new OdGeLine2dImpl(*this); }
+OdGeEntity2dImpl* OdGeLine2dImpl::copy() const {
+  return new OdGeLine2dImpl(*this);
+}
 
-void OdGeLine2dImpl::getInterval(OdGeInterval& interval) const { interval.set(); }
+void OdGeLine2dImpl::getInterval(OdGeInterval& interval) const {
+  interval.set();
+}
 
 double OdGeLine2dImpl::distanceTo(const OdGePoint2d& point, const OdGeTol& tol) const {
   return (point - evalPoint(paramOf(point, tol))).length();
 }
 
-bool OdGeLine2dImpl::isClosed(const OdGeTol&) const { return false; }
+bool OdGeLine2dImpl::isClosed(const OdGeTol&) const {
+  return false;
+}
 
-bool OdGeLine2dImpl::hasStartPoint(OdGePoint2d&) const { return false; }
+bool OdGeLine2dImpl::hasStartPoint(OdGePoint2d&) const {
+  return false;
+}
 
-bool OdGeLine2dImpl::hasEndPoint(OdGePoint2d&) const { return false; }
+bool OdGeLine2dImpl::hasEndPoint(OdGePoint2d&) const {
+  return false;
+}
 
-bool OdGeLine2dImpl::isWithinBounds(const OdGePoint2d&, const OdGeTol&) const { return true; }
+bool OdGeLine2dImpl::isWithinBounds(const OdGePoint2d&, const OdGeTol&) const {
+  return true;
+}
 
 OdGeLine2dImpl& OdGeLine2dImpl::set(const OdGePoint2d& point1, const OdGePoint2d& point2) {
   setOriginDirection(point1, point2 - point1);

@@ -21,9 +21,13 @@ bool OdGeLineSeg2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kLineSeg2d || OdGeLinearEnt2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeLineSeg2dImpl::type() const { return kLineSeg2d; }
+OdGeEntityKind OdGeLineSeg2dImpl::type() const {
+  return kLineSeg2d;
+}
 
-OdGeEntity2dImpl* OdGeLineSeg2dImpl::copy() const { return new OdGeLineSeg2dImpl(*this); }
+OdGeEntity2dImpl* OdGeLineSeg2dImpl::copy() const {
+  return new OdGeLineSeg2dImpl(*this);
+}
 
 bool OdGeLineSeg2dImpl::isOn(const OdGePoint2d& point, const OdGeTol& tol) const {
   if (!OdGeLinearEnt2dImpl::isOn(point, tol))
@@ -36,9 +40,13 @@ bool OdGeLineSeg2dImpl::isOn(const OdGePoint2d& point, const OdGeTol& tol) const
   return (point - start).dotProduct(point - end) < 0.0;
 }
 
-void OdGeLineSeg2dImpl::getInterval(OdGeInterval& interval) const { interval.set(0.0, 1.0); }
+void OdGeLineSeg2dImpl::getInterval(OdGeInterval& interval) const {
+  interval.set(0.0, 1.0);
+}
 
-bool OdGeLineSeg2dImpl::isClosed(const OdGeTol&) const { return false; }
+bool OdGeLineSeg2dImpl::isClosed(const OdGeTol&) const {
+  return false;
+}
 
 bool OdGeLineSeg2dImpl::hasStartPoint(OdGePoint2d& point) const {
   point = startPoint();
@@ -50,14 +58,16 @@ bool OdGeLineSeg2dImpl::hasEndPoint(OdGePoint2d& point) const {
   return true;
 }
 
-double OdGeLineSeg2dImpl::length(const OdGeTol&) const { return m_direction.length(); }
+double OdGeLineSeg2dImpl::length(const OdGeTol&) const {
+  return m_direction.length();
+}
 
 double OdGeLineSeg2dImpl::length(double fromParam, double toParam, const OdGeTol&) const {
   return (m_direction * (toParam - fromParam)).length();
 }
 
-OdGeLineSeg2dImpl& OdGeLineSeg2dImpl::set(const OdGeCurve2dImpl&, const OdGeCurve2dImpl&,
-                                          double&, double&, bool&) {
+OdGeLineSeg2dImpl& OdGeLineSeg2dImpl::set(const OdGeCurve2dImpl&, const OdGeCurve2dImpl&, double&,
+                                          double&, bool&) {
   notImplemented("OdGeLineSeg2dImpl::set");
   return *this;
 }
@@ -88,11 +98,17 @@ OdGePoint2d OdGeLineSeg2dImpl::blendPoint(double coefficient) const {
   return m_origin + m_direction * coefficient;
 }
 
-OdGePoint2d OdGeLineSeg2dImpl::startPoint() const { return m_origin; }
+OdGePoint2d OdGeLineSeg2dImpl::startPoint() const {
+  return m_origin;
+}
 
-OdGePoint2d OdGeLineSeg2dImpl::middlePoint() const { return m_origin + m_direction * 0.5; }
+OdGePoint2d OdGeLineSeg2dImpl::middlePoint() const {
+  return m_origin + m_direction * 0.5;
+}
 
-OdGePoint2d OdGeLineSeg2dImpl::endPoint() const { return m_origin + m_direction; }
+OdGePoint2d OdGeLineSeg2dImpl::endPoint() const {
+  return m_origin + m_direction;
+}
 
 // OdGeLineSeg2d
 
@@ -121,8 +137,8 @@ OdGeLineSeg2d& OdGeLineSeg2d::set(const OdGeCurve2d& curve1, const OdGeCurve2d& 
   return *this;
 }
 
-OdGeLineSeg2d& OdGeLineSeg2d::set(const OdGeCurve2d& curve, const OdGePoint2d& point,
-                                  double& param, bool& success) {
+OdGeLineSeg2d& OdGeLineSeg2d::set(const OdGeCurve2d& curve, const OdGePoint2d& point, double& param,
+                                  bool& success) {
   segmentImpl(*this).set(OdGeEntityPriv::implAs<OdGeCurve2dImpl>(curve, kCurve2d), point, param,
                          success);
   return *this;
@@ -139,16 +155,21 @@ OdGeLineSeg2d& OdGeLineSeg2d::set(const OdGePoint2d& startPoint, const OdGeVecto
 }
 
 void OdGeLineSeg2d::perpendicularBisector(OdGeLine2d& line) const {
-  segmentImpl(*this).perpendicularBisector(
-      OdGeEntityPriv::implAs<OdGeLine2dImpl>(line, kLine2d));
+  segmentImpl(*this).perpendicularBisector(OdGeEntityPriv::implAs<OdGeLine2dImpl>(line, kLine2d));
 }
 
 OdGePoint2d OdGeLineSeg2d::blendPoint(double coefficient) const {
   return segmentImpl(*this).blendPoint(coefficient);
 }
 
-OdGePoint2d OdGeLineSeg2d::startPoint() const { return segmentImpl(*this).startPoint(); }
+OdGePoint2d OdGeLineSeg2d::startPoint() const {
+  return segmentImpl(*this).startPoint();
+}
 
-OdGePoint2d OdGeLineSeg2d::middlePoint() const { return segmentImpl(*this).middlePoint(); }
+OdGePoint2d OdGeLineSeg2d::middlePoint() const {
+  return segmentImpl(*this).middlePoint();
+}
 
-OdGePoint2d OdGeLineSeg2d::endPoint() const { return segmentImpl(*this).endPoint(); }
+OdGePoint2d OdGeLineSeg2d::endPoint() const {
+  return segmentImpl(*this).endPoint();
+}

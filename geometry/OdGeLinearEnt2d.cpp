@@ -29,7 +29,9 @@ bool OdGeLinearEnt2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kLinearEnt2d || OdGeCurve2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeLinearEnt2dImpl::type() const { return kLinearEnt2d; }
+OdGeEntityKind OdGeLinearEnt2dImpl::type() const {
+  return kLinearEnt2d;
+}
 
 OdGeEntity2dImpl* OdGeLinearEnt2dImpl::copy() const {
   notImplemented("OdGeLinearEnt2dImpl::copy");
@@ -111,8 +113,7 @@ bool OdGeLinearEnt2dImpl::overlap(const OdGeLinearEnt2dImpl&, OdGeLinearEnt2d*&,
   return false;
 }
 
-bool OdGeLinearEnt2dImpl::isParallelTo(const OdGeLinearEnt2dImpl& line,
-                                       const OdGeTol& tol) const {
+bool OdGeLinearEnt2dImpl::isParallelTo(const OdGeLinearEnt2dImpl& line, const OdGeTol& tol) const {
   const OdGeVector2d first = m_direction.normal(tol);
   const OdGeVector2d second = line.m_direction.normal(tol);
   return (first - second).length() <= tol.equalVector() ||
@@ -127,8 +128,7 @@ bool OdGeLinearEnt2dImpl::isPerpendicularTo(const OdGeLinearEnt2dImpl& line,
   return cosine <= tol.equalVector();
 }
 
-bool OdGeLinearEnt2dImpl::isColinearTo(const OdGeLinearEnt2dImpl& line,
-                                       const OdGeTol& tol) const {
+bool OdGeLinearEnt2dImpl::isColinearTo(const OdGeLinearEnt2dImpl& line, const OdGeTol& tol) const {
   return isParallelTo(line, tol) && OdGeLinearEnt2dImpl::isOn(line.m_origin, tol);
 }
 
@@ -137,7 +137,9 @@ void OdGeLinearEnt2dImpl::getPerpendicularLine(const OdGePoint2d& point,
   line.set(point, OdGeVector2d(m_direction.y, -m_direction.x));
 }
 
-OdGePoint2d OdGeLinearEnt2dImpl::basePoint() const { return m_origin; }
+OdGePoint2d OdGeLinearEnt2dImpl::basePoint() const {
+  return m_origin;
+}
 
 OdGeVector2d OdGeLinearEnt2dImpl::direction() const {
   OdGeVector2d unit = m_direction;
@@ -194,9 +196,13 @@ void OdGeLinearEnt2d::getPerpendicularLine(const OdGePoint2d& point, OdGeLine2d&
   linearImpl(*this).getPerpendicularLine(point, lineImpl(line));
 }
 
-OdGePoint2d OdGeLinearEnt2d::basePoint() const { return linearImpl(*this).basePoint(); }
+OdGePoint2d OdGeLinearEnt2d::basePoint() const {
+  return linearImpl(*this).basePoint();
+}
 
-OdGeVector2d OdGeLinearEnt2d::direction() const { return linearImpl(*this).direction(); }
+OdGeVector2d OdGeLinearEnt2d::direction() const {
+  return linearImpl(*this).direction();
+}
 
 void OdGeLinearEnt2d::getCarrierLine(OdGeLine2d& line) const {
   linearImpl(*this).getCarrierLine(lineImpl(line));

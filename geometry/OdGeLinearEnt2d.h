@@ -21,8 +21,7 @@ public:
                const OdGeTol& tol = OdGeContext::tol) const;
   // Opposite directions are parallel. A zero direction reports 5 (invalid input).
   bool isParallelTo(const OdGeLinearEnt2d& line, const OdGeTol& tol = OdGeContext::tol) const;
-  bool isPerpendicularTo(const OdGeLinearEnt2d& line,
-                         const OdGeTol& tol = OdGeContext::tol) const;
+  bool isPerpendicularTo(const OdGeLinearEnt2d& line, const OdGeTol& tol = OdGeContext::tol) const;
   // Parallel and on one carrier line.
   bool isColinearTo(const OdGeLinearEnt2d& line, const OdGeTol& tol = OdGeContext::tol) const;
   // The line through the point along the direction turned clockwise by a right angle, not

@@ -26,7 +26,6 @@ public:
   // this = a·b, formed in a temporary, so either operand may be this.
   OdGeMatrix3d& setToProduct(const OdGeMatrix3d& a, const OdGeMatrix3d& b);
   OdGeMatrix3d operator*(const OdGeMatrix3d& b) const;
-  OdGeMatrix3d& operator*=(const OdGeMatrix3d& b) { return postMultBy(b); }
   // this = left·this.
   OdGeMatrix3d& preMultBy(const OdGeMatrix3d& left);
   // this = this·right.

@@ -1,31 +1,21 @@
 #include "geometry/OdGeNotImplemented.h"
 
 #include "geometry/OdGeContext.h"
-#include "runtime/OdErrorContext.h"
 #include "runtime/OdString.h"
 #include "runtime/RxObjectImpl.h"
 
-namespace {
+OdGeNotImplementedAtErrorContext::OdGeNotImplementedAtErrorContext(const OdString& messageTemplate)
+    : m_template(messageTemplate) {}
 
-// Holds the message template "%s method <method> for Ge type <kind>"; the description fills its
-// %s with the text of code 3.
-class OdGeNotImplementedAtErrorContext : public OdErrorContext {
-public:
-  explicit OdGeNotImplementedAtErrorContext(const OdString& messageTemplate)
-      : m_template(messageTemplate) {}
+OdString OdGeNotImplementedAtErrorContext::description() const {
+  OdString text;
+  text.format(m_template.wideChars(), odResultMessage(eNotImplementedYet));
+  return text;
+}
 
-  OdString description() const override {
-    OdString text;
-    text.format(m_template.wideChars(), odResultMessage(eNotImplementedYet));
-    return text;
-  }
-  OdResult code() const override { return eNotImplementedYet; }
-
-private:
-  OdString m_template;
-};
-
-} // namespace
+OdResult OdGeNotImplementedAtErrorContext::code() const {
+  return eNotImplementedYet;
+}
 
 OdError_GeNotImplemted::OdError_GeNotImplemted(const OdSmartPtr<OdErrorContext>& context)
     : OdError(context) {}

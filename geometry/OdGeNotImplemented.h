@@ -3,6 +3,21 @@
 
 #include "geometry/OdGeEntityKind.h"
 #include "runtime/OdError.h"
+#include "runtime/OdErrorContext.h"
+
+// The context of OdError_GeNotImplemted: the message template "%s method <method> for Ge type
+// <kind>", whose %s the description fills with the text of code 3.
+class OdGeNotImplementedAtErrorContext : public OdErrorContext {
+public:
+  explicit OdGeNotImplementedAtErrorContext(const OdString& messageTemplate);
+
+  OdString description() const override;
+  // 3.
+  OdResult code() const override;
+
+private:
+  OdString m_template;
+};
 
 // Thrown when an implementation object is asked for an operation its class does not provide;
 // code 3, and the description names the method and the entity kind ("Not implemented yet method

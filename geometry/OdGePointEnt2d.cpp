@@ -11,7 +11,9 @@ bool OdGePointEnt2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kPointEnt2d || OdGeEntity2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGePointEnt2dImpl::type() const { return kPointEnt2d; }
+OdGeEntityKind OdGePointEnt2dImpl::type() const {
+  return kPointEnt2d;
+}
 
 OdGeEntity2dImpl* OdGePointEnt2dImpl::copy() const {
   notImplemented("OdGePointEnt2dImpl::copy");

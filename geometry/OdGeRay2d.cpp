@@ -14,23 +14,31 @@ bool OdGeRay2dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kRay2d || OdGeLinearEnt2dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeRay2dImpl::type() const { return kRay2d; }
+OdGeEntityKind OdGeRay2dImpl::type() const {
+  return kRay2d;
+}
 
-OdGeEntity2dImpl* OdGeRay2dImpl::copy() const { return new OdGeRay2dImpl(*this); }
+OdGeEntity2dImpl* OdGeRay2dImpl::copy() const {
+  return new OdGeRay2dImpl(*this);
+}
 
 void OdGeRay2dImpl::getInterval(OdGeInterval& interval) const {
   interval.set();
   interval.setLower(0.0);
 }
 
-bool OdGeRay2dImpl::isClosed(const OdGeTol&) const { return false; }
+bool OdGeRay2dImpl::isClosed(const OdGeTol&) const {
+  return false;
+}
 
 bool OdGeRay2dImpl::hasStartPoint(OdGePoint2d& startPoint) const {
   startPoint = m_origin;
   return true;
 }
 
-bool OdGeRay2dImpl::hasEndPoint(OdGePoint2d&) const { return false; }
+bool OdGeRay2dImpl::hasEndPoint(OdGePoint2d&) const {
+  return false;
+}
 
 bool OdGeRay2dImpl::intersectWith(const OdGeLinearEnt2dImpl& line, OdGePoint2d& point,
                                   const OdGeTol& tol) const {
@@ -55,8 +63,7 @@ bool OdGeRay2dImpl::intersectWith(const OdGeLinearEnt2dImpl& line, OdGePoint2d& 
 OdGeRay2d::OdGeRay2d() : OdGeLinearEnt2d(new OdGeRay2dImpl()) {}
 
 OdGeRay2d::OdGeRay2d(const OdGeRay2d& source)
-    : OdGeLinearEnt2d(
-          new OdGeRay2dImpl(OdGeEntityPriv::implAs<OdGeRay2dImpl>(source, kRay2d))) {}
+    : OdGeLinearEnt2d(new OdGeRay2dImpl(OdGeEntityPriv::implAs<OdGeRay2dImpl>(source, kRay2d))) {}
 
 OdGeRay2d::OdGeRay2d(const OdGePoint2d& origin, const OdGeVector2d& direction)
     : OdGeLinearEnt2d(new OdGeRay2dImpl(origin, direction)) {}

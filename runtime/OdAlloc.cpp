@@ -12,13 +12,17 @@ public:
 
 } // namespace
 
-void* odrxAllocateMemory(std::size_t size) { return std::malloc(size); }
+void* odrxAllocateMemory(std::size_t size) {
+  return std::malloc(size);
+}
 
 void* odrxReallocateMemory(void* block, std::size_t newSize, std::size_t /*oldSize*/) {
   return std::realloc(block, newSize);
 }
 
-void odrxFreeMemory(void* block) { std::free(block); }
+void odrxFreeMemory(void* block) {
+  std::free(block);
+}
 
 void* odrxAllocOrThrow(std::size_t size) {
   void* block = odrxAllocateMemory(size);
@@ -27,4 +31,6 @@ void* odrxAllocOrThrow(std::size_t size) {
   return block;
 }
 
-void odrxThrowBadAlloc() { throw OdBadAllocation(); }
+void odrxThrowBadAlloc() {
+  throw OdBadAllocation();
+}

@@ -8,10 +8,14 @@ int odrxCompareNoCase(const OdChar* first, const OdChar* second) {
 
 int odrxCompareNoCase(const OdChar* first, OdUInt32 firstLength, const OdChar* second,
                       OdUInt32 secondLength) {
-  return lumdex::compareNoCase(first ? first : u"", first ? firstLength : 0,
-                               second ? second : u"", second ? secondLength : 0);
+  return lumdex::compareNoCase(first ? first : u"", first ? firstLength : 0, second ? second : u"",
+                               second ? secondLength : 0);
 }
 
-OdChar odrxToUpper(OdChar unit) { return lumdex::caseUpper(unit); }
+OdChar odrxToUpper(OdChar unit) {
+  return lumdex::caseUpper(unit);
+}
 
-OdChar odrxToLower(OdChar unit) { return lumdex::caseLower(unit); }
+OdChar odrxToLower(OdChar unit) {
+  return lumdex::caseLower(unit);
+}

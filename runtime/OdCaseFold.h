@@ -21,9 +21,7 @@ struct OdLessNoCase {
     return odrxCompareNoCase(first, second) < 0;
   }
   template <class Text>
-    requires requires(const Text& text) {
-      { text.wideChars() };
-    }
+  requires requires(const Text& text) { {text.wideChars()}; }
   bool operator()(const Text& first, const Text& second) const {
     return odrxCompareNoCase(first.wideChars(), second.wideChars()) < 0;
   }

@@ -9,6 +9,7 @@
 #include "platform/win32/text/WinMLang.h"
 #include "platform/win32/text/WinText.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -211,7 +212,7 @@ int escapeDigitOf(OdCodePageIndex id) {
   }
 }
 
-constexpr OdCodePageIndex kEscapeCodePages[] = {CP_UNDEFINED, CP_ANSI_932, CP_ANSI_950,
+constexpr OdCodePageIndex kEscapeCodePages[] = {CP_UNDEFINED, CP_ANSI_932,  CP_ANSI_950,
                                                 CP_ANSI_949,  CP_ANSI_1361, CP_ANSI_936};
 
 // Output of a whole-text conversion: sized once for the worst case, cut to what was written.
@@ -230,13 +231,25 @@ void finishConversion(Array& out, typename Array::value_type* end) {
   out.resize(static_cast<OdUInt32>(end - out.asArrayPtr()) + 1);
 }
 
-bool isContinuation(OdUInt8 byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool isContinuation(OdUInt8 byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
 
+// Whether the font link was created, readable without creating it.
+constinit std::atomic<bool> g_fontLinkCreated{false};
+
+// The font link, created on first use and kept for the run; a failed creation is not retried.
 struct FontLinkState {
-  bool tried = false;
   bool created = false;
   IMLangFontLink2* link = nullptr;
 
+  FontLinkState() {
+    if (CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == RPC_E_CHANGED_MODE)
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    created = SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_ALL,
+                                         IID_IMLangFontLink2, reinterpret_cast<void**>(&link)));
+    g_fontLinkCreated.store(created);
+  }
   ~FontLinkState() {
     if (link)
       link->Release();
@@ -254,7 +267,9 @@ const OdChar* odrxCodePageExternalName(OdCodePageIndex id) {
   return id >= 0 && id <= kSlotCount ? kExternalNames[id] : nullptr;
 }
 
-OdUInt32 odrxWindowsCodePage(OdCodePageIndex id) { return windowsCodePageOf(entryOf(id)); }
+OdUInt32 odrxWindowsCodePage(OdCodePageIndex id) {
+  return windowsCodePageOf(entryOf(id));
+}
 
 bool odrxIsDoubleByteCodePage(OdCodePageIndex id) {
   switch (id) {
@@ -323,14 +338,6 @@ OdResult odrxWideCharToCode(OdChar unit, OdCodePageIndex id, OdUInt32& code) {
 
 OdResult odrxWideCharToCodeLinked(OdChar unit, OdCodePageIndex id, OdUInt32& code) {
   FontLinkState& state = fontLinkState();
-  if (!state.tried) {
-    state.tried = true;
-    if (CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == RPC_E_CHANGED_MODE)
-      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    state.created = SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_ALL,
-                                               IID_IMLangFontLink2,
-                                               reinterpret_cast<void**>(&state.link)));
-  }
   if (state.created && state.link) {
     DWORD codePages = 0;
     UINT codePage = 0;
@@ -398,8 +405,7 @@ void odrxWideToNarrow(OdCodePageIndex id, const OdChar* text, OdInt32 length,
   finishConversion(narrow, out);
 }
 
-void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length,
-                      OdWideCharArray& wide) {
+void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length, OdWideCharArray& wide) {
   if (!text || length < 0)
     length = 0;
   OdChar* out = sizeForConversion(wide, length, 8);
@@ -484,8 +490,8 @@ void odrxUtf8ToWide(const char* text, OdInt32 length, OdWideCharArray& wide) {
     // surrogates written one by one (and lone surrogates) come back as they were.
     if (b0 >= 0xE0 && remaining >= 3 && isContinuation(bytes[i + 1]) &&
         isContinuation(bytes[i + 2])) {
-      *out++ = static_cast<OdChar>(b0 * 4096u + (bytes[i + 1] & 0x3Fu) * 64u +
-                                   (bytes[i + 2] & 0x3Fu));
+      *out++ =
+          static_cast<OdChar>(b0 * 4096u + (bytes[i + 1] & 0x3Fu) * 64u + (bytes[i + 2] & 0x3Fu));
       i += 3;
     } else if (b0 >= 0xC0 && remaining >= 2 && isContinuation(bytes[i + 1])) {
       *out++ = static_cast<OdChar>((b0 & 0x1Fu) * 64u + (bytes[i + 1] & 0x3Fu));
@@ -580,8 +586,8 @@ void odrxParseCodeEscape(const char* text, OdUInt32& code, OdCodePageIndex& id) 
 
 OdCodePageIndex odrxCodePageFromCharset(OdInt32 charset) {
   switch (charset) {
-  case 0:   // ANSI
-  case 2:   // symbol
+  case 0: // ANSI
+  case 2: // symbol
     return CP_ANSI_1252;
   case 128: // Shift-JIS
     return CP_ANSI_932;
@@ -660,6 +666,6 @@ void odrxUninitCodePages() {
     TD_AUTOLOCK(state.lock);
     state.table.clear();
   }
-  if (fontLinkState().created)
+  if (g_fontLinkCreated.load())
     CoUninitialize();
 }

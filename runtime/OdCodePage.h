@@ -97,8 +97,7 @@ OdResult odrxCodeToWideChar(OdUInt32 code, OdCodePageIndex id, OdChar& unit);
 // cannot hold become escapes; nothing fails on content. OdError 9 when the array cannot grow.
 void odrxWideToNarrow(OdCodePageIndex id, const OdChar* text, OdInt32 length,
                       OdAnsiCharArray& narrow);
-void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length,
-                      OdWideCharArray& wide);
+void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length, OdWideCharArray& wide);
 // A length (count) of 0 means up to the first zero byte (code unit). Characters beyond U+FFFF
 // are four-byte sequences on the UTF-8 side and surrogate pairs on the UTF-16 side; lone
 // surrogates travel as three-byte sequences and survive a round trip.
@@ -109,8 +108,7 @@ void odrxWideToUtf8(const OdChar* text, OdInt32 count, OdAnsiCharArray& utf8);
 int odrxFormatUnicodeEscape(OdChar unit, char* buffer, std::size_t bufferSize);
 // Writes \M+NXXXX as UTF-16 (N from the id, 0 for a single-byte id); returns 8, or 0 when the
 // buffer is smaller.
-int odrxFormatCodeEscape(OdUInt32 code, OdCodePageIndex id, OdChar* buffer,
-                         std::size_t bufferSize);
+int odrxFormatCodeEscape(OdUInt32 code, OdCodePageIndex id, OdChar* buffer, std::size_t bufferSize);
 // Whether \U+XXXX starts at text, which has `remaining` bytes left.
 bool odrxIsUnicodeEscape(const char* text, std::size_t remaining);
 // The code unit of an escape that odrxIsUnicodeEscape accepted.

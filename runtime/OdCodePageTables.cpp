@@ -17,6 +17,7 @@ constexpr struct Identity {
   }
 } kIdentity;
 
+// clang-format off
 // Bytes 0x80 to 0xFF of the single-byte code pages, in their older revisions (no euro sign).
 constexpr OdChar kTable_iso8859_1[128] = {
     0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087,
@@ -594,6 +595,8 @@ constexpr OdChar kTable_ansi_932[128] = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0xF8F1, 0xF8F2, 0xF8F3,
 };
+
+// clang-format on
 
 // Indexed by slot; null where the slot shares the table of zeros.
 constexpr const OdChar* kSlotTables[45] = {

@@ -1,5 +1,7 @@
 #include "runtime/OdDToStr.h"
 
+#include "runtime/OdAlloc.h"
+#include "runtime/OdAnsiString.h"
 #include "runtime/OdString.h"
 
 #include <algorithm>
@@ -14,12 +16,17 @@
 // (std::to_chars with and without a precision, std::from_chars); this file adds the digit-string
 // conventions, the rounding to a negative number of places and the parser's grammar.
 
+OdDigitBuffer::~OdDigitBuffer() {
+  odrxFreeMemory(m_heap);
+}
+
 char* OdDigitBuffer::reserve(std::size_t n) {
-  if (n + 1 <= kInline) {
-    m_data = m_inline;
-  } else {
-    m_heap.reset(new char[n + 2]);
-    m_data = m_heap.get();
+  m_data = m_inline;
+  odrxFreeMemory(m_heap);
+  m_heap = nullptr;
+  if (n + 1 > kInline) {
+    m_heap = static_cast<char*>(odrxAllocOrThrow(n + 2));
+    m_data = m_heap;
   }
   m_data[0] = 0;
   return m_data;
@@ -63,8 +70,7 @@ void shortestDigits(double v, RawDigits& out) {
 void significantDigits(double v, int count, RawDigits& out) {
   count = std::clamp(count, 1, kMaxSignificant);
   char buf[kMaxSignificant + 32];
-  const auto r =
-      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, count - 1);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, count - 1);
   fromScientific(buf, r.ptr, out);
 }
 
@@ -81,7 +87,7 @@ void fixedDigits(double v, int places, RawDigits& out) {
       beforePoint = false;
       continue;
     }
-    if (out.length == 0 && *q == '0') {  // leading zero
+    if (out.length == 0 && *q == '0') { // leading zero
       if (!beforePoint)
         --out.decimalPoint;
       continue;
@@ -96,7 +102,7 @@ void fixedDigits(double v, int places, RawDigits& out) {
 
 // Digits rounded to a multiple of 10^-places, places < 0, from the exact decimal expansion.
 void roundedToTens(double v, int places, RawDigits& out) {
-  significantDigits(v, kMaxSignificant, out);  // exact: no double has more digits
+  significantDigits(v, kMaxSignificant, out); // exact: no double has more digits
   const long keep = static_cast<long>(out.decimalPoint) + places;
   if (keep < 0 || out.length == 0) {
     out.length = 0;
@@ -119,7 +125,7 @@ void roundedToTens(double v, int places, RawDigits& out) {
     std::size_t i = out.length;
     while (i > 0 && out.text[i - 1] == '9')
       --i;
-    if (i == 0) {  // all nines, or nothing kept: carries into a new leading digit
+    if (i == 0) { // all nines, or nothing kept: carries into a new leading digit
       out.text[0] = '1';
       out.length = 1;
       ++out.decimalPoint;
@@ -175,10 +181,10 @@ double parseDecimal(const CharT* text, const CharT** end) {
   if (*p == CharT('0') && (p[1] == CharT('x') || p[1] == CharT('X')))
     return 0.0;
 
-  std::string digits;  // significant digits
+  std::string digits; // significant digits
   bool sawZero = false;
   long long intDigits = 0;
-  long long fractionZeros = 0;  // zeros between the point and the first significant digit
+  long long fractionZeros = 0; // zeros between the point and the first significant digit
   while (*p == CharT('0')) {
     sawZero = true;
     ++p;
@@ -195,7 +201,7 @@ double parseDecimal(const CharT* text, const CharT** end) {
       digits.push_back(static_cast<char>(*p));
   }
   if (digits.empty() && !sawZero)
-    return 0.0;  // no number: 0 with the end at the start
+    return 0.0; // no number: 0 with the end at the start
 
   long long exponent = 0;
   if (*p == CharT('e') || *p == CharT('E')) {
@@ -245,7 +251,7 @@ double parseDecimal(const CharT* text, const CharT** end) {
   return negative ? -value : value;
 }
 
-}  // namespace
+} // namespace
 
 const char* odrxDoubleToDigits(OdDigitBuffer& buffer, double value, int mode, int ndigits,
                                int* decimalPoint, int* sign, const char** end) {
@@ -300,6 +306,10 @@ double odrxWcsToD(const OdChar* text, const OdChar** end) {
 
 double odrxStringToDouble(const OdString& text) {
   return odrxWcsToD(text.wideChars());
+}
+
+double odrxAnsiStringToDouble(const OdAnsiString& text) {
+  return odrxStrToD(text.chars());
 }
 
 OdInt32 odrxRoundToIntSaturated(double value) {

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
 
 class OdString;
 class OdAnsiString;
@@ -19,17 +18,19 @@ class OdAnsiString;
 class OdDigitBuffer {
 public:
   OdDigitBuffer() = default;
+  ~OdDigitBuffer();
   OdDigitBuffer(const OdDigitBuffer&) = delete;
   OdDigitBuffer& operator=(const OdDigitBuffer&) = delete;
 
-  // Room for n characters and a terminator; the old content is not kept.
+  // Room for n characters and a terminator; the old content is not kept. A failed allocation
+  // throws std::bad_alloc ("bad allocation").
   char* reserve(std::size_t n);
   const char* chars() const { return m_data; }
 
 private:
   static constexpr std::size_t kInline = 80;
   char m_inline[kInline] = {};
-  std::unique_ptr<char[]> m_heap;
+  char* m_heap = nullptr;
   char* m_data = m_inline;
 };
 

@@ -20,7 +20,9 @@ OdError& OdError::operator=(const OdError& other) = default;
 
 OdError::~OdError() = default;
 
-OdResult OdError::code() const { return m_context->code(); }
+OdResult OdError::code() const {
+  return m_context->code();
+}
 
 OdString OdError::description() const {
   OdString text = m_context->description();
@@ -32,10 +34,13 @@ OdString OdError::description() const {
   return text;
 }
 
-OdSmartPtr<OdErrorContext> OdError::context() const { return m_context; }
+OdSmartPtr<OdErrorContext> OdError::context() const {
+  return m_context;
+}
 
 OdError_FileException::OdError_FileException(OdResult code, const OdString& fileName)
-    : OdError(OdRxObjectImpl<OdFileExceptionContext, OdErrorContext>::createObject(code, fileName)) {}
+    : OdError(
+          OdRxObjectImpl<OdFileExceptionContext, OdErrorContext>::createObject(code, fileName)) {}
 
 OdError_FileException::OdError_FileException(const OdSmartPtr<OdErrorContext>& context)
     : OdError(context) {}
@@ -47,8 +52,7 @@ OdError_InvalidIndex::OdError_InvalidIndex() : OdError(eInvalidIndex) {}
 
 OdError_InvalidKey::OdError_InvalidKey() : OdError(eInvalidKey) {}
 
-OdError_InvalidVariantType::OdError_InvalidVariantType()
-    : OdError(static_cast<OdResult>(68)) {}
+OdError_InvalidVariantType::OdError_InvalidVariantType() : OdError(static_cast<OdResult>(68)) {}
 
 namespace {
 
@@ -63,9 +67,13 @@ OdError_NotThatKindOfClass::OdError_NotThatKindOfClass(const OdRxClass* objectCl
     : OdError(OdRxObjectImpl<OdError_NotThatKindOfClassContext, OdErrorContext>::createObject(
           classNameOf(objectClass), classNameOf(wantedClass))) {}
 
-void odrxThrowOdError(OdResult code) { throw OdError(code); }
+void odrxThrowOdError(OdResult code) {
+  throw OdError(code);
+}
 
-void odrxThrowNotApplicable() { throw OdError(eNotApplicable); }
+void odrxThrowNotApplicable() {
+  throw OdError(eNotApplicable);
+}
 
 void odrxThrowNotThatKindOfClass(const OdRxObject* object, const OdRxClass* wanted) {
   throw OdError_NotThatKindOfClass(object ? object->getRxClass() : nullptr, wanted);
@@ -77,7 +85,9 @@ OdErrorContext::OdErrorContext(OdErrorContext* previous) : m_pPreviousError(prev
 
 OdErrorContext::~OdErrorContext() = default;
 
-OdErrorContext* OdErrorContext::getPreviousError() const { return m_pPreviousError.get(); }
+OdErrorContext* OdErrorContext::getPreviousError() const {
+  return m_pPreviousError.get();
+}
 
 namespace {
 
@@ -97,14 +107,20 @@ OdString OdDefaultErrorContext::description() const {
   return requireSystemServices().formatMessage(static_cast<OdUInt32>(m_code));
 }
 
-OdResult OdDefaultErrorContext::code() const { return m_code; }
+OdResult OdDefaultErrorContext::code() const {
+  return m_code;
+}
 
 OdUserErrorContext::OdUserErrorContext(const OdString& text, OdErrorContext* previous)
     : OdErrorContext(previous), m_text(text) {}
 
-OdString OdUserErrorContext::description() const { return m_text; }
+OdString OdUserErrorContext::description() const {
+  return m_text;
+}
 
-OdResult OdUserErrorContext::code() const { return eExtendedError; }
+OdResult OdUserErrorContext::code() const {
+  return eExtendedError;
+}
 
 OdFileExceptionContext::OdFileExceptionContext(OdResult code, const OdString& fileName,
                                                OdErrorContext* previous)
@@ -118,7 +134,9 @@ OdString OdFileExceptionContext::description() const {
   return text;
 }
 
-const OdString& OdFileExceptionContext::fileName() const { return m_fileName; }
+const OdString& OdFileExceptionContext::fileName() const {
+  return m_fileName;
+}
 
 OdError_NotThatKindOfClassContext::OdError_NotThatKindOfClassContext(
     const OdString& objectClassName, const OdString& wantedClassName)
@@ -129,4 +147,6 @@ OdString OdError_NotThatKindOfClassContext::description() const {
                                                m_wantedClassName);
 }
 
-OdResult OdError_NotThatKindOfClassContext::code() const { return eNotThatKindOfClass; }
+OdResult OdError_NotThatKindOfClassContext::code() const {
+  return eNotThatKindOfClass;
+}

@@ -32,9 +32,10 @@ void narrowToWide(OdInt32 codePage, const char* s, std::size_t n, std::u16string
     if (piece > kOdMaxCount32)
       odrxThrowOdError(eInvalidInput);
     OdWideCharArray wide;
-    odrxNarrowToWide(codePage, s + i, static_cast<OdInt32>(piece), wide);
+    odrxNarrowToWide(static_cast<OdCodePageIndex>(codePage), s + i, static_cast<OdInt32>(piece),
+                     wide);
     if (!wide.isEmpty())
-      out.append(wide.asArrayPtr(), wide.length() - 1);  // without the terminator
+      out.append(wide.asArrayPtr(), wide.length() - 1); // without the terminator
     i += piece;
   }
 }
@@ -52,7 +53,8 @@ void wideToNarrow(OdInt32 codePage, const OdChar* s, std::size_t n, std::string&
     if (piece > kOdMaxCount32)
       odrxThrowOdError(eInvalidInput);
     OdAnsiCharArray narrow;
-    odrxWideToNarrow(codePage, s + i, static_cast<OdInt32>(piece), narrow);
+    odrxWideToNarrow(static_cast<OdCodePageIndex>(codePage), s + i, static_cast<OdInt32>(piece),
+                     narrow);
     if (!narrow.isEmpty())
       out.append(narrow.asArrayPtr(), narrow.length() - 1);
     i += piece;
@@ -73,7 +75,7 @@ struct Spec {
   bool hasPrecision = false;
   OdInt64 precision = 0;
   SizePrefix size = SizePrefix::kNone;
-  bool wide64 = false;  // I64, ll, I, z, j, t
+  bool wide64 = false; // I64, ll, I, z, j, t
   char conv = 0;
 };
 
@@ -126,14 +128,14 @@ void readSizePrefix(const CharT*& p, Spec& spec) {
         p += 3;
         spec.wide64 = false;
       } else {
-        ++p;  // pointer-sized
+        ++p; // pointer-sized
         spec.wide64 = true;
       }
     } else if (c == CharT('z') || c == CharT('j') || c == CharT('t')) {
       ++p;
       spec.wide64 = true;
     } else if (c == CharT('F') || c == CharT('N') || c == CharT('L')) {
-      ++p;  // far/near pointers and long double: no effect here
+      ++p; // far/near pointers and long double: no effect here
     } else {
       return;
     }
@@ -142,11 +144,26 @@ void readSizePrefix(const CharT*& p, Spec& spec) {
 
 bool isKnownConversion(char c) {
   switch (c) {
-    case 'c': case 'C': case 's': case 'S': case 'd': case 'i': case 'o': case 'u': case 'x':
-    case 'X': case 'e': case 'E': case 'f': case 'g': case 'G': case 'p': case 'n':
-      return true;
-    default:
-      return false;
+  case 'c':
+  case 'C':
+  case 's':
+  case 'S':
+  case 'd':
+  case 'i':
+  case 'o':
+  case 'u':
+  case 'x':
+  case 'X':
+  case 'e':
+  case 'E':
+  case 'f':
+  case 'g':
+  case 'G':
+  case 'p':
+  case 'n':
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -188,12 +205,12 @@ OdUInt64 doubleToInteger(double d, unsigned bytes, bool asSigned) {
 // Width or precision given by '*': the argument read as a 32-bit int.
 OdInt64 starValue(const OdFormatArg& a) {
   switch (a.kind) {
-    case OdFormatArg::Kind::kInteger:
-      return static_cast<OdInt32>(static_cast<OdUInt32>(a.u));
-    case OdFormatArg::Kind::kDouble:
-      return static_cast<OdInt32>(doubleToInteger(a.d, 4, true));
-    default:
-      return 0;
+  case OdFormatArg::Kind::kInteger:
+    return static_cast<OdInt32>(static_cast<OdUInt32>(a.u));
+  case OdFormatArg::Kind::kDouble:
+    return static_cast<OdInt32>(doubleToInteger(a.d, 4, true));
+  default:
+    return 0;
   }
 }
 
@@ -321,7 +338,7 @@ NumberText doubleText(double v, char conv, const Spec& spec) {
     if (spec.alt && prec == 0)
       t.digits.push_back('.');
     appendExponent(t.digits, exp, upper);
-  } else {  // g, G
+  } else { // g, G
     const OdInt64 p = prec == 0 ? 1 : prec;
     std::string mantissa;
     const int exp = scientificDigits(a, p - 1, mantissa);
@@ -351,14 +368,14 @@ NumberText doubleText(double v, char conv, const Spec& spec) {
 NumberText naturalText(const OdFormatArg& a) {
   Spec plain;
   switch (a.kind) {
-    case OdFormatArg::Kind::kInteger:
-      return integerText(a.u, a.intSigned, 'd', plain);
-    case OdFormatArg::Kind::kDouble:
-      return doubleText(a.d, 'g', plain);
-    case OdFormatArg::Kind::kPointer:
-      return pointerText(a.ptr);
-    default:
-      return {};
+  case OdFormatArg::Kind::kInteger:
+    return integerText(a.u, a.intSigned, 'd', plain);
+  case OdFormatArg::Kind::kDouble:
+    return doubleText(a.d, 'g', plain);
+  case OdFormatArg::Kind::kPointer:
+    return pointerText(a.ptr);
+  default:
+    return {};
   }
 }
 
@@ -491,7 +508,7 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
       continue;
     }
     if (*p == 0)
-      break;  // a lone % ending the format
+      break; // a lone % ending the format
 
     Spec spec;
     bool missing = false;
@@ -536,7 +553,7 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
         ++p;
         if (const OdFormatArg* a = take()) {
           spec.precision = starValue(*a);
-          if (spec.precision < 0)  // a negative precision counts as none
+          if (spec.precision < 0) // a negative precision counts as none
             spec.hasPrecision = false;
         }
       } else {
@@ -545,7 +562,7 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
     }
     readSizePrefix(p, spec);
     if (*p == 0)
-      break;  // the format ends inside a conversion
+      break; // the format ends inside a conversion
     const CharT letter = *p++;
     const char conv = letter < 0x80 ? static_cast<char>(letter) : 0;
     if (!isKnownConversion(conv)) {
@@ -558,75 +575,86 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
       continue;
     }
     if (conv == 'n')
-      continue;  // never written
+      continue; // never written
 
     switch (conv) {
-      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': {
-        const bool asSigned = conv == 'd' || conv == 'i';
-        const unsigned bytes = spec.wide64                    ? 8
-                               : spec.size == SizePrefix::kH  ? 2
-                               : spec.size == SizePrefix::kHH ? 1
-                                                              : 4;
-        OdUInt64 raw;
-        if (a->kind == OdFormatArg::Kind::kInteger)
-          raw = cutInteger(a->u, bytes, asSigned);
-        else if (a->kind == OdFormatArg::Kind::kDouble)
-          raw = doubleToInteger(a->d, bytes, asSigned);
-        else if (a->kind == OdFormatArg::Kind::kPointer)
-          raw = cutInteger(reinterpret_cast<OdUIntPtr>(a->ptr), bytes, asSigned);
-        else {
-          appendNatural(out, *a, spec, outCodePage);
-          break;
-        }
-        appendNumber(out, integerText(raw, asSigned, conv, spec), spec);
-        break;
-      }
-      case 'e': case 'E': case 'f': case 'g': case 'G': {
-        if (a->kind == OdFormatArg::Kind::kDouble) {
-          appendNumber(out, doubleText(a->d, conv, spec), spec);
-        } else if (a->kind == OdFormatArg::Kind::kInteger) {
-          const double d = a->intSigned ? static_cast<double>(static_cast<OdInt64>(a->u))
-                                        : static_cast<double>(a->u);
-          appendNumber(out, doubleText(d, conv, spec), spec);
-        } else {
-          appendNatural(out, *a, spec, outCodePage);
-        }
-        break;
-      }
-      case 'c': case 'C': {
-        bool declaredWide = (conv == 'c') == kWideFormat;
-        if (spec.size == SizePrefix::kH || spec.size == SizePrefix::kHH)
-          declaredWide = false;
-        else if (spec.size == SizePrefix::kL || spec.size == SizePrefix::kW)
-          declaredWide = true;
-        if (a->kind == OdFormatArg::Kind::kInteger)
-          appendChar(out, a->u, declaredWide, spec, outCodePage);
-        else if (a->kind == OdFormatArg::Kind::kDouble)
-          appendChar(out, doubleToInteger(a->d, 4, true), declaredWide, spec, outCodePage);
-        else
-          appendNatural(out, *a, spec, outCodePage);
-        break;
-      }
-      case 's': case 'S':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X': {
+      const bool asSigned = conv == 'd' || conv == 'i';
+      const unsigned bytes = spec.wide64                    ? 8
+                             : spec.size == SizePrefix::kH  ? 2
+                             : spec.size == SizePrefix::kHH ? 1
+                                                            : 4;
+      OdUInt64 raw;
+      if (a->kind == OdFormatArg::Kind::kInteger)
+        raw = cutInteger(a->u, bytes, asSigned);
+      else if (a->kind == OdFormatArg::Kind::kDouble)
+        raw = doubleToInteger(a->d, bytes, asSigned);
+      else if (a->kind == OdFormatArg::Kind::kPointer)
+        raw = cutInteger(reinterpret_cast<OdUIntPtr>(a->ptr), bytes, asSigned);
+      else {
         appendNatural(out, *a, spec, outCodePage);
         break;
-      case 'p': {
-        Spec s = spec;
-        s.zero = false;
-        if (a->kind == OdFormatArg::Kind::kInteger)
-          appendNumber(out, pointerText(reinterpret_cast<const void*>(a->u)), s);
-        else if (a->kind == OdFormatArg::Kind::kDouble)
-          appendNumber(out, naturalText(*a), s);
-        else if (a->kind == OdFormatArg::Kind::kWideText)
-          appendNumber(out, pointerText(a->wide), s);
-        else if (a->kind == OdFormatArg::Kind::kNarrowText)
-          appendNumber(out, pointerText(a->narrow), s);
-        else if (a->kind == OdFormatArg::Kind::kPointer)
-          appendNumber(out, pointerText(a->ptr), s);
-        break;
       }
-      default:
-        break;
+      appendNumber(out, integerText(raw, asSigned, conv, spec), spec);
+      break;
+    }
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G': {
+      if (a->kind == OdFormatArg::Kind::kDouble) {
+        appendNumber(out, doubleText(a->d, conv, spec), spec);
+      } else if (a->kind == OdFormatArg::Kind::kInteger) {
+        const double d = a->intSigned ? static_cast<double>(static_cast<OdInt64>(a->u))
+                                      : static_cast<double>(a->u);
+        appendNumber(out, doubleText(d, conv, spec), spec);
+      } else {
+        appendNatural(out, *a, spec, outCodePage);
+      }
+      break;
+    }
+    case 'c':
+    case 'C': {
+      bool declaredWide = (conv == 'c') == kWideFormat;
+      if (spec.size == SizePrefix::kH || spec.size == SizePrefix::kHH)
+        declaredWide = false;
+      else if (spec.size == SizePrefix::kL || spec.size == SizePrefix::kW)
+        declaredWide = true;
+      if (a->kind == OdFormatArg::Kind::kInteger)
+        appendChar(out, a->u, declaredWide, spec, outCodePage);
+      else if (a->kind == OdFormatArg::Kind::kDouble)
+        appendChar(out, doubleToInteger(a->d, 4, true), declaredWide, spec, outCodePage);
+      else
+        appendNatural(out, *a, spec, outCodePage);
+      break;
+    }
+    case 's':
+    case 'S':
+      appendNatural(out, *a, spec, outCodePage);
+      break;
+    case 'p': {
+      Spec s = spec;
+      s.zero = false;
+      if (a->kind == OdFormatArg::Kind::kInteger)
+        appendNumber(out, pointerText(reinterpret_cast<const void*>(a->u)), s);
+      else if (a->kind == OdFormatArg::Kind::kDouble)
+        appendNumber(out, naturalText(*a), s);
+      else if (a->kind == OdFormatArg::Kind::kWideText)
+        appendNumber(out, pointerText(a->wide), s);
+      else if (a->kind == OdFormatArg::Kind::kNarrowText)
+        appendNumber(out, pointerText(a->narrow), s);
+      else if (a->kind == OdFormatArg::Kind::kPointer)
+        appendNumber(out, pointerText(a->ptr), s);
+      break;
+    }
+    default:
+      break;
     }
   }
 }
@@ -662,10 +690,9 @@ std::size_t estimateImpl(const CharT* fmt, const OdFormatArg* args, std::size_t 
       } else if (*p == CharT('*')) {
         if (const OdFormatArg* a = take()) {
           const OdInt64 w = starValue(*a);
-          width = w < 0 ? -w : w;  // a negative width left-justifies: its size still counts
+          width = w < 0 ? -w : w; // a negative width left-justifies: its size still counts
         }
-      } else if (!(*p == CharT('-') || *p == CharT('+') || *p == CharT('0') ||
-                   *p == CharT(' '))) {
+      } else if (!(*p == CharT('-') || *p == CharT('+') || *p == CharT('0') || *p == CharT(' '))) {
         break;
       }
     }
@@ -688,45 +715,55 @@ std::size_t estimateImpl(const CharT* fmt, const OdFormatArg* args, std::size_t 
     if (*p == 0)
       break;
     switch (*p) {
-      case CharT('c'): case CharT('C'): {
-        take();
-        OdInt64 item = 2;
-        if (precision > 0 && item >= precision)
-          item = precision;
-        clampAdd(std::max(item, width));
-        break;
+    case CharT('c'):
+    case CharT('C'): {
+      take();
+      OdInt64 item = 2;
+      if (precision > 0 && item >= precision)
+        item = precision;
+      clampAdd(std::max(item, width));
+      break;
+    }
+    case CharT('s'):
+    case CharT('S'): {
+      const OdFormatArg* a = take();
+      OdInt64 item = 32;
+      if (a != nullptr && isText(*a)) {
+        const bool null =
+            a->kind == OdFormatArg::Kind::kWideText ? a->wide == nullptr : a->narrow == nullptr;
+        item = null ? 6 : std::max<OdInt64>(static_cast<OdInt64>(a->length), 1);
       }
-      case CharT('s'): case CharT('S'): {
-        const OdFormatArg* a = take();
-        OdInt64 item = 32;
-        if (a != nullptr && isText(*a)) {
-          const bool null = a->kind == OdFormatArg::Kind::kWideText ? a->wide == nullptr
-                                                                     : a->narrow == nullptr;
-          item = null ? 6 : std::max<OdInt64>(static_cast<OdInt64>(a->length), 1);
-        }
-        if (precision > 0 && item >= precision)
-          item = precision;
-        clampAdd(std::max(item, width));
-        break;
-      }
-      case CharT('e'): case CharT('E'): case CharT('g'): case CharT('G'):
-        take();
-        clampAdd(std::max<OdInt64>(width + precision, 128));
-        break;
-      case CharT('f'):
-        take();
-        clampAdd(std::max<OdInt64>(precision + 319, 128));
-        break;
-      case CharT('d'): case CharT('i'): case CharT('o'): case CharT('u'): case CharT('x'):
-      case CharT('X'): case CharT('p'):
-        take();
-        clampAdd(std::max<OdInt64>(width + precision, 32));
-        break;
-      case CharT('n'):
-        take();
-        break;
-      default:
-        break;
+      if (precision > 0 && item >= precision)
+        item = precision;
+      clampAdd(std::max(item, width));
+      break;
+    }
+    case CharT('e'):
+    case CharT('E'):
+    case CharT('g'):
+    case CharT('G'):
+      take();
+      clampAdd(std::max<OdInt64>(width + precision, 128));
+      break;
+    case CharT('f'):
+      take();
+      clampAdd(std::max<OdInt64>(precision + 319, 128));
+      break;
+    case CharT('d'):
+    case CharT('i'):
+    case CharT('o'):
+    case CharT('u'):
+    case CharT('x'):
+    case CharT('X'):
+    case CharT('p'):
+      take();
+      clampAdd(std::max<OdInt64>(width + precision, 32));
+      break;
+    case CharT('n'):
+      take();
+      break;
+    default:
+      break;
     }
   }
   return total;
@@ -740,7 +777,7 @@ std::size_t lengthOf(const CharT* s) {
   return n;
 }
 
-}  // namespace
+} // namespace
 
 OdFormatArg::OdFormatArg(const OdChar* s)
     : kind(Kind::kWideText), wide(s), length(s ? lengthOf(s) : 0) {}

@@ -12,18 +12,22 @@
 //   odFormatWide(out, u"%ls: %d", odFormatArgs(name, count));
 //
 // An argument whose type does not match its conversion is never reinterpreted:
-//   - text given to a numeric, %c or %p conversion prints as text (%s with the same flags, width
-//     and precision); %p given text prints the text's address;
+//   - text given to a numeric or %c conversion prints as text (%s with the same flags, width and
+//     precision); %p given text prints the text's address;
 //   - an integer given to %s prints in decimal (signed or not by its own type), a double as %g,
-//     a pointer as %p; an integer given to %e/%f/%g is converted to double, a double given to an
-//     integer conversion is truncated toward zero (saturated to the conversion's width), and a
-//     pointer given to an integer conversion prints its address as an unsigned integer;
+//     a pointer as %p; an integer given to %e/%f/%g is converted to double; a double given to an
+//     integer or %c conversion is truncated toward zero (saturated to the conversion's width); a
+//     pointer given to an integer conversion is read as its address, and given to %e/%f/%g or %c
+//     prints as %p; an integer given to %p prints as an address, a double as %g;
 //   - a conversion with no argument left is copied to the output as written.
-// Integers are cut or extended to the width the conversion asks (h 16, hh 8, none and l 32,
-// I64/ll/I/z/j/t 64 bits), as the Windows library reads a 64-bit slot; a narrower argument read at
-// 64 bits is extended by its own signedness. %n consumes its argument and writes nothing. A letter
-// that is no conversion copies the conversion text as written; a lone % ending the format writes
-// nothing. Non-finite doubles print as inf, -inf, nan (upper case for E, F, G).
+// Integers are cut or extended to the width the conversion asks (hh 8, h 16, none, l and I32 32,
+// I64, ll, I, z, j and t 64 bits), as the Windows library reads a 64-bit slot; an argument
+// narrower than 64 bits read at 64 is extended by its own signedness. %c and %C take the low 16
+// bits (wide character) or the low byte (narrow character, converted in the current ANSI code
+// page for a wide result). %n consumes its argument and writes nothing. A letter that is no
+// conversion copies the conversion text as written; a lone % ending the format writes nothing.
+// Non-finite doubles print as inf, -inf, nan (upper case for E and G). Text holding zero
+// characters keeps them, and %c of 0 writes a zero character.
 
 #include "runtime/OdaCommon.h"
 
@@ -39,23 +43,22 @@ struct OdFormatArg {
   enum class Kind : OdUInt8 { kNone, kInteger, kDouble, kWideText, kNarrowText, kPointer };
 
   Kind kind = Kind::kNone;
-  OdUInt8 intBytes = 0;  // integer width in bytes
+  OdUInt8 intBytes = 0; // integer width in bytes
   bool intSigned = false;
-  OdInt32 codePage = 45;  // narrow text: its code-page id (45: the current ANSI code page)
+  OdInt32 codePage = 45; // narrow text: its code-page id (45: the current ANSI code page)
   union {
-    OdUInt64 u;  // integers: the value sign- or zero-extended to 64 bits
+    OdUInt64 u; // integers: the value sign- or zero-extended to 64 bits
     double d;
     const void* ptr;
-    const OdChar* wide;  // null: a null text pointer
+    const OdChar* wide; // null: a null text pointer
     const char* narrow;
   };
-  std::size_t length = 0;  // text length in its own units (code units or bytes)
+  std::size_t length = 0; // text length in its own units (code units or bytes)
 
   OdFormatArg() : u(0) {}
 
   template <class T>
-    requires std::is_integral_v<T>
-  OdFormatArg(T v)
+  requires std::is_integral_v<T> OdFormatArg(T v)
       : kind(Kind::kInteger), intBytes(static_cast<OdUInt8>(sizeof(T))),
         intSigned(std::is_signed_v<T>), u(static_cast<OdUInt64>(v)) {
     if constexpr (std::is_signed_v<T>)
@@ -63,8 +66,8 @@ struct OdFormatArg {
   }
 
   template <class T>
-    requires std::is_enum_v<T>
-  OdFormatArg(T v) : OdFormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+  requires std::is_enum_v<T> OdFormatArg(T v)
+      : OdFormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
 
   OdFormatArg(double v) : kind(Kind::kDouble), d(v) {}
   OdFormatArg(float v) : kind(Kind::kDouble), d(v) {}
@@ -75,9 +78,9 @@ struct OdFormatArg {
   OdFormatArg(std::nullptr_t) : kind(Kind::kPointer), ptr(nullptr) {}
 
   template <class T>
-    requires(!std::is_same_v<std::remove_cv_t<T>, char> &&
-             !std::is_same_v<std::remove_cv_t<T>, OdChar>)
-  OdFormatArg(T* p) : kind(Kind::kPointer), ptr(reinterpret_cast<const void*>(p)) {}
+  requires(!std::is_same_v<std::remove_cv_t<T>, char> &&
+           !std::is_same_v<std::remove_cv_t<T>, OdChar>) OdFormatArg(T* p)
+      : kind(Kind::kPointer), ptr(reinterpret_cast<const void*>(p)) {}
 
   // The text of the string; it must outlive the formatting call (as a temporary of the call does).
   OdFormatArg(const OdString& s);

@@ -148,36 +148,35 @@ std::string layOut(double value, char letter, int precision, int zeroMode) {
   const char* end = nullptr;
   std::string out;
   switch (letter) {
-    case 'f': {
-      const char* text = odrxDoubleToDigits(buffer, value, 3, precision, &point, &sign, &end);
-      odrxLayoutFixed(out, {text, static_cast<int>(end - text), point, sign != 0}, precision);
-      break;
-    }
-    case 'e':
-    case 'E': {
-      const int count = precision == INT32_MAX ? precision : precision + 1;
-      const char* text = odrxDoubleToDigits(buffer, value, 2, count, &point, &sign, &end);
-      odrxLayoutExponent(out, {text, static_cast<int>(end - text), point, sign != 0}, precision,
-                         letter);
-      break;
-    }
-    case 'g':
-    case 'G': {
-      const char* text = odrxDoubleToDigits(buffer, value, 2, precision, &point, &sign, &end);
-      odrxLayoutGeneral(out, {text, static_cast<int>(end - text), point, sign != 0}, precision,
-                        letter == 'g' ? 'e' : 'E', zeroMode);
-      break;
-    }
-    default:
-      odrxThrowOdError(eInvalidInput);
+  case 'f': {
+    const char* text = odrxDoubleToDigits(buffer, value, 3, precision, &point, &sign, &end);
+    odrxLayoutFixed(out, {text, static_cast<int>(end - text), point, sign != 0}, precision);
+    break;
+  }
+  case 'e':
+  case 'E': {
+    const int count = precision == INT32_MAX ? precision : precision + 1;
+    const char* text = odrxDoubleToDigits(buffer, value, 2, count, &point, &sign, &end);
+    odrxLayoutExponent(out, {text, static_cast<int>(end - text), point, sign != 0}, precision,
+                       letter);
+    break;
+  }
+  case 'g':
+  case 'G': {
+    const char* text = odrxDoubleToDigits(buffer, value, 2, precision, &point, &sign, &end);
+    odrxLayoutGeneral(out, {text, static_cast<int>(end - text), point, sign != 0}, precision,
+                      letter == 'g' ? 'e' : 'E', zeroMode);
+    break;
+  }
+  default:
+    odrxThrowOdError(eInvalidInput);
   }
   return out;
 }
 
-}  // namespace
+} // namespace
 
-OdString& odrxFormatDouble(OdString& out, double value, char letter, int precision,
-                           int zeroMode) {
+OdString& odrxFormatDouble(OdString& out, double value, char letter, int precision, int zeroMode) {
   const std::string text = layOut(value, letter, precision, zeroMode);
   const std::u16string wide(text.begin(), text.end());
   out = OdString(wide.c_str(), static_cast<int>(wide.size()));

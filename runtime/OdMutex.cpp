@@ -10,9 +10,13 @@ constinit std::mutex g_auxCreation;
 
 } // namespace
 
-std::atomic<OdInt32>& odThreadsCounter() { return g_threadsCounter; }
+std::atomic<OdInt32>& odThreadsCounter() {
+  return g_threadsCounter;
+}
 
-OdMutexAux::~OdMutexAux() { delete m_section.load(); }
+OdMutexAux::~OdMutexAux() {
+  delete m_section.load();
+}
 
 std::recursive_mutex* OdMutexAux::section() {
   std::recursive_mutex* existing = m_section.load(std::memory_order_acquire);

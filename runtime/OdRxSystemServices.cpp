@@ -16,9 +16,13 @@ OdString toOdString(const std::u16string& text) {
 
 } // namespace
 
-OdRxSystemServices* odrxSystemServices() { return g_systemServices.load(); }
+OdRxSystemServices* odrxSystemServices() {
+  return g_systemServices.load();
+}
 
-void odrxSetSystemServices(OdRxSystemServices* services) { g_systemServices.store(services); }
+void odrxSetSystemServices(OdRxSystemServices* services) {
+  g_systemServices.store(services);
+}
 
 OdString odrxFormatResultMessage(OdUInt32 code, const OdFormatArg* args, std::size_t argCount) {
   std::u16string text;

@@ -27,13 +27,17 @@ constinit OdStaticRxObject<RxClass> g_rootClass;
 // The class dictionary, cached from start-up on (not counted).
 constinit std::atomic<OdRxDictionary*> g_classDictionary{nullptr};
 
-OdRxObjectPtr createNothing() { return OdRxObjectPtr(); }
+OdRxObjectPtr createNothing() {
+  return OdRxObjectPtr();
+}
 
 } // namespace
 
 // Root operations that involve descriptors.
 
-OdRxClass* OdRxObject::classDescriptor() { return &g_rootClass; }
+OdRxClass* OdRxObject::classDescriptor() {
+  return &g_rootClass;
+}
 
 OdRxObjectPtr OdRxObject::cast(const OdRxObject* object) {
   return OdRxObjectPtr(const_cast<OdRxObject*>(object));
@@ -54,7 +58,9 @@ OdRxObjectPtr OdRxObject::requireProtocol(const OdRxClass* protocolClass) const 
   return found;
 }
 
-OdRxClass* OdRxObject::getRxClass() const { return &g_rootClass; }
+OdRxClass* OdRxObject::getRxClass() const {
+  return &g_rootClass;
+}
 
 OdRxObjectPtr OdRxObject::cloneObject() const {
   const OdRxClass* descriptor = getRxClass();
@@ -129,13 +135,21 @@ OdRxObjectPtr OdRxClassProtocolExtImpl::detachExtension(const OdRxClass* protoco
   return OdRxObjectPtr();
 }
 
-OdRxObjectPtr OdRxClassProtocolExtImpl::createInstance() const { return OdRxObjectPtr(); }
+OdRxObjectPtr OdRxClassProtocolExtImpl::createInstance() const {
+  return OdRxObjectPtr();
+}
 
-OdString OdRxClassProtocolExtImpl::applicationName() const { return OdString(); }
+OdString OdRxClassProtocolExtImpl::applicationName() const {
+  return OdString();
+}
 
-OdString OdRxClassProtocolExtImpl::dxfClassName() const { return OdString(); }
+OdString OdRxClassProtocolExtImpl::dxfClassName() const {
+  return OdString();
+}
 
-OdString OdRxClassProtocolExtImpl::name() const { return OdString(); }
+OdString OdRxClassProtocolExtImpl::name() const {
+  return OdString();
+}
 
 OdInt32 OdRxClassProtocolExtImpl::classVersion(OdInt32* maintVersion) const {
   if (maintVersion)
@@ -143,7 +157,9 @@ OdInt32 OdRxClassProtocolExtImpl::classVersion(OdInt32* maintVersion) const {
   return 0;
 }
 
-OdUInt32 OdRxClassProtocolExtImpl::proxyFlags() const { return 0; }
+OdUInt32 OdRxClassProtocolExtImpl::proxyFlags() const {
+  return 0;
+}
 
 bool OdRxClassProtocolExtImpl::isDerivedFrom(const OdRxClass* other) const {
   for (const OdRxClass* level = this; level; level = level->parentClass()) {
@@ -153,23 +169,37 @@ bool OdRxClassProtocolExtImpl::isDerivedFrom(const OdRxClass* other) const {
   return false;
 }
 
-OdRxClass* OdRxClassProtocolExtImpl::parentClass() const { return nullptr; }
+OdRxClass* OdRxClassProtocolExtImpl::parentClass() const {
+  return nullptr;
+}
 
-OdRxModule* OdRxClassProtocolExtImpl::owningModule() const { return nullptr; }
+OdRxModule* OdRxClassProtocolExtImpl::owningModule() const {
+  return nullptr;
+}
 
-OdPseudoConstructorType OdRxClassProtocolExtImpl::pseudoConstructor() const { return nullptr; }
+OdPseudoConstructorType OdRxClassProtocolExtImpl::pseudoConstructor() const {
+  return nullptr;
+}
 
 void OdRxClassProtocolExtImpl::setPseudoConstructor(OdPseudoConstructorType) {
   odrxThrowNotApplicable();
 }
 
-OdUInt32 OdRxClassProtocolExtImpl::customFlags() const { return 0; }
+OdUInt32 OdRxClassProtocolExtImpl::customFlags() const {
+  return 0;
+}
 
-OdRxBaseClassImpl::~OdRxBaseClassImpl() { freeOverruleChains(); }
+OdRxBaseClassImpl::~OdRxBaseClassImpl() {
+  freeOverruleChains();
+}
 
-OdRxClass* OdRxBaseClassImpl::parentClass() const { return m_pParent; }
+OdRxClass* OdRxBaseClassImpl::parentClass() const {
+  return m_pParent;
+}
 
-OdRxModule* OdRxBaseClassImpl::owningModule() const { return m_pModule; }
+OdRxModule* OdRxBaseClassImpl::owningModule() const {
+  return m_pModule;
+}
 
 void OdRxBaseClassImpl::freeOverruleChains() noexcept {
   for (OdRxOverruleNode*& head : m_overrules) {
@@ -195,11 +225,17 @@ OdRxObjectPtr OdRxNamedClassImpl::createInstance() const {
   return construct();
 }
 
-OdString OdRxNamedClassImpl::name() const { return m_name; }
+OdString OdRxNamedClassImpl::name() const {
+  return m_name;
+}
 
-OdString OdDxfClassImpl::applicationName() const { return m_appName; }
+OdString OdDxfClassImpl::applicationName() const {
+  return m_appName;
+}
 
-OdString OdDxfClassImpl::dxfClassName() const { return m_dxfName; }
+OdString OdDxfClassImpl::dxfClassName() const {
+  return m_dxfName;
+}
 
 OdInt32 OdDxfClassImpl::classVersion(OdInt32* maintVersion) const {
   if (maintVersion)
@@ -207,9 +243,13 @@ OdInt32 OdDxfClassImpl::classVersion(OdInt32* maintVersion) const {
   return m_dwgVersion;
 }
 
-OdUInt32 OdDxfClassImpl::proxyFlags() const { return m_proxyFlags; }
+OdUInt32 OdDxfClassImpl::proxyFlags() const {
+  return m_proxyFlags;
+}
 
-OdUInt32 OdDxfClassImpl::customFlags() const { return m_customFlags; }
+OdUInt32 OdDxfClassImpl::customFlags() const {
+  return m_customFlags;
+}
 
 void OdDxfClassImpl::setDxfData(const OdString& dxfName, const OdString& appName,
                                 OdUInt32 proxyFlags, OdUInt32 customFlags, OdInt32 dwgVersion,

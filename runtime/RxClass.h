@@ -88,7 +88,9 @@ void unregisterClass(OdRxClass* descriptor);
 //   ODRX_DEFINE_MEMBERS(OdDbLine, OdDbCurve, pseudoConstructor, .dxfName = u"LINE")
 #define ODRX_DEFINE_MEMBERS(ClassName, ParentClass, PseudoConstructor, ...)                        \
   constinit OdRxClass* ClassName::s_pDesc = nullptr;                                               \
-  OdRxClass* ClassName::classDescriptor() { return s_pDesc; }                                      \
+  OdRxClass* ClassName::classDescriptor() {                                                        \
+    return s_pDesc;                                                                                \
+  }                                                                                                \
   OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object) {                                \
     return odrxCast<ClassName>(object);                                                            \
   }                                                                                                \
@@ -103,11 +105,13 @@ void unregisterClass(OdRxClass* descriptor);
       return found;                                                                                \
     return ParentClass::queryProtocol(protocolClass);                                              \
   }                                                                                                \
-  OdRxClass* ClassName::getRxClass() const { return s_pDesc; }                                     \
+  OdRxClass* ClassName::getRxClass() const {                                                       \
+    return s_pDesc;                                                                                \
+  }                                                                                                \
   void ClassName::rxInit() {                                                                       \
-    s_pDesc = OdRxClassMembers::registerClass(s_pDesc, u"" #ClassName,                             \
-                                              ParentClass::classDescriptor(), PseudoConstructor,   \
-                                              OdRxClassInfo{__VA_ARGS__});                         \
+    s_pDesc =                                                                                      \
+        OdRxClassMembers::registerClass(s_pDesc, u"" #ClassName, ParentClass::classDescriptor(),   \
+                                        PseudoConstructor, OdRxClassInfo{__VA_ARGS__});            \
   }                                                                                                \
   void ClassName::rxUninit() {                                                                     \
     OdRxClassMembers::unregisterClass(s_pDesc);                                                    \

@@ -105,7 +105,7 @@ public:
     return previous;
   }
 
-  OdRxObjectPtr putByKey(const OdString& key, OdRxObject* object, OdUInt32* id) override {
+  OdRxObjectPtr putByKey(const OdString& key, OdRxObject* object, OdUInt32* id = nullptr) override {
     TD_AUTOLOCK(m_mutex);
     OdUInt32 position = 0;
     if (this->find(key, position)) {

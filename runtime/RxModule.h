@@ -1,10 +1,11 @@
 #pragma once
 // OdRxModule: a unit of engine code that registers its classes, extensions and services when it
-// initialises.
+// initialises; OdRxStaticModule wraps a module linked into the program, and the static module table
+// lists the program's modules by name.
 
+#include "runtime/OdString.h"
 #include "runtime/RxObject.h"
-
-class OdString;
+#include "runtime/RxObjectImpl.h"
 
 class OdRxModule : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdRxModule);
@@ -25,3 +26,49 @@ using OdRxModulePtr = OdSmartPtr<OdRxModule>;
 
 // The module whose initialisation runs, or null.
 OdRxModule* odrxCurrentModule();
+
+// A module class T linked into the program, with its name and a lock count. The count starts at 0
+// and only counts: a module goes only through deleteModule, while the linker's registry holds it
+// and nobody references it.
+template <class T>
+class OdRxStaticModule : public T {
+public:
+  explicit OdRxStaticModule(const OdString& name) : m_name(name) {}
+
+  void addReference() override { m_lockCount.increment(); }
+  void releaseReference() override { m_lockCount.decrement(); }
+  OdInt32 getReferenceCount() const override { return m_lockCount.value(); }
+
+  void* sysData() override { return nullptr; }
+  void deleteModule() override { delete this; }
+  OdString moduleName() const override { return m_name; }
+
+  // The entry point of the module: a new module holding the name, uncounted.
+  static OdRxModule* createModule(const OdString& name) { return new OdRxStaticModule(name); }
+
+private:
+  OdAtomicCounter m_lockCount{0};
+  OdString m_name;
+};
+
+// Creates a module object for the name it is given.
+using OdRxModuleEntryPoint = OdRxModule* (*)(const OdString& moduleName);
+
+// A row of the application's static module table; the table ends with a row whose name is null.
+struct OdRxStaticModuleEntry {
+  const OdChar* name;
+  OdRxModuleEntryPoint entryPoint;
+};
+
+// Keeps a pointer to the application's table (which stays the application's); null forgets it.
+void odrxSetStaticModuleTable(const OdRxStaticModuleEntry* table);
+const OdRxStaticModuleEntry* odrxStaticModuleTable();
+
+// The table row for a module name: the name equals the row's name, or the row's name followed by
+// ".tx", compared exactly (letter case matters). Null when no row matches.
+const OdRxStaticModuleEntry* odrxFindStaticModule(const OdString& name);
+
+// What the system services' loadModuleLib does for modules linked into the program: the entry
+// point of the first matching row called with `name`; when no row matches, null when silent, else
+// OdError_FileNotFound with the name.
+OdRxModule* odrxLoadStaticModuleLib(const OdString& name, bool silent);

@@ -7,10 +7,18 @@
 
 OdRxObject::~OdRxObject() = default;
 
-OdInt32 OdRxObject::getReferenceCount() const { return 1; }
+OdInt32 OdRxObject::getReferenceCount() const {
+  return 1;
+}
 
-void OdRxObject::copyFromObject(const OdRxObject* /*source*/) { odrxThrowNotApplicable(); }
+void OdRxObject::copyFromObject(const OdRxObject* /*source*/) {
+  odrxThrowNotApplicable();
+}
 
-OdInt32 OdRxObject::compareWith(const OdRxObject* /*other*/) const { return 2; }
+OdInt32 OdRxObject::compareWith(const OdRxObject* /*other*/) const {
+  return 2;
+}
 
-bool OdRxObject::isEqualToObject(const OdRxObject* other) const { return other == this; }
+bool OdRxObject::isEqualToObject(const OdRxObject* other) const {
+  return other == this;
+}

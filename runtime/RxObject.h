@@ -13,29 +13,36 @@ using OdRxObjectPtr = OdSmartPtr<OdRxObject>;
 
 // Engine objects take their memory from the engine's allocation entry points.
 #define ODRX_HEAP_OPERATORS()                                                                      \
-  static void* operator new(std::size_t size) { return odrxAllocOrThrow(size); }                  \
-  static void operator delete(void* block) { odrxFreeMemory(block); }                             \
-  static void* operator new(std::size_t, void* place) noexcept { return place; }                  \
+  static void* operator new(std::size_t size) {                                                    \
+    return odrxAllocOrThrow(size);                                                                 \
+  }                                                                                                \
+  static void operator delete(void* block) {                                                       \
+    odrxFreeMemory(block);                                                                         \
+  }                                                                                                \
+  static void* operator new(std::size_t, void* place) noexcept {                                   \
+    return place;                                                                                  \
+  }                                                                                                \
   static void operator delete(void*, void*) noexcept {}
 
 // Declares, in a class body, what every class with a descriptor of its own has: the descriptor
 // getter, casts, creation through the descriptor, the protocol query, and the registration pair.
 // The source defines them with ODRX_DEFINE_MEMBERS (runtime/RxClass.h). Leaves access public.
+// (maybe_unused: a class private to one source need not use every member.)
 #define ODRX_DECLARE_MEMBERS(ClassName)                                                            \
 public:                                                                                            \
-  static OdRxClass* classDescriptor();                                                            \
-  /* Empty when the object does not support the class. */                                        \
-  static OdSmartPtr<ClassName> cast(const OdRxObject* object);                                    \
-  /* Throws OdError_NotThatKindOfClass when the object does not support the class. */            \
-  static OdSmartPtr<ClassName> castChecked(const OdRxObject* object);                             \
-  /* A new instance through the descriptor; OdError 254 while the class is not registered. */    \
-  static OdSmartPtr<ClassName> createObject();                                                    \
-  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;                     \
-  OdRxClass* getRxClass() const override;                                                         \
-  /* Registers the class (OdError 312 when it already is). */                                    \
-  static void rxInit();                                                                            \
-  /* Unregisters the class (OdError 254 when it is not registered). */                           \
-  static void rxUninit();                                                                          \
+  [[maybe_unused]] static OdRxClass* classDescriptor();                                            \
+  /* Empty when the object does not support the class. */                                          \
+  [[maybe_unused]] static OdSmartPtr<ClassName> cast(const OdRxObject* object);                    \
+  /* Throws OdError_NotThatKindOfClass when the object does not support the class. */              \
+  [[maybe_unused]] static OdSmartPtr<ClassName> castChecked(const OdRxObject* object);             \
+  /* A new instance through the descriptor; OdError 254 while the class is not registered. */      \
+  [[maybe_unused]] static OdSmartPtr<ClassName> createObject();                                    \
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;                      \
+  OdRxClass* getRxClass() const override;                                                          \
+  /* Registers the class (OdError 312 when it already is). */                                      \
+  [[maybe_unused]] static void rxInit();                                                           \
+  /* Unregisters the class (OdError 254 when it is not registered). */                             \
+  [[maybe_unused]] static void rxUninit();                                                         \
                                                                                                    \
 private:                                                                                           \
   static OdRxClass* s_pDesc;                                                                       \

@@ -23,7 +23,8 @@ public:
       throw;
     }
   }
-  OdSharedPtr(const OdSharedPtr& other) noexcept : m_object(other.m_object), m_count(other.m_count) {
+  OdSharedPtr(const OdSharedPtr& other) noexcept
+      : m_object(other.m_object), m_count(other.m_count) {
     if (m_count)
       ++*m_count;
   }

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need; calls apt-get only for what is missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libc6-dev libgtest-dev libgmock-dev libbenchmark-dev locales)
+packages=(g++ cmake ninja-build libc6-dev libgtest-dev libgmock-dev libbenchmark-dev locales
+          libfontconfig-dev fonts-dejavu-core)
 
 missing=()
 for pkg in "${packages[@]}"; do

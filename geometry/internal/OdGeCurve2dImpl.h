@@ -57,14 +57,12 @@ public:
   virtual void getSplitCurves(double param, OdGeCurve2d*& piece1, OdGeCurve2d*& piece2) const;
   virtual bool explode(OdGeCurve2dPtrArray& explodedCurves, OdGeIntArray& newExplodedCurves) const;
   virtual void getLocalClosestPoints(const OdGePoint2d& point, OdGePointOnCurve2dImpl& approxPoint,
-                                     const OdGeInterval* neighbourhood,
-                                     const OdGeTol& tol) const;
+                                     const OdGeInterval* neighbourhood, const OdGeTol& tol) const;
   virtual void getLocalClosestPoints(const OdGeCurve2dImpl& curve,
                                      OdGePointOnCurve2dImpl& approxPointOnThis,
                                      OdGePointOnCurve2dImpl& approxPointOnOther,
                                      const OdGeInterval* neighbourhood1,
-                                     const OdGeInterval* neighbourhood2,
-                                     const OdGeTol& tol) const;
+                                     const OdGeInterval* neighbourhood2, const OdGeTol& tol) const;
   virtual OdGeBoundBlock2d boundBlock(const OdGeInterval& range) const;
   virtual OdGeBoundBlock2d boundBlock() const;
   virtual OdGeBoundBlock2d orthoBoundBlock(const OdGeInterval& range) const;

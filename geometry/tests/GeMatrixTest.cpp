@@ -1,3 +1,4 @@
+#include "geometry/OdGeLine2d.h"
 #include "geometry/OdGeMatrix2d.h"
 #include "geometry/OdGeMatrix3d.h"
 #include "geometry/tests/GeErrorRecorder.h"
@@ -269,6 +270,32 @@ TEST(GeMatrix, Transforms2d) {
   EXPECT_FALSE(frame.isUniformOrthogonal());
   frame.setCoordSystem({0.0, 0.0}, {1.0, 0.0}, {0.0, 0.0});
   EXPECT_FALSE(frame.isUniformOrthogonal());
+}
+
+TEST(GeMatrix, Mirroring2dInALine) {
+  struct Row {
+    const char* name;
+    OdGePoint2d point;
+    OdGeVector2d direction;
+    OdGePoint2d from;
+    OdGePoint2d to;
+  };
+  const Row rows[] = {
+      {"parallel to x", {7.0, 1.0}, {-2.0, 0.0}, {3.0, 5.0}, {3.0, -3.0}},
+      {"diagonal", {1.0, 1.0}, {1.0, 1.0}, {2.0, 0.0}, {0.0, 2.0}},
+      {"falling diagonal", {0.0, 2.0}, {3.0, -3.0}, {0.0, 0.0}, {2.0, 2.0}},
+      {"vertical", {1.0, 9.0}, {0.0, 0.5}, {3.0, 4.0}, {-1.0, 4.0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdGeMatrix2d m = OdGeMatrix2d::mirroring(OdGeLine2d(row.point, row.direction));
+    const OdGePoint2d image = m * row.from;
+    EXPECT_NEAR(image.x, row.to.x, 1e-14);
+    EXPECT_NEAR(image.y, row.to.y, 1e-14);
+    const OdGePoint2d onLine = m * row.point;
+    EXPECT_NEAR(onLine.x, row.point.x, 1e-14);
+    EXPECT_NEAR(onLine.y, row.point.y, 1e-14);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+#include "platform/win32/text/WinText.h"
 #include "platform/win32/com/WinCom.h"
 #include "platform/win32/text/WinCase.h"
 #include "platform/win32/text/WinMLang.h"
-#include "platform/win32/text/WinText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ public:
 };
 
 std::u16string toWide(UINT codePage, const std::string& bytes) {
-  const int size = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string wide(static_cast<size_t>(std::max(size, 0)), u'\0');
   if (size > 0) {
     EXPECT_EQ(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
@@ -86,7 +86,11 @@ TEST(CodePage, MultiByteToWideCharFailsOnUndefinedOrCutBytes) {
 
 TEST(CodePage, MultiByteToWideCharFollowsSizeProtocol) {
   // -1 counts the terminator.
-  EXPECT_EQ(MultiByteToWideChar(936, 0, "\xD6\xD0" "a", -1, nullptr, 0), 3);
+  EXPECT_EQ(MultiByteToWideChar(936, 0,
+                                "\xD6\xD0"
+                                "a",
+                                -1, nullptr, 0),
+            3);
   WCHAR small[1];
   SetLastError(0);
   EXPECT_EQ(MultiByteToWideChar(936, 0, "ab", 2, small, 1), 0);
@@ -103,7 +107,10 @@ TEST(CodePage, WideCharToMultiByteUsesDefaultCharacter) {
     std::string bytes;
     BOOL defaultUsed;
   } rows[] = {
-      {936, u"中a", "\xD6\xD0" "a", FALSE},
+      {936, u"中a",
+       "\xD6\xD0"
+       "a",
+       FALSE},
       {1252, u"é", "\xE9", FALSE},
       {1252, u"a中b", "a?b", TRUE},
       // A surrogate pair the code page lacks is one character, so one default character.
@@ -148,11 +155,11 @@ TEST(CodePage, LeadBytesOfDoubleByteCodePages) {
     BYTE byte;
     BOOL lead;
   } rows[] = {
-      {932, 0x80, FALSE},  {932, 0x81, TRUE},   {932, 0x9F, TRUE},   {932, 0xA0, FALSE},
-      {932, 0xDF, FALSE},  {932, 0xE0, TRUE},   {932, 0xFC, TRUE},   {932, 0xFD, FALSE},
-      {936, 0x80, FALSE},  {936, 0x81, TRUE},   {936, 0xFE, TRUE},   {936, 0xFF, FALSE},
-      {949, 0xA0, TRUE},   {950, 0xFE, TRUE},   {1361, 0x83, FALSE}, {1361, 0x84, TRUE},
-      {1361, 0xD4, FALSE}, {1361, 0xD8, TRUE},  {1361, 0xDF, FALSE}, {1361, 0xF9, TRUE},
+      {932, 0x80, FALSE},  {932, 0x81, TRUE},   {932, 0x9F, TRUE},    {932, 0xA0, FALSE},
+      {932, 0xDF, FALSE},  {932, 0xE0, TRUE},   {932, 0xFC, TRUE},    {932, 0xFD, FALSE},
+      {936, 0x80, FALSE},  {936, 0x81, TRUE},   {936, 0xFE, TRUE},    {936, 0xFF, FALSE},
+      {949, 0xA0, TRUE},   {950, 0xFE, TRUE},   {1361, 0x83, FALSE},  {1361, 0x84, TRUE},
+      {1361, 0xD4, FALSE}, {1361, 0xD8, TRUE},  {1361, 0xDF, FALSE},  {1361, 0xF9, TRUE},
       {1361, 0xFA, FALSE}, {1252, 0x81, FALSE}, {CP_ACP, 0x81, TRUE},
   };
   for (const Row& row : rows) {
@@ -162,8 +169,8 @@ TEST(CodePage, LeadBytesOfDoubleByteCodePages) {
 }
 
 TEST(CodePage, ValidCodePagesAreThoseTheConverterKnows) {
-  for (UINT codePage : {437u, 850u, 866u, 874u, 932u, 936u, 949u, 950u, 1250u, 1258u, 1361u,
-                        10000u, 20127u, 28591u, 28599u, 65001u})
+  for (UINT codePage : {437u, 850u, 866u, 874u, 932u, 936u, 949u, 950u, 1250u, 1258u, 1361u, 10000u,
+                        20127u, 28591u, 28599u, 65001u})
     EXPECT_TRUE(IsValidCodePage(codePage)) << codePage;
   for (UINT codePage : {1200u, 12345u, 28600u, 870u})
     EXPECT_FALSE(IsValidCodePage(codePage)) << codePage;
@@ -230,9 +237,9 @@ TEST(CodePage, ComCreatesOnlyKnownClassesAndInterfaces) {
   EXPECT_EQ(CoCreateInstance(IID_IMLangFontLink2, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
             REGDB_E_CLASSNOTREG);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_ALL, CLSID_CMultiLanguage,
-                             &object),
-            E_NOINTERFACE);
+  EXPECT_EQ(
+      CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_ALL, CLSID_CMultiLanguage, &object),
+      E_NOINTERFACE);
   EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
   CoUninitialize();
 }
@@ -263,9 +270,9 @@ TEST(CodePage, CompareStringIgnoringCase) {
 }
 
 TEST(CodePage, CaseComparisonIsAStrictWeakOrdering) {
-  std::vector<std::u16string> names = {u"b",    u"A",  u"a",  u"_x", u"Ab", u"aB",  u"é",
-                                       u"É",    u"z",  u"Z1", u"[",  u"{",  u"ǅ",   u"ǆ",
-                                       u"Ǆ",    u"ß",  u"ı",  u"I",  u"i",  u"İ",   u"\xD800"};
+  std::vector<std::u16string> names = {u"b", u"A", u"a",  u"_x", u"Ab", u"aB", u"é",
+                                       u"É", u"z", u"Z1", u"[",  u"{",  u"ǅ",  u"ǆ",
+                                       u"Ǆ", u"ß", u"ı",  u"I",  u"i",  u"İ",  u"\xD800"};
   auto less = [](const std::u16string& a, const std::u16string& b) {
     return CompareStringW(0, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
   };

@@ -222,8 +222,9 @@ TEST(AnsiString, EditingTable) {
     EXPECT_EQ(row.edit(text), row.result);
     EXPECT_EQ(bytesOf(text), row.expected);
     EXPECT_EQ(bytesOf(other), row.text);
-    if (row.result > 0 && !text.isEmpty())
+    if (row.result > 0 && !text.isEmpty()) {
       EXPECT_EQ(text.codePage(), 30);
+    }
   }
 }
 

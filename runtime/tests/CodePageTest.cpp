@@ -76,11 +76,11 @@ TEST(CodePage, IdsMapToWindowsCodePagesThroughAliases) {
     OdCodePageIndex id;
     OdUInt32 windowsCodePage;
   } rows[] = {
-      {CP_UNDEFINED, 3}, {CP_ASCII, 3},       {CP_8859_1, 28591}, {CP_8859_9, 28599},
-      {CP_DOS437, 437},  {CP_DOS932, 932},    {CP_MACINTOSH, 10000}, {CP_BIG5, 950},
-      {CP_KSC5601, 949}, {CP_JOHAB, 1361},    {CP_ANSI_1252, 1252}, {CP_GB2312, 936},
-      {CP_ANSI_874, 874}, {CP_ANSI_1200, 3},  {CP_ANSI_1258, 1258}, {CP_CNT, 3},
-      {200, 3},          {-1, 3},
+      {CP_UNDEFINED, 3},  {CP_ASCII, 3},     {CP_8859_1, 28591},    {CP_8859_9, 28599},
+      {CP_DOS437, 437},   {CP_DOS932, 932},  {CP_MACINTOSH, 10000}, {CP_BIG5, 950},
+      {CP_KSC5601, 949},  {CP_JOHAB, 1361},  {CP_ANSI_1252, 1252},  {CP_GB2312, 936},
+      {CP_ANSI_874, 874}, {CP_ANSI_1200, 3}, {CP_ANSI_1258, 1258},  {CP_CNT, 3},
+      {200, 3},           {-1, 3},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
@@ -90,8 +90,8 @@ TEST(CodePage, IdsMapToWindowsCodePagesThroughAliases) {
 
 TEST(CodePage, DoubleByteIdsAndExternalNames) {
   for (OdCodePageIndex id = -1; id <= 50; ++id) {
-    const bool doubleByte = id == 22 || id == 24 || id == 25 || id == 26 || id == 31 ||
-                            (id >= 38 && id <= 42);
+    const bool doubleByte =
+        id == 22 || id == 24 || id == 25 || id == 26 || id == 31 || (id >= 38 && id <= 42);
     EXPECT_EQ(odrxIsDoubleByteCodePage(id), doubleByte) << id;
   }
   const struct {
@@ -111,8 +111,7 @@ TEST(CodePage, ValidityFallsBackToCompleteBuiltInData) {
   ConversionFailure failure;
   for (OdCodePageIndex id = 0; id <= 45; ++id) {
     // 38 to 41 (and their aliases) have only part of their data built in.
-    const bool incomplete = (id >= 38 && id <= 41) || id == 22 || id == 24 || id == 25 ||
-                            id == 31;
+    const bool incomplete = (id >= 38 && id <= 41) || id == 22 || id == 24 || id == 25 || id == 31;
     EXPECT_EQ(odrxIsValidCodePage(id), !incomplete) << id;
   }
 }
@@ -123,7 +122,7 @@ TEST(CodePage, LeadBytesComeFromSystemOrBuiltInRanges) {
     OdCodePageIndex id;
     bool lead;
   } rows[] = {
-      {0x81, CP_DOS932, true},    {0x9F, CP_ANSI_932, true}, {0xA0, CP_ANSI_932, false},
+      {0x81, CP_DOS932, true},    {0x9F, CP_ANSI_932, true},  {0xA0, CP_ANSI_932, false},
       {0xE0, CP_ANSI_932, true},  {0xFD, CP_ANSI_932, false}, {0x81, CP_GB2312, true},
       {0xFE, CP_ANSI_950, true},  {0xFF, CP_ANSI_949, false}, {0x81, CP_ANSI_1252, false},
       {0x80, CP_ANSI_936, false},
@@ -133,8 +132,8 @@ TEST(CodePage, LeadBytesComeFromSystemOrBuiltInRanges) {
     if (systemFails)
       failure = std::make_unique<ConversionFailure>();
     for (const auto& row : rows) {
-      SCOPED_TRACE(testing::Message() << int(row.byte) << " in " << row.id << " fails "
-                                      << systemFails);
+      SCOPED_TRACE(testing::Message()
+                   << int(row.byte) << " in " << row.id << " fails " << systemFails);
       EXPECT_EQ(odrxIsLeadByte(row.byte, row.id), row.lead);
     }
   }
@@ -222,7 +221,8 @@ TEST(CodePage, WideToNarrowEscapesWhatTheCodePageLacks) {
   AnsiCodePage western(1252);
   EXPECT_EQ(toNarrow(CP_ANSI_1252, u"é"), "\xE9");
   EXPECT_EQ(toNarrow(CP_ANSI_1252, u"中"), "\\U+4E2D");
-  EXPECT_EQ(toNarrow(CP_ANSI_936, u"a中b"), "a\xD6\xD0" "b");
+  EXPECT_EQ(toNarrow(CP_ANSI_936, u"a中b"), "a\xD6\xD0"
+                                            "b");
   // Each surrogate travels as its own escape.
   EXPECT_EQ(toNarrow(CP_ANSI_1252, u"\U0001F600"), "\\U+D83D\\U+DE00");
   // The text ends at its length or at a zero code unit.
@@ -242,14 +242,17 @@ TEST(CodePage, NarrowToWideReadsEscapesWithAnyId) {
     EXPECT_EQ(toWide(id, "\\U+4E2D"), u"中");
     EXPECT_EQ(toWide(id, "x\\u+4e2dy"), u"x中y");
     EXPECT_EQ(toWide(id, "\\M+5D6D0"), u"中");
-    EXPECT_EQ(toWide(id, "\\m+1" "9286"), u"中");
+    EXPECT_EQ(toWide(id, "\\m+1"
+                         "9286"),
+              u"中");
   }
 }
 
 TEST(CodePage, NarrowToWideKeepsUnconvertibleCodesAsCodeEscapes) {
   AnsiCodePage western(1252);
   // 0xA140 is a lead and trail byte pair that code page 936 does not define.
-  const std::u16string escaped = toWide(CP_ANSI_936, "a\xA1\x40" "b");
+  const std::u16string escaped = toWide(CP_ANSI_936, "a\xA1\x40"
+                                                     "b");
   EXPECT_EQ(escaped, u"a\\M+5A140b");
   EXPECT_EQ(toWide(CP_GB2312, "\xA1\x40"), u"\\M+5A140");
   // Written back, the escape is plain text; read again through any id, code page 936 is asked
@@ -281,12 +284,9 @@ TEST(CodePage, NarrowToWideNeverReadsPastTheLength) {
     std::u16string wide;
   } rows[] = {
       // A trailing lead byte converts as a single byte (936 has no character for it alone).
-      {CP_ANSI_936, "a\xD6", u"a\u00D6"},
-      {CP_ANSI_932, "\x82", u"\u0082"},
-      {CP_ANSI_1252, "\\U+4E2", u"\\U+4E2"},
-      {CP_ANSI_1252, "\\U+", u"\\U+"},
-      {CP_ANSI_1252, "\\M+5D6D", u"\\M+5D6D"},
-      {CP_ANSI_1252, "x\\M+5D6", u"x\\M+5D6"},
+      {CP_ANSI_936, "a\xD6", u"a\u00D6"},      {CP_ANSI_932, "\x82", u"\u0082"},
+      {CP_ANSI_1252, "\\U+4E2", u"\\U+4E2"},   {CP_ANSI_1252, "\\U+", u"\\U+"},
+      {CP_ANSI_1252, "\\M+5D6D", u"\\M+5D6D"}, {CP_ANSI_1252, "x\\M+5D6", u"x\\M+5D6"},
       {CP_ANSI_1252, "\\M", u"\\M"},
   };
   for (const auto& row : rows) {
@@ -391,8 +391,11 @@ TEST(CodePage, ParsesEscapes) {
   const struct {
     const char* text;
     OdCodePageIndex id;
-  } rows[] = {{"\\M+1ABCD", 38}, {"\\m+2abcd", 41}, {"\\M+3ABCD", 40},
-              {"\\M+4ABCD", 42}, {"\\M+5ABCD", 39}};
+  } rows[] = {{"\\M+1ABCD", 38},
+              {"\\m+2abcd", 41},
+              {"\\M+3ABCD", 40},
+              {"\\M+4ABCD", 42},
+              {"\\M+5ABCD", 39}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     ASSERT_TRUE(odrxIsCodeEscape(row.text, 8));
@@ -412,9 +415,9 @@ TEST(CodePage, CodePageFromCharset) {
   const struct {
     OdInt32 charset;
     OdCodePageIndex id;
-  } rows[] = {{0, 30},   {2, 30},   {128, 38}, {129, 40}, {134, 39}, {136, 41}, {161, 32},
-              {162, 33}, {177, 34}, {178, 35}, {186, 36}, {204, 29}, {222, 37}, {238, 28},
-              {1, 0},    {255, 0},  {-1, 0}};
+  } rows[] = {{0, 30},   {2, 30},   {128, 38}, {129, 40}, {134, 39}, {136, 41},
+              {161, 32}, {162, 33}, {177, 34}, {178, 35}, {186, 36}, {204, 29},
+              {222, 37}, {238, 28}, {1, 0},    {255, 0},  {-1, 0}};
   for (const auto& row : rows)
     EXPECT_EQ(odrxCodePageFromCharset(row.charset), row.id) << row.charset;
 }
@@ -424,15 +427,20 @@ TEST(CodePage, CodePageFromBigFont) {
     const OdChar* path;
     OdCodePageIndex id;
   } rows[] = {
-      {u"C:\\Fonts\\GBCBIG", 39},     {u"/usr/share/fonts/bigfont.shx", 38},
-      {u"fonts\\x/CHINESET.SHX", 41}, {u"whgtxt", 40},
-      {u"@extfont2.shx", 38},         {u"txt.shx", 0},
-      {u"gbcbig.shx.bak", 0},         {u"fonts/", 0},
-      {u"", 0},                       {nullptr, 0},
+      {u"C:\\Fonts\\GBCBIG", 39},
+      {u"/usr/share/fonts/bigfont.shx", 38},
+      {u"fonts\\x/CHINESET.SHX", 41},
+      {u"whgtxt", 40},
+      {u"@extfont2.shx", 38},
+      {u"txt.shx", 0},
+      {u"gbcbig.shx.bak", 0},
+      {u"fonts/", 0},
+      {u"", 0},
+      {nullptr, 0},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << (row.path ? std::string(row.path, row.path + 3) : ""));
-    EXPECT_EQ(odrxCodePageFromBigFont(row.path), row.id);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(odrxCodePageFromBigFont(rows[i].path), rows[i].id);
   }
 }
 
@@ -466,16 +474,24 @@ TEST(CodePage, TableSurvivesStopAndRestart) {
 }
 
 TEST(CodePage, RoundTripsThroughEveryId) {
-  const std::u16string texts[] = {u"plain ASCII \\ text", u"中文字体", u"Grüße é ñ",
-                                  u"\U0001F600 and \xD800 lone"};
-  for (OdCodePageIndex id = 0; id <= 45; ++id) {
-    for (const auto& text : texts) {
-      SCOPED_TRACE(testing::Message() << id << " " << toUtf8(text));
-      EXPECT_EQ(toWide(id, toNarrow(id, text)), text);
-    }
+  // What no code page holds travels as escapes, so it comes back through every id. (A character
+  // that only the ANSI code page holds comes back as the id's reading of the ANSI bytes.)
+  const std::u16string escaped = u"plain \\ text \U0001F600 and \xD800 lone \xDC00";
+  for (OdCodePageIndex id = 0; id <= 46; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(toWide(id, toNarrow(id, escaped)), escaped);
   }
-  for (const auto& text : texts)
-    EXPECT_EQ(fromUtf8(toUtf8(text)), text);
+  const struct {
+    OdCodePageIndex id;
+    std::u16string text;
+  } held[] = {{CP_ANSI_936, u"中文字体"}, {CP_BIG5, u"中文字體"}, {CP_ANSI_932, u"日本語ｶﾅ"},
+              {CP_KSC5601, u"한국어"},    {CP_JOHAB, u"한국어"},  {CP_ANSI_1252, u"Grüße"},
+              {CP_8859_7, u"αβγ"},        {CP_DOS866, u"Привет"}, {CP_MACINTOSH, u"Café"}};
+  for (const auto& row : held) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(toWide(row.id, toNarrow(row.id, row.text)), row.text);
+    EXPECT_EQ(fromUtf8(toUtf8(row.text)), row.text);
+  }
 }
 
 TEST(CodePage, CaseFoldingComparesIgnoringCase) {
@@ -484,9 +500,8 @@ TEST(CodePage, CaseFoldingComparesIgnoringCase) {
     const OdChar* second;
     int sign;
   } rows[] = {
-      {u"Abc", u"aBC", 0},      {u"ÉTÉ", u"été", 0},  {u"abc", u"abd", -1},
-      {u"ab", u"ABC", -1},      {u"A_B", u"AB", -1},  {nullptr, u"", 0},
-      {u"中文", u"中文", 0},    {u"b", nullptr, 1},
+      {u"Abc", u"aBC", 0}, {u"ÉTÉ", u"été", 0}, {u"abc", u"abd", -1},  {u"ab", u"ABC", -1},
+      {u"A_B", u"AB", -1}, {nullptr, u"", 0},   {u"中文", u"中文", 0}, {u"b", nullptr, 1},
   };
   for (const auto& row : rows) {
     const int result = odrxCompareNoCase(row.first, row.second);

@@ -1,6 +1,7 @@
 #include "runtime/RxDictionary.h"
 
 #include "runtime/OdError.h"
+#include "runtime/OdMutex.h"
 #include "runtime/OdString.h"
 #include "runtime/RxDictionaryImpl.h"
 #include "runtime/RxObjectImpl.h"
@@ -11,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 class Value : public OdRxObject {};
 
-OdRxObjectPtr newValue() { return OdRxObjectImpl<Value>::createObject(); }
+OdRxObjectPtr newValue() {
+  return OdRxObjectImpl<Value>::createObject();
+}
 
 using CaseSensitiveDictionary = OdRxDictionaryImpl<std::less<OdString>, OdMutexAux>;
 
@@ -34,105 +38,108 @@ std::vector<Entry> walk(OdRxDictionary* dictionary, OdInt32 type) {
   return entries;
 }
 
-class Dictionary : public ::testing::Test {
-protected:
-  void SetUp() override {
-    m_dictionary = OdRxObjectImpl<CaseSensitiveDictionary, OdRxDictionary>::createObject();
-    for (const OdChar* key : {u"b", u"a", u"c"})
-      m_dictionary->putByKey(OdString(key), newValue().get());
-  }
-
-  OdRxDictionaryPtr m_dictionary;
-};
+// A case-sensitive dictionary with the keys b, a and c inserted in that order (ids 0, 1, 2).
+OdRxDictionaryPtr newBac() {
+  OdRxDictionaryPtr dictionary =
+      OdRxObjectImpl<CaseSensitiveDictionary, OdRxDictionary>::createObject();
+  for (const OdChar* key : {u"b", u"a", u"c"})
+    dictionary->putByKey(OdString(key), newValue().get());
+  return dictionary;
+}
 
 void PrintTo(const Entry& entry, std::ostream* os) {
   *os << odTestPrintable(OdString(entry.key.c_str())) << '#' << entry.id;
 }
 
-TEST_F(Dictionary, IdsFollowInsertionAndIteratorsFollowKeyOrIdOrder) {
-  EXPECT_TRUE(m_dictionary->isCaseSensitive());
-  EXPECT_EQ(m_dictionary->entryCount(), 3u);
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictKeyOrder),
+TEST(Dictionary, IdsFollowInsertionAndIteratorsFollowKeyOrIdOrder) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_TRUE(dictionary->isCaseSensitive());
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictKeyOrder),
             (std::vector<Entry>{{u"a", 1}, {u"b", 0}, {u"c", 2}}));
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictIdOrder),
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrder),
             (std::vector<Entry>{{u"b", 0}, {u"a", 1}, {u"c", 2}}));
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictIdOrderReversed),
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrderReversed),
             (std::vector<Entry>{{u"c", 2}, {u"a", 1}, {u"b", 0}}));
-  EXPECT_TRUE(m_dictionary->newIterator(3).isNull());
-  EXPECT_TRUE(m_dictionary->newIterator(-1).isNull());
+  EXPECT_TRUE(dictionary->newIterator(3).isNull());
+  EXPECT_TRUE(dictionary->newIterator(-1).isNull());
 }
 
-TEST_F(Dictionary, RemovedIdIsReusedAndKeepsItsKey) {
-  const OdRxObjectPtr held = m_dictionary->getByKey(OdString(u"a"));
-  const OdRxObjectPtr removed = m_dictionary->removeByKey(OdString(u"a"));
+TEST(Dictionary, RemovedIdIsReusedAndKeepsItsKey) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  const OdRxObjectPtr held = dictionary->getByKey(OdString(u"a"));
+  const OdRxObjectPtr removed = dictionary->removeByKey(OdString(u"a"));
   EXPECT_EQ(removed.get(), held.get());
-  EXPECT_EQ(m_dictionary->entryCount(), 2u);
-  EXPECT_FALSE(m_dictionary->hasId(1));
-  EXPECT_TRUE(m_dictionary->getById(1).isNull());
-  EXPECT_EQ(m_dictionary->keyOf(1), OdString(u"a"));
-  EXPECT_FALSE(m_dictionary->hasKey(OdString(u"a")));
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictIdOrder),
-            (std::vector<Entry>{{u"b", 0}, {u"c", 2}}));
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictIdOrderReversed),
+  EXPECT_EQ(dictionary->entryCount(), 2u);
+  EXPECT_FALSE(dictionary->hasId(1));
+  EXPECT_TRUE(dictionary->getById(1).isNull());
+  EXPECT_EQ(dictionary->keyOf(1), OdString(u"a"));
+  EXPECT_FALSE(dictionary->hasKey(OdString(u"a")));
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrder), (std::vector<Entry>{{u"b", 0}, {u"c", 2}}));
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrderReversed),
             (std::vector<Entry>{{u"c", 2}, {u"b", 0}}));
 
   OdUInt32 id = 99;
-  EXPECT_TRUE(m_dictionary->putByKey(OdString(u"d"), newValue().get(), &id).isNull());
+  EXPECT_TRUE(dictionary->putByKey(OdString(u"d"), newValue().get(), &id).isNull());
   EXPECT_EQ(id, 1u);
-  EXPECT_EQ(m_dictionary->entryCount(), 3u);
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictKeyOrder),
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictKeyOrder),
             (std::vector<Entry>{{u"b", 0}, {u"c", 2}, {u"d", 1}}));
   // The free list is empty again: the next key is appended.
-  m_dictionary->putByKey(OdString(u"e"), newValue().get(), &id);
+  dictionary->putByKey(OdString(u"e"), newValue().get(), &id);
   EXPECT_EQ(id, 3u);
 }
 
-TEST_F(Dictionary, RemovingTheLastEntryShrinksTheArray) {
-  EXPECT_FALSE(m_dictionary->removeById(2).isNull());
-  EXPECT_EQ(m_dictionary->entryCount(), 2u);
-  EXPECT_THROW(m_dictionary->keyOf(2), OdError_InvalidIndex);
+TEST(Dictionary, RemovingTheLastEntryShrinksTheArray) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_FALSE(dictionary->removeById(2).isNull());
+  EXPECT_EQ(dictionary->entryCount(), 2u);
+  EXPECT_THROW(dictionary->keyOf(2), OdError_InvalidIndex);
   OdUInt32 id = 0;
-  m_dictionary->putByKey(OdString(u"z"), newValue().get(), &id);
+  dictionary->putByKey(OdString(u"z"), newValue().get(), &id);
   EXPECT_EQ(id, 2u);
-  EXPECT_TRUE(m_dictionary->removeById(7).isNull());
-  EXPECT_TRUE(m_dictionary->removeByKey(OdString(u"absent")).isNull());
+  EXPECT_TRUE(dictionary->removeById(7).isNull());
+  EXPECT_TRUE(dictionary->removeByKey(OdString(u"absent")).isNull());
 }
 
-TEST_F(Dictionary, PutReplacesByKeyOrId) {
+TEST(Dictionary, PutReplacesByKeyOrId) {
+  const OdRxDictionaryPtr dictionary = newBac();
   const OdRxObjectPtr replacement = newValue();
-  const OdRxObjectPtr old = m_dictionary->getByKey(OdString(u"b"));
+  const OdRxObjectPtr old = dictionary->getByKey(OdString(u"b"));
   OdUInt32 id = 99;
-  EXPECT_EQ(m_dictionary->putByKey(OdString(u"b"), replacement.get(), &id).get(), old.get());
+  EXPECT_EQ(dictionary->putByKey(OdString(u"b"), replacement.get(), &id).get(), old.get());
   EXPECT_EQ(id, 0u);
-  EXPECT_EQ(m_dictionary->getById(0).get(), replacement.get());
-  EXPECT_EQ(m_dictionary->putById(0, old.get()).get(), replacement.get());
-  EXPECT_EQ(m_dictionary->getByKey(OdString(u"b")).get(), old.get());
-  EXPECT_EQ(m_dictionary->entryCount(), 3u);
+  EXPECT_EQ(dictionary->getById(0).get(), replacement.get());
+  EXPECT_EQ(dictionary->putById(0, old.get()).get(), replacement.get());
+  EXPECT_EQ(dictionary->getByKey(OdString(u"b")).get(), old.get());
+  EXPECT_EQ(dictionary->entryCount(), 3u);
 }
 
-TEST_F(Dictionary, AbsentKeysAndBadIds) {
-  EXPECT_EQ(m_dictionary->idOf(OdString(u"x")), 0xFFFFFFFFu);
-  EXPECT_EQ(m_dictionary->idOf(OdString(u"A")), OdRxDictionary::kNoId);
-  EXPECT_EQ(m_dictionary->idOf(OdString(u"c")), 2u);
-  EXPECT_TRUE(m_dictionary->getById(3).isNull());
-  EXPECT_TRUE(m_dictionary->getByKey(OdString(u"B")).isNull());
-  EXPECT_FALSE(m_dictionary->renameById(3, OdString(u"q")));
+TEST(Dictionary, AbsentKeysAndBadIds) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_EQ(dictionary->idOf(OdString(u"x")), 0xFFFFFFFFu);
+  EXPECT_EQ(dictionary->idOf(OdString(u"A")), OdRxDictionary::kNoId);
+  EXPECT_EQ(dictionary->idOf(OdString(u"c")), 2u);
+  EXPECT_TRUE(dictionary->getById(3).isNull());
+  EXPECT_TRUE(dictionary->getByKey(OdString(u"B")).isNull());
+  EXPECT_FALSE(dictionary->renameById(3, OdString(u"q")));
   try {
-    m_dictionary->putById(3, newValue().get());
+    dictionary->putById(3, newValue().get());
     FAIL() << "put beyond the entries";
   } catch (const OdError& error) {
     EXPECT_EQ(error.code(), eKeyNotFound);
   }
   try {
-    m_dictionary->keyOf(3);
+    dictionary->keyOf(3);
     FAIL() << "key beyond the entries";
   } catch (const OdError_InvalidIndex& error) {
     EXPECT_EQ(error.code(), eInvalidIndex);
   }
 }
 
-TEST_F(Dictionary, IteratorOutsideTheEntriesThrowsInvalidIndex) {
-  const OdRxDictionaryIteratorPtr it = m_dictionary->newIterator(kOdRxDictKeyOrder);
+TEST(Dictionary, IteratorOutsideTheEntriesThrowsInvalidIndex) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  const OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictKeyOrder);
   while (it->advance()) {
   }
   EXPECT_TRUE(it->isDone());
@@ -141,36 +148,39 @@ TEST_F(Dictionary, IteratorOutsideTheEntriesThrowsInvalidIndex) {
   EXPECT_THROW(it->key(), OdError_InvalidIndex);
   EXPECT_THROW(it->id(), OdError_InvalidIndex);
 
-  const OdRxDictionaryPtr empty = OdRxObjectImpl<CaseSensitiveDictionary, OdRxDictionary>::createObject();
+  const OdRxDictionaryPtr empty =
+      OdRxObjectImpl<CaseSensitiveDictionary, OdRxDictionary>::createObject();
   for (OdInt32 type : {kOdRxDictKeyOrder, kOdRxDictIdOrder, kOdRxDictIdOrderReversed}) {
     SCOPED_TRACE(type);
     EXPECT_TRUE(empty->newIterator(type)->isDone());
   }
 }
 
-TEST_F(Dictionary, RemovingDuringIterationEndsCleanly) {
+TEST(Dictionary, RemovingDuringIterationEndsCleanly) {
+  const OdRxDictionaryPtr dictionary = newBac();
   std::vector<std::u16string> visited;
-  for (OdRxDictionaryIteratorPtr it = m_dictionary->newIterator(kOdRxDictIdOrder); !it->isDone();
+  for (OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictIdOrder); !it->isDone();
        it->advance()) {
     visited.push_back(it->key().wideChars());
-    EXPECT_FALSE(m_dictionary->removeById(it->id()).isNull());
+    EXPECT_FALSE(dictionary->removeById(it->id()).isNull());
   }
   // Removing entries other than the last leaves holes, so the walk reaches every entry.
   EXPECT_EQ(visited, (std::vector<std::u16string>{u"b", u"a", u"c"}));
-  EXPECT_EQ(m_dictionary->entryCount(), 0u);
+  EXPECT_EQ(dictionary->entryCount(), 0u);
 }
 
-TEST_F(Dictionary, RenameToAKeyInUseKeepsBothEntries) {
-  EXPECT_TRUE(m_dictionary->renameById(2, OdString(u"a")));
-  EXPECT_EQ(m_dictionary->entryCount(), 3u);
-  const OdUInt32 found = m_dictionary->idOf(OdString(u"a"));
+TEST(Dictionary, RenameToAKeyInUseKeepsBothEntries) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_TRUE(dictionary->renameById(2, OdString(u"a")));
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+  const OdUInt32 found = dictionary->idOf(OdString(u"a"));
   EXPECT_TRUE(found == 1 || found == 2);
-  EXPECT_EQ(walk(m_dictionary.get(), kOdRxDictKeyOrder).size(), 3u);
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictKeyOrder).size(), 3u);
   // Removing by id removes that entry, not the other one with the same key.
-  const OdRxObjectPtr second = m_dictionary->getById(2);
-  EXPECT_EQ(m_dictionary->removeById(2).get(), second.get());
-  EXPECT_TRUE(m_dictionary->hasId(1));
-  EXPECT_EQ(m_dictionary->idOf(OdString(u"a")), 1u);
+  const OdRxObjectPtr second = dictionary->getById(2);
+  EXPECT_EQ(dictionary->removeById(2).get(), second.get());
+  EXPECT_TRUE(dictionary->hasId(1));
+  EXPECT_EQ(dictionary->idOf(OdString(u"a")), 1u);
 }
 
 TEST(Dictionary, CaseInsensitiveKeepsTheFirstKey) {
@@ -223,6 +233,24 @@ TEST(Dictionary, CreatedThroughItsClass) {
   const OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictIdOrder);
   EXPECT_EQ(it->getRxClass(), OdRxDictionaryIterator::classDescriptor());
   EXPECT_TRUE(it->supportsProtocol(OdRxIterator::classDescriptor()));
+}
+
+// With several threads running, dictionaries of both lock policies lock; an iterator keeps the
+// lock (the owning thread may still write) and leaves it when released.
+TEST(Dictionary, IteratorLockIsBalancedWhileThreadsRun) {
+  odThreadsCounter().fetch_add(1);
+  const OdRxDictionaryPtr dictionaries[] = {newBac(), odrxCreateSyncDictionary()};
+  for (const OdRxDictionaryPtr& dictionary : dictionaries) {
+    SCOPED_TRACE(dictionary->isCaseSensitive());
+    {
+      const OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictKeyOrder);
+      dictionary->putByKey(OdString(u"owner"), newValue().get());
+    }
+    std::thread other([&] { dictionary->putByKey(OdString(u"other"), newValue().get()); });
+    other.join();
+    EXPECT_TRUE(dictionary->hasKey(OdString(u"other")));
+  }
+  odThreadsCounter().fetch_sub(1);
 }
 
 } // namespace

@@ -1,5 +1,11 @@
 #include "runtime/OdFormat.h"
 
+#include "runtime/OdAnsiString.h"
+#include "runtime/OdCodePage.h"
+#include "runtime/OdString.h"
+
+#include "platform/win32/text/WinText.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -56,11 +62,15 @@ const std::vector<Row>& bothWidthsRows() {
       // l on integers is 32 bits; a wider value is cut to its low 32 bits.
       {"%ld|%lu", {OdInt64(-5000000000LL), OdUInt64(0x100000002ULL)}, "-705032704|2"},
       {"%d", {OdInt64(0x100000005LL)}, "5"},
-      {"%I64d|%lld|%I64u", {OdInt64(-5000000000LL), OdInt64(-5000000000LL), -1},
+      {"%I64d|%lld|%I64u",
+       {OdInt64(-5000000000LL), OdInt64(-5000000000LL), -1},
        "-5000000000|-5000000000|18446744073709551615"},
       {"%I64u|%I64d", {OdUInt32(0xFFFFFFFFu), OdInt16(-2)}, "4294967295|-2"},
-      {"%I64x|%llX", {OdUInt64(0xDEADBEEFCAFEULL), OdUInt64(~0ULL)}, "deadbeefcafe|FFFFFFFFFFFFFFFF"},
-      {"%I32d|%Iu|%zu", {OdInt64(0x100000001LL), OdUInt64(1ULL << 40), std::size_t(7)},
+      {"%I64x|%llX",
+       {OdUInt64(0xDEADBEEFCAFEULL), OdUInt64(~0ULL)},
+       "deadbeefcafe|FFFFFFFFFFFFFFFF"},
+      {"%I32d|%Iu|%zu",
+       {OdInt64(0x100000001LL), OdUInt64(1ULL << 40), std::size_t(7)},
        "1|1099511627776|7"},
       {"%hd|%hu|%hhu", {65535, 70000, 257}, "-1|4464|1"},
       {"%d|%u|%x", {true, char(-1), char16_t(0xFFFF)}, "1|4294967295|ffff"},
@@ -69,32 +79,40 @@ const std::vector<Row>& bothWidthsRows() {
       {"%.*f", {-1, 2.5}, "2.500000"},
       {"%f|%.0f|%.1f|%#.0f", {1.5, 2.75, 0.26, 3.0}, "1.500000|3|0.3|3."},
       {"%.3f|%.2f", {3.14159, -0.004}, "3.142|-0.00"},
-      {"%10.2f|%-10.2f|%010.2f|%+.1f", {-1.5, -1.5, -1.5, 2.0}, "     -1.50|-1.50     |-000001.50|+2.0"},
-      {"%e|%E|%.2e|%.0e|%#.0e", {12345.678, 0.0, 1e-10, 5e300, 2.0},
+      {"%10.2f|%-10.2f|%010.2f|%+.1f",
+       {-1.5, -1.5, -1.5, 2.0},
+       "     -1.50|-1.50     |-000001.50|+2.0"},
+      {"%e|%E|%.2e|%.0e|%#.0e",
+       {12345.678, 0.0, 1e-10, 5e300, 2.0},
        "1.234568e+004|0.000000E+000|1.00e-010|5e+300|2.e+000"},
-      {"%e|%e", {4.9406564584124654e-324, 1.7976931348623157e308},
-       "4.940656e-324|1.797693e+308"},
-      {"%g|%g|%g|%g|%g|%g", {100000.0, 1e6, 0.0001, 0.00001, 2.5, 0.0}, "100000|1e+006|0.0001|1e-005|2.5|0"},
-      {"%G|%.3g|%#g|%#.3g|%.0g", {1e-20, 1234.5, 1.0, 100.0, 0.5}, "1E-020|1.23e+003|1.00000|100.|0.5"},
+      {"%e|%e", {4.9406564584124654e-324, 1.7976931348623157e308}, "4.940656e-324|1.797693e+308"},
+      {"%g|%g|%g|%g|%g|%g",
+       {100000.0, 1e6, 0.0001, 0.00001, 2.5, 0.0},
+       "100000|1e+006|0.0001|1e-005|2.5|0"},
+      {"%G|%.3g|%#g|%#.3g|%.0g",
+       {1e-20, 1234.5, 1.0, 100.0, 0.5},
+       "1E-020|1.23e+003|1.00000|100.|0.5"},
       {"%g|%.17g", {0.1, 0.1}, "0.1|0.10000000000000001"},
       {"%12.4e|%-12.3g|%012g", {-3.0, 1.0, -2.5}, "-3.0000e+000|1           |-000000002.5"},
-      {"%f|%E|%G|%5.1f|%05f", {std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity()},
+      {"%f|%E|%G|%5.1f|%05f",
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()},
        "inf|NAN|INF| -inf| -inf"},
       {"%f|%.1e", {-0.0, -0.0}, "-0.000000|-0.0e+000"},
       {"%f|%g", {1.5f, 0.1f}, "1.500000|0.1"},
       {"%5s|%-5s|%.2s|%s", {"ab", "ab", "abcd", ""}, "   ab|ab   |ab|"},
-      {"%s|%.3s|%8s", {static_cast<const char*>(nullptr), static_cast<const char*>(nullptr),
-                       static_cast<const OdChar*>(nullptr)},
+      {"%s|%.3s|%8s",
+       {static_cast<const char*>(nullptr), static_cast<const char*>(nullptr),
+        static_cast<const OdChar*>(nullptr)},
        "(null)|(nu|  (null)"},
       {"%c%c|%3c|%-3c|", {'A', 66, 'x', 'y'}, "AB|  x|y  |"},
       {"%hc%lc%wc", {'a', 'b', 'c'}, "abc"},
-      {"%p|%p", {reinterpret_cast<void*>(0x1234ab), static_cast<void*>(nullptr)},
+      {"%p|%p",
+       {reinterpret_cast<void*>(0x1234ab), static_cast<void*>(nullptr)},
        "00000000001234AB|0000000000000000"},
-      {"%20p|%-18p|", {reinterpret_cast<void*>(0xabc), reinterpret_cast<void*>(0xabc)},
+      {"%20p|%-18p|",
+       {reinterpret_cast<void*>(0xabc), reinterpret_cast<void*>(0xabc)},
        "    0000000000000ABC|0000000000000ABC  |"},
       {"a%nb", {&dummy}, "ab"},
       // A format may end in a lone %.
@@ -106,13 +124,16 @@ const std::vector<Row>& bothWidthsRows() {
       {"%*d", {}, "%*d"},
       {"%Fd|%Nd|%Ld", {4, 5, 6}, "4|5|6"},
       // Mismatched arguments are printed by their own type.
-      {"%s|%s|%s|%S", {-42, OdUInt64(18446744073709551615ULL), 1.5, 7}, "-42|18446744073709551615|1.5|7"},
+      {"%s|%s|%s|%S",
+       {-42, OdUInt64(18446744073709551615ULL), 1.5, 7},
+       "-42|18446744073709551615|1.5|7"},
       {"%d|%5x|%-4i|", {"text", "ab", "cd"}, "text|   ab|cd  |"},
       {"%f|%.2e|%g", {3, OdUInt64(1ULL << 63), -2}, "3.000000|9.22e+018|-2"},
       {"%d|%u|%hd|%d|%d", {3.9, -1.0, 1e9, -1e20, std::nan("")}, "3|0|32767|-2147483648|0"},
       {"%c|%c", {"xyz", 65.7}, "xyz|A"},
       {"%p|%d", {16, reinterpret_cast<void*>(0x100000010)}, "0000000000000010|16"},
-      {"%s|%f", {reinterpret_cast<void*>(0xff), reinterpret_cast<void*>(0xff)},
+      {"%s|%f",
+       {reinterpret_cast<void*>(0xff), reinterpret_cast<void*>(0xff)},
        "00000000000000FF|00000000000000FF"},
       {"%p", {2.5}, "2.5"},
   };
@@ -152,6 +173,53 @@ TEST(Format, StringConventionsOfTheWindowsLibrary) {
   EXPECT_EQ(narrow("%c", 0x141), "A");
 }
 
+// Sets the process's ANSI code page for one test and restores it.
+class AnsiCodePage {
+public:
+  explicit AnsiCodePage(UINT codePage) : m_previous(SetProcessACP(codePage)) {}
+  ~AnsiCodePage() { SetProcessACP(m_previous); }
+
+private:
+  UINT m_previous;
+};
+
+TEST(Format, NarrowTextConvertsWithItsCodePage) {
+  AnsiCodePage chinese(936);
+  // Plain narrow text is in the current ANSI code page; an OdAnsiString carries its own.
+  EXPECT_EQ(wide(u"%hs|%S", "\xD6\xD0", OdAnsiString("\xA4\xA4", 2, CP_ANSI_950)), u"中|中");
+  EXPECT_EQ(wide(u"%S", OdFormatArg("\xE9", CP_ANSI_1252)), u"é");
+
+  // Wide text in a narrow format converts to the result's code page.
+  std::string n;
+  odFormatNarrow(n, "%ls|%C", odFormatArgs(u"中文", u'中'), CP_ANSI_936);
+  EXPECT_EQ(n, "\xD6\xD0\xCE\xC4|\xD6\xD0");
+  // Narrow text in a narrow format is copied as bytes.
+  odFormatNarrow(n, "%s", odFormatArgs(OdAnsiString("\xA4\xA4", 2, CP_ANSI_950)), CP_ANSI_936);
+  EXPECT_EQ(n, "\xA4\xA4");
+
+  AnsiCodePage western(1252);
+  EXPECT_EQ(wide(u"%hs|%C", "caf\xE9", 0xE9), u"café|é");
+  // What the result's code page cannot hold becomes an escape.
+  odFormatNarrow(n, "%ls", odFormatArgs(u"a中"), CP_ANSI_1252);
+  EXPECT_EQ(n, "a\\U+4E2D");
+}
+
+TEST(Format, StringObjectsAsArguments) {
+  const OdString name(u"图层");
+  const OdAnsiString bytes("abc", 3, CP_ANSI_1252);
+  EXPECT_EQ(wide(u"%ls=%d;%hs", name, 3, bytes), u"图层=3;abc");
+  EXPECT_EQ(narrow("%S|%s", OdString(u"x"), bytes), "x|abc");
+  // A string made from narrow text is read in its UTF-16 form.
+  EXPECT_EQ(wide(u"%s", OdString("\xD6\xD0", CP_ANSI_936)), u"中");
+  // Text with zero characters inside keeps them.
+  EXPECT_EQ(wide(u"[%s]", OdString(u"a\0b", 3)), std::u16string(u"[a\0b]", 5));
+  EXPECT_EQ(narrow("[%S]", OdString(u"a\0b", 3)), std::string("[a\0b]", 5));
+  // Empty strings, and the estimate by their lengths.
+  EXPECT_EQ(wide(u"<%s%S>", OdString(), OdAnsiString()), u"<>");
+  EXPECT_EQ(odFormatEstimate(u"%s", odFormatArgs(name)), 2u);
+  EXPECT_EQ(odFormatEstimate("%s", odFormatArgs(OdAnsiString("\xD6\xD0", 2, CP_ANSI_936))), 2u);
+}
+
 TEST(Format, PercentNNeverWrites) {
   int target = 12345;
   EXPECT_EQ(narrow("x%ny%n", &target, &target), "xy");
@@ -189,7 +257,7 @@ TEST(Format, LengthEstimate) {
     const char* fmt;
     std::vector<OdFormatArg> args;
     std::size_t narrowEstimate;
-    std::size_t literals;  // added once more in the wide estimate
+    std::size_t literals; // added once more in the wide estimate
   };
   const std::vector<EstimateRow> rows = {
       {"0123456789%d", {5}, 42, 10},
@@ -202,8 +270,10 @@ TEST(Format, LengthEstimate) {
       {"%.*d", {50, 1}, 50, 0},
       // Arguments are consumed in step: the strings after the 64-bit integers are counted.
       {"%lld%s|%I64d%s", {OdInt64(1), "abc", OdInt64(2), "de"}, 32 + 3 + 1 + 32 + 2, 1},
-      {"%s|%s|%10s|%.1s|%s", {static_cast<const char*>(nullptr), "", "ab", "abc", u"中文"},
-       6 + 1 + 1 + 1 + 10 + 1 + 1 + 1 + 2, 4},
+      {"%s|%s|%10s|%.1s|%s",
+       {static_cast<const char*>(nullptr), "", "ab", "abc", u"中文"},
+       6 + 1 + 1 + 1 + 10 + 1 + 1 + 1 + 2,
+       4},
       {"%c|%5C|%.1c", {'a', 'b', 'c'}, 2 + 1 + 5 + 1 + 1, 2},
       {"%n|%y|%%", {nullptr}, 3, 3},
       {"abc%", {}, 3, 3},
@@ -290,4 +360,4 @@ TEST(Format, NumbersIgnoreTheProcessLocale) {
   EXPECT_EQ(w, u"-0.125|1E-007");
 }
 
-}  // namespace
+} // namespace

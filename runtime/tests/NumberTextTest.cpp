@@ -1,6 +1,7 @@
 #include "runtime/OdDToStr.h"
 #include "runtime/OdFormatDouble.h"
 
+#include "runtime/OdAnsiString.h"
 #include "runtime/OdError.h"
 #include "runtime/OdString.h"
 
@@ -118,7 +119,7 @@ TEST(NumberText, LongDigitStringsAreExact) {
 struct ParseRow {
   std::string text;
   double value;
-  std::size_t consumed;  // kAll: the whole text
+  std::size_t consumed; // kAll: the whole text
 };
 
 constexpr std::size_t kAll = std::string::npos;
@@ -184,16 +185,20 @@ TEST(NumberText, ParseGrammar) {
   }
 }
 
-TEST(NumberText, ParseSignsOfZeroAndNull) {
+TEST(NumberText, ParseZeroSignsNullAndStrings) {
   EXPECT_TRUE(std::signbit(odrxStrToD("-0")));
   EXPECT_TRUE(std::signbit(odrxStrToD("-1e-400")));
-  EXPECT_FALSE(std::signbit(odrxStrToD("-.")));  // no number: the sign is dropped
+  EXPECT_FALSE(std::signbit(odrxStrToD("-."))); // no number: the sign is dropped
   const char* end = reinterpret_cast<const char*>(1);
   EXPECT_EQ(odrxStrToD(nullptr, &end), 0.0);
   EXPECT_EQ(end, nullptr);
   // Wide digits outside ASCII are no digits.
   EXPECT_EQ(odrxWcsToD(u"\uFF11"), 0.0);
   EXPECT_EQ(odrxStringToDouble(OdString(u" 2.5e-3xyz")), 0.0025);
+  EXPECT_EQ(odrxStringToDouble(OdString("-12.5", CP_ANSI_1252)), -12.5);
+  EXPECT_EQ(odrxAnsiStringToDouble(OdAnsiString("  1e3 mm")), 1000.0);
+  EXPECT_EQ(odrxAnsiStringToDouble(OdAnsiString("mm")), 0.0);
+  EXPECT_EQ(odrxAnsiStringToDouble(OdAnsiString()), 0.0);
 }
 
 TEST(NumberText, DigitsReadBackExactly) {
@@ -224,11 +229,21 @@ struct RoundRow {
 
 TEST(NumberText, RoundToIntSaturated) {
   const std::vector<RoundRow> rows = {
-      {2.5, 3},          {-2.5, -3},       {2.4999, 2},          {-2.4999, -2},
-      {0.0, 0},          {-0.0, 0},        {3e9, INT32_MAX},     {-3e9, INT32_MIN},
-      {2147483646.5, INT32_MAX},           {2147483647.4, INT32_MAX},
-      {-2147483648.4, INT32_MIN},          {-2147483647.5, INT32_MIN},
-      {kInf, INT32_MAX}, {-kInf, INT32_MIN}, {kNaN, 0},
+      {2.5, 3},
+      {-2.5, -3},
+      {2.4999, 2},
+      {-2.4999, -2},
+      {0.0, 0},
+      {-0.0, 0},
+      {3e9, INT32_MAX},
+      {-3e9, INT32_MIN},
+      {2147483646.5, INT32_MAX},
+      {2147483647.4, INT32_MAX},
+      {-2147483648.4, INT32_MIN},
+      {-2147483647.5, INT32_MIN},
+      {kInf, INT32_MAX},
+      {-kInf, INT32_MIN},
+      {kNaN, 0},
   };
   for (const RoundRow& row : rows) {
     SCOPED_TRACE(row.value);
@@ -307,8 +322,8 @@ TEST(NumberText, Layouts) {
       {1e16, 'G', 16, 1, "1.000000000000000E+016"},
   };
   for (const LayoutRow& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.value << " " << row.letter << row.precision << " Z"
-                                    << row.zeroMode);
+    SCOPED_TRACE(testing::Message()
+                 << row.value << " " << row.letter << row.precision << " Z" << row.zeroMode);
     char buffer[128];
     std::memset(buffer, 'x', sizeof buffer);
     const std::size_t n = odrxFormatDoubleToBuffer(buffer, sizeof buffer, row.value, row.letter,
@@ -354,4 +369,4 @@ TEST(NumberText, LongFixedText) {
   EXPECT_EQ(odrxFormatDouble(1.7976931348623157e308, 'f', 0).length(), 309);
 }
 
-}  // namespace
+} // namespace

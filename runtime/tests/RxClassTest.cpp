@@ -28,9 +28,7 @@ class TestSquare : public TestShape {
 
 public:
   int corners() const override { return 4; }
-  void copyFromObject(const OdRxObject* source) override {
-    m_side = castChecked(source)->m_side;
-  }
+  void copyFromObject(const OdRxObject* source) override { m_side = castChecked(source)->m_side; }
   int m_side = 0;
 };
 
@@ -63,8 +61,12 @@ OdSmartPtr<TestDescribePE> newDescription(const OdChar* text) {
   return OdRxObjectImpl<TestDescribeImpl, TestDescribePE>::createObject(text);
 }
 
-OdRxObjectPtr newSquare() { return OdRxObjectImpl<TestSquare>::createObject(); }
-OdRxObjectPtr newCircle() { return OdRxObjectImpl<TestCircle>::createObject(); }
+OdRxObjectPtr newSquare() {
+  return OdRxObjectImpl<TestSquare>::createObject();
+}
+OdRxObjectPtr newCircle() {
+  return OdRxObjectImpl<TestCircle>::createObject();
+}
 
 ODRX_DEFINE_MEMBERS(TestShape, OdRxObject, nullptr)
 ODRX_DEFINE_MEMBERS(TestSquare, TestShape, newSquare)
@@ -82,7 +84,9 @@ public:
   OdString moduleName() const override { return OdString(u"TestModule"); }
 };
 
-OdString caughtDescription(const OdError& error) { return error.description(); }
+OdString caughtDescription(const OdError& error) {
+  return error.description();
+}
 
 // The run time's first classes and the class dictionary, then the test classes.
 class RxClass : public ::testing::Test {

@@ -17,7 +17,9 @@ const ClassEntry kClasses[] = {
 
 } // namespace
 
-HRESULT CoInitializeEx(void*, DWORD) { return S_OK; }
+HRESULT CoInitializeEx(void*, DWORD) {
+  return S_OK;
+}
 
 void CoUninitialize() {}
 

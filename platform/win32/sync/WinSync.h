@@ -14,11 +14,15 @@ using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 // The mutex lives in the struct, so initialising and deleting have nothing left to do.
 inline void InitializeCriticalSection(LPCRITICAL_SECTION) {}
 inline void DeleteCriticalSection(LPCRITICAL_SECTION) {}
-inline void EnterCriticalSection(LPCRITICAL_SECTION section) { section->mutex.lock(); }
+inline void EnterCriticalSection(LPCRITICAL_SECTION section) {
+  section->mutex.lock();
+}
 inline BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   return section->mutex.try_lock() ? TRUE : FALSE;
 }
-inline void LeaveCriticalSection(LPCRITICAL_SECTION section) { section->mutex.unlock(); }
+inline void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+  section->mutex.unlock();
+}
 
 // Interlocked operations on a 32-bit value, sequentially consistent. Results wrap around.
 inline LONG InterlockedIncrement(LONG volatile* value) {

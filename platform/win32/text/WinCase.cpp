@@ -53,7 +53,9 @@ int compareUnits(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* se
   }
 }
 
-bool isPseudoCharacter(LPWSTR text) { return reinterpret_cast<std::uintptr_t>(text) <= 0xFFFF; }
+bool isPseudoCharacter(LPWSTR text) {
+  return reinterpret_cast<std::uintptr_t>(text) <= 0xFFFF;
+}
 
 LPWSTR convertText(LPWSTR text, bool upper) {
   if (isPseudoCharacter(text)) {
@@ -69,8 +71,12 @@ LPWSTR convertText(LPWSTR text, bool upper) {
 
 namespace lumdex {
 
-WCHAR caseUpper(WCHAR unit) { return mapUnit(unit, true); }
-WCHAR caseLower(WCHAR unit) { return mapUnit(unit, false); }
+WCHAR caseUpper(WCHAR unit) {
+  return mapUnit(unit, true);
+}
+WCHAR caseLower(WCHAR unit) {
+  return mapUnit(unit, false);
+}
 
 int compareNoCase(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* second,
                   std::ptrdiff_t secondLength) {
@@ -90,5 +96,9 @@ int CompareStringW(LCID /*locale*/, DWORD flags, LPCWSTR first, int firstLength,
   return order < 0 ? CSTR_LESS_THAN : (order > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL);
 }
 
-LPWSTR CharUpperW(LPWSTR text) { return convertText(text, true); }
-LPWSTR CharLowerW(LPWSTR text) { return convertText(text, false); }
+LPWSTR CharUpperW(LPWSTR text) {
+  return convertText(text, true);
+}
+LPWSTR CharLowerW(LPWSTR text) {
+  return convertText(text, false);
+}

@@ -18,10 +18,10 @@ struct CodePageBit {
 
 // The order in which code pages are offered after the ANSI code page.
 constexpr CodePageBit kCodePageBits[] = {
-    {1252, FS_LATIN1},  {1250, FS_LATIN2},      {1251, FS_CYRILLIC},   {1253, FS_GREEK},
-    {1254, FS_TURKISH}, {1255, FS_HEBREW},      {1256, FS_ARABIC},     {1257, FS_BALTIC},
-    {1258, FS_VIETNAMESE}, {874, FS_THAI},      {932, FS_JISJAPAN},    {936, FS_CHINESESIMP},
-    {949, FS_WANSUNG},  {950, FS_CHINESETRAD},  {1361, FS_JOHAB},
+    {1252, FS_LATIN1},     {1250, FS_LATIN2},     {1251, FS_CYRILLIC}, {1253, FS_GREEK},
+    {1254, FS_TURKISH},    {1255, FS_HEBREW},     {1256, FS_ARABIC},   {1257, FS_BALTIC},
+    {1258, FS_VIETNAMESE}, {874, FS_THAI},        {932, FS_JISJAPAN},  {936, FS_CHINESESIMP},
+    {949, FS_WANSUNG},     {950, FS_CHINESETRAD}, {1361, FS_JOHAB},
 };
 
 DWORD bitOf(UINT codePage) {

@@ -1,7 +1,7 @@
 #include "platform/win32/text/WinText.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -17,7 +17,8 @@ namespace {
 constinit std::atomic<UINT> g_ansiCodePage{936};
 constinit std::atomic<bool> g_conversionFails{false};
 
-constexpr const char* kWideName = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* kWideName =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
 UINT resolveCodePage(UINT codePage) {
@@ -67,32 +68,31 @@ bool iconvName(UINT codePage, std::string& name) {
   }
 }
 
+iconv_t openDescriptor(UINT codePage, bool toWide) {
+  std::string name;
+  if (!iconvName(codePage, name))
+    return kNoDescriptor;
+  return toWide ? iconv_open(kWideName, name.c_str()) : iconv_open(name.c_str(), kWideName);
+}
+
 // Conversion descriptors, opened once per thread and direction (an iconv descriptor carries
 // state and must not be shared between threads). A code page iconv refuses is remembered too.
 class DescriptorCache {
 public:
-  ~DescriptorCache() {
-    for (const Entry& entry : m_entries)
-      if (entry.descriptor != kNoDescriptor)
-        iconv_close(entry.descriptor);
-  }
+  ~DescriptorCache();
 
-  // Null when the code page is unknown; the descriptor comes back in its initial state.
+  // kNoDescriptor when the code page is unknown; the descriptor comes back in its initial state.
   iconv_t get(UINT codePage, bool toWide) {
     for (const Entry& entry : m_entries) {
       if (entry.codePage == codePage && entry.toWide == toWide) {
-        if (entry.descriptor == kNoDescriptor)
-          return nullptr;
-        iconv(entry.descriptor, nullptr, nullptr, nullptr, nullptr);
+        if (entry.descriptor != kNoDescriptor)
+          iconv(entry.descriptor, nullptr, nullptr, nullptr, nullptr);
         return entry.descriptor;
       }
     }
-    iconv_t descriptor = kNoDescriptor;
-    std::string name;
-    if (iconvName(codePage, name))
-      descriptor = toWide ? iconv_open(kWideName, name.c_str()) : iconv_open(name.c_str(), kWideName);
+    const iconv_t descriptor = openDescriptor(codePage, toWide);
     m_entries.push_back({codePage, toWide, descriptor});
-    return descriptor == kNoDescriptor ? nullptr : descriptor;
+    return descriptor;
   }
 
 private:
@@ -104,10 +104,45 @@ private:
   std::vector<Entry> m_entries;
 };
 
-iconv_t descriptorFor(UINT codePage, bool toWide) {
-  thread_local DescriptorCache cache;
-  return cache.get(codePage, toWide);
+// Set once the thread's cache is gone: a conversion made by a destructor that runs later (at
+// thread or program exit) opens a descriptor of its own.
+thread_local bool t_cacheDestroyed = false;
+
+DescriptorCache::~DescriptorCache() {
+  t_cacheDestroyed = true;
+  for (const Entry& entry : m_entries)
+    if (entry.descriptor != kNoDescriptor)
+      iconv_close(entry.descriptor);
 }
+
+// A descriptor for one call: cached, or owned and closed when the call is done.
+class Descriptor {
+public:
+  Descriptor(UINT codePage, bool toWide) {
+    if (g_conversionFails.load())
+      return;
+    if (t_cacheDestroyed) {
+      m_descriptor = openDescriptor(codePage, toWide);
+      m_owned = true;
+      return;
+    }
+    thread_local DescriptorCache cache;
+    m_descriptor = cache.get(codePage, toWide);
+  }
+  ~Descriptor() {
+    if (m_owned && m_descriptor != kNoDescriptor)
+      iconv_close(m_descriptor);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  explicit operator bool() const { return m_descriptor != kNoDescriptor; }
+  iconv_t get() const { return m_descriptor; }
+
+private:
+  iconv_t m_descriptor = kNoDescriptor;
+  bool m_owned = false;
+};
 
 size_t textLength(LPCWSTR text) {
   size_t length = 0;
@@ -116,8 +151,12 @@ size_t textLength(LPCWSTR text) {
   return length;
 }
 
-bool isHighSurrogate(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(WCHAR unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(WCHAR unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // Runs the converter over the input, growing the output as needed. Returns 0, or the errno of an
 // input failure (EILSEQ, EINVAL) with the input position left at the offending sequence. A null
@@ -161,7 +200,9 @@ int deliver(const std::vector<char>& converted, size_t bytes, Char* target, int 
 
 } // namespace
 
-UINT GetACP() { return g_ansiCodePage.load(); }
+UINT GetACP() {
+  return g_ansiCodePage.load();
+}
 
 UINT GetOEMCP() {
   switch (GetACP()) {
@@ -192,9 +233,13 @@ UINT GetOEMCP() {
   }
 }
 
-UINT SetProcessACP(UINT codePage) { return g_ansiCodePage.exchange(codePage); }
+UINT SetProcessACP(UINT codePage) {
+  return g_ansiCodePage.exchange(codePage);
+}
 
-void SetCodePageConversionFailure(bool fail) { g_conversionFails.store(fail); }
+void SetCodePageConversionFailure(bool fail) {
+  g_conversionFails.store(fail);
+}
 
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int multiByteLength,
                         LPWSTR wide, int wideLength) {
@@ -203,8 +248,7 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int mu
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  iconv_t descriptor =
-      g_conversionFails.load() ? nullptr : descriptorFor(resolveCodePage(codePage), true);
+  const Descriptor descriptor(resolveCodePage(codePage), true);
   if (!descriptor) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -217,8 +261,8 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByte, int mu
   char* in = const_cast<char*>(multiByte);
   size_t inLeft = inputLength;
   // Undefined bytes and a sequence cut off at the end fail the whole call, flags or not.
-  if (runConverter(descriptor, &in, &inLeft, converted, used) != 0 ||
-      runConverter(descriptor, nullptr, nullptr, converted, used) != 0) {
+  if (runConverter(descriptor.get(), &in, &inLeft, converted, used) != 0 ||
+      runConverter(descriptor.get(), nullptr, nullptr, converted, used) != 0) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
@@ -239,7 +283,7 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLe
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  iconv_t descriptor = g_conversionFails.load() ? nullptr : descriptorFor(resolved, false);
+  const Descriptor descriptor(resolved, false);
   if (!descriptor) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -255,7 +299,7 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLe
   char* in = reinterpret_cast<char*>(const_cast<WCHAR*>(wide));
   size_t inLeft = inputLength * sizeof(WCHAR);
   bool defaultUsed = false;
-  while (runConverter(descriptor, &in, &inLeft, converted, used) != 0) {
+  while (runConverter(descriptor.get(), &in, &inLeft, converted, used) != 0) {
     // A character the code page lacks, or a lone surrogate: one default character for it (one
     // for a whole surrogate pair).
     const WCHAR* unit = reinterpret_cast<const WCHAR*>(in);
@@ -272,7 +316,7 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideLe
     used += replacement.size();
     defaultUsed = true;
   }
-  runConverter(descriptor, nullptr, nullptr, converted, used);
+  runConverter(descriptor.get(), nullptr, nullptr, converted, used);
   if (usedDefaultChar)
     *usedDefaultChar = defaultUsed ? TRUE : FALSE;
   return deliver(converted, used, multiByte, multiByteLength);
@@ -298,7 +342,5 @@ BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
 }
 
 BOOL IsValidCodePage(UINT codePage) {
-  if (g_conversionFails.load())
-    return FALSE;
-  return descriptorFor(resolveCodePage(codePage), true) ? TRUE : FALSE;
+  return Descriptor(resolveCodePage(codePage), true) ? TRUE : FALSE;
 }
