@@ -2,8 +2,13 @@
 
 #include "geometry/OdGeBoundBlock2d.h"
 #include "geometry/OdGeInterval.h"
+#include "geometry/OdGePointOnCurve2d.h"
 #include "geometry/internal/OdGeCurve2dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/internal/OdGePointOnCurve2dImpl.h"
+#include "geometry/internal/OdGePolyline2dImpl.h"
+
+#include <cmath>
 
 namespace {
 
@@ -13,6 +18,10 @@ constexpr double kRangeTolerance = 1e-12;
 
 OdGeCurve2dImpl& curveImpl(const OdGeCurve2d& curve) {
   return OdGeEntityPriv::implAs<OdGeCurve2dImpl>(curve, kCurve2d);
+}
+
+OdGePointOnCurve2dImpl& pointOnCurveImpl(const OdGePointOnCurve2d& point) {
+  return OdGeEntityPriv::implAs<OdGePointOnCurve2dImpl>(point, kPointOnCurve2d);
 }
 
 } // namespace
@@ -70,16 +79,20 @@ double OdGeCurve2dImpl::distanceTo(const OdGePoint2d&, const OdGeTol&) const {
   return 0.0;
 }
 
-// The closest points go through OdGePointOnCurve2d, which this library does not have yet.
-OdGePoint2d OdGeCurve2dImpl::closestPointTo(const OdGeCurve2dImpl&, OdGePoint2d&,
-                                            const OdGeTol&) const {
-  notImplemented("OdGeCurve2dImpl::closestPointTo");
-  return OdGePoint2d::kOrigin;
+OdGePoint2d OdGeCurve2dImpl::closestPointTo(const OdGeCurve2dImpl& curve,
+                                            OdGePoint2d& pointOnOtherCurve,
+                                            const OdGeTol& tol) const {
+  OdGePointOnCurve2d onThis;
+  OdGePointOnCurve2d onOther;
+  getClosestPointTo(curve, pointOnCurveImpl(onThis), pointOnCurveImpl(onOther), tol);
+  pointOnOtherCurve = onOther.point();
+  return onThis.point();
 }
 
-OdGePoint2d OdGeCurve2dImpl::closestPointTo(const OdGePoint2d&, const OdGeTol&) const {
-  notImplemented("OdGeCurve2dImpl::closestPointTo");
-  return OdGePoint2d::kOrigin;
+OdGePoint2d OdGeCurve2dImpl::closestPointTo(const OdGePoint2d& point, const OdGeTol& tol) const {
+  OdGePointOnCurve2d onCurve;
+  getClosestPointTo(point, pointOnCurveImpl(onCurve), tol);
+  return onCurve.point();
 }
 
 void OdGeCurve2dImpl::getClosestPointTo(const OdGeCurve2dImpl&, OdGePointOnCurve2dImpl&,
@@ -139,11 +152,9 @@ bool OdGeCurve2dImpl::isPeriodic(double&) const {
   return false;
 }
 
-// The linearity test and the area go through an approximating OdGePolyline2dImpl, which this
-// library does not have yet.
-bool OdGeCurve2dImpl::isLinear(OdGeLine2d&, const OdGeTol&) const {
-  notImplemented("OdGeCurve2dImpl::isLinear");
-  return false;
+bool OdGeCurve2dImpl::isLinear(OdGeLine2d& line, const OdGeTol& tol) const {
+  const OdGePolyline2dImpl approximation(*this, tol.equalPoint());
+  return approximation.isLinear(line, tol);
 }
 
 double OdGeCurve2dImpl::length(const OdGeTol& tol) const {
@@ -203,9 +214,27 @@ double OdGeCurve2dImpl::paramAtLength(double datumParam, double length, bool for
   return range.lowerBound();
 }
 
-bool OdGeCurve2dImpl::area(double, double, double&, const OdGeTol&) const {
-  notImplemented("OdGeCurve2dImpl::area");
-  return false;
+bool OdGeCurve2dImpl::area(double startParam, double endParam, double& value,
+                           const OdGeTol& tol) const {
+  const OdGePolyline2dImpl approximation(*this, tol.equalPoint());
+  const double eps = tol.equalPoint();
+  if (std::fabs(endParam - startParam) <= eps) {
+    endParam = startParam;
+  } else if (isClosed(tol)) {
+    // The whole range of a closed curve ends with start equal to end, which the polyline reads as
+    // its whole outline.
+    OdGeInterval range(kRangeTolerance);
+    getInterval(range);
+    if (endParam > range.upperBound() - eps)
+      endParam = range.upperBound();
+    if (std::fabs(endParam - range.upperBound()) < eps)
+      endParam = range.lowerBound();
+    if (std::fabs(startParam - range.lowerBound()) < eps)
+      startParam = range.lowerBound();
+  }
+  // The curve's parameters go to the polyline unchanged, although its own parameter is the
+  // length along the approximation.
+  return approximation.area(startParam, endParam, value, tol);
 }
 
 bool OdGeCurve2dImpl::isDegenerate(OdGeEntityKind&, const OdGeTol&) const {

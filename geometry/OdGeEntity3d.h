@@ -36,7 +36,7 @@ public:
 
 protected:
   // Takes ownership of an implementation made by the derived class's constructor.
-  explicit OdGeEntity3d(OdGeEntity3dImpl* impl) : m_pImpl(impl) {}
+  explicit constexpr OdGeEntity3d(OdGeEntity3dImpl* impl) : m_pImpl(impl) {}
   // The typed assignment of a derived class: `assignImpl` copies the other's data into this
   // implementation in place when both are of `kind`; otherwise the generic assignment runs.
   template <class Assign>
@@ -51,3 +51,13 @@ protected:
 
   friend struct OdGeEntityPriv;
 };
+
+// 1 when a - b > tol, -1 when a - b < -tol, otherwise 0.
+inline int odgeCompare(double a, double b, double tol) {
+  const double difference = a - b;
+  if (difference > tol)
+    return 1;
+  if (difference < -tol)
+    return -1;
+  return 0;
+}

@@ -5,8 +5,8 @@
 class OdGeInterval {
 public:
   // Unbounded on both sides.
-  explicit OdGeInterval(double tol = 1e-12) : m_tolerance(tol) {}
-  OdGeInterval(double lower, double upper, double tol = 1e-12)
+  explicit constexpr OdGeInterval(double tol = 1e-12) : m_tolerance(tol) {}
+  constexpr OdGeInterval(double lower, double upper, double tol = 1e-12)
       : m_tolerance(tol), m_upper(upper), m_lower(lower), m_boundedAbove(true),
         m_boundedBelow(true) {}
 

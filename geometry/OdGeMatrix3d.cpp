@@ -1,5 +1,7 @@
 #include "geometry/OdGeMatrix3d.h"
 
+#include "geometry/OdGeScale3d.h"
+#include "geometry/OdGePlane.h"
 #include "runtime/OdError.h"
 
 #include <algorithm>
@@ -293,12 +295,15 @@ OdGeMatrix3d OdGeMatrix3d::alignCoordSys(
                                    toYAxis, toZAxis);
 }
 
-// Scale factors and planar entities arrive with their own classes; until then the forms that take
-// them report the missing operation.
 OdGeMatrix3d& OdGeMatrix3d::setToScaling(const OdGeScale3d& scale, const OdGePoint3d& centre) {
-  ODA_UNUSED(scale);
-  ODA_UNUSED(centre);
-  throw OdError(eNotImplementedYet);
+  setToIdentity();
+  entry[0][0] = scale.sx;
+  entry[1][1] = scale.sy;
+  entry[2][2] = scale.sz;
+  entry[0][3] = centre.x - scale.sx * centre.x;
+  entry[1][3] = centre.y - scale.sy * centre.y;
+  entry[2][3] = centre.z - scale.sz * centre.z;
+  return *this;
 }
 
 OdGeMatrix3d OdGeMatrix3d::scaling(const OdGeScale3d& scale, const OdGePoint3d& centre) {
@@ -307,8 +312,24 @@ OdGeMatrix3d OdGeMatrix3d::scaling(const OdGeScale3d& scale, const OdGePoint3d& 
 }
 
 OdGeMatrix3d& OdGeMatrix3d::setToMirroring(const OdGePlane& plane) {
-  ODA_UNUSED(plane);
-  throw OdError(eNotImplementedYet);
+  setToIdentity();
+  // The static planes are known by the object, not by value.
+  if (&plane == &OdGePlane::kYZPlane) {
+    entry[0][0] = -1.0;
+    return *this;
+  }
+  if (&plane == &OdGePlane::kZXPlane) {
+    entry[1][1] = -1.0;
+    return *this;
+  }
+  if (&plane == &OdGePlane::kXYPlane) {
+    entry[2][2] = -1.0;
+    return *this;
+  }
+  OdGeMatrix3d flip;
+  flip.entry[2][2] = -1.0;
+  *this = planeToWorld(plane) * flip * worldToPlane(plane);
+  return *this;
 }
 
 OdGeMatrix3d OdGeMatrix3d::mirroring(const OdGePlane& plane) {
@@ -317,8 +338,11 @@ OdGeMatrix3d OdGeMatrix3d::mirroring(const OdGePlane& plane) {
 }
 
 OdGeMatrix3d& OdGeMatrix3d::setToPlaneToWorld(const OdGePlanarEnt& plane) {
-  ODA_UNUSED(plane);
-  throw OdError(eNotImplementedYet);
+  OdGePoint3d origin;
+  OdGeVector3d uAxis;
+  OdGeVector3d vAxis;
+  plane.get(origin, uAxis, vAxis);
+  return setCoordSystem(origin, uAxis, vAxis, plane.normal());
 }
 
 OdGeMatrix3d OdGeMatrix3d::planeToWorld(const OdGePlanarEnt& plane) {
@@ -338,9 +362,18 @@ OdGeMatrix3d OdGeMatrix3d::worldToPlane(const OdGePlanarEnt& plane) {
 
 OdGeMatrix3d& OdGeMatrix3d::setToProjection(const OdGePlanarEnt& plane,
                                             const OdGeVector3d& direction) {
-  ODA_UNUSED(plane);
-  ODA_UNUSED(direction);
-  throw OdError(eNotImplementedYet);
+  // A point p maps to p - v·(n·p + d)/(n·v), for the plane n·p + d = 0 and the direction v.
+  OdGeVector3d normal;
+  double d = 0.0;
+  plane.getCoefficients(normal.x, normal.y, normal.z, d);
+  const double along = normal.dotProduct(direction);
+  setToIdentity();
+  for (unsigned int i = 0; i < 3; ++i) {
+    for (unsigned int j = 0; j < 3; ++j)
+      entry[i][j] = ((i == j ? along : 0.0) - direction[i] * normal[j]) / along;
+    entry[i][3] = -direction[i] * d / along;
+  }
+  return *this;
 }
 
 OdGeMatrix3d OdGeMatrix3d::projection(const OdGePlanarEnt& plane, const OdGeVector3d& direction) {

@@ -1,6 +1,10 @@
 #include "geometry/OdGePoint3d.h"
 
 #include "geometry/OdGeMatrix3d.h"
+#include "geometry/OdGePlanarEnt.h"
+#include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/internal/OdGeLinearEnt3dImpl.h"
+#include "geometry/internal/OdGePlanarEntImpl.h"
 #include "runtime/OdError.h"
 
 #include <cmath>
@@ -38,14 +42,20 @@ OdGePoint3d& OdGePoint3d::rotateBy(double angle, const OdGeVector3d& axis,
   return transformBy(OdGeMatrix3d::rotation(angle, axis, centre));
 }
 
-// Planar entities arrive with the plane classes; until then these report the missing operation.
 OdGePoint3d OdGePoint3d::orthoProject(const OdGePlanarEnt& plane) const {
-  ODA_UNUSED(plane);
-  throw OdError(eNotImplementedYet);
+  OdGePoint3d projected(0.0, 0.0, 0.0);
+  OdGeEntityPriv::implAs<OdGePlanarEntImpl>(plane, kPlanarEnt).project(*this, projected);
+  return projected;
 }
 
 OdGePoint3d OdGePoint3d::project(const OdGePlanarEnt& plane, const OdGeVector3d& direction) const {
-  ODA_UNUSED(plane);
-  ODA_UNUSED(direction);
-  throw OdError(eNotImplementedYet);
+  const OdGeLine3dImpl line(*this, direction);
+  OdGePoint3d projected(0.0, 0.0, 0.0);
+  if (!OdGeEntityPriv::implAs<OdGePlanarEntImpl>(plane, kPlanarEnt)
+           .intersectWith(line, projected, OdGeContext::tol)) {
+    // The direction runs parallel to the plane.
+    OdGeContext::errorFunc(eInvalidAxis);
+    return OdGePoint3d(0.0, 0.0, 0.0);
+  }
+  return projected;
 }

@@ -1,6 +1,7 @@
 #include "geometry/OdGeVector3d.h"
 
 #include "geometry/OdGeMatrix3d.h"
+#include "geometry/OdGePlanarEnt.h"
 #include "geometry/OdGeVector2d.h"
 #include "runtime/OdError.h"
 
@@ -204,13 +205,14 @@ OdGeVector3d OdGeVector3d::orthoProject(const OdGeVector3d& planeNormal) const {
   return *this - n * n.dotProduct(*this);
 }
 
-// Planar entities arrive with the plane classes; until then these report the missing operation.
 OdGeVector2d OdGeVector3d::convert2d(const OdGePlanarEnt& plane) const {
-  ODA_UNUSED(plane);
-  throw OdError(eNotImplementedYet);
+  OdGePoint3d origin;
+  OdGeVector3d axis1;
+  OdGeVector3d axis2;
+  plane.getCoordSystem(origin, axis1, axis2);
+  return OdGeVector2d(dotProduct(axis1), dotProduct(axis2));
 }
 
 double OdGeVector3d::angleOnPlane(const OdGePlanarEnt& plane) const {
-  ODA_UNUSED(plane);
-  throw OdError(eNotImplementedYet);
+  return convert2d(plane).angle();
 }

@@ -73,11 +73,10 @@ namespace {
 // A command that runs a plain function.
 class OdEdCommandImpl : public OdEdCommand {
 public:
-  OdEdCommandImpl(const OdString& groupName, const OdString& globalName,
-                  const OdString& localName, OdInt32 flags, OdEdCommandFunction function,
-                  OdRxModule* module)
-      : m_groupName(groupName), m_globalName(globalName), m_localName(localName),
-        m_flags(flags), m_function(function), m_module(module) {}
+  OdEdCommandImpl(const OdString& groupName, const OdString& globalName, const OdString& localName,
+                  OdInt32 flags, OdEdCommandFunction function, OdRxModule* module)
+      : m_groupName(groupName), m_globalName(globalName), m_localName(localName), m_flags(flags),
+        m_function(function), m_module(module) {}
 
   OdString groupName() const override { return m_groupName; }
   OdString globalName() const override { return m_globalName; }
@@ -209,8 +208,8 @@ public:
   OdRxIteratorPtr newGroupIterator() override;
   OdEdCommandPtr lookupCmd(const OdString& commandName, OdInt32 lookupFlags,
                            const OdString& groupName) override;
-  void executeCommand(const OdString& commandName, OdEdCommandContext* context,
-                      OdInt32 lookupFlags, const OdString& groupName) override;
+  void executeCommand(const OdString& commandName, OdEdCommandContext* context, OdInt32 lookupFlags,
+                      const OdString& groupName) override;
   void executeCommand(OdEdCommand* command, OdEdCommandContext* context) override;
   void removeCmd(OdEdCommand* command) override;
   void removeCmd(const OdString& groupName, const OdString& globalName) override;
@@ -281,8 +280,7 @@ OdArray<OdEdCommandStackReactorPtr> OdEdCommandStackImpl::reactors() const {
   return m_reactors;
 }
 
-OdEdCommand* OdEdCommandStackImpl::addCommand(const OdString& groupName,
-                                              const OdString& globalName,
+OdEdCommand* OdEdCommandStackImpl::addCommand(const OdString& groupName, const OdString& globalName,
                                               const OdString& localName, OdInt32 commandFlags,
                                               OdEdCommandFunction function, OdRxModule* module) {
   const OdEdCommandPtr command = OdRxObjectImpl<OdEdCommandImpl, OdEdCommand>::createObject(
@@ -350,8 +348,7 @@ OdRxIteratorPtr OdEdCommandStackImpl::newGroupIterator() {
 }
 
 OdEdCommandPtr OdEdCommandStackImpl::findInGroup(const GroupHolder* group,
-                                                 const OdString& commandName,
-                                                 OdInt32 lookupFlags) {
+                                                 const OdString& commandName, OdInt32 lookupFlags) {
   OdRxObjectPtr found;
   if (lookupFlags & kLocalNames)
     found = group->m_localNames->getByKey(commandName);
@@ -365,8 +362,7 @@ OdEdCommandPtr OdEdCommandStackImpl::findInGroup(const GroupHolder* group,
   return command;
 }
 
-OdEdCommandPtr OdEdCommandStackImpl::lookupCmd(const OdString& commandName,
-                                               OdInt32 lookupFlags,
+OdEdCommandPtr OdEdCommandStackImpl::lookupCmd(const OdString& commandName, OdInt32 lookupFlags,
                                                const OdString& groupName) {
   TD_AUTOLOCK(m_lock);
   if (!groupName.isEmpty()) {
@@ -386,9 +382,8 @@ OdEdCommandPtr OdEdCommandStackImpl::lookupCmd(const OdString& commandName,
   return deferred;
 }
 
-void OdEdCommandStackImpl::executeCommand(const OdString& commandName,
-                                          OdEdCommandContext* context, OdInt32 lookupFlags,
-                                          const OdString& groupName) {
+void OdEdCommandStackImpl::executeCommand(const OdString& commandName, OdEdCommandContext* context,
+                                          OdInt32 lookupFlags, const OdString& groupName) {
   TD_AUTOLOCK(m_lock);
   OdEdCommandPtr command = lookupCmd(commandName, lookupFlags, groupName);
   if (!command) {
@@ -417,9 +412,8 @@ void OdEdCommandStackImpl::executeCommand(OdEdCommand* command, OdEdCommandConte
     });
     throw;
   } catch (const OdError& error) {
-    notifyOfError(error, [&](OdEdCommandStackReactor* reactor) {
-      reactor->commandFailed(command, context);
-    });
+    notifyOfError(
+        error, [&](OdEdCommandStackReactor* reactor) { reactor->commandFailed(command, context); });
     throw;
   } catch (...) {
     notify([&](OdEdCommandStackReactor* reactor) { reactor->commandFailed(command, context); });
@@ -466,9 +460,8 @@ void OdEdCommandStackImpl::removeGroup(const OdString& groupName) {
       commands.append(OdEdCommand::castChecked(it->object().get()));
     }
     for (const OdEdCommandPtr& command : commands) {
-      notify([&](OdEdCommandStackReactor* reactor) {
-        reactor->commandWillBeRemoved(command.get());
-      });
+      notify(
+          [&](OdEdCommandStackReactor* reactor) { reactor->commandWillBeRemoved(command.get()); });
     }
   }
   // A reactor may have removed the group meanwhile.

@@ -28,9 +28,8 @@ public:
   OdMemoryStreamImpl& operator=(const OdMemoryStreamImpl&) = delete;
 
   // A new empty counted stream (count 1).
-  static OdSmartPtr<OdMemoryStreamImpl> createObject()
-    requires std::is_base_of_v<OdMemoryStream, TBase>
-  {
+  static OdSmartPtr<OdMemoryStreamImpl>
+  createObject() requires std::is_base_of_v<OdMemoryStream, TBase> {
     return OdRxObjectImpl<OdMemoryStreamImpl, OdMemoryStreamImpl>::createObject();
   }
 

@@ -46,15 +46,21 @@ DWORD win32Disposition(OdUInt32 creationDisposition) {
 }
 
 // SetFilePointer's failure: the low word INVALID_SET_FILE_POINTER is also a valid position.
-bool setFailed(DWORD low) { return low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS; }
+bool setFailed(DWORD low) {
+  return low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS;
+}
 
 } // namespace
 
 // OdBaseFileBuf
 
-OdBaseFileBuf::~OdBaseFileBuf() { OdBaseFileBuf::close(); }
+OdBaseFileBuf::~OdBaseFileBuf() {
+  OdBaseFileBuf::close();
+}
 
-void OdBaseFileBuf::fail(OdResult code) const { throw OdError_FileException(code, m_fileName); }
+void OdBaseFileBuf::fail(OdResult code) const {
+  throw OdError_FileException(code, m_fileName);
+}
 
 OdUInt64 OdBaseFileBuf::handlePosition() {
   LONG high = 0;
@@ -72,16 +78,22 @@ OdUInt64 OdBaseFileBuf::handleSize() {
   return (static_cast<OdUInt64>(high) << 32) | low;
 }
 
-OdString OdBaseFileBuf::fileName() { return m_fileName; }
+OdString OdBaseFileBuf::fileName() {
+  return m_fileName;
+}
 
 bool OdBaseFileBuf::isEof() {
   const OdUInt64 size = handleSize();
   return handlePosition() >= size;
 }
 
-OdUInt64 OdBaseFileBuf::tell() { return handlePosition(); }
+OdUInt64 OdBaseFileBuf::tell() {
+  return handlePosition();
+}
 
-OdUInt64 OdBaseFileBuf::length() { return handleSize(); }
+OdUInt64 OdBaseFileBuf::length() {
+  return handleSize();
+}
 
 void OdBaseFileBuf::truncate() {
   if (!SetEndOfFile(m_hFile))
@@ -94,8 +106,8 @@ OdUInt64 OdBaseFileBuf::seek(OdInt64 offset, OdInt32 origin) {
                                                       : FILE_BEGIN;
   const auto distance = static_cast<OdUInt64>(offset);
   LONG high = static_cast<LONG>(static_cast<DWORD>(distance >> 32));
-  const DWORD low = SetFilePointer(m_hFile, static_cast<LONG>(static_cast<DWORD>(distance)), &high,
-                                   method);
+  const DWORD low =
+      SetFilePointer(m_hFile, static_cast<LONG>(static_cast<DWORD>(distance)), &high, method);
   if (setFailed(low))
     fail(eFileInternalError);
   return (static_cast<OdUInt64>(static_cast<DWORD>(high)) << 32) | low;
@@ -124,9 +136,13 @@ void OdBaseFileBuf::writeToHandle(const void* buffer, OdUInt32 count) {
   m_bWritten = true;
 }
 
-void OdBaseFileBuf::putByte(OdUInt8 value) { writeToHandle(&value, 1); }
+void OdBaseFileBuf::putByte(OdUInt8 value) {
+  writeToHandle(&value, 1);
+}
 
-void OdBaseFileBuf::putBytes(const void* buffer, OdUInt32 count) { writeToHandle(buffer, count); }
+void OdBaseFileBuf::putBytes(const void* buffer, OdUInt32 count) {
+  writeToHandle(buffer, count);
+}
 
 void OdBaseFileBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end) {
   if (!destination)
@@ -161,7 +177,9 @@ void OdBaseFileBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt6
   odrxFreeMemory(block);
 }
 
-OdUInt32 OdBaseFileBuf::getShareMode() { return m_shareMode; }
+OdUInt32 OdBaseFileBuf::getShareMode() {
+  return m_shareMode;
+}
 
 void OdBaseFileBuf::open(const OdString& fileName, OdUInt32 shareMode, OdUInt32 accessMode,
                          OdUInt32 creationDisposition) {
@@ -178,8 +196,8 @@ void OdBaseFileBuf::open(const OdString& fileName, OdUInt32 shareMode, OdUInt32 
     access |= GENERIC_WRITE;
     flags |= FILE_ATTRIBUTE_NORMAL;
   }
-  const HANDLE file = CreateFileW(fileName.wideChars(), access, win32ShareFlags(shareMode),
-                                  nullptr, win32Disposition(creationDisposition), flags, nullptr);
+  const HANDLE file = CreateFileW(fileName.wideChars(), access, win32ShareFlags(shareMode), nullptr,
+                                  win32Disposition(creationDisposition), flags, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     throw OdError_FileException(eCantOpenFile, fileName);
   m_hFile = file;
@@ -206,17 +224,25 @@ OdSmartPtr<OdRdFileBuf> OdRdFileBuf::createObject() {
   return OdSmartPtr<OdRdFileBuf>(new OdRdFileBuf, kOdRxObjAttach);
 }
 
-OdRdFileBuf::~OdRdFileBuf() { unmap(); }
+OdRdFileBuf::~OdRdFileBuf() {
+  unmap();
+}
 
 bool OdRdFileBuf::isEof() {
   return isMapped() ? m_nPosition >= m_nSize : OdBaseFileBuf::isEof();
 }
 
-OdUInt64 OdRdFileBuf::tell() { return isMapped() ? m_nPosition : OdBaseFileBuf::tell(); }
+OdUInt64 OdRdFileBuf::tell() {
+  return isMapped() ? m_nPosition : OdBaseFileBuf::tell();
+}
 
-OdUInt64 OdRdFileBuf::length() { return isMapped() ? m_nSize : OdBaseFileBuf::length(); }
+OdUInt64 OdRdFileBuf::length() {
+  return isMapped() ? m_nSize : OdBaseFileBuf::length();
+}
 
-void OdRdFileBuf::truncate() { fail(eFileWriteError); }
+void OdRdFileBuf::truncate() {
+  fail(eFileWriteError);
+}
 
 OdUInt64 OdRdFileBuf::seek(OdInt64 offset, OdInt32 origin) {
   if (!isMapped())
@@ -266,9 +292,13 @@ void OdRdFileBuf::getBytes(void* buffer, OdUInt32 count) {
   m_nPosition += count;
 }
 
-void OdRdFileBuf::putByte(OdUInt8) { fail(eFileWriteError); }
+void OdRdFileBuf::putByte(OdUInt8) {
+  fail(eFileWriteError);
+}
 
-void OdRdFileBuf::putBytes(const void*, OdUInt32) { fail(eFileWriteError); }
+void OdRdFileBuf::putBytes(const void*, OdUInt32) {
+  fail(eFileWriteError);
+}
 
 void OdRdFileBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end) {
   if (!isMapped())
@@ -361,7 +391,9 @@ void OdWrFileBuf::flush() {
   m_nBuffered = 0;
 }
 
-OdUInt64 OdWrFileBuf::tell() { return handlePosition() + m_nBuffered; }
+OdUInt64 OdWrFileBuf::tell() {
+  return handlePosition() + m_nBuffered;
+}
 
 OdUInt64 OdWrFileBuf::length() {
   const OdUInt64 size = handleSize();

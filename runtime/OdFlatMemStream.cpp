@@ -12,16 +12,21 @@ ODRX_DEFINE_MEMBERS(OdFlatMemStream, OdStreamBuf, nullptr)
 OdFlatMemStream::OdFlatMemStream(void* data, OdUInt64 size, OdUInt64 start)
     : m_pData(static_cast<OdUInt8*>(data)), m_nEnd(start + size), m_nPosition(start) {}
 
-OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(void* data, OdUInt64 size,
-                                                       OdUInt64 start) {
+OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(void* data, OdUInt64 size, OdUInt64 start) {
   return OdRxObjectImpl<OdFlatMemStream>::createObject(data, size, start);
 }
 
-bool OdFlatMemStream::isEof() { return m_nPosition == m_nEnd; }
+bool OdFlatMemStream::isEof() {
+  return m_nPosition == m_nEnd;
+}
 
-OdUInt64 OdFlatMemStream::tell() { return m_nPosition; }
+OdUInt64 OdFlatMemStream::tell() {
+  return m_nPosition;
+}
 
-OdUInt64 OdFlatMemStream::length() { return m_nEnd; }
+OdUInt64 OdFlatMemStream::length() {
+  return m_nEnd;
+}
 
 OdUInt64 OdFlatMemStream::seek(OdInt64 offset, OdInt32 origin) {
   OdUInt64 base;

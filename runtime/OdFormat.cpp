@@ -76,7 +76,6 @@ struct Spec {
   OdInt64 precision = 0;
   SizePrefix size = SizePrefix::kNone;
   bool wide64 = false; // I64, ll, I, z, j, t
-  char conv = 0;
 };
 
 template <class CharT>

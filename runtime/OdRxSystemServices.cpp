@@ -1,5 +1,6 @@
 #include "runtime/OdRxSystemServices.h"
 
+#include "runtime/OdError.h"
 #include "runtime/OdResult.h"
 #include "runtime/internal/RxInit.h"
 
@@ -15,6 +16,52 @@ OdString toOdString(const std::u16string& text) {
 }
 
 } // namespace
+
+OdStreamBufPtr OdRxSystemServices::createFile(const OdString&, OdUInt32, OdUInt32, OdUInt32) {
+  throw OdError(eNotApplicable);
+}
+
+bool OdRxSystemServices::accessFile(const OdString&, OdUInt32) {
+  throw OdError(eNotApplicable);
+}
+
+OdInt64 OdRxSystemServices::getFileCTime(const OdString&) {
+  throw OdError(eNotApplicable);
+}
+
+OdInt64 OdRxSystemServices::getFileMTime(const OdString&) {
+  throw OdError(eNotApplicable);
+}
+
+OdInt64 OdRxSystemServices::getFileSize(const OdString&) {
+  throw OdError(eNotApplicable);
+}
+
+OdInt32 OdRxSystemServices::systemCodePage() const {
+  throw OdError(eNotApplicable);
+}
+
+OdString OdRxSystemServices::createGuid() {
+  throw OdError(eNotApplicable);
+}
+
+OdRxModule* OdRxSystemServices::loadModuleLib(const OdString&, bool) {
+  throw OdError(eNotApplicable);
+}
+
+void OdRxSystemServices::unloadModuleLib(OdRxModule*) {
+  throw OdError(eNotApplicable);
+}
+
+OdString OdRxSystemServices::appModuleName(const OdString&) {
+  throw OdError(eNotApplicable);
+}
+
+void OdRxSystemServices::warning(const char*, const OdString&) {}
+
+void OdRxSystemServices::warning(const OdString& text) {
+  warning(nullptr, text);
+}
 
 OdRxSystemServices* odrxSystemServices() {
   return g_systemServices.load();

@@ -7,22 +7,34 @@
 
 ODRX_DEFINE_MEMBERS(OdStreamBuf, OdRxObject, nullptr)
 
-OdString OdStreamBuf::fileName() { odrxThrowNotApplicable(); }
+OdString OdStreamBuf::fileName() {
+  odrxThrowNotApplicable();
+}
 
 bool OdStreamBuf::isEof() {
   const OdUInt64 size = length();
   return tell() >= size;
 }
 
-OdUInt64 OdStreamBuf::tell() { return seek(0, OdSeek::kFromCurrent); }
+OdUInt64 OdStreamBuf::tell() {
+  return seek(0, OdSeek::kFromCurrent);
+}
 
-OdUInt64 OdStreamBuf::length() { odrxThrowNotApplicable(); }
+OdUInt64 OdStreamBuf::length() {
+  odrxThrowNotApplicable();
+}
 
-void OdStreamBuf::truncate() { odrxThrowNotApplicable(); }
+void OdStreamBuf::truncate() {
+  odrxThrowNotApplicable();
+}
 
-void OdStreamBuf::rewind() { seek(0, OdSeek::kFromStart); }
+void OdStreamBuf::rewind() {
+  seek(0, OdSeek::kFromStart);
+}
 
-OdUInt64 OdStreamBuf::seek(OdInt64, OdInt32) { odrxThrowNotApplicable(); }
+OdUInt64 OdStreamBuf::seek(OdInt64, OdInt32) {
+  odrxThrowNotApplicable();
+}
 
 OdUInt8 OdStreamBuf::getByte() {
   OdUInt8 value = 0;
@@ -30,11 +42,17 @@ OdUInt8 OdStreamBuf::getByte() {
   return value;
 }
 
-void OdStreamBuf::getBytes(void*, OdUInt32) { odrxThrowNotApplicable(); }
+void OdStreamBuf::getBytes(void*, OdUInt32) {
+  odrxThrowNotApplicable();
+}
 
-void OdStreamBuf::putByte(OdUInt8 value) { putBytes(&value, 1); }
+void OdStreamBuf::putByte(OdUInt8 value) {
+  putBytes(&value, 1);
+}
 
-void OdStreamBuf::putBytes(const void*, OdUInt32) { odrxThrowNotApplicable(); }
+void OdStreamBuf::putBytes(const void*, OdUInt32) {
+  odrxThrowNotApplicable();
+}
 
 void OdStreamBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end) {
   if (!destination)
@@ -57,4 +75,6 @@ void OdStreamBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 
   }
 }
 
-OdUInt32 OdStreamBuf::getShareMode() { return 0; }
+OdUInt32 OdStreamBuf::getShareMode() {
+  return 0;
+}

@@ -22,8 +22,8 @@ enum ShareMode : OdUInt32 {
   kDenyNo = 0x40,
 };
 enum CreationDisposition : OdUInt32 {
-  kCreateNew = 1,        // fails when the file exists
-  kCreateAlways = 2,     // creates or overwrites
+  kCreateNew = 1,    // fails when the file exists
+  kCreateAlways = 2, // creates or overwrites
   kOpenExisting = 3,
   kOpenAlways = 4,       // creates when absent
   kTruncateExisting = 5, // opens and empties an existing file
@@ -37,7 +37,7 @@ class OdStreamBuf : public OdRxObject {
 
 public:
   virtual OdString fileName();
-  // tell() is not below length().
+  // True when tell() is not below length().
   virtual bool isEof();
   virtual OdUInt64 tell();
   virtual OdUInt64 length();

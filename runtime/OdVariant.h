@@ -164,8 +164,8 @@ protected:
   // factory throws OdError_InvalidVariantType with nothing changed.
   virtual void setVarType(int newType, int& type, void* storage);
 
-  void* storage() noexcept { return m_storage; }
-  const void* storage() const noexcept { return m_storage; }
+  int m_type = kVoid;
+  alignas(8) unsigned char m_storage[8] = {};
 
 private:
   template <class T>
@@ -187,8 +187,5 @@ private:
   T* getPointer(int type) const;
   // Changes the type through the virtual setVarType.
   void switchType(int newType) { setVarType(newType, m_type, m_storage); }
-
-  int m_type = kVoid;
-  alignas(8) unsigned char m_storage[8] = {};
 };
 static_assert(sizeof(void*) <= 8, "a pointer fits the variant's storage");

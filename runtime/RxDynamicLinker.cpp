@@ -266,8 +266,7 @@ OdRxModulePtr OdRxDynamicLinkerImpl::moduleAt(OdInt32 index, OdString& moduleNam
 OdRxDynamicLinkerPtr odrxCreateDynamicLinker(OdRxSystemServices* services) {
   if (!services)
     throw OdError(eInvalidInput);
-  OdSmartPtr<OdRxDynamicLinkerImpl> linker =
-      OdRxObjectImpl<OdRxDynamicLinkerImpl>::createObject();
+  OdSmartPtr<OdRxDynamicLinkerImpl> linker = OdRxObjectImpl<OdRxDynamicLinkerImpl>::createObject();
   linker->init(services);
   return linker;
 }

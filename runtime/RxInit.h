@@ -6,6 +6,7 @@
 #include "runtime/RxObject.h"
 
 class OdRxDictionary;
+class OdString;
 class OdRxSystemServices;
 
 // Starts the run time on the host's services (which must outlive it): the root classes, the
@@ -25,3 +26,6 @@ OdSmartPtr<OdRxDictionary> odrxGetServiceDictionary();
 OdRxSystemServices* odrxGetSystemServices();
 // The same function for module code.
 OdRxSystemServices* odrxGetSystemServicesThunk();
+
+// The system-registry key of the font services object, "OdDbFontServices" (empty while stopped).
+const OdString& odrxFontServicesKey();

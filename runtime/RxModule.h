@@ -1,11 +1,12 @@
 #pragma once
 // OdRxModule: a unit of engine code that registers its classes, extensions and services when it
-// initialises; OdRxStaticModule wraps a module linked into the program, and the static module table
-// lists the program's modules by name.
+// initialises; OdRxStaticModule wraps a module linked into the program (found by name in the static
+// module table, runtime/RxStaticModuleTable.h).
 
 #include "runtime/OdString.h"
 #include "runtime/RxObject.h"
 #include "runtime/RxObjectImpl.h"
+#include "runtime/RxStaticModuleTable.h"
 
 class OdRxModule : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdRxModule);
@@ -50,25 +51,3 @@ private:
   OdAtomicCounter m_lockCount{0};
   OdString m_name;
 };
-
-// Creates a module object for the name it is given.
-using OdRxModuleEntryPoint = OdRxModule* (*)(const OdString& moduleName);
-
-// A row of the application's static module table; the table ends with a row whose name is null.
-struct OdRxStaticModuleEntry {
-  const OdChar* name;
-  OdRxModuleEntryPoint entryPoint;
-};
-
-// Keeps a pointer to the application's table (which stays the application's); null forgets it.
-void odrxSetStaticModuleTable(const OdRxStaticModuleEntry* table);
-const OdRxStaticModuleEntry* odrxStaticModuleTable();
-
-// The table row for a module name: the name equals the row's name, or the row's name followed by
-// ".tx", compared exactly (letter case matters). Null when no row matches.
-const OdRxStaticModuleEntry* odrxFindStaticModule(const OdString& name);
-
-// What the system services' loadModuleLib does for modules linked into the program: the entry
-// point of the first matching row called with `name`; when no row matches, null when silent, else
-// OdError_FileNotFound with the name.
-OdRxModule* odrxLoadStaticModuleLib(const OdString& name, bool silent);

@@ -71,8 +71,8 @@ private:
 };
 
 OdRxProtocolReactorIteratorPtr OdRxProtocolReactorListImpl::newIterator() const {
-  return OdRxObjectImpl<OdRxProtocolReactorIteratorImpl, OdRxProtocolReactorIterator>::
-      createObject(this);
+  return OdRxObjectImpl<OdRxProtocolReactorIteratorImpl, OdRxProtocolReactorIterator>::createObject(
+      this);
 }
 
 // Reactor classes are told apart by descriptor identity.
@@ -125,8 +125,8 @@ private:
 };
 
 OdRxProtocolReactorListIteratorPtr OdRxProtocolReactorManagerImpl::newIterator() const {
-  return OdRxObjectImpl<OdRxProtocolReactorListIteratorImpl, OdRxProtocolReactorListIterator>::
-      createObject(this);
+  return OdRxObjectImpl<OdRxProtocolReactorListIteratorImpl,
+                        OdRxProtocolReactorListIterator>::createObject(this);
 }
 
 class OdRxProtocolReactorManagerFactoryImpl : public OdRxProtocolReactorManagerFactory {

@@ -64,7 +64,8 @@ protected:
 
   void writeFile(const char* fileName, const std::vector<OdUInt8>& bytes) const {
     std::ofstream out(path(fileName), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<OdUInt8> fileBytes(const char* fileName) const {
     std::ifstream in(path(fileName), std::ios::binary);
@@ -78,8 +79,7 @@ protected:
     stream->open(name(fileName), OdFile::kDenyWrite, OdFile::kRead, disposition);
     return stream;
   }
-  OdSmartPtr<OdWrFileBuf> openWrite(const char* fileName,
-                                    OdUInt32 access = OdFile::kWrite,
+  OdSmartPtr<OdWrFileBuf> openWrite(const char* fileName, OdUInt32 access = OdFile::kWrite,
                                     OdUInt32 disposition = OdFile::kCreateAlways) const {
     auto stream = OdWrFileBuf::createObject();
     stream->open(name(fileName), OdFile::kDenyNo, access, disposition);
@@ -151,7 +151,8 @@ TEST_F(FileStream, WrittenFileReadsBackFromItsMapping) {
   in->copyDataTo(copy, 100, 20100);
   EXPECT_EQ(in->tell(), 10u);
   copy->rewind();
-  EXPECT_EQ(readBytes(*copy, 20000), std::vector<OdUInt8>(bytes.begin() + 100, bytes.begin() + 20100));
+  EXPECT_EQ(readBytes(*copy, 20000),
+            std::vector<OdUInt8>(bytes.begin() + 100, bytes.begin() + 20100));
 }
 
 TEST_F(FileStream, OpenFailuresCarryTheName) {
@@ -168,12 +169,14 @@ TEST_F(FileStream, OpenFailuresCarryTheName) {
   EXPECT_EQ(empty.code, eNoFilename);
   EXPECT_FALSE(empty.fileException);
 
-  EXPECT_EQ(thrownBy([&] { openWrite("exists.bin", OdFile::kWrite, OdFile::kCreateNew)->close(); }).code,
-            eOk);
+  EXPECT_EQ(
+      thrownBy([&] { openWrite("exists.bin", OdFile::kWrite, OdFile::kCreateNew)->close(); }).code,
+      eOk);
   EXPECT_EQ(thrownBy([&] { openWrite("exists.bin", OdFile::kWrite, OdFile::kCreateNew); }).code,
             eCantOpenFile);
-  EXPECT_EQ(thrownBy([&] { openWrite("absent.bin", OdFile::kWrite, OdFile::kTruncateExisting); }).code,
-            eCantOpenFile);
+  EXPECT_EQ(
+      thrownBy([&] { openWrite("absent.bin", OdFile::kWrite, OdFile::kTruncateExisting); }).code,
+      eCantOpenFile);
   EXPECT_EQ(thrownBy([&] { openWrite("bad.bin", OdFile::kWrite, 6); }).code, eCantOpenFile);
   EXPECT_FALSE(fs::exists(path("bad.bin")));
   // A folder is not a file.
@@ -297,7 +300,8 @@ TEST_F(FileStream, BufferedBytesFollowSeeksAndCuts) {
 
   // Reading writes the buffer out first.
   out->seek(8, OdSeek::kFromStart);
-  EXPECT_EQ(readBytes(*out, 5), (std::vector<OdUInt8>{bytes[8], bytes[9], bytes[0], bytes[1], bytes[2]}));
+  EXPECT_EQ(readBytes(*out, 5),
+            (std::vector<OdUInt8>{bytes[8], bytes[9], bytes[0], bytes[1], bytes[2]}));
   EXPECT_EQ(thrownBy([&] { out->getByte(); }).code, eUnexpectedEndOfFile);
 
   OdMemoryStreamPtr copy = OdMemoryStreamImpl<OdMemoryStream>::createObject();
@@ -373,9 +377,7 @@ TEST_F(FileStream, NamesReachTheSystemAsUtf8WithEitherSeparator) {
 
 TEST_F(FileStream, PositionsAndSizesBeyond4GiB) {
   constexpr OdUInt64 kSize = (OdUInt64(1) << 32) + 16;
-  {
-    std::ofstream touch(path("large.bin"));
-  }
+  { std::ofstream touch(path("large.bin")); }
   std::error_code error;
   fs::resize_file(path("large.bin"), kSize, error);
   if (error)

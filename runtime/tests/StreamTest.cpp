@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -154,7 +154,8 @@ TEST_F(Stream, MemoryStreamNameHoldsItsAddress) {
   char expected[64];
   std::snprintf(expected, sizeof expected, "MemoryStream0x%016llX.TMP",
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(first.get())));
-  EXPECT_EQ(first->fileName(), OdString(std::u16string(expected, expected + std::strlen(expected)).c_str()));
+  EXPECT_EQ(first->fileName(),
+            OdString(std::u16string(expected, expected + std::strlen(expected)).c_str()));
   EXPECT_NE(first->fileName(), second->fileName());
 
   OdMemoryStreamImpl<OdMemoryStreamDummyBase> embedded;
@@ -248,7 +249,9 @@ TEST_F(Stream, ReservedPagesAreFilledInOrder) {
   EXPECT_EQ(stream->length(), 0u);
   const auto bytes = pattern(300);
   stream->putBytes(bytes.data(), 128);
-  // At the end, with reserved pages after it: the position is at the start of a reserved page.
+  // Back to the end, with reserved pages after it: the position is at the start of a reserved
+  // page, which becomes current.
+  stream->rewind();
   EXPECT_EQ(stream->seek(0, OdSeek::kFromEnd), 128u);
   stream->putBytes(bytes.data() + 128, 172);
   EXPECT_EQ(stream->reserve(0), 1024u);

@@ -8,6 +8,7 @@
 #include "runtime/OdString.h"
 #include "runtime/RxClass.h"
 #include "runtime/RxDictionary.h"
+#include "runtime/RxInit.h"
 #include "runtime/RxModule.h"
 #include "runtime/RxObjectImpl.h"
 #include "runtime/internal/RxInit.h"
@@ -17,13 +18,37 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
-// Messages formatted exactly as the host's services will format them.
+// Messages formatted exactly as the host's services will format them; modules found in the
+// static module table; warnings kept for the tests to read.
 class OdTestSystemServices : public OdRxSystemServices {
 public:
+  using OdRxSystemServices::formatMessage;
+  using OdRxSystemServices::warning;
+
   OdString formatMessage(OdUInt32 code, const OdFormatArg* args, std::size_t argCount) override {
     return odrxFormatResultMessage(code, args, argCount);
   }
+  OdRxModule* loadModuleLib(const OdString& moduleName, bool silent) override {
+    const OdRxStaticModuleEntry* entry = odrxFindStaticModule(moduleName);
+    if (entry && entry->entryPoint)
+      return entry->entryPoint(moduleName);
+    if (!silent)
+      throw OdError_FileNotFound(moduleName);
+    return nullptr;
+  }
+  void unloadModuleLib(OdRxModule* module) override { module->deleteModule(); }
+  OdString appModuleName(const OdString& applicationName) override {
+    OdString name = applicationName;
+    name.trimLeadingSpaces();
+    name.trimTrailingSpaces();
+    name += u".tx";
+    return name;
+  }
+  void warning(const char*, const OdString& text) override { m_warnings.push_back(text); }
+
+  std::vector<OdString> m_warnings;
 };
 
 // Installs the test system services for the life of the scope.
@@ -74,6 +99,26 @@ public:
 private:
   OdTestServicesScope m_services;
   OdRxDictionaryPtr m_classDictionary;
+};
+
+// Starts the run time on the test services for the life of the scope and stops it at the end; a
+// stop that fails there is a test failure.
+class OdTestStartedRuntime {
+public:
+  OdTestStartedRuntime() { odrxStartRuntime(&OdTestServicesScope::services()); }
+  ~OdTestStartedRuntime() {
+    try {
+      odrxStopRuntime();
+    } catch (const OdError& error) {
+      ADD_FAILURE() << "odrxStopRuntime failed: code " << static_cast<int>(error.code());
+    }
+  }
+  OdTestStartedRuntime(const OdTestStartedRuntime&) = delete;
+  OdTestStartedRuntime& operator=(const OdTestStartedRuntime&) = delete;
+
+  static OdTestSystemServices& services() {
+    return static_cast<OdTestSystemServices&>(OdTestServicesScope::services());
+  }
 };
 
 // UTF-16 text for test output: ASCII as it is, every other code unit as \uXXXX.

@@ -121,7 +121,9 @@ DWORD errorFromErrno(int error) {
   }
 }
 
-void setErrnoError() { SetLastError(errorFromErrno(errno)); }
+void setErrnoError() {
+  SetLastError(errorFromErrno(errno));
+}
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf8FromUtf16(LPCWSTR text) {
@@ -323,10 +325,11 @@ DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD mo
   if (!fileEntry(file, entry))
     return INVALID_SET_FILE_POINTER;
   const std::int64_t distance =
-      distanceHigh ? static_cast<std::int64_t>(
-                         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
-                         static_cast<std::uint32_t>(distanceLow))
-                   : static_cast<std::int64_t>(distanceLow);
+      distanceHigh
+          ? static_cast<std::int64_t>(
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
+                static_cast<std::uint32_t>(distanceLow))
+          : static_cast<std::int64_t>(distanceLow);
   std::int64_t base = 0;
   if (moveMethod == FILE_CURRENT) {
     base = ::lseek(entry.fd, 0, SEEK_CUR);
@@ -341,8 +344,7 @@ DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD mo
     setErrnoError();
     return INVALID_SET_FILE_POINTER;
   }
-  if ((distance < 0 && base + distance < 0) ||
-      (distance > 0 && base > INT64_MAX - distance)) {
+  if ((distance < 0 && base + distance < 0) || (distance > 0 && base > INT64_MAX - distance)) {
     SetLastError(distance < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
@@ -509,8 +511,7 @@ void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD
     return nullptr;
   }
   const std::uint64_t size = bytesToMap != 0 ? bytesToMap : entry.mappingSize - offset;
-  void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, entry.fd,
-                      static_cast<off_t>(offset));
+  void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, entry.fd, static_cast<off_t>(offset));
   if (view == MAP_FAILED) {
     setErrnoError();
     return nullptr;

@@ -11,7 +11,8 @@
 struct HANDLE__;
 using HANDLE = HANDLE__*;
 // All bits set, as on Windows; never a valid id.
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~static_cast<std::uintptr_t>(0));
+inline HANDLE const INVALID_HANDLE_VALUE =
+    reinterpret_cast<HANDLE>(~static_cast<std::uintptr_t>(0));
 
 struct SECURITY_ATTRIBUTES;
 struct OVERLAPPED;

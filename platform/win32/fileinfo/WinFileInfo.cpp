@@ -13,11 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// <sys/stat.h> brought the macros back; this file uses the Linux fields by their real names.
-#undef st_atime
-#undef st_mtime
-#undef st_ctime
-
 namespace {
 
 // Seconds from 1 January 1601 to 1 January 1970.
@@ -182,6 +177,17 @@ struct Search {
   std::string pattern; // fnmatch pattern of the names
 };
 
+// Windows patterns know only * and ?: brackets match themselves.
+std::string fnmatchPattern(const std::string& windowsPattern) {
+  std::string pattern;
+  for (const char ch : windowsPattern) {
+    if (ch == '[' || ch == ']')
+      pattern += '\\';
+    pattern += ch;
+  }
+  return pattern;
+}
+
 // The open searches. Ids are taken from a range of their own, apart from the file handles.
 class SearchTable {
 public:
@@ -228,7 +234,7 @@ SearchTable& searches() {
 // Reads entries until one matches; false at the end of the folder.
 bool nextMatch(const Search& search, WIN32_FIND_DATAW& data) {
   while (const dirent* entry = ::readdir(search.directory)) {
-    if (::fnmatch(search.pattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_NOESCAPE) != 0)
+    if (::fnmatch(search.pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0)
       continue;
     FileStatus status;
     if (!statFile(search.folder + entry->d_name, status))
@@ -257,14 +263,13 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     if (search.folder.back() == '\\')
       search.folder.back() = '/';
   }
-  search.pattern = path.substr(separator == std::string::npos ? 0 : separator + 1);
-  if (search.pattern.empty()) {
+  const std::string namePattern = path.substr(separator == std::string::npos ? 0 : separator + 1);
+  if (namePattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   // "*.*" matches names without a dot too, as on Windows.
-  if (search.pattern == "*.*")
-    search.pattern = "*";
+  search.pattern = namePattern == "*.*" ? std::string("*") : fnmatchPattern(namePattern);
   search.directory = ::opendir(search.folder.empty() ? "." : search.folder.c_str());
   if (!search.directory) {
     SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);

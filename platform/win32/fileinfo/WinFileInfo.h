@@ -10,13 +10,14 @@
 
 #include <cstdint>
 
-// glibc's <sys/stat.h> spells these member names as macros over its own time fields; the
-// Windows structure below needs the plain names.
-#ifdef st_atime
+// glibc's <sys/stat.h> spells these member names as macros over its own time fields, and the
+// Windows structure below needs the plain names. The header is taken in here, once, and the
+// macros dropped, so a later include of it changes nothing; in a file that includes this header,
+// Linux's struct stat reads its times as st_mtim.tv_sec and so on.
+#include <sys/stat.h>
 #undef st_atime
 #undef st_mtime
 #undef st_ctime
-#endif
 
 // 100-nanosecond intervals since 1 January 1601 (UTC).
 struct FILETIME {

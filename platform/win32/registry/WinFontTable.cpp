@@ -26,6 +26,16 @@ struct FontSetDeleter {
 struct PatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+
+// A configuration of our own, released when done: the process-wide one is never freed, and
+// what it holds would count as leaked.
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+Config loadConfig() {
+  return Config(FcInitLoadConfigAndFonts());
+}
 
 std::u16string utf16(const std::string& text) {
   std::u16string out;
@@ -125,10 +135,13 @@ struct Candidate {
 } // namespace
 
 std::vector<RegStringValue> fontValuesFromFontconfig() {
+  const Config config = loadConfig();
+  if (!config)
+    return {};
   std::unique_ptr<FcPattern, PatternDeleter> all(FcPatternCreate());
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, FC_WEIGHT,
                                           FC_SLANT, FC_FONTFORMAT, nullptr);
-  std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, all.get(), objects));
+  std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(config.get(), all.get(), objects));
   FcObjectSetDestroy(objects);
   if (!set)
     return {};
@@ -181,15 +194,18 @@ std::vector<RegStringValue> fontValuesFromFontconfig() {
 }
 
 std::vector<RegStringValue> fontSubstitutesFromFontconfig() {
+  const Config config = loadConfig();
+  if (!config)
+    return {};
   std::vector<RegStringValue> values;
   for (const char* windowsFace : kWindowsFaces) {
     std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(windowsFace));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
     std::unique_ptr<FcPattern, PatternDeleter> match(
-        FcFontMatch(nullptr, pattern.get(), &result));
+        FcFontMatch(config.get(), pattern.get(), &result));
     if (!match || !isTrueType(match.get()))
       continue;
     const std::string family = windowsFamily(match.get());

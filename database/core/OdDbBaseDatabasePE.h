@@ -1,0 +1,12 @@
+#pragma once
+// OdDbBaseDatabasePE: the protocol extension of the database class through which code that does not
+// know the database's own interface works with a database. The database attaches its
+// implementation; its operations come with the database.
+
+#include "runtime/RxObject.h"
+
+class OdDbBaseDatabasePE : public OdRxObject {
+  ODRX_DECLARE_MEMBERS(OdDbBaseDatabasePE);
+};
+
+using OdDbBaseDatabasePEPtr = OdSmartPtr<OdDbBaseDatabasePE>;

@@ -1,0 +1,11 @@
+#pragma once
+// OdDbBaseLayerPE: the protocol extension of the layer table record class. The database attaches
+// its implementation; its operations come with the database.
+
+#include "runtime/RxObject.h"
+
+class OdDbBaseLayerPE : public OdRxObject {
+  ODRX_DECLARE_MEMBERS(OdDbBaseLayerPE);
+};
+
+using OdDbBaseLayerPEPtr = OdSmartPtr<OdDbBaseLayerPE>;

@@ -1,0 +1,11 @@
+#pragma once
+// OdDbBaseLayoutPE: the protocol extension of the layout class. The database attaches its
+// implementation; its operations come with the database.
+
+#include "runtime/RxObject.h"
+
+class OdDbBaseLayoutPE : public OdRxObject {
+  ODRX_DECLARE_MEMBERS(OdDbBaseLayoutPE);
+};
+
+using OdDbBaseLayoutPEPtr = OdSmartPtr<OdDbBaseLayoutPE>;

@@ -1,0 +1,36 @@
+#pragma once
+// Root of the 3d spline implementations (the polyline among them). It holds no data; its
+// spline queries report not implemented for classes that do not provide them.
+
+#include "geometry/OdGeKnotVector.h"
+#include "geometry/internal/OdGeCurve3dImpl.h"
+
+class OdGeSplineEnt3dImpl : public OdGeCurve3dImpl {
+public:
+  OdGeSplineEnt3dImpl() = default;
+  OdGeSplineEnt3dImpl(const OdGeSplineEnt3dImpl&) = default;
+  // Copies the curve part unless the other object is this one.
+  OdGeSplineEnt3dImpl& operator=(const OdGeSplineEnt3dImpl& other);
+
+  bool isKindOf(OdGeEntityKind kind) const override;
+  OdGeEntityKind type() const override;
+
+  // Each reports not implemented and answers false, 0, the origin, an empty knot vector or this
+  // object.
+  virtual bool isRational() const;
+  virtual int degree() const;
+  virtual int order() const;
+  virtual int numKnots() const;
+  virtual OdGeKnotVector knots() const;
+  virtual int numControlPoints() const;
+  virtual int continuityAtKnot(int index, const OdGeTol& tol) const;
+  virtual double startParam() const;
+  virtual double endParam() const;
+  virtual OdGePoint3d startPoint() const;
+  virtual OdGePoint3d endPoint() const;
+  virtual bool hasFitData() const;
+  virtual double knotAt(int index) const;
+  virtual OdGeSplineEnt3dImpl& setKnotAt(int index, double value);
+  virtual OdGePoint3d controlPointAt(int index) const;
+  virtual OdGeSplineEnt3dImpl& setControlPointAt(int index, const OdGePoint3d& point);
+};

@@ -1,0 +1,11 @@
+#include "graphics/system/OdGsDevice.h"
+
+#include "runtime/OdDToStr.h"
+#include "runtime/RxRootClasses.h"
+
+ODRX_DEFINE_SLOT_MEMBERS(OdGsDevice, OdRxObject, odrxGsDeviceClass)
+
+void OdGsDevice::onSize(const OdGsDCRectDouble& outputRect) {
+  const auto rounded = odrxRoundRect(outputRect.x0, outputRect.y0, outputRect.x1, outputRect.y1);
+  onSize(OdGsDCRect{rounded[0], rounded[1], rounded[2], rounded[3]});
+}

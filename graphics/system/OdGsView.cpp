@@ -1,0 +1,18 @@
+#include "graphics/system/OdGsView.h"
+
+#include "runtime/OdDToStr.h"
+#include "runtime/RxRootClasses.h"
+
+ODRX_DEFINE_SLOT_MEMBERS(OdGsView, OdRxObject, odrxGsViewClass)
+
+void OdGsView::setViewport(const OdGsDCRect& screenRect) {
+  setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0),
+                               double(screenRect.x1), double(screenRect.y1)});
+}
+
+void OdGsView::getViewport(OdGsDCRect& screenRect) const {
+  OdGsDCRectDouble exact;
+  getViewport(exact);
+  const auto rounded = odrxRoundRect(exact.x0, exact.y0, exact.x1, exact.y1);
+  screenRect = OdGsDCRect{rounded[0], rounded[1], rounded[2], rounded[3]};
+}

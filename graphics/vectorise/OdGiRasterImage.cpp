@@ -1,0 +1,5 @@
+#include "graphics/vectorise/OdGiRasterImage.h"
+
+#include "runtime/RxRootClasses.h"
+
+ODRX_DEFINE_SLOT_MEMBERS(OdGiRasterImage, OdRxObject, odrxGiRasterImageClass)

@@ -1,0 +1,7 @@
+#pragma once
+// Thread ids as Windows hands them out: a number unique among the running threads.
+
+#include "platform/win32/WinTypes.h"
+
+// The kernel's id of the calling thread (gettid).
+DWORD GetCurrentThreadId();
