@@ -53,9 +53,9 @@ double deriv1(const OdGeKnotVector& knots, int i, int p, double x) {
   if (const double left = spanOrZero(knots, i, i + p); left != 0.0)
     value += (basis(knots, i, p - 1, x) + deriv1(knots, i, p - 1, x) * (x - knots[i])) / left;
   if (const double right = spanOrZero(knots, i + 1, i + p + 1); right != 0.0)
-    value += (deriv1(knots, i + 1, p - 1, x) * (knots[i + p + 1] - x) -
-              basis(knots, i + 1, p - 1, x)) /
-             right;
+    value +=
+        (deriv1(knots, i + 1, p - 1, x) * (knots[i + p + 1] - x) - basis(knots, i + 1, p - 1, x)) /
+        right;
   return value;
 }
 
@@ -64,8 +64,8 @@ double deriv2(const OdGeKnotVector& knots, int i, int p, double x) {
     return 0.0;
   double value = 0.0;
   if (const double left = spanOrZero(knots, i, i + p); left != 0.0)
-    value += (2.0 * deriv1(knots, i, p - 1, x) + deriv2(knots, i, p - 1, x) * (x - knots[i])) /
-             left;
+    value +=
+        (2.0 * deriv1(knots, i, p - 1, x) + deriv2(knots, i, p - 1, x) * (x - knots[i])) / left;
   if (const double right = spanOrZero(knots, i + 1, i + p + 1); right != 0.0)
     value += (deriv2(knots, i + 1, p - 1, x) * (knots[i + p + 1] - x) -
               2.0 * deriv1(knots, i + 1, p - 1, x)) /
@@ -91,8 +91,7 @@ template <class SamePlace>
 OdGeVector3d edgeVector(const OdGePoint3dArray& points, int uCount, int vCount, int i, int j,
                         int di, int dj, SamePlace samePlace) {
   const OdGePoint3d& from = points[OdUInt32(i * vCount + j)];
-  for (int k = i + di, l = j + dj; k >= 0 && k < uCount && l >= 0 && l < vCount;
-       k += di, l += dj) {
+  for (int k = i + di, l = j + dj; k >= 0 && k < uCount && l >= 0 && l < vCount; k += di, l += dj) {
     const OdGeVector3d edge = points[OdUInt32(k * vCount + l)] - from;
     if (!samePlace(edge))
       return edge;
@@ -175,8 +174,7 @@ int odgeBasisFunctionDerivs(const OdGeKnotVector& knots, double x, int p, int n,
     double saved = 0.0;
     for (int r = 0; r < j; ++r) {
       work[j][r] = right[r + 1] + left[j - r];
-      const double temp =
-          std::fabs(work[j][r]) > kZeroKnotSpan ? work[r][j - 1] / work[j][r] : 0.0;
+      const double temp = std::fabs(work[j][r]) > kZeroKnotSpan ? work[r][j - 1] / work[j][r] : 0.0;
       work[r][j] = saved + right[r + 1] * temp;
       saved = left[j - r] * temp;
     }

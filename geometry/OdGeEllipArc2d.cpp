@@ -92,8 +92,8 @@ void OdGeEllipArc2dImpl::getGeomExtents(OdGeExtents2d& extents) const {
   // Each coordinate is extreme where its derivative vanishes: at the angle below and half a turn
   // from it.
   for (unsigned int axis = 0; axis < 2; ++axis) {
-    const double extreme = std::atan2(m_minorRadius * m_minorAxis[axis],
-                                      m_majorRadius * m_majorAxis[axis]);
+    const double extreme =
+        std::atan2(m_minorRadius * m_minorAxis[axis], m_majorRadius * m_majorAxis[axis]);
     for (double base : {extreme, extreme + kPi}) {
       // The first time the arc reaches that angle; later turns give the same point.
       const double param = base + std::ceil((start - base) / kTwoPi) * kTwoPi;

@@ -31,7 +31,6 @@ bool isCurved(double bulge, double threshold) {
 struct ChainSegment {
   OdGePoint2d start;
   OdGePoint2d end;
-  double bulge = 0.0;
   // The ends are equal within the global tolerance: the segment has no length and no arc.
   bool degenerate = false;
   double length = 0.0;
@@ -72,12 +71,11 @@ public:
     ChainSegment result;
     result.start = m_points[k];
     result.end = m_points[(k + 1) % vertexCount()];
-    result.bulge = bulgeAt(k);
     result.degenerate = result.start.isEqualTo(result.end, OdGeContext::tol);
     if (result.degenerate)
       return result;
-    if (isCurved(result.bulge, curvedThreshold)) {
-      result.arc.emplace(result.start, result.end, result.bulge, /*isBulgeHeight=*/false);
+    if (const double bulge = bulgeAt(k); isCurved(bulge, curvedThreshold)) {
+      result.arc.emplace(result.start, result.end, bulge, /*isBulgeHeight=*/false);
       result.length = result.radius() * result.sweep();
     } else {
       result.length = result.start.distanceTo(result.end);
@@ -280,8 +278,7 @@ OdGeEntity2dImpl& OdGePolyline2dImpl::transformBy(const OdGeMatrix2d& matrix) {
   for (OdGePoint2d& point : m_points)
     point.transformBy(matrix);
   // A mirroring turns every arc the other way: the images of the x and y axes swap orientation.
-  const double orientation =
-      matrix(0, 0) * matrix(1, 1) - matrix(1, 0) * matrix(0, 1);
+  const double orientation = matrix(0, 0) * matrix(1, 1) - matrix(1, 0) * matrix(0, 1);
   if (orientation < 0.0)
     for (double& bulge : m_bulges)
       bulge = -bulge;

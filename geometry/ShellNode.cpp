@@ -32,8 +32,8 @@ bool isOnEdge(const OdGePoint2d& point, const OdGePoint2d& a, const OdGePoint2d&
 OdInt32 firstDecidingVertex(const ShellNode& shell, const ShellNode& other,
                             const OdGePoint2dArray& points, const OdGeTol& tol) {
   for (OdUInt32 k = 0; k < shell.vertexIndices.length(); ++k) {
-    const OdInt32 position =
-        odgePointInOutline(vertexAt(shell.vertexIndices, k, points), other.vertexIndices, points, tol);
+    const OdInt32 position = odgePointInOutline(vertexAt(shell.vertexIndices, k, points),
+                                                other.vertexIndices, points, tol);
     if (position != kOnOutline)
       return position;
   }

@@ -7,7 +7,7 @@
 
 class ShellNode;
 using ShellNodePtr = OdSmartPtr<ShellNode>;
-using OdRxObjectPtrArray = OdArray<OdRxObjectPtr>;
+using OdRxObjectPtrArray = OdArray<OdRxObjectPtr, OdObjectsAllocator<OdRxObjectPtr>>;
 
 class ShellNode : public OdRxObject {
 public:

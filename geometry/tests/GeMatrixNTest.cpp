@@ -301,11 +301,8 @@ TEST(GeScale3d, IsUniformComparesMagnitudes) {
     bool uniform;
   };
   const Row rows[] = {
-      {{2, -2, 2}, true},
-      {{2, 2, 2 + 1e-9}, false},
-      {{2, 2, 2 + 1e-11}, true},
-      {{-1, -1, -1}, true},
-      {{1, 2, 1}, false},
+      {{2, -2, 2}, true},   {{2, 2, 2 + 1e-9}, false}, {{2, 2, 2 + 1e-11}, true},
+      {{-1, -1, -1}, true}, {{1, 2, 1}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scale.sz);

@@ -430,8 +430,8 @@ TEST(GeSegmentChain2d, HasBulgesAboveTheThreshold) {
     std::vector<double> bulges;
     bool expected;
   };
-  const Row rows[] = {{{}, false}, {{0.0, 1e-10, -1e-10}, false}, {{0.0, -2e-10}, true},
-                      {{0.5}, true}};
+  const Row rows[] = {
+      {{}, false}, {{0.0, 1e-10, -1e-10}, false}, {{0.0, -2e-10}, true}, {{0.5}, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bulges.size());
     OdGeSegmentChain2d chain;
@@ -506,8 +506,8 @@ TEST(GePointOnCurve2d, MissingCurveAndOperations) {
                          u"kPointOnCurve2d");
   expectGeNotImplemented([&] { point.isSingular(); }, u"OdGePointOnCurve2dImpl::isSingular",
                          u"kPointOnCurve2d");
-  expectGeNotImplemented([&] { point.curvature(0.5, value); },
-                         u"OdGePointOnCurve2dImpl::curvature", u"kPointOnCurve2d");
+  expectGeNotImplemented([&] { point.curvature(0.5, value); }, u"OdGePointOnCurve2dImpl::curvature",
+                         u"kPointOnCurve2d");
   EXPECT_EQ(point.parameter(), 0.5);
   expectGeNotImplemented([&] { point.transformBy(OdGeMatrix2d()); },
                          u"OdGeEntity2dImpl::transformBy", u"kPointOnCurve2d");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 

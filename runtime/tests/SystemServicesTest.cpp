@@ -441,9 +441,6 @@ TEST_F(SystemServices, OtherOutputGetsTheAnsiForm) {
   std::ifstream in(path, std::ios::binary);
   const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ::unlink(path);
-  DWORD written = 0;
-  if (printed.empty() && !WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "", 0, &written, nullptr))
-    GTEST_SKIP() << "WriteFile does not take the standard handles yet";
   // Code page 936, the default.
   EXPECT_EQ(printed, "------- Started \xB6\xC1\xC8\xA1\n");
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/file/WinFile.h"
 
+#include "platform/win32/console/WinConsole.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -285,6 +287,9 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* bytesRead,
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* bytesWritten,
                OVERLAPPED* /*overlapped*/) {
+  // The standard handles live in the console layer's table, not in the file table.
+  if (IsStdHandle(file))
+    return WriteStdHandle(file, buffer, count, bytesWritten);
   if (bytesWritten)
     *bytesWritten = 0;
   HandleEntry entry;
