@@ -266,9 +266,8 @@ void OdGeCircArc2dImpl::appendSamplePoints(double fromParam, double toParam, dou
   params->append(lastParam);
 }
 
-bool OdGeCircArc2dImpl::intersectWith(const OdGeCircArc2dImpl& arc, int& count,
-                                      OdGePoint2d& point1, OdGePoint2d& point2,
-                                      const OdGeTol& tol) const {
+bool OdGeCircArc2dImpl::intersectWith(const OdGeCircArc2dImpl& arc, int& count, OdGePoint2d& point1,
+                                      OdGePoint2d& point2, const OdGeTol& tol) const {
   count = 0;
   point1 = OdGePoint2d::kOrigin;
   point2 = OdGePoint2d::kOrigin;
@@ -367,8 +366,8 @@ bool OdGeCircArc2dImpl::intersectWith(const OdGeLinearEnt2dImpl& line, int& coun
   return true;
 }
 
-bool OdGeCircArc2dImpl::tangent(const OdGePoint2d& point, OdGeLine2dImpl& line,
-                                const OdGeTol& tol, OdGeStatus& status) const {
+bool OdGeCircArc2dImpl::tangent(const OdGePoint2d& point, OdGeLine2dImpl& line, const OdGeTol& tol,
+                                OdGeStatus& status) const {
   const OdGeVector2d offset = point - m_center;
   const double offsetLength = offset.length();
   const double difference = offsetLength - m_radius;
@@ -468,9 +467,9 @@ OdGeCircArc2dImpl& OdGeCircArc2dImpl::set(const OdGeCurve2dImpl& curve1,
   const bool linear1 = curve1.isKindOf(kLinearEnt2d);
   const bool linear2 = curve2.isKindOf(kLinearEnt2d);
   if (arc1 && arc2) {
-    success = setTangentToArcs(static_cast<const OdGeCircArc2dImpl&>(curve1),
-                               static_cast<const OdGeCircArc2dImpl&>(curve2), radius, param1,
-                               param2);
+    success =
+        setTangentToArcs(static_cast<const OdGeCircArc2dImpl&>(curve1),
+                         static_cast<const OdGeCircArc2dImpl&>(curve2), radius, param1, param2);
   } else if (arc1 && linear2) {
     success = setTangentToArcAndLine(static_cast<const OdGeCircArc2dImpl&>(curve1),
                                      static_cast<const OdGeLinearEnt2dImpl&>(curve2), radius,
@@ -480,9 +479,9 @@ OdGeCircArc2dImpl& OdGeCircArc2dImpl::set(const OdGeCurve2dImpl& curve1,
                                      static_cast<const OdGeLinearEnt2dImpl&>(curve1), radius,
                                      param2, param1);
   } else if (linear1 && linear2) {
-    success = setTangentToLines(static_cast<const OdGeLinearEnt2dImpl&>(curve1),
-                                static_cast<const OdGeLinearEnt2dImpl&>(curve2), radius, param1,
-                                param2);
+    success =
+        setTangentToLines(static_cast<const OdGeLinearEnt2dImpl&>(curve1),
+                          static_cast<const OdGeLinearEnt2dImpl&>(curve2), radius, param1, param2);
   }
   return *this;
 }
@@ -550,9 +549,8 @@ bool OdGeCircArc2dImpl::setTangentToArcAndLine(const OdGeCircArc2dImpl& arc,
     side.negate();
   const OdGePoint2d foot = line.evalPoint(line.paramOf(arc.m_center, global));
   const double distance = (arc.m_center - foot).length();
-  const OdGeCircArc2dImpl carrier(arc.m_center,
-                                  distance > radius ? arc.m_radius - radius
-                                                    : arc.m_radius + radius);
+  const OdGeCircArc2dImpl carrier(arc.m_center, distance > radius ? arc.m_radius - radius
+                                                                  : arc.m_radius + radius);
   const std::unique_ptr<OdGeLinearEnt2dImpl> moved = movedCopy(line, side * size);
   if (!moved)
     return false;
@@ -589,7 +587,8 @@ bool OdGeCircArc2dImpl::setTangentToArcAndLine(const OdGeCircArc2dImpl& arc,
   if (!toContact.isZeroLength())
     m_refVec = toContact;
   else
-    m_refVec = radius > kNegligible ? unitOf(center - arc.m_center) : -unitOf(center - arc.m_center);
+    m_refVec =
+        radius > kNegligible ? unitOf(center - arc.m_center) : -unitOf(center - arc.m_center);
   m_startAngle = 0.0;
   m_sweep = kTwoPi;
   setAngles(0.0, paramOf(lineContact, global));
@@ -698,9 +697,9 @@ OdGeCircArc2dImpl& OdGeCircArc2dImpl::set(const OdGePoint2d& point1, const OdGeP
   return *this;
 }
 
-OdGeCircArc2dImpl& OdGeCircArc2dImpl::set(const OdGePoint2d& center, double radius,
-                                          double startAng, double endAng,
-                                          const OdGeVector2d& refVec, bool isClockwise) {
+OdGeCircArc2dImpl& OdGeCircArc2dImpl::set(const OdGePoint2d& center, double radius, double startAng,
+                                          double endAng, const OdGeVector2d& refVec,
+                                          bool isClockwise) {
   m_center = center;
   m_radius = radius;
   m_refVec = refVec.normal();
@@ -788,8 +787,7 @@ bool OdGeCircArc2d::intersectWith(const OdGeCircArc2d& arc, int& count, OdGePoin
 bool OdGeCircArc2d::intersectWith(const OdGeLinearEnt2d& line, int& count, OdGePoint2d& point1,
                                   OdGePoint2d& point2, const OdGeTol& tol) const {
   return arcImpl(*this).intersectWith(
-      OdGeEntityPriv::implAs<OdGeLinearEnt2dImpl>(line, kLinearEnt2d), count, point1, point2,
-      tol);
+      OdGeEntityPriv::implAs<OdGeLinearEnt2dImpl>(line, kLinearEnt2d), count, point1, point2, tol);
 }
 
 bool OdGeCircArc2d::tangent(const OdGePoint2d& point, OdGeLine2d& line, const OdGeTol& tol,
@@ -798,10 +796,8 @@ bool OdGeCircArc2d::tangent(const OdGePoint2d& point, OdGeLine2d& line, const Od
                                 status);
 }
 
-bool OdGeCircArc2d::tangent(const OdGePoint2d& point, OdGeLine2d& line,
-                            const OdGeTol& tol) const {
-  return arcImpl(*this).tangent(point, OdGeEntityPriv::implAs<OdGeLine2dImpl>(line, kLine2d),
-                                tol);
+bool OdGeCircArc2d::tangent(const OdGePoint2d& point, OdGeLine2d& line, const OdGeTol& tol) const {
+  return arcImpl(*this).tangent(point, OdGeEntityPriv::implAs<OdGeLine2dImpl>(line, kLine2d), tol);
 }
 
 bool OdGeCircArc2d::isInside(const OdGePoint2d& point, const OdGeTol& tol) const {

@@ -24,8 +24,8 @@ public:
   OdGeCircArc2d& operator=(const OdGeCircArc2d& arc);
 
   // The points common to both arcs (count 0 to 2); false for none and for two equal circles.
-  bool intersectWith(const OdGeCircArc2d& arc, int& count, OdGePoint2d& point1,
-                     OdGePoint2d& point2, const OdGeTol& tol = OdGeContext::tol) const;
+  bool intersectWith(const OdGeCircArc2d& arc, int& count, OdGePoint2d& point1, OdGePoint2d& point2,
+                     const OdGeTol& tol = OdGeContext::tol) const;
   // A line or ray counts as its whole carrier line; a segment keeps its ends.
   bool intersectWith(const OdGeLinearEnt2d& line, int& count, OdGePoint2d& point1,
                      OdGePoint2d& point2, const OdGeTol& tol = OdGeContext::tol) const;

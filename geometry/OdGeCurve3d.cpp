@@ -450,8 +450,7 @@ void OdGeCurve3dImpl::getSamplePoints(double fromParam, double toParam, double a
 }
 
 void OdGeCurve3dImpl::appendSamplePoints(const OdGeInterval* range, double approxEps,
-                                         OdGePoint3dArray& points,
-                                         OdGeDoubleArray* params) const {
+                                         OdGePoint3dArray& points, OdGeDoubleArray* params) const {
   OdGeInterval ownRange(kRangeTolerance);
   if (!range) {
     getInterval(ownRange);
@@ -493,8 +492,7 @@ void OdGeCurve3dImpl::appendSamplePoints(int count, OdGePoint3dArray& points,
 }
 
 void OdGeCurve3dImpl::appendSamplePoints(double fromParam, double toParam, double approxEps,
-                                         OdGePoint3dArray& points,
-                                         OdGeDoubleArray* params) const {
+                                         OdGePoint3dArray& points, OdGeDoubleArray* params) const {
   if (approxEps == 0.0)
     approxEps = kZeroApproxEps;
   points.append(evalPoint(fromParam));
@@ -605,8 +603,8 @@ OdGePoint3d OdGeCurve3d::projClosestPointTo(const OdGeCurve3d& curve,
                                             const OdGeVector3d& projectDirection,
                                             OdGePoint3d& pointOnOtherCurve,
                                             const OdGeTol& tol) const {
-  return curveImpl(*this).projClosestPointTo(curveImpl(curve), projectDirection,
-                                             pointOnOtherCurve, tol);
+  return curveImpl(*this).projClosestPointTo(curveImpl(curve), projectDirection, pointOnOtherCurve,
+                                             tol);
 }
 
 void OdGeCurve3d::getProjClosestPointTo(const OdGePoint3d& point,
@@ -622,8 +620,8 @@ void OdGeCurve3d::getProjClosestPointTo(const OdGeCurve3d& curve,
                                         OdGePointOnCurve3d& pointOnOtherCurve,
                                         const OdGeTol& tol) const {
   curveImpl(*this).getProjClosestPointTo(curveImpl(curve), projectDirection,
-                                         pointImpl(pointOnThisCurve),
-                                         pointImpl(pointOnOtherCurve), tol);
+                                         pointImpl(pointOnThisCurve), pointImpl(pointOnOtherCurve),
+                                         tol);
 }
 
 bool OdGeCurve3d::getNormalPoint(const OdGePoint3d& point, OdGePointOnCurve3d& pointOnCurve,
@@ -648,8 +646,7 @@ OdGeBoundBlock3d OdGeCurve3d::orthoBoundBlock(const OdGeInterval& range) const {
 }
 
 OdGeEntity3d* OdGeCurve3d::project(const OdGePlane& projectionPlane,
-                                   const OdGeVector3d& projectDirection,
-                                   const OdGeTol& tol) const {
+                                   const OdGeVector3d& projectDirection, const OdGeTol& tol) const {
   return curveImpl(*this).project(planeImpl(projectionPlane), projectDirection, tol);
 }
 
@@ -688,8 +685,7 @@ bool OdGeCurve3d::isLinear(OdGeLine3d& line, const OdGeTol& tol) const {
   return curveImpl(*this).isLinear(lineImpl(line), tol);
 }
 
-bool OdGeCurve3d::isCoplanar(const OdGeCurve3d& curve, OdGePlane& plane,
-                             const OdGeTol& tol) const {
+bool OdGeCurve3d::isCoplanar(const OdGeCurve3d& curve, OdGePlane& plane, const OdGeTol& tol) const {
   return curveImpl(*this).isCoplanar(curveImpl(curve), planeImpl(plane), tol);
 }
 
@@ -779,8 +775,7 @@ void OdGeCurve3d::getSamplePoints(double fromParam, double toParam, double appro
 void OdGeCurve3d::getSamplePoints(double fromParam, double toParam, double approxEps,
                                   OdGePoint3dArray& points, OdGeDoubleArray& params,
                                   bool forceResampling) const {
-  curveImpl(*this).getSamplePoints(fromParam, toParam, approxEps, points, params,
-                                   forceResampling);
+  curveImpl(*this).getSamplePoints(fromParam, toParam, approxEps, points, params, forceResampling);
 }
 
 void OdGeCurve3d::getSamplePoints(int count, OdGePoint3dArray& points) const {

@@ -30,8 +30,7 @@ public:
 
   double distanceTo(const OdGePoint3d& point, const OdGeTol& tol = OdGeContext::tol) const;
   double distanceTo(const OdGeCurve3d& curve, const OdGeTol& tol = OdGeContext::tol) const;
-  OdGePoint3d closestPointTo(const OdGePoint3d& point,
-                             const OdGeTol& tol = OdGeContext::tol) const;
+  OdGePoint3d closestPointTo(const OdGePoint3d& point, const OdGeTol& tol = OdGeContext::tol) const;
   OdGePoint3d closestPointTo(const OdGeCurve3d& curve, OdGePoint3d& pointOnOtherCurve,
                              const OdGeTol& tol = OdGeContext::tol) const;
   // The point-on-curve results are bound to the curves first.
@@ -116,11 +115,10 @@ public:
   // unbounded range samples nothing.
   void getSamplePoints(const OdGeInterval* range, double approxEps, OdGePoint3dArray& points,
                        OdGeDoubleArray* params = nullptr) const;
-  void getSamplePoints(double fromParam, double toParam, double approxEps,
-                       OdGePoint3dArray& points, OdGeDoubleArray* params) const;
-  void getSamplePoints(double fromParam, double toParam, double approxEps,
-                       OdGePoint3dArray& points, OdGeDoubleArray& params,
-                       bool forceResampling = false) const;
+  void getSamplePoints(double fromParam, double toParam, double approxEps, OdGePoint3dArray& points,
+                       OdGeDoubleArray* params) const;
+  void getSamplePoints(double fromParam, double toParam, double approxEps, OdGePoint3dArray& points,
+                       OdGeDoubleArray& params, bool forceResampling = false) const;
   void getSamplePoints(int count, OdGePoint3dArray& points) const;
   void getSamplePoints(int count, OdGePoint3dArray& points, OdGeDoubleArray& params) const;
   void appendSamplePoints(const OdGeInterval* range, double approxEps, OdGePoint3dArray& points,

@@ -103,15 +103,14 @@ void OdGeLine3dImpl::getClosestPointTo(const OdGeCurve3dImpl& curve,
 }
 
 void OdGeLine3dImpl::getClosestPointTo(const OdGePoint3d& point,
-                                       OdGePointOnCurve3dImpl& pointOnCurve,
-                                       const OdGeTol&) const {
+                                       OdGePointOnCurve3dImpl& pointOnCurve, const OdGeTol&) const {
   const OdGeVector3d toPoint = point - m_origin;
   const double directionLength = m_direction.length();
   const double pointDistance = toPoint.length();
   double param = 0.0;
-  if (std::fabs(pointDistance) > kNegligibleLength && std::fabs(directionLength) > kNegligibleLength)
-    param = pointDistance *
-            (m_direction.dotProduct(toPoint) / (directionLength * pointDistance)) /
+  if (std::fabs(pointDistance) > kNegligibleLength &&
+      std::fabs(directionLength) > kNegligibleLength)
+    param = pointDistance * (m_direction.dotProduct(toPoint) / (directionLength * pointDistance)) /
             directionLength;
   pointOnCurve.setParameter(param);
 }

@@ -228,8 +228,8 @@ OdGePoint3d OdGeLineSeg3d::endPoint() const {
   return segmentImpl(*this).endPoint();
 }
 
-OdGeLineSeg3d& OdGeLineSeg3d::set(const OdGeCurve3d& curve, const OdGePoint3d& point,
-                                  double& param, bool& success) {
+OdGeLineSeg3d& OdGeLineSeg3d::set(const OdGeCurve3d& curve, const OdGePoint3d& point, double& param,
+                                  bool& success) {
   segmentImpl(*this).set(curveImpl(curve), point, param, success);
   return *this;
 }

@@ -96,8 +96,7 @@ bool OdGeLinearEnt3dImpl::isOn(double param, const OdGeTol& tol) const {
   return isOn(evalPoint(param), tol);
 }
 
-bool OdGeLinearEnt3dImpl::isOn(const OdGePoint3d& point, double& param,
-                               const OdGeTol& tol) const {
+bool OdGeLinearEnt3dImpl::isOn(const OdGePoint3d& point, double& param, const OdGeTol& tol) const {
   const bool on = isOn(point, tol);
   param = on ? paramOf(point, tol) : 0.0;
   return on;
@@ -123,8 +122,8 @@ bool OdGeLinearEnt3dImpl::isLinear(OdGeLine3dImpl& line, const OdGeTol&) const {
   return true;
 }
 
-double OdGeLinearEnt3dImpl::paramAtLength(double datumParam, double length,
-                                          bool positiveParamDir, const OdGeTol&) const {
+double OdGeLinearEnt3dImpl::paramAtLength(double datumParam, double length, bool positiveParamDir,
+                                          const OdGeTol&) const {
   const double step = length / m_direction.length();
   return positiveParamDir ? datumParam + step : datumParam - step;
 }
@@ -207,8 +206,7 @@ bool OdGeLinearEnt3dImpl::isParallelTo(const OdGePlanarEntImpl&, const OdGeTol&)
   return false;
 }
 
-bool OdGeLinearEnt3dImpl::isParallelTo(const OdGeLinearEnt3dImpl& line,
-                                       const OdGeTol& tol) const {
+bool OdGeLinearEnt3dImpl::isParallelTo(const OdGeLinearEnt3dImpl& line, const OdGeTol& tol) const {
   OdGeVector3d thisUnit;
   OdGeVector3d otherUnit;
   if (!unitOf(m_direction, tol, thisUnit) || !unitOf(line.m_direction, tol, otherUnit))
@@ -305,8 +303,7 @@ bool OdGeLinearEnt3d::isColinearTo(const OdGeLinearEnt3d& line, const OdGeTol& t
 }
 
 OdGePlane& OdGeLinearEnt3d::perpendicularPlane(const OdGePoint3d& point, OdGePlane& plane) const {
-  linearImpl(*this).perpendicularPlane(point,
-                                       OdGeEntityPriv::implAs<OdGePlaneImpl>(plane, kPlane));
+  linearImpl(*this).perpendicularPlane(point, OdGeEntityPriv::implAs<OdGePlaneImpl>(plane, kPlane));
   return plane;
 }
 

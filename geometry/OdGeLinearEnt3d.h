@@ -36,8 +36,7 @@ public:
   bool isParallelTo(const OdGeLinearEnt3d& line, const OdGeTol& tol = OdGeContext::tol) const;
   // With a plane: not provided.
   bool isPerpendicularTo(const OdGePlanarEnt& plane, const OdGeTol& tol = OdGeContext::tol) const;
-  bool isPerpendicularTo(const OdGeLinearEnt3d& line,
-                         const OdGeTol& tol = OdGeContext::tol) const;
+  bool isPerpendicularTo(const OdGeLinearEnt3d& line, const OdGeTol& tol = OdGeContext::tol) const;
   // Not provided.
   bool isColinearTo(const OdGeLinearEnt3d& line, const OdGeTol& tol = OdGeContext::tol) const;
   // The plane through the point with the direction as its normal.

@@ -149,8 +149,8 @@ OdGePoint3d OdGePlanarEntImpl::closestPointToPlanar(const OdGePlanarEntImpl& pla
   const double g = f * m - c * c;
   if (std::fabs(g) > tol.equalPoint()) {
     // The planes cross: the point of their intersection line in the span of the two normals.
-    const OdGeVector3d onBoth =
-        -(thisNormal * ((m * thisD - c * otherD) / g) + otherNormal * ((f * otherD - c * thisD) / g));
+    const OdGeVector3d onBoth = -(thisNormal * ((m * thisD - c * otherD) / g) +
+                                  otherNormal * ((f * otherD - c * thisD) / g));
     pointOnOtherPlane = OdGePoint3d::kOrigin + onBoth;
     return pointOnOtherPlane;
   }
@@ -195,8 +195,7 @@ void OdGePlanarEntImpl::get(OdGePoint3d& uPoint, OdGePoint3d& origin, OdGePoint3
   vPoint = m_origin + m_vAxis;
 }
 
-void OdGePlanarEntImpl::get(OdGePoint3d& origin, OdGeVector3d& uAxis,
-                            OdGeVector3d& vAxis) const {
+void OdGePlanarEntImpl::get(OdGePoint3d& origin, OdGeVector3d& uAxis, OdGeVector3d& vAxis) const {
   origin = m_origin;
   uAxis = m_uAxis;
   vAxis = m_vAxis;
@@ -300,8 +299,7 @@ void OdGePlanarEnt::getCoordSystem(OdGePoint3d& origin, OdGeVector3d& axis1,
   planarImpl(*this).getCoordSystem(origin, axis1, axis2);
 }
 
-OdGePlanarEnt& OdGePlanarEnt::setEnvelope(const OdGeInterval& uRange,
-                                          const OdGeInterval& vRange) {
+OdGePlanarEnt& OdGePlanarEnt::setEnvelope(const OdGeInterval& uRange, const OdGeInterval& vRange) {
   planarImpl(*this).setEnvelope(uRange, vRange);
   return *this;
 }

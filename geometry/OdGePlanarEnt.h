@@ -24,8 +24,7 @@ public:
 
   bool isParallelTo(const OdGeLinearEnt3d& line, const OdGeTol& tol = OdGeContext::tol) const;
   bool isParallelTo(const OdGePlanarEnt& plane, const OdGeTol& tol = OdGeContext::tol) const;
-  bool isPerpendicularTo(const OdGeLinearEnt3d& line,
-                         const OdGeTol& tol = OdGeContext::tol) const;
+  bool isPerpendicularTo(const OdGeLinearEnt3d& line, const OdGeTol& tol = OdGeContext::tol) const;
   bool isPerpendicularTo(const OdGePlanarEnt& plane, const OdGeTol& tol = OdGeContext::tol) const;
   bool isCoplanarTo(const OdGePlanarEnt& plane, const OdGeTol& tol = OdGeContext::tol) const;
 

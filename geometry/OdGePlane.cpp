@@ -80,8 +80,8 @@ bool OdGePlaneImpl::intersectWith(const OdGePlaneImpl& plane, OdGeLine3dImpl& li
     return false;
   // From this origin along this plane, across the line, to the other plane.
   const OdGeVector3d across = m_normal.crossProduct(direction).normal(OdGeContext::tol);
-  const double along = (plane.m_origin - m_origin).dotProduct(plane.m_normal) /
-                       across.dotProduct(plane.m_normal);
+  const double along =
+      (plane.m_origin - m_origin).dotProduct(plane.m_normal) / across.dotProduct(plane.m_normal);
   line.set(m_origin + across * along, direction);
   return true;
 }
@@ -154,8 +154,7 @@ double OdGePlane::signedDistanceTo(const OdGePoint3d& point) const {
   return planeImpl(*this).signedDistanceTo(point);
 }
 
-bool OdGePlane::intersectWith(const OdGePlane& plane, OdGeLine3d& line,
-                              const OdGeTol& tol) const {
+bool OdGePlane::intersectWith(const OdGePlane& plane, OdGeLine3d& line, const OdGeTol& tol) const {
   return planeImpl(*this).intersectWith(planeImpl(plane),
                                         OdGeEntityPriv::implAs<OdGeLine3dImpl>(line, kLine3d), tol);
 }

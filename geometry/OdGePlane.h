@@ -37,8 +37,8 @@ public:
                      const OdGeTol& tol = OdGeContext::tol) const;
   // The line through the point along the direction; false (result untouched) when it is
   // parallel to the plane.
-  bool intersectWith(const OdGePoint3d& point, const OdGeVector3d& direction,
-                     OdGePoint3d& result, const OdGeTol& tol = OdGeContext::tol) const;
+  bool intersectWith(const OdGePoint3d& point, const OdGeVector3d& direction, OdGePoint3d& result,
+                     const OdGeTol& tol = OdGeContext::tol) const;
 
   // u from the normal's perpendicular vector (the arbitrary-axis rule), v = normal × u, whose
   // length is that of the given normal; the stored normal is unit. A zero normal reports 5.

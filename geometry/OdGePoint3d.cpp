@@ -5,7 +5,6 @@
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/internal/OdGePlanarEntImpl.h"
-#include "runtime/OdError.h"
 
 #include <cmath>
 

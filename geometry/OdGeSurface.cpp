@@ -1,7 +1,9 @@
 #include "geometry/OdGeSurface.h"
 
 #include "geometry/OdGeInterval.h"
+#include "geometry/OdGePointOnSurface.h"
 #include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/internal/OdGePointOnSurfaceImpl.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
 
 namespace {
@@ -121,6 +123,13 @@ bool OdGeSurface::isOn(const OdGePoint3d& point, OdGePoint2d& param, const OdGeT
 
 OdGePoint3d OdGeSurface::closestPointTo(const OdGePoint3d& point, const OdGeTol& tol) const {
   return surfaceImpl(*this).closestPointTo(point, tol);
+}
+
+void OdGeSurface::getClosestPointTo(const OdGePoint3d& point, OdGePointOnSurface& result,
+                                    const OdGeTol& tol) const {
+  result.setSurface(*this);
+  surfaceImpl(*this).getClosestPointTo(
+      point, OdGeEntityPriv::implAs<OdGePointOnSurfaceImpl>(result, kPointOnSurface), tol);
 }
 
 double OdGeSurface::distanceTo(const OdGePoint3d& point, const OdGeTol& tol) const {

@@ -8,6 +8,7 @@
 #include "geometry/OdGePoint3dArray.h"
 
 class OdGeInterval;
+class OdGePointOnSurface;
 
 class OdGeSurface : public OdGeEntity3d {
 public:
@@ -20,8 +21,10 @@ public:
   using OdGeEntity3d::isOn;
   bool isOn(const OdGePoint3d& point, OdGePoint2d& param,
             const OdGeTol& tol = OdGeContext::tol) const;
-  OdGePoint3d closestPointTo(const OdGePoint3d& point,
-                             const OdGeTol& tol = OdGeContext::tol) const;
+  OdGePoint3d closestPointTo(const OdGePoint3d& point, const OdGeTol& tol = OdGeContext::tol) const;
+  // The result is bound to this surface first.
+  void getClosestPointTo(const OdGePoint3d& point, OdGePointOnSurface& result,
+                         const OdGeTol& tol = OdGeContext::tol) const;
   double distanceTo(const OdGePoint3d& point, const OdGeTol& tol = OdGeContext::tol) const;
 
   bool isNormalReversed() const;

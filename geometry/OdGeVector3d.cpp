@@ -3,7 +3,6 @@
 #include "geometry/OdGeMatrix3d.h"
 #include "geometry/OdGePlanarEnt.h"
 #include "geometry/OdGeVector2d.h"
-#include "runtime/OdError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -83,6 +83,30 @@ void requireIds(OdUInt32 threadCount, const OdUInt32* threadIds) {
     throw OdError(eInvalidInput);
 }
 
+// The chunk of a list that holds `block`: the cached chunk or the one after it (releases tend to
+// follow the order of allocation), else the first of the list that owns it; null for none.
+template <class Chunk, class Owns>
+Chunk* findOwner(Chunk* first, Chunk* cached, const void* block, Owns owns) {
+  if (cached && owns(cached, block))
+    return cached;
+  if (cached && cached->next && owns(cached->next, block))
+    return cached->next;
+  for (Chunk* chunk = first; chunk; chunk = chunk->next)
+    if (owns(chunk, block))
+      return chunk;
+  return nullptr;
+}
+
+template <class Chunk>
+void unlinkChunk(Chunk*& first, Chunk* chunk) {
+  if (chunk->prev)
+    chunk->prev->next = chunk->next;
+  else
+    first = chunk->next;
+  if (chunk->next)
+    chunk->next->prev = chunk->prev;
+}
+
 } // namespace
 
 // Per-thread part of MtAllocator: carves requests one after another from the head chunk.
@@ -119,23 +143,14 @@ public:
 
   // False when no chunk of this allocator holds the block.
   bool release(void* block) {
-    Chunk* owner = nullptr;
-    if (m_cached && owns(m_cached, block)) {
-      owner = m_cached;
-    } else if (m_cached && m_cached->next && owns(m_cached->next, block)) {
-      owner = m_cached->next;
-    } else {
-      for (Chunk* chunk = m_first; chunk && !owner; chunk = chunk->next)
-        if (owns(chunk, block))
-          owner = chunk;
-    }
+    Chunk* owner = findOwner(m_first, m_cached, block, owns);
     if (!owner)
       return false;
     if (!retire(owner, block))
       return true;
     if (++owner->blocksReturned == owner->blocksGiven) {
       m_cached = owner->next;
-      unlink(owner);
+      unlinkChunk(m_first, owner);
       freeChunk(owner);
     } else {
       m_cached = owner;
@@ -235,15 +250,6 @@ private:
     return true;
   }
 
-  void unlink(Chunk* chunk) {
-    if (chunk->prev)
-      chunk->prev->next = chunk->next;
-    else
-      m_first = chunk->next;
-    if (chunk->next)
-      chunk->next->prev = chunk->prev;
-  }
-
   static void freeChunk(Chunk* chunk) {
     unpoison(chunk->data(), chunk->capacity);
     odrxFreeMemory(chunk);
@@ -319,16 +325,7 @@ public:
   }
 
   bool release(void* block) {
-    Chunk* owner = nullptr;
-    if (m_cached && owns(m_cached, block)) {
-      owner = m_cached;
-    } else if (m_cached && m_cached->next && owns(m_cached->next, block)) {
-      owner = m_cached->next;
-    } else {
-      for (Chunk* chunk = m_first; chunk && !owner; chunk = chunk->next)
-        if (owns(chunk, block))
-          owner = chunk;
-    }
+    Chunk* owner = findOwner(m_first, m_cached, block, owns);
     if (!owner)
       return false;
     // In sanitizer builds a block released twice is poisoned, and this write reports it.
@@ -337,7 +334,7 @@ public:
     owner->freeList = block;
     if (++owner->freeBlocks == owner->blockCount) {
       m_cached = owner->next;
-      unlink(owner);
+      unlinkChunk(m_first, owner);
       freeChunk(owner);
     } else {
       m_cached = owner;
@@ -405,15 +402,6 @@ private:
       tail = taken;
     }
     return head;
-  }
-
-  void unlink(Chunk* chunk) {
-    if (chunk->prev)
-      chunk->prev->next = chunk->next;
-    else
-      m_first = chunk->next;
-    if (chunk->next)
-      chunk->next->prev = chunk->prev;
   }
 
   static void freeChunk(Chunk* chunk) {

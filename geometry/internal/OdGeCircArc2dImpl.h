@@ -106,8 +106,8 @@ public:
 
 private:
   // The tangent arc to two arcs, to an arc and a line, or to two lines.
-  bool setTangentToArcs(const OdGeCircArc2dImpl& arc1, const OdGeCircArc2dImpl& arc2,
-                        double radius, double& param1, double& param2);
+  bool setTangentToArcs(const OdGeCircArc2dImpl& arc1, const OdGeCircArc2dImpl& arc2, double radius,
+                        double& param1, double& param2);
   bool setTangentToArcAndLine(const OdGeCircArc2dImpl& arc, const OdGeLinearEnt2dImpl& line,
                               double radius, double& arcParam, double& lineParam);
   bool setTangentToLines(const OdGeLinearEnt2dImpl& line1, const OdGeLinearEnt2dImpl& line2,

@@ -55,8 +55,7 @@ public:
                                      OdGePointOnCurve3dImpl& pointOnThis,
                                      OdGePointOnCurve3dImpl& pointOnOther,
                                      const OdGeTol& tol) const;
-  virtual void getProjClosestPointTo(const OdGePoint3d& point,
-                                     const OdGeVector3d& projectDirection,
+  virtual void getProjClosestPointTo(const OdGePoint3d& point, const OdGeVector3d& projectDirection,
                                      OdGePointOnCurve3dImpl& pointOnCurve,
                                      const OdGeTol& tol) const;
   virtual bool getNormalPoint(const OdGePoint3d& point, OdGePointOnCurve3dImpl& pointOnCurve,
@@ -96,14 +95,12 @@ public:
   virtual void getSplitCurves(double param, OdGeCurve3d*& piece1, OdGeCurve3d*& piece2) const;
   virtual bool explode(OdGeCurve3dPtrArray& explodedCurves, OdGeIntArray& newExplodedCurves) const;
   virtual void getLocalClosestPoints(const OdGePoint3d& point, OdGePointOnCurve3dImpl& approxPoint,
-                                     const OdGeInterval* neighbourhood,
-                                     const OdGeTol& tol) const;
+                                     const OdGeInterval* neighbourhood, const OdGeTol& tol) const;
   virtual void getLocalClosestPoints(const OdGeCurve3dImpl& curve,
                                      OdGePointOnCurve3dImpl& approxPointOnThis,
                                      OdGePointOnCurve3dImpl& approxPointOnOther,
                                      const OdGeInterval* neighbourhood1,
-                                     const OdGeInterval* neighbourhood2,
-                                     const OdGeTol& tol) const;
+                                     const OdGeInterval* neighbourhood2, const OdGeTol& tol) const;
   virtual bool hasStartPoint(OdGePoint3d& startPoint) const;
   virtual bool hasEndPoint(OdGePoint3d& endPoint) const;
   virtual OdGePoint3d evalPoint(double param, int derivativeCount,
@@ -116,8 +113,7 @@ public:
   // Empty the given arrays, then append.
   virtual void getSamplePoints(double fromParam, double toParam, double approxEps,
                                OdGePoint3dArray& points, OdGeDoubleArray* params) const;
-  virtual void getSamplePoints(int count, OdGePoint3dArray& points,
-                               OdGeDoubleArray& params) const;
+  virtual void getSamplePoints(int count, OdGePoint3dArray& points, OdGeDoubleArray& params) const;
   virtual void getSamplePoints(int count, OdGePoint3dArray& points) const;
   // The flag is not used.
   virtual void getSamplePoints(double fromParam, double toParam, double approxEps,

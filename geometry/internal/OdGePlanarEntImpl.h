@@ -72,8 +72,7 @@ public:
   // a·x + b·y + c·z + d = 0 with (a, b, c) the stored normal.
   virtual void getCoefficients(double& a, double& b, double& c, double& d) const;
   // The unit u axis and normal × that axis.
-  virtual void getCoordSystem(OdGePoint3d& origin, OdGeVector3d& axis1,
-                              OdGeVector3d& axis2) const;
+  virtual void getCoordSystem(OdGePoint3d& origin, OdGeVector3d& axis1, OdGeVector3d& axis2) const;
   virtual OdGePlanarEntImpl& setEnvelope(const OdGeInterval& uRange, const OdGeInterval& vRange);
 
 protected:

@@ -50,7 +50,14 @@ TEST(GeCircArc2d, BulgeConstruction) {
       {"bulge 1", {0, 0}, {2, 0}, 1.0, false, {1, 0}, 1.0, false, {1, -1}},
       {"bulge -1", {0, 0}, {2, 0}, -1.0, false, {1, 0}, 1.0, true, {1, 1}},
       {"height 1", {0, 0}, {2, 0}, 1.0, true, {1, 0}, 1.0, false, {1, -1}},
-      {"quarter", {1, 0}, {0, 1}, quarterBulge, false, {0, 0}, 1.0, false,
+      {"quarter",
+       {1, 0},
+       {0, 1},
+       quarterBulge,
+       false,
+       {0, 0},
+       1.0,
+       false,
        {std::sqrt(0.5), std::sqrt(0.5)}},
   };
   for (const Row& row : rows) {
@@ -86,10 +93,25 @@ TEST(GeCircArc2d, CentreAndAngles) {
     OdGePoint2d endPoint;
   };
   const Row rows[] = {
-      {"clockwise from pi/2 to 0", kPi / 2, 0, true, -3 * kPi / 2, kPi / 2, 2 * kPi, {0, -1}, {1, 0}},
+      {"clockwise from pi/2 to 0",
+       kPi / 2,
+       0,
+       true,
+       -3 * kPi / 2,
+       kPi / 2,
+       2 * kPi,
+       {0, -1},
+       {1, 0}},
       {"clockwise from 0 to pi/2", 0, kPi / 2, true, -kPi / 2, 0, kPi / 2, {1, 0}, {0, -1}},
-      {"counter-clockwise past 2pi", 3 * kPi / 2, kPi / 2, false, kPi, 3 * kPi / 2, 5 * kPi / 2,
-       {0, -1}, {0, 1}},
+      {"counter-clockwise past 2pi",
+       3 * kPi / 2,
+       kPi / 2,
+       false,
+       kPi,
+       3 * kPi / 2,
+       5 * kPi / 2,
+       {0, -1},
+       {0, 1}},
       {"counter-clockwise quarter", 0, kPi / 2, false, kPi / 2, 0, kPi / 2, {1, 0}, {0, 1}},
   };
   for (const Row& row : rows) {
@@ -238,11 +260,19 @@ TEST(GeCircArc2d, IntersectionsOfArcs) {
   const Row rows[] = {
       {"equal circles", unit, OdGeCircArc2d(), 0, {}, {}},
       {"touching from outside", unit, OdGeCircArc2d(OdGePoint2d(2, 0), 1), 1, {1, 0}, {}},
-      {"touching from inside", OdGeCircArc2d(OdGePoint2d(0, 0), 2),
-       OdGeCircArc2d(OdGePoint2d(1, 0), 1), 1, {2, 0}, {}},
+      {"touching from inside",
+       OdGeCircArc2d(OdGePoint2d(0, 0), 2),
+       OdGeCircArc2d(OdGePoint2d(1, 0), 1),
+       1,
+       {2, 0},
+       {}},
       {"crossing", unit, OdGeCircArc2d(OdGePoint2d(1, 0), 1), 2, {0.5, -h}, {0.5, h}},
-      {"crossing a quarter arc", arcOf(0, kPi / 2), OdGeCircArc2d(OdGePoint2d(1, 0), 1), 1,
-       {0.5, h}, {}},
+      {"crossing a quarter arc",
+       arcOf(0, kPi / 2),
+       OdGeCircArc2d(OdGePoint2d(1, 0), 1),
+       1,
+       {0.5, h},
+       {}},
       {"apart", unit, OdGeCircArc2d(OdGePoint2d(5, 0), 1), 0, {}, {}},
       {"one inside the other", OdGeCircArc2d(OdGePoint2d(0, 0), 3), unit, 0, {}, {}},
   };
@@ -343,8 +373,11 @@ TEST(GeCircArc2d, BoundBlockHoldsTheArc) {
   expectNear(maxPoint, OdGePoint2d(1, 1));
 
   const std::vector<OdGeCircArc2d> arcs = {
-      arcOf(0, kPi / 2), arcOf(0, 3 * kPi / 2), arcOf(kPi / 2, 0, true),
-      arcOf(1, 2, false, OdGePoint2d(5, -1), 3), arcOf(0.3, 6, true, OdGePoint2d(-2, 2), 0.5),
+      arcOf(0, kPi / 2),
+      arcOf(0, 3 * kPi / 2),
+      arcOf(kPi / 2, 0, true),
+      arcOf(1, 2, false, OdGePoint2d(5, -1), 3),
+      arcOf(0.3, 6, true, OdGePoint2d(-2, 2), 0.5),
   };
   for (std::size_t k = 0; k < arcs.size(); ++k) {
     SCOPED_TRACE(k);
@@ -369,12 +402,18 @@ TEST(GeCircArc2d, ExtentsFromTheXAxisAngles) {
     OdGePoint2d maxPoint;
   };
   const Row rows[] = {
-      {"second quadrant", OdGeCircArc2d(OdGePoint2d(0, 0), 1, 0, kPi / 2, OdGeVector2d(0, 1)),
-       kPi / 2, {-1, 0}, {0, 1}},
+      {"second quadrant",
+       OdGeCircArc2d(OdGePoint2d(0, 0), 1, 0, kPi / 2, OdGeVector2d(0, 1)),
+       kPi / 2,
+       {-1, 0},
+       {0, 1}},
       {"across 2pi", arcOf(3 * kPi / 2, 5 * kPi / 2), 3 * kPi / 2, {0, -1}, {1, 1}},
       {"clockwise quarter", arcOf(3 * kPi / 2, 2 * kPi, true), 3 * kPi / 2, {0, 0}, {1, 1}},
-      {"top", arcOf(kPi / 4, 3 * kPi / 4, false, OdGePoint2d(1, 1)), kPi / 4,
-       {1 - std::sqrt(0.5), 1 + std::sqrt(0.5)}, {1 + std::sqrt(0.5), 2}},
+      {"top",
+       arcOf(kPi / 4, 3 * kPi / 4, false, OdGePoint2d(1, 1)),
+       kPi / 4,
+       {1 - std::sqrt(0.5), 1 + std::sqrt(0.5)},
+       {1 + std::sqrt(0.5), 2}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -520,8 +559,8 @@ TEST(GeCircArc2d, AreaEqualityAndOmissions) {
 
   std::unique_ptr<OdGeEntity2d> copied(quarter.copy());
   EXPECT_TRUE(copied->isEqualTo(quarter));
-  EXPECT_FALSE(quarter.isEqualTo(OdGeCircArc2d(OdGePoint2d(0, 0), 1, 0, kPi / 2,
-                                               OdGeVector2d(0, 1))));
+  EXPECT_FALSE(
+      quarter.isEqualTo(OdGeCircArc2d(OdGePoint2d(0, 0), 1, 0, kPi / 2, OdGeVector2d(0, 1))));
   EXPECT_FALSE(quarter.isEqualTo(arcOf(0, kPi / 2, false, OdGePoint2d(0, 0), 1 + 1e-9)));
 
   double param = -1.0;
@@ -535,8 +574,7 @@ TEST(GeCircArc2d, AreaEqualityAndOmissions) {
     std::function<void()> operation;
   };
   const Row rows[] = {
-      {u"OdGeCircArc2dImpl::set",
-       [&] { arc.set(quarter, quarter, quarter, p1, p2, p3, success); }},
+      {u"OdGeCircArc2dImpl::set", [&] { arc.set(quarter, quarter, quarter, p1, p2, p3, success); }},
       {u"OdGeCurve2dImpl::isOn",
        [&] { quarter.isOn(OdGePoint2d(std::sqrt(0.5), std::sqrt(0.5)), param); }},
       {u"OdGeCurve2dImpl::distanceTo", [&] { quarter.distanceTo(OdGePoint2d(5, 5)); }},

@@ -135,8 +135,8 @@ TestCurve straight() {
 
 // The unit square in the plane z = 0, once round from the origin.
 TestCurve square() {
-  return corners({{0.0, {0, 0, 0}}, {1.0, {1, 0, 0}}, {2.0, {1, 1, 0}}, {3.0, {0, 1, 0}},
-                  {4.0, {0, 0, 0}}});
+  return corners(
+      {{0.0, {0, 0, 0}}, {1.0, {1, 0, 0}}, {2.0, {1, 1, 0}}, {3.0, {0, 1, 0}}, {4.0, {0, 0, 0}}});
 }
 
 TEST(GeCurve3d, AdaptiveSamplingOfAStraightPieceGivesItsEnds) {
@@ -289,10 +289,10 @@ TEST(GeCurve3d, OnCurveAndClosedness) {
   EXPECT_TRUE(square().isClosed());
   EXPECT_FALSE(TestCurve(new ParabolaImpl()).isClosed());
   // The parameter is asked for first, even of an end point.
-  expectGeNotImplemented([] { straight().isOn(OdGePoint3d(2, 0, 0)); },
-                         u"OdGeCurve3dImpl::paramOf", u"kCurve3d");
-  expectGeNotImplemented([] { straight().isOn(OdGePoint3d(1, 0, 0)); },
-                         u"OdGeCurve3dImpl::paramOf", u"kCurve3d");
+  expectGeNotImplemented([] { straight().isOn(OdGePoint3d(2, 0, 0)); }, u"OdGeCurve3dImpl::paramOf",
+                         u"kCurve3d");
+  expectGeNotImplemented([] { straight().isOn(OdGePoint3d(1, 0, 0)); }, u"OdGeCurve3dImpl::paramOf",
+                         u"kCurve3d");
 }
 
 TEST(GeCurve3d, ShapeThroughAPolyline) {
@@ -309,8 +309,8 @@ TEST(GeCurve3d, ShapeThroughAPolyline) {
   OdGeLine3d line;
   EXPECT_FALSE(flat.isLinear(line));
 
-  const TestCurve bent = corners({{0.0, {0, 0, 0}}, {1.0, {1, 0, 0}}, {2.0, {1, 1, 0}},
-                                  {3.0, {1, 1, 1}}, {4.0, {2, 1, 1}}});
+  const TestCurve bent = corners(
+      {{0.0, {0, 0, 0}}, {1.0, {1, 0, 0}}, {2.0, {1, 1, 0}}, {3.0, {1, 1, 1}}, {4.0, {2, 1, 1}}});
   EXPECT_FALSE(bent.isPlanar(plane));
   EXPECT_FALSE(bent.area(0.0, 4.0, area));
   OdGePoint3d minPoint;

@@ -4,6 +4,7 @@
 #include "geometry/OdGeMatrix3d.h"
 #include "geometry/OdGePlane.h"
 #include "geometry/OdGePointOnCurve3d.h"
+#include "geometry/OdGePointOnSurface.h"
 #include "geometry/OdGePolyline3d.h"
 #include "geometry/OdGePosition3d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
@@ -50,7 +51,11 @@ TEST(GeEntity3d, KindsFollowTheClassTree) {
       {"line", line, kLine3d, {kLine3d, kLinearEnt3d, kCurve3d, kEntity3d}, {kSurface}},
       {"segment", segment, kLineSeg3d, {kLineSeg3d, kLinearEnt3d, kCurve3d}, {kLine3d}},
       {"position", position, kPosition3d, {kPosition3d, kPointEnt3d, kEntity3d}, {kCurve3d}},
-      {"point on curve", pointOnCurve, kPointOnCurve3d, {kPointOnCurve3d, kPointEnt3d}, {kPosition3d}},
+      {"point on curve",
+       pointOnCurve,
+       kPointOnCurve3d,
+       {kPointOnCurve3d, kPointEnt3d},
+       {kPosition3d}},
       {"polyline", polyline, kPolyline3d, {kPolyline3d, kCurve3d, kEntity3d}, {kSplineEnt3d}},
   };
   for (const Row& row : rows) {
@@ -89,6 +94,7 @@ TEST(GeEntity3d, BareSurfaceReportsEachMissingOperation) {
   OdGeInterval vRange;
   OdGePoint2d param;
   OdGePoint3d projected;
+  OdGePointOnSurface pointOnSurface;
   struct Row {
     const char16_t* method;
     std::function<void()> operation;
@@ -103,6 +109,8 @@ TEST(GeEntity3d, BareSurfaceReportsEachMissingOperation) {
       {u"OdGeSurfaceImpl::isOn", [&] { surface.isOn(OdGePoint3d::kOrigin, param); }},
       {u"OdGeSurfaceImpl::closestPointTo", [&] { surface.closestPointTo(OdGePoint3d::kOrigin); }},
       {u"OdGeSurfaceImpl::distanceTo", [&] { surface.distanceTo(OdGePoint3d::kOrigin); }},
+      {u"OdGeSurfaceImpl::getClosestPointTo",
+       [&] { surface.getClosestPointTo(OdGePoint3d::kOrigin, pointOnSurface); }},
       {u"OdGeSurfaceImpl::getEnvelope", [&] { surface.getEnvelope(uRange, vRange); }},
       {u"OdGeSurfaceImpl::isClosedInU", [&] { surface.isClosedInU(); }},
       {u"OdGeSurfaceImpl::isClosedInV", [&] { surface.isClosedInV(); }},
@@ -112,9 +120,11 @@ TEST(GeEntity3d, BareSurfaceReportsEachMissingOperation) {
       {u"OdGeSurfaceImpl::project", [&] { surface.project(OdGePoint3d::kOrigin, projected); }},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.method, row.method + std::char_traits<char16_t>::length(row.method)));
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
     expectGeNotImplemented(row.operation, row.method, u"kSurface");
   }
+  // The point on the surface was bound to the surface before the report.
+  EXPECT_EQ(pointOnSurface.surface(), &surface);
 }
 
 TEST(GeEntity3d, ReturningHookGivesNeutralResults) {
@@ -167,8 +177,8 @@ TEST(GeEntity3d, CompareWithTolerance) {
     int expected;
   };
   const Row rows[] = {
-      {1.0, 0.5, 0.1, 1}, {0.5, 1.0, 0.1, -1}, {1.0, 1.05, 0.1, 0}, {1.0, 1.1, 0.1, 0},
-      {1.0, 1.0, 0.0, 0}, {-2.0, 2.0, 0.0, -1},
+      {1.0, 0.5, 0.1, 1},   {0.5, 1.0, 0.1, -1}, {1.0, 1.05, 0.1, 0},
+      {1.0, 1.25, 0.25, 0}, {1.0, 1.0, 0.0, 0},  {-2.0, 2.0, 0.0, -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.a << " vs " << row.b);

@@ -26,9 +26,9 @@ TEST(GeLine3d, SegmentOnTests) {
     bool on;
   };
   const Row rows[] = {
-      {{1, 1e-11, 0}, true},    {{1, 2e-10, 0}, false}, {{3, 0, 0}, false},
-      {{2, 0, 0}, true},        {{2 + 5e-11, 0, 0}, true}, {{-1e-9, 0, 0}, false},
-      {{0, 0, 0}, true},        {{1.5, 0, -1e-11}, true},
+      {{1, 1e-11, 0}, true}, {{1, 2e-10, 0}, false},    {{3, 0, 0}, false},
+      {{2, 0, 0}, true},     {{2 + 5e-11, 0, 0}, true}, {{-1e-9, 0, 0}, false},
+      {{0, 0, 0}, true},     {{1.5, 0, -1e-11}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.point.x << " " << row.point.y << " " << row.point.z);
@@ -149,9 +149,12 @@ TEST(GeLine3d, ClosestPointClampsToTheInterval) {
     OdGePoint3d closest;
   };
   const Row rows[] = {
-      {"line beyond", line, {5, 1, 0}, {5, 0, 0}},    {"line behind", line, {-5, 1, 0}, {-5, 0, 0}},
-      {"segment beyond", segment, {5, 1, 0}, {2, 0, 0}}, {"segment behind", segment, {-5, 1, 0}, {0, 0, 0}},
-      {"segment inside", segment, {1, 3, 3}, {1, 0, 0}}, {"ray behind", ray, {-5, 1, 0}, {0, 0, 0}},
+      {"line beyond", line, {5, 1, 0}, {5, 0, 0}},
+      {"line behind", line, {-5, 1, 0}, {-5, 0, 0}},
+      {"segment beyond", segment, {5, 1, 0}, {2, 0, 0}},
+      {"segment behind", segment, {-5, 1, 0}, {0, 0, 0}},
+      {"segment inside", segment, {1, 3, 3}, {1, 0, 0}},
+      {"ray behind", ray, {-5, 1, 0}, {0, 0, 0}},
       {"ray ahead", ray, {7, 1, 0}, {7, 0, 0}},
   };
   for (const Row& row : rows) {
@@ -289,8 +292,8 @@ TEST(GeLine3d, StaticAxesAndAssignment) {
   // Equality compares the stored data: the same line through another point is not equal.
   EXPECT_FALSE(line.isEqualTo(OdGeLine3d(OdGePoint3d(0, 1, 0), OdGeVector3d(0, 1, 0))));
   // The directions are compared with the global tolerance, whatever the one given.
-  EXPECT_FALSE(line.isEqualTo(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1.001, 0)),
-                              OdGeTol(0.01)));
+  EXPECT_FALSE(
+      line.isEqualTo(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1.001, 0)), OdGeTol(0.01)));
 
   OdGeLine3d mirrored(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 0, 1));
   mirrored.mirror(OdGePlane::kXYPlane);
@@ -313,7 +316,8 @@ TEST(GeLine3d, OperationsTheyLeaveOut) {
     std::function<void()> operation;
   };
   const Row rows[] = {
-      {u"OdGeCurve3dImpl::getInterval", u"kLine3d", [&] { line.getInterval(interval, start, end); }},
+      {u"OdGeCurve3dImpl::getInterval", u"kLine3d",
+       [&] { line.getInterval(interval, start, end); }},
       {u"OdGeCurve3dImpl::reverseParam", u"kLine3d", [&] { mutableLine.reverseParam(); }},
       {u"OdGeCurve3dImpl::setInterval", u"kLine3d", [&] { mutableLine.setInterval(); }},
       {u"OdGeCurve3dImpl::length", u"kLine3d", [&] { line.length(); }},
@@ -321,7 +325,8 @@ TEST(GeLine3d, OperationsTheyLeaveOut) {
       {u"OdGeCurve3dImpl::boundBlock", u"kLineSeg3d", [&] { segment.boundBlock(); }},
       {u"OdGeCurve3dImpl::isPeriodic", u"kLineSeg3d", [&] { segment.isPeriodic(param); }},
       {u"OdGeLinearEnt3dImpl::isOn", u"kLineSeg3d", [&] { segment.isOn(OdGePlane::kXYPlane); }},
-      {u"OdGeLinearEnt3dImpl::isParallelTo", u"kLine3d", [&] { line.isParallelTo(OdGePlane::kXYPlane); }},
+      {u"OdGeLinearEnt3dImpl::isParallelTo", u"kLine3d",
+       [&] { line.isParallelTo(OdGePlane::kXYPlane); }},
       {u"OdGeLineSeg3dImpl::set", u"kLineSeg3d",
        [&] { segment.set(line, OdGePoint3d(1, 1, 1), param, success); }},
   };

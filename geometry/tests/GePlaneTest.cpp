@@ -47,7 +47,11 @@ TEST(GePlane, AxisRuleOfOriginAndNormal) {
       {"x axis", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
       {"negative z", {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
       // Just beyond the 1/64 limit the perpendicular comes from the z axis.
-      {"slightly tilted", {0.02, 0, 1}, {0, 1, 0}, {-1, 0, 0.02}, OdGeVector3d(0.02, 0, 1).normal()},
+      {"slightly tilted",
+       {0.02, 0, 1},
+       {0, 1, 0},
+       {-1, 0, 0.02},
+       OdGeVector3d(0.02, 0, 1).normal()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -285,9 +289,12 @@ TEST(GePlane, MirroringRecognisesTheStaticPlanes) {
     OdGePlane equal;
   };
   const Row rows[] = {
-      {"XY", OdGePlane::kXYPlane, 2, OdGePlane(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0))},
-      {"YZ", OdGePlane::kYZPlane, 0, OdGePlane(OdGePoint3d(), OdGeVector3d(0, 1, 0), OdGeVector3d(0, 0, 1))},
-      {"ZX", OdGePlane::kZXPlane, 1, OdGePlane(OdGePoint3d(), OdGeVector3d(0, 0, 1), OdGeVector3d(1, 0, 0))},
+      {"XY", OdGePlane::kXYPlane, 2,
+       OdGePlane(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0))},
+      {"YZ", OdGePlane::kYZPlane, 0,
+       OdGePlane(OdGePoint3d(), OdGeVector3d(0, 1, 0), OdGeVector3d(0, 0, 1))},
+      {"ZX", OdGePlane::kZXPlane, 1,
+       OdGePlane(OdGePoint3d(), OdGeVector3d(0, 0, 1), OdGeVector3d(1, 0, 0))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -317,8 +324,8 @@ TEST(GePlane, PlaneSystemsAndProjectionMatrices) {
   const OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(plane);
   expectNear(toPlane * OdGePoint3d(3, 2, 4), OdGePoint3d(1, 1, 0));
 
-  const OdGeMatrix3d straightDown = OdGeMatrix3d::projection(OdGePlane::kXYPlane,
-                                                             OdGeVector3d(0, 0, 1));
+  const OdGeMatrix3d straightDown =
+      OdGeMatrix3d::projection(OdGePlane::kXYPlane, OdGeVector3d(0, 0, 1));
   expectNear(straightDown * OdGePoint3d(1, 2, 3), OdGePoint3d(1, 2, 0));
   const OdGePlane lifted(OdGePoint3d(0, 0, 1), OdGeVector3d(0, 0, 1));
   const OdGeMatrix3d oblique = OdGeMatrix3d::projection(lifted, OdGeVector3d(1, 0, 1));
@@ -352,7 +359,8 @@ TEST(GePlane, StaticPlanesAndAssignment) {
   // A copy of a static plane is an ordinary pooled plane.
   OdGePlane copied(OdGePlane::kZXPlane);
   EXPECT_NE(OdGeEntityPriv::impl(copied), OdGeEntityPriv::impl(OdGePlane::kZXPlane));
-  EXPECT_TRUE(OdGeMatrix3d::mirroring(copied).isEqualTo(OdGeMatrix3d::mirroring(OdGePlane::kZXPlane)));
+  EXPECT_TRUE(
+      OdGeMatrix3d::mirroring(copied).isEqualTo(OdGeMatrix3d::mirroring(OdGePlane::kZXPlane)));
 }
 
 TEST(GePlane, PlaneOperationsItLeavesOut) {

@@ -40,8 +40,8 @@ TEST(GePolyline3d, ParameterIsTheArcLength) {
     OdGePoint3d point;
   };
   const Row rows[] = {
-      {0, {0, 0, 0}}, {1.5, {1.5, 0, 0}}, {3, {3, 0, 0}}, {5, {3, 2, 0}}, {7, {3, 4, 0}},
-      {7 + 5e-11, {3, 4, 0}},
+      {0, {0, 0, 0}}, {1.5, {1.5, 0, 0}}, {3, {3, 0, 0}},
+      {5, {3, 2, 0}}, {7, {3, 4, 0}},     {7 + 5e-11, {3, 4, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.param);
@@ -118,12 +118,20 @@ TEST(GePolyline3d, Planarity) {
       {"elbow", elbow(), true, {0, 0, 0}, {0, 0, 1}},
       // The last vertex is not tested.
       {"last vertex off the plane",
-       polylineOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 0, 5}}), true, {0, 0, 0},
+       polylineOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 0, 5}}),
+       true,
+       {0, 0, 0},
        {0, 0, 1}},
-      {"middle vertex off the plane", polylineOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {0, 0, 0}}),
-       false, {}, {}},
+      {"middle vertex off the plane",
+       polylineOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {0, 0, 0}}),
+       false,
+       {},
+       {}},
       // No turn: the normal is the perpendicular vector of the first step.
-      {"collinear", polylineOf({{1, 1, 1}, {1, 3, 1}, {1, 5, 1}}), true, {1, 1, 1},
+      {"collinear",
+       polylineOf({{1, 1, 1}, {1, 3, 1}, {1, 5, 1}}),
+       true,
+       {1, 1, 1},
        OdGeVector3d(0, 2, 0).perpVector()},
       {"one point repeated", polylineOf({{2, 2, 2}, {2, 2, 2}}), true, {2, 2, 2}, {0, 0, 1}},
       {"empty", OdGePolyline3d(), false, {}, {}},
@@ -157,8 +165,7 @@ TEST(GePolyline3d, Linearity) {
 }
 
 TEST(GePolyline3d, AreaOfTheOutline) {
-  const OdGePolyline3d square =
-      polylineOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+  const OdGePolyline3d square = polylineOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
   EXPECT_TRUE(square.isClosed());
   double area = 0.0;
   ASSERT_TRUE(square.area(0, 4, area));
@@ -214,7 +221,10 @@ TEST(GePolyline3d, BoxAndSamples) {
     std::vector<double> params;
   };
   const Row rows[] = {
-      {0, 7, {0, 3, 7}}, {1, 5, {1, 3, 5}}, {4, 6, {4, 6}}, {0, 3, {0, 3}},
+      {0, 7, {0, 3, 7}},
+      {1, 5, {1, 3, 5}},
+      {4, 6, {4, 6}},
+      {0, 3, {0, 3}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.from << " to " << row.to);

@@ -1,5 +1,7 @@
 #include "platform/win32/console/WinConsole.h"
 
+#include "platform/tests/TerminalFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,73 +9,9 @@
 #include <string>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-// Points the process's standard output at another descriptor for the life of the scope.
-class StdoutRedirect {
-public:
-  explicit StdoutRedirect(int fd) {
-    std::fflush(stdout);
-    m_saved = ::dup(STDOUT_FILENO);
-    ::dup2(fd, STDOUT_FILENO);
-  }
-  ~StdoutRedirect() {
-    std::fflush(stdout);
-    ::dup2(m_saved, STDOUT_FILENO);
-    ::close(m_saved);
-  }
-  StdoutRedirect(const StdoutRedirect&) = delete;
-  StdoutRedirect& operator=(const StdoutRedirect&) = delete;
-
-private:
-  int m_saved;
-};
-
-// A pseudo terminal in raw mode (no newline translation); the test writes to the terminal side
-// and reads what arrives at the other.
-class Terminal {
-public:
-  Terminal() {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-      return;
-    m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-    termios mode;
-    if (m_slave >= 0 && ::tcgetattr(m_slave, &mode) == 0) {
-      ::cfmakeraw(&mode);
-      ::tcsetattr(m_slave, TCSANOW, &mode);
-    }
-  }
-  ~Terminal() {
-    if (m_slave >= 0)
-      ::close(m_slave);
-    if (m_master >= 0)
-      ::close(m_master);
-  }
-  bool available() const { return m_slave >= 0; }
-  int slave() const { return m_slave; }
-
-  std::string read() const {
-    std::string text;
-    pollfd ready{m_master, POLLIN, 0};
-    while (::poll(&ready, 1, 200) > 0) {
-      char buffer[256];
-      const ssize_t got = ::read(m_master, buffer, sizeof buffer);
-      if (got <= 0)
-        break;
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
-
-private:
-  int m_master = -1;
-  int m_slave = -1;
-};
 
 std::string readFile(const char* path) {
   std::string text;

@@ -1,5 +1,7 @@
 #include "platform/win32/fileinfo/WinFileInfo.h"
 
+#include "platform/win32/file/WinFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -160,6 +162,13 @@ TEST_F(FileInfo, NamesThatAreNoUtf8ComeBackReversibly) {
   struct _stat64 status;
   ASSERT_EQ(_wstat64(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_size, 9);
+  // The file layer reads the name the same way.
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_NORMAL);
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(file, nullptr), 9u);
+  CloseHandle(file);
 }
 
 TEST_F(FileInfo, ErrorModeHandsBackThePreviousMode) {

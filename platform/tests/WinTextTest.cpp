@@ -3,6 +3,8 @@
 #include "platform/win32/text/WinCase.h"
 #include "platform/win32/text/WinMLang.h"
 
+#include "platform/tests/CodePageFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,22 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Sets the process's ANSI code page for one test and restores it.
-class AnsiCodePage {
-public:
-  explicit AnsiCodePage(UINT codePage) : m_previous(SetProcessACP(codePage)) {}
-  ~AnsiCodePage() { SetProcessACP(m_previous); }
-
-private:
-  UINT m_previous;
-};
-
-class ConversionFailure {
-public:
-  ConversionFailure() { SetCodePageConversionFailure(true); }
-  ~ConversionFailure() { SetCodePageConversionFailure(false); }
-};
 
 std::u16string toWide(UINT codePage, const std::string& bytes) {
   const int size =

@@ -2,6 +2,7 @@
 
 #include "runtime/OdError.h"
 #include "runtime/OdString.h"
+#include "platform/tests/CodePageFixture.h"
 #include "platform/win32/text/WinText.h"
 #include "runtime/tests/TestSupport.h"
 
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-class AcpScope {
-public:
-  explicit AcpScope(UINT codePage) : m_previous(SetProcessACP(codePage)) {}
-  ~AcpScope() { SetProcessACP(m_previous); }
-  AcpScope(const AcpScope&) = delete;
-  AcpScope& operator=(const AcpScope&) = delete;
-
-private:
-  UINT m_previous;
-};
 
 std::string bytesOf(const OdAnsiString& text) { return std::string(text.chars(), text.length()); }
 
@@ -147,7 +137,7 @@ TEST(AnsiString, AssignmentKeepsTheCodePageOfExistingData) {
 TEST(AnsiString, ConversionFromWideText) {
   for (const UINT acp : {1252u, 936u}) {
     SCOPED_TRACE(acp);
-    AcpScope scope(acp);
+    AnsiCodePage scope(acp);
     const OdString wide(u"中");
     const OdAnsiString narrow(wide, 39);
     EXPECT_EQ(bytesOf(narrow), "\xD6\xD0");
@@ -156,14 +146,14 @@ TEST(AnsiString, ConversionFromWideText) {
     EXPECT_EQ(OdAnsiString(wide, 30).chars(), narrow.chars());
     EXPECT_EQ(wide.ansiChars(), narrow.chars());
   }
-  AcpScope scope(1252);
+  AnsiCodePage scope(1252);
   EXPECT_EQ(bytesOf(OdAnsiString(OdString(u"中"), 30)), "\\U+4E2D");
   EXPECT_EQ(bytesOf(OdAnsiString(OdString(u"é"), 30)), "\xE9");
   EXPECT_TRUE(OdAnsiString(OdString(), 30).isEmpty());
 }
 
 TEST(AnsiString, CachedDefaultFormServesEveryCodePage) {
-  AcpScope scope(936);
+  AnsiCodePage scope(936);
   const OdString wide(u"中文");
   const char* cached = wide.ansiChars();
   EXPECT_STREQ(cached, "\xD6\xD0\xCE\xC4");
@@ -176,7 +166,7 @@ TEST(AnsiString, CachedDefaultFormServesEveryCodePage) {
 }
 
 TEST(AnsiString, NarrowFormOfNarrowTextIsSharedOnlyInItsCodePage) {
-  AcpScope scope(1252);
+  AnsiCodePage scope(1252);
   const OdString fromNarrow("\xE9", 30);
   const char* narrowChars = fromNarrow.ansiChars();
   EXPECT_EQ(OdAnsiString(fromNarrow, 30).chars(), narrowChars);
@@ -321,7 +311,7 @@ TEST(AnsiString, FormatReservesTheEstimate) {
   EXPECT_EQ(OdAnsiString::estimateFormatLength("0123456789%d", 42), 42);
 
   // A wide argument is estimated by its code units and converted to the string's code page.
-  AcpScope scope(936);
+  AnsiCodePage scope(936);
   OdAnsiString mixed;
   mixed.format("%S|%s|%lld", u"中文", "ab", OdInt64(1) << 40);
   EXPECT_EQ(bytesOf(mixed), "\xD6\xD0\xCE\xC4|ab|1099511627776");

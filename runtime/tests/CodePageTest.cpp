@@ -3,6 +3,7 @@
 #include "runtime/OdArray.h"
 #include "runtime/OdCaseFold.h"
 
+#include "platform/tests/CodePageFixture.h"
 #include "platform/win32/text/WinText.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,6 @@
 #include <string>
 
 namespace {
-
-// Sets the process's ANSI code page for one test and restores it.
-class AnsiCodePage {
-public:
-  explicit AnsiCodePage(UINT codePage) : m_previous(SetProcessACP(codePage)) {}
-  ~AnsiCodePage() { SetProcessACP(m_previous); }
-
-private:
-  UINT m_previous;
-};
-
-// Makes the system converter fail (as if it knew no code page) for one test.
-class ConversionFailure {
-public:
-  ConversionFailure() { SetCodePageConversionFailure(true); }
-  ~ConversionFailure() { SetCodePageConversionFailure(false); }
-};
 
 // The input is copied to a heap block of exactly its size, without a terminator, so that
 // AddressSanitizer reports any read past the given length.

@@ -4,6 +4,7 @@
 #include "runtime/OdCodePage.h"
 #include "runtime/OdString.h"
 
+#include "platform/tests/CodePageFixture.h"
 #include "platform/win32/text/WinText.h"
 
 #include <gtest/gtest.h>
@@ -172,16 +173,6 @@ TEST(Format, StringConventionsOfTheWindowsLibrary) {
   EXPECT_EQ(wide(u"%c", 0x10041), u"A");
   EXPECT_EQ(narrow("%c", 0x141), "A");
 }
-
-// Sets the process's ANSI code page for one test and restores it.
-class AnsiCodePage {
-public:
-  explicit AnsiCodePage(UINT codePage) : m_previous(SetProcessACP(codePage)) {}
-  ~AnsiCodePage() { SetProcessACP(m_previous); }
-
-private:
-  UINT m_previous;
-};
 
 TEST(Format, NarrowTextConvertsWithItsCodePage) {
   AnsiCodePage chinese(936);

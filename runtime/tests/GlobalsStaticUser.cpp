@@ -43,6 +43,10 @@ StaticUser g_staticUser;
 
 } // namespace
 
-const GlobalsSeenAtStaticInit& globalsSeenAtStaticInit() { return g_staticUser.seen; }
+const GlobalsSeenAtStaticInit& globalsSeenAtStaticInit() {
+  return g_staticUser.seen;
+}
 
-OdInt32 stringBlockCount(const OdString& text) { return (text.*BlockPeek::member())->count; }
+OdInt32 stringBlockCount(const OdString& text) {
+  return (text.*BlockPeek::member())->count;
+}

@@ -68,7 +68,9 @@ const NameRow kNameRows[] = {
     {kRenderGlobalInfoKey, u"ADSK_XREC_RENDERGLOBALINFO"},
 };
 
-std::string narrow(const char16_t* text) { return std::string(text, text + std::char_traits<char16_t>::length(text)); }
+std::string narrow(const char16_t* text) {
+  return std::string(text, text + std::char_traits<char16_t>::length(text));
+}
 
 TEST(Globals, NamesHoldTheirTextsWithoutCopies) {
   for (const NameRow& row : kNameRows) {

@@ -2,6 +2,7 @@
 
 #include "runtime/OdAnsiString.h"
 #include "runtime/OdError.h"
+#include "platform/tests/CodePageFixture.h"
 #include "platform/win32/text/WinText.h"
 #include "runtime/tests/TestSupport.h"
 
@@ -17,18 +18,6 @@ namespace {
 
 constinit OdLiteralString g_literal(u"Defpoints");
 constinit OdLiteralString g_otherLiteral(u"*Model_Space");
-
-// Restores the process's ANSI code page at the end of a test.
-class AcpScope {
-public:
-  explicit AcpScope(UINT codePage) : m_previous(SetProcessACP(codePage)) {}
-  ~AcpScope() { SetProcessACP(m_previous); }
-  AcpScope(const AcpScope&) = delete;
-  AcpScope& operator=(const AcpScope&) = delete;
-
-private:
-  UINT m_previous;
-};
 
 bool sharesBlock(const OdString& a, const OdString& b) { return a.wideChars() == b.wideChars(); }
 
@@ -449,14 +438,14 @@ TEST(String, NarrowTextIsKeptUntilTheWideFormIsNeeded) {
 TEST(String, UnicodeEscapeReadsBackWhateverTheAnsiCodePage) {
   for (const UINT acp : {1252u, 936u}) {
     SCOPED_TRACE(acp);
-    AcpScope scope(acp);
+    AnsiCodePage scope(acp);
     EXPECT_EQ(OdString("\\U+4E2D", 30), u"中");
     EXPECT_EQ(OdString("\\u+4e2d", 39), u"中");
   }
 }
 
 TEST(String, NarrowTextInTheAnsiCodePage) {
-  AcpScope scope(936);
+  AnsiCodePage scope(936);
   OdString text;
   text = "\xD6\xD0\xCE\xC4";
   EXPECT_EQ(text, u"中文");
@@ -476,7 +465,7 @@ TEST(String, NarrowTextInTheAnsiCodePage) {
 }
 
 TEST(String, CachedNarrowFormIsDroppedByWriters) {
-  AcpScope scope(1252);
+  AnsiCodePage scope(1252);
   OdString text(u"abc");
   EXPECT_STREQ(text.ansiChars(), "abc");
   text += u"d";

@@ -9,6 +9,7 @@
 
 #include "runtime/tests/TestSupport.h"
 
+#include "platform/tests/TerminalFixture.h"
 #include "platform/win32/console/WinConsole.h"
 #include "platform/win32/text/WinText.h"
 
@@ -24,8 +25,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -282,66 +281,6 @@ TEST_F(SystemServices, ModulesComeFromTheProgramsTable) {
   }
   m_services.unloadModuleLib(nullptr);
 }
-
-// Standard output redirected to a descriptor for the life of the scope.
-class StdoutRedirect {
-public:
-  explicit StdoutRedirect(int fd) {
-    std::fflush(stdout);
-    m_saved = ::dup(STDOUT_FILENO);
-    ::dup2(fd, STDOUT_FILENO);
-  }
-  ~StdoutRedirect() {
-    std::fflush(stdout);
-    ::dup2(m_saved, STDOUT_FILENO);
-    ::close(m_saved);
-  }
-  StdoutRedirect(const StdoutRedirect&) = delete;
-  StdoutRedirect& operator=(const StdoutRedirect&) = delete;
-
-private:
-  int m_saved;
-};
-
-// A raw pseudo terminal: the console the meter writes to, read back at the other side.
-class Terminal {
-public:
-  Terminal() {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-      return;
-    m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-    termios mode;
-    if (m_slave >= 0 && ::tcgetattr(m_slave, &mode) == 0) {
-      ::cfmakeraw(&mode);
-      ::tcsetattr(m_slave, TCSANOW, &mode);
-    }
-  }
-  ~Terminal() {
-    if (m_slave >= 0)
-      ::close(m_slave);
-    if (m_master >= 0)
-      ::close(m_master);
-  }
-  bool available() const { return m_slave >= 0; }
-  int slave() const { return m_slave; }
-  std::string read() const {
-    std::string text;
-    pollfd ready{m_master, POLLIN, 0};
-    while (::poll(&ready, 1, 200) > 0) {
-      char buffer[512];
-      const ssize_t got = ::read(m_master, buffer, sizeof buffer);
-      if (got <= 0)
-        break;
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
-
-private:
-  int m_master = -1;
-  int m_slave = -1;
-};
 
 class TestMeter : public ExHostAppProgressMeter {
 public:

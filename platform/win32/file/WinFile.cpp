@@ -1,5 +1,6 @@
 #include "platform/win32/file/WinFile.h"
 
+#include "platform/win32/WinFileName.h"
 #include "platform/win32/console/WinConsole.h"
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 namespace {
+
+using lumdex::systemPath;
 
 // Windows maps views at this granularity; offsets of views must be multiples of it.
 constexpr std::uint64_t kAllocationGranularity = 65536;
@@ -127,56 +130,20 @@ void setErrnoError() {
   SetLastError(errorFromErrno(errno));
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string utf8FromUtf16(LPCWSTR text) {
-  std::string out;
-  for (std::size_t i = 0; text[i] != 0; ++i) {
-    std::uint32_t code = text[i];
-    if (code >= 0xD800 && code <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
-
-// The system's name for a file name: UTF-8, and with slashes for backslashes when the name as
-// given does not exist (names written for Windows).
-std::string systemPath(LPCWSTR fileName) {
-  std::string path = utf8FromUtf16(fileName);
-  if (path.find('\\') != std::string::npos) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) {
-      for (char& ch : path) {
-        if (ch == '\\')
-          ch = '/';
-      }
-    }
-  }
-  return path;
-}
-
 bool fileEntry(HANDLE file, HandleEntry& entry) {
   if (handles().find(file, ObjectKind::File, entry))
     return true;
   SetLastError(ERROR_INVALID_HANDLE);
+  return false;
+}
+
+// The entry of a file opened with `access`; ERROR_ACCESS_DENIED when it was opened without it.
+bool fileEntry(HANDLE file, DWORD access, HandleEntry& entry) {
+  if (!fileEntry(file, entry))
+    return false;
+  if ((entry.access & access) == access)
+    return true;
+  SetLastError(ERROR_ACCESS_DENIED);
   return false;
 }
 
@@ -257,12 +224,8 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* bytesRead,
   if (bytesRead)
     *bytesRead = 0;
   HandleEntry entry;
-  if (!fileEntry(file, entry))
+  if (!fileEntry(file, GENERIC_READ, entry))
     return FALSE;
-  if (!(entry.access & GENERIC_READ)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   auto* out = static_cast<char*>(buffer);
   DWORD done = 0;
   while (done < count) {
@@ -293,12 +256,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* bytesWritten
   if (bytesWritten)
     *bytesWritten = 0;
   HandleEntry entry;
-  if (!fileEntry(file, entry))
+  if (!fileEntry(file, GENERIC_WRITE, entry))
     return FALSE;
-  if (!(entry.access & GENERIC_WRITE)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   const auto* in = static_cast<const char*>(buffer);
   DWORD done = 0;
   while (done < count) {
@@ -370,12 +329,8 @@ DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD mo
 
 BOOL SetEndOfFile(HANDLE file) {
   HandleEntry entry;
-  if (!fileEntry(file, entry))
+  if (!fileEntry(file, GENERIC_WRITE, entry))
     return FALSE;
-  if (!(entry.access & GENERIC_WRITE)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   const off_t position = ::lseek(entry.fd, 0, SEEK_CUR);
   int result;
   do {

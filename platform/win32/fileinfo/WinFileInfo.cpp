@@ -1,5 +1,7 @@
 #include "platform/win32/fileinfo/WinFileInfo.h"
 
+#include "platform/win32/WinFileName.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,120 +17,13 @@
 
 namespace {
 
+using lumdex::systemNameFromUtf16;
+using lumdex::systemPath;
+using lumdex::systemPathOf;
+using lumdex::utf16FromSystemName;
+
 // Seconds from 1 January 1601 to 1 January 1970.
 constexpr std::int64_t kEpochDifference = 11644473600;
-
-// UTF-16 to UTF-8. A lone U+DC80 to U+DCFF stands for the byte that was no UTF-8 in a name read
-// from a directory and becomes that byte again; any other lone surrogate becomes U+FFFD.
-std::string utf8FromUtf16(const WCHAR* text) {
-  std::string out;
-  for (std::size_t i = 0; text[i] != 0; ++i) {
-    std::uint32_t code = text[i];
-    if (code >= 0xD800 && code <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (code >= 0xDC80 && code <= 0xDCFF) {
-      out += static_cast<char>(code - 0xDC00);
-      continue;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
-
-// The length of the well-formed UTF-8 sequence at `at` and its code point, or 0.
-std::size_t decodeUtf8(const std::string& text, std::size_t at, std::uint32_t& code) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length;
-  std::uint32_t minimum;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1F;
-    minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0F;
-    minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size())
-    return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
-}
-
-// UTF-8 to UTF-16, each byte that is no UTF-8 kept as U+DC00 + the byte.
-std::u16string utf16FromUtf8(const std::string& text) {
-  std::u16string out;
-  for (std::size_t at = 0; at < text.size();) {
-    std::uint32_t code = 0;
-    const std::size_t length = decodeUtf8(text, at, code);
-    if (length == 0) {
-      out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[at]));
-      ++at;
-      continue;
-    }
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-    at += length;
-  }
-  return out;
-}
-
-bool exists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Backslashes become slashes when the name as given does not exist (names written for Windows).
-std::string systemPathOf(std::string path) {
-  if (path.find('\\') != std::string::npos && !exists(path)) {
-    for (char& ch : path) {
-      if (ch == '\\')
-        ch = '/';
-    }
-  }
-  return path;
-}
-
-std::string systemPath(const WCHAR* name) {
-  return systemPathOf(utf8FromUtf16(name));
-}
 
 struct FileStatus {
   struct stat info;
@@ -164,7 +59,7 @@ void fillFindData(const FileStatus& status, const std::string& name, WIN32_FIND_
   const auto size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
   data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data.nFileSizeLow = static_cast<DWORD>(size);
-  const std::u16string wide = utf16FromUtf8(name);
+  const std::u16string wide = utf16FromSystemName(name);
   // Longer names are cut; the field holds MAX_PATH - 1 code units and the terminator.
   const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
   wide.copy(data.cFileName, length);
@@ -254,7 +149,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     SetLastError(!findData ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = utf8FromUtf16(pattern);
+  const std::string path = systemNameFromUtf16(pattern);
   const std::size_t separator = path.find_last_of("/\\");
   Search search;
   if (separator != std::string::npos) {

@@ -1,5 +1,7 @@
 #include "platform/win32/registry/WinFontTable.h"
 
+#include "platform/win32/WinFileName.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -35,37 +37,6 @@ struct ConfigDeleter {
 using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
 Config loadConfig() {
   return Config(FcInitLoadConfigAndFonts());
-}
-
-std::u16string utf16(const std::string& text) {
-  std::u16string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::uint32_t code = lead;
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-      code = lead & 0x07;
-      length = 4;
-    } else if (lead >= 0xE0) {
-      code = lead & 0x0F;
-      length = 3;
-    } else if (lead >= 0xC0) {
-      code = lead & 0x1F;
-      length = 2;
-    }
-    if (at + length > text.size())
-      break;
-    for (std::size_t i = 1; i < length; ++i)
-      code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    at += length;
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-  }
-  return out;
 }
 
 std::string stringOf(FcPattern* pattern, const char* object, int index = 0) {
@@ -189,7 +160,7 @@ std::vector<RegStringValue> fontValuesFromFontconfig() {
   std::vector<RegStringValue> values;
   values.reserve(byName.size());
   for (const auto& [name, candidate] : byName)
-    values.push_back({utf16(name), utf16(candidate.file)});
+    values.push_back({utf16FromSystemName(name), utf16FromSystemName(candidate.file)});
   return values;
 }
 
@@ -222,7 +193,8 @@ std::vector<RegStringValue> fontSubstitutesFromFontconfig() {
       continue;
     for (const int charSet : kSubstituteCharSets) {
       values.push_back(
-          {utf16(std::string(windowsFace) + "," + std::to_string(charSet)), utf16(family)});
+          {utf16FromSystemName(std::string(windowsFace) + "," + std::to_string(charSet)),
+           utf16FromSystemName(family)});
     }
   }
   return values;

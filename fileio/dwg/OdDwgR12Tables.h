@@ -1,0 +1,71 @@
+#pragma once
+// Dispatch tables of the R12 file reader and writer: the constant columns, built at load without
+// running code. The reader and writer interpret each row's data and numbers.
+
+#include "runtime/OdaCommon.h"
+
+#include <cstddef>
+
+class OdDbDatabaseImpl;
+class OdDbObjectId;
+
+// The symbol tables of a database in the order of oddwgR12SymbolTableIds.
+enum OdDwgR12SymbolTable : OdInt32 {
+  kR12NoSymbolTable = -1,
+  kR12BlockTable = 0,
+  kR12LayerTable,
+  kR12TextStyleTable,
+  kR12LinetypeTable,
+  kR12ViewTable,
+  kR12UcsTable,
+  kR12ViewportTable,
+  kR12RegAppTable,
+  kR12DimStyleTable,
+  kR12VxTable,
+  kR12SymbolTableCount
+};
+
+// The address of one of the database's symbol-table ids.
+using OdDwgR12SymbolTableIdAccessor = OdDbObjectId* (*)(OdDbDatabaseImpl* database);
+
+// One accessor per symbol table, null until the database implementation provides them.
+extern OdDwgR12SymbolTableIdAccessor oddwgR12SymbolTableIds[kR12SymbolTableCount];
+
+// A kind of symbol-table record: its class name, 36 bytes of constant data and the table that
+// holds such records (kR12NoSymbolTable for the base record class).
+struct OdDwgR12RecordKind {
+  const OdChar* className;
+  OdUInt8 data[36];
+  OdDwgR12SymbolTable symbolTable;
+};
+
+inline constexpr std::size_t kR12RecordKindCount = 11;
+extern const OdDwgR12RecordKind oddwgR12RecordKinds[kR12RecordKindCount];
+
+// An entity class that the writer stores and its R12 entity code. Rows are sorted by class name
+// in UTF-16 code-unit order.
+struct OdDwgR12EntityWriterRow {
+  const OdChar* className;
+  OdInt32 entityCode;
+};
+
+inline constexpr std::size_t kR12EntityWriterCount = 36;
+extern const OdDwgR12EntityWriterRow oddwgR12EntityWriters[kR12EntityWriterCount];
+
+// The writer row of a class name (exact, case-sensitive match); null when the class has none or
+// the name is null.
+const OdDwgR12EntityWriterRow* oddwgR12FindEntityWriter(const OdChar* className);
+
+// What the reader creates for an R12 entity code: the class name (empty for an unused code) and
+// a number that the reader interprets.
+struct OdDwgR12EntityReaderRow {
+  const OdChar* className;
+  OdInt32 number;
+};
+
+// Indexed by entity code - 1.
+inline constexpr std::size_t kR12EntityReaderCount = 24;
+extern const OdDwgR12EntityReaderRow oddwgR12EntityReaders[kR12EntityReaderCount];
+
+// The reader row of an entity code read from a file; null for codes outside 1 to 24.
+const OdDwgR12EntityReaderRow* oddwgR12EntityReader(OdInt32 entityCode);
