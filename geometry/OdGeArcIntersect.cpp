@@ -142,9 +142,8 @@ bool OdGeCircArc3dImpl::intersectWith(const OdGePlanarEntImpl& plane, int& count
   return count > 0;
 }
 
-bool OdGeCircArc3dImpl::intersectWith(const OdGeCircArc3dImpl& arc, int& count,
-                                      OdGePoint3d& point1, OdGePoint3d& point2,
-                                      const OdGeTol& tol) const {
+bool OdGeCircArc3dImpl::intersectWith(const OdGeCircArc3dImpl& arc, int& count, OdGePoint3d& point1,
+                                      OdGePoint3d& point2, const OdGeTol& tol) const {
   count = 0;
   point1 = point2 = OdGePoint3d::kOrigin;
   if (std::fabs(m_radius) + std::fabs(arc.m_radius) + tol.equalPoint() <
@@ -212,21 +211,19 @@ template <class ArcImpl, class ToArc>
 bool projectedIntersection(const ArcImpl& arc, const OdGeEllipArc3dImpl& flat,
                            const OdGeMatrix3d& toPlane, const OdGePlaneImpl& projectionPlane,
                            const OdGeLinearEnt3dImpl& line, int& count, OdGePoint3d& arcPoint1,
-                           OdGePoint3d& arcPoint2, OdGePoint3d& linePoint1,
-                           OdGePoint3d& linePoint2, const OdGeTol& tol, ToArc toArc) {
+                           OdGePoint3d& arcPoint2, OdGePoint3d& linePoint1, OdGePoint3d& linePoint2,
+                           const OdGeTol& tol, ToArc toArc) {
   OdGePoint3d start = line.pointOnLine();
-  OdGePoint3d end =
-      start + line.direction() * line.length(0.0, 1.0, OdGeTol(tol.equalPoint()));
+  OdGePoint3d end = start + line.direction() * line.length(0.0, 1.0, OdGeTol(tol.equalPoint()));
   start.transformBy(toPlane);
   end.transformBy(toPlane);
-  const OdGePlaneImpl flatPlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis,
-                                OdGeVector3d::kYAxis, OdGeVector3d::kZAxis);
+  const OdGePlaneImpl flatPlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                OdGeVector3d::kZAxis);
   std::unique_ptr<OdGeEntity3d> projected(
       flat.project(flatPlane, OdGeVector3d(0.0, 0.0, -1.0), tol));
   if (!projected || projected->type() != kEllipArc3d)
     return false;
-  const auto& ellipse =
-      OdGeEntityPriv::implAs<OdGeEllipArc3dImpl>(*projected, kEllipArc3d);
+  const auto& ellipse = OdGeEntityPriv::implAs<OdGeEllipArc3dImpl>(*projected, kEllipArc3d);
   start.z = 0.0;
   end.z = 0.0;
   const OdGeLine3dImpl flatLine(start, end);
@@ -275,10 +272,10 @@ bool OdGeCircArc3dImpl::projIntersectWith(const OdGeLinearEnt3dImpl& line,
   const OdGeEllipArc3dImpl flat(moved.m_center, moved.m_refVec,
                                 moved.m_refVec.crossProduct(moved.m_normal).normal(),
                                 moved.m_radius, moved.m_radius);
-  return projectedIntersection(
-      *this, flat, toPlane, projectionPlane, line, count, arcPoint1, arcPoint2, linePoint1,
-      linePoint2, tol,
-      [&](const OdGePoint3d& p) { return m_center + unitOf(p - m_center) * m_radius; });
+  return projectedIntersection(*this, flat, toPlane, projectionPlane, line, count, arcPoint1,
+                               arcPoint2, linePoint1, linePoint2, tol, [&](const OdGePoint3d& p) {
+                                 return m_center + unitOf(p - m_center) * m_radius;
+                               });
 }
 
 OdGePoint3d OdGeCircArc3dImpl::closestPointToPlane(const OdGePlanarEntImpl& plane,
@@ -313,7 +310,7 @@ OdGePoint3d OdGeCircArc3dImpl::closestPointToPlane(const OdGePlanarEntImpl& plan
     }
     const OdGePoint3d& nearer =
         std::fabs(signedDistance(plane, start)) <= std::fabs(signedDistance(plane, end)) ? start
-                                                                                          : end;
+                                                                                         : end;
     pointOnPlane = projectedOnto(plane, nearer);
     return nearer;
   }
@@ -387,8 +384,8 @@ bool OdGeEllipArc3dImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& cou
     const double m = (l0.y - l1.y) / (l0.x - l1.x);
     const double k = l0.y - m * l0.x;
     double roots[2] = {0.0, 0.0};
-    const int result = odgeSolveQuadratic(roots, m * m + b * b / (a * a), 2.0 * m * k,
-                                          k * k - b * b);
+    const int result =
+        odgeSolveQuadratic(roots, m * m + b * b / (a * a), 2.0 * m * k, k * k - b * b);
     if (result > 0)
       offer(OdGePoint3d(roots[0], m * roots[0] + k, 0.0));
     if (result == 2)
@@ -429,10 +426,9 @@ bool OdGeEllipArc3dImpl::intersectWith(const OdGePlanarEntImpl& plane, int& coun
   circleNormal.transformBy(toUnit);
   if (unitPlane.normal().isParallelTo(circleNormal, tol))
     return false;
-  cutCircleByPlane(OdGePoint3d::kOrigin, circleNormal.normal(), 1.0, unitPlane, count, point1,
-                   point2, tol, [&](OdGePoint3d candidate) {
-                     return isOn(candidate.transformBy(toWorld), tol);
-                   });
+  cutCircleByPlane(
+      OdGePoint3d::kOrigin, circleNormal.normal(), 1.0, unitPlane, count, point1, point2, tol,
+      [&](OdGePoint3d candidate) { return isOn(candidate.transformBy(toWorld), tol); });
   if (count > 0)
     point1.transformBy(toWorld);
   if (count > 1)
@@ -491,7 +487,7 @@ OdGePoint3d OdGeEllipArc3dImpl::closestPointToPlane(const OdGePlanarEntImpl& pla
   const auto nearerEnd = [&]() -> OdGePoint3d {
     const OdGePoint3d chosen =
         std::fabs(signedDistance(plane, end)) <= std::fabs(signedDistance(plane, start)) ? end
-                                                                                          : start;
+                                                                                         : start;
     pointOnPlane = projectedOnto(plane, chosen);
     return chosen;
   };
@@ -499,8 +495,8 @@ OdGePoint3d OdGeEllipArc3dImpl::closestPointToPlane(const OdGePlanarEntImpl& pla
     int found = 0;
     OdGePoint3d p1;
     OdGePoint3d p2;
-    cutCircleByPlane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, 1.0, unitPlane, found, p1, p2,
-                     tol, [](const OdGePoint3d&) { return true; });
+    cutCircleByPlane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, 1.0, unitPlane, found, p1, p2, tol,
+                     [](const OdGePoint3d&) { return true; });
     p1.transformBy(toWorld);
     p2.transformBy(toWorld);
     for (const OdGePoint3d& candidate : {p1, p2}) {

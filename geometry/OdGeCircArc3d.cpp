@@ -225,10 +225,18 @@ OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param, int derivativeCount,
   derivatives.resize(static_cast<unsigned int>(count));
   for (int i = 0; i < count; ++i) {
     switch (i % 4) {
-    case 0: derivatives[i] = xAxis * -s + yAxis * c; break;
-    case 1: derivatives[i] = xAxis * -c - yAxis * s; break;
-    case 2: derivatives[i] = xAxis * s - yAxis * c; break;
-    default: derivatives[i] = xAxis * c + yAxis * s; break;
+    case 0:
+      derivatives[i] = xAxis * -s + yAxis * c;
+      break;
+    case 1:
+      derivatives[i] = xAxis * -c - yAxis * s;
+      break;
+    case 2:
+      derivatives[i] = xAxis * s - yAxis * c;
+      break;
+    default:
+      derivatives[i] = xAxis * c + yAxis * s;
+      break;
     }
   }
   return m_center + xAxis * c + yAxis * s;
@@ -474,8 +482,7 @@ bool OdGeCircArc3d::tangent(const OdGePoint3d& point, OdGeLine3d& line, const Od
   return arcImpl(*this).tangent(point, lineImplRef, tol, status);
 }
 
-bool OdGeCircArc3d::tangent(const OdGePoint3d& point, OdGeLine3d& line,
-                            const OdGeTol& tol) const {
+bool OdGeCircArc3d::tangent(const OdGePoint3d& point, OdGeLine3d& line, const OdGeTol& tol) const {
   auto& lineImplRef = OdGeEntityPriv::implAs<OdGeLine3dImpl>(line, kLine3d);
   return arcImpl(*this).tangent(point, lineImplRef, tol);
 }

@@ -30,8 +30,8 @@ public:
   // The first accepted point goes to point1, the second to point2; true when there is one.
   bool intersectWith(const OdGeLinearEnt3d& line, int& count, OdGePoint3d& point1,
                      OdGePoint3d& point2, const OdGeTol& tol = OdGeContext::tol) const;
-  bool intersectWith(const OdGeCircArc3d& arc, int& count, OdGePoint3d& point1,
-                     OdGePoint3d& point2, const OdGeTol& tol = OdGeContext::tol) const;
+  bool intersectWith(const OdGeCircArc3d& arc, int& count, OdGePoint3d& point1, OdGePoint3d& point2,
+                     const OdGeTol& tol = OdGeContext::tol) const;
   // A plane through the centre reports 5.
   bool intersectWith(const OdGePlanarEnt& plane, int& count, OdGePoint3d& point1,
                      OdGePoint3d& point2, const OdGeTol& tol = OdGeContext::tol) const;

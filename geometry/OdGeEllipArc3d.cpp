@@ -240,10 +240,18 @@ OdGePoint3d OdGeEllipArc3dImpl::evalPoint(double param, int derivativeCount,
     derivatives.resize(static_cast<unsigned int>(derivativeCount));
     for (int i = 0; i < derivativeCount; ++i) {
       switch (i % 4) {
-      case 0: derivatives[i] = xAxis * -s + yAxis * c; break;
-      case 1: derivatives[i] = xAxis * -c - yAxis * s; break;
-      case 2: derivatives[i] = xAxis * s - yAxis * c; break;
-      default: derivatives[i] = xAxis * c + yAxis * s; break;
+      case 0:
+        derivatives[i] = xAxis * -s + yAxis * c;
+        break;
+      case 1:
+        derivatives[i] = xAxis * -c - yAxis * s;
+        break;
+      case 2:
+        derivatives[i] = xAxis * s - yAxis * c;
+        break;
+      default:
+        derivatives[i] = xAxis * c + yAxis * s;
+        break;
       }
     }
   }
@@ -316,8 +324,7 @@ bool OdGeEllipArc3dImpl::isOn(const OdGePoint3d& point, const OdGeTol& tol) cons
 }
 
 bool OdGeEllipArc3dImpl::isClosed(const OdGeTol& tol) const {
-  return tol.equalPoint() >=
-         std::max(m_majorRadius, m_minorRadius) * std::fabs(m_sweep - kTwoPi);
+  return tol.equalPoint() >= std::max(m_majorRadius, m_minorRadius) * std::fabs(m_sweep - kTwoPi);
 }
 
 bool OdGeEllipArc3dImpl::area(double startParam, double endParam, double& value,
@@ -443,13 +450,9 @@ void OdGeEllipArc3dImpl::makeAxesPerpendicular(const OdGeTol& tol, OdGeStatus& s
     const double s = std::sqrt(1.0 - c * c);
     const OdGeVector3d a = p * s + q * c;
     const OdGeVector3d b = p * -s + q * c;
-    if (a.lengthSqrd() >= b.lengthSqrd()) {
-      major = a;
-      minor = b;
-    } else {
-      major = b;
-      minor = a;
-    }
+    // A tie keeps A as both; C and D below replace only when strictly better.
+    major = a.lengthSqrd() >= b.lengthSqrd() ? a : b;
+    minor = a.lengthSqrd() <= b.lengthSqrd() ? a : b;
     const double c2 = std::sqrt(0.5 - 0.5 * h);
     const double s2 = std::sqrt(1.0 - c2 * c2);
     for (const OdGeVector3d& candidate : {p * s2 + q * c2, p * -s2 + q * c2}) {
@@ -554,13 +557,12 @@ void OdGeEllipArc3dImpl::getExtents(OdGeExtents3d& extents) const {
       params.append(a);
       params.append(a + kPi);
     } else {
-      const OdGePlaneImpl planes[3] = {
-          OdGePlaneImpl(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
-                        OdGeVector3d::kZAxis),
-          OdGePlaneImpl(OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, OdGeVector3d::kZAxis,
-                        OdGeVector3d::kXAxis),
-          OdGePlaneImpl(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,
-                        OdGeVector3d::kYAxis)};
+      const OdGePlaneImpl planes[3] = {OdGePlaneImpl(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis,
+                                                     OdGeVector3d::kYAxis, OdGeVector3d::kZAxis),
+                                       OdGePlaneImpl(OdGePoint3d::kOrigin, OdGeVector3d::kYAxis,
+                                                     OdGeVector3d::kZAxis, OdGeVector3d::kXAxis),
+                                       OdGePlaneImpl(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis,
+                                                     OdGeVector3d::kXAxis, OdGeVector3d::kYAxis)};
       for (const OdGePlaneImpl& plane : planes)
         appendExtremeParams(plane, params);
     }
@@ -708,9 +710,8 @@ bool OdGeEllipArc3d::projIntersectWith(const OdGeLinearEnt3d& line,
                                        OdGePoint3d& pointOnArc1, OdGePoint3d& pointOnArc2,
                                        OdGePoint3d& pointOnLine1, OdGePoint3d& pointOnLine2,
                                        const OdGeTol& tol) const {
-  return ellipImpl(*this).projIntersectWith(linearImpl(line), projectDirection, count,
-                                            pointOnArc1, pointOnArc2, pointOnLine1, pointOnLine2,
-                                            tol);
+  return ellipImpl(*this).projIntersectWith(linearImpl(line), projectDirection, count, pointOnArc1,
+                                            pointOnArc2, pointOnLine1, pointOnLine2, tol);
 }
 
 void OdGeEllipArc3d::getPlane(OdGePlane& plane) const {

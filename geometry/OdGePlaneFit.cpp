@@ -19,7 +19,8 @@ double doubleArea(const OdGePoint3dArray& points, const OdGePoint3d& origin,
   const auto term = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
     const OdGeVector3d va = a - origin;
     const OdGeVector3d vb = b - origin;
-    return va.dotProduct(axis1) * vb.dotProduct(axis2) - va.dotProduct(axis2) * vb.dotProduct(axis1);
+    return va.dotProduct(axis1) * vb.dotProduct(axis2) -
+           va.dotProduct(axis2) * vb.dotProduct(axis1);
   };
   for (unsigned int i = 0; i + 1 < count; ++i)
     area += term(points[i], points[i + 1]);
@@ -155,8 +156,8 @@ OdGeStatus odgeGetPlaneOfCurves(const OdGeCurve3d* const* curves, int count, OdG
       OdGePlane own;
       const auto* arc = static_cast<const OdGeEllipArc3d*>(curve);
       arc->getPlane(own);
-      onPlane = plane.isOn(own.pointOnPlane(), tol) &&
-                arc->normal().isParallelTo(plane.normal(), tol);
+      onPlane =
+          plane.isOn(own.pointOnPlane(), tol) && arc->normal().isParallelTo(plane.normal(), tol);
       break;
     }
     case kLineSeg3d: {

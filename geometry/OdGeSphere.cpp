@@ -27,8 +27,8 @@ OdGeSphereImpl& sphereImpl(const OdGeSphere& sphere) {
 } // namespace
 
 OdGeSphereImpl::OdGeSphereImpl() {
-  set(1.0, OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, OdGeVector3d::kXAxis, -kPi / 2.0,
-      kPi / 2.0, -kPi, kPi);
+  set(1.0, OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, OdGeVector3d::kXAxis, -kPi / 2.0, kPi / 2.0,
+      -kPi, kPi);
 }
 
 OdGeSphereImpl::OdGeSphereImpl(double radius, const OdGePoint3d& center) {
@@ -106,8 +106,7 @@ OdGePoint3d OdGeSphereImpl::evalPoint(const OdGePoint2d& param) const {
   return result.transformBy(toWorld);
 }
 
-OdGePoint3d OdGeSphereImpl::evalPoint(const OdGePoint2d& param, int,
-                                      OdGeVector3dArray& derivatives,
+OdGePoint3d OdGeSphereImpl::evalPoint(const OdGePoint2d& param, int, OdGeVector3dArray& derivatives,
                                       OdGeVector3d& normal) const {
   const OdGePoint3d point = evalPoint(param);
   normal = isOuterNormal() ? point - m_center : m_center - point;
@@ -195,9 +194,8 @@ OdGeSphereImpl& OdGeSphereImpl::set(double radius, const OdGePoint3d& center) {
              -kPi, kPi);
 }
 
-bool OdGeSphereImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& count,
-                                   OdGePoint3d& point1, OdGePoint3d& point2,
-                                   const OdGeTol& tol) const {
+bool OdGeSphereImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& count, OdGePoint3d& point1,
+                                   OdGePoint3d& point2, const OdGeTol& tol) const {
   count = 0;
   const OdGePoint3d origin = line.pointOnLine();
   const OdGeVector3d direction = line.direction();
@@ -302,10 +300,9 @@ OdGeSphere& OdGeSphere::set(double radius, const OdGePoint3d& center) {
   return *this;
 }
 
-OdGeSphere& OdGeSphere::set(double radius, const OdGePoint3d& center,
-                            const OdGeVector3d& northAxis, const OdGeVector3d& refAxis,
-                            double startAngleU, double endAngleU, double startAngleV,
-                            double endAngleV) {
+OdGeSphere& OdGeSphere::set(double radius, const OdGePoint3d& center, const OdGeVector3d& northAxis,
+                            const OdGeVector3d& refAxis, double startAngleU, double endAngleU,
+                            double startAngleV, double endAngleV) {
   sphereImpl(*this).set(radius, center, northAxis, refAxis, startAngleU, endAngleU, startAngleV,
                         endAngleV);
   return *this;
@@ -314,6 +311,5 @@ OdGeSphere& OdGeSphere::set(double radius, const OdGePoint3d& center,
 bool OdGeSphere::intersectWith(const OdGeLinearEnt3d& line, int& count, OdGePoint3d& point1,
                                OdGePoint3d& point2, const OdGeTol& tol) const {
   return sphereImpl(*this).intersectWith(
-      OdGeEntityPriv::implAs<OdGeLinearEnt3dImpl>(line, kLinearEnt3d), count, point1, point2,
-      tol);
+      OdGeEntityPriv::implAs<OdGeLinearEnt3dImpl>(line, kLinearEnt3d), count, point1, point2, tol);
 }

@@ -13,8 +13,8 @@ public:
   OdGeSphere(const OdGeSphere& source);
   OdGeSphere(double radius, const OdGePoint3d& center);
   OdGeSphere(double radius, const OdGePoint3d& center, const OdGeVector3d& northAxis,
-             const OdGeVector3d& refAxis, double startAngleU, double endAngleU,
-             double startAngleV, double endAngleV);
+             const OdGeVector3d& refAxis, double startAngleU, double endAngleU, double startAngleV,
+             double endAngleV);
 
   // Copies the data in place when both are spheres.
   OdGeSphere& operator=(const OdGeSphere& sphere);

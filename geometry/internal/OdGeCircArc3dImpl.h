@@ -46,7 +46,8 @@ public:
   // Of the whole arc, through its extents.
   OdGeBoundBlock3d orthoBoundBlock() const override;
   using OdGeCurve3dImpl::orthoBoundBlock;
-  // The global tolerance decides; `param` is written only when the point is on the arc.
+  // The parameter is found with the global tolerance and must lie in the interval; the point
+  // is then compared within tol. `param` is written only when the point is on the arc.
   bool isOn(const OdGePoint3d& point, double& param, const OdGeTol& tol) const override;
   using OdGeCurve3dImpl::isOn;
   double paramOf(const OdGePoint3d& point, const OdGeTol& tol) const override;

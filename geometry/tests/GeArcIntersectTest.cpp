@@ -30,8 +30,8 @@ TEST(GeArcIntersect, SolveQuadraticCases) {
     double root0;
     double root1;
   };
-  const Row rows[] = {{1, -3, 2, 2, 2, 1},   {1, 2, 1, 1, -1, -1},     {1, 0, 1, 0, 0, 1},
-                      {0, 2, -4, -1, 2, 0},  {0, 0, 0, -3, 0, 0},      {0, 0, 1, -2, 0, 0},
+  const Row rows[] = {{1, -3, 2, 2, 2, 1},        {1, 2, 1, 1, -1, -1}, {1, 0, 1, 0, 0, 1},
+                      {0, 2, -4, -1, 2, 0},       {0, 0, 0, -3, 0, 0},  {0, 0, 1, -2, 0, 0},
                       {1, 1e9, 1, 2, -1e9, -1e-9}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.result);
@@ -41,7 +41,7 @@ TEST(GeArcIntersect, SolveQuadraticCases) {
       EXPECT_DOUBLE_EQ(roots[0], row.root0);
     }
     if (row.result >= 0) {
-      EXPECT_DOUBLE_EQ(roots[1], row.root1);  // the small root without cancellation
+      EXPECT_DOUBLE_EQ(roots[1], row.root1); // the small root without cancellation
     }
   }
 }
@@ -64,7 +64,7 @@ TEST(GeArcIntersect, CircleAndLine) {
   EXPECT_TRUE(quarter.intersectWith(line, count, q1, q2));
   EXPECT_EQ(count, 1);
   expectNear(q1, OdGePoint3d(0.5, kRoot075, 0));
-  expectNear(q2, OdGePoint3d(7, 7, 7));  // the line forms leave unused points alone
+  expectNear(q2, OdGePoint3d(7, 7, 7)); // the line forms leave unused points alone
 }
 
 TEST(GeArcIntersect, CircleAndPlane) {
@@ -138,8 +138,8 @@ TEST(GeArcIntersect, EllipseAndLine) {
   EXPECT_TRUE(ellipse.intersectWith(OdGeLine3d(OdGePoint3d(2 + 5e-11, 0, 0), kY), count, p1, p2));
   EXPECT_EQ(count, 1);
   EXPECT_FALSE(std::isnan(p1.y));
-  EXPECT_TRUE(ellipse.intersectWith(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 1, 0)),
-                                    count, p1, p2));
+  EXPECT_TRUE(ellipse.intersectWith(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 1, 0)), count,
+                                    p1, p2));
   EXPECT_EQ(count, 2);
   // In the order of the quadratic's roots.
   const double x = std::sqrt(2.0);
@@ -147,8 +147,8 @@ TEST(GeArcIntersect, EllipseAndLine) {
   expectNear(p2, OdGePoint3d(x, x / 2.0, 0), 1e-12);
   // The arc from 0 to pi keeps only the upper point; the point through the plane is one point.
   const OdGeEllipArc3d upper(OdGePoint3d(), kX, kY, 2.0, 1.0, 0.0, kPi);
-  EXPECT_TRUE(upper.intersectWith(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 1, 0)), count,
-                                  p1, p2));
+  EXPECT_TRUE(
+      upper.intersectWith(OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 1, 0)), count, p1, p2));
   EXPECT_EQ(count, 1);
   expectNear(p1, OdGePoint3d(x, x / 2.0, 0), 1e-12);
   EXPECT_TRUE(ellipse.intersectWith(OdGeLine3d(OdGePoint3d(2, 0, -1), kZ), count, p1, p2));

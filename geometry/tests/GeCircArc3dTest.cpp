@@ -45,7 +45,7 @@ TEST(GeCircArc3d, SetAnglesAddsOneTurnOnce) {
   const Row rows[] = {{1.0, 1.0, 0.0},
                       {3.0, 1.0, kTwoPi - 2.0},
                       {0.0, 10.0, 10.0},
-                      {10.0, 0.0, kTwoPi - 10.0}};  // more than a turn below: negative sweep
+                      {10.0, 0.0, kTwoPi - 10.0}}; // more than a turn below: negative sweep
   for (const Row& row : rows) {
     SCOPED_TRACE(row.start);
     OdGeCircArc3d arc;
@@ -72,7 +72,7 @@ TEST(GeCircArc3d, ThreePointsAndCollinearStatus) {
   OdGeCircArc3d line;
   line.set(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2), status);
   EXPECT_EQ(status, kGeStatusCollinear);
-  expectNear(line.normal(), OdGeVector3d(0, 0, 0));  // the short cross product
+  expectNear(line.normal(), OdGeVector3d(0, 0, 0)); // the short cross product
   expectNear(line.refVec(), kX);
   EXPECT_EQ(line.radius(), 1.0);
 
@@ -117,7 +117,7 @@ TEST(GeCircArc3d, ParamOfAndIsOn) {
   EXPECT_NEAR(param, 0.5 + kTwoPi, 1e-12);
   param = -1.0;
   EXPECT_FALSE(arc.isOn(OdGePoint3d(-1, 0, 0), param));
-  EXPECT_EQ(param, -1.0);  // written only when on
+  EXPECT_EQ(param, -1.0); // written only when on
   EXPECT_FALSE(arc.isOn(OdGePoint3d(std::cos(0.5), std::sin(0.5), 1e-6)));
 }
 
@@ -185,8 +185,7 @@ TEST(GeCircArc3d, ExtentsAndSampling) {
 TEST(GeCircArc3d, NotImplementedOperations) {
   const OdGeCircArc3d arc;
   expectGeNotImplemented([&] { arc.copy(); }, u"OdGeCircArc3dImpl::copy", u"kCircArc3d");
-  expectGeNotImplemented([&] { arc.boundBlock(); }, u"OdGeCurve3dImpl::boundBlock",
-                         u"kCircArc3d");
+  expectGeNotImplemented([&] { arc.boundBlock(); }, u"OdGeCurve3dImpl::boundBlock", u"kCircArc3d");
   OdGeInterval interval;
   OdGePoint3d start;
   OdGePoint3d end;

@@ -50,7 +50,8 @@ TEST(GeEllipArc3d, AngleRules) {
     double end;
     double sweep;
   };
-  const Row rows[] = {{5.0, 1.0, kTwoPi - 4.0}, {1.0, 1.0 + 7.0 * kPi, 7.0 * kPi},
+  const Row rows[] = {{5.0, 1.0, kTwoPi - 4.0},
+                      {1.0, 1.0 + 7.0 * kPi, 7.0 * kPi},
                       {20.0, 0.0, 4.0 * kTwoPi - 20.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.start);
@@ -182,7 +183,7 @@ TEST(GeEllipArc3d, Extents) {
   const OdGeEllipArc3d tilted(OdGePoint3d(), OdGeVector3d(1, 1, 0), OdGeVector3d(-1, 1, 0), 2.0,
                               1.0);
   box = tilted.orthoBoundBlock();
-  const double half = std::sqrt(2.5);  // sqrt(a²cos² + b²sin²) at 45 degrees
+  const double half = std::sqrt(2.5); // sqrt(a²cos² + b²sin²) at 45 degrees
   expectNear(box.minPoint(), OdGePoint3d(-half, -half, 0), 1e-12);
   expectNear(box.maxPoint(), OdGePoint3d(half, half, 0), 1e-12);
 }

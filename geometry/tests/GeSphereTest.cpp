@@ -45,8 +45,8 @@ TEST(GeSphere, DefaultParametrisation) {
 }
 
 TEST(GeSphere, ParamOfInvertsEvaluation) {
-  const OdGeSphere sphere(2.0, OdGePoint3d(1, 2, 3), OdGeVector3d(0, 0, 1),
-                          OdGeVector3d(1, 0, 0), -kPi / 2.0, kPi / 2.0, -kPi, kPi);
+  const OdGeSphere sphere(2.0, OdGePoint3d(1, 2, 3), OdGeVector3d(0, 0, 1), OdGeVector3d(1, 0, 0),
+                          -kPi / 2.0, kPi / 2.0, -kPi, kPi);
   for (const OdGePoint2d& param :
        {OdGePoint2d(0.3, 1.2), OdGePoint2d(-0.4, -2.5), OdGePoint2d(1.0, 0.0)}) {
     SCOPED_TRACE(param.y);
@@ -82,21 +82,21 @@ TEST(GeSphere, IntersectWithLine) {
   int count = 0;
   OdGePoint3d p1;
   OdGePoint3d p2;
-  EXPECT_TRUE(sphere.intersectWith(OdGeLine3d(OdGePoint3d(1, 0, 0), OdGeVector3d(0, 0, 3)), count,
-                                   p1, p2));
+  EXPECT_TRUE(
+      sphere.intersectWith(OdGeLine3d(OdGePoint3d(1, 0, 0), OdGeVector3d(0, 0, 3)), count, p1, p2));
   EXPECT_EQ(count, 2);
   expectNear(p1, OdGePoint3d(1, 0, 2));
   expectNear(p2, OdGePoint3d(1, 0, -2));
-  EXPECT_TRUE(sphere.intersectWith(OdGeLine3d(OdGePoint3d(3, 5, 0), OdGeVector3d(0, 1, 0)), count,
-                                   p1, p2));
+  EXPECT_TRUE(
+      sphere.intersectWith(OdGeLine3d(OdGePoint3d(3, 5, 0), OdGeVector3d(0, 1, 0)), count, p1, p2));
   EXPECT_EQ(count, 1);
   expectNear(p1, OdGePoint3d(3, 0, 0));
   EXPECT_FALSE(sphere.intersectWith(OdGeLine3d(OdGePoint3d(3.1, 5, 0), OdGeVector3d(0, 1, 0)),
                                     count, p1, p2));
   EXPECT_EQ(count, 0);
   // A segment counts as its supporting line.
-  EXPECT_TRUE(sphere.intersectWith(OdGeLineSeg3d(OdGePoint3d(1, 0, 5), OdGePoint3d(1, 0, 6)),
-                                   count, p1, p2));
+  EXPECT_TRUE(sphere.intersectWith(OdGeLineSeg3d(OdGePoint3d(1, 0, 5), OdGePoint3d(1, 0, 6)), count,
+                                   p1, p2));
   EXPECT_EQ(count, 2);
 }
 

@@ -71,3 +71,11 @@ inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 DWORD GetLastError();
 void SetLastError(DWORD errorCode);
+
+// 100-nanosecond intervals since 1 January 1601, universal or local time by the call.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+static_assert(sizeof(FILETIME) == 8);
+using LPFILETIME = FILETIME*;

@@ -1,8 +1,10 @@
-#include "runtime/OdError.h"
-#include "runtime/OdString.h"
+#include "geometry/Geometry.h"
+#include "runtime/Runtime.h"
 
 int main() {
   OdString text(u"图形");
   OdError error(eInvalidInput);
-  return (text.length() == 2 && error.code() == eInvalidInput) ? 0 : 1;
+  const OdGeVector3d axis = OdGeVector3d::kXAxis.crossProduct(OdGeVector3d::kYAxis);
+  const bool ok = text.length() == 2 && error.code() == eInvalidInput && axis == OdGeVector3d::kZAxis;
+  return ok ? 0 : 1;
 }

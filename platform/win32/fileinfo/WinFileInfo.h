@@ -19,12 +19,6 @@
 #undef st_mtime
 #undef st_ctime
 
-// 100-nanosecond intervals since 1 January 1601 (UTC).
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-static_assert(sizeof(FILETIME) == 8);
 
 inline constexpr int MAX_PATH = 260;
 

@@ -25,13 +25,6 @@ struct SYSTEMTIME {
 static_assert(sizeof(SYSTEMTIME) == 16);
 using LPSYSTEMTIME = SYSTEMTIME*;
 
-// 100-nanosecond intervals since 1 January 1601, universal or local time by the call.
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-static_assert(sizeof(FILETIME) == 8);
-using LPFILETIME = FILETIME*;
 
 // The current local time, to the millisecond.
 void GetLocalTime(LPSYSTEMTIME systemTime);

@@ -1,0 +1,5 @@
+#pragma once
+// DWG file input and output.
+// Umbrella header: includes every public header of the library.
+
+#include "fileio/dwg/OdDwgR12Tables.h"

@@ -1,0 +1,8 @@
+#pragma once
+// The graphics system: devices, views and tiled rendering.
+// Umbrella header: includes every public header of the library.
+
+#include "graphics/system/OdGsDCRect.h"
+#include "graphics/system/OdGsDevice.h"
+#include "graphics/system/OdGsTileRenderer.h"
+#include "graphics/system/OdGsView.h"

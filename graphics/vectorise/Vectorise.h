@@ -1,0 +1,5 @@
+#pragma once
+// Vectorisation interfaces.
+// Umbrella header: includes every public header of the library.
+
+#include "graphics/vectorise/OdGiRasterImage.h"
