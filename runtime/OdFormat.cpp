@@ -61,7 +61,7 @@ void wideToNarrow(OdInt32 codePage, const OdChar* s, std::size_t n, std::string&
   }
 }
 
-// --- Conversion specification -----------------------------------------------------------------
+// --- Conversion directives -----------------------------------------------------------------
 
 enum class SizePrefix : OdUInt8 { kNone, kHH, kH, kL, kLL, kW };
 
