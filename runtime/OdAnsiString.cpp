@@ -3,6 +3,7 @@
 #include "runtime/OdAlloc.h"
 #include "runtime/OdArray.h"
 #include "runtime/OdError.h"
+#include "runtime/OdFormat.h"
 #include "runtime/OdString.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@
 #include <string>
 
 namespace {
-
-// The current ANSI code page, the default of narrow text without a code page of its own.
-constexpr int kAnsiCodePage = 45;
 
 OdInt32 loadCountOf(const OdAnsiStringData* data) {
   return std::atomic_ref<OdInt32>(const_cast<OdAnsiStringData*>(data)->count).load();
@@ -120,10 +118,7 @@ OdAnsiString OdAnsiString::sharing(char* chars) {
 
 OdAnsiString::OdAnsiString(const char* text) : OdAnsiString(text, textLength(text)) {}
 
-OdAnsiString::OdAnsiString(const char* text, int count) : m_pchData(emptyChars()) {
-  if (text && count > 0)
-    m_pchData = newDataWith(text, count, 0);
-}
+OdAnsiString::OdAnsiString(const char* text, int count) : OdAnsiString(text, count, 0) {}
 
 OdAnsiString::OdAnsiString(const char* text, int count, OdCodePageIndex codePage)
     : m_pchData(emptyChars()) {
@@ -199,7 +194,7 @@ OdAnsiString& OdAnsiString::operator=(const OdString& text) {
     return *this = sharing(block->narrow);
   const OdChar* units = text.wideChars();
   OdAnsiString converted;
-  converted.m_pchData = convertWide(units, block->length, kAnsiCodePage);
+  converted.m_pchData = convertWide(units, block->length, CP_CNT);
   assignChars(converted.m_pchData, converted.length());
   return *this;
 }
@@ -523,7 +518,7 @@ OdAnsiString& OdAnsiString::formatArgs(const char* fmt, const OdFormatArg* args,
   // Estimate and format before the buffer changes: an argument may be this string's text.
   const std::size_t estimate = odFormatEstimate(fmt, args, count);
   std::string formatted;
-  odFormatNarrow(formatted, fmt, args, count, codePage() ? codePage() : kAnsiCodePage);
+  odFormatNarrow(formatted, fmt, args, count, codePage() ? codePage() : CP_CNT);
   // The length ends at the first zero byte of the result, as for any zero-terminated text.
   const std::size_t terminator = formatted.find('\0');
   const std::size_t produced = terminator == std::string::npos ? formatted.size() : terminator;

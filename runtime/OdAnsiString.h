@@ -3,7 +3,7 @@
 // reference-counted data.
 
 #include "runtime/OdCodePage.h"
-#include "runtime/OdFormat.h"
+#include "runtime/OdFormatArg.h"
 #include "runtime/OdaCommon.h"
 
 #include <cstddef>
@@ -83,7 +83,7 @@ public:
   // Length `newLength`, code page 0.
   char* writableBufferSetLength(int newLength);
 
-  // printf-style formatting with typed arguments (runtime/OdFormat.h) into this string. Wide
+  // printf-style formatting with typed arguments (runtime/OdFormatArg.h) into this string. Wide
   // arguments convert to the string's code page.
   template <class... A>
   OdAnsiString& formatPrintf(const char* fmt, const A&... args) {

@@ -29,70 +29,10 @@
 // Non-finite doubles print as inf, -inf, nan (upper case for E and G). Text holding zero
 // characters keeps them, and %c of 0 writes a zero character.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdFormatArg.h"
 
-#include <array>
 #include <cstddef>
 #include <string>
-#include <type_traits>
-
-class OdString;
-class OdAnsiString;
-
-struct OdFormatArg {
-  enum class Kind : OdUInt8 { kNone, kInteger, kDouble, kWideText, kNarrowText, kPointer };
-
-  Kind kind = Kind::kNone;
-  OdUInt8 intBytes = 0; // integer width in bytes
-  bool intSigned = false;
-  OdInt32 codePage = 45; // narrow text: its code-page id (45: the current ANSI code page)
-  union {
-    OdUInt64 u; // integers: the value sign- or zero-extended to 64 bits
-    double d;
-    const void* ptr;
-    const OdChar* wide; // null: a null text pointer
-    const char* narrow;
-  };
-  std::size_t length = 0; // text length in its own units (code units or bytes)
-
-  OdFormatArg() : u(0) {}
-
-  template <class T>
-  requires std::is_integral_v<T> OdFormatArg(T v)
-      : kind(Kind::kInteger), intBytes(static_cast<OdUInt8>(sizeof(T))),
-        intSigned(std::is_signed_v<T>), u(static_cast<OdUInt64>(v)) {
-    if constexpr (std::is_signed_v<T>)
-      u = static_cast<OdUInt64>(static_cast<OdInt64>(v));
-  }
-
-  template <class T>
-  requires std::is_enum_v<T> OdFormatArg(T v)
-      : OdFormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
-
-  OdFormatArg(double v) : kind(Kind::kDouble), d(v) {}
-  OdFormatArg(float v) : kind(Kind::kDouble), d(v) {}
-  OdFormatArg(long double v) : kind(Kind::kDouble), d(static_cast<double>(v)) {}
-
-  OdFormatArg(const OdChar* s);
-  OdFormatArg(const char* s, OdInt32 textCodePage = 45);
-  OdFormatArg(std::nullptr_t) : kind(Kind::kPointer), ptr(nullptr) {}
-
-  template <class T>
-  requires(!std::is_same_v<std::remove_cv_t<T>, char> &&
-           !std::is_same_v<std::remove_cv_t<T>, OdChar>) OdFormatArg(T* p)
-      : kind(Kind::kPointer), ptr(reinterpret_cast<const void*>(p)) {}
-
-  // The text of the string; it must outlive the formatting call (as a temporary of the call does).
-  OdFormatArg(const OdString& s);
-  // The bytes of the string with its code page.
-  OdFormatArg(const OdAnsiString& s);
-};
-
-// Captures each argument by its real type: odFormatWide(out, fmt, odFormatArgs(a, b)).
-template <class... A>
-std::array<OdFormatArg, sizeof...(A)> odFormatArgs(const A&... a) {
-  return {{OdFormatArg(a)...}};
-}
 
 // `out` receives the formatted text (its old content is replaced). A null format gives an empty
 // text.
@@ -102,13 +42,6 @@ void odFormatWide(std::u16string& out, const OdChar* fmt, const OdFormatArg* arg
 void odFormatNarrow(std::string& out, const char* fmt, const OdFormatArg* args, std::size_t n,
                     OdInt32 codePage = 45);
 
-// Length estimate of the result, in code units (wide) or bytes (narrow): 2 per literal wide
-// character, 1 per narrow one; 32 at least for integers and %p, 128 at least for %e and %g,
-// precision + 319 for %f, the text length for strings (6 for a null text). Callers reserve it, but
-// the formatters never rely on it.
-std::size_t odFormatEstimate(const OdChar* fmt, const OdFormatArg* args, std::size_t n);
-std::size_t odFormatEstimate(const char* fmt, const OdFormatArg* args, std::size_t n);
-
 template <std::size_t N>
 void odFormatWide(std::u16string& out, const OdChar* fmt, const std::array<OdFormatArg, N>& args) {
   odFormatWide(out, fmt, args.data(), N);
@@ -117,12 +50,4 @@ template <std::size_t N>
 void odFormatNarrow(std::string& out, const char* fmt, const std::array<OdFormatArg, N>& args,
                     OdInt32 codePage = 45) {
   odFormatNarrow(out, fmt, args.data(), N, codePage);
-}
-template <std::size_t N>
-std::size_t odFormatEstimate(const OdChar* fmt, const std::array<OdFormatArg, N>& args) {
-  return odFormatEstimate(fmt, args.data(), N);
-}
-template <std::size_t N>
-std::size_t odFormatEstimate(const char* fmt, const std::array<OdFormatArg, N>& args) {
-  return odFormatEstimate(fmt, args.data(), N);
 }

@@ -6,6 +6,7 @@
 #include "runtime/OdCaseFold.h"
 #include "runtime/OdCodePage.h"
 #include "runtime/OdError.h"
+#include "runtime/OdFormat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +21,6 @@ namespace {
 // The text of the shared empty block and of literals assigned null. Never written: writers
 // leave the empty block before they write.
 OdChar g_emptyText[1] = {0};
-
-// The current ANSI code page, the default of narrow text without a code page of its own.
-constexpr int kAnsiCodePage = 45;
 
 OdInt32 loadCountOf(const OdStringBlock* block) {
   return std::atomic_ref<OdInt32>(const_cast<OdStringBlock*>(block)->count).load();
@@ -48,12 +46,8 @@ int checkedLength(std::int64_t length) {
 }
 
 int textLength(const OdChar* text) {
-  if (!text)
-    return 0;
-  std::size_t length = 0;
-  while (text[length])
-    ++length;
-  return checkedLength(static_cast<std::int64_t>(length));
+  return text ? checkedLength(static_cast<std::int64_t>(std::char_traits<OdChar>::length(text)))
+              : 0;
 }
 
 int textLength(const char* text) {
@@ -86,6 +80,29 @@ bool matchesAt(const OdChar* text, const OdChar* pattern, int patternLength) {
 void copyUnits(OdChar* target, const OdChar* source, int count) {
   if (count > 0)
     std::memmove(target, source, static_cast<std::size_t>(count) * sizeof(OdChar));
+}
+
+// Cuts the units that `trimmed` accepts from the end or from the start of a writable block.
+template <class Trimmed>
+void trimEnd(OdStringBlock* block, Trimmed trimmed) {
+  int end = block->length;
+  while (end > 0 && trimmed(block->wide[end - 1]))
+    --end;
+  if (end != block->length) {
+    block->length = end;
+    block->wide[end] = 0;
+  }
+}
+
+template <class Trimmed>
+void trimStart(OdStringBlock* block, Trimmed trimmed) {
+  int start = 0;
+  while (start < block->length && trimmed(block->wide[start]))
+    ++start;
+  if (start > 0) {
+    copyUnits(block->wide, block->wide + start, block->length - start + 1);
+    block->length -= start;
+  }
 }
 
 } // namespace
@@ -196,13 +213,8 @@ OdString::OdString(const OdString& source) : m_pData(&s_emptyBlock) {
   std::swap(m_pData, copy.m_pData);
 }
 
-OdString::OdString(const char* text, int codePage) : m_pData(&s_emptyBlock) {
-  if (!text)
-    return;
-  OdAnsiString narrow(text, textLength(text), codePage);
-  m_pData = narrowOnlyBlock(narrow.m_pchData);
-  narrow.m_pchData = OdAnsiString::emptyChars();
-}
+OdString::OdString(const char* text, int codePage)
+    : OdString(text, textLength(text), codePage) {}
 
 OdString::OdString(const char* text, int count, int codePage) : m_pData(&s_emptyBlock) {
   if (!text)
@@ -271,7 +283,7 @@ const char* OdString::ansiChars() const {
   if (!m_pData->narrow) {
     if (length() == 0)
       return "";
-    cacheAnsi(OdAnsiString::convertWide(m_pData->wide, m_pData->length, kAnsiCodePage));
+    cacheAnsi(OdAnsiString::convertWide(m_pData->wide, m_pData->length, CP_CNT));
   }
   return m_pData->narrow;
 }
@@ -403,7 +415,7 @@ OdString& OdString::operator=(OdChar ch) {
   return *this;
 }
 
-OdString& OdString::operator=(const char* text) { return *this = OdString(text, kAnsiCodePage); }
+OdString& OdString::operator=(const char* text) { return *this = OdString(text, CP_CNT); }
 
 OdString& OdString::operator=(const OdAnsiString& text) { return *this = OdString(text); }
 
@@ -475,7 +487,7 @@ OdString& OdString::operator+=(OdChar ch) {
 }
 
 OdString& OdString::operator+=(const char* text) {
-  const OdString wide(text, kAnsiCodePage);
+  const OdString wide(text, CP_CNT);
   return *this += wide;
 }
 
@@ -709,43 +721,23 @@ OdString& OdString::trimLeadingSpaces() { return trimLeadingChar(u' '); }
 
 OdString& OdString::trimTrailingChar(OdChar ch) {
   makeWritable();
-  OdStringBlock* block = m_pData;
-  int end = block->length;
-  while (end > 0 && block->wide[end - 1] == ch)
-    --end;
-  if (end != block->length) {
-    block->length = end;
-    block->wide[end] = 0;
-  }
+  trimEnd(m_pData, [ch](OdChar unit) { return unit == ch; });
   return *this;
 }
 
 OdString& OdString::trimLeadingChar(OdChar ch) {
   makeWritable();
-  OdStringBlock* block = m_pData;
-  int start = 0;
-  while (start < block->length && block->wide[start] == ch)
-    ++start;
-  if (start > 0) {
-    copyUnits(block->wide, block->wide + start, block->length - start + 1);
-    block->length -= start;
-  }
+  trimStart(m_pData, [ch](OdChar unit) { return unit == ch; });
   return *this;
 }
 
+// The set is copied first: it may lie in this string's own buffer.
 OdString& OdString::trimTrailingSet(const OdChar* set) {
   if (!set || !*set)
     return *this;
   const OdString setCopy(set);
   makeWritable();
-  OdStringBlock* block = m_pData;
-  int end = block->length;
-  while (end > 0 && isInSet(setCopy.m_pData->wide, block->wide[end - 1]))
-    --end;
-  if (end != block->length) {
-    block->length = end;
-    block->wide[end] = 0;
-  }
+  trimEnd(m_pData, [&setCopy](OdChar unit) { return isInSet(setCopy.m_pData->wide, unit); });
   return *this;
 }
 
@@ -754,14 +746,7 @@ OdString& OdString::trimLeadingSet(const OdChar* set) {
     return *this;
   const OdString setCopy(set);
   makeWritable();
-  OdStringBlock* block = m_pData;
-  int start = 0;
-  while (start < block->length && isInSet(setCopy.m_pData->wide, block->wide[start]))
-    ++start;
-  if (start > 0) {
-    copyUnits(block->wide, block->wide + start, block->length - start + 1);
-    block->length -= start;
-  }
+  trimStart(m_pData, [&setCopy](OdChar unit) { return isInSet(setCopy.m_pData->wide, unit); });
   return *this;
 }
 

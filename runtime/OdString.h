@@ -6,7 +6,7 @@
 // narrow form it hands out until it is written. Empty strings share one static block and
 // OdLiteralString wraps static text without copying it.
 
-#include "runtime/OdFormat.h"
+#include "runtime/OdFormatArg.h"
 #include "runtime/OdaCommon.h"
 
 #include <cstddef>
@@ -165,7 +165,7 @@ public:
   OdChar* pinBuffer();
   void unpinBuffer();
 
-  // printf-style formatting with typed arguments (runtime/OdFormat.h) into this string. The
+  // printf-style formatting with typed arguments (runtime/OdFormatArg.h) into this string. The
   // buffer is reserved from the length estimate; a longer result still fits.
   template <class... A>
   OdString& formatPrintf(const OdChar* fmt, const A&... args) {
