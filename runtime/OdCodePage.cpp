@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr OdInt32 kSlotCount = 45;
+constexpr OdInt32 kSlotCount = CP_CNT;
 
 constexpr const OdChar* kExternalNames[kSlotCount + 1] = {
     u"undefined", u"ascii",     u"iso8859-1", u"iso8859-2", u"iso8859-3", u"iso8859-4",
@@ -636,20 +636,9 @@ OdCodePageIndex odrxCodePageFromBigFont(const OdChar* fontPath) {
     bigFonts = state.table.bigFonts;
   }
   for (std::size_t i = 0; i < std::size(kBigFonts); ++i) {
-    if (odrxCompareNoCase(fileName.c_str(), bigFonts[i].fileName) != 0)
-      continue;
-    switch (bigFonts[i].kind) {
-    case 1:
-      return CP_ANSI_932;
-    case 2:
-      return CP_ANSI_950;
-    case 3:
-      return CP_ANSI_949;
-    case 4:
-      return CP_ANSI_1361;
-    case 5:
-      return CP_ANSI_936;
-    }
+    // A kind numbers its code page as the digit of a \M+N escape does.
+    if (odrxCompareNoCase(fileName.c_str(), bigFonts[i].fileName) == 0)
+      return kEscapeCodePages[bigFonts[i].kind];
   }
   return CP_UNDEFINED;
 }

@@ -38,7 +38,6 @@ namespace {
 // these only add zeros, which the digit strings drop.
 constexpr int kMaxSignificant = 767;
 constexpr int kMaxFraction = 1074;
-constexpr int kSpecialPoint = 9999;
 
 struct RawDigits {
   char text[kMaxSignificant + 320 + kMaxFraction];
@@ -259,9 +258,9 @@ const char* odrxDoubleToDigits(OdDigitBuffer& buffer, double value, int mode, in
     *sign = std::signbit(value) ? 1 : 0;
   value = std::fabs(value);
   if (std::isinf(value))
-    return store(buffer, "Infinity", 8, kSpecialPoint, decimalPoint, end);
+    return store(buffer, "Infinity", 8, kOdSpecialDecimalPoint, decimalPoint, end);
   if (std::isnan(value))
-    return store(buffer, "NaN", 3, kSpecialPoint, decimalPoint, end);
+    return store(buffer, "NaN", 3, kOdSpecialDecimalPoint, decimalPoint, end);
   if (value == 0.0)
     return store(buffer, "0", 1, 1, decimalPoint, end);
 

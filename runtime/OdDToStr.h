@@ -34,6 +34,9 @@ private:
   char* m_data = m_inline;
 };
 
+// The decimal point odrxDoubleToDigits reports for infinity and NaN.
+inline constexpr int kOdSpecialDecimalPoint = 9999;
+
 // Decimal digits of `value` into `buffer`, zero-terminated, without leading or trailing zeros;
 // the value is 0.d1d2d3... x 10^decimalPoint. Modes (others count as 0; 6 to 9 act as 2 to 5):
 //   0, 1  the shortest digits that read back as the same double;

@@ -52,7 +52,7 @@ OdError_InvalidIndex::OdError_InvalidIndex() : OdError(eInvalidIndex) {}
 
 OdError_InvalidKey::OdError_InvalidKey() : OdError(eInvalidKey) {}
 
-OdError_InvalidVariantType::OdError_InvalidVariantType() : OdError(static_cast<OdResult>(68)) {}
+OdError_InvalidVariantType::OdError_InvalidVariantType() : OdError(eInvalidResBuf) {}
 
 namespace {
 

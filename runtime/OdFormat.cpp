@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr OdInt32 kDefaultCodePage = 45;
-
 // --- Code-page conversion -------------------------------------------------------------------
 
 // The converters stop at a zero unit, so text holding zeros converts piece by piece.
-void narrowToWide(OdInt32 codePage, const char* s, std::size_t n, std::u16string& out) {
+template <class From, class To, class Convert>
+void convertPieces(const From* s, std::size_t n, std::basic_string<To>& out, Convert convert) {
   out.clear();
   std::size_t i = 0;
   while (i < n) {
@@ -28,44 +27,37 @@ void narrowToWide(OdInt32 codePage, const char* s, std::size_t n, std::u16string
       ++i;
       continue;
     }
-    const std::size_t piece = std::find(s + i, s + n, 0) - (s + i);
+    const std::size_t piece = std::find(s + i, s + n, From(0)) - (s + i);
     if (piece > kOdMaxCount32)
       odrxThrowOdError(eInvalidInput);
-    OdWideCharArray wide;
-    odrxNarrowToWide(static_cast<OdCodePageIndex>(codePage), s + i, static_cast<OdInt32>(piece),
-                     wide);
-    if (!wide.isEmpty())
-      out.append(wide.asArrayPtr(), wide.length() - 1); // without the terminator
+    auto converted = convert(s + i, static_cast<OdInt32>(piece));
+    if (!converted.isEmpty())
+      out.append(converted.asArrayPtr(), converted.length() - 1); // without the terminator
     i += piece;
   }
 }
 
+void narrowToWide(OdInt32 codePage, const char* s, std::size_t n, std::u16string& out) {
+  convertPieces(s, n, out, [codePage](const char* piece, OdInt32 length) {
+    OdWideCharArray wide;
+    odrxNarrowToWide(static_cast<OdCodePageIndex>(codePage), piece, length, wide);
+    return wide;
+  });
+}
+
 void wideToNarrow(OdInt32 codePage, const OdChar* s, std::size_t n, std::string& out) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < n) {
-    if (s[i] == 0) {
-      out.push_back(0);
-      ++i;
-      continue;
-    }
-    const std::size_t piece = std::find(s + i, s + n, OdChar(0)) - (s + i);
-    if (piece > kOdMaxCount32)
-      odrxThrowOdError(eInvalidInput);
+  convertPieces(s, n, out, [codePage](const OdChar* piece, OdInt32 length) {
     OdAnsiCharArray narrow;
-    odrxWideToNarrow(static_cast<OdCodePageIndex>(codePage), s + i, static_cast<OdInt32>(piece),
-                     narrow);
-    if (!narrow.isEmpty())
-      out.append(narrow.asArrayPtr(), narrow.length() - 1);
-    i += piece;
-  }
+    odrxWideToNarrow(static_cast<OdCodePageIndex>(codePage), piece, length, narrow);
+    return narrow;
+  });
 }
 
 // --- Conversion directives -----------------------------------------------------------------
 
 enum class SizePrefix : OdUInt8 { kNone, kHH, kH, kL, kLL, kW };
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -96,43 +88,43 @@ OdInt64 readNumber(const CharT*& p) {
 
 // Reads the size prefix at p (after flags, width and precision). Unknown letters stay.
 template <class CharT>
-void readSizePrefix(const CharT*& p, Spec& spec) {
+void readSizePrefix(const CharT*& p, Directive& dir) {
   for (;;) {
     const CharT c = *p;
     if (c == CharT('h')) {
       ++p;
       if (*p == CharT('h')) {
         ++p;
-        spec.size = SizePrefix::kHH;
+        dir.size = SizePrefix::kHH;
       } else {
-        spec.size = SizePrefix::kH;
+        dir.size = SizePrefix::kH;
       }
     } else if (c == CharT('l')) {
       ++p;
       if (*p == CharT('l')) {
         ++p;
-        spec.size = SizePrefix::kLL;
-        spec.wide64 = true;
+        dir.size = SizePrefix::kLL;
+        dir.wide64 = true;
       } else {
-        spec.size = SizePrefix::kL;
+        dir.size = SizePrefix::kL;
       }
     } else if (c == CharT('w')) {
       ++p;
-      spec.size = SizePrefix::kW;
+      dir.size = SizePrefix::kW;
     } else if (c == CharT('I')) {
       if (p[1] == CharT('6') && p[2] == CharT('4')) {
         p += 3;
-        spec.wide64 = true;
+        dir.wide64 = true;
       } else if (p[1] == CharT('3') && p[2] == CharT('2')) {
         p += 3;
-        spec.wide64 = false;
+        dir.wide64 = false;
       } else {
         ++p; // pointer-sized
-        spec.wide64 = true;
+        dir.wide64 = true;
       }
     } else if (c == CharT('z') || c == CharT('j') || c == CharT('t')) {
       ++p;
-      spec.wide64 = true;
+      dir.wide64 = true;
     } else if (c == CharT('F') || c == CharT('N') || c == CharT('L')) {
       ++p; // far/near pointers and long double: no effect here
     } else {
@@ -229,7 +221,7 @@ struct NumberText {
   bool zeroPadAllowed = true;
 };
 
-NumberText integerText(OdUInt64 raw, bool asSigned, char conv, const Spec& spec) {
+NumberText integerText(OdUInt64 raw, bool asSigned, char conv, const Directive& dir) {
   NumberText t;
   bool negative = false;
   OdUInt64 magnitude = raw;
@@ -239,24 +231,24 @@ NumberText integerText(OdUInt64 raw, bool asSigned, char conv, const Spec& spec)
   }
   if (negative)
     t.prefix = "-";
-  else if (asSigned && spec.plus)
+  else if (asSigned && dir.plus)
     t.prefix = "+";
-  else if (asSigned && spec.space)
+  else if (asSigned && dir.space)
     t.prefix = " ";
 
   const int base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
-  if (!(spec.hasPrecision && spec.precision == 0 && magnitude == 0))
+  if (!(dir.hasPrecision && dir.precision == 0 && magnitude == 0))
     appendUnsigned(t.digits, magnitude, base, conv == 'X');
-  if (spec.hasPrecision && static_cast<OdInt64>(t.digits.size()) < spec.precision)
-    t.digits.insert(0, static_cast<std::size_t>(spec.precision) - t.digits.size(), '0');
-  if (spec.alt && magnitude != 0) {
+  if (dir.hasPrecision && static_cast<OdInt64>(t.digits.size()) < dir.precision)
+    t.digits.insert(0, static_cast<std::size_t>(dir.precision) - t.digits.size(), '0');
+  if (dir.alt && magnitude != 0) {
     if (base == 16)
       t.prefix += conv == 'X' ? "0X" : "0x";
     else if (base == 8 && (t.digits.empty() || t.digits[0] != '0'))
       t.digits.insert(0, 1, '0');
   }
   // A precision switches zero padding off, as in C.
-  t.zeroPadAllowed = !spec.hasPrecision;
+  t.zeroPadAllowed = !dir.hasPrecision;
   return t;
 }
 
@@ -311,15 +303,15 @@ void fixedDigits(double v, OdInt64 prec, std::string& out) {
     out.append(static_cast<std::size_t>(prec - p), '0');
 }
 
-NumberText doubleText(double v, char conv, const Spec& spec) {
+NumberText doubleText(double v, char conv, const Directive& dir) {
   NumberText t;
   const bool upper = conv == 'E' || conv == 'G';
   const bool negative = std::signbit(v);
   if (negative)
     t.prefix = "-";
-  else if (spec.plus)
+  else if (dir.plus)
     t.prefix = "+";
-  else if (spec.space)
+  else if (dir.space)
     t.prefix = " ";
   const double a = std::fabs(v);
   if (!std::isfinite(a)) {
@@ -327,14 +319,14 @@ NumberText doubleText(double v, char conv, const Spec& spec) {
     t.zeroPadAllowed = false;
     return t;
   }
-  const OdInt64 prec = spec.hasPrecision ? spec.precision : 6;
+  const OdInt64 prec = dir.hasPrecision ? dir.precision : 6;
   if (conv == 'f') {
     fixedDigits(a, prec, t.digits);
-    if (spec.alt && prec == 0)
+    if (dir.alt && prec == 0)
       t.digits.push_back('.');
   } else if (conv == 'e' || conv == 'E') {
     const int exp = scientificDigits(a, prec, t.digits);
-    if (spec.alt && prec == 0)
+    if (dir.alt && prec == 0)
       t.digits.push_back('.');
     appendExponent(t.digits, exp, upper);
   } else { // g, G
@@ -346,7 +338,7 @@ NumberText doubleText(double v, char conv, const Spec& spec) {
       fixedDigits(a, p - 1 - exp, t.digits);
     else
       t.digits = mantissa;
-    if (!spec.alt) {
+    if (!dir.alt) {
       const auto dot = t.digits.find('.');
       if (dot != std::string::npos) {
         auto end = t.digits.find_last_not_of('0');
@@ -365,7 +357,7 @@ NumberText doubleText(double v, char conv, const Spec& spec) {
 
 // Natural form of an argument printed by a conversion that cannot read it.
 NumberText naturalText(const OdFormatArg& a) {
-  Spec plain;
+  Directive plain;
   switch (a.kind) {
   case OdFormatArg::Kind::kInteger:
     return integerText(a.u, a.intSigned, 'd', plain);
@@ -390,30 +382,30 @@ void appendAscii(Str<CharT>& out, const std::string& s) {
 }
 
 template <class CharT>
-void appendPadded(Str<CharT>& out, const Str<CharT>& body, const Spec& spec) {
-  const OdInt64 pad = spec.width - static_cast<OdInt64>(body.size());
-  if (pad > 0 && !spec.left)
+void appendPadded(Str<CharT>& out, const Str<CharT>& body, const Directive& dir) {
+  const OdInt64 pad = dir.width - static_cast<OdInt64>(body.size());
+  if (pad > 0 && !dir.left)
     out.append(static_cast<std::size_t>(pad), CharT(' '));
   out += body;
-  if (pad > 0 && spec.left)
+  if (pad > 0 && dir.left)
     out.append(static_cast<std::size_t>(pad), CharT(' '));
 }
 
 template <class CharT>
-void appendNumber(Str<CharT>& out, const NumberText& t, const Spec& spec) {
+void appendNumber(Str<CharT>& out, const NumberText& t, const Directive& dir) {
   const OdInt64 len = static_cast<OdInt64>(t.prefix.size() + t.digits.size());
-  const OdInt64 pad = spec.width > len ? spec.width - len : 0;
-  if (pad > 0 && spec.zero && !spec.left && t.zeroPadAllowed) {
+  const OdInt64 pad = dir.width > len ? dir.width - len : 0;
+  if (pad > 0 && dir.zero && !dir.left && t.zeroPadAllowed) {
     appendAscii(out, t.prefix);
     out.append(static_cast<std::size_t>(pad), CharT('0'));
     appendAscii(out, t.digits);
     return;
   }
-  if (pad > 0 && !spec.left)
+  if (pad > 0 && !dir.left)
     out.append(static_cast<std::size_t>(pad), CharT(' '));
   appendAscii(out, t.prefix);
   appendAscii(out, t.digits);
-  if (pad > 0 && spec.left)
+  if (pad > 0 && dir.left)
     out.append(static_cast<std::size_t>(pad), CharT(' '));
 }
 
@@ -436,22 +428,26 @@ bool isText(const OdFormatArg& a) {
   return a.kind == OdFormatArg::Kind::kWideText || a.kind == OdFormatArg::Kind::kNarrowText;
 }
 
+bool isNullText(const OdFormatArg& a) {
+  return (a.kind == OdFormatArg::Kind::kWideText && a.wide == nullptr) ||
+         (a.kind == OdFormatArg::Kind::kNarrowText && a.narrow == nullptr);
+}
+
 template <class CharT>
-void appendText(Str<CharT>& out, const OdFormatArg& a, const Spec& spec, OdInt32 outCodePage) {
+void appendText(Str<CharT>& out, const OdFormatArg& a, const Directive& dir, OdInt32 outCodePage) {
   Str<CharT> s;
-  if ((a.kind == OdFormatArg::Kind::kWideText && a.wide == nullptr) ||
-      (a.kind == OdFormatArg::Kind::kNarrowText && a.narrow == nullptr))
+  if (isNullText(a))
     appendAscii(s, std::string("(null)"));
   else
     textOf(a, outCodePage, s);
-  if (spec.hasPrecision && static_cast<OdInt64>(s.size()) > spec.precision)
-    s.resize(static_cast<std::size_t>(spec.precision));
-  appendPadded(out, s, spec);
+  if (dir.hasPrecision && static_cast<OdInt64>(s.size()) > dir.precision)
+    s.resize(static_cast<std::size_t>(dir.precision));
+  appendPadded(out, s, dir);
 }
 
 // One character of a %c conversion; `declaredWide` is the character width the conversion names.
 template <class CharT>
-void appendChar(Str<CharT>& out, OdUInt64 v, bool declaredWide, const Spec& spec,
+void appendChar(Str<CharT>& out, OdUInt64 v, bool declaredWide, const Directive& dir,
                 OdInt32 outCodePage) {
   Str<CharT> s;
   if constexpr (sizeof(CharT) == 2) {
@@ -459,7 +455,7 @@ void appendChar(Str<CharT>& out, OdUInt64 v, bool declaredWide, const Spec& spec
       s.push_back(static_cast<OdChar>(v & 0xFFFF));
     } else {
       const char b = static_cast<char>(v & 0xFF);
-      narrowToWide(kDefaultCodePage, &b, 1, s);
+      narrowToWide(CP_CNT, &b, 1, s);
     }
   } else {
     if (declaredWide) {
@@ -469,16 +465,16 @@ void appendChar(Str<CharT>& out, OdUInt64 v, bool declaredWide, const Spec& spec
       s.push_back(static_cast<char>(v & 0xFF));
     }
   }
-  appendPadded(out, s, spec);
+  appendPadded(out, s, dir);
 }
 
 template <class CharT>
-void appendNatural(Str<CharT>& out, const OdFormatArg& a, const Spec& spec, OdInt32 outCodePage) {
+void appendNatural(Str<CharT>& out, const OdFormatArg& a, const Directive& dir, OdInt32 outCodePage) {
   if (isText(a)) {
-    appendText(out, a, spec, outCodePage);
+    appendText(out, a, dir, outCodePage);
     return;
   }
-  Spec s = spec;
+  Directive s = dir;
   s.zero = false;
   appendNumber(out, naturalText(a), s);
 }
@@ -509,7 +505,7 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
     if (*p == 0)
       break; // a lone % ending the format
 
-    Spec spec;
+    Directive dir;
     bool missing = false;
     auto take = [&]() -> const OdFormatArg* {
       if (next >= n) {
@@ -521,45 +517,45 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
 
     for (;; ++p) {
       if (*p == CharT('-'))
-        spec.left = true;
+        dir.left = true;
       else if (*p == CharT('+'))
-        spec.plus = true;
+        dir.plus = true;
       else if (*p == CharT(' '))
-        spec.space = true;
+        dir.space = true;
       else if (*p == CharT('#'))
-        spec.alt = true;
+        dir.alt = true;
       else if (*p == CharT('0'))
-        spec.zero = true;
+        dir.zero = true;
       else
         break;
     }
     if (*p == CharT('*')) {
       ++p;
       if (const OdFormatArg* a = take()) {
-        spec.width = starValue(*a);
-        if (spec.width < 0) {
-          spec.left = true;
-          spec.width = -spec.width;
+        dir.width = starValue(*a);
+        if (dir.width < 0) {
+          dir.left = true;
+          dir.width = -dir.width;
         }
       }
     } else {
-      spec.width = readNumber(p);
+      dir.width = readNumber(p);
     }
     if (*p == CharT('.')) {
       ++p;
-      spec.hasPrecision = true;
+      dir.hasPrecision = true;
       if (*p == CharT('*')) {
         ++p;
         if (const OdFormatArg* a = take()) {
-          spec.precision = starValue(*a);
-          if (spec.precision < 0) // a negative precision counts as none
-            spec.hasPrecision = false;
+          dir.precision = starValue(*a);
+          if (dir.precision < 0) // a negative precision counts as none
+            dir.hasPrecision = false;
         }
       } else {
-        spec.precision = readNumber(p);
+        dir.precision = readNumber(p);
       }
     }
-    readSizePrefix(p, spec);
+    readSizePrefix(p, dir);
     if (*p == 0)
       break; // the format ends inside a conversion
     const CharT letter = *p++;
@@ -584,9 +580,9 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
     case 'x':
     case 'X': {
       const bool asSigned = conv == 'd' || conv == 'i';
-      const unsigned bytes = spec.wide64                    ? 8
-                             : spec.size == SizePrefix::kH  ? 2
-                             : spec.size == SizePrefix::kHH ? 1
+      const unsigned bytes = dir.wide64                    ? 8
+                             : dir.size == SizePrefix::kH  ? 2
+                             : dir.size == SizePrefix::kHH ? 1
                                                             : 4;
       OdUInt64 raw;
       if (a->kind == OdFormatArg::Kind::kInteger)
@@ -596,10 +592,10 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
       else if (a->kind == OdFormatArg::Kind::kPointer)
         raw = cutInteger(reinterpret_cast<OdUIntPtr>(a->ptr), bytes, asSigned);
       else {
-        appendNatural(out, *a, spec, outCodePage);
+        appendNatural(out, *a, dir, outCodePage);
         break;
       }
-      appendNumber(out, integerText(raw, asSigned, conv, spec), spec);
+      appendNumber(out, integerText(raw, asSigned, conv, dir), dir);
       break;
     }
     case 'e':
@@ -608,37 +604,37 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const OdFormatArg* args, std:
     case 'g':
     case 'G': {
       if (a->kind == OdFormatArg::Kind::kDouble) {
-        appendNumber(out, doubleText(a->d, conv, spec), spec);
+        appendNumber(out, doubleText(a->d, conv, dir), dir);
       } else if (a->kind == OdFormatArg::Kind::kInteger) {
         const double d = a->intSigned ? static_cast<double>(static_cast<OdInt64>(a->u))
                                       : static_cast<double>(a->u);
-        appendNumber(out, doubleText(d, conv, spec), spec);
+        appendNumber(out, doubleText(d, conv, dir), dir);
       } else {
-        appendNatural(out, *a, spec, outCodePage);
+        appendNatural(out, *a, dir, outCodePage);
       }
       break;
     }
     case 'c':
     case 'C': {
       bool declaredWide = (conv == 'c') == kWideFormat;
-      if (spec.size == SizePrefix::kH || spec.size == SizePrefix::kHH)
+      if (dir.size == SizePrefix::kH || dir.size == SizePrefix::kHH)
         declaredWide = false;
-      else if (spec.size == SizePrefix::kL || spec.size == SizePrefix::kW)
+      else if (dir.size == SizePrefix::kL || dir.size == SizePrefix::kW)
         declaredWide = true;
       if (a->kind == OdFormatArg::Kind::kInteger)
-        appendChar(out, a->u, declaredWide, spec, outCodePage);
+        appendChar(out, a->u, declaredWide, dir, outCodePage);
       else if (a->kind == OdFormatArg::Kind::kDouble)
-        appendChar(out, doubleToInteger(a->d, 4, true), declaredWide, spec, outCodePage);
+        appendChar(out, doubleToInteger(a->d, 4, true), declaredWide, dir, outCodePage);
       else
-        appendNatural(out, *a, spec, outCodePage);
+        appendNatural(out, *a, dir, outCodePage);
       break;
     }
     case 's':
     case 'S':
-      appendNatural(out, *a, spec, outCodePage);
+      appendNatural(out, *a, dir, outCodePage);
       break;
     case 'p': {
-      Spec s = spec;
+      Directive s = dir;
       s.zero = false;
       if (a->kind == OdFormatArg::Kind::kInteger)
         appendNumber(out, pointerText(reinterpret_cast<const void*>(a->u)), s);
@@ -709,8 +705,8 @@ std::size_t estimateImpl(const CharT* fmt, const OdFormatArg* args, std::size_t 
         precision = readNumber(p);
       }
     }
-    Spec spec;
-    readSizePrefix(p, spec);
+    Directive dir;
+    readSizePrefix(p, dir);
     if (*p == 0)
       break;
     switch (*p) {
@@ -727,11 +723,8 @@ std::size_t estimateImpl(const CharT* fmt, const OdFormatArg* args, std::size_t 
     case CharT('S'): {
       const OdFormatArg* a = take();
       OdInt64 item = 32;
-      if (a != nullptr && isText(*a)) {
-        const bool null =
-            a->kind == OdFormatArg::Kind::kWideText ? a->wide == nullptr : a->narrow == nullptr;
-        item = null ? 6 : std::max<OdInt64>(static_cast<OdInt64>(a->length), 1);
-      }
+      if (a != nullptr && isText(*a))
+        item = isNullText(*a) ? 6 : std::max<OdInt64>(static_cast<OdInt64>(a->length), 1);
       if (precision > 0 && item >= precision)
         item = precision;
       clampAdd(std::max(item, width));
@@ -768,18 +761,10 @@ std::size_t estimateImpl(const CharT* fmt, const OdFormatArg* args, std::size_t 
   return total;
 }
 
-template <class CharT>
-std::size_t lengthOf(const CharT* s) {
-  std::size_t n = 0;
-  while (s[n])
-    ++n;
-  return n;
-}
-
 } // namespace
 
 OdFormatArg::OdFormatArg(const OdChar* s)
-    : kind(Kind::kWideText), wide(s), length(s ? lengthOf(s) : 0) {}
+    : kind(Kind::kWideText), wide(s), length(s ? std::char_traits<OdChar>::length(s) : 0) {}
 
 OdFormatArg::OdFormatArg(const char* s, OdInt32 textCodePage)
     : kind(Kind::kNarrowText), codePage(textCodePage), narrow(s), length(s ? std::strlen(s) : 0) {}
@@ -792,7 +777,7 @@ OdFormatArg::OdFormatArg(const OdAnsiString& s)
       length(static_cast<std::size_t>(s.length())) {}
 
 void odFormatWide(std::u16string& out, const OdChar* fmt, const OdFormatArg* args, std::size_t n) {
-  formatImpl(out, fmt, args, n, kDefaultCodePage);
+  formatImpl(out, fmt, args, n, CP_CNT);
 }
 
 void odFormatNarrow(std::string& out, const char* fmt, const OdFormatArg* args, std::size_t n,

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kSpecialPoint = 9999;
-
 // The digits a layout works from: value = 0.d1d2d3... x 10^point.
 struct Digits {
   const char* text;
@@ -40,7 +38,7 @@ void appendZeros(std::string& out, long count) {
 void odrxLayoutFixed(std::string& out, const Digits& d, int places) {
   if (d.negative)
     out += '-';
-  if (d.point == kSpecialPoint) {
+  if (d.point == kOdSpecialDecimalPoint) {
     out.append(d.text, d.length);
     return;
   }
@@ -70,7 +68,7 @@ void odrxLayoutFixed(std::string& out, const Digits& d, int places) {
 void odrxLayoutExponent(std::string& out, const Digits& d, int places, char letter) {
   if (d.negative)
     out += '-';
-  if (d.point == kSpecialPoint) {
+  if (d.point == kOdSpecialDecimalPoint) {
     out.append(d.text, d.length);
     return;
   }
@@ -85,7 +83,7 @@ void odrxLayoutExponent(std::string& out, const Digits& d, int places, char lett
 }
 
 void odrxLayoutGeneral(std::string& out, Digits d, int significant, char letter, int zeroMode) {
-  if (d.point == kSpecialPoint) {
+  if (d.point == kOdSpecialDecimalPoint) {
     out.append(d.text, d.length);
     return;
   }

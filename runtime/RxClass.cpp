@@ -44,9 +44,7 @@ OdRxObjectPtr OdRxObject::cast(const OdRxObject* object) {
 }
 
 OdRxObjectPtr OdRxObject::queryProtocol(const OdRxClass* protocolClass) const {
-  if (protocolClass == &g_rootClass)
-    return OdRxObjectPtr(const_cast<OdRxObject*>(this));
-  return g_rootClass.extensionFor(protocolClass);
+  return OdRxClassMembers::queryOwnLevel(this, &g_rootClass, protocolClass);
 }
 
 OdRxObjectPtr OdRxObject::requireProtocol(const OdRxClass* protocolClass) const {
