@@ -10,6 +10,7 @@
 #include "runtime/RxModule.h"
 #include "runtime/RxObjectImpl.h"
 #include "runtime/internal/EdCommandStackImpl.h"
+#include "runtime/internal/RxReactorList.h"
 
 #include <functional>
 
@@ -217,8 +218,6 @@ public:
   OdResult popGroupToTop(const OdString& groupName) override;
 
 private:
-  using ReactorArray = OdArray<OdEdCommandStackReactorPtr>;
-
   OdSmartPtr<GroupHolder> findGroup(const OdString& groupName) const {
     return GroupHolder::castChecked(m_groups.getByKey(groupName).get());
   }
@@ -227,18 +226,11 @@ private:
   static OdEdCommandPtr findInGroup(const GroupHolder* group, const OdString& commandName,
                                     OdInt32 lookupFlags);
 
-  // Calls `notification` for each reactor of the array as it is now, under the lock. The copy
-  // shares the buffer, so reactors added or removed meanwhile make the stack copy its array
-  // instead of changing the one walked; a reactor removed meanwhile is skipped.
+  // Notifies the reactors under the lock.
   template <class Notification>
   void notify(Notification notification) {
     TD_AUTOLOCK(m_lock);
-    const ReactorArray reactors = m_reactors;
-    for (const OdEdCommandStackReactorPtr& reactor : reactors) {
-      OdUInt32 index = 0;
-      if (m_reactors.find(reactor, index))
-        notification(reactor.get());
-    }
+    m_reactors.notify(notification);
   }
   // Notifies the reactors of a command's error; an OdError a reactor throws is thrown in its
   // place, with the command's error as its previous one.
@@ -254,30 +246,24 @@ private:
   // Re-entered by reactors and commands that call the stack from a notification.
   mutable OdMutex m_lock;
   OdStaticRxObject<GroupDictionary> m_groups;
-  ReactorArray m_reactors;
+  OdRxReactorList<OdEdCommandStackReactor> m_reactors;
   // Head of the recency list.
   GroupHolder* m_mostRecent = nullptr;
 };
 
 void OdEdCommandStackImpl::addReactor(OdEdCommandStackReactor* reactor) {
-  if (!reactor)
-    throw OdError(eInvalidInput);
   TD_AUTOLOCK(m_lock);
-  OdUInt32 index = 0;
-  if (!m_reactors.find(reactor, index))
-    m_reactors.append(reactor);
+  m_reactors.add(reactor);
 }
 
 void OdEdCommandStackImpl::removeReactor(OdEdCommandStackReactor* reactor) {
   TD_AUTOLOCK(m_lock);
-  OdUInt32 index = 0;
-  if (m_reactors.find(reactor, index))
-    m_reactors.removeAt(index);
+  m_reactors.remove(reactor);
 }
 
 OdArray<OdEdCommandStackReactorPtr> OdEdCommandStackImpl::reactors() const {
   TD_AUTOLOCK(m_lock);
-  return m_reactors;
+  return m_reactors.reactors();
 }
 
 OdEdCommand* OdEdCommandStackImpl::addCommand(const OdString& groupName, const OdString& globalName,
@@ -387,7 +373,7 @@ void OdEdCommandStackImpl::executeCommand(const OdString& commandName, OdEdComma
   TD_AUTOLOCK(m_lock);
   OdEdCommandPtr command = lookupCmd(commandName, lookupFlags, groupName);
   if (!command) {
-    const ReactorArray reactors = m_reactors;
+    const OdArray<OdEdCommandStackReactorPtr> reactors = m_reactors.reactors();
     for (const OdEdCommandStackReactorPtr& reactor : reactors) {
       command = reactor->unknownCommand(commandName, context);
       if (command)

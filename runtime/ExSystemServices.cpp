@@ -135,9 +135,3 @@ OdString ExSystemServices::appModuleName(const OdString& applicationName) {
   name += u".tx";
   return name;
 }
-
-void ExSystemServices::warning(const char* /*group*/, const OdString& /*text*/) {}
-
-void ExSystemServices::warning(const OdString& text) {
-  warning(nullptr, text);
-}

@@ -2,7 +2,7 @@
 // ExSystemServices: the system services of this platform. Files open as the engine's file
 // streams, file tests and times come from the C run time's calls, messages from the result-message
 // table, GUIDs from the system, and modules from the program's module table
-// (runtime/RxStaticModuleTable.h).
+// (runtime/RxStaticModuleTable.h). Warnings are ignored, as the root does.
 
 #include "runtime/OdRxSystemServices.h"
 #include "runtime/OdaCommon.h"
@@ -32,9 +32,6 @@ public:
   // Asks the module to delete itself.
   void unloadModuleLib(OdRxModule* module) override;
   OdString appModuleName(const OdString& applicationName) override;
-  // Does nothing.
-  void warning(const char* group, const OdString& text) override;
-  void warning(const OdString& text) override;
 
   // The engine code-page id of a Windows ANSI code page: 874 → 37, 932 → 38, 936 → 39, 949 → 40,
   // 950 → 41, 1200 → 43, 1250 to 1252 → 28 to 30, 1253 to 1257 → 32 to 36; 0 for any other.

@@ -10,7 +10,6 @@ template <class TBase>
 struct OdMemoryStreamImpl<TBase>::Page {
   Page* m_pNext;
   Page* m_pPrev;
-  OdUInt64 m_nStart;
 
   // The data bytes follow the header in the same allocation.
   OdUInt8* data() { return reinterpret_cast<OdUInt8*>(this + 1); }
@@ -86,10 +85,6 @@ OdUInt64 OdMemoryStreamImpl<TBase>::seek(OdInt64 offset, OdInt32 origin) {
   OdUInt64 target;
   switch (origin) {
   case OdSeek::kFromStart:
-    if (offset == 0) {
-      rewind();
-      return 0;
-    }
     target = static_cast<OdUInt64>(offset);
     break;
   case OdSeek::kFromCurrent:
@@ -115,8 +110,7 @@ OdUInt8 OdMemoryStreamImpl<TBase>::getByte() {
   if (m_nPosition >= m_nLength)
     throw OdError(eUnexpectedEndOfFile);
   const OdUInt8 value = m_pCurrent->data()[m_nPosition % m_nPageSize];
-  if (++m_nPosition % m_nPageSize == 0)
-    m_pCurrent = m_pCurrent->m_pNext;
+  advance(1);
   return value;
 }
 
@@ -133,9 +127,7 @@ void OdMemoryStreamImpl<TBase>::getBytes(void* buffer, OdUInt32 count) {
     std::memcpy(out, m_pCurrent->data() + offset, chunk);
     out += chunk;
     left -= chunk;
-    m_nPosition += chunk;
-    if (m_nPosition % m_nPageSize == 0)
-      m_pCurrent = m_pCurrent->m_pNext;
+    advance(chunk);
   }
 }
 
@@ -144,10 +136,8 @@ void OdMemoryStreamImpl<TBase>::putByte(OdUInt8 value) {
   if (!m_pCurrent)
     appendPage();
   m_pCurrent->data()[m_nPosition % m_nPageSize] = value;
-  ++m_nPosition;
+  advance(1);
   m_nLength = std::max(m_nLength, m_nPosition);
-  if (m_nPosition % m_nPageSize == 0)
-    m_pCurrent = m_pCurrent->m_pNext;
 }
 
 template <class TBase>
@@ -162,9 +152,7 @@ void OdMemoryStreamImpl<TBase>::putBytes(const void* buffer, OdUInt32 count) {
     std::memcpy(m_pCurrent->data() + offset, in, chunk);
     in += chunk;
     left -= chunk;
-    m_nPosition += chunk;
-    if (m_nPosition % m_nPageSize == 0)
-      m_pCurrent = m_pCurrent->m_pNext;
+    advance(chunk);
   }
   m_nLength = std::max(m_nLength, m_nPosition);
 }
@@ -195,7 +183,6 @@ void OdMemoryStreamImpl<TBase>::appendPage() {
     throw OdError(eOutOfMemory);
   page->m_pNext = nullptr;
   page->m_pPrev = m_pLast;
-  page->m_nStart = m_pLast ? m_pLast->m_nStart + m_nPageSize : 0;
   if (m_pLast)
     m_pLast->m_pNext = page;
   else
@@ -227,7 +214,8 @@ typename OdMemoryStreamImpl<TBase>::Page* OdMemoryStreamImpl<TBase>::pageAt(OdUI
     best = lastIndex - index;
   }
   if (m_pCurrent) {
-    const OdUInt64 currentIndex = m_pCurrent->m_nStart / m_nPageSize;
+    // The current page holds the position.
+    const OdUInt64 currentIndex = m_nPosition / m_nPageSize;
     const OdUInt64 distance = currentIndex > index ? currentIndex - index : index - currentIndex;
     if (distance < best) {
       page = m_pCurrent;
@@ -239,6 +227,13 @@ typename OdMemoryStreamImpl<TBase>::Page* OdMemoryStreamImpl<TBase>::pageAt(OdUI
   for (; at > index; --at)
     page = page->m_pPrev;
   return page;
+}
+
+template <class TBase>
+void OdMemoryStreamImpl<TBase>::advance(OdUInt32 count) {
+  m_nPosition += count;
+  if (m_nPosition % m_nPageSize == 0)
+    m_pCurrent = m_pCurrent->m_pNext;
 }
 
 template <class TBase>

@@ -67,6 +67,9 @@ private:
   // The page with the given index, walking from the nearest of the first, current and last page;
   // null when the chain is shorter.
   Page* pageAt(OdUInt64 index) const;
+  // Moves the position on by `count` bytes within the current page, stepping to the next page
+  // at its end.
+  void advance(OdUInt32 count);
   // Sets the position and the current page that goes with it.
   void moveTo(OdUInt64 position);
   void freePages() noexcept;

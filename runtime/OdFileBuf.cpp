@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -158,23 +159,18 @@ void OdBaseFileBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt6
     fail(eUnexpectedEndOfFile);
   const OdUInt64 total = end - start;
   const auto blockSize = static_cast<OdUInt32>(std::min(total, kCopyBlockSize));
-  void* block = odrxAllocateMemory(blockSize);
+  const std::unique_ptr<void, void (*)(void*)> block(odrxAllocateMemory(blockSize),
+                                                     &odrxFreeMemory);
   if (!block) {
     seek(static_cast<OdInt64>(saved), OdSeek::kFromStart);
     fail(eOutOfMemory);
   }
-  try {
-    for (OdUInt64 left = total; left != 0;) {
-      const auto chunk = static_cast<OdUInt32>(std::min<OdUInt64>(left, blockSize));
-      getBytes(block, chunk);
-      destination->putBytes(block, chunk);
-      left -= chunk;
-    }
-  } catch (...) {
-    odrxFreeMemory(block);
-    throw;
+  for (OdUInt64 left = total; left != 0;) {
+    const auto chunk = static_cast<OdUInt32>(std::min<OdUInt64>(left, blockSize));
+    getBytes(block.get(), chunk);
+    destination->putBytes(block.get(), chunk);
+    left -= chunk;
   }
-  odrxFreeMemory(block);
 }
 
 OdUInt32 OdBaseFileBuf::getShareMode() {
@@ -313,12 +309,7 @@ void OdRdFileBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 
     return;
   if (end > m_nSize)
     fail(eUnexpectedEndOfFile);
-  // A write takes a 32-bit count: ranges of 4 GiB or more go in pieces.
-  while (start < end) {
-    const auto chunk = static_cast<OdUInt32>(std::min<OdUInt64>(end - start, 0x80000000u));
-    destination->putBytes(m_pView + start, chunk);
-    start += chunk;
-  }
+  putAllBytes(destination, m_pView + start, end - start);
 }
 
 void OdRdFileBuf::open(const OdString& fileName, OdUInt32 shareMode, OdUInt32 accessMode,

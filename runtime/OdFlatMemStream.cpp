@@ -4,7 +4,6 @@
 #include "runtime/RxClass.h"
 #include "runtime/RxObjectImpl.h"
 
-#include <algorithm>
 #include <cstring>
 
 ODRX_DEFINE_MEMBERS(OdFlatMemStream, OdStreamBuf, nullptr)
@@ -90,12 +89,8 @@ void OdFlatMemStream::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUIn
   }
   if (start > m_nEnd || end > m_nEnd)
     throw OdError(eUnexpectedEndOfFile);
-  // A write takes a 32-bit count: ranges of 4 GiB or more go in pieces.
-  while (start < end) {
-    const auto chunk = static_cast<OdUInt32>(std::min<OdUInt64>(end - start, 0x80000000u));
-    destination->putBytes(m_pData + start, chunk);
-    start += chunk;
-  }
+  if (start < end)
+    putAllBytes(destination, m_pData + start, end - start);
 }
 
 void OdFlatMemStream::open(const OdString&, OdUInt32, OdUInt32, OdUInt32) {

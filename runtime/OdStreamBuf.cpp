@@ -78,3 +78,12 @@ void OdStreamBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 
 OdUInt32 OdStreamBuf::getShareMode() {
   return 0;
 }
+
+void OdStreamBuf::putAllBytes(OdStreamBuf* destination, const OdUInt8* data, OdUInt64 size) {
+  while (size != 0) {
+    const auto chunk = static_cast<OdUInt32>(std::min<OdUInt64>(size, 0x80000000u));
+    destination->putBytes(data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+}

@@ -56,6 +56,11 @@ public:
   virtual void copyDataTo(OdStreamBuf* destination, OdUInt64 start = 0, OdUInt64 end = 0);
   // The share mode a file stream was opened with; 0 for other streams.
   virtual OdUInt32 getShareMode();
+
+protected:
+  // Writes `size` bytes of `data` to `destination`; a write takes a 32-bit count, so ranges of
+  // 4 GiB or more go in pieces.
+  static void putAllBytes(OdStreamBuf* destination, const OdUInt8* data, OdUInt64 size);
 };
 
 using OdStreamBufPtr = OdSmartPtr<OdStreamBuf>;

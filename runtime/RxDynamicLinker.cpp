@@ -9,6 +9,7 @@
 #include "runtime/RxDictionary.h"
 #include "runtime/RxObjectImpl.h"
 #include "runtime/internal/RxInit.h"
+#include "runtime/internal/RxReactorList.h"
 
 #include <algorithm>
 #include <iterator>
@@ -81,24 +82,10 @@ public:
   OdRxModulePtr moduleAt(OdInt32 index, OdString& moduleName) const override;
 
 private:
-  using ReactorArray = OdArray<OdRxDLinkerReactorPtr>;
   // The pointers are not counted: a module's count says who uses it, not that it is loaded.
   using ModuleMap = std::map<OdString, OdRxModule*, lessnocase<OdString>>;
 
-  // Calls `notification` for each reactor of the array as it is now. The copy shares the
-  // buffer, so reactors added or removed meanwhile make the linker copy its array instead of
-  // changing the one walked; a reactor removed meanwhile is skipped.
-  template <class Notification>
-  void notify(Notification notification) {
-    const ReactorArray reactors = m_reactors;
-    for (const OdRxDLinkerReactorPtr& reactor : reactors) {
-      OdUInt32 index = 0;
-      if (m_reactors.find(reactor, index))
-        notification(reactor.get());
-    }
-  }
-
-  ReactorArray m_reactors;
+  OdRxReactorList<OdRxDLinkerReactor> m_reactors;
   OdRxDictionaryPtr m_registry;
   OdSmartPtr<OdRxSystemServices> m_services;
   ModuleMap m_modules;
@@ -107,19 +94,13 @@ private:
 };
 
 void OdRxDynamicLinkerImpl::addReactor(OdRxDLinkerReactor* reactor) {
-  if (!reactor)
-    throw OdError(eInvalidInput);
   TD_AUTOLOCK(m_lock);
-  OdUInt32 index = 0;
-  if (!m_reactors.find(reactor, index))
-    m_reactors.append(reactor);
+  m_reactors.add(reactor);
 }
 
 void OdRxDynamicLinkerImpl::removeReactor(OdRxDLinkerReactor* reactor) {
   TD_AUTOLOCK(m_lock);
-  OdUInt32 index = 0;
-  if (m_reactors.find(reactor, index))
-    m_reactors.removeAt(index);
+  m_reactors.remove(reactor);
 }
 
 OdRxModulePtr OdRxDynamicLinkerImpl::loadModule(const OdString& moduleName, bool silent) {
@@ -163,16 +144,16 @@ OdRxModule* OdRxDynamicLinkerImpl::addModule(OdRxModule* module, bool silent) {
   bool entered = false;
   try {
     CurrentModuleScope current(module);
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleWillBeLoaded(name); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleWillBeLoaded(name); });
     module->initApp();
     m_modules.emplace(name, module);
     entered = true;
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleLoaded(module); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleLoaded(module); });
     return module;
   } catch (const OdError&) {
     if (entered)
       m_modules.erase(name);
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleLoadAborted(name); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleLoadAborted(name); });
     m_services->unloadModuleLib(module);
     if (silent)
       return nullptr;
@@ -197,17 +178,17 @@ bool OdRxDynamicLinkerImpl::unloadModule(const OdString& moduleName) {
 
   OdString name = key;
   try {
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleWillBeUnloaded(module); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleWillBeUnloaded(module); });
     name = module->moduleName();
     module->uninitApp();
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleUnloaded(name); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleUnloaded(name); });
   } catch (const OdError& error) {
     // A failing uninitialisation does not keep the module: the host is warned and it goes.
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleUnloadAborted(module); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleUnloadAborted(module); });
     const OdString description = error.description();
     m_services->warning(m_services->formatMessage(eErrorUnloadingModuleOdError, name, description));
   } catch (...) {
-    notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleUnloadAborted(module); });
+    m_reactors.notify([&](OdRxDLinkerReactor* reactor) { reactor->moduleUnloadAborted(module); });
     throw;
   }
 

@@ -57,24 +57,7 @@ namespace {
 
 namespace {
 
-struct RootClassRow {
-  int group;
-  void (*registerClass)();
-  void (*unregisterClass)();
-};
-
-constexpr RootClassRow kRootClasses[] = {
-#define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
-  {Group, &::ClassName::rxInit, &::ClassName::rxUninit},
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
-  {Group, [] { SlotName.rxInit(); }, [] { SlotName.rxUninit(); }},
-#define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
-  {Group, [] { SlotName.rxInit(); }, [] { SlotName.rxUninit(); }},
-#include "runtime/RxRootClasses.def"
-};
-constexpr int kRootClassCount = static_cast<int>(std::size(kRootClasses));
-
-// The unregistration of each root class by class name, for the shutdown order.
+// The unregistration of each root class by class name, for the rows and the shutdown order.
 namespace unregister {
 #define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
   void ClassName() {                                                                               \
@@ -90,6 +73,23 @@ namespace unregister {
   }
 #include "runtime/RxRootClasses.def"
 } // namespace unregister
+
+struct RootClassRow {
+  int group;
+  void (*registerClass)();
+  void (*unregisterClass)();
+};
+
+constexpr RootClassRow kRootClasses[] = {
+#define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
+  {Group, &::ClassName::rxInit, &unregister::ClassName},
+#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+  {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},
+#define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
+  {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},
+#include "runtime/RxRootClasses.def"
+};
+constexpr int kRootClassCount = static_cast<int>(std::size(kRootClasses));
 
 struct RootClassStop {
   int phase;
