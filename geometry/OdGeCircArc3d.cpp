@@ -209,19 +209,8 @@ bool OdGeCircArc3dImpl::isLinear(OdGeLine3dImpl&, const OdGeTol&) const {
 
 // Evaluation
 
-OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param) const {
-  const OdGeVector3d yAxis = m_normal.crossProduct(m_refVec);
-  return m_center + m_refVec * (m_radius * std::cos(param)) + yAxis * (m_radius * std::sin(param));
-}
-
-OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param, int derivativeCount,
-                                         OdGeVector3dArray& derivatives) const {
-  const OdGeVector3d xAxis = m_refVec.normal(OdGeContext::tol);
-  const OdGeVector3d yAxis = m_normal.crossProduct(m_refVec).normal(OdGeContext::tol);
-  const double c = m_radius * std::cos(param);
-  const double s = m_radius * std::sin(param);
-  // A negative count would size the array negatively: no derivatives then.
-  const int count = derivativeCount < 0 ? 0 : derivativeCount;
+void odgeArcDerivatives(const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double c, double s,
+                        int count, OdGeVector3dArray& derivatives) {
   derivatives.resize(static_cast<unsigned int>(count));
   for (int i = 0; i < count; ++i) {
     switch (i % 4) {
@@ -239,6 +228,21 @@ OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param, int derivativeCount,
       break;
     }
   }
+}
+
+OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param) const {
+  const OdGeVector3d yAxis = m_normal.crossProduct(m_refVec);
+  return m_center + m_refVec * (m_radius * std::cos(param)) + yAxis * (m_radius * std::sin(param));
+}
+
+OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param, int derivativeCount,
+                                         OdGeVector3dArray& derivatives) const {
+  const OdGeVector3d xAxis = m_refVec.normal(OdGeContext::tol);
+  const OdGeVector3d yAxis = m_normal.crossProduct(m_refVec).normal(OdGeContext::tol);
+  const double c = m_radius * std::cos(param);
+  const double s = m_radius * std::sin(param);
+  // A negative count would size the array negatively: no derivatives then.
+  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount < 0 ? 0 : derivativeCount, derivatives);
   return m_center + xAxis * c + yAxis * s;
 }
 

@@ -4,6 +4,7 @@
 #include "geometry/OdGeInterval.h"
 #include "geometry/OdGePointOnCurve2d.h"
 #include "geometry/internal/OdGeCurve2dImpl.h"
+#include "geometry/internal/OdGeCurveWalk.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGePointOnCurve2dImpl.h"
 #include "geometry/internal/OdGePolyline2dImpl.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-// Every range query of the generic algorithms starts from an unbounded interval of this
-// tolerance and lets the curve fill it.
-constexpr double kRangeTolerance = 1e-12;
+using OdGeCurveWalk::kRangeTolerance;
 
 OdGeCurve2dImpl& curveImpl(const OdGeCurve2d& curve) {
   return OdGeEntityPriv::implAs<OdGeCurve2dImpl>(curve, kCurve2d);
@@ -117,16 +116,7 @@ bool OdGeCurve2dImpl::isOn(double, const OdGeTol&) const {
 }
 
 bool OdGeCurve2dImpl::isOn(const OdGePoint2d& point, double& param, const OdGeTol& tol) const {
-  // The parameter is computed with the global tolerance and kept whatever the answer.
-  param = paramOf(point, OdGeContext::tol);
-  OdGePoint2d endPoint;
-  if (hasStartPoint(endPoint) && endPoint.isEqualTo(point, tol))
-    return true;
-  if (hasEndPoint(endPoint) && endPoint.isEqualTo(point, tol))
-    return true;
-  if (!isOn(param, tol))
-    return false;
-  return evalPoint(param).isEqualTo(point, tol);
+  return OdGeCurveWalk::isOn(*this, point, param, tol);
 }
 
 double OdGeCurve2dImpl::paramOf(const OdGePoint2d&, const OdGeTol&) const {
@@ -140,11 +130,7 @@ void OdGeCurve2dImpl::getTrimmedOffset(double, OdGeCurve2dPtrArray&, OdInt32,
 }
 
 bool OdGeCurve2dImpl::isClosed(const OdGeTol& tol) const {
-  OdGePoint2d startPoint;
-  OdGePoint2d endPoint;
-  if (!hasStartPoint(startPoint) || !hasEndPoint(endPoint))
-    return false;
-  return startPoint.isEqualTo(endPoint, tol);
+  return OdGeCurveWalk::isClosed<OdGeCurve2dImpl, OdGePoint2d>(*this, tol);
 }
 
 bool OdGeCurve2dImpl::isPeriodic(double&) const {
@@ -170,48 +156,12 @@ double OdGeCurve2dImpl::length(const OdGeTol& tol) const {
 double OdGeCurve2dImpl::length(double fromParam, double toParam, const OdGeTol&) const {
   OdGePoint2dArray points;
   getSamplePoints(fromParam, toParam, 0.0, points, nullptr);
-  double total = 0.0;
-  for (OdUInt32 i = 1; i < points.length(); ++i)
-    total += points[i - 1].distanceTo(points[i]);
-  return total;
+  return OdGeCurveWalk::chordLength(points);
 }
 
 double OdGeCurve2dImpl::paramAtLength(double datumParam, double length, bool forward,
                                       const OdGeTol& tol) const {
-  OdGeInterval range(kRangeTolerance);
-  getInterval(range);
-  OdGePoint2dArray points;
-  OdGeDoubleArray params;
-
-  if (forward) {
-    getSamplePoints(datumParam, range.upperBound(), tol.equalPoint(), points, params);
-    // A negative length asks for the span after the first sample, which must exist.
-    if (points.length() < 2 && length < 0.0)
-      throw OdError_InvalidIndex();
-    double walked = 0.0;
-    for (OdUInt32 i = 1; i < points.length(); ++i) {
-      const double before = walked;
-      walked += points[i - 1].distanceTo(points[i]);
-      // Strict: a length equal to the walked sum moves on to the next span.
-      if (length < walked)
-        return params[i - 1] + (params[i] - params[i - 1]) * (length - before) / (walked - before);
-    }
-    return range.upperBound();
-  }
-
-  // Backwards the samples are always taken with approximation tolerance 0.
-  getSamplePoints(range.lowerBound(), datumParam, 0.0, points, params);
-  double walked = 0.0;
-  for (OdUInt32 k = points.length(); k >= 2; --k) {
-    const OdUInt32 i = k - 2;
-    const double before = walked;
-    walked += points[i + 1].distanceTo(points[i]);
-    if (length < walked)
-      return params[i + 1] - (params[i + 1] - params[i]) * (length - before) / (walked - before);
-  }
-  if (walked + tol.equalPoint() < length)
-    OdGeContext::errorFunc(eInvalidInput);
-  return range.lowerBound();
+  return OdGeCurveWalk::paramAtLength<OdGePoint2dArray>(*this, datumParam, length, forward, tol);
 }
 
 bool OdGeCurve2dImpl::area(double startParam, double endParam, double& value,

@@ -6,6 +6,7 @@
 #include "geometry/OdGePlane.h"
 #include "geometry/OdGePointOnCurve3d.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/internal/OdGeCurveWalk.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/internal/OdGePlanarEntImpl.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-// Every range query of the generic algorithms starts from an unbounded interval of this
-// tolerance and lets the curve fill it.
-constexpr double kRangeTolerance = 1e-12;
+using OdGeCurveWalk::kRangeTolerance;
 // An approximation tolerance of exactly 0 samples as this one.
 constexpr double kZeroApproxEps = 1e-15;
 // The inner points of a span tested against the chord, besides its middle; the two weights sum
@@ -49,11 +48,15 @@ OdGePoint3d weightedSum(const OdGePoint3d& a, double wa, const OdGePoint3d& b, d
   return OdGePoint3d(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb);
 }
 
-double chordLength(const OdGePoint3dArray& points) {
-  double total = 0.0;
-  for (OdUInt32 i = 1; i < points.length(); ++i)
-    total += points[i - 1].distanceTo(points[i]);
-  return total;
+// The range asked for, or the curve's own (filled into ownRange) where none is; null when it is
+// unbounded.
+const OdGeInterval* boundedRange(const OdGeCurve3dImpl& curve, const OdGeInterval* range,
+                                 OdGeInterval& ownRange) {
+  if (!range) {
+    curve.getInterval(ownRange);
+    range = &ownRange;
+  }
+  return range->isBounded() ? range : nullptr;
 }
 
 } // namespace
@@ -236,16 +239,7 @@ bool OdGeCurve3dImpl::isOn(double, const OdGeTol&) const {
 }
 
 bool OdGeCurve3dImpl::isOn(const OdGePoint3d& point, double& param, const OdGeTol& tol) const {
-  // The parameter is computed with the global tolerance and kept whatever the answer.
-  param = paramOf(point, OdGeContext::tol);
-  OdGePoint3d endPoint;
-  if (hasStartPoint(endPoint) && endPoint.isEqualTo(point, tol))
-    return true;
-  if (hasEndPoint(endPoint) && endPoint.isEqualTo(point, tol))
-    return true;
-  if (!isOn(param, tol))
-    return false;
-  return evalPoint(param).isEqualTo(point, tol);
+  return OdGeCurveWalk::isOn(*this, point, param, tol);
 }
 
 double OdGeCurve3dImpl::paramOf(const OdGePoint3d&, const OdGeTol&) const {
@@ -259,11 +253,7 @@ void OdGeCurve3dImpl::getTrimmedOffset(double, const OdGeVector3d&, OdGeCurve3dP
 }
 
 bool OdGeCurve3dImpl::isClosed(const OdGeTol& tol) const {
-  OdGePoint3d startPoint;
-  OdGePoint3d endPoint;
-  if (!hasStartPoint(startPoint) || !hasEndPoint(endPoint))
-    return false;
-  return startPoint.isEqualTo(endPoint, tol);
+  return OdGeCurveWalk::isClosed<OdGeCurve3dImpl, OdGePoint3d>(*this, tol);
 }
 
 bool OdGeCurve3dImpl::isPlanar(OdGePlaneImpl& plane, const OdGeTol& tol) const {
@@ -304,45 +294,13 @@ double OdGeCurve3dImpl::length(const OdGeTol& tol) const {
 double OdGeCurve3dImpl::length(double fromParam, double toParam, const OdGeTol&) const {
   OdGePoint3dArray samples;
   getSamplePoints(fromParam, toParam, 0.0, samples, nullptr);
-  return chordLength(samples);
+  return OdGeCurveWalk::chordLength(samples);
 }
 
 double OdGeCurve3dImpl::paramAtLength(double datumParam, double length, bool positiveParamDir,
                                       const OdGeTol& tol) const {
-  OdGeInterval range(kRangeTolerance);
-  getInterval(range);
-  OdGePoint3dArray samples;
-  OdGeDoubleArray params;
-
-  if (positiveParamDir) {
-    getSamplePoints(datumParam, range.upperBound(), tol.equalPoint(), samples, &params);
-    // A negative length asks for the span after the first sample, which must exist.
-    if (samples.length() < 2 && length < 0.0)
-      throw OdError_InvalidIndex();
-    double walked = 0.0;
-    for (OdUInt32 i = 1; i < samples.length(); ++i) {
-      const double before = walked;
-      walked += samples[i - 1].distanceTo(samples[i]);
-      // Strict: a length equal to the walked sum moves on to the next span.
-      if (length < walked)
-        return params[i - 1] + (params[i] - params[i - 1]) * (length - before) / (walked - before);
-    }
-    return range.upperBound();
-  }
-
-  // Backwards the samples are always taken with approximation tolerance 0.
-  getSamplePoints(range.lowerBound(), datumParam, 0.0, samples, &params);
-  double walked = 0.0;
-  for (OdUInt32 k = samples.length(); k >= 2; --k) {
-    const OdUInt32 i = k - 2;
-    const double before = walked;
-    walked += samples[i + 1].distanceTo(samples[i]);
-    if (length < walked)
-      return params[i + 1] - (params[i + 1] - params[i]) * (length - before) / (walked - before);
-  }
-  if (length > walked + tol.equalPoint())
-    OdGeContext::errorFunc(eInvalidInput);
-  return range.lowerBound();
+  return OdGeCurveWalk::paramAtLength<OdGePoint3dArray>(*this, datumParam, length, positiveParamDir,
+                                                        tol);
 }
 
 bool OdGeCurve3dImpl::area(double startParam, double endParam, double& value,
@@ -412,13 +370,8 @@ OdGePoint3d OdGeCurve3dImpl::evalPoint(double param) const {
 void OdGeCurve3dImpl::getSamplePoints(const OdGeInterval* range, double approxEps,
                                       OdGePoint3dArray& points, OdGeDoubleArray* params) const {
   OdGeInterval ownRange(kRangeTolerance);
-  if (!range) {
-    getInterval(ownRange);
-    range = &ownRange;
-  }
-  if (!range->isBounded())
-    return;
-  getSamplePoints(range->lowerBound(), range->upperBound(), approxEps, points, params);
+  if (const OdGeInterval* bounded = boundedRange(*this, range, ownRange))
+    getSamplePoints(bounded->lowerBound(), bounded->upperBound(), approxEps, points, params);
 }
 
 void OdGeCurve3dImpl::getSamplePoints(double fromParam, double toParam, double approxEps,
@@ -452,13 +405,8 @@ void OdGeCurve3dImpl::getSamplePoints(double fromParam, double toParam, double a
 void OdGeCurve3dImpl::appendSamplePoints(const OdGeInterval* range, double approxEps,
                                          OdGePoint3dArray& points, OdGeDoubleArray* params) const {
   OdGeInterval ownRange(kRangeTolerance);
-  if (!range) {
-    getInterval(ownRange);
-    range = &ownRange;
-  }
-  if (!range->isBounded())
-    return;
-  appendSamplePoints(range->lowerBound(), range->upperBound(), approxEps, points, params);
+  if (const OdGeInterval* bounded = boundedRange(*this, range, ownRange))
+    appendSamplePoints(bounded->lowerBound(), bounded->upperBound(), approxEps, points, params);
 }
 
 void OdGeCurve3dImpl::appendSamplePoints(int count, OdGePoint3dArray& points,

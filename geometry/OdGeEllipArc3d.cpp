@@ -236,25 +236,9 @@ OdGePoint3d OdGeEllipArc3dImpl::evalPoint(double param, int derivativeCount,
   const OdGeVector3d yAxis = m_minorAxis * m_minorRadius;
   const double c = std::cos(param);
   const double s = std::sin(param);
-  if (derivativeCount >= 0) {
-    derivatives.resize(static_cast<unsigned int>(derivativeCount));
-    for (int i = 0; i < derivativeCount; ++i) {
-      switch (i % 4) {
-      case 0:
-        derivatives[i] = xAxis * -s + yAxis * c;
-        break;
-      case 1:
-        derivatives[i] = xAxis * -c - yAxis * s;
-        break;
-      case 2:
-        derivatives[i] = xAxis * s - yAxis * c;
-        break;
-      default:
-        derivatives[i] = xAxis * c + yAxis * s;
-        break;
-      }
-    }
-  }
+  // A negative count leaves the array as it was.
+  if (derivativeCount >= 0)
+    odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
   return m_center + xAxis * c + yAxis * s;
 }
 

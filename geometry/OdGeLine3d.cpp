@@ -123,16 +123,6 @@ bool OdGeLine3dImpl::hasEndPoint(OdGePoint3d&) const {
   return false;
 }
 
-void OdGeLine3dImpl::appendSamplePoints(double fromParam, double toParam, double,
-                                        OdGePoint3dArray& points, OdGeDoubleArray* params) const {
-  points.append(evalPoint(fromParam));
-  points.append(evalPoint(toParam));
-  if (params) {
-    params->append(fromParam);
-    params->append(toParam);
-  }
-}
-
 OdGeLine3dImpl& OdGeLine3dImpl::set(const OdGePoint3d& point1, const OdGePoint3d& point2) {
   return set(point1, point2 - point1);
 }

@@ -113,17 +113,6 @@ double OdGeLineSeg3dImpl::length(double fromParam, double toParam, const OdGeTol
   return m_direction.length() * (toParam - fromParam);
 }
 
-void OdGeLineSeg3dImpl::appendSamplePoints(double fromParam, double toParam, double,
-                                           OdGePoint3dArray& points,
-                                           OdGeDoubleArray* params) const {
-  points.append(evalPoint(fromParam));
-  points.append(evalPoint(toParam));
-  if (params) {
-    params->append(fromParam);
-    params->append(toParam);
-  }
-}
-
 OdGeVector3d OdGeLineSeg3dImpl::direction() const {
   OdGeVector3d unit = m_direction;
   OdGeStatus status = kGeStatusOk;

@@ -142,6 +142,17 @@ OdGePoint3d OdGeLinearEnt3dImpl::evalPoint(double param) const {
   return m_origin + m_direction * param;
 }
 
+void OdGeLinearEnt3dImpl::appendSamplePoints(double fromParam, double toParam, double,
+                                             OdGePoint3dArray& points,
+                                             OdGeDoubleArray* params) const {
+  points.append(evalPoint(fromParam));
+  points.append(evalPoint(toParam));
+  if (params) {
+    params->append(fromParam);
+    params->append(toParam);
+  }
+}
+
 bool OdGeLinearEnt3dImpl::isOn(const OdGePlanarEntImpl&, const OdGeTol&) const {
   notImplemented("OdGeLinearEnt3dImpl::isOn");
   return false;

@@ -48,16 +48,6 @@ bool OdGeRay3dImpl::hasEndPoint(OdGePoint3d&) const {
   return false;
 }
 
-void OdGeRay3dImpl::appendSamplePoints(double fromParam, double toParam, double,
-                                       OdGePoint3dArray& points, OdGeDoubleArray* params) const {
-  points.append(evalPoint(fromParam));
-  points.append(evalPoint(toParam));
-  if (params) {
-    params->append(fromParam);
-    params->append(toParam);
-  }
-}
-
 OdGeRay3dImpl& OdGeRay3dImpl::set(const OdGePoint3d& point, const OdGeVector3d& vector) {
   m_origin = point;
   m_direction = vector;

@@ -51,6 +51,10 @@ public:
   OdGePoint3d evalPoint(double param, int derivativeCount,
                         OdGeVector3dArray& derivatives) const override;
   OdGePoint3d evalPoint(double param) const override;
+  // Exactly the two points at fromParam and toParam.
+  void appendSamplePoints(double fromParam, double toParam, double approxEps,
+                          OdGePoint3dArray& points, OdGeDoubleArray* params) const override;
+  using OdGeCurve3dImpl::appendSamplePoints;
 
   // Lying on a plane: not provided.
   virtual bool isOn(const OdGePlanarEntImpl& plane, const OdGeTol& tol) const;
@@ -123,10 +127,6 @@ public:
                          const OdGeTol& tol) const override;
   bool hasStartPoint(OdGePoint3d& startPoint) const override;
   bool hasEndPoint(OdGePoint3d& endPoint) const override;
-  // Exactly the two points at fromParam and toParam.
-  void appendSamplePoints(double fromParam, double toParam, double approxEps,
-                          OdGePoint3dArray& points, OdGeDoubleArray* params) const override;
-  using OdGeLinearEnt3dImpl::appendSamplePoints;
 
   virtual OdGeLine3dImpl& set(const OdGePoint3d& point1, const OdGePoint3d& point2);
   // Both taken unchanged; a zero vector is accepted.
@@ -172,9 +172,6 @@ public:
   double length(const OdGeTol& tol) const override;
   // |direction|·(to - from), signed.
   double length(double fromParam, double toParam, const OdGeTol& tol) const override;
-  void appendSamplePoints(double fromParam, double toParam, double approxEps,
-                          OdGePoint3dArray& points, OdGeDoubleArray* params) const override;
-  using OdGeLinearEnt3dImpl::appendSamplePoints;
   // Unit for any non-zero length.
   OdGeVector3d direction() const override;
   // Both parallel and touching; the overlap entity is not written.
@@ -221,9 +218,6 @@ public:
   using OdGeLinearEnt3dImpl::getInterval;
   bool hasStartPoint(OdGePoint3d& startPoint) const override;
   bool hasEndPoint(OdGePoint3d& endPoint) const override;
-  void appendSamplePoints(double fromParam, double toParam, double approxEps,
-                          OdGePoint3dArray& points, OdGeDoubleArray* params) const override;
-  using OdGeLinearEnt3dImpl::appendSamplePoints;
 
   virtual OdGeRay3dImpl& set(const OdGePoint3d& point, const OdGeVector3d& vector);
 };

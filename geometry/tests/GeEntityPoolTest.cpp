@@ -1,15 +1,19 @@
 #include "geometry/OdGeBoundBlock2d.h"
+#include "geometry/OdGeCircArc2d.h"
 #include "geometry/OdGeCurve2d.h"
+#include "geometry/OdGeCurve3d.h"
 #include "geometry/OdGeEntity3d.h"
 #include "geometry/OdGeEntityKind.h"
 #include "geometry/OdGeImplPool.h"
 #include "geometry/OdGeLine2d.h"
+#include "geometry/OdGeLine3d.h"
 #include "geometry/OdGeLineSeg2d.h"
 #include "geometry/OdGeMatrix3d.h"
 #include "geometry/OdGeNotImplemented.h"
-#include "geometry/internal/OdGeCurve2dImpl.h"
+#include "geometry/internal/OdGeCircArc2dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt2dImpl.h"
+#include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/tests/GeErrorRecorder.h"
 #include "geometry/tests/GeNotImplementedCheck.h"
 #include "runtime/OdString.h"
@@ -23,45 +27,19 @@
 
 namespace {
 
-// Test stand-ins for the circular arcs, which this library does not have yet: a pooled 2d curve
-// of kind 10 and, in 3d, a pooled line (19) and arc (11) on the entity base.
-class TestArc2dImpl : public OdGeCurve2dImpl {
-  ODGE_DECLARE_POOLED
-
-public:
-  explicit TestArc2dImpl(double radius = 1.0) : m_radius(radius) {}
-  bool isKindOf(OdGeEntityKind kind) const override {
-    return kind == kCircArc2d || OdGeCurve2dImpl::isKindOf(kind);
-  }
-  OdGeEntityKind type() const override { return kCircArc2d; }
-  OdGeEntity2dImpl* copy() const override { return new TestArc2dImpl(*this); }
-  void appendSamplePoints(double, double, double, OdGePoint2dArray&,
-                          OdGeDoubleArray*) const override {}
-  double radius() const { return m_radius; }
-
-private:
-  double m_radius;
-};
-ODGE_DEFINE_POOLED(TestArc2dImpl)
-
-template <OdGeEntityKind Kind>
-class TestEntity3dImpl : public OdGeEntity3dImpl {
+// The real 3d circular arc refuses copy, so generic assignment takes a pooled stand-in of its
+// kind on the entity base.
+class TestArc3dImpl : public OdGeEntity3dImpl {
   ODGE_DECLARE_POOLED
 
 public:
   bool isKindOf(OdGeEntityKind kind) const override {
-    return kind == Kind || OdGeEntity3dImpl::isKindOf(kind);
+    return kind == kCircArc3d || OdGeEntity3dImpl::isKindOf(kind);
   }
-  OdGeEntityKind type() const override { return Kind; }
-  OdGeEntity3dImpl* copy() const override { return new TestEntity3dImpl(*this); }
+  OdGeEntityKind type() const override { return kCircArc3d; }
+  OdGeEntity3dImpl* copy() const override { return new TestArc3dImpl(*this); }
 };
-template <OdGeEntityKind Kind>
-OdGeImplPool& TestEntity3dImpl<Kind>::implPool() {
-  static OdGeImplPool pool("TestEntity3dImpl", sizeof(TestEntity3dImpl));
-  return pool;
-}
-using TestLine3dImpl = TestEntity3dImpl<kLine3d>;
-using TestArc3dImpl = TestEntity3dImpl<kCircArc3d>;
+ODGE_DEFINE_POOLED(TestArc3dImpl)
 
 // Its constructor fails after the node was taken.
 class TestFailingImpl : public OdGeEntity2dImpl {
@@ -71,11 +49,6 @@ public:
   TestFailingImpl() { throw std::runtime_error("construction failed"); }
 };
 ODGE_DEFINE_POOLED(TestFailingImpl)
-
-class TestArc2d : public OdGeCurve2d {
-public:
-  explicit TestArc2d(double radius) : OdGeCurve2d(new TestArc2dImpl(radius)) {}
-};
 
 class TestEntity3d : public OdGeEntity3d {
 public:
@@ -194,7 +167,7 @@ TEST(GeEntityPool, ClassWithoutPoolOfItsOwnIsRefused) {
 
 TEST(GeEntityPool, GenericAssignmentReturnsTheOldNode) {
   OdGeImplPool& linePool = OdGeLine2dImpl::implPool();
-  OdGeImplPool& arcPool = TestArc2dImpl::implPool();
+  OdGeImplPool& arcPool = OdGeCircArc2dImpl::implPool();
   const OdUInt32 lines = linePool.liveCount();
   const OdUInt32 arcs = arcPool.liveCount();
 
@@ -203,24 +176,25 @@ TEST(GeEntityPool, GenericAssignmentReturnsTheOldNode) {
   EXPECT_EQ(curve.type(), kLine2d);
   EXPECT_EQ(linePool.liveCount(), lines + 2);
 
-  const TestArc2d arc(2.5);
+  const OdGeCircArc2d arc(OdGePoint2d(1, 1), 2.5);
   curve = arc;
   EXPECT_EQ(linePool.liveCount(), lines + 1);
   EXPECT_EQ(arcPool.liveCount(), arcs + 2);
   EXPECT_EQ(curve.type(), kCircArc2d);
   EXPECT_NE(OdGeEntityPriv::impl(curve), OdGeEntityPriv::impl(arc));
-  EXPECT_EQ(static_cast<const TestArc2dImpl*>(OdGeEntityPriv::impl(curve))->radius(), 2.5);
+  EXPECT_EQ(static_cast<const OdGeCircArc2dImpl*>(OdGeEntityPriv::impl(curve))->radius(), 2.5);
 }
 
 TEST(GeEntityPool, GenericAssignmentIn3dReturnsTheOldNode) {
-  OdGeImplPool& linePool = TestLine3dImpl::implPool();
+  OdGeImplPool& linePool = OdGeLine3dImpl::implPool();
   OdGeImplPool& arcPool = TestArc3dImpl::implPool();
   const OdUInt32 lines = linePool.liveCount();
   const OdUInt32 arcs = arcPool.liveCount();
   {
-    TestEntity3d curve(new TestLine3dImpl());
+    OdGeCurve3d curve = OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0));
+    ASSERT_EQ(linePool.liveCount(), lines + 1);
     const TestEntity3d arc(new TestArc3dImpl());
-    curve = arc;
+    static_cast<OdGeEntity3d&>(curve) = arc;
     EXPECT_EQ(curve.type(), kCircArc3d);
     EXPECT_TRUE(curve.isKindOf(kEntity3d));
     EXPECT_EQ(linePool.liveCount(), lines);
@@ -332,13 +306,14 @@ TEST(GeEntityPool, NotImplementedPassesOtherErrorsUnchanged) {
 
 TEST(GeEntityPool, MissingCopyFailsConstructionAndKeepsAssignedObject) {
   GeErrorRecorder recorder;
-  TestEntity3d target(new TestLine3dImpl());
+  OdGeLine3d target(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 1, 0));
   // The 3d entity base provides no copy: with a returning hook the copy is null.
   const TestEntity3d source(new OdGeEntity3dImpl());
   EXPECT_EQ(source.copy(), nullptr);
   EXPECT_EQ(GeErrorRecorder::codes(), std::vector<OdResult>{eNotImplementedYet});
-  target = source;
+  static_cast<OdGeEntity3d&>(target) = source;
   EXPECT_EQ(target.type(), kLine3d);
+  EXPECT_EQ(target.pointOnLine(), OdGePoint3d(1, 2, 3));
   try {
     OdGeEntity3d copied(source);
     FAIL() << "an object without an implementation was made";
