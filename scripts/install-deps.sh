@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libc6-dev libgtest-dev libgmock-dev libbenchmark-dev locales
-          libfontconfig-dev fonts-dejavu-core)
+          libfontconfig-dev fonts-dejavu-core libpolyclipping-dev pkg-config
+          libsisl-dev)
 
 missing=()
 for pkg in "${packages[@]}"; do
