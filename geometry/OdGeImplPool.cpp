@@ -129,11 +129,15 @@ OdUInt32 OdGeImplPool::registeredCount() {
   return static_cast<OdUInt32>(pools.pools.size());
 }
 
-void odgeFreePooledMemory() {
+void odgeTrimImplPools() {
   PoolRegistry& pools = registry();
   std::lock_guard<std::mutex> guard(pools.lock);
   for (OdGeImplPool* pool : pools.pools)
     pool->freeUnusedNodes();
+}
+
+void odgeFreePooledMemory() {
+  odgeTrimImplPools();
 }
 
 void* odgeAcquirePooled(OdGeImplPool& pool, std::size_t size) {

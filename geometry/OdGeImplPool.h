@@ -4,9 +4,9 @@
 // Geometry code makes and drops temporary entities in inner loops, so every concrete
 // implementation class takes its objects from a pool of its own: a node (two links followed by
 // storage for one object) is reused from the pool's free list and only allocated when that list is
-// empty. Nodes go back to the heap only in odgeFreePooledMemory or when the pool is destroyed at
-// exit. Under AddressSanitizer the storage of a free node is poisoned, so a use after release is
-// reported.
+// empty. Nodes go back to the heap only in odgeTrimImplPools (odgeFreePooledMemory) or when the
+// pool is destroyed at exit. Under AddressSanitizer the storage of a free node is poisoned, so a
+// use after release is reported.
 //
 // A concrete implementation class declares ODGE_DECLARE_POOLED in its body and
 // ODGE_DEFINE_POOLED(Class) in its source file; `new Class(...)` then takes a node of the class's
@@ -56,7 +56,11 @@ private:
   mutable std::mutex m_lock;
 };
 
-// Frees the free nodes of every registered pool, in registry order. Live objects are untouched.
+// Frees the free nodes of every registered pool, in registry order, leaving every free list empty
+// (and its count 0). Live objects are untouched. Meant for module shutdown, when no geometry work
+// is under way.
+void odgeTrimImplPools();
+// The same trim under the name the database root module calls at its uninitialisation.
 void odgeFreePooledMemory();
 
 // Storage for `new` of a pooled class; `size` is that of the object being made and must fit.

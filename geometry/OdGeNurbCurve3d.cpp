@@ -626,7 +626,7 @@ int OdGe_NurbCurve3dImpl::numKnots() const {
   return curve ? curve->in + curve->ik : 0;
 }
 
-OdGeKnotVector OdGe_NurbCurve3dImpl::knots() const {
+const OdGeKnotVector& OdGe_NurbCurve3dImpl::knots() const {
   SISLCurve* curve = definition();
   if (curve)
     m_fitKnots.set(curve->in + curve->ik, curve->et, 1e-9);

@@ -3,6 +3,7 @@
 #include "geometry/OdGeKnotVector.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeSplineEnt3dImpl.h"
+#include "runtime/OdAlloc.h"
 
 namespace {
 
@@ -33,6 +34,23 @@ OdGeEntityKind OdGeSplineEnt3dImpl::type() const {
   return kSplineEnt3d;
 }
 
+OdGeEntity3dImpl* OdGeSplineEnt3dImpl::copy() const {
+  notImplemented("OdGeSplineEnt3dImpl::copy");
+  return nullptr;
+}
+
+OdGeEntity3d* OdGeSplineEnt3dImpl::wrapImplementation(OdGeEntity3dImpl* impl) {
+  if (!impl)
+    return nullptr;
+  OdGeEntity3d* entity = OdGeEntityPriv::newEntity(impl);
+  if (!entity) {
+    // Nothing else owns the implementation once it has been handed over.
+    delete impl;
+    odrxThrowBadAlloc();
+  }
+  return entity;
+}
+
 bool OdGeSplineEnt3dImpl::isRational() const {
   notImplemented("OdGeSplineEnt3dImpl::isRational");
   return false;
@@ -53,9 +71,10 @@ int OdGeSplineEnt3dImpl::numKnots() const {
   return 0;
 }
 
-OdGeKnotVector OdGeSplineEnt3dImpl::knots() const {
+const OdGeKnotVector& OdGeSplineEnt3dImpl::knots() const {
   notImplemented("OdGeSplineEnt3dImpl::knots");
-  return OdGeKnotVector();
+  static const OdGeKnotVector empty;
+  return empty;
 }
 
 int OdGeSplineEnt3dImpl::numControlPoints() const {
@@ -136,7 +155,7 @@ int OdGeSplineEnt3d::numKnots() const {
   return splineImpl(*this).numKnots();
 }
 
-OdGeKnotVector OdGeSplineEnt3d::knots() const {
+const OdGeKnotVector& OdGeSplineEnt3d::knots() const {
   return splineImpl(*this).knots();
 }
 

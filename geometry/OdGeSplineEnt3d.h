@@ -15,7 +15,8 @@ public:
   int degree() const;
   int order() const;
   int numKnots() const;
-  OdGeKnotVector knots() const;
+  // The knots held by the implementation; the next call or change of the curve refills them.
+  const OdGeKnotVector& knots() const;
   int numControlPoints() const;
   int continuityAtKnot(int index, const OdGeTol& tol = OdGeContext::tol) const;
   double startParam() const;

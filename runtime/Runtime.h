@@ -25,6 +25,7 @@
 #include "runtime/OdFileBuf.h"
 #include "runtime/OdFlatMemStream.h"
 #include "runtime/OdFormat.h"
+#include "runtime/OdFormatArg.h"
 #include "runtime/OdFormatDouble.h"
 #include "runtime/OdJulianDateTime.h"
 #include "runtime/OdLinkedArray.h"

@@ -7,9 +7,15 @@
 #include "geometry/internal/OdGeEntity3dImpl.h"
 #include "runtime/OdError.h"
 
+#include <new>
+
 struct OdGeEntityPriv {
   static OdGeEntity2dImpl* impl(const OdGeEntity2d& entity) { return entity.m_pImpl; }
   static OdGeEntity3dImpl* impl(const OdGeEntity3d& entity) { return entity.m_pImpl; }
+  // A new public 3d object on the heap that owns `impl`; null when it cannot be allocated.
+  static OdGeEntity3d* newEntity(OdGeEntity3dImpl* impl) {
+    return new (std::nothrow) OdGeEntity3d(impl);
+  }
 
   // The implementation as the class `Impl` of `kind`. A public object of a derived class can be
   // given any implementation through the generic assignment of a base class; asking it for an

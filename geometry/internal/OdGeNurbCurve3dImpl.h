@@ -92,8 +92,9 @@ public:
   int degree() const override;
   int order() const override;
   int numKnots() const override;
-  // Fills the fit-knot buffer with every knot (tolerance 1e-9) and returns it.
-  OdGeKnotVector knots() const override;
+  // Fills the fit-knot buffer with every knot (tolerance 1e-9), interpolating the fit data first
+  // when there is no definition yet, and returns it; so it also replaces custom fit knots.
+  const OdGeKnotVector& knots() const override;
   int numControlPoints() const override;
   double startParam() const override;
   double endParam() const override;

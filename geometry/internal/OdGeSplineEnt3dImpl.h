@@ -5,6 +5,8 @@
 #include "geometry/OdGeKnotVector.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
 
+class OdGeEntity3d;
+
 class OdGeSplineEnt3dImpl : public OdGeCurve3dImpl {
 public:
   OdGeSplineEnt3dImpl() = default;
@@ -14,14 +16,21 @@ public:
 
   bool isKindOf(OdGeEntityKind kind) const override;
   OdGeEntityKind type() const override;
+  // Reports not implemented under this class's name and answers null.
+  OdGeEntity3dImpl* copy() const override;
+
+  // A new public object on the heap that owns `impl`; null for null. Throws std::bad_alloc
+  // ("bad allocation") when the object cannot be allocated, after deleting `impl`.
+  static OdGeEntity3d* wrapImplementation(OdGeEntity3dImpl* impl);
 
   // Each reports not implemented and answers false, 0, the origin, an empty knot vector or this
-  // object.
+  // object. The knot vector returned by reference lives in the object (or is a shared empty one)
+  // and is refilled by the next call.
   virtual bool isRational() const;
   virtual int degree() const;
   virtual int order() const;
   virtual int numKnots() const;
-  virtual OdGeKnotVector knots() const;
+  virtual const OdGeKnotVector& knots() const;
   virtual int numControlPoints() const;
   virtual int continuityAtKnot(int index, const OdGeTol& tol) const;
   virtual double startParam() const;

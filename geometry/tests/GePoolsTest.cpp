@@ -96,19 +96,34 @@ TEST(GePools, RandomOrderDestructionKeepsBothListsConsistent) {
 }
 
 TEST(GePools, TrimmingFreesTheFreeListOnly) {
-  OdGeImplPool& pool = OdGe_NurbCurve3dImpl::implPool();
-  OdGeNurbCurve3d kept = sampleCurve();
-  { OdGeNurbCurve3d dropped; }
-  ASSERT_GE(pool.freeCount(), 1u);
-  const OdUInt32 live = pool.liveCount();
-  odgeFreePooledMemory();
-  EXPECT_EQ(pool.freeCount(), 0u);
-  EXPECT_EQ(pool.liveCount(), live);
-  EXPECT_TRUE(kept.evalPoint(1.0).isEqualTo(OdGePoint3d(2, 0, 0)));
-  // The next construction takes a fresh node from the heap.
-  OdGeNurbCurve3d fresh;
-  EXPECT_EQ(pool.freeCount(), 0u);
-  EXPECT_EQ(pool.liveCount(), live + 1);
+  // The shutdown trim under both of its names, over every registered pool.
+  const struct {
+    const char* name;
+    void (*trim)();
+  } rows[] = {{"odgeTrimImplPools", odgeTrimImplPools},
+              {"odgeFreePooledMemory", odgeFreePooledMemory}};
+  OdGeImplPool& curves = OdGe_NurbCurve3dImpl::implPool();
+  OdGeImplPool& spheres = OdGeSphereImpl::implPool();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdGeNurbCurve3d kept = sampleCurve();
+    { OdGeNurbCurve3d dropped; }
+    { OdGeSphere dropped; }
+    ASSERT_GE(curves.freeCount(), 1u);
+    ASSERT_GE(spheres.freeCount(), 1u);
+    const OdUInt32 live = curves.liveCount();
+    const OdUInt32 liveSpheres = spheres.liveCount();
+    row.trim();
+    EXPECT_EQ(curves.freeCount(), 0u);
+    EXPECT_EQ(spheres.freeCount(), 0u);
+    EXPECT_EQ(curves.liveCount(), live);
+    EXPECT_EQ(spheres.liveCount(), liveSpheres);
+    EXPECT_TRUE(kept.evalPoint(1.0).isEqualTo(OdGePoint3d(2, 0, 0)));
+    // The next construction takes a fresh node from the heap.
+    OdGeNurbCurve3d fresh;
+    EXPECT_EQ(curves.freeCount(), 0u);
+    EXPECT_EQ(curves.liveCount(), live + 1);
+  }
 }
 
 TEST(GePools, CopiesComeFromTheSamePool) {

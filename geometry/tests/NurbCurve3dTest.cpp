@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -550,6 +551,82 @@ TEST(NurbCurve3d, BuildFitDataFromACubic) {
                             pointsOf({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}));
   ASSERT_TRUE(quadratic.buildFitData(OdGeNurbCurve3d::kFitChord));
   EXPECT_EQ(quadratic.degree(), 3);
+}
+
+TEST(NurbCurve3d, CustomRuleCapturesTheKnotsOfTheCurrentRule) {
+  const OdGePoint3dArray fit = pointsOf({{0, 0, 0}, {3, 4, 0}, {3, 0, 0}, {6, 0, 0}});
+  const double chordKnots[] = {0, 0, 0, 0, 5, 9, 12, 12, 12, 12};
+  const double uniformKnots[] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+  struct Row {
+    const char* name;
+    OdGeNurbCurve3d::FitKnotRule previous;
+    const double* captured;
+  };
+  const Row rows[] = {{"chord", OdGeNurbCurve3d::kFitChord, chordKnots},
+                      {"uniform", OdGeNurbCurve3d::kFitUniform, uniformKnots}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The rule form of setFitData drops the definition, so the custom rule finds none and has
+    // to interpolate with the previous rule before it can take the knots.
+    OdGeNurbCurve3d curve;
+    curve.setFitData(fit, OdGeVector3d(), OdGeVector3d(), row.previous, OdGeTol());
+    curve.changeFitTangents(OdGeVector3d(), OdGeVector3d(), false, false);
+    ASSERT_TRUE(curve.changeFitKnotRule(OdGeNurbCurve3d::kFitCustom));
+    OdGeNurbCurve3d::FitKnotRule rule = OdGeNurbCurve3d::kFitChord;
+    ASSERT_TRUE(curve.getFitKnotParameterization(rule));
+    EXPECT_EQ(rule, OdGeNurbCurve3d::kFitCustom);
+    // Moving a fit point interpolates again with the captured knots, not with new chords.
+    ASSERT_TRUE(curve.replaceFitPoint(1, OdGePoint3d(0, 8, 0)));
+    const OdGeKnotVector& knots = curve.knots();
+    ASSERT_EQ(knots.length(), 10);
+    for (int i = 0; i < 10; ++i)
+      EXPECT_DOUBLE_EQ(knots[i], row.captured[i]) << i;
+    expectPointNear(curve.evalPoint(row.captured[4]), OdGePoint3d(0, 8, 0), 1e-9);
+  }
+}
+
+TEST(NurbCurve3d, KnotsAreTheCurvesOwnBuffer) {
+  OdGeNurbCurve3d curve;
+  curve.setFitData(3, pointsOf({{0, 0, 0}, {3, 4, 0}}), OdGeTol());
+  // Read before anything built the definition: the interpolation runs first.
+  const OdGeKnotVector& knots = curve.knots();
+  ASSERT_EQ(knots.length(), 8);
+  EXPECT_DOUBLE_EQ(knots[7], 5.0);
+  EXPECT_DOUBLE_EQ(knots.tolerance(), 1e-9);
+  EXPECT_EQ(&curve.knots(), &knots);
+  // Without a definition the buffer is emptied.
+  curve.changeFitKnotRule(OdGeNurbCurve3d::kFitNoKnots);
+  EXPECT_TRUE(curve.knots().isEmpty());
+}
+
+// A spline implementation that provides none of the spline operations.
+class BareSplineImpl : public OdGeSplineEnt3dImpl {};
+
+TEST(SplineEnt3d, BaseReportsCopyAndKnotsUnderItsOwnName) {
+  const BareSplineImpl spline;
+  expectGeNotImplemented([&] { spline.copy(); }, u"OdGeSplineEnt3dImpl::copy", u"kSplineEnt3d");
+  expectGeNotImplemented([&] { spline.knots(); }, u"OdGeSplineEnt3dImpl::knots", u"kSplineEnt3d");
+  GeErrorRecorder recorder;
+  EXPECT_EQ(spline.copy(), nullptr);
+  EXPECT_TRUE(spline.knots().isEmpty());
+  EXPECT_EQ(recorder.codes(), std::vector<OdResult>({eNotImplementedYet, eNotImplementedYet}));
+}
+
+TEST(SplineEnt3d, WrapImplementationHandsTheObjectToANewEntity) {
+  EXPECT_EQ(OdGeSplineEnt3dImpl::wrapImplementation(nullptr), nullptr);
+
+  OdGeImplPool& pool = OdGe_NurbCurve3dImpl::implPool();
+  const OdUInt32 live = pool.liveCount();
+  auto* impl = new OdGe_NurbCurve3dImpl(3, 1, knotsOf({0, 0, 2, 2}),
+                                        pointsOf({{0, 0, 0}, {2, 2, 0}}), false);
+  std::unique_ptr<OdGeEntity3d> entity(OdGeSplineEnt3dImpl::wrapImplementation(impl));
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity->type(), kNurbCurve3d);
+  EXPECT_TRUE(entity->isOn(OdGePoint3d(1, 1, 0)));
+  EXPECT_EQ(pool.liveCount(), live + 1);
+  // The entity owns the implementation: deleting it gives the node back.
+  entity.reset();
+  EXPECT_EQ(pool.liveCount(), live);
 }
 
 } // namespace
