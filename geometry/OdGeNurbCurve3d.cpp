@@ -466,31 +466,7 @@ void OdGe_NurbCurve3dImpl::storeDefinition(int degree, const double* knots, int 
     clampEnds(d, K, P, W);
 
   releaseDefinition();
-  const int count = static_cast<int>(P.size());
-  const bool rational = !W.empty();
-  SISLCurve* record = nullptr;
-  if (rational || m_dimension != 3) {
-    const int stride = m_dimension + (rational ? 1 : 0);
-    std::vector<double> coefficients(static_cast<std::size_t>(count) * stride);
-    for (int i = 0; i < count; ++i) {
-      const double weight = rational ? W[i] : 1.0;
-      const double xyz[3] = {P[i].x, P[i].y, P[i].z};
-      for (int c = 0; c < m_dimension; ++c)
-        coefficients[i * stride + c] = weight * xyz[c];
-      if (rational)
-        coefficients[i * stride + m_dimension] = weight;
-    }
-    record = newCurve(count, d + 1, K.data(), coefficients.data(), rational ? 2 : 1, m_dimension,
-                      1);
-  } else {
-    std::vector<double> coefficients(static_cast<std::size_t>(count) * 3);
-    for (int i = 0; i < count; ++i) {
-      coefficients[i * 3] = P[i].x;
-      coefficients[i * 3 + 1] = P[i].y;
-      coefficients[i * 3 + 2] = P[i].z;
-    }
-    record = newCurve(count, d + 1, K.data(), coefficients.data(), 1, 3, 1);
-  }
+  SISLCurve* record = makeRecord(d + 1, K, P, W);
   if (!record) {
     report(eGeneralModelingFailure);
     return;
@@ -502,10 +478,55 @@ void OdGe_NurbCurve3dImpl::storeDefinition(int degree, const double* knots, int 
     closeCurve();
 }
 
-void OdGe_NurbCurve3dImpl::closeCurve() {
-  if (isClosed(OdGeTol(1e-10, 1e-10)))
+SISLCurve* OdGe_NurbCurve3dImpl::makeRecord(int order, const std::vector<double>& K,
+                                            const std::vector<OdGePoint3d>& P,
+                                            const std::vector<double>& W) const {
+  const int count = static_cast<int>(P.size());
+  const bool rational = !W.empty();
+  const int stride = m_dimension + (rational ? 1 : 0);
+  std::vector<double> coefficients(static_cast<std::size_t>(count) * stride);
+  for (int i = 0; i < count; ++i) {
+    const double weight = rational ? W[i] : 1.0;
+    const double xyz[3] = {P[i].x, P[i].y, P[i].z};
+    for (int c = 0; c < m_dimension; ++c)
+      coefficients[i * stride + c] = weight * xyz[c];
+    if (rational)
+      coefficients[i * stride + m_dimension] = weight;
+  }
+  // newCurve copies both arrays (copy flag 1); the vectors stay ours.
+  std::vector<double> knots(K);
+  return newCurve(count, order, knots.data(), coefficients.data(), rational ? 2 : 1, m_dimension,
+                  1);
+}
+
+void OdGe_NurbCurve3dImpl::readRecord(std::vector<double>& K, std::vector<OdGePoint3d>& P,
+                                      std::vector<double>& W) const {
+  K.clear();
+  P.clear();
+  W.clear();
+  if (!m_curve)
     return;
-  notImplemented("OdGe_NurbCurve3dImpl::closeCurve");
+  K.assign(m_curve->et, m_curve->et + m_curve->in + m_curve->ik);
+  P.resize(m_curve->in);
+  for (int i = 0; i < m_curve->in; ++i)
+    P[i] = recordPoint(m_curve->ecoef + i * m_dimension);
+  if (m_curve->ikind == 2) {
+    W.resize(m_curve->in);
+    for (int i = 0; i < m_curve->in; ++i)
+      W[i] = m_curve->rcoef[i * (m_dimension + 1) + m_dimension];
+  }
+}
+
+void OdGe_NurbCurve3dImpl::replaceRecord(int order, const std::vector<double>& K,
+                                         const std::vector<OdGePoint3d>& P,
+                                         const std::vector<double>& W) {
+  // A record keeps cached boxes and directions: it is replaced, never edited in place.
+  SISLCurve* record = makeRecord(order, K, P, W);
+  if (!record) {
+    report(eGeneralModelingFailure);
+    return;
+  }
+  adoptRecord(record);
 }
 
 void OdGe_NurbCurve3dImpl::getDefinitionData(int& degree, bool& rational, bool& periodic,
@@ -593,16 +614,6 @@ void OdGe_NurbCurve3dImpl::trimToRange(double a, double b) {
   } else {
     dropDefinition();
   }
-}
-
-void OdGe_NurbCurve3dImpl::raiseDegree(int increment) {
-  if (!definition() || increment <= 0)
-    return;
-  SISLCurve* raised = nullptr;
-  int status = 0;
-  s1750(m_curve, m_curve->ik + increment, &raised, &status);
-  if (raised)
-    adoptRecord(raised);
 }
 
 // Spline queries

@@ -63,6 +63,24 @@ public:
   // Keeps the piece [newStartParam, newEndParam]; equal ends leave no definition.
   OdGeNurbCurve3d& trimToRange(double newStartParam, double newEndParam);
 
+  // Editing. Every change drops the fit data, except knot insertion and degree raising, which
+  // keep the shape.
+  // A non-rational curve first becomes rational with weights 1.
+  OdGeNurbCurve3d& changeWeight(int index, double weight);
+  OdGeNurbCurve3d& assignUniformWeights(double weight);
+  // Inserts the point and the knot; false for a knot outside the open range of the knots.
+  bool addControlPointAt(double knot, const OdGePoint3d& point, double weight = 1.0);
+  bool removeControlPoint(int index);
+  // Nothing when the knot is there already (within 1e-9).
+  OdGeNurbCurve3d& insertKnotIfNew(double knot);
+  OdGeNurbCurve3d& insertKnotValue(double knot);
+  // Joins the curve to this one's end; 5 unless they meet and neither is closed.
+  OdGeNurbCurve3d& appendCurve(const OdGeNurbCurve3d& curve);
+  OdGeNurbCurve3d& raiseDegree(int increment);
+  // An open curve is closed (start = end) and flagged periodic.
+  OdGeNurbCurve3d& closeCurve();
+  OdGeNurbCurve3d& makePeriodic();
+
   // Fit data
   int fitPointCount() const;
   bool fitPointAt(int index, OdGePoint3d& point) const;

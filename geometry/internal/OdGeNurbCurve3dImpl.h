@@ -53,7 +53,13 @@ public:
   OdGeEntityKind type() const override;
   OdGeEntity3dImpl* copy() const override;
 
+  // Transforms the fit data when the matrix is a similarity without perspective and there is
+  // fit data, else the definition (drops the fit data).
+  OdGeEntity3dImpl& transformBy(const OdGeMatrix3d& matrix) override;
+
   // OdGeCurve3dImpl
+  // Range [-e, -s]; the fit points stay, reversed, and the tangents are cleared.
+  OdGeCurve3dImpl& reverseParam() override;
   void getInterval(OdGeInterval& interval, OdGePoint3d& startPoint,
                    OdGePoint3d& endPoint) const override;
   void getInterval(OdGeInterval& interval) const override;
@@ -102,7 +108,10 @@ public:
   OdGePoint3d endPoint() const override;
   bool hasFitData() const override;
   double knotAt(int index) const override;
+  // 144 when the knots would no longer be non-decreasing. Drops the fit data.
+  OdGeSplineEnt3dImpl& setKnotAt(int index, double value) override;
   OdGePoint3d controlPointAt(int index) const override;
+  OdGeSplineEnt3dImpl& setControlPointAt(int index, const OdGePoint3d& point) override;
 
   // Definition
   void set(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& controlPoints,
@@ -128,6 +137,26 @@ public:
   // The library's piece [a, b] replaces the record; equal ends leave no definition; 5 outside
   // the range. Drops the fit data.
   void trimToRange(double a, double b);
+
+  // Editing. Each changing operation drops the fit data, except the shape-preserving knot
+  // insertion and degree raising.
+  // A non-rational curve first becomes rational with weights 1.
+  void changeWeight(int index, double weight);
+  void assignUniformWeights(double weight);
+  bool addControlPointAt(double knot, const OdGePoint3d& point, double weight);
+  bool removeControlPoint(int index);
+  void insertKnotIfNew(double knot);
+  // 5 when the library cannot insert the knot (outside the range); the definition stays.
+  void insertKnotValue(double knot);
+  // 5 unless this curve's end meets the other's start and neither curve is closed.
+  void appendCurve(const OdGe_NurbCurve3dImpl& other);
+  void raiseDegree(int increment);
+  // Closes an open curve with three more control points (or by closing its fit data) and flags
+  // it periodic.
+  void closeCurve();
+  void makePeriodic();
+  void transformControlPoints(const OdGeMatrix3d& matrix);
+  void transformHomogeneous(const OdGeMatrix3d& matrix);
 
   // Fit data
   int fitPointCount() const;
@@ -178,7 +207,6 @@ private:
   void smoothFitData(const OdGeKnotVector& knots);
   static void clampEnds(int degree, std::vector<double>& knots, std::vector<OdGePoint3d>& points,
                         std::vector<double>& weights);
-  void closeCurve();
   bool isClosedForWrap(double eps) const;
   double wrapParam(double x) const;
   double controlExtent() const;
@@ -186,7 +214,16 @@ private:
   OdGePoint3d recordPoint(const double* coefficients) const;
   // Adopts a record as the definition, releasing the old one.
   void adoptRecord(SISLCurve* record);
-  void raiseDegree(int increment);
+  // The definition as plain arrays: knots, points, and the weights when rational (else empty).
+  void readRecord(std::vector<double>& knots, std::vector<OdGePoint3d>& points,
+                  std::vector<double>& weights) const;
+  // A new record of this dimension; rational when weights are given. Null on failure.
+  SISLCurve* makeRecord(int order, const std::vector<double>& knots,
+                        const std::vector<OdGePoint3d>& points,
+                        const std::vector<double>& weights) const;
+  // makeRecord replacing the definition; 144 and the old record kept on failure.
+  void replaceRecord(int order, const std::vector<double>& knots,
+                     const std::vector<OdGePoint3d>& points, const std::vector<double>& weights);
 
   SISLCurve* m_curve = nullptr;
   int m_dimension = 3;
