@@ -58,6 +58,16 @@ bool OdGeRay2dImpl::intersectWith(const OdGeLinearEnt2dImpl& line, OdGePoint2d& 
   return isWithinBounds(point, tol) && line.isWithinBounds(point, tol);
 }
 
+OdGeRay2dImpl& OdGeRay2dImpl::set(const OdGePoint2d& point1, const OdGePoint2d& point2) {
+  setOriginDirection(point1, point2 - point1);
+  return *this;
+}
+
+OdGeRay2dImpl& OdGeRay2dImpl::set(const OdGePoint2d& point, const OdGeVector2d& vector) {
+  setOriginDirection(point, vector);
+  return *this;
+}
+
 // OdGeRay2d
 
 OdGeRay2d::OdGeRay2d() : OdGeLinearEnt2d(new OdGeRay2dImpl()) {}
@@ -70,5 +80,15 @@ OdGeRay2d::OdGeRay2d(const OdGePoint2d& origin, const OdGeVector2d& direction)
 
 OdGeRay2d& OdGeRay2d::operator=(const OdGeRay2d& ray) {
   OdGeEntity2d::operator=(ray);
+  return *this;
+}
+
+OdGeRay2d& OdGeRay2d::set(const OdGePoint2d& point1, const OdGePoint2d& point2) {
+  OdGeEntityPriv::implAs<OdGeRay2dImpl>(*this, kRay2d).set(point1, point2);
+  return *this;
+}
+
+OdGeRay2d& OdGeRay2d::set(const OdGePoint2d& point, const OdGeVector2d& vector) {
+  OdGeEntityPriv::implAs<OdGeRay2dImpl>(*this, kRay2d).set(point, vector);
   return *this;
 }

@@ -11,4 +11,8 @@ public:
   OdGeRay2d(const OdGePoint2d& origin, const OdGeVector2d& direction);
 
   OdGeRay2d& operator=(const OdGeRay2d& ray);
+
+  // Origin point1, direction point2 - point1.
+  OdGeRay2d& set(const OdGePoint2d& point1, const OdGePoint2d& point2);
+  OdGeRay2d& set(const OdGePoint2d& point, const OdGeVector2d& vector);
 };

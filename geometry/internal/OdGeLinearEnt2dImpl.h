@@ -172,4 +172,9 @@ public:
   // Its own parallel test (the sine, not squared) and no crossing behind the origin.
   bool intersectWith(const OdGeLinearEnt2dImpl& line, OdGePoint2d& point,
                      const OdGeTol& tol) const override;
+
+  // Origin point1, direction point2 - point1.
+  virtual OdGeRay2dImpl& set(const OdGePoint2d& point1, const OdGePoint2d& point2);
+  // Both taken unchanged.
+  virtual OdGeRay2dImpl& set(const OdGePoint2d& point, const OdGeVector2d& vector);
 };

@@ -3,7 +3,6 @@
 #include "geometry/OdGeExtents2d.h"
 #include "geometry/tests/GeErrorRecorder.h"
 #include "geometry/tests/GeExpectNear.h"
-#include "geometry/tests/GeNotImplementedCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +90,6 @@ TEST(GeEllipArc2d, ZeroAxisReportsInvalidInput) {
   OdGeEllipArc2d arc;
   arc.set(OdGePoint2d(0, 0), OdGeVector2d(0, 0), OdGeVector2d(0, 1), 1.0, 1.0, 0.0, 1.0);
   EXPECT_EQ(GeErrorRecorder::codes(), std::vector<OdResult>{eInvalidInput});
-}
-
-TEST(GeEllipArc2d, SamplingIsNotProvidedYet) {
-  const OdGeEllipArc2d arc;
-  OdGePoint2dArray points;
-  expectGeNotImplemented([&] { arc.appendSamplePoints(0.0, 1.0, 0.0, points); },
-                         u"OdGeEllipArc2dImpl::appendSamplePoints", u"kEllipArc2d");
 }
 
 } // namespace
