@@ -3,3 +3,4 @@
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGiTraitsData.h"

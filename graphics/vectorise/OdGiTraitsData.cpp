@@ -1,0 +1,3 @@
+#include "graphics/vectorise/OdGiTraitsData.h"
+
+OdGiRenderSettingsTraitsData::~OdGiRenderSettingsTraitsData() = default;
