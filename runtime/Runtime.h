@@ -27,6 +27,8 @@
 #include "runtime/OdFormat.h"
 #include "runtime/OdFormatArg.h"
 #include "runtime/OdFormatDouble.h"
+#include "runtime/OdGiDrawable.h"
+#include "runtime/OdGsModel.h"
 #include "runtime/OdJulianDateTime.h"
 #include "runtime/OdLinkedArray.h"
 #include "runtime/OdMutex.h"

@@ -1,16 +1,19 @@
 #pragma once
 // Hashed per-key mutex pool of multi-threaded loading: a vector of buckets, each a list of
-// per-key entries under the bucket's own critical section.
+// per-key entries under the bucket's own critical section. Keys are addresses (of stubs); a key's
+// entry and its critical section exist only while the key is in use.
 
 #include "runtime/OdMutex.h"
 #include "runtime/OdaCommon.h"
+
+#include <atomic>
 
 class OdMutexPool {
 public:
   // One key's lock. Entries and their mutexes are allocated with new.
   struct Entry {
     Entry* m_pNext = nullptr;
-    OdUInt32 m_nKey = 0;
+    OdUIntPtr m_nKey = 0;
     OdMutex* m_pMutex = nullptr; // made on first use
     OdInt32 m_nUseCount = 0;
   };
@@ -61,9 +64,21 @@ public:
   BucketVector& buckets() noexcept { return m_buckets; }
   const BucketVector& buckets() const noexcept { return m_buckets; }
   // Buckets whose entry list is not empty.
-  OdUInt32 usedBucketCount() const noexcept { return m_nUsedBuckets; }
+  OdUInt32 usedBucketCount() const noexcept { return OdUInt32(m_nUsedBuckets.load()); }
+
+  // The key's critical section, made on first use, with one more use counted. None (null) while
+  // the engine's thread count is below 2 (the pool is cleared then), for a null key, and while
+  // the pool has no buckets. The bucket is (key address >> 4) modulo the bucket count.
+  OdMutex* acquireMutex(const void* key);
+  // Drops one use of the key; the last use destroys the entry and its section. A key without an
+  // entry changes nothing.
+  void releaseMutex(const void* key);
+  // Destroys every entry with its section; the buckets stay.
+  void clear();
 
 private:
+  Bucket* bucketOf(const void* key) noexcept;
+
   BucketVector m_buckets;
-  OdUInt32 m_nUsedBuckets = 0;
+  std::atomic<OdInt32> m_nUsedBuckets{0};
 };

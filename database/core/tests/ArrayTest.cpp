@@ -1,5 +1,6 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdMutexPool.h"
+#include "database/core/objects/OdDbStub.h"
 #include "runtime/OdArray.h"
 #include "runtime/OdError.h"
 
@@ -7,9 +8,9 @@
 
 namespace {
 
-// Distinct stub addresses; ids only compare them.
-char stubs[4];
-OdDbStub* stub(int i) { return reinterpret_cast<OdDbStub*>(&stubs[i]); }
+// Stubs of one database (none): their ids compare by address.
+OdDbStub stubs[4] = {{1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}};
+OdDbStub* stub(int i) { return &stubs[i]; }
 
 template <class Arr>
 void checkFindById() {

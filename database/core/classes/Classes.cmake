@@ -1,0 +1,21 @@
+# Database class scheme, symbol-table classes, dictionary and xrecord classes.
+list(APPEND DBCORE_HEADERS
+  classes/OdObjectWithImpl.h
+  classes/OdDimensionInfo.h
+  classes/OdDbSymbolTable.h
+  classes/OdDbSymbolTableImpl.h
+  classes/OdDbSymbolTableRecord.h
+  classes/OdDbSymbolTableRecordImpl.h
+  classes/OdDbXrecord.h
+  classes/OdDbXrecordImpl.h
+  classes/OdGiLinetype.h
+  classes/OdDbSymbolTableLookup.h)
+list(APPEND DBCORE_SOURCES
+  classes/OdDbSymbolTable.cpp
+  classes/OdDbSymbolTableRecord.cpp
+  classes/OdDbXrecord.cpp
+  classes/OdGiLinetype.cpp
+  classes/OdDbSymbolTableLookup.cpp)
+list(APPEND DBCORE_TESTS
+  classes/tests/SymbolTableImplTest.cpp
+  classes/tests/LinetypePatternTest.cpp)

@@ -1,0 +1,45 @@
+#pragma once
+// Symbol tables: the base of every table of named records, and the tables of the drawing.
+// Their operations (adding, finding and filing records) come with the symbol-table code; here
+// they are the class tree with its implementations.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObject.h"
+
+class OdDbSymbolTable : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbSymbolTable)
+
+  // Registers "AcDbSymbolTable" (parent "AcDbObject", no pseudo-constructor): 312 when
+  // registered already; unregisterClass: 254 when not registered.
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+protected:
+  explicit OdDbSymbolTable(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+};
+
+using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
+
+// The base of the view and viewport tables ("AcDbAbstractViewTable"); registered as a base, the
+// two tables themselves answer to OdDbSymbolTable.
+class OdDbAbstractViewTable : public OdDbSymbolTable {
+  ODDB_DECLARE_MEMBERS(OdDbAbstractViewTable)
+
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+protected:
+  explicit OdDbAbstractViewTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+
+ODDB_DECLARE_LEAST_CLASS(OdDbBlockTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbTextStyleTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbLinetypeTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbUCSTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbViewportTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbRegAppTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbDimStyleTable, OdDbSymbolTable)
+ODDB_DECLARE_LEAST_CLASS(OdDbVXTable, OdDbSymbolTable)

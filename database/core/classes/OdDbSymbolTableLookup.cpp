@@ -1,0 +1,97 @@
+#include "database/core/classes/OdDbSymbolTableLookup.h"
+
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "runtime/OdCaseFold.h"
+#include "runtime/OdError.h"
+
+namespace {
+
+OdDbSymbolTable* asTable(const OdDbObjectPtr& object) {
+  return dynamic_cast<OdDbSymbolTable*>(object.get());
+}
+
+OdDbObjectId findIn(const OdDbSymbolTable* table, const OdString& name) {
+  const OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
+  for (const OdSymbolTableItem& item : impl->m_items) {
+    if (item.m_id.isNull() || item.m_id.isErased())
+      continue;
+    if (odrxCompareNoCase(oddbSymbolRecordName(item.m_id).wideChars(), name.wideChars()) == 0)
+      return item.m_id;
+  }
+  return OdDbObjectId();
+}
+
+} // namespace
+
+OdString oddbSymbolRecordName(const OdDbObjectId& recordId) {
+  OdDbObjectPtr object;
+  try {
+    object = recordId.openObjectOrNull(OdDb::kForRead, true);
+  } catch (const OdError&) {
+    return OdString();
+  }
+  const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
+  return record ? record->getName() : OdString();
+}
+
+OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name) {
+  if (tableId.isNull())
+    return OdDbObjectId();
+  OdDbObjectPtr object;
+  try {
+    object = tableId.openObjectOrNull(OdDb::kForRead);
+  } catch (const OdError&) {
+    return OdDbObjectId();
+  }
+  const OdDbSymbolTable* table = asTable(object);
+  return table ? findIn(table, name) : OdDbObjectId();
+}
+
+OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableRecord* record) {
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  const OdString name = record->getName();
+  if (name.isEmpty())
+    throw OdError(eInvalidInput);
+  OdDbObjectPtr object = tableId.openObjectOrThrow(OdDb::kForWrite);
+  OdDbSymbolTable* table = asTable(object);
+  if (!table)
+    throw OdError(eNotThatKindOfClass);
+  if (!findIn(table, name).isNull())
+    throw OdError(eDuplicateKey);
+  OdDbDatabase* database = tableId.database();
+  const OdDbObjectId id = database->addObject(record, tableId);
+  OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
+  impl->m_sortIndex.append(impl->m_items.length());
+  impl->m_items.append(OdSymbolTableItem{id});
+  impl->m_sorted = false;
+  return id;
+}
+
+OdDbObjectId oddbRegAppIdByName(OdDbDatabase* database, const OdString& name) {
+  if (!database || name.isEmpty())
+    return OdDbObjectId();
+  return oddbSymbolTableGetAt(database->getRegAppTableId(), name);
+}
+
+OdString oddbSymbolRecordNameByHandle(OdDbDatabase* database, const OdDbHandle& handle) {
+  if (!database || handle.isNull())
+    return OdString();
+  return oddbSymbolRecordName(database->getObjectIdByHandle(handle));
+}
+
+OdDbObjectId oddbLayerIdByName(OdDbDatabase* database, const OdString& name) {
+  if (!database)
+    return OdDbObjectId();
+  return oddbSymbolTableGetAt(OdDbDatabaseImpl::getImpl(database)->m_layerTableId, name);
+}
+
+OdDbHandle oddbLayerHandleByName(OdDbDatabase* database, const OdString& name) {
+  const OdDbObjectId id = oddbLayerIdByName(database, name);
+  return id.isNull() ? OdDbHandle() : id.getHandle();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Lookups in symbol tables by name (ignoring case) and the adding of records, as the object base
+// needs them for registered applications and layers.
+
+#include "database/core/OdDbObjectId.h"
+#include "runtime/OdString.h"
+
+class OdDbDatabase;
+class OdDbHandle;
+class OdDbSymbolTableRecord;
+
+// The id of the record named `name` in the table, erased records skipped; the null id when there
+// is none or the table does not open.
+OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name);
+// Adds the record to the database with the table as its owner and enters it in the table
+// (opened for write: OdError_WithId on failure). OdError 5 for an empty name, 27 when the name is
+// taken.
+OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableRecord* record);
+
+// The registration record of an application; the null id when it is not registered or the
+// database has no application table.
+OdDbObjectId oddbRegAppIdByName(OdDbDatabase* database, const OdString& name);
+// The name of a registration record (or any symbol-table record); empty when it does not open.
+OdString oddbSymbolRecordName(const OdDbObjectId& recordId);
+// The name of the symbol-table record with the handle; empty when there is none.
+OdString oddbSymbolRecordNameByHandle(OdDbDatabase* database, const OdDbHandle& handle);
+// The id of the named layer; the null id when there is none.
+OdDbObjectId oddbLayerIdByName(OdDbDatabase* database, const OdString& name);
+// The handle of the named layer; the null handle when there is none.
+OdDbHandle oddbLayerHandleByName(OdDbDatabase* database, const OdString& name);

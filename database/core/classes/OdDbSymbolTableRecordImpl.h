@@ -1,0 +1,37 @@
+#pragma once
+// Implementations of the symbol-table records.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/classes/OdDimensionInfo.h"
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "runtime/OdString.h"
+
+class OdDbSymbolTableRecord;
+
+// The part every record has: flags byte (0), xref block id (null) and name (empty).
+class OdDbSymbolTableRecordImpl : public OdDbObjectImpl {
+public:
+  static OdDbSymbolTableRecordImpl* getImpl(const OdDbSymbolTableRecord* record);
+
+  OdUInt8 m_flags = 0;
+  OdDbObjectId m_xrefBlockId;
+  OdString m_name;
+};
+
+ODDB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbBlockTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbTextStyleTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbLinetypeTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbUCSTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbViewportTableRecordImpl, OdDbAbstractViewTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbRegAppTableRecordImpl, OdDbSymbolTableRecordImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
+
+class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  OdDimensionInfo m_dimInfo;
+};

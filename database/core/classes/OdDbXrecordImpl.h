@@ -1,0 +1,10 @@
+#pragma once
+// OdDbXrecordImpl: the implementation of OdDbXrecord.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+
+class OdDbXrecordImpl : public OdDbObjectImpl {
+public:
+  OdInt32 m_mergeStyle = 1;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The form of every database class: an interface class whose one data member points at its
+// implementation, and OdObjectWithImpl, which puts interface and implementation into one
+// allocation. Also the macros that declare and define a database class's descriptor members.
+
+#include "runtime/RxClass.h"
+#include "runtime/RxObject.h"
+#include "runtime/SmartPtr.h"
+
+class OdDbObjectImpl;
+
+// Interface T (constructed from a pointer to its implementation) and implementation TImpl in one
+// block. The implementation is the last member; T receives its address, or that of its object
+// implementation part where that is not TImpl's first base (the symbol tables). The reference
+// count lives in the implementation, so the block lives until that count falls to zero.
+template <class T, class TImpl>
+class OdObjectWithImpl : public T {
+public:
+  OdObjectWithImpl() : T(&m_Impl) {}
+  // The interface forgets the implementation first, so that its own destructor leaves the member
+  // alone; the member then goes, then the interface, then the block (once).
+  ~OdObjectWithImpl() override { T::m_pImpl = nullptr; }
+
+  OdObjectWithImpl(const OdObjectWithImpl&) = delete;
+  OdObjectWithImpl& operator=(const OdObjectWithImpl&) = delete;
+
+  // A new object holding the implementation's initial reference; allocation failure throws
+  // std::bad_alloc and a throwing constructor leaves nothing allocated.
+  static OdSmartPtr<T> createObject() {
+    return OdSmartPtr<T>(new OdObjectWithImpl, kOdRxObjAttach);
+  }
+
+  TImpl m_Impl;
+};
+
+// Declares, in a database class's body, the members of ODRX_DECLARE_MEMBERS plus the descriptor
+// setter that registration uses and the pseudo-constructor (defined only for concrete classes).
+#define ODDB_DECLARE_MEMBERS(ClassName)                                                            \
+  ODRX_DECLARE_MEMBERS(ClassName)                                                                  \
+  /* Points the class at a descriptor registered elsewhere (a class-map entry), or at null. */     \
+  [[maybe_unused]] static void setClassDescriptor(OdRxClass* descriptor);                          \
+  /* A new object of the class with its implementation in one block (count 1). */                  \
+  [[maybe_unused]] static OdRxObjectPtr pseudoConstructor();
+
+// Defines the members declared by ODDB_DECLARE_MEMBERS except the pseudo-constructor. The
+// optional registration data (OdRxClassInfo initialisers) serves classes that register through
+// rxInit; the core classes are registered through their class-map entries instead.
+#define ODDB_DEFINE_MEMBERS(ClassName, ParentClass, ...)                                           \
+  ODRX_DEFINE_MEMBERS(ClassName, ParentClass, nullptr __VA_OPT__(, ) __VA_ARGS__)                  \
+  void ClassName::setClassDescriptor(OdRxClass* descriptor) {                                      \
+    s_pDesc = descriptor;                                                                          \
+  }
+
+// Defines the pseudo-constructor of a concrete class.
+#define ODDB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplClass)                                       \
+  OdRxObjectPtr ClassName::pseudoConstructor() {                                                   \
+    return OdObjectWithImpl<ClassName, ImplClass>::createObject();                                 \
+  }
+
+// The least form of a database class: an interface deriving from its base with the descriptor
+// members and the constructor that takes the implementation, and nothing more.
+#define ODDB_DECLARE_LEAST_CLASS(ClassName, BaseClass)                                             \
+  class ClassName : public BaseClass {                                                             \
+    ODDB_DECLARE_MEMBERS(ClassName)                                                                \
+  protected:                                                                                       \
+    explicit ClassName(OdDbObjectImpl* impl) noexcept : BaseClass(impl) {}                         \
+  };                                                                                               \
+  using ClassName##Ptr = OdSmartPtr<ClassName>;
+
+// The least form of an implementation class.
+#define ODDB_DECLARE_LEAST_IMPL(ImplClass, BaseImpl)                                               \
+  class ImplClass : public BaseImpl {};
+
+// Defines a concrete class's descriptor members (query parent ParentClass) and its
+// pseudo-constructor with ImplClass.
+#define ODDB_DEFINE_CLASS(ClassName, ParentClass, ImplClass)                                       \
+  ODDB_DEFINE_MEMBERS(ClassName, ParentClass)                                                      \
+  ODDB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplClass)
+
+// A base class that registers through rxInit under its own registered name: the least form
+// plus registerClass (312 when registered already) and unregisterClass (254 when not).
+#define ODDB_DECLARE_BASE_CLASS(ClassName, BaseClass)                                              \
+  class ClassName : public BaseClass {                                                             \
+    ODDB_DECLARE_MEMBERS(ClassName)                                                                \
+    static void registerClass() { rxInit(); }                                                      \
+    static void unregisterClass() { rxUninit(); }                                                  \
+                                                                                                   \
+  protected:                                                                                       \
+    explicit ClassName(OdDbObjectImpl* impl) noexcept : BaseClass(impl) {}                         \
+  };                                                                                               \
+  using ClassName##Ptr = OdSmartPtr<ClassName>;

@@ -1,0 +1,449 @@
+#include "database/core/dbimpl/OdDbDatabase.h"
+
+#include "database/core/classes/OdDbSymbolTableLookup.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "runtime/OdError.h"
+#include "runtime/RxClass.h"
+
+#include <exception>
+
+ODRX_DEFINE_MEMBERS(OdDbDatabase, OdDbObject, nullptr)
+
+namespace {
+
+// Database-level undo opcodes.
+constexpr OdInt16 kUndoGroupClosed = -1;
+constexpr OdInt16 kUndoGroupOpened = -2;
+constexpr OdInt16 kUndoMark = -3;
+
+template <class Notify>
+void notifyTransactionReactors(OdDbDatabaseImpl* impl, Notify notify) {
+  const OdArray<OdDbTransactionReactorPtr>& live = impl->transactionReactors();
+  const OdArray<OdDbTransactionReactorPtr> snapshot = live;
+  for (const OdDbTransactionReactorPtr& reactor : snapshot) {
+    OdUInt32 index = 0;
+    if (live.find(reactor, index))
+      notify(reactor.get());
+  }
+}
+
+// Raises the database-wide undo suspension for its lifetime.
+class UndoSuspension {
+public:
+  explicit UndoSuspension(OdDbObjectImpl* impl) : m_pImpl(impl) { ++m_pImpl->m_nUndoSuspended; }
+  ~UndoSuspension() { --m_pImpl->m_nUndoSuspended; }
+  UndoSuspension(const UndoSuspension&) = delete;
+  UndoSuspension& operator=(const UndoSuspension&) = delete;
+
+private:
+  OdDbObjectImpl* m_pImpl;
+};
+
+// Ends the write access that an object got for a transaction, as the object's own close would,
+// and keeps it writable for the holder that opened it.
+void endTransactionAccess(OdDbObject* object, OdDbObjectImpl* objectImpl) {
+  objectImpl->clearFlags(OdDbObjectImpl::kInTransaction);
+  object->downgradeToRead();
+  objectImpl->setFlags(OdDbObjectImpl::kOpenForWrite);
+}
+
+} // namespace
+
+OdDbDatabase::OdDbDatabase() : OdDbObject(new OdDbDatabaseImpl) {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  // The database is a database object of its own: it has a stub outside the handle map, and it
+  // is recorded by nothing yet.
+  OdDbStubExtFactory* factory = oddbCreateStubFactory();
+  OdDbStub* own = nullptr;
+  try {
+    own = factory->newStub(OdDbHandle(), this);
+  } catch (...) {
+    factory->release();
+    throw;
+  }
+  factory->release();
+  databaseImpl->m_id = OdDbObjectId(own);
+  databaseImpl->m_pDatabase = this;
+  databaseImpl->clearFlags(OdDbObjectImpl::kNonResident);
+  databaseImpl->m_nUndoLevel = -1;
+  databaseImpl->m_nTransactionLevel = -1;
+}
+
+OdDbDatabase::~OdDbDatabase() {
+  impl()->releaseObjects();
+}
+
+OdDbDatabaseImpl* OdDbDatabase::impl() const {
+  return static_cast<OdDbDatabaseImpl*>(m_pImpl);
+}
+
+OdDbHostAppServices* OdDbDatabase::appServices() const {
+  return impl()->m_pAppServices;
+}
+
+OdDbObjectId OdDbDatabase::getObjectIdByHandle(const OdDbHandle& handle, bool createIfNotFound) {
+  if (handle.isNull()) {
+    if (createIfNotFound)
+      throw OdError(eInvalidInput);
+    return OdDbObjectId();
+  }
+  OdDbHandleTree* map = impl()->objectMap();
+  OdDbStub* stub = map->find(handle);
+  if (!stub && createIfNotFound)
+    stub = map->addStub(this, handle);
+  return OdDbObjectId(stub);
+}
+
+OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& ownerId,
+                                     const OdDbHandle& handle) {
+  if (!object)
+    throw OdError(eNullObjectPointer);
+  OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+  if (objectImpl->isResident()) {
+    if (objectImpl->database() != this)
+      throw OdError(eWrongDatabase);
+    return objectImpl->objectId();
+  }
+  OdDbDatabaseImpl* databaseImpl = impl();
+  const OdDbHandle newHandle = handle.isNull() ? databaseImpl->nextHandle() : handle;
+  OdDbStub* stub = databaseImpl->objectMap()->addStub(this, newHandle);
+  stub->bindObject(object);
+  stub->setOwner(ownerId);
+  objectImpl->setFlags(OdDbObjectImpl::kNew | OdDbObjectImpl::kModified);
+  databaseImpl->setLinksChanged();
+  return OdDbObjectId(stub);
+}
+
+OdDbHandle OdDbDatabase::handseed() const {
+  return impl()->nextHandle();
+}
+
+OdDbObjectId OdDbDatabase::getRegAppTableId() const {
+  return impl()->m_regAppTableId;
+}
+
+OdDbObjectId OdDbDatabase::getNamedObjectsDictionaryId() const {
+  return impl()->m_namedObjectsDictionaryId;
+}
+
+bool OdDbDatabase::newRegApp(const OdString& applicationName) {
+  const OdDbObjectId tableId = getRegAppTableId();
+  if (tableId.isNull())
+    throw OdError(eRegAppTableMissing);
+  if (!oddbSymbolTableGetAt(tableId, applicationName).isNull())
+    return false;
+  const OdRxObjectPtr created = OdDbRegAppTableRecord::pseudoConstructor();
+  auto* record = static_cast<OdDbRegAppTableRecord*>(created.get());
+  record->setName(applicationName);
+  oddbSymbolTableAdd(tableId, record);
+  return true;
+}
+
+void OdDbDatabase::startTransaction() {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->aboutToStart(this); });
+  ++databaseImpl->m_transactionDepth;
+  if (OdDbUndoFiler* filer = databaseImpl->undoFiler(true))
+    filer->startLevel(databaseImpl->m_transactionDepth);
+  notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->started(this); });
+}
+
+namespace {
+
+// Brings an object's undo level down to a transaction depth that is ending.
+void adjustUndoLevel(OdDbUndoFiler* filer, OdDbObject* object, OdDbObjectImpl* objectImpl,
+                     OdInt32 newDepth) {
+  if (objectImpl->m_nUndoLevel > newDepth && filer)
+    filer->foldObjectLevel(object);
+  if (newDepth <= objectImpl->m_nUndoLevel)
+    objectImpl->m_nUndoLevel = newDepth;
+  else
+    objectImpl->m_nTransactionLevel = objectImpl->m_nUndoLevel;
+}
+
+} // namespace
+
+void OdDbDatabase::endTransaction() {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (databaseImpl->m_transactionDepth == 0)
+    throw OdError(eNoActiveTransactions);
+  notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->aboutToEnd(this); });
+  const OdInt32 newDepth = databaseImpl->m_transactionDepth - 1;
+  OdDbUndoFiler* filer = databaseImpl->m_pUndoFiler.get();
+
+  if (newDepth == 0) {
+    notifyTransactionReactors(databaseImpl,
+                              [&](OdDbTransactionReactor* r) { r->outermostEnding(this); });
+    // Objects that close in the walk may join again at the newest end; the walk reaches them.
+    for (OdDbTransactionNode* node = databaseImpl->m_pTransactionTail; node;
+         node = node->m_pNewer) {
+      auto* object = static_cast<OdDbObject*>(node->m_pObject.get());
+      OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+      objectImpl->m_nTransactionLevel = 0;
+      adjustUndoLevel(filer, object, objectImpl, newDepth);
+      if (objectImpl->hasFlag(OdDbObjectImpl::kInTransaction))
+        endTransactionAccess(object, objectImpl);
+      node->m_pObject.release();
+    }
+    databaseImpl->clearTransactionList();
+  } else {
+    for (OdDbTransactionNode* node = databaseImpl->m_pTransactionHead; node;
+         node = node->m_pOlder) {
+      auto* object = static_cast<OdDbObject*>(node->m_pObject.get());
+      OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+      const bool deeper = objectImpl->m_nTransactionLevel > newDepth;
+      if (deeper)
+        objectImpl->m_nTransactionLevel = newDepth;
+      adjustUndoLevel(filer, object, objectImpl, newDepth);
+      if (!deeper)
+        break;
+    }
+  }
+  --databaseImpl->m_transactionDepth;
+  notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->ended(this); });
+}
+
+void OdDbDatabase::abortTransaction() {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (databaseImpl->m_transactionDepth == 0)
+    throw OdError(eNoActiveTransactions);
+  notifyTransactionReactors(databaseImpl,
+                            [&](OdDbTransactionReactor* r) { r->aboutToAbort(this); });
+  // A rollback that fails still ends the transaction, so the database never stays in it; the
+  // failure is passed on afterwards.
+  std::exception_ptr rollbackFailure;
+  if (databaseImpl->m_pTransactionHead) {
+    if (OdDbUndoFilerPtr filer = databaseImpl->undoFiler(false)) {
+      const UndoSuspension suspension(databaseImpl);
+      try {
+        filer->rollbackTo(databaseImpl->m_transactionDepth);
+      } catch (...) {
+        rollbackFailure = std::current_exception();
+      }
+    }
+  }
+  if (databaseImpl->m_transactionDepth == 1) {
+    for (OdDbTransactionNode* node = databaseImpl->m_pTransactionTail; node;
+         node = node->m_pNewer) {
+      auto* object = static_cast<OdDbObject*>(node->m_pObject.get());
+      OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+      if (objectImpl->hasFlag(OdDbObjectImpl::kInTransaction)) {
+        objectImpl->clearFlags(OdDbObjectImpl::kInTransaction);
+        object->downgradeToRead();
+      }
+      node->m_pObject.release();
+    }
+    databaseImpl->clearTransactionList();
+  }
+  --databaseImpl->m_transactionDepth;
+  notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->aborted(this); });
+  if (rollbackFailure)
+    std::rethrow_exception(rollbackFailure);
+}
+
+OdInt32 OdDbDatabase::numActiveTransactions() {
+  return impl()->m_transactionDepth;
+}
+
+void OdDbDatabase::addTransactionReactor(OdDbTransactionReactor* reactor) {
+  impl()->addTransactionReactor(reactor);
+}
+
+void OdDbDatabase::removeTransactionReactor(OdDbTransactionReactor* reactor) {
+  impl()->removeTransactionReactor(reactor);
+}
+
+void OdDbDatabase::addReactor(OdDbDatabaseReactor* reactor) {
+  impl()->addReactor(reactor);
+}
+
+void OdDbDatabase::removeReactor(OdDbDatabaseReactor* reactor) {
+  impl()->removeReactor(reactor);
+}
+
+void OdDbDatabase::startUndoRecord() {
+  if (numActiveTransactions() > 0)
+    return;
+  if (OdDbUndoFiler* filer = impl()->undoFiler(true))
+    filer->startLevel(0);
+}
+
+bool OdDbDatabase::hasUndo() const {
+  const OdDbDatabaseImpl* databaseImpl = impl();
+  return !databaseImpl->isUndoSuspended() && databaseImpl->m_pUndoFiler &&
+         databaseImpl->m_pUndoFiler->hasUndoData();
+}
+
+void OdDbDatabase::undo() {
+  if (numActiveTransactions() > 0)
+    return;
+  OdDbDatabaseImpl* databaseImpl = impl();
+  const OdDbUndoFilerPtr undoFiler = databaseImpl->m_pUndoFiler;
+  if (!undoFiler || !undoFiler->hasUndoData())
+    throw OdError(eUndoOperationIsNotAvailable);
+
+  // The restored objects record the state they leave in the redo filer. Flag 1, the undo filer
+  // field and the suspension are put back on every way out, a failing restore included.
+  const OdDbUndoFilerPtr redoFiler = undoFiler->redoFiler(true);
+  struct Restore {
+    OdDbDatabaseImpl* m_pImpl;
+    const OdDbUndoFilerPtr& m_undo;
+    const OdDbUndoFilerPtr& m_redo;
+    ~Restore() {
+      m_pImpl->setFlags(OdDbDatabaseImpl::kUndoRedoRunning, false);
+      if (m_redo)
+        m_undo->setRedoFiler(m_redo.get());
+      else
+        --m_pImpl->m_nUndoSuspended;
+      m_pImpl->m_pUndoFiler = m_undo;
+    }
+  };
+  databaseImpl->m_pUndoFiler = redoFiler;
+  if (!redoFiler)
+    ++databaseImpl->m_nUndoSuspended;
+  const Restore restore{databaseImpl, undoFiler, redoFiler};
+  databaseImpl->setFlags(OdDbDatabaseImpl::kUndoRedoRunning, true);
+  if (redoFiler)
+    redoFiler->startLevel(0);
+  undoFiler->rollbackTo(0);
+}
+
+void OdDbDatabase::redo() {
+  if (numActiveTransactions() > 0)
+    return;
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (databaseImpl->isUndoSuspended() || !databaseImpl->m_pUndoFiler)
+    return;
+  const OdDbUndoFilerPtr redoFiler = databaseImpl->m_pUndoFiler->redoFiler(false);
+  if (!redoFiler || !redoFiler->hasUndoData())
+    return;
+
+  struct Restore {
+    OdDbDatabaseImpl* m_pImpl;
+    const OdDbUndoFilerPtr& m_redo;
+    ~Restore() {
+      m_pImpl->setFlags(OdDbDatabaseImpl::kUndoRedoRunning, false);
+      if (m_pImpl->m_pUndoFiler)
+        m_pImpl->m_pUndoFiler->setRedoFiler(m_redo.get());
+    }
+  };
+  const Restore restore{databaseImpl, redoFiler};
+  databaseImpl->setFlags(OdDbDatabaseImpl::kUndoRedoRunning, true);
+  databaseImpl->m_pUndoFiler->startLevel(0);
+  startTransaction();
+  try {
+    redoFiler->rollbackTo(0);
+  } catch (...) {
+    // The redo's own failure is the one passed on, even when undoing it fails too.
+    try {
+      abortTransaction();
+    } catch (...) {
+    }
+    throw;
+  }
+  endTransaction();
+}
+
+void OdDbDatabase::setUndoMark() {
+  requireOpenForWrite(false, true);
+  if (OdDbUndoFiler* filer = impl()->partialUndoFiler()) {
+    filer->writeClass(classDescriptor());
+    filer->writeInt16(kUndoMark);
+  }
+}
+
+OdInt32 OdDbDatabase::undoMarkCount() const {
+  OdDbUndoFiler* filer = impl()->undoFiler(false);
+  return filer ? filer->countMarks() : 0;
+}
+
+void OdDbDatabase::setUndoGroupOpen(bool open) {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (databaseImpl->m_transactionDepth > 0 &&
+      !databaseImpl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning))
+    return;
+  requireOpenForWrite(false, true);
+  if (OdDbUndoFiler* filer = databaseImpl->partialUndoFiler()) {
+    filer->writeClass(classDescriptor());
+    filer->writeInt16(open ? kUndoGroupOpened : kUndoGroupClosed);
+    filer->setGroupState(open ? 1 : 2);
+  }
+  databaseImpl->setFlags(OdDbDatabaseImpl::kUndoGroupOpen, open);
+}
+
+bool OdDbDatabase::isUndoGroupOpen() const {
+  return impl()->isStateFlag(OdDbDatabaseImpl::kUndoGroupOpen);
+}
+
+OdDbUndoFiler* OdDbDatabase::partialUndoFiler() const {
+  return impl()->partialUndoFiler();
+}
+
+void OdDbDatabase::setThreadingMode(OdInt32 mode) {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  const OdInt32 previous = databaseImpl->m_threadingMode;
+  if (mode == previous)
+    return;
+  databaseImpl->m_threadingMode = mode;
+  if (mode == 1) {
+    databaseImpl->m_mutexPool.buckets().resize(97);
+    databaseImpl->m_mtCounter = 0;
+  } else if (mode == 0 && previous == 1) {
+    databaseImpl->m_mutexPool.clear();
+    databaseImpl->m_mutexPool.buckets().resize(0);
+    for (OdDbHandleTreeIterator it(*databaseImpl->objectMap()); !it.done(); it.next()) {
+      OdDbStub* stub = it.stub();
+      if (stub->hasFlag(OdDbStub::kKeptOpenForRead)) {
+        stub->releaseKeptOpen();
+        stub->clearFlags(OdDbStub::kNoLock | OdDbStub::kKeptOpenForRead);
+      }
+    }
+  }
+  databaseImpl->m_holdObjects = 0;
+}
+
+OdInt32 OdDbDatabase::threadingMode() const {
+  return impl()->m_threadingMode;
+}
+
+OdDbObjectId OdDbDatabase::getLinetypeByLayerId() const {
+  return impl()->m_linetypeByLayerId;
+}
+
+OdDbObjectId OdDbDatabase::getMaterialByLayerId() const {
+  return impl()->m_materialByLayerId;
+}
+
+OdDbObjectId OdDbDatabase::getMaterialByBlockId() const {
+  return impl()->m_materialByBlockId;
+}
+
+OdDbObjectId OdDbDatabase::getMaterialGlobalId() const {
+  return impl()->m_materialGlobalId;
+}
+
+void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) {
+  if (recordClass != classDescriptor()) {
+    OdDbObject::applyPartialUndo(undoFiler, recordClass);
+    return;
+  }
+  // Replaying a record writes its inverse, so a redo walks the group the other way round.
+  switch (undoFiler->readInt16()) {
+  case kUndoGroupClosed:
+    setUndoGroupOpen(true);
+    break;
+  case kUndoGroupOpened:
+    setUndoGroupOpen(false);
+    break;
+  case kUndoMark:
+    setUndoMark();
+    break;
+  default:
+    break;
+  }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Auxiliary parts of a database implementation whose subsystems come later: the dimension
+// variable block (empty first base), the progress meter of the release conversions and the
+// units formatter of the drawing.
+
+#include "runtime/OdUnitsFormatter.h"
+#include "runtime/OdaCommon.h"
+
+// The dimension-variable block of the drawing header. Its variables come with the header
+// filing; it stays the first base of the implementation so that it is built first.
+class OdDimensionInfo {
+public:
+  OdDimensionInfo() = default;
+  virtual ~OdDimensionInfo() = default;
+};
+
+// Stepped once per object by the release conversions; no display is attached yet.
+class OdDbConversionMeter {
+public:
+  void step() noexcept {}
+};
+
+// Formats lengths and angles for one drawing; its settings come with the header variables.
+class OdDbUnitsFormatterImpl : public OdUnitsFormatter {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+};

@@ -1,0 +1,239 @@
+#pragma once
+// OdDbDatabaseImpl: all state of a drawing database. The database is itself a database object,
+// so its implementation is an object implementation too; the undo-suspension counter of that
+// base is the database-wide undo switch (no undo is recorded for any object while it is above 0).
+// Other parts of the engine read and write the fields directly.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/OdMutexPool.h"
+#include "database/core/dbimpl/OdDbDatabaseAux.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHeaderBlock.h"
+#include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "runtime/OdArray.h"
+#include "runtime/OdMutex.h"
+#include "runtime/OdString.h"
+
+#include <atomic>
+
+class OdAuditInfo;
+class OdDbDatabase;
+class OdDbHandleTree;
+class OdDbHostAppServices;
+class OdDbObject;
+class OdDbObjectContextManager;
+
+// One object that joined the open transactions; the list runs from the newest node
+// (transactionHead) to the oldest (transactionTail).
+struct OdDbTransactionNode {
+  OdRxObjectPtr m_pObject; // the OdDbObject, counted
+  OdDbTransactionNode* m_pOlder = nullptr;
+  OdDbTransactionNode* m_pNewer = nullptr;
+};
+
+// The owned record of the explode and header code.
+struct OdDbDatabaseExplodeRecord {
+  OdInt32 m_value1 = 0;
+  OdString m_string1;
+  OdInt32 m_value2 = 0;
+  OdString m_string2;
+  OdInt16 m_value3 = 26625;
+  OdInt32 m_value4 = 40;
+  OdString m_strings[5];
+};
+
+class OdDbDatabaseImpl : public OdDimensionInfo, public OdDbObjectImpl {
+public:
+  // Database state bits (flags()).
+  enum StateFlags : OdUInt32 {
+    kUndoRedoRunning = 0x1,
+    // The last write access left the undo record to its caller: the partial-undo filer is there.
+    kPartialUndo = 0x2,
+    // Links between objects changed (object added or erased, dictionary entry stored, identity
+    // handed over): the next write access records undo again and clears the bit.
+    kLinksChanged = 0x4,
+    kUndoGroupOpen = 0x8,
+  };
+
+  // OdError 254 when the object-context manager's class is not registered.
+  OdDbDatabaseImpl();
+  ~OdDbDatabaseImpl() override;
+  OdDbDatabaseImpl(const OdDbDatabaseImpl&) = delete;
+  OdDbDatabaseImpl& operator=(const OdDbDatabaseImpl&) = delete;
+
+  static OdDbDatabaseImpl* getImpl(const OdDbDatabase* database);
+
+  // State word.
+  OdUInt32 flags() const noexcept { return m_flags; }
+  void setFlags(OdUInt32 bits, bool on) noexcept {
+    m_flags = on ? (m_flags | bits) : (m_flags & ~bits);
+  }
+  bool isStateFlag(OdUInt32 bits) const noexcept { return (m_flags & bits) != 0; }
+  void setStateFlag2(bool on) noexcept { setFlags(kPartialUndo, on); }
+  // Marks a change of links between objects (flag 4).
+  void setLinksChanged() noexcept { setFlags(kLinksChanged, true); }
+
+  // Whether the database-wide undo-suspension counter is above 0.
+  bool isUndoSuspended() const;
+  // The undo filer; made first when `create` is set, there is none yet and undo is not
+  // suspended. Null while undo is suspended (also right after making one).
+  OdDbUndoFiler* undoFiler(bool create);
+  // The stored undo filer while undo is not suspended and flag 2 is set, else null: where an
+  // operation that passed the write gate with recordFullUndo false writes its own record.
+  OdDbUndoFiler* partialUndoFiler() const;
+
+  // Transactions.
+  OdInt32 numActiveTransactions() const noexcept { return m_transactionDepth; }
+  // Puts the object at the head of the transaction list (with a counted reference).
+  void joinTransaction(OdDbObject* object);
+  OdDbTransactionNode* transactionHead() const noexcept { return m_pTransactionHead; }
+  OdDbTransactionNode* transactionTail() const noexcept { return m_pTransactionTail; }
+
+  // Reactors. Changes to the database-reactor list take reactorLock while threadingMode is not 0.
+  void addReactor(OdDbDatabaseReactor* reactor);
+  void removeReactor(OdDbDatabaseReactor* reactor);
+  const OdArray<OdDbDatabaseReactorPtr>& reactors() const noexcept { return m_reactors; }
+  void addTransactionReactor(OdDbTransactionReactor* reactor);
+  void removeTransactionReactor(OdDbTransactionReactor* reactor);
+  const OdArray<OdDbTransactionReactorPtr>& transactionReactors() const noexcept {
+    return m_transactionReactors;
+  }
+
+  // Database fan-outs: each reactor of a snapshot of the list that is still in the live list
+  // gets the notification of the same name.
+  void fireObjectOpenedForModify(OdDbDatabase* database, const OdDbObject* object);
+  void fireObjectAppended(OdDbDatabase* database, const OdDbObject* object);
+  void fireObjectUnAppended(OdDbDatabase* database, const OdDbObject* object);
+  void fireObjectReAppended(OdDbDatabase* database, const OdDbObject* object);
+  void fireObjectModified(OdDbDatabase* database, const OdDbObject* object);
+  void fireObjectErased(OdDbDatabase* database, const OdDbObject* object, bool erased);
+  void fireObjectIdSwapped(const OdDbObject* object, const OdDbObject* otherObject,
+                           OdDbDatabase* database);
+
+  // Handle map.
+  OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
+  // The larger of the stored handle seed and the handle map's next handle.
+  OdDbHandle nextHandle() const;
+
+  // Threading.
+  OdInt32 threadingMode() const noexcept { return m_threadingMode; }
+  bool holdObjects() const noexcept { return m_holdObjects != 0; }
+  void setHoldObjects(bool hold) noexcept { m_holdObjects = hold ? 1 : 0; }
+  OdMutexPool& mutexPool() noexcept { return m_mutexPool; }
+  OdMutex& reactorLock() noexcept { return m_reactorLock; }
+  bool isLoading() const noexcept { return m_loading != 0; }
+  void setLoading(bool loading) noexcept { m_loading = loading ? 1 : 0; }
+  static bool isLoading(const OdDbDatabase* database);
+
+  // Fields (public: the other parts of the database layer use them directly).
+  OdDbObjectId m_fontTableId;
+  OdDbConversionMeter m_conversionMeter;
+  OdRxObjectPtr m_pXrefLinkObject;
+  OdUInt32 m_flags = 0;
+  OdDbUndoFilerPtr m_pUndoFiler;
+  OdDbHostAppServices* m_pAppServices = nullptr;
+  OdArray<OdDbDatabaseReactorPtr> m_reactors;
+  OdArray<OdDbTransactionReactorPtr> m_transactionReactors;
+  OdDbHandleTree* m_pObjectMap = nullptr;
+  OdRxObjectPtr m_pFilerController;
+  OdAuditInfo* m_pAuditInfo = nullptr;
+
+  OdDbObjectId m_namedObjectsDictionaryId;
+  OdDbObjectId m_groupDictionaryId;
+  OdDbObjectId m_mlineStyleDictionaryId;
+  OdDbObjectId m_layoutDictionaryId;
+  OdDbObjectId m_plotSettingsDictionaryId;
+  OdDbObjectId m_colorDictionaryId;
+  OdDbObjectId m_materialDictionaryId;
+  OdDbObjectId m_visualStyleDictionaryId;
+  OdDbObjectId m_tableStyleDictionaryId;
+  OdDbObjectId m_mleaderStyleDictionaryId;
+  OdDbObjectId m_plotStyleNameDictionaryId;
+  OdDbObjectId m_scaleListDictionaryId;
+  OdDbObjectId m_ac1027HeaderId;
+  OdDbObjectId m_detailViewStyleDictionaryId;
+  OdDbObjectId m_sectionViewStyleDictionaryId;
+
+  OdDbObjectId m_blockTableId;
+  OdDbObjectId m_dimStyleTableId;
+  OdDbObjectId m_layerTableId;
+  OdDbObjectId m_linetypeTableId;
+  OdDbObjectId m_textStyleTableId;
+  OdDbObjectId m_ucsTableId;
+  OdDbObjectId m_viewTableId;
+  OdDbObjectId m_viewportTableId;
+  OdDbObjectId m_regAppTableId;
+  OdDbObjectId m_layoutWriterId;
+
+  OdDbObjectId m_modelSpaceId;
+  OdDbObjectId m_acadRegAppId;
+  OdDbObjectId m_xrefCacheIds[2];
+  OdDbObjectId m_layerZeroId;
+  OdDbObjectId m_linetypeByLayerId;
+  OdDbObjectId m_linetypeByBlockId;
+  OdDbObjectId m_linetypeContinuousId;
+  OdDbObjectId m_materialByLayerId;
+  OdDbObjectId m_materialByBlockId;
+  OdDbObjectId m_materialGlobalId;
+  OdDbObjectId m_r12Id;
+  OdDbObjectId m_curUcsOrthoRefId;
+  OdDbObjectId m_curPUcsOrthoRefId;
+
+  OdDbHeaderBlock m_header;
+
+  // The unnamed values at the start of the DWG header, written back unchanged.
+  double m_leadingDoubles[4] = {412148564080.0, 1.0, 1.0, 1.0};
+  OdString m_leadingStrings[4] = {OdString(u"m"), OdString(), OdString(), OdString()};
+  OdInt32 m_leadingInt32[2] = {0, 0};
+  OdInt16 m_leadingInt16 = 0;
+
+  // State of the current-layout switch; the id is also the last entity a block record adopted.
+  OdDbObjectId m_layoutSwitchId;
+  OdInt32 m_layoutSwitchCount = 0;
+  OdUInt64 m_layoutSwitchHandle = 0;
+  OdRxObjectPtr m_pLayoutSwitchObject;
+
+  OdInt32 m_hostValue = 0;
+  OdInt32 m_dwgWriterValue = 0;
+  OdInt32 m_dwgLoaderValue = 0;
+  OdInt32 m_lastSavedAsVersion = 0;
+  OdInt32 m_lastSavedAsMaintenance = 0;
+  OdInt32 m_loadedFileVersion = 31;
+  OdInt32 m_loadedFileMaintenance = 8;
+  OdInt32 m_fileHeaderBytes[2] = {0, 0};
+  OdInt32 m_dictionaryConversionValue = -1;
+  OdInt32 m_transactionDepth = 0;
+  OdDbDatabaseExplodeRecord m_explodeRecord;
+  OdRxObjectPtr m_pStoredSummaryInfo;
+  OdRxObjectPtr m_pFileDependencyManager;
+  OdSmartPtr<OdDbObjectContextManager> m_pObjectContextManager;
+  OdDbTransactionNode* m_pTransactionHead = nullptr;
+  OdDbTransactionNode* m_pTransactionTail = nullptr;
+  OdDbHandle m_handseed;
+  OdInt32 m_version = 31;
+  OdInt32 m_maintenanceVersion = 8;
+  OdString m_fileName;
+  OdInt32 m_blockCompareValue = 0;
+  OdDbObjectId m_xrefBlockId;
+  void* m_pObjectPager = nullptr;
+  OdInt32 m_writerSignature = 0;
+  OdDbUnitsFormatterImpl m_unitsFormatter;
+  OdUInt8 m_loading = 0;
+  OdInt32 m_threadingMode = 0;
+  OdMutexPool m_mutexPool;
+  std::atomic<OdInt32> m_mtCounter{0};
+  OdMutex m_reactorLock;
+  OdUInt8 m_holdObjects = 0;
+  OdDbObjectId m_currentLongTransactionId;
+  OdInt16 m_BINDTYPE = 0;
+  OdRxObjectPtr m_pSysVarObject;
+  OdRxObjectPtr m_pLayerFilterManager;
+
+  // Frees the handle map with every stub and object, and the database's own stub. Run by the
+  // database's destructor while it is still whole, since objects may call back into it.
+  void releaseObjects();
+  void clearTransactionList();
+};

@@ -1,0 +1,194 @@
+#include "database/core/dbimpl/OdDbHandleTree.h"
+
+#include "database/core/objects/OdDbStub.h"
+#include "runtime/OdError.h"
+
+#include <queue>
+
+namespace {
+
+OdUInt64 keyOf(const OdDbStub* stub) noexcept {
+  return static_cast<OdUInt64>(stub->handle());
+}
+
+} // namespace
+
+OdDbHandleTree::OdDbHandleTree(OdDbStubExtFactory* factory) : m_pFactory(factory) {
+  if (m_pFactory)
+    m_pFactory->addRef();
+}
+
+OdDbHandleTree::~OdDbHandleTree() {
+  freeNodes(m_pRoot, m_pFactory);
+  m_pRoot = nullptr;
+  m_extraList.clear();
+  if (m_pFactory)
+    m_pFactory->release();
+}
+
+void OdDbHandleTree::freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept {
+  if (!root)
+    return;
+  // Breadth first: a node's first child, then the right child of each of its stubs.
+  std::queue<Node*> pending;
+  pending.push(root);
+  while (!pending.empty()) {
+    Node* node = pending.front();
+    pending.pop();
+    if (node->m_children[0])
+      pending.push(node->m_children[0]);
+    for (int i = 0; i < node->m_nCount; ++i) {
+      if (node->m_children[i + 1])
+        pending.push(node->m_children[i + 1]);
+      if (factory)
+        factory->freeStub(node->m_stubs[i]);
+    }
+    delete node;
+  }
+}
+
+int OdDbHandleTree::position(const Node* node, OdUInt64 key) noexcept {
+  int index = node->m_nCount;
+  while (index > 0 && keyOf(node->m_stubs[index - 1]) >= key)
+    --index;
+  return index;
+}
+
+OdDbStub* OdDbHandleTree::find(const OdDbHandle& handle) const {
+  const OdUInt64 key = handle;
+  const Node* node = m_pRoot;
+  while (node) {
+    const int index = position(node, key);
+    if (index < node->m_nCount && keyOf(node->m_stubs[index]) == key)
+      return node->m_stubs[index];
+    node = node->m_children[index];
+  }
+  return nullptr;
+}
+
+OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, Split& split) {
+  const OdUInt64 key = keyOf(stub);
+  int index = position(node, key);
+  if (index < node->m_nCount && keyOf(node->m_stubs[index]) == key)
+    return Insert::kDuplicate;
+
+  OdDbStub* entering = stub;
+  Node* enteringRight = nullptr;
+  if (Node* child = node->m_children[index]) {
+    Split childSplit;
+    const Insert result = insert(child, stub, childSplit);
+    if (result != Insert::kSplit)
+      return result;
+    entering = childSplit.m_pMedian;
+    enteringRight = childSplit.m_pRight;
+    index = position(node, keyOf(entering));
+  }
+
+  if (node->m_nCount < kMaxStubs) {
+    for (int i = node->m_nCount; i > index; --i) {
+      node->m_stubs[i] = node->m_stubs[i - 1];
+      node->m_children[i + 1] = node->m_children[i];
+    }
+    node->m_stubs[index] = entering;
+    node->m_children[index + 1] = enteringRight;
+    ++node->m_nCount;
+    return Insert::kDone;
+  }
+
+  // 23 stubs with 24 children: the left 11 stay, the 12th goes up, the right 11 move.
+  OdDbStub* stubs[kMaxStubs + 1];
+  Node* children[kMaxStubs + 2];
+  children[0] = node->m_children[0];
+  for (int i = 0, from = 0; i <= kMaxStubs; ++i) {
+    if (i == index) {
+      stubs[i] = entering;
+      children[i + 1] = enteringRight;
+    } else {
+      stubs[i] = node->m_stubs[from];
+      children[i + 1] = node->m_children[from + 1];
+      ++from;
+    }
+  }
+  Node* right = new Node;
+  for (int i = 0; i < kMinStubs; ++i) {
+    node->m_stubs[i] = stubs[i];
+    node->m_children[i] = children[i];
+    right->m_stubs[i] = stubs[kMinStubs + 1 + i];
+    right->m_children[i] = children[kMinStubs + 1 + i];
+  }
+  node->m_children[kMinStubs] = children[kMinStubs];
+  right->m_children[kMinStubs] = children[kMaxStubs + 1];
+  for (int i = kMinStubs; i < kMaxStubs; ++i) {
+    node->m_stubs[i] = nullptr;
+    node->m_children[i + 1] = nullptr;
+  }
+  node->m_nCount = kMinStubs;
+  right->m_nCount = kMinStubs;
+  split.m_pMedian = stubs[kMinStubs];
+  split.m_pRight = right;
+  return Insert::kSplit;
+}
+
+OdDbStub* OdDbHandleTree::addStub(OdDbDatabase* database, const OdDbHandle& handle) {
+  OdDbStub* stub = m_pFactory->newStub(handle, database);
+  try {
+    if (!m_pRoot) {
+      m_pRoot = new Node;
+      m_pRoot->m_stubs[0] = stub;
+      m_pRoot->m_nCount = 1;
+    } else {
+      Split split;
+      const Insert result = insert(m_pRoot, stub, split);
+      if (result == Insert::kDuplicate)
+        throw OdError(eHandleAlreadyExists);
+      if (result == Insert::kSplit) {
+        Node* root = new Node;
+        root->m_stubs[0] = split.m_pMedian;
+        root->m_children[0] = m_pRoot;
+        root->m_children[1] = split.m_pRight;
+        root->m_nCount = 1;
+        m_pRoot = root;
+      }
+    }
+  } catch (...) {
+    m_pFactory->freeStub(stub);
+    throw;
+  }
+  ++m_nCount;
+  // A damaged file may carry the all-ones handle; wrapping the seed to 0 would hand out the
+  // null handle next.
+  const OdUInt64 key = handle;
+  if (key >= static_cast<OdUInt64>(m_handleSeed) && key != ~OdUInt64(0))
+    m_handleSeed = key + 1;
+  return stub;
+}
+
+OdDbHandleTreeIterator::OdDbHandleTreeIterator(const OdDbHandleTree& tree) {
+  if (tree.root())
+    descendFirst(tree.root());
+}
+
+void OdDbHandleTreeIterator::descendFirst(const OdDbHandleTree::Node* node) {
+  while (node->m_children[0]) {
+    m_stack.push_back({node, 0});
+    node = node->m_children[0];
+  }
+  m_pNode = node;
+  m_nIndex = 0;
+}
+
+void OdDbHandleTreeIterator::next() {
+  if (done())
+    return;
+  ++m_nIndex;
+  if (const OdDbHandleTree::Node* child = m_pNode->m_children[m_nIndex]) {
+    m_stack.push_back({m_pNode, m_nIndex});
+    descendFirst(child);
+    return;
+  }
+  while (m_nIndex >= m_pNode->m_nCount && !m_stack.empty()) {
+    m_pNode = m_stack.back().m_pNode;
+    m_nIndex = m_stack.back().m_nIndex;
+    m_stack.pop_back();
+  }
+}

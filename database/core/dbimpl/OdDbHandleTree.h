@@ -1,0 +1,86 @@
+#pragma once
+// OdDbHandleTree: the handle map of a database, a B-tree of object stubs ordered by handle
+// (nodes of at most 22 stubs and 23 children). It makes and frees the stubs through its stub
+// factory and keeps the handle seed, the next handle to hand out.
+
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "runtime/OdArray.h"
+#include "runtime/OdaCommon.h"
+
+#include <deque>
+
+class OdDbDatabase;
+class OdDbStub;
+class OdDbStubExtFactory;
+
+class OdDbHandleTree {
+public:
+  static constexpr int kMaxStubs = 22;
+  static constexpr int kMinStubs = 11;
+
+  struct Node {
+    OdInt32 m_nCount = 0;
+    OdDbStub* m_stubs[kMaxStubs] = {};
+    Node* m_children[kMaxStubs + 1] = {};
+  };
+
+  // Empty, seed 1; takes a share of the factory.
+  explicit OdDbHandleTree(OdDbStubExtFactory* factory);
+  // Frees every stub through the factory and every node, then lets go of the factory.
+  ~OdDbHandleTree();
+  OdDbHandleTree(const OdDbHandleTree&) = delete;
+  OdDbHandleTree& operator=(const OdDbHandleTree&) = delete;
+
+  // The stub with the handle, or null.
+  OdDbStub* find(const OdDbHandle& handle) const;
+  // Makes a stub for the handle and enters it. OdError 15 ("Handle already exists") when the
+  // handle is there already; the tree, count and seed stay as they were. The seed becomes the
+  // handle + 1 when the handle is not below it; the all-ones handle leaves the seed alone, so
+  // that no new object ever gets the null handle.
+  OdDbStub* addStub(OdDbDatabase* database, const OdDbHandle& handle);
+
+  OdDbHandle handleSeed() const noexcept { return m_handleSeed; }
+  OdInt32 count() const noexcept { return m_nCount; }
+  const Node* root() const noexcept { return m_pRoot; }
+  OdDbStubExtFactory* stubFactory() const noexcept { return m_pFactory; }
+
+private:
+  struct Split {
+    OdDbStub* m_pMedian = nullptr;
+    Node* m_pRight = nullptr;
+  };
+  enum class Insert { kDone, kDuplicate, kSplit };
+  static int position(const Node* node, OdUInt64 key) noexcept;
+  Insert insert(Node* node, OdDbStub* stub, Split& split);
+  static void freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept;
+
+  Node* m_pRoot = nullptr;
+  OdDbHandle m_handleSeed = 1;
+  OdInt32 m_nCount = 0;
+  OdDbStubExtFactory* m_pFactory = nullptr;
+  OdArray<void*> m_extraList;
+};
+
+// Ascending handle order over a handle tree; done at once over an empty tree.
+class OdDbHandleTreeIterator {
+public:
+  explicit OdDbHandleTreeIterator(const OdDbHandleTree& tree);
+
+  bool done() const noexcept { return !m_pNode || m_nIndex >= m_pNode->m_nCount; }
+  OdDbStub* stub() const noexcept { return done() ? nullptr : m_pNode->m_stubs[m_nIndex]; }
+  void next();
+
+private:
+  struct Step {
+    const OdDbHandleTree::Node* m_pNode;
+    OdInt32 m_nIndex;
+  };
+  void descendFirst(const OdDbHandleTree::Node* node);
+
+  const OdDbHandleTree::Node* m_pNode = nullptr;
+  OdInt32 m_nIndex = 0;
+  std::deque<Step> m_stack;
+};
+
+// The name the object model uses for the database's handle map.
+using OdStubBTree = OdDbHandleTree;

@@ -1,0 +1,16 @@
+#pragma once
+// The header variables of a drawing, in field order, with their initial values
+// (OdDbHeaderVars.def lists them once).
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/values/OdCmColor.h"
+#include "geometry/OdGePoint2d.h"
+#include "geometry/OdGePoint3d.h"
+#include "runtime/OdJulianDateTime.h"
+#include "runtime/OdString.h"
+#include "runtime/RxObject.h"
+
+struct OdDbHeaderBlock {
+#define ODDB_HEADER_VAR(type, name, initial) type m_##name = initial;
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+};

@@ -1,0 +1,12 @@
+#pragma once
+// OdDbObjectContextManager: the annotation-scale context collections of a database. A database
+// makes one through its registered class, so the class must be registered before any database
+// is built.
+
+#include "runtime/RxObject.h"
+
+class OdDbObjectContextManager : public OdRxObject {
+  ODRX_DECLARE_MEMBERS(OdDbObjectContextManager);
+};
+
+using OdDbObjectContextManagerPtr = OdSmartPtr<OdDbObjectContextManager>;

@@ -1,0 +1,14 @@
+#include "database/core/dbimpl/OdDbTransactionReactor.h"
+
+#include "runtime/RxClass.h"
+
+ODRX_DEFINE_MEMBERS(OdDbTransactionReactor, OdRxObject, nullptr)
+
+void OdDbTransactionReactor::aboutToStart(OdDbDatabase*) {}
+void OdDbTransactionReactor::started(OdDbDatabase*) {}
+void OdDbTransactionReactor::aboutToEnd(OdDbDatabase*) {}
+void OdDbTransactionReactor::ended(OdDbDatabase*) {}
+void OdDbTransactionReactor::aboutToAbort(OdDbDatabase*) {}
+void OdDbTransactionReactor::aborted(OdDbDatabase*) {}
+void OdDbTransactionReactor::outermostEnding(OdDbDatabase*) {}
+void OdDbTransactionReactor::objectIdSwapped(const OdDbObject*, const OdDbObject*, OdDbDatabase*) {}

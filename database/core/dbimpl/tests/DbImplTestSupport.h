@@ -1,0 +1,120 @@
+#pragma once
+// Test support of the database implementation: the run time with the classes a database needs,
+// a small object class whose whole state (two values) full undo records carry, a counting
+// transaction reactor and an error-code helper.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "runtime/OdError.h"
+#include "runtime/RxObjectImpl.h"
+
+#include "runtime/tests/TestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dbimpl_test {
+
+class StateObjectImpl : public OdDbObjectImpl {
+public:
+  OdInt32 m_value = 0;
+  OdString m_text;
+};
+
+// A database object with two values. Its state goes into full undo records through the undo
+// filer's state filing, which the scope installs.
+class StateObject : public OdDbObject {
+  ODRX_DECLARE_MEMBERS(StateObject);
+
+public:
+  StateObject() : OdDbObject(new StateObjectImpl) {}
+  static OdSmartPtr<StateObject> create() {
+    return OdSmartPtr<StateObject>(new StateObject, kOdRxObjAttach);
+  }
+
+  OdInt32 value() const { return data()->m_value; }
+  OdString text() const { return data()->m_text; }
+  void setValue(OdInt32 value) {
+    requireOpenForWrite();
+    data()->m_value = value;
+  }
+  void setText(const OdString& text) {
+    requireOpenForWrite();
+    data()->m_text = text;
+  }
+  StateObjectImpl* data() const { return static_cast<StateObjectImpl*>(m_pImpl); }
+
+  static void writeState(const OdDbObject* object, OdDbDwgFiler* filer);
+  static void readState(OdDbObject* object, OdDbDwgFiler* filer);
+};
+
+using StateObjectPtr = OdSmartPtr<StateObject>;
+
+// The run time with the object base, the database classes and the test class registered, and
+// the state filing of StateObject installed.
+class DbImplScope {
+public:
+  DbImplScope();
+  ~DbImplScope();
+  DbImplScope(const DbImplScope&) = delete;
+  DbImplScope& operator=(const DbImplScope&) = delete;
+
+  static OdDbDatabasePtr newDatabase() { return OdDbDatabasePtr(new OdDbDatabase, kOdRxObjAttach); }
+
+private:
+  OdTestStartedRuntime m_runtime;
+  OdDbUndoFiler::StateFiling m_previousFiling;
+};
+
+// Writes "<name>.<notification>" lines into a shared log; an optional action runs in each.
+class LoggingTransactionReactor : public OdDbTransactionReactor {
+public:
+  LoggingTransactionReactor(std::vector<std::string>& log, std::string name)
+      : m_log(log), m_name(std::move(name)) {}
+
+  std::function<void(const char*)> m_action;
+
+  void aboutToStart(OdDbDatabase*) override { record("aboutToStart"); }
+  void started(OdDbDatabase*) override { record("started"); }
+  void aboutToEnd(OdDbDatabase*) override { record("aboutToEnd"); }
+  void ended(OdDbDatabase*) override { record("ended"); }
+  void aboutToAbort(OdDbDatabase*) override { record("aboutToAbort"); }
+  void aborted(OdDbDatabase*) override { record("aborted"); }
+  void outermostEnding(OdDbDatabase*) override { record("outermostEnding"); }
+
+private:
+  void record(const char* what) {
+    m_log.push_back(m_name + "." + what);
+    if (m_action)
+      m_action(what);
+  }
+
+  std::vector<std::string>& m_log;
+  std::string m_name;
+};
+
+template <class T, class... Args>
+OdSmartPtr<T> makeCounted(Args&&... args) {
+  return OdRxObjectImpl<T>::createObject(std::forward<Args>(args)...);
+}
+
+inline OdResult codeOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const OdError& error) {
+    return error.code();
+  }
+  return eOk;
+}
+
+// Adds a new StateObject with the value to the database and closes it; returns its id.
+OdDbObjectId addStateObject(OdDbDatabase* database, OdInt32 value);
+
+} // namespace dbimpl_test

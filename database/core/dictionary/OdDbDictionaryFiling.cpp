@@ -1,0 +1,541 @@
+// Filing of OdDbDictionary in DWG and DXF, the round trip of long names and of the hard-owner flag
+// for old releases, and the dictionary's audit.
+
+#include "database/core/dictionary/OdDbDictionary.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/classes/OdDbXrecord.h"
+#include "database/core/dictionary/OdDbDictionaryImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "runtime/OdError.h"
+#include "runtime/OdResult.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr OdInt32 kMaxMergeStyle = 5;
+
+// The clone context of a write-block-clone filer's id mapping; -1 when it cannot be told.
+OdInt32 writeBlockCloneContext(const OdDbDwgFiler* filer) {
+  if (const auto* cloneFiler = dynamic_cast<const OdDbCloneFiler*>(filer))
+    return cloneFiler->idMapping().deepCloneContext();
+  return -1;
+}
+
+// Whether the entry ids go to the filer as hard-ownership references. A file carries ownership
+// in the hard-owner flag itself, so file filers always get soft references.
+bool writesHardIds(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
+  const OdDb::FilerType type = filer->filerType();
+  if (type == OdDb::kFileFiler)
+    return false;
+  if (impl->isHard())
+    return true;
+  if (type == OdDb::kWblockCloneFiler) {
+    const OdInt32 context = writeBlockCloneContext(filer);
+    return context == 6 || context == 10;
+  }
+  return false;
+}
+
+// A soft-owning write-block clone writes its entries only in clone contexts 6 and 10.
+bool writesEntries(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
+  if (filer->filerType() != OdDb::kWblockCloneFiler || impl->isHard())
+    return true;
+  const OdInt32 context = writeBlockCloneContext(filer);
+  return context == 6 || context == 10;
+}
+
+// The message of the code formatted with the values, through the host services when the
+// database has them.
+template <class... A>
+OdString messageText(OdDbDatabase* database, OdUInt32 code, const A&... values) {
+  if (database) {
+    if (OdDbHostAppServices* services = database->appServices())
+      return services->formatMessage(code, values...);
+  }
+  const OdChar* format = odResultMessage(static_cast<OdInt32>(code));
+  if (!format)
+    return OdString();
+  if constexpr (sizeof...(A) == 0) {
+    return OdString(format);
+  } else {
+    OdString text;
+    text.format(format, values...);
+    return text;
+  }
+}
+
+bool isAlwaysHardName(const OdString& name) {
+  return name == u"ACAD_SORTENTS" || name == u"SPATIAL" || name == u"ACAD_FILTER";
+}
+
+} // namespace
+
+// DWG
+
+void OdDbDictionary::writeDwgFields(OdDbDwgFiler* filer) const {
+  OdDbObject::writeDwgFields(filer);
+  const OdDbDictionaryImpl* impl = dictImpl();
+  const OdDb::FilerType type = filer->filerType();
+  const OdDb::DwgVersion version = getFilingVersion(filer);
+  const bool entries = writesEntries(impl, filer);
+  const bool hardIds = writesHardIds(impl, filer);
+
+  filer->writeInt32(entries ? static_cast<OdInt32>(impl->m_items.length()) : 0);
+  if (version > OdDb::kAC1012) {
+    if (version > OdDb::kAC1014)
+      filer->writeInt16(static_cast<OdInt16>(impl->m_mergeStyle));
+    filer->writeUInt8(impl->m_dictFlags & OdDbDictionaryImpl::kTreatAsHard);
+  }
+  if (type != OdDb::kFileFiler)
+    filer->writeInt32(impl->m_anonymousCounter);
+  if (!entries)
+    return;
+  for (const OdDbDictItem& item : impl->m_items) {
+    // Dead entries become empty ones; only undo keeps them as they are.
+    const bool dead = item.m_val.isNull() || item.m_val.isErased();
+    const bool keep = !dead || type == OdDb::kUndoFiler;
+    filer->writeString(keep ? item.m_key : OdString());
+    const OdDbObjectId id = keep ? item.m_val : OdDbObjectId();
+    if (hardIds)
+      filer->writeHardOwnershipId(id);
+    else
+      filer->writeSoftOwnershipId(id);
+  }
+}
+
+OdResult OdDbDictionary::readDwgFields(OdDbDwgFiler* filer) {
+  if (const OdResult result = OdDbObject::readDwgFields(filer); result != eOk)
+    return result;
+  OdDbDictionaryImpl* impl = dictImpl();
+  const OdDb::FilerType type = filer->filerType();
+  OdDb::MaintReleaseVer maintenance = 0;
+  const OdDb::DwgVersion version = getFilingVersion(filer, &maintenance);
+
+  const OdInt32 count = filer->readInt32();
+  if (count < 0)
+    throw OdError(eInvalidInput);
+  if (version > OdDb::kAC1012) {
+    if (version > OdDb::kAC1014)
+      impl->m_mergeStyle = filer->readInt16();
+    if (version != OdDb::kAC1013 || maintenance > 4) {
+      const bool hard = (filer->readUInt8() & 1) != 0;
+      impl->m_dictFlags = static_cast<OdUInt8>(
+          (impl->m_dictFlags & ~OdDbDictionaryImpl::kTreatAsHard) |
+          (hard ? OdDbDictionaryImpl::kTreatAsHard : 0));
+    }
+  }
+  if (type != OdDb::kFileFiler)
+    impl->m_anonymousCounter = filer->readInt32();
+  // The reference kind follows the hard-owner flag just read.
+  const bool hardIds = writesHardIds(impl, filer);
+
+  impl->m_items.clear();
+  impl->m_sortedItems.clear();
+  impl->m_sorted = true;
+  // A damaged count must not reserve unbounded memory; the arrays grow as entries arrive.
+  impl->m_items.setCapacity(static_cast<OdUInt32>(std::min<OdInt32>(count, 4096)));
+  if (type == OdDb::kFileFiler)
+    impl->m_anonymousCounter = 0;
+  const bool keepErased =
+      type == OdDb::kUndoFiler || (type == OdDb::kFileFiler && !filer->controller());
+
+  for (OdInt32 i = 0; i < count; ++i) {
+    OdString name = filer->readString();
+    const OdDbObjectId id = hardIds ? filer->readHardOwnershipId() : filer->readSoftOwnershipId();
+    if (type == OdDb::kFileFiler)
+      name = impl->anonymousName(name);
+    if (!id.isNull()) {
+      if (!id.isErased() || keepErased)
+        impl->appendUnsorted(name, id);
+    } else if (type != OdDb::kFileFiler) {
+      OdDbDictItem hole;
+      hole.m_key = name;
+      impl->m_items.append(hole);
+    }
+  }
+  return eOk;
+}
+
+// DXF
+
+void OdDbDictionary::writeDxfFields(OdDbDxfFiler* filer) const {
+  OdDbObject::writeDxfFields(filer);
+  OdDbDictionaryImpl* impl = dictImpl();
+  filer->writeSubclassMarker(OdString(u"AcDbDictionary"));
+  const OdDb::DwgVersion version = getFilingVersion(filer);
+  if (version > OdDb::kAC1012) {
+    if (impl->isHard())
+      filer->writeUInt8(280, 1);
+    if (version > OdDb::kAC1014 && (impl->m_mergeStyle != 0 || filer->includesDefaultValues()))
+      filer->writeUInt8(281, static_cast<OdUInt8>(impl->m_mergeStyle));
+  }
+  impl->sort();
+  for (const OdUInt32 item : impl->m_sortedItems) {
+    const OdDbDictItem& entry = impl->m_items[item];
+    if (entry.m_val.isErased())
+      continue;
+    filer->writeString(3, entry.m_key);
+    filer->writeObjectId(impl->isHard() || isAlwaysHardName(entry.m_key) ? 360 : 350, entry.m_val);
+  }
+}
+
+OdResult OdDbDictionary::readDxfFields(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbObject::readDxfFields(filer); result != eOk)
+    return result;
+  if (!filer->atSubclassData(OdString(u"AcDbDictionary")))
+    return eOk;
+  OdDbDictionaryImpl* impl = dictImpl();
+  impl->m_anonymousCounter = 0;
+  OdString pendingName;
+  while (!filer->atSubclassDataEnd()) {
+    switch (filer->nextItem()) {
+    case 3:
+      pendingName = impl->anonymousName(filer->readStringValue());
+      break;
+    case 280:
+      if (filer->readUInt8() != 0)
+        impl->m_dictFlags |= OdDbDictionaryImpl::kTreatAsHard;
+      break;
+    case 281:
+      impl->m_mergeStyle = filer->readUInt8();
+      break;
+    case 350:
+    case 360:
+      impl->appendUnsorted(pendingName, filer->readObjectId());
+      break;
+    default:
+      break;
+    }
+  }
+  return eOk;
+}
+
+// Audit
+
+void OdDbDictionary::audit(OdAuditInfo* auditInfo) {
+  OdDbObject::audit(auditInfo);
+  const OdInt32 fixedBefore = auditInfo->numErrorsFixed();
+  dictImpl()->audit(this, auditInfo);
+  // The base has settled the modified flags for its own repairs; the dictionary's count too.
+  if (auditInfo->isFixMode() && auditInfo->numErrorsFixed() != fixedBefore)
+    requireOpenForWrite();
+}
+
+void OdDbDictionaryImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
+  OdDbDatabase* db = database();
+  const bool fix = auditInfo->isFixMode();
+  OdInt32 errors = 0;
+
+  if (m_mergeStyle < 0 || m_mergeStyle > kMaxMergeStyle) {
+    ++errors;
+    auditInfo->printError(object, messageText(db, eDuplicateRecordCloningMergeFlag, m_mergeStyle),
+                          messageText(db, eNot_492, 0, kMaxMergeStyle),
+                          messageText(db, eSetTo_503, 1));
+    if (fix)
+      m_mergeStyle = 1;
+  }
+
+  // Repeated references: the stubs met so far carry the audit flag until the walk ends.
+  OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>> visited;
+  try {
+    for (OdUInt32 item = 0; item < m_items.length(); ++item) {
+      const OdDbObjectId id = m_items[item].m_val;
+      if (id.isErased())
+        continue;
+      OdDbStub* stub = id.stub();
+      if (!stub->hasFlag(OdDbStub::kAuditVisited)) {
+        stub->setFlags(OdDbStub::kAuditVisited);
+        visited.append(stub);
+        continue;
+      }
+      ++errors;
+      auditInfo->printError(object,
+                            messageText(db, eMultipleEntriesOfReference, oddbObjectIdToStr(id)),
+                            messageText(db, eInvalid), messageText(db, eRemoved));
+      if (fix)
+        makeHole(item);
+    }
+  } catch (...) {
+    for (OdDbStub* stub : visited)
+      stub->clearFlags(OdDbStub::kAuditVisited);
+    throw;
+  }
+  for (OdDbStub* stub : visited)
+    stub->clearFlags(OdDbStub::kAuditVisited);
+
+  // Entries whose object does not open for read, erased ones included.
+  sort();
+  OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>> unreadable;
+  for (const OdUInt32 item : m_sortedItems) {
+    if (m_items[item].m_val.openObjectOrNull(OdDb::kForRead).isNull())
+      unreadable.append(item);
+  }
+  for (const OdUInt32 item : unreadable) {
+    OdUInt32 indexPosition = 0;
+    if (!indexOfItem(item, indexPosition))
+      continue;
+    const OdDbObjectId id = m_items[item].m_val;
+    OdString description;
+    if (OdDbObjectPtr erased = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true))
+      description = oddbObjectToStr(erased);
+    else
+      description = oddbObjectIdToStr(id);
+    ++errors;
+    auditInfo->printError(object, messageText(db, eEntryObject, description),
+                          messageText(db, eInvalid), messageText(db, eRemoved));
+    if (fix)
+      makeHole(item);
+  }
+
+  auditInfo->addErrorsFound(errors);
+  if (fix)
+    auditInfo->addErrorsFixed(errors);
+}
+
+// Round trip for old releases
+
+namespace {
+
+// One entry renamed for an old release.
+struct ShortenedName {
+  OdString shortName;
+  OdString longName;
+};
+
+// The names every entry gets for releases up to 21, in name order: names longer than 31
+// characters are cut to 26, all are upper-cased with "_" for spaces; a name already produced gets
+// the digits of a counter over its last characters. Returns the entries whose name changes.
+OdArray<ShortenedName> shortenedNames(OdDbDictionaryImpl* impl) {
+  OdArray<ShortenedName> changed;
+  OdArray<OdString> produced;
+  impl->sort();
+  for (const OdUInt32 item : impl->m_sortedItems) {
+    const OdString& name = impl->m_items[item].m_key;
+    OdString candidate = name.length() > 31 ? name.leftPart(26) : name;
+    candidate.convertToUpper();
+    candidate.replaceChar(u' ', u'_');
+    const auto isProduced = [&produced](const OdString& text) {
+      for (const OdString& earlier : produced) {
+        if (earlier == text)
+          return true;
+      }
+      return false;
+    };
+    for (OdInt32 counter = 0; isProduced(candidate); ++counter) {
+      OdString digits;
+      digits.format(u"%i", counter);
+      const int keep = std::max(0, candidate.length() - digits.length());
+      candidate = candidate.leftPart(keep) + digits;
+    }
+    produced.append(candidate);
+    if (candidate != name)
+      changed.append({candidate, name});
+  }
+  return changed;
+}
+
+// Renames in passes, so that a short name another entry still holds is taken once that entry
+// has moved on.
+void renameAll(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names, bool toShort) {
+  OdArray<bool> done(names.length());
+  done.resize(names.length(), false);
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (OdUInt32 i = 0; i < names.length(); ++i) {
+      if (done[i])
+        continue;
+      const ShortenedName& pair = names[i];
+      if (toShort ? dictionary->renameEntry(pair.longName, pair.shortName)
+                  : dictionary->renameEntry(pair.shortName, pair.longName)) {
+        done[i] = true;
+        progress = true;
+      }
+    }
+  }
+}
+
+const OdChar kRoundTripXrecord[] = u"ACAD_XREC_ROUNDTRIP";
+const OdChar kExtNames[] = u"EXTNAMES";
+const OdChar kTreatAsHardText[] = u"TREAT_AS_HARD";
+const OdChar kAcadApp[] = u"ACAD";
+
+// Runs the step on every entry that is a dictionary (order of addition).
+template <class Step>
+void forEachDictionaryEntry(OdDbDictionaryImpl* impl, const Step& step) {
+  const OdDbDictionaryImpl::ItemArray items = impl->m_items;
+  for (const OdDbDictItem& item : items) {
+    if (item.m_val.isNull())
+      continue;
+    OdDbObjectPtr entry = item.m_val.openObjectOrNull(OdDb::kForWrite);
+    if (OdDbDictionary* dictionary = OdDbDictionary::cast(entry).get())
+      step(dictionary, OdDbDictionaryImpl::getImpl(dictionary));
+  }
+}
+
+// The xrecord's data as a chain, and its replacement. The xrecord class provides them once its
+// data is built; until then the round trip reports 3.
+template <class Xrecord>
+OdResBufPtr xrecordData(Xrecord* xrecord) {
+  if constexpr (requires { xrecord->getResBufChain(); })
+    return xrecord->getResBufChain();
+  else
+    throw OdError(eNotImplementedYet);
+}
+template <class Xrecord>
+void setXrecordData(Xrecord* xrecord, OdResBuf* chain) {
+  if constexpr (requires { xrecord->setFromResBufChain(chain); })
+    xrecord->setFromResBufChain(chain);
+  else
+    throw OdError(eNotImplementedYet);
+}
+
+// Puts the block 102 "EXTNAMES" with pairs 1 (short name), 2 (long name) at the head of the
+// round-trip xrecord's data.
+void storeLongNames(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names) {
+  OdSmartPtr<OdDbXrecord> xrecord = dictionary->openOrCreateExtensionXrecord(kRoundTripXrecord);
+  if (xrecord.isNull())
+    return;
+  const OdResBufPtr earlierData = xrecordData(xrecord.get());
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(102, kExtNames);
+  OdResBufPtr last = head;
+  for (const ShortenedName& pair : names) {
+    last = last->setNext(OdResBuf::newRbFromOdString(1, pair.shortName));
+    last = last->setNext(OdResBuf::newRbFromOdString(2, pair.longName));
+  }
+  last->setNext(earlierData);
+  setXrecordData(xrecord.get(), head);
+}
+
+// Takes the "EXTNAMES" block out of the round-trip xrecord (dropping the xrecord, and an
+// extension dictionary left empty, when nothing else remains) and gives the entries their long
+// names back. OdError_InvalidResBuf for a short name not followed by its long name.
+void restoreLongNames(OdDbDictionary* dictionary) {
+  const OdDbObjectId xdictionaryId = OdDbObjectImpl::getImpl(dictionary)->extensionDictionary();
+  if (xdictionaryId.isNull())
+    return;
+  OdDbDictionaryPtr xdictionary =
+      OdDbDictionary::cast(xdictionaryId.openObjectOrNull(OdDb::kForWrite));
+  if (xdictionary.isNull())
+    return;
+  OdSmartPtr<OdDbXrecord> xrecord =
+      OdDbXrecord::cast(xdictionary->openEntryByName(kRoundTripXrecord, OdDb::kForWrite));
+  if (xrecord.isNull())
+    return;
+
+  OdResBufPtr chain = xrecordData(xrecord.get());
+  OdResBufPtr previous;
+  OdResBufPtr marker = chain;
+  // Only the block this code writes; other round-trip data of the xrecord stays as it is.
+  while (!marker.isNull() &&
+         !(marker->groupCode() == 102 && marker->getString() == kExtNames)) {
+    previous = marker;
+    marker = marker->next();
+  }
+  if (marker.isNull())
+    return;
+  OdArray<ShortenedName> names;
+  OdResBufPtr rest = marker->next();
+  while (!rest.isNull() && rest->groupCode() == 1) {
+    const OdResBufPtr longName = rest->next();
+    if (longName.isNull() || longName->groupCode() != 2)
+      throw OdError_InvalidResBuf();
+    names.append({rest->getString(), longName->getString()});
+    rest = longName->next();
+  }
+  if (previous.isNull())
+    chain = rest;
+  else
+    previous->setNext(rest);
+
+  if (chain.isNull()) {
+    xrecord->erase();
+    xdictionary->removeEntryByName(kRoundTripXrecord);
+    xrecord.release();
+    xdictionary.release();
+    dictionary->eraseEmptyExtensionDictionary();
+  } else {
+    setXrecordData(xrecord.get(), chain);
+  }
+  renameAll(dictionary, names, /*toShort=*/false);
+}
+
+} // namespace
+
+void OdDbDictionaryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                          OdDb::DwgVersion version) {
+  if (version < OdDb::kAC1010)
+    return;
+  forEachDictionaryEntry(this, [&](OdDbDictionary* entry, OdDbDictionaryImpl* entryImpl) {
+    entryImpl->decomposeForSave(entry, format, version);
+  });
+  OdDbDictionary* dictionary = static_cast<OdDbDictionary*>(object);
+
+  if (version <= OdDb::kAC1014) {
+    const OdArray<ShortenedName> names = shortenedNames(this);
+    if (!names.isEmpty() && format == OdDb::kDwg) {
+      OdDbHostAppServices* services = database() ? database()->appServices() : nullptr;
+      if (services && services->getSAVEROUNDTRIP())
+        storeLongNames(dictionary, names);
+    }
+    renameAll(dictionary, names, /*toShort=*/true);
+  }
+
+  if (version <= OdDb::kAC1012) {
+    OdResBufPtr chain = object->getXData(kAcadApp);
+    OdResBufPtr found;
+    OdResBufPtr previous;
+    if (chain.isNull() ||
+        !OdResBuf::findCodeWithString(chain, 1000, kTreatAsHardText, found, previous)) {
+      if (chain.isNull())
+        chain = OdResBuf::newRbFromOdString(1001, kAcadApp);
+      OdResBufPtr last = OdResBuf::lastInChain(chain);
+      last = last->setNext(OdResBuf::newRbFromOdString(1000, kTreatAsHardText));
+      last->setNext(OdResBuf::newRbInt16(1070, isHard() ? 1 : 0));
+      object->setXData(chain);
+    }
+  }
+}
+
+void OdDbDictionaryImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbDictionary* dictionary = static_cast<OdDbDictionary*>(object);
+  restoreLongNames(dictionary);
+
+  if (m_pXData && version >= OdDb::kAC1010 && version <= OdDb::kAC1012) {
+    OdResBufPtr chain = object->getXData(kAcadApp);
+    OdResBufPtr found;
+    OdResBufPtr previous;
+    if (!chain.isNull() &&
+        OdResBuf::findCodeWithString(chain, 1000, kTreatAsHardText, found, previous)) {
+      const OdResBufPtr value = found->next();
+      if (value.isNull() || value->groupCode() != 1070)
+        throw OdError_InvalidResBuf();
+      m_dictFlags = static_cast<OdUInt8>((m_dictFlags & ~kTreatAsHard) |
+                                         (value->getInt16() != 0 ? kTreatAsHard : 0));
+      if (previous.isNull())
+        chain = value->next();
+      else
+        previous->setNext(value->next());
+      object->setXData(chain);
+    }
+  }
+
+  OdDbDatabase* db = database();
+  if (db && !OdDbDatabaseImpl::getImpl(db)->m_pFilerController.isNull())
+    return;
+  if (db && !auditInfo)
+    auditInfo = OdDbDatabaseImpl::getImpl(db)->m_pAuditInfo;
+  forEachDictionaryEntry(this, [&](OdDbDictionary* entry, OdDbDictionaryImpl* entryImpl) {
+    entryImpl->composeForLoad(entry, format, version, auditInfo);
+  });
+}

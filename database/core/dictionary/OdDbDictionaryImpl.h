@@ -1,0 +1,129 @@
+#pragma once
+// OdDbDictionaryImpl: the data of OdDbDictionary. The name map (items in order of addition and an
+// index in name order) comes first, then the object part that the interface points at.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdDbConstants.h"
+#include "runtime/OdArray.h"
+#include "runtime/OdCaseFold.h"
+#include "runtime/OdString.h"
+
+#include <algorithm>
+
+class OdAuditInfo;
+class OdDbDictionary;
+class OdDbObject;
+
+// One entry: name and id. A removed entry stays as a hole with an empty name and the null id.
+struct OdDbDictItem {
+  OdString m_key;
+  OdDbObjectId m_val;
+
+  const OdString& getKey() const noexcept { return m_key; }
+  void setKey(const OdString& key) { m_key = key; }
+  const OdDbObjectId& getVal() const noexcept { return m_val; }
+  void setVal(const OdDbObjectId& val) noexcept { m_val = val; }
+};
+
+// Items in order of addition and an index of item positions, one per live item, kept in key
+// order while the sorted flag is set. Removal turns an item into a hole and drops one index
+// element, so item positions stay valid for undo records.
+template <class TKey, class TVal, class TLess, class TItem>
+class OdBaseDictionaryImpl {
+public:
+  using ItemArray = OdArray<TItem>;
+  using SortedItemsArr = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
+
+  OdBaseDictionaryImpl() = default;
+  virtual ~OdBaseDictionaryImpl() = default;
+  OdBaseDictionaryImpl(const OdBaseDictionaryImpl&) = delete;
+  OdBaseDictionaryImpl& operator=(const OdBaseDictionaryImpl&) = delete;
+
+  // Puts the index in key order when the sorted flag is clear, then sets the flag.
+  virtual void sort() {
+    if (m_sorted)
+      return;
+    if (!m_sortedItems.isEmpty()) {
+      const ItemArray& items = m_items;
+      OdUInt32* first = m_sortedItems.asArrayPtr();
+      std::sort(first, first + m_sortedItems.length(), [&items](OdUInt32 a, OdUInt32 b) {
+        return TLess()(items[a].getKey(), items[b].getKey());
+      });
+    }
+    m_sorted = true;
+  }
+
+  // Sorts, then finds the first index position whose key is not less than `key`; true when the
+  // item there has the key.
+  bool find(const TKey& key, OdUInt32& indexPosition) {
+    sort();
+    const ItemArray& items = m_items;
+    const OdUInt32* first = m_sortedItems.begin();
+    const OdUInt32* last = m_sortedItems.end();
+    const OdUInt32* found = std::lower_bound(
+        first, last, key,
+        [&items](OdUInt32 item, const TKey& value) { return TLess()(items[item].getKey(), value); });
+    indexPosition = static_cast<OdUInt32>(found - first);
+    return found != last && !TLess()(key, items[*found].getKey());
+  }
+
+  // The index position holding the item position; false when the item is not indexed.
+  bool indexOfItem(OdUInt32 item, OdUInt32& indexPosition) const {
+    return m_sortedItems.find(item, indexPosition);
+  }
+
+  // Appends an item read from a file: no search, so the index is sorted on the next lookup.
+  void appendUnsorted(const TKey& key, const TVal& val) {
+    const bool wasEmpty = m_sortedItems.isEmpty();
+    TItem item;
+    item.setKey(key);
+    item.setVal(val);
+    m_items.append(item);
+    m_sortedItems.append(m_items.length() - 1);
+    m_sorted = wasEmpty;
+  }
+
+  bool m_sorted = true;
+  ItemArray m_items;
+  SortedItemsArr m_sortedItems;
+};
+
+using OdDbDictionaryNameMap =
+    OdBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdDbDictItem>;
+
+class OdDbDictionaryImpl : public OdDbDictionaryNameMap, public OdDbObjectImpl {
+public:
+  enum DictFlags : OdUInt8 {
+    kTreatAsHard = 0x1,
+    // An entry was added, removed or renamed while no undo was being recorded.
+    kUnrecordedChange = 0x2,
+  };
+
+  OdDbDictionaryImpl() { clearFlags(kNonResident); }
+
+  static OdDbDictionaryImpl* getImpl(const OdDbDictionary* dictionary);
+
+  bool isHard() const noexcept { return (m_dictFlags & kTreatAsHard) != 0; }
+
+  // A name starting with "*" becomes "*A" followed by the incremented anonymous counter.
+  OdString anonymousName(const OdString& name);
+
+  // Turns the item into a hole and drops its index element (no undo).
+  void makeHole(OdUInt32 item);
+
+  // The round trip for releases that cannot hold long names or the hard-owner flag, before a
+  // save to `version` in `format`, and its reverse after loading such a file.
+  virtual void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                OdDb::DwgVersion version);
+  virtual void composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                              OdDb::DwgVersion version, OdAuditInfo* auditInfo);
+  // The dictionary's own checks, run after the object base's audit: merge style, repeated
+  // references, entries that do not open.
+  void audit(OdDbObject* object, OdAuditInfo* auditInfo);
+
+  OdInt32 m_mergeStyle = 1;
+  OdInt32 m_anonymousCounter = 0;
+  OdUInt8 m_dictFlags = 0;
+};

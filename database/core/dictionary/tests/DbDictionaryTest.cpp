@@ -1,0 +1,340 @@
+#include "database/core/dictionary/OdDbDictionary.h"
+
+#include "database/core/dictionary/OdDbDictionaryImpl.h"
+#include "database/core/dictionary/tests/DbDictionaryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dbdictionary_test;
+
+TEST(DbDictionary, NewDictionaryState) {
+  const DictionaryScope scope;
+  OdDbDictionaryPtr dictionary = OdDbDictionary::createObject();
+  OdDbDictionaryImpl* impl = OdDbDictionaryImpl::getImpl(dictionary);
+  EXPECT_TRUE(impl->m_sorted);
+  EXPECT_EQ(impl->m_mergeStyle, 1);
+  EXPECT_EQ(impl->m_anonymousCounter, 0);
+  EXPECT_EQ(impl->m_dictFlags, 0);
+  EXPECT_FALSE(impl->hasFlag(OdDbObjectImpl::kNonResident));
+  EXPECT_EQ(dictionary->numEntries(), 0u);
+  EXPECT_EQ(dictionary->getDuplicateRecordCloning(), 1);
+  EXPECT_STREQ(narrow(dictionary->getRxClass()->name()).c_str(), "AcDbDictionary");
+}
+
+TEST(DbDictionary, NamesDifferingInCaseAreOneKey) {
+  DictionaryFixture f;
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+  const OdDbObjectId first = dictionary->setEntry(u"abc", TestObject::create());
+  const OdDbObjectId second = dictionary->setEntry(u"ABC", TestObject::create());
+
+  EXPECT_NE(first, second);
+  EXPECT_EQ(dictionary->numEntries(), 1u);
+  EXPECT_EQ(dictionary->getEntryId(u"aBc"), second);
+  EXPECT_EQ(dictionary->nameOfEntry(second), OdString(u"abc"));
+  // The replaced object is erased; the dictionary no longer holds it.
+  EXPECT_TRUE(first.isErased());
+  EXPECT_FALSE(dictionary->hasEntryWithId(first));
+  EXPECT_TRUE(dictionary->hasEntryWithId(second));
+
+  // Setting the same object again changes nothing.
+  OdDbObjectPtr same = second.openObjectOrThrow(OdDb::kForWrite);
+  EXPECT_EQ(dictionary->setEntry(u"ABC", same), second);
+  EXPECT_EQ(dictionary->numEntries(), 1u);
+  EXPECT_FALSE(second.isErased());
+}
+
+TEST(DbDictionary, SetEntryOwnsAndWatchesTheObject) {
+  DictionaryFixture f;
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+  TestObjectPtr object = TestObject::create();
+  const OdDbObjectId id = dictionary->setEntry(u"Entry", object);
+
+  EXPECT_FALSE(id.isNull());
+  EXPECT_EQ(object->ownerId(), f.dictionaryId);
+  EXPECT_TRUE(object->hasPersistentReactor(f.dictionaryId));
+  EXPECT_EQ(id.database(), f.database.get());
+
+  // A resident object moves to the dictionary as its owner.
+  const OdDbObjectId residentId = f.database->addObject(TestObject::create());
+  OdDbObjectPtr resident = residentId.openObjectOrThrow(OdDb::kForWrite);
+  EXPECT_EQ(dictionary->setEntry(u"Resident", resident), residentId);
+  EXPECT_EQ(resident->ownerId(), f.dictionaryId);
+}
+
+TEST(DbDictionary, SetEntryErrors) {
+  DictionaryFixture f;
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+  EXPECT_EQ(codeOf([&] { dictionary->setEntry(u"x", nullptr); }), eNullEntityPointer);
+
+  // A dictionary outside any database cannot take a new object.
+  OdDbDictionaryPtr loose = OdDbDictionary::createObject();
+  EXPECT_EQ(codeOf([&] { loose->setEntry(u"x", TestObject::create()); }), eObjectNotInDatabase);
+  EXPECT_EQ(loose->numEntries(), 0u);
+
+}
+
+TEST(DbDictionary, ChangingNeedsWriteAccess) {
+  DictionaryFixture f;
+  const OdDbDictionaryPtr reader = f.openDictionary(OdDb::kForRead);
+  EXPECT_EQ(codeOf([&] { reader->setEntry(u"y", TestObject::create()); }), eNotOpenedForWrite);
+  EXPECT_EQ(codeOf([&] { reader->removeEntryByName(u"y"); }), eNotOpenedForWrite);
+  EXPECT_EQ(codeOf([&] { reader->renameEntry(u"y", u"z"); }), eNotOpenedForWrite);
+}
+
+TEST(DbDictionary, ReadingAClosedDictionaryThrows61) {
+  DictionaryFixture f;
+  OdDbDictionary* closed = static_cast<OdDbDictionary*>(f.dictionaryId.stub()->object());
+  EXPECT_EQ(codeOf([&] { closed->numEntries(); }), eNotOpenedForRead);
+  EXPECT_EQ(codeOf([&] { closed->getEntryId(u"a"); }), eNotOpenedForRead);
+  EXPECT_EQ(codeOf([&] { closed->newEntryIterator(); }), eNotOpenedForRead);
+}
+
+TEST(DbDictionary, AnonymousNames) {
+  DictionaryFixture f;
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+  struct Row {
+    const OdChar* given;
+    const char* stored;
+  };
+  const Row rows[] = {{u"*U7", "*A1"}, {u"", "*A2"}, {u"*", "*A3"}, {u"Plain*", "Plain*"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored);
+    const OdDbObjectId id = dictionary->setEntry(row.given, TestObject::create());
+    EXPECT_EQ(narrow(dictionary->nameOfEntry(id)), row.stored);
+  }
+  EXPECT_EQ(OdDbDictionaryImpl::getImpl(dictionary)->m_anonymousCounter, 3);
+}
+
+TEST(DbDictionary, LookupsAndMissingNames) {
+  DictionaryFixture f;
+  const OdDbObjectId id = f.addEntry(u"Layer");
+  const OdDbDictionaryPtr dictionary = f.openDictionary();
+
+  OdResult status = eNotImplementedYet;
+  EXPECT_EQ(dictionary->getEntryId(u"LAYER", &status), id);
+  EXPECT_EQ(status, eOk);
+  EXPECT_TRUE(dictionary->getEntryId(u"Missing", &status).isNull());
+  EXPECT_EQ(status, eKeyNotFound);
+  EXPECT_TRUE(dictionary->hasEntryNamed(u"layer"));
+  EXPECT_FALSE(dictionary->hasEntryNamed(u"Missing"));
+  EXPECT_TRUE(dictionary->openEntryByName(u"Missing").isNull());
+  OdDbObjectPtr entry = dictionary->openEntryByName(u"layer", OdDb::kForRead);
+  ASSERT_FALSE(entry.isNull());
+  EXPECT_EQ(entry->objectId(), id);
+  EXPECT_TRUE(dictionary->nameOfEntry(f.dictionaryId).isEmpty());
+}
+
+TEST(DbDictionary, RenameRefusalsLeaveTheDictionaryUnchanged) {
+  DictionaryFixture f;
+  f.addEntry(u"Alpha");
+  f.addEntry(u"Beta");
+  struct Row {
+    const char* name;
+    const OdChar* oldName;
+    const OdChar* newName;
+  };
+  const Row rows[] = {
+      {"existing name", u"Alpha", u"BETA"},
+      {"empty name", u"Alpha", u""},
+      {"absent old name", u"Gamma", u"Delta"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    EXPECT_FALSE(dictionary->renameEntry(row.oldName, row.newName));
+    EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+              (std::vector<std::string>{"Alpha", "Beta"}));
+  }
+}
+
+TEST(DbDictionary, RenameMovesTheEntryInNameOrder) {
+  DictionaryFixture f;
+  const OdDbObjectId alpha = f.addEntry(u"Alpha");
+  f.addEntry(u"Beta");
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    EXPECT_TRUE(dictionary->renameEntry(u"ALPHA", u"Zulu"));
+    EXPECT_TRUE(dictionary->renameEntry(u"beta", u"BETA")); // letter case only
+    EXPECT_EQ(dictionary->getEntryId(u"zulu"), alpha);
+  }
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"BETA", "Zulu"}));
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictCollated),
+            (std::vector<std::string>{"Zulu", "BETA"}));
+}
+
+TEST(DbDictionary, RemovalLeavesHolesThatAreNeverCompacted) {
+  DictionaryFixture f;
+  const OdDbObjectId a = f.addEntry(u"a");
+  const OdDbObjectId b = f.addEntry(u"b");
+  const OdDbObjectId c = f.addEntry(u"c");
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+  EXPECT_EQ(dictionary->removeEntryByName(u"B"), b);
+  EXPECT_TRUE(dictionary->removeEntryByName(u"B").isNull());
+  dictionary->removeEntryById(a);
+  dictionary->removeEntryById(a); // nothing left to remove
+
+  const OdDbDictionaryImpl* impl = OdDbDictionaryImpl::getImpl(dictionary);
+  EXPECT_EQ(dictionary->numEntries(), 1u);
+  ASSERT_EQ(impl->m_items.length(), 3u);
+  EXPECT_TRUE(impl->m_items[0].m_key.isEmpty());
+  EXPECT_TRUE(impl->m_items[1].m_val.isNull());
+  EXPECT_EQ(impl->m_items[2].m_val, c);
+  // The removed objects are neither erased nor disowned.
+  EXPECT_FALSE(b.isErased());
+  EXPECT_EQ(b.openObjectOrThrow()->ownerId(), f.dictionaryId);
+  EXPECT_TRUE(dictionary->nameOfEntry(b).isEmpty());
+}
+
+TEST(DbDictionary, IteratorsWalkNameOrAdditionOrderSkippingDeadEntries) {
+  DictionaryFixture f;
+  f.addEntry(u"delta");
+  const OdDbObjectId bravo = f.addEntry(u"Bravo");
+  const OdDbObjectId charlie = f.addEntry(u"charlie");
+  f.addEntry(u"alpha");
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    dictionary->removeEntryByName(u"delta"); // a hole
+  }
+  bravo.openObjectOrThrow(OdDb::kForWrite)->erase(); // removed through the erase notification
+
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"alpha", "charlie"}));
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictCollated),
+            (std::vector<std::string>{"charlie", "alpha"}));
+
+  const OdDbDictionaryPtr dictionary = f.openDictionary();
+  EXPECT_EQ(dictionary->numEntries(), 2u);
+  OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(OdDbDictionary::kDictCollated);
+  EXPECT_EQ(it->entryId(), charlie);
+  EXPECT_FALSE(it->seekToId(bravo)); // no longer held anywhere
+  EXPECT_EQ(it->entryId(), charlie);
+  EXPECT_TRUE(it->advance());
+  EXPECT_EQ(narrow(it->entryName()), "alpha");
+  EXPECT_FALSE(it->advance());
+  EXPECT_TRUE(it->atEnd());
+  EXPECT_TRUE(it->isDone());
+  EXPECT_TRUE(it->entryId().isNull());
+  EXPECT_TRUE(it->seekToId(charlie));
+  EXPECT_FALSE(it->atEnd());
+  OdDbObjectPtr opened = it->openedObject();
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened->objectId(), charlie);
+}
+
+TEST(DbDictionary, ErasingAnEntryDropsItButUneraseDoesNotBringItBack) {
+  DictionaryFixture f;
+  const OdDbObjectId id = f.addEntry(u"Gone");
+  f.startUndo(); // erased objects stay in the database
+  {
+    OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForWrite);
+    EXPECT_EQ(object->erase(), eOk);
+  }
+  EXPECT_FALSE(f.openDictionary()->hasEntryNamed(u"Gone"));
+  EXPECT_EQ(codeOf([&] {
+              OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForWrite, true);
+              EXPECT_EQ(object->erase(false), eOk);
+            }),
+            eOk);
+  EXPECT_FALSE(f.openDictionary()->hasEntryNamed(u"Gone"));
+}
+
+TEST(DbDictionary, HardOwnershipAndMergeStyle) {
+  DictionaryFixture f;
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+  EXPECT_FALSE(dictionary->isTreatElementsAsHard());
+  dictionary->setHardOwnership(true);
+  EXPECT_TRUE(dictionary->isTreatElementsAsHard());
+  dictionary->setTreatElementsAsHard(false);
+  EXPECT_FALSE(dictionary->isTreatElementsAsHard());
+  dictionary->setDuplicateRecordCloning(3);
+  EXPECT_EQ(dictionary->getDuplicateRecordCloning(), 3);
+}
+
+// Partial undo.
+
+TEST(DbDictionary, UndoOfRemovalRestoresTheIndexPosition) {
+  DictionaryFixture f;
+  // Entries added while undo records, so that no change went unrecorded.
+  f.startUndo();
+  f.addEntry(u"a");
+  const OdDbObjectId b = f.addEntry(u"b");
+  f.addEntry(u"c");
+  f.database->startUndoRecord();
+  f.openDictionary(OdDb::kForWrite)->removeEntryByName(u"b");
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"a", "c"}));
+
+  f.database->undo();
+  const OdDbDictionaryPtr dictionary = f.openDictionary();
+  const OdDbDictionaryImpl* impl = OdDbDictionaryImpl::getImpl(dictionary);
+  EXPECT_TRUE(impl->m_sorted);
+  EXPECT_EQ(impl->m_sortedItems[1], 1u); // back at index position 1, item 1
+  EXPECT_EQ(dictionary->getEntryId(u"B"), b);
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(DbDictionary, UndoAfterAnUnrecordedChangeAppendsAndSortsLater) {
+  DictionaryFixture f;
+  f.addEntry(u"a");
+  f.addEntry(u"b");
+  f.addEntry(u"c");
+  f.startUndo();
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    dictionary->removeEntryByName(u"a");
+    // A change that left no undo record.
+    OdDbDictionaryImpl::getImpl(dictionary)->m_dictFlags |= OdDbDictionaryImpl::kUnrecordedChange;
+  }
+  f.database->undo();
+  const OdDbDictionaryPtr dictionary = f.openDictionary();
+  OdDbDictionaryImpl* impl = OdDbDictionaryImpl::getImpl(dictionary);
+  EXPECT_FALSE(impl->m_sorted);
+  EXPECT_EQ(impl->m_sortedItems.last(), 0u);
+  EXPECT_TRUE(dictionary->hasEntryNamed(u"A")); // the lookup sorts
+  EXPECT_TRUE(impl->m_sorted);
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(DbDictionary, UndoOfAddRenameAndReplace) {
+  DictionaryFixture f;
+  const OdDbObjectId original = f.addEntry(u"Kept");
+  f.addEntry(u"Old");
+  f.startUndo();
+  OdDbObjectId added;
+  OdDbObjectId replacement;
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    added = dictionary->setEntry(u"Added", TestObject::create());
+    EXPECT_TRUE(dictionary->renameEntry(u"Old", u"New"));
+    replacement = dictionary->setEntry(u"KEPT", TestObject::create());
+  }
+  EXPECT_TRUE(original.isErased());
+
+  f.database->undo();
+  const OdDbDictionaryPtr dictionary = f.openDictionary();
+  EXPECT_FALSE(dictionary->hasEntryNamed(u"Added"));
+  EXPECT_TRUE(dictionary->hasEntryNamed(u"Old"));
+  EXPECT_FALSE(dictionary->hasEntryNamed(u"New"));
+  EXPECT_EQ(dictionary->getEntryId(u"Kept"), original);
+  EXPECT_FALSE(original.isErased());
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"Kept", "Old"}));
+}
+
+TEST(DbDictionary, IteratorClassRegistration) {
+  const DictionaryScope scope;
+  EXPECT_NE(OdDbDictionaryIterator::classDescriptor(), nullptr);
+  EXPECT_EQ(codeOf([] { OdDbDictionaryIterator::registerClass(); }), eExtendedError);
+  OdDbDictionaryIterator::unregisterClass();
+  EXPECT_EQ(codeOf([] { OdDbDictionaryIterator::unregisterClass(); }), eNotInitializedYet);
+  OdDbDictionaryIterator::registerClass();
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+#include "database/core/host/OdCrypt.h"
+
+#include "runtime/RxClass.h"
+
+ODRX_DEFINE_MEMBERS(OdCrypt, OdRxObject, nullptr)

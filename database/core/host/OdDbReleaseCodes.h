@@ -1,0 +1,28 @@
+#pragma once
+// DWG file release codes and their six-character names, the fixed record that files of release
+// 20 and later carry for the database, and the conversion factors between drawing units.
+
+#include "database/core/values/OdDbConstants.h"
+#include "runtime/OdAnsiString.h"
+#include "runtime/OdaCommon.h"
+
+class OdDbDwgFiler;
+
+// The name a file of the release carries ("AC1015" for 23); empty for codes that are only read
+// or have no name.
+// (Codes below 16 are those of old releases that files may still carry.)
+OdAnsiString oddbDwgReleaseName(OdDb::DwgVersion releaseCode);
+// The code of a release name, compared exactly; OdDb::kUnknownVersion for any other text.
+OdDb::DwgVersion oddbDwgReleaseFromName(const OdAnsiString& name);
+
+// Size of the first unit divided by the size of the second, for the unit codes 1 (inch) to 20
+// (parsec); 1.0 when either code is outside that range.
+double oddbUnitsConversionFactor(OdInt32 fromUnits, OdInt32 toUnits);
+
+// The database's fixed file record at the filer's version: nothing below release 20; from 20 on
+// four 16-bit -1; from 24 on also two 32-bit 0 and a false. (The database implementation's
+// writeFixedFileRecord / readFixedFileRecord.)
+void oddbWriteFixedFileRecord(OdDbDwgFiler* filer);
+// Reads the same fields and drops them; an object-improperly-read error (83) while reading them
+// is swallowed.
+void oddbReadFixedFileRecord(OdDbDwgFiler* filer);

@@ -1,0 +1,20 @@
+# Identity transfer and swap with their undo records, copying and cloning, audit and fields of
+# the object base, and the in-memory filers they use.
+list(APPEND DBCORE_HEADERS
+  objects/OdDbIdMapping.h
+  objects/OdDbMemoryFilers.h
+  objects/OdDbObjectParts.h
+  objects/OdDbObjectUndo.h
+)
+list(APPEND DBCORE_SOURCES
+  objects/OdDbMemoryFilers.cpp
+  objects/OdDbObjectIdentity.cpp
+  objects/OdDbObjectClone.cpp
+  objects/OdDbObjectAudit.cpp
+  objects/OdDbObjectFields.cpp
+)
+list(APPEND DBCORE_TESTS
+  objects/tests/ObjectBaseTestSupport.cpp
+  objects/tests/DbIdentityUndoTest.cpp
+  objects/tests/DbObjectCloneTest.cpp
+)

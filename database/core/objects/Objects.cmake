@@ -1,0 +1,30 @@
+# Object ids and stubs, the object base with its open state, gates and notifications, object
+# and database reactors, object overrules.
+list(APPEND DBCORE_HEADERS
+  objects/OdDbStub.h
+  objects/OdDbObject.h
+  objects/OdDbObjectImpl.h
+  objects/OdDbObjectReactor.h
+  objects/OdDbDatabaseReactor.h
+  objects/OdDbObjectOverrule.h
+  objects/OdError_WithId.h
+  objects/OdStubMutexLock.h
+)
+list(APPEND DBCORE_SOURCES
+  objects/OdDbStub.cpp
+  objects/OdDbObjectId.cpp
+  objects/OdDbObject.cpp
+  objects/OdDbObjectImpl.cpp
+  objects/OdDbObjectReactor.cpp
+  objects/OdDbDatabaseReactor.cpp
+  objects/OdDbObjectOverrule.cpp
+  objects/OdError_WithId.cpp
+  objects/OdStubMutexLock.cpp
+)
+list(APPEND DBCORE_TESTS
+  objects/tests/DbObjectTestSupport.cpp
+  objects/tests/DbObjectIdTest.cpp
+  objects/tests/DbObjectLifecycleTest.cpp
+  objects/tests/DbObjectReactorsTest.cpp
+  objects/tests/DbWriteGateObjectTest.cpp
+)

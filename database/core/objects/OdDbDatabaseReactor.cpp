@@ -1,0 +1,12 @@
+#include "database/core/objects/OdDbDatabaseReactor.h"
+
+#include "runtime/RxClass.h"
+
+ODRX_DEFINE_MEMBERS(OdDbDatabaseReactor, OdRxObject, nullptr)
+
+void OdDbDatabaseReactor::objectAppended(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectUnAppended(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectReAppended(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectOpenedForModify(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectModified(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectErased(const OdDbDatabase*, const OdDbObject*, bool) {}

@@ -1,0 +1,85 @@
+#pragma once
+// The id mapping of cloning and the clone filers, as the object base uses them. The mapping
+// records, per source id, the clone's id and whether the clone was made; the clone filers carry
+// an object's fields into its clone and collect the references to clone or translate later.
+// The concrete mapping and filers come with the cloning drivers.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
+#include "runtime/RxObject.h"
+
+class OdDbDatabase;
+class OdRxClass;
+
+// One entry of an id mapping: the source id (key), the clone's id (value) and its flags.
+class OdDbIdPair {
+public:
+  OdDbIdPair() = default;
+  explicit OdDbIdPair(const OdDbObjectId& key) : m_key(key) {}
+  OdDbIdPair(const OdDbObjectId& key, const OdDbObjectId& value, bool cloned)
+      : m_key(key), m_value(value), m_cloned(cloned) {}
+
+  const OdDbObjectId& key() const { return m_key; }
+  const OdDbObjectId& value() const { return m_value; }
+  bool isCloned() const { return m_cloned; }
+  void setKey(const OdDbObjectId& key) { m_key = key; }
+  void setValue(const OdDbObjectId& value) { m_value = value; }
+  void setCloned(bool cloned) { m_cloned = cloned; }
+
+private:
+  OdDbObjectId m_key;
+  OdDbObjectId m_value;
+  bool m_cloned = false;
+};
+
+namespace OdDb {
+// Deep-clone contexts the object base tells apart.
+enum DeepCloneContext : OdInt32 {
+  kDcXrefBind = 3,   // write-block cloning skips paper space; xref names take "$n$"
+  kDcInsertSelf = 6, // write-block cloning hands over the object itself
+  kDcXrefInsert = 9, // xref names are kept as they are
+};
+// Duplicate-record cloning: what a clone does when its owner already holds its name.
+enum DuplicateRecordCloning : OdInt32 {
+  kDrcReplace = 2,
+};
+} // namespace OdDb
+
+class OdDbCloneFiler;
+
+class OdDbIdMapping : public OdRxObject {
+public:
+  // Fills `pair` for its key: whether the key is mapped, with the value and cloned flag.
+  virtual bool compute(OdDbIdPair& pair) const = 0;
+  virtual void assign(const OdDbIdPair& pair) = 0;
+  virtual OdDbDatabase* destDb() const = 0;
+  virtual OdDbDatabase* origDb() const = 0;
+  virtual OdInt32 deepCloneContext() const = 0;
+  virtual OdInt32 duplicateRecordCloning() const = 0;
+  // The external-reference block being bound or inserted; the null id when none.
+  virtual OdDbObjectId xrefBlockId() const = 0;
+  // The filers an object's fields travel through into its clone (filer types 6 and 9).
+  virtual OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() = 0;
+  virtual OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() = 0;
+  // The class a write-block clone of a proxy uses for `representedClass` in the destination
+  // database: the destination's own class of that name, else a copy registered there.
+  virtual OdRxClass* destinationClass(OdRxClass* representedClass) = 0;
+};
+using OdDbIdMappingPtr = OdSmartPtr<OdDbIdMapping>;
+
+// A clone filer: an in-memory DWG filer over the mapping that keeps the values written and
+// collects the references met.
+class OdDbCloneFiler : public OdDbPagedDwgFiler {
+public:
+  OdDbIdMapping& idMapping() const { return *m_pIdMapping; }
+  // Records the references collected for later cloning and translation.
+  virtual void finish() = 0;
+
+protected:
+  OdDbCloneFiler(OdDbIdMapping& idMapping, OdDbDatabase* database)
+      : OdDbPagedDwgFiler(database), m_pIdMapping(&idMapping) {}
+
+private:
+  OdDbIdMapping* m_pIdMapping;
+};
+using OdDbCloneFilerPtr = OdSmartPtr<OdDbCloneFiler>;

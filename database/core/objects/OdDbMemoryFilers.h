@@ -1,0 +1,220 @@
+#pragma once
+// In-memory DWG filers of the object base. OdDbPagedDwgFiler keeps raw values in a paged memory
+// stream (pages of 1024 bytes), in the order written: strings as a 16-bit count of UTF-16 units
+// and the units, 2D values in 16 bytes, 3D values and scales in 24 bytes, ids as one id value
+// (the stub address) and the other kinds in their natural widths. On it are built the copy filer
+// (type 1), the id-translation filer of undo (type 4) and the clone filers (types 6 and 9).
+// OdIdFiler (type 7) ignores every value; OwnerIdUpdateFiler re-points owned objects.
+
+#include "database/core/values/OdDbFiler.h"
+#include "runtime/MemoryStream.h"
+
+#include <map>
+
+class OdDbPagedDwgFiler : public OdDbDwgFiler {
+public:
+  using OdDbDwgFiler::addReference;
+  using OdRxObject::addReference;
+
+  ~OdDbPagedDwgFiler() override;
+
+  OdDbDatabase* database() const override { return m_pDatabase; }
+  void setDatabase(OdDbDatabase* database) { m_pDatabase = database; }
+  OdMemoryStream* stream() const { return m_pStream.get(); }
+  // Back to the first byte, keeping the data.
+  void rewind();
+  // Drops the data.
+  void reset();
+
+  void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
+  OdUInt64 tell() const override;
+
+  bool readBool() override;
+  OdInt8 readInt8() override;
+  OdUInt8 readUInt8() override;
+  OdInt16 readInt16() override;
+  OdUInt16 readUInt16() override;
+  OdInt32 readInt32() override;
+  OdUInt32 readUInt32() override;
+  OdInt64 readInt64() override;
+  OdUInt64 readUInt64() override;
+  double readDouble() override;
+  OdString readString() override;
+  void readBinaryChunk(OdBinaryData& buffer) override;
+  void readBytes(void* buffer, OdUInt32 numBytes) override;
+  OdDbHandle readDbHandle() override;
+  OdDbObjectId readSoftOwnershipId() override;
+  OdDbObjectId readHardOwnershipId() override;
+  OdDbObjectId readSoftPointerId() override;
+  OdDbObjectId readHardPointerId() override;
+  OdGePoint2d readPoint2d() override;
+  OdGePoint3d readPoint3d() override;
+  OdGeVector2d readVector2d() override;
+  OdGeVector3d readVector3d() override;
+  OdGeScale3d readScale3d() override;
+  void* readAddress() override;
+
+  void writeBool(bool value) override;
+  void writeInt8(OdInt8 value) override;
+  void writeUInt8(OdUInt8 value) override;
+  void writeInt16(OdInt16 value) override;
+  void writeUInt16(OdUInt16 value) override;
+  void writeInt32(OdInt32 value) override;
+  void writeUInt32(OdUInt32 value) override;
+  void writeInt64(OdInt64 value) override;
+  void writeUInt64(OdUInt64 value) override;
+  void writeDouble(double value) override;
+  void writeString(const OdString& value) override;
+  void writeBinaryChunk(const OdUInt8* buffer, OdUInt32 numBytes) override;
+  void writeBytes(const void* buffer, OdUInt32 numBytes) override;
+  void writeDbHandle(const OdDbHandle& handle) override;
+  void writeSoftOwnershipId(const OdDbObjectId& id) override;
+  void writeHardOwnershipId(const OdDbObjectId& id) override;
+  void writeSoftPointerId(const OdDbObjectId& id) override;
+  void writeHardPointerId(const OdDbObjectId& id) override;
+  void writePoint2d(const OdGePoint2d& value) override;
+  void writePoint3d(const OdGePoint3d& value) override;
+  void writeVector2d(const OdGeVector2d& value) override;
+  void writeVector3d(const OdGeVector3d& value) override;
+  void writeScale3d(const OdGeScale3d& value) override;
+  void writeAddress(const void* address) override;
+
+protected:
+  explicit OdDbPagedDwgFiler(OdDbDatabase* database);
+
+  // One id value as stored.
+  OdDbObjectId readRawId();
+  void writeRawId(const OdDbObjectId& id);
+
+private:
+  OdMemoryStreamPtr m_pStream;
+  OdDbDatabase* m_pDatabase;
+};
+
+// The copy filer of OdDbObject::copyFromObject and of cloning (filer type 1). Ownership ids read
+// back as null, so a copy never takes over the objects its source owns.
+class OdDbDwgCopyFilerForClone : public OdDbPagedDwgFiler {
+public:
+  static OdSmartPtr<OdDbDwgCopyFilerForClone> createObject(OdDbDatabase* database);
+
+  OdDb::FilerType filerType() const override { return OdDb::kCopyFiler; }
+  OdDbObjectId readSoftOwnershipId() override;
+  OdDbObjectId readHardOwnershipId() override;
+
+protected:
+  using OdDbPagedDwgFiler::OdDbPagedDwgFiler;
+};
+
+// The id-translation filer of undo (filer type 4): every id read is replaced by its mapped
+// value when the map has it as key.
+class OdDbUndoXlateFiler : public OdDbPagedDwgFiler {
+public:
+  using IdMap = std::map<OdDbObjectId, OdDbObjectId>;
+
+  static OdSmartPtr<OdDbUndoXlateFiler> createObject(OdDbDatabase* database);
+
+  OdDb::FilerType filerType() const override { return OdDb::kIdXlateFiler; }
+  IdMap& idMap() { return m_map; }
+
+  OdDbObjectId readSoftOwnershipId() override;
+  OdDbObjectId readHardOwnershipId() override;
+  OdDbObjectId readSoftPointerId() override;
+  OdDbObjectId readHardPointerId() override;
+
+protected:
+  using OdDbPagedDwgFiler::OdDbPagedDwgFiler;
+
+private:
+  OdDbObjectId translate(const OdDbObjectId& id) const;
+
+  IdMap m_map;
+};
+
+// A filer that only looks at ids (filer type 7): values are dropped and reads give zero.
+class OdIdFiler : public OdDbDwgFiler {
+public:
+  using OdDbDwgFiler::addReference;
+  using OdRxObject::addReference;
+
+  OdDb::FilerType filerType() const override { return OdDb::kIdFiler; }
+  OdDbDatabase* database() const override { return m_pDatabase; }
+
+  bool readBool() override { return false; }
+  OdInt8 readInt8() override { return 0; }
+  OdUInt8 readUInt8() override { return 0; }
+  OdInt16 readInt16() override { return 0; }
+  OdUInt16 readUInt16() override { return 0; }
+  OdInt32 readInt32() override { return 0; }
+  OdUInt32 readUInt32() override { return 0; }
+  OdInt64 readInt64() override { return 0; }
+  OdUInt64 readUInt64() override { return 0; }
+  double readDouble() override { return 0.0; }
+  OdString readString() override { return OdString(); }
+  void readBinaryChunk(OdBinaryData& buffer) override;
+  void readBytes(void* buffer, OdUInt32 numBytes) override;
+  OdDbHandle readDbHandle() override;
+  OdDbObjectId readSoftOwnershipId() override { return OdDbObjectId(); }
+  OdDbObjectId readHardOwnershipId() override { return OdDbObjectId(); }
+  OdDbObjectId readSoftPointerId() override { return OdDbObjectId(); }
+  OdDbObjectId readHardPointerId() override { return OdDbObjectId(); }
+  OdGePoint2d readPoint2d() override;
+  OdGePoint3d readPoint3d() override;
+  OdGeVector2d readVector2d() override;
+  OdGeVector3d readVector3d() override;
+  OdGeScale3d readScale3d() override;
+
+  void writeBool(bool) override {}
+  void writeInt8(OdInt8) override {}
+  void writeUInt8(OdUInt8) override {}
+  void writeInt16(OdInt16) override {}
+  void writeUInt16(OdUInt16) override {}
+  void writeInt32(OdInt32) override {}
+  void writeUInt32(OdUInt32) override {}
+  void writeInt64(OdInt64) override {}
+  void writeUInt64(OdUInt64) override {}
+  void writeDouble(double) override {}
+  void writeString(const OdString&) override {}
+  void writeBinaryChunk(const OdUInt8*, OdUInt32) override {}
+  void writeBytes(const void*, OdUInt32) override {}
+  void writeDbHandle(const OdDbHandle&) override {}
+  void writeSoftOwnershipId(const OdDbObjectId&) override {}
+  void writeHardOwnershipId(const OdDbObjectId&) override {}
+  void writeSoftPointerId(const OdDbObjectId&) override {}
+  void writeHardPointerId(const OdDbObjectId&) override {}
+  void writePoint2d(const OdGePoint2d&) override {}
+  void writePoint3d(const OdGePoint3d&) override {}
+  void writeVector2d(const OdGeVector2d&) override {}
+  void writeVector3d(const OdGeVector3d&) override {}
+  void writeScale3d(const OdGeScale3d&) override {}
+  void writeAddress(const void*) override {}
+  void addReference(const OdDbObjectId&, OdDb::ReferenceType) override {}
+
+protected:
+  explicit OdIdFiler(OdDbDatabase* database) : m_pDatabase(database) {}
+
+  OdDbDatabase* m_pDatabase;
+};
+
+// Points every object that the filed object owns (soft and hard ownership ids, written or added
+// as references) at the filer's owner id; an owned object not loaded yet is loaded first.
+class OwnerIdUpdateFiler : public OdIdFiler {
+public:
+  static OdSmartPtr<OwnerIdUpdateFiler> createObject(const OdDbObjectId& ownerId,
+                                                     OdDbDatabase* database);
+
+  void writeSoftOwnershipId(const OdDbObjectId& id) override { update(id); }
+  void writeHardOwnershipId(const OdDbObjectId& id) override { update(id); }
+  void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override;
+
+protected:
+  OwnerIdUpdateFiler(const OdDbObjectId& ownerId, OdDbDatabase* database)
+      : OdIdFiler(database), m_ownerId(ownerId) {}
+
+private:
+  void update(const OdDbObjectId& id);
+
+  OdDbObjectId m_ownerId;
+};
+
+// Runs `object`'s most derived writeDwgFields through an owner-update filer with `ownerId`.
+void oddbUpdateOwnedObjects(const OdDbObject* object, const OdDbObjectId& ownerId);

@@ -1,0 +1,40 @@
+#pragma once
+// Overrules of database objects: an object overrule takes over opening, closing and erasing of the
+// objects of the classes it is attached to; a properties overrule answers their class identifier.
+// An overrule passes a call on to the next overrule of the class's chain, and the last one to the
+// object's own operation.
+
+#include "database/core/OdDbObjectId.h"
+#include "runtime/OdResult.h"
+#include "runtime/RxOverrule.h"
+
+class OdDbIdMapping;
+class OdDbObject;
+
+class OdDbObjectOverrule : public OdRxOverrule {
+  ODRX_DECLARE_MEMBERS(OdDbObjectOverrule);
+
+public:
+  virtual OdResult open(OdDbObject* object, OdDb::OpenMode mode);
+  virtual OdResult close(OdDbObject* object);
+  virtual OdResult erase(OdDbObject* object, bool erasing);
+  // Cloning (OdDbObjectClone.cpp): the next overrule, or the object's subDeepClone and
+  // subWblockClone.
+  virtual OdSmartPtr<OdDbObject> deepClone(const OdDbObject* object, OdDbIdMapping& idMap,
+                                           OdDbObject* owner);
+  virtual OdSmartPtr<OdDbObject> wblockClone(const OdDbObject* object, OdDbIdMapping& idMap,
+                                             OdDbObject* owner);
+
+  // Set by the dispatch before each call: the overrule that comes after this one in the chain.
+  void setNextOverrule(OdDbObjectOverrule* next) noexcept { m_pNext = next; }
+
+private:
+  OdDbObjectOverrule* m_pNext = nullptr;
+};
+
+class OdDbPropertiesOverrule : public OdRxOverrule {
+  ODRX_DECLARE_MEMBERS(OdDbPropertiesOverrule);
+};
+
+// The first object overrule of the object's class when overruling is on; null otherwise.
+OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject* object);

@@ -1,0 +1,87 @@
+// The extension dictionary of database objects: an OdDbDictionary owned by the object, holding
+// per-object data under names.
+
+#include "database/core/objects/OdDbObject.h"
+
+#include "database/core/classes/OdDbXrecord.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdError_WithId.h"
+#include "runtime/OdError.h"
+
+OdDbObjectId OdDbObject::extensionDictionary() const {
+  const OdDbObjectImpl* impl = requireOpenForRead();
+  if (!impl->isResident())
+    return OdDbObjectId();
+  const OdDbObjectId id = impl->extensionDictionary();
+  return id.isNull() || id.isErased() ? OdDbObjectId() : id;
+}
+
+void OdDbObject::createExtensionDictionary() {
+  OdDbObjectImpl* impl = requireOpenForRead();
+  if (!impl->isResident())
+    throw OdError(eNoDatabase);
+  const OdDbObjectId current = impl->extensionDictionary();
+  OdSmartPtr<OdDbDictionary> dictionary;
+  if (!current.isNull() && current.isErased() && current.isValid()) {
+    // An erased dictionary comes back under its own id, empty.
+    OdDbObjectPtr object = current.openObjectOrThrow(OdDb::kForWrite, true);
+    dictionary = dynamic_cast<OdDbDictionary*>(object.get());
+    if (!dictionary)
+      throw OdError_WithId(eNotThatKindOfClass, current);
+    dictionary->erase(false);
+    OdArray<OdString> names;
+    for (OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(OdDbDictionary::kDictCollated);
+         !it->atEnd(); it->advance())
+      names.append(it->entryName());
+    for (const OdString& name : names)
+      dictionary->removeEntryByName(name);
+  } else if (current.isNull() || current.isErased()) {
+    const bool graphics = impl->hasFlag(OdDbObjectImpl::kModifiedGraphics);
+    requireOpenForWrite();
+    const OdRxObjectPtr created = OdDbDictionary::pseudoConstructor();
+    dictionary = static_cast<OdDbDictionary*>(created.get());
+    const OdDbObjectId id = impl->database()->addObject(dictionary, impl->objectId());
+    impl->setExtensionDictionary(id);
+    impl->setFlags(OdDbObjectImpl::kModifiedGraphics, graphics);
+  } else {
+    return;
+  }
+  dictionary->setTreatElementsAsHard(true);
+}
+
+bool OdDbObject::eraseEmptyExtensionDictionary() {
+  const OdDbObjectImpl* impl = requireOpenForRead();
+  if (!impl->isResident())
+    return true;
+  OdDbObjectPtr object = impl->extensionDictionary().openObjectOrNull(OdDb::kForRead);
+  OdSmartPtr<OdDbDictionary> dictionary = dynamic_cast<OdDbDictionary*>(object.get());
+  if (!dictionary)
+    return true;
+  if (dictionary->numEntries() != 0)
+    return false;
+  dictionary->upgradeToWrite();
+  dictionary->erase();
+  return true;
+}
+
+OdSmartPtr<OdDbXrecord> OdDbObject::openOrCreateExtensionXrecord(const OdString& name,
+                                                                 OdInt32 mergeStyle) {
+  OdDbObjectImpl* impl = requireOpenForRead();
+  createExtensionDictionary();
+  const OdDbObjectId dictionaryId = impl->extensionDictionary();
+  OdDbObjectPtr object = dictionaryId.openObjectOrThrow(OdDb::kForWrite);
+  OdSmartPtr<OdDbDictionary> dictionary = dynamic_cast<OdDbDictionary*>(object.get());
+  if (!dictionary)
+    throw OdError_WithId(eNotThatKindOfClass, dictionaryId);
+  OdDbObjectPtr entry = dictionary->openEntryByName(name, OdDb::kForWrite);
+  OdSmartPtr<OdDbXrecord> xrecord = dynamic_cast<OdDbXrecord*>(entry.get());
+  if (xrecord) {
+    xrecord->setMergeStyle(mergeStyle);
+    return xrecord;
+  }
+  xrecord = OdDbXrecord::createObject();
+  dictionary->setEntry(name, xrecord);
+  return xrecord;
+}

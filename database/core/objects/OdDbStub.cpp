@@ -1,0 +1,192 @@
+#include "database/core/objects/OdDbStub.h"
+
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "runtime/OdAlloc.h"
+
+#include <bit>
+#include <new>
+
+// One node per extension kind present when there are two or more, in ascending kind order.
+struct OdDbStub::ExtNode {
+  ODRX_HEAP_OPERATORS()
+  void* m_value = nullptr;
+  ExtNode* m_pNext = nullptr;
+};
+
+namespace {
+
+// Nodes to pass before the value of `kind`: one per lower kind bit that is set.
+int nodeIndex(OdUInt32 flags, OdUInt32 kind) {
+  return std::popcount(flags & OdDbStub::kExtKinds & (kind - 1));
+}
+
+} // namespace
+
+OdDbStub::~OdDbStub() {
+  if (!hasFlag(kExtSingleValue)) {
+    ExtNode* node = static_cast<ExtNode*>(m_pExt);
+    while (node) {
+      ExtNode* next = node->m_pNext;
+      delete node;
+      node = next;
+    }
+  }
+  m_pExt = nullptr;
+}
+
+void* OdDbStub::extValue(OdUInt32 kind) const noexcept {
+  if (!hasFlag(kind & kExtKinds))
+    return nullptr;
+  if (hasFlag(kExtSingleValue))
+    return m_pExt;
+  const ExtNode* node = static_cast<const ExtNode*>(m_pExt);
+  for (int skip = nodeIndex(m_flags, kind); skip > 0 && node; --skip)
+    node = node->m_pNext;
+  return node ? node->m_value : nullptr;
+}
+
+void OdDbStub::setExtValue(OdUInt32 kind, void* value) {
+  kind &= kExtKinds;
+  if (!kind)
+    return;
+  if (hasFlag(kind)) {
+    if (hasFlag(kExtSingleValue)) {
+      m_pExt = value;
+      return;
+    }
+    ExtNode* node = static_cast<ExtNode*>(m_pExt);
+    for (int skip = nodeIndex(m_flags, kind); skip > 0; --skip)
+      node = node->m_pNext;
+    node->m_value = value;
+    return;
+  }
+  if ((m_flags & kExtKinds) == 0) {
+    m_pExt = value;
+    m_flags |= kind | kExtSingleValue;
+    return;
+  }
+  // A second kind turns the single value into a chain.
+  if (hasFlag(kExtSingleValue)) {
+    ExtNode* first = new ExtNode;
+    first->m_value = m_pExt;
+    m_pExt = first;
+  }
+  ExtNode* added = new ExtNode;
+  added->m_value = value;
+  ExtNode** link = reinterpret_cast<ExtNode**>(&m_pExt);
+  for (int skip = nodeIndex(m_flags, kind); skip > 0; --skip)
+    link = &(*link)->m_pNext;
+  added->m_pNext = *link;
+  *link = added;
+  m_flags = (m_flags & ~kExtSingleValue) | kind;
+}
+
+void OdDbStub::removeExt(OdUInt32 kind) noexcept {
+  kind &= kExtKinds;
+  if (!kind || !hasFlag(kind))
+    return;
+  if (hasFlag(kExtSingleValue)) {
+    m_pExt = nullptr;
+    m_flags &= ~(kind | kExtSingleValue);
+    return;
+  }
+  ExtNode** link = reinterpret_cast<ExtNode**>(&m_pExt);
+  for (int skip = nodeIndex(m_flags, kind); skip > 0; --skip)
+    link = &(*link)->m_pNext;
+  ExtNode* removed = *link;
+  *link = removed->m_pNext;
+  delete removed;
+  m_flags &= ~kind;
+  // One kind left: its value goes back into the field.
+  if (std::popcount(m_flags & kExtKinds) == 1) {
+    ExtNode* last = static_cast<ExtNode*>(m_pExt);
+    m_pExt = last->m_value;
+    delete last;
+    m_flags |= kExtSingleValue;
+  }
+}
+
+void OdDbStub::setObject(OdRxObject* object) {
+  if (object == m_pObject)
+    return;
+  if (object)
+    object->addReference();
+  OdRxObject* old = m_pObject;
+  m_pObject = object;
+  if (old)
+    old->releaseReference();
+}
+
+void OdDbStub::bindObject(OdDbObject* object) {
+  setObject(object);
+  clearFlags(kErased | kPermanentlyErased);
+  if (object) {
+    OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+    impl->m_id = OdDbObjectId(this);
+    impl->m_pDatabase = m_pDatabase;
+  }
+}
+
+OdRxObject* OdDbStub::detachObject() {
+  OdRxObject* object = m_pObject;
+  if (!object)
+    return nullptr;
+  if (object->getReferenceCount() < 2 || hasFlag(kLoadPending | kConversionPending))
+    return object;
+  // Someone else still holds the object: it survives, but no longer as part of the database.
+  if (OdDbObjectPtr dbObject = OdDbObject::cast(object)) {
+    OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(dbObject);
+    if (impl->m_id.stub() == this) {
+      impl->m_id.setNull();
+      impl->m_pDatabase = nullptr;
+      impl->m_pXDicOrFields = nullptr;
+    }
+  }
+  // The field is cleared with the release, so that freeing the stub later finds nothing more to
+  // release: the survivor keeps exactly the references its holders own.
+  m_pObject = nullptr;
+  object->releaseReference();
+  return nullptr;
+}
+
+void OdDbStub::erasePermanently() {
+  setFlags(kPermanentlyErased);
+  detachObject();
+}
+
+void OdDbStub::keepOpenForRead() {
+  if (m_pObject)
+    m_pObject->addReference();
+  setFlags(kKeptOpenForRead);
+}
+
+void OdDbStub::releaseKeptOpen() {
+  if (!hasFlag(kKeptOpenForRead))
+    return;
+  clearFlags(kKeptOpenForRead);
+  if (m_pObject)
+    m_pObject->releaseReference();
+}
+
+OdDbStubFactory::~OdDbStubFactory() = default;
+
+OdDbStub* OdDbStubExtFactory::newStub(const OdDbHandle& handle, OdDbDatabase* database) {
+  void* block = odrxAllocOrThrow(sizeof(OdDbStub));
+  return ::new (block) OdDbStub(handle, database);
+}
+
+void OdDbStubExtFactory::freeStub(OdDbStub* stub) {
+  if (!stub)
+    return;
+  if (OdRxObject* object = stub->detachObject()) {
+    stub->m_pObject = nullptr;
+    object->releaseReference();
+  }
+  stub->~OdDbStub();
+  odrxFreeMemory(stub);
+}
+
+OdDbStubExtFactory* oddbCreateStubFactory() {
+  return new OdDbStubExtFactory;
+}

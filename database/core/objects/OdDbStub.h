@@ -1,0 +1,119 @@
+#pragma once
+// OdDbStub: the one record per handle that the database's handle map owns. An id points at it; it
+// holds the loaded object (or the file loader's resolver of an object not read yet), the owner's
+// id, the database and per-handle flags.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "runtime/OdaCommon.h"
+
+class OdDbDatabase;
+class OdDbObject;
+class OdRxObject;
+
+class OdDbStub {
+public:
+  enum Flags : OdUInt32 {
+    kModifiedAtClose = 0x1,    // closed after a modification
+    kErased = 0x2,
+    kAuditVisited = 0x4,       // met in the current dictionary audit pass
+    kWritten = 0x20,           // already written to the DXF file being saved
+    kRedirected = 0x100,       // stands for an object of another database
+    kNoLock = 0x200,           // exempt from per-object locking
+    kKeptOpenForRead = 0x400,  // holds one extra reference to its object
+    kExtAssociated = 0x20000,  // extension kind: redirection target or clone's stub
+    kExtPaging = 0x40000,      // extension kind: object paging
+    kExtKinds = 0x7F0000,      // every extension kind bit
+    kExtSingleValue = 0x800000, // the extension field holds the one value itself
+    kPermanentlyErased = 0x10000000,
+    kLoadPending = 0x20000000,       // object field holds the loader's deferred-load resolver
+    kTouched = 0x40000000,           // cleared whenever the object is closed or erased
+    kConversionPending = 0x80000000, // object field holds a deferred-conversion resolver
+  };
+
+  OdDbStub(const OdDbHandle& handle, OdDbDatabase* database) noexcept
+      : m_handle(handle), m_pDatabase(database) {}
+  // Frees the extension chain; the object is the factory's business (OdDbStubExtFactory).
+  ~OdDbStub();
+  OdDbStub(const OdDbStub&) = delete;
+  OdDbStub& operator=(const OdDbStub&) = delete;
+
+  OdUInt32 flags() const noexcept { return m_flags; }
+  bool hasFlag(OdUInt32 mask) const noexcept { return (m_flags & mask) != 0; }
+  void setFlags(OdUInt32 mask) noexcept { m_flags |= mask; }
+  void clearFlags(OdUInt32 mask) noexcept { m_flags &= ~mask; }
+  void setFlags(OdUInt32 mask, bool on) noexcept { on ? setFlags(mask) : clearFlags(mask); }
+
+  // Extension values, one per kind bit (0x10000 up to 0x400000); the chain runs in ascending
+  // kind order. A missing kind answers null.
+  void* extValue(OdUInt32 kind) const noexcept;
+  void setExtValue(OdUInt32 kind, void* value);
+  void removeExt(OdUInt32 kind) noexcept;
+  // The redirection target or the stub associated by the id mapping (kind 0x20000).
+  OdDbStub* associatedStub() const noexcept { return static_cast<OdDbStub*>(extValue(kExtAssociated)); }
+  void setAssociatedStub(OdDbStub* stub) { setExtValue(kExtAssociated, stub); }
+
+  const OdDbHandle& handle() const noexcept { return m_handle; }
+  OdDbDatabase* database() const noexcept { return m_pDatabase; }
+  OdDbObjectId owner() const noexcept { return m_owner; }
+  void setOwner(const OdDbObjectId& owner) noexcept { m_owner = owner; }
+
+  // The object field without a reference added: the object, a deferred resolver, or null.
+  OdRxObject* object() const noexcept { return m_pObject; }
+  // Replaces the object field (one reference added to the new, the old released).
+  void setObject(OdRxObject* object);
+
+  // Stores the object (unless it is the one stored), clears 0x2 and 0x10000000 and makes the
+  // object resident with this stub as its id and the stub's database.
+  void bindObject(OdDbObject* object);
+  // Lets go of the object when others still hold it: the survivor loses its id and database and
+  // the stub's reference is released and the field cleared; returns null then. When the stub is
+  // the only holder, or the field holds a resolver, returns the object and keeps it.
+  OdRxObject* detachObject();
+  // Flags the stub permanently erased, then detaches the object.
+  void erasePermanently();
+  // One extra reference so that the object stays open for read (0x400).
+  void keepOpenForRead();
+  // Releases the extra reference of keepOpenForRead and clears 0x400.
+  void releaseKeptOpen();
+
+private:
+  friend class OdDbStubExtFactory;
+  struct ExtNode;
+
+  OdUInt32 m_flags = 0;
+  void* m_pExt = nullptr;
+  OdDbHandle m_handle;
+  OdRxObject* m_pObject = nullptr;
+  OdDbObjectId m_owner;
+  OdDbDatabase* m_pDatabase = nullptr;
+};
+
+// Makes and frees the stubs of one handle map.
+class OdDbStubFactory {
+public:
+  virtual ~OdDbStubFactory();
+  // A stub with every field zero but handle and database; std::bad_alloc when memory runs out.
+  virtual OdDbStub* newStub(const OdDbHandle& handle, OdDbDatabase* database) = 0;
+  // Detaches and releases the object, frees the extension chain and the stub. Null does nothing.
+  virtual void freeStub(OdDbStub* stub) = 0;
+};
+
+class OdDbStubExtFactory : public OdDbStubFactory {
+public:
+  OdDbStub* newStub(const OdDbHandle& handle, OdDbDatabase* database) override;
+  void freeStub(OdDbStub* stub) override;
+
+  // Users share one factory by a plain use count; the last release deletes it.
+  void addRef() noexcept { ++m_nUses; }
+  void release() noexcept {
+    if (--m_nUses == 0)
+      delete this;
+  }
+
+private:
+  OdInt32 m_nUses = 1;
+};
+
+// A new factory (use count 1) on every call.
+OdDbStubExtFactory* oddbCreateStubFactory();

@@ -1,0 +1,320 @@
+#include "database/core/objects/OdDbObjectReactor.h"
+
+#include "database/core/objects/OdDbObjectOverrule.h"
+#include "database/core/objects/tests/DbObjectTestSupport.h"
+#include "runtime/RxOverrule.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace dbobjects_test;
+using Log = std::vector<std::string>;
+
+// A database with a recording database reactor, an owner O and a persistent reactor object P,
+// all logging into one list.
+class ReactorFixture {
+public:
+  ReactorFixture() {
+    m_db = DbObjectsScope::newDatabase();
+    m_db->addReactor(makeCounted<RecordingDbReactor>(m_log));
+    m_ownerId = addLogged("O");
+    m_reactorId = addLogged("P");
+    m_log.clear();
+  }
+
+  // A new object with transient reactor T and persistent reactor P, owned by O.
+  TestObjectPtr newWatched(bool graphical = false) {
+    TestObjectPtr object = TestObject::create(graphical);
+    object->addReactor(makeCounted<RecordingReactor>(m_log, "T"));
+    object->addPersistentReactor(m_reactorId);
+    return object;
+  }
+
+  OdDbObjectId add(TestObject* object) {
+    const OdDbObjectId id = m_db->addObject(object);
+    object->setOwnerId(m_ownerId);
+    return id;
+  }
+
+  Log takeLog() {
+    Log taken;
+    taken.swap(m_log);
+    return taken;
+  }
+
+  Log m_log; // outlives the database, whose objects say goodbye into it
+  OdDbDatabasePtr m_db;
+  OdDbObjectId m_ownerId;
+  OdDbObjectId m_reactorId;
+
+private:
+  OdDbObjectId addLogged(const char* name) {
+    TestObjectPtr object = TestObject::create();
+    object->m_pLog = &m_log;
+    object->m_name = name;
+    return m_db->addObject(object);
+  }
+};
+
+TEST(DbObjectReactors, NewObjectAddedAndReleased) {
+  const DbObjectsScope scope;
+  ReactorFixture fixture;
+  TestObjectPtr object = fixture.newWatched();
+  fixture.add(object);
+  object.release();
+  const Log expected = {
+      "T.openedForModify", "P.openedForModify", "D.objectOpenedForModify", "D.objectAppended",
+      "T.modified",        "P.modified",        "D.objectModified",        "O.subObjectModified",
+      "T.objectClosed",    "P.objectClosed"};
+  EXPECT_EQ(fixture.takeLog(), expected);
+}
+
+TEST(DbObjectReactors, ObjectOpenedForWriteModifiedAndReleased) {
+  const DbObjectsScope scope;
+  ReactorFixture fixture;
+  const OdDbObjectId id = fixture.add(fixture.newWatched(/*graphical=*/true));
+  fixture.takeLog();
+
+  TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
+  object->setValue(1);
+  object->setValue(2); // modified already: no second opened-for-modify
+  object.release();
+  const Log expected = {
+      "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify",
+      "T.modifiedGraphics",      "P.modifiedGraphics", "T.modified",
+      "P.modified",              "D.objectModified",   "O.subObjectModified",
+      "T.objectClosed",          "P.objectClosed"};
+  EXPECT_EQ(fixture.takeLog(), expected);
+
+  // Opened for read and released: no notification at all.
+  id.openObjectOrThrow(OdDb::kForRead);
+  EXPECT_TRUE(fixture.takeLog().empty());
+}
+
+TEST(DbObjectReactors, ObjectErasedAndReleased) {
+  const DbObjectsScope scope;
+  ReactorFixture fixture;
+  const OdDbObjectId id = fixture.add(fixture.newWatched());
+  fixture.takeLog();
+
+  TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
+  EXPECT_EQ(object->erase(), eOk);
+  object.release();
+  const Log expected = {
+      "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify",
+      "T.erased(1)",             "P.erased(1)",       "D.objectErased(1)",
+      "T.modified",              "P.modified",        "D.objectModified",
+      "O.subObjectModified",     "T.objectClosed",    "P.objectClosed",
+      "T.goodbye"};
+  EXPECT_EQ(fixture.takeLog(), expected);
+}
+
+TEST(DbObjectReactors, ObjectWithExtendedDataModified) {
+  const DbObjectsScope scope;
+  ReactorFixture fixture;
+  const OdDbObjectId id = fixture.add(fixture.newWatched());
+  fixture.takeLog();
+
+  TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
+  object->setValue(3);
+  object->impl()->setFlags(OdDbObjectImpl::kXDataModified);
+  object.release();
+  const Log expected = {
+      "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify",
+      "T.modifiedXData",         "P.modifiedXData",   "T.modified",
+      "P.modified",              "D.objectModified",  "O.subObjectModified",
+      "T.objectClosed",          "P.objectClosed"};
+  EXPECT_EQ(fixture.takeLog(), expected);
+  EXPECT_FALSE(OdDbObjectImpl::getImpl(static_cast<OdDbObject*>(id.stub()->object()))
+                   ->hasFlag(OdDbObjectImpl::kXDataModified));
+}
+
+TEST(DbObjectReactors, NewObjectErasedBeforeItsFirstCloseSendsNothing) {
+  const DbObjectsScope scope;
+  ReactorFixture fixture;
+  TestObjectPtr object = fixture.newWatched();
+  fixture.add(object);
+  EXPECT_EQ(object->erase(), eOk);
+  EXPECT_TRUE(fixture.takeLog().empty());
+  object.release();
+  EXPECT_EQ(fixture.takeLog(), Log{"T.goodbye"});
+}
+
+TEST(DbObjectReactors, FanOutWorksOnASnapshot) {
+  const DbObjectsScope scope;
+  Log log;
+  TestObjectPtr object = TestObject::create();
+  OdSmartPtr<RecordingReactor> a = makeCounted<RecordingReactor>(log, "A");
+  OdSmartPtr<RecordingReactor> b = makeCounted<RecordingReactor>(log, "B");
+  OdSmartPtr<RecordingReactor> c = makeCounted<RecordingReactor>(log, "C");
+  object->addReactor(a);
+  object->addReactor(b);
+  object->addReactor(a); // present once
+  a->m_action = [&](const char* what) {
+    if (std::string(what) == "modified") {
+      object->removeReactor(b);
+      object->addReactor(c);
+    } else if (std::string(what) == "modifyUndone") {
+      object->removeReactor(a);
+    }
+  };
+  OdDbObjectImpl* impl = object->impl();
+  impl->fireModified(object);
+  impl->fireObjectClosed(object);
+  impl->fireModifyUndone(object);
+  impl->fireModifyUndone(object);
+  const Log expected = {"A.modified",      "A.objectClosed", "C.objectClosed",
+                        "A.modifyUndone", "C.modifyUndone", "C.modifyUndone"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(object->getTransientReactors().length(), 1u);
+}
+
+TEST(DbObjectReactors, ThrowingReactorEndsTheFanOutCleanly) {
+  const DbObjectsScope scope;
+  Log log;
+  OdDbDatabasePtr db = DbObjectsScope::newDatabase();
+  TestObjectPtr added = TestObject::create();
+  const OdDbObjectId id = db->addObject(added);
+  added.release();
+
+  TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
+  OdSmartPtr<RecordingReactor> thrower = makeCounted<RecordingReactor>(log, "X");
+  thrower->m_action = [](const char*) { throw OdError(eInvalidInput); };
+  object->addReactor(thrower);
+  object->addReactor(makeCounted<RecordingReactor>(log, "Y"));
+  EXPECT_EQ(codeOf([&] { object->setValue(1); }), eInvalidInput);
+  EXPECT_EQ(log, Log{"X.openedForModify"});
+  EXPECT_FALSE(object->impl()->isNotifying());
+  EXPECT_TRUE(object->isWriteEnabled());
+}
+
+TEST(DbObjectReactors, PersistentReactorsSkipSelfAndGoodbye) {
+  const DbObjectsScope scope;
+  ReactorFixture fixture;
+  TestObjectPtr object = fixture.newWatched();
+  object->m_pLog = &fixture.m_log;
+  object->m_name = "S";
+  const OdDbObjectId id = fixture.add(object);
+  object->addPersistentReactor(id); // lists itself
+  object->addPersistentReactor(fixture.m_reactorId); // present once already
+  EXPECT_EQ(object->getPersistentReactors().length(), 2u);
+  fixture.takeLog();
+  object->impl()->fireModified(object);
+  EXPECT_EQ(fixture.takeLog(), (Log{"T.modified", "P.modified"}));
+  object.release();
+  fixture.takeLog();
+
+  // Adding a present id needs no write access.
+  TestObjectPtr reader(id.openObjectOrThrow(OdDb::kForRead));
+  reader->addPersistentReactor(fixture.m_reactorId);
+  EXPECT_TRUE(reader->hasPersistentReactor(fixture.m_reactorId));
+  reader.release();
+
+  // Goodbye reaches only the transient reactors.
+  TestObjectPtr loose = fixture.newWatched();
+  fixture.takeLog();
+  loose.release();
+  EXPECT_EQ(fixture.takeLog(), Log{"T.goodbye"});
+}
+
+TEST(DbObjectReactors, ReactorListsNeedAnOpenObject) {
+  const DbObjectsScope scope;
+  OdDbDatabasePtr db = DbObjectsScope::newDatabase();
+  TestObjectPtr added = TestObject::create();
+  const OdDbObjectId id = db->addObject(added);
+  added.release();
+  Log log;
+  OdSmartPtr<RecordingReactor> reactor = makeCounted<RecordingReactor>(log, "T");
+  TestObject* closed = static_cast<TestObject*>(id.stub()->object());
+  EXPECT_EQ(codeOf([&] { closed->addReactor(reactor); }), eNotOpenedForRead);
+  EXPECT_EQ(codeOf([&] { closed->getPersistentReactors(); }), eNotOpenedForRead);
+
+  TestObjectPtr reader(id.openObjectOrThrow(OdDb::kForRead));
+  reader->addReactor(reactor); // no write access needed
+  EXPECT_FALSE(reader->isAnyModified());
+  EXPECT_EQ(reactor->getReferenceCount(), 2);
+  EXPECT_EQ(codeOf([&] { reader->addPersistentReactor(id); }), eNotOpenedForWrite);
+  reader->removeReactor(reactor);
+  EXPECT_EQ(reactor->getReferenceCount(), 1);
+}
+
+TEST(DbObjectReactors, ObjectOverrulesPassOnToTheObjectsOwnHooks) {
+  const DbObjectsScope scope;
+  struct Counting : OdDbObjectOverrule {
+    int calls = 0;
+    OdResult open(OdDbObject* object, OdDb::OpenMode mode) override {
+      ++calls;
+      return OdDbObjectOverrule::open(object, mode);
+    }
+    OdResult erase(OdDbObject* object, bool erasing) override {
+      ++calls;
+      return OdDbObjectOverrule::erase(object, erasing);
+    }
+  };
+  OdStaticRxObject<Counting> first;
+  OdStaticRxObject<Counting> second;
+  first.setNextOverrule(&second);
+  TestObjectPtr object = TestObject::create();
+  object->m_eraseHook = eObjectCantBeErased;
+  EXPECT_EQ(first.erase(object, true), eObjectCantBeErased);
+  EXPECT_EQ(first.open(object, OdDb::kForRead), eOk);
+  EXPECT_EQ(first.close(object), eOk);
+  EXPECT_EQ(first.calls, 2);
+  EXPECT_EQ(second.calls, 2);
+  // Overruling is off: opening and erasing find no overrule.
+  EXPECT_EQ(oddbFirstObjectOverrule(object), nullptr);
+}
+
+TEST(DbObjectReactors, ClassesAreRegisteredWithTheObjectBase) {
+  const DbObjectsScope scope;
+  struct Row {
+    const char16_t* name;
+    OdRxClass* (*descriptor)();
+    OdRxClass* (*parent)();
+  };
+  const Row rows[] = {
+      {u"AcDbObject", &OdDbObject::classDescriptor, &OdGiDrawable::classDescriptor},
+      {u"OdDbObjectReactor", &OdDbObjectReactor::classDescriptor, &OdRxObject::classDescriptor},
+      {u"OdDbObjectOverrule", &OdDbObjectOverrule::classDescriptor, &OdRxOverrule::classDescriptor},
+      {u"OdDbPropertiesOverrule", &OdDbPropertiesOverrule::classDescriptor,
+       &OdRxOverrule::classDescriptor},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(odTestPrintable(OdString(row.name)));
+    OdRxClass* descriptor = row.descriptor();
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(descriptor->name(), OdString(row.name));
+    EXPECT_EQ(descriptor->parentClass(), row.parent());
+    EXPECT_TRUE(descriptor->dxfClassName().isEmpty());
+    EXPECT_TRUE(descriptor->applicationName().isEmpty());
+    EXPECT_TRUE(descriptor->createInstance().isNull());
+  }
+  OdInt32 maintenance = -1;
+  EXPECT_EQ(OdDbObject::classDescriptor()->classVersion(&maintenance), 19);
+  EXPECT_EQ(maintenance, 0);
+  EXPECT_EQ(OdDbObject::classDescriptor()->proxyFlags(), 0u);
+
+  EXPECT_EQ(codeOf(&OdDbObject::registerClass), eExtendedError);
+  // Classes derived from the object base go first, as at shutdown.
+  TestObject::rxUninit();
+  OdDbDatabase::rxUninit();
+  OdDbObject::unregisterClass();
+  EXPECT_EQ(OdDbObjectReactor::classDescriptor(), nullptr);
+  EXPECT_EQ(codeOf(&OdDbObject::unregisterClass), eNotInitializedYet);
+  OdDbObject::registerClass();
+  OdDbDatabase::rxInit();
+  TestObject::rxInit();
+
+  // A reactor answers its own class query with itself.
+  Log log;
+  OdSmartPtr<RecordingReactor> reactor = makeCounted<RecordingReactor>(log, "T");
+  EXPECT_EQ(OdDbObjectReactor::cast(reactor.get()).get(), reactor.get());
+  EXPECT_TRUE(OdDbObject::cast(reactor.get()).isNull());
+  TestObjectPtr object = TestObject::create();
+  EXPECT_EQ(OdGiDrawable::cast(object.get()).get(), object.get());
+}
+
+} // namespace

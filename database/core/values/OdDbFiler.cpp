@@ -1,0 +1,188 @@
+#include "database/core/values/OdDbFiler.h"
+
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdResBuf.h"
+#include "geometry/OdGeContext.h"
+#include "geometry/OdGePoint3d.h"
+#include "geometry/OdGeVector3d.h"
+#include "runtime/OdError.h"
+#include "runtime/RxClass.h"
+
+ODRX_DEFINE_MEMBERS(OdDbFiler, OdRxObject, nullptr)
+
+OdDb::DwgVersion OdDbFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
+  if (maintReleaseVer)
+    *maintReleaseVer = OdDb::kCurrentMaintRelease;
+  return OdDb::kCurrentVersion;
+}
+
+OdDbFilerController* OdDbFiler::controller() const {
+  return nullptr;
+}
+
+void OdDbFiler::setController(OdDbFilerController*) {}
+
+void OdDbFiler::seek(OdInt64, OdDb::FilerSeekType) {
+  odrxThrowNotApplicable();
+}
+
+OdUInt64 OdDbFiler::tell() const {
+  odrxThrowNotApplicable();
+}
+
+OdAuditInfo* OdDbFiler::getAuditInfo() const {
+  OdDbFilerController* filerController = controller();
+  return filerController ? filerController->getAuditInfo() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void OdDbDwgFiler::writeAddress(const void*) {
+  odrxThrowNotApplicable();
+}
+
+void* OdDbDwgFiler::readAddress() {
+  odrxThrowNotApplicable();
+}
+
+void OdDbDwgFiler::addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) {
+  if (OdDbFilerController* filerController = controller())
+    filerController->addReference(id, referenceType);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void OdDbDxfFiler::writeResBuf(const OdResBuf& value) {
+  const int code = value.groupCode();
+  switch (oddbDxfCodeValueType(code)) {
+  case OdDxfValueKind::SymbolName:
+  case OdDxfValueKind::Text:
+  case OdDxfValueKind::LayerName:
+  case OdDxfValueKind::HandleText:
+    writeString(code, value.getString());
+    return;
+  case OdDxfValueKind::Boolean:
+    writeBool(code, value.getBool());
+    return;
+  case OdDxfValueKind::Int8:
+    writeInt8(code, value.getInt8());
+    return;
+  case OdDxfValueKind::Int16:
+    writeInt16(code, value.getInt16());
+    return;
+  case OdDxfValueKind::Int32:
+    writeInt32(code, value.getInt32());
+    return;
+  case OdDxfValueKind::Int64:
+    writeInt64(code, value.getInt64());
+    return;
+  case OdDxfValueKind::Real:
+    writeDouble(code, value.getDouble());
+    return;
+  case OdDxfValueKind::Angle:
+    writeAngle(code, value.getDouble());
+    return;
+  case OdDxfValueKind::Point:
+    writePoint3d(code, value.getPoint3d());
+    return;
+  case OdDxfValueKind::Binary: {
+    const OdBinaryData& bytes = value.getBinaryChunk();
+    writeBinaryChunk(code, bytes.begin(), bytes.length());
+    return;
+  }
+  case OdDxfValueKind::ObjectHandle:
+  case OdDxfValueKind::SoftPointer:
+  case OdDxfValueKind::HardPointer:
+  case OdDxfValueKind::SoftOwner:
+  case OdDxfValueKind::HardOwner:
+    // The id codes hold an id rather than a handle.
+    if (code == -1 || code == -2 || code == 5006)
+      writeObjectId(code, value.storedObjectId());
+    else
+      writeHandle(code, value.getHandle());
+    return;
+  case OdDxfValueKind::NoValue:
+    return;
+  }
+}
+
+void OdDbDxfFiler::dxfHookB() {}
+
+void OdDbDxfFiler::writeSubclassMarker(const OdString& subClassName) {
+  writeString(100, subClassName);
+}
+
+void OdDbDxfFiler::writeBoolUnlessDefault(int groupCode, bool value, bool defaultValue) {
+  if (OdUInt8(value) != OdUInt8(defaultValue) || includesDefaultValues())
+    writeBool(groupCode, value);
+}
+
+void OdDbDxfFiler::writeInt8UnlessDefault(int groupCode, OdInt8 value, OdInt8 defaultValue) {
+  if (value != defaultValue || includesDefaultValues())
+    writeInt8(groupCode, value);
+}
+
+void OdDbDxfFiler::writeUInt8UnlessDefault(int groupCode, OdUInt8 value, OdUInt8 defaultValue) {
+  if (value != defaultValue || includesDefaultValues())
+    writeUInt8(groupCode, value);
+}
+
+void OdDbDxfFiler::writeInt16UnlessDefault(int groupCode, OdInt16 value, OdInt16 defaultValue) {
+  if (value != defaultValue || includesDefaultValues())
+    writeInt16(groupCode, value);
+}
+
+void OdDbDxfFiler::writeUInt16UnlessDefault(int groupCode, OdUInt16 value,
+                                            OdUInt16 defaultValue) {
+  if (value != defaultValue || includesDefaultValues())
+    writeUInt16(groupCode, value);
+}
+
+void OdDbDxfFiler::writeInt32UnlessDefault(int groupCode, OdInt32 value, OdInt32 defaultValue) {
+  if (value != defaultValue || includesDefaultValues())
+    writeInt32(groupCode, value);
+}
+
+void OdDbDxfFiler::writeUInt32UnlessDefault(int groupCode, OdUInt32 value,
+                                            OdUInt32 defaultValue) {
+  if (value != defaultValue || includesDefaultValues())
+    writeUInt32(groupCode, value);
+}
+
+void OdDbDxfFiler::writeAngleUnlessDefault(int groupCode, double value, double defaultValue,
+                                           int precision) {
+  if (value != defaultValue || includesDefaultValues())
+    writeAngle(groupCode, value, precision);
+}
+
+void OdDbDxfFiler::writeDoubleUnlessDefault(int groupCode, double value, double defaultValue,
+                                            int precision) {
+  if (value != defaultValue || includesDefaultValues())
+    writeDouble(groupCode, value, precision);
+}
+
+void OdDbDxfFiler::writeVector3dUnlessDefault(int groupCode, const OdGeVector3d& value,
+                                              const OdGeVector3d& defaultValue, int precision) {
+  if (!value.isEqualTo(defaultValue, OdGeContext::tol) || includesDefaultValues())
+    writeVector3d(groupCode, value, precision);
+}
+
+OdString OdDbDxfFiler::readStringValue() {
+  OdString value;
+  readString(value);
+  return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OdAuditInfo* OdDbFilerController::getAuditInfo() const {
+  return nullptr;
+}
+
+void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType) {}
+
+OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {
+  return OdDbObjectId();
+}

@@ -1,0 +1,25 @@
+# Colours, result buffers, audit information, filer interfaces and the filer utilities.
+list(APPEND DBCORE_HEADERS
+  values/OdAuditInfo.h
+  values/OdBinaryData.h
+  values/OdCmColor.h
+  values/OdDbConstants.h
+  values/OdDbFiler.h
+  values/OdDbFilerController.h
+  values/OdDbFilerUtils.h
+  values/OdDxfCodeKinds.def
+  values/OdResBuf.h)
+list(APPEND DBCORE_SOURCES
+  values/OdAuditInfo.cpp
+  values/OdCmColor.cpp
+  values/OdCmColorCheck.cpp
+  values/OdDbFiler.cpp
+  values/OdDbFilerUtils.cpp
+  values/OdResBuf.cpp
+  values/OdResBufObjectId.cpp)
+list(APPEND DBCORE_TESTS
+  values/tests/CmColorTest.cpp
+  values/tests/ResBufTest.cpp
+  values/tests/AuditInfoTest.cpp
+  values/tests/FilerUtilsTest.cpp
+  values/tests/ValuesWithDatabaseTest.cpp)

@@ -1,0 +1,28 @@
+#pragma once
+// Database entities.
+// Umbrella header: includes every public header of the library.
+
+#include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbBlockReferenceImpl.h"
+#include "database/entities/OdDbCurves.h"
+#include "database/entities/OdDbCurvesImpl.h"
+#include "database/entities/OdDbDimension.h"
+#include "database/entities/OdDbDimensionImpl.h"
+#include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbFrame.h"
+#include "database/entities/OdDbFrameImpl.h"
+#include "database/entities/OdDbLayout.h"
+#include "database/entities/OdDbLayoutImpl.h"
+#include "database/entities/OdDbMlineStyle.h"
+#include "database/entities/OdDbMlineStyleImpl.h"
+#include "database/entities/OdDbModelerGeometry.h"
+#include "database/entities/OdDbModelerGeometryImpl.h"
+#include "database/entities/OdDbObjectContextData.h"
+#include "database/entities/OdDbObjectContextDataImpl.h"
+#include "database/entities/OdDbPlanarEntities.h"
+#include "database/entities/OdDbPlanarEntitiesImpl.h"
+#include "database/entities/OdDbPolylines.h"
+#include "database/entities/OdDbPolylinesImpl.h"
+#include "database/entities/OdDbText.h"
+#include "database/entities/OdDbTextImpl.h"

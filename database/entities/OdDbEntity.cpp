@@ -1,0 +1,88 @@
+#include "database/entities/OdDbEntity.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/entities/OdDbEntityImpl.h"
+#include "geometry/OdGeMatrix3d.h"
+
+ODDB_DEFINE_MEMBERS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
+ODDB_DEFINE_MEMBERS(OdDbCurve, OdDbEntity, .dwgVersion = 19, .className = u"AcDbCurve")
+
+namespace {
+
+// Below this a transformed normal counts as collapsed.
+constexpr double kZeroNormalLength = 1e-10;
+
+} // namespace
+
+OdDbEntityImpl* OdDbEntityImpl::getImpl(const OdDbEntity* entity) {
+  return static_cast<OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity));
+}
+
+void OdDbEntityImpl::setModified(bool modified) {
+  OdDbObjectImpl::setModified(modified);
+  setFlags(kModifiedGraphics, modified);
+}
+
+OdDbObjectId OdDbEntityImpl::linetypeId() {
+  if (!m_linetypeId.isNull())
+    return m_linetypeId;
+  OdDbDatabase* database = m_pDatabase;
+  if (!database)
+    return OdDbObjectId();
+  const OdDbObjectId byLayer = database->getLinetypeByLayerId();
+  // An id of another database (or none) is answered but not kept.
+  if (!byLayer.isNull() && byLayer.ownDatabase() == database)
+    m_linetypeId = byLayer;
+  return byLayer;
+}
+
+void OdDbEntityImpl::setLinetypeId(const OdDbObjectId& id) {
+  m_linetypeId = id;
+  if (!m_pDatabase && !id.isNull())
+    m_pDatabase = id.ownDatabase();
+}
+
+OdDbObjectId OdDbEntityImpl::materialId() {
+  if (!m_materialId.isNull())
+    return m_materialId;
+  OdDbDatabase* database = m_pDatabase;
+  if (!database)
+    return OdDbObjectId();
+  OdDbObjectId material;
+  switch (materialKind()) {
+  case kMaterialByLayer:
+    material = database->getMaterialByLayerId();
+    break;
+  case kMaterialByBlock:
+    material = database->getMaterialByBlockId();
+    break;
+  case kMaterialGlobal:
+    material = database->getMaterialGlobalId();
+    break;
+  case kMaterialNone:
+    break;
+  }
+  if (!material.isNull() && material.ownDatabase() == database)
+    m_materialId = material;
+  return material;
+}
+
+OdUInt8* OdDbEntityImpl::resizeGraphicsData(OdUInt32 count) {
+  m_graphicsData.resize(count);
+  return m_graphicsData.asArrayPtr();
+}
+
+const OdUInt8* OdDbEntityImpl::graphicsData(OdUInt32& count) const {
+  count = m_graphicsData.length();
+  return m_graphicsData.asArrayPtr();
+}
+
+OdResult OdDb2dEntityImpl::transformBy(const OdGeMatrix3d& transform) {
+  OdGeVector3d normal = m_normal;
+  normal.transformBy(transform);
+  const double length = normal.length();
+  m_thickness *= length;
+  if (length > kZeroNormalLength || length < -kZeroNormalLength)
+    m_normal = normal / length;
+  return eOk;
+}

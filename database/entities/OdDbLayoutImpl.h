@@ -1,0 +1,23 @@
+#pragma once
+// Implementations of plot settings, layouts and viewports.
+
+#include "database/entities/OdDbEntityImpl.h"
+
+ODDB_DECLARE_LEAST_IMPL(OdDbPlotSettingsImpl, OdDbObjectImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbLayoutImpl, OdDbPlotSettingsImpl)
+
+class OdDbViewportImpl : public OdDbEntityImpl {
+public:
+  static constexpr OdUInt32 kFlag8 = 0x8;
+
+  // Sets or clears value 8 of the flag word; older extended data of a viewport carries it as
+  // bit 3 of its view mode.
+  void setFlag8(bool on) noexcept {
+    if (on)
+      m_flags |= kFlag8;
+    else
+      m_flags &= ~kFlag8;
+  }
+
+  OdUInt32 m_flags = 0;
+};

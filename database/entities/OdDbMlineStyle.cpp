@@ -1,0 +1,5 @@
+#include "database/entities/OdDbMlineStyle.h"
+
+#include "database/entities/OdDbMlineStyleImpl.h"
+
+ODDB_DEFINE_CLASS(OdDbMlineStyle, OdDbObject, OdDbMlineStyleImpl)

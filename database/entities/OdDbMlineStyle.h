@@ -1,0 +1,7 @@
+#pragma once
+// OdDbMlineStyle: the style object of multilines.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObject.h"
+
+ODDB_DECLARE_LEAST_CLASS(OdDbMlineStyle, OdDbObject)

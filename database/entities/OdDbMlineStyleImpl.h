@@ -1,0 +1,7 @@
+#pragma once
+// OdDbMlineStyleImpl: the implementation of OdDbMlineStyle.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+
+ODDB_DECLARE_LEAST_IMPL(OdDbMlineStyleImpl, OdDbObjectImpl)

@@ -1,0 +1,53 @@
+#pragma once
+// Implementations of the modeler-geometry entities.
+
+#include "database/entities/OdDbEntityImpl.h"
+#include "geometry/OdGeMatrix3d.h"
+#include "runtime/OdArray.h"
+#include "runtime/OdString.h"
+#include "runtime/SharedPtr.h"
+#include "runtime/SmartPtr.h"
+
+// Silhouettes of a body computed for views, kept until the body changes.
+class OdDbModelerSilhouetteCache {
+public:
+  void clear() { m_silhouettes.clear(); }
+  bool isEmpty() const noexcept { return m_silhouettes.isEmpty(); }
+
+  OdArray<OdRxObjectPtr> m_silhouettes;
+};
+
+// A piece of data derived from a body that entities of the kind share.
+class OdDbModelerDerivedData {
+public:
+  virtual ~OdDbModelerDerivedData() = default;
+};
+
+// The part regions, 3D solids and bodies share: the body and what is derived from it.
+class OdDbModelerGeometryImpl : public OdDbEntityImpl {
+public:
+  // A named entry derived from the body; the numbers are optional (empty when none).
+  class NamedEntry {
+  public:
+    OdString m_name;
+    OdArray<double> m_numbers;
+  };
+
+  // Drops everything derived from the body; the body stays. Setting a body, and every change of
+  // it, starts here.
+  void invalidateDerivedData();
+
+  OdRxObjectPtr m_pBody;
+  OdDbModelerSilhouetteCache m_silhouetteCache;
+  OdGeMatrix3d m_pendingTransform; // not yet applied to the body
+  OdInt32 m_index = -1;
+  OdArray<NamedEntry> m_namedEntries;
+  bool m_bDerivedValid = false;
+  OdRxObjectPtr m_pDerived;
+  OdArray<SharedOwningPtr<OdDbModelerDerivedData>> m_sharedDerived;
+  bool m_bDerivedFlag = false;
+};
+
+ODDB_DECLARE_LEAST_IMPL(OdDbRegionImpl, OdDbModelerGeometryImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDb3dSolidImpl, OdDbModelerGeometryImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbBodyImpl, OdDbModelerGeometryImpl)

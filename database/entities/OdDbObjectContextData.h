@@ -1,0 +1,74 @@
+#pragma once
+// Annotation-scale context data: the per-scale values of an annotative object, one context data
+// object per scale. Here the default-context mark and the values that text and attribute
+// positioning write.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObject.h"
+
+class OdGePoint2d;
+class OdGePoint3d;
+
+// "OdDbObjectContextData" (parent "AcDbObject"), no pseudo-constructor.
+class OdDbObjectContextData : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbObjectContextData);
+
+  // True when this is the object's default context, whose values the object itself holds too.
+  // OdError 61 when not open for read.
+  bool isDefaultContext() const;
+  // OdError 62 when not open for write.
+  void setIsDefaultContext(bool isDefault);
+
+protected:
+  explicit OdDbObjectContextData(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+};
+
+using OdDbObjectContextDataPtr = OdSmartPtr<OdDbObjectContextData>;
+
+// The per-scale values of a single-line text.
+class OdDbTextObjectContextData : public OdDbObjectContextData {
+  ODDB_DECLARE_MEMBERS(OdDbTextObjectContextData);
+
+  // The position in the text's own coordinate system; the gates as above.
+  OdGePoint2d position() const;
+  void setPosition(const OdGePoint2d& position);
+
+protected:
+  explicit OdDbTextObjectContextData(OdDbObjectImpl* impl) noexcept : OdDbObjectContextData(impl) {}
+};
+
+using OdDbTextObjectContextDataPtr = OdSmartPtr<OdDbTextObjectContextData>;
+
+// The per-scale values of a multi-line text.
+class OdDbMTextObjectContextData : public OdDbObjectContextData {
+  ODDB_DECLARE_MEMBERS(OdDbMTextObjectContextData);
+
+  // The location in world coordinates; the gates as above.
+  OdGePoint3d location() const;
+  void setLocation(const OdGePoint3d& location);
+  // Set when the text must be laid out anew for this scale; the gates as above.
+  bool needsLayout() const;
+  void setNeedsLayout(bool needsLayout);
+
+protected:
+  explicit OdDbMTextObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbObjectContextData(impl) {}
+};
+
+using OdDbMTextObjectContextDataPtr = OdSmartPtr<OdDbMTextObjectContextData>;
+
+// The per-scale values of a multi-line attribute or attribute definition: those of its text and,
+// when there is one, the context data of its multi-line text.
+class OdDbMTextAttributeObjectContextData : public OdDbTextObjectContextData {
+  ODDB_DECLARE_MEMBERS(OdDbMTextAttributeObjectContextData);
+
+  // Null when there is none; the gates as above.
+  OdDbMTextObjectContextDataPtr getMTextObjectContextData() const;
+  void setMTextObjectContextData(OdDbMTextObjectContextData* context);
+
+protected:
+  explicit OdDbMTextAttributeObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbTextObjectContextData(impl) {}
+};
+
+using OdDbMTextAttributeObjectContextDataPtr = OdSmartPtr<OdDbMTextAttributeObjectContextData>;

@@ -1,0 +1,29 @@
+#pragma once
+// Implementations of the annotation-scale context data.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/entities/OdDbObjectContextData.h"
+#include "geometry/OdGePoint2d.h"
+#include "geometry/OdGePoint3d.h"
+
+class OdDbObjectContextDataImpl : public OdDbObjectImpl {
+public:
+  bool m_bDefault = false;
+};
+
+class OdDbTextObjectContextDataImpl : public OdDbObjectContextDataImpl {
+public:
+  OdGePoint2d m_position;
+};
+
+class OdDbMTextObjectContextDataImpl : public OdDbObjectContextDataImpl {
+public:
+  OdGePoint3d m_location;
+  bool m_bNeedsLayout = false;
+};
+
+class OdDbMTextAttributeObjectContextDataImpl : public OdDbTextObjectContextDataImpl {
+public:
+  OdDbMTextObjectContextDataPtr m_pMTextContext;
+};

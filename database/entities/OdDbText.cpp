@@ -1,0 +1,58 @@
+#include "database/entities/OdDbText.h"
+
+#include "database/entities/OdDbObjectContextData.h"
+#include "database/entities/OdDbTextImpl.h"
+#include "geometry/OdGeMatrix3d.h"
+
+ODDB_DEFINE_CLASS(OdDbText, OdDbEntity, OdDbTextImpl)
+ODDB_DEFINE_CLASS(OdDbAttribute, OdDbText, OdDbAttributeImpl)
+ODDB_DEFINE_CLASS(OdDbAttributeDefinition, OdDbText, OdDbAttributeDefinitionImpl)
+ODDB_DEFINE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
+
+OdDbTextImpl* OdDbTextImpl::getImpl(const OdDbText* text) {
+  return static_cast<OdDbTextImpl*>(OdDbObjectImpl::getImpl(text));
+}
+
+OdDbMTextImpl* OdDbMTextImpl::getImpl(const OdDbMText* mtext) {
+  return static_cast<OdDbMTextImpl*>(OdDbObjectImpl::getImpl(mtext));
+}
+
+void OdDbTextImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context) {
+  OdGePoint3d planePoint = point;
+  if (m_normal != OdGeVector3d::kZAxis)
+    planePoint.transformBy(OdGeMatrix3d::worldToPlane(m_normal));
+  const OdGePoint2d position(planePoint.x, planePoint.y);
+  if (context) {
+    context->setPosition(position);
+    if (context->isDefaultContext())
+      m_position = position;
+  } else {
+    m_position = position;
+  }
+  m_elevation = planePoint.z;
+}
+
+void OdDbAttributeImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context) {
+  OdDbTextImpl::setPosition(point, context);
+
+  OdGeVector3d up = OdGeVector3d::kYAxis;
+  up.rotateBy(m_rotation, OdGeVector3d::kZAxis);
+  up.transformBy(OdGeMatrix3d::planeToWorld(m_normal));
+  const OdGePoint3d location = point + up * m_height;
+
+  if (context) {
+    OdDbMTextAttributeObjectContextDataPtr attributeContext =
+        OdDbMTextAttributeObjectContextData::castChecked(context);
+    OdDbMTextObjectContextDataPtr mtextContext = attributeContext->getMTextObjectContextData();
+    if (!mtextContext.isNull()) {
+      mtextContext->setLocation(location);
+      mtextContext->setNeedsLayout(true);
+    }
+  }
+  if (!m_pMText.isNull() && (!context || context->isDefaultContext())) {
+    OdDbMTextImpl* mtext = OdDbMTextImpl::getImpl(m_pMText.get());
+    mtext->m_fragments.clear();
+    mtext->m_location = location;
+    mtext->m_bNeedsLayout = true;
+  }
+}

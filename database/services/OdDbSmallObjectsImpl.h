@@ -1,0 +1,16 @@
+#pragma once
+// Implementations of the small database objects.
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "runtime/OdArray.h"
+
+class OdDbVbaProjectImpl : public OdDbObjectImpl {
+public:
+  // The project's bytes; empty at construction.
+  OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_data;
+};
+
+ODDB_DECLARE_LEAST_IMPL(OdDbGroupImpl, OdDbObjectImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbPlaceHolderImpl, OdDbObjectImpl)
+ODDB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)

@@ -1,0 +1,168 @@
+#include "database/services/OdDwgModule.h"
+
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbDimension.h"
+#include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbFrame.h"
+#include "database/entities/OdDbLayout.h"
+#include "database/entities/OdDbPolylines.h"
+#include "database/services/OdDbSmallObjects.h"
+#include "runtime/OdError.h"
+#include "runtime/RxDynamicLinker.h"
+#include "runtime/RxInit.h"
+
+#include <iterator>
+
+const OdChar* const OdDwgModule::kModuleName = u"DO_Vu.dll";
+
+namespace {
+
+OdDwgModule* g_instance = nullptr;
+OdDwgModule* g_classMapOwner = nullptr;
+// The reference oddbStartEngine keeps on the module.
+OdRxModule* g_engineModule = nullptr;
+
+struct ClassRegistration {
+  void (*registerClass)();
+  void (*unregisterClass)();
+};
+
+// Module start-up, in order: the engine's services, the object, entity and curve bases, the
+// bases that core classes name as parents, the core classes, then the module's remaining
+// classes (each later subsystem adds its rows at the end).
+constexpr ClassRegistration kStartUp[] = {
+    {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
+    {&OdDbObject::registerClass, &OdDbObject::unregisterClass},
+    {&OdDbEntity::registerClass, &OdDbEntity::unregisterClass},
+    {&OdDbCurve::registerClass, &OdDbCurve::unregisterClass},
+    {&OdDbSymbolTable::registerClass, &OdDbSymbolTable::unregisterClass},
+    {&OdDbSymbolTableRecord::registerClass, &OdDbSymbolTableRecord::unregisterClass},
+    {&OdDbPlotSettings::registerClass, &OdDbPlotSettings::unregisterClass},
+    {&OdDbAbstractViewTable::registerClass, &OdDbAbstractViewTable::unregisterClass},
+    {&OdDbAbstractViewTableRecord::registerClass, &OdDbAbstractViewTableRecord::unregisterClass},
+    {&OdDbVertex::registerClass, &OdDbVertex::unregisterClass},
+    {&OdDbDimension::registerClass, &OdDbDimension::unregisterClass},
+    {&OdDbFrame::registerClass, &OdDbFrame::unregisterClass},
+    {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
+    {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
+    {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
+    {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
+    {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&OdResBuf::rxInit, &OdResBuf::rxUninit},
+    {&OdDbObjectContextManager::rxInit, &OdDbObjectContextManager::rxUninit},
+    {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
+};
+
+// Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
+// dimension, entity before curve).
+constexpr void (*kShutDown[])() = {
+    &OdDbDatabase::rxUninit,
+    &OdDbObjectContextManager::rxUninit,
+    &OdResBuf::rxUninit,
+    &OdDbFiler::rxUninit,
+    &OdDbTransactionReactor::rxUninit,
+    &OdDbDatabaseReactor::rxUninit,
+    &oddbUnregisterCoreClasses,
+    &OdDbIdBuffer::unregisterClass,
+    &OdDbFrame::unregisterClass,
+    &OdDbVertex::unregisterClass,
+    &OdDbDimension::unregisterClass,
+    &OdDbAbstractViewTableRecord::unregisterClass,
+    &OdDbAbstractViewTable::unregisterClass,
+    &OdDbPlotSettings::unregisterClass,
+    &OdDbSymbolTableRecord::unregisterClass,
+    &OdDbSymbolTable::unregisterClass,
+    &OdDbEntity::unregisterClass,
+    &OdDbCurve::unregisterClass,
+    &OdDbObject::unregisterClass,
+    &OdDbHostAppServices::rxUninit,
+};
+
+static_assert(std::size(kStartUp) == std::size(kShutDown), "every registration is undone");
+
+} // namespace
+
+OdDwgModule::OdDwgModule() {
+  g_classMapOwner = this;
+}
+
+OdDwgModule::~OdDwgModule() {
+  if (g_classMapOwner == this)
+    g_classMapOwner = nullptr;
+}
+
+OdDwgModule* OdDwgModule::instance() {
+  return g_instance;
+}
+
+OdRxModule* OdDwgModule::createModule(const OdString& moduleName) {
+  return OdRxStaticModule<OdDwgModule>::createModule(moduleName);
+}
+
+OdDbDwgClassMap* oddbDwgClassMap() {
+  return g_classMapOwner ? &g_classMapOwner->classMap() : nullptr;
+}
+
+void OdDwgModule::initApp() {
+  g_instance = this;
+  std::size_t done = 0;
+  try {
+    for (; done < std::size(kStartUp); ++done)
+      kStartUp[done].registerClass();
+  } catch (...) {
+    // A failed start-up undoes what it did: the module is deleted, and no class may stay
+    // registered with a descriptor inside it.
+    while (done > 0) {
+      try {
+        kStartUp[--done].unregisterClass();
+      } catch (const OdError&) {
+        // Keep undoing the rest.
+      }
+    }
+    g_instance = nullptr;
+    throw;
+  }
+}
+
+void OdDwgModule::uninitApp() {
+  for (void (*unregisterClass)() : kShutDown)
+    unregisterClass();
+  g_instance = nullptr;
+}
+
+void oddbStartEngine(OdRxSystemServices* services) {
+  odrxStartRuntime(services);
+  // A start-up that cannot load its database module leaves nothing running.
+  OdRxModule* module = nullptr;
+  try {
+    module = odrxLoadStaticModule(OdString(OdDwgModule::kModuleName), &OdDwgModule::createModule);
+  } catch (...) {
+    odrxStopRuntime();
+    throw;
+  }
+  if (!module) {
+    odrxStopRuntime();
+    throw OdError(eNotInitializedYet);
+  }
+  module->addReference();
+  if (g_engineModule)
+    g_engineModule->releaseReference();
+  g_engineModule = module;
+}
+
+void oddbStopEngine() {
+  if (OdRxModule* module = g_engineModule) {
+    g_engineModule = nullptr;
+    module->releaseReference();
+  }
+  odrxStopRuntime();
+}
