@@ -5,7 +5,10 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/host/OdCrypt.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbLayoutManager.h"
+#include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbFiler.h"
@@ -41,6 +44,8 @@ struct ClassRegistration {
 // classes (each later subsystem adds its rows at the end).
 constexpr ClassRegistration kStartUp[] = {
     {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
+    {&OdCrypt::registerClass, &OdCrypt::unregisterClass},
+    {&OdDbLayoutManager::registerClass, &OdDbLayoutManager::unregisterClass},
     {&OdDbObject::registerClass, &OdDbObject::unregisterClass},
     {&OdDbEntity::registerClass, &OdDbEntity::unregisterClass},
     {&OdDbCurve::registerClass, &OdDbCurve::unregisterClass},
@@ -84,6 +89,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntity::unregisterClass,
     &OdDbCurve::unregisterClass,
     &OdDbObject::unregisterClass,
+    &OdDbLayoutManager::unregisterClass,
+    &OdCrypt::unregisterClass,
     &OdDbHostAppServices::rxUninit,
 };
 
@@ -136,6 +143,7 @@ void OdDwgModule::initApp() {
 void OdDwgModule::uninitApp() {
   for (void (*unregisterClass)() : kShutDown)
     unregisterClass();
+  oddbReleaseFontMapper();
   g_instance = nullptr;
 }
 

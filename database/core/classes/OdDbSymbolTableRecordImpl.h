@@ -3,6 +3,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdDimensionInfo.h"
+#include "database/core/classes/OdGiLinetype.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "runtime/OdString.h"
@@ -24,12 +25,14 @@ ODDB_DECLARE_LEAST_IMPL(OdDbBlockTableRecordImpl, OdDbSymbolTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbTextStyleTableRecordImpl, OdDbSymbolTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbLinetypeTableRecordImpl, OdDbSymbolTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbUCSTableRecordImpl, OdDbSymbolTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbViewportTableRecordImpl, OdDbAbstractViewTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbRegAppTableRecordImpl, OdDbSymbolTableRecordImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
+
+// A linetype record keeps its pattern as the pattern record the vectoriser reads.
+class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {};
 
 class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:

@@ -4,6 +4,7 @@
 // base is the database-wide undo switch (no undo is recorded for any object while it is above 0).
 // Other parts of the engine read and write the fields directly.
 
+#include "database/core/host/OdCrypt.h"
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdMutexPool.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"
@@ -34,16 +35,6 @@ struct OdDbTransactionNode {
   OdDbTransactionNode* m_pNewer = nullptr;
 };
 
-// The owned record of the explode and header code.
-struct OdDbDatabaseExplodeRecord {
-  OdInt32 m_value1 = 0;
-  OdString m_string1;
-  OdInt32 m_value2 = 0;
-  OdString m_string2;
-  OdInt16 m_value3 = 26625;
-  OdInt32 m_value4 = 40;
-  OdString m_strings[5];
-};
 
 class OdDbDatabaseImpl : public OdDimensionInfo, public OdDbObjectImpl {
 public:
@@ -206,7 +197,7 @@ public:
   OdInt32 m_fileHeaderBytes[2] = {0, 0};
   OdInt32 m_dictionaryConversionValue = -1;
   OdInt32 m_transactionDepth = 0;
-  OdDbDatabaseExplodeRecord m_explodeRecord;
+  OdDwgSecurityRecord m_securityRecord; // owned; read by the explode and header code
   OdRxObjectPtr m_pStoredSummaryInfo;
   OdRxObjectPtr m_pFileDependencyManager;
   OdSmartPtr<OdDbObjectContextManager> m_pObjectContextManager;

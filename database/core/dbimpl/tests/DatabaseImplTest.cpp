@@ -228,8 +228,8 @@ TEST(DatabaseImpl, NewDatabaseState) {
   EXPECT_EQ(impl->m_leadingDoubles[3], 1.0);
   EXPECT_EQ(impl->m_leadingStrings[0], OdString(u"m"));
   EXPECT_TRUE(impl->m_leadingStrings[1].isEmpty());
-  EXPECT_EQ(impl->m_explodeRecord.m_value3, 26625);
-  EXPECT_EQ(impl->m_explodeRecord.m_value4, 40);
+  EXPECT_EQ(impl->m_securityRecord.m_algorithmId, 26625u);
+  EXPECT_EQ(impl->m_securityRecord.m_keyLength, 40u);
 
   // Each database gets a GUID of its own from the system services.
   EXPECT_EQ(impl->m_header.m_FINGERPRINTGUID, OdString(u"{00000000-0000-0000-0000-000000000001}"));
