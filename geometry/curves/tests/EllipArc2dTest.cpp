@@ -215,6 +215,11 @@ TEST(EllipArc2d, ReverseParamTraversesBackwards) {
   const OdGeEllipArc2d original(arc);
   arc.reverseParam();
   EXPECT_TRUE(arc.isClockwise());
+  // The minor axis turns over and the start moves to 2π − (start + sweep); the sweep stays.
+  expectNear(arc.minorAxis(), OdGeVector2d(0, -1));
+  expectNear(arc.majorAxis(), OdGeVector2d(1, 0));
+  EXPECT_NEAR(arc.startAng(), kTwoPi - 1.9, 1e-15);
+  EXPECT_NEAR(upperBound(arc), 1.6, 1e-15);
   for (double param : {0.0, 0.4, 1.6}) {
     SCOPED_TRACE(param);
     expectNear(arc.evalPoint(param), original.evalPoint(1.6 - param), 1e-12);
@@ -331,6 +336,42 @@ TEST(EllipArc2d, ExtentsInClosedForm) {
     arc.addExtents(extents);
     expectNear(extents.minPoint(), OdGePoint2d(-1, -1), 1e-14);
     expectNear(extents.maxPoint(), OdGePoint2d(5, 1), 1e-14);
+  }
+}
+
+TEST(EllipArc2d, ExtentsOfTurnedAndSkewedArcsMatchDenseSampling) {
+  struct Row {
+    const char* name;
+    OdGeVector2d major;
+    OdGeVector2d minor;
+    double start;
+    double end;
+  };
+  const Row rows[] = {
+      {"turned full ellipse", {std::cos(0.5), std::sin(0.5)}, {-std::sin(0.5), std::cos(0.5)}, 0,
+       kTwoPi},
+      {"turned arc", {std::cos(0.5), std::sin(0.5)}, {-std::sin(0.5), std::cos(0.5)}, 0.3, 2.0},
+      {"clockwise arc", {std::cos(2.0), std::sin(2.0)}, {std::sin(2.0), -std::cos(2.0)}, 1.0, 4.5},
+      {"skewed axes", {1, 0}, {std::cos(1.2), std::sin(1.2)}, 5.0, 8.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdGeEllipArc2d arc(OdGePoint2d(1, 2), row.major, row.minor, 3.0, 1.0, row.start,
+                             row.end);
+    OdGeExtents2d extents;
+    arc.addExtents(extents);
+    OdGeExtents2d sampled;
+    const int count = 20000;
+    const double sweep = upperBound(arc);
+    for (int i = 0; i <= count; ++i)
+      sampled.addPoint(arc.evalPoint(sweep * i / count));
+    expectNear(extents.minPoint(), sampled.minPoint(), 1e-6);
+    expectNear(extents.maxPoint(), sampled.maxPoint(), 1e-6);
+    // No sample lies outside: the closed-form extremes are the true ones.
+    EXPECT_LE(extents.minPoint().x, sampled.minPoint().x + 1e-12);
+    EXPECT_LE(extents.minPoint().y, sampled.minPoint().y + 1e-12);
+    EXPECT_GE(extents.maxPoint().x, sampled.maxPoint().x - 1e-12);
+    EXPECT_GE(extents.maxPoint().y, sampled.maxPoint().y - 1e-12);
   }
 }
 

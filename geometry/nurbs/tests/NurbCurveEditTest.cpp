@@ -93,6 +93,37 @@ TEST(NurbCurveEdit, SimilarityMovesTheFitDataAndOtherMatricesTheControlPoints) {
   }
 }
 
+TEST(NurbCurveEdit, FitDataSurvivesOnlySimilaritiesWithoutPerspective) {
+  auto withBottomRow = [](double value) {
+    OdGeMatrix3d M;
+    M.entry[3][1] = value;
+    return M;
+  };
+  struct Row {
+    const char* name;
+    OdGeMatrix3d matrix;
+    bool keepsFitData;
+  };
+  const Row rows[] = {
+      {"rotation, uniform scaling and translation",
+       OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3)) *
+           OdGeMatrix3d::rotation(0.7, OdGeVector3d(1, 1, 0)) * OdGeMatrix3d::scaling(2.5),
+       true},
+      {"mirror", OdGeMatrix3d::scaling(OdGeScale3d(-1.0, 1.0, 1.0)), true},
+      {"bottom row entry within 1e-10", withBottomRow(5e-11), true},
+      {"bottom row entry beyond 1e-10", withBottomRow(1e-9), false},
+      {"non-uniform scaling", OdGeMatrix3d::scaling(OdGeScale3d(1.0, 1.0, 3.0)), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdGeNurbCurve3d fitted;
+    fitted.setFitData(pointsOf({{0, 0, 0}, {1, 1, 0}, {3, 0, 1}, {4, 2, 0}}),
+                      OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    fitted.transformBy(row.matrix);
+    EXPECT_EQ(fitted.hasFitData(), row.keepsFitData);
+  }
+}
+
 TEST(NurbCurveEdit, PerspectiveTransformation) {
   OdGeMatrix3d M;
   M.entry[3][0] = 0.1;

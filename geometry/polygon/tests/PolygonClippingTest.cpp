@@ -65,6 +65,26 @@ TEST(PolygonClipping, SegmentByHalfSpace) {
   OdGePoint3d a(0, 0, -1e-4);
   OdGePoint3d b(0, 0, 5);
   EXPECT_FALSE(odgeClipSegmentByHalfSpace(a, b, origin, normal, OdGeTol(1e-3, 1e-10)));
+
+  // With t below 1e-10, a start within 1e-10 on the removed side still keeps the start and
+  // moves the end onto the plane.
+  struct BandRow {
+    const char* name;
+    double startZ;
+    OdGePoint3d expectedA, expectedB;
+  };
+  const BandRow bandRows[] = {
+      {"start inside the band", -5e-11, {0, 0, -5e-11}, {0, 0, 0}},
+      {"start beyond the band", -2e-10, {0, 0, 0}, {0, 0, 1}},
+  };
+  for (const BandRow& row : bandRows) {
+    SCOPED_TRACE(row.name);
+    OdGePoint3d start(0, 0, row.startZ);
+    OdGePoint3d end(0, 0, 1);
+    EXPECT_TRUE(odgeClipSegmentByHalfSpace(start, end, origin, normal, OdGeTol(1e-12, 1e-12)));
+    EXPECT_NEAR(start.z, row.expectedA.z, 1e-15);
+    EXPECT_NEAR(end.z, row.expectedB.z, 1e-15);
+  }
 }
 
 TEST(PolygonClipping, PolygonByHalfSpace) {
