@@ -7,6 +7,7 @@
 #include "geometry/OdGeLineSeg3d.h"
 #include "geometry/OdGeMatrix3d.h"
 #include "geometry/OdGePlane.h"
+#include "geometry/curves/OdGeEllipseMath.h"
 #include "geometry/internal/OdGeCircArc3dImpl.h"
 #include "geometry/internal/OdGeEllipArc3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
@@ -37,17 +38,6 @@ double intoTurn(double angle) {
   while (angle >= kTwoPi)
     angle -= kTwoPi;
   return angle;
-}
-
-// The step angle of the sampler for a deviation relative to the radius.
-double sampleStep(double relativeDeviation) {
-  if (relativeDeviation <= 0.0)
-    return kPi / 16.0;
-  if (relativeDeviation < 5e-6)
-    return kTwoPi / 1000.0;
-  if (relativeDeviation >= 2.0)
-    return kPi / 2.0;
-  return std::min(2.0 * std::acos(1.0 - relativeDeviation), kPi / 4.0);
 }
 
 // The angle of the point's projection onto z = 0, counter-clockwise from the x axis.
@@ -341,7 +331,7 @@ void OdGeEllipArc3dImpl::appendSamplePoints(double fromParam, double toParam, do
   int count = 0;
   double step = 0.0;
   if (m_majorRadius != 0.0) {
-    const double angle = sampleStep(approxEps / m_majorRadius);
+    const double angle = odgeChordStepAngle(approxEps / m_majorRadius);
     count = static_cast<int>(std::ceil(std::fabs(span) / angle));
     if (count != 0)
       step = span / count;

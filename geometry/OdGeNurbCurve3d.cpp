@@ -557,6 +557,13 @@ void OdGe_NurbCurve3dImpl::getDefinitionData(int& degree, bool& rational, bool& 
   knots.set(curve->in + curve->ik, curve->et, knots.tolerance());
 }
 
+OdGe_NurbCurve3dImpl::DefinitionData OdGe_NurbCurve3dImpl::definitionData() const {
+  DefinitionData data;
+  getDefinitionData(data.degree, data.rational, data.periodic, data.knots, data.controlPoints,
+                    data.weights);
+  return data;
+}
+
 int OdGe_NurbCurve3dImpl::weightCount() const {
   SISLCurve* curve = definition();
   return curve && curve->ikind == 2 ? curve->in : 0;
@@ -828,14 +835,7 @@ bool OdGe_NurbCurve3dImpl::isClosed(const OdGeTol& tol) const {
 bool OdGe_NurbCurve3dImpl::isPlanar(OdGePlaneImpl& plane, const OdGeTol& tol) const {
   if (m_dimension == 2)
     return true;
-  int degreeValue = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector knotValues;
-  OdGePoint3dArray points;
-  OdGeDoubleArray weights;
-  getDefinitionData(degreeValue, rational, periodic, knotValues, points, weights);
-  const OdGePolyline3dImpl controlPolygon(points);
+  const OdGePolyline3dImpl controlPolygon(definitionData().controlPoints);
   return controlPolygon.isPlanar(plane, tol);
 }
 
@@ -1348,15 +1348,10 @@ void OdGe_NurbCurve3dImpl::smoothFitData(const OdGeKnotVector& K) {
   SISLCurve* smooth = temporary.definition();
   if (!smooth)
     return;
-  int degreeValue = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector knotValues;
-  OdGePoint3dArray points;
-  OdGeDoubleArray weights;
-  temporary.getDefinitionData(degreeValue, rational, periodic, knotValues, points, weights);
-  storeDefinition(degreeValue, knotValues.getPtr(), knotValues.length(), points.asArrayPtr(),
-                  static_cast<int>(points.length()), nullptr, false, false);
+  const DefinitionData data = temporary.definitionData();
+  storeDefinition(data.degree, data.knots.getPtr(), data.knots.length(),
+                  data.controlPoints.asArrayPtr(), static_cast<int>(data.controlPoints.length()),
+                  nullptr, false, false);
 }
 
 bool OdGe_NurbCurve3dImpl::buildFitData(FitKnotRule rule) {

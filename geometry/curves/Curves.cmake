@@ -11,10 +11,12 @@ list(APPEND GEOMETRY_AREA_SOURCES
   curves/OdGeEllipArc2dExtents.cpp
   curves/OdGeCompositeCurve3d.cpp
   curves/OdGeOffsetCurve3d.cpp
+  curves/OdGeBaseCurveRef3dImpl.cpp
   curves/OdGeCachingCurve3d.cpp
   curves/OdGeLengthScaledCurve3d.cpp
   curves/OdGeCompositeCurve3dImpl.h
   curves/OdGeOffsetCurve3dImpl.h
+  curves/OdGeBaseCurveRef3dImpl.h
   curves/OdGeCachingCurve3dImpl.h
   curves/OdGeLengthScaledCurve3dImpl.h
 )

@@ -15,20 +15,12 @@ namespace {
 // stops.
 constexpr double kRangeTolerance = 1e-10;
 
-[[noreturn]] void notProvided() {
-  throw OdError(eNotImplementedYet);
-}
-
-bool sameBase(const OdGeCurve3d* a, const OdGeCurve3d* b, const OdGeTol& tol) {
-  return a == b || (a && b && a->isEqualTo(*b, tol));
-}
-
 } // namespace
 
 // OdGeCachingCurve3dImpl
 
 OdGeCachingCurve3dImpl::OdGeCachingCurve3dImpl(const OdGeCurve3d& baseCurve, double deviation)
-    : m_curve(&baseCurve) {
+    : OdGeBaseCurveRef3dImpl(baseCurve) {
   baseCurve.appendSamplePoints(nullptr, deviation, m_points, &m_params);
   m_count = static_cast<OdInt32>(m_points.length());
   if (m_count > 1)
@@ -51,7 +43,7 @@ OdGeEntity3dImpl* OdGeCachingCurve3dImpl::copy() const {
 
 bool OdGeCachingCurve3dImpl::isEqualTo(const OdGeEntity3dImpl& other, const OdGeTol& tol) const {
   const auto* cache = dynamic_cast<const OdGeCachingCurve3dImpl*>(&other);
-  if (!cache || !sameBase(m_curve, cache->m_curve, tol) || m_count != cache->m_count)
+  if (!cache || !hasSameBase(*cache, tol) || m_count != cache->m_count)
     return false;
   for (OdInt32 i = 0; i < m_count; ++i) {
     if (!m_points[i].isEqualTo(cache->m_points[i], tol) ||
@@ -63,47 +55,6 @@ bool OdGeCachingCurve3dImpl::isEqualTo(const OdGeEntity3dImpl& other, const OdGe
       return false;
   }
   return true;
-}
-
-OdGeEntity3dImpl& OdGeCachingCurve3dImpl::transformBy(const OdGeMatrix3d&) {
-  notProvided();
-}
-
-OdGeCurve3dImpl& OdGeCachingCurve3dImpl::reverseParam() {
-  notProvided();
-}
-
-bool OdGeCachingCurve3dImpl::setInterval(const OdGeInterval&) {
-  notProvided();
-}
-
-OdGeCurve3dImpl& OdGeCachingCurve3dImpl::setInterval() {
-  notProvided();
-}
-
-double OdGeCachingCurve3dImpl::paramOf(const OdGePoint3d&, const OdGeTol&) const {
-  notProvided();
-}
-
-bool OdGeCachingCurve3dImpl::isPlanar(OdGePlaneImpl&, const OdGeTol&) const {
-  notProvided();
-}
-
-bool OdGeCachingCurve3dImpl::isLinear(OdGeLine3dImpl&, const OdGeTol&) const {
-  notProvided();
-}
-
-bool OdGeCachingCurve3dImpl::isPeriodic(double&) const {
-  notProvided();
-}
-
-void OdGeCachingCurve3dImpl::getSplitCurves(double, OdGeCurve3d*&, OdGeCurve3d*&) const {
-  notProvided();
-}
-
-void OdGeCachingCurve3dImpl::appendSamplePoints(double, double, double, OdGePoint3dArray&,
-                                                OdGeDoubleArray*) const {
-  notProvided();
 }
 
 void OdGeCachingCurve3dImpl::getInterval(OdGeInterval& interval) const {
@@ -200,12 +151,6 @@ OdGePoint3d OdGeCachingCurve3dImpl::evalPoint(double param, int derivativeCount,
 OdGePoint3d OdGeCachingCurve3dImpl::evalPoint(double param) const {
   const OdUInt32 s = span(param);
   return pointInSpan(s, param);
-}
-
-OdGeEntity3d* OdGeCachingCurve3dImpl::project(const OdGePlaneImpl&, const OdGeVector3d&,
-                                              const OdGeTol&) const {
-  OdGeContext::errorFunc(eNotImplementedYet);
-  return nullptr;
 }
 
 OdUInt32 OdGeCachingCurve3dImpl::span(double& param) const {

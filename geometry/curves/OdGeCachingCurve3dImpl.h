@@ -3,9 +3,9 @@
 // sample arrays are shared by copies.
 
 #include "geometry/OdGeImplPool.h"
-#include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/curves/OdGeBaseCurveRef3dImpl.h"
 
-class OdGeCachingCurve3dImpl : public OdGeCurve3dImpl {
+class OdGeCachingCurve3dImpl : public OdGeBaseCurveRef3dImpl {
   ODGE_DECLARE_POOLED
 
 public:
@@ -23,20 +23,8 @@ public:
   // lengths within 1e-10).
   bool isEqualTo(const OdGeEntity3dImpl& other,
                  const OdGeTol& tol = OdGeContext::tol) const override;
-  // These throw OdError 3 (not implemented).
-  OdGeEntity3dImpl& transformBy(const OdGeMatrix3d& matrix) override;
-  OdGeCurve3dImpl& reverseParam() override;
-  bool setInterval(const OdGeInterval& interval) override;
-  OdGeCurve3dImpl& setInterval() override;
-  double paramOf(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  bool isPlanar(OdGePlaneImpl& plane, const OdGeTol& tol) const override;
-  bool isLinear(OdGeLine3dImpl& line, const OdGeTol& tol) const override;
-  bool isPeriodic(double& period) const override;
-  void getSplitCurves(double param, OdGeCurve3d*& piece1, OdGeCurve3d*& piece2) const override;
-  void appendSamplePoints(double fromParam, double toParam, double approxEps,
-                          OdGePoint3dArray& points, OdGeDoubleArray* params) const override;
-  using OdGeCurve3dImpl::appendSamplePoints;
-  using OdGeCurve3dImpl::isOn;
+
+  // Edits and the remaining queries: as OdGeBaseCurveRef3dImpl.
 
   // [first parameter, last parameter]; no samples: OdError_InvalidIndex.
   void getInterval(OdGeInterval& interval) const override;
@@ -52,9 +40,6 @@ public:
   OdGePoint3d evalPoint(double param, int derivativeCount,
                         OdGeVector3dArray& derivatives) const override;
   OdGePoint3d evalPoint(double param) const override;
-  // Reports 3 through the geometry error hook and answers null.
-  OdGeEntity3d* project(const OdGePlaneImpl& plane, const OdGeVector3d& projectDirection,
-                        const OdGeTol& tol) const override;
 
 private:
   // The segment holding the parameter; `param` is clamped into the sampled range when there are
@@ -63,7 +48,6 @@ private:
   OdUInt32 span(double& param) const;
   OdGePoint3d pointInSpan(OdUInt32 span, double param) const;
 
-  const OdGeCurve3d* m_curve;
   OdGePoint3dArray m_points;
   OdGeDoubleArray m_params;
   OdGeDoubleArray m_segmentLengths;

@@ -1,5 +1,5 @@
 #pragma once
-// Angle conversions of ellipses shared by the 2d elliptical arc and the ellipse entities.
+// Angle conversions of ellipses shared by the elliptical arcs and the ellipse entities.
 
 // The ellipse parameter (eccentric angle) of the point whose polar angle, measured from the major
 // axis, is `angle`, for an ellipse with minorRadius / majorRadius = ratio. Angles within 1e-10 of

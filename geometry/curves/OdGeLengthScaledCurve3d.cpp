@@ -1,7 +1,6 @@
 #include "geometry/curves/OdGeLengthScaledCurve3d.h"
 
 #include "geometry/curves/OdGeLengthScaledCurve3dImpl.h"
-#include "runtime/OdError.h"
 
 #include <cmath>
 
@@ -10,14 +9,6 @@ ODGE_DEFINE_POOLED(OdGeLengthScaledCurve3dImpl)
 namespace {
 
 constexpr double kScaleTolerance = 1e-10;
-
-[[noreturn]] void notProvided() {
-  throw OdError(eNotImplementedYet);
-}
-
-bool sameBase(const OdGeCurve3d* a, const OdGeCurve3d* b, const OdGeTol& tol) {
-  return a == b || (a && b && a->isEqualTo(*b, tol));
-}
 
 } // namespace
 
@@ -30,44 +21,8 @@ OdGeEntity3dImpl* OdGeLengthScaledCurve3dImpl::copy() const {
 bool OdGeLengthScaledCurve3dImpl::isEqualTo(const OdGeEntity3dImpl& other,
                                             const OdGeTol& tol) const {
   const auto* scaled = dynamic_cast<const OdGeLengthScaledCurve3dImpl*>(&other);
-  return scaled && sameBase(m_curve, scaled->m_curve, tol) &&
+  return scaled && hasSameBase(*scaled, tol) &&
          std::fabs(m_lengthScale - scaled->m_lengthScale) <= kScaleTolerance;
-}
-
-OdGeEntity3dImpl& OdGeLengthScaledCurve3dImpl::transformBy(const OdGeMatrix3d&) {
-  notProvided();
-}
-
-OdGeCurve3dImpl& OdGeLengthScaledCurve3dImpl::reverseParam() {
-  notProvided();
-}
-
-bool OdGeLengthScaledCurve3dImpl::setInterval(const OdGeInterval&) {
-  notProvided();
-}
-
-OdGeCurve3dImpl& OdGeLengthScaledCurve3dImpl::setInterval() {
-  notProvided();
-}
-
-double OdGeLengthScaledCurve3dImpl::paramOf(const OdGePoint3d&, const OdGeTol&) const {
-  notProvided();
-}
-
-bool OdGeLengthScaledCurve3dImpl::isPlanar(OdGePlaneImpl&, const OdGeTol&) const {
-  notProvided();
-}
-
-bool OdGeLengthScaledCurve3dImpl::isLinear(OdGeLine3dImpl&, const OdGeTol&) const {
-  notProvided();
-}
-
-bool OdGeLengthScaledCurve3dImpl::isPeriodic(double&) const {
-  notProvided();
-}
-
-void OdGeLengthScaledCurve3dImpl::getSplitCurves(double, OdGeCurve3d*&, OdGeCurve3d*&) const {
-  notProvided();
 }
 
 bool OdGeLengthScaledCurve3dImpl::hasStartPoint(OdGePoint3d&) const {
@@ -86,11 +41,6 @@ OdGePoint3d OdGeLengthScaledCurve3dImpl::evalPoint(double) const {
   notProvided();
 }
 
-void OdGeLengthScaledCurve3dImpl::appendSamplePoints(double, double, double, OdGePoint3dArray&,
-                                                     OdGeDoubleArray*) const {
-  notProvided();
-}
-
 void OdGeLengthScaledCurve3dImpl::getInterval(OdGeInterval& interval) const {
   m_curve->getInterval(interval);
 }
@@ -103,12 +53,6 @@ double OdGeLengthScaledCurve3dImpl::length(double fromParam, double toParam,
 double OdGeLengthScaledCurve3dImpl::paramAtLength(double datumParam, double length,
                                                   bool positiveParamDir, const OdGeTol& tol) const {
   return m_curve->paramAtLength(datumParam, length / m_lengthScale, positiveParamDir, tol);
-}
-
-OdGeEntity3d* OdGeLengthScaledCurve3dImpl::project(const OdGePlaneImpl&, const OdGeVector3d&,
-                                                   const OdGeTol&) const {
-  OdGeContext::errorFunc(eNotImplementedYet);
-  return nullptr;
 }
 
 // OdGeLengthScaledCurve3d

@@ -125,6 +125,16 @@ public:
                        bool periodic, bool dropFit);
   void getDefinitionData(int& degree, bool& rational, bool& periodic, OdGeKnotVector& knots,
                          OdGePoint3dArray& controlPoints, OdGeDoubleArray& weights) const;
+  // What getDefinitionData gives, as one value (knot tolerance 1e-9).
+  struct DefinitionData {
+    int degree = 0;
+    bool rational = false;
+    bool periodic = false;
+    OdGeKnotVector knots;
+    OdGePoint3dArray controlPoints;
+    OdGeDoubleArray weights;
+  };
+  DefinitionData definitionData() const;
   int weightCount() const;
   double weightAtIndex(int index) const;
   // Report not implemented.
@@ -224,6 +234,10 @@ private:
   // makeRecord replacing the definition; 144 and the old record kept on failure.
   void replaceRecord(int order, const std::vector<double>& knots,
                      const std::vector<OdGePoint3d>& points, const std::vector<double>& weights);
+  // readRecord, `edit(knots, points, weights)` on the arrays, then replaceRecord at the same
+  // order. Needs a definition; defined with the editing operations, its only users.
+  template <class Edit>
+  void editRecord(Edit&& edit);
 
   SISLCurve* m_curve = nullptr;
   int m_dimension = 3;

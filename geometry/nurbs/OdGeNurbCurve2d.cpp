@@ -165,18 +165,12 @@ void OdGe_NurbCurve2dImpl::getSplitCurves(double param, OdGeCurve2d*& piece1,
   auto flatten = [](const OdGeCurve3d* piece) -> OdGeCurve2d* {
     if (!piece)
       return nullptr;
-    const auto& nurb = static_cast<const OdGeNurbCurve3d&>(*piece);
-    int degreeValue = 0;
-    bool rational = false;
-    bool periodic = false;
-    OdGeKnotVector knotValues;
-    OdGePoint3dArray points;
-    OdGeDoubleArray weights;
-    nurb.getDefinitionData(degreeValue, rational, periodic, knotValues, points, weights);
+    const OdGe_NurbCurve3dImpl::DefinitionData data =
+        OdGeEntityPriv::implAs<OdGe_NurbCurve3dImpl>(*piece, kNurbCurve3d).definitionData();
     OdGePoint2dArray flat;
-    to2d(points, flat);
+    to2d(data.controlPoints, flat);
     auto result = std::make_unique<OdGeNurbCurve2d>();
-    result->set(degreeValue, knotValues, flat, weights, periodic);
+    result->set(data.degree, data.knots, flat, data.weights, data.periodic);
     return result.release();
   };
   std::unique_ptr<OdGeCurve2d> result1(flatten(spatial1));

@@ -30,6 +30,16 @@ constexpr double kPerspectiveTolerance = 1e-10;
 
 } // namespace
 
+template <class Edit>
+void OdGe_NurbCurve3dImpl::editRecord(Edit&& edit) {
+  std::vector<double> knots;
+  std::vector<OdGePoint3d> points;
+  std::vector<double> weights;
+  readRecord(knots, points, weights);
+  edit(knots, points, weights);
+  replaceRecord(m_curve->ik, knots, points, weights);
+}
+
 // Transformation
 
 OdGeEntity3dImpl& OdGe_NurbCurve3dImpl::transformBy(const OdGeMatrix3d& M) {
@@ -63,49 +73,43 @@ void OdGe_NurbCurve3dImpl::transformControlPoints(const OdGeMatrix3d& M) {
   const double tol = OdGeContext::tol.equalVector();
   const bool perspective = std::abs(M.entry[3][0]) > tol || std::abs(M.entry[3][1]) > tol ||
                            std::abs(M.entry[3][2]) > tol || std::abs(M.entry[3][3] - 1.0) > tol;
-  std::vector<double> K;
-  std::vector<OdGePoint3d> P;
-  std::vector<double> W;
-  readRecord(K, P, W);
-  for (OdGePoint3d& p : P) {
-    const double in[3] = {p.x, p.y, p.z};
-    double out[3];
-    for (int r = 0; r < 3; ++r)
-      out[r] =
-          M.entry[r][0] * in[0] + M.entry[r][1] * in[1] + M.entry[r][2] * in[2] + M.entry[r][3];
-    if (perspective) {
-      const double denominator =
-          M.entry[3][0] * in[0] + M.entry[3][1] * in[1] + M.entry[3][2] * in[2] + M.entry[3][3];
-      for (double& value : out)
-        value /= denominator;
+  editRecord([&](std::vector<double>&, std::vector<OdGePoint3d>& P, std::vector<double>&) {
+    for (OdGePoint3d& p : P) {
+      const double in[3] = {p.x, p.y, p.z};
+      double out[3];
+      for (int r = 0; r < 3; ++r)
+        out[r] =
+            M.entry[r][0] * in[0] + M.entry[r][1] * in[1] + M.entry[r][2] * in[2] + M.entry[r][3];
+      if (perspective) {
+        const double denominator =
+            M.entry[3][0] * in[0] + M.entry[3][1] * in[1] + M.entry[3][2] * in[2] + M.entry[3][3];
+        for (double& value : out)
+          value /= denominator;
+      }
+      p.set(out[0], out[1], m_dimension > 2 ? out[2] : 0.0);
     }
-    p.set(out[0], out[1], m_dimension > 2 ? out[2] : 0.0);
-  }
-  replaceRecord(m_curve->ik, K, P, W);
+  });
 }
 
 void OdGe_NurbCurve3dImpl::transformHomogeneous(const OdGeMatrix3d& M) {
   dropFitData();
   if (!m_curve)
     return;
-  std::vector<double> K;
-  std::vector<OdGePoint3d> P;
-  std::vector<double> W;
-  readRecord(K, P, W);
-  if (W.empty())
-    W.assign(P.size(), 1.0);
-  for (std::size_t i = 0; i < P.size(); ++i) {
-    const double w = W[i];
-    const double H[4] = {w * P[i].x, w * P[i].y, w * P[i].z, w};
-    double row[4];
-    for (int r = 0; r < 4; ++r)
-      row[r] =
-          M.entry[r][0] * H[0] + M.entry[r][1] * H[1] + M.entry[r][2] * H[2] + M.entry[r][3] * H[3];
-    const double newWeight = row[3];
-    P[i].set(row[0] / newWeight, row[1] / newWeight, m_dimension > 2 ? row[2] / newWeight : 0.0);
-    W[i] = newWeight;
-  }
-  replaceRecord(m_curve->ik, K, P, W);
+  editRecord([&](std::vector<double>&, std::vector<OdGePoint3d>& P, std::vector<double>& W) {
+    if (W.empty())
+      W.assign(P.size(), 1.0);
+    for (std::size_t i = 0; i < P.size(); ++i) {
+      const double w = W[i];
+      const double H[4] = {w * P[i].x, w * P[i].y, w * P[i].z, w};
+      double row[4];
+      for (int r = 0; r < 4; ++r)
+        row[r] = M.entry[r][0] * H[0] + M.entry[r][1] * H[1] + M.entry[r][2] * H[2] +
+                 M.entry[r][3] * H[3];
+      const double newWeight = row[3];
+      P[i].set(row[0] / newWeight, row[1] / newWeight, m_dimension > 2 ? row[2] / newWeight : 0.0);
+      W[i] = newWeight;
+    }
+  });
 }
 
 OdGeCurve3dImpl& OdGe_NurbCurve3dImpl::reverseParam() {
@@ -113,16 +117,13 @@ OdGeCurve3dImpl& OdGe_NurbCurve3dImpl::reverseParam() {
     return *this;
   const OdGePoint3dArray fit = m_fitPoints;
   dropFitData();
-  std::vector<double> K;
-  std::vector<OdGePoint3d> P;
-  std::vector<double> W;
-  readRecord(K, P, W);
-  std::reverse(P.begin(), P.end());
-  std::reverse(W.begin(), W.end());
-  std::reverse(K.begin(), K.end());
-  for (double& knot : K)
-    knot = -knot;
-  replaceRecord(m_curve->ik, K, P, W);
+  editRecord([](std::vector<double>& K, std::vector<OdGePoint3d>& P, std::vector<double>& W) {
+    std::reverse(P.begin(), P.end());
+    std::reverse(W.begin(), W.end());
+    std::reverse(K.begin(), K.end());
+    for (double& knot : K)
+      knot = -knot;
+  });
   OdGePoint3dArray reversed;
   for (int i = static_cast<int>(fit.length()) - 1; i >= 0; --i)
     reversed.append(fit[i]);
@@ -144,12 +145,9 @@ OdGeSplineEnt3dImpl& OdGe_NurbCurve3dImpl::setKnotAt(int index, double value) {
     report(eGeneralModelingFailure);
     return *this;
   }
-  std::vector<double> K;
-  std::vector<OdGePoint3d> P;
-  std::vector<double> W;
-  readRecord(K, P, W);
-  K[index] = value;
-  replaceRecord(m_curve->ik, K, P, W);
+  editRecord([&](std::vector<double>& K, std::vector<OdGePoint3d>&, std::vector<double>&) {
+    K[index] = value;
+  });
   return *this;
 }
 
@@ -158,12 +156,9 @@ OdGeSplineEnt3dImpl& OdGe_NurbCurve3dImpl::setControlPointAt(int index, const Od
   if (!curve || index < 0 || index >= curve->in)
     throw OdError_InvalidIndex();
   dropFitData();
-  std::vector<double> K;
-  std::vector<OdGePoint3d> P;
-  std::vector<double> W;
-  readRecord(K, P, W);
-  P[index].set(point.x, point.y, m_dimension > 2 ? point.z : 0.0);
-  replaceRecord(m_curve->ik, K, P, W);
+  editRecord([&](std::vector<double>&, std::vector<OdGePoint3d>& P, std::vector<double>&) {
+    P[index].set(point.x, point.y, m_dimension > 2 ? point.z : 0.0);
+  });
   return *this;
 }
 
@@ -172,43 +167,28 @@ void OdGe_NurbCurve3dImpl::changeWeight(int index, double weight) {
   if (!curve || index < 0 || index >= curve->in)
     throw OdError_InvalidIndex();
   dropFitData();
-  std::vector<double> K;
-  std::vector<OdGePoint3d> P;
-  std::vector<double> W;
-  readRecord(K, P, W);
-  if (W.empty())
-    W.assign(P.size(), 1.0);
-  W[index] = weight;
-  replaceRecord(m_curve->ik, K, P, W);
+  editRecord([&](std::vector<double>&, std::vector<OdGePoint3d>& P, std::vector<double>& W) {
+    if (W.empty())
+      W.assign(P.size(), 1.0);
+    W[index] = weight;
+  });
 }
 
 void OdGe_NurbCurve3dImpl::assignUniformWeights(double weight) {
   dropFitData();
   if (!m_curve)
     return;
-  int degreeValue = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector knotValues;
-  OdGePoint3dArray points;
-  OdGeDoubleArray weights;
-  getDefinitionData(degreeValue, rational, periodic, knotValues, points, weights);
-  weights.resize(points.length(), weight);
-  for (unsigned i = 0; i < weights.length(); ++i)
-    weights[i] = weight;
-  set(degreeValue, knotValues, points, weights, periodic);
+  DefinitionData data = definitionData();
+  data.weights.resize(data.controlPoints.length(), weight);
+  for (unsigned i = 0; i < data.weights.length(); ++i)
+    data.weights[i] = weight;
+  set(data.degree, data.knots, data.controlPoints, data.weights, data.periodic);
 }
 
 bool OdGe_NurbCurve3dImpl::addControlPointAt(double t, const OdGePoint3d& point, double weight) {
   if (!definition())
     return false;
-  int d = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector K;
-  OdGePoint3dArray P;
-  OdGeDoubleArray W;
-  getDefinitionData(d, rational, periodic, K, P, W);
+  auto [d, rational, periodic, K, P, W] = definitionData();
   const int m = K.length();
   if (t <= K[0] || t >= K[m - 1])
     return false;
@@ -240,13 +220,7 @@ bool OdGe_NurbCurve3dImpl::addControlPointAt(double t, const OdGePoint3d& point,
 bool OdGe_NurbCurve3dImpl::removeControlPoint(int i) {
   if (!definition())
     return false;
-  int d = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector K;
-  OdGePoint3dArray P;
-  OdGeDoubleArray W;
-  getDefinitionData(d, rational, periodic, K, P, W);
+  auto [d, rational, periodic, K, P, W] = definitionData();
   const int n = static_cast<int>(P.length());
   const int m = K.length();
   if (i < 0 || i >= n)
@@ -263,14 +237,7 @@ bool OdGe_NurbCurve3dImpl::removeControlPoint(int i) {
 }
 
 void OdGe_NurbCurve3dImpl::insertKnotIfNew(double knot) {
-  int d = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector K(1e-9);
-  OdGePoint3dArray P;
-  OdGeDoubleArray W;
-  getDefinitionData(d, rational, periodic, K, P, W);
-  if (K.isOn(knot))
+  if (definitionData().knots.isOn(knot))
     return;
   insertKnotValue(knot);
 }
@@ -359,13 +326,7 @@ void OdGe_NurbCurve3dImpl::closeCurve() {
   evalPoint(e, 1, derivatives);
   const OdGeVector3d d1 = derivatives[0];
 
-  int d = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector K;
-  OdGePoint3dArray P;
-  OdGeDoubleArray W;
-  getDefinitionData(d, rational, periodic, K, P, W);
+  auto [d, rational, periodic, K, P, W] = definitionData();
   const int n = static_cast<int>(P.length());
   const int m = K.length();
 

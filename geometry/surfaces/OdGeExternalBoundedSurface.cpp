@@ -1,9 +1,7 @@
 #include "geometry/surfaces/OdGeExternalBoundedSurface.h"
 
 #include "geometry/OdGeInterval.h"
-#include "geometry/OdGePointOnSurface.h"
 #include "geometry/internal/OdGeEntityPriv.h"
-#include "geometry/internal/OdGePointOnSurfaceImpl.h"
 #include "geometry/surfaces/OdGeExternalSurface.h"
 #include "geometry/surfaces/OdGeExternalSurfaceImpl.h"
 
@@ -13,17 +11,6 @@ namespace {
 
 OdGeExternalBoundedSurfaceImpl& boundedImpl(const OdGeExternalBoundedSurface& surface) {
   return OdGeEntityPriv::implAs<OdGeExternalBoundedSurfaceImpl>(surface, kExternalBoundedSurface);
-}
-
-// The modeler answers into a public point bound like `result`.
-void modelerClosestPoint(const OdIGeExtSurface& surface, const OdGePoint3d& point,
-                         OdGePointOnSurfaceImpl& result, const OdGeTol& tol) {
-  OdGePointOnSurface bound;
-  if (result.surface())
-    bound.setSurface(*result.surface());
-  bound.setParameter(result.parameter());
-  surface.getClosestPointTo(point, bound, tol);
-  result.setParameter(bound.parameter());
 }
 
 } // namespace
@@ -55,50 +42,6 @@ OdGePoint2d OdGeExternalBoundedSurfaceImpl::paramOf(const OdGePoint3d& point,
   if (OdIGeExtSurface* surface = modelerSurface())
     return surface->paramOf(point, tol);
   return OdGeSurfaceImpl::paramOf(point, tol);
-}
-
-bool OdGeExternalBoundedSurfaceImpl::isOn(const OdGePoint3d& point, OdGePoint2d& param,
-                                          const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->isOn(point, param, tol);
-  return OdGeSurfaceImpl::isOn(point, param, tol);
-}
-
-OdGePoint3d OdGeExternalBoundedSurfaceImpl::closestPointTo(const OdGePoint3d& point,
-                                                           const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->closestPointTo(point, tol);
-  return OdGeSurfaceImpl::closestPointTo(point, tol);
-}
-
-void OdGeExternalBoundedSurfaceImpl::getClosestPointTo(const OdGePoint3d& point,
-                                                       OdGePointOnSurfaceImpl& result,
-                                                       const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    modelerClosestPoint(*surface, point, result, tol);
-  else
-    OdGeSurfaceImpl::getClosestPointTo(point, result, tol);
-}
-
-double OdGeExternalBoundedSurfaceImpl::distanceTo(const OdGePoint3d& point,
-                                                  const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->distanceTo(point, tol);
-  return OdGeSurfaceImpl::distanceTo(point, tol);
-}
-
-bool OdGeExternalBoundedSurfaceImpl::isNormalReversed() const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->isNormalReversed();
-  return OdGeSurfaceImpl::isNormalReversed();
-}
-
-OdGeSurfaceImpl& OdGeExternalBoundedSurfaceImpl::reverseNormal() {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    surface->reverseNormal();
-  else
-    OdGeSurfaceImpl::reverseNormal();
-  return *this;
 }
 
 OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param,
@@ -279,14 +222,7 @@ void OdGeExternalBoundedSurfaceImpl::set(void* surfaceDef, OdInt32 kind, bool ma
       return;
     }
   }
-  void* kept = nullptr;
-  bool owns = false;
-  if (kind != kExternalSurfaceUndefined) {
-    owns = makeCopy;
-    kept = makeCopy ? copyOf(surfaceDef, kind) : surfaceDef;
-  }
-  freeSurface();
-  replace(kept, kind, owns);
+  adopt(surfaceDef, kind, makeCopy);
 }
 
 bool OdGeExternalBoundedSurfaceImpl::isOwnerOfSurface() const {
@@ -296,11 +232,6 @@ bool OdGeExternalBoundedSurfaceImpl::isOwnerOfSurface() const {
     return surface->isOwnerOfSurface();
   ODGE_BOUNDED_NI("isOwnerOfSurface");
   return false;
-}
-
-void OdGeExternalBoundedSurfaceImpl::setToOwnSurface() {
-  if (!ownsSurface() && surfaceDef())
-    set(surfaceDef(), kind(), true);
 }
 
 #undef ODGE_BOUNDED_NI

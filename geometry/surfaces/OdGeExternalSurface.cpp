@@ -114,6 +114,73 @@ void OdGeExternalSurfaceBase::replace(void* surfaceDef, OdInt32 kind, bool owns)
   m_ownsSurface = owns;
 }
 
+void OdGeExternalSurfaceBase::adopt(void* surfaceDef, OdInt32 kind, bool makeCopy) {
+  void* kept = nullptr;
+  bool owns = false;
+  if (kind != kExternalSurfaceUndefined) {
+    owns = makeCopy;
+    kept = makeCopy ? copyOf(surfaceDef, kind) : surfaceDef;
+  }
+  freeSurface();
+  replace(kept, kind, owns);
+}
+
+void OdGeExternalSurfaceBase::setToOwnSurface() {
+  if (!m_ownsSurface && m_surface)
+    set(m_surface, m_kind, true);
+}
+
+bool OdGeExternalSurfaceBase::isOn(const OdGePoint3d& point, OdGePoint2d& param,
+                                   const OdGeTol& tol) const {
+  if (OdIGeExtSurface* surface = modelerSurface())
+    return surface->isOn(point, param, tol);
+  return OdGeSurfaceImpl::isOn(point, param, tol);
+}
+
+OdGePoint3d OdGeExternalSurfaceBase::closestPointTo(const OdGePoint3d& point,
+                                                    const OdGeTol& tol) const {
+  if (OdIGeExtSurface* surface = modelerSurface())
+    return surface->closestPointTo(point, tol);
+  return OdGeSurfaceImpl::closestPointTo(point, tol);
+}
+
+void OdGeExternalSurfaceBase::getClosestPointTo(const OdGePoint3d& point,
+                                                OdGePointOnSurfaceImpl& result,
+                                                const OdGeTol& tol) const {
+  OdIGeExtSurface* surface = modelerSurface();
+  if (!surface) {
+    OdGeSurfaceImpl::getClosestPointTo(point, result, tol);
+    return;
+  }
+  // The modeler answers into a public point bound like `result`.
+  OdGePointOnSurface bound;
+  if (result.surface())
+    bound.setSurface(*result.surface());
+  bound.setParameter(result.parameter());
+  surface->getClosestPointTo(point, bound, tol);
+  result.setParameter(bound.parameter());
+}
+
+double OdGeExternalSurfaceBase::distanceTo(const OdGePoint3d& point, const OdGeTol& tol) const {
+  if (OdIGeExtSurface* surface = modelerSurface())
+    return surface->distanceTo(point, tol);
+  return OdGeSurfaceImpl::distanceTo(point, tol);
+}
+
+bool OdGeExternalSurfaceBase::isNormalReversed() const {
+  if (OdIGeExtSurface* surface = modelerSurface())
+    return surface->isNormalReversed();
+  return OdGeSurfaceImpl::isNormalReversed();
+}
+
+OdGeSurfaceImpl& OdGeExternalSurfaceBase::reverseNormal() {
+  if (OdIGeExtSurface* surface = modelerSurface())
+    surface->reverseNormal();
+  else
+    OdGeSurfaceImpl::reverseNormal();
+  return *this;
+}
+
 // OdGeExternalSurfaceImpl
 
 OdGeExternalSurfaceImpl::OdGeExternalSurfaceImpl(void* surfaceDef, OdInt32 kind, bool makeCopy) {
@@ -143,64 +210,6 @@ OdGePoint2d OdGeExternalSurfaceImpl::paramOf(const OdGePoint3d& point, const OdG
     throwNotImplemented();
   }
   return OdGeSurfaceImpl::paramOf(point, tol);
-}
-
-bool OdGeExternalSurfaceImpl::isOn(const OdGePoint3d& point, OdGePoint2d& param,
-                                   const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->isOn(point, param, tol);
-  return OdGeSurfaceImpl::isOn(point, param, tol);
-}
-
-OdGePoint3d OdGeExternalSurfaceImpl::closestPointTo(const OdGePoint3d& point,
-                                                    const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->closestPointTo(point, tol);
-  return OdGeSurfaceImpl::closestPointTo(point, tol);
-}
-
-namespace {
-
-// The modeler answers into a public point bound like `result`.
-void modelerClosestPoint(const OdIGeExtSurface& surface, const OdGePoint3d& point,
-                         OdGePointOnSurfaceImpl& result, const OdGeTol& tol) {
-  OdGePointOnSurface bound;
-  if (result.surface())
-    bound.setSurface(*result.surface());
-  bound.setParameter(result.parameter());
-  surface.getClosestPointTo(point, bound, tol);
-  result.setParameter(bound.parameter());
-}
-
-} // namespace
-
-void OdGeExternalSurfaceImpl::getClosestPointTo(const OdGePoint3d& point,
-                                                OdGePointOnSurfaceImpl& result,
-                                                const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    modelerClosestPoint(*surface, point, result, tol);
-  else
-    OdGeSurfaceImpl::getClosestPointTo(point, result, tol);
-}
-
-double OdGeExternalSurfaceImpl::distanceTo(const OdGePoint3d& point, const OdGeTol& tol) const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->distanceTo(point, tol);
-  return OdGeSurfaceImpl::distanceTo(point, tol);
-}
-
-bool OdGeExternalSurfaceImpl::isNormalReversed() const {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    return surface->isNormalReversed();
-  return OdGeSurfaceImpl::isNormalReversed();
-}
-
-OdGeSurfaceImpl& OdGeExternalSurfaceImpl::reverseNormal() {
-  if (OdIGeExtSurface* surface = modelerSurface())
-    surface->reverseNormal();
-  else
-    OdGeSurfaceImpl::reverseNormal();
-  return *this;
 }
 
 void OdGeExternalSurfaceImpl::getEnvelope(OdGeInterval& uRange, OdGeInterval& vRange) const {
@@ -365,23 +374,11 @@ void OdGeExternalSurfaceImpl::set(void* surfaceDef, OdInt32 kind, bool makeCopy)
       return;
     }
   }
-  void* kept = nullptr;
-  bool owns = false;
-  if (kind != kExternalSurfaceUndefined) {
-    owns = makeCopy;
-    kept = makeCopy ? copyOf(surfaceDef, kind) : surfaceDef;
-  }
-  freeSurface();
-  replace(kept, kind, owns);
+  adopt(surfaceDef, kind, makeCopy);
 }
 
 bool OdGeExternalSurfaceImpl::isOwnerOfSurface() const {
   return ownsSurface();
-}
-
-void OdGeExternalSurfaceImpl::setToOwnSurface() {
-  if (!ownsSurface() && surfaceDef())
-    set(surfaceDef(), kind(), true);
 }
 
 // OdGeExternalSurface

@@ -6,7 +6,8 @@
 #include "geometry/internal/OdGeSurfaceImpl.h"
 #include "geometry/surfaces/OdIGeExtSurface.h"
 
-// Fields and the shared parts of set, copy and destruction.
+// Fields, the queries both wrappers forward alike, and the shared parts of set, copy and
+// destruction.
 class OdGeExternalSurfaceBase : public OdGeSurfaceImpl {
 public:
   ~OdGeExternalSurfaceBase() override;
@@ -14,6 +15,20 @@ public:
   void* surfaceDef() const { return m_surface; }
   OdInt32 kind() const { return m_kind; }
   bool ownsSurface() const { return m_ownsSurface; }
+
+  // Forwarded to a modeler surface of kind 0 (plain or bounded), else the surface base's answer.
+  bool isOn(const OdGePoint3d& point, OdGePoint2d& param, const OdGeTol& tol) const override;
+  OdGePoint3d closestPointTo(const OdGePoint3d& point, const OdGeTol& tol) const override;
+  void getClosestPointTo(const OdGePoint3d& point, OdGePointOnSurfaceImpl& result,
+                         const OdGeTol& tol) const override;
+  double distanceTo(const OdGePoint3d& point, const OdGeTol& tol) const override;
+  bool isNormalReversed() const override;
+  OdGeSurfaceImpl& reverseNormal() override;
+
+  // Wraps the surface definition; each wrapper refuses its own arguments.
+  virtual void set(void* surfaceDef, OdInt32 kind, bool makeCopy) = 0;
+  // A referring wrapper takes a copy of its surface through set.
+  void setToOwnSurface();
 
 protected:
   OdGeExternalSurfaceBase() = default;
@@ -33,6 +48,9 @@ protected:
   static void* copyOf(void* surfaceDef, OdInt32 kind);
   // Deletes the held surface when owned.
   void freeSurface() noexcept;
+  // Frees the held surface and holds `surfaceDef` (a copy of it when `makeCopy`); set's work once
+  // the wrapper has accepted the arguments.
+  void adopt(void* surfaceDef, OdInt32 kind, bool makeCopy);
   // Replaces the fields; `surfaceDef` is already what the wrapper keeps.
   void replace(void* surfaceDef, OdInt32 kind, bool owns) noexcept;
 
@@ -57,13 +75,6 @@ public:
   OdGeEntity3dImpl* copy() const override;
 
   OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  bool isOn(const OdGePoint3d& point, OdGePoint2d& param, const OdGeTol& tol) const override;
-  OdGePoint3d closestPointTo(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  void getClosestPointTo(const OdGePoint3d& point, OdGePointOnSurfaceImpl& result,
-                         const OdGeTol& tol) const override;
-  double distanceTo(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  bool isNormalReversed() const override;
-  OdGeSurfaceImpl& reverseNormal() override;
   void getEnvelope(OdGeInterval& uRange, OdGeInterval& vRange) const override;
   bool isClosedInU(const OdGeTol& tol) const override;
   bool isClosedInV(const OdGeTol& tol) const override;
@@ -85,9 +96,8 @@ public:
   virtual bool isNurbs() const;
   virtual bool isDefined() const;
   virtual bool isNativeSurface(OdGeSurface*& nativeSurface) const;
-  virtual void set(void* surfaceDef, OdInt32 kind, bool makeCopy);
+  void set(void* surfaceDef, OdInt32 kind, bool makeCopy) override;
   virtual bool isOwnerOfSurface() const;
-  virtual void setToOwnSurface();
 };
 
 class OdGeExternalBoundedSurfaceImpl : public OdGeExternalSurfaceBase {
@@ -105,13 +115,6 @@ public:
   OdGeEntity3dImpl* copy() const override;
 
   OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  bool isOn(const OdGePoint3d& point, OdGePoint2d& param, const OdGeTol& tol) const override;
-  OdGePoint3d closestPointTo(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  void getClosestPointTo(const OdGePoint3d& point, OdGePointOnSurfaceImpl& result,
-                         const OdGeTol& tol) const override;
-  double distanceTo(const OdGePoint3d& point, const OdGeTol& tol) const override;
-  bool isNormalReversed() const override;
-  OdGeSurfaceImpl& reverseNormal() override;
   void getEnvelope(OdGeInterval& uRange, OdGeInterval& vRange) const override;
   bool isClosedInU(const OdGeTol& tol) const override;
   bool isClosedInV(const OdGeTol& tol) const override;
@@ -137,7 +140,6 @@ public:
   virtual bool isExternalSurface() const;
   virtual OdInt32 numContours() const;
   virtual void getContours(OdInt32& count, OdGeCurve3dPtrArray& contours) const;
-  virtual void set(void* surfaceDef, OdInt32 kind, bool makeCopy);
+  void set(void* surfaceDef, OdInt32 kind, bool makeCopy) override;
   virtual bool isOwnerOfSurface() const;
-  virtual void setToOwnSurface();
 };
