@@ -203,7 +203,10 @@ void OdRxBaseClassImpl::freeOverruleChains() noexcept {
   for (OdRxOverruleNode*& head : m_overrules) {
     while (OdRxOverruleNode* node = head) {
       head = node->m_next;
+      OdRxOverrule* overrule = node->m_overrule;
       delete node;
+      if (overrule)
+        overrule->releaseReference();
     }
   }
 }

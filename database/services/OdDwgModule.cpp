@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdCrypt.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbLayoutManager.h"
@@ -59,6 +60,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbFrame::registerClass, &OdDbFrame::unregisterClass},
     {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
+    {&OdDbDictionaryIterator::registerClass, &OdDbDictionaryIterator::unregisterClass},
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
@@ -76,6 +78,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbFiler::rxUninit,
     &OdDbTransactionReactor::rxUninit,
     &OdDbDatabaseReactor::rxUninit,
+    &OdDbDictionaryIterator::unregisterClass,
     &oddbUnregisterCoreClasses,
     &OdDbIdBuffer::unregisterClass,
     &OdDbFrame::unregisterClass,

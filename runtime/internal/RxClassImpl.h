@@ -4,13 +4,7 @@
 
 #include "runtime/OdString.h"
 #include "runtime/RxClass.h"
-
-// A node of an overrule chain. The chains' contents belong to the overrule machinery; the
-// descriptor owns the nodes and frees them.
-struct OdRxOverruleNode {
-  OdRxOverruleNode* m_next = nullptr;
-  OdRxObject* m_overrule = nullptr;
-};
+#include "runtime/RxOverrule.h"
 
 class OdRxClassProtocolExtImpl : public OdRxClass {
 public:
@@ -41,7 +35,7 @@ private:
 
 class OdRxBaseClassImpl : public OdRxClassProtocolExtImpl {
 public:
-  static constexpr int kOverruleKinds = 10;
+  static constexpr int kOverruleKinds = OdRxOverrule::kKindCount;
 
   constexpr OdRxBaseClassImpl() noexcept = default;
   ~OdRxBaseClassImpl() override;
@@ -53,7 +47,7 @@ public:
   void setOwningModule(OdRxModule* module) { m_pModule = module; }
 
   OdRxOverruleNode*& overruleChain(int kind) { return m_overrules[kind]; }
-  // Frees the nodes of every overrule chain.
+  // Frees the nodes of every overrule chain, releasing their overrules.
   void freeOverruleChains() noexcept;
 
 private:

@@ -196,6 +196,64 @@ TEST_F(Interfaces, SlotClassesAnswerFromTheRunTimesDescriptor) {
 
 TEST_F(Interfaces, OverrulingIsOff) {
   EXPECT_FALSE(OdRxOverrule::isOverruling());
+  OdRxOverrule::setIsOverruling(true);
+  EXPECT_TRUE(OdRxOverrule::isOverruling());
+  OdRxOverrule::setIsOverruling(false);
+  EXPECT_FALSE(OdRxOverrule::isOverruling());
+}
+
+TEST_F(Interfaces, OverruleChainsHoldTheirOverrulesInOrder) {
+  OdRxClass* descriptor = giDrawable();
+  const OdSmartPtr<OdRxOverrule> first = OdRxObjectImpl<OdRxOverrule>::createObject();
+  const OdSmartPtr<OdRxOverrule> second = OdRxObjectImpl<OdRxOverrule>::createObject();
+  OdRxOverrule::addOverrule(descriptor, 3, first);
+  OdRxOverrule::addOverrule(descriptor, 3, second);
+  EXPECT_EQ(first->getReferenceCount(), 2);
+
+  const OdRxOverruleNode* head = OdRxOverrule::firstOverrule(descriptor, 3);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->m_overrule, first.get());
+  ASSERT_NE(head->m_next, nullptr);
+  EXPECT_EQ(head->m_next->m_overrule, second.get());
+  EXPECT_EQ(head->m_next->m_next, nullptr);
+  // Chains are per kind and per descriptor; parents and children are not searched.
+  EXPECT_EQ(OdRxOverrule::firstOverrule(descriptor, 4), nullptr);
+  EXPECT_EQ(OdRxOverrule::firstOverrule(OdRxObject::classDescriptor(), 3), nullptr);
+  EXPECT_EQ(OdRxOverrule::firstOverrule(descriptor, OdRxOverrule::kKindCount), nullptr);
+  EXPECT_EQ(OdRxOverrule::firstOverrule(nullptr, 3), nullptr);
+
+  struct BadAdd {
+    const char* what;
+    OdRxClass* descriptor;
+    int kind;
+    OdRxOverrule* overrule;
+    OdResult code;
+  };
+  const BadAdd bad[] = {
+      {"null overrule", descriptor, 3, nullptr, eInvalidInput},
+      {"null class", nullptr, 3, second.get(), eInvalidInput},
+      {"negative kind", descriptor, -1, second.get(), eInvalidInput},
+      {"kind past the last", descriptor, OdRxOverrule::kKindCount, second.get(), eInvalidInput},
+      {"already in the chain", descriptor, 3, second.get(), eDuplicateKey},
+  };
+  for (const BadAdd& row : bad) {
+    SCOPED_TRACE(row.what);
+    OdResult code = eOk;
+    try {
+      OdRxOverrule::addOverrule(row.descriptor, row.kind, row.overrule);
+    } catch (const OdError& error) {
+      code = error.code();
+    }
+    EXPECT_EQ(code, row.code);
+  }
+  EXPECT_EQ(second->getReferenceCount(), 2);
+
+  EXPECT_TRUE(OdRxOverrule::removeOverrule(descriptor, 3, first));
+  EXPECT_FALSE(OdRxOverrule::removeOverrule(descriptor, 3, first));
+  EXPECT_EQ(first->getReferenceCount(), 1);
+  ASSERT_NE(OdRxOverrule::firstOverrule(descriptor, 3), nullptr);
+  EXPECT_EQ(OdRxOverrule::firstOverrule(descriptor, 3)->m_overrule, second.get());
+  // `second` stays in the chain: unregistering the class releases it (the leak check sees it).
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdResBuf.h"
 
 class OdDbXrecordImpl : public OdDbObjectImpl {
 public:
   OdInt32 m_mergeStyle = 1;
+  OdResBufPtr m_pData; // private copy; never handed out
 };

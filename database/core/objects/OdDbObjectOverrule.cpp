@@ -21,8 +21,26 @@ OdResult OdDbObjectOverrule::erase(OdDbObject* object, bool erasing) {
   return m_pNext ? m_pNext->erase(object, erasing) : object->handleErase(erasing);
 }
 
-OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject*) {
-  // Overruling is off engine-wide (OdRxOverrule::isOverruling) and the run time keeps its
-  // descriptors' overrule chains to itself, so every operation takes the object's own hook.
-  return nullptr;
+OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject* object) {
+  if (!object || !OdRxOverrule::isOverruling())
+    return nullptr;
+  OdDbObjectOverrule* first = nullptr;
+  OdDbObjectOverrule* last = nullptr;
+  for (const OdRxOverruleNode* node =
+           OdRxOverrule::firstOverrule(object->getRxClass(), OdDbObjectOverrule::kOverruleKind);
+       node; node = node->m_next) {
+    // Overrules of other kinds put in this chain by mistake are passed over.
+    if (!node->m_overrule ||
+        !node->m_overrule->getRxClass()->isDerivedFrom(OdDbObjectOverrule::classDescriptor()))
+      continue;
+    auto* overrule = static_cast<OdDbObjectOverrule*>(node->m_overrule);
+    if (last)
+      last->setNextOverrule(overrule);
+    else
+      first = overrule;
+    last = overrule;
+  }
+  if (last)
+    last->setNextOverrule(nullptr);
+  return first;
 }

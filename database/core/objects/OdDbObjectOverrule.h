@@ -15,6 +15,9 @@ class OdDbObjectOverrule : public OdRxOverrule {
   ODRX_DECLARE_MEMBERS(OdDbObjectOverrule);
 
 public:
+  // The chain of a class descriptor that holds its object overrules (OdRxOverrule::addOverrule).
+  static constexpr int kOverruleKind = 1;
+
   virtual OdResult open(OdDbObject* object, OdDb::OpenMode mode);
   virtual OdResult close(OdDbObject* object);
   virtual OdResult erase(OdDbObject* object, bool erasing);
@@ -34,7 +37,11 @@ private:
 
 class OdDbPropertiesOverrule : public OdRxOverrule {
   ODRX_DECLARE_MEMBERS(OdDbPropertiesOverrule);
+
+public:
+  static constexpr int kOverruleKind = 2;
 };
 
-// The first object overrule of the object's class when overruling is on; null otherwise.
+// The first object overrule of the chain of the object's own class when overruling is on, with the
+// next links of the chain's overrules set so that each can pass the call on; null otherwise.
 OdDbObjectOverrule* oddbFirstObjectOverrule(const OdDbObject* object);

@@ -3,6 +3,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "runtime/OdAlloc.h"
+#include "runtime/OdError.h"
 
 #include <bit>
 #include <new>
@@ -36,7 +37,8 @@ OdDbStub::~OdDbStub() {
 }
 
 void* OdDbStub::extValue(OdUInt32 kind) const noexcept {
-  if (!hasFlag(kind & kExtKinds))
+  kind &= kExtKinds;
+  if (std::popcount(kind) != 1 || !hasFlag(kind))
     return nullptr;
   if (hasFlag(kExtSingleValue))
     return m_pExt;
@@ -48,8 +50,9 @@ void* OdDbStub::extValue(OdUInt32 kind) const noexcept {
 
 void OdDbStub::setExtValue(OdUInt32 kind, void* value) {
   kind &= kExtKinds;
-  if (!kind)
-    return;
+  // A value belongs to exactly one kind; the chain position is counted from that one bit.
+  if (std::popcount(kind) != 1)
+    throw OdError(eInvalidInput);
   if (hasFlag(kind)) {
     if (hasFlag(kExtSingleValue)) {
       m_pExt = value;
@@ -84,7 +87,7 @@ void OdDbStub::setExtValue(OdUInt32 kind, void* value) {
 
 void OdDbStub::removeExt(OdUInt32 kind) noexcept {
   kind &= kExtKinds;
-  if (!kind || !hasFlag(kind))
+  if (std::popcount(kind) != 1 || !hasFlag(kind))
     return;
   if (hasFlag(kExtSingleValue)) {
     m_pExt = nullptr;

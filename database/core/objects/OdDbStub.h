@@ -45,7 +45,7 @@ public:
   void setFlags(OdUInt32 mask, bool on) noexcept { on ? setFlags(mask) : clearFlags(mask); }
 
   // Extension values, one per kind bit (0x10000 up to 0x400000); the chain runs in ascending
-  // kind order. A missing kind answers null.
+  // kind order. A missing kind answers null; a kind must be one bit (setting: OdError 5 else).
   void* extValue(OdUInt32 kind) const noexcept;
   void setExtValue(OdUInt32 kind, void* value);
   void removeExt(OdUInt32 kind) noexcept;

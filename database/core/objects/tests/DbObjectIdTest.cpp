@@ -77,6 +77,14 @@ TEST(DbObjectId, StubExtensionChainKeepsKindsInOrder) {
   EXPECT_TRUE(stub->hasFlag(OdDbStub::kExtSingleValue));
   EXPECT_EQ(stub->extValue(OdDbStub::kExtPaging), &values[2]);
 
+  // A value belongs to one kind bit: none or two are refused and change nothing.
+  EXPECT_EQ(codeOf([&] { stub->setExtValue(0, &values[0]); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { stub->setExtValue(0x30000, &values[0]); }), eInvalidInput);
+  EXPECT_EQ(stub->extValue(0x60000), nullptr);
+  stub->removeExt(0x50000);
+  EXPECT_EQ(stub->flags() & OdDbStub::kExtKinds, OdUInt32(OdDbStub::kExtPaging));
+  EXPECT_EQ(stub->extValue(OdDbStub::kExtPaging), &values[2]);
+
   stub->setExtValue(OdDbStub::kExtAssociated, &values[1]); // freed by freeStub as a chain
   factory->freeStub(stub);
   factory->freeStub(nullptr);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -266,6 +269,103 @@ TEST(DbObjectReactors, ObjectOverrulesPassOnToTheObjectsOwnHooks) {
   EXPECT_EQ(second.calls, 2);
   // Overruling is off: opening and erasing find no overrule.
   EXPECT_EQ(oddbFirstObjectOverrule(object), nullptr);
+}
+
+// An object overrule that logs "<name>.<operation>" and passes the call on; `m_openResult`
+// vetoes opening.
+class LoggingOverrule : public OdDbObjectOverrule {
+public:
+  LoggingOverrule(Log& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+
+  OdResult m_openResult = eOk;
+
+  OdResult open(OdDbObject* object, OdDb::OpenMode mode) override {
+    m_log.push_back(m_name + ".open(" + std::to_string(static_cast<int>(mode)) + ")");
+    return m_openResult != eOk ? m_openResult : OdDbObjectOverrule::open(object, mode);
+  }
+  OdResult close(OdDbObject* object) override {
+    m_log.push_back(m_name + ".close");
+    return OdDbObjectOverrule::close(object);
+  }
+  OdResult erase(OdDbObject* object, bool erasing) override {
+    m_log.push_back(m_name + (erasing ? ".erase(1)" : ".erase(0)"));
+    return OdDbObjectOverrule::erase(object, erasing);
+  }
+
+private:
+  Log& m_log;
+  std::string m_name;
+};
+
+// Attaches overrules to TestObject's class for the scope; overruling is switched off again at
+// the end.
+class OverruleScope {
+public:
+  explicit OverruleScope(std::initializer_list<OdDbObjectOverrule*> overrules)
+      : m_overrules(overrules) {
+    for (OdDbObjectOverrule* overrule : m_overrules)
+      OdRxOverrule::addOverrule(TestObject::classDescriptor(), OdDbObjectOverrule::kOverruleKind,
+                                overrule);
+  }
+  ~OverruleScope() {
+    OdRxOverrule::setIsOverruling(false);
+    for (OdDbObjectOverrule* overrule : m_overrules)
+      OdRxOverrule::removeOverrule(TestObject::classDescriptor(), OdDbObjectOverrule::kOverruleKind,
+                                   overrule);
+  }
+  OverruleScope(const OverruleScope&) = delete;
+  OverruleScope& operator=(const OverruleScope&) = delete;
+
+private:
+  std::vector<OdDbObjectOverrule*> m_overrules;
+};
+
+TEST(DbObjectReactors, ClassOverrulesTakeOverOpenCloseAndEraseWhileOverrulingIsOn) {
+  const DbObjectsScope scope;
+  struct Row {
+    bool overruling;
+    Log expected;
+  };
+  const Row rows[] = {
+      {false, {}},
+      {true,
+       {// added and released
+        "A.close", "B.close",
+        // opened for write, modified, released
+        "A.open(1)", "B.open(1)", "A.close", "B.close",
+        // opened for write, erased, released
+        "A.open(1)", "B.open(1)", "A.erase(1)", "B.erase(1)", "A.close", "B.close"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.overruling ? "overruling on" : "overruling off");
+    Log log;
+    OdStaticRxObject<LoggingOverrule> first(log, "A");
+    OdStaticRxObject<LoggingOverrule> second(log, "B");
+    const OverruleScope overrules{&first, &second};
+    OdRxOverrule::setIsOverruling(row.overruling);
+    EXPECT_EQ(oddbFirstObjectOverrule(TestObject::create()) == &first, row.overruling);
+
+    OdDbDatabasePtr db = DbObjectsScope::newDatabase();
+    OdDbObjectId id = db->addObject(TestObject::create());
+    {
+      TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
+      object->setValue(1);
+    }
+    {
+      TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
+      EXPECT_EQ(object->erase(true), eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    EXPECT_EQ(log, row.expected);
+
+    // The first overrule's answer is the open's answer.
+    first.m_openResult = eNotApplicable;
+    OdDbObjectPtr opened;
+    const OdDbObjectId other = db->addObject(TestObject::create());
+    EXPECT_EQ(other.openObjectWithResult(opened, OdDb::kForRead),
+              row.overruling ? eNotApplicable : eOk);
+    EXPECT_EQ(opened.isNull(), row.overruling);
+  }
 }
 
 TEST(DbObjectReactors, ClassesAreRegisteredWithTheObjectBase) {
