@@ -41,6 +41,7 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/objects/OdDbFieldBase.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObject.h"

@@ -10,6 +10,7 @@
 #include "database/entities/OdDbDimensionImpl.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbField.h"
 #include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbFrameImpl.h"
 #include "database/entities/OdDbLayout.h"

@@ -10,8 +10,8 @@
 
 class OdDbIdMappingImpl : public OdDbIdMapping {
 public:
-  static OdSmartPtr<OdDbIdMappingImpl> createObject(OdDbDatabase* destination,
-                                                    OdDbDatabase* origin, OdInt32 context,
+  static OdSmartPtr<OdDbIdMappingImpl> createObject(OdDbDatabase* destination, OdDbDatabase* origin,
+                                                    OdInt32 context,
                                                     OdInt32 duplicateRecordCloning = 1);
 
   bool compute(OdDbIdPair& pair) const override;

@@ -16,6 +16,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbField.h"
 #include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbPolylines.h"
@@ -61,6 +62,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
     {&OdDbDictionaryIterator::registerClass, &OdDbDictionaryIterator::unregisterClass},
+    {&OdDbField::registerClass, &OdDbField::unregisterClass},
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
@@ -78,6 +80,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbFiler::rxUninit,
     &OdDbTransactionReactor::rxUninit,
     &OdDbDatabaseReactor::rxUninit,
+    &OdDbField::unregisterClass,
     &OdDbDictionaryIterator::unregisterClass,
     &oddbUnregisterCoreClasses,
     &OdDbIdBuffer::unregisterClass,

@@ -5,9 +5,11 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "runtime/OdError.h"
+#include "runtime/OdStandardNames.h"
 #include "runtime/RxClass.h"
 
 #include <exception>
@@ -116,6 +118,8 @@ OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& own
   stub->setOwner(ownerId);
   objectImpl->setFlags(OdDbObjectImpl::kNew | OdDbObjectImpl::kModified);
   databaseImpl->setLinksChanged();
+  // Fields kept in memory while the object was not resident go to its extension dictionary.
+  objectImpl->moveFieldsToDatabase(object);
   return OdDbObjectId(stub);
 }
 
@@ -391,6 +395,7 @@ void OdDbDatabase::setThreadingMode(OdInt32 mode) {
     return;
   databaseImpl->m_threadingMode = mode;
   if (mode == 1) {
+    recomposeData();
     databaseImpl->m_mutexPool.buckets().resize(97);
     databaseImpl->m_mtCounter = 0;
   } else if (mode == 0 && previous == 1) {
@@ -409,6 +414,23 @@ void OdDbDatabase::setThreadingMode(OdInt32 mode) {
 
 OdInt32 OdDbDatabase::threadingMode() const {
   return impl()->m_threadingMode;
+}
+
+void OdDbDatabase::recomposeData() {
+  const OdDbObjectId dictionaryId = impl()->m_namedObjectsDictionaryId;
+  if (dictionaryId.isNull())
+    return;
+  {
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObjectOrNull());
+    if (dictionary.isNull() || !dictionary->hasEntryNamed(kRecomposeDataKey))
+      return;
+  }
+  // The entries of a load completion are the reader's; without them only the marker is left.
+  const OdDbDictionaryPtr writable =
+      OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForWrite));
+  const OdDbObjectId removed = writable->removeEntryByName(kRecomposeDataKey);
+  if (const OdDbObjectPtr data = removed.openObjectOrNull(OdDb::kForWrite))
+    data->erase();
 }
 
 OdDbObjectId OdDbDatabase::getLinetypeByLayerId() const {

@@ -68,10 +68,14 @@ public:
   // OdDbDatabaseImpl::partialUndoFiler.
   OdDbUndoFiler* partialUndoFiler() const;
 
-  // 0 single-threaded, 1 per-object locks (the mutex pool gets 97 buckets), 2 shared read.
+  // 0 single-threaded, 1 per-object locks (the load is completed first, then the mutex pool
+  // gets 97 buckets), 2 shared read.
   void setThreadingMode(OdInt32 mode);
   void switchThreadingMode(OdInt32 mode) { setThreadingMode(mode); }
   OdInt32 threadingMode() const;
+  // Completes a load that left its "ACDB_RECOMPOSE_DATA" entry in the named-objects dictionary:
+  // the entry is removed and its object erased. Nothing when there is no such entry.
+  void recomposeData();
 
   // The ByLayer linetype and the ByLayer, ByBlock and Global materials the entities default to;
   // null while the linetype table and the material dictionary do not have them.

@@ -55,8 +55,6 @@ struct Value {
   OdBinaryData m_data;
 };
 
-OdDbUndoFiler::StateFiling s_stateFiling;
-
 } // namespace
 
 // A level mark, or the record of one object: its id, the full flag and the values written after.
@@ -110,12 +108,6 @@ struct OdDbUndoFiler::Storage {
     return value;
   }
 };
-
-OdDbUndoFiler::StateFiling OdDbUndoFiler::setStateFiling(const StateFiling& filing) {
-  const StateFiling previous = s_stateFiling;
-  s_stateFiling = filing;
-  return previous;
-}
 
 OdDbUndoFilerPtr OdDbUndoFiler::create(OdDbDatabase* database) {
   return OdRxObjectImpl<OdDbUndoFiler>::createObject(database);
@@ -208,10 +200,11 @@ void OdDbUndoFiler::apply(const Record& record) {
   m_pStorage->m_readPos = 0;
 
   if (record.m_full) {
-    // The state the object leaves goes to the database's current undo filer (the redo filer).
-    object->requireOpenForWrite(true, true);
-    if (s_stateFiling.read)
-      s_stateFiling.read(object, this);
+    // dwgIn passes the write gate first, so the state the object leaves goes to the database's
+    // current undo filer (the redo filer).
+    const OdResult result = object->dwgIn(this);
+    if (result != eOk)
+      throw OdError(result);
     return;
   }
   while (m_pStorage->m_readPos < record.m_values.size()) {
@@ -231,8 +224,7 @@ void OdDbUndoFiler::recordObject(OdDbObject* object, bool full) {
   std::vector<OdInt32>& levels = m_pStorage->m_levels[record.m_id.stub()];
   if (levels.empty() || levels.back() != depth)
     levels.push_back(depth);
-  if (s_stateFiling.write)
-    s_stateFiling.write(object, this);
+  object->dwgOut(this);
 }
 
 void OdDbUndoFiler::settleObject(OdInt32 /*depth*/, OdDbObject* /*object*/) {

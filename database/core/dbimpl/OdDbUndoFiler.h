@@ -3,10 +3,10 @@
 //
 // Records follow one another in undo steps. Each step starts with a level-0 mark; transactions
 // add a mark for their depth. An object record is the object's id with a "full" flag, followed by
-// the object's whole state (written by its dwgOutFields) when the flag is set, or by partial
-// records that the object writes itself: a raw class reference (writeClass), a 16-bit opcode and
-// the opcode's data. Rolling back walks the records backwards to a mark: a full record is read
-// back through the object's dwgInFields, a partial one goes to the object's applyPartialUndo with
+// the object's whole state (written by its dwgOut) when the flag is set, or by partial records
+// that the object writes itself: a raw class reference (writeClass), a 16-bit opcode and the
+// opcode's data. Rolling back walks the records backwards to a mark: a full record is read back
+// through the object's dwgIn, a partial one goes to the object's applyPartialUndo with
 // the filer positioned after the class. Each restored object passes the write gate first, so the
 // database's current undo filer (the redo filer during an undo) records the state it leaves.
 
@@ -23,10 +23,6 @@ using OdDbUndoFilerPtr = OdSmartPtr<OdDbUndoFiler>;
 
 class OdDbUndoFiler : public OdDbDwgFiler {
 public:
-  // The filer's reference recording would hide the count's addReference.
-  using OdDbDwgFiler::addReference;
-  using OdRxObject::addReference;
-
   // A new, empty filer for the database (no step started).
   static OdDbUndoFilerPtr create(OdDbDatabase* database);
   ~OdDbUndoFiler() override;
@@ -42,8 +38,9 @@ public:
   void rollbackTo(OdInt32 level);
   // Starts the record of a resident object: its id and the flag, then its full state when `full`.
   void recordObject(OdDbObject* object, bool full);
-  // Called by the write gate when recording is suspended: nothing is kept per depth here, since
-  // full records are written when the state is taken.
+  // Called by the write gate when a change will not be recorded. Full records hold the whole
+  // state when it is taken, so no saved state waits per depth and a later unrecorded change
+  // cannot spoil what an earlier record restores: nothing is left to write.
   void settleObject(OdInt32 depth, OdDbObject* object);
   // Moves the object's record of its current undo level into the enclosing level and sets its
   // undo level to the level now on top, or -1 when none is left.
@@ -64,15 +61,6 @@ public:
   // The raw class reference that starts a partial record.
   void writeClass(const OdRxClass* recordClass);
   OdRxClass* readClass();
-
-  // How the whole state of an object goes into a full record and comes back. Object filing is
-  // not part of the object base yet, so full records carry whatever the installed pair writes
-  // (nothing while none is installed). Returns the pair installed before.
-  struct StateFiling {
-    void (*write)(const OdDbObject* object, OdDbDwgFiler* filer) = nullptr;
-    void (*read)(OdDbObject* object, OdDbDwgFiler* filer) = nullptr;
-  };
-  static StateFiling setStateFiling(const StateFiling& filing);
 
   // Records and marks of the pending step, for tests and diagnostics.
   OdUInt32 pendingRecordCount() const;

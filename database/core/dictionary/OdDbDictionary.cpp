@@ -63,8 +63,8 @@ template <bool kNameOrder>
 class DictionaryIteratorImpl : public OdDbDictionaryIterator {
 public:
   DictionaryIteratorImpl(const OdDbDictionary* dictionary, bool skipErased)
-      : m_dictionary(const_cast<OdDbDictionary*>(dictionary)), m_impl(OdDbDictionaryImpl::getImpl(dictionary)),
-        m_skipErased(skipErased) {
+      : m_dictionary(const_cast<OdDbDictionary*>(dictionary)),
+        m_impl(OdDbDictionaryImpl::getImpl(dictionary)), m_skipErased(skipErased) {
     skipDead();
   }
 
@@ -243,11 +243,11 @@ OdDbDictionaryIteratorPtr OdDbDictionary::newEntryIterator(OdInt32 kind) const {
   requireOpenForRead();
   if (kind == kDictSorted) {
     dictImpl()->sort();
-    return OdRxObjectImpl<DictionaryIteratorImpl<true>, OdDbDictionaryIterator>::createObject(
-        this, true);
+    return OdRxObjectImpl<DictionaryIteratorImpl<true>, OdDbDictionaryIterator>::createObject(this,
+                                                                                              true);
   }
-  return OdRxObjectImpl<DictionaryIteratorImpl<false>, OdDbDictionaryIterator>::createObject(
-      this, true);
+  return OdRxObjectImpl<DictionaryIteratorImpl<false>, OdDbDictionaryIterator>::createObject(this,
+                                                                                             true);
 }
 
 bool OdDbDictionary::isTreatElementsAsHard() const {

@@ -3,9 +3,9 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbIdMapping.h"
@@ -128,9 +128,9 @@ OdResult OdDbDictionary::readDwgFields(OdDbDwgFiler* filer) {
       impl->m_mergeStyle = filer->readInt16();
     if (version != OdDb::kAC1013 || maintenance > 4) {
       const bool hard = (filer->readUInt8() & 1) != 0;
-      impl->m_dictFlags = static_cast<OdUInt8>(
-          (impl->m_dictFlags & ~OdDbDictionaryImpl::kTreatAsHard) |
-          (hard ? OdDbDictionaryImpl::kTreatAsHard : 0));
+      impl->m_dictFlags =
+          static_cast<OdUInt8>((impl->m_dictFlags & ~OdDbDictionaryImpl::kTreatAsHard) |
+                               (hard ? OdDbDictionaryImpl::kTreatAsHard : 0));
     }
   }
   if (type != OdDb::kFileFiler)
@@ -436,8 +436,7 @@ void restoreLongNames(OdDbDictionary* dictionary) {
   OdResBufPtr previous;
   OdResBufPtr marker = chain;
   // Only the block this code writes; other round-trip data of the xrecord stays as it is.
-  while (!marker.isNull() &&
-         !(marker->groupCode() == 102 && marker->getString() == kExtNames)) {
+  while (!marker.isNull() && !(marker->groupCode() == 102 && marker->getString() == kExtNames)) {
     previous = marker;
     marker = marker->next();
   }

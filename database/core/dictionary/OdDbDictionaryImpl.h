@@ -62,9 +62,10 @@ public:
     const ItemArray& items = m_items;
     const OdUInt32* first = m_sortedItems.begin();
     const OdUInt32* last = m_sortedItems.end();
-    const OdUInt32* found = std::lower_bound(
-        first, last, key,
-        [&items](OdUInt32 item, const TKey& value) { return TLess()(items[item].getKey(), value); });
+    const OdUInt32* found =
+        std::lower_bound(first, last, key, [&items](OdUInt32 item, const TKey& value) {
+          return TLess()(items[item].getKey(), value);
+        });
     indexPosition = static_cast<OdUInt32>(found - first);
     return found != last && !TLess()(key, items[*found].getKey());
   }
@@ -117,8 +118,8 @@ public:
   // save to `version` in `format`, and its reverse after loading such a file.
   virtual void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                 OdDb::DwgVersion version);
-  virtual void composeForLoad(OdDbObject* object, OdDb::SaveType format,
-                              OdDb::DwgVersion version, OdAuditInfo* auditInfo);
+  virtual void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                              OdAuditInfo* auditInfo);
   // The dictionary's own checks, run after the object base's audit: merge style, repeated
   // references, entries that do not open.
   void audit(OdDbObject* object, OdAuditInfo* auditInfo);

@@ -1,6 +1,7 @@
 # Identity transfer and swap with their undo records, copying and cloning, audit and fields of
 # the object base, and the in-memory filers they use.
 list(APPEND DBCORE_HEADERS
+  objects/OdDbFieldBase.h
   objects/OdDbIdMapping.h
   objects/OdDbMemoryFilers.h
   objects/OdDbObjectParts.h
@@ -17,4 +18,6 @@ list(APPEND DBCORE_TESTS
   objects/tests/ObjectBaseTestSupport.cpp
   objects/tests/DbIdentityUndoTest.cpp
   objects/tests/DbObjectCloneTest.cpp
+  objects/tests/DbObjectAuditTest.cpp
+  objects/tests/DbObjectFieldsTest.cpp
 )

@@ -10,4 +10,6 @@ list(APPEND DBCORE_SOURCES
   values/OdXDataIterator.cpp)
 list(APPEND DBCORE_TESTS
   objects/tests/ObjectDataTestSupport.cpp
-  objects/tests/DbXDataTest.cpp)
+  objects/tests/DbXDataTest.cpp
+  objects/tests/DbExtensionDictionaryTest.cpp
+  objects/tests/DbObjectFilingTest.cpp)

@@ -273,7 +273,8 @@ void OdDbPagedDwgFiler::writeAddress(const void* address) {
 
 // Copy filer.
 
-OdSmartPtr<OdDbDwgCopyFilerForClone> OdDbDwgCopyFilerForClone::createObject(OdDbDatabase* database) {
+OdSmartPtr<OdDbDwgCopyFilerForClone>
+OdDbDwgCopyFilerForClone::createObject(OdDbDatabase* database) {
   return OdRxObjectImpl<OdDbDwgCopyFilerForClone>::createObject(database);
 }
 
@@ -342,7 +343,7 @@ OdGeScale3d OdIdFiler::readScale3d() {
 // Owner-update filer.
 
 OdSmartPtr<OwnerIdUpdateFiler> OwnerIdUpdateFiler::createObject(const OdDbObjectId& ownerId,
-                                                                 OdDbDatabase* database) {
+                                                                OdDbDatabase* database) {
   return OdRxObjectImpl<OwnerIdUpdateFiler>::createObject(ownerId, database);
 }
 
@@ -362,6 +363,7 @@ void OwnerIdUpdateFiler::update(const OdDbObjectId& id) {
 }
 
 void oddbUpdateOwnedObjects(const OdDbObject* object, const OdDbObjectId& ownerId) {
-  OdSmartPtr<OwnerIdUpdateFiler> filer = OwnerIdUpdateFiler::createObject(ownerId, OdDbObjectImpl::getImpl(object)->database());
+  OdSmartPtr<OwnerIdUpdateFiler> filer =
+      OwnerIdUpdateFiler::createObject(ownerId, OdDbObjectImpl::getImpl(object)->database());
   object->writeDwgFields(filer.get());
 }

@@ -41,8 +41,8 @@ OdString decimal(OdUInt32 value) {
 
 } // namespace
 
-OdSmartPtr<OdDbObject> OdDbObjectOverrule::deepClone(const OdDbObject* object,
-                                                     OdDbIdMapping& idMap, OdDbObject* owner) {
+OdSmartPtr<OdDbObject> OdDbObjectOverrule::deepClone(const OdDbObject* object, OdDbIdMapping& idMap,
+                                                     OdDbObject* owner) {
   return m_pNext ? m_pNext->deepClone(object, idMap, owner) : object->subDeepClone(idMap, owner);
 }
 

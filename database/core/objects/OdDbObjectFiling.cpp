@@ -312,8 +312,8 @@ void OdDbObject::dwgOut(OdDbDwgFiler* filer) const {
     OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
     for (OdResBufPtr buffer = impl->getXData(OdString(), true); buffer; buffer = buffer->next()) {
       if (buffer->groupCode() == kAppName) {
-        OdResBufPtr app = OdResBuf::newRbObjectId(
-            kAppId, oddbRegAppIdByName(database, buffer->getString()));
+        OdResBufPtr app =
+            OdResBuf::newRbObjectId(kAppId, oddbRegAppIdByName(database, buffer->getString()));
         writeResBufDwg(filer, app);
       } else {
         writeResBufDwg(filer, buffer);

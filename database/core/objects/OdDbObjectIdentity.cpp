@@ -92,7 +92,8 @@ void OdDbObject::transferIdentityTo(OdDbObject* newObject, bool keepXData, bool 
   }
   void* const extensionWord = std::exchange(impl->m_pXDicOrFields, nullptr);
   // The new object's in-memory fields; its extension word means a dictionary once it is resident.
-  OdRxObject* const newFields = static_cast<OdRxObject*>(std::exchange(newImpl->m_pXDicOrFields, nullptr));
+  OdRxObject* const newFields =
+      static_cast<OdRxObject*>(std::exchange(newImpl->m_pXDicOrFields, nullptr));
 
   newImpl->m_persistentReactors = impl->m_persistentReactors;
   impl->m_persistentReactors.clear();
@@ -223,8 +224,7 @@ void OdDbObject::applyIdentityUndo(OdDbDwgFiler* undoFiler, OdInt16 opcode) {
   switch (opcode) {
   case OdDbObjectUndo::kTransferIdentity: {
     OdRxClass* recordedClass = static_cast<OdRxClass*>(undoFiler->readAddress());
-    const OdRxObjectPtr created =
-        recordedClass ? recordedClass->createInstance() : OdRxObjectPtr();
+    const OdRxObjectPtr created = recordedClass ? recordedClass->createInstance() : OdRxObjectPtr();
     const OdDbObjectPtr newObject = OdDbObject::cast(created.get());
     if (newObject.isNull())
       throw OdError_NotThatKindOfClass(created.isNull() ? recordedClass : created->getRxClass(),

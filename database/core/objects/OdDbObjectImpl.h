@@ -187,5 +187,6 @@ public:
   OdArray<OdDbObjectId> m_persistentReactors;
   OdArray<OdDbObjectReactorPtr> m_transientReactors;
   OdGsCache* m_pGsNode = nullptr; // not counted
-  OdXDataBlock* m_pXData = nullptr; // owned; null without extended data
+  // Owned; null without extended data.
+  OdXDataBlock* m_pXData = nullptr;
 };

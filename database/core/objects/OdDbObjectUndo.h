@@ -8,14 +8,14 @@ class OdDbDwgFiler;
 
 namespace OdDbObjectUndo {
 enum Opcode : OdInt16 {
-  kErase = 0,                // replay: un-erase
-  kUnerase = 1,              // replay: erase
-  kUneraseAppendState = 2,   // replay: set 0x40000, erase
-  kEraseAppendState = 3,     // replay: set 0x40000, un-erase
-  kTransferIdentity = 4,     // class [, represented class], the object, the entity container
-  kSwapId = 5,               // + 1 extended data swapped, + 2 dictionaries swapped; other id
-  kLevels = 9,               // transaction level, undo level
-  kIdTranslation = 10,       // (new id, old id) pairs ended by the null id
+  kErase = 0,              // replay: un-erase
+  kUnerase = 1,            // replay: erase
+  kUneraseAppendState = 2, // replay: set 0x40000, erase
+  kEraseAppendState = 3,   // replay: set 0x40000, un-erase
+  kTransferIdentity = 4,   // class [, represented class], the object, the entity container
+  kSwapId = 5,             // + 1 extended data swapped, + 2 dictionaries swapped; other id
+  kLevels = 9,             // transaction level, undo level
+  kIdTranslation = 10,     // (new id, old id) pairs ended by the null id
   kRepeat = 11,
 };
 } // namespace OdDbObjectUndo

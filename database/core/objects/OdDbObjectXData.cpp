@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kAppName = 1001;
 constexpr int kAppId = 5006;
+constexpr int kControlString = 1002;
 constexpr OdUInt32 kSetXDataLimit = 16384;
 // Sizes read from a file are kept below this.
 constexpr OdUInt32 kFileXDataLimit = 32768;
@@ -218,12 +219,28 @@ void OdXDataBlock::convertForm(bool legacy, OdDbDatabase* database) {
   OdUInt32 position = 0;
   OdXDataEntry entry;
   while (nextEntry(position, entry)) {
+    // Only strings differ between the layouts; every other value is copied as it is.
     OdBinaryData items;
-    // Layer references stay handles: nothing is looked up while re-encoding.
-    OdXDataIteratorPtr reader = entry.newIterator(m_bytes, m_legacy != 0, true);
-    OdXDataIteratorPtr writer = oddbNewXDataWriter(items, legacy, true);
-    while (!reader->atEnd())
-      writer->setCurResBuf(reader->getCurResBuf(database), database);
+    OdXDataIteratorPtr reader = entry.newIterator(m_bytes, m_legacy != 0);
+    OdXDataIteratorPtr writer = oddbNewXDataWriter(items, legacy);
+    OdXDataIteratorImpl* from = reader->impl();
+    OdXDataIteratorImpl* to = writer->impl();
+    while (!from->atEnd()) {
+      const int code = from->getGroupCode();
+      const OdDxfValueKind kind = from->kind();
+      if ((kind == OdDxfValueKind::SymbolName || kind == OdDxfValueKind::Text) &&
+          code != kControlString) {
+        to->setString(code, from->getString());
+      } else {
+        const OdUInt32 size = from->dataSize();
+        const OdUInt8* value = from->currentValue();
+        OdUInt8* target = to->reserve(size);
+        to->setGroupCode(code);
+        std::memcpy(target, value, size);
+      }
+      to->next();
+      from->next();
+    }
     OdXDataEntry copy;
     copy.m_appId = entry.m_appId;
     copy.m_appName = entry.m_appName;
@@ -377,7 +394,8 @@ void OdDbObjectImpl::readXDataDwg(OdDbDwgFiler* filer, const OdDbObject* object)
     if (fileFiler) {
       if (appId.isNull() || (!appId.isValid() && !appId.isLoadPending())) {
         // No registration record has this handle: one named after the handle keeps the data.
-        const OdString handleText = appId.isNull() ? OdString(u"0") : appId.getHandle().toHexString();
+        const OdString handleText =
+            appId.isNull() ? OdString(u"0") : appId.getHandle().toHexString();
         const OdString name = OdString(u"_APP") + handleText;
         if (!database)
           throw OdError(eNoDatabase);
@@ -448,8 +466,7 @@ void OdDbObjectImpl::readXDataDxf(OdDbDxfFiler* filer, bool replace, const OdDbO
       continue; // groups before the extended data
     }
     const OdString name = filer->readStringValue();
-    if (audit && database && !database->getRegAppTableId().isNull() &&
-        database->newRegApp(name)) {
+    if (audit && database && !database->getRegAppTableId().isNull() && database->newRegApp(name)) {
       reportAudit(audit, object, messageText(database, eXDataItemRegApp, name),
                   messageText(database, eInvalid), messageText(database, eCreated));
     }

@@ -77,16 +77,36 @@ OdDbObjectId OdTestStreamDwgFiler::getId(OdUInt8 kind) {
   return m_pDatabase->getObjectIdByHandle(OdDbHandle(handle), m_filerType == OdDb::kFileFiler);
 }
 
-bool OdTestStreamDwgFiler::readBool() { return get<OdUInt8>() != 0; }
-OdInt8 OdTestStreamDwgFiler::readInt8() { return get<OdInt8>(); }
-OdUInt8 OdTestStreamDwgFiler::readUInt8() { return get<OdUInt8>(); }
-OdInt16 OdTestStreamDwgFiler::readInt16() { return get<OdInt16>(); }
-OdUInt16 OdTestStreamDwgFiler::readUInt16() { return get<OdUInt16>(); }
-OdInt32 OdTestStreamDwgFiler::readInt32() { return get<OdInt32>(); }
-OdUInt32 OdTestStreamDwgFiler::readUInt32() { return get<OdUInt32>(); }
-OdInt64 OdTestStreamDwgFiler::readInt64() { return get<OdInt64>(); }
-OdUInt64 OdTestStreamDwgFiler::readUInt64() { return get<OdUInt64>(); }
-double OdTestStreamDwgFiler::readDouble() { return get<double>(); }
+bool OdTestStreamDwgFiler::readBool() {
+  return get<OdUInt8>() != 0;
+}
+OdInt8 OdTestStreamDwgFiler::readInt8() {
+  return get<OdInt8>();
+}
+OdUInt8 OdTestStreamDwgFiler::readUInt8() {
+  return get<OdUInt8>();
+}
+OdInt16 OdTestStreamDwgFiler::readInt16() {
+  return get<OdInt16>();
+}
+OdUInt16 OdTestStreamDwgFiler::readUInt16() {
+  return get<OdUInt16>();
+}
+OdInt32 OdTestStreamDwgFiler::readInt32() {
+  return get<OdInt32>();
+}
+OdUInt32 OdTestStreamDwgFiler::readUInt32() {
+  return get<OdUInt32>();
+}
+OdInt64 OdTestStreamDwgFiler::readInt64() {
+  return get<OdInt64>();
+}
+OdUInt64 OdTestStreamDwgFiler::readUInt64() {
+  return get<OdUInt64>();
+}
+double OdTestStreamDwgFiler::readDouble() {
+  return get<double>();
+}
 
 OdString OdTestStreamDwgFiler::readString() {
   const OdUInt32 length = get<OdUInt32>();
@@ -108,11 +128,21 @@ void OdTestStreamDwgFiler::readBytes(void* buffer, OdUInt32 numBytes) {
   m_data.getBytes(buffer, numBytes);
 }
 
-OdDbHandle OdTestStreamDwgFiler::readDbHandle() { return OdDbHandle(get<OdUInt64>()); }
-OdDbObjectId OdTestStreamDwgFiler::readSoftOwnershipId() { return getId(kSoftOwner); }
-OdDbObjectId OdTestStreamDwgFiler::readHardOwnershipId() { return getId(kHardOwner); }
-OdDbObjectId OdTestStreamDwgFiler::readSoftPointerId() { return getId(kSoftPointer); }
-OdDbObjectId OdTestStreamDwgFiler::readHardPointerId() { return getId(kHardPointer); }
+OdDbHandle OdTestStreamDwgFiler::readDbHandle() {
+  return OdDbHandle(get<OdUInt64>());
+}
+OdDbObjectId OdTestStreamDwgFiler::readSoftOwnershipId() {
+  return getId(kSoftOwner);
+}
+OdDbObjectId OdTestStreamDwgFiler::readHardOwnershipId() {
+  return getId(kHardOwner);
+}
+OdDbObjectId OdTestStreamDwgFiler::readSoftPointerId() {
+  return getId(kSoftPointer);
+}
+OdDbObjectId OdTestStreamDwgFiler::readHardPointerId() {
+  return getId(kHardPointer);
+}
 
 OdGePoint2d OdTestStreamDwgFiler::readPoint2d() {
   const double x = readDouble();
@@ -138,16 +168,36 @@ OdGeScale3d OdTestStreamDwgFiler::readScale3d() {
   return OdGeScale3d(x, y, readDouble());
 }
 
-void OdTestStreamDwgFiler::writeBool(bool value) { put<OdUInt8>(value ? 1 : 0); }
-void OdTestStreamDwgFiler::writeInt8(OdInt8 value) { put(value); }
-void OdTestStreamDwgFiler::writeUInt8(OdUInt8 value) { put(value); }
-void OdTestStreamDwgFiler::writeInt16(OdInt16 value) { put(value); }
-void OdTestStreamDwgFiler::writeUInt16(OdUInt16 value) { put(value); }
-void OdTestStreamDwgFiler::writeInt32(OdInt32 value) { put(value); }
-void OdTestStreamDwgFiler::writeUInt32(OdUInt32 value) { put(value); }
-void OdTestStreamDwgFiler::writeInt64(OdInt64 value) { put(value); }
-void OdTestStreamDwgFiler::writeUInt64(OdUInt64 value) { put(value); }
-void OdTestStreamDwgFiler::writeDouble(double value) { put(value); }
+void OdTestStreamDwgFiler::writeBool(bool value) {
+  put<OdUInt8>(value ? 1 : 0);
+}
+void OdTestStreamDwgFiler::writeInt8(OdInt8 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeUInt8(OdUInt8 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeInt16(OdInt16 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeUInt16(OdUInt16 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeInt32(OdInt32 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeUInt32(OdUInt32 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeInt64(OdInt64 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeUInt64(OdUInt64 value) {
+  put(value);
+}
+void OdTestStreamDwgFiler::writeDouble(double value) {
+  put(value);
+}
 
 void OdTestStreamDwgFiler::writeString(const OdString& value) {
   const OdUInt32 length = static_cast<OdUInt32>(value.length());
@@ -170,10 +220,18 @@ void OdTestStreamDwgFiler::writeBytes(const void* buffer, OdUInt32 numBytes) {
 void OdTestStreamDwgFiler::writeDbHandle(const OdDbHandle& handle) {
   put(static_cast<OdUInt64>(handle));
 }
-void OdTestStreamDwgFiler::writeSoftOwnershipId(const OdDbObjectId& id) { putId(kSoftOwner, id); }
-void OdTestStreamDwgFiler::writeHardOwnershipId(const OdDbObjectId& id) { putId(kHardOwner, id); }
-void OdTestStreamDwgFiler::writeSoftPointerId(const OdDbObjectId& id) { putId(kSoftPointer, id); }
-void OdTestStreamDwgFiler::writeHardPointerId(const OdDbObjectId& id) { putId(kHardPointer, id); }
+void OdTestStreamDwgFiler::writeSoftOwnershipId(const OdDbObjectId& id) {
+  putId(kSoftOwner, id);
+}
+void OdTestStreamDwgFiler::writeHardOwnershipId(const OdDbObjectId& id) {
+  putId(kHardOwner, id);
+}
+void OdTestStreamDwgFiler::writeSoftPointerId(const OdDbObjectId& id) {
+  putId(kSoftPointer, id);
+}
+void OdTestStreamDwgFiler::writeHardPointerId(const OdDbObjectId& id) {
+  putId(kHardPointer, id);
+}
 
 void OdTestStreamDwgFiler::writePoint2d(const OdGePoint2d& value) {
   writeDouble(value.x);

@@ -10,8 +10,8 @@
 
 class OdTestStreamDwgFiler : public OdDbDwgFiler {
 public:
-  static OdSmartPtr<OdTestStreamDwgFiler> create(OdDb::FilerType filerType, OdDb::DwgVersion version,
-                                                 OdDbDatabase* database);
+  static OdSmartPtr<OdTestStreamDwgFiler> create(OdDb::FilerType filerType,
+                                                 OdDb::DwgVersion version, OdDbDatabase* database);
 
   void setFilerType(OdDb::FilerType filerType) { m_filerType = filerType; }
   void setDwgVersion(OdDb::DwgVersion version) { m_version = version; }

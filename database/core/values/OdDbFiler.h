@@ -44,6 +44,10 @@ using OdDbFilerPtr = OdSmartPtr<OdDbFiler>;
 
 class OdDbDwgFiler : public OdDbFiler {
 public:
+  // The reference recording below would otherwise hide the reference count's addReference, which
+  // OdDbDwgFilerPtr needs. A class that overrides the recording repeats this declaration.
+  using OdRxObject::addReference;
+
   virtual bool readBool() = 0;
   virtual OdInt8 readInt8() = 0;
   virtual OdUInt8 readUInt8() = 0;

@@ -55,10 +55,18 @@ void storeHandle(OdUInt8* p, OdUInt64 value) {
   }
 }
 
+// The code page written with narrow strings: the system's, or 45 (the current ANSI code page, in
+// which OdString makes its narrow form) when the services cannot tell.
 OdInt32 systemCodePage() {
+  constexpr OdInt32 kCurrentAnsi = 45;
   OdRxSystemServices* services = odrxSystemServices();
-  // Without system services the current ANSI code page (45) stands in.
-  return services ? services->systemCodePage() : 45;
+  if (!services)
+    return kCurrentAnsi;
+  try {
+    return services->systemCodePage();
+  } catch (const OdError&) {
+    return kCurrentAnsi;
+  }
 }
 
 } // namespace
@@ -85,6 +93,10 @@ OdDxfValueKind OdXDataIteratorImpl::kind() {
   if (m_nKind == 0)
     m_nKind = static_cast<OdUInt32>(oddbDxfCodeValueType(getGroupCode())) + 1;
   return static_cast<OdDxfValueKind>(m_nKind - 1);
+}
+
+const OdUInt8* OdXDataIteratorImpl::currentValue() {
+  return bytesAt(m_nPos + headerSize(), dataSize());
 }
 
 OdUInt32 OdXDataIteratorImpl::dataSize() {
@@ -422,8 +434,8 @@ void OdXDataIteratorImpl::setCurResBuf(const OdResBuf* buffer, OdDbDatabase* dat
     if (m_bRawLayer)
       setHandle(code, OdDbHandle::parseHex(buffer->getString().wideChars()));
     else
-      setHandle(code, database ? oddbLayerHandleByName(database, buffer->getString())
-                               : OdDbHandle());
+      setHandle(code,
+                database ? oddbLayerHandleByName(database, buffer->getString()) : OdDbHandle());
     break;
   case OdDxfValueKind::HandleText:
     setHandle(code, OdDbHandle::parseHex(buffer->getString().wideChars()));

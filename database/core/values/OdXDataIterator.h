@@ -47,6 +47,8 @@ public:
   bool atEnd() const noexcept;
   // The kind of the current item's code.
   OdDxfValueKind kind();
+  // The current item's value bytes (dataSize of them); OdError_InvalidIndex beyond the bytes.
+  const OdUInt8* currentValue();
 
   // Single values at the position (no stepping); each sets the cached size.
   OdInt16 getInt16();

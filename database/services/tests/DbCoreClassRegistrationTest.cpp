@@ -7,6 +7,7 @@
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/entities/DbEntities.h"
+#include "database/entities/OdDbField.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/tests/CountingAllocator.h"
 #include "database/services/tests/DbEngineScope.h"
@@ -375,6 +376,26 @@ TEST(DbCoreClassRegistration, ModuleStartsAndStopsWithTheEngine) {
   // The engine starts again.
   DbEngineScope again;
   EXPECT_NE(OdDbCurve::classDescriptor(), nullptr);
+}
+
+// Classes beyond the core rows that the module registers with the engine.
+TEST(DbCoreClassRegistration, ModuleRegistersFieldsAndDictionaryIterator) {
+  const OdChar* const names[] = {u"AcDbField", u"AcDbFieldList", u"OdDbDictionaryIterator",
+                                 u"OdCrypt", u"OdDbLayoutManager"};
+  {
+    DbEngineScope engine;
+    for (const OdChar* name : names) {
+      SCOPED_TRACE(text(OdString(name)));
+      EXPECT_NE(lookUp(name), nullptr);
+    }
+    EXPECT_FALSE(OdDbField::createObject().isNull());
+    EXPECT_FALSE(OdDbFieldList::createObject().isNull());
+  }
+  OdTestRuntimeScope runtime;
+  for (const OdChar* name : names) {
+    SCOPED_TRACE(text(OdString(name)));
+    EXPECT_FALSE(odrxGetClassDictionary()->hasKey(OdString(name)));
+  }
 }
 
 } // namespace

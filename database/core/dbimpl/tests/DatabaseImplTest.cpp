@@ -4,8 +4,10 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbStub.h"
 #include "runtime/OdMutex.h"
+#include "runtime/OdStandardNames.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,50 @@ TEST(DatabaseImpl, ThreadingModeSwitch) {
   EXPECT_TRUE(keptStub->hasFlag(OdDbStub::kKeptOpenForRead));
   EXPECT_FALSE(impl->holdObjects());
   keptStub->releaseKeptOpen();
+}
+
+TEST(DatabaseImpl, ModeOneCompletesAPendingLoadFirst) {
+  const DbImplScope scope;
+  struct DictionaryClasses {
+    DictionaryClasses() {
+      OdDbDictionary::rxInit();
+      OdDbDictionaryIterator::registerClass();
+    }
+    ~DictionaryClasses() {
+      OdDbDictionaryIterator::unregisterClass();
+      OdDbDictionary::rxUninit();
+    }
+  } const classes;
+  const OdDbDatabasePtr database = DbImplScope::newDatabase();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+
+  // Without a named-objects dictionary there is nothing to complete.
+  database->setThreadingMode(1);
+  database->setThreadingMode(0);
+
+  const OdDbObjectId dictionaryId = database->addObject(OdDbDictionary::createObject());
+  impl->m_namedObjectsDictionaryId = dictionaryId;
+  OdDbObjectId marker;
+  OdDbObjectId kept;
+  {
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForWrite));
+    marker = dictionary->setEntry(kRecomposeDataKey, StateObject::create());
+    kept = dictionary->setEntry(u"KEPT", StateObject::create());
+  }
+  const auto hasMarker = [&] {
+    return OdDbDictionary::cast(dictionaryId.openObjectOrThrow())->hasEntryNamed(kRecomposeDataKey);
+  };
+
+  database->setThreadingMode(2);
+  EXPECT_TRUE(hasMarker()) << "only mode 1 completes the load";
+  database->setThreadingMode(1);
+  EXPECT_FALSE(hasMarker());
+  EXPECT_TRUE(marker.isErased());
+  EXPECT_FALSE(kept.isErased());
+  EXPECT_EQ(OdDbDictionary::cast(dictionaryId.openObjectOrThrow())->numEntries(), 1u);
+  EXPECT_EQ(impl->m_mutexPool.buckets().length(), 97u);
+  database->setThreadingMode(0);
 }
 
 TEST(DatabaseImpl, DatabaseReactorListUnderEitherMode) {

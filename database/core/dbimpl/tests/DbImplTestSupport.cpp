@@ -6,16 +6,21 @@ namespace dbimpl_test {
 
 ODRX_DEFINE_MEMBERS(StateObject, OdDbObject, nullptr)
 
-void StateObject::writeState(const OdDbObject* object, OdDbDwgFiler* filer) {
-  const auto* state = static_cast<const StateObject*>(object);
-  filer->writeInt32(state->data()->m_value);
-  filer->writeString(state->data()->m_text);
+void StateObject::writeDwgFields(OdDbDwgFiler* filer) const {
+  OdDbObject::writeDwgFields(filer);
+  filer->writeInt32(data()->m_value);
+  filer->writeString(data()->m_text);
 }
 
-void StateObject::readState(OdDbObject* object, OdDbDwgFiler* filer) {
-  auto* state = static_cast<StateObject*>(object);
-  state->data()->m_value = filer->readInt32();
-  state->data()->m_text = filer->readString();
+OdResult StateObject::readDwgFields(OdDbDwgFiler* filer) {
+  const OdResult result = OdDbObject::readDwgFields(filer);
+  if (result != eOk)
+    return result;
+  if (failRestore)
+    return eObjectImproperlyRead;
+  data()->m_value = filer->readInt32();
+  data()->m_text = filer->readString();
+  return eOk;
 }
 
 DbImplScope::DbImplScope() {
@@ -25,11 +30,9 @@ DbImplScope::DbImplScope() {
   OdDbObjectContextManager::rxInit();
   OdDbDatabase::rxInit();
   StateObject::rxInit();
-  m_previousFiling = OdDbUndoFiler::setStateFiling({&StateObject::writeState, &StateObject::readState});
 }
 
 DbImplScope::~DbImplScope() {
-  OdDbUndoFiler::setStateFiling(m_previousFiling);
   StateObject::rxUninit();
   OdDbDatabase::rxUninit();
   OdDbObjectContextManager::rxUninit();

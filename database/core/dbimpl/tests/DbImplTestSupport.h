@@ -28,8 +28,8 @@ public:
   OdString m_text;
 };
 
-// A database object with two values. Its state goes into full undo records through the undo
-// filer's state filing, which the scope installs.
+// A database object with two values, filed after the object base's fields. While
+// `failRestore` is set, reading its fields back fails with 83, as a damaged record would.
 class StateObject : public OdDbObject {
   ODRX_DECLARE_MEMBERS(StateObject);
 
@@ -51,14 +51,23 @@ public:
   }
   StateObjectImpl* data() const { return static_cast<StateObjectImpl*>(m_pImpl); }
 
-  static void writeState(const OdDbObject* object, OdDbDwgFiler* filer);
-  static void readState(OdDbObject* object, OdDbDwgFiler* filer);
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+
+  static inline bool failRestore = false;
+};
+
+// Makes StateObject restores fail for the life of the scope.
+struct FailingRestore {
+  FailingRestore() { StateObject::failRestore = true; }
+  ~FailingRestore() { StateObject::failRestore = false; }
+  FailingRestore(const FailingRestore&) = delete;
+  FailingRestore& operator=(const FailingRestore&) = delete;
 };
 
 using StateObjectPtr = OdSmartPtr<StateObject>;
 
-// The run time with the object base, the database classes and the test class registered, and
-// the state filing of StateObject installed.
+// The run time with the object base, the database classes and the test class registered.
 class DbImplScope {
 public:
   DbImplScope();
@@ -70,7 +79,6 @@ public:
 
 private:
   OdTestStartedRuntime m_runtime;
-  OdDbUndoFiler::StateFiling m_previousFiling;
 };
 
 // Writes "<name>.<notification>" lines into a shared log; an optional action runs in each.

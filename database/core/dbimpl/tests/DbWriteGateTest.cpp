@@ -80,6 +80,28 @@ TEST(WriteGate, RecordsAnObjectOncePerDepthUntilLinksChange) {
   database->endTransaction();
 }
 
+TEST(WriteGate, JoinRecordGivesBackTheLevelsOnAbort) {
+  // The join writes the object's levels before it joins (after its class and opcode 9); rolling
+  // the inner transaction back reads them in the same order.
+  const DbImplScope scope;
+  const OdDbDatabasePtr database = DbImplScope::newDatabase();
+  database->suspendUndoRecording(false);
+  const OdDbObjectId id = addStateObject(database, 1);
+  database->startTransaction();
+  const StateObjectPtr object = StateObject::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  object->setValue(2);
+  object->data()->m_nUndoLevel = 0; // told apart from the transaction level
+  database->startTransaction();
+  object->setValue(3);
+  EXPECT_EQ(object->data()->m_nTransactionLevel, 2);
+  EXPECT_EQ(object->data()->m_nUndoLevel, 2);
+  database->abortTransaction();
+  EXPECT_EQ(object->value(), 2);
+  EXPECT_EQ(object->data()->m_nTransactionLevel, 1);
+  EXPECT_EQ(object->data()->m_nUndoLevel, 0);
+  database->abortTransaction();
+}
+
 TEST(WriteGate, SuspendedObjectIsNotRecorded) {
   const DbImplScope scope;
   const OdDbDatabasePtr database = DbImplScope::newDatabase();

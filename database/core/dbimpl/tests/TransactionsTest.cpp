@@ -233,11 +233,10 @@ TEST(Transactions, AbortWhoseRollbackFailsStillEndsTheTransaction) {
     const StateObjectPtr object = StateObject::cast(id.openObjectOrThrow(OdDb::kForWrite));
     object->setValue(2);
   }
-  const OdDbUndoFiler::StateFiling previous = OdDbUndoFiler::setStateFiling(
-      {&StateObject::writeState,
-       [](OdDbObject*, OdDbDwgFiler*) { throw OdError(eObjectImproperlyRead); }});
-  EXPECT_EQ(codeOf([&] { database->abortTransaction(); }), eObjectImproperlyRead);
-  OdDbUndoFiler::setStateFiling(previous);
+  {
+    const FailingRestore failing;
+    EXPECT_EQ(codeOf([&] { database->abortTransaction(); }), eObjectImproperlyRead);
+  }
   EXPECT_EQ(database->numActiveTransactions(), 0);
   EXPECT_EQ(OdDbDatabaseImpl::getImpl(database)->transactionHead(), nullptr);
   EXPECT_FALSE(OdDbDatabaseImpl::getImpl(database)->isUndoSuspended());

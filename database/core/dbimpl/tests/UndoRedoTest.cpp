@@ -27,17 +27,6 @@ struct UndoFixture {
   OdDbObjectId id;
 };
 
-// Installs a state filing whose read throws, for the life of the scope.
-struct FailingRestore {
-  FailingRestore()
-      : previous(OdDbUndoFiler::setStateFiling(
-            {&StateObject::writeState, [](OdDbObject*, OdDbDwgFiler*) {
-               throw OdError(eObjectImproperlyRead);
-             }})) {}
-  ~FailingRestore() { OdDbUndoFiler::setStateFiling(previous); }
-  OdDbUndoFiler::StateFiling previous;
-};
-
 TEST(UndoRedo, UndoRestoresAndRedoRepeats) {
   UndoFixture f;
   EXPECT_FALSE(f.database->hasUndo());
@@ -61,6 +50,43 @@ TEST(UndoRedo, UndoRestoresAndRedoRepeats) {
   EXPECT_EQ(f.value(), 1);
   f.database->redo();
   EXPECT_EQ(f.value(), 3);
+}
+
+TEST(UndoRedo, FullRecordsCarryTheObjectsOwnFiling) {
+  // The full record is the object's DWG filing: the base's owner, erase state and persistent
+  // reactors come back with the derived values.
+  UndoFixture f;
+  const OdDbObjectId owner = addStateObject(f.database, 10);
+  const OdDbObjectId reactor = addStateObject(f.database, 11);
+  f.database->startUndoRecord();
+  {
+    const StateObjectPtr object = StateObject::cast(f.id.openObjectOrThrow(OdDb::kForWrite));
+    object->setValue(2);
+    object->setText(u"changed");
+    object->setOwnerId(owner);
+    object->addPersistentReactor(reactor);
+    object->erase();
+  }
+  EXPECT_TRUE(f.id.isErased());
+
+  f.database->undo();
+  EXPECT_FALSE(f.id.isErased());
+  {
+    const StateObjectPtr object = StateObject::cast(f.id.openObjectOrThrow());
+    EXPECT_EQ(object->value(), 1);
+    EXPECT_TRUE(object->text().isEmpty());
+    EXPECT_TRUE(object->ownerId().isNull());
+    EXPECT_FALSE(object->hasPersistentReactor(reactor));
+  }
+
+  f.database->redo();
+  EXPECT_TRUE(f.id.isErased());
+  const StateObjectPtr object =
+      StateObject::cast(f.id.openObjectOrThrow(OdDb::kForRead, /*openErased=*/true));
+  EXPECT_EQ(object->value(), 2);
+  EXPECT_EQ(object->text(), OdString(u"changed"));
+  EXPECT_EQ(object->ownerId(), owner);
+  EXPECT_TRUE(object->hasPersistentReactor(reactor));
 }
 
 TEST(UndoRedo, StepsUndoOneAtATime) {

@@ -2,7 +2,9 @@
 
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/dictionary/tests/DbDictionaryTestSupport.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/objects/tests/ObjectDataTestSupport.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 
@@ -67,15 +69,27 @@ TEST(DbDictionaryFiling, DwgFieldsByFilerTypeAndRelease) {
     Kind idKind;
   };
   const Row rows[] = {
-      {"file R14", OdDb::kFileFiler, OdDb::kAC1014, {Kind::Int32, Kind::UInt8},
+      {"file R14",
+       OdDb::kFileFiler,
+       OdDb::kAC1014,
+       {Kind::Int32, Kind::UInt8},
        Kind::SoftOwnershipId},
       {"file R12", OdDb::kFileFiler, OdDb::kAC1012, {Kind::Int32}, Kind::SoftOwnershipId},
-      {"file 2000", OdDb::kFileFiler, OdDb::kAC1015, {Kind::Int32, Kind::Int16, Kind::UInt8},
+      {"file 2000",
+       OdDb::kFileFiler,
+       OdDb::kAC1015,
+       {Kind::Int32, Kind::Int16, Kind::UInt8},
        Kind::SoftOwnershipId},
-      {"copy", OdDb::kCopyFiler, OdDb::kAC1027,
-       {Kind::Int32, Kind::Int16, Kind::UInt8, Kind::Int32}, Kind::HardOwnershipId},
-      {"undo", OdDb::kUndoFiler, OdDb::kAC1027,
-       {Kind::Int32, Kind::Int16, Kind::UInt8, Kind::Int32}, Kind::HardOwnershipId},
+      {"copy",
+       OdDb::kCopyFiler,
+       OdDb::kAC1027,
+       {Kind::Int32, Kind::Int16, Kind::UInt8, Kind::Int32},
+       Kind::HardOwnershipId},
+      {"undo",
+       OdDb::kUndoFiler,
+       OdDb::kAC1027,
+       {Kind::Int32, Kind::Int16, Kind::UInt8, Kind::Int32},
+       Kind::HardOwnershipId},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -181,6 +195,60 @@ TEST(DbDictionaryFiling, DwgRelease20ReadsTheHardFlagFromMaintenance5On) {
   }
 }
 
+// A mapping that answers only its clone context, and a write-block clone filer over it.
+class ContextMapping : public OdDbIdMapping {
+public:
+  explicit ContextMapping(OdInt32 context) : m_context(context) {}
+  bool compute(OdDbIdPair&) const override { return false; }
+  void assign(const OdDbIdPair&) override {}
+  OdDbDatabase* destDb() const override { return nullptr; }
+  OdDbDatabase* origDb() const override { return nullptr; }
+  OdInt32 deepCloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
+  OdDbCloneFilerPtr newDeepCloneFiler() override { return OdDbCloneFilerPtr(); }
+  OdDbCloneFilerPtr newWblockCloneFiler() override { return OdDbCloneFilerPtr(); }
+  OdRxClass* destinationClass(OdRxClass* representedClass) override { return representedClass; }
+
+private:
+  OdInt32 m_context;
+};
+
+class WblockFiler : public OdDbCloneFiler {
+public:
+  WblockFiler(OdDbIdMapping& mapping, OdDbDatabase* database) : OdDbCloneFiler(mapping, database) {}
+  OdDb::FilerType filerType() const override { return OdDb::kWblockCloneFiler; }
+  void finish() override {}
+};
+
+TEST(DbDictionaryFiling, SoftOwnerWritesEntriesToWriteBlockClonesOnlyInContexts6And10) {
+  DictionaryFixture f;
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    dictionary->setEntry(u"One", TestObject::create());
+    dictionary->setEntry(u"Two", TestObject::create());
+  }
+  for (const OdInt32 context : {1, 3, 6, 10}) {
+    SCOPED_TRACE(context);
+    OdStaticRxObject<ContextMapping> mapping(context);
+    const OdDbDictionaryPtr dictionary = f.openDictionary();
+    OdStaticRxObject<WblockFiler> base(mapping, f.database);
+    dictionary->OdDbObject::writeDwgFields(&base);
+    OdStaticRxObject<WblockFiler> full(mapping, f.database);
+    dictionary->writeDwgFields(&full);
+    full.seek(static_cast<OdInt64>(base.tell()), OdDb::kSeekFromStart);
+    const bool entries = context == 6 || context == 10;
+    EXPECT_EQ(full.readInt32(), entries ? 2 : 0);
+    EXPECT_EQ(full.readInt16(), 1); // merge style
+    EXPECT_EQ(full.readUInt8(), 0); // soft owner
+    EXPECT_EQ(full.readInt32(), 0); // anonymous counter
+    if (entries) {
+      EXPECT_EQ(narrow(full.readString()), "One");
+      EXPECT_EQ(full.readHardOwnershipId(), dictionary->getEntryId(u"One"));
+    }
+  }
+}
+
 // DXF
 
 struct Group {
@@ -263,8 +331,8 @@ TEST(DbDictionaryFiling, DxfReadBack) {
 
 // Round trip for old releases
 
-const OdChar kLongA[] = u"A long dictionary entry name of forty ch";   // 40 characters
-const OdChar kLongB[] = u"A long dictionary entry name of forty cx";   // same first 26
+const OdChar kLongA[] = u"A long dictionary entry name of forty ch"; // 40 characters
+const OdChar kLongB[] = u"A long dictionary entry name of forty cx"; // same first 26
 
 TEST(DbDictionaryFiling, LongNamesShortenedForRelease14) {
   DictionaryFixture f;
@@ -274,8 +342,8 @@ TEST(DbDictionaryFiling, LongNamesShortenedForRelease14) {
     dictionary->setEntry(kLongB, TestObject::create());
     dictionary->setEntry(u"short name", TestObject::create());
     dictionary->setEntry(u"KEEP", TestObject::create());
-    OdDbDictionaryImpl::getImpl(dictionary)->decomposeForSave(dictionary, OdDb::kDxf,
-                                                              OdDb::kAC1014);
+    OdDbDictionaryImpl::getImpl(dictionary)
+        ->decomposeForSave(dictionary, OdDb::kDxf, OdDb::kAC1014);
   }
   EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
             (std::vector<std::string>{"A_LONG_DICTIONARY_ENTRY_N0", "A_LONG_DICTIONARY_ENTRY_NA",
@@ -291,10 +359,134 @@ TEST(DbDictionaryFiling, NothingChangesForNewReleases) {
   {
     const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
     dictionary->setEntry(kLongA, TestObject::create());
-    OdDbDictionaryImpl::getImpl(dictionary)->decomposeForSave(dictionary, OdDb::kDwg,
-                                                              OdDb::kAC1015);
+    OdDbDictionaryImpl::getImpl(dictionary)
+        ->decomposeForSave(dictionary, OdDb::kDwg, OdDb::kAC1015);
   }
   EXPECT_TRUE(f.openDictionary()->hasEntryNamed(kLongA));
+}
+
+// The round-trip data is kept in an xrecord; these checks run once xrecords hold data.
+template <class Xrecord>
+constexpr bool kXrecordsHoldData = requires(Xrecord* xrecord, OdResBuf* chain) {
+  xrecord->getResBufChain();
+  xrecord->setFromResBufChain(chain);
+};
+
+struct RoundTripFixture : dbobjdata_test::ObjectDataFixture {
+  RoundTripFixture() { dictionaryId = database->addObject(OdDbDictionary::createObject()); }
+  OdDbDictionaryPtr openDictionary(OdDb::OpenMode mode = OdDb::kForWrite) const {
+    return OdDbDictionary::cast(dictionaryId.openObjectOrThrow(mode));
+  }
+  void decompose(OdDb::SaveType format, OdDb::DwgVersion version) const {
+    const OdDbDictionaryPtr dictionary = openDictionary();
+    OdDbDictionaryImpl::getImpl(dictionary)->decomposeForSave(dictionary, format, version);
+  }
+  void compose(OdDb::DwgVersion version) const {
+    const OdDbDictionaryPtr dictionary = openDictionary();
+    OdDbDictionaryImpl::getImpl(dictionary)
+        ->composeForLoad(dictionary, OdDb::kDwg, version, nullptr);
+  }
+
+  OdDbObjectId dictionaryId;
+};
+
+TEST(DbDictionaryFiling, LongNameRoundTripThroughRelease14) {
+  if constexpr (!kXrecordsHoldData<OdDbXrecord>) {
+    GTEST_SKIP() << "xrecords hold no data yet";
+  } else {
+    for (const bool saveRoundTrip : {true, false}) {
+      SCOPED_TRACE(saveRoundTrip ? "SAVEROUNDTRIP on" : "SAVEROUNDTRIP off");
+      RoundTripFixture f;
+      f.host.setSAVEROUNDTRIP(saveRoundTrip);
+      OdDbObjectId entry;
+      {
+        const OdDbDictionaryPtr dictionary = f.openDictionary();
+        entry = dictionary->setEntry(kLongA, TestObject::create());
+      }
+      f.decompose(OdDb::kDwg, OdDb::kAC1014);
+      {
+        const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
+        EXPECT_EQ(dictionary->getEntryId(u"A_LONG_DICTIONARY_ENTRY_NA"), entry);
+        EXPECT_EQ(dictionary->extensionDictionary().isNull(), !saveRoundTrip);
+      }
+      f.compose(OdDb::kAC1014);
+      const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
+      if (saveRoundTrip) {
+        EXPECT_EQ(dictionary->getEntryId(kLongA), entry);
+        EXPECT_FALSE(dictionary->hasEntryNamed(u"A_LONG_DICTIONARY_ENTRY_NA"));
+        // The round-trip xrecord and the then empty extension dictionary are gone.
+        EXPECT_TRUE(dictionary->extensionDictionary().isNull());
+      } else {
+        EXPECT_EQ(dictionary->getEntryId(u"A_LONG_DICTIONARY_ENTRY_NA"), entry);
+      }
+    }
+  }
+}
+
+// Other data of the round-trip xrecord stays; a short name without its long name is invalid.
+template <class Xrecord>
+void checkRoundTripXrecordData() {
+  if constexpr (!kXrecordsHoldData<Xrecord>) {
+    GTEST_SKIP() << "xrecords hold no data yet";
+  } else {
+    RoundTripFixture f;
+    {
+      const OdDbDictionaryPtr dictionary = f.openDictionary();
+      dictionary->setEntry(kLongA, TestObject::create());
+      OdSmartPtr<Xrecord> xrecord =
+          dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
+      xrecord->setFromResBufChain(OdResBuf::newRbFromOdString(102, u"OTHER"));
+    }
+    f.decompose(OdDb::kDwg, OdDb::kAC1014);
+    f.compose(OdDb::kAC1014);
+    const OdDbDictionaryPtr dictionary = f.openDictionary();
+    EXPECT_TRUE(dictionary->hasEntryNamed(kLongA));
+    OdSmartPtr<Xrecord> xrecord = dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
+    const OdResBufPtr rest = xrecord->getResBufChain();
+    ASSERT_FALSE(rest.isNull());
+    EXPECT_EQ(narrow(rest->getString()), "OTHER");
+    EXPECT_TRUE(rest->next().isNull());
+
+    xrecord->setFromResBufChain(
+        dbobjdata_test::Chain().text(102, u"EXTNAMES").text(1, u"SHORT").text(1, u"OTHER").head());
+    xrecord.release();
+    EXPECT_EQ(codeOf([&] {
+                OdDbDictionaryImpl::getImpl(dictionary)
+                    ->composeForLoad(dictionary, OdDb::kDwg, OdDb::kAC1014, nullptr);
+              }),
+              eInvalidResBuf);
+  }
+}
+
+TEST(DbDictionaryFiling, RoundTripKeepsOtherXrecordDataAndRejectsBrokenPairs) {
+  checkRoundTripXrecordData<OdDbXrecord>();
+}
+
+TEST(DbDictionaryFiling, HardOwnerFlagTravelsInAcadXDataForRelease12) {
+  RoundTripFixture f;
+  f.openDictionary()->setHardOwnership(true);
+  f.decompose(OdDb::kDwg, OdDb::kAC1012);
+  f.decompose(OdDb::kDwg, OdDb::kAC1012); // added once only
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
+    EXPECT_EQ(dbobjdata_test::describe(dictionary->getXData(u"ACAD")),
+              (std::vector<std::string>{"1001:ACAD", "1000:TREAT_AS_HARD", "1070:1"}));
+  }
+  // A file of that release: the flag comes from the extended data, which loses the pair.
+  OdDbDictionaryImpl::getImpl(f.openDictionary())->m_dictFlags = 0;
+  f.compose(OdDb::kAC1012);
+  const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
+  EXPECT_TRUE(dictionary->isTreatElementsAsHard());
+  EXPECT_TRUE(dictionary->getXData(u"ACAD").isNull());
+}
+
+TEST(DbDictionaryFiling, TreatAsHardWithoutItsValueIsInvalid) {
+  RoundTripFixture f;
+  f.openDictionary()->setXData(
+      dbobjdata_test::Chain().app(u"ACAD").text(1000, u"TREAT_AS_HARD").text(1000, u"1").head());
+  EXPECT_EQ(codeOf([&] { f.compose(OdDb::kAC1012); }), eInvalidResBuf);
+  // Later releases leave the extended data alone.
+  EXPECT_EQ(codeOf([&] { f.compose(OdDb::kAC1015); }), eOk);
 }
 
 // Audit
@@ -350,7 +542,8 @@ TEST(DbDictionaryFiling, AuditRemovesEntriesThatDoNotOpen) {
   f.openDictionary(OdDb::kForWrite)->audit(&audit);
   ASSERT_EQ(audit.m_errors.size(), 1u);
   EXPECT_EQ(narrow(audit.m_errors[0].value),
-            "Entry object " + narrow(oddbObjectToStr(broken.openObjectOrThrow(OdDb::kForRead, true))));
+            "Entry object " +
+                narrow(oddbObjectToStr(broken.openObjectOrThrow(OdDb::kForRead, true))));
   EXPECT_EQ(narrow(audit.m_errors[0].defaultValue), "Removed");
   EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictCollated), (std::vector<std::string>{"Fine"}));
 }

@@ -2,6 +2,7 @@
 
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/dictionary/tests/DbDictionaryTestSupport.h"
+#include "database/core/objects/OdDbStub.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,6 @@ TEST(DbDictionary, SetEntryErrors) {
   OdDbDictionaryPtr loose = OdDbDictionary::createObject();
   EXPECT_EQ(codeOf([&] { loose->setEntry(u"x", TestObject::create()); }), eObjectNotInDatabase);
   EXPECT_EQ(loose->numEntries(), 0u);
-
 }
 
 TEST(DbDictionary, ChangingNeedsWriteAccess) {
@@ -256,6 +256,27 @@ TEST(DbDictionary, HardOwnershipAndMergeStyle) {
   EXPECT_EQ(dictionary->getDuplicateRecordCloning(), 3);
 }
 
+TEST(DbDictionary, NewDictionaryWatchesItsEntriesWhenFirstClosed) {
+  DictionaryFixture f;
+  const OdDbObjectId kept = f.database->addObject(TestObject::create());
+  const OdDbObjectId gone = f.database->addObject(TestObject::create());
+  OdDbObjectId dictionaryId;
+  {
+    // Entries set before the dictionary has an id get no reactor yet.
+    OdDbDictionaryPtr dictionary = OdDbDictionary::createObject();
+    dictionary->setEntry(u"Kept", kept.openObjectOrThrow(OdDb::kForWrite));
+    dictionary->setEntry(u"Gone", gone.openObjectOrThrow(OdDb::kForWrite));
+    dictionaryId = f.database->addObject(dictionary);
+    EXPECT_FALSE(kept.openObjectOrThrow()->hasPersistentReactor(dictionaryId));
+    gone.stub()->setFlags(OdDbStub::kErased);
+  }
+  EXPECT_TRUE(kept.openObjectOrThrow()->hasPersistentReactor(dictionaryId));
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForRead));
+  EXPECT_EQ(dictionary->numEntries(), 1u);
+  EXPECT_FALSE(dictionary->hasEntryNamed(u"Gone"));
+}
+
 // Partial undo.
 
 TEST(DbDictionary, UndoOfRemovalRestoresTheIndexPosition) {
@@ -275,8 +296,7 @@ TEST(DbDictionary, UndoOfRemovalRestoresTheIndexPosition) {
   EXPECT_TRUE(impl->m_sorted);
   EXPECT_EQ(impl->m_sortedItems[1], 1u); // back at index position 1, item 1
   EXPECT_EQ(dictionary->getEntryId(u"B"), b);
-  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
-            (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(DbDictionary, UndoAfterAnUnrecordedChangeAppendsAndSortsLater) {
@@ -298,8 +318,7 @@ TEST(DbDictionary, UndoAfterAnUnrecordedChangeAppendsAndSortsLater) {
   EXPECT_EQ(impl->m_sortedItems.last(), 0u);
   EXPECT_TRUE(dictionary->hasEntryNamed(u"A")); // the lookup sorts
   EXPECT_TRUE(impl->m_sorted);
-  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
-            (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(DbDictionary, UndoOfAddRenameAndReplace) {
@@ -324,8 +343,7 @@ TEST(DbDictionary, UndoOfAddRenameAndReplace) {
   EXPECT_FALSE(dictionary->hasEntryNamed(u"New"));
   EXPECT_EQ(dictionary->getEntryId(u"Kept"), original);
   EXPECT_FALSE(original.isErased());
-  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
-            (std::vector<std::string>{"Kept", "Old"}));
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"Kept", "Old"}));
 }
 
 TEST(DbDictionary, IteratorClassRegistration) {

@@ -88,8 +88,7 @@ TEST(DbObjectClone, CopyFilerLayout) {
   const ObjectBaseScope scope;
   OdDbDatabasePtr db = DbObjectsScope::newDatabase();
   const OdDbObjectId id = addFiled(db, 1);
-  const OdSmartPtr<OdDbDwgCopyFilerForClone> filer =
-      OdDbDwgCopyFilerForClone::createObject(db);
+  const OdSmartPtr<OdDbDwgCopyFilerForClone> filer = OdDbDwgCopyFilerForClone::createObject(db);
   EXPECT_EQ(filer->filerType(), OdDb::kCopyFiler);
   EXPECT_EQ(filer->stream()->pageSize(), 1024u);
   struct Row {
@@ -243,7 +242,8 @@ TEST(DbObjectClone, WriteBlockCloneMakesANewObjectOrHandsOverItself) {
 }
 
 struct AppendFixture {
-  AppendFixture() : source(DbObjectsScope::newDatabase()), destination(DbObjectsScope::newDatabase()) {
+  AppendFixture()
+      : source(DbObjectsScope::newDatabase()), destination(DbObjectsScope::newDatabase()) {
     sourceDict = source->addObject(OdDbDictionary::createObject());
     destinationDict = destination->addObject(OdDbDictionary::createObject());
     OdDbObjectPtr block = OdDbBlockTableRecord::pseudoConstructor();
@@ -311,15 +311,10 @@ TEST(DbObjectClone, AppendToOwnerAnonymousAndCountedNames) {
   f.map.m_xrefBlock = f.xrefBlock;
   FiledObjectPtr first = f.cloneEntry(OdString(u"X"));
   EXPECT_EQ(f.append(first), OdString(u"B$0$X"));
-  FiledObjectPtr second = f.cloneEntry(OdString(u"Y"));
-  // A second source entry that maps to the same name takes the next counter.
-  OdDbDictionary::cast(f.sourceDict.openObjectOrThrow(OdDb::kForWrite))
-      ->renameEntry(OdString(u"Y"), OdString(u"X2"));
-  OdDbDictionary::cast(f.destinationDict.openObjectOrThrow(OdDb::kForWrite))
-      ->renameEntry(OdString(u"B$0$X"), OdString(u"B$0$X2"));
-  FiledObjectPtr third = f.cloneEntry(OdString(u"X"));
-  EXPECT_EQ(f.append(third), OdString(u"B$0$X"));
-  (void)second;
+  // An entry "X" of another source dictionary meets the first one's name and counts on.
+  f.sourceDict = f.source->addObject(OdDbDictionary::createObject());
+  FiledObjectPtr second = f.cloneEntry(OdString(u"X"));
+  EXPECT_EQ(f.append(second), OdString(u"B$1$X"));
 }
 
 TEST(DbObjectClone, AppendToOwnerDuplicateNames) {

@@ -40,11 +40,11 @@ OdResBufPtr sampleChain() {
   return chain.head();
 }
 
-const Lines kSampleLines = {"1001:APP1",      "1000:text \\u6587\\u5b57",
-                            "1002:{",         "1070:-7",
-                            "1071:123456",    "1040:2.5",
-                            "1010:1,2,3",     "1003:WALLS",
-                            "1002:}",         "1004:1 255 "};
+const Lines kSampleLines = {"1001:APP1",   "1000:text \\u6587\\u5b57",
+                            "1002:{",      "1070:-7",
+                            "1071:123456", "1040:2.5",
+                            "1010:1,2,3",  "1003:WALLS",
+                            "1002:}",      "1004:1 255 "};
 
 TEST(DbXData, StoresAndReturnsEveryKind) {
   ObjectDataFixture f;
@@ -67,8 +67,7 @@ TEST(DbXData, ApplicationsKeepTheirOrderAndEmptyGroupsRemoveThem) {
   const OdDbObjectId id = f.addObject();
   OdDbObjectPtr object = f.open(id);
   object->setXData(Chain().app(u"acad").int16(1070, 1).app(u"APP1").int16(1070, 2).head());
-  EXPECT_EQ(describe(object->getXData()),
-            (Lines{"1001:ACAD", "1070:1", "1001:APP1", "1070:2"}));
+  EXPECT_EQ(describe(object->getXData()), (Lines{"1001:ACAD", "1070:1", "1001:APP1", "1070:2"}));
   // Replacing one application keeps its place; a group without items removes it.
   object->setXData(Chain().app(u"ACAD").int16(1070, 3).int16(1070, 4).head());
   EXPECT_EQ(describe(object->getXData()),
@@ -84,8 +83,9 @@ TEST(DbXData, RefusesBadChains) {
   EXPECT_EQ(codeOf([&] { object->setXData(nullptr); }), eInvalidResBuf);
   EXPECT_EQ(codeOf([&] { object->setXData(Chain().app(u"NOT_REGISTERED").int16(1070, 1).head()); }),
             eInvalidRegApp);
-  EXPECT_EQ(codeOf([&] { object->setXData(Chain().app(u"APP1").add(OdResBuf::newRb(1099)).head()); }),
-            eInvalidGroupCode);
+  EXPECT_EQ(
+      codeOf([&] { object->setXData(Chain().app(u"APP1").add(OdResBuf::newRb(1099)).head()); }),
+      eInvalidGroupCode);
   // Objects without a database keep applications by name.
   TestObjectPtr loose = TestObject::create();
   loose->setXData(Chain().app(u"ANY").real(1041, 4).head());
@@ -131,15 +131,20 @@ TEST(DbXData, TransformsWorldItemsByTheMatrixKind) {
   OdGeMatrix3d translation;
   translation.entry[0][3] = 10.0;
   const Row rows[] = {
-      {"translation", translation,
+      {"translation",
+       translation,
        {"1010:1,2,3", "1011:11,2,3", "1012:1,2,3", "1013:1,0,0", "1041:2", "1042:3"}},
-      {"uniform scale", OdGeMatrix3d::scaling(OdGeScale3d(2, 2, 2)),
+      {"uniform scale",
+       OdGeMatrix3d::scaling(OdGeScale3d(2, 2, 2)),
        {"1010:1,2,3", "1011:2,4,6", "1012:2,4,6", "1013:1,0,0", "1041:4", "1042:6"}},
-      {"one axis at 1 is no scaling", OdGeMatrix3d::scaling(OdGeScale3d(2, 1, 2)),
+      {"one axis at 1 is no scaling",
+       OdGeMatrix3d::scaling(OdGeScale3d(2, 1, 2)),
        {"1010:1,2,3", "1011:2,2,6", "1012:1,2,3", "1013:1,0,0", "1041:2", "1042:3"}},
-      {"mirror", mirror,
+      {"mirror",
+       mirror,
        {"1010:1,2,3", "1011:-1,2,3", "1012:-1,2,3", "1013:-1,0,0", "1041:-2", "1042:-3"}},
-      {"rotation", rotation,
+      {"rotation",
+       rotation,
        {"1010:1,2,3", "1011:-2,1,3", "1012:-2,1,3", "1013:0,1,0", "1041:2", "1042:3"}},
   };
   for (const Row& row : rows) {
@@ -253,7 +258,8 @@ TEST(DbXData, ItemRunningPastItsEntryIsInvalid) {
   OdDbObjectPtr object = f.open(f.addObject());
   OdDbObjectImpl::getImpl(object)->readXDataDwg(filer, object);
   EXPECT_EQ(codeOf([&] { object->getXData(u"ACAD"); }), eInvalidIndex);
-  EXPECT_EQ(describe(object->getXData(u"APP1")), (Lines{"1001:APP1", "1070:0", "1070:1", "1070:2"}));
+  EXPECT_EQ(describe(object->getXData(u"APP1")),
+            (Lines{"1001:APP1", "1070:0", "1070:1", "1070:2"}));
 }
 
 TEST(DbXData, LegacyFormForOldReleasesKeepsTheText) {

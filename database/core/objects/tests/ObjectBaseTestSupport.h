@@ -31,7 +31,9 @@ public:
     requireOpenForWrite();
     data()->m_value = value;
   }
-  OdDbObjectId owned() const { return static_cast<FiledObjectImpl*>(requireOpenForRead())->m_owned; }
+  OdDbObjectId owned() const {
+    return static_cast<FiledObjectImpl*>(requireOpenForRead())->m_owned;
+  }
   void setOwned(const OdDbObjectId& id) {
     requireOpenForWrite();
     data()->m_owned = id;

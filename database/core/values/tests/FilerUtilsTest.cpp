@@ -217,6 +217,24 @@ TEST(FilerUtils, BaseFilerDefaults) {
   EXPECT_EQ(filer->OdDbDxfFiler::dwgVersion(), OdDb::kCurrentVersion);
 }
 
+TEST(FilerUtils, DwgFilerPointerCountsAndRecordsReferences) {
+  // Both addReference forms stay reachable through the base: the count and the reference log.
+  const OdTestDwgFilerPtr filer = OdTestDwgFiler::create();
+  const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+  filer->setController(controller.get());
+  {
+    OdDbDwgFilerPtr base = filer.get();
+    const OdDbDwgFilerPtr copy = base;
+    EXPECT_EQ(filer->getReferenceCount(), 3);
+    base->addReference(OdDbObjectId(), OdDb::kHardPointerRef);
+    base.release();
+    EXPECT_EQ(filer->getReferenceCount(), 2);
+  }
+  EXPECT_EQ(filer->getReferenceCount(), 1);
+  ASSERT_EQ(controller->references().size(), 1u);
+  EXPECT_EQ(controller->references()[0].type, OdDb::kHardPointerRef);
+}
+
 TEST(FilerUtils, StreamReadRaw64IsLittleEndian) {
   OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(1024);
   const OdUInt8 bytes[8] = {1, 2, 3, 4, 5, 6, 7, 0x80};

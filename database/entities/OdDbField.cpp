@@ -1,0 +1,148 @@
+#include "database/entities/OdDbField.h"
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdDbFiler.h"
+#include "runtime/OdArray.h"
+#include "runtime/RxClass.h"
+
+namespace {
+
+class OdDbFieldImpl : public OdDbObjectImpl {
+public:
+  OdArray<OdDbObjectId> m_children;
+};
+
+class OdDbFieldListImpl : public OdDbObjectImpl {
+public:
+  OdArray<OdDbObjectId> m_fields;
+};
+
+OdDbFieldImpl* fieldImpl(const OdDbObjectImpl* impl) {
+  return static_cast<OdDbFieldImpl*>(const_cast<OdDbObjectImpl*>(impl));
+}
+
+OdDbFieldListImpl* listImpl(const OdDbObjectImpl* impl) {
+  return static_cast<OdDbFieldListImpl*>(const_cast<OdDbObjectImpl*>(impl));
+}
+
+void readIds(OdDbDwgFiler* filer, OdArray<OdDbObjectId>& ids, bool hard) {
+  ids.clear();
+  const OdInt32 count = filer->readInt32();
+  for (OdInt32 i = 0; i < count; ++i)
+    ids.append(hard ? filer->readHardOwnershipId() : filer->readSoftPointerId());
+}
+
+} // namespace
+
+ODRX_DEFINE_MEMBERS(OdDbField, OdDbObject, &OdDbField::pseudoConstructor, .dwgVersion = 27,
+                    .dxfName = u"FIELD", .appName = u"ObjectDBX Classes", .className = u"AcDbField")
+ODRX_DEFINE_MEMBERS(OdDbFieldList, OdDbObject, &OdDbFieldList::pseudoConstructor, .dwgVersion = 27,
+                    .dxfName = u"FIELDLIST", .appName = u"ObjectDBX Classes",
+                    .className = u"AcDbFieldList")
+
+void OdDbField::registerClass() {
+  OdDbField::rxInit();
+  OdDbFieldList::rxInit();
+}
+
+void OdDbField::unregisterClass() {
+  OdDbFieldList::rxUninit();
+  OdDbField::rxUninit();
+}
+
+OdRxObjectPtr OdDbField::pseudoConstructor() {
+  return OdObjectWithImpl<OdDbField, OdDbFieldImpl>::createObject();
+}
+
+OdUInt32 OdDbField::childCount() const {
+  return fieldImpl(requireOpenForRead())->m_children.length();
+}
+
+OdDbObjectId OdDbField::childId(OdUInt32 index) const {
+  const OdArray<OdDbObjectId>& children = fieldImpl(requireOpenForRead())->m_children;
+  return index < children.length() ? children[index] : OdDbObjectId();
+}
+
+void OdDbField::appendChildField(const OdDbObjectId& fieldId) {
+  requireOpenForWrite();
+  fieldImpl(m_pImpl)->m_children.append(fieldId);
+}
+
+bool OdDbField::removeChildField(const OdDbObjectId& fieldId) {
+  requireOpenForWrite();
+  OdUInt32 index = 0;
+  OdArray<OdDbObjectId>& children = fieldImpl(m_pImpl)->m_children;
+  if (!children.find(fieldId, index))
+    return false;
+  children.removeAt(index);
+  return true;
+}
+
+bool OdDbField::hasChildField(const OdDbObjectId& fieldId) const {
+  OdUInt32 index = 0;
+  return fieldImpl(requireOpenForRead())->m_children.find(fieldId, index);
+}
+
+void OdDbField::prepareForDatabase(OdDbDatabase*) {}
+
+void OdDbField::writeDwgFields(OdDbDwgFiler* filer) const {
+  OdDbObject::writeDwgFields(filer);
+  const OdArray<OdDbObjectId>& children = fieldImpl(m_pImpl)->m_children;
+  filer->writeInt32(static_cast<OdInt32>(children.length()));
+  for (const OdDbObjectId& id : children)
+    filer->writeHardOwnershipId(id);
+}
+
+OdResult OdDbField::readDwgFields(OdDbDwgFiler* filer) {
+  const OdResult result = OdDbObject::readDwgFields(filer);
+  if (result != eOk)
+    return result;
+  readIds(filer, fieldImpl(m_pImpl)->m_children, /*hard=*/true);
+  return eOk;
+}
+
+OdRxObjectPtr OdDbFieldList::pseudoConstructor() {
+  return OdObjectWithImpl<OdDbFieldList, OdDbFieldListImpl>::createObject();
+}
+
+OdUInt32 OdDbFieldList::numFields() const {
+  return listImpl(requireOpenForRead())->m_fields.length();
+}
+
+OdDbObjectId OdDbFieldList::fieldId(OdUInt32 index) const {
+  const OdArray<OdDbObjectId>& fields = listImpl(requireOpenForRead())->m_fields;
+  return index < fields.length() ? fields[index] : OdDbObjectId();
+}
+
+void OdDbFieldList::addFieldId(const OdDbObjectId& fieldId) {
+  requireOpenForWrite();
+  OdUInt32 index = 0;
+  OdArray<OdDbObjectId>& fields = listImpl(m_pImpl)->m_fields;
+  if (!fields.find(fieldId, index))
+    fields.append(fieldId);
+}
+
+void OdDbFieldList::removeFieldId(const OdDbObjectId& fieldId) {
+  requireOpenForWrite();
+  OdUInt32 index = 0;
+  OdArray<OdDbObjectId>& fields = listImpl(m_pImpl)->m_fields;
+  if (fields.find(fieldId, index))
+    fields.removeAt(index);
+}
+
+void OdDbFieldList::writeDwgFields(OdDbDwgFiler* filer) const {
+  OdDbObject::writeDwgFields(filer);
+  const OdArray<OdDbObjectId>& fields = listImpl(m_pImpl)->m_fields;
+  filer->writeInt32(static_cast<OdInt32>(fields.length()));
+  for (const OdDbObjectId& id : fields)
+    filer->writeSoftPointerId(id);
+}
+
+OdResult OdDbFieldList::readDwgFields(OdDbDwgFiler* filer) {
+  const OdResult result = OdDbObject::readDwgFields(filer);
+  if (result != eOk)
+    return result;
+  readIds(filer, listImpl(m_pImpl)->m_fields, /*hard=*/false);
+  return eOk;
+}

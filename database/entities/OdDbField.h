@@ -1,0 +1,55 @@
+#pragma once
+// OdDbField ("AcDbField", DXF "FIELD") and OdDbFieldList ("AcDbFieldList", DXF "FIELDLIST"):
+// the field object with its list of child fields, and the database's list of its fields. Their
+// evaluation and text come with the field code; here they are the id lists.
+
+#include "database/core/objects/OdDbFieldBase.h"
+
+class OdDbField : public OdDbFieldBase {
+  ODRX_DECLARE_MEMBERS(OdDbField);
+
+public:
+  // Registers the two classes (312 when registered already); unregisterClass removes them.
+  static void registerClass();
+  static void unregisterClass();
+  static OdRxObjectPtr pseudoConstructor();
+
+  // Read gate.
+  OdUInt32 childCount() const;
+  OdDbObjectId childId(OdUInt32 index) const;
+
+  // Write gate for the changes.
+  void appendChildField(const OdDbObjectId& fieldId) override;
+  bool removeChildField(const OdDbObjectId& fieldId) override;
+  bool hasChildField(const OdDbObjectId& fieldId) const override;
+  // Nothing to prepare while fields do not evaluate.
+  void prepareForDatabase(OdDbDatabase* database) override;
+
+  // Child fields are owned hard.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+
+protected:
+  explicit OdDbField(OdDbObjectImpl* impl) noexcept : OdDbFieldBase(impl) {}
+};
+using OdDbFieldPtr = OdSmartPtr<OdDbField>;
+
+class OdDbFieldList : public OdDbFieldListBase {
+  ODRX_DECLARE_MEMBERS(OdDbFieldList);
+
+public:
+  static OdRxObjectPtr pseudoConstructor();
+
+  OdUInt32 numFields() const;
+  OdDbObjectId fieldId(OdUInt32 index) const;
+  // An id already listed is not added again.
+  void addFieldId(const OdDbObjectId& fieldId) override;
+  void removeFieldId(const OdDbObjectId& fieldId) override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+
+protected:
+  explicit OdDbFieldList(OdDbObjectImpl* impl) noexcept : OdDbFieldListBase(impl) {}
+};
+using OdDbFieldListPtr = OdSmartPtr<OdDbFieldList>;
