@@ -14,6 +14,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdXDataIterator.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbField.h"
@@ -67,6 +68,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
+    {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbObjectContextManager::rxInit, &OdDbObjectContextManager::rxUninit},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
 };
@@ -76,6 +78,7 @@ constexpr ClassRegistration kStartUp[] = {
 constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDbObjectContextManager::rxUninit,
+    &OdXDataIterator::rxUninit,
     &OdResBuf::rxUninit,
     &OdDbFiler::rxUninit,
     &OdDbTransactionReactor::rxUninit,

@@ -3,16 +3,9 @@
 // variable block (empty first base), the progress meter of the release conversions and the
 // units formatter of the drawing.
 
+#include "database/core/classes/OdDimensionInfo.h"
 #include "runtime/OdUnitsFormatter.h"
 #include "runtime/OdaCommon.h"
-
-// The dimension-variable block of the drawing header. Its variables come with the header
-// filing; it stays the first base of the implementation so that it is built first.
-class OdDimensionInfo {
-public:
-  OdDimensionInfo() = default;
-  virtual ~OdDimensionInfo() = default;
-};
 
 // Stepped once per object by the release conversions; no display is attached yet.
 class OdDbConversionMeter {

@@ -31,15 +31,15 @@ struct OdDbDictItem {
 // order while the sorted flag is set. Removal turns an item into a hole and drops one index
 // element, so item positions stay valid for undo records.
 template <class TKey, class TVal, class TLess, class TItem>
-class OdBaseDictionaryImpl {
+class OdDbBaseDictionaryImpl {
 public:
   using ItemArray = OdArray<TItem>;
   using SortedItemsArr = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
 
-  OdBaseDictionaryImpl() = default;
-  virtual ~OdBaseDictionaryImpl() = default;
-  OdBaseDictionaryImpl(const OdBaseDictionaryImpl&) = delete;
-  OdBaseDictionaryImpl& operator=(const OdBaseDictionaryImpl&) = delete;
+  OdDbBaseDictionaryImpl() = default;
+  virtual ~OdDbBaseDictionaryImpl() = default;
+  OdDbBaseDictionaryImpl(const OdDbBaseDictionaryImpl&) = delete;
+  OdDbBaseDictionaryImpl& operator=(const OdDbBaseDictionaryImpl&) = delete;
 
   // Puts the index in key order when the sorted flag is clear, then sets the flag.
   virtual void sort() {
@@ -92,7 +92,7 @@ public:
 };
 
 using OdDbDictionaryNameMap =
-    OdBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdDbDictItem>;
+    OdDbBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdDbDictItem>;
 
 class OdDbDictionaryImpl : public OdDbDictionaryNameMap, public OdDbObjectImpl {
 public:
