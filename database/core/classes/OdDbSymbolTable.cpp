@@ -26,7 +26,7 @@ ODDB_DEFINE_CLASS(OdDbVXTable, OdDbSymbolTable, OdDbVXTableImpl)
 
 // Name map.
 
-void OdSymbolTableNameMap::sort() {
+void OdSymbolTableNameMap::sort() const {
   if (m_sorted)
     return;
   // Each record is opened once for its name, not once per comparison.
@@ -35,8 +35,8 @@ void OdSymbolTableNameMap::sort() {
   names.reserve(count);
   for (OdUInt32 item = 0; item < count; ++item)
     names.push_back(itemName(item));
-  OdUInt32* first = m_sortIndex.begin(); // unshares the index
-  std::sort(first, first + m_sortIndex.length(), [&](OdUInt32 a, OdUInt32 b) {
+  OdUInt32* first = m_sortedItems.begin(); // unshares the index
+  std::sort(first, first + m_sortedItems.length(), [&](OdUInt32 a, OdUInt32 b) {
     if (a >= count || b >= count)
       throw OdError_InvalidIndex();
     return odrxCompareNoCase(names[a].wideChars(), names[b].wideChars()) < 0;
@@ -57,17 +57,20 @@ OdRxClass* OdSymbolTableNameMap::recordClass() const {
   return OdDbSymbolTableRecord::classDescriptor();
 }
 
-OdString OdSymbolTableNameMap::itemName(OdUInt32 item) const {
-  const OdDbObjectId id = m_items[item].m_id;
+OdString OdSymbolTableItem::getKey() const {
   OdDbObjectPtr object;
   try {
-    object = id.openObjectOrNull(OdDb::kForRead, true);
+    object = m_id.openObjectOrNull(OdDb::kForRead, true);
   } catch (const OdError&) {
     // A record that cannot be opened sorts as if its name were empty.
     return OdString();
   }
   const OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(object.get());
   return record ? record->getName() : OdString();
+}
+
+OdString OdSymbolTableNameMap::itemName(OdUInt32 item) const {
+  return m_items[item].getKey();
 }
 
 bool OdSymbolTableNameMap::isBefore(OdUInt32 first, OdUInt32 second) const {

@@ -1,52 +1,49 @@
 #pragma once
 // Implementations of the symbol tables. Each keeps its records in a name map: one item per
-// record, holding only the record's id, and a sort index that puts the items in
+// record, holding only the record's id, and the sorted index that puts the items in
 // case-insensitive order of the records' names.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "runtime/OdArray.h"
+#include "runtime/OdBaseDictionaryImpl.h"
+#include "runtime/OdCaseFold.h"
 #include "runtime/OdString.h"
 
 class OdDbSymbolTable;
 class OdRxClass;
 
-// One record of a table: its id (the name is read from the record).
+// One record of a table: its id; the key is the record's name, read from the record.
 struct OdSymbolTableItem {
+  // The record's name: opened for read, erased ones included; empty when it does not open or is
+  // no symbol-table record.
+  OdString getKey() const;
+  const OdDbObjectId& getVal() const noexcept { return m_id; }
+
   OdDbObjectId m_id;
 };
 
-using OdSymbolTableItemArray = OdArray<OdSymbolTableItem, OdMemoryAllocator<OdSymbolTableItem>>;
 using OdSymbolTableIndexArray = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
 
-// The name map of a table: items and a sort index, in name order while the sorted flag is set.
-class OdSymbolTableNameMap {
+// The name map of a table: items and the sorted index, in name order while the sorted flag is set.
+class OdSymbolTableNameMap
+    : public OdBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdSymbolTableItem> {
 public:
-  OdSymbolTableNameMap() = default;
-  virtual ~OdSymbolTableNameMap() = default;
-  OdSymbolTableNameMap(const OdSymbolTableNameMap&) = delete;
-  OdSymbolTableNameMap& operator=(const OdSymbolTableNameMap&) = delete;
-
-  // Puts the sort index in name order when the sorted flag is clear, then sets the flag. The
-  // order of names equal but for letter case is not fixed.
-  virtual void sort();
+  // Puts the sorted index in name order when the sorted flag is clear, then sets the flag. The
+  // order of names equal but for letter case is not fixed. Opens each record once.
+  void sort() const override;
   // Whether records of the class belong in this table (the class derives from the table's
   // record class).
   virtual bool isValidRecordClass(const OdRxClass* recordClass) const;
   // The name the table writes as its DXF group 2.
   virtual OdString dxfTableName() const;
 
-  // The name of an item's record: opened for read, erased ones included; empty when it does not
-  // open or is no symbol-table record.
+  // The name of an item's record (its key).
   OdString itemName(OdUInt32 item) const;
   // Whether item `first` comes before item `second` in case-insensitive name order; OdError 28
   // when either number is beyond the items (`second` is checked first).
   bool isBefore(OdUInt32 first, OdUInt32 second) const;
-
-  bool m_sorted = true;
-  OdSymbolTableItemArray m_items;
-  OdSymbolTableIndexArray m_sortIndex;
 
 protected:
   // The class every record of the table derives from.

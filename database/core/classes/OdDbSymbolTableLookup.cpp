@@ -67,7 +67,7 @@ OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableReco
   OdDbDatabase* database = tableId.database();
   const OdDbObjectId id = database->addObject(record, tableId);
   OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
-  impl->m_sortIndex.append(impl->m_items.length());
+  impl->m_sortedItems.append(impl->m_items.length());
   impl->m_items.append(OdSymbolTableItem{id});
   impl->m_sorted = false;
   return id;

@@ -6,11 +6,9 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdArray.h"
+#include "runtime/OdBaseDictionaryImpl.h"
 #include "runtime/OdCaseFold.h"
 #include "runtime/OdString.h"
-
-#include <algorithm>
 
 class OdAuditInfo;
 class OdDbDictionary;
@@ -27,72 +25,10 @@ struct OdDbDictItem {
   void setVal(const OdDbObjectId& val) noexcept { m_val = val; }
 };
 
-// Items in order of addition and an index of item positions, one per live item, kept in key
-// order while the sorted flag is set. Removal turns an item into a hole and drops one index
-// element, so item positions stay valid for undo records.
-template <class TKey, class TVal, class TLess, class TItem>
-class OdDbBaseDictionaryImpl {
-public:
-  using ItemArray = OdArray<TItem>;
-  using SortedItemsArr = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
-
-  OdDbBaseDictionaryImpl() = default;
-  virtual ~OdDbBaseDictionaryImpl() = default;
-  OdDbBaseDictionaryImpl(const OdDbBaseDictionaryImpl&) = delete;
-  OdDbBaseDictionaryImpl& operator=(const OdDbBaseDictionaryImpl&) = delete;
-
-  // Puts the index in key order when the sorted flag is clear, then sets the flag.
-  virtual void sort() {
-    if (m_sorted)
-      return;
-    if (!m_sortedItems.isEmpty()) {
-      const ItemArray& items = m_items;
-      OdUInt32* first = m_sortedItems.asArrayPtr();
-      std::sort(first, first + m_sortedItems.length(), [&items](OdUInt32 a, OdUInt32 b) {
-        return TLess()(items[a].getKey(), items[b].getKey());
-      });
-    }
-    m_sorted = true;
-  }
-
-  // Sorts, then finds the first index position whose key is not less than `key`; true when the
-  // item there has the key.
-  bool find(const TKey& key, OdUInt32& indexPosition) {
-    sort();
-    const ItemArray& items = m_items;
-    const OdUInt32* first = m_sortedItems.begin();
-    const OdUInt32* last = m_sortedItems.end();
-    const OdUInt32* found =
-        std::lower_bound(first, last, key, [&items](OdUInt32 item, const TKey& value) {
-          return TLess()(items[item].getKey(), value);
-        });
-    indexPosition = static_cast<OdUInt32>(found - first);
-    return found != last && !TLess()(key, items[*found].getKey());
-  }
-
-  // The index position holding the item position; false when the item is not indexed.
-  bool indexOfItem(OdUInt32 item, OdUInt32& indexPosition) const {
-    return m_sortedItems.find(item, indexPosition);
-  }
-
-  // Appends an item read from a file: no search, so the index is sorted on the next lookup.
-  void appendUnsorted(const TKey& key, const TVal& val) {
-    const bool wasEmpty = m_sortedItems.isEmpty();
-    TItem item;
-    item.setKey(key);
-    item.setVal(val);
-    m_items.append(item);
-    m_sortedItems.append(m_items.length() - 1);
-    m_sorted = wasEmpty;
-  }
-
-  bool m_sorted = true;
-  ItemArray m_items;
-  SortedItemsArr m_sortedItems;
-};
-
+// Items in order of addition and the sorted index, one element per live item. Removal turns an
+// item into a hole and drops one index element, so item positions stay valid for undo records.
 using OdDbDictionaryNameMap =
-    OdDbBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdDbDictItem>;
+    OdBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdDbDictItem>;
 
 class OdDbDictionaryImpl : public OdDbDictionaryNameMap, public OdDbObjectImpl {
 public:
@@ -103,6 +39,22 @@ public:
   };
 
   OdDbDictionaryImpl() { clearFlags(kNonResident); }
+
+  // The index position holding the item position; false when the item is not indexed.
+  bool indexOfItem(OdUInt32 item, OdUInt32& indexPosition) const {
+    return m_sortedItems.find(item, indexPosition);
+  }
+
+  // Appends an item read from a file: no search, so the index is sorted on the next lookup.
+  void appendUnsorted(const OdString& key, const OdDbObjectId& val) {
+    const bool wasEmpty = m_sortedItems.isEmpty();
+    OdDbDictItem item;
+    item.setKey(key);
+    item.setVal(val);
+    m_items.append(item);
+    m_sortedItems.append(m_items.length() - 1);
+    m_sorted = wasEmpty;
+  }
 
   static OdDbDictionaryImpl* getImpl(const OdDbDictionary* dictionary);
 

@@ -199,6 +199,7 @@ protected:
 // as references) at the filer's owner id; an owned object not loaded yet is loaded first.
 class OwnerIdUpdateFiler : public OdIdFiler {
 public:
+  using OdIdFiler::addReference;
   static OdSmartPtr<OwnerIdUpdateFiler> createObject(const OdDbObjectId& ownerId,
                                                      OdDbDatabase* database);
 

@@ -61,7 +61,7 @@ public:
         record->setName(OdString(name));
         id = database->addObject(record);
       }
-      impl->m_sortIndex.append(impl->m_items.length());
+      impl->m_sortedItems.append(impl->m_items.length());
       impl->m_items.append(OdSymbolTableItem{id});
     }
     impl->m_sorted = false;
@@ -71,7 +71,7 @@ public:
 
   std::vector<std::string> sortedNames() const {
     std::vector<std::string> names;
-    for (OdUInt32 item : impl()->m_sortIndex)
+    for (OdUInt32 item : impl()->m_sortedItems)
       names.push_back(odTestPrintable(impl()->itemName(item)));
     return names;
   }
@@ -112,10 +112,10 @@ TEST(SymbolTableImpl, NewTableIsEmptyAndSorted) {
   OdDbSymbolTableImpl* impl = implOf(table);
   EXPECT_TRUE(impl->m_sorted);
   EXPECT_TRUE(impl->m_items.isEmpty());
-  EXPECT_TRUE(impl->m_sortIndex.isEmpty());
+  EXPECT_TRUE(impl->m_sortedItems.isEmpty());
   impl->sort();
   EXPECT_TRUE(impl->m_sorted);
-  EXPECT_TRUE(impl->m_sortIndex.isEmpty());
+  EXPECT_TRUE(impl->m_sortedItems.isEmpty());
   const auto* blockTable = static_cast<OdDbBlockTableImpl*>(impl);
   EXPECT_EQ(blockTable->m_field1, 0);
   EXPECT_EQ(blockTable->m_field2, 0);
@@ -140,11 +140,11 @@ TEST(SymbolTableImpl, SortsByNameIgnoringCase) {
   EXPECT_EQ(names[7], "\\u5C421");
 
   // Sorting again with the flag set changes nothing.
-  const OdSymbolTableIndexArray before = items.impl()->m_sortIndex;
+  const OdSymbolTableIndexArray before = items.impl()->m_sortedItems;
   items.impl()->sort();
-  EXPECT_EQ(items.impl()->m_sortIndex.length(), before.length());
+  EXPECT_EQ(items.impl()->m_sortedItems.length(), before.length());
   for (OdUInt32 i = 0; i < before.length(); ++i)
-    EXPECT_EQ(items.impl()->m_sortIndex[i], before[i]);
+    EXPECT_EQ(items.impl()->m_sortedItems[i], before[i]);
 }
 
 TEST(SymbolTableImpl, ErasedRecordKeepsItsPlace) {
