@@ -16,6 +16,7 @@
 #include "runtime/OdAlloc.h"
 #include "runtime/OdAnsiString.h"
 #include "runtime/OdArray.h"
+#include "runtime/OdBaseDictionaryImpl.h"
 #include "runtime/OdCaseFold.h"
 #include "runtime/OdCodePage.h"
 #include "runtime/OdDToStr.h"

@@ -31,9 +31,9 @@ OdRxObjectPtr OdRxClassesDictionaryImpl::removeById(OdUInt32 id) {
 }
 
 OdRxObjectPtr OdRxClassesDictionaryImpl::removeAt(OdUInt32 position) {
-  const OdUInt32 id = m_sortedIds[position];
+  const OdUInt32 id = m_sortedItems[position];
   OdRxObjectPtr removed = m_items[id].m_val;
   m_items[id].m_val.release();
-  m_sortedIds.removeAt(position);
+  m_sortedItems.removeAt(position);
   return removed;
 }

@@ -5,9 +5,10 @@
 //
 // Entries live in an array indexed by id; removing an entry other than the last leaves a hole whose
 // id goes on a free list for the next insertion, so ids stay small and stable. A second array, the
-// id index, holds the live ids in key order; it is re-sorted lazily after a rename.
+// sorted index, holds the live ids in key order; it is re-sorted lazily after a rename.
 
 #include "runtime/OdArray.h"
+#include "runtime/OdBaseDictionaryImpl.h"
 #include "runtime/OdCaseFold.h"
 #include "runtime/OdError.h"
 #include "runtime/OdMutex.h"
@@ -22,6 +23,9 @@ struct OdRxDictionaryItemImpl {
   OdRxDictionaryItemImpl() = default;
   OdRxDictionaryItemImpl(const OdString& key, OdRxObject* object) : m_key(key), m_val(object) {}
 
+  const OdString& getKey() const noexcept { return m_key; }
+  const OdRxObjectPtr& getVal() const noexcept { return m_val; }
+
   OdString m_key;
   // Null for an erased entry.
   OdRxObjectPtr m_val;
@@ -29,53 +33,15 @@ struct OdRxDictionaryItemImpl {
   OdInt32 m_nextId = -1;
 };
 
-using OdRxDictionaryItemArray = OdArray<OdRxDictionaryItemImpl>;
-using OdRxDictionaryIdArray = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
-
-// The storage of every dictionary: entries by id and the id index.
 template <class Less>
-class OdBaseDictionaryImpl {
-public:
-  virtual ~OdBaseDictionaryImpl() = default;
-
-  // Puts the id index in key order when its flag is clear (the order of equal keys is not fixed).
-  virtual void sortIds() const {
-    if (m_sorted)
-      return;
-    const OdRxDictionaryItemArray& items = m_items;
-    const Less less;
-    std::sort(m_sortedIds.begin(), m_sortedIds.end(), [&](OdUInt32 first, OdUInt32 second) {
-      return less(items[first].m_key, items[second].m_key);
-    });
-    m_sorted = 1;
-  }
-
-protected:
-  // The lower-bound position of the key in the id index; true when the entry there has the key.
-  bool find(const OdString& key, OdUInt32& position) const {
-    sortIds();
-    const Less less;
-    const OdUInt32* first = m_sortedIds.begin();
-    const OdUInt32* last = m_sortedIds.end();
-    const OdUInt32* found = std::lower_bound(first, last, key, [&](OdUInt32 id, const OdString& k) {
-      return less(m_items[id].m_key, k);
-    });
-    position = static_cast<OdUInt32>(found - first);
-    return position < m_sortedIds.length() && !less(key, m_items[*found].m_key);
-  }
-
-  // 1 when the id index is in key order.
-  mutable OdUInt8 m_sorted = 1;
-  OdRxDictionaryItemArray m_items;
-  mutable OdRxDictionaryIdArray m_sortedIds;
-};
+using OdRxDictionaryStorage =
+    OdBaseDictionaryImpl<OdString, OdRxObjectPtr, Less, OdRxDictionaryItemImpl>;
 
 template <class Dictionary>
 class OdRxDictionaryIteratorImpl;
 
 template <class Less = std::less<OdString>, class Mutex = OdMutexAux>
-class OdRxDictionaryImpl : public OdBaseDictionaryImpl<Less>, public OdRxDictionary {
-  using Base = OdBaseDictionaryImpl<Less>;
+class OdRxDictionaryImpl : public OdRxDictionaryStorage<Less>, public OdRxDictionary {
 
 public:
   using Iterator = OdRxDictionaryIteratorImpl<OdRxDictionaryImpl>;
@@ -92,7 +58,7 @@ public:
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return OdRxObjectPtr();
-    return this->m_items[this->m_sortedIds[position]].m_val;
+    return this->m_items[this->m_sortedItems[position]].m_val;
   }
 
   OdRxObjectPtr putById(OdUInt32 id, OdRxObject* object) override {
@@ -109,7 +75,7 @@ public:
     TD_AUTOLOCK(m_mutex);
     OdUInt32 position = 0;
     if (this->find(key, position)) {
-      const OdUInt32 foundId = this->m_sortedIds[position];
+      const OdUInt32 foundId = this->m_sortedItems[position];
       OdRxDictionaryItemImpl& item = this->m_items[foundId];
       OdRxObjectPtr previous = item.m_val;
       item.m_val = object;
@@ -128,7 +94,7 @@ public:
     if (id >= this->m_items.length())
       return false;
     this->m_items[id].m_key = newKey;
-    this->m_sorted = 0;
+    this->m_sorted = false;
     return true;
   }
 
@@ -142,8 +108,8 @@ public:
       return OdRxObjectPtr();
     const Less less;
     const OdString& key = this->m_items[id].m_key;
-    for (; position < this->m_sortedIds.length(); ++position) {
-      const OdUInt32 candidate = this->m_sortedIds[position];
+    for (; position < this->m_sortedItems.length(); ++position) {
+      const OdUInt32 candidate = this->m_sortedItems[position];
       if (candidate == id)
         return removeAt(position);
       if (less(key, this->m_items[candidate].m_key))
@@ -176,7 +142,7 @@ public:
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return kNoId;
-    return this->m_sortedIds[position];
+    return this->m_sortedItems[position];
   }
 
   OdString keyOf(OdUInt32 id) const override {
@@ -196,7 +162,7 @@ public:
     case kOdRxDictKeyOrder: {
       OdRxDictionaryIteratorPtr iterator =
           OdRxObjectImpl<Iterator, OdRxDictionaryIterator>::createObject(this, true, false);
-      this->sortIds();
+      this->sort();
       return iterator;
     }
     case kOdRxDictIdOrder:
@@ -218,10 +184,10 @@ protected:
     return id < this->m_items.length() && !this->m_items[id].m_val.isNull();
   }
 
-  // Removes the entry at the position of the id index and returns its object. The last entry of
+  // Removes the entry at the position of the sorted index and returns its object. The last entry of
   // the array goes; any other leaves an erased entry (keeping its key) on the free list.
   virtual OdRxObjectPtr removeAt(OdUInt32 position) {
-    const OdUInt32 id = this->m_sortedIds[position];
+    const OdUInt32 id = this->m_sortedItems[position];
     OdRxObjectPtr removed = this->m_items[id].m_val;
     if (id + 1 == this->m_items.length()) {
       this->m_items.removeAt(id);
@@ -232,15 +198,15 @@ protected:
       ++m_numFreeIds;
       m_firstFreeId = static_cast<OdInt32>(id);
     }
-    this->m_sortedIds.removeAt(position);
+    this->m_sortedItems.removeAt(position);
     return removed;
   }
 
-  // Adds an entry (reusing a free id first) and inserts its id at `position` of the id index.
+  // Adds an entry (reusing a free id first) and inserts its id at `position` of the sorted index.
   OdUInt32 addEntry(const OdString& key, OdRxObject* object, OdUInt32 position) {
     const bool reuse = m_numFreeIds != 0;
     const OdUInt32 id = reuse ? static_cast<OdUInt32>(m_firstFreeId) : this->m_items.length();
-    this->m_sortedIds.insertAt(position, id);
+    this->m_sortedItems.insertAt(position, id);
     try {
       if (reuse) {
         OdRxDictionaryItemImpl& item = this->m_items[id];
@@ -253,7 +219,7 @@ protected:
         this->m_items.append(OdRxDictionaryItemImpl(key, object));
       }
     } catch (...) {
-      this->m_sortedIds.removeAt(position);
+      this->m_sortedItems.removeAt(position);
       throw;
     }
     return id;
@@ -276,7 +242,7 @@ protected:
   OdRxObjectPtr removeAt(OdUInt32 position) override;
 };
 
-// Walks a dictionary in key order (over the id index) or in id order, forward or backward,
+// Walks a dictionary in key order (over the sorted index) or in id order, forward or backward,
 // skipping erased entries. Holds the dictionary's lock for its whole life; the owning thread may
 // still change the dictionary, and `advance` repairs a position that removals left outside.
 template <class Dictionary>
@@ -314,15 +280,15 @@ public:
   OdUInt32 id() const override {
     if (m_position >= walkLength())
       throw OdError_InvalidIndex();
-    return m_keyOrder ? m_dictionary->m_sortedIds[m_position] : m_position;
+    return m_keyOrder ? m_dictionary->m_sortedItems[m_position] : m_position;
   }
 
 private:
   OdUInt32 walkLength() const {
-    return m_keyOrder ? m_dictionary->m_sortedIds.length() : m_dictionary->m_items.length();
+    return m_keyOrder ? m_dictionary->m_sortedItems.length() : m_dictionary->m_items.length();
   }
   const OdRxDictionaryItemImpl& entryAt(OdUInt32 position) const {
-    const OdUInt32 id = m_keyOrder ? m_dictionary->m_sortedIds[position] : position;
+    const OdUInt32 id = m_keyOrder ? m_dictionary->m_sortedItems[position] : position;
     return m_dictionary->m_items[id];
   }
   const OdRxDictionaryItemImpl& current() const {

@@ -5,12 +5,15 @@
 // add a mark for their depth. An object record is the object's id with a "full" flag, followed by
 // the object's whole state (written by its dwgOut) when the flag is set, or by partial records
 // that the object writes itself: a raw class reference (writeClass), a 16-bit opcode and the
-// opcode's data. Rolling back walks the records backwards to a mark: a full record is read back
-// through the object's dwgIn, a partial one goes to the object's applyPartialUndo with
-// the filer positioned after the class. Each restored object passes the write gate first, so the
+// opcode's data. The values are stored by the paged memory filer in the order written; a record
+// keeps the offset where its values start. Records are only added at, and taken from, the end of
+// the newest step, so their values lie in record order and a record taken off gives back its
+// bytes. Rolling back walks the records backwards to a mark: a full record is read back through
+// the object's dwgIn, a partial one goes to the object's applyPartialUndo with the filer
+// positioned after the class. Each restored object passes the write gate first, so the
 // database's current undo filer (the redo filer during an undo) records the state it leaves.
 
-#include "database/core/values/OdDbFiler.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
 #include "runtime/SmartPtr.h"
 
 #include <memory>
@@ -21,7 +24,7 @@ class OdDbUndoFiler;
 class OdRxClass;
 using OdDbUndoFilerPtr = OdSmartPtr<OdDbUndoFiler>;
 
-class OdDbUndoFiler : public OdDbDwgFiler {
+class OdDbUndoFiler : public OdDbPagedDwgFiler {
 public:
   // A new, empty filer for the database (no step started).
   static OdDbUndoFilerPtr create(OdDbDatabase* database);
@@ -68,58 +71,6 @@ public:
 
   // OdDbFiler
   OdDb::FilerType filerType() const override;
-  OdDbDatabase* database() const override;
-
-  // OdDbDwgFiler: values go to the current record and are read back in the same order.
-  bool readBool() override;
-  OdInt8 readInt8() override;
-  OdUInt8 readUInt8() override;
-  OdInt16 readInt16() override;
-  OdUInt16 readUInt16() override;
-  OdInt32 readInt32() override;
-  OdUInt32 readUInt32() override;
-  OdInt64 readInt64() override;
-  OdUInt64 readUInt64() override;
-  double readDouble() override;
-  OdString readString() override;
-  void readBinaryChunk(OdBinaryData& buffer) override;
-  void readBytes(void* buffer, OdUInt32 numBytes) override;
-  OdDbHandle readDbHandle() override;
-  OdDbObjectId readSoftOwnershipId() override;
-  OdDbObjectId readHardOwnershipId() override;
-  OdDbObjectId readSoftPointerId() override;
-  OdDbObjectId readHardPointerId() override;
-  OdGePoint2d readPoint2d() override;
-  OdGePoint3d readPoint3d() override;
-  OdGeVector2d readVector2d() override;
-  OdGeVector3d readVector3d() override;
-  OdGeScale3d readScale3d() override;
-  void* readAddress() override;
-
-  void writeBool(bool value) override;
-  void writeInt8(OdInt8 value) override;
-  void writeUInt8(OdUInt8 value) override;
-  void writeInt16(OdInt16 value) override;
-  void writeUInt16(OdUInt16 value) override;
-  void writeInt32(OdInt32 value) override;
-  void writeUInt32(OdUInt32 value) override;
-  void writeInt64(OdInt64 value) override;
-  void writeUInt64(OdUInt64 value) override;
-  void writeDouble(double value) override;
-  void writeString(const OdString& value) override;
-  void writeBinaryChunk(const OdUInt8* buffer, OdUInt32 numBytes) override;
-  void writeBytes(const void* buffer, OdUInt32 numBytes) override;
-  void writeDbHandle(const OdDbHandle& handle) override;
-  void writeSoftOwnershipId(const OdDbObjectId& id) override;
-  void writeHardOwnershipId(const OdDbObjectId& id) override;
-  void writeSoftPointerId(const OdDbObjectId& id) override;
-  void writeHardPointerId(const OdDbObjectId& id) override;
-  void writePoint2d(const OdGePoint2d& value) override;
-  void writePoint3d(const OdGePoint3d& value) override;
-  void writeVector2d(const OdGeVector2d& value) override;
-  void writeVector3d(const OdGeVector3d& value) override;
-  void writeScale3d(const OdGeScale3d& value) override;
-  void writeAddress(const void* address) override;
 
   struct Storage;
 
@@ -128,9 +79,8 @@ protected:
 
 private:
   struct Record;
-  void apply(const Record& record);
+  void apply(const Record& record, OdUInt64 end);
 
-  OdDbDatabase* m_pDatabase;
   std::unique_ptr<Storage> m_pStorage;
   OdDbUndoFilerPtr m_pRedoFiler;
   OdInt32 m_groupState = 0;

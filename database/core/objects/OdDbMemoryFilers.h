@@ -3,7 +3,8 @@
 // stream (pages of 1024 bytes), in the order written: strings as a 16-bit count of UTF-16 units
 // and the units, 2D values in 16 bytes, 3D values and scales in 24 bytes, ids as one id value
 // (the stub address) and the other kinds in their natural widths. On it are built the copy filer
-// (type 1), the id-translation filer of undo (type 4) and the clone filers (types 6 and 9).
+// (type 1), the undo filer (type 2), the id-translation filer of undo (type 4) and the clone
+// filers (types 6 and 9).
 // OdIdFiler (type 7) ignores every value; OwnerIdUpdateFiler re-points owned objects.
 
 #include "database/core/values/OdDbFiler.h"

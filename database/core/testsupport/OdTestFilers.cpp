@@ -14,6 +14,20 @@
 
 using Kind = OdTestFilerValueKind;
 
+namespace {
+
+template <class Filer>
+OdSmartPtr<Filer> createTestFiler(OdDb::FilerType filerType, OdDb::DwgVersion version,
+                                  OdDbDatabase* database) {
+  OdSmartPtr<Filer> filer = OdRxObjectImpl<Filer>::createObject();
+  filer->setFilerType(filerType);
+  filer->setDwgVersion(version);
+  filer->setDatabase(database);
+  return filer;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // OdTestFilerController
 
@@ -32,23 +46,7 @@ void OdTestFilerController::addReference(const OdDbObjectId& id,
 OdSmartPtr<OdTestDwgFiler> OdTestDwgFiler::create(OdDb::FilerType filerType,
                                                   OdDb::DwgVersion version,
                                                   OdDbDatabase* database) {
-  OdSmartPtr<OdTestDwgFiler> filer = OdRxObjectImpl<OdTestDwgFiler>::createObject();
-  filer->setFilerType(filerType);
-  filer->setDwgVersion(version);
-  filer->setDatabase(database);
-  return filer;
-}
-
-void OdTestDwgFiler::setDwgVersion(OdDb::DwgVersion version,
-                                   OdDb::MaintReleaseVer maintRelease) {
-  m_state.m_version = version;
-  m_state.m_maintRelease = maintRelease;
-}
-
-OdDb::DwgVersion OdTestDwgFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
-  if (maintReleaseVer)
-    *maintReleaseVer = m_state.m_maintRelease;
-  return m_state.m_version;
+  return createTestFiler<OdTestDwgFiler>(filerType, version, database);
 }
 
 std::vector<OdTestFilerValueKind> OdTestDwgFiler::kinds() const {
@@ -274,23 +272,7 @@ void OdTestDwgFiler::writeAddress(const void* address) {
 OdSmartPtr<OdTestDxfFiler> OdTestDxfFiler::create(OdDb::FilerType filerType,
                                                   OdDb::DwgVersion version,
                                                   OdDbDatabase* database) {
-  OdSmartPtr<OdTestDxfFiler> filer = OdRxObjectImpl<OdTestDxfFiler>::createObject();
-  filer->setFilerType(filerType);
-  filer->setDwgVersion(version);
-  filer->setDatabase(database);
-  return filer;
-}
-
-void OdTestDxfFiler::setDwgVersion(OdDb::DwgVersion version,
-                                   OdDb::MaintReleaseVer maintRelease) {
-  m_state.m_version = version;
-  m_state.m_maintRelease = maintRelease;
-}
-
-OdDb::DwgVersion OdTestDxfFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
-  if (maintReleaseVer)
-    *maintReleaseVer = m_state.m_maintRelease;
-  return m_state.m_version;
+  return createTestFiler<OdTestDxfFiler>(filerType, version, database);
 }
 
 std::vector<int> OdTestDxfFiler::groupCodes() const {

@@ -91,6 +91,16 @@ public:
   OdDbDatabase* m_pDatabase = nullptr;
   OdDbFilerController* m_pController = nullptr;
   std::vector<OdTestFilerValue> m_values;
+
+  void setVersion(OdDb::DwgVersion version, OdDb::MaintReleaseVer maintRelease) {
+    m_version = version;
+    m_maintRelease = maintRelease;
+  }
+  OdDb::DwgVersion version(OdDb::MaintReleaseVer* maintReleaseVer) const {
+    if (maintReleaseVer)
+      *maintReleaseVer = m_maintRelease;
+    return m_version;
+  }
 };
 
 class OdTestDwgFiler : public OdDbDwgFiler {
@@ -106,7 +116,9 @@ public:
 
   void setFilerType(OdDb::FilerType filerType) { m_state.m_filerType = filerType; }
   void setDwgVersion(OdDb::DwgVersion version,
-                     OdDb::MaintReleaseVer maintRelease = OdDb::kCurrentMaintRelease);
+                     OdDb::MaintReleaseVer maintRelease = OdDb::kCurrentMaintRelease) {
+    m_state.setVersion(version, maintRelease);
+  }
   void setDatabase(OdDbDatabase* database) { m_state.m_pDatabase = database; }
 
   const std::vector<OdTestFilerValue>& values() const { return m_state.m_values; }
@@ -121,7 +133,9 @@ public:
 
   // OdDbFiler
   OdDb::FilerType filerType() const override { return m_state.m_filerType; }
-  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override {
+    return m_state.version(maintReleaseVer);
+  }
   OdDbDatabase* database() const override { return m_state.m_pDatabase; }
   OdDbFilerController* controller() const override { return m_state.m_pController; }
   void setController(OdDbFilerController* controller) override {
@@ -205,7 +219,9 @@ public:
 
   void setFilerType(OdDb::FilerType filerType) { m_state.m_filerType = filerType; }
   void setDwgVersion(OdDb::DwgVersion version,
-                     OdDb::MaintReleaseVer maintRelease = OdDb::kCurrentMaintRelease);
+                     OdDb::MaintReleaseVer maintRelease = OdDb::kCurrentMaintRelease) {
+    m_state.setVersion(version, maintRelease);
+  }
   void setDatabase(OdDbDatabase* database) { m_state.m_pDatabase = database; }
   // Off by default: the writers that leave out default values do.
   void setIncludesDefaultValues(bool includes) { m_includesDefaults = includes; }
@@ -218,7 +234,9 @@ public:
 
   // OdDbFiler
   OdDb::FilerType filerType() const override { return m_state.m_filerType; }
-  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override {
+    return m_state.version(maintReleaseVer);
+  }
   OdDbDatabase* database() const override { return m_state.m_pDatabase; }
   OdDbFilerController* controller() const override { return m_state.m_pController; }
   void setController(OdDbFilerController* controller) override {

@@ -52,6 +52,35 @@ TEST(UndoRedo, UndoRestoresAndRedoRepeats) {
   EXPECT_EQ(f.value(), 3);
 }
 
+TEST(UndoRedo, StepsUndoneInTurnGiveBackTheirBytes) {
+  UndoFixture f;
+  f.database->startUndoRecord();
+  f.write(2);
+  f.database->startUndoRecord();
+  f.write(3);
+  f.database->setUndoMark();
+  f.database->startUndoRecord();
+  f.database->startTransaction();
+  f.write(4);
+  f.database->abortTransaction();
+  EXPECT_EQ(f.value(), 3);
+  f.write(5);
+
+  const OdDbUndoFilerPtr undoFiler = f.impl->m_pUndoFiler;
+  EXPECT_GT(undoFiler->stream()->length(), 0u);
+  for (const OdInt32 expected : {3, 2, 1}) {
+    f.database->undo();
+    EXPECT_EQ(f.value(), expected);
+  }
+  EXPECT_FALSE(undoFiler->hasUndoData());
+  EXPECT_EQ(undoFiler->stream()->length(), 0u);
+
+  for (const OdInt32 expected : {2, 3, 5}) {
+    f.database->redo();
+    EXPECT_EQ(f.value(), expected);
+  }
+}
+
 TEST(UndoRedo, FullRecordsCarryTheObjectsOwnFiling) {
   // The full record is the object's DWG filing: the base's owner, erase state and persistent
   // reactors come back with the derived values.
