@@ -3,18 +3,18 @@
 list(APPEND GEOMETRY_AREA_HEADERS
   surfaces/OdGePolynomialRoots.h
   surfaces/OdGeTorus.h
-  surfaces/OdGeTorusImpl.h
   surfaces/OdGeAnalyticAxes.h
   surfaces/OdGeCylinder.h
-  surfaces/OdGeCylinderImpl.h
   surfaces/OdGeEllipCylinder.h
-  surfaces/OdGeEllipCylinderImpl.h
   surfaces/OdGeCone.h
-  surfaces/OdGeConeImpl.h
   surfaces/OdGeEllipCone.h
-  surfaces/OdGeEllipConeImpl.h
 )
 list(APPEND GEOMETRY_AREA_SOURCES
+  surfaces/OdGeTorusImpl.h
+  surfaces/OdGeCylinderImpl.h
+  surfaces/OdGeEllipCylinderImpl.h
+  surfaces/OdGeConeImpl.h
+  surfaces/OdGeEllipConeImpl.h
   surfaces/OdGePolynomialRoots.cpp
   surfaces/OdGeTorus.cpp
   surfaces/OdGeCylinder.cpp
