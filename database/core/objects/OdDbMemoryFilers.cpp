@@ -10,6 +10,7 @@
 #include "geometry/OdGeVector2d.h"
 #include "geometry/OdGeVector3d.h"
 #include "runtime/OdError.h"
+#include "runtime/OdError.h"
 #include "runtime/RxObjectImpl.h"
 
 #include <cstring>
@@ -22,6 +23,13 @@ constexpr OdUInt32 kPageSize = 1024;
 // A 16-bit count of 0xFFFF announces a 32-bit count: strings of 65535 units or more would
 // otherwise lose their tail.
 constexpr OdUInt16 kLongStringMark = 0xFFFF;
+
+// A count read back must fit in what the stream still holds; a read out of step with the writes
+// would otherwise allocate for a meaningless count.
+void requireRemaining(OdMemoryStream* stream, OdUInt64 bytes) {
+  if (bytes > stream->length() - stream->tell())
+    throw OdError(eUnexpectedEndOfFile);
+}
 
 template <class T>
 T readValue(OdMemoryStream* stream) {
@@ -96,6 +104,7 @@ OdString OdDbPagedDwgFiler::readString() {
     count = readValue<OdUInt32>(m_pStream.get());
   if (count == 0)
     return OdString();
+  requireRemaining(m_pStream.get(), OdUInt64(count) * sizeof(OdChar));
   std::vector<OdChar> units(count);
   m_pStream->getBytes(units.data(), OdUInt32(count * sizeof(OdChar)));
   return OdString(units.data(), static_cast<int>(count));
@@ -103,6 +112,7 @@ OdString OdDbPagedDwgFiler::readString() {
 
 void OdDbPagedDwgFiler::readBinaryChunk(OdBinaryData& buffer) {
   const OdUInt32 size = readValue<OdUInt32>(m_pStream.get());
+  requireRemaining(m_pStream.get(), size);
   buffer.resize(size);
   if (size)
     m_pStream->getBytes(buffer.asArrayPtr(), size);

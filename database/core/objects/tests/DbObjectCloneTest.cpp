@@ -135,6 +135,31 @@ TEST(DbObjectClone, CopyFilerKeepsLongStrings) {
   EXPECT_EQ(filer->readInt32(), 7);
 }
 
+// A count read out of step with what was written is refused before anything is allocated.
+TEST(DbObjectClone, CopyFilerRefusesCountsBeyondItsData) {
+  const ObjectBaseScope scope;
+  const OdSmartPtr<OdDbDwgCopyFilerForClone> filer =
+      OdDbDwgCopyFilerForClone::createObject(nullptr);
+  filer->writeInt32(-1); // read back as a binary chunk size of 0xFFFFFFFF
+  filer->writeInt16(-1); // read back as the long-string mark, then a 32-bit count
+  filer->writeInt32(0x7FFFFFFF);
+  filer->rewind();
+  OdBinaryData chunk;
+  try {
+    filer->readBinaryChunk(chunk);
+    ADD_FAILURE() << "no error";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eUnexpectedEndOfFile);
+  }
+  filer->seek(4, OdDb::kSeekFromStart);
+  try {
+    filer->readString();
+    ADD_FAILURE() << "no error";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eUnexpectedEndOfFile);
+  }
+}
+
 TEST(DbObjectClone, CopyFromObjectCopiesDataButNotOwnership) {
   const ObjectBaseScope scope;
   OdDbDatabasePtr db = DbObjectsScope::newDatabase();
