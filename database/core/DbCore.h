@@ -34,6 +34,7 @@
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/host/OdCrypt.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbHostPaths.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/host/OdDbLibraryInfo.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"

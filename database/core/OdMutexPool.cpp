@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-OdMutexPool::Bucket::~Bucket() {
+void OdMutexPool::Bucket::freeEntries() noexcept {
   Entry* entry = m_pHead;
   while (entry) {
     Entry* next = entry->m_pNext;
@@ -130,15 +130,7 @@ void OdMutexPool::clear() {
   for (OdUInt32 i = 0; i < m_buckets.length(); ++i) {
     Bucket& bucket = m_buckets[i];
     TD_AUTOLOCK(bucket.m_mutex);
-    Entry* entry = bucket.m_pHead;
-    while (entry) {
-      Entry* next = entry->m_pNext;
-      delete entry->m_pMutex;
-      delete entry;
-      entry = next;
-    }
-    bucket.m_pHead = nullptr;
-    bucket.m_nEntryCount = 0;
+    bucket.freeEntries();
   }
   odInterlockedExchange(m_nUsedBuckets, 0);
 }

@@ -20,10 +20,12 @@ public:
 
   struct Bucket {
     Bucket() = default;
-    // Frees the entry list with each entry's mutex.
-    ~Bucket();
+    ~Bucket() { freeEntries(); }
     Bucket(const Bucket&) = delete;
     Bucket& operator=(const Bucket&) = delete;
+
+    // Frees the entry list with each entry's mutex.
+    void freeEntries() noexcept;
 
     Entry* m_pHead = nullptr;
     OdUInt32 m_nEntryCount = 0;

@@ -24,10 +24,7 @@ public:
   OdGeVector3d m_unitDir = OdGeVector3d::kZAxis;
 };
 
-class OdDbXlineImpl : public OdDbCurveImpl {
-public:
-  OdGePoint3d m_basePoint;
-  OdGeVector3d m_unitDir = OdGeVector3d::kZAxis;
-};
+// A construction line keeps the data of a ray.
+ODDB_DECLARE_LEAST_IMPL(OdDbXlineImpl, OdDbRayImpl)
 
 ODDB_DECLARE_LEAST_IMPL(OdDbLeaderImpl, OdDbCurveImpl)

@@ -12,6 +12,15 @@ namespace {
 // Below this a transformed normal counts as collapsed.
 constexpr double kZeroNormalLength = 1e-10;
 
+// Answers the database's default for a null stored id; keeps it only when it is an id of that
+// database (an id of another database, or none, is answered but not kept).
+OdDbObjectId keepDefault(OdDbObjectId& stored, const OdDbObjectId& fallback,
+                         const OdDbDatabase* database) {
+  if (!fallback.isNull() && fallback.ownDatabase() == database)
+    stored = fallback;
+  return fallback;
+}
+
 } // namespace
 
 OdDbEntityImpl* OdDbEntityImpl::getImpl(const OdDbEntity* entity) {
@@ -29,11 +38,7 @@ OdDbObjectId OdDbEntityImpl::linetypeId() {
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
-  const OdDbObjectId byLayer = database->getLinetypeByLayerId();
-  // An id of another database (or none) is answered but not kept.
-  if (!byLayer.isNull() && byLayer.ownDatabase() == database)
-    m_linetypeId = byLayer;
-  return byLayer;
+  return keepDefault(m_linetypeId, database->getLinetypeByLayerId(), database);
 }
 
 void OdDbEntityImpl::setLinetypeId(const OdDbObjectId& id) {
@@ -62,9 +67,7 @@ OdDbObjectId OdDbEntityImpl::materialId() {
   case kMaterialNone:
     break;
   }
-  if (!material.isNull() && material.ownDatabase() == database)
-    m_materialId = material;
-  return material;
+  return keepDefault(m_materialId, material, database);
 }
 
 OdUInt8* OdDbEntityImpl::resizeGraphicsData(OdUInt32 count) {
@@ -82,7 +85,7 @@ OdResult OdDb2dEntityImpl::transformBy(const OdGeMatrix3d& transform) {
   normal.transformBy(transform);
   const double length = normal.length();
   m_thickness *= length;
-  if (length > kZeroNormalLength || length < -kZeroNormalLength)
+  if (length > kZeroNormalLength)
     m_normal = normal / length;
   return eOk;
 }

@@ -18,12 +18,12 @@ public:
   OdArray<OdDbObjectId> m_fields;
 };
 
-OdDbFieldImpl* fieldImpl(const OdDbObjectImpl* impl) {
-  return static_cast<OdDbFieldImpl*>(const_cast<OdDbObjectImpl*>(impl));
+OdDbFieldImpl* fieldImpl(OdDbObjectImpl* impl) {
+  return static_cast<OdDbFieldImpl*>(impl);
 }
 
-OdDbFieldListImpl* listImpl(const OdDbObjectImpl* impl) {
-  return static_cast<OdDbFieldListImpl*>(const_cast<OdDbObjectImpl*>(impl));
+OdDbFieldListImpl* listImpl(OdDbObjectImpl* impl) {
+  return static_cast<OdDbFieldListImpl*>(impl);
 }
 
 void readIds(OdDbDwgFiler* filer, OdArray<OdDbObjectId>& ids, bool hard) {
@@ -31,6 +31,16 @@ void readIds(OdDbDwgFiler* filer, OdArray<OdDbObjectId>& ids, bool hard) {
   const OdInt32 count = filer->readInt32();
   for (OdInt32 i = 0; i < count; ++i)
     ids.append(hard ? filer->readHardOwnershipId() : filer->readSoftPointerId());
+}
+
+void writeIds(OdDbDwgFiler* filer, const OdArray<OdDbObjectId>& ids, bool hard) {
+  filer->writeInt32(static_cast<OdInt32>(ids.length()));
+  for (const OdDbObjectId& id : ids) {
+    if (hard)
+      filer->writeHardOwnershipId(id);
+    else
+      filer->writeSoftPointerId(id);
+  }
 }
 
 } // namespace
@@ -88,10 +98,7 @@ void OdDbField::prepareForDatabase(OdDbDatabase*) {}
 
 void OdDbField::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);
-  const OdArray<OdDbObjectId>& children = fieldImpl(m_pImpl)->m_children;
-  filer->writeInt32(static_cast<OdInt32>(children.length()));
-  for (const OdDbObjectId& id : children)
-    filer->writeHardOwnershipId(id);
+  writeIds(filer, fieldImpl(m_pImpl)->m_children, /*hard=*/true);
 }
 
 OdResult OdDbField::readDwgFields(OdDbDwgFiler* filer) {
@@ -133,10 +140,7 @@ void OdDbFieldList::removeFieldId(const OdDbObjectId& fieldId) {
 
 void OdDbFieldList::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);
-  const OdArray<OdDbObjectId>& fields = listImpl(m_pImpl)->m_fields;
-  filer->writeInt32(static_cast<OdInt32>(fields.length()));
-  for (const OdDbObjectId& id : fields)
-    filer->writeSoftPointerId(id);
+  writeIds(filer, listImpl(m_pImpl)->m_fields, /*hard=*/false);
 }
 
 OdResult OdDbFieldList::readDwgFields(OdDbDwgFiler* filer) {

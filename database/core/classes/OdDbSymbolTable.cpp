@@ -1,6 +1,7 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 
 #include "database/core/classes/OdDbSymbolTableImpl.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "runtime/OdCaseFold.h"
 #include "runtime/OdError.h"
@@ -57,16 +58,9 @@ OdRxClass* OdSymbolTableNameMap::recordClass() const {
   return OdDbSymbolTableRecord::classDescriptor();
 }
 
+// A record that cannot be opened sorts as if its name were empty.
 OdString OdSymbolTableItem::getKey() const {
-  OdDbObjectPtr object;
-  try {
-    object = m_id.openObjectOrNull(OdDb::kForRead, true);
-  } catch (const OdError&) {
-    // A record that cannot be opened sorts as if its name were empty.
-    return OdString();
-  }
-  const OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(object.get());
-  return record ? record->getName() : OdString();
+  return oddbSymbolRecordName(m_id);
 }
 
 OdString OdSymbolTableNameMap::itemName(OdUInt32 item) const {

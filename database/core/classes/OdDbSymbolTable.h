@@ -6,31 +6,13 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 
-class OdDbSymbolTable : public OdDbObject {
-  ODDB_DECLARE_MEMBERS(OdDbSymbolTable)
-
-  // Registers "AcDbSymbolTable" (parent "AcDbObject", no pseudo-constructor): 312 when
-  // registered already; unregisterClass: 254 when not registered.
-  static void registerClass() { rxInit(); }
-  static void unregisterClass() { rxUninit(); }
-
-protected:
-  explicit OdDbSymbolTable(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
-};
-
-using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
+// Registers "AcDbSymbolTable" (parent "AcDbObject", no pseudo-constructor): 312 when registered
+// already; unregisterClass: 254 when not registered.
+ODDB_DECLARE_BASE_CLASS(OdDbSymbolTable, OdDbObject)
 
 // The base of the view and viewport tables ("AcDbAbstractViewTable"); registered as a base, the
 // two tables themselves answer to OdDbSymbolTable.
-class OdDbAbstractViewTable : public OdDbSymbolTable {
-  ODDB_DECLARE_MEMBERS(OdDbAbstractViewTable)
-
-  static void registerClass() { rxInit(); }
-  static void unregisterClass() { rxUninit(); }
-
-protected:
-  explicit OdDbAbstractViewTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
-};
+ODDB_DECLARE_BASE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable)
 
 ODDB_DECLARE_LEAST_CLASS(OdDbBlockTable, OdDbSymbolTable)
 ODDB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)

@@ -4,7 +4,6 @@
 // case-insensitive order of the records' names.
 
 #include "database/core/OdDbObjectId.h"
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "runtime/OdArray.h"
 #include "runtime/OdBaseDictionaryImpl.h"

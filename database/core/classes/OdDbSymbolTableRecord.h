@@ -24,18 +24,7 @@ protected:
 using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 
 // The base of view and viewport records ("AcDbAbstractViewTableRecord").
-class OdDbAbstractViewTableRecord : public OdDbSymbolTableRecord {
-  ODDB_DECLARE_MEMBERS(OdDbAbstractViewTableRecord)
-
-  static void registerClass() { rxInit(); }
-  static void unregisterClass() { rxUninit(); }
-
-protected:
-  explicit OdDbAbstractViewTableRecord(OdDbObjectImpl* impl) noexcept
-      : OdDbSymbolTableRecord(impl) {}
-};
-
-using OdDbAbstractViewTableRecordPtr = OdSmartPtr<OdDbAbstractViewTableRecord>;
+ODDB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
 
 ODDB_DECLARE_LEAST_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord)
 ODDB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)

@@ -1,7 +1,6 @@
 #pragma once
 // OdDbXrecordImpl: the implementation of OdDbXrecord.
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdResBuf.h"
 

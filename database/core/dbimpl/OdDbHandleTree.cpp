@@ -20,8 +20,6 @@ OdDbHandleTree::OdDbHandleTree(OdDbStubExtFactory* factory) : m_pFactory(factory
 
 OdDbHandleTree::~OdDbHandleTree() {
   freeNodes(m_pRoot, m_pFactory);
-  m_pRoot = nullptr;
-  m_extraList.clear();
   if (m_pFactory)
     m_pFactory->release();
 }

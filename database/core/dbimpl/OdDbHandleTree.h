@@ -4,7 +4,6 @@
 // factory and keeps the handle seed, the next handle to hand out.
 
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "runtime/OdArray.h"
 #include "runtime/OdaCommon.h"
 
 #include <deque>
@@ -58,7 +57,6 @@ private:
   OdDbHandle m_handleSeed = 1;
   OdInt32 m_nCount = 0;
   OdDbStubExtFactory* m_pFactory = nullptr;
-  OdArray<void*> m_extraList;
 };
 
 // Ascending handle order over a handle tree; done at once over an empty tree.

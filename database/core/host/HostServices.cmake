@@ -2,6 +2,7 @@
 # and security parameters, plot-settings validator and layout manager made on first use.
 list(APPEND DBCORE_HEADERS
   host/OdDbHostVariables.def
+  host/OdDbHostPaths.h
   host/OdDbLibraryInfo.h
   host/OdFontMapper.h
   host/OdPwdCache.h

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/host/OdDbHostPaths.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/host/OdDbLibraryInfo.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
@@ -47,12 +48,6 @@ OdString objectText(const OdDbObjectId& id) {
 }
 
 // ---- Paths. Names may come with "\" (written for Windows) or "/"; they are searched with "/".
-
-OdString withSlashes(const OdString& path) {
-  OdString result = path;
-  result.replaceChar(u'\\', u'/');
-  return result;
-}
 
 OdString lastComponent(const OdString& path) {
   return path.midPart(path.findLastChar(u'/') + 1);
@@ -116,24 +111,9 @@ bool canRead(const OdString& path) {
   return services && services->accessFile(path, OdFile::kRead);
 }
 
-OdString environmentText(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value)
-    return OdString();
-  OdWideCharArray wide;
-  odrxUtf8ToWide(value, 0, wide);
-  return OdString(wide.asArrayPtr());
-}
-
 // The folder (with its closing "/") of the drawing's file; empty without a file name.
 OdString databaseFolder(const OdDbDatabase* database) {
-  return folderOf(withSlashes(OdDbDatabaseImpl::getImpl(database)->m_fileName));
-}
-
-OdString joinFolder(const OdString& folder, const OdString& name) {
-  if (folder.isEmpty() || folder.charAt(folder.length() - 1) == u'/')
-    return folder + name;
-  return folder + OdString(u"/") + name;
+  return folderOf(oddbHostWithSlashes(OdDbDatabaseImpl::getImpl(database)->m_fileName));
 }
 
 // ---- Variables by name.
@@ -223,6 +203,27 @@ constexpr std::array<OdInt32, 9> kThumbnailSizes = {64,   128,  256,  512, 1024,
                                                     1440, 1600, 1920, 2560};
 
 } // namespace
+
+OdString oddbHostEnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value)
+    return OdString();
+  OdWideCharArray wide;
+  odrxUtf8ToWide(value, 0, wide);
+  return OdString(wide.asArrayPtr());
+}
+
+OdString oddbHostWithSlashes(const OdString& path) {
+  OdString result = path;
+  result.replaceChar(u'\\', u'/');
+  return result;
+}
+
+OdString oddbHostJoinFolder(const OdString& folder, const OdString& name) {
+  if (folder.isEmpty() || folder.charAt(folder.length() - 1) == u'/')
+    return folder + name;
+  return folder + OdString(u"/") + name;
+}
 
 // ---- Construction.
 
@@ -373,18 +374,18 @@ OdString OdDbHostAppServices::systemFontFolder() const {
   const UINT length = GetWindowsDirectoryW(buffer.data(), needed);
   if (length == 0 || length >= needed)
     return OdString();
-  return joinFolder(withSlashes(OdString(buffer.c_str(), static_cast<int>(length))),
+  return oddbHostJoinFolder(oddbHostWithSlashes(OdString(buffer.c_str(), static_cast<int>(length))),
                     OdString(u"fonts"));
 }
 
 void OdDbHostAppServices::setSystemFontFolder(const OdString& folder) {
-  m_systemFontFolder = withSlashes(folder);
+  m_systemFontFolder = oddbHostWithSlashes(folder);
 }
 
 OdString OdDbHostAppServices::findFile(const OdString& fileName, OdRxObject* databaseObject,
                                        OdInt32 hint) {
   const OdDbDatabasePtr database = OdDbDatabase::cast(databaseObject);
-  OdString name = withSlashes(fileName);
+  OdString name = oddbHostWithSlashes(fileName);
   if (!hasThreeLetterExtension(name)) {
     if (hint == kTrueTypeFontFile)
       name += u".ttf";
@@ -427,15 +428,15 @@ OdString OdDbHostAppServices::findFile(const OdString& fileName, OdRxObject* dat
         base += u".shx";
       }
     }
-    const OdString acadFolders = environmentText("ACAD");
+    const OdString acadFolders = oddbHostEnvironmentText("ACAD");
     int start = 0;
     while (start < acadFolders.length()) {
       int end = acadFolders.findChar(u';', start);
       if (end < 0)
         end = acadFolders.length();
-      const OdString folder = withSlashes(acadFolders.midPart(start, end - start));
+      const OdString folder = oddbHostWithSlashes(acadFolders.midPart(start, end - start));
       if (!folder.isEmpty()) {
-        const OdString candidate = joinFolder(folder, base);
+        const OdString candidate = oddbHostJoinFolder(folder, base);
         if (canRead(candidate))
           return candidate;
       }
@@ -454,7 +455,7 @@ OdString OdDbHostAppServices::findFile(const OdString& fileName, OdRxObject* dat
       fontFile += u".ttf";
     const OdString folder = systemFontFolder();
     if (!folder.isEmpty()) {
-      const OdString candidate = joinFolder(folder, fontFile);
+      const OdString candidate = oddbHostJoinFolder(folder, fontFile);
       if (canRead(candidate))
         return candidate;
     }

@@ -1,23 +1,11 @@
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 
-#include "runtime/OdCodePage.h"
+#include "database/core/host/OdDbHostPaths.h"
 #include "runtime/RxObjectImpl.h"
 
 #include "platform/win32/fileinfo/WinFileInfo.h"
 
-#include <cstdlib>
-
 namespace {
-
-// The environment variable's value as UTF-16; empty when unset.
-OdString environmentText(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value)
-    return OdString();
-  OdWideCharArray wide;
-  odrxUtf8ToWide(value, 0, wide);
-  return OdString(wide.asArrayPtr());
-}
 
 // The names (without folder) of the files that match the pattern, in the order the folder lists
 // them.
@@ -69,13 +57,10 @@ void OdDbPlotSettingsValidatorImpl::enumeratePrinters() {
   m_devices.append(OdString(u"DWG To PDF.pc3"));
 
   m_styleSheets.clear();
-  const OdString folder = environmentText("DDPLOTSTYLEPATHS");
+  const OdString folder = oddbHostEnvironmentText("DDPLOTSTYLEPATHS");
   if (folder.isEmpty())
     return;
-  OdString base = folder;
-  base.replaceChar(u'\\', u'/');
-  if (base.charAt(base.length() - 1) != u'/')
-    base += u'/';
-  appendMatchingFiles(base + OdString(u"*.ctb"), m_styleSheets);
-  appendMatchingFiles(base + OdString(u"*.stb"), m_styleSheets);
+  const OdString base = oddbHostWithSlashes(folder);
+  appendMatchingFiles(oddbHostJoinFolder(base, OdString(u"*.ctb")), m_styleSheets);
+  appendMatchingFiles(oddbHostJoinFolder(base, OdString(u"*.stb")), m_styleSheets);
 }

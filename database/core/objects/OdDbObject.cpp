@@ -6,6 +6,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectOverrule.h"
 #include "database/core/objects/OdDbObjectReactor.h"
+#include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
@@ -18,19 +19,6 @@ ODRX_DEFINE_MEMBERS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19,
                     .className = u"AcDbObject")
 
 namespace {
-
-// Undo-record opcodes of the object base.
-enum : OdInt16 {
-  kUndoErase = 0,
-  kUndoUnerase = 1,
-  kUndoUneraseAppendState = 2,
-  kUndoEraseAppendState = 3,
-  kUndoLevels = 9,
-};
-
-OdDbDatabaseImpl* databaseImplOf(const OdDbObjectImpl* impl) {
-  return impl->m_pDatabase ? OdDbDatabaseImpl::getImpl(impl->m_pDatabase) : nullptr;
-}
 
 // The object-implementation part of a database (its own undo switch and open state).
 OdDbObjectImpl* databaseObjectImpl(OdDbDatabase* database) {
@@ -72,11 +60,6 @@ private:
   OdUInt32 m_saved;
 };
 
-void writeUndoRecord(OdDbUndoFiler* filer, OdInt16 opcode) {
-  filer->writeClass(OdDbObject::classDescriptor());
-  filer->writeInt16(opcode);
-}
-
 } // namespace
 
 OdDbObject::OdDbObject(OdDbObjectImpl* impl) noexcept : m_pImpl(impl) {}
@@ -112,7 +95,7 @@ OdInt32 OdDbObject::getReferenceCount() const {
 void OdDbObject::releaseReference() {
   OdDbObjectImpl* impl = m_pImpl;
   OdDbStub* stub = impl->m_id.stub();
-  OdDbDatabaseImpl* dbImpl = stub ? databaseImplOf(impl) : nullptr;
+  OdDbDatabaseImpl* dbImpl = stub ? impl->databaseImpl() : nullptr;
   std::optional<OdStubMutexLock> lock;
   if (dbImpl) {
     if (dbImpl->threadingMode() == 1)
@@ -219,9 +202,7 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
     dbImpl->joinTransaction(this);
     if (OdDbUndoFiler* joinFiler = dbImpl->undoFiler(/*create=*/true)) {
       joinFiler->recordObject(this, /*full=*/false);
-      writeUndoRecord(joinFiler, kUndoLevels);
-      joinFiler->writeInt32(impl->m_nTransactionLevel);
-      joinFiler->writeInt32(impl->m_nUndoLevel);
+      oddbUndoRecordLevels(joinFiler, impl->m_nTransactionLevel, impl->m_nUndoLevel);
     }
     impl->m_nTransactionLevel = depth;
   }
@@ -368,7 +349,7 @@ void OdDbObject::fireCloseNotifications() {
   }
 
   OdDbDatabase* database = impl->m_pDatabase;
-  OdDbDatabaseImpl* dbImpl = databaseImplOf(impl);
+  OdDbDatabaseImpl* dbImpl = impl->databaseImpl();
   {
     ReadOnlyWhileNotifying readOnly(impl);
     if (impl->isNewObject()) {
@@ -437,18 +418,18 @@ OdResult OdDbObject::erase(bool erasing) {
   if (hook != eOk)
     return hook;
 
-  OdDbDatabaseImpl* dbImpl = databaseImplOf(impl);
+  OdDbDatabaseImpl* dbImpl = impl->databaseImpl();
   if (dbImpl && dbImpl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning))
     dbImpl->setLinksChanged();
   requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
   OdDbStub* stub = impl->m_id.stub();
   stub->setFlags(OdDbStub::kErased, erasing);
 
-  if (OdDbUndoFiler* undo = static_cast<OdDbUndoFiler*>(undoFiler())) {
+  if (OdDbDwgFiler* undo = undoFiler()) {
     if (impl->hasFlag(OdDbObjectImpl::kAppendStatePending))
-      writeUndoRecord(undo, erasing ? kUndoEraseAppendState : kUndoUneraseAppendState);
+      oddbUndoRecordAppendState(undo, /*unerasing=*/!erasing);
     else
-      writeUndoRecord(undo, erasing ? kUndoErase : kUndoUnerase);
+      oddbUndoRecordErase(undo, erasing);
     return eOk;
   }
   if (!erasing || (dbImpl && dbImpl->m_pUndoFiler) ||
@@ -562,24 +543,24 @@ void OdDbObject::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classObj) 
   OdDbObjectImpl* impl = m_pImpl;
   const OdInt16 opcode = undoFiler->readInt16();
   switch (opcode) {
-  case kUndoErase:
+  case OdDbObjectUndo::kErase:
     erase(false);
     break;
-  case kUndoUnerase:
+  case OdDbObjectUndo::kUnerase:
     erase(true);
     break;
-  case kUndoUneraseAppendState:
+  case OdDbObjectUndo::kUneraseAppendState:
     impl->setFlags(OdDbObjectImpl::kAppendStatePending);
     erase(true);
     break;
-  case kUndoEraseAppendState:
+  case OdDbObjectUndo::kEraseAppendState:
     impl->setFlags(OdDbObjectImpl::kAppendStatePending);
     erase(false);
     break;
-  case kUndoLevels: {
+  case OdDbObjectUndo::kLevels: {
     const OdInt32 transactionLevel = undoFiler->readInt32();
     const OdInt32 undoLevel = undoFiler->readInt32();
-    OdDbDatabaseImpl* dbImpl = databaseImplOf(impl);
+    OdDbDatabaseImpl* dbImpl = impl->databaseImpl();
     if (!dbImpl || !dbImpl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning)) {
       impl->m_nTransactionLevel = transactionLevel;
       impl->m_nUndoLevel = undoLevel;

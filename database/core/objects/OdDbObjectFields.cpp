@@ -38,10 +38,6 @@ private:
   OdDbObjectPtr m_pField;
 };
 
-OdRxDictionaryPtr newRxDictionary() {
-  return OdRxDictionary::createObject();
-}
-
 // The in-memory "ACAD_FIELD" dictionary of a non-resident object; null when absent.
 OdRxDictionaryPtr memoryFields(const OdDbObjectImpl* impl) {
   OdRxDictionary* container = static_cast<OdRxDictionary*>(impl->fieldContainer());
@@ -64,6 +60,25 @@ OdDbDictionaryPtr newHardDictionary() {
 
 OdDbDictionaryPtr openDictionary(const OdDbObjectId& id, OdDb::OpenMode mode) {
   return OdDbDictionary::castChecked(id.openObjectOrThrow(mode).get());
+}
+
+// Adds or removes a field id in the database's "ACAD_FIELDLIST"; adding makes the list.
+void updateFieldList(OdDbDatabase* database, const OdDbObjectId& fieldId, bool add) {
+  const OdDbDictionaryPtr named =
+      openDictionary(database->getNamedObjectsDictionaryId(), OdDb::kForWrite);
+  if (!named->hasEntryNamed(kFieldListName)) {
+    if (!add)
+      return;
+    named->setEntry(kFieldListName, OdDbFieldListBase::createObject());
+  }
+  const OdDbObjectPtr list = named->getEntryId(kFieldListName).openObjectOrThrow(OdDb::kForWrite);
+  auto* fieldList = dynamic_cast<OdDbFieldListBase*>(list.get());
+  if (!fieldList)
+    return;
+  if (add)
+    fieldList->addFieldId(fieldId);
+  else
+    fieldList->removeFieldId(fieldId);
 }
 
 } // namespace
@@ -112,28 +127,21 @@ OdDbObjectId OdDbObject::setField(const OdString& name, OdDbObject* field) {
   } else {
     OdRxDictionaryPtr container(static_cast<OdRxDictionary*>(impl->fieldContainer()));
     if (container.isNull()) {
-      container = newRxDictionary();
+      container = OdRxDictionary::createObject();
       impl->setFieldContainer(container);
     }
     OdRxDictionaryPtr fields =
         OdRxDictionary::cast(container->getByKey(kFieldDictionaryName).get());
     if (fields.isNull()) {
-      fields = newRxDictionary();
+      fields = OdRxDictionary::createObject();
       container->putByKey(kFieldDictionaryName, fields);
     }
     fields->putByKey(name, OdRxObjectImpl<FieldContainer>::createObject(newField));
   }
 
   const OdDbObjectId fieldId = newField->objectId();
-  if (!fieldId.isNull()) {
-    const OdDbDictionaryPtr named =
-        openDictionary(database->getNamedObjectsDictionaryId(), OdDb::kForWrite);
-    if (!named->hasEntryNamed(kFieldListName))
-      named->setEntry(kFieldListName, OdDbFieldListBase::createObject());
-    const OdDbObjectPtr list = named->getEntryId(kFieldListName).openObjectOrThrow(OdDb::kForWrite);
-    if (auto* fieldList = dynamic_cast<OdDbFieldListBase*>(list.get()))
-      fieldList->addFieldId(fieldId);
-  }
+  if (!fieldId.isNull())
+    updateFieldList(database, fieldId, /*add=*/true);
   return fieldId;
 }
 
@@ -156,14 +164,7 @@ OdResult OdDbObject::removeField(const OdDbObjectId& fieldId) {
   if (fields->numEntries() == 0)
     openDictionary(extensionDictionary(), OdDb::kForWrite)->removeEntryByName(kFieldDictionaryName);
 
-  OdDbDatabase* database = m_pImpl->database();
-  const OdDbDictionaryPtr named =
-      openDictionary(database->getNamedObjectsDictionaryId(), OdDb::kForWrite);
-  if (named->hasEntryNamed(kFieldListName)) {
-    const OdDbObjectPtr list = named->getEntryId(kFieldListName).openObjectOrThrow(OdDb::kForWrite);
-    if (auto* fieldList = dynamic_cast<OdDbFieldListBase*>(list.get()))
-      fieldList->removeFieldId(fieldId);
-  }
+  updateFieldList(m_pImpl->database(), fieldId, /*add=*/false);
   return eOk;
 }
 

@@ -7,7 +7,7 @@
 #include "database/core/objects/OdDbObjectOverrule.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/objects/OdError_WithId.h"
-#include "runtime/OdMutex.h"
+#include "database/core/objects/OdStubMutexLock.h"
 
 namespace {
 
@@ -48,9 +48,7 @@ OdResult openPlain(OdDbStub* stub, OdDbObjectPtr& result, OdDb::OpenMode mode) {
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
   const OdDb::OpenMode current = impl->openMode();
   if (current == OdDb::kNotOpen) {
-    const bool erased = stub->object() == nullptr ||
-                        stub->hasFlag(OdDbStub::kErased | OdDbStub::kPermanentlyErased);
-    impl->setFlags(OdDbObjectImpl::kErasedAtOpen, erased);
+    impl->setFlags(OdDbObjectImpl::kErasedAtOpen, OdDbObjectId(stub).isErased());
   } else if (mode == OdDb::kForWrite || mode == OdDb::kForNotify) {
     if (impl->hasFlag(OdDbObjectImpl::kNotifying)) {
       result.release();
@@ -74,23 +72,7 @@ OdResult openLocked(OdDbStub* stub, OdDbDatabaseImpl* dbImpl, OdDbObjectPtr& res
     result = static_cast<OdDbObject*>(stub->object());
     return eOk;
   }
-  OdMutexPool& pool = dbImpl->mutexPool();
-  OdMutex* section = nullptr;
-  if (odThreadsCounter().load() >= 2 && !stub->hasFlag(OdDbStub::kNoLock))
-    section = pool.acquireMutex(stub);
-  if (section)
-    section->lock();
-  struct Unlock {
-    OdMutexPool& pool;
-    OdDbStub* stub;
-    OdMutex* section;
-    ~Unlock() {
-      if (section) {
-        section->unlock();
-        pool.releaseMutex(stub);
-      }
-    }
-  } unlock{pool, stub, section};
+  const OdStubMutexLock lock(stub, dbImpl);
 
   const bool wasOpen = stub->object() && !stub->hasFlag(OdDbStub::kLoadPending |
                                                         OdDbStub::kConversionPending) &&

@@ -23,12 +23,8 @@ void writeRecordStart(OdDbDwgFiler* filer, OdInt16 opcode) {
   filer->writeInt16(opcode);
 }
 
-OdDbDatabaseImpl* databaseImplOf(const OdDbObjectImpl* impl) {
-  return impl->database() ? OdDbDatabaseImpl::getImpl(impl->database()) : nullptr;
-}
-
 void markLinksChanged(const OdDbObjectImpl* impl) {
-  if (OdDbDatabaseImpl* dbImpl = databaseImplOf(impl))
+  if (OdDbDatabaseImpl* dbImpl = impl->databaseImpl())
     dbImpl->setLinksChanged();
 }
 

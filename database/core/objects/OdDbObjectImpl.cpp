@@ -1,5 +1,6 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "runtime/OdError.h"
@@ -94,6 +95,10 @@ void OdDbObjectImpl::setOpenMode(OdDb::OpenMode mode) noexcept {
     setFlags(kOpenForNotify | kOpenForWrite | kOpen);
     break;
   }
+}
+
+OdDbDatabaseImpl* OdDbObjectImpl::databaseImpl() const {
+  return m_pDatabase ? OdDbDatabaseImpl::getImpl(m_pDatabase) : nullptr;
 }
 
 OdDbObjectId OdDbObjectImpl::ownerId() const {

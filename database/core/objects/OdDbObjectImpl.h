@@ -14,6 +14,7 @@
 
 class OdAuditInfo;
 class OdDbDatabase;
+class OdDbDatabaseImpl;
 class OdDbDwgFiler;
 class OdDbDxfFiler;
 class OdDbFiler;
@@ -88,6 +89,8 @@ public:
 
   const OdDbObjectId& objectId() const noexcept { return m_id; }
   OdDbDatabase* database() const noexcept { return m_pDatabase; }
+  // The implementation of the object's database; null without a database.
+  OdDbDatabaseImpl* databaseImpl() const;
   bool isResident() const noexcept { return !m_id.isNull(); }
 
   // The owner kept in the stub; the null id without a stub.

@@ -9,6 +9,7 @@
 #include "database/entities/OdDbCurvesImpl.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbDimensionImpl.h"
+#include "database/entities/OdDbField.h"
 #include "database/entities/OdDbLayoutImpl.h"
 #include "database/entities/OdDbModelerGeometryImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
@@ -18,6 +19,7 @@
 #include "geometry/OdGeScale3d.h"
 #include "runtime/OdError.h"
 
+#include "database/core/testsupport/OdTestFilers.h"
 #include "runtime/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +467,60 @@ TEST(EntityImplOps, InvalidateDerivedDataKeepsTheBody) {
   EXPECT_TRUE(impl.m_pDerived.isNull());
   EXPECT_TRUE(impl.m_sharedDerived.isEmpty());
   EXPECT_FALSE(impl.m_bDerivedFlag);
+}
+
+TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
+  EntityScope scope;
+  OdDbField::registerClass();
+  OdDbDatabasePtr database = EntityScope::newDatabase();
+  const OdDbObjectId first = stubId(database, 0x100);
+  const OdDbObjectId second = stubId(database, 0x101);
+  struct Row {
+    const char* name;
+    OdRxObjectPtr object;
+    OdDb::ReferenceType kind;
+  };
+  OdDbFieldPtr field = OdDbField::pseudoConstructor();
+  field->appendChildField(first);
+  field->appendChildField(second);
+  OdDbFieldListPtr list = OdDbFieldList::pseudoConstructor();
+  list->addFieldId(first);
+  list->addFieldId(second);
+  list->addFieldId(first); // listed once
+  const Row rows[] = {
+      {"field children", field, OdDb::kHardOwnershipRef},
+      {"field list", list, OdDb::kSoftPointerRef},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdDbObject* object = static_cast<OdDbObject*>(row.object.get());
+    OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
+                                                     database);
+    object->writeDwgFields(filer);
+    // The object's common data comes first; the list is written last.
+    const std::vector<OdTestDwgFiler::Reference>& references = filer->references();
+    ASSERT_GE(references.size(), 2u);
+    const OdTestDwgFiler::Reference* listed = &references[references.size() - 2];
+    EXPECT_EQ(listed[0].id, first);
+    EXPECT_EQ(listed[1].id, second);
+    EXPECT_EQ(listed[0].type, row.kind);
+    EXPECT_EQ(listed[1].type, row.kind);
+    const OdTestFilerValue& count = filer->values()[filer->values().size() - 3];
+    EXPECT_EQ(count.kind, OdTestFilerValueKind::Int32);
+    EXPECT_EQ(count.integer, 2);
+  }
+
+  // Reading back replaces the lists.
+  OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, database);
+  field->writeDwgFields(filer);
+  field->removeChildField(first);
+  filer->rewind();
+  EXPECT_EQ(field->readDwgFields(filer), eOk);
+  ASSERT_EQ(field->childCount(), 2u);
+  EXPECT_EQ(field->childId(0), first);
+  EXPECT_EQ(field->childId(1), second);
+  OdDbField::unregisterClass();
 }
 
 TEST(EntityImplOps, ViewportFlag8) {

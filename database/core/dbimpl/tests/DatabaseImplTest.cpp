@@ -242,7 +242,7 @@ TEST(DatabaseImpl, NewDatabaseState) {
 TEST(DatabaseImpl, ConstructionWithoutContextManagerClassThrows254) {
   const DbImplScope scope;
   OdDbObjectContextManager::rxUninit();
-  EXPECT_EQ(codeOf([] { DbImplScope::newDatabase(); }), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf([] { DbImplScope::newDatabase(); }), eNotInitializedYet);
   OdDbObjectContextManager::rxInit();
   EXPECT_FALSE(DbImplScope::newDatabase().isNull());
 }
@@ -252,7 +252,7 @@ TEST(DatabaseImpl, ObjectIdsByHandleAndAddedObjects) {
   const OdDbDatabasePtr database = DbImplScope::newDatabase();
 
   EXPECT_TRUE(database->getObjectIdByHandle(0).isNull());
-  EXPECT_EQ(codeOf([&] { database->getObjectIdByHandle(0, true); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { database->getObjectIdByHandle(0, true); }), eInvalidInput);
   EXPECT_TRUE(database->getObjectIdByHandle(0x20).isNull());
   const OdDbObjectId made = database->getObjectIdByHandle(0x20, true);
   ASSERT_FALSE(made.isNull());
@@ -268,17 +268,17 @@ TEST(DatabaseImpl, ObjectIdsByHandleAndAddedObjects) {
   EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->isStateFlag(OdDbDatabaseImpl::kLinksChanged));
 
   const StateObjectPtr object = StateObject::create();
-  EXPECT_EQ(codeOf([&] { database->addObject(object, OdDbObjectId(), 0x21); }),
+  EXPECT_EQ(odTestCodeOf([&] { database->addObject(object, OdDbObjectId(), 0x21); }),
             eHandleAlreadyExists);
   EXPECT_TRUE(object->objectId().isNull());
-  EXPECT_EQ(codeOf([&] { database->addObject(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(odTestCodeOf([&] { database->addObject(nullptr); }), eNullObjectPointer);
   const OdDbObjectId placed = database->addObject(object, first, 0x100);
   EXPECT_EQ(OdUInt64(placed.getHandle()), 0x100u);
   EXPECT_EQ(object->ownerId(), first);
   EXPECT_EQ(OdUInt64(database->handseed()), 0x101u);
 
   const OdDbDatabasePtr other = DbImplScope::newDatabase();
-  EXPECT_EQ(codeOf([&] { other->addObject(object); }), eWrongDatabase);
+  EXPECT_EQ(odTestCodeOf([&] { other->addObject(object); }), eWrongDatabase);
 }
 
 TEST(DatabaseImpl, ThreadingModeSwitch) {

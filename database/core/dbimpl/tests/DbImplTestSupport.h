@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "runtime/OdError.h"
 #include "runtime/RxObjectImpl.h"
 
@@ -111,15 +112,6 @@ private:
 template <class T, class... Args>
 OdSmartPtr<T> makeCounted(Args&&... args) {
   return OdRxObjectImpl<T>::createObject(std::forward<Args>(args)...);
-}
-
-inline OdResult codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
 }
 
 // Adds a new StateObject with the value to the database and closes it; returns its id.

@@ -45,9 +45,9 @@ TEST(Transactions, ReactorClassRegistersOnce) {
   EXPECT_TRUE(descriptor->dxfClassName().isEmpty());
   EXPECT_TRUE(descriptor->applicationName().isEmpty());
   EXPECT_TRUE(descriptor->createInstance().isNull());
-  EXPECT_EQ(codeOf([] { OdDbTransactionReactor::rxInit(); }), eExtendedError);
+  EXPECT_EQ(odTestCodeOf([] { OdDbTransactionReactor::rxInit(); }), eExtendedError);
   OdDbTransactionReactor::rxUninit();
-  EXPECT_EQ(codeOf([] { OdDbTransactionReactor::rxUninit(); }), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf([] { OdDbTransactionReactor::rxUninit(); }), eNotInitializedYet);
   OdDbTransactionReactor::rxInit();
 }
 
@@ -58,8 +58,8 @@ TEST(Transactions, EndOrAbortWithoutTransactionThrowsBeforeAnyReactor) {
   const auto reactor = makeCounted<LoggingTransactionReactor>(log, "R");
   database->addTransactionReactor(reactor);
 
-  EXPECT_EQ(codeOf([&] { database->endTransaction(); }), eNoActiveTransactions);
-  EXPECT_EQ(codeOf([&] { database->abortTransaction(); }), eNoActiveTransactions);
+  EXPECT_EQ(odTestCodeOf([&] { database->endTransaction(); }), eNoActiveTransactions);
+  EXPECT_EQ(odTestCodeOf([&] { database->abortTransaction(); }), eNoActiveTransactions);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(database->numActiveTransactions(), 0);
 }
@@ -235,7 +235,7 @@ TEST(Transactions, AbortWhoseRollbackFailsStillEndsTheTransaction) {
   }
   {
     const FailingRestore failing;
-    EXPECT_EQ(codeOf([&] { database->abortTransaction(); }), eObjectImproperlyRead);
+    EXPECT_EQ(odTestCodeOf([&] { database->abortTransaction(); }), eObjectImproperlyRead);
   }
   EXPECT_EQ(database->numActiveTransactions(), 0);
   EXPECT_EQ(OdDbDatabaseImpl::getImpl(database)->transactionHead(), nullptr);

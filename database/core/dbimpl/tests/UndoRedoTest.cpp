@@ -148,7 +148,7 @@ TEST(UndoRedo, NothingToUndoThrows289) {
   const DbImplScope scope;
   const OdDbDatabasePtr fresh = DbImplScope::newDatabase();
   EXPECT_FALSE(fresh->hasUndo());
-  EXPECT_EQ(codeOf([&] { fresh->undo(); }), eUndoOperationIsNotAvailable);
+  EXPECT_EQ(odTestCodeOf([&] { fresh->undo(); }), eUndoOperationIsNotAvailable);
 
   fresh->suspendUndoRecording(false);
   const OdDbObjectId id = addStateObject(fresh, 1);
@@ -158,7 +158,7 @@ TEST(UndoRedo, NothingToUndoThrows289) {
     object->setValue(2);
   }
   EXPECT_FALSE(fresh->hasUndo());
-  EXPECT_EQ(codeOf([&] { fresh->undo(); }), eUndoOperationIsNotAvailable);
+  EXPECT_EQ(odTestCodeOf([&] { fresh->undo(); }), eUndoOperationIsNotAvailable);
   fresh->redo();
 }
 
@@ -186,7 +186,7 @@ TEST(UndoRedo, FailedUndoPutsTheDatabaseBack) {
   const OdDbUndoFilerPtr undoFiler = f.impl->m_pUndoFiler;
   {
     const FailingRestore failing;
-    EXPECT_EQ(codeOf([&] { f.database->undo(); }), eObjectImproperlyRead);
+    EXPECT_EQ(odTestCodeOf([&] { f.database->undo(); }), eObjectImproperlyRead);
   }
   EXPECT_FALSE(f.impl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning));
   EXPECT_EQ(f.impl->m_pUndoFiler.get(), undoFiler.get());
@@ -202,7 +202,7 @@ TEST(UndoRedo, FailedUndoWithoutRedoLiftsTheSuspension) {
   f.database->suspendUndoRecording(true);
   {
     const FailingRestore failing;
-    EXPECT_EQ(codeOf([&] { f.database->undo(); }), eObjectImproperlyRead);
+    EXPECT_EQ(odTestCodeOf([&] { f.database->undo(); }), eObjectImproperlyRead);
   }
   EXPECT_EQ(f.impl->undoSuspension(), 1);
   EXPECT_FALSE(f.impl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning));
@@ -223,7 +223,7 @@ TEST(UndoRedo, FailedRedoAbortsItsTransaction) {
   ASSERT_FALSE(redoFiler.isNull());
   {
     const FailingRestore failing;
-    EXPECT_EQ(codeOf([&] { f.database->redo(); }), eObjectImproperlyRead);
+    EXPECT_EQ(odTestCodeOf([&] { f.database->redo(); }), eObjectImproperlyRead);
   }
   EXPECT_EQ(f.database->numActiveTransactions(), 0);
   EXPECT_FALSE(f.impl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning));

@@ -35,6 +35,18 @@ struct RichObject {
     EXPECT_EQ(f.open(reactors[2])->erase(), eOk);
   }
 
+  // Names of the ids in field sequences.
+  std::map<OdDbStub*, std::string> names() const {
+    return {
+        {nullptr, "null"},
+        {owner.stub(), "owner"},
+        {reactors[0].stub(), "reactor1"},
+        {reactors[1].stub(), "reactor2"},
+        {reactors[2].stub(), "reactor3"},
+        {dictionary.stub(), "xdictionary"},
+    };
+  }
+
   OdDbObjectId owner;
   OdDbObjectId reactors[3];
   OdDbObjectId id;
@@ -130,15 +142,8 @@ Lines fieldSequence(const OdTestDwgFiler& filer, const std::map<OdDbStub*, std::
 TEST(DbObjectFiling, FileFieldSequenceOfRelease24MatchesTheFixture) {
   ObjectDataFixture f;
   const RichObject rich(f);
-  const std::map<OdDbStub*, std::string> names = {
-      {nullptr, "null"},
-      {rich.owner.stub(), "owner"},
-      {rich.reactors[0].stub(), "reactor1"},
-      {rich.reactors[1].stub(), "reactor2"},
-      {rich.reactors[2].stub(), "reactor3"},
-      {rich.dictionary.stub(), "xdictionary"},
-      {oddbRegAppIdByName(f.database, u"APP1").stub(), "APP1"},
-  };
+  std::map<OdDbStub*, std::string> names = rich.names();
+  names[oddbRegAppIdByName(f.database, u"APP1").stub()] = "APP1";
   const Lines expected = {
 #include "database/core/objects/tests/fixtures/ObjectBaseDwgR24.inc"
   };
@@ -197,14 +202,7 @@ TEST(DbObjectFiling, DwgFieldsByFilerTypeAndRelease) {
        {"SoftPointerId owner", "SoftPointerId reactor1", "SoftPointerId reactor2", "Int32 2",
         "Bool 0", "HardOwnershipId xdictionary", "Bool 1"}},
   };
-  const std::map<OdDbStub*, std::string> names = {
-      {nullptr, "null"},
-      {rich.owner.stub(), "owner"},
-      {rich.reactors[0].stub(), "reactor1"},
-      {rich.reactors[1].stub(), "reactor2"},
-      {rich.reactors[2].stub(), "reactor3"},
-      {rich.dictionary.stub(), "xdictionary"},
-  };
+  const std::map<OdDbStub*, std::string> names = rich.names();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OdTestDwgFilerPtr filer = OdTestDwgFiler::create(row.type, row.version, f.database);

@@ -42,8 +42,6 @@ std::vector<std::string> describe(const OdResBuf* chain) {
     case OdDxfValueKind::SymbolName:
     case OdDxfValueKind::Text:
     case OdDxfValueKind::LayerName:
-      line += printable(buffer->getString());
-      break;
     case OdDxfValueKind::HandleText:
       line += printable(buffer->getString());
       break;

@@ -2,27 +2,18 @@
 
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdDbFiler.h"
 
 #include "runtime/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
 
 using Kind = OdTestFilerValueKind;
-
-OdResult codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 // A colour holding a word exactly as a file gives it (no normalisation).
 OdCmColor rawColor(OdUInt32 word) {
@@ -161,7 +152,7 @@ TEST(PackedColor, SetColorMethodTable) {
     OdUInt32 word = 0xC2123456u;
     const auto method = static_cast<OdCmPackedColor::ColorMethod>(row.method);
     if (row.expected == 0) {
-      EXPECT_EQ(codeOf([&] { OdCmPackedColor::setColorMethod(word, method); }), eInvalidInput);
+      EXPECT_EQ(odTestCodeOf([&] { OdCmPackedColor::setColorMethod(word, method); }), eInvalidInput);
       EXPECT_EQ(word, 0xC2123456u);
     } else {
       OdCmPackedColor::setColorMethod(word, method);
@@ -196,9 +187,9 @@ TEST(PackedColor, ValueOfColorIndexAndRoundTrip) {
     EXPECT_EQ(OdCmColor::colorIndexOfValue(OdCmColor::valueOfColorIndex(index)), index);
   }
   OdUInt32 word = 0xC2010203u;
-  EXPECT_EQ(codeOf([&] { OdCmColor::valueOfColorIndex(word, 258); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { OdCmColor::valueOfColorIndex(word, 300); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { OdCmColor::valueOfColorIndex(word, 0xFFFF); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { OdCmColor::valueOfColorIndex(word, 258); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { OdCmColor::valueOfColorIndex(word, 300); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { OdCmColor::valueOfColorIndex(word, 0xFFFF); }), eInvalidInput);
   EXPECT_EQ(word, 0xC2010203u);
 }
 
@@ -232,11 +223,11 @@ TEST(PackedColor, RefusedWordsLeaveTheWordUntouched) {
   for (OdUInt32 refused : {0xC3000102u, 0xC7000300u, 0xC6000000u, 0xC9000000u, 0x12345678u}) {
     SCOPED_TRACE(refused);
     OdUInt32 word = 0xC2010203u;
-    EXPECT_EQ(codeOf([&] { OdCmPackedColor::setColor(word, refused); }), eInvalidInput);
+    EXPECT_EQ(odTestCodeOf([&] { OdCmPackedColor::setColor(word, refused); }), eInvalidInput);
     EXPECT_EQ(word, 0xC2010203u);
     OdCmColor color;
     color.setRGB(1, 2, 3);
-    EXPECT_EQ(codeOf([&] { color.setColor(refused); }), eInvalidInput);
+    EXPECT_EQ(odTestCodeOf([&] { color.setColor(refused); }), eInvalidInput);
     EXPECT_EQ(color.color(), 0xC2010203u);
   }
 }
@@ -305,7 +296,7 @@ TEST(CmColor, SetColorIndexTable) {
     EXPECT_FALSE(color.isLayerFrozen());
   }
   OdCmColor color;
-  EXPECT_EQ(codeOf([&] { color.setColorIndex(258); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { color.setColorIndex(258); }), eInvalidInput);
   EXPECT_TRUE(color.isByLayer());
 }
 
@@ -355,9 +346,9 @@ TEST(CmColor, TrueColourChannels) {
   indexed.setColorIndex(3);
   EXPECT_EQ(indexed.red(), 0);
   EXPECT_EQ(indexed.green(), 255);
-  EXPECT_EQ(codeOf([&] { indexed.setRed(1); }), eNotApplicable);
-  EXPECT_EQ(codeOf([&] { indexed.setGreen(1); }), eNotApplicable);
-  EXPECT_EQ(codeOf([&] { indexed.setBlue(1); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { indexed.setRed(1); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { indexed.setGreen(1); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { indexed.setBlue(1); }), eNotApplicable);
   EXPECT_EQ(indexed.color(), 0xC3000003u);
   EXPECT_EQ(OdCmColor().red(), 0);
 }
@@ -369,8 +360,8 @@ TEST(CmColor, MethodSettersAndConstructors) {
   EXPECT_EQ(color.colorMethod(), OdCmPackedColor::kByACI);
   EXPECT_EQ(OdCmColor(OdCmPackedColor::kByACI).color(), 0xC3000000u);
   EXPECT_EQ(OdCmColor(OdCmPackedColor::kNone).color(), 0xC8000000u);
-  EXPECT_EQ(codeOf([] { OdCmColor refused(OdCmPackedColor::kLayerOff); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { color.setColorMethod(OdCmPackedColor::kLayerOff); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([] { OdCmColor refused(OdCmPackedColor::kLayerOff); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { color.setColorMethod(OdCmPackedColor::kLayerOff); }), eInvalidInput);
   EXPECT_EQ(color.color(), 0xC3000007u);
   EXPECT_EQ(color.entityColor().color(), 0xC3000007u);
   EXPECT_EQ(rawColor(0xC7000005u).entityColor().color(), 0xC3000005u);
@@ -422,11 +413,11 @@ TEST(CmColor, CopyKeepsRawWordAssignmentNormalises) {
   OdCmColor target;
   target.setRGB(1, 2, 3);
   target.setNames(u"KEEP", u"BOOK");
-  EXPECT_EQ(codeOf([&] { target = layerOff; }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { target = layerOff; }), eInvalidInput);
   EXPECT_EQ(target.color(), 0xC2010203u);
   EXPECT_EQ(target.colorName(), OdString(u"KEEP"));
   EXPECT_EQ(target.bookName(), OdString(u"BOOK"));
-  EXPECT_EQ(codeOf([&] { OdCmColor constructed(static_cast<const OdCmColorBase&>(layerOff)); }),
+  EXPECT_EQ(odTestCodeOf([&] { OdCmColor constructed(static_cast<const OdCmColorBase&>(layerOff)); }),
             eInvalidInput);
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/OdGePoint3d.h"
@@ -20,15 +21,6 @@
 namespace {
 
 using Kind = OdTestFilerValueKind;
-
-OdResult codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 TEST(FilerUtils, FilerTypesAndVersions) {
   EXPECT_EQ(OdDb::kFileFiler, 0);
@@ -200,10 +192,10 @@ TEST(FilerUtils, RecordingDwgFilerReplaysTypedValues) {
   filer->writePoint3d(OdGePoint3d(1, 2, 3));
   filer->rewind();
   EXPECT_EQ(filer->readInt16(), 7);
-  EXPECT_EQ(codeOf([&] { filer->readInt32(); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { filer->readInt32(); }), eObjectImproperlyRead);
   EXPECT_EQ(filer->readString(), OdString(u"name"));
   EXPECT_EQ(filer->readPoint3d(), OdGePoint3d(1, 2, 3));
-  EXPECT_EQ(codeOf([&] { filer->readBool(); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(odTestCodeOf([&] { filer->readBool(); }), eUnexpectedEndOfFile);
   filer->seek(1, OdDb::kSeekFromStart);
   EXPECT_EQ(filer->tell(), 1u);
   EXPECT_EQ(filer->readString(), OdString(u"name"));
@@ -212,8 +204,8 @@ TEST(FilerUtils, RecordingDwgFilerReplaysTypedValues) {
 TEST(FilerUtils, BaseFilerDefaults) {
   // The default slots of the interfaces: seek, tell and raw addresses are not applicable.
   OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
-  EXPECT_EQ(codeOf([&] { filer->seek(0, OdDb::kSeekFromStart); }), eNotApplicable);
-  EXPECT_EQ(codeOf([&] { filer->tell(); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { filer->seek(0, OdDb::kSeekFromStart); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { filer->tell(); }), eNotApplicable);
   EXPECT_EQ(filer->OdDbDxfFiler::dwgVersion(), OdDb::kCurrentVersion);
 }
 
@@ -245,9 +237,9 @@ TEST(FilerUtils, StreamReadRaw64IsLittleEndian) {
 
 TEST(FilerUtils, FilerClassRegistration) {
   const OdTestRuntimeScope runtime;
-  EXPECT_EQ(codeOf([] { OdDbFiler::rxUninit(); }), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf([] { OdDbFiler::rxUninit(); }), eNotInitializedYet);
   OdDbFiler::rxInit();
-  EXPECT_EQ(codeOf([] { OdDbFiler::rxInit(); }), eExtendedError);
+  EXPECT_EQ(odTestCodeOf([] { OdDbFiler::rxInit(); }), eExtendedError);
   ASSERT_NE(OdDbFiler::classDescriptor(), nullptr);
   EXPECT_EQ(OdDbFiler::classDescriptor()->name(), OdString(u"OdDbFiler"));
   EXPECT_EQ(OdDbFiler::classDescriptor()->parentClass(), OdRxObject::classDescriptor());

@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "geometry/OdGePoint2d.h"
@@ -19,15 +20,6 @@
 #include <vector>
 
 namespace {
-
-OdResult codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 // The run time with the buffer class registered.
 class ResBufScope {
@@ -114,7 +106,7 @@ TEST(ResBuf, IntegerKindsConvertOnRead) {
   EXPECT_EQ(buffer->getInt64(), 5);
   EXPECT_TRUE(buffer->getBool());
   EXPECT_EQ(buffer->getInt8(), 5);
-  EXPECT_EQ(codeOf([&] { buffer->getDouble(); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { buffer->getDouble(); }), eInvalidResBuf);
 
   buffer->setInt16(-2);
   EXPECT_EQ(buffer->getInt32(), -2);
@@ -124,17 +116,17 @@ TEST(ResBuf, IntegerKindsConvertOnRead) {
   EXPECT_EQ(OdUInt8(int8->getInt8()), 0xFF);
   EXPECT_EQ(int8->getInt16(), -1);
   EXPECT_EQ(int8->getInt32(), -1);
-  EXPECT_EQ(codeOf([&] { int8->setInt16(1); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { int8->setInt16(1); }), eInvalidResBuf);
   EXPECT_EQ(int8->getInt16(), -1);
 
   OdResBufPtr int32 = OdResBuf::newRbInt32(90, -7);
   EXPECT_EQ(int32->getInt64(), -7);
-  EXPECT_EQ(codeOf([&] { int32->getInt16(); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { int32->getInt16(); }), eInvalidResBuf);
 
   EXPECT_EQ(OdResBuf::newRbInt64(160, 1ll << 40)->getInt64(), 1ll << 40);
   OdResBufPtr flag = OdResBuf::newRbBool(290, true);
   EXPECT_TRUE(flag->getBool());
-  EXPECT_EQ(codeOf([&] { flag->getInt16(); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { flag->getInt16(); }), eInvalidResBuf);
   EXPECT_DOUBLE_EQ(OdResBuf::newRbDouble(50, 1.5)->getDouble(), 1.5);
 }
 
@@ -182,7 +174,7 @@ TEST(ResBuf, WrongKindsAreRefusedAndLeaveTheValue) {
     OdResBufPtr buffer = OdResBuf::newRb(row.code);
     if (row.code == 70)
       buffer->setInt16(12);
-    EXPECT_EQ(codeOf([&] { row.call(buffer.get()); }), row.expected);
+    EXPECT_EQ(odTestCodeOf([&] { row.call(buffer.get()); }), row.expected);
     EXPECT_EQ(buffer->groupCode(), row.code);
     if (row.code == 70) {
       EXPECT_EQ(buffer->getInt16(), 12);
@@ -193,8 +185,8 @@ TEST(ResBuf, WrongKindsAreRefusedAndLeaveTheValue) {
 
 TEST(ResBuf, ShortcutReleasesBufferWhenItsSetterThrows) {
   const ResBufScope scope;
-  EXPECT_EQ(codeOf([] { OdResBuf::newRbInt16(1, 5); }), eInvalidResBuf);
-  EXPECT_EQ(codeOf([] { OdResBuf::newRbDouble(70, 1.0); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::newRbInt16(1, 5); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::newRbDouble(70, 1.0); }), eInvalidResBuf);
 }
 
 TEST(ResBuf, PointsKeepZWhenSetIn2d) {
@@ -296,7 +288,7 @@ TEST(ResBuf, ChainsSpliceAndEnd) {
   EXPECT_EQ(OdResBuf::lastInChain(single.get()).get(), single.get());
   single->appendToChain(OdResBuf::newRb(71));
   EXPECT_EQ(codesOf(single.get()), (std::vector<int>{70, 71}));
-  EXPECT_EQ(codeOf([] { OdResBuf::lastInChain(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::lastInChain(nullptr); }), eNullObjectPointer);
   EXPECT_TRUE(single->setNext(nullptr).isNull());
   EXPECT_TRUE(single->next().isNull());
 }
@@ -368,11 +360,11 @@ TEST(ResBuf, CopyFromCopiesOrSharesTheValue) {
   EXPECT_EQ(target->groupCode(), 5016);
 
   // A kind-0 code that is none of the engine's own: the code changes, then OdError 67.
-  EXPECT_EQ(codeOf([&] { target->copyFrom(OdResBuf::newRb(80).get()); }), eInvalidGroupCode);
+  EXPECT_EQ(odTestCodeOf([&] { target->copyFrom(OdResBuf::newRb(80).get()); }), eInvalidGroupCode);
   EXPECT_EQ(target->groupCode(), 80);
 
   OdTestDwgFilerPtr notABuffer = OdTestDwgFiler::create();
-  EXPECT_EQ(codeOf([&] { target->copyFrom(notABuffer.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(odTestCodeOf([&] { target->copyFrom(notABuffer.get()); }), eNotThatKindOfClass);
 }
 
 TEST(ResBuf, IsEqualToByKind) {
@@ -423,7 +415,7 @@ TEST(ResBuf, IsEqualToByKind) {
   handleB->setHandle(OdDbHandle(5));
   EXPECT_TRUE(handleA->isEqualTo(handleB.get()));
 
-  EXPECT_EQ(codeOf([] { OdResBuf::newRb(80)->isEqualTo(OdResBuf::newRb(80).get()); }),
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::newRb(80)->isEqualTo(OdResBuf::newRb(80).get()); }),
             eInvalidGroupCode);
 }
 
@@ -457,10 +449,10 @@ TEST(ResBuf, ColourSlotAssigns) {
 
 TEST(ResBuf, RegistrationAndCreation) {
   const OdTestRuntimeScope runtime;
-  EXPECT_EQ(codeOf([] { OdResBuf::newRb(1); }), eNotInitializedYet);
-  EXPECT_EQ(codeOf([] { OdResBuf::rxUninit(); }), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::newRb(1); }), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::rxUninit(); }), eNotInitializedYet);
   OdResBuf::rxInit();
-  EXPECT_EQ(codeOf([] { OdResBuf::rxInit(); }), eExtendedError);
+  EXPECT_EQ(odTestCodeOf([] { OdResBuf::rxInit(); }), eExtendedError);
   ASSERT_NE(OdResBuf::classDescriptor(), nullptr);
   EXPECT_EQ(OdResBuf::classDescriptor()->name(), OdString(u"OdResBuf"));
   OdResBufPtr buffer = OdResBuf::createObject();

@@ -41,7 +41,7 @@ TEST(ResBuf, GetObjectIdLooksUpTheHandleInTheDatabase) {
   OdResBufPtr unknown = OdResBuf::newRb(330);
   unknown->setHandle(OdDbHandle(0xFFFF0));
   EXPECT_TRUE(unknown->getObjectId(database.get()).isNull());
-  EXPECT_EQ(dbimpl_test::codeOf([&] { unknown->getObjectId(nullptr); }), eNoDatabase);
+  EXPECT_EQ(odTestCodeOf([&] { unknown->getObjectId(nullptr); }), eNoDatabase);
 
   OdResBufPtr stored = OdResBuf::newRbObjectId(-1, id);
   EXPECT_EQ(stored->getObjectId(nullptr), id);
