@@ -57,20 +57,7 @@ bool writesEntries(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
 // database has them.
 template <class... A>
 OdString messageText(OdDbDatabase* database, OdUInt32 code, const A&... values) {
-  if (database) {
-    if (OdDbHostAppServices* services = database->appServices())
-      return services->formatMessage(code, values...);
-  }
-  const OdChar* format = odResultMessage(static_cast<OdInt32>(code));
-  if (!format)
-    return OdString();
-  if constexpr (sizeof...(A) == 0) {
-    return OdString(format);
-  } else {
-    OdString text;
-    text.format(format, values...);
-    return text;
-  }
+  return oddbFormatMessage(database ? database->appServices() : nullptr, code, values...);
 }
 
 bool isAlwaysHardName(const OdString& name) {

@@ -180,3 +180,21 @@ requires(!odrxIsFormatArgList<A...>) OdString OdDbHostAppServices::formatMessage
     return formatMessage(code, args.data(), args.size());
   }
 }
+
+// The message of a result code formatted with the values: through the host services when there
+// are some, else straight from the run time's message table (empty for a code it lacks).
+template <class... A>
+OdString oddbFormatMessage(OdDbHostAppServices* services, OdUInt32 code, const A&... values) {
+  if (services)
+    return services->formatMessage(code, values...);
+  const OdChar* format = odResultMessage(static_cast<OdInt32>(code));
+  if (!format)
+    return OdString();
+  if constexpr (sizeof...(A) == 0) {
+    return OdString(format);
+  } else {
+    OdString text;
+    text.format(format, values...);
+    return text;
+  }
+}

@@ -31,14 +31,7 @@ bool isBad(double value) {
 // A message of the result table, formatted by the host services when the database has them.
 template <class... A>
 OdString message(OdDbDatabase* database, OdUInt32 code, const A&... values) {
-  if (database && database->appServices())
-    return database->appServices()->formatMessage(code, values...);
-  if constexpr (sizeof...(A) == 0) {
-    return OdString(odResultMessage(static_cast<OdInt32>(code)));
-  } else {
-    OdString text;
-    return text.format(odResultMessage(static_cast<OdInt32>(code)), values...);
-  }
+  return oddbFormatMessage(database ? database->appServices() : nullptr, code, values...);
 }
 
 class AuditReport {

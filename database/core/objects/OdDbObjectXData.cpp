@@ -49,16 +49,7 @@ OdDbHostAppServices* hostOf(const OdDbDatabase* database) {
 // A result-table message with its arguments, through the host when there is one.
 template <class... A>
 OdString messageText(OdDbDatabase* database, OdResult code, const A&... args) {
-  if (OdDbHostAppServices* host = hostOf(database))
-    return host->formatMessage(static_cast<OdUInt32>(code), args...);
-  OdString text;
-  const OdChar* format = odResultMessage(code);
-  if (!format)
-    return text;
-  if constexpr (sizeof...(A) == 0)
-    return OdString(format);
-  else
-    return text.format(format, args...);
+  return oddbFormatMessage(hostOf(database), static_cast<OdUInt32>(code), args...);
 }
 
 // The host's warning about an object (message of the code, then the object).

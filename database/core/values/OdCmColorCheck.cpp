@@ -34,15 +34,6 @@ OdString describeObject(const OdDbObject* object) {
   return text;
 }
 
-template <class... A>
-OdString messageText(OdDbHostAppServices* services, OdResult code, const A&... values) {
-  if (services)
-    return services->formatMessage(OdUInt32(code), values...);
-  OdString text;
-  text.format(odResultMessage(code), values...);
-  return text;
-}
-
 } // namespace
 
 void oddbCheckColorIndex(OdInt16& index, OdDbFiler* filer, const OdDbObject* object) {
@@ -67,11 +58,11 @@ void oddbCheckColorIndex(OdInt16& index, OdDbFiler* filer, const OdDbObject* obj
     }
   }
   const OdString description = object ? describeObject(object) : OdString();
-  const OdString valueText = messageText(services, eColorIndex, OdInt32(index));
+  const OdString valueText = oddbFormatMessage(services, eColorIndex, OdInt32(index));
   if (auditInfo) {
     auditInfo->printError(description, valueText,
-                          messageText(services, eNot1255ByBlockOrByLayer),
-                          messageText(services, eSetTo_506, OdInt32(kByLayerIndex)));
+                          oddbFormatMessage(services, eNot1255ByBlockOrByLayer),
+                          oddbFormatMessage(services, eSetTo_506, OdInt32(kByLayerIndex)));
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
   } else if (services) {
