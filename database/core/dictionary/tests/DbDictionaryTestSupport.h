@@ -15,16 +15,10 @@
 namespace dbdictionary_test {
 
 using dbobjects_test::codeOf;
+using dbobjects_test::narrow;
 using dbobjects_test::TestObject;
 using dbobjects_test::TestObjectPtr;
 
-// ASCII text of a string, for comparisons with literals.
-inline std::string narrow(const OdString& text) {
-  std::string result;
-  for (int i = 0; i < text.length(); ++i)
-    result.push_back(static_cast<char>(text.charAt(i)));
-  return result;
-}
 
 class DictionaryScope {
 public:

@@ -177,6 +177,14 @@ OdSmartPtr<T> makeCounted(Args&&... args) {
   return OdRxObjectImpl<T>::createObject(std::forward<Args>(args)...);
 }
 
+// ASCII text of a string, for comparisons with literals.
+inline std::string narrow(const OdString& text) {
+  std::string result;
+  for (int i = 0; i < text.length(); ++i)
+    result.push_back(static_cast<char>(text.charAt(i)));
+  return result;
+}
+
 inline OdResult codeOf(const std::function<void()>& operation) {
   try {
     operation();

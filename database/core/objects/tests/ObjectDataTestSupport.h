@@ -22,15 +22,10 @@
 namespace dbobjdata_test {
 
 using dbobjects_test::codeOf;
+using dbobjects_test::narrow;
 using dbobjects_test::TestObject;
 using dbobjects_test::TestObjectPtr;
 
-inline std::string narrow(const OdString& text) {
-  std::string result;
-  for (int i = 0; i < text.length(); ++i)
-    result.push_back(static_cast<char>(text.charAt(i)));
-  return result;
-}
 
 class ObjectDataScope {
 public:
