@@ -18,7 +18,6 @@
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/classes/OdDbXrecordImpl.h"
 #include "database/core/classes/OdDimensionInfo.h"
-#include "database/core/classes/OdGiLinetype.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"

@@ -3,7 +3,7 @@
 // know the database's own interface works with a database. The database attaches its
 // implementation; its operations come with the database.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseDatabasePE : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbBaseDatabasePE);

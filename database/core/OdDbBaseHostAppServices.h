@@ -2,7 +2,7 @@
 // OdDbBaseHostAppServices: the root of the host-application services, the parent of the database's
 // host services.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseHostAppServices : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbBaseHostAppServices);

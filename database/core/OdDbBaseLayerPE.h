@@ -2,7 +2,7 @@
 // OdDbBaseLayerPE: the protocol extension of the layer table record class. The database attaches
 // its implementation; its operations come with the database.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseLayerPE : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbBaseLayerPE);

@@ -2,7 +2,7 @@
 // OdDbBaseLayoutPE: the protocol extension of the layout class. The database attaches its
 // implementation; its operations come with the database.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseLayoutPE : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbBaseLayoutPE);

@@ -6,7 +6,7 @@
 #include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbUndoController.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 ODRX_DEFINE_MEMBERS(OdDbUndoControllerRecord, OdRxObject, nullptr)
 ODRX_DEFINE_MEMBERS(OdDbUndoController, OdRxObject, nullptr)

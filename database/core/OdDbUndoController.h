@@ -2,7 +2,7 @@
 // The undo controller of a database and the records it keeps. Their operations come with the
 // database's undo implementation.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbUndoControllerRecord : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbUndoControllerRecord);

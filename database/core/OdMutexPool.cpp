@@ -1,8 +1,8 @@
 #include "database/core/OdMutexPool.h"
 
-#include "runtime/OdAlloc.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdError.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/memory/OdAlloc.h"
+#include "runtime/objects/OdError.h"
 
 #include <cstdint>
 #include <new>

@@ -2,7 +2,7 @@
 // Implementations of block references and marker entities.
 
 #include "database/entities/OdDbEntityImpl.h"
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 class OdDbBlockBeginImpl : public OdDbEntityImpl {
 public:

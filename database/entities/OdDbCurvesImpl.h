@@ -2,8 +2,8 @@
 // Implementations of the curve entities.
 
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeVector3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 
 class OdDbCircleImpl : public OdDbCurveImpl, public OdDb2dEntityImpl {};
 

@@ -2,7 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 ODDB_DEFINE_MEMBERS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
 ODDB_DEFINE_MEMBERS(OdDbCurve, OdDbEntity, .dwgVersion = 19, .className = u"AcDbCurve")

@@ -4,9 +4,9 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "geometry/OdGeVector3d.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdResult.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdResult.h"
 
 class OdDbEntity;
 class OdGeMatrix3d;

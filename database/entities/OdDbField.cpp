@@ -3,8 +3,8 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/OdArray.h"
-#include "runtime/RxClass.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 

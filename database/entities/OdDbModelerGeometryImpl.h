@@ -2,11 +2,11 @@
 // Implementations of the modeler-geometry entities.
 
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
-#include "runtime/SharedPtr.h"
-#include "runtime/SmartPtr.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/SharedPtr.h"
+#include "runtime/objects/SmartPtr.h"
+#include "runtime/text/OdString.h"
 
 // Silhouettes of a body computed for views, kept until the body changes.
 class OdDbModelerSilhouetteCache {

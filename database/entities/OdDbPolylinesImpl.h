@@ -2,7 +2,7 @@
 // Implementations of polylines, meshes and vertices.
 
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3d.h"
 
 ODDB_DECLARE_LEAST_IMPL(OdDbVertexImpl, OdDbEntityImpl)
 ODDB_DECLARE_LEAST_IMPL(OdDb2dVertexImpl, OdDbVertexImpl)

@@ -2,7 +2,7 @@
 
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 ODDB_DEFINE_CLASS(OdDbText, OdDbEntity, OdDbTextImpl)
 ODDB_DEFINE_CLASS(OdDbAttribute, OdDbText, OdDbAttributeImpl)

@@ -3,10 +3,10 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbText.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/text/OdString.h"
 
 class OdDbTextObjectContextData;
 

@@ -1,7 +1,7 @@
 #include "database/services/OdDbIdMappingImpl.h"
 
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 

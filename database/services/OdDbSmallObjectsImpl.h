@@ -3,7 +3,7 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdArray.h"
+#include "runtime/containers/OdArray.h"
 
 class OdDbVbaProjectImpl : public OdDbObjectImpl {
 public:

@@ -22,9 +22,9 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/services/OdDbSmallObjects.h"
-#include "runtime/OdError.h"
-#include "runtime/RxDynamicLinker.h"
-#include "runtime/RxInit.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxInit.h"
 
 #include <iterator>
 

@@ -3,7 +3,7 @@
 
 #include "graphics/system/OdGsDCRect.h"
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdGsView;
 class OdRxDictionary;

@@ -1,7 +1,7 @@
 #include "graphics/system/OdGsView.h"
 
-#include "runtime/OdDToStr.h"
-#include "runtime/RxRootClasses.h"
+#include "runtime/objects/RxRootClasses.h"
+#include "runtime/text/OdDToStr.h"
 
 ODRX_DEFINE_SLOT_MEMBERS(OdGsView, OdRxObject, odrxGsViewClass)
 

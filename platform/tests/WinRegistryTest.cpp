@@ -1,5 +1,5 @@
-#include "platform/win32/registry/WinRegistry.h"
 #include "platform/win32/file/WinFile.h"
+#include "platform/win32/registry/WinRegistry.h"
 #include "platform/win32/registry/WinSystemInfo.h"
 
 #include <gtest/gtest.h>

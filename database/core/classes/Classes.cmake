@@ -8,14 +8,11 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbSymbolTableRecordImpl.h
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h
-  classes/OdGiLinetype.h
   classes/OdDbSymbolTableLookup.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableRecord.cpp
   classes/OdDbXrecord.cpp
-  classes/OdGiLinetype.cpp
   classes/OdDbSymbolTableLookup.cpp)
 list(APPEND DBCORE_TESTS
-  classes/tests/SymbolTableImplTest.cpp
-  classes/tests/LinetypePatternTest.cpp)
+  classes/tests/SymbolTableImplTest.cpp)

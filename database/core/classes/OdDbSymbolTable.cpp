@@ -3,8 +3,8 @@
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdCaseFold.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // needs them for registered applications and layers.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDatabase;
 class OdDbHandle;

@@ -3,7 +3,7 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 class OdDbSymbolTableRecord : public OdDbObject {
   ODDB_DECLARE_MEMBERS(OdDbSymbolTableRecord)

@@ -3,10 +3,10 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdDimensionInfo.h"
-#include "database/core/classes/OdGiLinetype.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdString.h"
+#include "graphics/vectorise/OdGiLinetype.h"
+#include "runtime/text/OdString.h"
 
 class OdDbSymbolTableRecord;
 

@@ -3,9 +3,9 @@
 // implementation, and OdObjectWithImpl, which puts interface and implementation into one
 // allocation. Also the macros that declare and define a database class's descriptor members.
 
-#include "runtime/RxClass.h"
-#include "runtime/RxObject.h"
-#include "runtime/SmartPtr.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/objects/SmartPtr.h"
 
 class OdDbObjectImpl;
 

@@ -8,9 +8,9 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdStandardNames.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/text/OdStandardNames.h"
 
 #include <exception>
 

@@ -4,8 +4,8 @@
 // units formatter of the drawing.
 
 #include "database/core/classes/OdDimensionInfo.h"
-#include "runtime/OdUnitsFormatter.h"
 #include "runtime/OdaCommon.h"
+#include "runtime/values/OdUnitsFormatter.h"
 
 // Stepped once per object by the release conversions; no display is attached yet.
 class OdDbConversionMeter {

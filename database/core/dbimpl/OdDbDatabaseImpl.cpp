@@ -5,8 +5,8 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdRxSystemServices.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 #include <algorithm>
 #include <mutex>

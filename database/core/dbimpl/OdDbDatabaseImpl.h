@@ -4,7 +4,6 @@
 // base is the database-wide undo switch (no undo is recorded for any object while it is above 0).
 // Other parts of the engine read and write the fields directly.
 
-#include "database/core/host/OdCrypt.h"
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdMutexPool.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"
@@ -12,11 +11,12 @@
 #include "database/core/dbimpl/OdDbHeaderBlock.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/host/OdCrypt.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdString.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdString.h"
 
 #include <atomic>
 

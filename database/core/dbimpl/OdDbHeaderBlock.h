@@ -4,11 +4,11 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdJulianDateTime.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 struct OdDbHeaderBlock {
 #define ODDB_HEADER_VAR(type, name, initial) type m_##name = initial;

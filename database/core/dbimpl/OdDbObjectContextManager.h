@@ -3,7 +3,7 @@
 // makes one through its registered class, so the class must be registered before any database
 // is built.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbObjectContextManager : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbObjectContextManager);

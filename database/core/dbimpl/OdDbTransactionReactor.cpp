@@ -1,6 +1,6 @@
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 ODRX_DEFINE_MEMBERS(OdDbTransactionReactor, OdRxObject, nullptr)
 

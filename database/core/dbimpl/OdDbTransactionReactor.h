@@ -2,7 +2,7 @@
 // OdDbTransactionReactor: told about the transactions of a database. The engine adds none itself;
 // hosts may. Every notification does nothing by default.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
 class OdDbObject;

@@ -5,8 +5,8 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdError.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdString.h"
-#include "runtime/RxIterator.h"
+#include "runtime/containers/RxIterator.h"
+#include "runtime/text/OdString.h"
 
 class OdAuditInfo;
 class OdDbDictionaryImpl;

@@ -7,10 +7,10 @@
 // application's services derive from it and show the warnings.
 
 #include "database/core/OdDbBaseHostAppServices.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdResult.h"
-#include "runtime/OdRxSystemServices.h"
-#include "runtime/OdString.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/text/OdString.h"
 
 #include <cstddef>
 #include <type_traits>

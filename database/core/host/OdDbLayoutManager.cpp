@@ -1,7 +1,7 @@
 #include "database/core/host/OdDbLayoutManager.h"
 
-#include "runtime/RxClass.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 

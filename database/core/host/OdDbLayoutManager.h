@@ -2,7 +2,7 @@
 // OdDbLayoutManager: the host's manager of the layouts of its drawings. The host services make
 // one through this class's descriptor on first use.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbLayoutManager : public OdRxObject {
   ODRX_DECLARE_MEMBERS(OdDbLayoutManager);

@@ -2,7 +2,7 @@
 // OdDbDatabaseReactor: told about the objects of a database it is attached to. Every
 // notification does nothing unless a reactor class overrides it.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
 class OdDbObject;

@@ -6,7 +6,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
 class OdRxClass;

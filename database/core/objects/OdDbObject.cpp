@@ -11,7 +11,7 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 #include <optional>
 

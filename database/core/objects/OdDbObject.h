@@ -6,10 +6,10 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdGiDrawable.h"
-#include "runtime/OdResult.h"
-#include "runtime/OdString.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/text/OdString.h"
 
 class OdAuditInfo;
 class OdDbDatabase;

@@ -6,9 +6,9 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 #include <atomic>
 

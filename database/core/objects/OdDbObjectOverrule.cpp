@@ -1,7 +1,7 @@
 #include "database/core/objects/OdDbObjectOverrule.h"
 
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 ODRX_DEFINE_MEMBERS(OdDbObjectOverrule, OdRxOverrule, nullptr)
 ODRX_DEFINE_MEMBERS(OdDbPropertiesOverrule, OdRxOverrule, nullptr)

@@ -5,8 +5,8 @@
 // object's own operation.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdResult.h"
-#include "runtime/RxOverrule.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxOverrule.h"
 
 class OdDbIdMapping;
 class OdDbObject;

@@ -1,6 +1,6 @@
 #include "database/core/objects/OdDbObjectReactor.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 ODRX_DEFINE_MEMBERS(OdDbObjectReactor, OdRxObject, nullptr)
 

@@ -3,7 +3,7 @@
 // notification does nothing unless a reactor class overrides it.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbObject;
 

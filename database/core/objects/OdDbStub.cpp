@@ -2,8 +2,8 @@
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdAlloc.h"
-#include "runtime/OdError.h"
+#include "runtime/memory/OdAlloc.h"
+#include "runtime/objects/OdError.h"
 
 #include <bit>
 #include <new>

@@ -1,8 +1,8 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdMutexPool.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdError.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "database/core/values/OdDbFilerUtils.h"
 
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/OdStreamBuf.h"
+#include "runtime/streams/OdStreamBuf.h"
 
 #include <array>
 

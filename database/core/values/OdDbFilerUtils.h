@@ -3,8 +3,8 @@
 // raw 8-byte stream read.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdArray.h"
 #include "runtime/OdaCommon.h"
+#include "runtime/containers/OdArray.h"
 
 class OdDbDwgFiler;
 class OdStreamBuf;

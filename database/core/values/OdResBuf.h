@@ -7,9 +7,9 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdBinaryData.h"
-#include "runtime/OdError.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdCmColor;
 class OdDbDatabase;

@@ -6,8 +6,8 @@
 
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdDbFilerUtils.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDatabase;
 class OdDbDxfFiler;

@@ -15,12 +15,12 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGeScale3d.h"
-#include "runtime/OdError.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "runtime/objects/OdError.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

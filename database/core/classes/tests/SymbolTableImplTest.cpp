@@ -7,9 +7,9 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdCaseFold.h"
+#include "runtime/text/OdCaseFold.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdStandardNames.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdStandardNames.h"
 
 #include <gtest/gtest.h>
 

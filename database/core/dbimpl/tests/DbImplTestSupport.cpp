@@ -1,6 +1,6 @@
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 namespace dbimpl_test {
 

@@ -12,10 +12,10 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestResult.h"
-#include "runtime/OdError.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <functional>
 #include <string>

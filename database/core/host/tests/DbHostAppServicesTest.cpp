@@ -4,9 +4,9 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,11 @@
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/ExSystemServices.h"
-#include "runtime/OdVariant.h"
-#include "runtime/RxObjectImpl.h"
-#include "runtime/internal/RxInit.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/values/OdVariant.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,18 +94,6 @@ public:
   }
   std::vector<std::string> m_tried;
   std::set<std::string> m_existing;
-};
-
-// Installs the services for the life of the scope.
-class ServicesScope {
-public:
-  explicit ServicesScope(OdRxSystemServices* services) : m_previous(odrxSystemServices()) {
-    odrxSetSystemServices(services);
-  }
-  ~ServicesScope() { odrxSetSystemServices(m_previous); }
-
-private:
-  OdRxSystemServices* m_previous;
 };
 
 // A temporary folder removed at the end of the scope.
@@ -326,7 +313,7 @@ TEST(HostAppServices, FindFileTriesPlacesInOrder) {
   OdTestStartedRuntime runtime;
   DatabaseClassesScope classes;
   OdStaticRxObject<RecordingFileServices> files;
-  ServicesScope servicesScope(&files);
+  OdTestServicesScope servicesScope(&files);
   EnvironmentScope acad("ACAD", "/acad/one;;C:\\acad\\two\\");
   OdStaticRxObject<OdDbHostAppServices> services;
   services.setSystemFontFolder(u"/sys/fonts");
@@ -397,7 +384,7 @@ TEST(HostAppServices, FindFileOnAFolderTree) {
   OdTestStartedRuntime runtime;
   DatabaseClassesScope classes;
   ExSystemServices system;
-  ServicesScope servicesScope(&system);
+  OdTestServicesScope servicesScope(&system);
   TemporaryFolder tree;
   const std::string firstShx = tree.add("support/romans.shx");
   tree.add("extra/romans.shx");
@@ -586,7 +573,7 @@ public:
 TEST(HostAppServices, MappedFontNameGoesThroughTheHostsFontMap) {
   OdTestStartedRuntime runtime;
   ExSystemServices system;
-  ServicesScope servicesScope(&system);
+  OdTestServicesScope servicesScope(&system);
   OdStaticRxObject<MappedHostServices> services;
   // No map file: names come back unchanged, and nothing is loaded.
   EXPECT_EQ(narrow(services.mappedFontName(u"romans", 1)), "romans");

@@ -4,7 +4,7 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
-#include "runtime/OdMutex.h"
+#include "runtime/system/OdMutex.h"
 
 #include <gtest/gtest.h>
 

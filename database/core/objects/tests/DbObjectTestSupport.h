@@ -11,11 +11,11 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdString.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdString.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <functional>
 #include <string>
