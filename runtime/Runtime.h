@@ -3,7 +3,7 @@
 // streams, services, modules and commands.
 // Umbrella header: includes every public header of the library.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/containers/OdBaseDictionaryImpl.h"
 #include "runtime/containers/OdLinkedArray.h"

@@ -2,7 +2,7 @@
 // Object id: a handle on the stub that stands for one database object. Ids carry no reference
 // count; the database's handle map owns the stubs, which outlive their objects.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/SmartPtr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Kinds of geometry entities: the value every implementation object answers with `type`.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdString;
 

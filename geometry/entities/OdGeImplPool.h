@@ -14,7 +14,7 @@
 // deleting the object returns its node. A class derived from a pooled class must declare its own
 // pool; without one, `new` of it throws OdError 5 rather than overrun the node.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <cstddef>
 #include <mutex>

@@ -3,7 +3,7 @@
 // boundary's own vertices. Contours and vertices come from a memory holder that frees them all
 // at once.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <vector>
 

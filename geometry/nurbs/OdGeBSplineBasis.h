@@ -3,7 +3,7 @@
 // derivatives by recursion, all non-zero basis functions with their derivatives in one table, and
 // the offset of a NURBS surface's control net.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdGeKnotVector;
 class OdGeNurbSurface;

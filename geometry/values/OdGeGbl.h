@@ -2,7 +2,7 @@
 // Scalar comparisons against a tolerance and the status codes that geometry operations return
 // through out-parameters.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 // Status codes of recoverable geometric outcomes; one numbering shared by every operation.
 enum OdGeStatus : OdInt32 {

@@ -3,7 +3,7 @@
 // that a drawable keeps between regenerations. Both are abstract here: database objects implement
 // the drawable, the graphics system the node.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
 

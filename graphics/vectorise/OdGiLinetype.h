@@ -3,7 +3,7 @@
 // length of one repetition and the dashes, each of which may carry an embedded shape or text.
 
 #include "geometry/values/OdGeVector2d.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 

@@ -4,7 +4,7 @@
 // one of them writes. Every empty array shares one static buffer whose count never drops below 2,
 // so it always reads as shared and is never written.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <atomic>
 #include <cstring>

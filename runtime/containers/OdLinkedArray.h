@@ -2,7 +2,7 @@
 // A list of entries kept in a doubly linked chain of fixed-size pages: the base of the entity
 // containers. The owning containers build and walk the chain; this base frees it.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/memory/OdAlloc.h"
 

@@ -3,7 +3,7 @@
 // stays its own until the entry is removed; entries are reached by key (in key order) or by id (in
 // insertion order).
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/RxIterator.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"

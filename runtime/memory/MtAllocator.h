@@ -8,7 +8,7 @@
 // each, with a free list per chunk. Block sizes are rounded up to a multiple of 8 (at least 8),
 // so every block holds a free-list link and is aligned for doubles.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 
 #include <cstddef>

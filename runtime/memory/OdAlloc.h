@@ -1,7 +1,7 @@
 #pragma once
 // The engine's memory entry points. Every engine allocation goes through these four functions.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // OdError: the engine's exception, a value holding a counted error context.
 // Throw by value, catch const OdError&.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/SmartPtr.h"
 

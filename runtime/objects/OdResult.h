@@ -1,7 +1,7 @@
 #pragma once
 // Result codes of the engine: 0 is success, 1 to 836 have fixed messages (OdResult.def).
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 enum OdResult : OdInt32 {
 #define OD_RESULT(code, name, message) name = code,

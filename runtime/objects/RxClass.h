@@ -2,7 +2,7 @@
 // OdRxClass: run-time class descriptors, their registration, and the macro that defines a class's
 // descriptor members (declared by ODRX_DECLARE_MEMBERS in runtime/objects/RxObject.h).
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 

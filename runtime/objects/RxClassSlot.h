@@ -4,7 +4,7 @@
 // the declaring library answers classDescriptor from the same pointer with
 // ODRX_DEFINE_SLOT_MEMBERS.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxClass.h"
 
 class OdRxClassSlot {

@@ -1,7 +1,7 @@
 #pragma once
 // OdRxObject: the root interface of every engine object.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/memory/OdAlloc.h"
 #include "runtime/objects/SmartPtr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reference counting wrappers: OdRxObjectImpl (counted) and OdStaticRxObject (inert).
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 
 #include <atomic>

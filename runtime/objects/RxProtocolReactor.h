@@ -4,7 +4,7 @@
 // factory kept as the service "ProtocolReactorManager" finds or creates the manager of a class.
 // Nothing here locks: lists are changed and walked on one thread.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 
 // Base of every protocol reactor.

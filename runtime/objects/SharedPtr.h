@@ -2,7 +2,7 @@
 // Pointer holders not counted through the object: OdSharedPtr, OwningPtr and SharedOwningPtr.
 // Their counts are plain integers: a holder and its copies stay on one thread.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/memory/OdAlloc.h"
 
 #include <new>

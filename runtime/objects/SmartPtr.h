@@ -1,7 +1,7 @@
 #pragma once
 // OdSmartPtr: one pointer owning one reference of an engine object.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <cstddef>
 #include <type_traits>

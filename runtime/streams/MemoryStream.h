@@ -1,7 +1,7 @@
 #pragma once
 // OdMemoryStream: a byte stream kept in memory in pages of equal size.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/streams/OdStreamBuf.h"
 
 class OdMemoryStream : public OdStreamBuf {

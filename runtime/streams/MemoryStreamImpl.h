@@ -7,7 +7,7 @@
 // the page that holds the byte at the position (the page starting there at a page boundary), or
 // none when no page starts at the position, which then is the end of the page chain.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/streams/OdStreamBuf.h"

@@ -3,7 +3,7 @@
 // mapped, else through the handle); OdWrFileBuf writes, gathering small writes in 8192 bytes.
 // Failures are OdError_FileException with the code and the stream's file name.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"

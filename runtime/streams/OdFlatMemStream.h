@@ -2,7 +2,7 @@
 // OdFlatMemStream: a stream over a caller's buffer, which it neither owns nor grows. Byte k of the
 // stream is byte k of the buffer; every access beyond the end fails with OdError 46.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/streams/OdStreamBuf.h"
 
 class OdFlatMemStream : public OdStreamBuf {

@@ -1,7 +1,7 @@
 #pragma once
 // OdStreamBuf: the engine's positioned byte stream over files and memory.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 

@@ -3,7 +3,7 @@
 // case ignored) with the most recently used group first, and run with a command context while
 // command-stack reactors hear of additions, removals, starts, ends, cancellations and failures.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/containers/RxIterator.h"
 #include "runtime/objects/OdResult.h"

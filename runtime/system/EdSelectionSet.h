@@ -2,7 +2,7 @@
 // Selection interfaces: the selection set and its iterator (implemented by the database's
 // selection set), and the selection methods the database module registers.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 
 class OdSelectionSetIterator : public OdRxObject {

@@ -4,7 +4,7 @@
 // table, GUIDs from the system, and modules from the program's module table
 // (runtime/system/RxStaticModuleTable.h). Warnings are ignored, as the root does.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/system/OdRxSystemServices.h"
 
 class ExSystemServices : public OdRxSystemServices {

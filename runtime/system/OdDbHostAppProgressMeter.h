@@ -3,7 +3,7 @@
 // DefProgressMeter shows nothing; ExHostAppProgressMeter prints to the standard output and is
 // the meter part of the host services.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
 class OdDbHostAppProgressMeter {

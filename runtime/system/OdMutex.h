@@ -1,7 +1,7 @@
 #pragma once
 // Engine locks: critical sections are recursive mutexes; interlocked operations are atomics.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 // OdRxSystemServices: the host's services through which the engine reaches the system.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdFormat.h"

@@ -1,7 +1,7 @@
 #pragma once
 // OdTtfFaceDescriptor: the TrueType face that text asks for, as the font lookup reads it.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
 class OdTtfFaceDescriptor {

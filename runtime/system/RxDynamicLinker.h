@@ -4,7 +4,7 @@
 // linker reactors, kept while referenced and unloaded in order. The linker also keeps the system
 // services and the system registry of the run time.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/system/RxModule.h"
 #include "runtime/text/OdString.h"

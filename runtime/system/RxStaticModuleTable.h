@@ -2,7 +2,7 @@
 // The program's table of modules linked into it: {module name, entry point} pairs ended by a pair
 // whose name is null. The application hands it over before the run time starts and keeps it.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdRxModule;
 class OdString;

@@ -2,7 +2,7 @@
 // OdAnsiString: the engine's 8-bit text with the code page of its bytes, a copy-on-write handle to
 // reference-counted data.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/text/OdFormatArg.h"
 

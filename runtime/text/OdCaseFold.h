@@ -4,7 +4,7 @@
 // compared by their lower-case code units, so the order is the same on every machine. The order is
 // a strict weak ordering whose equivalence means "equal ignoring case".
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 // <0, 0 or >0. Both texts end at their first zero code unit; null counts as the empty text.
 int odrxCompareNoCase(const OdChar* first, const OdChar* second);

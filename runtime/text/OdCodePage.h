@@ -7,7 +7,7 @@
 // in the narrow text: \U+XXXX (one UTF-16 code unit) and \M+NXXXX (a two-byte code of double-byte
 // code page N: 1 = id 38, 2 = 41, 3 = 40, 4 = 42, 5 = 39).
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/OdResult.h"
 
 #include <cstddef>

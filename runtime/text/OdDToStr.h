@@ -5,7 +5,7 @@
 // that read back as the same double, or the requested number of correctly rounded digits. Both
 // directions are independent of the process locale ('.' is the only decimal point).
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // length estimate that string formatting reserves. The formatters themselves are in
 // runtime/text/OdFormat.h; this header stays free of <string> because every string header includes it.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <array>
 #include <cstddef>

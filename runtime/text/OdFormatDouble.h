@@ -14,7 +14,7 @@
 // Infinity and NaN write "Infinity" and "NaN" (in the fixed and exponent forms after a "-" when
 // the sign bit is set). Another letter, or a negative precision, throws OdError 5.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <cstddef>
 

@@ -6,7 +6,7 @@
 // narrow form it hands out until it is written. Empty strings share one static block and
 // OdLiteralString wraps static text without copying it.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdFormatArg.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // arithmetic (1 January 1970 is day 2440588); dates whose year reads below 1801 come back as
 // 1 January 1601. Bad calendar or time fields throw OdError 145 ("Out of range").
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdString;
 struct SYSTEMTIME;

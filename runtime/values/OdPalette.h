@@ -4,7 +4,7 @@
 // Entries are colour words 0x00BBGGRR (red in the low byte). The tables are constant and live
 // for the whole run.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 // The light-background palette when the red, green or blue component of the background colour
 // word is 128 or more, else the dark-background palette.

@@ -16,7 +16,7 @@
 //
 // The parsers throw OdError 5 ("Invalid input") on text they cannot read.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 
 class OdString;

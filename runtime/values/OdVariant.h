@@ -13,7 +13,7 @@
 // getInt32Value and getInt64. Pointers are stored at full pointer width. A pointer code owns
 // nothing: the value it points at belongs to the caller and must outlive the variant.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdAnsiString.h"

@@ -4,7 +4,7 @@
 // units formatter of the drawing.
 
 #include "database/core/classes/OdDimensionInfo.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/values/OdUnitsFormatter.h"
 
 // Stepped once per object by the release conversions; no display is attached yet.

@@ -3,7 +3,7 @@
 // fix mode, report each error through printError and count errors found and fixed. The base
 // prints nothing: its print operations are hooks for a derived class.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // its value below), the colour-index palette, the abstract colour interface and OdCmColor with
 // its colour and book names and its DWG and DXF filing.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
 class OdDbDwgFiler;

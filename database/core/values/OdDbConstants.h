@@ -2,7 +2,7 @@
 // Numeric constants shared by the whole database layer: file versions, save formats, filer types,
 // reference kinds and seek origins.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 namespace OdDb {
 

@@ -3,7 +3,7 @@
 // raw 8-byte stream read.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/containers/OdArray.h"
 
 class OdDbDwgFiler;

@@ -1,7 +1,7 @@
 #pragma once
 // What a static object of another file saw of the engine's globals while it was being built.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
 struct GlobalsSeenAtStaticInit {
