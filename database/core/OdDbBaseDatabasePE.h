@@ -6,7 +6,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbBaseDatabasePE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseDatabasePE);
+  OD_RX_DECLARE_CLASS(OdDbBaseDatabasePE);
 };
 
 using OdDbBaseDatabasePEPtr = OdSmartPtr<OdDbBaseDatabasePE>;

@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbBaseHostAppServices : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseHostAppServices);
+  OD_RX_DECLARE_CLASS(OdDbBaseHostAppServices);
 };
 
 using OdDbBaseHostAppServicesPtr = OdSmartPtr<OdDbBaseHostAppServices>;

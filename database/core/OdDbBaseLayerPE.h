@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbBaseLayerPE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseLayerPE);
+  OD_RX_DECLARE_CLASS(OdDbBaseLayerPE);
 };
 
 using OdDbBaseLayerPEPtr = OdSmartPtr<OdDbBaseLayerPE>;

@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbBaseLayoutPE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseLayoutPE);
+  OD_RX_DECLARE_CLASS(OdDbBaseLayoutPE);
 };
 
 using OdDbBaseLayoutPEPtr = OdSmartPtr<OdDbBaseLayoutPE>;

@@ -5,11 +5,11 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbUndoControllerRecord : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbUndoControllerRecord);
+  OD_RX_DECLARE_CLASS(OdDbUndoControllerRecord);
 };
 
 class OdDbUndoController : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbUndoController);
+  OD_RX_DECLARE_CLASS(OdDbUndoController);
 };
 
 using OdDbUndoControllerRecordPtr = OdSmartPtr<OdDbUndoControllerRecord>;

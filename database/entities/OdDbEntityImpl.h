@@ -56,7 +56,7 @@ public:
   OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_graphicsData;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)
 
 // The normal and thickness that planar entities (points, texts, attributes, solids, traces,
 // circles, arcs, shapes, polylines) share. Not an object implementation of its own: the

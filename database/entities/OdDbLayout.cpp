@@ -2,7 +2,7 @@
 
 #include "database/entities/OdDbLayoutImpl.h"
 
-ODDB_DEFINE_MEMBERS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19,
+OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19,
                     .className = u"AcDbPlotSettings")
-ODDB_DEFINE_CLASS(OdDbLayout, OdDbPlotSettings, OdDbLayoutImpl)
-ODDB_DEFINE_CLASS(OdDbViewport, OdDbEntity, OdDbViewportImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayout, OdDbPlotSettings, OdDbLayoutImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewport, OdDbEntity, OdDbViewportImpl)

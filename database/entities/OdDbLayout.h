@@ -4,6 +4,6 @@
 #include "database/entities/OdDbEntity.h"
 
 // "AcDbPlotSettings" (parent "AcDbObject"), no pseudo-constructor.
-ODDB_DECLARE_BASE_CLASS(OdDbPlotSettings, OdDbObject)
-ODDB_DECLARE_LEAST_CLASS(OdDbLayout, OdDbPlotSettings)
-ODDB_DECLARE_LEAST_CLASS(OdDbViewport, OdDbEntity)
+OD_DB_DECLARE_BASE_CLASS(OdDbPlotSettings, OdDbObject)
+OD_DB_DECLARE_LEAST_CLASS(OdDbLayout, OdDbPlotSettings)
+OD_DB_DECLARE_LEAST_CLASS(OdDbViewport, OdDbEntity)

@@ -3,8 +3,8 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 
-ODDB_DECLARE_LEAST_IMPL(OdDbPlotSettingsImpl, OdDbObjectImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbLayoutImpl, OdDbPlotSettingsImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbPlotSettingsImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbLayoutImpl, OdDbPlotSettingsImpl)
 
 class OdDbViewportImpl : public OdDbEntityImpl {
 public:

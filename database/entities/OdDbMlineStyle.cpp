@@ -2,4 +2,4 @@
 
 #include "database/entities/OdDbMlineStyleImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbMlineStyle, OdDbObject, OdDbMlineStyleImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbMlineStyle, OdDbObject, OdDbMlineStyleImpl)

@@ -4,4 +4,4 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 
-ODDB_DECLARE_LEAST_CLASS(OdDbMlineStyle, OdDbObject)
+OD_DB_DECLARE_LEAST_CLASS(OdDbMlineStyle, OdDbObject)

@@ -4,4 +4,4 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 
-ODDB_DECLARE_LEAST_IMPL(OdDbMlineStyleImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbMlineStyleImpl, OdDbObjectImpl)

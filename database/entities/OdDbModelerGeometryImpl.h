@@ -48,6 +48,6 @@ public:
   bool m_bDerivedFlag = false;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbRegionImpl, OdDbModelerGeometryImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDb3dSolidImpl, OdDbModelerGeometryImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbBodyImpl, OdDbModelerGeometryImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbRegionImpl, OdDbModelerGeometryImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDb3dSolidImpl, OdDbModelerGeometryImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbBodyImpl, OdDbModelerGeometryImpl)

@@ -53,4 +53,4 @@ public:
   OdDbMTextPtr m_pMText; // the embedded text of a multi-line attribute; null otherwise
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbAttributeDefinitionImpl, OdDbAttributeImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbAttributeDefinitionImpl, OdDbAttributeImpl)

@@ -11,6 +11,6 @@ public:
   OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_data;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbGroupImpl, OdDbObjectImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbPlaceHolderImpl, OdDbObjectImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbGroupImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbPlaceHolderImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)

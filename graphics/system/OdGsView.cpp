@@ -3,7 +3,7 @@
 #include "runtime/objects/RxRootClasses.h"
 #include "runtime/text/OdDToStr.h"
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGsView, OdRxObject, odrxGsViewClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGsView, OdRxObject, odrxGsViewClass)
 
 void OdGsView::setViewport(const OdGsDCRect& screenRect) {
   setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0),

@@ -6,7 +6,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdGsView : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGsView);
+  OD_RX_DECLARE_CLASS(OdGsView);
 
 public:
   // Places the view on the device. Either axis may run backwards.

@@ -3,8 +3,8 @@
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxRootClasses.h"
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGsCache, OdRxObject, odrxGsCacheClass)
-ODRX_DEFINE_SLOT_MEMBERS(OdGiDrawable, OdRxObject, odrxGiDrawableClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGsCache, OdRxObject, odrxGsCacheClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGiDrawable, OdRxObject, odrxGiDrawableClass)
 
 OdUInt32 OdGiDrawable::setAttributes(OdGiDrawableTraits* traits) const {
   return subSetAttributes(traits);

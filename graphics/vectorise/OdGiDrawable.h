@@ -17,7 +17,7 @@ class OdGsModel;
 
 // A graphics-system node. Its drawable does not own it; a drawable that goes away tells its node.
 class OdGsCache : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGsCache);
+  OD_RX_DECLARE_CLASS(OdGsCache);
 
 public:
   // The drawable this node stands for, or null once it has gone.
@@ -29,7 +29,7 @@ public:
 };
 
 class OdGiDrawable : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGiDrawable);
+  OD_RX_DECLARE_CLASS(OdGiDrawable);
 
 public:
   enum DrawableType { kGeometry = 0 };

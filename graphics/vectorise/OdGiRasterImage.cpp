@@ -2,4 +2,4 @@
 
 #include "runtime/objects/RxRootClasses.h"
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGiRasterImage, OdRxObject, odrxGiRasterImageClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGiRasterImage, OdRxObject, odrxGiRasterImageClass)

@@ -6,7 +6,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdGiRasterImage : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGiRasterImage);
+  OD_RX_DECLARE_CLASS(OdGiRasterImage);
 };
 
 using OdGiRasterImagePtr = OdSmartPtr<OdGiRasterImage>;

@@ -14,9 +14,9 @@ OdRxObjectPtr newDictionary() {
 
 } // namespace
 
-ODRX_DEFINE_MEMBERS(OdRxIterator, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxDictionaryIterator, OdRxIterator, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxDictionary, OdRxObject, newDictionary)
+OD_RX_DEFINE_CLASS(OdRxIterator, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxDictionaryIterator, OdRxIterator, nullptr)
+OD_RX_DEFINE_CLASS(OdRxDictionary, OdRxObject, newDictionary)
 
 OdRxDictionaryPtr odrxCreateSyncDictionary() {
   return OdRxObjectImpl<OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>,

@@ -9,7 +9,7 @@
 #include "runtime/text/OdString.h"
 
 class OdRxDictionaryIterator : public OdRxIterator {
-  ODRX_DECLARE_MEMBERS(OdRxDictionaryIterator);
+  OD_RX_DECLARE_CLASS(OdRxDictionaryIterator);
 
 public:
   // The current entry's key; OdError_InvalidIndex when no entry is current.
@@ -28,7 +28,7 @@ enum OdRxDictIterType : OdInt32 {
 };
 
 class OdRxDictionary : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxDictionary);
+  OD_RX_DECLARE_CLASS(OdRxDictionary);
 
 public:
   // The id of absent keys.

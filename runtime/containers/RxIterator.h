@@ -4,7 +4,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdRxIterator : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxIterator);
+  OD_RX_DECLARE_CLASS(OdRxIterator);
 
 public:
   virtual bool isDone() const = 0;

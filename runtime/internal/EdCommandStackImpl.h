@@ -8,7 +8,7 @@
 // links in the stack's recency list (most recent first; the stack's groups dictionary holds the
 // references).
 class GroupHolder : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(GroupHolder);
+  OD_RX_DECLARE_CLASS(GroupHolder);
 
 public:
   GroupHolder();

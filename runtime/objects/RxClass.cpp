@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-ODRX_DEFINE_MEMBERS(OdRxClass, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxClass, OdRxObject, nullptr)
 
 namespace {
 
@@ -77,7 +77,7 @@ bool OdRxObject::supportsProtocol(const OdRxClass* protocolClass) const {
 // Descriptor levels.
 
 struct OdRxClassProtocolExtImpl::ExtensionNode {
-  ODRX_HEAP_OPERATORS()
+  OD_RX_HEAP_OPERATORS()
   OdSmartPtr<OdRxClass> m_protocolClass;
   OdRxObjectPtr m_extension;
   ExtensionNode* m_next = nullptr;

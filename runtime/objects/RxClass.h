@@ -1,6 +1,6 @@
 #pragma once
 // OdRxClass: run-time class descriptors, their registration, and the macro that defines a class's
-// descriptor members (declared by ODRX_DECLARE_MEMBERS in runtime/objects/RxObject.h).
+// descriptor members (declared by OD_RX_DECLARE_CLASS in runtime/objects/RxObject.h).
 
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
@@ -13,7 +13,7 @@ class OdRxDictionary;
 using OdPseudoConstructorType = OdRxObjectPtr (*)();
 
 class OdRxClass : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxClass);
+  OD_RX_DECLARE_CLASS(OdRxClass);
 
 public:
   // Attaches `extension` for `protocolClass` and returns the one attached before, or null. A null
@@ -69,7 +69,7 @@ OdSmartPtr<OdRxDictionary> odrxGetClassDictionary();
 // class is in the class dictionary or it creates nothing.
 OdRxObjectPtr odrxCreateObjectByClassName(const OdString& className);
 
-// Helpers of ODRX_DEFINE_MEMBERS.
+// Helpers of OD_RX_DEFINE_CLASS.
 namespace OdRxClassMembers {
 // The object itself when `protocolClass` is `own`, else own's extension for it, else null.
 OdRxObjectPtr queryOwnLevel(const OdRxObject* object, const OdRxClass* own,
@@ -82,11 +82,11 @@ OdRxClass* registerClass(OdRxClass* current, const OdChar* defaultName, OdRxClas
 void unregisterClass(OdRxClass* descriptor);
 } // namespace OdRxClassMembers
 
-// Defines, in the class's source, the members declared by ODRX_DECLARE_MEMBERS. PseudoConstructor
+// Defines, in the class's source, the members declared by OD_RX_DECLARE_CLASS. PseudoConstructor
 // is null for interfaces. Optional registration data follows as OdRxClassInfo initialisers:
-//   ODRX_DEFINE_MEMBERS(OdRxDictionary, OdRxObject, newDictionary)
-//   ODRX_DEFINE_MEMBERS(OdDbLine, OdDbCurve, pseudoConstructor, .dxfName = u"LINE")
-#define ODRX_DEFINE_MEMBERS(ClassName, ParentClass, PseudoConstructor, ...)                        \
+//   OD_RX_DEFINE_CLASS(OdRxDictionary, OdRxObject, newDictionary)
+//   OD_RX_DEFINE_CLASS(OdDbLine, OdDbCurve, pseudoConstructor, .dxfName = u"LINE")
+#define OD_RX_DEFINE_CLASS(ClassName, ParentClass, PseudoConstructor, ...)                        \
   constinit OdRxClass* ClassName::s_pDesc = nullptr;                                               \
   OdRxClass* ClassName::classDescriptor() {                                                        \
     return s_pDesc;                                                                                \

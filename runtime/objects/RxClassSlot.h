@@ -2,7 +2,7 @@
 // Descriptors that the run time registers for classes whose interfaces later libraries declare
 // (the drawing interfaces): the run time owns the descriptor pointer and its registration pair,
 // the declaring library answers classDescriptor from the same pointer with
-// ODRX_DEFINE_SLOT_MEMBERS.
+// OD_RX_DEFINE_SLOT_CLASS.
 
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxClass.h"
@@ -31,9 +31,9 @@ private:
   OdRxClass* m_pDesc = nullptr;
 };
 
-// Defines, in the declaring library, the members that ODRX_DECLARE_MEMBERS declared, over the
-// run time's slot: ODRX_DEFINE_SLOT_MEMBERS(OdGiDrawable, OdRxObject, odrxGiDrawableClass)
-#define ODRX_DEFINE_SLOT_MEMBERS(ClassName, ParentClass, Slot)                                     \
+// Defines, in the declaring library, the members that OD_RX_DECLARE_CLASS declared, over the
+// run time's slot: OD_RX_DEFINE_SLOT_CLASS(OdGiDrawable, OdRxObject, odrxGiDrawableClass)
+#define OD_RX_DEFINE_SLOT_CLASS(ClassName, ParentClass, Slot)                                     \
   OdRxClass* ClassName::classDescriptor() {                                                        \
     return (Slot).descriptor();                                                                    \
   }                                                                                                \

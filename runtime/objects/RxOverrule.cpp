@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-ODRX_DEFINE_MEMBERS(OdRxOverrule, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxOverrule, OdRxObject, nullptr)
 
 namespace {
 

@@ -15,7 +15,7 @@ struct OdRxOverruleNode {
 };
 
 class OdRxOverrule : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxOverrule);
+  OD_RX_DECLARE_CLASS(OdRxOverrule);
 
 public:
   // Number of chains per descriptor; a kind is an index below it.

@@ -8,12 +8,12 @@
 #include <functional>
 #include <map>
 
-ODRX_DEFINE_MEMBERS(OdRxProtocolReactor, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxProtocolReactorIterator, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxProtocolReactorList, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxProtocolReactorListIterator, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxProtocolReactorManager, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxProtocolReactorManagerFactory, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxProtocolReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxProtocolReactorIterator, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxProtocolReactorList, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxProtocolReactorListIterator, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxProtocolReactorManager, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxProtocolReactorManagerFactory, OdRxObject, nullptr)
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 // Base of every protocol reactor.
 class OdRxProtocolReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxProtocolReactor);
+  OD_RX_DECLARE_CLASS(OdRxProtocolReactor);
 };
 
 // Walks the reactors of one list.
 class OdRxProtocolReactorIterator : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxProtocolReactorIterator);
+  OD_RX_DECLARE_CLASS(OdRxProtocolReactorIterator);
 
 public:
   virtual OdRxClass* reactorClass() const = 0;
@@ -31,7 +31,7 @@ using OdRxProtocolReactorIteratorPtr = OdSmartPtr<OdRxProtocolReactorIterator>;
 // The reactors of one reactor class, in the order added; the list does not count them, so their
 // owners remove them before destroying them.
 class OdRxProtocolReactorList : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxProtocolReactorList);
+  OD_RX_DECLARE_CLASS(OdRxProtocolReactorList);
 
 public:
   virtual OdRxClass* reactorClass() const = 0;
@@ -46,7 +46,7 @@ public:
 
 // Walks the lists of one manager.
 class OdRxProtocolReactorListIterator : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxProtocolReactorListIterator);
+  OD_RX_DECLARE_CLASS(OdRxProtocolReactorListIterator);
 
 public:
   virtual void start() = 0;
@@ -61,7 +61,7 @@ using OdRxProtocolReactorListIteratorPtr = OdSmartPtr<OdRxProtocolReactorListIte
 
 // The reactor lists of one class, one per reactor class.
 class OdRxProtocolReactorManager : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxProtocolReactorManager);
+  OD_RX_DECLARE_CLASS(OdRxProtocolReactorManager);
 
 public:
   // The list for the reactor class, created on first use; the manager owns it.
@@ -71,7 +71,7 @@ public:
 };
 
 class OdRxProtocolReactorManagerFactory : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxProtocolReactorManagerFactory);
+  OD_RX_DECLARE_CLASS(OdRxProtocolReactorManagerFactory);
 
 public:
   // The class's manager, created and attached to the class on first use; the class owns it. An

@@ -3,11 +3,11 @@
 // graphics-system, plot-style, font, raster and texture interfaces, runtime/objects/RxRootClasses.def).
 // The run-time start-up registers them; a subsystem declaring one of the interfaces answers
 // classDescriptor from its slot:
-//   class OdGsModel : public OdRxObject { ODRX_DECLARE_MEMBERS(OdGsModel); ... };
-//   ODRX_DEFINE_SLOT_MEMBERS(OdGsModel, OdRxObject, odrxGsModelClass)
+//   class OdGsModel : public OdRxObject { OD_RX_DECLARE_CLASS(OdGsModel); ... };
+//   OD_RX_DEFINE_SLOT_CLASS(OdGsModel, OdRxObject, odrxGsModelClass)
 
 #include "runtime/objects/RxClassSlot.h"
 
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
   extern constinit OdRxClassSlot SlotName;
 #include "runtime/objects/RxRootClasses.def"

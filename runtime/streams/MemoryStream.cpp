@@ -3,7 +3,7 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/MemoryStreamImpl.h"
 
-ODRX_DEFINE_MEMBERS(OdMemoryStream, OdStreamBuf, nullptr)
+OD_RX_DEFINE_CLASS(OdMemoryStream, OdStreamBuf, nullptr)
 
 OdSmartPtr<OdMemoryStream> OdMemoryStream::createWithPageSize(OdUInt32 pageSize) {
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStreamImpl<OdMemoryStream>::createObject();

@@ -5,7 +5,7 @@
 #include "runtime/streams/OdStreamBuf.h"
 
 class OdMemoryStream : public OdStreamBuf {
-  ODRX_DECLARE_MEMBERS(OdMemoryStream);
+  OD_RX_DECLARE_CLASS(OdMemoryStream);
 
 public:
   // Bytes of data per page; 1024 in a new stream.

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-ODRX_DEFINE_MEMBERS(OdFlatMemStream, OdStreamBuf, nullptr)
+OD_RX_DEFINE_CLASS(OdFlatMemStream, OdStreamBuf, nullptr)
 
 OdFlatMemStream::OdFlatMemStream(void* data, OdUInt64 size, OdUInt64 start)
     : m_pData(static_cast<OdUInt8*>(data)), m_nEnd(start + size), m_nPosition(start) {}

@@ -6,7 +6,7 @@
 #include "runtime/streams/OdStreamBuf.h"
 
 class OdFlatMemStream : public OdStreamBuf {
-  ODRX_DECLARE_MEMBERS(OdFlatMemStream);
+  OD_RX_DECLARE_CLASS(OdFlatMemStream);
 
 public:
   // Over `size` bytes of `data` after `start`: the end is start + size, the position start.

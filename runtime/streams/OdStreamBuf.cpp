@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-ODRX_DEFINE_MEMBERS(OdStreamBuf, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdStreamBuf, OdRxObject, nullptr)
 
 OdString OdStreamBuf::fileName() {
   odrxThrowNotApplicable();

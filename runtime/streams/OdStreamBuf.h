@@ -33,7 +33,7 @@ enum CreationDisposition : OdUInt32 {
 // Positions, lengths and offsets are 64-bit; the count of one read or write is 32-bit. Every
 // operation a stream does not provide fails with OdError 4 ("Not applicable").
 class OdStreamBuf : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdStreamBuf);
+  OD_RX_DECLARE_CLASS(OdStreamBuf);
 
 public:
   virtual OdString fileName();

@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdEdCommandContext : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdEdCommandContext);
+  OD_RX_DECLARE_CLASS(OdEdCommandContext);
 };
 
 using OdEdCommandContextPtr = OdSmartPtr<OdEdCommandContext>;

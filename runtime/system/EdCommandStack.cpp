@@ -20,10 +20,10 @@ OdRxObjectPtr newCommandStack();
 
 } // namespace
 
-ODRX_DEFINE_MEMBERS(OdEdCommand, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdCommandStackReactor, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(GroupHolder, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdCommandStack, OdRxObject, newCommandStack)
+OD_RX_DEFINE_CLASS(OdEdCommand, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdEdCommandStackReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(GroupHolder, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdEdCommandStack, OdRxObject, newCommandStack)
 
 OdString OdEdCommand::localName() const {
   return globalName();

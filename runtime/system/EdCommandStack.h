@@ -14,7 +14,7 @@ class OdEdCommandContext;
 class OdRxModule;
 
 class OdEdCommand : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdEdCommand);
+  OD_RX_DECLARE_CLASS(OdEdCommand);
 
 public:
   // Flag bits the stack reads.
@@ -45,7 +45,7 @@ using OdEdCommandFunction = void (*)(OdEdCommandContext* context);
 
 // Listens to the command stack; every notification does nothing by default.
 class OdEdCommandStackReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdEdCommandStackReactor);
+  OD_RX_DECLARE_CLASS(OdEdCommandStackReactor);
 
 public:
   virtual void commandAdded(OdEdCommand* command);
@@ -61,7 +61,7 @@ public:
 using OdEdCommandStackReactorPtr = OdSmartPtr<OdEdCommandStackReactor>;
 
 class OdEdCommandStack : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdEdCommandStack);
+  OD_RX_DECLARE_CLASS(OdEdCommandStack);
 
 public:
   // Lookup flags.

@@ -9,7 +9,7 @@ class OdGePoint3d;
 class OdGsView;
 
 class OdEdInputTracker : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdEdInputTracker);
+  OD_RX_DECLARE_CLASS(OdEdInputTracker);
 
 public:
   // Adds the drawables that show the tracker's feedback to the view; answers how many.
@@ -19,7 +19,7 @@ public:
 };
 
 class OdEdPointTracker : public OdEdInputTracker {
-  ODRX_DECLARE_MEMBERS(OdEdPointTracker);
+  OD_RX_DECLARE_CLASS(OdEdPointTracker);
 
 public:
   // The point becomes the current pick point, used on the tracker's next drawing.
@@ -27,7 +27,7 @@ public:
 };
 
 class OdEdPointDefTracker : public OdEdPointTracker {
-  ODRX_DECLARE_MEMBERS(OdEdPointDefTracker);
+  OD_RX_DECLARE_CLASS(OdEdPointDefTracker);
 
 public:
   // The fixed point the tracker draws from (a rectangle's first corner, a rubber band's start,
@@ -37,19 +37,19 @@ public:
 
 // Trackers of other kinds of value; the engine calls none of their operations.
 class OdEdColorTracker : public OdEdInputTracker {
-  ODRX_DECLARE_MEMBERS(OdEdColorTracker);
+  OD_RX_DECLARE_CLASS(OdEdColorTracker);
 };
 
 class OdEdIntegerTracker : public OdEdInputTracker {
-  ODRX_DECLARE_MEMBERS(OdEdIntegerTracker);
+  OD_RX_DECLARE_CLASS(OdEdIntegerTracker);
 };
 
 class OdEdRealTracker : public OdEdInputTracker {
-  ODRX_DECLARE_MEMBERS(OdEdRealTracker);
+  OD_RX_DECLARE_CLASS(OdEdRealTracker);
 };
 
 class OdEdStringTracker : public OdEdInputTracker {
-  ODRX_DECLARE_MEMBERS(OdEdStringTracker);
+  OD_RX_DECLARE_CLASS(OdEdStringTracker);
 };
 
 using OdEdInputTrackerPtr = OdSmartPtr<OdEdInputTracker>;

@@ -6,18 +6,18 @@
 #include "runtime/system/EdSelectionSet.h"
 #include "runtime/system/EdUserIO.h"
 
-ODRX_DEFINE_MEMBERS(OdEdUserIO, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdCommandContext, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdEdUserIO, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdEdCommandContext, OdRxObject, nullptr)
 
-ODRX_DEFINE_MEMBERS(OdEdInputTracker, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdPointTracker, OdEdInputTracker, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdPointDefTracker, OdEdPointTracker, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdColorTracker, OdEdInputTracker, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdIntegerTracker, OdEdInputTracker, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdRealTracker, OdEdInputTracker, nullptr)
-ODRX_DEFINE_MEMBERS(OdEdStringTracker, OdEdInputTracker, nullptr)
+OD_RX_DEFINE_CLASS(OdEdInputTracker, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdEdPointTracker, OdEdInputTracker, nullptr)
+OD_RX_DEFINE_CLASS(OdEdPointDefTracker, OdEdPointTracker, nullptr)
+OD_RX_DEFINE_CLASS(OdEdColorTracker, OdEdInputTracker, nullptr)
+OD_RX_DEFINE_CLASS(OdEdIntegerTracker, OdEdInputTracker, nullptr)
+OD_RX_DEFINE_CLASS(OdEdRealTracker, OdEdInputTracker, nullptr)
+OD_RX_DEFINE_CLASS(OdEdStringTracker, OdEdInputTracker, nullptr)
 
-ODRX_DEFINE_MEMBERS(OdSelectionSetIterator, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdSelectionSet, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbSelectionMethod, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbVisualSelection, OdDbSelectionMethod, nullptr)
+OD_RX_DEFINE_CLASS(OdSelectionSetIterator, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdSelectionSet, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbSelectionMethod, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbVisualSelection, OdDbSelectionMethod, nullptr)

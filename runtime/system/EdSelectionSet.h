@@ -6,19 +6,19 @@
 #include "runtime/objects/RxObject.h"
 
 class OdSelectionSetIterator : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdSelectionSetIterator);
+  OD_RX_DECLARE_CLASS(OdSelectionSetIterator);
 };
 
 class OdSelectionSet : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdSelectionSet);
+  OD_RX_DECLARE_CLASS(OdSelectionSet);
 };
 
 class OdDbSelectionMethod : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbSelectionMethod);
+  OD_RX_DECLARE_CLASS(OdDbSelectionMethod);
 };
 
 class OdDbVisualSelection : public OdDbSelectionMethod {
-  ODRX_DECLARE_MEMBERS(OdDbVisualSelection);
+  OD_RX_DECLARE_CLASS(OdDbVisualSelection);
 
 public:
   // Taken by the database selection set's selection function, which defines their values.

@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdEdUserIO : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdEdUserIO);
+  OD_RX_DECLARE_CLASS(OdEdUserIO);
 };
 
 using OdEdUserIOPtr = OdSmartPtr<OdEdUserIO>;

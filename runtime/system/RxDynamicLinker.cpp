@@ -15,8 +15,8 @@
 #include <iterator>
 #include <map>
 
-ODRX_DEFINE_MEMBERS(OdRxDLinkerReactor, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdRxDynamicLinker, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxDLinkerReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxDynamicLinker, OdRxObject, nullptr)
 
 void OdRxDLinkerReactor::moduleWillBeLoaded(const OdString&) {}
 void OdRxDLinkerReactor::moduleLoaded(OdRxModule*) {}

@@ -14,7 +14,7 @@ class OdRxSystemServices;
 
 // Listens to module loads and unloads; every notification does nothing by default.
 class OdRxDLinkerReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxDLinkerReactor);
+  OD_RX_DECLARE_CLASS(OdRxDLinkerReactor);
 
 public:
   virtual void moduleWillBeLoaded(const OdString& moduleName);
@@ -30,7 +30,7 @@ using OdRxDLinkerReactorPtr = OdSmartPtr<OdRxDLinkerReactor>;
 // Module names: the directory (up to the last backslash or slash) is dropped, and ".tx" is added
 // when the file part has no dot. The registry compares names without regard to letter case.
 class OdRxDynamicLinker : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxDynamicLinker);
+  OD_RX_DECLARE_CLASS(OdRxDynamicLinker);
 
 public:
   // Adds the reactor unless it is already there.

@@ -39,7 +39,7 @@ namespace {
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return ::ClassName::classDescriptor();                                                         \
   }
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return SlotName.descriptor();                                                                  \
   }
@@ -51,7 +51,7 @@ namespace {
 } // namespace
 } // namespace descriptorOf
 
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
   constinit OdRxClassSlot SlotName(u"" #ClassName, &descriptorOf::ParentClass);
 #include "runtime/objects/RxRootClasses.def"
 
@@ -63,7 +63,7 @@ namespace unregister {
   void ClassName() {                                                                               \
     ::ClassName::rxUninit();                                                                       \
   }
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
   void ClassName() {                                                                               \
     SlotName.rxUninit();                                                                           \
   }
@@ -83,7 +83,7 @@ struct RootClassRow {
 constexpr RootClassRow kRootClasses[] = {
 #define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
   {Group, &::ClassName::rxInit, &unregister::ClassName},
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
   {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},
 #define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
   {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},

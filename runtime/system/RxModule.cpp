@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-ODRX_DEFINE_MEMBERS(OdRxModule, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdRxModule, OdRxObject, nullptr)
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runtime/text/OdString.h"
 
 class OdRxModule : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdRxModule);
+  OD_RX_DECLARE_CLASS(OdRxModule);
 
 public:
   // The module's system handle; 0 for modules linked into the program.

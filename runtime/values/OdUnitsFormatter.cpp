@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-ODRX_DEFINE_MEMBERS(OdUnitsFormatter, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdUnitsFormatter, OdRxObject, nullptr)
 
 namespace {
 

@@ -39,5 +39,5 @@ OdInt32 odrxUnformatInteger(const OdString& text, OdInt32 lowest, OdInt32 highes
 
 // The run-time class that the database layer's units formatter derives from.
 class OdUnitsFormatter : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdUnitsFormatter);
+  OD_RX_DECLARE_CLASS(OdUnitsFormatter);
 };

@@ -14,7 +14,7 @@
 
 #include <exception>
 
-ODRX_DEFINE_MEMBERS(OdDbDatabase, OdDbObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbDatabase, OdDbObject, nullptr)
 
 namespace {
 

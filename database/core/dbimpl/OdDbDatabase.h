@@ -14,7 +14,7 @@ class OdDbTransactionReactor;
 class OdDbUndoFiler;
 
 class OdDbDatabase : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(OdDbDatabase);
+  OD_RX_DECLARE_CLASS(OdDbDatabase);
 
 public:
   // A new, empty database (see OdDbDatabaseImpl for its initial state). OdError 254 when the

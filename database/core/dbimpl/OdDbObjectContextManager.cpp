@@ -11,4 +11,4 @@ OdRxObjectPtr newObjectContextManager() {
 
 } // namespace
 
-ODRX_DEFINE_MEMBERS(OdDbObjectContextManager, OdRxObject, newObjectContextManager)
+OD_RX_DEFINE_CLASS(OdDbObjectContextManager, OdRxObject, newObjectContextManager)

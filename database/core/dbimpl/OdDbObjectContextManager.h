@@ -6,7 +6,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbObjectContextManager : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbObjectContextManager);
+  OD_RX_DECLARE_CLASS(OdDbObjectContextManager);
 };
 
 using OdDbObjectContextManagerPtr = OdSmartPtr<OdDbObjectContextManager>;

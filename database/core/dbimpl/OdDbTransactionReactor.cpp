@@ -2,7 +2,7 @@
 
 #include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbTransactionReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbTransactionReactor, OdRxObject, nullptr)
 
 void OdDbTransactionReactor::aboutToStart(OdDbDatabase*) {}
 void OdDbTransactionReactor::started(OdDbDatabase*) {}

@@ -8,7 +8,7 @@ class OdDbDatabase;
 class OdDbObject;
 
 class OdDbTransactionReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbTransactionReactor);
+  OD_RX_DECLARE_CLASS(OdDbTransactionReactor);
 
 public:
   virtual void aboutToStart(OdDbDatabase* database);

@@ -2,4 +2,4 @@
 
 #include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdCrypt, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdCrypt, OdRxObject, nullptr)

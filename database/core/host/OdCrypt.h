@@ -6,7 +6,7 @@
 #include "runtime/text/OdString.h"
 
 class OdCrypt : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdCrypt);
+  OD_RX_DECLARE_CLASS(OdCrypt);
 
 public:
   // OdError 312 when registered already; unregisterClass: 254 when not registered.

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-ODRX_DEFINE_MEMBERS(OdDbHostAppServices, OdDbBaseHostAppServices, nullptr)
+OD_RX_DEFINE_CLASS(OdDbHostAppServices, OdDbBaseHostAppServices, nullptr)
 
 namespace {
 

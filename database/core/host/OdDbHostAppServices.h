@@ -48,7 +48,7 @@ struct OdDbHostVarInfo {
 };
 
 class OdDbHostAppServices : public OdDbBaseHostAppServices {
-  ODRX_DECLARE_MEMBERS(OdDbHostAppServices);
+  OD_RX_DECLARE_CLASS(OdDbHostAppServices);
 
 public:
   OdDbHostAppServices();

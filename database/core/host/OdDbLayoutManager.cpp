@@ -11,4 +11,4 @@ OdRxObjectPtr newLayoutManager() {
 
 } // namespace
 
-ODRX_DEFINE_MEMBERS(OdDbLayoutManager, OdRxObject, newLayoutManager)
+OD_RX_DEFINE_CLASS(OdDbLayoutManager, OdRxObject, newLayoutManager)

@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbLayoutManager : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbLayoutManager);
+  OD_RX_DECLARE_CLASS(OdDbLayoutManager);
 
 public:
   // OdError 312 when registered already; unregisterClass: 254 when not registered.

@@ -2,7 +2,7 @@
 
 #include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbDatabaseReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbDatabaseReactor, OdRxObject, nullptr)
 
 void OdDbDatabaseReactor::objectAppended(const OdDbDatabase*, const OdDbObject*) {}
 void OdDbDatabaseReactor::objectUnAppended(const OdDbDatabase*, const OdDbObject*) {}

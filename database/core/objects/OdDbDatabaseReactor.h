@@ -8,7 +8,7 @@ class OdDbDatabase;
 class OdDbObject;
 
 class OdDbDatabaseReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbDatabaseReactor);
+  OD_RX_DECLARE_CLASS(OdDbDatabaseReactor);
 
 public:
   virtual void objectAppended(const OdDbDatabase* database, const OdDbObject* object);

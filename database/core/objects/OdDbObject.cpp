@@ -15,7 +15,7 @@
 
 #include <optional>
 
-ODRX_DEFINE_MEMBERS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19,
+OD_RX_DEFINE_CLASS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19,
                     .className = u"AcDbObject")
 
 namespace {

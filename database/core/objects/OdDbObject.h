@@ -27,7 +27,7 @@ class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdDbObject : public OdGiDrawable {
-  ODRX_DECLARE_MEMBERS(OdDbObject);
+  OD_RX_DECLARE_CLASS(OdDbObject);
 
 public:
   ~OdDbObject() override;

@@ -28,7 +28,7 @@ class OdEntityContainer;
 
 class OdDbObjectImpl {
 public:
-  ODRX_HEAP_OPERATORS()
+  OD_RX_HEAP_OPERATORS()
 
   enum StateFlags : OdUInt32 {
     kStateFlag1 = 0x1,

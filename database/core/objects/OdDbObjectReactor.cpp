@@ -2,7 +2,7 @@
 
 #include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbObjectReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbObjectReactor, OdRxObject, nullptr)
 
 void OdDbObjectReactor::cancelled(const OdDbObject*) {}
 void OdDbObjectReactor::copied(const OdDbObject*, const OdDbObject*) {}

@@ -8,7 +8,7 @@
 class OdDbObject;
 
 class OdDbObjectReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbObjectReactor);
+  OD_RX_DECLARE_CLASS(OdDbObjectReactor);
 
 public:
   virtual void cancelled(const OdDbObject* object);

@@ -10,7 +10,7 @@
 
 // One node per extension kind present when there are two or more, in ascending kind order.
 struct OdDbStub::ExtNode {
-  ODRX_HEAP_OPERATORS()
+  OD_RX_HEAP_OPERATORS()
   void* m_value = nullptr;
   ExtNode* m_pNext = nullptr;
 };

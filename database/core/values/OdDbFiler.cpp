@@ -10,7 +10,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbFiler, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbFiler, OdRxObject, nullptr)
 
 OdDb::DwgVersion OdDbFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
   if (maintReleaseVer)

@@ -22,7 +22,7 @@ class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdDbFiler : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbFiler);
+  OD_RX_DECLARE_CLASS(OdDbFiler);
 
 public:
   virtual OdDb::FilerType filerType() const = 0;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <new>
 
-ODRX_DEFINE_MEMBERS(OdResBuf, OdRxObject, OdResBuf::pseudoConstructor)
+OD_RX_DEFINE_CLASS(OdResBuf, OdRxObject, OdResBuf::pseudoConstructor)
 
 // How a code's value is kept in the 8 value bytes.
 enum class OdResBuf::Storage : OdUInt8 {

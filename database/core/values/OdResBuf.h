@@ -22,7 +22,7 @@ class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdResBuf : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdResBuf);
+  OD_RX_DECLARE_CLASS(OdResBuf);
 
 public:
   // The code of a new buffer, which holds no value.

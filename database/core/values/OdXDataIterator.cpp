@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-ODRX_DEFINE_MEMBERS(OdXDataIterator, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdXDataIterator, OdRxObject, nullptr)
 
 namespace {
 

@@ -106,7 +106,7 @@ public:
 
 // The public iterator; owns its implementation.
 class OdXDataIterator : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdXDataIterator);
+  OD_RX_DECLARE_CLASS(OdXDataIterator);
 
 public:
   ~OdXDataIterator() override;

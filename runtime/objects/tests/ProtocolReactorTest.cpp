@@ -16,15 +16,15 @@
 namespace {
 
 class TestEntityReactor : public OdRxProtocolReactor {
-  ODRX_DECLARE_MEMBERS(TestEntityReactor);
+  OD_RX_DECLARE_CLASS(TestEntityReactor);
 };
 
 class TestOtherReactor : public OdRxProtocolReactor {
-  ODRX_DECLARE_MEMBERS(TestOtherReactor);
+  OD_RX_DECLARE_CLASS(TestOtherReactor);
 };
 
-ODRX_DEFINE_MEMBERS(TestEntityReactor, OdRxProtocolReactor, nullptr)
-ODRX_DEFINE_MEMBERS(TestOtherReactor, OdRxProtocolReactor, nullptr)
+OD_RX_DEFINE_CLASS(TestEntityReactor, OdRxProtocolReactor, nullptr)
+OD_RX_DEFINE_CLASS(TestOtherReactor, OdRxProtocolReactor, nullptr)
 
 class ProtocolReactor : public ::testing::Test {
 protected:

@@ -17,14 +17,14 @@
 namespace {
 
 class TestShape : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(TestShape);
+  OD_RX_DECLARE_CLASS(TestShape);
 
 public:
   virtual int corners() const = 0;
 };
 
 class TestSquare : public TestShape {
-  ODRX_DECLARE_MEMBERS(TestSquare);
+  OD_RX_DECLARE_CLASS(TestSquare);
 
 public:
   int corners() const override { return 4; }
@@ -34,7 +34,7 @@ public:
 
 // Creates instances but cannot copy them.
 class TestCircle : public TestShape {
-  ODRX_DECLARE_MEMBERS(TestCircle);
+  OD_RX_DECLARE_CLASS(TestCircle);
 
 public:
   int corners() const override { return 0; }
@@ -42,7 +42,7 @@ public:
 
 // A protocol that other classes get through extensions.
 class TestDescribePE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(TestDescribePE);
+  OD_RX_DECLARE_CLASS(TestDescribePE);
 
 public:
   virtual OdString describe() const = 0;
@@ -68,12 +68,12 @@ OdRxObjectPtr newCircle() {
   return OdRxObjectImpl<TestCircle>::createObject();
 }
 
-ODRX_DEFINE_MEMBERS(TestShape, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(TestSquare, TestShape, newSquare)
-ODRX_DEFINE_MEMBERS(TestCircle, TestShape, newCircle, .dwgVersion = 0x12345, .maintVersion = 7,
+OD_RX_DEFINE_CLASS(TestShape, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(TestSquare, TestShape, newSquare)
+OD_RX_DEFINE_CLASS(TestCircle, TestShape, newCircle, .dwgVersion = 0x12345, .maintVersion = 7,
                     .proxyFlags = 0x401, .dxfName = u"CIRCLE", .appName = u"TestApp",
                     .customFlags = 2)
-ODRX_DEFINE_MEMBERS(TestDescribePE, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(TestDescribePE, OdRxObject, nullptr)
 
 class TestModule : public OdRxModule {
 public:

@@ -20,12 +20,12 @@ namespace {
 
 // A class of the drawing interfaces, declared the way its own library will declare it.
 class TestDrawable : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(TestDrawable);
+  OD_RX_DECLARE_CLASS(TestDrawable);
 };
 
 } // namespace
 
-ODRX_DEFINE_SLOT_MEMBERS(TestDrawable, OdRxObject, odrxGiDrawableClass)
+OD_RX_DEFINE_SLOT_CLASS(TestDrawable, OdRxObject, odrxGiDrawableClass)
 
 namespace {
 

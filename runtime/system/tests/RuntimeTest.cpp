@@ -44,7 +44,7 @@ struct RootRow {
 const RootRow kRootRows[] = {
 #define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
   {#ClassName, Group, &ClassName::classDescriptor, u"" #ClassName, u"" #ParentClass},
-#define ODRX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
   {#ClassName, Group, [] { return SlotName.descriptor(); }, u"" #ClassName, u"" #ParentClass},
 #define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
   {#ClassName, Group, [] { return SlotName.descriptor(); }, SlotName.name(), u"" #ParentClass},
@@ -206,10 +206,10 @@ TEST(Runtime, FailedStartLeavesTheRunTimeStopped) {
 
 // A class of a later subsystem answering the run time's descriptor.
 class OdGsModel : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGsModel);
+  OD_RX_DECLARE_CLASS(OdGsModel);
 };
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGsModel, OdRxObject, odrxGsModelClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGsModel, OdRxObject, odrxGsModelClass)
 
 OdRxObjectPtr newStandIn() {
   return OdRxObjectImpl<OdGsModel, OdRxObject>::createObject();

@@ -4,7 +4,7 @@
 
 namespace dbimpl_test {
 
-ODRX_DEFINE_MEMBERS(StateObject, OdDbObject, nullptr)
+OD_RX_DEFINE_CLASS(StateObject, OdDbObject, nullptr)
 
 void StateObject::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);

@@ -32,7 +32,7 @@ public:
 // A database object with two values, filed after the object base's fields. While
 // `failRestore` is set, reading its fields back fails with 83, as a damaged record would.
 class StateObject : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(StateObject);
+  OD_RX_DECLARE_CLASS(StateObject);
 
 public:
   StateObject() : OdDbObject(new StateObjectImpl) {}

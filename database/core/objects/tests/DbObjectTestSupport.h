@@ -37,7 +37,7 @@ public:
 
 // A concrete database object; persistent notifications go to an optional log.
 class TestObject : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(TestObject);
+  OD_RX_DECLARE_CLASS(TestObject);
 
 public:
   TestObject() : OdDbObject(new TestObjectImpl) {}
