@@ -24,7 +24,7 @@ OdRxDictionaryPtr odrxCreateSyncDictionary() {
 }
 
 OdRxObjectPtr OdRxClassesDictionaryImpl::removeById(OdUInt32 id) {
-  TD_AUTOLOCK(m_mutex);
+  OdMutexAutoLock lock(m_mutex);
   if (id >= m_items.length())
     throw OdError_InvalidIndex();
   return OdRxDictionaryImpl::removeById(id);

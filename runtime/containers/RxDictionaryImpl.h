@@ -49,12 +49,12 @@ public:
   void reserveHint(OdUInt32) override {}
 
   OdRxObjectPtr getById(OdUInt32 id) const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     return id < this->m_items.length() ? this->m_items[id].m_val : OdRxObjectPtr();
   }
 
   OdRxObjectPtr getByKey(const OdString& key) const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return OdRxObjectPtr();
@@ -62,7 +62,7 @@ public:
   }
 
   OdRxObjectPtr putById(OdUInt32 id, OdRxObject* object) override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     if (id >= this->m_items.length())
       throw OdError(eKeyNotFound);
     OdRxDictionaryItemImpl& item = this->m_items[id];
@@ -72,7 +72,7 @@ public:
   }
 
   OdRxObjectPtr putByKey(const OdString& key, OdRxObject* object, OdUInt32* id = nullptr) override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     OdUInt32 position = 0;
     if (this->find(key, position)) {
       const OdUInt32 foundId = this->m_sortedItems[position];
@@ -90,7 +90,7 @@ public:
   }
 
   bool renameById(OdUInt32 id, const OdString& newKey) override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     if (id >= this->m_items.length())
       return false;
     this->m_items[id].m_key = newKey;
@@ -99,7 +99,7 @@ public:
   }
 
   OdRxObjectPtr removeById(OdUInt32 id) override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     if (!liveId(id))
       return OdRxObjectPtr();
     // Among entries that share the key (after a rename), the one with this id goes.
@@ -119,7 +119,7 @@ public:
   }
 
   OdRxObjectPtr removeByKey(const OdString& key) override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return OdRxObjectPtr();
@@ -127,18 +127,18 @@ public:
   }
 
   bool hasId(OdUInt32 id) const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     return liveId(id);
   }
 
   bool hasKey(const OdString& key) const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     OdUInt32 position = 0;
     return this->find(key, position);
   }
 
   OdUInt32 idOf(const OdString& key) const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return kNoId;
@@ -146,14 +146,14 @@ public:
   }
 
   OdString keyOf(OdUInt32 id) const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     if (id >= this->m_items.length())
       throw OdError_InvalidIndex();
     return this->m_items[id].m_key;
   }
 
   OdUInt32 entryCount() const override {
-    TD_AUTOLOCK(m_mutex);
+    OdMutexAutoLock lock(m_mutex);
     return this->m_items.length() - m_numFreeIds;
   }
 

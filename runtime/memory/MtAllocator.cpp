@@ -440,7 +440,7 @@ template <class X>
 TMtAllocator<X>::~TMtAllocator() {
   for (X* subAllocator : m_subAllocators) {
     {
-      TD_AUTOLOCK(subAllocator->m_lock);
+      OdMutexAutoLock lock(subAllocator->m_lock);
       subAllocator->freeChunks();
     }
     delete subAllocator;
@@ -468,7 +468,7 @@ void* TMtAllocator<X>::alloc(std::size_t size) {
   // only while several threads run) keeps them apart.
   if (!target)
     target = subAllocator(0);
-  TD_AUTOLOCK(target->m_lock);
+  OdMutexAutoLock lock(target->m_lock);
   return target->alloc(blockSize);
 }
 
@@ -483,7 +483,7 @@ void TMtAllocator<X>::release(void* block) {
       bound = found->second;
   }
   if (bound) {
-    TD_AUTOLOCK(bound->m_lock);
+    OdMutexAutoLock lock(bound->m_lock);
     if (bound->release(block))
       return;
   }
@@ -492,7 +492,7 @@ void TMtAllocator<X>::release(void* block) {
   for (X* subAllocator : subAllocators) {
     if (subAllocator == bound)
       continue;
-    TD_AUTOLOCK(subAllocator->m_lock);
+    OdMutexAutoLock lock(subAllocator->m_lock);
     if (subAllocator->release(block))
       return;
   }

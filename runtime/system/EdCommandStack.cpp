@@ -229,7 +229,7 @@ private:
   // Notifies the reactors under the lock.
   template <class Notification>
   void notify(Notification notification) {
-    TD_AUTOLOCK(m_lock);
+    OdMutexAutoLock lock(m_lock);
     m_reactors.notify(notification);
   }
   // Notifies the reactors of a command's error; an OdError a reactor throws is thrown in its
@@ -252,17 +252,17 @@ private:
 };
 
 void OdEdCommandStackImpl::addReactor(OdEdCommandStackReactor* reactor) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   m_reactors.add(reactor);
 }
 
 void OdEdCommandStackImpl::removeReactor(OdEdCommandStackReactor* reactor) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   m_reactors.remove(reactor);
 }
 
 OdArray<OdEdCommandStackReactorPtr> OdEdCommandStackImpl::reactors() const {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   return m_reactors.reactors();
 }
 
@@ -279,7 +279,7 @@ OdEdCommand* OdEdCommandStackImpl::addCommand(const OdString& groupName, const O
 void OdEdCommandStackImpl::addCommand(OdEdCommand* command) {
   if (!command)
     throw OdError(eInvalidInput);
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdString groupName = command->groupName();
   OdSmartPtr<GroupHolder> group = findGroup(groupName);
   const bool newGroup = group.isNull();
@@ -316,7 +316,7 @@ void OdEdCommandStackImpl::addCommand(OdEdCommand* command) {
 }
 
 OdRxIteratorPtr OdEdCommandStackImpl::newGroupCmdIterator(const OdString& groupName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdSmartPtr<GroupHolder> group = findGroup(groupName);
   if (!group)
     throw OdError_InvalidKey();
@@ -324,12 +324,12 @@ OdRxIteratorPtr OdEdCommandStackImpl::newGroupCmdIterator(const OdString& groupN
 }
 
 OdRxIteratorPtr OdEdCommandStackImpl::newCmdIterator() {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   return OdRxObjectImpl<CommandIterator, OdRxIterator>::createObject(this, &m_groups);
 }
 
 OdRxIteratorPtr OdEdCommandStackImpl::newGroupIterator() {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   return OdRxObjectImpl<GroupIterator, OdRxIterator>::createObject(this, m_mostRecent);
 }
 
@@ -350,7 +350,7 @@ OdEdCommandPtr OdEdCommandStackImpl::findInGroup(const GroupHolder* group,
 
 OdEdCommandPtr OdEdCommandStackImpl::lookupCmd(const OdString& commandName, OdInt32 lookupFlags,
                                                const OdString& groupName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   if (!groupName.isEmpty()) {
     const OdSmartPtr<GroupHolder> group = findGroup(groupName);
     return group ? findInGroup(group.get(), commandName, lookupFlags) : OdEdCommandPtr();
@@ -370,7 +370,7 @@ OdEdCommandPtr OdEdCommandStackImpl::lookupCmd(const OdString& commandName, OdIn
 
 void OdEdCommandStackImpl::executeCommand(const OdString& commandName, OdEdCommandContext* context,
                                           OdInt32 lookupFlags, const OdString& groupName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   OdEdCommandPtr command = lookupCmd(commandName, lookupFlags, groupName);
   if (!command) {
     const OdArray<OdEdCommandStackReactorPtr> reactors = m_reactors.reactors();
@@ -414,7 +414,7 @@ void OdEdCommandStackImpl::removeCmd(OdEdCommand* command) {
 }
 
 void OdEdCommandStackImpl::removeCmd(const OdString& groupName, const OdString& globalName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdSmartPtr<GroupHolder> group = findGroup(groupName);
   if (!group)
     throw OdError(eInvalidInput);
@@ -434,7 +434,7 @@ void OdEdCommandStackImpl::removeCmd(const OdString& groupName, const OdString& 
 }
 
 void OdEdCommandStackImpl::removeGroup(const OdString& groupName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdSmartPtr<GroupHolder> group = findGroup(groupName);
   if (!group)
     return;
@@ -458,7 +458,7 @@ void OdEdCommandStackImpl::removeGroup(const OdString& groupName) {
 }
 
 OdResult OdEdCommandStackImpl::popGroupToTop(const OdString& groupName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdSmartPtr<GroupHolder> group = findGroup(groupName);
   if (!group)
     return eKeyNotFound;

@@ -78,13 +78,6 @@ private:
   bool m_locked = true;
 };
 
-#define TD_AUTOLOCK_CAT2(a, b) a##b
-#define TD_AUTOLOCK_CAT(a, b) TD_AUTOLOCK_CAT2(a, b)
-// Locks a mutex (OdMutex or OdMutexAux) until the end of the enclosing scope.
-#define TD_AUTOLOCK(mutex)                                                                         \
-  OdMutexAutoLock<std::remove_reference_t<decltype(mutex)>> TD_AUTOLOCK_CAT(odAutoLock_,           \
-                                                                            __COUNTER__)(mutex)
-
 // Interlocked operations on a 32-bit count. Wrap-around is defined for atomics.
 inline OdInt32 odInterlockedIncrement(std::atomic<OdInt32>& value) {
   return ++value;

@@ -94,17 +94,17 @@ private:
 };
 
 void OdRxDynamicLinkerImpl::addReactor(OdRxDLinkerReactor* reactor) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   m_reactors.add(reactor);
 }
 
 void OdRxDynamicLinkerImpl::removeReactor(OdRxDLinkerReactor* reactor) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   m_reactors.remove(reactor);
 }
 
 OdRxModulePtr OdRxDynamicLinkerImpl::loadModule(const OdString& moduleName, bool silent) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const ModuleNames names = normaliseName(moduleName);
   const auto found = m_modules.find(names.normalised);
   if (found != m_modules.end())
@@ -136,7 +136,7 @@ OdRxModulePtr OdRxDynamicLinkerImpl::loadModule(const OdString& moduleName, bool
 OdRxModule* OdRxDynamicLinkerImpl::addModule(OdRxModule* module, bool silent) {
   if (!module)
     throw OdError(eInvalidInput);
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdString name = normaliseName(module->moduleName()).normalised;
   if (m_modules.find(name) != m_modules.end())
     return module;
@@ -162,7 +162,7 @@ OdRxModule* OdRxDynamicLinkerImpl::addModule(OdRxModule* module, bool silent) {
 }
 
 bool OdRxDynamicLinkerImpl::unloadModule(const OdString& moduleName) {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const OdString key = normaliseName(moduleName).normalised;
   const auto found = m_modules.find(key);
   if (found == m_modules.end())
@@ -200,7 +200,7 @@ bool OdRxDynamicLinkerImpl::unloadModule(const OdString& moduleName) {
 }
 
 bool OdRxDynamicLinkerImpl::unloadUnreferenced() {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   // Unloading one module may release the last reference to another: start over after each.
   bool unloaded = true;
   while (unloaded) {
@@ -221,18 +221,18 @@ OdRxModulePtr OdRxDynamicLinkerImpl::loadApp(const OdString& appName, bool silen
 }
 
 OdInt32 OdRxDynamicLinkerImpl::numModules() const {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   return static_cast<OdInt32>(m_modules.size());
 }
 
 OdRxModulePtr OdRxDynamicLinkerImpl::getModule(const OdString& moduleName) const {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   const auto found = m_modules.find(moduleName);
   return found != m_modules.end() ? OdRxModulePtr(found->second) : OdRxModulePtr();
 }
 
 OdRxModulePtr OdRxDynamicLinkerImpl::moduleAt(OdInt32 index, OdString& moduleName) const {
-  TD_AUTOLOCK(m_lock);
+  OdMutexAutoLock lock(m_lock);
   if (index < 0 || static_cast<std::size_t>(index) >= m_modules.size()) {
     moduleName.makeEmpty();
     return OdRxModulePtr();

@@ -142,7 +142,7 @@ OdInt32 slotOf(OdCodePageIndex id) {
 const OdCodePageEntry& entryOf(OdCodePageIndex id) {
   const OdInt32 slot = slotOf(id);
   CodePageState& state = codePageState();
-  TD_AUTOLOCK(state.lock);
+  OdMutexAutoLock lock(state.lock);
   // A conversion after the run-time stop finds the table cleared; rebuilding beats a crash.
   state.table.build();
   return *state.table.slots[slot];
@@ -631,7 +631,7 @@ OdCodePageIndex odrxCodePageFromBigFont(const OdChar* fontPath) {
   const BigFont* bigFonts;
   {
     CodePageState& state = codePageState();
-    TD_AUTOLOCK(state.lock);
+    OdMutexAutoLock lock(state.lock);
     state.table.build();
     bigFonts = state.table.bigFonts;
   }
@@ -645,14 +645,14 @@ OdCodePageIndex odrxCodePageFromBigFont(const OdChar* fontPath) {
 
 void odrxInitCodePages() {
   CodePageState& state = codePageState();
-  TD_AUTOLOCK(state.lock);
+  OdMutexAutoLock lock(state.lock);
   state.table.build();
 }
 
 void odrxUninitCodePages() {
   {
     CodePageState& state = codePageState();
-    TD_AUTOLOCK(state.lock);
+    OdMutexAutoLock lock(state.lock);
     state.table.clear();
   }
   if (g_fontLinkCreated.load())

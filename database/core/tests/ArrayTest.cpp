@@ -66,7 +66,7 @@ TEST(Array, MutexPoolBucketVectorResizes) {
   buckets.resize(97);
   EXPECT_EQ(&buckets[0], first);
   EXPECT_EQ(buckets.physicalLength(), 97u);
-  TD_AUTOLOCK(buckets[96].m_mutex);
+  OdMutexAutoLock lock(buckets[96].m_mutex);
 }
 
 TEST(Array, MutexPoolBucketsNeverMove) {

@@ -40,16 +40,16 @@ TEST(Mutex, AutoLockLeavesWhatItEnteredWhenTheCountDrops) {
   OdMutex mutex;
   ThreadCount several(2);
   {
-    TD_AUTOLOCK(mutex);
-    TD_AUTOLOCK(mutex);
-    TD_AUTOLOCK(aux);
+    OdMutexAutoLock outer(mutex);
+    OdMutexAutoLock inner(mutex);
+    OdMutexAutoLock auxLock(aux);
     odThreadsCounter() = 1;
   }
   // Had the scoped lock kept the section, this thread would wait for ever.
   odThreadsCounter() = 2;
   bool entered = false;
   std::thread([&] {
-    TD_AUTOLOCK(mutex);
+    OdMutexAutoLock lock(mutex);
     entered = aux.enter();
     if (entered)
       aux.leave();

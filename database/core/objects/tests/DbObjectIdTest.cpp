@@ -372,8 +372,8 @@ TEST(DbObjectId, MutexPoolHashesKeysIntoBuckets) {
   EXPECT_EQ(pool.usedBucketCount(), 1u);
   EXPECT_EQ(pool.buckets()[OdUInt32(index)].m_nEntryCount, 2u);
   {
-    TD_AUTOLOCK(*a);
-    TD_AUTOLOCK(*a); // recursive, as critical sections are
+    OdMutexAutoLock outer(*a);
+    OdMutexAutoLock inner(*a); // recursive, as critical sections are
   }
 
   pool.releaseMutex(&keys[5]); // never acquired: nothing changes
