@@ -21,7 +21,5 @@ using OdChar = char16_t;
 
 using OdBool = bool;
 
-#define ODA_UNUSED(x) (void)(x)
-
 // Upper bound of a 32-bit element or character count.
 inline constexpr OdUInt32 kOdMaxCount32 = 0x7FFFFFFFu;
