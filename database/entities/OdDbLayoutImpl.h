@@ -4,7 +4,11 @@
 #include "database/entities/OdDbEntityImpl.h"
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbPlotSettingsImpl, OdDbObjectImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbLayoutImpl, OdDbPlotSettingsImpl)
+class OdDbLayoutImpl : public OdDbPlotSettingsImpl {
+public:
+  OdDbObjectId m_blockTableRecordId;
+  OdDbObjectId m_activeViewportId;
+};
 
 class OdDbViewportImpl : public OdDbEntityImpl {
 public:

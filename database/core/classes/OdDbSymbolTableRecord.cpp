@@ -31,3 +31,12 @@ void OdDbSymbolTableRecord::setName(const OdString& name) {
   requireOpenForWrite();
   OdDbSymbolTableRecordImpl::getImpl(this)->m_name = name;
 }
+
+OdDbObjectId OdDbBlockTableRecord::getLayoutId() const {
+  return static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_layoutId;
+}
+
+void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId) {
+  requireOpenForWrite();
+  static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_layoutId = layoutId;
+}

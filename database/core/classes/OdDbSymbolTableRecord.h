@@ -26,7 +26,19 @@ using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 // The base of view and viewport records ("AcDbAbstractViewTableRecord").
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord)
+class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbBlockTableRecord)
+
+public:
+  // The layout the block belongs to; the null id for other blocks (read gate).
+  OdDbObjectId getLayoutId() const;
+  // Write gate.
+  void setLayoutId(const OdDbObjectId& layoutId);
+
+protected:
+  explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)

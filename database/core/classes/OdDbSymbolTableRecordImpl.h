@@ -21,7 +21,10 @@ public:
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbBlockTableRecordImpl, OdDbSymbolTableRecordImpl)
+class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  OdDbObjectId m_layoutId;
+};
 OD_DB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbTextStyleTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)

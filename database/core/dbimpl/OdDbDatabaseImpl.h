@@ -21,11 +21,16 @@
 #include <atomic>
 
 class OdAuditInfo;
+class OdDbAnnotationScale;
 class OdDbDatabase;
+class OdDbDatabaseReactor;
 class OdDbHandleTree;
 class OdDbHostAppServices;
+class OdDbLayerStateManager;
 class OdDbObject;
 class OdDbObjectContextManager;
+class OdRxDictionary;
+using OdDbDatabaseReactorPtr = OdSmartPtr<OdDbDatabaseReactor>;
 
 // One object that joined the open transactions; the list runs from the newest node
 // (transactionHead) to the oldest (transactionTail).
@@ -94,7 +99,8 @@ public:
   }
 
   // Database fan-outs: each reactor of a snapshot of the list that is still in the live list
-  // gets the notification of the same name.
+  // gets the notification of the same name. In multi-thread mode the snapshot and each test of
+  // the live list are taken under reactorLock, which is released before a reactor is called.
   void fireObjectOpenedForModify(OdDbDatabase* database, const OdDbObject* object);
   void fireObjectAppended(OdDbDatabase* database, const OdDbObject* object);
   void fireObjectUnAppended(OdDbDatabase* database, const OdDbObject* object);
@@ -103,6 +109,27 @@ public:
   void fireObjectErased(OdDbDatabase* database, const OdDbObject* object, bool erased);
   void fireObjectIdSwapped(const OdDbObject* object, const OdDbObject* otherObject,
                            OdDbDatabase* database);
+  // Variable notices: by name (the name upper case), then one per variable with a setter.
+  void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
+  void fireVariableChanged(OdDbDatabase* database, const OdString& name);
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                        \
+  ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
+                    void fireChanged##name(OdDbDatabase* database);)
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                 \
+  void fireWillChange##name(OdDbDatabase* database);                                               \
+  void fireChanged##name(OdDbDatabase* database);
+#include "database/core/classes/OdDimVars.def"
+  void fireDatabaseDestroying(OdDbDatabase* database);
+  // A copy of the reactor list, taken under reactorLock in multi-thread mode.
+  OdArray<OdDbDatabaseReactorPtr> reactorSnapshot();
+  // Whether the reactor is in the live list (under reactorLock in multi-thread mode).
+  bool isReactorAttached(const OdDbDatabaseReactor* reactor);
+
+  // The current annotation scale (null until known). Setting it also makes it the current
+  // context of the "ACDB_ANNOTATIONSCALES" collection.
+  OdSmartPtr<OdDbAnnotationScale> currentAnnoScale() const;
+  void setCurrentAnnoScale(const OdSmartPtr<OdDbAnnotationScale>& scale);
 
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
@@ -220,6 +247,15 @@ public:
   OdUInt8 m_holdObjects = 0;
   OdDbObjectId m_currentLongTransactionId;
   OdInt16 m_BINDTYPE = 0;
+  // -1 until a file is read; the reader stores 0 or 1.
+  OdInt32 m_readFlag = -1;
+  // The classes of the database's objects by name (oddbRecordObjectClass), owned.
+  OdSmartPtr<OdRxDictionary> m_pClassesDictionary;
+  OdSmartPtr<OdDbLayerStateManager> m_pLayerStateManager;
+  // The id mapping into the host drawing while this database is loaded as an external
+  // reference, and the mapping's object id.
+  OdRxObjectPtr m_pXrefIdMapping;
+  OdDbObjectId m_xrefIdMappingId;
   OdRxObjectPtr m_pSysVarObject;
   OdRxObjectPtr m_pLayerFilterManager;
 
@@ -227,4 +263,9 @@ public:
   // database's destructor while it is still whole, since objects may call back into it.
   void releaseObjects();
   void clearTransactionList();
+
+private:
+  // One per-variable notice to every attached reactor.
+  void fireVariableNotice(OdDbDatabase* database,
+                          void (OdDbDatabaseReactor::*notice)(const OdDbDatabase*));
 };

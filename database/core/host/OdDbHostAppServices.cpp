@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostPaths.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/host/OdDbLibraryInfo.h"
@@ -13,6 +14,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/system/OdRxSystemServices.h"
 #include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/values/OdVariant.h"
@@ -499,4 +501,35 @@ OdResult OdDbHostAppServices::pageOutObjects(OdDbDatabase* database) {
 
 void oddbPageOutObjects(OdDbDatabase* /*database*/) {
   // No object pager is ever installed in a database, so objects stay resident.
+}
+
+OdRxClass* OdDbHostAppServices::databaseClass() const {
+  return OdDbDatabase::classDescriptor();
+}
+
+OdInt32 OdDbHostAppServices::dwgHeaderValue() const {
+  return 0;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefaults, OdInt32 measurement) {
+  OdRxClass* objectClass = databaseClass();
+  if (!objectClass)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr created = objectClass->createInstance();
+  auto* made = dynamic_cast<OdDbDatabase*>(created.get());
+  if (!made)
+    throw OdError_NotThatKindOfClass(created.isNull() ? objectClass : created->getRxClass(),
+                                     OdDbDatabase::classDescriptor());
+  const OdDbDatabasePtr database(made);
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+  databaseImpl->m_pAppServices = this;
+  databaseImpl->m_hostValue = dwgHeaderValue();
+  if (createDefaults) {
+    database->initializeDefaults(measurement);
+  } else if (OdRxSystemServices* services = odrxSystemServices()) {
+    databaseImpl->m_header.m_DWGCODEPAGE = services->systemCodePage();
+  }
+  if (const OdRxEventImplPtr event = odrxGetEventImpl())
+    event->fireDatabaseCreated(database.get());
+  return database;
 }

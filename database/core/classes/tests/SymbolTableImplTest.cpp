@@ -24,7 +24,7 @@ public:
   SymbolTableScope() {
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
     OdDbSymbolTable::registerClass();
     OdDbSymbolTableRecord::registerClass();
@@ -33,7 +33,7 @@ public:
     OdDbSymbolTableRecord::unregisterClass();
     OdDbSymbolTable::unregisterClass();
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
   }

@@ -27,7 +27,7 @@ DbImplScope::DbImplScope() {
   OdDbObject::registerClass();
   OdDbDatabaseReactor::rxInit();
   OdDbTransactionReactor::rxInit();
-  OdDbObjectContextManager::rxInit();
+  OdDbDatabase::registerPartClasses();
   OdDbDatabase::rxInit();
   StateObject::rxInit();
 }
@@ -35,7 +35,7 @@ DbImplScope::DbImplScope() {
 DbImplScope::~DbImplScope() {
   StateObject::rxUninit();
   OdDbDatabase::rxUninit();
-  OdDbObjectContextManager::rxUninit();
+  OdDbDatabase::unregisterPartClasses();
   OdDbTransactionReactor::rxUninit();
   OdDbDatabaseReactor::rxUninit();
   OdDbObject::unregisterClass();

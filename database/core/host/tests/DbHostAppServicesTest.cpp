@@ -42,7 +42,7 @@ TEST(DbHostAppServices, WarningsAboutObjects) {
   OdTestStartedRuntime runtime;
   OdDbObject::registerClass();
   OdDbDatabaseReactor::rxInit();
-  OdDbObjectContextManager::rxInit();
+  OdDbDatabase::registerPartClasses();
   OdDbDatabase::rxInit();
   {
     OdStaticRxObject<RecordingHostServices> services;
@@ -59,7 +59,7 @@ TEST(DbHostAppServices, WarningsAboutObjects) {
     EXPECT_EQ(services.m_groups, groups);
   }
   OdDbDatabase::rxUninit();
-  OdDbObjectContextManager::rxUninit();
+  OdDbDatabase::unregisterPartClasses();
   OdDbDatabaseReactor::rxUninit();
   OdDbObject::unregisterClass();
 }

@@ -67,12 +67,12 @@ public:
   DatabaseClassesScope() {
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
   }
   ~DatabaseClassesScope() {
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
   }

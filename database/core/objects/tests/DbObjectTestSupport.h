@@ -92,14 +92,14 @@ public:
   DbObjectsScope() {
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
     TestObject::rxInit();
   }
   ~DbObjectsScope() {
     TestObject::rxUninit();
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
   }
