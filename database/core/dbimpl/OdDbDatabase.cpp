@@ -680,8 +680,7 @@ const OdDbLayoutBase* openLayout(const OdDbObjectId& layoutId, OdDbObjectPtr& ob
 
 void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId) {
   OdDbObjectPtr layout;
-  const bool tiled =
-      openLayout(layoutId, layout)->getBlockTableRecordId() == getModelSpaceId();
+  const bool tiled = openLayout(layoutId, layout)->getBlockTableRecordId() == getModelSpaceId();
   layout.release();
   OdDbDatabaseImpl* databaseImpl = impl();
   if (tiled == (databaseImpl->m_header.m_TILEMODE != 0))
@@ -766,7 +765,7 @@ void oddbRecordObjectClass(OdDbDatabase* database, const OdDbObject* object) {
   if (!objectClass)
     return;
   OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary->putByKey(objectClass->name(),
-                                                                    objectClass);
+                                                                      objectClass);
 }
 
 OdSmartPtr<OdDbFontTable> oddbOpenFontTable(OdDbDatabase* database) {
@@ -789,8 +788,7 @@ OdDbObjectId oddbLayoutIdOfBlock(const OdDbObjectId& blockId) {
   const OdDbObjectPtr object = blockId.openObjectOrThrow(OdDb::kForRead);
   auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get());
   if (!block)
-    throw OdError_NotThatKindOfClass(object->getRxClass(),
-                                     OdDbBlockTableRecord::classDescriptor());
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbBlockTableRecord::classDescriptor());
   return block->getLayoutId();
 }
 

@@ -66,7 +66,8 @@ OdDbDatabaseImpl::OdDbDatabaseImpl() {
 
   try {
     m_pObjectContextManager = OdDbObjectContextManager::createObject();
-    m_pClassesDictionary = OdRxObjectImpl<OdRxClassesDictionaryImpl, OdRxDictionary>::createObject();
+    m_pClassesDictionary =
+        OdRxObjectImpl<OdRxClassesDictionaryImpl, OdRxDictionary>::createObject();
   } catch (...) {
     delete m_pObjectMap;
     m_pObjectMap = nullptr;
@@ -174,7 +175,8 @@ void OdDbDatabaseImpl::removeTransactionReactor(OdDbTransactionReactor* reactor)
 
 void OdDbDatabaseImpl::fireObjectOpenedForModify(OdDbDatabase* database,
                                                  const OdDbObject* object) {
-  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->objectOpenedForModify(database, object); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectOpenedForModify(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectAppended(OdDbDatabase* database, const OdDbObject* object) {
@@ -182,11 +184,13 @@ void OdDbDatabaseImpl::fireObjectAppended(OdDbDatabase* database, const OdDbObje
 }
 
 void OdDbDatabaseImpl::fireObjectUnAppended(OdDbDatabase* database, const OdDbObject* object) {
-  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->objectUnAppended(database, object); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectUnAppended(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectReAppended(OdDbDatabase* database, const OdDbObject* object) {
-  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->objectReAppended(database, object); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectReAppended(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectModified(OdDbDatabase* database, const OdDbObject* object) {
@@ -195,7 +199,8 @@ void OdDbDatabaseImpl::fireObjectModified(OdDbDatabase* database, const OdDbObje
 
 void OdDbDatabaseImpl::fireObjectErased(OdDbDatabase* database, const OdDbObject* object,
                                         bool erased) {
-  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->objectErased(database, object, erased); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectErased(database, object, erased); });
 }
 
 void OdDbDatabaseImpl::fireObjectIdSwapped(const OdDbObject* object, const OdDbObject* otherObject,
@@ -228,28 +233,30 @@ bool OdDbDatabaseImpl::isReactorAttached(const OdDbDatabaseReactor* reactor) {
   return attached();
 }
 
-void OdDbDatabaseImpl::fireVariableNotice(OdDbDatabase* database,
-                                          void (OdDbDatabaseReactor::*notice)(const OdDbDatabase*)) {
+void OdDbDatabaseImpl::fireVariableNotice(
+    OdDbDatabase* database, void (OdDbDatabaseReactor::*notice)(const OdDbDatabase*)) {
   walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { (r->*notice)(database); });
 }
 
 void OdDbDatabaseImpl::fireVariableWillChange(OdDbDatabase* database, const OdString& name) {
-  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->variableWillChange(database, name); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->variableWillChange(database, name); });
 }
 
 void OdDbDatabaseImpl::fireVariableChanged(OdDbDatabase* database, const OdString& name) {
   walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->variableChanged(database, name); });
 }
 
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                        \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
   ODDB_HEADER_IF_RW(                                                                               \
-      access, void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                \
+      access,                                                                                      \
+      void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                        \
         fireVariableNotice(database, &OdDbDatabaseReactor::willChange##name);                      \
       } void OdDbDatabaseImpl::fireChanged##name(OdDbDatabase* database) {                         \
         fireVariableNotice(database, &OdDbDatabaseReactor::changed##name);                         \
       })
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                 \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
   void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                            \
     fireVariableNotice(database, &OdDbDatabaseReactor::willChange##name);                          \
   }                                                                                                \
@@ -263,15 +270,16 @@ void OdDbDatabaseImpl::fireDatabaseDestroying(OdDbDatabase* database) {
 }
 
 OdSmartPtr<OdDbAnnotationScale> OdDbDatabaseImpl::currentAnnoScale() const {
-  return OdSmartPtr<OdDbAnnotationScale>(static_cast<OdDbAnnotationScale*>(m_header.m_CANNOSCALE.get()));
+  return OdSmartPtr<OdDbAnnotationScale>(
+      static_cast<OdDbAnnotationScale*>(m_header.m_CANNOSCALE.get()));
 }
 
 void OdDbDatabaseImpl::setCurrentAnnoScale(const OdSmartPtr<OdDbAnnotationScale>& scale) {
   m_header.m_CANNOSCALE = scale.get();
   if (scale.isNull() || !m_pObjectContextManager)
     return;
-  if (OdDbObjectContextCollection* collection = m_pObjectContextManager->getContextCollection(
-          OdString(kAnnotationScalesCollectionName)))
+  if (OdDbObjectContextCollection* collection =
+          m_pObjectContextManager->getContextCollection(OdString(kAnnotationScalesCollectionName)))
     collection->setCurrentContext(scale.get());
 }
 

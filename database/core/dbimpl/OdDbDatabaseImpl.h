@@ -112,11 +112,11 @@ public:
   // Variable notices: by name (the name upper case), then one per variable with a setter.
   void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
   void fireVariableChanged(OdDbDatabase* database, const OdString& name);
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                        \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
   ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
                     void fireChanged##name(OdDbDatabase* database);)
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                 \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
   void fireWillChange##name(OdDbDatabase* database);                                               \
   void fireChanged##name(OdDbDatabase* database);
 #include "database/core/classes/OdDimVars.def"

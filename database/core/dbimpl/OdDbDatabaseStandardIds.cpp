@@ -141,8 +141,7 @@ OdDbObjectId OdDbDatabase::getPlotSettingsDictionaryId(bool createIfNotFound) {
 }
 
 OdDbObjectId OdDbDatabase::getColorDictionaryId(bool createIfNotFound) {
-  return plainEntry(this, &OdDbDatabaseImpl::m_colorDictionaryId, u"ACAD_COLOR",
-                    createIfNotFound);
+  return plainEntry(this, &OdDbDatabaseImpl::m_colorDictionaryId, u"ACAD_COLOR", createIfNotFound);
 }
 
 OdDbObjectId OdDbDatabase::getGroupDictionaryId(bool createIfNotFound) {
@@ -180,8 +179,8 @@ OdDbObjectId OdDbDatabase::getMLeaderStyleDictionaryId(bool createIfNotFound) {
 }
 
 OdDbObjectId OdDbDatabase::getDetailViewStyleDictionaryId(bool createIfNotFound) {
-  return plainEntry(this, &OdDbDatabaseImpl::m_detailViewStyleDictionaryId,
-                    u"ACAD_DETAILVIEWSTYLE", createIfNotFound, Remake::kWhenMissing);
+  return plainEntry(this, &OdDbDatabaseImpl::m_detailViewStyleDictionaryId, u"ACAD_DETAILVIEWSTYLE",
+                    createIfNotFound, Remake::kWhenMissing);
 }
 
 OdDbObjectId OdDbDatabase::getSectionViewStyleDictionaryId(bool createIfNotFound) {
@@ -205,8 +204,8 @@ OdDbObjectId OdDbDatabase::getScaleListDictionaryId(bool createIfNotFound) {
       return cached;
   }
   const OdDbUndoSuspension suspension(databaseImpl);
-  cached = openNamedObjects(this, OdDb::kForWrite)
-               ->setEntry(name, OdDbDictionary::createObject().get());
+  cached =
+      openNamedObjects(this, OdDb::kForWrite)->setEntry(name, OdDbDictionary::createObject().get());
   odDbCreateDefaultScaleList(this);
   return cached;
 }
@@ -293,8 +292,7 @@ OdDbObjectId OdDbDatabase::getRegAppAcadId() const {
 }
 
 OdDbObjectId OdDbDatabase::getModelSpaceId() const {
-  return cachedRecord(this, &OdDbDatabaseImpl::m_modelSpaceId, getBlockTableId(),
-                      kModelSpaceName);
+  return cachedRecord(this, &OdDbDatabaseImpl::m_modelSpaceId, getBlockTableId(), kModelSpaceName);
 }
 
 OdDbObjectId OdDbDatabase::getPaperSpaceId() const {
@@ -328,8 +326,8 @@ void oddbCreateMaterials(OdDbDatabase* database) {
   if (dictionaryId.isErased())
     dictionaryId = named->setEntry(dictionaryName, OdDbDictionary::createObject().get());
   databaseImpl->m_materialDictionaryId = dictionaryId;
-  const OdDbDictionaryPtr materials = OdDbDictionary::castChecked(
-      dictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
+  const OdDbDictionaryPtr materials =
+      OdDbDictionary::castChecked(dictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
   struct Standard {
     const OdChar* name;
     CacheField cache;

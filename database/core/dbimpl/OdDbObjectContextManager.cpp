@@ -27,16 +27,17 @@ OdDbObjectContextManager::~OdDbObjectContextManager() {
   delete m_pCollections;
 }
 
-OdResult OdDbObjectContextManager::registerContextCollection(
-    const OdString& name, OdDbObjectContextCollection* collection) {
+OdResult
+OdDbObjectContextManager::registerContextCollection(const OdString& name,
+                                                    OdDbObjectContextCollection* collection) {
   if (name.isEmpty() || !collection)
     return eInvalidInput;
   m_pCollections->m_byName.try_emplace(name, collection);
   return eOk;
 }
 
-OdDbObjectContextCollection* OdDbObjectContextManager::getContextCollection(
-    const OdString& name) const {
+OdDbObjectContextCollection*
+OdDbObjectContextManager::getContextCollection(const OdString& name) const {
   const auto found = m_pCollections->m_byName.find(name);
   return found == m_pCollections->m_byName.end() ? nullptr : found->second.get();
 }

@@ -34,8 +34,7 @@ OdSmartPtr<OdDbMaterialBase> OdDbMaterialBase::createObject() {
 
 OdSmartPtr<OdDbIdMapping> OdDbIdMapping::createObject() {
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
-  auto* mappingClass =
-      static_cast<OdRxClass*>(classes->getByKey(OdString(u"OdDbIdMapping")).get());
+  auto* mappingClass = static_cast<OdRxClass*>(classes->getByKey(OdString(u"OdDbIdMapping")).get());
   if (!mappingClass)
     throw OdError(eNotInitializedYet);
   const OdRxObjectPtr created = mappingClass->createInstance();

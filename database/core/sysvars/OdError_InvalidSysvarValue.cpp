@@ -32,7 +32,7 @@ const OdInvalidSysvarValueErrCtx* invalidValueContext(const OdError& error) {
 OdSmartPtr<OdErrorContext> makeRangeContext(const OdString& name, const OdResBufPtr& lower,
                                             const OdResBufPtr& upper) {
   return OdRxObjectImpl<OdInvalidSysvarValueErrCtx, OdErrorContext>::createObject(name, lower.get(),
-                                                                                 upper.get());
+                                                                                  upper.get());
 }
 
 } // namespace

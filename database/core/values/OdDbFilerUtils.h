@@ -4,8 +4,8 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "runtime/OdTypes.h"
-#include "runtime/objects/SmartPtr.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/objects/SmartPtr.h"
 
 class OdDbDwgFiler;
 class OdJulianDateTime;

@@ -23,6 +23,11 @@ struct RealDefault {
   double metric;
 };
 
+template <auto Member>
+OdInt32 readMember(const OdDimensionInfo& info) {
+  return OdInt32(info.*Member);
+}
+
 struct IntegerDefault {
   const char* name;
   OdInt32 (*read)(const OdDimensionInfo&);
@@ -30,20 +35,25 @@ struct IntegerDefault {
   OdInt32 metric;
 };
 
-#define REAL_ROW(name, imperial, metric) {#name, &OdDimensionInfo::m_##name, imperial, metric}
+#define REAL_ROW(name, imperial, metric)                                                           \
+  { #name, &OdDimensionInfo::m_##name, imperial, metric }
 #define INT_ROW(name, imperial, metric)                                                            \
-  {#name, [](const OdDimensionInfo& info) { return OdInt32(info.m_##name); }, imperial, metric}
+  { #name, &readMember<&OdDimensionInfo::m_##name>, imperial, metric }
 
 // The variables whose imperial and metric values differ.
 const RealDefault kRealDefaults[] = {
-    REAL_ROW(DIMALTF, 25.4, 0.03937007874016), REAL_ROW(DIMASZ, 0.18, 2.5),
-    REAL_ROW(DIMCEN, 0.09, 2.5),               REAL_ROW(DIMDLI, 0.38, 3.75),
-    REAL_ROW(DIMEXE, 0.18, 1.25),              REAL_ROW(DIMEXO, 0.0625, 0.625),
-    REAL_ROW(DIMGAP, 0.09, 0.625),             REAL_ROW(DIMTXT, 0.18, 2.5),
+    REAL_ROW(DIMALTF, 25.4, 0.03937007874016),
+    REAL_ROW(DIMASZ, 0.18, 2.5),
+    REAL_ROW(DIMCEN, 0.09, 2.5),
+    REAL_ROW(DIMDLI, 0.38, 3.75),
+    REAL_ROW(DIMEXE, 0.18, 1.25),
+    REAL_ROW(DIMEXO, 0.0625, 0.625),
+    REAL_ROW(DIMGAP, 0.09, 0.625),
+    REAL_ROW(DIMTXT, 0.18, 2.5),
 };
 
 const IntegerDefault kIntegerDefaults[] = {
-    INT_ROW(DIMALTD, 2, 3), INT_ROW(DIMALTTD, 2, 3), INT_ROW(DIMDEC, 4, 2),
+    INT_ROW(DIMALTD, 2, 3), INT_ROW(DIMALTTD, 2, 3),  INT_ROW(DIMDEC, 4, 2),
     INT_ROW(DIMTDEC, 4, 2), INT_ROW(DIMDSEP, 46, 44), INT_ROW(DIMTAD, 0, 1),
     INT_ROW(DIMTIH, 1, 0),  INT_ROW(DIMTOH, 1, 0),    INT_ROW(DIMTOFL, 0, 1),
     INT_ROW(DIMTOLJ, 1, 0), INT_ROW(DIMTZIN, 0, 8),   INT_ROW(DIMZIN, 0, 8),
@@ -135,7 +145,8 @@ TEST(DimensionInfo, ExtendedDataFormsOfTheValues) {
   const struct {
     int code;
     int expectedCode;
-  } rows[] = {{170, 1070}, {3, 1000}, {40, 1040}, {342, 1005}, {371, 1070}, {176, 1070}, {78, 1070}};
+  } rows[] = {{170, 1070}, {3, 1000},   {40, 1040}, {342, 1005},
+              {371, 1070}, {176, 1070}, {78, 1070}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.code);
     EXPECT_EQ(info.getByDxfCode(row.code)->groupCode(), row.expectedCode);

@@ -59,15 +59,14 @@ const HeaderRow<double> kDoubles[] = {
 };
 
 const HeaderRow<OdUInt8> kFlags[] = {
-    ROW(ANGDIR, 0),         ROW(ORTHOMODE, 0),   ROW(REGENMODE, 1),      ROW(FILLMODE, 1),
-    ROW(QTEXTMODE, 0),      ROW(MIRRTEXT, 1),    ROW(DISPSILH, 0),       ROW(DIMASO, 1),
-    ROW(DIMSHO, 1),         ROW(LIMCHECK, 0),    ROW(SKPOLY, 0),         ROW(USRTIMER, 1),
-    ROW(SPLFRAME, 0),       ROW(WORLDVIEW, 1),   ROW(TILEMODE, 1),       ROW(PLIMCHECK, 0),
-    ROW(VISRETAIN, 1),      ROW(PLINEGEN, 0),    ROW(PSLTSCALE, 1),      ROW(LWDISPLAY, 0),
-    ROW(XEDIT, 1),          ROW(PSTYLEMODE, 1),  ROW(EXTNAMES, 1),       ROW(OLESTARTUP, 0),
-    ROW(PELLIPSE, 0),       ROW(ANNOALLVISIBLE, 1),
-    ROW(MSLTSCALE, 1),      ROW(INTERSECTIONDISPLAY, 0),                 ROW(HIDETEXT, 1),
-    ROW(HPINHERIT, 0),      ROW(CAMERADISPLAY, 0),                       ROW(REALWORLDSCALE, 1),
+    ROW(ANGDIR, 0),    ROW(ORTHOMODE, 0),      ROW(REGENMODE, 1),     ROW(FILLMODE, 1),
+    ROW(QTEXTMODE, 0), ROW(MIRRTEXT, 1),       ROW(DISPSILH, 0),      ROW(DIMASO, 1),
+    ROW(DIMSHO, 1),    ROW(LIMCHECK, 0),       ROW(SKPOLY, 0),        ROW(USRTIMER, 1),
+    ROW(SPLFRAME, 0),  ROW(WORLDVIEW, 1),      ROW(TILEMODE, 1),      ROW(PLIMCHECK, 0),
+    ROW(VISRETAIN, 1), ROW(PLINEGEN, 0),       ROW(PSLTSCALE, 1),     ROW(LWDISPLAY, 0),
+    ROW(XEDIT, 1),     ROW(PSTYLEMODE, 1),     ROW(EXTNAMES, 1),      ROW(OLESTARTUP, 0),
+    ROW(PELLIPSE, 0),  ROW(ANNOALLVISIBLE, 1), ROW(MSLTSCALE, 1),     ROW(INTERSECTIONDISPLAY, 0),
+    ROW(HIDETEXT, 1),  ROW(HPINHERIT, 0),      ROW(CAMERADISPLAY, 0), ROW(REALWORLDSCALE, 1),
 };
 
 const HeaderRow<OdInt8> kInt8s[] = {
@@ -124,8 +123,10 @@ const HeaderRow<OdGePoint3d> kPoints[] = {
 };
 
 const HeaderRow<OdGeVector3d> kAxes[] = {
-    ROW(UCSXDIR, OdGeVector3d(1, 0, 0)),  ROW(UCSYDIR, OdGeVector3d(0, 1, 0)),
-    ROW(PUCSXDIR, OdGeVector3d(1, 0, 0)), ROW(PUCSYDIR, OdGeVector3d(0, 1, 0)),
+    ROW(UCSXDIR, OdGeVector3d(1, 0, 0)),
+    ROW(UCSYDIR, OdGeVector3d(0, 1, 0)),
+    ROW(PUCSXDIR, OdGeVector3d(1, 0, 0)),
+    ROW(PUCSYDIR, OdGeVector3d(0, 1, 0)),
 };
 
 const HeaderRow<OdGePoint2d> kPoints2d[] = {

@@ -34,20 +34,30 @@ public:
   void variableChanged(const OdDbDatabase*, const OdString& name) override {
     record("variableChanged " + narrowName(name));
   }
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                        \
-  ODDB_HEADER_IF_RW(access, void willChange##name(const OdDbDatabase*) override {                  \
-    record("willChange " #name);                                                                   \
-  })                                                                                               \
-  void changed##name(const OdDbDatabase*) override { record("changed " #name); }
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+  ODDB_HEADER_IF_RW(                                                                               \
+      access,                                                                                      \
+      void willChange##name(const OdDbDatabase*) override { record("willChange " #name); })        \
+  void changed##name(const OdDbDatabase*) override {                                               \
+    record("changed " #name);                                                                      \
+  }
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                 \
-  void willChange##name(const OdDbDatabase*) override { record("willChange " #name); }             \
-  void changed##name(const OdDbDatabase*) override { record("changed " #name); }
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+  void willChange##name(const OdDbDatabase*) override {                                            \
+    record("willChange " #name);                                                                   \
+  }                                                                                                \
+  void changed##name(const OdDbDatabase*) override {                                               \
+    record("changed " #name);                                                                      \
+  }
 #include "database/core/classes/OdDimVars.def"
-  void databaseDestroying(const OdDbDatabase*) override { record("databaseDestroying"); }
+  void databaseDestroying(const OdDbDatabase*) override {
+    record("databaseDestroying");
+  }
 
 private:
-  void record(const std::string& what) { m_pLog->push_back(m_name + "." + what); }
+  void record(const std::string& what) {
+    m_pLog->push_back(m_name + "." + what);
+  }
 };
 
 OdSmartPtr<VariableReactor> makeReactor(Log& log, const char* name) {
@@ -65,12 +75,12 @@ TEST(DatabaseReactor, EachNotifierCallsTheOperationOfItsVariable) {
   const auto reactor = makeReactor(log, "r");
   database->addReactor(reactor.get());
   int notices = 0;
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                        \
-  ODDB_HEADER_IF_RW(access, impl->fireWillChange##name(database);                                  \
-                    EXPECT_EQ(log.back(), "r.willChange " #name); impl->fireChanged##name(database); \
-                    EXPECT_EQ(log.back(), "r.changed " #name); notices += 2;)
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+  ODDB_HEADER_IF_RW(                                                                               \
+      access, impl->fireWillChange##name(database); EXPECT_EQ(log.back(), "r.willChange " #name);  \
+      impl->fireChanged##name(database); EXPECT_EQ(log.back(), "r.changed " #name); notices += 2;)
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                 \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
   impl->fireWillChange##name(database);                                                            \
   EXPECT_EQ(log.back(), "r.willChange " #name);                                                    \
   impl->fireChanged##name(database);                                                               \
@@ -93,8 +103,8 @@ TEST(DatabaseReactor, NoticesByNameCarryTheName) {
   impl->fireVariableWillChange(database, OdString(u"DIMADEC"));
   impl->fireVariableChanged(database, OdString(u"UCS"));
   impl->fireDatabaseDestroying(database);
-  EXPECT_EQ(log, (Log{"r.variableWillChange DIMADEC", "r.variableChanged UCS",
-                      "r.databaseDestroying"}));
+  EXPECT_EQ(log,
+            (Log{"r.variableWillChange DIMADEC", "r.variableChanged UCS", "r.databaseDestroying"}));
   database->removeReactor(reactor.get());
 }
 

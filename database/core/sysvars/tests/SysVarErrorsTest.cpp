@@ -134,7 +134,7 @@ TEST(SysVarErrors, RangeChecksIncludeTheBoundsAndPassNaN) {
 
 TEST(SysVarErrors, LineweightsOfTheStandardSetPass) {
   const SysVarScope scope;
-  const OdInt32 accepted[] = {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40,
+  const OdInt32 accepted[] = {-3, -2, -1, 0,  5,  9,  13,  15,  18,  20,  25,  30,  35, 40,
                               50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
   for (OdInt32 value : accepted) {
     SCOPED_TRACE(value);
