@@ -2,6 +2,11 @@
 
 #include "database/entities/OdDbLayoutImpl.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "runtime/text/OdString.h"
+
 OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19,
                     .className = u"AcDbPlotSettings")
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayout, OdDbPlotSettings, OdDbLayoutImpl)
@@ -16,8 +21,15 @@ void OdDbLayout::setBlockTableRecordId(const OdDbObjectId& blockId) {
   static_cast<OdDbLayoutImpl*>(m_pImpl)->m_blockTableRecordId = blockId;
 }
 
-OdDbObjectId OdDbLayout::activeViewportId() const {
-  return static_cast<OdDbLayoutImpl*>(requireOpenForRead())->m_activeViewportId;
+OdDbObjectId OdDbLayout::findActiveViewportId() const {
+  const auto* impl = static_cast<OdDbLayoutImpl*>(requireOpenForRead());
+  OdDbDatabase* database = impl->database();
+  if (database && !impl->m_blockTableRecordId.isNull() &&
+      impl->m_blockTableRecordId == database->getModelSpaceId()) {
+    const OdDbSymbolTablePtr viewports = oddbOpenSymbolTable(database->getViewportTableId());
+    return oddbSymbolTableRecordId(viewports.get(), OdString(u"*Active"));
+  }
+  return impl->m_activeViewportId;
 }
 
 void OdDbLayout::setActiveViewportId(const OdDbObjectId& viewportId) {

@@ -8,7 +8,7 @@
 OD_DB_DECLARE_BASE_CLASS(OdDbPlotSettings, OdDbObject)
 
 // A layout: its block record and the viewport last active in it. The rest comes with the layout
-// code.
+// code; a paper layout's viewports are found once block records hold their entities.
 class OdDbLayout : public OdDbPlotSettings, public OdDbLayoutBase {
   OD_DB_DECLARE_CLASS(OdDbLayout)
 
@@ -16,7 +16,9 @@ public:
   OdDbObjectId getBlockTableRecordId() const override;
   // Write gate.
   void setBlockTableRecordId(const OdDbObjectId& blockId);
-  OdDbObjectId activeViewportId() const override;
+  // Read gate. The model layout's: the viewport table's "*Active" record; a paper layout's: the
+  // viewport last made active in it.
+  OdDbObjectId findActiveViewportId() const override;
   // Write gate.
   void setActiveViewportId(const OdDbObjectId& viewportId);
 

@@ -708,7 +708,7 @@ OdDbObjectId OdDbDatabase::activeViewportId() const {
     return oddbSymbolTableRecordId(viewports.get(), OdString(u"*Active"));
   }
   OdDbObjectPtr layout;
-  return openLayout(getActiveLayoutId(), layout)->activeViewportId();
+  return openLayout(getActiveLayoutId(), layout)->findActiveViewportId();
 }
 
 void OdDbDatabase::setLongTransactionId(const OdDbObjectId& transactionId) {

@@ -126,6 +126,23 @@ public:
   // Whether the reactor is in the live list (under reactorLock in multi-thread mode).
   bool isReactorAttached(const OdDbDatabaseReactor* reactor);
 
+  // Copies of some header fields, and the stores the DXF header reader uses (no undo, no
+  // notices).
+  OdCmColor getCECOLOR() const { return m_header.m_CECOLOR; }
+  OdCmColor getINTERFERECOLOR() const { return m_header.m_INTERFERECOLOR; }
+  OdUInt32 getCETRANSPARENCY() const { return m_header.m_CETRANSPARENCY; }
+  OdString getMENUNAME() const { return m_header.m_MENUNAME; }
+  OdString getHYPERLINKBASE() const { return m_header.m_HYPERLINKBASE; }
+  OdString getSTYLESHEET() const { return m_header.m_STYLESHEET; }
+  OdString getFINGERPRINTGUID() const { return m_header.m_FINGERPRINTGUID; }
+  OdString getVERSIONGUID() const { return m_header.m_VERSIONGUID; }
+  OdString getPROJECTNAME() const { return m_header.m_PROJECTNAME; }
+  void setPROJECTNAME(const OdString& name) { m_header.m_PROJECTNAME = name; }
+  void setLIMMIN(const OdGePoint2d& point) { m_header.m_LIMMIN = point; }
+  void setLIMMAX(const OdGePoint2d& point) { m_header.m_LIMMAX = point; }
+  void setUCSORG(const OdGePoint3d& point) { m_header.m_UCSORG = point; }
+  void setPUCSORG(const OdGePoint3d& point) { m_header.m_PUCSORG = point; }
+
   // The current annotation scale (null until known). Setting it also makes it the current
   // context of the "ACDB_ANNOTATIONSCALES" collection.
   OdSmartPtr<OdDbAnnotationScale> currentAnnoScale() const;

@@ -10,8 +10,9 @@ class OdDbLayoutBase {
 public:
   // Read gate.
   virtual OdDbObjectId getBlockTableRecordId() const = 0;
-  // The viewport active in the layout; null when there is none.
-  virtual OdDbObjectId activeViewportId() const = 0;
+  // The viewport active in the layout: for the model layout the viewport table's "*Active"
+  // record; null when there is none.
+  virtual OdDbObjectId findActiveViewportId() const = 0;
 
 protected:
   OdDbLayoutBase() = default;

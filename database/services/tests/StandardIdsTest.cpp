@@ -339,6 +339,9 @@ TEST(StandardIds, TileModeSwitchesTheCurrentLayout) {
   EXPECT_EQ(f.database->getTILEMODE(), 0);
   EXPECT_EQ(f.database->getActiveLayoutId(), layouts.paperLayout);
   EXPECT_TRUE(f.database->activeViewportId().isNull());
+  // The model layout finds the "*Active" viewport from its table.
+  const OdDbLayoutPtr model = OdDbLayout::cast(layouts.modelLayout.openObjectOrThrow());
+  EXPECT_EQ(model->findActiveViewportId(), layouts.activeViewport);
   f.database->removeReactor(reactor.get());
   f.scope.event()->removeReactor(editor.get());
 }
