@@ -13,6 +13,7 @@
 #include "platform/win32/sync/WinSync.h"
 #include "platform/win32/text/WinCase.h"
 #include "platform/win32/text/WinMLang.h"
+#include "platform/win32/text/WinPrintf.h"
 #include "platform/win32/text/WinText.h"
 #include "platform/win32/time/WinThreadId.h"
 #include "platform/win32/time/WinTime.h"
