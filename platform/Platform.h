@@ -2,6 +2,7 @@
 // Linux stand-ins for the Windows interfaces the engine calls.
 // Umbrella header: includes every public header of the library.
 
+#include "platform/win32/WinHandleTable.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/com/WinCom.h"
 #include "platform/win32/console/WinConsole.h"
