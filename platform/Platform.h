@@ -2,6 +2,10 @@
 // Linux stand-ins for the Windows interfaces the engine calls.
 // Umbrella header: includes every public header of the library.
 
+#include "platform/fonts/WinDC.h"
+#include "platform/fonts/WinDeviceContext.h"
+#include "platform/fonts/WinFont.h"
+#include "platform/fonts/WinGdiTypes.h"
 #include "platform/win32/WinHandleTable.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/com/WinCom.h"
