@@ -33,6 +33,7 @@ list(APPEND PLATFORM_TESTS
   fonts/tests/FontEnumTest.cpp
   fonts/tests/FontLinkTest.cpp
   fonts/tests/FontSubstitutesTest.cpp
+  fonts/tests/FontsFolderTest.cpp
   fonts/tests/GlyphOutlineTest.cpp
   fonts/tests/TextMetricsTest.cpp)
 # The tests read the font files with FreeType and find them with fontconfig on their own.

@@ -170,7 +170,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     return INVALID_HANDLE_VALUE;
   }
 
-  const std::string path = systemPath(fileName);
+  // Opening an existing file for reading finds it as Windows would (letter case, fonts folder).
+  const std::string path = creationDisposition == OPEN_EXISTING && !write
+                               ? lumdex::systemPathForReading(fileName)
+                               : systemPath(fileName);
   bool existed = false;
   if (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS) {
     struct stat info;
@@ -384,7 +387,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     return INVALID_FILE_ATTRIBUTES;
   }
   struct stat info;
-  if (::stat(systemPath(fileName).c_str(), &info) != 0) {
+  if (::stat(lumdex::systemPathForReading(fileName).c_str(), &info) != 0) {
     setErrnoError();
     return INVALID_FILE_ATTRIBUTES;
   }
