@@ -1,5 +1,6 @@
 #include "platform/fonts/internal/FontSystem.h"
 
+#include "platform/fonts/WinFont.h"
 #include "platform/fonts/internal/OpenFace.h"
 #include "platform/win32/WinFileName.h"
 #include "platform/win32/text/WinCase.h"
@@ -209,7 +210,7 @@ public:
     if (!name.empty())
       FcPatternAddString(pattern.get(), FC_FAMILY, bytes(systemNameFromUtf16(name.c_str())));
     const int position = charSetPosition(charSet);
-    if (position >= 0 && charSet != DEFAULT_CHARSET_VALUE) {
+    if (position >= 0 && charSet != DEFAULT_CHARSET) {
       FcLangSet* languages = FcLangSetCreate();
       FcLangSetAdd(languages, bytes(kCharSets[static_cast<std::size_t>(position)].language));
       FcPatternAddLangSet(pattern.get(), FC_LANG, languages);
@@ -262,8 +263,6 @@ public:
   }
 
 private:
-  static constexpr BYTE DEFAULT_CHARSET_VALUE = 1;
-
   static const FcChar8* bytes(const std::string& text) {
     return reinterpret_cast<const FcChar8*>(text.c_str());
   }

@@ -96,11 +96,6 @@ std::shared_ptr<FontObject> createFont(const LOGFONTW& logFont) {
   return makeFont(logFont, *entry, reported);
 }
 
-// The font a device context measures with; a null device context has none.
-std::shared_ptr<FontObject> fontForCall(HDC hdc) {
-  return selectedFont(hdc);
-}
-
 std::u16string fullNameOf(const std::u16string& family, const std::u16string& style) {
   static const std::u16string kRegular[] = {u"Regular", u"Book", u"Normal", u"Roman"};
   for (const std::u16string& regular : kRegular) {
@@ -382,7 +377,7 @@ int EnumFontFamiliesExW(HDC /*hdc*/, const LOGFONTW* logFont, FONTENUMPROCW proc
 }
 
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
-  const std::shared_ptr<FontObject> font = lumdex::fonts::fontForCall(hdc);
+  const std::shared_ptr<FontObject> font = lumdex::fonts::selectedFont(hdc);
   if (!font || !metrics)
     return FALSE;
   *metrics = lumdex::fonts::textMetricsOf(*font);
@@ -391,7 +386,7 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
 
 UINT GetOutlineTextMetricsW(HDC hdc, UINT size, OUTLINETEXTMETRICW* metrics) {
   using lumdex::fonts::roundToLong;
-  const std::shared_ptr<FontObject> font = lumdex::fonts::fontForCall(hdc);
+  const std::shared_ptr<FontObject> font = lumdex::fonts::selectedFont(hdc);
   if (!font)
     return 0;
   const lumdex::fonts::FaceMetrics& face = font->face->metrics();
@@ -468,7 +463,7 @@ UINT GetOutlineTextMetricsW(HDC hdc, UINT size, OUTLINETEXTMETRICW* metrics) {
 }
 
 DWORD GetFontUnicodeRanges(HDC hdc, GLYPHSET* glyphSet) {
-  const std::shared_ptr<FontObject> font = lumdex::fonts::fontForCall(hdc);
+  const std::shared_ptr<FontObject> font = lumdex::fonts::selectedFont(hdc);
   if (!font)
     return 0;
   std::vector<WCRANGE> ranges;
@@ -496,7 +491,7 @@ DWORD GetFontUnicodeRanges(HDC hdc, GLYPHSET* glyphSet) {
 }
 
 DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, void* buffer, DWORD size) {
-  const std::shared_ptr<FontObject> font = lumdex::fonts::fontForCall(hdc);
+  const std::shared_ptr<FontObject> font = lumdex::fonts::selectedFont(hdc);
   if (!font)
     return GDI_ERROR;
   std::uint64_t start = 0;

@@ -64,8 +64,6 @@ public:
 
   const FaceEntry& entry() const { return m_entry; }
   const FaceMetrics& metrics() const { return m_metrics; }
-  // The character-set mask of the catalogue.
-  std::uint32_t charSets() const { return m_entry.charSets; }
 
   // Held while the FreeType face is used.
   std::mutex& mutex() { return m_mutex; }
