@@ -4,6 +4,11 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build libc6-dev libgtest-dev libgmock-dev libbenchmark-dev locales
           libfontconfig-dev fonts-dejavu-core libpolyclipping-dev pkg-config
+          libfreetype-dev
+          libharfbuzz-dev
+          libicu-dev
+          fonts-liberation2
+          fonts-wqy-microhei
           libsisl-dev)
 
 missing=()

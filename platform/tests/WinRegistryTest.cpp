@@ -136,9 +136,9 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     }
     return std::u16string();
   };
+  // fonts-dejavu-core is one of the install script's packages.
   const std::u16string regular = dataOf(u"DejaVu Sans (TrueType)");
-  if (regular.empty())
-    GTEST_SKIP() << "DejaVu fonts are not installed";
+  ASSERT_FALSE(regular.empty()) << "DejaVu fonts are not installed";
   EXPECT_NE(regular.find(u"/DejaVuSans.ttf"), std::u16string::npos);
   EXPECT_NE(dataOf(u"DejaVu Sans Bold (TrueType)").find(u"/DejaVuSans-Bold.ttf"),
             std::u16string::npos);

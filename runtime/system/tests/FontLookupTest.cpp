@@ -141,17 +141,25 @@ TEST(FontLookup, EmptyFaceFindsNothing) {
 }
 
 TEST(FontLookup, InstalledFontsAreFound) {
-  OdString fileName;
-  if (!exFindTrueTypeFile(face(u"DejaVu Sans", /*bold=*/true), fileName))
-    GTEST_SKIP() << "DejaVu fonts are not installed";
-  const std::u16string found = fileName.wideChars();
-  EXPECT_NE(found.find(u"/DejaVuSans-Bold.ttf"), std::u16string::npos);
-  EXPECT_TRUE(std::filesystem::exists(std::string(found.begin(), found.end())));
-  // Arial is not installed here: its substitute's file answers.
-  OdString substitute;
-  ASSERT_TRUE(exFindTrueTypeFile(face(u"Arial"), substitute));
-  const std::u16string substituted = substitute.wideChars();
-  EXPECT_TRUE(std::filesystem::exists(std::string(substituted.begin(), substituted.end())));
+  // fonts-dejavu-core, fonts-liberation2 and fonts-wqy-microhei come with the install script.
+  const auto found = [](const OdTtfFaceDescriptor& descriptor) {
+    OdString fileName;
+    EXPECT_TRUE(exFindTrueTypeFile(descriptor, fileName));
+    const std::u16string path = fileName.wideChars();
+    EXPECT_TRUE(std::filesystem::exists(std::string(path.begin(), path.end())))
+        << odTestPrintable(fileName);
+    EXPECT_EQ(path.find(u'\\'), std::u16string::npos) << "absolute paths get no Windows folder";
+    return path;
+  };
+  const auto endsWith = [](const std::u16string& text, const std::u16string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(endsWith(found(face(u"DejaVu Sans", /*bold=*/true)), u"/DejaVuSans-Bold.ttf"));
+  // Arial is not installed here: its substitute's files answer.
+  EXPECT_TRUE(endsWith(found(face(u"Arial")), u"/LiberationSans-Regular.ttf"));
+  EXPECT_TRUE(endsWith(found(face(u"Arial", /*bold=*/true)), u"/LiberationSans-Bold.ttf"));
+  // SimSun's stand-in is a collection of its own.
+  EXPECT_TRUE(endsWith(found(face(u"SimSun", false, false, 134)), u".ttc"));
 }
 
 } // namespace

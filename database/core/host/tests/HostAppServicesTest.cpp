@@ -17,6 +17,8 @@
 
 #include "runtime/testsupport/TestSupport.h"
 
+#include "platform/win32/registry/WinRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -584,6 +586,45 @@ TEST(HostAppServices, MappedFontNameGoesThroughTheHostsFontMap) {
   EXPECT_EQ(narrow(services.mappedFontName(u"other.shx", 2)), "other.shx");
   EXPECT_EQ(narrow(services.mappedFontName(u"romans", 3)), "");
   oddbReleaseFontMapper();
+}
+
+// The installed file the registry's Fonts key gives for a value, or "".
+std::string installedFontFile(const char16_t* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return std::string();
+  char16_t data[1024] = {};
+  DWORD bytes = sizeof data;
+  const LSTATUS status =
+      RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &bytes);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS ? narrow(OdString(data)) : std::string();
+}
+
+TEST(HostAppServices, FindFileServesWindowsFontsFromTheFontsFolder) {
+  OdTestStartedRuntime runtime;
+  ExSystemServices system;
+  OdTestServicesScope servicesScope(&system);
+  TemporaryFolder windows;
+  EnvironmentScope windowsFolder("LUMDEX_WINDOWS_DIR", windows.path());
+  EnvironmentScope acad("ACAD", "");
+  OdStaticRxObject<OdDbHostAppServices> services;
+  // fonts-liberation2 comes with the install script.
+  const std::string liberation = installedFontFile(u"Liberation Sans (TrueType)");
+  ASSERT_FALSE(liberation.empty());
+
+  const OdString found = services.findFile(u"ARIAL.TTF", nullptr, 3);
+  EXPECT_EQ(narrow(found), windows.path() + "/fonts/ARIAL.TTF");
+  const OdStreamBufPtr stream = system.createFile(found);
+  ASSERT_EQ(stream->length(), fs::file_size(liberation));
+  std::string head(64, '\0');
+  stream->getBytes(head.data(), static_cast<OdUInt32>(head.size()));
+  std::ifstream file(liberation, std::ios::binary);
+  std::string expected(64, '\0');
+  file.read(expected.data(), 64);
+  EXPECT_EQ(head, expected);
+  EXPECT_EQ(narrow(services.findFile(u"simsun.ttc", nullptr, 1)), windows.path() + "/fonts/simsun.ttc");
 }
 
 } // namespace
