@@ -25,6 +25,26 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTable, OdDbSymbolTable, OdDbRegAppTableImp
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTable, OdDbSymbolTable, OdDbDimStyleTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTable, OdDbSymbolTable, OdDbVXTableImpl)
 
+void OdDbBlockTable::setPaperSpaceBlock(const OdDbObjectId& blockId) {
+  if (!oddbSymbolTableHasRecordId(this, blockId))
+    throw OdError(eInvalidDrawing);
+  requireOpenForWrite();
+  const OdString paperSpaceName(u"*Paper_Space");
+  const OdDbObjectId previousId = oddbSymbolTableRecordId(this, paperSpaceName);
+  if (previousId == blockId)
+    return;
+  const OdDbSymbolTableRecordPtr block =
+      OdDbSymbolTableRecord::castChecked(blockId.openObjectOrThrow(OdDb::kForWrite).get());
+  if (!previousId.isNull()) {
+    const OdDbSymbolTableRecordPtr previous =
+        OdDbSymbolTableRecord::castChecked(previousId.openObjectOrThrow(OdDb::kForWrite).get());
+    previous->setName(block->getName());
+  }
+  block->setName(paperSpaceName);
+  // The index is in the order of the names read from the records.
+  OdDbSymbolTableImpl::getImpl(this)->m_sorted = false;
+}
+
 // Name map.
 
 void OdSymbolTableNameMap::sort() const {

@@ -14,7 +14,19 @@ OD_DB_DECLARE_BASE_CLASS(OdDbSymbolTable, OdDbObject)
 // two tables themselves answer to OdDbSymbolTable.
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable)
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockTable, OdDbSymbolTable)
+class OdDbBlockTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbBlockTable)
+
+public:
+  // The block becomes the paper-space block, the record named "*Paper_Space": the two records
+  // exchange names (nothing when the block has that name already). OdError 2 when the block is
+  // not a record of the table; then the write gate.
+  void setPaperSpaceBlock(const OdDbObjectId& blockId);
+
+protected:
+  explicit OdDbBlockTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbBlockTablePtr = OdSmartPtr<OdDbBlockTable>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbTextStyleTable, OdDbSymbolTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)

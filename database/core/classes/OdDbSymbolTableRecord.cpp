@@ -1,6 +1,7 @@
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
 
 OD_DB_DEFINE_CLASS(OdDbSymbolTableRecord, OdDbObject, .dwgVersion = 19,
                     .className = u"AcDbSymbolTableRecord")
@@ -39,4 +40,33 @@ OdDbObjectId OdDbBlockTableRecord::getLayoutId() const {
 void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId) {
   requireOpenForWrite();
   static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_layoutId = layoutId;
+}
+
+OdDbDatabase* OdDbBlockTableRecord::xrefDatabase() const {
+  return static_cast<OdDbDatabase*>(
+      static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_pXrefDatabase.get());
+}
+
+bool OdDbBlockTableRecord::isUnloaded() const {
+  const auto* impl = static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead());
+  return (impl->m_blockFlags & OdDbBlockTableRecordImpl::kXrefUnloaded) != 0;
+}
+
+void OdDbBlockTableRecord::setIsUnloaded(bool unloaded) {
+  requireOpenForWrite();
+  auto* impl = static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this));
+  if (unloaded)
+    impl->m_blockFlags |= OdDbBlockTableRecordImpl::kXrefUnloaded;
+  else
+    impl->m_blockFlags &= ~OdUInt16(OdDbBlockTableRecordImpl::kXrefUnloaded);
+}
+
+double OdDbTextStyleTableRecord::lastHeightUsed() const {
+  return static_cast<OdDbTextStyleTableRecordImpl*>(requireOpenForRead())->m_lastHeightUsed;
+}
+
+void OdDbTextStyleTableRecord::setLastHeightUsed(double height) {
+  requireOpenForWrite();
+  static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_lastHeightUsed =
+      height;
 }

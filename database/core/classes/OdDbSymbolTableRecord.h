@@ -34,13 +34,32 @@ public:
   OdDbObjectId getLayoutId() const;
   // Write gate.
   void setLayoutId(const OdDbObjectId& layoutId);
+  // The external-reference database loaded for the block; null when none is (read gate).
+  OdDbDatabase* xrefDatabase() const;
+  // Whether the block's external reference is unloaded (read gate); the setter passes the write
+  // gate.
+  bool isUnloaded() const;
+  void setIsUnloaded(bool unloaded);
 
 protected:
   explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
-OD_DB_DECLARE_LEAST_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
+
+class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbTextStyleTableRecord)
+
+public:
+  // The last text height used with the style (read gate); the setter passes the write gate.
+  double lastHeightUsed() const;
+  void setLastHeightUsed(double height);
+
+protected:
+  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept
+      : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord)

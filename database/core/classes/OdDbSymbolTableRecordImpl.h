@@ -23,10 +23,20 @@ public:
 OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
 class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
+  // Bits of m_blockFlags.
+  enum BlockFlags : OdUInt16 { kXrefUnloaded = 0x2 };
+
   OdDbObjectId m_layoutId;
+  OdUInt16 m_blockFlags = 0;
+  // The external-reference database loaded for the block (an OdDbDatabase), counted.
+  OdRxObjectPtr m_pXrefDatabase;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbTextStyleTableRecordImpl, OdDbSymbolTableRecordImpl)
+
+class OdDbTextStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  double m_lastHeightUsed = 0.2;
+};
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbUCSTableRecordImpl, OdDbSymbolTableRecordImpl)

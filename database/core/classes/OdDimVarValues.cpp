@@ -244,7 +244,7 @@ bool oddbHasDimtoflOverride(const OdDbObject* object) {
   return hasOverride(object, 172);
 }
 
-#define ODDB_DIM_VAR(type, name, kind, imperialValue, metricValue, dxfCode)                        \
+#define ODDB_DIM_VAR(type, name, kind, imperialValue, metricValue, dxfCode, opcode, check)         \
   type dimVarDefault##name(bool isMetric) {                                                        \
     return isMetric ? static_cast<type>(metricValue) : static_cast<type>(imperialValue);           \
   }

@@ -86,6 +86,6 @@ bool oddbHasDimtoflOverride(const OdDbObject* object);
 
 // The default of each variable for a measurement system (metric when `isMetric`), as the block's
 // two columns give it: dimVarDefaultDIMALTF(true) is 0.03937007874016.
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   type dimVarDefault##name(bool isMetric);
 #include "database/core/classes/OdDimVars.def"

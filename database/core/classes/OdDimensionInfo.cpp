@@ -94,7 +94,7 @@ constexpr int kDimblk2NameCode = 7;
 
 void OdDimensionInfo::setDefaults(int measurement) {
   const bool isMetric = measurement != 0;
-#define ODDB_DIM_VAR(type, name, kind, imperialValue, metricValue, dxfCode)                        \
+#define ODDB_DIM_VAR(type, name, kind, imperialValue, metricValue, dxfCode, opcode, check)         \
   m_##name = isMetric ? static_cast<type>(metricValue) : static_cast<type>(imperialValue);
 #include "database/core/classes/OdDimVars.def"
 }
@@ -130,7 +130,7 @@ void OdDimensionInfo::setByDxfCode(int groupCode, const OdResBuf* value, OdDbDat
   case kDimblk2NameCode:
     m_DIMBLK2 = oddbArrowIdFromResBuf(value, database);
     return;
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   case dxfCode:                                                                                    \
     m_##name = read##kind(value, database);                                                        \
     return;
@@ -142,7 +142,7 @@ void OdDimensionInfo::setByDxfCode(int groupCode, const OdResBuf* value, OdDbDat
 
 OdResBufPtr OdDimensionInfo::getByDxfCode(int groupCode) const {
   switch (groupCode) {
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   case dxfCode:                                                                                    \
     return write##kind(m_##name);
 #include "database/core/classes/OdDimVars.def"

@@ -63,6 +63,7 @@ public:
   // codes 5, 6, 7 and codes outside the block.
   OdResBufPtr getByDxfCode(int groupCode) const;
 
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode) type m_##name = imperial;
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  type m_##name = imperial;
 #include "database/core/classes/OdDimVars.def"
 };

@@ -1,5 +1,6 @@
-# Database object and implementation, handle map, transactions and undo, header getters,
-# standard records and dictionaries, reactor notices, layer-state and object-context managers.
+# Database object and implementation, handle map, transactions and undo, header getters and
+# setters with their undo, standard records and dictionaries, reactor notices, layer-state and
+# object-context managers.
 list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabase.h
   dbimpl/OdDbDatabaseAux.h
@@ -8,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h
   dbimpl/OdDbHeaderBlock.h
+  dbimpl/OdDbHeaderCheck.h
   dbimpl/OdDbHeaderVars.def
   dbimpl/OdDbLayerStateManager.h
   dbimpl/OdDbObjectContextManager.h
@@ -18,11 +20,13 @@ list(APPEND DBCORE_HEADERS
 list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbDatabaseGetters.cpp
+  dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp
   dbimpl/OdDbDatabaseStandardIds.cpp
   dbimpl/OdDbDatabaseUndo.cpp
   dbimpl/OdDbHandle.cpp
   dbimpl/OdDbHandleTree.cpp
+  dbimpl/OdDbHeaderUndo.cpp
   dbimpl/OdDbLayerStateManager.cpp
   dbimpl/OdDbObjectContextManager.cpp
   dbimpl/OdDbObjectMutexLock.cpp

@@ -575,7 +575,8 @@ void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordCl
     return;
   }
   // Replaying a record writes its inverse, so a redo walks the group the other way round.
-  switch (undoFiler->readInt16()) {
+  const OdInt16 opcode = undoFiler->readInt16();
+  switch (opcode) {
   case kUndoGroupClosed:
     setUndoGroupOpen(true);
     break;
@@ -598,6 +599,7 @@ void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordCl
     setLongTransactionId(undoFiler->readHardPointerId());
     break;
   default:
+    oddbApplyHeaderUndo(this, opcode, undoFiler);
     break;
   }
 }

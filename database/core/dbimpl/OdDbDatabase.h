@@ -156,6 +156,9 @@ public:
 
   // Write gate on the database, an undo record of the previous id (opcode 10), then the id.
   void setLongTransactionId(const OdDbObjectId& transactionId);
+  // Write gate on the database, then the id mapping the database holds (oddbSetXrefIdMapping)
+  // is released.
+  void releaseLongTransactionIdMap();
 
   // Write gate on the record (OdError_WithId 62 unless open for write), then all 78 dimension
   // variables of the header into the record's block; its name stays.
@@ -216,18 +219,32 @@ public:
   void recomposeData();
 
   // The database's own undo records are replayed here: opcodes -1 group closed, -2 group
-  // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction; records of other
-  // classes go to the object base.
+  // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction, and the header's
+  // records (oddbApplyHeaderUndo); records of other classes go to the object base.
   void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) override;
 
-  // The header getters, in the order of database/core/dbimpl/OdDbHeaderVars.def: plain reads of
-  // the stored value, but CANNOSCALE, which finds the current annotation scale: the cached one;
-  // else, once the scale list is brought in, the scale the variable dictionary's "CANNOSCALE"
-  // names, else "1:1", else the first scale; the answer is cached.
-#define ODDB_HEADER_VAR(type, name, initial, kind, access) virtual type get##name() const;
+  // The header getters and setters, in the order of database/core/dbimpl/OdDbHeaderVars.def.
+  // A getter reads the stored value, but CANNOSCALE's finds the current annotation scale: the
+  // cached one; else, once the scale list is brought in, the scale the variable dictionary's
+  // "CANNOSCALE" names, else "1:1", else the first scale; the answer is cached.
+  // A setter (database/core/dbimpl/OdDbDatabaseSetters.cpp) checks the value unless the database
+  // is being undone (OdError_InvalidSysvarValue naming the variable in upper case) and returns at
+  // once when it equals the stored one. Otherwise it tells the database reactors (by name, then
+  // per variable) and the event object's editor reactors that the variable will change, passes
+  // the write gate (OdError_WithId 62, after those notices), records the old value while undo is
+  // recorded, stores the new one and sends the same three notices of the change. TEXTSIZE
+  // (equal within 1e-10) and TEXTSTYLE keep the current text style's last height used in step;
+  // CANNOSCALE brings the scale list in first and compares scales by identity.
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  virtual type get##name() const;                                                                  \
+  ODDB_HEADER_IF_SET(access, virtual void set##name(type value);)
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-  // The dimension-variable getters, in block order.
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode) virtual type get##name() const;
+  // The dimension variables of the header, in block order. A setter checks as above (the error
+  // names the variable in lower case), passes the write gate and records the old value before
+  // its will-change notices, then stores and notifies as above.
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  virtual type get##name() const;                                                                  \
+  virtual void set##name(type value);
 #include "database/core/classes/OdDimVars.def"
 
 private:
@@ -247,6 +264,18 @@ void oddbRecordObjectClass(OdDbDatabase* database, const OdDbObject* object);
 // while it runs (null: none).
 using OdDbBuiltInClassTest = bool (*)(const OdRxClass* objectClass);
 void oddbSetBuiltInClassTest(OdDbBuiltInClassTest test);
+
+// The model-space and paper-space UCS groups: origin (UCSORG, PUCSORG), X and Y axes (UCSXDIR,
+// UCSYDIR and their paper-space twins), name (UCSNAME, PUCSNAME) and ortho view (UCSORTHOVIEW,
+// PUCSORTHOVIEW, stored as its low 16 bits). False, with nothing done, when all five equal what
+// is stored (points and vectors within the global tolerance). Otherwise the database reactors
+// hear "UCS" (or "PUCS") by name before and after, the write gate is passed, the old group is
+// recorded (opcode 6 or 7) and the new one stored; no check, no per-variable notice and nothing
+// to the event object.
+bool oddbSetModelUcs(OdDbDatabase* database, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                     const OdGeVector3d& yAxis, const OdDbObjectId& ucsNameId, OdInt32 orthoView);
+bool oddbSetPaperUcs(OdDbDatabase* database, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                     const OdGeVector3d& yAxis, const OdDbObjectId& ucsNameId, OdInt32 orthoView);
 
 // The font table: made and added on first use (returned open as a new object), else opened for
 // write (null when it does not open; OdError_NotThatKindOfClass for another class).

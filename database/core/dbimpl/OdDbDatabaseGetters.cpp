@@ -90,13 +90,13 @@ OdJulianDateTime localTimeOf(OdJulianDateTime date) {
 
 } // namespace
 
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   type OdDbDatabase::get##name() const {                                                           \
     return headerValue(this, impl()->m_header.m_##name);                                           \
   }
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   type OdDbDatabase::get##name() const {                                                           \
     return impl()->m_##name;                                                                       \
   }

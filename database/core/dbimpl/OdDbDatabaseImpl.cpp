@@ -247,7 +247,7 @@ void OdDbDatabaseImpl::fireVariableChanged(OdDbDatabase* database, const OdStrin
   walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->variableChanged(database, name); });
 }
 
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   ODDB_HEADER_IF_RW(                                                                               \
       access,                                                                                      \
       void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                        \
@@ -256,7 +256,7 @@ void OdDbDatabaseImpl::fireVariableChanged(OdDbDatabase* database, const OdStrin
         fireVariableNotice(database, &OdDbDatabaseReactor::changed##name);                         \
       })
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                            \
     fireVariableNotice(database, &OdDbDatabaseReactor::willChange##name);                          \
   }                                                                                                \

@@ -112,11 +112,11 @@ public:
   // Variable notices: by name (the name upper case), then one per variable with a setter.
   void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
   void fireVariableChanged(OdDbDatabase* database, const OdString& name);
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
                     void fireChanged##name(OdDbDatabase* database);)
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void fireWillChange##name(OdDbDatabase* database);                                               \
   void fireChanged##name(OdDbDatabase* database);
 #include "database/core/classes/OdDimVars.def"
@@ -263,6 +263,12 @@ public:
   OdMutex m_reactorLock;
   OdUInt8 m_holdObjects = 0;
   OdDbObjectId m_currentLongTransactionId;
+  // The user strings and the binding type kept by the database but not in its header.
+  OdString m_USERS1;
+  OdString m_USERS2;
+  OdString m_USERS3;
+  OdString m_USERS4;
+  OdString m_USERS5;
   OdInt16 m_BINDTYPE = 0;
   // -1 until a file is read; the reader stores 0 or 1.
   OdInt32 m_readFlag = -1;

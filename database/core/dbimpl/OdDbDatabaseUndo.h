@@ -1,19 +1,43 @@
 #pragma once
-// The database's own undo records beside the header's: the dimension variables restored from a
-// list of (group code, value) buffers (opcode 5), the id mapping of a binding as undo records
-// carry it, and the id mapping a database keeps while it is loaded as an external reference.
-// Every record starts with the class of OdDbDatabase and a 16-bit opcode.
+// The database's own undo records: the replay of the header's records (the setters' opcodes 8,
+// 9, 14 to 207 and 268 to 345, the UCS groups and the database-level records), the dimension
+// variables restored from a list of (group code, value) buffers (opcode 5), the id mapping of a
+// binding as undo records carry it, the id mapping a database keeps while it is loaded as an
+// external reference, and the external-reference block operations that record their state.
+// Every record starts with the class of OdDbDatabase (pointer wide) and a 16-bit opcode.
 
 #include "runtime/OdTypes.h"
 #include "runtime/objects/SmartPtr.h"
 
 class OdCmColor;
+class OdDbBlockTableRecord;
 class OdDbDatabase;
 class OdDbDwgFiler;
 class OdDbIdMapping;
 class OdResBuf;
 
+// Opcodes of database-level records (1 version and 10 long transaction are the database's own).
+inline constexpr OdInt16 kUndoRecordTag = 0;      // 32-bit tag handed back to the undo filer
+inline constexpr OdInt16 kUndoLayoutSwitch = 2;   // layout id, previous paper-space block id
+inline constexpr OdInt16 kUndoXrefLoad = 3;       // block id, had a database, unloaded flag
+inline constexpr OdInt16 kUndoXrefUnload = 4;     // the same three values
 inline constexpr OdInt16 kUndoDimensionVariables = 5;
+inline constexpr OdInt16 kUndoModelUcs = 6;       // origin, X and Y axes, name id, ortho view
+inline constexpr OdInt16 kUndoPaperUcs = 7;       // the same five values
+inline constexpr OdInt16 kUndoIdMapping = 11;     // an id mapping (oddbReadIdMappingForUndo)
+inline constexpr OdInt16 kUndoIdMappingMade = 12; // nothing
+inline constexpr OdInt16 kUndoSummaryInfo = 13;   // eight strings, a 32-bit count, string pairs
+inline constexpr OdInt16 kUndoUsers1 = 262;       // USERS1 to USERS5 are 262 to 266: a string
+inline constexpr OdInt16 kUndoBindType = 267;     // 16-bit
+
+// Replays a record of the database's own class whose opcode was just read: a setter's record
+// calls the setter with the old value (which records the value it replaces), a UCS group record
+// the group's setter, and the database-level records restore what they hold. USERS1 to USERS5
+// and BINDTYPE are stored without notices or a new record. An opcode without a meaning reads
+// nothing and does nothing.
+void oddbApplyHeaderUndo(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler* undoFiler);
+// The setters' part of it: false, with nothing read, for an opcode no setter records.
+bool oddbReplayHeaderSetter(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler* undoFiler);
 
 // Write gate on the database, then, while undo is recorded, an opcode-5 record: each buffer of
 // the chain in turn (a group-code buffer and a value buffer per variable, a group-code buffer
@@ -32,3 +56,26 @@ OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler);
 void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping);
 // A colour as a drawing file of the filer's version stores it (by layer to start with).
 OdCmColor oddbReadColorFromFiler(OdDbDwgFiler* filer);
+
+// The write gate on the block's database, then, while undo is recorded, the record of the block's
+// external-reference state: opcode 3 (State) or 4 (StateInverse) with the block id, whether an
+// external-reference database is loaded for it and its unloaded flag. The block must be open;
+// OdError 122 when it is not in a database.
+void oddbRecordXrefBlockState(OdDbBlockTableRecord* block);
+void oddbRecordXrefBlockStateInverse(OdDbBlockTableRecord* block);
+
+// Loads the block's external-reference database through the loader the reference code installs,
+// after recording opcode 3. OdError 3 while no loader is installed (nothing is recorded then).
+using OdDbXrefBlockLoader = void (*)(OdDbBlockTableRecord* block);
+void oddbSetXrefBlockLoader(OdDbXrefBlockLoader loader);
+void oddbLoadXrefBlock(OdDbBlockTableRecord* block);
+// Records opcode 4, drops the block's external-reference database and marks the block unloaded.
+// The block must be open for write; OdError 122 when it is not in a database.
+void oddbUnloadXrefBlock(OdDbBlockTableRecord* block);
+
+// Replays an opcode-13 record through the summary-information code, which installs the
+// restorer: it reads the record and puts the summary information back, recording the one it
+// replaces. OdError 3 while none is installed.
+using OdDbSummaryInfoRestorer = void (*)(OdDbDatabase* database, OdDbDwgFiler* undoFiler);
+void oddbSetSummaryInfoRestorer(OdDbSummaryInfoRestorer restorer);
+void oddbRestoreSummaryInfo(OdDbDatabase* database, OdDbDwgFiler* undoFiler);

@@ -27,7 +27,7 @@ struct OdDbHeaderFieldType<OdDbAnnotationScalePtr> {
 };
 
 struct OdDbHeaderBlock {
-#define ODDB_HEADER_VAR(valueType, name, initial, kind, access)                                    \
+#define ODDB_HEADER_VAR(valueType, name, initial, kind, access, opcode, check)                     \
   OdDbHeaderFieldType<valueType>::type m_##name = initial;
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 };

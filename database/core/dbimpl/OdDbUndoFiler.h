@@ -57,6 +57,9 @@ public:
   // 1 open, 2 closed.
   void setGroupState(OdInt32 state);
   OdInt32 groupState() const;
+  // The tag of the database's records that an undo of opcode 0 hands back.
+  void setRecordTag(OdInt32 tag) { m_recordTag = tag; }
+  OdInt32 recordTag() const { return m_recordTag; }
   // The write access of the object ended: it is no longer recorded at any level.
   void objectClosed(OdDbObject* object);
   // The id pair that identity swaps append to their record.
@@ -84,4 +87,5 @@ private:
   std::unique_ptr<Storage> m_pStorage;
   OdDbUndoFilerPtr m_pRedoFiler;
   OdInt32 m_groupState = 0;
+  OdInt32 m_recordTag = 0;
 };

@@ -26,18 +26,18 @@ public:
                             bool erased = true);
 
   virtual void variableWillChange(const OdDbDatabase* database, const OdString& name);
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   ODDB_HEADER_IF_RW(access, virtual void willChange##name(const OdDbDatabase* database);)
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   virtual void willChange##name(const OdDbDatabase* database);
 #include "database/core/classes/OdDimVars.def"
 
   virtual void variableChanged(const OdDbDatabase* database, const OdString& name);
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   virtual void changed##name(const OdDbDatabase* database);
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   virtual void changed##name(const OdDbDatabase* database);
 #include "database/core/classes/OdDimVars.def"
 

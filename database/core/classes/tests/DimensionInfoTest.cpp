@@ -76,7 +76,7 @@ void expectColumn(const OdDimensionInfo& info, bool metric) {
 // Every code of the block with a value of its own in extended-data form.
 std::vector<int> blockCodes() {
   return {
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode) dxfCode,
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check) dxfCode,
 #include "database/core/classes/OdDimVars.def"
   };
 }

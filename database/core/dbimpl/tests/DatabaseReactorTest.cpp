@@ -34,7 +34,7 @@ public:
   void variableChanged(const OdDbDatabase*, const OdString& name) override {
     record("variableChanged " + narrowName(name));
   }
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   ODDB_HEADER_IF_RW(                                                                               \
       access,                                                                                      \
       void willChange##name(const OdDbDatabase*) override { record("willChange " #name); })        \
@@ -42,7 +42,7 @@ public:
     record("changed " #name);                                                                      \
   }
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void willChange##name(const OdDbDatabase*) override {                                            \
     record("willChange " #name);                                                                   \
   }                                                                                                \
@@ -75,12 +75,12 @@ TEST(DatabaseReactor, EachNotifierCallsTheOperationOfItsVariable) {
   const auto reactor = makeReactor(log, "r");
   database->addReactor(reactor.get());
   int notices = 0;
-#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
   ODDB_HEADER_IF_RW(                                                                               \
       access, impl->fireWillChange##name(database); EXPECT_EQ(log.back(), "r.willChange " #name);  \
       impl->fireChanged##name(database); EXPECT_EQ(log.back(), "r.changed " #name); notices += 2;)
 #include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   impl->fireWillChange##name(database);                                                            \
   EXPECT_EQ(log.back(), "r.willChange " #name);                                                    \
   impl->fireChanged##name(database);                                                               \
