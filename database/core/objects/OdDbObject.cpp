@@ -433,7 +433,7 @@ OdResult OdDbObject::erase(bool erasing) {
     return eOk;
   }
   if (!erasing || (dbImpl && dbImpl->m_pUndoFiler) ||
-      impl->hasFlag(OdDbObjectImpl::kInTransaction) || !impl->mayBeRemovedWhenErased())
+      impl->hasFlag(OdDbObjectImpl::kInTransaction) || !impl->canFreeErased())
     return eOk;
 
   // Without undo the object leaves the database for good and becomes a new, non-resident object

@@ -182,6 +182,15 @@ OdString oddbObjectIdToStr(const OdDbObjectId& id) {
   return OdString(u"(") + handle + OdString(u")");
 }
 
+OdString oddbAuditGeneratedName(const OdDbObjectId& id) {
+  OdDbDatabase* database = id.database();
+  OdString prefix = oddbFormatMessage(database ? database->appServices() : nullptr,
+                                      static_cast<OdUInt32>(eTDAUDITGENERATED));
+  if (prefix.isEmpty())
+    prefix = u"$TD_AUDIT_GENERATED";
+  return prefix + OdString(u"_") + oddbObjectIdToStr(id);
+}
+
 OdString oddbObjectToStr(const OdDbObject* object) {
   if (!object)
     return OdString(u"Null");
@@ -493,16 +502,6 @@ void OdDbObject::writeDxfFieldsR12(OdDbDxfFiler* /*filer*/) const {}
 
 OdResult OdDbObject::readDxfFieldsR12(OdDbDxfFiler* /*filer*/) {
   return eNotApplicable;
-}
-
-OdDbObjectPtr OdDbObject::convertForSave(OdDb::DwgVersion /*version*/, bool& replaced) {
-  replaced = false;
-  return OdDbObjectPtr();
-}
-
-void OdDbObject::convertAfterLoad(OdDb::SaveType format, OdDb::DwgVersion version,
-                                  OdAuditInfo* /*auditInfo*/) {
-  m_pImpl->convertAfterLoad(this, format, version);
 }
 
 OdRxClass* OdDbObject::classForFiling(OdRxClass* objectClass) const {

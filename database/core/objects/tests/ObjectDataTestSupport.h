@@ -13,6 +13,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
+#include "database/core/testsupport/OdTestSymbolTableClasses.h"
 #include "database/core/values/OdResBuf.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -51,6 +52,7 @@ public:
 
 private:
   dbobjects_test::DbObjectsScope m_objects;
+  OdTestSymbolTableClassesScope m_symbolTables;
   OdRxClass* m_xrecordClass = nullptr;
 };
 
