@@ -43,6 +43,11 @@ public:
   // DXF: the table, then (file filers only) its records and "ENDTAB". Dependent records are left
   // out while VISRETAIN is off.
   void writeDxf(OdDbDxfFiler* filer) const override;
+  // The table's own groups, then its records up to "ENDTAB", each read by the filer's DXF loader
+  // and added. A record of a taken name or without one is reported and left out (in files up to
+  // AC1009 a duplicate's data goes to the record it repeats). OdError 69 for a group other than 0
+  // where a record should start; OdError_NotThatKindOfClass for an object that is no record.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
   // 2 name, 5 handle, reactors, extension dictionary, 330 owner, 100 "AcDbSymbolTable", 70 count
   // (erased entries and null ids included).
   void writeDxfFields(OdDbDxfFiler* filer) const override;

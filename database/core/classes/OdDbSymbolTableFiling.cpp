@@ -6,12 +6,15 @@
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdCaseFold.h"
 
@@ -83,6 +86,83 @@ void OdDbSymbolTable::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
   const OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(this);
   filer->writeString(2, impl->dxfTableName());
   filer->writeInt16(70, static_cast<OdInt16>(impl->m_items.length()));
+}
+
+namespace {
+
+// A record the table leaves out: to the filer's audit information, else to the host as a warning.
+void reportIgnoredRecord(OdDbDxfFiler* filer, const OdDbSymbolTableRecord* record,
+                         const OdString& message) {
+  const OdDbDatabase* database = filer->database();
+  if (OdAuditInfo* audit = filer->getAuditInfo()) {
+    OdDbAuditReport report(record, audit, database);
+    report.error(message, report.text(eInvalid), report.text(eIgnored));
+    return;
+  }
+  if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
+    host->warning(oddbObjectToStr(record) + OdString(u": ") + message + OdString(u" - ") +
+                  oddbAuditText(database, eIgnored));
+  }
+}
+
+// Passes over the groups of one object, its group 0 first.
+void skipObject(OdDbDxfFiler* filer) {
+  filer->nextItem();
+  while (!filer->atEndOfObject())
+    filer->nextItem();
+}
+
+} // namespace
+
+OdResult OdDbSymbolTable::readDxf(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbObject::readDxf(filer); result != eOk)
+    return result;
+  OdDbDatabase* db = database() ? database() : filer->database();
+  const bool dropDependents =
+      filer->filerType() == OdDb::kFileFiler && !keepsDependentRecords(db);
+  OdDbFilerController* loader = filer->controller();
+  for (;;) {
+    if (filer->nextItem() != 0)
+      throw OdError(eBadDxfSequence);
+    if (filer->readStringValue() == u"ENDTAB")
+      return eOk;
+    filer->pushBackItem();
+    const OdDbObjectPtr object = loader ? loader->loadObject() : OdDbObjectPtr();
+    if (object.isNull()) {
+      // Nothing read it: its groups are passed over.
+      if (!loader)
+        skipObject(filer);
+      continue;
+    }
+    const OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(object);
+    if (record.isNull())
+      throw OdError_NotThatKindOfClass(object->getRxClass(),
+                                       OdDbSymbolTableRecord::classDescriptor());
+    if (dropDependents && record->isDependent()) {
+      if (!record->objectId().isNull())
+        record->erase(true);
+      continue;
+    }
+    try {
+      add(record);
+    } catch (const OdError_DuplicateRecordName& duplicate) {
+      if (filer->dwgVersion() <= OdDb::kAC1009) {
+        // Old files repeat records: the last one's data wins.
+        const OdDbObjectPtr existing = duplicate.objectId().openObjectOrThrow(OdDb::kForWrite);
+        existing->copyFromObject(record);
+        if (!record->objectId().isNull())
+          record->erase(true);
+      } else {
+        reportIgnoredRecord(filer, record,
+                            oddbAuditText(db, eDuplicateRecordName_619, record->getName()));
+      }
+    } catch (const OdError& error) {
+      if (error.code() != eEmptyRecordName)
+        throw;
+      reportIgnoredRecord(filer, record, oddbAuditText(db, eRecordNameIsEmpty));
+    }
+  }
 }
 
 OdResult OdDbSymbolTable::readDxfFields(OdDbDxfFiler* filer) {

@@ -1,6 +1,7 @@
 #include "database/core/values/OdDbFiler.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
@@ -182,6 +183,10 @@ OdAuditInfo* OdDbFilerController::getAuditInfo() const {
 }
 
 void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType) {}
+
+OdSmartPtr<OdDbObject> OdDbFilerController::loadObject() {
+  return OdSmartPtr<OdDbObject>();
+}
 
 OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {
   return OdDbObjectId();

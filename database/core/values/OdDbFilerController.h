@@ -8,6 +8,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdAuditInfo;
+class OdDbObject;
 
 class OdDbFilerController : public OdRxObject {
 public:
@@ -17,5 +18,8 @@ public:
   virtual void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType);
   // For a DXF loader, the id of the object it is reading; the null id for other controllers.
   virtual OdDbObjectId dxfLoaderObjectId() const;
+  // For a DXF loader, reads the next object of the file (group 0 names its class, then its
+  // fields) and returns it; null for other controllers and when no object results.
+  virtual OdSmartPtr<OdDbObject> loadObject();
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;

@@ -36,4 +36,5 @@ list(APPEND DBCORE_TESTS
   values/tests/WildcardTest.cpp
   values/tests/BagFilerTest.cpp
   values/tests/ResBufDwgFilingTest.cpp
-  values/tests/ObjectResBufChainTest.cpp)
+  values/tests/ObjectResBufChainTest.cpp
+  values/tests/CodePageTextTest.cpp)

@@ -6,6 +6,7 @@
 #include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,120 @@ TEST(SymbolTable, DxfGroupsOfTheTable) {
   EXPECT_EQ(r12->groupCodes(), (std::vector<int>{2, 70}));
 }
 
+// A DXF loader over prepared objects: each load passes over one object's groups in the filer and
+// hands out the next object.
+class QueueLoader : public OdDbFilerController {
+public:
+  OdDbDxfFiler* m_pFiler = nullptr;
+  std::vector<OdDbObjectPtr> m_objects;
+  OdAuditInfo* m_pAudit = nullptr;
+  // Reads only the group 0 of each object, as a damaged object leaves the rest behind.
+  bool m_bHeadOnly = false;
+
+  OdAuditInfo* getAuditInfo() const override { return m_pAudit; }
+  OdDbObjectPtr loadObject() override {
+    m_pFiler->nextItem();
+    while (!m_bHeadOnly && !m_pFiler->atEndOfObject())
+      m_pFiler->nextItem();
+    OdDbObjectPtr next = m_objects.front();
+    m_objects.erase(m_objects.begin());
+    return next;
+  }
+};
+
+struct DxfReadFixture : TableFixture {
+  // A resident layer record outside any table, as the loader makes it.
+  OdDbObjectPtr loaded(const OdChar* name) {
+    OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::createObject();
+    OdDbSymbolTableRecordImpl::getImpl(record)->setNameRaw(OdString(name));
+    database->addObject(record);
+    return record;
+  }
+  // The groups of a table section holding `count` records, each "0 LAYER" and its name.
+  OdTestDxfFilerPtr section(int count, OdDb::DwgVersion version = OdDb::kCurrentVersion) {
+    OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, version, database);
+    filer->writeString(100, OdString(u"AcDbSymbolTable"));
+    filer->writeInt16(70, static_cast<OdInt16>(count));
+    for (int i = 0; i < count; ++i) {
+      filer->writeString(0, OdString(u"LAYER"));
+      filer->writeString(2, OdString(u"ignored"));
+    }
+    filer->writeString(0, OdString(u"ENDTAB"));
+    filer->rewind();
+    loader->m_pFiler = filer;
+    filer->setController(loader);
+    return filer;
+  }
+  OdDbLayerTablePtr freshTable() {
+    OdDbLayerTablePtr table = OdDbLayerTable::createObject();
+    database->addObject(table);
+    return table;
+  }
+
+  OdSmartPtr<QueueLoader> loader = OdRxObjectImpl<QueueLoader>::createObject();
+};
+
+TEST(SymbolTable, DxfRecordsWithTakenOrEmptyNamesAreLeftOut) {
+  DxfReadFixture f;
+  OdTestAuditInfo audit;
+  f.loader->m_pAudit = &audit;
+  f.loader->m_objects = {f.loaded(u"A"), f.loaded(u"a"), f.loaded(u"")};
+  OdTestDxfFilerPtr filer = f.section(3);
+  OdDbLayerTablePtr table = f.freshTable();
+  ASSERT_EQ(table->readDxf(filer), eOk);
+  EXPECT_EQ(OdDbSymbolTableImpl::getImpl(table)->m_items.length(), 1u);
+  std::vector<std::string> values;
+  for (const OdTestAuditInfo::Error& error : audit.m_errors) {
+    values.push_back(narrow(error.value));
+    EXPECT_EQ(narrow(error.validation), "Invalid");
+    EXPECT_EQ(narrow(error.defaultValue), "Ignored");
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"Duplicate record name \"a\"",
+                                              "Record name is empty"}));
+  EXPECT_EQ(audit.errorsFound(), 2);
+
+  // In R12 files the repeated record's data goes to the first and the repeat is erased.
+  OdDbObjectPtr repeat = f.loaded(u"b");
+  f.loader->m_objects = {f.loaded(u"B"), repeat};
+  OdDbLayerTablePtr old = f.freshTable();
+  ASSERT_EQ(old->readDxf(f.section(2, OdDb::kAC1009)), eOk);
+  EXPECT_EQ(OdDbSymbolTableImpl::getImpl(old)->m_items.length(), 1u);
+  EXPECT_TRUE(repeat->isErased());
+}
+
+TEST(SymbolTable, DxfSectionErrors) {
+  DxfReadFixture f;
+  OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
+                                                  f.database);
+  filer->writeString(100, OdString(u"AcDbSymbolTable"));
+  filer->writeString(2, OdString(u"stray"));
+  filer->writeString(0, OdString(u"ENDTAB"));
+  filer->rewind();
+  OdDbLayerTablePtr table = f.freshTable();
+  // The stray group belongs to the table's subclass data: passed over.
+  EXPECT_EQ(table->readDxf(filer), eOk);
+
+  f.loader->m_objects = {f.drawing.namedObjects()};
+  EXPECT_EQ(odTestCodeOf([&] { f.freshTable()->readDxf(f.section(1)); }), eNotThatKindOfClass);
+
+  // A group other than 0 where the next record should start.
+  f.loader->m_bHeadOnly = true;
+  f.loader->m_objects = {f.loaded(u"C")};
+  EXPECT_EQ(odTestCodeOf([&] { f.freshTable()->readDxf(f.section(1)); }), eBadDxfSequence);
+  f.loader->m_bHeadOnly = false;
+
+  // A dependent record is dropped while VISRETAIN is off.
+  OdDbDatabaseImpl::getImpl(f.database)->m_header.m_VISRETAIN = 0;
+  OdDbObjectPtr dependent = f.loaded(u"XR|Walls");
+  OdDbSymbolTableRecordImpl::getImpl(OdDbSymbolTableRecord::cast(dependent))
+      ->setFlags(OdUInt8(0x10));
+  f.loader->m_objects = {dependent};
+  OdDbLayerTablePtr hidden = f.freshTable();
+  ASSERT_EQ(hidden->readDxf(f.section(1)), eOk);
+  EXPECT_TRUE(OdDbSymbolTableImpl::getImpl(hidden)->m_items.isEmpty());
+  EXPECT_TRUE(dependent->isErased());
+}
+
 TEST(SymbolTable, AuditRepairsRepeatedEntriesAndNames) {
   TableFixture f;
   const OdDbObjectId first = f.layer(u"Abc");
@@ -260,6 +375,9 @@ TEST(SymbolTable, AuditRepairsRepeatedEntriesAndNames) {
     OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
     impl->m_items.append(OdSymbolTableItem{first});
     impl->m_sortedItems.append(impl->m_items.length() - 1);
+    // An object of another class among the entries.
+    impl->m_items.append(OdSymbolTableItem{f.database->getNamedObjectsDictionaryId()});
+    impl->m_sortedItems.append(impl->m_items.length() - 1);
     impl->m_sorted = false;
   }
   OdTestAuditInfo audit;
@@ -268,14 +386,18 @@ TEST(SymbolTable, AuditRepairsRepeatedEntriesAndNames) {
   std::vector<std::string> values;
   for (const OdTestAuditInfo::Error& error : audit.m_errors)
     values.push_back(narrow(error.value));
+  const std::string dictionary =
+      narrow(oddbObjectToStr(f.drawing.namedObjects()));
   EXPECT_EQ(values, (std::vector<std::string>{"Multiple entries of reference " +
                                                   narrow(oddbObjectIdToStr(first)),
+                                              "Entry object " + dictionary,
                                               "Duplicate record name \"ABC\""}));
-  EXPECT_EQ(narrow(audit.m_errors[1].defaultValue), narrow(oddbAuditGeneratedName(second)));
-  EXPECT_EQ(audit.errorsFixed(), 2);
+  EXPECT_EQ(narrow(audit.m_errors[2].defaultValue), narrow(oddbAuditGeneratedName(second)));
+  EXPECT_EQ(audit.errorsFixed(), 3);
 
   const OdDbSymbolTableImpl* impl = f.layerImpl();
   EXPECT_TRUE(impl->m_items[impl->m_items.length() - 1].m_id.isNull());
+  EXPECT_TRUE(impl->m_items[impl->m_items.length() - 2].m_id.isNull());
   const OdDbSymbolTablePtr table = f.layers();
   EXPECT_EQ(table->getAt(OdString(u"abc")), first);
   EXPECT_EQ(table->getAt(oddbAuditGeneratedName(second)), second);
