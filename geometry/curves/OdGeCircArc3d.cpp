@@ -8,6 +8,7 @@
 #include "geometry/internal/OdGeEllipArc3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/internal/OdGePlanarEntImpl.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -275,13 +276,10 @@ double OdGeCircArc3dImpl::paramOf(const OdGePoint3d& point, const OdGeTol&) cons
   const OdGeVector3d inPlane = unitNormal * d.dotProduct(unitNormal) - d;
   if (inPlane.isZeroLength())
     return 0.0;
-  double param = m_refVec.angleTo(inPlane, unitNormal);
-  while (std::fabs(param - m_startAng) > kAngleBand && param < m_startAng)
-    param += kTwoPi;
-  const double end = m_startAng + m_sweep;
-  while (std::fabs(param - end) > kAngleBand && param > end)
-    param -= kTwoPi;
-  return param;
+  // Whole turns up to the start, then down to the end, each within the band.
+  const double param =
+      odgeRaiseByPeriods(m_refVec.angleTo(inPlane, unitNormal), m_startAng - kAngleBand, kTwoPi);
+  return odgeLowerByPeriods(param, m_startAng + m_sweep + kAngleBand, kTwoPi);
 }
 
 bool OdGeCircArc3dImpl::isOn(const OdGePoint3d& point, double& param, const OdGeTol& tol) const {

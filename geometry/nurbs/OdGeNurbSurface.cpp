@@ -2,6 +2,7 @@
 
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeNurbCurve3dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/internal/OdGePointOnSurfaceImpl.h"
 #include "geometry/nurbs/OdGeBSplineBasis.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
@@ -41,16 +42,9 @@ double wrapValue(double x, double lower, double upper) {
   // A zero or negative period, or an infinite parameter, has nothing to wrap by.
   if (!(period > 0.0) || !std::isfinite(x) || !std::isfinite(period))
     return x;
-  if (x < lower - kWrapTolerance) {
-    x += std::ceil((lower - kWrapTolerance - x) / period) * period;
-    while (x < lower - kWrapTolerance)
-      x += period;
-  } else if (x > upper + kWrapTolerance) {
-    x -= std::ceil((x - upper - kWrapTolerance) / period) * period;
-    while (x > upper + kWrapTolerance)
-      x -= period;
-  }
-  return x;
+  if (x < lower - kWrapTolerance)
+    return odgeRaiseByPeriods(x, lower - kWrapTolerance, period);
+  return odgeLowerByPeriods(x, upper + kWrapTolerance, period);
 }
 
 bool knotsUsable(const OdGeKnotVector& knots, int count) {

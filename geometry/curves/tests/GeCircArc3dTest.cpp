@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -119,6 +120,18 @@ TEST(GeCircArc3d, ParamOfAndIsOn) {
   EXPECT_FALSE(arc.isOn(OdGePoint3d(-1, 0, 0), param));
   EXPECT_EQ(param, -1.0); // written only when on
   EXPECT_FALSE(arc.isOn(OdGePoint3d(std::cos(0.5), std::sin(0.5), 1e-6)));
+}
+
+TEST(GeCircArc3d, ParamOfFarAnglesCountsTurns) {
+  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), kZ, kX, 1.0, 1e6, 1e6 + 1.0);
+  EXPECT_NEAR(arc.paramOf(arc.evalPoint(1e6 + 0.5)), 1e6 + 0.5, 1e-8);
+  // Too far out for a turn to count, or not finite at all: an answer all the same.
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const double start : {1e300, -1e300, infinity, -infinity}) {
+    SCOPED_TRACE(start);
+    const OdGeCircArc3d far(OdGePoint3d(0, 0, 0), kZ, kX, 1.0, start, start + 1.0);
+    far.paramOf(OdGePoint3d(0, 1, 0));
+  }
 }
 
 TEST(GeCircArc3d, LengthAndParamAtLength) {

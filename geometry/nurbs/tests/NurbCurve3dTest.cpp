@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -290,6 +291,41 @@ TEST(NurbCurve3d, EvaluationClampsOpenAndWrapsClosed) {
   const OdGeVector3d numeric = (open.evalPoint(1.5 + h) - open.evalPoint(1.5 - h)) / (2 * h);
   EXPECT_NEAR(derivatives[0].x, numeric.x, 1e-6);
   EXPECT_NEAR(derivatives[0].y, numeric.y, 1e-6);
+}
+
+TEST(NurbCurve3d, SamplingAClosedCurveFromFarAwayParameters) {
+  const OdGeNurbCurve3d closed(3, knotsOf({0, 1, 2, 3, 4}),
+                               pointsOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}), true);
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double from, to;
+  } endless[] = {{infinity, 1.0}, {0.0, -infinity}, {std::nan(""), 1.0}};
+  for (const auto& range : endless) {
+    SCOPED_TRACE(testing::Message() << range.from << " to " << range.to);
+    const GeErrorRecorder recorder;
+    OdGePoint3dArray samples;
+    closed.appendSamplePoints(range.from, range.to, 0.01, samples);
+    EXPECT_EQ(GeErrorRecorder::codes(), std::vector<OdResult>{eInvalidInput});
+    EXPECT_TRUE(samples.isEmpty());
+  }
+
+  // A start a trillion periods on: the end follows it in one step, and the samples run from the
+  // point at 1 to the point at 2.
+  OdGePoint3dArray samples;
+  OdGeDoubleArray params;
+  closed.appendSamplePoints(4e12 + 1.0, 2.0, 0.01, samples, &params);
+  ASSERT_GE(samples.length(), 2u);
+  EXPECT_DOUBLE_EQ(params[0], 4e12 + 1.0);
+  EXPECT_DOUBLE_EQ(params.last(), 4e12 + 2.0);
+  expectPointNear(samples[0], closed.evalPoint(1.0), 1e-9);
+  expectPointNear(samples.last(), closed.evalPoint(2.0), 1e-9);
+
+  // So far out that a period is lost in the rounding: the end meets the start.
+  samples.clear();
+  params.clear();
+  closed.appendSamplePoints(1e300, 2.0, 0.01, samples, &params);
+  ASSERT_FALSE(params.isEmpty());
+  EXPECT_EQ(params.last(), 1e300);
 }
 
 TEST(NurbCurve3d, IntervalAndParameterQueries) {
