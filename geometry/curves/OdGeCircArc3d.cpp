@@ -66,8 +66,7 @@ OdGeEntityKind OdGeCircArc3dImpl::type() const {
 }
 
 OdGeEntity3dImpl* OdGeCircArc3dImpl::copy() const {
-  notImplemented("OdGeCircArc3dImpl::copy");
-  return nullptr;
+  return new OdGeCircArc3dImpl(*this);
 }
 
 OdGeCircArc3dImpl& OdGeCircArc3dImpl::set(const OdGePoint3d& center, const OdGeVector3d& normal,

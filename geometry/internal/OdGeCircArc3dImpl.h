@@ -36,7 +36,8 @@ public:
 
   bool isKindOf(OdGeEntityKind kind) const override;
   OdGeEntityKind type() const override;
-  // Not provided for this class (the public objects copy through their constructors).
+  // A copy from the class's pool, so that an arc can be assigned to any curve and held by a
+  // composite.
   OdGeEntity3dImpl* copy() const override;
   bool isEqualTo(const OdGeEntity3dImpl& other,
                  const OdGeTol& tol = OdGeContext::tol) const override;
