@@ -15,6 +15,7 @@
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -211,6 +212,9 @@ bool OdGeCircArc3dImpl::isLinear(OdGeLine3dImpl&, const OdGeTol&) const {
 
 void odgeArcDerivatives(const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double c, double s,
                         int count, OdGeVector3dArray& derivatives) {
+  // A negative count would size the array beyond any memory: no derivatives then, as for every
+  // curve.
+  count = std::max(count, 0);
   derivatives.resize(static_cast<unsigned int>(count));
   for (int i = 0; i < count; ++i) {
     switch (i % 4) {
@@ -241,8 +245,7 @@ OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param, int derivativeCount,
   const OdGeVector3d yAxis = m_normal.crossProduct(m_refVec).normal(OdGeContext::tol);
   const double c = m_radius * std::cos(param);
   const double s = m_radius * std::sin(param);
-  // A negative count would size the array negatively: no derivatives then.
-  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount < 0 ? 0 : derivativeCount, derivatives);
+  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
   return m_center + xAxis * c + yAxis * s;
 }
 

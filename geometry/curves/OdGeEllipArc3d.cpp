@@ -223,9 +223,7 @@ OdGePoint3d OdGeEllipArc3dImpl::evalPoint(double param, int derivativeCount,
   const OdGeVector3d yAxis = m_minorAxis * m_minorRadius;
   const double c = std::cos(param);
   const double s = std::sin(param);
-  // A negative count leaves the array as it was.
-  if (derivativeCount >= 0)
-    odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
+  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
   return m_center + xAxis * c + yAxis * s;
 }
 
