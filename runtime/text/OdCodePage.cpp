@@ -421,7 +421,7 @@ void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length, OdWi
     }
     if (byte == '\\' && odrxIsCodeEscape(text + i, remaining)) {
       OdUInt32 code = 0;
-      OdCodePageIndex escapeId = 0;
+      OdCodePageIndex escapeId = CP_UNDEFINED;
       odrxParseCodeEscape(text + i, code, escapeId);
       OdChar unit = 0;
       if (odrxCodeToWideChar(code, escapeId, unit) == eOk) {
