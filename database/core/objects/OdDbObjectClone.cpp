@@ -3,8 +3,10 @@
 
 #include "database/core/objects/OdDbObject.h"
 
+#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
@@ -12,6 +14,7 @@
 #include "database/core/objects/OdDbObjectOverrule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/text/OdStandardNames.h"
 
 namespace {
 
@@ -22,6 +25,17 @@ OdDbObjectPtr newObjectOf(OdRxClass* objectClass) {
   if (object.isNull())
     throw OdError_NotThatKindOfClass(objectClass, OdDbObject::classDescriptor());
   return object;
+}
+
+// The database's paper-space block: the "*Paper_Space" record of its block table; null while
+// the database has no block table or no such record.
+OdDbObjectId paperSpaceBlockId(OdDbDatabase* database) {
+  if (!database)
+    return OdDbObjectId();
+  const OdDbObjectId tableId = OdDbDatabaseImpl::getImpl(database)->m_blockTableId;
+  if (tableId.isNull())
+    return OdDbObjectId();
+  return oddbSymbolTableGetAt(tableId, kPaperSpaceName);
 }
 
 bool isMappedAlready(const OdDbIdMapping& idMap, const OdDbObjectId& id) {
@@ -115,8 +129,10 @@ OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const 
 
 OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
-  // Paper-space objects stay behind when an external reference is bound; the database does not
-  // know its paper-space block yet, so nothing is left out here.
+  // Paper-space objects stay behind when an external reference is bound.
+  if (idMap.deepCloneContext() == OdDb::kDcXrefBind && !impl->ownerId().isNull() &&
+      impl->ownerId() == paperSpaceBlockId(impl->database()))
+    return OdDbObjectPtr();
   if (isMappedAlready(idMap, impl->objectId()))
     return OdDbObjectPtr();
   OdDbDatabase* destination = idMap.destDb();
