@@ -27,6 +27,9 @@ class TestObjectImpl : public OdDbObjectImpl {
 public:
   int m_value = 0;
   bool m_graphical = false; // entity-like: modifications flag the graphics too
+  OdDbContextDataManager* m_pContextManager = nullptr; // as annotative objects keep one
+
+  OdDbContextDataManager* contextDataManager() override { return m_pContextManager; }
 
   void setModified(bool modified) override {
     OdDbObjectImpl::setModified(modified);
