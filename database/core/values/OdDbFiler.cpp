@@ -186,3 +186,9 @@ void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType)
 OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {
   return OdDbObjectId();
 }
+
+void OdDbFilerController::requestOwnerRepair(const OdDbObjectId&) {}
+
+OdDbHostAppProgressMeter* OdDbFilerController::progressMeter() const {
+  return nullptr;
+}

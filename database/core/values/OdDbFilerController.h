@@ -1,13 +1,14 @@
 #pragma once
 // The file reader or writer that drives a filer while it works. Only the part filers and objects
-// ask for is here: the audit information of a recovery, the reference collection and the object a
-// DXF loader is reading.
+// ask for is here: the audit information of a recovery, the reference collection, the object a
+// DXF loader is reading, the owner repair of a loader and the progress meter of a writer.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
 #include "runtime/objects/RxObject.h"
 
 class OdAuditInfo;
+class OdDbHostAppProgressMeter;
 
 class OdDbFilerController : public OdRxObject {
 public:
@@ -17,5 +18,10 @@ public:
   virtual void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType);
   // For a DXF loader, the id of the object it is reading; the null id for other controllers.
   virtual OdDbObjectId dxfLoaderObjectId() const;
+  // An object read from a file gave a null owner while it had none: a loader in its plain loading
+  // state notes it and finds the owner later. Nothing by default.
+  virtual void requestOwnerRepair(const OdDbObjectId& id);
+  // The meter a writer advances once per object written; null (the default) for none.
+  virtual OdDbHostAppProgressMeter* progressMeter() const;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;
