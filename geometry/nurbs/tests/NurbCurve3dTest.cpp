@@ -121,6 +121,56 @@ TEST(NurbCurve3d, EvaluationAgreesWithDeBoorOnRandomClampedCurves) {
   }
 }
 
+TEST(NurbCurve3d, ClampingAgreesWithDeBoorOnRandomUnclampedCurves) {
+  // Knots that are not clamped at either end: the curve is clamped to [U[p], U[n]] by knot
+  // insertion, and must keep the shape the unclamped definition has there.
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
+  std::uniform_real_distribution<double> weight(0.3, 3.0);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int trial = 0; trial < 48; ++trial) {
+    const bool rational = trial % 2 == 1;
+    const int dimension = (trial / 2) % 2 == 0 ? 3 : 2;
+    const int p = 1 + trial % 5;
+    const int n = p + 1 + static_cast<int>(unit(random) * 6);
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << p << " points " << n
+                                    << " dimension " << dimension << " rational " << rational);
+    // n + p + 1 knots, every one free; a repeated knot now and then, never p + 1 of them.
+    std::vector<double> U;
+    double knot = unit(random);
+    for (int i = 0; i < n + p + 1; ++i) {
+      U.push_back(knot);
+      if (i % (p + 1) == p || unit(random) > 0.2)
+        knot += 0.1 + unit(random);
+    }
+    std::vector<OdGePoint3d> P;
+    std::vector<double> W;
+    OdGePoint3dArray points;
+    OdGeDoubleArray weights;
+    for (int i = 0; i < n; ++i) {
+      OdGePoint3d point(coordinate(random), coordinate(random),
+                        dimension == 3 ? coordinate(random) : 0.0);
+      P.push_back(point);
+      points.append(point);
+      if (rational) {
+        W.push_back(weight(random));
+        weights.append(W.back());
+      }
+    }
+    const OdGe_NurbCurve3dImpl curve(
+        dimension, p, OdGeKnotVector(static_cast<OdInt32>(U.size()), U.data()), points, weights,
+        false);
+    const double start = U[p];
+    const double end = U[n];
+    EXPECT_NEAR(curve.startParam(), start, 1e-12);
+    EXPECT_NEAR(curve.endParam(), end, 1e-12);
+    for (int s = 0; s <= 40; ++s) {
+      const double x = start + (end - start) * s / 40.0;
+      expectPointNear(curve.evalPoint(x), deBoor(p, U, P, W, x), 1e-9);
+    }
+  }
+}
+
 TEST(NurbCurve3d, KnotFormsOfTheDefinition) {
   const OdGePoint3dArray square =
       pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}});
