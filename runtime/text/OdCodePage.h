@@ -19,6 +19,7 @@ class OdArray;
 
 using OdAnsiCharArray = OdArray<char, OdMemoryAllocator<char>>;
 using OdWideCharArray = OdArray<OdChar, OdMemoryAllocator<OdChar>>;
+using OdUtf32CharArray = OdArray<char32_t, OdMemoryAllocator<char32_t>>;
 
 // A type of its own, so that a code page passed where a byte count is also possible (the narrow
 // string constructors) picks the code-page form. The underlying 32-bit value may be any id.
@@ -105,6 +106,12 @@ void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length, OdWi
 // surrogates travel as three-byte sequences and survive a round trip.
 void odrxUtf8ToWide(const char* text, OdInt32 length, OdWideCharArray& wide);
 void odrxWideToUtf8(const OdChar* text, OdInt32 count, OdAnsiCharArray& utf8);
+// UTF-32 (one char32_t per code point) to UTF-16 and back, as the UTF-8 pair: a length (count) of
+// 0 means up to the first zero, each stops at the first zero, and a zero terminator is appended.
+// Code points above U+FFFF become surrogate pairs and a pair becomes one code point; lone
+// surrogates travel unchanged both ways. A value above U+10FFFF, no code point, becomes U+FFFD.
+void odrxUtf32ToWide(const char32_t* text, OdInt32 length, OdWideCharArray& wide);
+void odrxWideToUtf32(const OdChar* text, OdInt32 count, OdUtf32CharArray& utf32);
 
 // Writes \U+XXXX (upper case, no terminator); returns 7, or 0 when the buffer is smaller.
 int odrxFormatUnicodeEscape(OdChar unit, char* buffer, std::size_t bufferSize);

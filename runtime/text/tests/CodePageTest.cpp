@@ -364,6 +364,46 @@ TEST(CodePage, WideToUtf8) {
   EXPECT_EQ(std::string(utf8.asArrayPtr()), "\xED\xA0\xBD");
 }
 
+std::u16string fromUtf32(const std::u32string& text, OdInt32 length) {
+  OdWideCharArray wide;
+  odrxUtf32ToWide(text.c_str(), length, wide);
+  EXPECT_EQ(wide[wide.length() - 1], 0);
+  return std::u16string(wide.asArrayPtr(), wide.length() - 1);
+}
+
+std::u32string toUtf32(const std::u16string& text, OdInt32 count) {
+  OdUtf32CharArray utf32;
+  odrxWideToUtf32(text.c_str(), count, utf32);
+  EXPECT_EQ(utf32[utf32.length() - 1], 0u);
+  return std::u32string(utf32.asArrayPtr(), utf32.length() - 1);
+}
+
+TEST(CodePage, Utf32AndWide) {
+  const struct {
+    const char* name;
+    std::u32string utf32;
+    std::u16string wide;
+  } rows[] = {
+      {"plain", U"a\u00E9\u20AC", u"a\u00E9\u20AC"},
+      {"beyond U+FFFF", U"\U0001F600!\U0010FFFF", u"\xD83D\xDE00!\xDBFF\xDFFF"},
+      {"first beyond U+FFFF", U"\U00010000", u"\xD800\xDC00"},
+      {"lone surrogates", {0xDC00, 0xD800, U'x', 0xD800}, u"\xDC00\xD800x\xD800"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(fromUtf32(row.utf32, static_cast<OdInt32>(row.utf32.size())), row.wide);
+    EXPECT_EQ(toUtf32(row.wide, static_cast<OdInt32>(row.wide.size())), row.utf32);
+  }
+  // No code point: the replacement character.
+  EXPECT_EQ(fromUtf32({0x110000, U'a'}, 2), u"\uFFFDa");
+  // A length of 0 runs to the first zero; a zero inside the length ends the text as well.
+  EXPECT_EQ(fromUtf32(U"ab", 0), u"ab");
+  EXPECT_EQ(fromUtf32(std::u32string(U"ab\0cd", 5), 5), u"ab");
+  EXPECT_EQ(toUtf32(u"\xD83D\xDE00z", 0), U"\U0001F600z");
+  // A pair cut by the count keeps its high half alone.
+  EXPECT_EQ(toUtf32(u"\xD83D\xDE00", 1), std::u32string(1, 0xD83D));
+}
+
 TEST(CodePage, EscapesAreWrittenInUpperCase) {
   char narrow[8] = {};
   EXPECT_EQ(odrxFormatUnicodeEscape(0xabcd, narrow, 7), 7);
