@@ -369,30 +369,13 @@ void forEachDictionaryEntry(OdDbDictionaryImpl* impl, const Step& step) {
   }
 }
 
-// The xrecord's data as a chain, and its replacement. The xrecord class provides them once its
-// data is built; until then the round trip reports 3.
-template <class Xrecord>
-OdResBufPtr xrecordData(Xrecord* xrecord) {
-  if constexpr (requires { xrecord->getResBufChain(); })
-    return xrecord->getResBufChain();
-  else
-    throw OdError(eNotImplementedYet);
-}
-template <class Xrecord>
-void setXrecordData(Xrecord* xrecord, OdResBuf* chain) {
-  if constexpr (requires { xrecord->setFromResBufChain(chain); })
-    xrecord->setFromResBufChain(chain);
-  else
-    throw OdError(eNotImplementedYet);
-}
-
 // Puts the block 102 "EXTNAMES" with pairs 1 (short name), 2 (long name) at the head of the
 // round-trip xrecord's data.
 void storeLongNames(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names) {
   OdSmartPtr<OdDbXrecord> xrecord = dictionary->openOrCreateExtensionXrecord(kRoundTripXrecord);
   if (xrecord.isNull())
     return;
-  const OdResBufPtr earlierData = xrecordData(xrecord.get());
+  const OdResBufPtr earlierData = xrecord->getResBufChain();
   const OdResBufPtr head = OdResBuf::newRbFromOdString(102, kExtNames);
   OdResBufPtr last = head;
   for (const ShortenedName& pair : names) {
@@ -400,7 +383,7 @@ void storeLongNames(OdDbDictionary* dictionary, const OdArray<ShortenedName>& na
     last = last->setNext(OdResBuf::newRbFromOdString(2, pair.longName));
   }
   last->setNext(earlierData);
-  setXrecordData(xrecord.get(), head);
+  xrecord->setFromResBufChain(head);
 }
 
 // Takes the "EXTNAMES" block out of the round-trip xrecord (dropping the xrecord, and an
@@ -419,7 +402,7 @@ void restoreLongNames(OdDbDictionary* dictionary) {
   if (xrecord.isNull())
     return;
 
-  OdResBufPtr chain = xrecordData(xrecord.get());
+  OdResBufPtr chain = xrecord->getResBufChain();
   OdResBufPtr previous;
   OdResBufPtr marker = chain;
   // Only the block this code writes; other round-trip data of the xrecord stays as it is.
@@ -450,7 +433,7 @@ void restoreLongNames(OdDbDictionary* dictionary) {
     xdictionary.release();
     dictionary->eraseEmptyExtensionDictionary();
   } else {
-    setXrecordData(xrecord.get(), chain);
+    xrecord->setFromResBufChain(chain);
   }
   renameAll(dictionary, names, /*toShort=*/false);
 }
