@@ -354,6 +354,24 @@ TEST(DbDictionaryFiling, LongNamesShortenedForRelease14) {
   EXPECT_TRUE(dictionary->hasEntryNamed(u"A_LONG_DICTIONARY_ENTRY_N0"));
 }
 
+TEST(DbDictionaryFiling, OldReleasesKeep31CharactersAndCut32) {
+  DictionaryFixture f;
+  const OdString kept(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");  // 31 characters
+  const OdString cut(u"ZYXWVUTSRQPONMLKJIHGFEDCBA987654"); // 32 characters
+  ASSERT_EQ(kept.length(), 31);
+  ASSERT_EQ(cut.length(), 32);
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    dictionary->setEntry(kept, TestObject::create());
+    dictionary->setEntry(cut, TestObject::create());
+    OdDbDictionaryImpl::getImpl(dictionary)
+        ->decomposeForSave(dictionary, OdDb::kDxf, OdDb::kAC1014);
+  }
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
+                                      "ZYXWVUTSRQPONMLKJIHGFEDCBA"}));
+}
+
 TEST(DbDictionaryFiling, NothingChangesForNewReleases) {
   DictionaryFixture f;
   {
