@@ -10,14 +10,18 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbSymbolTableRecordImpl.h
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h
-  classes/OdDbSymbolTableLookup.h)
+  classes/OdDbSymbolTableLookup.h
+  classes/CoreClasses.def
+  classes/OdDbCoreClassInfo.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableRecord.cpp
   classes/OdDbXrecord.cpp
   classes/OdDbSymbolTableLookup.cpp
   classes/OdDimensionInfo.cpp
-  classes/OdDimVarValues.cpp)
+  classes/OdDimVarValues.cpp
+  classes/OdDbCoreClassInfo.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
-  classes/tests/DimensionInfoTest.cpp)
+  classes/tests/DimensionInfoTest.cpp
+  classes/tests/CoreClassInfoTest.cpp)
