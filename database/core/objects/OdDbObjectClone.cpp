@@ -3,10 +3,8 @@
 
 #include "database/core/objects/OdDbObject.h"
 
-#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
@@ -14,7 +12,6 @@
 #include "database/core/objects/OdDbObjectOverrule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
-#include "runtime/text/OdStandardNames.h"
 
 namespace {
 
@@ -27,15 +24,11 @@ OdDbObjectPtr newObjectOf(OdRxClass* objectClass) {
   return object;
 }
 
-// The database's paper-space block: the "*Paper_Space" record of its block table; null while
-// the database has no block table or no such record.
+// The database's paper-space block; null while the database has no block table.
 OdDbObjectId paperSpaceBlockId(OdDbDatabase* database) {
-  if (!database)
+  if (!database || database->getBlockTableId().isNull())
     return OdDbObjectId();
-  const OdDbObjectId tableId = OdDbDatabaseImpl::getImpl(database)->m_blockTableId;
-  if (tableId.isNull())
-    return OdDbObjectId();
-  return oddbSymbolTableGetAt(tableId, kPaperSpaceName);
+  return database->getPaperSpaceId();
 }
 
 bool isMappedAlready(const OdDbIdMapping& idMap, const OdDbObjectId& id) {
