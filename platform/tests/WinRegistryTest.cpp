@@ -128,7 +128,7 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     ASSERT_FALSE(value.data.empty());
     EXPECT_EQ(value.data.front(), u'/');
   }
-  // fonts-dejavu-core, installed with the build's packages.
+  // fonts-dejavu-core and fonts-dejavu-extra come with scripts/install-deps.sh.
   auto dataOf = [&](const std::u16string& name) {
     for (const Value& value : values) {
       if (value.name == name)
@@ -137,8 +137,7 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     return std::u16string();
   };
   const std::u16string regular = dataOf(u"DejaVu Sans (TrueType)");
-  if (regular.empty())
-    GTEST_SKIP() << "DejaVu fonts are not installed";
+  ASSERT_FALSE(regular.empty()) << "DejaVu fonts are not installed";
   EXPECT_NE(regular.find(u"/DejaVuSans.ttf"), std::u16string::npos);
   EXPECT_NE(dataOf(u"DejaVu Sans Bold (TrueType)").find(u"/DejaVuSans-Bold.ttf"),
             std::u16string::npos);

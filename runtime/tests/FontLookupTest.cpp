@@ -142,8 +142,9 @@ TEST(FontLookup, EmptyFaceFindsNothing) {
 
 TEST(FontLookup, InstalledFontsAreFound) {
   OdString fileName;
-  if (!exFindTrueTypeFile(face(u"DejaVu Sans", /*bold=*/true), fileName))
-    GTEST_SKIP() << "DejaVu fonts are not installed";
+  // fonts-dejavu-core comes with scripts/install-deps.sh: a missing font is a failed set-up.
+  ASSERT_TRUE(exFindTrueTypeFile(face(u"DejaVu Sans", /*bold=*/true), fileName))
+      << "DejaVu fonts are not installed";
   const std::u16string found = fileName.wideChars();
   EXPECT_NE(found.find(u"/DejaVuSans-Bold.ttf"), std::u16string::npos);
   EXPECT_TRUE(std::filesystem::exists(std::string(found.begin(), found.end())));
