@@ -7,8 +7,17 @@
 # inline, which makes GoogleTest's macros cheap to compile; the engine's inline and template code
 # that they instantiate stays checked, whichever copy the linker keeps.
 
-set(LUMDEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+get_filename_component(LUMDEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 find_package(Threads REQUIRED)
+
+# In a build of the engine itself, file names in debug information, assertions and test reports
+# are written relative to the source root ("runtime/OdString.cpp"), so an object compiled in one
+# clone serves another from the compiler cache unchanged. Debuggers find the sources when run
+# from the source root.
+set(LUMDEX_PATH_FLAGS)
+if(PROJECT_IS_TOP_LEVEL)
+  set(LUMDEX_PATH_FLAGS "-ffile-prefix-map=${LUMDEX_SOURCE_ROOT}/=")
+endif()
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=mold LUMDEX_HAVE_MOLD)
@@ -17,7 +26,7 @@ set(LUMDEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=al
     -fno-omit-frame-pointer)
 
 function(lumdex_apply_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g ${LUMDEX_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
@@ -26,7 +35,7 @@ endfunction()
 
 # Flags of the test and benchmark programs.
 function(lumdex_apply_program_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1 ${LUMDEX_SANITIZER_FLAGS}
       --param=asan-instrumentation-with-call-threshold=0)

@@ -10,7 +10,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LUMDEX_BUILD_DIR:-$root/build/test}"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DLUMDEX_SANITIZE=ON -DLUMDEX_BUILD_TESTS=ON
+started=$SECONDS
 cmake --build "$build" --parallel "$(nproc)"
+echo "Built in $((SECONDS - started)) s"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
