@@ -1,11 +1,13 @@
 # Shared flags, install rules and test wiring for every Lumdex library.
 #
-# Under LUMDEX_SANITIZE every object, library, test and benchmark alike, is built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the first report aborts the process. The
-# optimiser is off: it costs more compile time than the tests spend running. Test and benchmark
-# sources keep line tables only (-g1) and call the address checks instead of expanding them
-# inline, which makes GoogleTest's macros cheap to compile; the engine's inline and template code
-# that they instantiate stays checked, whichever copy the linker keeps.
+# Under LUMDEX_SANITIZE the engine's libraries are built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the first report aborts the process; the test and benchmark
+# programs link both run-times, so a fault in engine code fails its test. The optimiser is off:
+# it cost more compile time than the tests spend running. Test and benchmark sources, where
+# GoogleTest's macros make most of the compile time, keep AddressSanitizer with its checks called
+# instead of expanded inline, so the engine templates and inline functions they instantiate stay
+# checked for memory faults whichever copy the linker keeps; they leave out the undefined-behaviour
+# checks (a quarter of their compile time) and keep line tables only.
 
 get_filename_component(LUMDEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 find_package(Threads REQUIRED)
@@ -22,13 +24,11 @@ endif()
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=mold LUMDEX_HAVE_MOLD)
 
-set(LUMDEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
-    -fno-omit-frame-pointer)
-
 function(lumdex_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -g ${LUMDEX_SANITIZER_FLAGS})
+    target_compile_options(${target} PRIVATE -O0 -g -fsanitize=address,undefined
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -37,7 +37,7 @@ endfunction()
 function(lumdex_apply_program_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -g1 ${LUMDEX_SANITIZER_FLAGS}
+    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer
       --param=asan-instrumentation-with-call-threshold=0)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
