@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test. Extra arguments go to ctest (for example -R runtime_tests); GTEST_FILTER
-# picks tests inside the test programs (for example GTEST_FILTER='OdString*').
+# picks tests inside the test programs (for example GTEST_FILTER='NurbCurve3d.*').
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
