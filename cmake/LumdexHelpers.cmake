@@ -48,7 +48,7 @@ endfunction()
 
 # lumdex_add_library(<name> SOURCES ... [HEADERS ...] [DEPENDS ...] [PRIVATE_DEPENDS ...])
 # Builds the static library lumdex_<name> with the alias Lumdex::<name>. Headers are
-# included from the source root ("runtime/OdString.h") and installed the same way.
+# included from the source root ("runtime/text/OdString.h") and installed the same way.
 function(lumdex_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   set(target lumdex_${name})

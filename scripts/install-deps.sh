@@ -19,6 +19,11 @@ packages=(
   libfontconfig-dev
   fonts-dejavu-core
   fonts-dejavu-extra
+  libfreetype-dev
+  libharfbuzz-dev
+  libicu-dev
+  fonts-liberation2
+  fonts-wqy-microhei
   libpolyclipping-dev
   libsisl-dev
 )

@@ -3,10 +3,10 @@
 // know the database's own interface works with a database. The database attaches its
 // implementation; its operations come with the database.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseDatabasePE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseDatabasePE);
+  OD_RX_DECLARE_CLASS(OdDbBaseDatabasePE);
 };
 
 using OdDbBaseDatabasePEPtr = OdSmartPtr<OdDbBaseDatabasePE>;

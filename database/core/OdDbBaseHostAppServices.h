@@ -2,10 +2,10 @@
 // OdDbBaseHostAppServices: the root of the host-application services, the parent of the database's
 // host services.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseHostAppServices : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseHostAppServices);
+  OD_RX_DECLARE_CLASS(OdDbBaseHostAppServices);
 };
 
 using OdDbBaseHostAppServicesPtr = OdSmartPtr<OdDbBaseHostAppServices>;

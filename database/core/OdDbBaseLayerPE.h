@@ -2,10 +2,10 @@
 // OdDbBaseLayerPE: the protocol extension of the layer table record class. The database attaches
 // its implementation; its operations come with the database.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseLayerPE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseLayerPE);
+  OD_RX_DECLARE_CLASS(OdDbBaseLayerPE);
 };
 
 using OdDbBaseLayerPEPtr = OdSmartPtr<OdDbBaseLayerPE>;

@@ -2,10 +2,10 @@
 // OdDbBaseLayoutPE: the protocol extension of the layout class. The database attaches its
 // implementation; its operations come with the database.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbBaseLayoutPE : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbBaseLayoutPE);
+  OD_RX_DECLARE_CLASS(OdDbBaseLayoutPE);
 };
 
 using OdDbBaseLayoutPEPtr = OdSmartPtr<OdDbBaseLayoutPE>;

@@ -6,14 +6,14 @@
 #include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbUndoController.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbUndoControllerRecord, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbUndoController, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbBaseDatabasePE, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbBaseHostAppServices, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbBaseLayerPE, OdRxObject, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbBaseLayoutPE, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbUndoControllerRecord, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbUndoController, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbBaseDatabasePE, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbBaseHostAppServices, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbBaseLayerPE, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbBaseLayoutPE, OdRxObject, nullptr)
 
 void odDbRegisterBaseRootClasses() {
   OdDbUndoControllerRecord::rxInit();

@@ -2,9 +2,9 @@
 // Object id: a handle on the stub that stands for one database object. Ids carry no reference
 // count; the database's handle map owns the stubs, which outlive their objects.
 
-#include "runtime/OdResult.h"
-#include "runtime/OdaCommon.h"
-#include "runtime/SmartPtr.h"
+#include "runtime/OdTypes.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/SmartPtr.h"
 
 class OdDbDatabase;
 class OdDbHandle;

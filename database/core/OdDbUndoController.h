@@ -2,14 +2,14 @@
 // The undo controller of a database and the records it keeps. Their operations come with the
 // database's undo implementation.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbUndoControllerRecord : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbUndoControllerRecord);
+  OD_RX_DECLARE_CLASS(OdDbUndoControllerRecord);
 };
 
 class OdDbUndoController : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbUndoController);
+  OD_RX_DECLARE_CLASS(OdDbUndoController);
 };
 
 using OdDbUndoControllerRecordPtr = OdSmartPtr<OdDbUndoControllerRecord>;

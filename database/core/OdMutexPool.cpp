@@ -1,8 +1,8 @@
 #include "database/core/OdMutexPool.h"
 
-#include "runtime/OdAlloc.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdError.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/memory/OdAlloc.h"
+#include "runtime/objects/OdError.h"
 
 #include <cstdint>
 #include <new>
@@ -77,7 +77,7 @@ OdMutex* OdMutexPool::acquireMutex(const void* key) {
   if (!bucket)
     return nullptr;
   const OdUIntPtr address = reinterpret_cast<OdUIntPtr>(key);
-  TD_AUTOLOCK(bucket->m_mutex);
+  OdMutexAutoLock lock(bucket->m_mutex);
   if (!bucket->m_pHead)
     odInterlockedIncrement(m_nUsedBuckets);
   Entry* entry = bucket->m_pHead;
@@ -107,7 +107,7 @@ void OdMutexPool::releaseMutex(const void* key) {
   if (!bucket)
     return;
   const OdUIntPtr address = reinterpret_cast<OdUIntPtr>(key);
-  TD_AUTOLOCK(bucket->m_mutex);
+  OdMutexAutoLock lock(bucket->m_mutex);
   Entry** link = &bucket->m_pHead;
   while (*link && (*link)->m_nKey != address)
     link = &(*link)->m_pNext;
@@ -129,7 +129,7 @@ void OdMutexPool::clear() {
     return;
   for (OdUInt32 i = 0; i < m_buckets.length(); ++i) {
     Bucket& bucket = m_buckets[i];
-    TD_AUTOLOCK(bucket.m_mutex);
+    OdMutexAutoLock lock(bucket.m_mutex);
     bucket.freeEntries();
   }
   odInterlockedExchange(m_nUsedBuckets, 0);

@@ -3,8 +3,8 @@
 // per-key entries under the bucket's own critical section. Keys are addresses (of stubs); a key's
 // entry and its critical section exist only while the key is in use.
 
-#include "runtime/OdMutex.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
+#include "runtime/system/OdMutex.h"
 
 #include <atomic>
 

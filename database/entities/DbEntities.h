@@ -15,6 +15,7 @@
 #include "database/entities/OdDbFrameImpl.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbLayoutImpl.h"
+#include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbMlineStyle.h"
 #include "database/entities/OdDbMlineStyleImpl.h"
 #include "database/entities/OdDbModelerGeometry.h"

@@ -2,8 +2,8 @@
 
 #include "database/entities/OdDbBlockReferenceImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbBlockBegin, OdDbEntity, OdDbBlockBeginImpl)
-ODDB_DEFINE_CLASS(OdDbBlockEnd, OdDbEntity, OdDbBlockEndImpl)
-ODDB_DEFINE_CLASS(OdDbSequenceEnd, OdDbEntity, OdDbSequenceEndImpl)
-ODDB_DEFINE_CLASS(OdDbBlockReference, OdDbEntity, OdDbBlockReferenceImpl)
-ODDB_DEFINE_CLASS(OdDbMInsertBlock, OdDbBlockReference, OdDbMInsertBlockImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockBegin, OdDbEntity, OdDbBlockBeginImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockEnd, OdDbEntity, OdDbBlockEndImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbSequenceEnd, OdDbEntity, OdDbSequenceEndImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockReference, OdDbEntity, OdDbBlockReferenceImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbMInsertBlock, OdDbBlockReference, OdDbMInsertBlockImpl)

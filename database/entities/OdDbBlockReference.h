@@ -3,8 +3,8 @@
 
 #include "database/entities/OdDbEntity.h"
 
-ODDB_DECLARE_LEAST_CLASS(OdDbBlockBegin, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbBlockReference, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbMInsertBlock, OdDbBlockReference)
+OD_DB_DECLARE_LEAST_CLASS(OdDbBlockBegin, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbBlockReference, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbMInsertBlock, OdDbBlockReference)

@@ -2,11 +2,11 @@
 
 #include "database/entities/OdDbCurvesImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbArc, OdDbCurve, OdDbArcImpl)
-ODDB_DEFINE_CLASS(OdDbCircle, OdDbCurve, OdDbCircleImpl)
-ODDB_DEFINE_CLASS(OdDbLine, OdDbCurve, OdDbLineImpl)
-ODDB_DEFINE_CLASS(OdDbEllipse, OdDbCurve, OdDbEllipseImpl)
-ODDB_DEFINE_CLASS(OdDbSpline, OdDbCurve, OdDbSplineImpl)
-ODDB_DEFINE_CLASS(OdDbRay, OdDbCurve, OdDbRayImpl)
-ODDB_DEFINE_CLASS(OdDbXline, OdDbCurve, OdDbXlineImpl)
-ODDB_DEFINE_CLASS(OdDbLeader, OdDbCurve, OdDbLeaderImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbArc, OdDbCurve, OdDbArcImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbCircle, OdDbCurve, OdDbCircleImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLine, OdDbCurve, OdDbLineImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbEllipse, OdDbCurve, OdDbEllipseImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbSpline, OdDbCurve, OdDbSplineImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRay, OdDbCurve, OdDbRayImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbXline, OdDbCurve, OdDbXlineImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLeader, OdDbCurve, OdDbLeaderImpl)

@@ -2,8 +2,8 @@
 // Implementations of the curve entities.
 
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeVector3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 
 class OdDbCircleImpl : public OdDbCurveImpl, public OdDb2dEntityImpl {};
 
@@ -13,9 +13,9 @@ public:
   double m_endAngle = 0.0;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbLineImpl, OdDbCurveImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbEllipseImpl, OdDbCurveImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbSplineImpl, OdDbCurveImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbLineImpl, OdDbCurveImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbEllipseImpl, OdDbCurveImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbSplineImpl, OdDbCurveImpl)
 
 // Base point at the origin, unit direction along Z.
 class OdDbRayImpl : public OdDbCurveImpl {
@@ -25,6 +25,6 @@ public:
 };
 
 // A construction line keeps the data of a ray.
-ODDB_DECLARE_LEAST_IMPL(OdDbXlineImpl, OdDbRayImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbXlineImpl, OdDbRayImpl)
 
-ODDB_DECLARE_LEAST_IMPL(OdDbLeaderImpl, OdDbCurveImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbLeaderImpl, OdDbCurveImpl)

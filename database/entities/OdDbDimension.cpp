@@ -2,11 +2,11 @@
 
 #include "database/entities/OdDbDimensionImpl.h"
 
-ODDB_DEFINE_MEMBERS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"AcDbDimension")
-ODDB_DEFINE_CLASS(OdDbOrdinateDimension, OdDbDimension, OdDbOrdinateDimensionImpl)
-ODDB_DEFINE_CLASS(OdDbRotatedDimension, OdDbDimension, OdDbRotatedDimensionImpl)
-ODDB_DEFINE_CLASS(OdDbAlignedDimension, OdDbDimension, OdDbAlignedDimensionImpl)
-ODDB_DEFINE_CLASS(OdDb3PointAngularDimension, OdDbDimension, OdDb3PointAngularDimensionImpl)
-ODDB_DEFINE_CLASS(OdDb2LineAngularDimension, OdDbDimension, OdDb2LineAngularDimensionImpl)
-ODDB_DEFINE_CLASS(OdDbRadialDimension, OdDbDimension, OdDbRadialDimensionImpl)
-ODDB_DEFINE_CLASS(OdDbDiametricDimension, OdDbDimension, OdDbDiametricDimensionImpl)
+OD_DB_DEFINE_CLASS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"AcDbDimension")
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbOrdinateDimension, OdDbDimension, OdDbOrdinateDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRotatedDimension, OdDbDimension, OdDbRotatedDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbAlignedDimension, OdDbDimension, OdDbAlignedDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDb3PointAngularDimension, OdDbDimension, OdDb3PointAngularDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDb2LineAngularDimension, OdDbDimension, OdDb2LineAngularDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRadialDimension, OdDbDimension, OdDbRadialDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbDiametricDimension, OdDbDimension, OdDbDiametricDimensionImpl)

@@ -19,18 +19,18 @@ public:
   virtual OdUInt8 dimensionType() const = 0;
 };
 
-#define ODDB_DECLARE_DIMENSION_IMPL(ImplClass, type)                                               \
+#define OD_DB_DECLARE_DIMENSION_IMPL(ImplClass, type)                                               \
   class ImplClass : public OdDbDimensionImpl {                                                     \
   public:                                                                                          \
     OdUInt8 dimensionType() const override { return type; }                                        \
   };
 
-ODDB_DECLARE_DIMENSION_IMPL(OdDbOrdinateDimensionImpl, kOrdinate)
-ODDB_DECLARE_DIMENSION_IMPL(OdDbRotatedDimensionImpl, kRotated)
-ODDB_DECLARE_DIMENSION_IMPL(OdDbAlignedDimensionImpl, kAligned)
-ODDB_DECLARE_DIMENSION_IMPL(OdDb3PointAngularDimensionImpl, kThreePointAngular)
-ODDB_DECLARE_DIMENSION_IMPL(OdDb2LineAngularDimensionImpl, kTwoLineAngular)
-ODDB_DECLARE_DIMENSION_IMPL(OdDbRadialDimensionImpl, kRadial)
-ODDB_DECLARE_DIMENSION_IMPL(OdDbDiametricDimensionImpl, kDiametric)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDbOrdinateDimensionImpl, kOrdinate)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDbRotatedDimensionImpl, kRotated)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDbAlignedDimensionImpl, kAligned)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDb3PointAngularDimensionImpl, kThreePointAngular)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDb2LineAngularDimensionImpl, kTwoLineAngular)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDbRadialDimensionImpl, kRadial)
+OD_DB_DECLARE_DIMENSION_IMPL(OdDbDiametricDimensionImpl, kDiametric)
 
-#undef ODDB_DECLARE_DIMENSION_IMPL
+#undef OD_DB_DECLARE_DIMENSION_IMPL

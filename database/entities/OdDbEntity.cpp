@@ -2,10 +2,10 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
-ODDB_DEFINE_MEMBERS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
-ODDB_DEFINE_MEMBERS(OdDbCurve, OdDbEntity, .dwgVersion = 19, .className = u"AcDbCurve")
+OD_DB_DEFINE_CLASS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
+OD_DB_DEFINE_CLASS(OdDbCurve, OdDbEntity, .dwgVersion = 19, .className = u"AcDbCurve")
 
 namespace {
 

@@ -7,5 +7,5 @@
 
 // "AcDbEntity" (parent "AcDbObject") and "AcDbCurve" (parent "AcDbEntity"), DWG version 19,
 // no pseudo-constructor.
-ODDB_DECLARE_BASE_CLASS(OdDbEntity, OdDbObject)
-ODDB_DECLARE_BASE_CLASS(OdDbCurve, OdDbEntity)
+OD_DB_DECLARE_BASE_CLASS(OdDbEntity, OdDbObject)
+OD_DB_DECLARE_BASE_CLASS(OdDbCurve, OdDbEntity)

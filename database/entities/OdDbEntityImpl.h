@@ -4,9 +4,9 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "geometry/OdGeVector3d.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdResult.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdResult.h"
 
 class OdDbEntity;
 class OdGeMatrix3d;
@@ -56,7 +56,7 @@ public:
   OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_graphicsData;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)
 
 // The normal and thickness that planar entities (points, texts, attributes, solids, traces,
 // circles, arcs, shapes, polylines) share. Not an object implementation of its own: the

@@ -3,8 +3,8 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/OdArray.h"
-#include "runtime/RxClass.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ void writeIds(OdDbDwgFiler* filer, const OdArray<OdDbObjectId>& ids, bool hard) 
 
 } // namespace
 
-ODRX_DEFINE_MEMBERS(OdDbField, OdDbObject, &OdDbField::pseudoConstructor, .dwgVersion = 27,
+OD_RX_DEFINE_CLASS(OdDbField, OdDbObject, &OdDbField::pseudoConstructor, .dwgVersion = 27,
                     .dxfName = u"FIELD", .appName = u"ObjectDBX Classes", .className = u"AcDbField")
-ODRX_DEFINE_MEMBERS(OdDbFieldList, OdDbObject, &OdDbFieldList::pseudoConstructor, .dwgVersion = 27,
+OD_RX_DEFINE_CLASS(OdDbFieldList, OdDbObject, &OdDbFieldList::pseudoConstructor, .dwgVersion = 27,
                     .dxfName = u"FIELDLIST", .appName = u"ObjectDBX Classes",
                     .className = u"AcDbFieldList")
 

@@ -6,7 +6,7 @@
 #include "database/core/objects/OdDbFieldBase.h"
 
 class OdDbField : public OdDbFieldBase {
-  ODRX_DECLARE_MEMBERS(OdDbField);
+  OD_RX_DECLARE_CLASS(OdDbField);
 
 public:
   // Registers the two classes (312 when registered already); unregisterClass removes them.
@@ -35,7 +35,7 @@ protected:
 using OdDbFieldPtr = OdSmartPtr<OdDbField>;
 
 class OdDbFieldList : public OdDbFieldListBase {
-  ODRX_DECLARE_MEMBERS(OdDbFieldList);
+  OD_RX_DECLARE_CLASS(OdDbFieldList);
 
 public:
   static OdRxObjectPtr pseudoConstructor();

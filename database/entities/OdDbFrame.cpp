@@ -2,6 +2,6 @@
 
 #include "database/entities/OdDbFrameImpl.h"
 
-ODDB_DEFINE_MEMBERS(OdDbFrame, OdDbEntity, .dwgVersion = 19, .className = u"AcDbFrame")
-ODDB_DEFINE_CLASS(OdDbOleFrame, OdDbFrame, OdDbOleFrameImpl)
-ODDB_DEFINE_CLASS(OdDbOle2Frame, OdDbOleFrame, OdDbOle2FrameImpl)
+OD_DB_DEFINE_CLASS(OdDbFrame, OdDbEntity, .dwgVersion = 19, .className = u"AcDbFrame")
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbOleFrame, OdDbFrame, OdDbOleFrameImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbOle2Frame, OdDbOleFrame, OdDbOle2FrameImpl)

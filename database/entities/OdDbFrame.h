@@ -4,6 +4,6 @@
 #include "database/entities/OdDbEntity.h"
 
 // "AcDbFrame" (parent "AcDbEntity"), no pseudo-constructor.
-ODDB_DECLARE_BASE_CLASS(OdDbFrame, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbOleFrame, OdDbFrame)
-ODDB_DECLARE_LEAST_CLASS(OdDbOle2Frame, OdDbOleFrame)
+OD_DB_DECLARE_BASE_CLASS(OdDbFrame, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbOleFrame, OdDbFrame)
+OD_DB_DECLARE_LEAST_CLASS(OdDbOle2Frame, OdDbOleFrame)

@@ -3,6 +3,6 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 
-ODDB_DECLARE_LEAST_IMPL(OdDbFrameImpl, OdDbEntityImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbOleFrameImpl, OdDbFrameImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbOle2FrameImpl, OdDbOleFrameImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbFrameImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbOleFrameImpl, OdDbFrameImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbOle2FrameImpl, OdDbOleFrameImpl)

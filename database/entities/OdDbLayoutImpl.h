@@ -3,8 +3,12 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 
-ODDB_DECLARE_LEAST_IMPL(OdDbPlotSettingsImpl, OdDbObjectImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbLayoutImpl, OdDbPlotSettingsImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbPlotSettingsImpl, OdDbObjectImpl)
+class OdDbLayoutImpl : public OdDbPlotSettingsImpl {
+public:
+  OdDbObjectId m_blockTableRecordId;
+  OdDbObjectId m_activeViewportId;
+};
 
 class OdDbViewportImpl : public OdDbEntityImpl {
 public:

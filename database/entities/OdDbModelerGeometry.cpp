@@ -2,9 +2,9 @@
 
 #include "database/entities/OdDbModelerGeometryImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbRegion, OdDbEntity, OdDbRegionImpl)
-ODDB_DEFINE_CLASS(OdDb3dSolid, OdDbEntity, OdDb3dSolidImpl)
-ODDB_DEFINE_CLASS(OdDbBody, OdDbEntity, OdDbBodyImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegion, OdDbEntity, OdDbRegionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDb3dSolid, OdDbEntity, OdDb3dSolidImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBody, OdDbEntity, OdDbBodyImpl)
 
 void OdDbModelerGeometryImpl::invalidateDerivedData() {
   m_index = -1;

@@ -3,6 +3,6 @@
 
 #include "database/entities/OdDbEntity.h"
 
-ODDB_DECLARE_LEAST_CLASS(OdDbRegion, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDb3dSolid, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbBody, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbRegion, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDb3dSolid, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbBody, OdDbEntity)

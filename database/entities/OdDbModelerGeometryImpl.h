@@ -2,11 +2,11 @@
 // Implementations of the modeler-geometry entities.
 
 #include "database/entities/OdDbEntityImpl.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
-#include "runtime/SharedPtr.h"
-#include "runtime/SmartPtr.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/SharedPtr.h"
+#include "runtime/objects/SmartPtr.h"
+#include "runtime/text/OdString.h"
 
 // Silhouettes of a body computed for views, kept until the body changes.
 class OdDbModelerSilhouetteCache {
@@ -48,6 +48,6 @@ public:
   bool m_bDerivedFlag = false;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbRegionImpl, OdDbModelerGeometryImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDb3dSolidImpl, OdDbModelerGeometryImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbBodyImpl, OdDbModelerGeometryImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbRegionImpl, OdDbModelerGeometryImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDb3dSolidImpl, OdDbModelerGeometryImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbBodyImpl, OdDbModelerGeometryImpl)

@@ -2,16 +2,16 @@
 
 #include "database/entities/OdDbObjectContextDataImpl.h"
 
-ODDB_DEFINE_MEMBERS(OdDbObjectContextData, OdDbObject)
-ODDB_DEFINE_MEMBERS(OdDbTextObjectContextData, OdDbObjectContextData,
+OD_DB_DEFINE_CLASS(OdDbObjectContextData, OdDbObject)
+OD_DB_DEFINE_CLASS(OdDbTextObjectContextData, OdDbObjectContextData,
                     .className = u"AcDbTextObjectContextData")
-ODDB_DEFINE_MEMBERS(OdDbMTextObjectContextData, OdDbObjectContextData,
+OD_DB_DEFINE_CLASS(OdDbMTextObjectContextData, OdDbObjectContextData,
                     .className = u"AcDbMTextObjectContextData")
-ODDB_DEFINE_MEMBERS(OdDbMTextAttributeObjectContextData, OdDbTextObjectContextData,
+OD_DB_DEFINE_CLASS(OdDbMTextAttributeObjectContextData, OdDbTextObjectContextData,
                     .className = u"AcDbMTextAttributeObjectContextData")
-ODDB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTextObjectContextData, OdDbTextObjectContextDataImpl)
-ODDB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextObjectContextData, OdDbMTextObjectContextDataImpl)
-ODDB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextAttributeObjectContextData,
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTextObjectContextData, OdDbTextObjectContextDataImpl)
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextObjectContextData, OdDbMTextObjectContextDataImpl)
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextAttributeObjectContextData,
                                OdDbMTextAttributeObjectContextDataImpl)
 
 namespace {

@@ -11,7 +11,7 @@ class OdGePoint3d;
 
 // "OdDbObjectContextData" (parent "AcDbObject"), no pseudo-constructor.
 class OdDbObjectContextData : public OdDbObject {
-  ODDB_DECLARE_MEMBERS(OdDbObjectContextData);
+  OD_DB_DECLARE_CLASS(OdDbObjectContextData);
 
   // True when this is the object's default context, whose values the object itself holds too.
   // OdError 61 when not open for read.
@@ -27,7 +27,7 @@ using OdDbObjectContextDataPtr = OdSmartPtr<OdDbObjectContextData>;
 
 // The per-scale values of a single-line text.
 class OdDbTextObjectContextData : public OdDbObjectContextData {
-  ODDB_DECLARE_MEMBERS(OdDbTextObjectContextData);
+  OD_DB_DECLARE_CLASS(OdDbTextObjectContextData);
 
   // The position in the text's own coordinate system; the gates as above.
   OdGePoint2d position() const;
@@ -41,7 +41,7 @@ using OdDbTextObjectContextDataPtr = OdSmartPtr<OdDbTextObjectContextData>;
 
 // The per-scale values of a multi-line text.
 class OdDbMTextObjectContextData : public OdDbObjectContextData {
-  ODDB_DECLARE_MEMBERS(OdDbMTextObjectContextData);
+  OD_DB_DECLARE_CLASS(OdDbMTextObjectContextData);
 
   // The location in world coordinates; the gates as above.
   OdGePoint3d location() const;
@@ -60,7 +60,7 @@ using OdDbMTextObjectContextDataPtr = OdSmartPtr<OdDbMTextObjectContextData>;
 // The per-scale values of a multi-line attribute or attribute definition: those of its text and,
 // when there is one, the context data of its multi-line text.
 class OdDbMTextAttributeObjectContextData : public OdDbTextObjectContextData {
-  ODDB_DECLARE_MEMBERS(OdDbMTextAttributeObjectContextData);
+  OD_DB_DECLARE_CLASS(OdDbMTextAttributeObjectContextData);
 
   // Null when there is none; the gates as above.
   OdDbMTextObjectContextDataPtr getMTextObjectContextData() const;

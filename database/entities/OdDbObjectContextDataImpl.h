@@ -4,8 +4,8 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
 
 class OdDbObjectContextDataImpl : public OdDbObjectImpl {
 public:

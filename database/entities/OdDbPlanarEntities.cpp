@@ -2,11 +2,11 @@
 
 #include "database/entities/OdDbPlanarEntitiesImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbPoint, OdDbEntity, OdDbPointImpl)
-ODDB_DEFINE_CLASS(OdDbFace, OdDbEntity, OdDbFaceImpl)
-ODDB_DEFINE_CLASS(OdDbSolid, OdDbEntity, OdDbSolidImpl)
-ODDB_DEFINE_CLASS(OdDbTrace, OdDbEntity, OdDbTraceImpl)
-ODDB_DEFINE_CLASS(OdDbShape, OdDbEntity, OdDbShapeImpl)
-ODDB_DEFINE_CLASS(OdDbFcf, OdDbEntity, OdDbFcfImpl)
-ODDB_DEFINE_CLASS(OdDbMline, OdDbEntity, OdDbMlineImpl)
-ODDB_DEFINE_CLASS(OdDbHatch, OdDbEntity, OdDbHatchImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbPoint, OdDbEntity, OdDbPointImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbFace, OdDbEntity, OdDbFaceImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbSolid, OdDbEntity, OdDbSolidImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbTrace, OdDbEntity, OdDbTraceImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbShape, OdDbEntity, OdDbShapeImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbFcf, OdDbEntity, OdDbFcfImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbMline, OdDbEntity, OdDbMlineImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbHatch, OdDbEntity, OdDbHatchImpl)

@@ -5,11 +5,11 @@
 #include "database/entities/OdDbEntityImpl.h"
 
 class OdDbPointImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {};
-ODDB_DECLARE_LEAST_IMPL(OdDbFaceImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbFaceImpl, OdDbEntityImpl)
 class OdDbTraceImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {};
 // A solid is built as a trace.
-ODDB_DECLARE_LEAST_IMPL(OdDbSolidImpl, OdDbTraceImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbSolidImpl, OdDbTraceImpl)
 class OdDbShapeImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {};
-ODDB_DECLARE_LEAST_IMPL(OdDbFcfImpl, OdDbEntityImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbHatchImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbFcfImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbHatchImpl, OdDbEntityImpl)

@@ -2,12 +2,12 @@
 
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
-ODDB_DEFINE_CLASS(OdDbText, OdDbEntity, OdDbTextImpl)
-ODDB_DEFINE_CLASS(OdDbAttribute, OdDbText, OdDbAttributeImpl)
-ODDB_DEFINE_CLASS(OdDbAttributeDefinition, OdDbText, OdDbAttributeDefinitionImpl)
-ODDB_DEFINE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbText, OdDbEntity, OdDbTextImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbAttribute, OdDbText, OdDbAttributeImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbAttributeDefinition, OdDbText, OdDbAttributeDefinitionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
 
 OdDbTextImpl* OdDbTextImpl::getImpl(const OdDbText* text) {
   return static_cast<OdDbTextImpl*>(OdDbObjectImpl::getImpl(text));

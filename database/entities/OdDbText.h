@@ -3,7 +3,7 @@
 
 #include "database/entities/OdDbEntity.h"
 
-ODDB_DECLARE_LEAST_CLASS(OdDbText, OdDbEntity)
-ODDB_DECLARE_LEAST_CLASS(OdDbAttribute, OdDbText)
-ODDB_DECLARE_LEAST_CLASS(OdDbAttributeDefinition, OdDbText)
-ODDB_DECLARE_LEAST_CLASS(OdDbMText, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbText, OdDbEntity)
+OD_DB_DECLARE_LEAST_CLASS(OdDbAttribute, OdDbText)
+OD_DB_DECLARE_LEAST_CLASS(OdDbAttributeDefinition, OdDbText)
+OD_DB_DECLARE_LEAST_CLASS(OdDbMText, OdDbEntity)

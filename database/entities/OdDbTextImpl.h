@@ -3,10 +3,10 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbText.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/text/OdString.h"
 
 class OdDbTextObjectContextData;
 
@@ -53,4 +53,4 @@ public:
   OdDbMTextPtr m_pMText; // the embedded text of a multi-line attribute; null otherwise
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbAttributeDefinitionImpl, OdDbAttributeImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbAttributeDefinitionImpl, OdDbAttributeImpl)

@@ -2,7 +2,9 @@
 // Database services: the database module and the small objects of cloning, undo and indexes.
 // Umbrella header: includes every public header of the library.
 
+#include "database/services/ExHostAppServices.h"
 #include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDbHostAppServices2.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"

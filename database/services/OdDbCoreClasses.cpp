@@ -2,10 +2,10 @@
 
 #include "database/services/internal/OdDbDwgClassMapEntry.h"
 
-#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbDimension.h"
@@ -18,8 +18,8 @@
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
-#include "runtime/OdError.h"
-#include "runtime/RxDictionary.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "database/services/OdDbDwgClassMap.h"
 
 #include "database/services/internal/OdDbDwgClassMapEntry.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 OdDbDwgClassMap::OdDbDwgClassMap() : m_entries(new Entry[kNumEntries]) {}
 

@@ -3,7 +3,7 @@
 // type code (0 to 82). The database module owns the map; the classes' descriptor pointers point
 // at its entries while the classes are registered.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <memory>
 

@@ -1,7 +1,9 @@
 #include "database/services/OdDbIdMappingImpl.h"
 
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 
@@ -54,7 +56,27 @@ private:
   std::vector<std::pair<OdDbObjectId, bool>> m_references;
 };
 
+OdRxClass* g_mappingClass = nullptr;
+
+OdRxObjectPtr newEmptyMapping() {
+  return OdDbIdMappingImpl::createObject(nullptr, nullptr, 0);
+}
+
 } // namespace
+
+void OdDbIdMappingImpl::registerClass() {
+  if (g_mappingClass)
+    throw OdError(eExtendedError);
+  g_mappingClass = odrxRegisterNewClass(OdString(u"OdDbIdMapping"), OdRxObject::classDescriptor(),
+                                        &newEmptyMapping);
+}
+
+void OdDbIdMappingImpl::unregisterClass() {
+  if (!g_mappingClass)
+    throw OdError(eNotInitializedYet);
+  odrxUnregisterClass(g_mappingClass);
+  g_mappingClass = nullptr;
+}
 
 OdDbIdMappingImplPtr OdDbIdMappingImpl::createObject(OdDbDatabase* destination,
                                                      OdDbDatabase* origin, OdInt32 context,
@@ -69,11 +91,12 @@ bool OdDbIdMappingImpl::compute(OdDbIdPair& pair) const {
     return false;
   pair.setValue(found->second.m_value);
   pair.setCloned(found->second.m_cloned);
+  pair.setOwnerXlated(found->second.m_ownerXlated);
   return true;
 }
 
 void OdDbIdMappingImpl::assign(const OdDbIdPair& pair) {
-  m_map[pair.key()] = Value{pair.value(), pair.isCloned()};
+  m_map[pair.key()] = Value{pair.value(), pair.isCloned(), pair.isOwnerXlated()};
   if (OdDbStub* stub = pair.key().stub()) {
     stub->setFlags(kStubMapped);
     stub->setFlags(kStubCloned, pair.isCloned());

@@ -21,7 +21,18 @@ public:
   OdInt32 deepCloneContext() const override { return m_context; }
   OdInt32 duplicateRecordCloning() const override { return m_duplicateRecordCloning; }
   OdDbObjectId xrefBlockId() const override { return m_xrefBlockId; }
-  void setXrefBlockId(const OdDbObjectId& id) { m_xrefBlockId = id; }
+  void setXrefBlockId(const OdDbObjectId& id) override { m_xrefBlockId = id; }
+  void setDestDb(OdDbDatabase* database) override { m_pDestination = database; }
+  void setOrigDb(OdDbDatabase* database) override { m_pOrigin = database; }
+  void setDeepCloneContext(OdInt32 context) override { m_context = context; }
+  void setDuplicateRecordCloning(OdInt32 duplicateRecordCloning) override {
+    m_duplicateRecordCloning = duplicateRecordCloning;
+  }
+
+  // Registers the class "OdDbIdMapping", whose objects are empty mappings of this kind (312
+  // when registered already); unregisterClass: 254 when not.
+  static void registerClass();
+  static void unregisterClass();
   OdDbCloneFilerPtr newDeepCloneFiler() override;
   OdDbCloneFilerPtr newWblockCloneFiler() override;
   OdRxClass* destinationClass(OdRxClass* representedClass) override;
@@ -42,6 +53,7 @@ private:
   struct Value {
     OdDbObjectId m_value;
     bool m_cloned = false;
+    bool m_ownerXlated = false;
   };
   OdDbDatabase* m_pDestination;
   OdDbDatabase* m_pOrigin;

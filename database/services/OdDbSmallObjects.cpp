@@ -2,8 +2,8 @@
 
 #include "database/services/OdDbSmallObjectsImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbVbaProject, OdDbObject, OdDbVbaProjectImpl)
-ODDB_DEFINE_CLASS(OdDbGroup, OdDbObject, OdDbGroupImpl)
-ODDB_DEFINE_CLASS(OdDbPlaceHolder, OdDbObject, OdDbPlaceHolderImpl)
-ODDB_DEFINE_CLASS(OdDbLongTransaction, OdDbObject, OdDbLongTransactionImpl)
-ODDB_DEFINE_MEMBERS(OdDbIdBuffer, OdDbObject, .dwgVersion = 19, .className = u"AcDbIdBuffer")
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbVbaProject, OdDbObject, OdDbVbaProjectImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbGroup, OdDbObject, OdDbGroupImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbPlaceHolder, OdDbObject, OdDbPlaceHolderImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLongTransaction, OdDbObject, OdDbLongTransactionImpl)
+OD_DB_DEFINE_CLASS(OdDbIdBuffer, OdDbObject, .dwgVersion = 19, .className = u"AcDbIdBuffer")

@@ -5,9 +5,9 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 
-ODDB_DECLARE_LEAST_CLASS(OdDbVbaProject, OdDbObject)
-ODDB_DECLARE_LEAST_CLASS(OdDbGroup, OdDbObject)
-ODDB_DECLARE_LEAST_CLASS(OdDbPlaceHolder, OdDbObject)
-ODDB_DECLARE_LEAST_CLASS(OdDbLongTransaction, OdDbObject)
+OD_DB_DECLARE_LEAST_CLASS(OdDbVbaProject, OdDbObject)
+OD_DB_DECLARE_LEAST_CLASS(OdDbGroup, OdDbObject)
+OD_DB_DECLARE_LEAST_CLASS(OdDbPlaceHolder, OdDbObject)
+OD_DB_DECLARE_LEAST_CLASS(OdDbLongTransaction, OdDbObject)
 // "AcDbIdBuffer" (parent "AcDbObject"), registered as a base.
-ODDB_DECLARE_BASE_CLASS(OdDbIdBuffer, OdDbObject)
+OD_DB_DECLARE_BASE_CLASS(OdDbIdBuffer, OdDbObject)

@@ -3,7 +3,7 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdArray.h"
+#include "runtime/containers/OdArray.h"
 
 class OdDbVbaProjectImpl : public OdDbObjectImpl {
 public:
@@ -11,6 +11,6 @@ public:
   OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_data;
 };
 
-ODDB_DECLARE_LEAST_IMPL(OdDbGroupImpl, OdDbObjectImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbPlaceHolderImpl, OdDbObjectImpl)
-ODDB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbGroupImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbPlaceHolderImpl, OdDbObjectImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)

@@ -2,10 +2,13 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/dictionary/OdDbDictionaryVar.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
+#include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdCrypt.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbLayoutManager.h"
@@ -20,11 +23,13 @@
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbLayout.h"
+#include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbPolylines.h"
+#include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
-#include "runtime/OdError.h"
-#include "runtime/RxDynamicLinker.h"
-#include "runtime/RxInit.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxInit.h"
 
 #include <iterator>
 
@@ -41,6 +46,35 @@ struct ClassRegistration {
   void (*registerClass)();
   void (*unregisterClass)();
 };
+
+// The classes with fixed DWG object types are the class map's entries.
+bool isBuiltInClass(const OdRxClass* objectClass) {
+  OdDbDwgClassMap* classMap = oddbDwgClassMap();
+  return classMap && classMap->isMember(objectClass);
+}
+
+void setBuiltInClassTest() {
+  oddbSetBuiltInClassTest(&isBuiltInClass);
+}
+
+void clearBuiltInClassTest() {
+  oddbSetBuiltInClassTest(nullptr);
+}
+
+// The event object's classes, parents first.
+void registerEventClasses() {
+  OdRxEvent::rxInit();
+  OdRxEventImpl::rxInit();
+  OdRxEventReactor::rxInit();
+  OdEditorReactor::rxInit();
+}
+
+void unregisterEventClasses() {
+  OdEditorReactor::rxUninit();
+  OdRxEventReactor::rxUninit();
+  OdRxEventImpl::rxUninit();
+  OdRxEvent::rxUninit();
+}
 
 // Module start-up, in order: the engine's services, the object, entity and curve bases, the
 // bases that core classes name as parents, the core classes, then the module's remaining
@@ -69,15 +103,29 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
-    {&OdDbObjectContextManager::rxInit, &OdDbObjectContextManager::rxUninit},
+    {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
+    {&registerEventClasses, &unregisterEventClasses},
+    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
+    {&OdDbDictionaryWithDefault::registerClass, &OdDbDictionaryWithDefault::unregisterClass},
+    {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
+    {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
+    {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
+    {&setBuiltInClassTest, &clearBuiltInClassTest},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
+    &clearBuiltInClassTest,
+    &OdDbIdMappingImpl::unregisterClass,
+    &OdDbMaterial::unregisterClass,
+    &OdDbDictionaryVar::unregisterClass,
+    &OdDbDictionaryWithDefault::unregisterClass,
+    &OdDbScale::unregisterClass,
+    &unregisterEventClasses,
     &OdDbDatabase::rxUninit,
-    &OdDbObjectContextManager::rxUninit,
+    &OdDbDatabase::unregisterPartClasses,
     &OdXDataIterator::rxUninit,
     &OdResBuf::rxUninit,
     &OdDbFiler::rxUninit,

@@ -4,7 +4,7 @@
 // removes them in the reverse order.
 
 #include "database/services/OdDbDwgClassMap.h"
-#include "runtime/RxModule.h"
+#include "runtime/system/RxModule.h"
 
 class OdRxSystemServices;
 

@@ -2,7 +2,7 @@
 // Dispatch tables of the R12 file reader and writer: the constant columns, built at load without
 // running code. The reader and writer interpret each row's data and numbers.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <cstddef>
 

@@ -1,12 +1,49 @@
-# Composite, offset, caching and length-scaled 3d curves; the ellipse helpers of the 2d arc.
-list(APPEND GEOMETRY_AREA_HEADERS
+# 2d and 3d lines, rays, arcs, ellipses and polylines, and the derived composite, offset, caching
+# and length-scaled curves.
+list(APPEND GEOMETRY_HEADERS
+  curves/OdGeCurve2d.h
+  curves/OdGeLinearEnt2d.h
+  curves/OdGeLine2d.h
+  curves/OdGeLineSeg2d.h
+  curves/OdGeRay2d.h
+  curves/OdGePolyline2d.h
+  curves/OdGeSegmentChain2d.h
+  curves/OdGeEllipArc2d.h
+  curves/OdGeCurve3d.h
+  curves/OdGeLinearEnt3d.h
+  curves/OdGeLine3d.h
+  curves/OdGeLineSeg3d.h
+  curves/OdGeRay3d.h
+  curves/OdGePolyline3d.h
+  curves/OdGeCircArc2d.h
+  curves/OdGeCircArc3d.h
+  curves/OdGeEllipArc3d.h
   curves/OdGeEllipseMath.h
   curves/OdGeCompositeCurve3d.h
   curves/OdGeOffsetCurve3d.h
   curves/OdGeCachingCurve3d.h
   curves/OdGeLengthScaledCurve3d.h
 )
-list(APPEND GEOMETRY_AREA_SOURCES
+list(APPEND GEOMETRY_SOURCES
+  curves/OdGeCurve2d.cpp
+  curves/OdGeLinearEnt2d.cpp
+  curves/OdGeLine2d.cpp
+  curves/OdGeLineSeg2d.cpp
+  curves/OdGeRay2d.cpp
+  curves/OdGePolyline2d.cpp
+  curves/OdGeSegmentChain2d.cpp
+  curves/OdGeEllipArc2d.cpp
+  curves/OdGeCurve3d.cpp
+  curves/OdGeLinearEnt3d.cpp
+  curves/OdGeLine3d.cpp
+  curves/OdGeLineSeg3d.cpp
+  curves/OdGeRay3d.cpp
+  curves/OdGePolyline3d.cpp
+  curves/OdGeCircArc2d.cpp
+  curves/OdGeCircArc3d.cpp
+  curves/OdGeEllipArc3d.cpp
+  curves/OdGeArcIntersect.cpp
+  curves/OdGeCircArc3dFillet.cpp
   curves/OdGeEllipseMath.cpp
   curves/OdGeEllipArc2dExtents.cpp
   curves/OdGeCompositeCurve3d.cpp
@@ -20,7 +57,19 @@ list(APPEND GEOMETRY_AREA_SOURCES
   curves/OdGeCachingCurve3dImpl.h
   curves/OdGeLengthScaledCurve3dImpl.h
 )
-list(APPEND GEOMETRY_AREA_TESTS
+list(APPEND GEOMETRY_TESTS
+  curves/tests/GeCurve2dTest.cpp
+  curves/tests/GeLine2dTest.cpp
+  curves/tests/GeCurve3dTest.cpp
+  curves/tests/GeLine3dTest.cpp
+  curves/tests/GePolyline3dTest.cpp
+  curves/tests/GeCircArc2dTest.cpp
+  curves/tests/GePolyline2dTest.cpp
+  curves/tests/GeCircArc3dTest.cpp
+  curves/tests/GeEllipArc3dTest.cpp
+  curves/tests/GeArcIntersectTest.cpp
+  curves/tests/GeFilletTest.cpp
+  curves/tests/GeEllipArc2dTest.cpp
   curves/tests/CompositeCurveTest.cpp
   curves/tests/OffsetCurveTest.cpp
   curves/tests/CachingCurveTest.cpp

@@ -1,7 +1,7 @@
 #include "geometry/curves/OdGeBaseCurveRef3dImpl.h"
 
-#include "geometry/OdGeCurve3d.h"
-#include "runtime/OdError.h"
+#include "geometry/curves/OdGeCurve3d.h"
+#include "runtime/objects/OdError.h"
 
 void OdGeBaseCurveRef3dImpl::notProvided() {
   throw OdError(eNotImplementedYet);

@@ -1,8 +1,8 @@
 #include "geometry/curves/OdGeCachingCurve3d.h"
 
-#include "geometry/OdGeInterval.h"
 #include "geometry/curves/OdGeCachingCurve3dImpl.h"
-#include "runtime/OdError.h"
+#include "geometry/values/OdGeInterval.h"
+#include "runtime/objects/OdError.h"
 
 #include <cmath>
 #include <utility>

@@ -4,7 +4,7 @@
 // those of the base curve, which it refers to without owning it. Nothing refreshes the samples
 // when the base curve changes later.
 
-#include "geometry/OdGeCurve3d.h"
+#include "geometry/curves/OdGeCurve3d.h"
 
 class OdGeCachingCurve3d : public OdGeCurve3d {
 public:

@@ -2,8 +2,8 @@
 // The implementation behind OdGeCachingCurve3d: the base curve (not owned) and its samples. The
 // sample arrays are shared by copies.
 
-#include "geometry/OdGeImplPool.h"
 #include "geometry/curves/OdGeBaseCurveRef3dImpl.h"
+#include "geometry/entities/OdGeImplPool.h"
 
 class OdGeCachingCurve3dImpl : public OdGeBaseCurveRef3dImpl {
   ODGE_DECLARE_POOLED

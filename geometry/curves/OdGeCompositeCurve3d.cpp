@@ -2,7 +2,7 @@
 
 #include "geometry/curves/OdGeCompositeCurve3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 #include <cmath>
 #include <limits>

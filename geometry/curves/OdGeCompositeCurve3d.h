@@ -4,8 +4,8 @@
 // one member and that member's own parameter. The composite owns its members through shared
 // pointers; copying a composite clones them.
 
-#include "geometry/OdGeCurve3d.h"
-#include "runtime/SharedPtr.h"
+#include "geometry/curves/OdGeCurve3d.h"
+#include "runtime/objects/SharedPtr.h"
 
 using OdGeCurve3dSharedPtrArray = OdArray<OdSharedPtr<OdGeCurve3d>>;
 

@@ -3,10 +3,10 @@
 // the last update, and the composite's own interval ([0, total length] after every update;
 // setInterval may replace it without changing the mapping of parameters).
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
 #include "geometry/curves/OdGeCompositeCurve3d.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeCompositeCurve3dImpl : public OdGeCurve3dImpl {
   ODGE_DECLARE_POOLED

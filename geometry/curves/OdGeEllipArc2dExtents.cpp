@@ -1,8 +1,8 @@
 // The closed-form extents of the 2d elliptical arc: the tangent is parallel to a direction at
 // two angles of the full ellipse, and only those the arc passes count.
 
-#include "geometry/OdGeExtents2d.h"
 #include "geometry/internal/OdGeEllipArc2dImpl.h"
+#include "geometry/values/OdGeExtents2d.h"
 
 #include <cmath>
 #include <numbers>

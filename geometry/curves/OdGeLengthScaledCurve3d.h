@@ -3,7 +3,7 @@
 // stretched to fit a curve. It only measures: evaluation is not provided. The base curve is
 // referred to, not owned.
 
-#include "geometry/OdGeCurve3d.h"
+#include "geometry/curves/OdGeCurve3d.h"
 
 class OdGeLengthScaledCurve3d : public OdGeCurve3d {
 public:

@@ -2,8 +2,8 @@
 // The implementation behind OdGeLengthScaledCurve3d: the base curve (not owned) and the factor
 // its lengths are read with.
 
-#include "geometry/OdGeImplPool.h"
 #include "geometry/curves/OdGeBaseCurveRef3dImpl.h"
+#include "geometry/entities/OdGeImplPool.h"
 
 class OdGeLengthScaledCurve3dImpl : public OdGeBaseCurveRef3dImpl {
   ODGE_DECLARE_POOLED

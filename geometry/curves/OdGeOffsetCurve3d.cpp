@@ -1,8 +1,8 @@
 #include "geometry/curves/OdGeOffsetCurve3d.h"
 
-#include "geometry/OdGeMatrix3d.h"
 #include "geometry/curves/OdGeOffsetCurve3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <cmath>
 

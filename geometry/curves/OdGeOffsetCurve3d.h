@@ -4,7 +4,7 @@
 // Evaluated on demand from the base curve, which it refers to without owning it: the caller keeps
 // the base curve alive while the offset curve is used.
 
-#include "geometry/OdGeCurve3d.h"
+#include "geometry/curves/OdGeCurve3d.h"
 
 class OdGeMatrix3d;
 

@@ -1,10 +1,10 @@
 #pragma once
 // The implementation behind OdGeOffsetCurve3d.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
 #include "geometry/curves/OdGeOffsetCurve3d.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeOffsetCurve3dImpl : public OdGeCurve3dImpl {
   ODGE_DECLARE_POOLED

@@ -2,9 +2,9 @@
 // Implementation of OdGeBoundBlock2d. In the parallelogram form both extents corners hold the base
 // point; in the box form the side vectors are not read and keep what they last held.
 
-#include "geometry/OdGeExtents2d.h"
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeEntity2dImpl.h"
+#include "geometry/values/OdGeExtents2d.h"
 
 class OdGeBoundBlock2dImpl : public OdGeEntity2dImpl {
   ODGE_DECLARE_POOLED

@@ -3,7 +3,7 @@
 // directions and the half-lengths along them), so that a block can follow a rotation without
 // growing.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeEntity3dImpl.h"
 
 class OdGeBoundBlock3dImpl : public OdGeEntity3dImpl {

@@ -3,7 +3,7 @@
 // angle counter-clockwise from the reference vector and a signed sweep (negative clockwise). The
 // parameter runs from 0 at the start point to |sweep| at the end point.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve2dImpl.h"
 
 #include <numbers>

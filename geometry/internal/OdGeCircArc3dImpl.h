@@ -2,9 +2,9 @@
 // A 3d circle or circular arc: a centre, a normal, a reference vector (angle 0), a radius, a start
 // angle and a sweep, counter-clockwise about the normal. The parameter is the angle.
 
-#include "geometry/OdGeGbl.h"
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/values/OdGeGbl.h"
 
 #include <numbers>
 

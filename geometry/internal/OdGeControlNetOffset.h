@@ -2,7 +2,7 @@
 // The control-net offset of a NURBS surface on the control points alone, so that it can run
 // before the surface is read and written back.
 
-#include "geometry/OdGePoint3dArray.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 // The points are a net of uCount rows in u and vCount columns in v, the point of row i and column
 // j at index i·vCount + j. Each is moved by distance × its averaged net normal: the sum of the

@@ -3,7 +3,7 @@
 // only knows how to evaluate itself: on-curve and closedness tests, length as a sum of chords,
 // parameter at a length and sampling by count.
 
-#include "geometry/OdGeCurve2d.h"
+#include "geometry/curves/OdGeCurve2d.h"
 #include "geometry/internal/OdGeEntity2dImpl.h"
 
 class OdGeBoundBlock2d;

@@ -4,7 +4,7 @@
 // a sum of chords, parameter at a length, the closest point by sampling, the on-curve and
 // closedness tests, and planarity, linearity, area and box through a polyline approximation.
 
-#include "geometry/OdGeCurve3d.h"
+#include "geometry/curves/OdGeCurve3d.h"
 #include "geometry/internal/OdGeEntity3dImpl.h"
 
 class OdGeBoundBlock3d;

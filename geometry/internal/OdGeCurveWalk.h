@@ -3,10 +3,10 @@
 // The generic curve algorithms of the 2d and 3d curve bases. They ask the curve only for its
 // range, samples, ends and points, so one template serves both dimensions.
 
-#include "geometry/OdGeContext.h"
-#include "geometry/OdGeDoubleArray.h"
-#include "geometry/OdGeInterval.h"
-#include "runtime/OdError.h"
+#include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGeDoubleArray.h"
+#include "geometry/values/OdGeInterval.h"
+#include "runtime/objects/OdError.h"
 
 namespace OdGeCurveWalk {
 

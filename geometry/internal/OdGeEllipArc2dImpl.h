@@ -4,9 +4,9 @@
 // at angle startAngle + t and runs over [0, sweep]. The setters keep the axes unit; nothing keeps
 // them perpendicular. The arc runs clockwise when majorAxis × minorAxis is negative.
 
-#include "geometry/OdGeDoubleArray.h"
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve2dImpl.h"
+#include "geometry/values/OdGeDoubleArray.h"
 
 #include <numbers>
 

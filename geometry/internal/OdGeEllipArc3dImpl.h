@@ -3,9 +3,9 @@
 // a sweep. The parameter is the eccentric angle. Transformations keep the axes as conjugate
 // semi-diameters; makeAxesPerpendicular turns them back into principal axes.
 
-#include "geometry/OdGeGbl.h"
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/values/OdGeGbl.h"
 
 #include <numbers>
 

@@ -2,9 +2,9 @@
 // Root of the 3d implementation classes. Not counted: a public object owns one and destroys it
 // through the virtual destructor, which gives a pooled object back to its class's pool.
 
-#include "geometry/OdGeContext.h"
-#include "geometry/OdGeEntityKind.h"
-#include "geometry/OdGePoint3d.h"
+#include "geometry/entities/OdGeEntityKind.h"
+#include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGePoint3d.h"
 
 class OdGeMatrix3d;
 class OdGePlane;

@@ -1,11 +1,11 @@
 #pragma once
 // Access of the geometry library to the implementation behind a public object.
 
-#include "geometry/OdGeEntity2d.h"
-#include "geometry/OdGeEntity3d.h"
+#include "geometry/entities/OdGeEntity2d.h"
+#include "geometry/entities/OdGeEntity3d.h"
 #include "geometry/internal/OdGeEntity2dImpl.h"
 #include "geometry/internal/OdGeEntity3dImpl.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // geometry once, and the unbounded line, the segment and the ray, which differ only in their
 // parameter range, their end points and a few tests.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve2dImpl.h"
 
 class OdGeLine2dImpl;

@@ -3,9 +3,9 @@
 // (parameter 1, never normalised when stored) and implements the line geometry once, and the
 // unbounded line, the segment (with a parameter interval) and the ray.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeLinearEnt3d;
 class OdGePlanarEntImpl;

@@ -3,11 +3,11 @@
 // which a cubic definition is interpolated on first use. With dimension 2 it is the engine of the
 // 2d NURBS curve: two coordinates per control point, z dropped on write and 0 on read.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeKnotVector.h"
-#include "geometry/OdGePoint3dArray.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSplineEnt3dImpl.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // normal. The planar entity holds the data and the plane geometry; the unbounded plane adds its
 // setters, the plane-plane intersection and the signed distance.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeLine3dImpl;
 class OdGeLineSeg3dImpl;

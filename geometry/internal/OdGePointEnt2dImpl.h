@@ -1,7 +1,7 @@
 #pragma once
 // Base of the 2d point entity implementations; it provides no point of its own.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeEntity2dImpl.h"
 
 class OdGePointEnt2dImpl : public OdGeEntity2dImpl {

@@ -3,7 +3,7 @@
 // and a parameter bound to a public 3d curve (how the closest-point operations of the curves
 // report their results).
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeEntity3dImpl.h"
 
 class OdGeCurve3d;

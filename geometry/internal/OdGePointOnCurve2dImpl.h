@@ -2,7 +2,7 @@
 // A parameter bound to a public 2d curve: how the closest-point operations of the 2d curves hand
 // back their results.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGePointEnt2dImpl.h"
 
 class OdGeCurve2d;

@@ -1,9 +1,9 @@
 #pragma once
 // A (u, v) parameter bound to a public surface (not owned); the surface evaluates the point.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGePoint2d.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGePointEnt3dImpl.h"
+#include "geometry/values/OdGePoint2d.h"
 
 class OdGeSurface;
 

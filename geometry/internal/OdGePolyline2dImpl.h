@@ -7,7 +7,7 @@
 // that the first and last vertices are equal, so that segment has no length; a segment chain
 // keeps a flag of its own and gets a real closing segment.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSplineEnt2dImpl.h"
 
 // The segment chain has a kind without a name.

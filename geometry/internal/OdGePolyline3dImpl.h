@@ -3,9 +3,9 @@
 // vertex. Besides the public polyline it is the approximation through which the generic curve
 // algorithms answer planarity, linearity, area and the box of any curve.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSplineEnt3dImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGePolyline3dImpl : public OdGeSplineEnt3dImpl {
   ODGE_DECLARE_POOLED

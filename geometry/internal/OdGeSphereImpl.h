@@ -3,7 +3,7 @@
 // pole) and longitude v about the north axis, measured from the reference axis. The signed radius
 // is stored as given; its absolute value is the geometric radius.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
 
 #include <numbers>

@@ -3,8 +3,8 @@
 // spline queries report not implemented for classes that do not provide them. Abstract: it has
 // no sampler of its own.
 
-#include "geometry/OdGeKnotVector.h"
 #include "geometry/internal/OdGeCurve2dImpl.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
 
 class OdGeSplineEnt2dImpl : public OdGeCurve2dImpl {
 public:

@@ -2,8 +2,8 @@
 // Root of the 3d spline implementations (the polyline among them). It holds no data; its
 // spline queries report not implemented for classes that do not provide them.
 
-#include "geometry/OdGeKnotVector.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
 
 class OdGeEntity3d;
 

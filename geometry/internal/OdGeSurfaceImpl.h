@@ -2,9 +2,9 @@
 // Root of the surface implementations. Its own operations report not implemented, except the
 // normal-reversed flag, which every surface keeps.
 
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3dArray.h"
 #include "geometry/internal/OdGeEntity3dImpl.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 class OdGeInterval;
 class OdGePointOnSurfaceImpl;

@@ -8,9 +8,9 @@
 //   static V* newVertex(C* owner);          a zeroed vertex record
 //   static void releaseVertex(C* owner, V*);
 
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeTess2.h"
+#include "geometry/hatch/OdGeTess2.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "geometry/nurbs/OdGeNurbCurve2d.h"
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLine2d.h"
-#include "geometry/OdGeLinearEnt2d.h"
-#include "geometry/OdGeMatrix2d.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGeNurbCurve3d.h"
+#include "geometry/curves/OdGeLine2d.h"
+#include "geometry/curves/OdGeLinearEnt2d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/internal/OdGeNurbCurve3dImpl.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/nurbs/internal/OdGeNurbCurve2dImpl.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix2d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <sisl.h>
 

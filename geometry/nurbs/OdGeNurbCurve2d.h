@@ -2,8 +2,8 @@
 // A 2d non-uniform rational B-spline curve: the 3d NURBS curve kept with two coordinates per
 // control point. Its definition, fit data and editing behave as those of OdGeNurbCurve3d.
 
-#include "geometry/OdGeKnotVector.h"
-#include "geometry/OdGeSplineEnt2d.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeSplineEnt2d.h"
 
 class OdGe_NurbCurve2dImpl;
 class OdGeLinearEnt2d;

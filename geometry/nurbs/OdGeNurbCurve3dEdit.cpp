@@ -1,13 +1,13 @@
 // Editing of the 3d NURBS curve: transformation, reversal, knot, control point and weight edits,
 // knot insertion, joining, degree raising and closing.
 
-#include "geometry/OdGeBSplineBasis.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGeNurbCurve3d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/internal/OdGeNurbCurve3dImpl.h"
 #include "geometry/internal/OdGePointEnt3dImpl.h"
+#include "geometry/nurbs/OdGeBSplineBasis.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <sisl.h>
 

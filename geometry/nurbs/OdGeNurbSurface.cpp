@@ -1,12 +1,12 @@
 #include "geometry/nurbs/OdGeNurbSurface.h"
 
-#include "geometry/OdGeBSplineBasis.h"
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeNurbCurve3d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeNurbCurve3dImpl.h"
 #include "geometry/internal/OdGePointOnSurfaceImpl.h"
+#include "geometry/nurbs/OdGeBSplineBasis.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/nurbs/internal/OdGeNurbSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 #include <sisl.h>
 

@@ -3,8 +3,8 @@
 // the two parameter directions u and v, optional weights, and a property word per direction.
 // Control point (i, j), i along u and j along v, stands at index i * numControlPointsInV() + j.
 
-#include "geometry/OdGeKnotVector.h"
-#include "geometry/OdGeSurface.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/surfaces/OdGeSurface.h"
 
 class OdGeNurbCurve3d;
 class OdGeNurbSurfaceImpl;

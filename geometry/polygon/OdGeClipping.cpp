@@ -1,10 +1,10 @@
 #include "geometry/polygon/OdGeClipping.h"
 
-#include "geometry/OdGeLine3d.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGePlane.h"
-#include "geometry/OdGePolygon.h"
-#include "runtime/OdError.h"
+#include "geometry/curves/OdGeLine3d.h"
+#include "geometry/polygon/OdGePolygon.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/objects/OdError.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,10 +6,10 @@
 // The kept side of a plane or line through O with normal N is the side where (P - O)·N >= 0.
 // A null point pointer with a non-zero count throws OdError 5.
 
-#include "geometry/OdGeContext.h"
-#include "geometry/OdGeCurve2d.h"
-#include "geometry/OdGeLineSeg2d.h"
-#include "geometry/OdGePoint3dArray.h"
+#include "geometry/curves/OdGeCurve2d.h"
+#include "geometry/curves/OdGeLineSeg2d.h"
+#include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 class OdGeMatrix3d;
 class OdGePlane;

@@ -1,7 +1,7 @@
 #pragma once
 // Axis rules shared by the cylinders and cones.
 
-#include "geometry/OdGeVector3d.h"
+#include "geometry/values/OdGeVector3d.h"
 
 #include <cmath>
 #include <numbers>

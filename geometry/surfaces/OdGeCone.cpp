@@ -1,6 +1,6 @@
 #include "geometry/surfaces/OdGeCone.h"
 
-#include "geometry/OdGeLinearEnt3d.h"
+#include "geometry/curves/OdGeLinearEnt3d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/surfaces/OdGeAnalyticAxes.h"

@@ -4,8 +4,8 @@
 // v about the axis: P(u, v) = baseCenter + r·w(v) + r·u·(sin·w(v) + cos·axis), so u runs along
 // the rulings in multiples of the base radius and the apex is u = -1/sin.
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeLinearEnt3d;
 

@@ -4,9 +4,9 @@
 // angle interval about it. With w(v) the reference axis turned by v about the axis:
 // P(u, v) = baseCenter + r·w(v) + r·u·(sin·w(v) + cos·axis); the apex is u = -1/sin.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeLinearEnt3dImpl;
 

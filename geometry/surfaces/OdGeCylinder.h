@@ -3,8 +3,8 @@
 // it: P(u, v) = origin + R·(u·axis + cos v·refAxis + sin v·(axis × refAxis)), R the radius, so u is
 // the height in multiples of the radius.
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeLinearEnt3d;
 

@@ -3,9 +3,9 @@
 // it. P(u, v) = origin + R·(u·axis + cos v·refAxis + sin v·(axis × refAxis)), R = |radius|, so u
 // is the height divided by R. A negative stored radius turns the normal towards the axis.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeLinearEnt3dImpl;
 

@@ -3,8 +3,8 @@
 // baseOrigin + u·axis with major radius R + u·sin/|cos| along the major axis and the base's
 // radius ratio; P(u, v) is its point at angle v, so u is the height itself.
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeEllipCone : public OdGeSurface {
 public:

@@ -4,9 +4,9 @@
 // radius R(u)·q/R along axis × majorAxis; P(u, v) is its point at angle v. The sine, cosine and
 // radii are stored as given; the cosine's sign is part of the orientation only.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeEllipConeImpl : public OdGeSurfaceImpl {
   ODGE_DECLARE_POOLED

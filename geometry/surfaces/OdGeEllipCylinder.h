@@ -2,8 +2,8 @@
 // An elliptical cylinder bounded by a height interval and an angle interval: P(u, v) = origin +
 // u·axis + |major|·cos v·majorAxis + minor·sin v·(axis × majorAxis), so u is the height itself.
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeEllipCylinder : public OdGeSurface {
 public:

@@ -4,9 +4,9 @@
 // radii |major| and minor), so u is the height itself. The sign of the stored major radius and
 // the reversed-normal flag together give the orientation.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeInterval.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 class OdGeEllipCylinderImpl : public OdGeSurfaceImpl {
   ODGE_DECLARE_POOLED

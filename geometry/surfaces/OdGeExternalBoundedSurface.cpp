@@ -1,9 +1,9 @@
 #include "geometry/surfaces/OdGeExternalBoundedSurface.h"
 
-#include "geometry/OdGeInterval.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/surfaces/OdGeExternalSurface.h"
 #include "geometry/surfaces/OdGeExternalSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 ODGE_DEFINE_POOLED(OdGeExternalBoundedSurfaceImpl)
 

@@ -4,7 +4,7 @@
 // query is forwarded; a query the wrapped object cannot answer reports not implemented under
 // "OdGeExternalBoundedSurfaceImpl::<method>" and "kExternalBoundedSurface".
 
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/surfaces/OdIGeExtSurface.h"
 
 class OdGeExternalSurface;

@@ -1,10 +1,10 @@
 #include "geometry/surfaces/OdGeExternalSurface.h"
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGePointOnSurface.h"
+#include "geometry/entities/OdGePointOnSurface.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGePointOnSurfaceImpl.h"
 #include "geometry/surfaces/OdGeExternalSurfaceImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 ODGE_DEFINE_POOLED(OdGeExternalSurfaceImpl)
 

@@ -4,7 +4,7 @@
 // computes nothing itself. It refers to the surface, or owns a copy of it (copied with the
 // wrapper, deleted with it).
 
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/surfaces/OdIGeExtSurface.h"
 
 class OdGeExternalSurface : public OdGeSurface {

@@ -2,7 +2,7 @@
 // The implementations of the external surface wrappers. Both hold the wrapped object, its kind
 // and whether they own it; kind 3 (no surface, not owning) after default construction.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
 #include "geometry/surfaces/OdIGeExtSurface.h"
 

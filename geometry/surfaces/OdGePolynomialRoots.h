@@ -2,7 +2,7 @@
 // Closed-form real roots of polynomials of degree one to four. Fixed absolute thresholds decide
 // how double roots are reported (once or twice); there is no iterative refinement.
 
-#include "geometry/OdGeDoubleArray.h"
+#include "geometry/values/OdGeDoubleArray.h"
 
 // The real roots of the polynomial whose coefficients start with the constant term (element i
 // multiplies x to the power i); the length gives the degree: 2 linear, 3 quadratic, 4 cubic,

@@ -1,10 +1,10 @@
 #include "geometry/surfaces/OdGeSurfaceCurve2dTo3d.h"
 
-#include "geometry/OdGeCurve2d.h"
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeSurface.h"
+#include "geometry/curves/OdGeCurve2d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/surfaces/OdGeSurfaceCurve2dTo3dImpl.h"
+#include "geometry/values/OdGeInterval.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // surface's point at the (u, v) the 2d curve gives at t. It owns copies of both; its parameter
 // interval is the 2d curve's.
 
-#include "geometry/OdGeCurve3d.h"
+#include "geometry/curves/OdGeCurve3d.h"
 
 class OdGeCurve2d;
 class OdGeSurface;

@@ -2,7 +2,7 @@
 // The curve on a surface. On a closed surface a point has many (u, v) one period apart: the
 // inversion brings the surface's answer next to the 2d curve before it inverts the 2d curve.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
 
 class OdGeCurve2d;

@@ -1,13 +1,13 @@
 #include "geometry/surfaces/OdGeTorus.h"
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLinearEnt3d.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/curves/OdGeLinearEnt3d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/surfaces/OdGeAnalyticAxes.h"
 #include "geometry/surfaces/OdGePolynomialRoots.h"
 #include "geometry/surfaces/OdGeTorusImpl.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <algorithm>
 #include <cmath>

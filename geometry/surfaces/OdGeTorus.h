@@ -5,7 +5,7 @@
 // v and d the unit direction from the centre to C (turned round for the inner part of a spindle
 // torus).
 
-#include "geometry/OdGeSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
 
 class OdGeLinearEnt3d;
 

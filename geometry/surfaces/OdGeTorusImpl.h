@@ -4,7 +4,7 @@
 // the axis (its normal), the reference axis, the major radius and the v range; the sign of the
 // stored minor radius and the reversed-normal flag together give the orientation.
 
-#include "geometry/OdGeImplPool.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeCircArc3dImpl.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
 

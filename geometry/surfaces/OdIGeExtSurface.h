@@ -7,10 +7,10 @@
 // The wrappers take such an object as a `void*` surface definition of kind
 // kExternalModelerSurface: pass it converted from OdIGeExtSurface*.
 
-#include "geometry/OdGeCurve3d.h"
-#include "geometry/OdGeEntityKind.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3dArray.h"
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/entities/OdGeEntityKind.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 class OdGeExternalSurface;
 class OdGeInterval;

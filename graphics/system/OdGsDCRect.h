@@ -2,7 +2,7 @@
 // Rectangles in device pixels, {x0, y0, x1, y1}. Either axis may run backwards (x1 below x0 or
 // y1 below y0): the direction says which way the device's axis points.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 struct OdGsDCRect {
   OdInt32 x0 = 0;

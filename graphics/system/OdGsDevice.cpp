@@ -1,9 +1,9 @@
 #include "graphics/system/OdGsDevice.h"
 
-#include "runtime/OdDToStr.h"
-#include "runtime/RxRootClasses.h"
+#include "runtime/objects/RxRootClasses.h"
+#include "runtime/text/OdDToStr.h"
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGsDevice, OdRxObject, odrxGsDeviceClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGsDevice, OdRxObject, odrxGsDeviceClass)
 
 void OdGsDevice::onSize(const OdGsDCRectDouble& outputRect) {
   const auto rounded = odrxRoundRect(outputRect.x0, outputRect.y0, outputRect.x1, outputRect.y1);

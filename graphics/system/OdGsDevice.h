@@ -3,13 +3,13 @@
 
 #include "graphics/system/OdGsDCRect.h"
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdGsView;
 class OdRxDictionary;
 
 class OdGsDevice : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGsDevice);
+  OD_RX_DECLARE_CLASS(OdGsDevice);
 
 public:
   // The device's named properties (counted); empty for a device without any.

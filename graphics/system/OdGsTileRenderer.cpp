@@ -2,11 +2,11 @@
 
 #include "graphics/system/OdGsView.h"
 
-#include "runtime/OdError.h"
-#include "runtime/OdResult.h"
-#include "runtime/OdString.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxDictionary.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/text/OdString.h"
 
 #include <algorithm>
 #include <cstdint>

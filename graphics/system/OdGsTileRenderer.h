@@ -7,7 +7,7 @@
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdGsTileRenderer {
 public:

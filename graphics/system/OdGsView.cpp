@@ -1,9 +1,9 @@
 #include "graphics/system/OdGsView.h"
 
-#include "runtime/OdDToStr.h"
-#include "runtime/RxRootClasses.h"
+#include "runtime/objects/RxRootClasses.h"
+#include "runtime/text/OdDToStr.h"
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGsView, OdRxObject, odrxGsViewClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGsView, OdRxObject, odrxGsViewClass)
 
 void OdGsView::setViewport(const OdGsDCRect& screenRect) {
   setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0),

@@ -3,10 +3,10 @@
 
 #include "graphics/system/OdGsDCRect.h"
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdGsView : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGsView);
+  OD_RX_DECLARE_CLASS(OdGsView);
 
 public:
   // Places the view on the device. Either axis may run backwards.

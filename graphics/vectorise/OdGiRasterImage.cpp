@@ -1,5 +1,5 @@
 #include "graphics/vectorise/OdGiRasterImage.h"
 
-#include "runtime/RxRootClasses.h"
+#include "runtime/objects/RxRootClasses.h"
 
-ODRX_DEFINE_SLOT_MEMBERS(OdGiRasterImage, OdRxObject, odrxGiRasterImageClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGiRasterImage, OdRxObject, odrxGiRasterImageClass)

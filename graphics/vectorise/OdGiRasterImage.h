@@ -3,10 +3,10 @@
 // drew in its last update. The run time registers its descriptor at start-up; pixel access comes
 // with the raster code.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdGiRasterImage : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdGiRasterImage);
+  OD_RX_DECLARE_CLASS(OdGiRasterImage);
 };
 
 using OdGiRasterImagePtr = OdSmartPtr<OdGiRasterImage>;

@@ -2,7 +2,7 @@
 // Plain data records of the traits that describe a rendered view's environment: the values of an
 // image background, and the base of the render settings records.
 
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 // The settings of an image background. Every background record starts with the drawable type of
 // the background it describes (7 for an image background); the other fields mirror the image

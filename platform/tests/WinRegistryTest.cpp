@@ -1,5 +1,5 @@
-#include "platform/win32/registry/WinRegistry.h"
 #include "platform/win32/file/WinFile.h"
+#include "platform/win32/registry/WinRegistry.h"
 #include "platform/win32/registry/WinSystemInfo.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +136,7 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     }
     return std::u16string();
   };
+  // fonts-dejavu-core is one of the install script's packages.
   const std::u16string regular = dataOf(u"DejaVu Sans (TrueType)");
   ASSERT_FALSE(regular.empty()) << "DejaVu fonts are not installed";
   EXPECT_NE(regular.find(u"/DejaVuSans.ttf"), std::u16string::npos);

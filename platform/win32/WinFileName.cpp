@@ -1,7 +1,13 @@
 #include "platform/win32/WinFileName.h"
 
-#include <cstdint>
+#include "platform/fonts/internal/FontSystem.h"
+#include "platform/win32/registry/WinSystemInfo.h"
+#include "platform/win32/text/WinCase.h"
 
+#include <cstdint>
+#include <vector>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace lumdex {
@@ -63,6 +69,98 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, std::uint32_t& cod
   return length;
 }
 
+bool exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool sameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+  return compareNoCase(a.data(), static_cast<std::ptrdiff_t>(a.size()), b.data(),
+                       static_cast<std::ptrdiff_t>(b.size())) == 0;
+}
+
+// The entry of `folder` that equals `name` ignoring case, the first in byte order; empty for none.
+std::string entryIgnoringCase(const std::string& folder, const std::string& name) {
+  DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!directory)
+    return std::string();
+  const std::u16string wanted = utf16FromSystemName(name);
+  std::string best;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string candidate = entry->d_name;
+    if (candidate == "." || candidate == ".." ||
+        !sameNameIgnoringCase(utf16FromSystemName(candidate), wanted))
+      continue;
+    if (best.empty() || candidate < best)
+      best = candidate;
+  }
+  ::closedir(directory);
+  return best;
+}
+
+// `path` (with "/" separators) found component by component with letter case ignored; empty when
+// a component has no match. "." and ".." stay as they are.
+std::string pathIgnoringCase(const std::string& path) {
+  std::string resolved = path.starts_with('/') ? "/" : "";
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty())
+      continue;
+    const std::string folder = resolved;
+    if (!resolved.empty() && resolved.back() != '/')
+      resolved += '/';
+    if (part == "." || part == ".." || exists(resolved + part)) {
+      resolved += part;
+      continue;
+    }
+    const std::string match = entryIgnoringCase(folder, part);
+    if (match.empty())
+      return std::string();
+    resolved += match;
+  }
+  if (path.ends_with('/') && !resolved.ends_with('/'))
+    resolved += '/';
+  return resolved;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+// The font file that a plain file name in the Windows fonts folder stands for; empty otherwise.
+std::string fontsFolderFile(const std::string& path) {
+  const std::size_t separator = path.rfind('/');
+  if (separator == std::string::npos)
+    return std::string();
+  const std::string name = path.substr(separator + 1);
+  // Only a plain file name: no folder, no drive, no way out of the folder.
+  if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos)
+    return std::string();
+  const UINT needed = GetWindowsDirectoryW(nullptr, 0);
+  std::u16string windows(needed, u'\0');
+  const UINT length = GetWindowsDirectoryW(windows.data(), needed);
+  if (length == 0 || length >= needed)
+    return std::string();
+  windows.resize(length);
+  std::string fontsFolder = systemNameFromUtf16(windows.c_str());
+  for (char& ch : fontsFolder) {
+    if (ch == '\\')
+      ch = '/';
+  }
+  fontsFolder = withoutTrailingSlashes(fontsFolder) + "/fonts";
+  const std::string folder = withoutTrailingSlashes(path.substr(0, separator + 1));
+  if (!sameNameIgnoringCase(utf16FromSystemName(folder), utf16FromSystemName(fontsFolder)))
+    return std::string();
+  return fonts::windowsFontFile(name);
+}
+
 } // namespace
 
 std::string systemNameFromUtf16(const char16_t* name) {
@@ -119,6 +217,26 @@ std::string systemPathOf(std::string path) {
 
 std::string systemPath(const char16_t* name) {
   return systemPathOf(systemNameFromUtf16(name));
+}
+
+std::string systemPathForReading(const char16_t* name, bool fontsFolder) {
+  const std::string path = systemPath(name);
+  if (path.empty() || exists(path))
+    return path;
+  std::string slashed = path;
+  for (char& ch : slashed) {
+    if (ch == '\\')
+      ch = '/';
+  }
+  const std::string found = pathIgnoringCase(slashed);
+  if (!found.empty() && exists(found))
+    return found;
+  if (fontsFolder) {
+    const std::string fontFile = fontsFolderFile(slashed);
+    if (!fontFile.empty())
+      return fontFile;
+  }
+  return path;
 }
 
 } // namespace lumdex

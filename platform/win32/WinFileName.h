@@ -23,4 +23,15 @@ std::string systemPathOf(std::string path);
 // systemPathOf(systemNameFromUtf16(name)).
 std::string systemPath(const char16_t* name);
 
+// The path the functions that read or test files use for `name`, as Windows finds files:
+// - systemPath(name) when that exists;
+// - else the path looked up again component by component with letter case ignored (among names
+//   that differ only in case, the first in byte order);
+// - else, with `fontsFolder`, for a plain file name in the Windows fonts folder
+//   (GetWindowsDirectoryW() + "\fonts", compared ignoring case), the font file that stands for it
+//   (platform/fonts/internal/FontSystem.h, windowsFontFile);
+// - else systemPath(name), which names nothing.
+// Creating, writing, renaming and deleting use systemPath: they never take this road.
+std::string systemPathForReading(const char16_t* name, bool fontsFolder = true);
+
 } // namespace lumdex

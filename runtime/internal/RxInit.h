@@ -1,7 +1,7 @@
 #pragma once
 // Hooks of the run-time start-up and shutdown: they install what the engine's accessors answer.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdRxDictionary;
 class OdRxModule;

@@ -2,9 +2,9 @@
 // The counted reactors of a notifier, each at most once, in the order they were added. The owner
 // locks around every call.
 
-#include "runtime/OdArray.h"
-#include "runtime/OdError.h"
-#include "runtime/SmartPtr.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/SmartPtr.h"
 
 template <class TReactor>
 class OdRxReactorList {

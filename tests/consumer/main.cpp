@@ -6,8 +6,8 @@
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"
 #include "platform/Platform.h"
-#include "runtime/ExSystemServices.h"
 #include "runtime/Runtime.h"
+#include "runtime/system/ExSystemServices.h"
 
 int main() {
   OdString text(u"图形");

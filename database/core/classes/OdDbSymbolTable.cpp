@@ -3,27 +3,27 @@
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <algorithm>
 #include <vector>
 
-ODDB_DEFINE_MEMBERS(OdDbSymbolTable, OdDbObject, .dwgVersion = 19, .className = u"AcDbSymbolTable")
-ODDB_DEFINE_MEMBERS(OdDbAbstractViewTable, OdDbSymbolTable, .dwgVersion = 19,
+OD_DB_DEFINE_CLASS(OdDbSymbolTable, OdDbObject, .dwgVersion = 19, .className = u"AcDbSymbolTable")
+OD_DB_DEFINE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable, .dwgVersion = 19,
                     .className = u"AcDbAbstractViewTable")
 
-ODDB_DEFINE_CLASS(OdDbBlockTable, OdDbSymbolTable, OdDbBlockTableImpl)
-ODDB_DEFINE_CLASS(OdDbLayerTable, OdDbSymbolTable, OdDbLayerTableImpl)
-ODDB_DEFINE_CLASS(OdDbTextStyleTable, OdDbSymbolTable, OdDbTextStyleTableImpl)
-ODDB_DEFINE_CLASS(OdDbFontTable, OdDbSymbolTable, OdDbSymbolTableImpl)
-ODDB_DEFINE_CLASS(OdDbLinetypeTable, OdDbSymbolTable, OdDbLinetypeTableImpl)
-ODDB_DEFINE_CLASS(OdDbViewTable, OdDbSymbolTable, OdDbViewTableImpl)
-ODDB_DEFINE_CLASS(OdDbUCSTable, OdDbSymbolTable, OdDbUCSTableImpl)
-ODDB_DEFINE_CLASS(OdDbViewportTable, OdDbSymbolTable, OdDbViewportTableImpl)
-ODDB_DEFINE_CLASS(OdDbRegAppTable, OdDbSymbolTable, OdDbRegAppTableImpl)
-ODDB_DEFINE_CLASS(OdDbDimStyleTable, OdDbSymbolTable, OdDbDimStyleTableImpl)
-ODDB_DEFINE_CLASS(OdDbVXTable, OdDbSymbolTable, OdDbVXTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTable, OdDbSymbolTable, OdDbBlockTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTable, OdDbSymbolTable, OdDbLayerTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTable, OdDbSymbolTable, OdDbTextStyleTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTable, OdDbSymbolTable, OdDbSymbolTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTable, OdDbSymbolTable, OdDbLinetypeTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTable, OdDbSymbolTable, OdDbViewTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTable, OdDbSymbolTable, OdDbUCSTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTable, OdDbSymbolTable, OdDbViewportTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTable, OdDbSymbolTable, OdDbRegAppTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTable, OdDbSymbolTable, OdDbDimStyleTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTable, OdDbSymbolTable, OdDbVXTableImpl)
 
 // Name map.
 

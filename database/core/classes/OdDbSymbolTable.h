@@ -8,20 +8,20 @@
 
 // Registers "AcDbSymbolTable" (parent "AcDbObject", no pseudo-constructor): 312 when registered
 // already; unregisterClass: 254 when not registered.
-ODDB_DECLARE_BASE_CLASS(OdDbSymbolTable, OdDbObject)
+OD_DB_DECLARE_BASE_CLASS(OdDbSymbolTable, OdDbObject)
 
 // The base of the view and viewport tables ("AcDbAbstractViewTable"); registered as a base, the
 // two tables themselves answer to OdDbSymbolTable.
-ODDB_DECLARE_BASE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable)
+OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable)
 
-ODDB_DECLARE_LEAST_CLASS(OdDbBlockTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbTextStyleTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbLinetypeTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbUCSTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbViewportTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbRegAppTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbDimStyleTable, OdDbSymbolTable)
-ODDB_DECLARE_LEAST_CLASS(OdDbVXTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbBlockTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbTextStyleTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbLinetypeTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbUCSTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbViewportTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbRegAppTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbDimStyleTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbVXTable, OdDbSymbolTable)

@@ -5,10 +5,10 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdBaseDictionaryImpl.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdString.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/containers/OdBaseDictionaryImpl.h"
+#include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdString.h"
 
 class OdDbSymbolTable;
 class OdRxClass;

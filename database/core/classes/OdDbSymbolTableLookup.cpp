@@ -6,8 +6,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdCaseFold.h"
 
 namespace {
 
@@ -27,6 +27,37 @@ OdDbObjectId findIn(const OdDbSymbolTable* table, const OdString& name) {
 }
 
 } // namespace
+
+OdDbObjectId oddbSymbolTableRecordId(const OdDbSymbolTable* table, const OdString& name) {
+  return table ? findIn(table, name) : OdDbObjectId();
+}
+
+bool oddbSymbolTableHasRecordId(const OdDbSymbolTable* table, const OdDbObjectId& id) {
+  if (!table || id.isNull())
+    return false;
+  for (const OdSymbolTableItem& item : OdDbSymbolTableImpl::getImpl(table)->m_items) {
+    if (item.m_id == id)
+      return true;
+  }
+  return false;
+}
+
+OdDbObjectId oddbSymbolTableFirstRecordId(const OdDbSymbolTable* table) {
+  if (!table)
+    return OdDbObjectId();
+  for (const OdSymbolTableItem& item : OdDbSymbolTableImpl::getImpl(table)->m_items) {
+    if (!item.m_id.isErased())
+      return item.m_id;
+  }
+  return OdDbObjectId();
+}
+
+OdDbSymbolTablePtr oddbOpenSymbolTable(const OdDbObjectId& tableId) {
+  const OdDbObjectPtr object = tableId.openObjectOrThrow(OdDb::kForRead);
+  if (!asTable(object))
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbSymbolTable::classDescriptor());
+  return OdDbSymbolTablePtr(asTable(object));
+}
 
 OdString oddbSymbolRecordName(const OdDbObjectId& recordId) {
   OdDbObjectPtr object;

@@ -1,17 +1,30 @@
 #pragma once
-// Lookups in symbol tables by name (ignoring case) and the adding of records, as the object base
-// needs them for registered applications and layers.
+// Lookups in symbol tables (records by name ignoring case, by id, the first record) and the adding
+// of records, as the object base and the database's standard ids need them.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdString.h"
+#include "runtime/objects/SmartPtr.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDatabase;
 class OdDbHandle;
+class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
 
 // The id of the record named `name` in the table, erased records skipped; the null id when there
 // is none or the table does not open.
 OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name);
+// Lookups in an open table.
+// The record of that name (letter case ignored), erased records skipped; null when there is none.
+OdDbObjectId oddbSymbolTableRecordId(const OdDbSymbolTable* table, const OdString& name);
+// Whether the id is one of the table's records (erased ones included).
+bool oddbSymbolTableHasRecordId(const OdDbSymbolTable* table, const OdDbObjectId& id);
+// The first record in table order that is not erased; null for a table without one.
+OdDbObjectId oddbSymbolTableFirstRecordId(const OdDbSymbolTable* table);
+// The table opened for read: OdError_WithId when it does not open, OdError_NotThatKindOfClass for
+// an object that is no symbol table.
+OdSmartPtr<OdDbSymbolTable> oddbOpenSymbolTable(const OdDbObjectId& tableId);
+
 // Adds the record to the database with the table as its owner and enters it in the table
 // (opened for write: OdError_WithId on failure). OdError 5 for an empty name, 27 when the name is
 // taken.

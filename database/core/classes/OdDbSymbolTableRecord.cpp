@@ -2,22 +2,22 @@
 
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 
-ODDB_DEFINE_MEMBERS(OdDbSymbolTableRecord, OdDbObject, .dwgVersion = 19,
+OD_DB_DEFINE_CLASS(OdDbSymbolTableRecord, OdDbObject, .dwgVersion = 19,
                     .className = u"AcDbSymbolTableRecord")
-ODDB_DEFINE_MEMBERS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
+OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
                     .className = u"AcDbAbstractViewTableRecord")
 
-ODDB_DEFINE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord, OdDbLayerTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, OdDbTextStyleTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord, OdDbFontTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, OdDbLinetypeTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord, OdDbViewTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord, OdDbUCSTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord, OdDbViewportTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord, OdDbRegAppTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, OdDbDimStyleTableRecordImpl)
-ODDB_DEFINE_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord, OdDbVXTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord, OdDbLayerTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, OdDbTextStyleTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord, OdDbFontTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, OdDbLinetypeTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord, OdDbViewTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord, OdDbUCSTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord, OdDbViewportTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord, OdDbRegAppTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, OdDbDimStyleTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord, OdDbVXTableRecordImpl)
 
 OdDbSymbolTableRecordImpl* OdDbSymbolTableRecordImpl::getImpl(const OdDbSymbolTableRecord* record) {
   return static_cast<OdDbSymbolTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
@@ -30,4 +30,13 @@ OdString OdDbSymbolTableRecord::getName() const {
 void OdDbSymbolTableRecord::setName(const OdString& name) {
   requireOpenForWrite();
   OdDbSymbolTableRecordImpl::getImpl(this)->m_name = name;
+}
+
+OdDbObjectId OdDbBlockTableRecord::getLayoutId() const {
+  return static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_layoutId;
+}
+
+void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId) {
+  requireOpenForWrite();
+  static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_layoutId = layoutId;
 }

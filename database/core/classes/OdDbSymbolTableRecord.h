@@ -3,10 +3,10 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 class OdDbSymbolTableRecord : public OdDbObject {
-  ODDB_DECLARE_MEMBERS(OdDbSymbolTableRecord)
+  OD_DB_DECLARE_CLASS(OdDbSymbolTableRecord)
 
   // Registers "AcDbSymbolTableRecord" (parent "AcDbObject", no pseudo-constructor).
   static void registerClass() { rxInit(); }
@@ -24,16 +24,28 @@ protected:
 using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 
 // The base of view and viewport records ("AcDbAbstractViewTableRecord").
-ODDB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
 
-ODDB_DECLARE_LEAST_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord)
-ODDB_DECLARE_LEAST_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord)
+class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbBlockTableRecord)
+
+public:
+  // The layout the block belongs to; the null id for other blocks (read gate).
+  OdDbObjectId getLayoutId() const;
+  // Write gate.
+  void setLayoutId(const OdDbObjectId& layoutId);
+
+protected:
+  explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
+OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord)
+OD_DB_DECLARE_LEAST_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord)

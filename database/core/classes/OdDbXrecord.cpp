@@ -2,7 +2,7 @@
 
 #include "database/core/classes/OdDbXrecordImpl.h"
 
-ODDB_DEFINE_CLASS(OdDbXrecord, OdDbObject, OdDbXrecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbXrecord, OdDbObject, OdDbXrecordImpl)
 
 namespace {
 

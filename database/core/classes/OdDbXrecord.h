@@ -7,7 +7,7 @@
 #include "database/core/values/OdResBuf.h"
 
 class OdDbXrecord : public OdDbObject {
-  ODDB_DECLARE_MEMBERS(OdDbXrecord)
+  OD_DB_DECLARE_CLASS(OdDbXrecord)
 
 public:
   // How a clone meets an xrecord of the same name; 1 (ignore) for a new xrecord. Read gate.

@@ -1,21 +1,29 @@
-# Database implementation object, handle map, transactions and undo.
+# Database object and implementation, handle map, transactions and undo, header getters,
+# standard records and dictionaries, reactor notices, layer-state and object-context managers.
 list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabase.h
   dbimpl/OdDbDatabaseAux.h
   dbimpl/OdDbDatabaseImpl.h
+  dbimpl/OdDbDatabaseUndo.h
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h
   dbimpl/OdDbHeaderBlock.h
   dbimpl/OdDbHeaderVars.def
+  dbimpl/OdDbLayerStateManager.h
   dbimpl/OdDbObjectContextManager.h
   dbimpl/OdDbObjectMutexLock.h
   dbimpl/OdDbTransactionReactor.h
-  dbimpl/OdDbUndoFiler.h)
+  dbimpl/OdDbUndoFiler.h
+  dbimpl/OdDbUndoSuspension.h)
 list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabase.cpp
+  dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp
+  dbimpl/OdDbDatabaseStandardIds.cpp
+  dbimpl/OdDbDatabaseUndo.cpp
   dbimpl/OdDbHandle.cpp
   dbimpl/OdDbHandleTree.cpp
+  dbimpl/OdDbLayerStateManager.cpp
   dbimpl/OdDbObjectContextManager.cpp
   dbimpl/OdDbObjectMutexLock.cpp
   dbimpl/OdDbTransactionReactor.cpp
@@ -27,4 +35,5 @@ list(APPEND DBCORE_TESTS
   dbimpl/tests/HandleTreeTest.cpp
   dbimpl/tests/TransactionsTest.cpp
   dbimpl/tests/UndoRedoTest.cpp
-  dbimpl/tests/DbWriteGateTest.cpp)
+  dbimpl/tests/DbWriteGateTest.cpp
+  dbimpl/tests/DatabaseReactorTest.cpp)

@@ -1,20 +1,46 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbDatabaseUndo.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbLayerStateManager.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/dbimpl/OdDbUndoSuspension.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/events/OdRxEventImpl.h"
+#include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdStandardNames.h"
-#include "runtime/RxClass.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/memory/OdAlloc.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/text/OdStandardNames.h"
 
 #include <exception>
+#include <iterator>
 
-ODRX_DEFINE_MEMBERS(OdDbDatabase, OdDbObject, nullptr)
+namespace {
+
+// What the class's pseudo-constructor makes: a database told apart only by its run-time type.
+class OdDbDatabaseHelper final : public OdDbDatabase {};
+
+} // namespace
+
+OdRxObjectPtr oddbCreateDatabaseObject() {
+  // The constructor's own allocation failures pass on as they are.
+  return OdRxObjectPtr(new OdDbDatabaseHelper, kOdRxObjAttach);
+}
+
+OD_RX_DEFINE_CLASS(OdDbDatabase, OdDbObject, oddbCreateDatabaseObject)
 
 namespace {
 
@@ -34,17 +60,21 @@ void notifyTransactionReactors(OdDbDatabaseImpl* impl, Notify notify) {
   }
 }
 
-// Raises the database-wide undo suspension for its lifetime.
-class UndoSuspension {
-public:
-  explicit UndoSuspension(OdDbObjectImpl* impl) : m_pImpl(impl) { ++m_pImpl->m_nUndoSuspended; }
-  ~UndoSuspension() { --m_pImpl->m_nUndoSuspended; }
-  UndoSuspension(const UndoSuspension&) = delete;
-  UndoSuspension& operator=(const UndoSuspension&) = delete;
+// Database-level undo opcodes of versions and long transactions (5 is the dimension block's,
+// database/core/dbimpl/OdDbDatabaseUndo.h).
+constexpr OdInt16 kUndoVersion = 1;
+constexpr OdInt16 kUndoLongTransaction = 10;
 
-private:
-  OdDbObjectImpl* m_pImpl;
-};
+OdDbBuiltInClassTest gBuiltInClassTest = nullptr;
+
+// A collection made through its class, bound to the database and registered under its name.
+template <class Collection>
+void addAnnotationScaleCollection(OdDbDatabase* database, OdDbObjectContextManager* manager,
+                                  const OdChar* name) {
+  const OdSmartPtr<Collection> collection = Collection::createObject();
+  collection->setDatabase(database);
+  manager->registerContextCollection(OdString(name), collection.get());
+}
 
 // Ends the write access that an object got for a transaction, as the object's own close would,
 // and keeps it writable for the holder that opened it.
@@ -74,6 +104,74 @@ OdDbDatabase::OdDbDatabase() : OdDbObject(new OdDbDatabaseImpl) {
   databaseImpl->clearFlags(OdDbObjectImpl::kNonResident);
   databaseImpl->m_nUndoLevel = -1;
   databaseImpl->m_nTransactionLevel = -1;
+
+  // The own stub holds no reference: the database lives while an outside reference is held.
+  // A part that cannot be made fails the construction; the object base then deletes the
+  // implementation with what was made.
+  OdDbObjectContextManager* manager = databaseImpl->m_pObjectContextManager.get();
+  addAnnotationScaleCollection<OdDbAnnotationScaleCollection>(this, manager,
+                                                              kAnnotationScalesCollectionName);
+  addAnnotationScaleCollection<OdDbAnnotationScaleViewCollection>(
+      this, manager, kAnnotationScaleViewCollectionName);
+  databaseImpl->m_unitsFormatter.setDatabase(this);
+  databaseImpl->m_pLayerStateManager = OdDbLayerStateManager::createObject();
+  databaseImpl->m_pLayerStateManager->setDatabase(this);
+}
+
+void OdDbDatabase::registerPartClasses() {
+  struct Row {
+    void (*registerClass)();
+    void (*unregisterClass)();
+  };
+  static constexpr Row kRows[] = {
+      {&OdDbObjectContextManager::rxInit, &OdDbObjectContextManager::rxUninit},
+      {&OdDbObjectContext::rxInit, &OdDbObjectContext::rxUninit},
+      {&OdDbObjectContextCollection::rxInit, &OdDbObjectContextCollection::rxUninit},
+      {&OdDbObjectContextCollectionIterator::rxInit,
+       &OdDbObjectContextCollectionIterator::rxUninit},
+      {&OdDbAnnotationScale::rxInit, &OdDbAnnotationScale::rxUninit},
+      {&OdDbAnnotationScaleCollection::rxInit, &OdDbAnnotationScaleCollection::rxUninit},
+      {&OdDbAnnotationScaleViewCollection::rxInit, &OdDbAnnotationScaleViewCollection::rxUninit},
+      {&OdDbLayerStateManager::rxInit, &OdDbLayerStateManager::rxUninit},
+  };
+  std::size_t done = 0;
+  try {
+    for (; done < std::size(kRows); ++done)
+      kRows[done].registerClass();
+  } catch (...) {
+    while (done > 0)
+      kRows[--done].unregisterClass();
+    throw;
+  }
+}
+
+void OdDbDatabase::unregisterPartClasses() {
+  OdDbLayerStateManager::rxUninit();
+  OdDbAnnotationScaleViewCollection::rxUninit();
+  OdDbAnnotationScaleCollection::rxUninit();
+  OdDbAnnotationScale::rxUninit();
+  OdDbObjectContextCollectionIterator::rxUninit();
+  OdDbObjectContextCollection::rxUninit();
+  OdDbObjectContext::rxUninit();
+  OdDbObjectContextManager::rxUninit();
+}
+
+void OdDbDatabase::releaseReference() {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (--databaseImpl->m_nRefCounter != 0)
+    return;
+  // Held again for the notices, so that a reactor taking and dropping a reference does not
+  // destroy the database a second time.
+  ++databaseImpl->m_nRefCounter;
+  try {
+    if (const OdRxEventImplPtr event = odrxGetEventImpl())
+      event->fireDatabaseWillBeDestroyed(this);
+    databaseImpl->fireDatabaseDestroying(this);
+  } catch (...) {
+    // The release runs in destructors: a failing notice ends the notices, not the destruction.
+  }
+  --databaseImpl->m_nRefCounter;
+  delete this;
 }
 
 OdDbDatabase::~OdDbDatabase() {
@@ -117,14 +215,52 @@ OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& own
   stub->bindObject(object);
   stub->setOwner(ownerId);
   objectImpl->setFlags(OdDbObjectImpl::kNew | OdDbObjectImpl::kModified);
-  databaseImpl->setLinksChanged();
+  oddbRecordObjectClass(this, object);
   // Fields kept in memory while the object was not resident go to its extension dictionary.
   objectImpl->moveFieldsToDatabase(object);
+  // The link change makes the write gate record again, so the addition can be undone.
+  databaseImpl->setLinksChanged();
+  object->requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler())
+    oddbUndoRecordAppendState(undoFiler, /*unerasing=*/true);
+  objectImpl->m_nTransactionLevel = numActiveTransactions();
   return OdDbObjectId(stub);
 }
 
 OdDbHandle OdDbDatabase::handseed() const {
   return impl()->nextHandle();
+}
+
+OdDbObjectId OdDbDatabase::getBlockTableId() const {
+  return impl()->m_blockTableId;
+}
+
+OdDbObjectId OdDbDatabase::getDimStyleTableId() const {
+  return impl()->m_dimStyleTableId;
+}
+
+OdDbObjectId OdDbDatabase::getLayerTableId() const {
+  return impl()->m_layerTableId;
+}
+
+OdDbObjectId OdDbDatabase::getLinetypeTableId() const {
+  return impl()->m_linetypeTableId;
+}
+
+OdDbObjectId OdDbDatabase::getTextStyleTableId() const {
+  return impl()->m_textStyleTableId;
+}
+
+OdDbObjectId OdDbDatabase::getUCSTableId() const {
+  return impl()->m_ucsTableId;
+}
+
+OdDbObjectId OdDbDatabase::getViewTableId() const {
+  return impl()->m_viewTableId;
+}
+
+OdDbObjectId OdDbDatabase::getViewportTableId() const {
+  return impl()->m_viewportTableId;
 }
 
 OdDbObjectId OdDbDatabase::getRegAppTableId() const {
@@ -223,7 +359,7 @@ void OdDbDatabase::abortTransaction() {
   std::exception_ptr rollbackFailure;
   if (databaseImpl->m_pTransactionHead) {
     if (OdDbUndoFilerPtr filer = databaseImpl->undoFiler(false)) {
-      const UndoSuspension suspension(databaseImpl);
+      const OdDbUndoSuspension suspension(databaseImpl);
       try {
         filer->rollbackTo(databaseImpl->m_transactionDepth);
       } catch (...) {
@@ -433,22 +569,6 @@ void OdDbDatabase::recomposeData() {
     data->erase();
 }
 
-OdDbObjectId OdDbDatabase::getLinetypeByLayerId() const {
-  return impl()->m_linetypeByLayerId;
-}
-
-OdDbObjectId OdDbDatabase::getMaterialByLayerId() const {
-  return impl()->m_materialByLayerId;
-}
-
-OdDbObjectId OdDbDatabase::getMaterialByBlockId() const {
-  return impl()->m_materialByBlockId;
-}
-
-OdDbObjectId OdDbDatabase::getMaterialGlobalId() const {
-  return impl()->m_materialGlobalId;
-}
-
 void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) {
   if (recordClass != classDescriptor()) {
     OdDbObject::applyPartialUndo(undoFiler, recordClass);
@@ -465,7 +585,214 @@ void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordCl
   case kUndoMark:
     setUndoMark();
     break;
+  case kUndoVersion: {
+    const OdInt16 version = undoFiler->readInt16();
+    const OdInt16 maintRelease = undoFiler->readInt16();
+    setVersion(static_cast<OdDb::DwgVersion>(version), maintRelease);
+    break;
+  }
+  case kUndoDimensionVariables:
+    oddbRestoreDimVars(undoFiler, this);
+    break;
+  case kUndoLongTransaction:
+    setLongTransactionId(undoFiler->readHardPointerId());
+    break;
   default:
     break;
   }
+}
+
+OdDb::DwgVersion OdDbDatabase::originalFileVersion(OdDb::MaintReleaseVer* maintRelease) const {
+  const OdDbDatabaseImpl* databaseImpl = impl();
+  if (maintRelease)
+    *maintRelease = databaseImpl->m_loadedFileMaintenance;
+  return static_cast<OdDb::DwgVersion>(databaseImpl->m_loadedFileVersion);
+}
+
+OdDb::DwgVersion OdDbDatabase::version(OdDb::MaintReleaseVer* maintRelease) const {
+  const OdDbDatabaseImpl* databaseImpl = impl();
+  if (maintRelease)
+    *maintRelease = databaseImpl->m_maintenanceVersion;
+  return static_cast<OdDb::DwgVersion>(databaseImpl->m_version);
+}
+
+OdDb::DwgVersion OdDbDatabase::lastSavedAsVersion(OdDb::MaintReleaseVer* maintRelease) const {
+  const OdDbDatabaseImpl* databaseImpl = impl();
+  if (maintRelease)
+    *maintRelease = databaseImpl->m_lastSavedAsMaintenance;
+  return static_cast<OdDb::DwgVersion>(databaseImpl->m_lastSavedAsVersion);
+}
+
+void OdDbDatabase::setVersion(OdDb::DwgVersion version, OdDb::MaintReleaseVer maintRelease) {
+  requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler()) {
+    undoFiler->writeClass(classDescriptor());
+    undoFiler->writeInt16(kUndoVersion);
+    undoFiler->writeInt16(static_cast<OdInt16>(databaseImpl->m_version));
+    undoFiler->writeInt16(static_cast<OdInt16>(databaseImpl->m_maintenanceVersion));
+  }
+  databaseImpl->m_version = version;
+  databaseImpl->m_maintenanceVersion = maintRelease;
+}
+
+OdInt32 OdDbDatabase::readFlag() const {
+  return impl()->m_readFlag;
+}
+
+OdString OdDbDatabase::getFilename() const {
+  return impl()->m_fileName;
+}
+
+OdUInt32 OdDbDatabase::stubCount() const {
+  return static_cast<OdUInt32>(impl()->objectMap()->count());
+}
+
+OdSmartPtr<OdDbObjectContextManager> OdDbDatabase::objectContextManager() const {
+  return impl()->m_pObjectContextManager;
+}
+
+OdDbUndoFiler* OdDbDatabase::activeUndoFiler() const {
+  return impl()->partialUndoFiler();
+}
+
+void OdDbDatabase::setTILEMODE(bool tileMode) {
+  if (tileMode == (getTILEMODE() != 0))
+    return;
+  setCurrentLayout(oddbLayoutIdOfBlock(tileMode ? getModelSpaceId() : getPaperSpaceId()));
+}
+
+namespace {
+
+// The layout behind the id, open for read as long as `object` holds it.
+const OdDbLayoutBase* openLayout(const OdDbObjectId& layoutId, OdDbObjectPtr& object) {
+  object = layoutId.openObjectOrThrow(OdDb::kForRead);
+  const auto* layout = dynamic_cast<const OdDbLayoutBase*>(object.get());
+  if (!layout) {
+    const OdRxObjectPtr layoutClass = odrxGetClassDictionary()->getByKey(OdString(u"AcDbLayout"));
+    throw OdError_NotThatKindOfClass(object->getRxClass(),
+                                     static_cast<OdRxClass*>(layoutClass.get()));
+  }
+  return layout;
+}
+
+} // namespace
+
+void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId) {
+  OdDbObjectPtr layout;
+  const bool tiled = openLayout(layoutId, layout)->getBlockTableRecordId() == getModelSpaceId();
+  layout.release();
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (tiled == (databaseImpl->m_header.m_TILEMODE != 0))
+    return;
+  const OdString name(u"TILEMODE");
+  databaseImpl->fireVariableWillChange(this, name);
+  databaseImpl->fireWillChangeTILEMODE(this);
+  if (const OdRxEventImplPtr event = odrxGetEventImpl())
+    event->fireVariableWillChange(this, name);
+  requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  databaseImpl->m_header.m_TILEMODE = tiled ? 1 : 0;
+  databaseImpl->fireVariableChanged(this, name);
+  databaseImpl->fireChangedTILEMODE(this);
+  if (const OdRxEventImplPtr event = odrxGetEventImpl())
+    event->fireVariableChanged(this, name);
+}
+
+OdDbObjectId OdDbDatabase::getActiveLayoutId() const {
+  return oddbLayoutIdOfBlock(getTILEMODE() != 0 ? getModelSpaceId() : getPaperSpaceId());
+}
+
+OdDbObjectId OdDbDatabase::activeViewportId() const {
+  if (getTILEMODE() != 0) {
+    const OdDbSymbolTablePtr viewports = oddbOpenSymbolTable(getViewportTableId());
+    return oddbSymbolTableRecordId(viewports.get(), OdString(u"*Active"));
+  }
+  OdDbObjectPtr layout;
+  return openLayout(getActiveLayoutId(), layout)->findActiveViewportId();
+}
+
+void OdDbDatabase::setLongTransactionId(const OdDbObjectId& transactionId) {
+  requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  OdDbDatabaseImpl* databaseImpl = impl();
+  if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler()) {
+    undoFiler->writeClass(classDescriptor());
+    undoFiler->writeInt16(kUndoLongTransaction);
+    undoFiler->writeHardPointerId(databaseImpl->m_currentLongTransactionId);
+  }
+  databaseImpl->m_currentLongTransactionId = transactionId;
+}
+
+void OdDbDatabase::copyDimVarsToStyle(OdDbDimStyleTableRecord* style) const {
+  style->requireOpenForWrite();
+  auto* styleImpl = static_cast<OdDbDimStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(style));
+  styleImpl->m_dimInfo = static_cast<const OdDimensionInfo&>(*impl());
+}
+
+OdInt32 OdDbDatabase::getDIMFIT() const {
+  return impl()->dimfit();
+}
+
+OdInt32 OdDbDatabase::getDIMUNIT() const {
+  return impl()->dimunit();
+}
+
+void OdDbDatabase::setDIMFIT(OdInt32 value) {
+  impl()->setDimfit(value);
+}
+
+void OdDbDatabase::setDIMUNIT(OdInt32 value) {
+  impl()->setDimunit(value);
+}
+
+void OdDbDatabase::initializeDefaults(OdInt32 /*measurement*/) {
+  throw OdError(eUnsupportedMethod);
+}
+
+void oddbSetBuiltInClassTest(OdDbBuiltInClassTest test) {
+  gBuiltInClassTest = test;
+}
+
+void oddbRecordObjectClass(OdDbDatabase* database, const OdDbObject* object) {
+  OdRxClass* objectClass = object->getRxClass();
+  if (gBuiltInClassTest && gBuiltInClassTest(objectClass))
+    return;
+  const OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+  if (objectImpl->isProxy()) {
+    objectClass = objectImpl->proxyOriginalClass();
+    if (!objectClass)
+      throw OdError(eNoClassId);
+  }
+  if (!objectClass)
+    return;
+  OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary->putByKey(objectClass->name(),
+                                                                      objectClass);
+}
+
+OdSmartPtr<OdDbFontTable> oddbOpenFontTable(OdDbDatabase* database) {
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+  if (databaseImpl->m_fontTableId.isNull()) {
+    const OdDbFontTablePtr table = OdDbFontTable::createObject();
+    databaseImpl->m_fontTableId = database->addObject(table.get());
+    return table;
+  }
+  const OdDbObjectPtr object = databaseImpl->m_fontTableId.openObjectOrNull(OdDb::kForWrite);
+  if (object.isNull())
+    return OdDbFontTablePtr();
+  auto* table = dynamic_cast<OdDbFontTable*>(object.get());
+  if (!table)
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbFontTable::classDescriptor());
+  return OdDbFontTablePtr(table);
+}
+
+OdDbObjectId oddbLayoutIdOfBlock(const OdDbObjectId& blockId) {
+  const OdDbObjectPtr object = blockId.openObjectOrThrow(OdDb::kForRead);
+  auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get());
+  if (!block)
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbBlockTableRecord::classDescriptor());
+  return block->getLayoutId();
+}
+
+OdDbObjectId oddbFindLayerId(OdDbDatabase* database, const OdString& name) {
+  const OdDbSymbolTablePtr layers = oddbOpenSymbolTable(database->getLayerTableId());
+  return oddbSymbolTableRecordId(layers.get(), name);
 }

@@ -1,46 +1,180 @@
 #pragma once
 // OdDbDatabase: a drawing database. It owns its implementation object (OdDbDatabaseImpl) and is a
-// database object itself. This is the part of its interface that the object model needs: the
-// handle map, adding objects, transactions, undo and redo, and the threading mode.
+// database object itself: the handle map, adding objects, transactions, undo and redo, the
+// threading mode, its versions, the ids of its tables and of its standard records and
+// dictionaries (some made on demand), and one getter per header and dimension variable.
+//
+// A database lives while a reference outside it is held: its own stub holds none. The release
+// of the last one tells the event object's reactors, then the database reactors, and destroys it.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdDbConstants.h"
 
+class OdCmColor;
+class OdDbAnnotationScale;
 class OdDbDatabaseImpl;
 class OdDbDatabaseReactor;
+class OdDbDimStyleTableRecord;
+class OdDbFontTable;
 class OdDbHostAppServices;
+class OdDbObjectContextManager;
 class OdDbTransactionReactor;
 class OdDbUndoFiler;
+class OdGePoint2d;
+class OdGePoint3d;
+class OdGeVector3d;
+class OdJulianDateTime;
+using OdDbAnnotationScalePtr = OdSmartPtr<OdDbAnnotationScale>;
 
 class OdDbDatabase : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(OdDbDatabase);
+  OD_RX_DECLARE_CLASS(OdDbDatabase);
 
 public:
-  // A new, empty database (see OdDbDatabaseImpl for its initial state). OdError 254 when the
-  // object-context manager's class is not registered.
+  // A new, empty database (see OdDbDatabaseImpl for its initial state) with its object-context
+  // manager, its two annotation-scale collections and its layer-state manager. OdError 254 when
+  // one of their classes is not registered (see registerPartClasses).
   OdDbDatabase();
   ~OdDbDatabase() override;
 
+  // The classes of the parts every database makes when it is built: the object-context manager
+  // with the context classes and the annotation-scale collections, and the layer-state manager.
+  // 312 when one is registered already (nothing stays registered); unregister: 254.
+  static void registerPartClasses();
+  static void unregisterPartClasses();
+
+  // The release that leaves no outside reference holds the database for the notices (the event
+  // object's onDatabaseDestroying, then databaseDestroying to the database reactors) and then
+  // destroys it. A reactor may take and drop references meanwhile. An exception from a notice
+  // ends the notices, not the destruction: the release runs in destructors.
+  void releaseReference() override;
+
   OdDbHostAppServices* appServices() const;
 
+  // Versions: the file's (31 and 8 for a new database), the current one, and the one last saved
+  // as (0 until written). The maintenance release goes to `maintRelease` when it is given.
+  OdDb::DwgVersion originalFileVersion(OdDb::MaintReleaseVer* maintRelease = nullptr) const;
+  OdDb::DwgVersion version(OdDb::MaintReleaseVer* maintRelease = nullptr) const;
+  OdDb::DwgVersion lastSavedAsVersion(OdDb::MaintReleaseVer* maintRelease = nullptr) const;
+  // Write gate on the database, an undo record of the previous pair (opcode 1), then the pair.
+  void setVersion(OdDb::DwgVersion version, OdDb::MaintReleaseVer maintRelease);
+  // -1 until a file was read into the database.
+  OdInt32 readFlag() const;
+  OdString getFilename() const;
+  // The number of stubs the handle map has made.
+  OdUInt32 stubCount() const;
+  OdSmartPtr<OdDbObjectContextManager> objectContextManager() const;
+
   // The id of the handle's stub, made when `createIfNotFound` is set and the handle is new.
-  // The null id for the null handle and for an unknown handle otherwise.
+  // The null id for the null handle and for an unknown handle otherwise; OdError 5 for the null
+  // handle with `createIfNotFound`.
   OdDbObjectId getObjectIdByHandle(const OdDbHandle& handle, bool createIfNotFound = false);
-  // Makes the object resident with the next free handle (or `handle` when it is not null) and
-  // returns its id. OdError 20 for a null object, 15 for a handle already in use, 40 for an
-  // object of another database.
+  // Makes the object resident with the next free handle (or `handle` when it is not null), owned
+  // by `ownerId`, records its class, marks it new and modified, records its addition for undo
+  // and returns its id. An object already in this database gives its own id and nothing
+  // changes. OdError 20 for a null object, 15 for a handle already in use, 40 for an object of
+  // another database, 288 for a proxy that stands for no class.
   OdDbObjectId addObject(OdDbObject* object, const OdDbObjectId& ownerId = OdDbObjectId(),
                          const OdDbHandle& handle = OdDbHandle());
   // The next handle addObject would give.
   OdDbHandle handseed() const;
 
-  // The registered-application table and the named-objects dictionary; null ids while absent.
+  // The stored ids of the tables and of the named-objects dictionary; nothing is opened. Null
+  // ids while absent.
+  OdDbObjectId getBlockTableId() const;
+  OdDbObjectId getDimStyleTableId() const;
+  OdDbObjectId getLayerTableId() const;
+  OdDbObjectId getLinetypeTableId() const;
+  OdDbObjectId getTextStyleTableId() const;
+  OdDbObjectId getUCSTableId() const;
+  OdDbObjectId getViewTableId() const;
+  OdDbObjectId getViewportTableId() const;
   OdDbObjectId getRegAppTableId() const;
   OdDbObjectId getNamedObjectsDictionaryId() const;
   // Registers the application in the application table unless a record of that name (ignoring
   // case) exists: true when a record was added. OdError 461 without an application table.
   bool newRegApp(const OdString& applicationName);
+
+  // Entries of the named-objects dictionary (see OdDbDatabaseStandardIds.cpp). A cached id is
+  // returned while its object is there and not erased; otherwise the entry is looked up again.
+  // With `createIfNotFound` a missing entry is made (for most also an erased one): an empty
+  // dictionary, or the contents the entry stands for. The named-objects dictionary's open error
+  // passes on (OdError_WithId); OdError_NotThatKindOfClass when it is no dictionary.
+  OdDbObjectId getLayoutDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getPlotSettingsDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getColorDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getGroupDictionaryId(bool createIfNotFound = false);
+  // Made holding the multiline style "Standard".
+  OdDbObjectId getMLineStyleDictionaryId(bool createIfNotFound = false);
+  // Made as a dictionary with default holding the place holder "Normal", its default. The null id
+  // when the named-objects dictionary does not open.
+  OdDbObjectId getPlotStyleNameDictionaryId(bool createIfNotFound = false);
+  // Made only when there is no entry: an erased entry is returned as it is.
+  OdDbObjectId getTableStyleDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getMLeaderStyleDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getDetailViewStyleDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getSectionViewStyleDictionaryId(bool createIfNotFound = false);
+  // Also remade when the entry is empty or no dictionary; filled with the default scales.
+  OdDbObjectId getScaleListDictionaryId(bool createIfNotFound = false);
+  // Made with the standard materials "ByLayer", "ByBlock" and "Global".
+  OdDbObjectId getMaterialDictionaryId(bool createIfNotFound = false);
+  OdDbObjectId getVisualStyleDictionaryId(bool createIfNotFound = false);
+  // Never made, not cached.
+  OdDbObjectId getSectionManagerId() const;
+
+  // Standard records. Cached as above; the table's open error passes on.
+  OdDbObjectId getLayerZeroId() const;
+  // Not cached; with `createIfNotFound` a missing layer is added (undo suspended meanwhile).
+  OdDbObjectId getLayerDefpointsId(bool createIfNotFound = false);
+  OdDbObjectId getLinetypeContinuousId() const;
+  OdDbObjectId getLinetypeByLayerId() const;
+  OdDbObjectId getLinetypeByBlockId() const;
+  // The first record of the table that is not erased; not cached; null for an empty table.
+  OdDbObjectId getTextStyleStandardId() const;
+  OdDbObjectId getDimStyleStandardId() const;
+  OdDbObjectId getRegAppAcadId() const;
+  OdDbObjectId getModelSpaceId() const;
+  // Not cached.
+  OdDbObjectId getPaperSpaceId() const;
+  // The standard materials; made with their dictionary when the cache is null or erased.
+  OdDbObjectId getMaterialByLayerId();
+  OdDbObjectId getMaterialByBlockId();
+  OdDbObjectId getMaterialGlobalId();
+
+  // Layouts. The layout of model space for true, of paper space for false, becomes current; the
+  // value already set does nothing.
+  void setTILEMODE(bool tileMode);
+  // Makes the layout current; TILEMODE follows whether its block is model space, with the
+  // TILEMODE notices around the change.
+  void setCurrentLayout(const OdDbObjectId& layoutId);
+  // The layout of the active space's block.
+  OdDbObjectId getActiveLayoutId() const;
+  // TILEMODE on: the viewport table's first "*Active" record; off: the active layout's active
+  // viewport.
+  OdDbObjectId activeViewportId() const;
+
+  // Write gate on the database, an undo record of the previous id (opcode 10), then the id.
+  void setLongTransactionId(const OdDbObjectId& transactionId);
+
+  // Write gate on the record (OdError_WithId 62 unless open for write), then all 78 dimension
+  // variables of the header into the record's block; its name stays.
+  void copyDimVarsToStyle(OdDbDimStyleTableRecord* style) const;
+  // The legacy values composed from their modern pairs, and their split; no undo, no notices.
+  OdInt32 getDIMFIT() const;
+  OdInt32 getDIMUNIT() const;
+  void setDIMFIT(OdInt32 value);
+  void setDIMUNIT(OdInt32 value);
+
+  // TDUCREATE and TDUUPDATE in local time (a conversion out of range keeps what it reached).
+  OdJulianDateTime getTDCREATE() const;
+  OdJulianDateTime getTDUPDATE() const;
+  // TDUCREATE the current universal time, TDUUPDATE one millisecond later (no carry into the
+  // day), TDINDWG and TDUSRTIMER 0 days and 1 millisecond; no undo, no notices.
+  void initTimeVariables();
+  // The default contents of a new drawing for the measurement (0 imperial, else metric).
+  // OdError 13 until the defaults are built.
+  void initializeDefaults(OdInt32 measurement);
 
   virtual void startTransaction();
   // OdError 192 without an open transaction.
@@ -51,7 +185,9 @@ public:
 
   void addTransactionReactor(OdDbTransactionReactor* reactor);
   void removeTransactionReactor(OdDbTransactionReactor* reactor);
+  // Appended at the end (a reactor may stand twice); the list holds a reference.
   void addReactor(OdDbDatabaseReactor* reactor);
+  // Removes the first entry of the reactor; nothing when absent.
   void removeReactor(OdDbDatabaseReactor* reactor);
 
   // Starts a new undo step (outside transactions).
@@ -67,6 +203,8 @@ public:
   // The undo filer the object base writes its own records to: see
   // OdDbDatabaseImpl::partialUndoFiler.
   OdDbUndoFiler* partialUndoFiler() const;
+  // Where the database's own records go: the undo filer while undo is recorded, else null.
+  OdDbUndoFiler* activeUndoFiler() const;
 
   // 0 single-threaded, 1 per-object locks (the load is completed first, then the mutex pool
   // gets 97 buckets), 2 shared read.
@@ -77,19 +215,51 @@ public:
   // the entry is removed and its object erased. Nothing when there is no such entry.
   void recomposeData();
 
-  // The ByLayer linetype and the ByLayer, ByBlock and Global materials the entities default to;
-  // null while the linetype table and the material dictionary do not have them.
-  OdDbObjectId getLinetypeByLayerId() const;
-  OdDbObjectId getMaterialByLayerId() const;
-  OdDbObjectId getMaterialByBlockId() const;
-  OdDbObjectId getMaterialGlobalId() const;
-
-  // The database's own undo records (opcodes -1 group closed, -2 group opened, -3 mark) are
-  // replayed here; records of other classes go to the object base.
+  // The database's own undo records are replayed here: opcodes -1 group closed, -2 group
+  // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction; records of other
+  // classes go to the object base.
   void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) override;
+
+  // The header getters, in the order of database/core/dbimpl/OdDbHeaderVars.def: plain reads of
+  // the stored value, but CANNOSCALE, which finds the current annotation scale: the cached one;
+  // else, once the scale list is brought in, the scale the variable dictionary's "CANNOSCALE"
+  // names, else "1:1", else the first scale; the answer is cached.
+#define ODDB_HEADER_VAR(type, name, initial, kind, access) virtual type get##name() const;
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+  // The dimension-variable getters, in block order.
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode) virtual type get##name() const;
+#include "database/core/classes/OdDimVars.def"
 
 private:
   OdDbDatabaseImpl* impl() const;
 };
 
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+
+// The class's pseudo-constructor: a new database with only the caller's reference.
+OdRxObjectPtr oddbCreateDatabaseObject();
+
+// Records the object's class in the database's classes dictionary under its name: nothing for
+// the classes with a fixed DWG object type; a proxy records the class it stands for (OdError
+// 288 when it has none).
+void oddbRecordObjectClass(OdDbDatabase* database, const OdDbObject* object);
+// Tells the database layer which classes have fixed DWG object types; set by the database module
+// while it runs (null: none).
+using OdDbBuiltInClassTest = bool (*)(const OdRxClass* objectClass);
+void oddbSetBuiltInClassTest(OdDbBuiltInClassTest test);
+
+// The font table: made and added on first use (returned open as a new object), else opened for
+// write (null when it does not open; OdError_NotThatKindOfClass for another class).
+OdSmartPtr<OdDbFontTable> oddbOpenFontTable(OdDbDatabase* database);
+// The layout id of a block record (OdError_NotThatKindOfClass for another class of object).
+OdDbObjectId oddbLayoutIdOfBlock(const OdDbObjectId& blockId);
+// The layer of that name, not erased, or the null id.
+OdDbObjectId oddbFindLayerId(OdDbDatabase* database, const OdString& name);
+
+// The standard materials: "ACAD_MATERIAL" (made when its entry is missing or erased) with the
+// materials "ByLayer", "ByBlock" and "Global" (each made when missing or erased); fills the
+// database's caches.
+void oddbCreateMaterials(OdDbDatabase* database);
+// The visual-style dictionary "ACAD_VISUALSTYLE" (made when missing or erased); fills the cache.
+// The standard visual styles come with the visual-style code.
+void oddbCreateVisualStyles(OdDbDatabase* database);

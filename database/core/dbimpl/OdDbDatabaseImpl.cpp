@@ -1,12 +1,17 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 
+#include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbLayerStateManager.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdRxSystemServices.h"
+#include "runtime/containers/RxDictionaryImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 #include <algorithm>
 #include <mutex>
@@ -21,6 +26,16 @@ void fanOut(const OdArray<OdSmartPtr<Reactor>>& live, Notify notify) {
   for (const OdSmartPtr<Reactor>& reactor : snapshot) {
     OdUInt32 index = 0;
     if (live.find(reactor, index))
+      notify(reactor.get());
+  }
+}
+
+// The walk of every database-reactor notice.
+template <class Notify>
+void walkDatabaseReactors(OdDbDatabaseImpl* impl, Notify notify) {
+  const OdArray<OdDbDatabaseReactorPtr> snapshot = impl->reactorSnapshot();
+  for (const OdDbDatabaseReactorPtr& reactor : snapshot) {
+    if (impl->isReactorAttached(reactor.get()))
       notify(reactor.get());
   }
 }
@@ -51,6 +66,8 @@ OdDbDatabaseImpl::OdDbDatabaseImpl() {
 
   try {
     m_pObjectContextManager = OdDbObjectContextManager::createObject();
+    m_pClassesDictionary =
+        OdRxObjectImpl<OdRxClassesDictionaryImpl, OdRxDictionary>::createObject();
   } catch (...) {
     delete m_pObjectMap;
     m_pObjectMap = nullptr;
@@ -158,28 +175,32 @@ void OdDbDatabaseImpl::removeTransactionReactor(OdDbTransactionReactor* reactor)
 
 void OdDbDatabaseImpl::fireObjectOpenedForModify(OdDbDatabase* database,
                                                  const OdDbObject* object) {
-  fanOut(m_reactors, [&](OdDbDatabaseReactor* r) { r->objectOpenedForModify(database, object); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectOpenedForModify(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectAppended(OdDbDatabase* database, const OdDbObject* object) {
-  fanOut(m_reactors, [&](OdDbDatabaseReactor* r) { r->objectAppended(database, object); });
+  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->objectAppended(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectUnAppended(OdDbDatabase* database, const OdDbObject* object) {
-  fanOut(m_reactors, [&](OdDbDatabaseReactor* r) { r->objectUnAppended(database, object); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectUnAppended(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectReAppended(OdDbDatabase* database, const OdDbObject* object) {
-  fanOut(m_reactors, [&](OdDbDatabaseReactor* r) { r->objectReAppended(database, object); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectReAppended(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectModified(OdDbDatabase* database, const OdDbObject* object) {
-  fanOut(m_reactors, [&](OdDbDatabaseReactor* r) { r->objectModified(database, object); });
+  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->objectModified(database, object); });
 }
 
 void OdDbDatabaseImpl::fireObjectErased(OdDbDatabase* database, const OdDbObject* object,
                                         bool erased) {
-  fanOut(m_reactors, [&](OdDbDatabaseReactor* r) { r->objectErased(database, object, erased); });
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->objectErased(database, object, erased); });
 }
 
 void OdDbDatabaseImpl::fireObjectIdSwapped(const OdDbObject* object, const OdDbObject* otherObject,
@@ -187,6 +208,79 @@ void OdDbDatabaseImpl::fireObjectIdSwapped(const OdDbObject* object, const OdDbO
   fanOut(m_transactionReactors, [&](OdDbTransactionReactor* r) {
     r->objectIdSwapped(object, otherObject, database);
   });
+}
+
+OdArray<OdDbDatabaseReactorPtr> OdDbDatabaseImpl::reactorSnapshot() {
+  if (m_threadingMode != 0) {
+    const OdMutexAutoLock<OdMutex> lock(m_reactorLock);
+    return m_reactors;
+  }
+  return m_reactors;
+}
+
+bool OdDbDatabaseImpl::isReactorAttached(const OdDbDatabaseReactor* reactor) {
+  auto attached = [&] {
+    for (const OdDbDatabaseReactorPtr& entry : m_reactors) {
+      if (entry.get() == reactor)
+        return true;
+    }
+    return false;
+  };
+  if (m_threadingMode != 0) {
+    const OdMutexAutoLock<OdMutex> lock(m_reactorLock);
+    return attached();
+  }
+  return attached();
+}
+
+void OdDbDatabaseImpl::fireVariableNotice(
+    OdDbDatabase* database, void (OdDbDatabaseReactor::*notice)(const OdDbDatabase*)) {
+  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { (r->*notice)(database); });
+}
+
+void OdDbDatabaseImpl::fireVariableWillChange(OdDbDatabase* database, const OdString& name) {
+  walkDatabaseReactors(this,
+                       [&](OdDbDatabaseReactor* r) { r->variableWillChange(database, name); });
+}
+
+void OdDbDatabaseImpl::fireVariableChanged(OdDbDatabase* database, const OdString& name) {
+  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->variableChanged(database, name); });
+}
+
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+  ODDB_HEADER_IF_RW(                                                                               \
+      access,                                                                                      \
+      void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                        \
+        fireVariableNotice(database, &OdDbDatabaseReactor::willChange##name);                      \
+      } void OdDbDatabaseImpl::fireChanged##name(OdDbDatabase* database) {                         \
+        fireVariableNotice(database, &OdDbDatabaseReactor::changed##name);                         \
+      })
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+  void OdDbDatabaseImpl::fireWillChange##name(OdDbDatabase* database) {                            \
+    fireVariableNotice(database, &OdDbDatabaseReactor::willChange##name);                          \
+  }                                                                                                \
+  void OdDbDatabaseImpl::fireChanged##name(OdDbDatabase* database) {                               \
+    fireVariableNotice(database, &OdDbDatabaseReactor::changed##name);                             \
+  }
+#include "database/core/classes/OdDimVars.def"
+
+void OdDbDatabaseImpl::fireDatabaseDestroying(OdDbDatabase* database) {
+  walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->databaseDestroying(database); });
+}
+
+OdSmartPtr<OdDbAnnotationScale> OdDbDatabaseImpl::currentAnnoScale() const {
+  return OdSmartPtr<OdDbAnnotationScale>(
+      static_cast<OdDbAnnotationScale*>(m_header.m_CANNOSCALE.get()));
+}
+
+void OdDbDatabaseImpl::setCurrentAnnoScale(const OdSmartPtr<OdDbAnnotationScale>& scale) {
+  m_header.m_CANNOSCALE = scale.get();
+  if (scale.isNull() || !m_pObjectContextManager)
+    return;
+  if (OdDbObjectContextCollection* collection =
+          m_pObjectContextManager->getContextCollection(OdString(kAnnotationScalesCollectionName)))
+    collection->setCurrentContext(scale.get());
 }
 
 OdDbHandle OdDbDatabaseImpl::nextHandle() const {

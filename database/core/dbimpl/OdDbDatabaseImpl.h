@@ -4,7 +4,6 @@
 // base is the database-wide undo switch (no undo is recorded for any object while it is above 0).
 // Other parts of the engine read and write the fields directly.
 
-#include "database/core/host/OdCrypt.h"
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdMutexPool.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"
@@ -12,20 +11,26 @@
 #include "database/core/dbimpl/OdDbHeaderBlock.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/host/OdCrypt.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdString.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdString.h"
 
 #include <atomic>
 
 class OdAuditInfo;
+class OdDbAnnotationScale;
 class OdDbDatabase;
+class OdDbDatabaseReactor;
 class OdDbHandleTree;
 class OdDbHostAppServices;
+class OdDbLayerStateManager;
 class OdDbObject;
 class OdDbObjectContextManager;
+class OdRxDictionary;
+using OdDbDatabaseReactorPtr = OdSmartPtr<OdDbDatabaseReactor>;
 
 // One object that joined the open transactions; the list runs from the newest node
 // (transactionHead) to the oldest (transactionTail).
@@ -94,7 +99,8 @@ public:
   }
 
   // Database fan-outs: each reactor of a snapshot of the list that is still in the live list
-  // gets the notification of the same name.
+  // gets the notification of the same name. In multi-thread mode the snapshot and each test of
+  // the live list are taken under reactorLock, which is released before a reactor is called.
   void fireObjectOpenedForModify(OdDbDatabase* database, const OdDbObject* object);
   void fireObjectAppended(OdDbDatabase* database, const OdDbObject* object);
   void fireObjectUnAppended(OdDbDatabase* database, const OdDbObject* object);
@@ -103,6 +109,44 @@ public:
   void fireObjectErased(OdDbDatabase* database, const OdDbObject* object, bool erased);
   void fireObjectIdSwapped(const OdDbObject* object, const OdDbObject* otherObject,
                            OdDbDatabase* database);
+  // Variable notices: by name (the name upper case), then one per variable with a setter.
+  void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
+  void fireVariableChanged(OdDbDatabase* database, const OdString& name);
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+  ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
+                    void fireChanged##name(OdDbDatabase* database);)
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+  void fireWillChange##name(OdDbDatabase* database);                                               \
+  void fireChanged##name(OdDbDatabase* database);
+#include "database/core/classes/OdDimVars.def"
+  void fireDatabaseDestroying(OdDbDatabase* database);
+  // A copy of the reactor list, taken under reactorLock in multi-thread mode.
+  OdArray<OdDbDatabaseReactorPtr> reactorSnapshot();
+  // Whether the reactor is in the live list (under reactorLock in multi-thread mode).
+  bool isReactorAttached(const OdDbDatabaseReactor* reactor);
+
+  // Copies of some header fields, and the stores the DXF header reader uses (no undo, no
+  // notices).
+  OdCmColor getCECOLOR() const { return m_header.m_CECOLOR; }
+  OdCmColor getINTERFERECOLOR() const { return m_header.m_INTERFERECOLOR; }
+  OdUInt32 getCETRANSPARENCY() const { return m_header.m_CETRANSPARENCY; }
+  OdString getMENUNAME() const { return m_header.m_MENUNAME; }
+  OdString getHYPERLINKBASE() const { return m_header.m_HYPERLINKBASE; }
+  OdString getSTYLESHEET() const { return m_header.m_STYLESHEET; }
+  OdString getFINGERPRINTGUID() const { return m_header.m_FINGERPRINTGUID; }
+  OdString getVERSIONGUID() const { return m_header.m_VERSIONGUID; }
+  OdString getPROJECTNAME() const { return m_header.m_PROJECTNAME; }
+  void setPROJECTNAME(const OdString& name) { m_header.m_PROJECTNAME = name; }
+  void setLIMMIN(const OdGePoint2d& point) { m_header.m_LIMMIN = point; }
+  void setLIMMAX(const OdGePoint2d& point) { m_header.m_LIMMAX = point; }
+  void setUCSORG(const OdGePoint3d& point) { m_header.m_UCSORG = point; }
+  void setPUCSORG(const OdGePoint3d& point) { m_header.m_PUCSORG = point; }
+
+  // The current annotation scale (null until known). Setting it also makes it the current
+  // context of the "ACDB_ANNOTATIONSCALES" collection.
+  OdSmartPtr<OdDbAnnotationScale> currentAnnoScale() const;
+  void setCurrentAnnoScale(const OdSmartPtr<OdDbAnnotationScale>& scale);
 
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
@@ -220,6 +264,15 @@ public:
   OdUInt8 m_holdObjects = 0;
   OdDbObjectId m_currentLongTransactionId;
   OdInt16 m_BINDTYPE = 0;
+  // -1 until a file is read; the reader stores 0 or 1.
+  OdInt32 m_readFlag = -1;
+  // The classes of the database's objects by name (oddbRecordObjectClass), owned.
+  OdSmartPtr<OdRxDictionary> m_pClassesDictionary;
+  OdSmartPtr<OdDbLayerStateManager> m_pLayerStateManager;
+  // The id mapping into the host drawing while this database is loaded as an external
+  // reference, and the mapping's object id.
+  OdRxObjectPtr m_pXrefIdMapping;
+  OdDbObjectId m_xrefIdMappingId;
   OdRxObjectPtr m_pSysVarObject;
   OdRxObjectPtr m_pLayerFilterManager;
 
@@ -227,4 +280,9 @@ public:
   // database's destructor while it is still whole, since objects may call back into it.
   void releaseObjects();
   void clearTransactionList();
+
+private:
+  // One per-variable notice to every attached reactor.
+  void fireVariableNotice(OdDbDatabase* database,
+                          void (OdDbDatabaseReactor::*notice)(const OdDbDatabase*));
 };

@@ -1,6 +1,6 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // OdDbHandle: the persistent 64-bit handle of a database object, and its hexadecimal text.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdString;
 

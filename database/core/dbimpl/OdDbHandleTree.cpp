@@ -1,7 +1,7 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 #include <queue>
 

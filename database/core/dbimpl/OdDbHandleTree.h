@@ -4,7 +4,7 @@
 // factory and keeps the handle seed, the next handle to hand out.
 
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 #include <deque>
 

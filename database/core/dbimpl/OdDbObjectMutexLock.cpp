@@ -3,7 +3,7 @@
 #include "database/core/OdMutexPool.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
-#include "runtime/OdMutex.h"
+#include "runtime/system/OdMutex.h"
 
 OdDbObjectMutexLock::OdDbObjectMutexLock(const void* key, OdDbDatabase* database) {
   if (odThreadsCounter().load() <= 1 || !database || !key)

@@ -1,8 +1,8 @@
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbTransactionReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbTransactionReactor, OdRxObject, nullptr)
 
 void OdDbTransactionReactor::aboutToStart(OdDbDatabase*) {}
 void OdDbTransactionReactor::started(OdDbDatabase*) {}

@@ -2,13 +2,13 @@
 // OdDbTransactionReactor: told about the transactions of a database. The engine adds none itself;
 // hosts may. Every notification does nothing by default.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
 class OdDbObject;
 
 class OdDbTransactionReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbTransactionReactor);
+  OD_RX_DECLARE_CLASS(OdDbTransactionReactor);
 
 public:
   virtual void aboutToStart(OdDbDatabase* database);

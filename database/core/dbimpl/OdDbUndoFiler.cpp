@@ -4,9 +4,9 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/MemoryStream.h"
-#include "runtime/OdError.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <map>
 #include <vector>

@@ -14,7 +14,7 @@
 // database's current undo filer (the redo filer during an undo) records the state it leaves.
 
 #include "database/core/objects/OdDbMemoryFilers.h"
-#include "runtime/SmartPtr.h"
+#include "runtime/objects/SmartPtr.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdError.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ private:
 
 // OdDbDictionaryIterator
 
-ODRX_DEFINE_MEMBERS(OdDbDictionaryIterator, OdRxIterator, nullptr)
+OD_RX_DEFINE_CLASS(OdDbDictionaryIterator, OdRxIterator, nullptr)
 
 void OdDbDictionaryIterator::registerClass() {
   rxInit();
@@ -178,7 +178,7 @@ void OdDbDictionaryImpl::makeHole(OdUInt32 item) {
 
 // OdDbDictionary
 
-ODRX_DEFINE_MEMBERS(OdDbDictionary, OdDbObject, &OdDbDictionary::pseudoConstructor,
+OD_RX_DEFINE_CLASS(OdDbDictionary, OdDbObject, &OdDbDictionary::pseudoConstructor,
                     .dwgVersion = 19, .dxfName = u"DICTIONARY", .appName = u"ObjectDBX Classes",
                     .customFlags = 131, .className = u"AcDbDictionary")
 
@@ -186,7 +186,7 @@ void OdDbDictionary::setClassDescriptor(OdRxClass* descriptor) {
   s_pDesc = descriptor;
 }
 
-ODDB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbDictionary, OdDbDictionaryImpl)
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbDictionary, OdDbDictionaryImpl)
 
 OdDbDictionaryImpl* OdDbDictionary::dictImpl() const {
   return static_cast<OdDbDictionaryImpl*>(m_pImpl);

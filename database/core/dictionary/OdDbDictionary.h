@@ -7,8 +7,8 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdString.h"
-#include "runtime/RxIterator.h"
+#include "runtime/containers/RxIterator.h"
+#include "runtime/text/OdString.h"
 
 class OdAuditInfo;
 class OdDbDictionaryImpl;
@@ -18,7 +18,7 @@ class OdDbDxfFiler;
 // Walks the entries of a dictionary, in name order or in order of addition. Erased entries (and
 // the holes that removals leave) are skipped.
 class OdDbDictionaryIterator : public OdRxIterator {
-  ODRX_DECLARE_MEMBERS(OdDbDictionaryIterator);
+  OD_RX_DECLARE_CLASS(OdDbDictionaryIterator);
 
 public:
   // Registers "OdDbDictionaryIterator" (312 when registered already); unregisterClass removes it
@@ -50,7 +50,7 @@ protected:
 using OdDbDictionaryIteratorPtr = OdSmartPtr<OdDbDictionaryIterator>;
 
 class OdDbDictionary : public OdDbObject {
-  ODDB_DECLARE_MEMBERS(OdDbDictionary);
+  OD_DB_DECLARE_CLASS(OdDbDictionary);
 
 public:
   // Kinds of newEntryIterator.

@@ -14,8 +14,8 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
-#include "runtime/OdError.h"
-#include "runtime/OdResult.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/OdResult.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdBaseDictionaryImpl.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdString.h"
+#include "runtime/containers/OdBaseDictionaryImpl.h"
+#include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdString.h"
 
 class OdAuditInfo;
 class OdDbDictionary;

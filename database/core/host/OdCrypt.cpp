@@ -1,5 +1,5 @@
 #include "database/core/host/OdCrypt.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdCrypt, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdCrypt, OdRxObject, nullptr)

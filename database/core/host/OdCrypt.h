@@ -2,11 +2,11 @@
 // OdCrypt: the class under which the drawing encryption service is looked up, and the security
 // parameters a database and the DWG file controller start from.
 
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdCrypt : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdCrypt);
+  OD_RX_DECLARE_CLASS(OdCrypt);
 
 public:
   // OdError 312 when registered already; unregisterClass: 254 when not registered.

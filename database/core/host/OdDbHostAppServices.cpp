@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostPaths.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/host/OdDbLibraryInfo.h"
@@ -11,11 +12,12 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdCodePage.h"
-#include "runtime/OdError.h"
-#include "runtime/OdVariant.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdCodePage.h"
+#include "runtime/values/OdVariant.h"
 
 #include "platform/win32/registry/WinSystemInfo.h"
 #include "platform/win32/text/WinCase.h"
@@ -25,7 +27,7 @@
 #include <string>
 #include <vector>
 
-ODRX_DEFINE_MEMBERS(OdDbHostAppServices, OdDbBaseHostAppServices, nullptr)
+OD_RX_DEFINE_CLASS(OdDbHostAppServices, OdDbBaseHostAppServices, nullptr)
 
 namespace {
 
@@ -499,4 +501,35 @@ OdResult OdDbHostAppServices::pageOutObjects(OdDbDatabase* database) {
 
 void oddbPageOutObjects(OdDbDatabase* /*database*/) {
   // No object pager is ever installed in a database, so objects stay resident.
+}
+
+OdRxClass* OdDbHostAppServices::databaseClass() const {
+  return OdDbDatabase::classDescriptor();
+}
+
+OdInt32 OdDbHostAppServices::dwgHeaderValue() const {
+  return 0;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefaults, OdInt32 measurement) {
+  OdRxClass* objectClass = databaseClass();
+  if (!objectClass)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr created = objectClass->createInstance();
+  auto* made = dynamic_cast<OdDbDatabase*>(created.get());
+  if (!made)
+    throw OdError_NotThatKindOfClass(created.isNull() ? objectClass : created->getRxClass(),
+                                     OdDbDatabase::classDescriptor());
+  const OdDbDatabasePtr database(made);
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+  databaseImpl->m_pAppServices = this;
+  databaseImpl->m_hostValue = dwgHeaderValue();
+  if (createDefaults) {
+    database->initializeDefaults(measurement);
+  } else if (OdRxSystemServices* services = odrxSystemServices()) {
+    databaseImpl->m_header.m_DWGCODEPAGE = services->systemCodePage();
+  }
+  if (const OdRxEventImplPtr event = odrxGetEventImpl())
+    event->fireDatabaseCreated(database.get());
+  return database;
 }

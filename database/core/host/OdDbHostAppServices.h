@@ -7,16 +7,17 @@
 // application's services derive from it and show the warnings.
 
 #include "database/core/OdDbBaseHostAppServices.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdResult.h"
-#include "runtime/OdRxSystemServices.h"
-#include "runtime/OdString.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/text/OdString.h"
 
 #include <cstddef>
 #include <type_traits>
 
 class OdDbDatabase;
 class OdDbLayoutManager;
+class OdRxClass;
 class OdDbObjectId;
 class OdDbPlotSettingsValidator;
 class OdPwdCache;
@@ -48,7 +49,7 @@ struct OdDbHostVarInfo {
 };
 
 class OdDbHostAppServices : public OdDbBaseHostAppServices {
-  ODRX_DECLARE_MEMBERS(OdDbHostAppServices);
+  OD_RX_DECLARE_CLASS(OdDbHostAppServices);
 
 public:
   OdDbHostAppServices();
@@ -129,6 +130,19 @@ public:
   // eInvalidInput for a null database; otherwise asks the database's object pager to page objects
   // out.
   virtual OdResult pageOutObjects(OdDbDatabase* database);
+
+  // The class new databases are made through: OdDbDatabase's (null before it is registered).
+  virtual OdRxClass* databaseClass() const;
+  // The 32-bit DWG header value a new database starts with; 0, which makes a writer ask again.
+  virtual OdInt32 dwgHeaderValue() const;
+  // A new database made through databaseClass and bound to these services for its life. With
+  // `createDefaults` it gets the default contents of a new drawing for the measurement (0
+  // imperial, else metric); otherwise it takes the system services' code page, ready for a file
+  // to be read into it. The event object's reactors then hear of it. OdError 254 while the class
+  // is not registered; OdError_NotThatKindOfClass when it makes something else, or when the
+  // registered event object is of another kind (the database is released).
+  virtual OdSmartPtr<OdDbDatabase> createDatabase(bool createDefaults = true,
+                                                  OdInt32 measurement = 0);
 
   // Width and height of drawing thumbnails by THUMBSIZE: 64 ... 2560; a THUMBSIZE outside 0..8
   // counts as 8.

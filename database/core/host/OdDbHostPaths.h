@@ -1,7 +1,7 @@
 #pragma once
 // Path and environment helpers shared by the default host services and their validator.
 
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 // The environment variable's value as UTF-16; empty when unset.
 OdString oddbHostEnvironmentText(const char* name);

@@ -1,7 +1,7 @@
 #include "database/core/host/OdDbLayoutManager.h"
 
-#include "runtime/RxClass.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 
@@ -11,4 +11,4 @@ OdRxObjectPtr newLayoutManager() {
 
 } // namespace
 
-ODRX_DEFINE_MEMBERS(OdDbLayoutManager, OdRxObject, newLayoutManager)
+OD_RX_DEFINE_CLASS(OdDbLayoutManager, OdRxObject, newLayoutManager)

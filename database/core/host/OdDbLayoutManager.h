@@ -2,10 +2,10 @@
 // OdDbLayoutManager: the host's manager of the layouts of its drawings. The host services make
 // one through this class's descriptor on first use.
 
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbLayoutManager : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbLayoutManager);
+  OD_RX_DECLARE_CLASS(OdDbLayoutManager);
 
 public:
   // OdError 312 when registered already; unregisterClass: 254 when not registered.

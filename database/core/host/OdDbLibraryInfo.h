@@ -1,7 +1,7 @@
 #pragma once
 // The database library's own texts: product, release, company, legal notice and full version.
 
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 class OdDbLibraryInfo {
 public:

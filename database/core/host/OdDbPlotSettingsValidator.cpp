@@ -1,7 +1,7 @@
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 
 #include "database/core/host/OdDbHostPaths.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include "platform/win32/fileinfo/WinFileInfo.h"
 

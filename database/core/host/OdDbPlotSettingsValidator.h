@@ -4,9 +4,9 @@
 // validator: with no printer driver of its own it lists the built-in devices, the system's
 // printers and the style tables of the folder "DDPLOTSTYLEPATHS" names.
 
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdDbPlotSettings;
 

@@ -3,8 +3,8 @@
 // 20 and later carry for the database, and the conversion factors between drawing units.
 
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdAnsiString.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
+#include "runtime/text/OdAnsiString.h"
 
 class OdDbDwgFiler;
 

@@ -1,9 +1,9 @@
 #include "database/core/host/OdFontMapper.h"
 
 #include "database/core/host/OdDbHostAppServices.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdStreamBuf.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdMutex.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // first line of a key wins, and a last line without a line break counts only when both sides are
 // not empty.
 
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 #include <map>
 

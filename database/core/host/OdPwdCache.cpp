@@ -1,6 +1,6 @@
 #include "database/core/host/OdPwdCache.h"
 
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 OdPwdCachePtr OdPwdCacheImpl::createObject() {
   return OdRxObjectImpl<OdPwdCacheImpl, OdPwdCache>::createObject();

@@ -2,9 +2,9 @@
 // OdPwdCache: the passwords a host has been given for encrypted drawings, in the order they were
 // added (duplicates kept, none removed), walked with an OdPwdIterator.
 
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdPwdIterator : public OdRxObject {
 public:

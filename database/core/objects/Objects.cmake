@@ -6,6 +6,9 @@ list(APPEND DBCORE_HEADERS
   objects/OdDbObjectImpl.h
   objects/OdDbObjectReactor.h
   objects/OdDbDatabaseReactor.h
+  objects/OdDbLayoutBase.h
+  objects/OdDbMaterialBase.h
+  objects/OdDbMlineStyleBase.h
   objects/OdDbObjectOverrule.h
   objects/OdError_WithId.h
   objects/OdStubMutexLock.h
@@ -17,6 +20,7 @@ list(APPEND DBCORE_SOURCES
   objects/OdDbObjectImpl.cpp
   objects/OdDbObjectReactor.cpp
   objects/OdDbDatabaseReactor.cpp
+  objects/OdDbUpperClasses.cpp
   objects/OdDbObjectOverrule.cpp
   objects/OdError_WithId.cpp
   objects/OdStubMutexLock.cpp

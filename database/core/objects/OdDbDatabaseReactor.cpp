@@ -1,8 +1,8 @@
 #include "database/core/objects/OdDbDatabaseReactor.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbDatabaseReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbDatabaseReactor, OdRxObject, nullptr)
 
 void OdDbDatabaseReactor::objectAppended(const OdDbDatabase*, const OdDbObject*) {}
 void OdDbDatabaseReactor::objectUnAppended(const OdDbDatabase*, const OdDbObject*) {}
@@ -10,3 +10,22 @@ void OdDbDatabaseReactor::objectReAppended(const OdDbDatabase*, const OdDbObject
 void OdDbDatabaseReactor::objectOpenedForModify(const OdDbDatabase*, const OdDbObject*) {}
 void OdDbDatabaseReactor::objectModified(const OdDbDatabase*, const OdDbObject*) {}
 void OdDbDatabaseReactor::objectErased(const OdDbDatabase*, const OdDbObject*, bool) {}
+
+void OdDbDatabaseReactor::variableWillChange(const OdDbDatabase*, const OdString&) {}
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+  ODDB_HEADER_IF_RW(access, void OdDbDatabaseReactor::willChange##name(const OdDbDatabase*){})
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+  void OdDbDatabaseReactor::willChange##name(const OdDbDatabase*) {}
+#include "database/core/classes/OdDimVars.def"
+
+void OdDbDatabaseReactor::variableChanged(const OdDbDatabase*, const OdString&) {}
+#define ODDB_HEADER_VAR(type, name, initial, kind, access)                                         \
+  void OdDbDatabaseReactor::changed##name(const OdDbDatabase*) {}
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode)                                  \
+  void OdDbDatabaseReactor::changed##name(const OdDbDatabase*) {}
+#include "database/core/classes/OdDimVars.def"
+
+void OdDbDatabaseReactor::spareNotification(OdIntPtr, OdIntPtr, OdIntPtr) {}
+void OdDbDatabaseReactor::databaseDestroying(const OdDbDatabase*) {}

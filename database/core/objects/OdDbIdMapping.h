@@ -6,30 +6,35 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
 class OdRxClass;
 
-// One entry of an id mapping: the source id (key), the clone's id (value) and its flags.
+// One entry of an id mapping: the source id (key), the clone's id (value) and its flags: the
+// clone was made, and its owner reference was translated.
 class OdDbIdPair {
 public:
   OdDbIdPair() = default;
   explicit OdDbIdPair(const OdDbObjectId& key) : m_key(key) {}
-  OdDbIdPair(const OdDbObjectId& key, const OdDbObjectId& value, bool cloned)
-      : m_key(key), m_value(value), m_cloned(cloned) {}
+  OdDbIdPair(const OdDbObjectId& key, const OdDbObjectId& value, bool cloned,
+             bool ownerXlated = false)
+      : m_key(key), m_value(value), m_cloned(cloned), m_ownerXlated(ownerXlated) {}
 
   const OdDbObjectId& key() const { return m_key; }
   const OdDbObjectId& value() const { return m_value; }
   bool isCloned() const { return m_cloned; }
+  bool isOwnerXlated() const { return m_ownerXlated; }
   void setKey(const OdDbObjectId& key) { m_key = key; }
   void setValue(const OdDbObjectId& value) { m_value = value; }
   void setCloned(bool cloned) { m_cloned = cloned; }
+  void setOwnerXlated(bool ownerXlated) { m_ownerXlated = ownerXlated; }
 
 private:
   OdDbObjectId m_key;
   OdDbObjectId m_value;
   bool m_cloned = false;
+  bool m_ownerXlated = false;
 };
 
 namespace OdDb {
@@ -64,6 +69,19 @@ public:
   // The class a write-block clone of a proxy uses for `representedClass` in the destination
   // database: the destination's own class of that name, else a copy registered there.
   virtual OdRxClass* destinationClass(OdRxClass* representedClass) = 0;
+
+  // What an undo record of a binding carries back into a new mapping. OdError 4 unless the
+  // mapping supports them.
+  virtual void setDestDb(OdDbDatabase* database);
+  virtual void setOrigDb(OdDbDatabase* database);
+  virtual void setDeepCloneContext(OdInt32 context);
+  virtual void setDuplicateRecordCloning(OdInt32 duplicateRecordCloning);
+  virtual void setXrefBlockId(const OdDbObjectId& id);
+
+  // A new, empty mapping of the class registered as "OdDbIdMapping" (no databases, context 0,
+  // duplicate-record cloning 1); OdError 254 while there is none, OdError_NotThatKindOfClass when
+  // it makes something else.
+  static OdSmartPtr<OdDbIdMapping> createObject();
 };
 using OdDbIdMappingPtr = OdSmartPtr<OdDbIdMapping>;
 

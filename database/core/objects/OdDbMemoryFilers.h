@@ -8,7 +8,7 @@
 // OdIdFiler (type 7) ignores every value; OwnerIdUpdateFiler re-points owned objects.
 
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/MemoryStream.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <map>
 

@@ -11,11 +11,11 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 #include <optional>
 
-ODRX_DEFINE_MEMBERS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19,
+OD_RX_DEFINE_CLASS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19,
                     .className = u"AcDbObject")
 
 namespace {

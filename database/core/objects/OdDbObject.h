@@ -6,10 +6,10 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdGiDrawable.h"
-#include "runtime/OdResult.h"
-#include "runtime/OdString.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/text/OdString.h"
 
 class OdAuditInfo;
 class OdDbDatabase;
@@ -27,7 +27,7 @@ class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdDbObject : public OdGiDrawable {
-  ODRX_DECLARE_MEMBERS(OdDbObject);
+  OD_RX_DECLARE_CLASS(OdDbObject);
 
 public:
   ~OdDbObject() override;

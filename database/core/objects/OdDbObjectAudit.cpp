@@ -13,8 +13,8 @@
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFilerUtils.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdError.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/OdError.h"
 
 #include <cmath>
 #include <cstring>

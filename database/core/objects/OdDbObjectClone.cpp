@@ -10,8 +10,8 @@
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectOverrule.h"
-#include "runtime/OdError.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 

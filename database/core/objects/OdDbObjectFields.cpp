@@ -8,10 +8,10 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbFieldBase.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdError.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxDictionary.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdError.h"
-#include "runtime/RxClass.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 #include <algorithm>
 

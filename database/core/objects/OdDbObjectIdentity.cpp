@@ -10,9 +10,9 @@
 #include "database/core/objects/OdDbObjectParts.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdGsModel.h"
-#include "runtime/RxClass.h"
+#include "graphics/vectorise/OdGsModel.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "runtime/objects/OdError.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 #include <atomic>
 
@@ -28,7 +28,7 @@ class OdEntityContainer;
 
 class OdDbObjectImpl {
 public:
-  ODRX_HEAP_OPERATORS()
+  OD_RX_HEAP_OPERATORS()
 
   enum StateFlags : OdUInt32 {
     kStateFlag1 = 0x1,

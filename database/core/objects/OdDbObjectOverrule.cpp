@@ -1,10 +1,10 @@
 #include "database/core/objects/OdDbObjectOverrule.h"
 
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbObjectOverrule, OdRxOverrule, nullptr)
-ODRX_DEFINE_MEMBERS(OdDbPropertiesOverrule, OdRxOverrule, nullptr)
+OD_RX_DEFINE_CLASS(OdDbObjectOverrule, OdRxOverrule, nullptr)
+OD_RX_DEFINE_CLASS(OdDbPropertiesOverrule, OdRxOverrule, nullptr)
 
 OdResult OdDbObjectOverrule::open(OdDbObject* object, OdDb::OpenMode mode) {
   return m_pNext ? m_pNext->open(object, mode) : object->subOpen(mode);

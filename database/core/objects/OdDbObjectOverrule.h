@@ -5,14 +5,14 @@
 // object's own operation.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdResult.h"
-#include "runtime/RxOverrule.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxOverrule.h"
 
 class OdDbIdMapping;
 class OdDbObject;
 
 class OdDbObjectOverrule : public OdRxOverrule {
-  ODRX_DECLARE_MEMBERS(OdDbObjectOverrule);
+  OD_RX_DECLARE_CLASS(OdDbObjectOverrule);
 
 public:
   // The chain of a class descriptor that holds its object overrules (OdRxOverrule::addOverrule).
@@ -36,7 +36,7 @@ private:
 };
 
 class OdDbPropertiesOverrule : public OdRxOverrule {
-  ODRX_DECLARE_MEMBERS(OdDbPropertiesOverrule);
+  OD_RX_DECLARE_CLASS(OdDbPropertiesOverrule);
 
 public:
   static constexpr int kOverruleKind = 2;

@@ -3,7 +3,7 @@
 // implementation: the entity container of block records and polylines, and the object-context
 // data manager of annotative objects. Both are implemented by their own classes.
 
-#include "runtime/OdResult.h"
+#include "runtime/objects/OdResult.h"
 
 class OdDbDwgFiler;
 class OdDbObject;

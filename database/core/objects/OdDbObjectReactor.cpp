@@ -1,8 +1,8 @@
 #include "database/core/objects/OdDbObjectReactor.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbObjectReactor, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbObjectReactor, OdRxObject, nullptr)
 
 void OdDbObjectReactor::cancelled(const OdDbObject*) {}
 void OdDbObjectReactor::copied(const OdDbObject*, const OdDbObject*) {}

@@ -3,12 +3,12 @@
 // notification does nothing unless a reactor class overrides it.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdDbObject;
 
 class OdDbObjectReactor : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbObjectReactor);
+  OD_RX_DECLARE_CLASS(OdDbObjectReactor);
 
 public:
   virtual void cancelled(const OdDbObject* object);

@@ -2,7 +2,7 @@
 // Partial-undo records of the object base. Each starts with the class OdDbObject (a raw class
 // reference) and a 16-bit opcode; OdDbObject::applyPartialUndo replays them.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdDbDwgFiler;
 

@@ -13,10 +13,10 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdCaseFold.h"
-#include "runtime/OdError.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdError_WithId.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 OdDbObjectId OdDbObject::extensionDictionary() const {
   const OdDbObjectImpl* impl = requireOpenForRead();

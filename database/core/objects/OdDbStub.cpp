@@ -2,15 +2,15 @@
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "runtime/OdAlloc.h"
-#include "runtime/OdError.h"
+#include "runtime/memory/OdAlloc.h"
+#include "runtime/objects/OdError.h"
 
 #include <bit>
 #include <new>
 
 // One node per extension kind present when there are two or more, in ascending kind order.
 struct OdDbStub::ExtNode {
-  ODRX_HEAP_OPERATORS()
+  OD_RX_HEAP_OPERATORS()
   void* m_value = nullptr;
   ExtNode* m_pNext = nullptr;
 };

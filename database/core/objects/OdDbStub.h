@@ -5,7 +5,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 class OdDbDatabase;
 class OdDbObject;

@@ -1,8 +1,8 @@
 #include "database/core/objects/OdError_WithId.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "runtime/OdRxSystemServices.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 OdErrorContextWithId::OdErrorContextWithId(OdResult code, const OdDbObjectId& id,
                                            OdErrorContext* previous)

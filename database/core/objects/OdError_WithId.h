@@ -3,8 +3,8 @@
 // followed by " object: (" + the object's handle in upper-case hexadecimal + ")".
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdError.h"
-#include "runtime/OdErrorContext.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/OdErrorContext.h"
 
 class OdErrorContextWithId : public OdErrorContext {
 public:

@@ -2,7 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdMutex.h"
+#include "runtime/system/OdMutex.h"
 
 OdStubMutexLock::OdStubMutexLock(OdDbStub* stub, OdDbDatabaseImpl* databaseImpl) {
   if (!stub || !databaseImpl || odThreadsCounter().load() < 2 ||

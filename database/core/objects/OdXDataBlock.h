@@ -8,7 +8,7 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdXDataIterator.h"
-#include "runtime/OdString.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDatabase;
 

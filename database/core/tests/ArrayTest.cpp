@@ -1,8 +1,8 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdMutexPool.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdError.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(DbArray, MutexPoolBucketVectorResizes) {
   buckets.resize(97);
   EXPECT_EQ(&buckets[0], first);
   EXPECT_EQ(buckets.physicalLength(), 97u);
-  TD_AUTOLOCK(buckets[96].m_mutex);
+  OdMutexAutoLock lock(buckets[96].m_mutex);
 }
 
 TEST(DbArray, MutexPoolBucketsNeverMove) {

@@ -6,12 +6,12 @@
 #include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbUndoController.h"
 
-#include "runtime/OdError.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxDictionary.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

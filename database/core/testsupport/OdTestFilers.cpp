@@ -2,13 +2,13 @@
 
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeScale3d.h"
-#include "geometry/OdGeVector2d.h"
-#include "geometry/OdGeVector3d.h"
-#include "runtime/OdError.h"
-#include "runtime/RxObjectImpl.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector2d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <cstring>
 

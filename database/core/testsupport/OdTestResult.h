@@ -1,7 +1,7 @@
 #pragma once
 // The result code an operation ends with: the code of the OdError it throws, or eOk.
 
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 // database's handle map; a file filer makes stubs for handles it does not know.
 
 #include "database/core/objects/OdDbMemoryFilers.h"
-#include "runtime/MemoryStreamImpl.h"
+#include "runtime/streams/MemoryStreamImpl.h"
 
 class OdTestStreamDwgFiler : public OdDbPagedDwgFiler {
 public:

@@ -1,7 +1,7 @@
 #include "database/core/values/OdAuditInfo.h"
 
-#include "runtime/RxClass.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObject.h"
 
 struct OdAuditInfo::Impl {
   explicit Impl(OdAuditInfo* ownerInfo) : owner(ownerInfo) {}

@@ -3,8 +3,8 @@
 // fix mode, report each error through printError and count errors found and fixed. The base
 // prints nothing: its print operations are hooks for a derived class.
 
-#include "runtime/OdString.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
+#include "runtime/text/OdString.h"
 
 #include <memory>
 

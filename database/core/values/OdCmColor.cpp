@@ -1,7 +1,7 @@
 #include "database/core/values/OdCmColor.h"
 
 #include "database/core/values/OdDbFiler.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 // its value below), the colour-index palette, the abstract colour interface and OdCmColor with
 // its colour and book names and its DWG and DXF filing.
 
-#include "runtime/OdString.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDwgFiler;
 class OdDbDxfFiler;

@@ -10,8 +10,8 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
-#include "runtime/OdError.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Numeric constants shared by the whole database layer: file versions, save formats, filer types,
-// reference kinds and seek origins.
+// reference kinds, seek origins and lineweights.
 
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
 
 namespace OdDb {
 
@@ -68,6 +68,37 @@ enum FilerSeekType : OdInt32 {
   kSeekFromStart = 0,
   kSeekFromCurrent = 1,
   kSeekFromEnd = 2
+};
+
+// Lineweights in hundredths of a millimetre, and the three indirect values.
+enum LineWeight : OdInt32 {
+  kLnWtByLwDefault = -3,
+  kLnWtByBlock = -2,
+  kLnWtByLayer = -1,
+  kLnWt000 = 0,
+  kLnWt005 = 5,
+  kLnWt009 = 9,
+  kLnWt013 = 13,
+  kLnWt015 = 15,
+  kLnWt018 = 18,
+  kLnWt020 = 20,
+  kLnWt025 = 25,
+  kLnWt030 = 30,
+  kLnWt035 = 35,
+  kLnWt040 = 40,
+  kLnWt050 = 50,
+  kLnWt053 = 53,
+  kLnWt060 = 60,
+  kLnWt070 = 70,
+  kLnWt080 = 80,
+  kLnWt090 = 90,
+  kLnWt100 = 100,
+  kLnWt106 = 106,
+  kLnWt120 = 120,
+  kLnWt140 = 140,
+  kLnWt158 = 158,
+  kLnWt200 = 200,
+  kLnWt211 = 211
 };
 
 } // namespace OdDb

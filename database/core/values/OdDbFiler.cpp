@@ -4,13 +4,13 @@
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
-#include "geometry/OdGeContext.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeVector3d.h"
-#include "runtime/OdError.h"
-#include "runtime/RxClass.h"
+#include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
-ODRX_DEFINE_MEMBERS(OdDbFiler, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbFiler, OdRxObject, nullptr)
 
 OdDb::DwgVersion OdDbFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
   if (maintReleaseVer)

@@ -6,8 +6,8 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdAuditInfo;
 class OdDbDatabase;
@@ -22,7 +22,7 @@ class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdDbFiler : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdDbFiler);
+  OD_RX_DECLARE_CLASS(OdDbFiler);
 
 public:
   virtual OdDb::FilerType filerType() const = 0;

@@ -5,7 +5,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
 
 class OdAuditInfo;
 

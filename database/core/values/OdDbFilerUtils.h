@@ -1,13 +1,17 @@
 #pragma once
-// Small shared operations around the filers: the group-code kind table, the id array writer and a
-// raw 8-byte stream read.
+// Small shared operations around the filers: the group-code kind table, the id array writer, a
+// raw 8-byte stream read, and the DWG filing of dates and of result buffers.
 
 #include "database/core/OdDbObjectId.h"
-#include "runtime/OdArray.h"
-#include "runtime/OdaCommon.h"
+#include "runtime/OdTypes.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/SmartPtr.h"
 
 class OdDbDwgFiler;
+class OdJulianDateTime;
+class OdResBuf;
 class OdStreamBuf;
+using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 // Same alias as the object base declares.
 using OdDbObjectIdArray = OdArray<OdDbObjectId>;
@@ -44,3 +48,14 @@ void oddbWriteIdArray(OdDbDwgFiler* filer, const OdDbObjectIdArray& ids);
 
 // Eight bytes through the stream's byte reader, as one little-endian 64-bit value.
 OdUInt64 odrxStreamReadRaw64(OdStreamBuf* stream);
+
+// A date as two 32-bit integers, the Julian day then the milliseconds of the day. The reader
+// stores milliseconds of 86400000 or more (compared unsigned) as 86399999.
+OdJulianDateTime oddbReadJulianDate(OdDbDwgFiler* filer);
+void oddbWriteJulianDate(OdDbDwgFiler* filer, const OdJulianDateTime& date);
+
+// One result buffer (not its next): the group code as a 32-bit integer, then the value by the
+// code's kind; a 5011 buffer its full colour. OdError_InvalidResBuf for a buffer that holds an
+// object or a chain.
+void oddbWriteResBuf(OdDbDwgFiler* filer, const OdResBuf* buffer);
+OdResBufPtr oddbReadResBuf(OdDbDwgFiler* filer);

@@ -3,19 +3,19 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerUtils.h"
-#include "geometry/OdGeContext.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeVector2d.h"
-#include "geometry/OdGeVector3d.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxObjectImpl.h"
+#include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector2d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
 
-ODRX_DEFINE_MEMBERS(OdResBuf, OdRxObject, OdResBuf::pseudoConstructor)
+OD_RX_DEFINE_CLASS(OdResBuf, OdRxObject, OdResBuf::pseudoConstructor)
 
 // How a code's value is kept in the 8 value bytes.
 enum class OdResBuf::Storage : OdUInt8 {

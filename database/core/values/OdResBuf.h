@@ -7,9 +7,9 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdBinaryData.h"
-#include "runtime/OdError.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdCmColor;
 class OdDbDatabase;
@@ -22,7 +22,7 @@ class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdResBuf : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdResBuf);
+  OD_RX_DECLARE_CLASS(OdResBuf);
 
 public:
   // The code of a new buffer, which holds no value.

@@ -4,15 +4,15 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
-#include "geometry/OdGePoint3d.h"
-#include "runtime/OdError.h"
-#include "runtime/OdRxSystemServices.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxObjectImpl.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 #include <cstring>
 
-ODRX_DEFINE_MEMBERS(OdXDataIterator, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdXDataIterator, OdRxObject, nullptr)
 
 namespace {
 

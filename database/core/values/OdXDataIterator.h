@@ -6,8 +6,8 @@
 
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdDbFilerUtils.h"
-#include "runtime/OdString.h"
-#include "runtime/RxObject.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDatabase;
 class OdDbDxfFiler;
@@ -106,7 +106,7 @@ public:
 
 // The public iterator; owns its implementation.
 class OdXDataIterator : public OdRxObject {
-  ODRX_DECLARE_MEMBERS(OdXDataIterator);
+  OD_RX_DECLARE_CLASS(OdXDataIterator);
 
 public:
   ~OdXDataIterator() override;

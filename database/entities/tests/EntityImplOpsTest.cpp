@@ -1,5 +1,6 @@
 #include "database/entities/OdDbEntityImpl.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
@@ -15,12 +16,12 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGeScale3d.h"
-#include "runtime/OdError.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "runtime/objects/OdError.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ public:
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
     OdDbTransactionReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
     OdDbEntity::registerClass();
     OdDbCurve::registerClass();
@@ -66,7 +67,7 @@ public:
     OdDbCurve::unregisterClass();
     OdDbEntity::unregisterClass();
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbTransactionReactor::rxUninit();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
@@ -83,6 +84,13 @@ private:
 // A stub of the database for the handle, standing for an object the database would have.
 OdDbObjectId stubId(OdDbDatabase* database, OdUInt64 handle) {
   return database->getObjectIdByHandle(OdDbHandle(handle), true);
+}
+
+// The id of a new resident object: a standard id the database keeps counts only while its
+// object is there.
+OdDbObjectId residentId(OdDbDatabase* database) {
+  const OdRxObjectPtr line = OdDbLine::pseudoConstructor();
+  return database->addObject(static_cast<OdDbObject*>(line.get()));
 }
 
 OdResult codeOf(const std::function<void()>& operation) {
@@ -109,7 +117,7 @@ TEST(EntityImplOps, LinetypeDefaultsToDatabaseByLayer) {
   EntityScope scope;
   OdDbDatabasePtr database = EntityScope::newDatabase();
   OdDbDatabasePtr other = EntityScope::newDatabase();
-  const OdDbObjectId byLayer = stubId(database, 0x100);
+  const OdDbObjectId byLayer = residentId(database);
   OdDbDatabaseImpl::getImpl(database)->m_linetypeByLayerId = byLayer;
 
   OdDbLinePtr line = create<OdDbLine>();
@@ -129,14 +137,19 @@ TEST(EntityImplOps, LinetypeDefaultsToDatabaseByLayer) {
 
   // A ByLayer id of another database is answered but not kept.
   impl->setLinetypeId(OdDbObjectId());
-  const OdDbObjectId foreignByLayer = stubId(other, 0x300);
+  const OdDbObjectId foreignByLayer = residentId(other);
   OdDbDatabaseImpl::getImpl(database)->m_linetypeByLayerId = foreignByLayer;
   EXPECT_EQ(impl->linetypeId(), foreignByLayer);
   EXPECT_TRUE(impl->m_linetypeId.isNull());
 
-  // While the database has no ByLayer linetype the answer is null and nothing is kept.
+  // While the database's linetype table has no ByLayer linetype the answer is null and nothing
+  // is kept.
+  const OdRxObjectPtr linetypes = OdDbLinetypeTable::pseudoConstructor();
+  OdDbDatabaseImpl::getImpl(database)->m_linetypeTableId =
+      database->addObject(static_cast<OdDbObject*>(linetypes.get()));
   OdDbDatabaseImpl::getImpl(database)->m_linetypeByLayerId = OdDbObjectId();
   EXPECT_TRUE(impl->linetypeId().isNull());
+  EXPECT_TRUE(impl->m_linetypeId.isNull());
 }
 
 TEST(EntityImplOps, SetLinetypeIdGivesDatabaseLessEntityTheIdsDatabase) {
@@ -154,9 +167,9 @@ TEST(EntityImplOps, MaterialIdFollowsMaterialKind) {
   EntityScope scope;
   OdDbDatabasePtr database = EntityScope::newDatabase();
   OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
-  databaseImpl->m_materialByLayerId = stubId(database, 0x101);
-  databaseImpl->m_materialByBlockId = stubId(database, 0x102);
-  databaseImpl->m_materialGlobalId = stubId(database, 0x103);
+  databaseImpl->m_materialByLayerId = residentId(database);
+  databaseImpl->m_materialByBlockId = residentId(database);
+  databaseImpl->m_materialGlobalId = residentId(database);
 
   struct Row {
     OdDbEntityImpl::MaterialKind kind;

@@ -2,7 +2,7 @@
 // The entries of the DWG class map: run-time class descriptors whose reference count is fixed.
 
 #include "database/services/OdDbDwgClassMap.h"
-#include "runtime/internal/RxClassImpl.h"
+#include "runtime/objects/RxClassImpl.h"
 
 class OdDbDwgClassMap::Entry : public OdDxfClassImpl {
 public:

@@ -3,7 +3,7 @@
 
 #include "database/services/tests/CountingAllocator.h"
 
-#include "runtime/OdAlloc.h"
+#include "runtime/memory/OdAlloc.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,18 +1,18 @@
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDwgModule.h"
 
-#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/entities/DbEntities.h"
 #include "database/entities/OdDbField.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/tests/CountingAllocator.h"
 #include "database/services/tests/DbEngineScope.h"
-#include "runtime/OdGiDrawable.h"
-#include "runtime/RxDictionary.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "runtime/containers/RxDictionary.h"
 
 #include <gtest/gtest.h>
 

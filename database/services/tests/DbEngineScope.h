@@ -4,7 +4,7 @@
 
 #include "database/services/OdDwgModule.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <functional>
 

@@ -1,14 +1,14 @@
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLine3d.h"
-#include "geometry/OdGeLineSeg3d.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGePlane.h"
 #include "geometry/curves/OdGeCachingCurve3d.h"
 #include "geometry/curves/OdGeLengthScaledCurve3d.h"
+#include "geometry/curves/OdGeLine3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "runtime/OdError.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLine3d.h"
-#include "geometry/OdGeLineSeg3d.h"
-#include "geometry/OdGeMatrix3d.h"
 #include "geometry/curves/OdGeCompositeCurve3d.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "runtime/OdError.h"
+#include "geometry/curves/OdGeLine3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "geometry/OdGeCircArc3d.h"
-#include "geometry/OdGeEllipArc3d.h"
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLine3d.h"
-#include "geometry/OdGeLineSeg3d.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/curves/OdGeLine3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/curves/OdGeOffsetCurve3d.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "geometry/tests/GeNotImplementedCheck.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/testsupport/GeNotImplementedCheck.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <gtest/gtest.h>
 

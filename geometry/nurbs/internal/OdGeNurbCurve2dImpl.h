@@ -2,10 +2,10 @@
 // The 2d NURBS curve: a wrapper around a 3d NURBS curve of dimension 2. Points and vectors get
 // z = 0 on the way in and lose z on the way out.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeKnotVector.h"
-#include "geometry/OdGePoint3dArray.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSplineEnt2dImpl.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 class OdGe_NurbCurve3dImpl;
 class OdGeLinearEnt2d;

@@ -2,9 +2,9 @@
 // The NURBS surface kept as a SISL surface record. The interface orders the control net with v
 // running fastest; the record runs u fastest.
 
-#include "geometry/OdGeImplPool.h"
-#include "geometry/OdGeKnotVector.h"
+#include "geometry/entities/OdGeImplPool.h"
 #include "geometry/internal/OdGeSurfaceImpl.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
 
 struct SISLSurf;
 class OdGe_NurbCurve3dImpl;

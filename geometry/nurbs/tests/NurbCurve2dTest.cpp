@@ -1,11 +1,11 @@
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLine2d.h"
-#include "geometry/OdGeLineSeg2d.h"
-#include "geometry/OdGeMatrix2d.h"
+#include "geometry/curves/OdGeLine2d.h"
+#include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/nurbs/OdGeNurbCurve2d.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "geometry/tests/GeNotImplementedCheck.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/testsupport/GeNotImplementedCheck.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix2d.h"
 
 #include <gtest/gtest.h>
 

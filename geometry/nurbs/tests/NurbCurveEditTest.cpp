@@ -1,10 +1,10 @@
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGeNurbCurve3d.h"
-#include "geometry/OdGeScale3d.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "runtime/OdError.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

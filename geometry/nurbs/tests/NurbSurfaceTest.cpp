@@ -1,12 +1,12 @@
-#include "geometry/OdGeBSplineBasis.h"
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeNurbCurve3d.h"
 #include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/nurbs/OdGeBSplineBasis.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/nurbs/OdGeNurbSurface.h"
 #include "geometry/nurbs/internal/OdGeNurbSurfaceImpl.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "runtime/OdError.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/values/OdGeInterval.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "geometry/polygon/OdGeClipping.h"
 
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGePlane.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "runtime/OdError.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

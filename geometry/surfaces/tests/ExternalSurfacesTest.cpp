@@ -1,13 +1,13 @@
 #include "geometry/surfaces/OdGeExternalBoundedSurface.h"
 #include "geometry/surfaces/OdGeExternalSurface.h"
 
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGePlane.h"
-#include "geometry/OdGePointOnSurface.h"
-#include "geometry/OdGeSphere.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "geometry/tests/GeNotImplementedCheck.h"
+#include "geometry/entities/OdGePointOnSurface.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/surfaces/OdGeSphere.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/testsupport/GeNotImplementedCheck.h"
+#include "geometry/values/OdGeInterval.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 #include "geometry/surfaces/OdGeSurfaceCurve2dTo3d.h"
 
-#include "geometry/OdGeCircArc2d.h"
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLineSeg2d.h"
-#include "geometry/OdGePlane.h"
-#include "geometry/OdGePolyline2d.h"
-#include "geometry/OdGeSphere.h"
+#include "geometry/curves/OdGeCircArc2d.h"
+#include "geometry/curves/OdGeLineSeg2d.h"
+#include "geometry/curves/OdGePolyline2d.h"
 #include "geometry/surfaces/OdGeCylinder.h"
 #include "geometry/surfaces/OdGeExternalSurface.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "geometry/tests/GeNotImplementedCheck.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/surfaces/OdGeSphere.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/testsupport/GeNotImplementedCheck.h"
+#include "geometry/values/OdGeInterval.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "geometry/OdGeInterval.h"
-#include "geometry/OdGeLine3d.h"
-#include "geometry/OdGeLineSeg3d.h"
-#include "geometry/OdGeMatrix3d.h"
+#include "geometry/curves/OdGeLine3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/surfaces/OdGeTorus.h"
-#include "geometry/tests/GeErrorRecorder.h"
-#include "geometry/tests/GeExpectNear.h"
-#include "geometry/tests/GeNotImplementedCheck.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
+#include "geometry/testsupport/GeExpectNear.h"
+#include "geometry/testsupport/GeNotImplementedCheck.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "graphics/system/OdGsView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 
-#include "runtime/OdError.h"
-#include "runtime/OdResult.h"
-#include "runtime/OdRxSystemServices.h"
-#include "runtime/OdString.h"
-#include "runtime/RxDictionary.h"
-#include "runtime/RxInit.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/RxInit.h"
+#include "runtime/text/OdString.h"
 
 #include <gtest/gtest.h>
 

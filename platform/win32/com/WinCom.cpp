@@ -21,6 +21,10 @@ HRESULT CoInitializeEx(void*, DWORD) {
   return S_OK;
 }
 
+HRESULT CoInitialize(void* reserved) {
+  return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
+
 void CoUninitialize() {}
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*context*/, REFIID riid,

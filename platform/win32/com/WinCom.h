@@ -22,6 +22,8 @@ protected:
 };
 
 HRESULT CoInitializeEx(void* reserved, DWORD coInit);
+// CoInitializeEx with COINIT_APARTMENTTHREADED.
+HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 
 // Creates an object of a class of the in-process table and asks it for an interface.

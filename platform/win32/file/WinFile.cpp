@@ -1,11 +1,13 @@
 #include "platform/win32/file/WinFile.h"
 
 #include "platform/win32/WinFileName.h"
+#include "platform/win32/WinHandleTable.h"
 #include "platform/win32/console/WinConsole.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,50 +23,37 @@ using lumdex::systemPath;
 // Windows maps views at this granularity; offsets of views must be multiples of it.
 constexpr std::uint64_t kAllocationGranularity = 65536;
 
-enum class ObjectKind { File, Mapping };
-
-struct HandleEntry {
-  ObjectKind kind = ObjectKind::File;
+// A file or mapping in the process-wide handle table.
+struct FileObject : lumdex::HandleObject {
   int fd = -1;
   DWORD access = 0;
   std::uint64_t mappingSize = 0;
 };
 
-// The process-wide table of file and mapping handles, and the views mapped from them.
-class HandleTable {
+using lumdex::HandleKind;
+
+HANDLE addObject(HandleKind kind, const FileObject& object) {
+  const std::uint32_t id = lumdex::addHandle(kind, std::make_shared<FileObject>(object));
+  return id != 0 ? lumdex::handleOf<HANDLE>(id) : INVALID_HANDLE_VALUE;
+}
+
+bool findObject(HANDLE handle, HandleKind kind, FileObject& object) {
+  const auto found = lumdex::findHandleAs<FileObject>(handle, kind);
+  if (!found)
+    return false;
+  object = *found;
+  return true;
+}
+
+// The views mapped from mappings, by address.
+class ViewTable {
 public:
-  HANDLE add(const HandleEntry& entry) {
-    std::lock_guard lock(m_mutex);
-    m_nextId += 4;
-    m_entries.emplace(m_nextId, entry);
-    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(m_nextId));
-  }
-
-  bool find(HANDLE handle, ObjectKind kind, HandleEntry& entry) {
-    std::lock_guard lock(m_mutex);
-    const auto found = m_entries.find(idOf(handle));
-    if (found == m_entries.end() || found->second.kind != kind)
-      return false;
-    entry = found->second;
-    return true;
-  }
-
-  bool remove(HANDLE handle, HandleEntry& entry) {
-    std::lock_guard lock(m_mutex);
-    const auto found = m_entries.find(idOf(handle));
-    if (found == m_entries.end())
-      return false;
-    entry = found->second;
-    m_entries.erase(found);
-    return true;
-  }
-
-  void addView(const void* address, std::size_t size) {
+  void add(const void* address, std::size_t size) {
     std::lock_guard lock(m_mutex);
     m_views.emplace(address, size);
   }
 
-  bool removeView(const void* address, std::size_t& size) {
+  bool remove(const void* address, std::size_t& size) {
     std::lock_guard lock(m_mutex);
     const auto found = m_views.find(address);
     if (found == m_views.end())
@@ -75,19 +64,12 @@ public:
   }
 
 private:
-  static std::uint32_t idOf(HANDLE handle) {
-    const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
-  }
-
   std::mutex m_mutex;
-  std::uint32_t m_nextId = 0;
-  std::map<std::uint32_t, HandleEntry> m_entries;
   std::map<const void*, std::size_t> m_views;
 };
 
-HandleTable& handles() {
-  static HandleTable table;
+ViewTable& views() {
+  static ViewTable table;
   return table;
 }
 
@@ -130,15 +112,15 @@ void setErrnoError() {
   SetLastError(errorFromErrno(errno));
 }
 
-bool fileEntry(HANDLE file, HandleEntry& entry) {
-  if (handles().find(file, ObjectKind::File, entry))
+bool fileEntry(HANDLE file, FileObject& entry) {
+  if (findObject(file, HandleKind::File, entry))
     return true;
   SetLastError(ERROR_INVALID_HANDLE);
   return false;
 }
 
 // The entry of a file opened with `access`; ERROR_ACCESS_DENIED when it was opened without it.
-bool fileEntry(HANDLE file, DWORD access, HandleEntry& entry) {
+bool fileEntry(HANDLE file, DWORD access, FileObject& entry) {
   if (!fileEntry(file, entry))
     return false;
   if ((entry.access & access) == access)
@@ -188,7 +170,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     return INVALID_HANDLE_VALUE;
   }
 
-  const std::string path = systemPath(fileName);
+  // Opening an existing file for reading finds it as Windows would (letter case, fonts folder).
+  const std::string path = creationDisposition == OPEN_EXISTING && !write
+                               ? lumdex::systemPathForReading(fileName)
+                               : systemPath(fileName);
   bool existed = false;
   if (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS) {
     struct stat info;
@@ -210,11 +195,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  HandleEntry entry;
-  entry.kind = ObjectKind::File;
+  FileObject entry;
   entry.fd = fd;
   entry.access = desiredAccess;
-  const HANDLE handle = handles().add(entry);
+  const HANDLE handle = addObject(HandleKind::File, entry);
+  if (handle == INVALID_HANDLE_VALUE) {
+    ::close(fd);
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return INVALID_HANDLE_VALUE;
+  }
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
@@ -223,7 +212,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* bytesRead,
               OVERLAPPED* /*overlapped*/) {
   if (bytesRead)
     *bytesRead = 0;
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, GENERIC_READ, entry))
     return FALSE;
   auto* out = static_cast<char*>(buffer);
@@ -255,7 +244,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* bytesWritten
     return WriteStdHandle(file, buffer, count, bytesWritten);
   if (bytesWritten)
     *bytesWritten = 0;
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, GENERIC_WRITE, entry))
     return FALSE;
   const auto* in = static_cast<const char*>(buffer);
@@ -285,7 +274,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* bytesWritten
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD moveMethod) {
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, entry))
     return INVALID_SET_FILE_POINTER;
   const std::int64_t distance =
@@ -328,7 +317,7 @@ DWORD SetFilePointer(HANDLE file, LONG distanceLow, LONG* distanceHigh, DWORD mo
 }
 
 BOOL SetEndOfFile(HANDLE file) {
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, GENERIC_WRITE, entry))
     return FALSE;
   const off_t position = ::lseek(entry.fd, 0, SEEK_CUR);
@@ -345,7 +334,7 @@ BOOL SetEndOfFile(HANDLE file) {
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, entry))
     return FALSE;
   int result;
@@ -361,7 +350,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, entry))
     return INVALID_FILE_SIZE;
   struct stat info;
@@ -377,13 +366,14 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE object) {
-  HandleEntry entry;
-  if (!handles().remove(object, entry)) {
+  const auto removed = std::static_pointer_cast<FileObject>(
+      lumdex::removeHandle(lumdex::handleId(object), {HandleKind::File, HandleKind::Mapping}));
+  if (!removed) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   // The descriptor is released even when close reports an error (EINTR included).
-  if (::close(entry.fd) != 0 && errno != EINTR) {
+  if (::close(removed->fd) != 0 && errno != EINTR) {
     setErrnoError();
     return FALSE;
   }
@@ -397,7 +387,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     return INVALID_FILE_ATTRIBUTES;
   }
   struct stat info;
-  if (::stat(systemPath(fileName).c_str(), &info) != 0) {
+  if (::stat(lumdex::systemPathForReading(fileName).c_str(), &info) != 0) {
     setErrnoError();
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -407,7 +397,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
 
 HANDLE CreateFileMappingW(HANDLE file, SECURITY_ATTRIBUTES* /*security*/, DWORD protect,
                           DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name) {
-  HandleEntry entry;
+  FileObject entry;
   if (!fileEntry(file, entry))
     return nullptr;
   if (protect != PAGE_READONLY || name != nullptr) {
@@ -440,20 +430,24 @@ HANDLE CreateFileMappingW(HANDLE file, SECURITY_ATTRIBUTES* /*security*/, DWORD 
     setErrnoError();
     return nullptr;
   }
-  HandleEntry mapping;
-  mapping.kind = ObjectKind::Mapping;
+  FileObject mapping;
   mapping.fd = fd;
   mapping.access = GENERIC_READ;
   mapping.mappingSize = asked != 0 ? asked : fileSize;
-  const HANDLE handle = handles().add(mapping);
+  const HANDLE handle = addObject(HandleKind::Mapping, mapping);
+  if (handle == INVALID_HANDLE_VALUE) {
+    ::close(fd);
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return nullptr;
+  }
   SetLastError(ERROR_SUCCESS);
   return handle;
 }
 
 void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
                     std::size_t bytesToMap) {
-  HandleEntry entry;
-  if (!handles().find(mapping, ObjectKind::Mapping, entry)) {
+  FileObject entry;
+  if (!findObject(mapping, HandleKind::Mapping, entry)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
@@ -476,14 +470,14 @@ void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD
     setErrnoError();
     return nullptr;
   }
-  handles().addView(view, size);
+  views().add(view, size);
   SetLastError(ERROR_SUCCESS);
   return view;
 }
 
 BOOL UnmapViewOfFile(const void* baseAddress) {
   std::size_t size = 0;
-  if (!handles().removeView(baseAddress, size)) {
+  if (!views().remove(baseAddress, size)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

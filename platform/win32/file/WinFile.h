@@ -1,7 +1,10 @@
 #pragma once
 // Files and read-only file mappings: the Win32 calls of the engine's file streams over POSIX I/O.
 // Names are UTF-16; they reach the system as UTF-8. A name with backslashes that does not exist
-// is tried again with slashes. Share modes are accepted and not enforced.
+// is tried again with slashes. Opening an existing file for reading and GetFileAttributesW find
+// names as Windows does: letter case ignored, and the Windows fonts folder serving installed
+// fonts for Windows font files (platform/win32/WinFileName.h, systemPathForReading). Share modes
+// are accepted and not enforced.
 
 #include "platform/win32/WinTypes.h"
 

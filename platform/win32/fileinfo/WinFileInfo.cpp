@@ -18,7 +18,6 @@
 namespace {
 
 using lumdex::systemNameFromUtf16;
-using lumdex::systemPath;
 using lumdex::systemPathOf;
 using lumdex::utf16FromSystemName;
 
@@ -70,6 +69,7 @@ struct Search {
   DIR* directory = nullptr;
   std::string folder;  // with a trailing slash, or empty for the current folder
   std::string pattern; // fnmatch pattern of the names
+  bool ignoreCase = true;
 };
 
 // Windows patterns know only * and ?: brackets match themselves.
@@ -129,7 +129,7 @@ SearchTable& searches() {
 // Reads entries until one matches; false at the end of the folder.
 bool nextMatch(const Search& search, WIN32_FIND_DATAW& data) {
   while (const dirent* entry = ::readdir(search.directory)) {
-    if (::fnmatch(search.pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0)
+    if (::fnmatch(search.pattern.c_str(), entry->d_name, search.ignoreCase ? FNM_CASEFOLD : 0) != 0)
       continue;
     FileStatus status;
     if (!statFile(search.folder + entry->d_name, status))
@@ -149,7 +149,11 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     SetLastError(!findData ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = systemNameFromUtf16(pattern);
+  // A name without wildcards is found as the reading functions find it, and then as it is: of
+  // names that differ only in case, that one.
+  const std::string given = systemNameFromUtf16(pattern);
+  const bool wildcards = given.find_first_of("*?") != std::string::npos;
+  const std::string path = wildcards ? given : lumdex::systemPathForReading(pattern);
   const std::size_t separator = path.find_last_of("/\\");
   Search search;
   if (separator != std::string::npos) {
@@ -157,6 +161,10 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     search.folder = systemPathOf(path.substr(0, separator + 1));
     if (search.folder.back() == '\\')
       search.folder.back() = '/';
+    const std::u16string folder = utf16FromSystemName(search.folder);
+    search.folder = lumdex::systemPathForReading(folder.c_str(), /*fontsFolder=*/false);
+    if (!search.folder.empty() && search.folder.back() != '/')
+      search.folder += '/';
   }
   const std::string namePattern = path.substr(separator == std::string::npos ? 0 : separator + 1);
   if (namePattern.empty()) {
@@ -165,6 +173,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
   }
   // "*.*" matches names without a dot too, as on Windows.
   search.pattern = namePattern == "*.*" ? std::string("*") : fnmatchPattern(namePattern);
+  struct stat info;
+  search.ignoreCase = wildcards || ::lstat(path.c_str(), &info) != 0;
   search.directory = ::opendir(search.folder.empty() ? "." : search.folder.c_str());
   if (!search.directory) {
     SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -218,7 +228,9 @@ int _waccess(const WCHAR* path, int mode) {
     access |= R_OK;
   if (mode & 2)
     access |= W_OK;
-  return ::access(systemPath(path).c_str(), access) == 0 ? 0 : -1;
+  // Testing for write access never reaches the fonts folder's stand-ins.
+  const std::string found = lumdex::systemPathForReading(path, /*fontsFolder=*/(mode & 2) == 0);
+  return ::access(found.c_str(), access) == 0 ? 0 : -1;
 }
 
 int _wstat64(const WCHAR* path, struct _stat64* result) {
@@ -227,7 +239,7 @@ int _wstat64(const WCHAR* path, struct _stat64* result) {
     return -1;
   }
   FileStatus status;
-  if (!statFile(systemPath(path), status))
+  if (!statFile(lumdex::systemPathForReading(path), status))
     return -1;
   const struct stat& info = status.info;
   *result = _stat64{};

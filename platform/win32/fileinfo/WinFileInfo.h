@@ -1,7 +1,9 @@
 #pragma once
 // File tests and file information: the C run time's _waccess and _wstat64, the directory search
 // FindFirstFileW, and SetErrorMode. Names are UTF-16 and reach the system as UTF-8; a name with
-// backslashes that does not exist is tried again with slashes. Names read from directories come
+// backslashes that does not exist is tried again with slashes, then with letter case ignored and,
+// in the Windows fonts folder, as a font file (platform/win32/WinFileName.h,
+// systemPathForReading; a write test never reaches the fonts folder). Names read from directories come
 // back as UTF-16, bytes that are no UTF-8 kept as U+DC80 to U+DCFF so the name converts back to
 // the same bytes.
 

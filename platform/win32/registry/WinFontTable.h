@@ -1,5 +1,5 @@
 #pragma once
-// The contents of the virtual font keys, read from fontconfig. Private to the registry.
+// The contents of the virtual font keys, from the fonts layer's catalogue. Private to the registry.
 
 #include "platform/win32/registry/WinRegistry.h"
 
@@ -11,8 +11,9 @@ namespace lumdex {
 // TrueType face or collection file, sorted by name.
 std::vector<RegStringValue> fontValuesFromFontconfig();
 
-// {"Face,charset"} = installed family that fontconfig picks for a common Windows face that is
-// not installed.
+// {"Face,charset"} = the installed family that stands for a Windows face that is not installed:
+// every name of the substitution table with its first installed target, then common Windows
+// faces the table does not hold with fontconfig's match. Character sets 0, 1, 134 and 136.
 std::vector<RegStringValue> fontSubstitutesFromFontconfig();
 
 } // namespace lumdex

@@ -2,8 +2,9 @@
 // Reading the registry. HKEY_LOCAL_MACHINE holds the virtual keys
 // "SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts" ({"Family [Bold] [Italic] (TrueType)" or,
 // for a font collection, "A & B (TrueType)"} = absolute path of each TrueType font file that
-// fontconfig knows) and "...\FontSubstitutes" ({"Face,charset"} = family that fontconfig uses
-// for a common Windows face that is not installed), with the keys above them. Key and value names
+// fontconfig knows) and "...\FontSubstitutes" ({"Face,charset"} = the installed family that
+// stands for a Windows face that is not installed: the fonts layer's substitution table, else
+// fontconfig's match), with the keys above them. Key and value names
 // ignore letter case. Nothing is written.
 
 #include "platform/win32/WinTypes.h"

@@ -1,5 +1,8 @@
 #include "platform/win32/text/WinMLang.h"
 
+#include "platform/fonts/WinDC.h"
+#include "platform/fonts/internal/FontObject.h"
+#include "platform/fonts/internal/FontSystem.h"
 #include "platform/win32/text/WinText.h"
 
 #include <atomic>
@@ -93,6 +96,22 @@ public:
     }
     return E_FAIL;
   }
+
+  HRESULT MapFont(HDC hdc, DWORD codePages, UINT character, HFONT* font) override {
+    if (!font)
+      return E_INVALIDARG;
+    *font = nullptr;
+    if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+      return E_INVALIDARG;
+    UINT codePage = 0;
+    const char* language = nullptr;
+    if (codePages != 0 && SUCCEEDED(CodePagesToCodePage(codePages, GetACP(), &codePage)))
+      language = lumdex::fonts::languageOfCodePage(codePage);
+    *font = lumdex::fonts::linkedFont(hdc, character, language);
+    return *font ? S_OK : E_FAIL;
+  }
+
+  HRESULT ReleaseFont(HFONT font) override { return DeleteObject(font) ? S_OK : E_FAIL; }
 
 private:
   ~MultiLanguage() = default;

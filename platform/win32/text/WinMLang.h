@@ -1,7 +1,9 @@
 #pragma once
-// The font-link part of the multi-language service: which code pages can hold a character.
+// The font-link part of the multi-language service: which code pages can hold a character, and
+// which installed face draws a character that a font lacks.
 // Created through CoCreateInstance(CLSID_CMultiLanguage, ..., IID_IMLangFontLink2, ...).
 
+#include "platform/fonts/WinGdiTypes.h"
 #include "platform/win32/com/WinCom.h"
 
 extern const CLSID CLSID_CMultiLanguage;
@@ -30,6 +32,13 @@ struct IMLangFontLink2 : IUnknown {
   // One code page of a mask: the default when its bit is set, else the first set bit in a fixed
   // order that starts with the ANSI code page. E_FAIL for an empty mask.
   virtual HRESULT CodePagesToCodePage(DWORD codePages, UINT defaultCodePage, UINT* codePage) = 0;
+  // A font of the first face in fontconfig's fallback order whose character map holds the
+  // character (a code point; a WCHAR converts), at the em size, weight and slant of the font
+  // selected into `hdc`. The language of the mask's code page (as CodePagesToCodePage picks it)
+  // is preferred; a mask of 0 prefers none. E_FAIL with a null font when no face has it.
+  virtual HRESULT MapFont(HDC hdc, DWORD codePages, UINT character, HFONT* font) = 0;
+  // Deletes a font that MapFont made.
+  virtual HRESULT ReleaseFont(HFONT font) = 0;
 
 protected:
   ~IMLangFontLink2() = default;

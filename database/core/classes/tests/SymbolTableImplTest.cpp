@@ -7,9 +7,9 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/OdCaseFold.h"
+#include "runtime/text/OdCaseFold.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ public:
   SymbolTableScope() {
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
     OdDbSymbolTable::registerClass();
     OdDbSymbolTableRecord::registerClass();
@@ -33,7 +33,7 @@ public:
     OdDbSymbolTableRecord::unregisterClass();
     OdDbSymbolTable::unregisterClass();
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
   }

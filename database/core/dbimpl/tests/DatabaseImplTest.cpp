@@ -6,8 +6,8 @@
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdMutex.h"
-#include "runtime/OdStandardNames.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdStandardNames.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +59,19 @@ const HeaderRow<double> kDoubles[] = {
 };
 
 const HeaderRow<OdUInt8> kFlags[] = {
-    ROW(ANGDIR, 0),         ROW(ORTHOMODE, 0),   ROW(REGENMODE, 1),      ROW(FILLMODE, 1),
-    ROW(QTEXTMODE, 0),      ROW(MIRRTEXT, 1),    ROW(DISPSILH, 0),       ROW(DIMASO, 1),
-    ROW(DIMSHO, 1),         ROW(LIMCHECK, 0),    ROW(SKPOLY, 0),         ROW(USRTIMER, 1),
-    ROW(SPLFRAME, 0),       ROW(WORLDVIEW, 1),   ROW(TILEMODE, 1),       ROW(PLIMCHECK, 0),
-    ROW(VISRETAIN, 1),      ROW(PLINEGEN, 0),    ROW(PSLTSCALE, 1),      ROW(LWDISPLAY, 0),
-    ROW(XEDIT, 1),          ROW(PSTYLEMODE, 1),  ROW(EXTNAMES, 1),       ROW(OLESTARTUP, 0),
-    ROW(PELLIPSE, 0),       ROW(ANNOALLVISIBLE, 1),                      ROW(ANNOTATIVEDWG, 0),
-    ROW(MSLTSCALE, 1),      ROW(INTERSECTIONDISPLAY, 0),                 ROW(HIDETEXT, 1),
-    ROW(DRAWORDERCTL, 3),   ROW(HPINHERIT, 0),   ROW(SOLIDHIST, 1),      ROW(SHOWHIST, 1),
-    ROW(LIGHTGLYPHDISPLAY, 1),                   ROW(TILEMODELIGHTSYNCH, 1),
-    ROW(CAMERADISPLAY, 0),  ROW(DWFFRAME, 2),    ROW(DGNFRAME, 2),       ROW(REALWORLDSCALE, 1),
+    ROW(ANGDIR, 0),    ROW(ORTHOMODE, 0),      ROW(REGENMODE, 1),     ROW(FILLMODE, 1),
+    ROW(QTEXTMODE, 0), ROW(MIRRTEXT, 1),       ROW(DISPSILH, 0),      ROW(DIMASO, 1),
+    ROW(DIMSHO, 1),    ROW(LIMCHECK, 0),       ROW(SKPOLY, 0),        ROW(USRTIMER, 1),
+    ROW(SPLFRAME, 0),  ROW(WORLDVIEW, 1),      ROW(TILEMODE, 1),      ROW(PLIMCHECK, 0),
+    ROW(VISRETAIN, 1), ROW(PLINEGEN, 0),       ROW(PSLTSCALE, 1),     ROW(LWDISPLAY, 0),
+    ROW(XEDIT, 1),     ROW(PSTYLEMODE, 1),     ROW(EXTNAMES, 1),      ROW(OLESTARTUP, 0),
+    ROW(PELLIPSE, 0),  ROW(ANNOALLVISIBLE, 1), ROW(MSLTSCALE, 1),     ROW(INTERSECTIONDISPLAY, 0),
+    ROW(HIDETEXT, 1),  ROW(HPINHERIT, 0),      ROW(CAMERADISPLAY, 0), ROW(REALWORLDSCALE, 1),
+};
+
+const HeaderRow<OdInt8> kInt8s[] = {
+    ROW(ANNOTATIVEDWG, 0),     ROW(DRAWORDERCTL, 3),       ROW(SOLIDHIST, 1), ROW(SHOWHIST, 1),
+    ROW(LIGHTGLYPHDISPLAY, 1), ROW(TILEMODELIGHTSYNCH, 1), ROW(DWFFRAME, 2),  ROW(DGNFRAME, 2),
 };
 
 const HeaderRow<OdInt16> kInt16s[] = {
@@ -105,11 +107,7 @@ const HeaderRow<OdGePoint3d> kPoints[] = {
     ROW(PEXTMIN, OdGePoint3d(1e20, 1e20, 1e20)),
     ROW(PEXTMAX, OdGePoint3d(-1e20, -1e20, -1e20)),
     ROW(UCSORG, OdGePoint3d(0, 0, 0)),
-    ROW(UCSXDIR, OdGePoint3d(1, 0, 0)),
-    ROW(UCSYDIR, OdGePoint3d(0, 1, 0)),
     ROW(PUCSORG, OdGePoint3d(0, 0, 0)),
-    ROW(PUCSXDIR, OdGePoint3d(1, 0, 0)),
-    ROW(PUCSYDIR, OdGePoint3d(0, 1, 0)),
     ROW(PUCSORGTOP, OdGePoint3d(0, 0, 0)),
     ROW(PUCSORGBOTTOM, OdGePoint3d(0, 0, 0)),
     ROW(PUCSORGLEFT, OdGePoint3d(0, 0, 0)),
@@ -122,6 +120,13 @@ const HeaderRow<OdGePoint3d> kPoints[] = {
     ROW(UCSORGRIGHT, OdGePoint3d(0, 0, 0)),
     ROW(UCSORGFRONT, OdGePoint3d(0, 0, 0)),
     ROW(UCSORGBACK, OdGePoint3d(0, 0, 0)),
+};
+
+const HeaderRow<OdGeVector3d> kAxes[] = {
+    ROW(UCSXDIR, OdGeVector3d(1, 0, 0)),
+    ROW(UCSYDIR, OdGeVector3d(0, 1, 0)),
+    ROW(PUCSXDIR, OdGeVector3d(1, 0, 0)),
+    ROW(PUCSYDIR, OdGeVector3d(0, 1, 0)),
 };
 
 const HeaderRow<OdGePoint2d> kPoints2d[] = {
@@ -167,9 +172,11 @@ TEST(DatabaseImpl, NewDatabaseHasTheHeaderDefaults) {
 
   checkRows(header, kDoubles);
   checkRows(header, kFlags);
+  checkRows(header, kInt8s);
   checkRows(header, kInt16s);
   checkRows(header, kInt32s);
   checkRows(header, kPoints);
+  checkRows(header, kAxes);
   checkRows(header, kPoints2d);
   checkRows(header, kStrings);
   checkRows(header, kIds);

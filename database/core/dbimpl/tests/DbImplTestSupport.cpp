@@ -1,10 +1,10 @@
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
 
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 namespace dbimpl_test {
 
-ODRX_DEFINE_MEMBERS(StateObject, OdDbObject, nullptr)
+OD_RX_DEFINE_CLASS(StateObject, OdDbObject, nullptr)
 
 void StateObject::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);
@@ -27,7 +27,7 @@ DbImplScope::DbImplScope() {
   OdDbObject::registerClass();
   OdDbDatabaseReactor::rxInit();
   OdDbTransactionReactor::rxInit();
-  OdDbObjectContextManager::rxInit();
+  OdDbDatabase::registerPartClasses();
   OdDbDatabase::rxInit();
   StateObject::rxInit();
 }
@@ -35,7 +35,7 @@ DbImplScope::DbImplScope() {
 DbImplScope::~DbImplScope() {
   StateObject::rxUninit();
   OdDbDatabase::rxUninit();
-  OdDbObjectContextManager::rxUninit();
+  OdDbDatabase::unregisterPartClasses();
   OdDbTransactionReactor::rxUninit();
   OdDbDatabaseReactor::rxUninit();
   OdDbObject::unregisterClass();

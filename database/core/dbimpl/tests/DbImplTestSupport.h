@@ -12,10 +12,10 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestResult.h"
-#include "runtime/OdError.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <functional>
 #include <string>
@@ -32,7 +32,7 @@ public:
 // A database object with two values, filed after the object base's fields. While
 // `failRestore` is set, reading its fields back fails with 83, as a damaged record would.
 class StateObject : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(StateObject);
+  OD_RX_DECLARE_CLASS(StateObject);
 
 public:
   StateObject() : OdDbObject(new StateObjectImpl) {}

@@ -2,10 +2,10 @@
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdError.h"
-#include "runtime/OdString.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdString.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
-#include "runtime/RxClass.h"
+#include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>
 

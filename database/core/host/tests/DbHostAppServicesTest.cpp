@@ -4,9 +4,9 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(DbHostAppServices, WarningsAboutObjects) {
   OdTestStartedRuntime runtime;
   OdDbObject::registerClass();
   OdDbDatabaseReactor::rxInit();
-  OdDbObjectContextManager::rxInit();
+  OdDbDatabase::registerPartClasses();
   OdDbDatabase::rxInit();
   {
     OdStaticRxObject<RecordingHostServices> services;
@@ -59,7 +59,7 @@ TEST(DbHostAppServices, WarningsAboutObjects) {
     EXPECT_EQ(services.m_groups, groups);
   }
   OdDbDatabase::rxUninit();
-  OdDbObjectContextManager::rxUninit();
+  OdDbDatabase::unregisterPartClasses();
   OdDbDatabaseReactor::rxUninit();
   OdDbObject::unregisterClass();
 }

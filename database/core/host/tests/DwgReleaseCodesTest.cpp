@@ -1,7 +1,7 @@
 #include "database/core/host/OdDbReleaseCodes.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
-#include "runtime/OdError.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 

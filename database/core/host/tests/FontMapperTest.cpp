@@ -1,9 +1,9 @@
 #include "database/core/host/OdFontMapper.h"
 
-#include "runtime/OdFlatMemStream.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFlatMemStream.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

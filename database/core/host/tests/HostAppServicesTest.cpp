@@ -11,12 +11,13 @@
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
-#include "runtime/ExSystemServices.h"
-#include "runtime/OdVariant.h"
-#include "runtime/RxObjectImpl.h"
-#include "runtime/internal/RxInit.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/values/OdVariant.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
+
+#include "platform/win32/registry/WinRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,12 @@ public:
   DatabaseClassesScope() {
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
   }
   ~DatabaseClassesScope() {
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
   }
@@ -95,18 +96,6 @@ public:
   }
   std::vector<std::string> m_tried;
   std::set<std::string> m_existing;
-};
-
-// Installs the services for the life of the scope.
-class ServicesScope {
-public:
-  explicit ServicesScope(OdRxSystemServices* services) : m_previous(odrxSystemServices()) {
-    odrxSetSystemServices(services);
-  }
-  ~ServicesScope() { odrxSetSystemServices(m_previous); }
-
-private:
-  OdRxSystemServices* m_previous;
 };
 
 // A temporary folder removed at the end of the scope.
@@ -326,7 +315,7 @@ TEST(HostAppServices, FindFileTriesPlacesInOrder) {
   OdTestStartedRuntime runtime;
   DatabaseClassesScope classes;
   OdStaticRxObject<RecordingFileServices> files;
-  ServicesScope servicesScope(&files);
+  OdTestServicesScope servicesScope(&files);
   EnvironmentScope acad("ACAD", "/acad/one;;C:\\acad\\two\\");
   OdStaticRxObject<OdDbHostAppServices> services;
   services.setSystemFontFolder(u"/sys/fonts");
@@ -397,7 +386,7 @@ TEST(HostAppServices, FindFileOnAFolderTree) {
   OdTestStartedRuntime runtime;
   DatabaseClassesScope classes;
   ExSystemServices system;
-  ServicesScope servicesScope(&system);
+  OdTestServicesScope servicesScope(&system);
   TemporaryFolder tree;
   const std::string firstShx = tree.add("support/romans.shx");
   tree.add("extra/romans.shx");
@@ -586,7 +575,7 @@ public:
 TEST(HostAppServices, MappedFontNameGoesThroughTheHostsFontMap) {
   OdTestStartedRuntime runtime;
   ExSystemServices system;
-  ServicesScope servicesScope(&system);
+  OdTestServicesScope servicesScope(&system);
   OdStaticRxObject<MappedHostServices> services;
   // No map file: names come back unchanged, and nothing is loaded.
   EXPECT_EQ(narrow(services.mappedFontName(u"romans", 1)), "romans");
@@ -597,6 +586,45 @@ TEST(HostAppServices, MappedFontNameGoesThroughTheHostsFontMap) {
   EXPECT_EQ(narrow(services.mappedFontName(u"other.shx", 2)), "other.shx");
   EXPECT_EQ(narrow(services.mappedFontName(u"romans", 3)), "");
   oddbReleaseFontMapper();
+}
+
+// The installed file the registry's Fonts key gives for a value, or "".
+std::string installedFontFile(const char16_t* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return std::string();
+  char16_t data[1024] = {};
+  DWORD bytes = sizeof data;
+  const LSTATUS status =
+      RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &bytes);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS ? narrow(OdString(data)) : std::string();
+}
+
+TEST(HostAppServices, FindFileServesWindowsFontsFromTheFontsFolder) {
+  OdTestStartedRuntime runtime;
+  ExSystemServices system;
+  OdTestServicesScope servicesScope(&system);
+  TemporaryFolder windows;
+  EnvironmentScope windowsFolder("LUMDEX_WINDOWS_DIR", windows.path());
+  EnvironmentScope acad("ACAD", "");
+  OdStaticRxObject<OdDbHostAppServices> services;
+  // fonts-liberation2 comes with the install script.
+  const std::string liberation = installedFontFile(u"Liberation Sans (TrueType)");
+  ASSERT_FALSE(liberation.empty());
+
+  const OdString found = services.findFile(u"ARIAL.TTF", nullptr, 3);
+  EXPECT_EQ(narrow(found), windows.path() + "/fonts/ARIAL.TTF");
+  const OdStreamBufPtr stream = system.createFile(found);
+  ASSERT_EQ(stream->length(), fs::file_size(liberation));
+  std::string head(64, '\0');
+  stream->getBytes(head.data(), static_cast<OdUInt32>(head.size()));
+  std::ifstream file(liberation, std::ios::binary);
+  std::string expected(64, '\0');
+  file.read(expected.data(), 64);
+  EXPECT_EQ(head, expected);
+  EXPECT_EQ(narrow(services.findFile(u"simsun.ttc", nullptr, 1)), windows.path() + "/fonts/simsun.ttc");
 }
 
 } // namespace

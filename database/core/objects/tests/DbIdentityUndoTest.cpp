@@ -4,7 +4,7 @@
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/tests/ObjectBaseTestSupport.h"
-#include "runtime/OdGsModel.h"
+#include "graphics/vectorise/OdGsModel.h"
 
 #include <gtest/gtest.h>
 

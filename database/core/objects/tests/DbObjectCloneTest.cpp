@@ -5,8 +5,8 @@
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/tests/ObjectBaseTestSupport.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
 
 #include <gtest/gtest.h>
 

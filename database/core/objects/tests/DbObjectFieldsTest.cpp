@@ -20,7 +20,7 @@ public:
 
 // Stand-ins of the field classes, registered under their names.
 class TestField : public OdDbFieldBase {
-  ODRX_DECLARE_MEMBERS(TestField);
+  OD_RX_DECLARE_CLASS(TestField);
 
 public:
   TestField() : OdDbFieldBase(new TestFieldImpl) {}
@@ -42,7 +42,7 @@ public:
 using TestFieldPtr = OdSmartPtr<TestField>;
 
 class TestFieldList : public OdDbFieldListBase {
-  ODRX_DECLARE_MEMBERS(TestFieldList);
+  OD_RX_DECLARE_CLASS(TestFieldList);
 
 public:
   TestFieldList() : OdDbFieldListBase(new OdDbObjectImpl) {}
@@ -58,8 +58,8 @@ public:
   std::vector<OdDbObjectId> m_ids;
 };
 
-ODRX_DEFINE_MEMBERS(TestField, OdDbObject, nullptr, .className = u"AcDbField")
-ODRX_DEFINE_MEMBERS(TestFieldList, OdDbObject, &TestFieldList::create,
+OD_RX_DEFINE_CLASS(TestField, OdDbObject, nullptr, .className = u"AcDbField")
+OD_RX_DEFINE_CLASS(TestFieldList, OdDbObject, &TestFieldList::create,
                     .className = u"AcDbFieldList")
 
 struct FieldFixture : ObjectDataFixture {

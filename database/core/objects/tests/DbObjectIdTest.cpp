@@ -4,7 +4,7 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
-#include "runtime/OdMutex.h"
+#include "runtime/system/OdMutex.h"
 
 #include <gtest/gtest.h>
 
@@ -372,8 +372,8 @@ TEST(DbObjectId, MutexPoolHashesKeysIntoBuckets) {
   EXPECT_EQ(pool.usedBucketCount(), 1u);
   EXPECT_EQ(pool.buckets()[OdUInt32(index)].m_nEntryCount, 2u);
   {
-    TD_AUTOLOCK(*a);
-    TD_AUTOLOCK(*a); // recursive, as critical sections are
+    OdMutexAutoLock outer(*a);
+    OdMutexAutoLock inner(*a); // recursive, as critical sections are
   }
 
   pool.releaseMutex(&keys[5]); // never acquired: nothing changes

@@ -2,7 +2,7 @@
 
 #include "database/core/objects/OdDbObjectOverrule.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
-#include "runtime/RxOverrule.h"
+#include "runtime/objects/RxOverrule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,6 @@
 
 namespace dbobjects_test {
 
-ODRX_DEFINE_MEMBERS(TestObject, OdDbObject, nullptr)
+OD_RX_DEFINE_CLASS(TestObject, OdDbObject, nullptr)
 
 } // namespace dbobjects_test

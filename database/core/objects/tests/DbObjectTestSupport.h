@@ -11,11 +11,11 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
-#include "runtime/OdString.h"
-#include "runtime/RxClass.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdString.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <functional>
 #include <string>
@@ -37,7 +37,7 @@ public:
 
 // A concrete database object; persistent notifications go to an optional log.
 class TestObject : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(TestObject);
+  OD_RX_DECLARE_CLASS(TestObject);
 
 public:
   TestObject() : OdDbObject(new TestObjectImpl) {}
@@ -92,14 +92,14 @@ public:
   DbObjectsScope() {
     OdDbObject::registerClass();
     OdDbDatabaseReactor::rxInit();
-    OdDbObjectContextManager::rxInit();
+    OdDbDatabase::registerPartClasses();
     OdDbDatabase::rxInit();
     TestObject::rxInit();
   }
   ~DbObjectsScope() {
     TestObject::rxUninit();
     OdDbDatabase::rxUninit();
-    OdDbObjectContextManager::rxUninit();
+    OdDbDatabase::unregisterPartClasses();
     OdDbDatabaseReactor::rxUninit();
     OdDbObject::unregisterClass();
   }

@@ -5,10 +5,10 @@
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestStreamDwgFiler.h"
-#include "geometry/OdGeMatrix3d.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeScale3d.h"
-#include "geometry/OdGeVector3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector3d.h"
 
 #include <gtest/gtest.h>
 

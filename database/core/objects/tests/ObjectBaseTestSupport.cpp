@@ -2,8 +2,8 @@
 
 namespace objectbase_test {
 
-ODRX_DEFINE_MEMBERS(FiledObject, OdDbObject, &FiledObject::pseudoConstructor)
-ODRX_DEFINE_MEMBERS(OtherFiledObject, FiledObject, &OtherFiledObject::pseudoConstructor)
+OD_RX_DEFINE_CLASS(FiledObject, OdDbObject, &FiledObject::pseudoConstructor)
+OD_RX_DEFINE_CLASS(OtherFiledObject, FiledObject, &OtherFiledObject::pseudoConstructor)
 
 OdRxObjectPtr FiledObject::pseudoConstructor() {
   return OdRxObjectPtr(new FiledObject, kOdRxObjAttach);

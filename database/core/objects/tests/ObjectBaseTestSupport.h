@@ -19,7 +19,7 @@ public:
 };
 
 class FiledObject : public OdDbObject {
-  ODRX_DECLARE_MEMBERS(FiledObject);
+  OD_RX_DECLARE_CLASS(FiledObject);
 
 public:
   FiledObject() : OdDbObject(new FiledObjectImpl) {}
@@ -66,7 +66,7 @@ using FiledObjectPtr = OdSmartPtr<FiledObject>;
 
 // A class of its own, to replace a FiledObject by something else.
 class OtherFiledObject : public FiledObject {
-  ODRX_DECLARE_MEMBERS(OtherFiledObject);
+  OD_RX_DECLARE_CLASS(OtherFiledObject);
 
 public:
   static OdRxObjectPtr pseudoConstructor();

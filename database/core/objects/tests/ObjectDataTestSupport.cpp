@@ -2,7 +2,7 @@
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdDbFilerUtils.h"
-#include "geometry/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3d.h"
 
 #include <cstdio>
 

@@ -14,7 +14,7 @@
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
 #include "database/core/values/OdResBuf.h"
-#include "runtime/RxObjectImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/values/OdResBuf.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdDbFiler.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

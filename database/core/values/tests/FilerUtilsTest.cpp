@@ -5,11 +5,11 @@
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeVector3d.h"
-#include "runtime/MemoryStream.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/streams/MemoryStream.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

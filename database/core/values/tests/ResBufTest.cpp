@@ -5,12 +5,12 @@
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerUtils.h"
-#include "geometry/OdGePoint2d.h"
-#include "geometry/OdGePoint3d.h"
-#include "geometry/OdGeVector2d.h"
-#include "geometry/OdGeVector3d.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector2d.h"
+#include "geometry/values/OdGeVector3d.h"
 
-#include "runtime/tests/TestSupport.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,90 @@
+#include "database/core/dbimpl/OdDbDatabaseUndo.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdResBuf.h"
+
+namespace {
+
+constexpr OdUInt32 kClonedBit = 1u << 27;
+constexpr OdUInt32 kOwnerXlatedBit = 1u << 26;
+constexpr OdUInt32 kKeyStubBits = 0x100;
+
+} // namespace
+
+void oddbRecordDimVarsUndo(OdDbDatabase* database, const OdResBuf* chain) {
+  database->requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  OdDbUndoFiler* undoFiler = database->activeUndoFiler();
+  if (!undoFiler)
+    return;
+  undoFiler->writeClass(OdDbDatabase::classDescriptor());
+  undoFiler->writeInt16(kUndoDimensionVariables);
+  for (OdResBufPtr buffer(const_cast<OdResBuf*>(chain)); buffer; buffer = buffer->next())
+    oddbWriteResBuf(undoFiler, buffer.get());
+}
+
+void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database) {
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+  OdResBufPtr head;
+  OdResBufPtr tail;
+  auto append = [&](const OdResBufPtr& buffer) {
+    if (head.isNull())
+      head = buffer;
+    else
+      tail->setNext(buffer.get());
+    tail = buffer;
+  };
+  OdResBufPtr code = oddbReadResBuf(undoFiler);
+  while (code->getInt16() != 0) {
+    const int groupCode = code->getInt16();
+    const OdResBufPtr previous = databaseImpl->getByDxfCode(groupCode);
+    const OdResBufPtr value = oddbReadResBuf(undoFiler);
+    databaseImpl->setByDxfCode(groupCode, value.get(), database);
+    // A code without a value of its own (the arrowhead names) has nothing to give back.
+    if (!previous.isNull()) {
+      append(code);
+      append(previous);
+    }
+    code = oddbReadResBuf(undoFiler);
+  }
+  append(code);
+  oddbRecordDimVarsUndo(database, head.get());
+}
+
+OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler) {
+  const OdSmartPtr<OdDbIdMapping> mapping = OdDbIdMapping::createObject();
+  mapping->setDestDb(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
+  mapping->setDeepCloneContext(undoFiler->readInt32());
+  mapping->setDuplicateRecordCloning(undoFiler->readInt32());
+  mapping->setOrigDb(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
+  mapping->setXrefBlockId(undoFiler->readHardPointerId());
+  for (;;) {
+    auto* keyStub = static_cast<OdDbStub*>(undoFiler->readAddress());
+    if (!keyStub)
+      break;
+    auto* valueStub = static_cast<OdDbStub*>(undoFiler->readAddress());
+    const auto flags = static_cast<OdUInt32>(undoFiler->readInt32());
+    mapping->assign(OdDbIdPair(OdDbObjectId(keyStub), OdDbObjectId(valueStub),
+                               (flags & kClonedBit) != 0, (flags & kOwnerXlatedBit) != 0));
+    keyStub->setFlags(kKeyStubBits, (flags & kKeyStubBits) != 0);
+  }
+  return mapping;
+}
+
+void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping) {
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+  databaseImpl->m_pXrefIdMapping = mapping;
+  databaseImpl->m_xrefIdMappingId = mapping ? mapping->xrefBlockId() : OdDbObjectId();
+}
+
+OdCmColor oddbReadColorFromFiler(OdDbDwgFiler* filer) {
+  OdCmColor color;
+  color.dwgInColor(filer);
+  return color;
+}

@@ -1,0 +1,49 @@
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
+
+#include "database/core/dictionary/OdDbDictionaryImpl.h"
+#include "database/core/values/OdDbFiler.h"
+
+namespace {
+
+class OdDbDictionaryWithDefaultImpl : public OdDbDictionaryImpl {
+public:
+  OdDbObjectId m_defaultId;
+};
+
+OdDbDictionaryWithDefaultImpl* withDefaultImpl(const OdDbDictionaryWithDefault* dictionary) {
+  return static_cast<OdDbDictionaryWithDefaultImpl*>(OdDbDictionaryImpl::getImpl(dictionary));
+}
+
+} // namespace
+
+OD_RX_DEFINE_CLASS(OdDbDictionaryWithDefault, OdDbDictionary,
+                   &OdDbDictionaryWithDefault::pseudoConstructor, .dwgVersion = 22,
+                   .maintVersion = 42, .proxyFlags = 0x8000, .dxfName = u"ACDBDICTIONARYWDFLT",
+                   .appName = u"ObjectDBX Classes", .customFlags = 128,
+                   .className = u"AcDbDictionaryWithDefault")
+
+void OdDbDictionaryWithDefault::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbDictionaryWithDefault, OdDbDictionaryWithDefaultImpl)
+
+OdDbObjectId OdDbDictionaryWithDefault::defaultId() const {
+  return withDefaultImpl(this)->m_defaultId;
+}
+
+void OdDbDictionaryWithDefault::setDefaultId(const OdDbObjectId& id) {
+  withDefaultImpl(this)->m_defaultId = id;
+}
+
+void OdDbDictionaryWithDefault::writeDwgFields(OdDbDwgFiler* filer) const {
+  OdDbDictionary::writeDwgFields(filer);
+  filer->writeHardPointerId(withDefaultImpl(this)->m_defaultId);
+}
+
+OdResult OdDbDictionaryWithDefault::readDwgFields(OdDbDwgFiler* filer) {
+  if (const OdResult result = OdDbDictionary::readDwgFields(filer); result != eOk)
+    return result;
+  withDefaultImpl(this)->m_defaultId = filer->readHardPointerId();
+  return eOk;
+}

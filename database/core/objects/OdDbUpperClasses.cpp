@@ -1,0 +1,65 @@
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbMaterialBase.h"
+#include "database/core/objects/OdDbMlineStyleBase.h"
+
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+
+namespace {
+
+// A new object of the class registered under `className`, as T.
+template <class T>
+OdSmartPtr<T> createByClassName(const OdChar* className) {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  auto* objectClass = static_cast<OdRxClass*>(classes->getByKey(OdString(className)).get());
+  if (!objectClass)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr created = objectClass->createInstance();
+  auto* object = dynamic_cast<T*>(created.get());
+  if (!object)
+    throw OdError_NotThatKindOfClass(objectClass, OdDbObject::classDescriptor());
+  return OdSmartPtr<T>(object);
+}
+
+} // namespace
+
+OdSmartPtr<OdDbMlineStyleBase> OdDbMlineStyleBase::createObject() {
+  return createByClassName<OdDbMlineStyleBase>(u"AcDbMlineStyle");
+}
+
+OdSmartPtr<OdDbMaterialBase> OdDbMaterialBase::createObject() {
+  return createByClassName<OdDbMaterialBase>(u"AcDbMaterial");
+}
+
+OdSmartPtr<OdDbIdMapping> OdDbIdMapping::createObject() {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  auto* mappingClass = static_cast<OdRxClass*>(classes->getByKey(OdString(u"OdDbIdMapping")).get());
+  if (!mappingClass)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr created = mappingClass->createInstance();
+  auto* mapping = dynamic_cast<OdDbIdMapping*>(created.get());
+  if (!mapping)
+    throw OdError_NotThatKindOfClass(mappingClass, OdRxObject::classDescriptor());
+  return OdSmartPtr<OdDbIdMapping>(mapping);
+}
+
+void OdDbIdMapping::setDestDb(OdDbDatabase*) {
+  odrxThrowNotApplicable();
+}
+
+void OdDbIdMapping::setOrigDb(OdDbDatabase*) {
+  odrxThrowNotApplicable();
+}
+
+void OdDbIdMapping::setDeepCloneContext(OdInt32) {
+  odrxThrowNotApplicable();
+}
+
+void OdDbIdMapping::setDuplicateRecordCloning(OdInt32) {
+  odrxThrowNotApplicable();
+}
+
+void OdDbIdMapping::setXrefBlockId(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// ExHostAppServices: the host services that the application object derives from (beside the
+// system services). To the database layer's services it adds the progress meter printed to the
+// standard output (its own second base), warnings handed to the system services, and the look-up
+// of TrueType font files in the system's font registry.
+
+#include "database/services/OdDbHostAppServices2.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+class OdTtfFaceDescriptor;
+
+class ExHostAppServices : public OdDbHostAppServices2, public ExHostAppProgressMeter {
+public:
+  ExHostAppServices() = default;
+
+  // The services' own meter part.
+  virtual OdDbHostAppProgressMeter* progressMeter();
+
+  // To the system services' warning with the group; nothing without system services.
+  void warning(const char* group, const OdString& text) override;
+  using OdDbHostAppServices::warning;
+
+  // The file of the face: see exFindTrueTypeFile (runtime/system/ExFontLookup.h).
+  virtual bool findTrueTypeFile(const OdTtfFaceDescriptor& descriptor, OdString& fileName);
+};

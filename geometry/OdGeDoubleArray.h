@@ -1,7 +1,0 @@
-#pragma once
-// Arrays of plain numbers used by the geometry classes (knots, parameters, multiplicities).
-
-#include "runtime/OdArray.h"
-
-using OdGeDoubleArray = OdArray<double, OdMemoryAllocator<double>>;
-using OdGeIntArray = OdArray<OdInt32, OdMemoryAllocator<OdInt32>>;

@@ -1,0 +1,48 @@
+#pragma once
+// The process-wide handle table: files, file mappings, device contexts and fonts. A handle is a
+// 32-bit id, never reused, carried in the handle's own pointer type; each entry has a kind tag,
+// so a handle of one kind is never taken for another.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace lumdex {
+
+enum class HandleKind : std::uint8_t { File, Mapping, DeviceContext, Font };
+
+// What a handle stands for. Entries are shared: a caller that found one keeps it alive while
+// another thread closes the handle.
+class HandleObject {
+public:
+  virtual ~HandleObject() = default;
+};
+
+// Adds an object; its id, or 0 once the ids are used up.
+std::uint32_t addHandle(HandleKind kind, std::shared_ptr<HandleObject> object);
+// The object of `id` when it is of `kind`; null otherwise.
+std::shared_ptr<HandleObject> findHandle(std::uint32_t id, HandleKind kind);
+// True with the kind of `id` when it names an object.
+bool handleKind(std::uint32_t id, HandleKind& kind);
+// Takes the object of `id` out of the table when it is of one of `kinds`; null otherwise.
+std::shared_ptr<HandleObject> removeHandle(std::uint32_t id,
+                                           std::initializer_list<HandleKind> kinds);
+
+// The id a handle carries; 0 for a value that is no id (null, INVALID_HANDLE_VALUE).
+template <class Handle>
+std::uint32_t handleId(Handle handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
+}
+
+template <class Handle>
+Handle handleOf(std::uint32_t id) {
+  return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(id));
+}
+
+template <class Object, class Handle>
+std::shared_ptr<Object> findHandleAs(Handle handle, HandleKind kind) {
+  return std::static_pointer_cast<Object>(findHandle(handleId(handle), kind));
+}
+
+} // namespace lumdex

@@ -1,0 +1,310 @@
+#pragma once
+// OdRxDictionaryImpl: the dictionary over a key comparison (std::less<OdString> or
+// lessnocase<OdString>) and a lock policy (OdMutex: every operation locks; OdMutexAux: locks only
+// while the engine's thread count is above 1).
+//
+// Entries live in an array indexed by id; removing an entry other than the last leaves a hole whose
+// id goes on a free list for the next insertion, so ids stay small and stable. A second array, the
+// sorted index, holds the live ids in key order; it is re-sorted lazily after a rename.
+
+#include "runtime/containers/OdArray.h"
+#include "runtime/containers/OdBaseDictionaryImpl.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdString.h"
+
+#include <algorithm>
+#include <functional>
+
+struct OdRxDictionaryItemImpl {
+  OdRxDictionaryItemImpl() = default;
+  OdRxDictionaryItemImpl(const OdString& key, OdRxObject* object) : m_key(key), m_val(object) {}
+
+  const OdString& getKey() const noexcept { return m_key; }
+  const OdRxObjectPtr& getVal() const noexcept { return m_val; }
+
+  OdString m_key;
+  // Null for an erased entry.
+  OdRxObjectPtr m_val;
+  // -1 while the entry is live; in an erased entry, the next id of the free list.
+  OdInt32 m_nextId = -1;
+};
+
+template <class Less>
+using OdRxDictionaryStorage =
+    OdBaseDictionaryImpl<OdString, OdRxObjectPtr, Less, OdRxDictionaryItemImpl>;
+
+template <class Dictionary>
+class OdRxDictionaryIteratorImpl;
+
+template <class Less = std::less<OdString>, class Mutex = OdMutexAux>
+class OdRxDictionaryImpl : public OdRxDictionaryStorage<Less>, public OdRxDictionary {
+
+public:
+  using Iterator = OdRxDictionaryIteratorImpl<OdRxDictionaryImpl>;
+
+  void reserveHint(OdUInt32) override {}
+
+  OdRxObjectPtr getById(OdUInt32 id) const override {
+    OdMutexAutoLock lock(m_mutex);
+    return id < this->m_items.length() ? this->m_items[id].m_val : OdRxObjectPtr();
+  }
+
+  OdRxObjectPtr getByKey(const OdString& key) const override {
+    OdMutexAutoLock lock(m_mutex);
+    OdUInt32 position = 0;
+    if (!this->find(key, position))
+      return OdRxObjectPtr();
+    return this->m_items[this->m_sortedItems[position]].m_val;
+  }
+
+  OdRxObjectPtr putById(OdUInt32 id, OdRxObject* object) override {
+    OdMutexAutoLock lock(m_mutex);
+    if (id >= this->m_items.length())
+      throw OdError(eKeyNotFound);
+    OdRxDictionaryItemImpl& item = this->m_items[id];
+    OdRxObjectPtr previous = item.m_val;
+    item.m_val = object;
+    return previous;
+  }
+
+  OdRxObjectPtr putByKey(const OdString& key, OdRxObject* object, OdUInt32* id = nullptr) override {
+    OdMutexAutoLock lock(m_mutex);
+    OdUInt32 position = 0;
+    if (this->find(key, position)) {
+      const OdUInt32 foundId = this->m_sortedItems[position];
+      OdRxDictionaryItemImpl& item = this->m_items[foundId];
+      OdRxObjectPtr previous = item.m_val;
+      item.m_val = object;
+      if (id)
+        *id = foundId;
+      return previous;
+    }
+    const OdUInt32 newId = addEntry(key, object, position);
+    if (id)
+      *id = newId;
+    return OdRxObjectPtr();
+  }
+
+  bool renameById(OdUInt32 id, const OdString& newKey) override {
+    OdMutexAutoLock lock(m_mutex);
+    if (id >= this->m_items.length())
+      return false;
+    this->m_items[id].m_key = newKey;
+    this->m_sorted = false;
+    return true;
+  }
+
+  OdRxObjectPtr removeById(OdUInt32 id) override {
+    OdMutexAutoLock lock(m_mutex);
+    if (!liveId(id))
+      return OdRxObjectPtr();
+    // Among entries that share the key (after a rename), the one with this id goes.
+    OdUInt32 position = 0;
+    if (!this->find(this->m_items[id].m_key, position))
+      return OdRxObjectPtr();
+    const Less less;
+    const OdString& key = this->m_items[id].m_key;
+    for (; position < this->m_sortedItems.length(); ++position) {
+      const OdUInt32 candidate = this->m_sortedItems[position];
+      if (candidate == id)
+        return removeAt(position);
+      if (less(key, this->m_items[candidate].m_key))
+        break;
+    }
+    return OdRxObjectPtr();
+  }
+
+  OdRxObjectPtr removeByKey(const OdString& key) override {
+    OdMutexAutoLock lock(m_mutex);
+    OdUInt32 position = 0;
+    if (!this->find(key, position))
+      return OdRxObjectPtr();
+    return removeAt(position);
+  }
+
+  bool hasId(OdUInt32 id) const override {
+    OdMutexAutoLock lock(m_mutex);
+    return liveId(id);
+  }
+
+  bool hasKey(const OdString& key) const override {
+    OdMutexAutoLock lock(m_mutex);
+    OdUInt32 position = 0;
+    return this->find(key, position);
+  }
+
+  OdUInt32 idOf(const OdString& key) const override {
+    OdMutexAutoLock lock(m_mutex);
+    OdUInt32 position = 0;
+    if (!this->find(key, position))
+      return kNoId;
+    return this->m_sortedItems[position];
+  }
+
+  OdString keyOf(OdUInt32 id) const override {
+    OdMutexAutoLock lock(m_mutex);
+    if (id >= this->m_items.length())
+      throw OdError_InvalidIndex();
+    return this->m_items[id].m_key;
+  }
+
+  OdUInt32 entryCount() const override {
+    OdMutexAutoLock lock(m_mutex);
+    return this->m_items.length() - m_numFreeIds;
+  }
+
+  OdRxDictionaryIteratorPtr newIterator(OdInt32 type) override {
+    switch (type) {
+    case kOdRxDictKeyOrder: {
+      OdRxDictionaryIteratorPtr iterator =
+          OdRxObjectImpl<Iterator, OdRxDictionaryIterator>::createObject(this, true, false);
+      this->sort();
+      return iterator;
+    }
+    case kOdRxDictIdOrder:
+      return OdRxObjectImpl<Iterator, OdRxDictionaryIterator>::createObject(this, false, false);
+    case kOdRxDictIdOrderReversed:
+      return OdRxObjectImpl<Iterator, OdRxDictionaryIterator>::createObject(this, false, true);
+    default:
+      return OdRxDictionaryIteratorPtr();
+    }
+  }
+
+  bool isCaseSensitive() const override { return Less()(OdString(u"A"), OdString(u"a")); }
+
+protected:
+  template <class>
+  friend class OdRxDictionaryIteratorImpl;
+
+  bool liveId(OdUInt32 id) const {
+    return id < this->m_items.length() && !this->m_items[id].m_val.isNull();
+  }
+
+  // Removes the entry at the position of the sorted index and returns its object. The last entry of
+  // the array goes; any other leaves an erased entry (keeping its key) on the free list.
+  virtual OdRxObjectPtr removeAt(OdUInt32 position) {
+    const OdUInt32 id = this->m_sortedItems[position];
+    OdRxObjectPtr removed = this->m_items[id].m_val;
+    if (id + 1 == this->m_items.length()) {
+      this->m_items.removeAt(id);
+    } else {
+      OdRxDictionaryItemImpl& item = this->m_items[id];
+      item.m_val.release();
+      item.m_nextId = m_firstFreeId;
+      ++m_numFreeIds;
+      m_firstFreeId = static_cast<OdInt32>(id);
+    }
+    this->m_sortedItems.removeAt(position);
+    return removed;
+  }
+
+  // Adds an entry (reusing a free id first) and inserts its id at `position` of the sorted index.
+  OdUInt32 addEntry(const OdString& key, OdRxObject* object, OdUInt32 position) {
+    const bool reuse = m_numFreeIds != 0;
+    const OdUInt32 id = reuse ? static_cast<OdUInt32>(m_firstFreeId) : this->m_items.length();
+    this->m_sortedItems.insertAt(position, id);
+    try {
+      if (reuse) {
+        OdRxDictionaryItemImpl& item = this->m_items[id];
+        item.m_key = key;
+        item.m_val = object;
+        m_firstFreeId = item.m_nextId;
+        item.m_nextId = -1;
+        --m_numFreeIds;
+      } else {
+        this->m_items.append(OdRxDictionaryItemImpl(key, object));
+      }
+    } catch (...) {
+      this->m_sortedItems.removeAt(position);
+      throw;
+    }
+    return id;
+  }
+
+  mutable Mutex m_mutex;
+  // Head of the free-id list; -2 while it has never held an id.
+  OdInt32 m_firstFreeId = -2;
+  OdUInt32 m_numFreeIds = 0;
+};
+
+// The dictionary behind each database's class list: ids of removed entries are never given again
+// (the entries stay, erased, and entryCount keeps counting them).
+class OdRxClassesDictionaryImpl : public OdRxDictionaryImpl<std::less<OdString>, OdMutex> {
+public:
+  // OdError_InvalidIndex for an id beyond the entries.
+  OdRxObjectPtr removeById(OdUInt32 id) override;
+
+protected:
+  OdRxObjectPtr removeAt(OdUInt32 position) override;
+};
+
+// Walks a dictionary in key order (over the sorted index) or in id order, forward or backward,
+// skipping erased entries. Holds the dictionary's lock for its whole life; the owning thread may
+// still change the dictionary, and `advance` repairs a position that removals left outside.
+template <class Dictionary>
+class OdRxDictionaryIteratorImpl : public OdRxDictionaryIterator {
+public:
+  OdRxDictionaryIteratorImpl(Dictionary* dictionary, bool keyOrder, bool backward)
+      : m_dictionary(dictionary), m_lock(dictionary->m_mutex), m_keyOrder(keyOrder),
+        m_step(backward ? -1 : 1) {
+    m_position = backward ? walkLength() - 1 : 0;
+    skipErased();
+  }
+
+  bool isDone() const override { return m_position >= walkLength(); }
+
+  bool advance() override {
+    const OdUInt32 length = walkLength();
+    if (length != 0) {
+      if (m_step > 0 && m_position > length) {
+        m_position = 0;
+        skipErased();
+      } else if (m_step < 0 && m_position == length) {
+        m_position = length - 1;
+        skipErased();
+      }
+    }
+    if (m_position >= length)
+      return false;
+    m_position += static_cast<OdUInt32>(m_step);
+    skipErased();
+    return m_position < length;
+  }
+
+  OdRxObjectPtr object() const override { return current().m_val; }
+  OdString key() const override { return current().m_key; }
+  OdUInt32 id() const override {
+    if (m_position >= walkLength())
+      throw OdError_InvalidIndex();
+    return m_keyOrder ? m_dictionary->m_sortedItems[m_position] : m_position;
+  }
+
+private:
+  OdUInt32 walkLength() const {
+    return m_keyOrder ? m_dictionary->m_sortedItems.length() : m_dictionary->m_items.length();
+  }
+  const OdRxDictionaryItemImpl& entryAt(OdUInt32 position) const {
+    const OdUInt32 id = m_keyOrder ? m_dictionary->m_sortedItems[position] : position;
+    return m_dictionary->m_items[id];
+  }
+  const OdRxDictionaryItemImpl& current() const {
+    if (m_position >= walkLength())
+      throw OdError_InvalidIndex();
+    return entryAt(m_position);
+  }
+  // Positions wrap past 0 to the all-ones value when walking backward, which ends the walk.
+  void skipErased() {
+    while (m_position < walkLength() && entryAt(m_position).m_val.isNull())
+      m_position += static_cast<OdUInt32>(m_step);
+  }
+
+  OdSmartPtr<Dictionary> m_dictionary;
+  OdMutexAutoLock<decltype(Dictionary::m_mutex)> m_lock;
+  bool m_keyOrder;
+  OdInt32 m_step;
+  OdUInt32 m_position = 0;
+};

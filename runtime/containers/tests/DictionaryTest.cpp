@@ -1,0 +1,256 @@
+#include "runtime/containers/RxDictionary.h"
+
+#include "runtime/containers/RxDictionaryImpl.h"
+#include "runtime/internal/RxInit.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdString.h"
+
+#include "runtime/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Value : public OdRxObject {};
+
+OdRxObjectPtr newValue() {
+  return OdRxObjectImpl<Value>::createObject();
+}
+
+using CaseSensitiveDictionary = OdRxDictionaryImpl<std::less<OdString>, OdMutexAux>;
+
+struct Entry {
+  std::u16string key;
+  OdUInt32 id;
+  bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> walk(OdRxDictionary* dictionary, OdInt32 type) {
+  std::vector<Entry> entries;
+  for (OdRxDictionaryIteratorPtr it = dictionary->newIterator(type); !it->isDone(); it->advance())
+    entries.push_back({it->key().wideChars(), it->id()});
+  return entries;
+}
+
+// A case-sensitive dictionary with the keys b, a and c inserted in that order (ids 0, 1, 2).
+OdRxDictionaryPtr newBac() {
+  OdRxDictionaryPtr dictionary =
+      OdRxObjectImpl<CaseSensitiveDictionary, OdRxDictionary>::createObject();
+  for (const OdChar* key : {u"b", u"a", u"c"})
+    dictionary->putByKey(OdString(key), newValue().get());
+  return dictionary;
+}
+
+void PrintTo(const Entry& entry, std::ostream* os) {
+  *os << odTestPrintable(OdString(entry.key.c_str())) << '#' << entry.id;
+}
+
+TEST(Dictionary, IdsFollowInsertionAndIteratorsFollowKeyOrIdOrder) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_TRUE(dictionary->isCaseSensitive());
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictKeyOrder),
+            (std::vector<Entry>{{u"a", 1}, {u"b", 0}, {u"c", 2}}));
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrder),
+            (std::vector<Entry>{{u"b", 0}, {u"a", 1}, {u"c", 2}}));
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrderReversed),
+            (std::vector<Entry>{{u"c", 2}, {u"a", 1}, {u"b", 0}}));
+  EXPECT_TRUE(dictionary->newIterator(3).isNull());
+  EXPECT_TRUE(dictionary->newIterator(-1).isNull());
+}
+
+TEST(Dictionary, RemovedIdIsReusedAndKeepsItsKey) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  const OdRxObjectPtr held = dictionary->getByKey(OdString(u"a"));
+  const OdRxObjectPtr removed = dictionary->removeByKey(OdString(u"a"));
+  EXPECT_EQ(removed.get(), held.get());
+  EXPECT_EQ(dictionary->entryCount(), 2u);
+  EXPECT_FALSE(dictionary->hasId(1));
+  EXPECT_TRUE(dictionary->getById(1).isNull());
+  EXPECT_EQ(dictionary->keyOf(1), OdString(u"a"));
+  EXPECT_FALSE(dictionary->hasKey(OdString(u"a")));
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrder), (std::vector<Entry>{{u"b", 0}, {u"c", 2}}));
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictIdOrderReversed),
+            (std::vector<Entry>{{u"c", 2}, {u"b", 0}}));
+
+  OdUInt32 id = 99;
+  EXPECT_TRUE(dictionary->putByKey(OdString(u"d"), newValue().get(), &id).isNull());
+  EXPECT_EQ(id, 1u);
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictKeyOrder),
+            (std::vector<Entry>{{u"b", 0}, {u"c", 2}, {u"d", 1}}));
+  // The free list is empty again: the next key is appended.
+  dictionary->putByKey(OdString(u"e"), newValue().get(), &id);
+  EXPECT_EQ(id, 3u);
+}
+
+TEST(Dictionary, RemovingTheLastEntryShrinksTheArray) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_FALSE(dictionary->removeById(2).isNull());
+  EXPECT_EQ(dictionary->entryCount(), 2u);
+  EXPECT_THROW(dictionary->keyOf(2), OdError_InvalidIndex);
+  OdUInt32 id = 0;
+  dictionary->putByKey(OdString(u"z"), newValue().get(), &id);
+  EXPECT_EQ(id, 2u);
+  EXPECT_TRUE(dictionary->removeById(7).isNull());
+  EXPECT_TRUE(dictionary->removeByKey(OdString(u"absent")).isNull());
+}
+
+TEST(Dictionary, PutReplacesByKeyOrId) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  const OdRxObjectPtr replacement = newValue();
+  const OdRxObjectPtr old = dictionary->getByKey(OdString(u"b"));
+  OdUInt32 id = 99;
+  EXPECT_EQ(dictionary->putByKey(OdString(u"b"), replacement.get(), &id).get(), old.get());
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(dictionary->getById(0).get(), replacement.get());
+  EXPECT_EQ(dictionary->putById(0, old.get()).get(), replacement.get());
+  EXPECT_EQ(dictionary->getByKey(OdString(u"b")).get(), old.get());
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+}
+
+TEST(Dictionary, AbsentKeysAndBadIds) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_EQ(dictionary->idOf(OdString(u"x")), 0xFFFFFFFFu);
+  EXPECT_EQ(dictionary->idOf(OdString(u"A")), OdRxDictionary::kNoId);
+  EXPECT_EQ(dictionary->idOf(OdString(u"c")), 2u);
+  EXPECT_TRUE(dictionary->getById(3).isNull());
+  EXPECT_TRUE(dictionary->getByKey(OdString(u"B")).isNull());
+  EXPECT_FALSE(dictionary->renameById(3, OdString(u"q")));
+  try {
+    dictionary->putById(3, newValue().get());
+    FAIL() << "put beyond the entries";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eKeyNotFound);
+  }
+  try {
+    dictionary->keyOf(3);
+    FAIL() << "key beyond the entries";
+  } catch (const OdError_InvalidIndex& error) {
+    EXPECT_EQ(error.code(), eInvalidIndex);
+  }
+}
+
+TEST(Dictionary, IteratorOutsideTheEntriesThrowsInvalidIndex) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  const OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictKeyOrder);
+  while (it->advance()) {
+  }
+  EXPECT_TRUE(it->isDone());
+  EXPECT_FALSE(it->advance());
+  EXPECT_THROW(it->object(), OdError_InvalidIndex);
+  EXPECT_THROW(it->key(), OdError_InvalidIndex);
+  EXPECT_THROW(it->id(), OdError_InvalidIndex);
+
+  const OdRxDictionaryPtr empty =
+      OdRxObjectImpl<CaseSensitiveDictionary, OdRxDictionary>::createObject();
+  for (OdInt32 type : {kOdRxDictKeyOrder, kOdRxDictIdOrder, kOdRxDictIdOrderReversed}) {
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(empty->newIterator(type)->isDone());
+  }
+}
+
+TEST(Dictionary, RemovingDuringIterationEndsCleanly) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  std::vector<std::u16string> visited;
+  for (OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictIdOrder); !it->isDone();
+       it->advance()) {
+    visited.push_back(it->key().wideChars());
+    EXPECT_FALSE(dictionary->removeById(it->id()).isNull());
+  }
+  // Removing entries other than the last leaves holes, so the walk reaches every entry.
+  EXPECT_EQ(visited, (std::vector<std::u16string>{u"b", u"a", u"c"}));
+  EXPECT_EQ(dictionary->entryCount(), 0u);
+}
+
+TEST(Dictionary, RenameToAKeyInUseKeepsBothEntries) {
+  const OdRxDictionaryPtr dictionary = newBac();
+  EXPECT_TRUE(dictionary->renameById(2, OdString(u"a")));
+  EXPECT_EQ(dictionary->entryCount(), 3u);
+  const OdUInt32 found = dictionary->idOf(OdString(u"a"));
+  EXPECT_TRUE(found == 1 || found == 2);
+  EXPECT_EQ(walk(dictionary.get(), kOdRxDictKeyOrder).size(), 3u);
+  // Removing by id removes that entry, not the other one with the same key.
+  const OdRxObjectPtr second = dictionary->getById(2);
+  EXPECT_EQ(dictionary->removeById(2).get(), second.get());
+  EXPECT_TRUE(dictionary->hasId(1));
+  EXPECT_EQ(dictionary->idOf(OdString(u"a")), 1u);
+}
+
+TEST(Dictionary, CaseInsensitiveKeepsTheFirstKey) {
+  const OdRxDictionaryPtr dictionary = odrxCreateSyncDictionary();
+  EXPECT_FALSE(dictionary->isCaseSensitive());
+  const OdRxObjectPtr first = newValue();
+  const OdRxObjectPtr second = newValue();
+  EXPECT_TRUE(dictionary->putByKey(OdString(u"abc"), first.get()).isNull());
+  EXPECT_EQ(dictionary->putByKey(OdString(u"ABC"), second.get()).get(), first.get());
+  EXPECT_EQ(dictionary->entryCount(), 1u);
+  EXPECT_EQ(dictionary->keyOf(0), OdString(u"abc"));
+  EXPECT_EQ(dictionary->getByKey(OdString(u"AbC")).get(), second.get());
+  EXPECT_TRUE(dictionary->hasKey(OdString(u"aBc")));
+  EXPECT_EQ(dictionary->removeByKey(OdString(u"ABC")).get(), second.get());
+  EXPECT_EQ(dictionary->entryCount(), 0u);
+}
+
+TEST(Dictionary, ClassListNeverReusesIds) {
+  OdStaticRxObject<OdRxClassesDictionaryImpl> classes;
+  EXPECT_TRUE(classes.isCaseSensitive());
+  for (const OdChar* key : {u"AcDbLine", u"AcDbArc", u"AcDbCircle"})
+    classes.putByKey(OdString(key), newValue().get());
+  EXPECT_FALSE(classes.removeByKey(OdString(u"AcDbArc")).isNull());
+  EXPECT_EQ(classes.entryCount(), 3u);
+  OdUInt32 id = 0;
+  classes.putByKey(OdString(u"AcDbArc"), newValue().get(), &id);
+  EXPECT_EQ(id, 3u);
+  EXPECT_EQ(classes.entryCount(), 4u);
+  // Removing the last entry keeps its id too.
+  EXPECT_FALSE(classes.removeById(3).isNull());
+  classes.putByKey(OdString(u"AcDbArc"), newValue().get(), &id);
+  EXPECT_EQ(id, 4u);
+  EXPECT_TRUE(classes.removeById(1).isNull());
+  EXPECT_THROW(classes.removeById(5), OdError_InvalidIndex);
+}
+
+TEST(Dictionary, CreatedThroughItsClass) {
+  try {
+    OdRxDictionary::createObject();
+    FAIL() << "created before registration";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eNotInitializedYet);
+  }
+  const OdTestRuntimeScope runtime;
+  const OdRxDictionaryPtr dictionary = OdRxDictionary::createObject();
+  ASSERT_FALSE(dictionary.isNull());
+  EXPECT_TRUE(dictionary->isCaseSensitive());
+  EXPECT_EQ(dictionary->getReferenceCount(), 1);
+  EXPECT_EQ(dictionary->getRxClass(), OdRxDictionary::classDescriptor());
+  const OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictIdOrder);
+  EXPECT_EQ(it->getRxClass(), OdRxDictionaryIterator::classDescriptor());
+  EXPECT_TRUE(it->supportsProtocol(OdRxIterator::classDescriptor()));
+}
+
+// With several threads running, dictionaries of both lock policies lock; an iterator keeps the
+// lock (the owning thread may still write) and leaves it when released.
+TEST(Dictionary, IteratorLockIsBalancedWhileThreadsRun) {
+  odThreadsCounter().fetch_add(1);
+  const OdRxDictionaryPtr dictionaries[] = {newBac(), odrxCreateSyncDictionary()};
+  for (const OdRxDictionaryPtr& dictionary : dictionaries) {
+    SCOPED_TRACE(dictionary->isCaseSensitive());
+    {
+      const OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictKeyOrder);
+      dictionary->putByKey(OdString(u"owner"), newValue().get());
+    }
+    std::thread other([&] { dictionary->putByKey(OdString(u"other"), newValue().get()); });
+    other.join();
+    EXPECT_TRUE(dictionary->hasKey(OdString(u"other")));
+  }
+  odThreadsCounter().fetch_sub(1);
+}
+
+} // namespace

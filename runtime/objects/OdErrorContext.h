@@ -1,0 +1,71 @@
+#pragma once
+// Error contexts: what an OdError knows about its failure.
+
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
+
+// Knows an error's code and its own text; the previous context, when set, chains an earlier error.
+// Contexts are immutable after construction. Their class descriptor is the root descriptor.
+class OdErrorContext : public OdRxObject {
+public:
+  explicit OdErrorContext(OdErrorContext* previous = nullptr);
+  ~OdErrorContext() override;
+
+  // The context's own text, without previous errors.
+  virtual OdString description() const = 0;
+  virtual OdResult code() const = 0;
+
+  OdErrorContext* getPreviousError() const;
+
+private:
+  OdSmartPtr<OdErrorContext> m_pPreviousError;
+};
+
+// The message of a result code, formatted by the system services.
+class OdDefaultErrorContext : public OdErrorContext {
+public:
+  explicit OdDefaultErrorContext(OdResult code, OdErrorContext* previous = nullptr);
+  // OdError 254 while no system services are installed.
+  OdString description() const override;
+  OdResult code() const override;
+
+private:
+  OdResult m_code;
+};
+
+// A text given by the thrower; code 312.
+class OdUserErrorContext : public OdErrorContext {
+public:
+  explicit OdUserErrorContext(const OdString& text, OdErrorContext* previous = nullptr);
+  OdString description() const override;
+  OdResult code() const override;
+
+private:
+  OdString m_text;
+};
+
+// The code's message followed by `: "fileName"`.
+class OdFileExceptionContext : public OdDefaultErrorContext {
+public:
+  OdFileExceptionContext(OdResult code, const OdString& fileName,
+                         OdErrorContext* previous = nullptr);
+  OdString description() const override;
+  const OdString& fileName() const;
+
+private:
+  OdString m_fileName;
+};
+
+// Message 799 with the object's class name and the wanted class name; code 63.
+class OdError_NotThatKindOfClassContext : public OdErrorContext {
+public:
+  OdError_NotThatKindOfClassContext(const OdString& objectClassName,
+                                    const OdString& wantedClassName);
+  OdString description() const override;
+  OdResult code() const override;
+
+private:
+  OdString m_objectClassName;
+  OdString m_wantedClassName;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// OdEdCommandContext: what a command receives when it runs. The command stack passes it through
+// unchanged; the database's command context implements it.
+
+#include "runtime/objects/RxObject.h"
+
+class OdEdCommandContext : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdEdCommandContext);
+};
+
+using OdEdCommandContextPtr = OdSmartPtr<OdEdCommandContext>;

@@ -1,0 +1,71 @@
+#include "runtime/system/OdMutex.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Raises the global thread count for one test.
+class ThreadCount {
+public:
+  explicit ThreadCount(OdInt32 count) : m_previous(odThreadsCounter().exchange(count)) {}
+  ~ThreadCount() { odThreadsCounter() = m_previous; }
+
+private:
+  OdInt32 m_previous;
+};
+
+TEST(Mutex, AuxLocksOnlyWhileSeveralThreadsRun) {
+  ASSERT_EQ(odThreadsCounter().load(), 1);
+  OdMutexAux mutex;
+  EXPECT_FALSE(mutex.enter());
+
+  ThreadCount several(2);
+  ASSERT_TRUE(mutex.enter());
+  ASSERT_TRUE(mutex.enter());
+  bool otherEntered = false;
+  std::thread other([&] {
+    otherEntered = mutex.enter();
+    mutex.leave();
+  });
+  mutex.leave();
+  mutex.leave();
+  other.join();
+  EXPECT_TRUE(otherEntered);
+}
+
+TEST(Mutex, AutoLockLeavesWhatItEnteredWhenTheCountDrops) {
+  OdMutexAux aux;
+  OdMutex mutex;
+  ThreadCount several(2);
+  {
+    OdMutexAutoLock outer(mutex);
+    OdMutexAutoLock inner(mutex);
+    OdMutexAutoLock auxLock(aux);
+    odThreadsCounter() = 1;
+  }
+  // Had the scoped lock kept the section, this thread would wait for ever.
+  odThreadsCounter() = 2;
+  bool entered = false;
+  std::thread([&] {
+    OdMutexAutoLock lock(mutex);
+    entered = aux.enter();
+    if (entered)
+      aux.leave();
+  }).join();
+  EXPECT_TRUE(entered);
+}
+
+TEST(Mutex, InterlockedHelpersReturnWindowsValues) {
+  std::atomic<OdInt32> value{INT32_MAX};
+  EXPECT_EQ(odInterlockedIncrement(value), INT32_MIN);
+  EXPECT_EQ(odInterlockedDecrement(value), INT32_MAX);
+  EXPECT_EQ(odInterlockedExchange(value, 5), INT32_MAX);
+  EXPECT_EQ(odInterlockedExchangeAdd(value, 3), 5);
+  EXPECT_EQ(odInterlockedCompareExchange(value, 1, 7), 8);
+  EXPECT_EQ(odInterlockedCompareExchange(value, 1, 8), 8);
+  EXPECT_EQ(value.load(), 1);
+}
+
+} // namespace

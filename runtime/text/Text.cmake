@@ -1,0 +1,33 @@
+# Wide and narrow strings, code pages, case folding, printf-style formatting, number text and the
+# standard names.
+list(APPEND RUNTIME_HEADERS
+  text/OdCaseFold.h
+  text/OdCodePage.h
+  text/OdFormat.h
+  text/OdFormatArg.h
+  text/OdDToStr.h
+  text/OdFormatDouble.h
+  text/OdString.h
+  text/OdAnsiString.h
+  text/OdStandardNames.h
+  text/OdStandardNames.def
+)
+list(APPEND RUNTIME_SOURCES
+  text/OdCaseFold.cpp
+  text/OdCodePage.cpp
+  text/OdCodePageTables.cpp
+  text/OdCodePageTables.h
+  text/OdFormat.cpp
+  text/OdDToStr.cpp
+  text/OdFormatDouble.cpp
+  text/OdString.cpp
+  text/OdAnsiString.cpp
+  text/OdStandardNames.cpp
+)
+list(APPEND RUNTIME_TESTS
+  text/tests/CodePageTest.cpp
+  text/tests/StringTest.cpp
+  text/tests/AnsiStringTest.cpp
+  text/tests/FormatTest.cpp
+  text/tests/NumberTextTest.cpp
+)

@@ -1,0 +1,371 @@
+#include "runtime/values/OdUnitsFormatter.h"
+
+#include "runtime/objects/RxClass.h"
+#include "runtime/text/OdFormatDouble.h"
+#include "runtime/text/OdString.h"
+
+#include <cmath>
+#include <string>
+
+OD_RX_DEFINE_CLASS(OdUnitsFormatter, OdRxObject, nullptr)
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+enum LinearStyle {
+  kScientific = 1,
+  kDecimal = 2,
+  kEngineering = 3,
+  kArchitectural = 4,
+  kFractional = 5
+};
+enum AngularStyle { kDegrees = 0, kDegMinSec = 1, kGrads = 2, kRadians = 3, kSurveyor = 4 };
+
+// Beyond 52 places a double has no more digits to show, and 2^52 is the largest denominator
+// whose numerators stay exact.
+constexpr int kMaxPrecision = 52;
+
+int usablePrecision(int precision) {
+  if (precision < 0)
+    return 0;
+  return precision > kMaxPrecision ? kMaxPrecision : precision;
+}
+
+void appendInteger(OdString& out, OdInt64 value) {
+  for (const char digit : std::to_string(value))
+    out += static_cast<OdChar>(digit);
+}
+
+// Fixed form with p places; zero suppression 8 drops trailing zeros, 4 the leading zero of a
+// value below 1; the separator replaces the point.
+OdString decimalText(double value, int precision, int zeroSuppression, OdChar separator) {
+  OdString text = odrxFormatDouble(value, 'f', precision);
+  if ((zeroSuppression & 8) && precision > 0) {
+    text.trimTrailingChar(u'0');
+    text.trimTrailingChar(u'.');
+  }
+  if ((zeroSuppression & 4) && value < 1 && text.length() > 1 && text.charAt(0) == u'0')
+    text.removeRange(0, 1);
+  if (separator != 0 && separator != u'.')
+    text.replaceChar(u'.', separator);
+  return text;
+}
+
+// At most 16 significant digits: fewer places as the integer part grows.
+int limitPrecision(double value, int precision) {
+  if (!(value > 1e-16))
+    return precision > 15 ? 15 : precision;
+  if (!std::isfinite(value))
+    return 0;
+  const double logarithm = std::log10(value);
+  const double ceiling = std::ceil(logarithm);
+  int integerDigits = static_cast<int>(ceiling);
+  // An exact power of ten has one digit more than its logarithm's ceiling.
+  if (ceiling - logarithm <= 1e-16)
+    ++integerDigits;
+  if (integerDigits > 16)
+    return 0;
+  if (integerDigits + precision > 16)
+    return 16 - integerDigits;
+  return precision;
+}
+
+bool roundsToZero(double value, int precision) {
+  return 0.5 / std::pow(10.0, precision) > value;
+}
+
+struct FractionParts {
+  OdInt64 whole;
+  OdInt64 numerator;
+  OdInt64 denominator;
+};
+
+// x rounded to the nearest 1/2^p, as whole + numerator/denominator in lowest terms.
+FractionParts splitFraction(double x, int precision) {
+  double denominator = std::ldexp(1.0, precision);
+  const double rounded = std::floor(x * denominator + 0.5) / denominator;
+  const double whole = std::floor(rounded);
+  OdInt64 numerator = static_cast<OdInt64>((rounded - whole) * denominator);
+  OdInt64 reducedDenominator = static_cast<OdInt64>(denominator);
+  while (numerator != 0 && numerator % 2 == 0) {
+    numerator /= 2;
+    reducedDenominator /= 2;
+  }
+  return {static_cast<OdInt64>(whole), numerator, reducedDenominator};
+}
+
+// Feet and inches after a "-" the caller wrote for a negative value.
+void appendFeetInches(OdString& out, bool negative, OdInt64 feet, OdInt64 inches, OdInt64 numerator,
+                      OdInt64 denominator, int zeroSuppression, int fractionJoint) {
+  bool feetWritten = false;
+  bool showZeroInches = true;
+  if (!(feet <= 0 && (zeroSuppression & 1))) {
+    appendInteger(out, feet);
+    out += u'\'';
+    feetWritten = true;
+    showZeroInches = !(zeroSuppression & 2);
+  }
+  if (inches != 0 || numerator != 0) {
+    if (fractionJoint == 0 && feetWritten)
+      out += u'-';
+    bool inchesWritten = false;
+    if (inches != 0 || feetWritten || !(zeroSuppression & 1)) {
+      appendInteger(out, inches);
+      inchesWritten = true;
+    }
+    if (numerator != 0) {
+      if (feetWritten || inchesWritten)
+        out += fractionJoint != 0 ? u'-' : u' ';
+      appendInteger(out, numerator);
+      out += u'/';
+      appendInteger(out, denominator);
+    }
+    out += u'"';
+    return;
+  }
+  if (negative && feet == 0 && out.length() > 0 && out.charAt(0) == u'-')
+    out.removeRange(0, 1);
+  if (!feetWritten || showZeroInches) {
+    if (fractionJoint == 0 && feetWritten)
+      out += u'-';
+    out += u"0\"";
+  }
+}
+
+void appendScientific(OdString& out, double value, int precision) {
+  OdString text = odrxFormatDouble(value, 'E', precision > 15 ? 15 : precision);
+  // Two exponent digits where the third is not needed: 1.5000E+01.
+  const int letter = text.findChar(u'E');
+  if (letter >= 0 && letter + 2 < text.length() && text.charAt(letter + 2) == u'0')
+    text.removeRange(letter + 2, 1);
+  if (precision == 0)
+    text.removeChar(u'.');
+  out += text;
+}
+
+void appendEngineering(OdString& out, bool negative, double value, int precision,
+                       int zeroSuppression, int fractionJoint, OdChar separator) {
+  const double scale = std::pow(10.0, precision);
+  const double rounded = std::floor(scale * value + 0.5);
+  const auto feet = static_cast<OdInt64>(std::floor(rounded / scale / 12));
+  const double inches = rounded / scale - 12.0 * static_cast<double>(feet);
+  const int inchPrecision = limitPrecision(inches, precision);
+  bool feetWritten = false;
+  if (feet > 0 || !(zeroSuppression & 1)) {
+    appendInteger(out, feet);
+    out += u'\'';
+    feetWritten = true;
+  }
+  if (roundsToZero(inches, inchPrecision)) {
+    if (negative && feet == 0 && out.length() > 0 && out.charAt(0) == u'-')
+      out.removeRange(0, 1);
+    if (feetWritten && (zeroSuppression & 2))
+      return;
+  }
+  if (fractionJoint == 0 && feetWritten)
+    out += u'-';
+  const OdString inchText = decimalText(inches, inchPrecision, zeroSuppression, separator);
+  out += inchText;
+  if (!inchText.isEmpty())
+    out += u'"';
+}
+
+void appendArchitectural(OdString& out, bool negative, double value, int precision,
+                         int zeroSuppression, int fractionJoint) {
+  // A finer rounding in twelfths first, so that inches close below a whole foot carry over.
+  const double grain = std::pow(12.0, precision);
+  const double rounded =
+      precision <= 8 ? std::floor(grain * value + 0.5) / grain : value + 0.5 / grain;
+  OdInt64 feet = static_cast<OdInt64>(std::floor(rounded / 12));
+  FractionParts inches = splitFraction(rounded - 12.0 * static_cast<double>(feet), precision);
+  if (inches.whole == 12) {
+    ++feet;
+    inches.whole = 0;
+  }
+  appendFeetInches(out, negative, feet, inches.whole, inches.numerator, inches.denominator,
+                   zeroSuppression, fractionJoint);
+}
+
+void appendFractional(OdString& out, double value, int precision, int fractionJoint) {
+  const FractionParts parts = splitFraction(value, precision);
+  if (parts.whole == 0 && parts.numerator == 0) {
+    out = u"0";
+    return;
+  }
+  if (parts.whole != 0)
+    appendInteger(out, parts.whole);
+  if (parts.numerator != 0) {
+    if (parts.whole != 0)
+      out += fractionJoint != 0 ? u'-' : u' ';
+    appendInteger(out, parts.numerator);
+    out += u'/';
+    appendInteger(out, parts.denominator);
+  }
+}
+
+// Subdivisions of a degree that the precision shows: degrees, minutes, seconds, then tenths of
+// seconds and so on.
+double dmsUnitFactor(int precision) {
+  if (precision == 0)
+    return 1;
+  if (precision <= 2)
+    return 60;
+  if (precision <= 4)
+    return 3600;
+  return 3600 * std::pow(10.0, precision - 4);
+}
+
+OdString dmsText(double degrees, int precision) {
+  const double unit = dmsUnitFactor(precision);
+  const double count = std::floor(unit * degrees + 0.5);
+  const double wholeDegrees = std::floor(count / unit);
+  const double minuteCount = std::floor(unit * ((count / unit - wholeDegrees) * 60) + 0.5);
+  const double wholeMinutes = std::floor(minuteCount / unit);
+  const double seconds = (minuteCount / unit - wholeMinutes) * 60;
+  OdString text;
+  appendInteger(text, static_cast<OdInt64>(wholeDegrees));
+  text += u'd';
+  if (precision == 0)
+    return text;
+  appendInteger(text, static_cast<OdInt64>(wholeMinutes));
+  text += u'\'';
+  if (precision <= 2)
+    return text;
+  text += odrxFormatDouble(seconds, 'f', precision > 4 ? precision - 4 : 0);
+  text += u'"';
+  return text;
+}
+
+OdString surveyorText(double degrees, int precision, int bearingSpacing) {
+  const double unit = dmsUnitFactor(precision);
+  const double bearing = std::floor(unit * degrees + 0.5) / unit;
+  const double tolerance = 0.5 / unit;
+  const auto at = [&](double direction) { return std::fabs(bearing - direction) < tolerance; };
+  const OdChar* blank = bearingSpacing == 0 ? u" " : u"";
+  if (at(180))
+    return precision > 0 ? OdString(u"W") : OdString(u"S 90d W");
+  if (at(0) || at(360))
+    return precision > 0 ? OdString(u"E") : OdString(u"N 90d E");
+  const bool north = bearing < 180;
+  const double axis = north ? 90 : 270;
+  OdString text(north ? u"N" : u"S");
+  if (at(axis)) {
+    if (precision == 0)
+      text += u" 0d E";
+    return text;
+  }
+  text += blank;
+  text += dmsText(std::fabs(axis - bearing), precision);
+  text += blank;
+  if (north)
+    text += bearing < 90 ? u"E" : u"W";
+  else
+    text += bearing < 270 ? u"W" : u"E";
+  return text;
+}
+
+} // namespace
+
+OdString& odrxFormatLinear(OdString& out, double value, int linearStyle, int precision,
+                           int zeroSuppression, int fractionJoint, OdChar decimalSeparator) {
+  precision = usablePrecision(precision);
+  out.makeEmpty();
+  const bool negative = value < 0;
+  if (negative)
+    out += u'-';
+  const double magnitude = std::fabs(value);
+
+  int style = linearStyle;
+  switch (linearStyle) {
+  case kScientific:
+    break;
+  case kEngineering:
+    if (magnitude > 25769803775.0)
+      style = kScientific;
+    break;
+  case kArchitectural:
+    if (magnitude > 25769803776.0 - std::ldexp(1.0, -precision))
+      style = kScientific;
+    break;
+  case kFractional:
+    if (magnitude > 2147483647.0)
+      style = kScientific;
+    break;
+  default:
+    style = magnitude > 9999999999999998.0 ? kScientific : kDecimal;
+    break;
+  }
+  // NaN passes every comparison above; only the exponent layout writes it.
+  if (std::isnan(value))
+    style = kScientific;
+
+  switch (style) {
+  case kScientific:
+    appendScientific(out, magnitude, precision);
+    break;
+  case kEngineering:
+    appendEngineering(out, negative, magnitude, precision, zeroSuppression, fractionJoint,
+                      decimalSeparator);
+    break;
+  case kArchitectural:
+    appendArchitectural(out, negative, magnitude, precision, zeroSuppression, fractionJoint);
+    break;
+  case kFractional:
+    appendFractional(out, magnitude, precision, fractionJoint);
+    break;
+  default: {
+    const int places = limitPrecision(magnitude, precision);
+    const OdString text = decimalText(magnitude, places, zeroSuppression, decimalSeparator);
+    // A value that rounds to zero shows no sign.
+    if (roundsToZero(magnitude, places))
+      out = text;
+    else
+      out += text;
+    break;
+  }
+  }
+  return out;
+}
+
+OdString& odrxFormatAngle(OdString& out, double angle, int angularStyle, int precision,
+                          int zeroSuppression, int bearingSpacing, OdChar decimalSeparator) {
+  precision = usablePrecision(precision);
+  out.makeEmpty();
+  if (angularStyle < kDegrees || angularStyle > kSurveyor)
+    return out;
+  if (!std::isfinite(angle)) {
+    out = odrxFormatDouble(angle, 'f', 0);
+    return out;
+  }
+  double turn = std::fmod(angle / (2 * kPi), 1.0);
+  if (turn < 0)
+    turn += 1;
+  const double degrees = 360 * turn;
+  switch (angularStyle) {
+  case kDegrees:
+    out =
+        decimalText(degrees, limitPrecision(degrees, precision), zeroSuppression, decimalSeparator);
+    break;
+  case kDegMinSec:
+    out = dmsText(degrees, precision > 18 ? 18 : precision);
+    break;
+  case kGrads: {
+    const double grads = 400 * turn;
+    out = decimalText(grads, limitPrecision(grads, precision), zeroSuppression, decimalSeparator);
+    out += u'g';
+    break;
+  }
+  case kRadians: {
+    const double radians = 2 * kPi * turn;
+    out =
+        decimalText(radians, limitPrecision(radians, precision), zeroSuppression, decimalSeparator);
+    out += u'r';
+    break;
+  }
+  case kSurveyor:
+    out = surveyorText(degrees, precision > 18 ? 18 : precision, bearingSpacing);
+    break;
+  }
+  return out;
+}

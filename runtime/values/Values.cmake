@@ -1,0 +1,22 @@
+# Variants, time stamps, the units formatter, palettes and rounding.
+list(APPEND RUNTIME_HEADERS
+  values/OdRoundToInt.h
+  values/OdVariant.h
+  values/OdJulianDateTime.h
+  values/OdUnitsFormatter.h
+  values/OdPalette.h
+)
+list(APPEND RUNTIME_SOURCES
+  values/OdRoundToInt.cpp
+  values/OdVariant.cpp
+  values/OdJulianDateTime.cpp
+  values/OdUnitsFormatter.cpp
+  values/OdUnitsFormatterParse.cpp
+  values/OdPalette.cpp
+)
+list(APPEND RUNTIME_TESTS
+  values/tests/VariantTest.cpp
+  values/tests/TimeStampTest.cpp
+  values/tests/UnitsTest.cpp
+  values/tests/PaletteTest.cpp
+)

@@ -1,0 +1,90 @@
+# Fails when a library includes a header of a library above it, or a private (internal/) header of
+# another library. Run as: cmake -DLUMDEX_SOURCE_ROOT=<root> -P CheckLayers.cmake
+#
+# The layer order, lowest first. platform/gpc belongs to the platform layer; libraries not built
+# yet keep their place so that the check holds as they arrive.
+set(layers
+  "platform platform/gpc"
+  runtime
+  geometry
+  spatialindex
+  graphics/vectorise
+  graphics/system
+  database/core
+  database/entities
+  database/services
+  fileio/dwg
+  fileio/dxf
+  graphics/bridge
+  graphics/devices
+  modeler
+  modules
+  app)
+
+if(NOT LUMDEX_SOURCE_ROOT)
+  message(FATAL_ERROR "LUMDEX_SOURCE_ROOT is not set")
+endif()
+
+# Library folders with their rank; longer folders first so that the longest prefix wins.
+set(libraries)
+set(rank 0)
+foreach(layer IN LISTS layers)
+  string(REPLACE " " ";" members "${layer}")
+  foreach(member IN LISTS members)
+    list(APPEND libraries "${member}")
+    set(rank_${member} ${rank})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+list(SORT libraries COMPARE STRING ORDER DESCENDING)
+
+# The library a root-relative path belongs to, or "" outside every library.
+function(library_of path out)
+  foreach(library IN LISTS libraries)
+    string(LENGTH "${library}/" prefixLength)
+    string(SUBSTRING "${path}" 0 ${prefixLength} prefix)
+    if(prefix STREQUAL "${library}/")
+      set(${out} "${library}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+set(violations 0)
+set(checked 0)
+foreach(library IN LISTS libraries)
+  if(NOT IS_DIRECTORY "${LUMDEX_SOURCE_ROOT}/${library}")
+    continue()
+  endif()
+  file(GLOB_RECURSE files RELATIVE "${LUMDEX_SOURCE_ROOT}"
+       "${LUMDEX_SOURCE_ROOT}/${library}/*.h" "${LUMDEX_SOURCE_ROOT}/${library}/*.cpp"
+       "${LUMDEX_SOURCE_ROOT}/${library}/*.def")
+  foreach(file IN LISTS files)
+    library_of("${file}" owner)
+    if(NOT owner STREQUAL library)
+      continue() # a nested library's file, checked under its own folder
+    endif()
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${LUMDEX_SOURCE_ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" included "${line}")
+      library_of("${included}" target)
+      if(target STREQUAL "")
+        continue()
+      endif()
+      if(rank_${target} GREATER rank_${library})
+        message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, a layer above ${library}")
+        math(EXPR violations "${violations} + 1")
+      elseif(NOT target STREQUAL library AND included MATCHES "(^|/)internal/")
+        message(SEND_ERROR "${file}: includes \"${included}\", a private header of ${target}")
+        math(EXPR violations "${violations} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) break the layer order")
+endif()
+message(STATUS "layer order holds in ${checked} files")
