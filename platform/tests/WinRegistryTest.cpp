@@ -136,7 +136,6 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     }
     return std::u16string();
   };
-  // fonts-dejavu-core is one of the install script's packages.
   const std::u16string regular = dataOf(u"DejaVu Sans (TrueType)");
   ASSERT_FALSE(regular.empty()) << "DejaVu fonts are not installed";
   EXPECT_NE(regular.find(u"/DejaVuSans.ttf"), std::u16string::npos);
