@@ -123,19 +123,3 @@ function(lumdex_add_benchmarks name)
     benchmark::benchmark_main)
   lumdex_apply_program_flags(${target})
 endfunction()
-
-# lumdex_add_benchmarks(<name> SOURCES ... DEPENDS ...)
-# One Google Benchmark binary per library (<name>_benchmarks), built with the tests and run by
-# hand; it is never a CTest entry, so the suite's time does not depend on it.
-function(lumdex_add_benchmarks name)
-  if(NOT LUMDEX_BUILD_TESTS)
-    return()
-  endif()
-  find_package(benchmark REQUIRED)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  set(target ${name}_benchmarks)
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} benchmark::benchmark
-                                          benchmark::benchmark_main)
-  lumdex_apply_flags(${target})
-endfunction()
