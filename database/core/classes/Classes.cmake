@@ -12,7 +12,9 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h
   classes/OdError_DuplicateRecordName.h
-  classes/OdDbSymbolTableLookup.h)
+  classes/OdDbSymbolTableLookup.h
+  classes/CoreClasses.def
+  classes/OdDbCoreClassInfo.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableFiling.cpp
@@ -24,8 +26,10 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbXrecordFiling.cpp
   classes/OdDbSymbolTableLookup.cpp
   classes/OdDimensionInfo.cpp
-  classes/OdDimVarValues.cpp)
+  classes/OdDimVarValues.cpp
+  classes/OdDbCoreClassInfo.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
   classes/tests/DimensionInfoTest.cpp
-  classes/tests/XrecordTest.cpp)
+  classes/tests/XrecordTest.cpp
+  classes/tests/CoreClassInfoTest.cpp)

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectOverrule.h"
+#include "database/core/objects/OdDbObjectParts.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
@@ -527,7 +528,14 @@ OdResult OdDbObject::subOpen(OdDb::OpenMode) {
   return eOk;
 }
 
-void OdDbObject::handleClose() {}
+void OdDbObject::handleClose() {
+  // Changed graphics change the object's annotation-scale contexts too; the manager's answer is
+  // for information only.
+  if (!m_pImpl->hasFlag(OdDbObjectImpl::kModifiedGraphics))
+    return;
+  if (OdDbContextDataManager* manager = m_pImpl->contextDataManager())
+    manager->objectChanged(this);
+}
 
 OdResult OdDbObject::handleErase(bool) {
   return eOk;

@@ -14,11 +14,13 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <algorithm>
 
@@ -277,9 +279,15 @@ OdResult OdDbObject::readDwgFields(OdDbDwgFiler* filer) {
   switch (filer->filerType()) {
   case OdDb::kFileFiler: {
     const OdDbObjectId owner = filer->readSoftPointerId();
-    // A null owner keeps the one the object has.
-    if (resident && !owner.isNull())
+    if (!resident)
+      break;
+    // A null owner keeps the one the object has; an object without one is left to the loader.
+    if (!owner.isNull()) {
       impl->setOwnerId(owner);
+    } else if (impl->ownerId().isNull()) {
+      if (OdDbFilerController* controller = filer->controller())
+        controller->requestOwnerRepair(impl->objectId());
+    }
     break;
   }
   case OdDb::kCopyFiler:
@@ -390,6 +398,10 @@ void OdDbObject::writeDxf(OdDbDxfFiler* filer) const {
       }
       stub->setFlags(OdDbStub::kWritten);
     }
+  }
+  if (OdDbFilerController* controller = filer->controller()) {
+    if (OdDbHostAppProgressMeter* meter = controller->progressMeter())
+      meter->meterProgress();
   }
   impl->prepareDxfOutput(this);
   OdRxClass* filingClass = classForFiling(getRxClass());

@@ -5,6 +5,7 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "runtime/objects/RxClass.h"
 
 #include <vector>
@@ -14,13 +15,13 @@ public:
   OdTestSymbolTableClassesScope() {
     OdDbSymbolTable::registerClass();
     OdDbSymbolTableRecord::registerClass();
-    add<OdDbBlockTableRecord>(u"AcDbBlockTableRecord");
-    add<OdDbLayerTableRecord>(u"AcDbLayerTableRecord");
-    add<OdDbTextStyleTableRecord>(u"AcDbTextStyleTableRecord");
-    add<OdDbLinetypeTableRecord>(u"AcDbLinetypeTableRecord");
-    add<OdDbRegAppTableRecord>(u"AcDbRegAppTableRecord");
-    add<OdDbUCSTableRecord>(u"AcDbUCSTableRecord");
-    add<OdDbDimStyleTableRecord>(u"AcDbDimStyleTableRecord");
+    add<OdDbBlockTableRecord>(u"OdDbBlockTableRecord");
+    add<OdDbLayerTableRecord>(u"OdDbLayerTableRecord");
+    add<OdDbTextStyleTableRecord>(u"OdDbTextStyleTableRecord");
+    add<OdDbLinetypeTableRecord>(u"OdDbLinetypeTableRecord");
+    add<OdDbRegAppTableRecord>(u"OdDbRegAppTableRecord");
+    add<OdDbUCSTableRecord>(u"OdDbUCSTableRecord");
+    add<OdDbDimStyleTableRecord>(u"OdDbDimStyleTableRecord");
   }
   ~OdTestSymbolTableClassesScope() {
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
@@ -34,10 +35,11 @@ public:
 private:
   using Undo = void (*)();
 
+  // Registered under the class's row of the core-class table.
   template <class Record>
-  void add(const OdChar* name) {
-    Record::setClassDescriptor(odrxRegisterNewClass(
-        name, OdDbSymbolTableRecord::classDescriptor(), &Record::pseudoConstructor));
+  void add(const OdChar* className) {
+    Record::setClassDescriptor(odTestRegisterCoreClass(
+        className, OdDbSymbolTableRecord::classDescriptor(), &Record::pseudoConstructor));
     m_undo.push_back([] {
       odrxUnregisterClass(Record::classDescriptor());
       Record::setClassDescriptor(nullptr);

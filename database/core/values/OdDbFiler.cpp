@@ -191,3 +191,9 @@ OdSmartPtr<OdDbObject> OdDbFilerController::loadObject() {
 OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {
   return OdDbObjectId();
 }
+
+void OdDbFilerController::requestOwnerRepair(const OdDbObjectId&) {}
+
+OdDbHostAppProgressMeter* OdDbFilerController::progressMeter() const {
+  return nullptr;
+}
