@@ -33,7 +33,8 @@ void OdDb3dPolylineVertex::setVertexType(OdInt32 type) {
   if (type < 0 || type > 2)
     throw OdError(eInvalidInput);
   requireOpenForWrite();
-  OdUInt8& flags = static_cast<OdDb3dPolylineVertexImpl*>(OdDbObjectImpl::getImpl(this))->m_vertexFlags;
+  OdUInt8& flags =
+      static_cast<OdDb3dPolylineVertexImpl*>(OdDbObjectImpl::getImpl(this))->m_vertexFlags;
   flags = static_cast<OdUInt8>(flags & ~(kControlPoint | kFittedVertex));
   if (type == 1)
     flags = static_cast<OdUInt8>(flags | kControlPoint);

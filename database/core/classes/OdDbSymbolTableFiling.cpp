@@ -70,7 +70,8 @@ void OdDbSymbolTable::writeDxfFields(OdDbDxfFiler* filer) const {
     }
     filer->writeString(102, OdString(u"}"));
   }
-  const OdDbObjectId dictionary = object->isResident() ? object->extensionDictionary() : OdDbObjectId();
+  const OdDbObjectId dictionary =
+      object->isResident() ? object->extensionDictionary() : OdDbObjectId();
   if (!dictionary.isErased()) {
     filer->writeString(102, OdString(u"{ACAD_XDICTIONARY"));
     filer->writeObjectId(360, dictionary);
@@ -119,8 +120,7 @@ OdResult OdDbSymbolTable::readDxf(OdDbDxfFiler* filer) {
   if (const OdResult result = OdDbObject::readDxf(filer); result != eOk)
     return result;
   OdDbDatabase* db = database() ? database() : filer->database();
-  const bool dropDependents =
-      filer->filerType() == OdDb::kFileFiler && !keepsDependentRecords(db);
+  const bool dropDependents = filer->filerType() == OdDb::kFileFiler && !keepsDependentRecords(db);
   OdDbFilerController* loader = filer->controller();
   for (;;) {
     if (filer->nextItem() != 0)
@@ -330,10 +330,10 @@ void OdDbSymbolTableImpl::auditTable(OdDbSymbolTable* table, OdAuditInfo* auditI
     if (renamed.isNull())
       continue;
     const OdString generated = oddbAuditGeneratedName(renamedId);
-    report.error(renamed.get(),
-                 report.text(eDuplicateRecordName_619,
-                             OdDbSymbolTableRecordImpl::getImpl(renamed)->name()),
-                 report.text(eInvalid), generated);
+    report.error(
+        renamed.get(),
+        report.text(eDuplicateRecordName_619, OdDbSymbolTableRecordImpl::getImpl(renamed)->name()),
+        report.text(eInvalid), generated);
     if (fix) {
       const OdDbSymbolTableRecordPtr writable =
           OdDbSymbolTableRecord::cast(renamedId.openObjectOrThrow(OdDb::kForWrite));

@@ -81,7 +81,8 @@ OdDbSymbolTableRecordPtr OdDbSymbolTableIteratorImpl::getRecord(OdDb::OpenMode m
 // --- public iterator ---
 
 OdDbSymbolTableIteratorPtr OdDbSymbolTableIterator::create(const OdSymbolTableItemArray* items) {
-  OdDbSymbolTableIteratorPtr iterator = OdRxObjectImpl<OdDbSymbolTableIterator>::createObject(items);
+  OdDbSymbolTableIteratorPtr iterator =
+      OdRxObjectImpl<OdDbSymbolTableIterator>::createObject(items);
   iterator->start(true, true);
   return iterator;
 }

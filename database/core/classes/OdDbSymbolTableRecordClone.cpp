@@ -99,8 +99,7 @@ bool OdDbSymbolTableRecordImpl::renameForBind(OdInt32 deepCloneContext,
                                               OdInt32 duplicateRecordCloning,
                                               const OdString& baseName, OdInt32 number,
                                               const OdString& prefix) {
-  if (duplicateRecordCloning == OdDb::kDrcXrefPrefix &&
-      deepCloneContext == OdDb::kDcXrefResolve) {
+  if (duplicateRecordCloning == OdDb::kDrcXrefPrefix && deepCloneContext == OdDb::kDcXrefResolve) {
     m_name = prefix + OdString(u"|") + baseName;
   } else if (duplicateRecordCloning == OdDb::kDrcUnnumbered) {
     const int second = m_name.findChar(u'$', 1);
@@ -221,8 +220,8 @@ void oddbAppendXrefBoundRecord(OdDbSymbolTableRecord* record, OdDbSymbolTable* t
   case OdDb::kDcXrefBind: {
     const OdString baseName = impl->name();
     for (OdInt32 number = 0;; ++number) {
-      const bool again = impl->renameForBind(OdDb::kDcXrefBind, OdDb::kDrcXrefPrefix, baseName,
-                                             number, xrefName);
+      const bool again =
+          impl->renameForBind(OdDb::kDcXrefBind, OdDb::kDrcXrefPrefix, baseName, number, xrefName);
       if (oddbAppendCloneToTable(record, table, idPair, idMap) || !again)
         return;
     }
@@ -298,8 +297,8 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
   const int bar = current.findChar(u'|');
   OdString candidate;
   if (bar <= 0) {
-    candidate = current.leftPart(hasLongXrefNames(m_id) ? kLongXrefPrefixLength
-                                                        : kOldShortNameLength);
+    candidate =
+        current.leftPart(hasLongXrefNames(m_id) ? kLongXrefPrefixLength : kOldShortNameLength);
   } else if (bar <= 4) {
     candidate = current.leftPart(kOldNameLength);
   } else {

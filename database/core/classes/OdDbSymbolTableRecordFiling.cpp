@@ -122,8 +122,8 @@ void OdDbSymbolTableRecord::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writeSubclassMarker(className);
   const OdString name = impl->name();
   if (name.isEmpty()) {
-    const bool shapeFile = className == u"AcDbTextStyleTableRecord" &&
-                           (impl->getFlags() & kShapeFileStyle) != 0;
+    const bool shapeFile =
+        className == u"AcDbTextStyleTableRecord" && (impl->getFlags() & kShapeFileStyle) != 0;
     if (!shapeFile)
       throw OdError(eInvalidSymbolTableName);
   }
@@ -224,9 +224,9 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
   } else if (!m_xrefBlockId.isNull()) {
     const OdDbBlockTableRecordPtr block = openBlock(m_xrefBlockId);
     if (!block.isNull() && bar > 0 && xrefPart == blockImpl(block)->name()) {
-      report.error(report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623,
-                               oddbObjectToStr(block)),
-                   report.text(eInvalid), report.text(eSetToTrue));
+      report.error(
+          report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbObjectToStr(block)),
+          report.text(eInvalid), report.text(eSetToTrue));
       if (fix) {
         openForRepair(record);
         setFlags(withBit(getFlags(), kDependent, true));
@@ -244,9 +244,9 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
   } else if (bar > 0) {
     const OdDbBlockTableRecordPtr block = blockNamed(db, xrefPart);
     if (isXrefOrOverlay(block)) {
-      report.error(report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623,
-                               oddbObjectToStr(block)),
-                   report.text(eInvalid), report.text(eSetToTrue));
+      report.error(
+          report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbObjectToStr(block)),
+          report.text(eInvalid), report.text(eSetToTrue));
       if (fix) {
         openForRepair(record);
         setFlags(withBit(withBit(getFlags(), kDependent, true), kResolved,

@@ -50,8 +50,8 @@ public:
   virtual void resolveCloneName(OdDbIdPair& idPair, OdDbIdMapping& idMap,
                                 OdDbIdMapping& selfMapping);
   // The add step of an xref clone, then bit 0x20 on a dependent clone.
-  virtual void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable,
-                              OdDbIdMapping& idMap, OdDbSymbolTableRecord* record);
+  virtual void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                              OdDbSymbolTableRecord* record);
   // The name of a clone bound or inserted from an xref: mode 3 in context 4 prefix + "|" + base;
   // mode 5 the part after a leading "$digits$"; else prefix + "$n$" + base. True.
   virtual bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,

@@ -165,9 +165,9 @@ void oddbXrecordReportOwnerReferences(const OdDbXrecord* xrecord, OdDbDwgFiler* 
       if (kind != OdDxfValueKind::SoftOwner && kind != OdDxfValueKind::HardOwner)
         continue;
       const OdResBufPtr item = items->getCurResBuf();
-      filer->addReference(item->getObjectId(filer->database()),
-                          kind == OdDxfValueKind::SoftOwner ? OdDb::kSoftOwnershipRef
-                                                            : OdDb::kHardOwnershipRef);
+      filer->addReference(item->getObjectId(filer->database()), kind == OdDxfValueKind::SoftOwner
+                                                                    ? OdDb::kSoftOwnershipRef
+                                                                    : OdDb::kHardOwnershipRef);
     }
   } catch (const OdError&) {
     // A damaged item or a missing database ends the report; the data itself is kept.
@@ -236,8 +236,8 @@ OdDbXrecordPtr oddbWalkXrecordPath(OdDbObject* object, const OdArray<OdString>& 
   return xrecord;
 }
 
-OdDbXrecordPtr oddbOpenXrecordByPath(OdDbObject* object, const OdArray<OdString>& keys,
-                                     bool create, OdInt32 mergeStyle) {
+OdDbXrecordPtr oddbOpenXrecordByPath(OdDbObject* object, const OdArray<OdString>& keys, bool create,
+                                     OdInt32 mergeStyle) {
   return oddbWalkXrecordPath(object, keys, create, mergeStyle, OdDbXrecordPathRules::kStyleNew);
 }
 

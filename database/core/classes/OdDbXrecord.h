@@ -62,8 +62,8 @@ void oddbXrecordReportOwnerReferences(const OdDbXrecord* xrecord, OdDbDwgFiler* 
 // for write; null when the path does not lead there. With `create` the extension dictionary, the
 // dictionaries along the path and the xrecord (given the merge style) are made when missing. An
 // entry of another class on the path throws OdError_NotThatKindOfClass.
-OdDbXrecordPtr oddbOpenXrecordByPath(OdDbObject* object, const OdArray<OdString>& keys,
-                                     bool create, OdInt32 mergeStyle = 1);
+OdDbXrecordPtr oddbOpenXrecordByPath(OdDbObject* object, const OdArray<OdString>& keys, bool create,
+                                     OdInt32 mergeStyle = 1);
 // The same for a path of one key.
 OdDbXrecordPtr oddbOpenXrecord(OdDbObject* object, const OdString& key, bool create,
                                OdInt32 mergeStyle = 1);

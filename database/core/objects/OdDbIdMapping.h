@@ -47,11 +47,11 @@ enum DeepCloneContext : OdInt32 {
 };
 // Duplicate-record cloning: what a clone does when its owner already holds its name.
 enum DuplicateRecordCloning : OdInt32 {
-  kDrcIgnore = 1,       // the existing record stands for the clone
-  kDrcReplace = 2,      // the clone takes the existing record's id and place
-  kDrcXrefPrefix = 3,   // the xref block's name and "$n$" (or "|") go in front of the name
-  kDrcNumbered = 4,     // "$n$" goes in front of the name until it is free
-  kDrcUnnumbered = 5,   // a leading "$n$" is taken off the name
+  kDrcIgnore = 1,     // the existing record stands for the clone
+  kDrcReplace = 2,    // the clone takes the existing record's id and place
+  kDrcXrefPrefix = 3, // the xref block's name and "$n$" (or "|") go in front of the name
+  kDrcNumbered = 4,   // "$n$" goes in front of the name until it is free
+  kDrcUnnumbered = 5, // a leading "$n$" is taken off the name
 };
 } // namespace OdDb
 

@@ -62,8 +62,9 @@ void OdDbObjectImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   if (isResident()) {
     const OdDbObjectId dictionaryId = extensionDictionary();
     const OdDbDictionaryPtr dictionary =
-        dictionaryId.isNull() ? OdDbDictionaryPtr()
-                              : OdDbDictionary::cast(dictionaryId.openObjectOrNull(OdDb::kForWrite));
+        dictionaryId.isNull()
+            ? OdDbDictionaryPtr()
+            : OdDbDictionary::cast(dictionaryId.openObjectOrNull(OdDb::kForWrite));
     if (!dictionary.isNull()) {
       if (version <= OdDb::kAC1015 && !savesRoundTrip(database))
         dictionary->removeEntryByName(kFieldDictionary);

@@ -5,8 +5,8 @@
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/testsupport/OdTestResult.h"
-#include "runtime/text/OdCharFitsCodePage.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "runtime/text/OdCharFitsCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,7 @@ using namespace dbobject_test;
 using Impl = OdDbSymbolTableRecordImpl;
 
 struct CloneFixture {
-  CloneFixture() : database(scope.newDatabase()), drawing(database) {
-    database->startUndoRecord();
-  }
+  CloneFixture() : database(scope.newDatabase()), drawing(database) { database->startUndoRecord(); }
 
   OdDbObjectId layer(const OdString& name) {
     return drawing.record<OdDbLayerTableRecord>(database->getLayerTableId(), name.wideChars());
@@ -30,7 +28,8 @@ struct CloneFixture {
     return OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(mode));
   }
   static std::string nameOf(const OdDbObjectId& id) {
-    return narrow(OdDbSymbolTableRecord::cast(id.openObjectOrThrow(OdDb::kForRead, true))->getName());
+    return narrow(
+        OdDbSymbolTableRecord::cast(id.openObjectOrThrow(OdDb::kForRead, true))->getName());
   }
   // A resident layer record not yet in the table, as a clone is before its owner takes it.
   OdDbLayerTableRecordPtr loose(const OdChar* name) {
@@ -79,9 +78,9 @@ TEST(RecordCloneNames, NamesOfBoundRecords) {
     const char16_t* after;
   };
   const Row rows[] = {
-      {4, 3, u"$0$Walls", u"XR|Walls"},  {3, 3, u"Walls", u"XR$2$Walls"},
-      {1, 4, u"Walls", u"$2$Walls"},     {1, 5, u"$12$Walls", u"Walls"},
-      {1, 5, u"Walls", u"Walls"},        {1, 5, u"$Walls", u"$Walls"},
+      {4, 3, u"$0$Walls", u"XR|Walls"}, {3, 3, u"Walls", u"XR$2$Walls"},
+      {1, 4, u"Walls", u"$2$Walls"},    {1, 5, u"$12$Walls", u"Walls"},
+      {1, 5, u"Walls", u"Walls"},       {1, 5, u"$Walls", u"$Walls"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(narrow(OdString(row.before)));
@@ -183,9 +182,9 @@ TEST(RecordCloneNames, OldReleaseNamesAndTheirRoundTrip) {
   EXPECT_EQ(f.nameOf(kept), "KEEP");
   {
     const OdDbObjectPtr record = mixed.openObjectOrThrow(OdDb::kForRead);
-    const OdDbXrecordPtr xrecord = OdDbXrecord::cast(
-        OdDbDictionary::cast(record->extensionDictionary().openObjectOrThrow())
-            ->openEntryByName(OdString(u"ACAD_XREC_ROUNDTRIP")));
+    const OdDbXrecordPtr xrecord =
+        OdDbXrecord::cast(OdDbDictionary::cast(record->extensionDictionary().openObjectOrThrow())
+                              ->openEntryByName(OdString(u"ACAD_XREC_ROUNDTRIP")));
     ASSERT_FALSE(xrecord.isNull());
     const OdResBufPtr chain = xrecord->getResBufChain();
     EXPECT_EQ(narrow(chain->getString()), "EXTNAMES");

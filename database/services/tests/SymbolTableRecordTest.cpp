@@ -45,9 +45,9 @@ TEST(SymbolTableRecord, NameRules) {
     bool valid;
   };
   const Row rows[] = {
-      {u"A|B", true},  {u"A B", true},  {u"*U2", true},  {u"$0$X", true}, {u"A-B", true},
-      {u"", true},     {u"层", true},   {u"|A", false},  {u"A|", false},  {u" A", false},
-      {u"A ", false},  {u"A*B", false}, {u"A?", false},  {u"A,B", false}, {u"A<B", false},
+      {u"A|B", true},  {u"A B", true},  {u"*U2", true},   {u"$0$X", true},  {u"A-B", true},
+      {u"", true},     {u"层", true},   {u"|A", false},   {u"A|", false},   {u" A", false},
+      {u"A ", false},  {u"A*B", false}, {u"A?", false},   {u"A,B", false},  {u"A<B", false},
       {u"A`B", false}, {u"A/B", false}, {u"A\"B", false}, {u"A\\B", false}, {u"\u200B", false},
   };
   DatabaseEngineScope scope;
@@ -128,8 +128,8 @@ TEST(SymbolTableRecord, DwgFlagsByFilerAndRelease) {
   EXPECT_EQ(Impl::getImpl(copy)->m_xrefBlockId, xref);
 
   // An in-memory copy carries the byte.
-  OdTestDwgFilerPtr memory = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion,
-                                                   f.database);
+  OdTestDwgFilerPtr memory =
+      OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion, f.database);
   record->writeDwgFields(memory);
   EXPECT_EQ(kindsAfterName(memory), (std::vector<Kind>{Kind::UInt8, Kind::HardPointerId}));
   memory->rewind();
@@ -188,8 +188,14 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
     bool fixedDependent;
   };
   const Row rows[] = {
-      {"bar without xref", u"NO|REF", false, false, {}, eNonXrefDependentRecordContainsVerticalBar,
-       "generated", false},
+      {"bar without xref",
+       u"NO|REF",
+       false,
+       false,
+       {},
+       eNonXrefDependentRecordContainsVerticalBar,
+       "generated",
+       false},
       {"dependent without bar", u"Walls", true, true, xref,
        eIsExternallyDependentOnAnXrefButNameHasNoVer, "XR|Walls", true},
       {"dependent on a plain block", u"PLAIN|Doors", true, true, plainBlock,
@@ -198,8 +204,14 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
        eIsNotExternallyDependentOnAnXrefButXRefBlock_623, "", true},
       {"not dependent, foreign xref id", u"Floor", false, true, xref,
        eIsNotExternallyDependentOnAnXrefButXRefBlock, "", false},
-      {"not dependent, prefix names an xref", u"XR|Stairs", false, false, {},
-       eIsNotExternallyDependentOnAnXrefButXRefBlock_623, "", true},
+      {"not dependent, prefix names an xref",
+       u"XR|Stairs",
+       false,
+       false,
+       {},
+       eIsNotExternallyDependentOnAnXrefButXRefBlock_623,
+       "",
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -220,8 +232,7 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
     const int cut = expected.findChar(u'(');
     if (cut > 0)
       expected = expected.leftPart(cut);
-    EXPECT_EQ(narrow(audit.m_errors.front().value).substr(0, expected.length()),
-              narrow(expected));
+    EXPECT_EQ(narrow(audit.m_errors.front().value).substr(0, expected.length()), narrow(expected));
     record.release();
     const Impl* after = f.impl(id);
     EXPECT_EQ(after->isDependent(), row.fixedDependent);

@@ -20,9 +20,7 @@ using namespace dbobject_test;
 
 struct TableFixture {
   // With an undo step open, erased records stay in the database.
-  TableFixture() : database(scope.newDatabase()), drawing(database) {
-    database->startUndoRecord();
-  }
+  TableFixture() : database(scope.newDatabase()), drawing(database) { database->startUndoRecord(); }
 
   OdDbSymbolTablePtr layers(OdDb::OpenMode mode = OdDb::kForRead) const {
     return OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(mode));
@@ -160,8 +158,7 @@ TEST(SymbolTable, IterationBothWaysAndOutside) {
   f.erase(b);
   EXPECT_EQ(f.iterated(), (std::vector<std::string>{"0", "A", "C"}));
   EXPECT_EQ(f.iterated(/*atBeginning=*/false), (std::vector<std::string>{"C", "A", "0"}));
-  EXPECT_EQ(f.iterated(true, /*skipErased=*/false),
-            (std::vector<std::string>{"0", "A", "B", "C"}));
+  EXPECT_EQ(f.iterated(true, /*skipErased=*/false), (std::vector<std::string>{"0", "A", "B", "C"}));
 
   const OdDbSymbolTablePtr table = f.layers();
   OdDbSymbolTableIteratorPtr it = table->newIterator();
@@ -311,8 +308,8 @@ TEST(SymbolTable, DxfRecordsWithTakenOrEmptyNamesAreLeftOut) {
     EXPECT_EQ(narrow(error.validation), "Invalid");
     EXPECT_EQ(narrow(error.defaultValue), "Ignored");
   }
-  EXPECT_EQ(values, (std::vector<std::string>{"Duplicate record name \"a\"",
-                                              "Record name is empty"}));
+  EXPECT_EQ(values,
+            (std::vector<std::string>{"Duplicate record name \"a\"", "Record name is empty"}));
   EXPECT_EQ(audit.errorsFound(), 2);
 
   // In R12 files the repeated record's data goes to the first and the repeat is erased.
@@ -326,8 +323,8 @@ TEST(SymbolTable, DxfRecordsWithTakenOrEmptyNamesAreLeftOut) {
 
 TEST(SymbolTable, DxfSectionErrors) {
   DxfReadFixture f;
-  OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
-                                                  f.database);
+  OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, f.database);
   filer->writeString(100, OdString(u"AcDbSymbolTable"));
   filer->writeString(2, OdString(u"stray"));
   filer->writeString(0, OdString(u"ENDTAB"));
@@ -386,12 +383,10 @@ TEST(SymbolTable, AuditRepairsRepeatedEntriesAndNames) {
   std::vector<std::string> values;
   for (const OdTestAuditInfo::Error& error : audit.m_errors)
     values.push_back(narrow(error.value));
-  const std::string dictionary =
-      narrow(oddbObjectToStr(f.drawing.namedObjects()));
-  EXPECT_EQ(values, (std::vector<std::string>{"Multiple entries of reference " +
-                                                  narrow(oddbObjectIdToStr(first)),
-                                              "Entry object " + dictionary,
-                                              "Duplicate record name \"ABC\""}));
+  const std::string dictionary = narrow(oddbObjectToStr(f.drawing.namedObjects()));
+  EXPECT_EQ(values, (std::vector<std::string>{
+                        "Multiple entries of reference " + narrow(oddbObjectIdToStr(first)),
+                        "Entry object " + dictionary, "Duplicate record name \"ABC\""}));
   EXPECT_EQ(narrow(audit.m_errors[2].defaultValue), narrow(oddbAuditGeneratedName(second)));
   EXPECT_EQ(audit.errorsFixed(), 3);
 

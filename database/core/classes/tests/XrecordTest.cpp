@@ -97,9 +97,8 @@ TEST(Xrecord, DwgFilingByReleaseAndFiler) {
     OdUInt32 bytes;
     OdInt32 mergeStyle;
   };
-  const Row rows[] = {{OdDb::kAC1014, true, 38, 1},
-                      {OdDb::kAC1018, true, 38, 2},
-                      {OdDb::kAC1024, false, 40, 2}};
+  const Row rows[] = {
+      {OdDb::kAC1014, true, 38, 1}, {OdDb::kAC1018, true, 38, 2}, {OdDb::kAC1024, false, 40, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.version));
     OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kFileFiler, row.version, f.database);
@@ -121,8 +120,8 @@ TEST(Xrecord, DwgFilingByReleaseAndFiler) {
   }
 
   // An in-memory copy keeps the stored layout's bytes.
-  OdTestDwgFilerPtr copyFiler = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion,
-                                                      f.database);
+  OdTestDwgFilerPtr copyFiler =
+      OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion, f.database);
   source->dwgOut(copyFiler);
   copyFiler->rewind();
   OdDbXrecordPtr copy = f.make();
@@ -139,8 +138,8 @@ TEST(Xrecord, IdFilersCarryTheChainAndReferences) {
   pointer->setHandle(f.wallsId.getHandle());
   OdDbXrecordPtr source = f.make(Chain().text(1, u"A").add(hardOwner).add(pointer).head());
 
-  OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kIdXlateFiler, OdDb::kCurrentVersion,
-                                                  f.database);
+  OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kIdXlateFiler, OdDb::kCurrentVersion, f.database);
   source->dwgOut(filer);
   filer->rewind();
   OdDbXrecordPtr copy = f.make();
@@ -148,27 +147,26 @@ TEST(Xrecord, IdFilersCarryTheChainAndReferences) {
   EXPECT_EQ(describe(copy->getResBufChain()), describe(source->getResBufChain()));
 
   // A purge filer sees only the references.
-  OdTestDwgFilerPtr purge = OdTestDwgFiler::create(OdDb::kPurgeFiler, OdDb::kCurrentVersion,
-                                                  f.database);
+  OdTestDwgFilerPtr purge =
+      OdTestDwgFiler::create(OdDb::kPurgeFiler, OdDb::kCurrentVersion, f.database);
   source->writeDwgFields(purge);
   std::vector<OdDb::ReferenceType> kinds;
   for (const OdTestDwgFiler::Reference& reference : purge->references()) {
     if (reference.id == owned || reference.id == f.wallsId)
       kinds.push_back(reference.type);
   }
-  EXPECT_EQ(kinds, (std::vector<OdDb::ReferenceType>{OdDb::kHardOwnershipRef,
-                                                     OdDb::kHardPointerRef}));
+  EXPECT_EQ(kinds,
+            (std::vector<OdDb::ReferenceType>{OdDb::kHardOwnershipRef, OdDb::kHardPointerRef}));
 
   // A file filer reports the owned objects to its controller.
   OdTestFilerControllerPtr controller = OdTestFilerController::create();
-  OdTestDwgFilerPtr file = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
-                                                 f.database);
+  OdTestDwgFilerPtr file =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, f.database);
   file->setController(controller);
   source->dwgOut(file);
   const auto& told = controller->references();
-  const auto found = std::find_if(told.begin(), told.end(), [&](const auto& reference) {
-    return reference.id == owned;
-  });
+  const auto found = std::find_if(told.begin(), told.end(),
+                                  [&](const auto& reference) { return reference.id == owned; });
   ASSERT_NE(found, told.end());
   EXPECT_EQ(found->type, OdDb::kHardOwnershipRef);
 }
@@ -177,8 +175,8 @@ TEST(Xrecord, DxfFiling) {
   XrecordFixture f;
   const OdString long3000(u'x', 3000);
   OdDbXrecordPtr source = f.make(Chain().text(1, long3000).int16(70, 5).head());
-  OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
-                                                  f.database);
+  OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, f.database);
   source->writeDxfFields(filer);
   std::vector<int> codes = filer->groupCodes();
   const auto marker = std::find(codes.begin(), codes.end(), 100);
@@ -193,8 +191,8 @@ TEST(Xrecord, DxfFiling) {
   EXPECT_EQ(f.host.m_warnings.size(), 1u);
 
   // Read back: one item per group; without 280 the merge style is 1.
-  OdTestDxfFilerPtr input = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
-                                                  f.database);
+  OdTestDxfFilerPtr input =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, f.database);
   input->writeString(100, OdString(u"AcDbXrecord"));
   input->writeString(1, OdString(u"A"));
   input->writeInt16(70, 7);

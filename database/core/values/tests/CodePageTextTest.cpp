@@ -34,8 +34,11 @@ TEST(CodePageText, SanitisingForOldReleases) {
     const char16_t* sanitised;
   };
   const Row rows[] = {
-      {u"*Model_Space", u"*MODEL_SPACE"}, {u"a b.c", u"A_B_C"},     {u"x*y", u"X_Y"},
-      {u"$0$-|ok", u"$0$-|OK"},           {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
+      {u"*Model_Space", u"*MODEL_SPACE"},
+      {u"a b.c", u"A_B_C"},
+      {u"x*y", u"X_Y"},
+      {u"$0$-|ok", u"$0$-|OK"},
+      {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
       {u"\u5899", u"_"},
   };
   for (const Row& row : rows) {

@@ -79,8 +79,8 @@ TEST(ResBufDwgFiling, EachKindGoesThroughItsWriterAndBack) {
   for (const Row& row : rows) {
     const std::string expected = text(row.buffer);
     SCOPED_TRACE(expected);
-    OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion,
-                                                    f.database);
+    OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion, f.database);
     oddbDwgOutResBuf(filer, row.buffer);
     EXPECT_EQ(filer->kinds(), row.kinds);
     filer->rewind();
@@ -96,8 +96,8 @@ TEST(ResBufDwgFiling, ColoursAndRefusedCodes) {
   OdCmColor red;
   red.setRGB(255, 0, 0);
   colour->setColor(red);
-  OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion,
-                                                  f.database);
+  OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion, f.database);
   oddbDwgOutResBuf(filer, colour);
   filer->rewind();
   EXPECT_EQ(oddbReadResBuf(filer)->getColor()->color(), red.color());

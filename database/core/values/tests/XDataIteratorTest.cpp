@@ -66,9 +66,13 @@ TEST(XDataIterator, GoldenBytesOfSingleItems) {
   };
   const Row rows[] = {
       {"1070 5", OdResBuf::newRbInt16(1070, 5), true, {0x46, 0x05, 0x00}},
-      {"1000 AB R15", OdResBuf::newRbFromOdString(1000, u"AB"), true,
+      {"1000 AB R15",
+       OdResBuf::newRbFromOdString(1000, u"AB"),
+       true,
        {0x00, 0x02, 0x00, systemCodePageByte(), 'A', 'B'}},
-      {"1000 AB AC1021", OdResBuf::newRbFromOdString(1000, u"AB"), false,
+      {"1000 AB AC1021",
+       OdResBuf::newRbFromOdString(1000, u"AB"),
+       false,
        {0x00, 0x02, 0x00, 'A', 0x00, 'B', 0x00}},
       {"1002 }", OdResBuf::newRbFromOdString(1002, u"}"), true, {0x02, 0x01}},
       {"1002 {", OdResBuf::newRbFromOdString(1002, u"{"), false, {0x02, 0x00}},
@@ -85,11 +89,9 @@ TEST(XDataIterator, GoldenBytesOfXrecordItems) {
   ObjectDataFixture f;
   OdResBufPtr owner = OdResBuf::newRb(330);
   owner->setHandle(OdDbHandle(0x1F3));
-  EXPECT_EQ(bytesOf(xrecordItems(owner, false)),
-            (Bytes{0x4A, 0x01, 0xF3, 0x01, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bytesOf(xrecordItems(owner, false)), (Bytes{0x4A, 0x01, 0xF3, 0x01, 0, 0, 0, 0, 0, 0}));
 
-  const OdResBufPtr chain =
-      Chain().text(1, u"ABC").int16(70, 5).point(10, 1, 2, 3).head();
+  const OdResBufPtr chain = Chain().text(1, u"ABC").int16(70, 5).point(10, 1, 2, 3).head();
   const OdBinaryData wide = xrecordItems(chain, false);
   const OdBinaryData narrow = xrecordItems(chain, true);
   ASSERT_EQ(wide.length(), 40u);
@@ -115,8 +117,7 @@ TEST(XDataIterator, GoldenBytesOfXrecordItems) {
 
 TEST(XDataIterator, ReplacingAnItemKeepsTheItemsAfterIt) {
   ObjectDataFixture f;
-  const OdResBufPtr chain =
-      Chain().text(1000, u"ABCDEFG").int16(1070, 7).real(1040, 2.5).head();
+  const OdResBufPtr chain = Chain().text(1000, u"ABCDEFG").int16(1070, 7).real(1040, 2.5).head();
   OdBinaryData bytes = xdataItems(chain, true);
   ASSERT_EQ(bytes.length(), 1u + 10u + 3u + 9u);
   OdXDataIteratorPtr it = oddbNewXDataReader(bytes, 0, bytes.length(), true);
@@ -131,9 +132,9 @@ TEST(XDataIterator, ReplacingAnItemKeepsTheItemsAfterIt) {
 
 TEST(XDataIterator, DoublesWithoutAFiniteValueReadAsZero) {
   ObjectDataFixture f;
-  for (const double stored : {std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::denorm_min()}) {
+  for (const double stored :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::denorm_min()}) {
     OdBinaryData bytes = xdataItems(OdResBuf::newRbDouble(1040, 1.0), true);
     std::memcpy(bytes.asArrayPtr() + 1, &stored, sizeof stored);
     OdXDataIteratorPtr it = oddbNewXDataReader(bytes, 0, bytes.length(), true);
@@ -156,8 +157,7 @@ TEST(XDataIterator, RefusedValuesAndDamagedItems) {
   EXPECT_EQ(odTestCodeOf([&] { xdataItems(xbinary, true); }), eInvalidInput);
 
   // A code of no kind: no item can be written (xrecord) or sized (either).
-  EXPECT_EQ(odTestCodeOf([&] { xrecord->writeItem(OdResBuf::newRb(84), nullptr); }),
-            eInvalidIndex);
+  EXPECT_EQ(odTestCodeOf([&] { xrecord->writeItem(OdResBuf::newRb(84), nullptr); }), eInvalidIndex);
   OdBinaryData damaged = xrecordItems(OdResBuf::newRbInt16(70, 1), false);
   damaged[0] = 84;
   const OdDbXrecordIteratorPtr reader =
