@@ -1,14 +1,48 @@
 # Shared flags, install rules and test wiring for every Lumdex library.
+#
+# Under LUMDEX_SANITIZE the engine's libraries are built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the first report aborts the process; the test and benchmark
+# programs link both run-times, so a fault in engine code fails its test. The optimiser is off:
+# it cost more compile time than the tests spend running. Test and benchmark sources, where
+# GoogleTest's macros make most of the compile time, keep AddressSanitizer with its checks called
+# instead of expanded inline, so the engine templates and inline functions they instantiate stay
+# checked for memory faults whichever copy the linker keeps; they leave out the undefined-behaviour
+# checks (a quarter of their compile time) and keep line tables only.
 
-set(LUMDEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+get_filename_component(LUMDEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 find_package(Threads REQUIRED)
 
+# In a build of the engine itself, file names in debug information, assertions and test reports
+# are written relative to the source root ("runtime/OdString.cpp"), so an object compiled in one
+# clone serves another from the compiler cache unchanged. Debuggers find the sources when run
+# from the source root.
+set(LUMDEX_PATH_FLAGS)
+if(PROJECT_IS_TOP_LEVEL)
+  set(LUMDEX_PATH_FLAGS "-ffile-prefix-map=${LUMDEX_SOURCE_ROOT}/=")
+endif()
+
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=mold LUMDEX_HAVE_MOLD)
+
 function(lumdex_apply_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
-    target_compile_options(${target} PRIVATE
-      -O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_compile_options(${target} PRIVATE -O0 -g -fsanitize=address,undefined
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Flags of the test and benchmark programs.
+function(lumdex_apply_program_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
+  if(LUMDEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer
+      --param=asan-instrumentation-with-call-threshold=0)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(LUMDEX_HAVE_MOLD)
+    target_link_options(${target} PRIVATE -fuse-ld=mold)
   endif()
 endfunction()
 
@@ -35,18 +69,57 @@ function(lumdex_add_library name)
   install(TARGETS ${target} EXPORT LumdexTargets ARCHIVE DESTINATION lib)
 endfunction()
 
+# One precompiled GoogleTest header, shared by every test program. Its target also carries
+# LumdexTestPaths.h, which defines LUMDEX_CORPUS_DIR for the tests that read the corpus: a
+# generated header keeps that machine path off the compile lines, so the compiler cache serves
+# a clone in another folder.
+function(lumdex_test_support)
+  if(TARGET lumdex_test_pch)
+    return()
+  endif()
+  set(generated "${CMAKE_BINARY_DIR}/lumdex_tests")
+  configure_file("${LUMDEX_SOURCE_ROOT}/cmake/LumdexTestPaths.h.in" "${generated}/LumdexTestPaths.h"
+    @ONLY)
+  file(CONFIGURE OUTPUT "${generated}/Empty.cpp" CONTENT "")
+  add_library(lumdex_test_pch OBJECT "${generated}/Empty.cpp")
+  target_include_directories(lumdex_test_pch PUBLIC "${generated}")
+  target_link_libraries(lumdex_test_pch PUBLIC GTest::gtest)
+  target_compile_features(lumdex_test_pch PUBLIC cxx_std_20)
+  lumdex_apply_program_flags(lumdex_test_pch)
+  target_precompile_headers(lumdex_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # lumdex_add_tests(<name> SOURCES ... DEPENDS ...)
-# One GoogleTest binary per library, discovered by CTest.
+# One GoogleTest program per library, <name>_tests, run by CTest as one entry that runs every
+# test once (--gtest_brief=1 prints only failures and the summary). One test:
+#   <build>/<lib>/<name>_tests --gtest_filter='Suite.Test'
 function(lumdex_add_tests name)
   if(NOT LUMDEX_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  lumdex_test_support()
   set(target ${name}_tests)
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    LUMDEX_CORPUS_DIR="${LUMDEX_CORPUS_DIR}")
-  lumdex_apply_flags(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} lumdex_test_pch GTest::gtest
+    GTest::gtest_main GTest::gmock)
+  lumdex_apply_program_flags(${target})
+  target_precompile_headers(${target} REUSE_FROM lumdex_test_pch)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+endfunction()
+
+# lumdex_add_benchmarks(<name> SOURCES ... DEPENDS ...)
+# One Google Benchmark program per library, <name>_bench, from <lib>/bench/. Built with the
+# tests so that it keeps compiling, never run by CTest: speed is read from a release build,
+#   <build>/<lib>/<name>_bench --benchmark_filter=<regex>
+function(lumdex_add_benchmarks name)
+  if(NOT LUMDEX_BUILD_TESTS OR NOT LUMDEX_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target ${name}_bench)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} benchmark::benchmark
+    benchmark::benchmark_main)
+  lumdex_apply_program_flags(${target})
 endfunction()

@@ -48,6 +48,7 @@
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdCharFitsCodePage.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/text/OdDToStr.h"
 #include "runtime/text/OdFormat.h"

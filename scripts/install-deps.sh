@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; calls apt-get only for what is missing.
+# A test that needs one of these packages fails when it is missing, so keep every package a test
+# uses listed here.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libc6-dev libgtest-dev libgmock-dev libbenchmark-dev locales
-          libfontconfig-dev fonts-dejavu-core libpolyclipping-dev pkg-config
-          libfreetype-dev
-          libharfbuzz-dev
-          libicu-dev
-          fonts-liberation2
-          fonts-wqy-microhei
-          libsisl-dev)
+packages=(
+  g++
+  cmake
+  ninja-build
+  libc6-dev
+  pkg-config
+  ccache
+  mold
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  locales
+  libfontconfig-dev
+  fonts-dejavu-core
+  fonts-dejavu-extra
+  libfreetype-dev
+  libharfbuzz-dev
+  libicu-dev
+  fonts-liberation2
+  fonts-wqy-microhei
+  libpolyclipping-dev
+  libsisl-dev
+)
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 
 missing=()
 for pkg in "${packages[@]}"; do
@@ -19,15 +39,11 @@ for pkg in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # A decimal-comma locale lets the tests prove that number text ignores the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: no de_DE.UTF-8 locale; its test is skipped"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

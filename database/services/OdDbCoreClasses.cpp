@@ -53,7 +53,7 @@ void oddbRegisterCoreClasses() {
                       MaintRelease);                                                               \
     classDictionary->putByKey(entry->name(), entry);                                               \
   }
-#include "database/services/CoreClasses.def"
+#include "database/core/classes/CoreClasses.def"
 }
 
 void oddbUnregisterCoreClasses() {
@@ -68,5 +68,5 @@ void oddbUnregisterCoreClasses() {
     classDictionary->removeByKey(classMap->lookup(TypeCode)->name());                              \
     ClassName::setClassDescriptor(nullptr);                                                        \
   }
-#include "database/services/CoreClasses.def"
+#include "database/core/classes/CoreClasses.def"
 }

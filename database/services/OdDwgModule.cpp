@@ -1,6 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
 #include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -15,7 +16,9 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbXrecordIterator.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"
 #include "database/entities/OdDbDimension.h"
@@ -103,6 +106,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
+    {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
+    {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
+    {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
     {&registerEventClasses, &unregisterEventClasses},
@@ -126,6 +132,9 @@ constexpr void (*kShutDown[])() = {
     &unregisterEventClasses,
     &OdDbDatabase::rxUninit,
     &OdDbDatabase::unregisterPartClasses,
+    &OdBagFiler::rxUninit,
+    &OdDbSymbolTableIterator::rxUninit,
+    &OdDbXrecordIterator::rxUninit,
     &OdXDataIterator::rxUninit,
     &OdResBuf::rxUninit,
     &OdDbFiler::rxUninit,

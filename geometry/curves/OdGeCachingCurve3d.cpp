@@ -4,6 +4,7 @@
 #include "geometry/values/OdGeInterval.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -139,12 +140,12 @@ bool OdGeCachingCurve3dImpl::hasEndPoint(OdGePoint3d& endPoint) const {
 OdGePoint3d OdGeCachingCurve3dImpl::evalPoint(double param, int derivativeCount,
                                               OdGeVector3dArray& derivatives) const {
   const OdUInt32 s = span(param);
-  if (derivativeCount > 0) {
-    derivatives.resize(static_cast<OdUInt32>(derivativeCount));
-    for (OdGeVector3d& derivative : derivatives)
-      derivative = OdGeVector3d();
+  // As many derivatives as asked for, none for a count below 1, as for every curve.
+  derivatives.resize(static_cast<OdUInt32>(std::max(derivativeCount, 0)));
+  for (OdGeVector3d& derivative : derivatives)
+    derivative = OdGeVector3d();
+  if (derivativeCount > 0)
     derivatives[0] = (m_points[s + 1] - m_points[s]) / (m_params[s + 1] - m_params[s]);
-  }
   return pointInSpan(s, param);
 }
 

@@ -8,12 +8,14 @@
 #include "geometry/internal/OdGeEllipArc3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/internal/OdGePlanarEntImpl.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -65,8 +67,7 @@ OdGeEntityKind OdGeCircArc3dImpl::type() const {
 }
 
 OdGeEntity3dImpl* OdGeCircArc3dImpl::copy() const {
-  notImplemented("OdGeCircArc3dImpl::copy");
-  return nullptr;
+  return new OdGeCircArc3dImpl(*this);
 }
 
 OdGeCircArc3dImpl& OdGeCircArc3dImpl::set(const OdGePoint3d& center, const OdGeVector3d& normal,
@@ -211,6 +212,9 @@ bool OdGeCircArc3dImpl::isLinear(OdGeLine3dImpl&, const OdGeTol&) const {
 
 void odgeArcDerivatives(const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double c, double s,
                         int count, OdGeVector3dArray& derivatives) {
+  // A negative count would size the array beyond any memory: no derivatives then, as for every
+  // curve.
+  count = std::max(count, 0);
   derivatives.resize(static_cast<unsigned int>(count));
   for (int i = 0; i < count; ++i) {
     switch (i % 4) {
@@ -241,8 +245,7 @@ OdGePoint3d OdGeCircArc3dImpl::evalPoint(double param, int derivativeCount,
   const OdGeVector3d yAxis = m_normal.crossProduct(m_refVec).normal(OdGeContext::tol);
   const double c = m_radius * std::cos(param);
   const double s = m_radius * std::sin(param);
-  // A negative count would size the array negatively: no derivatives then.
-  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount < 0 ? 0 : derivativeCount, derivatives);
+  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
   return m_center + xAxis * c + yAxis * s;
 }
 
@@ -275,13 +278,10 @@ double OdGeCircArc3dImpl::paramOf(const OdGePoint3d& point, const OdGeTol&) cons
   const OdGeVector3d inPlane = unitNormal * d.dotProduct(unitNormal) - d;
   if (inPlane.isZeroLength())
     return 0.0;
-  double param = m_refVec.angleTo(inPlane, unitNormal);
-  while (std::fabs(param - m_startAng) > kAngleBand && param < m_startAng)
-    param += kTwoPi;
-  const double end = m_startAng + m_sweep;
-  while (std::fabs(param - end) > kAngleBand && param > end)
-    param -= kTwoPi;
-  return param;
+  // Whole turns up to the start, then down to the end, each within the band.
+  const double param =
+      odgeRaiseByPeriods(m_refVec.angleTo(inPlane, unitNormal), m_startAng - kAngleBand, kTwoPi);
+  return odgeLowerByPeriods(param, m_startAng + m_sweep + kAngleBand, kTwoPi);
 }
 
 bool OdGeCircArc3dImpl::isOn(const OdGePoint3d& point, double& param, const OdGeTol& tol) const {

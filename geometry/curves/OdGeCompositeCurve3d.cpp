@@ -2,6 +2,7 @@
 
 #include "geometry/curves/OdGeCompositeCurve3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
@@ -297,16 +298,7 @@ double OdGeCompositeCurve3dImpl::wrapParam(double param, double lower, double up
     return param;
   if ((param >= lower && param <= upper) || !isClosed(kClosedTolerance))
     return param;
-  // Whole periods at once for a parameter many turns away; the loops settle the rounding.
-  if (param < lower)
-    param += std::floor((lower - param) / period) * period;
-  else
-    param -= std::floor((param - upper) / period) * period;
-  while (param < lower)
-    param += period;
-  while (param > upper)
-    param -= period;
-  return param;
+  return odgeLowerByPeriods(odgeRaiseByPeriods(param, lower, period), upper, period);
 }
 
 double OdGeCompositeCurve3dImpl::totalLength() const {

@@ -8,6 +8,7 @@
 #include "geometry/internal/OdGeEllipArc2dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt2dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/values/OdGeExtents2d.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix2d.h"
@@ -363,12 +364,7 @@ OdGeEllipArc2dImpl& OdGeEllipArc2dImpl::setAxes(const OdGeVector2d& majorAxis,
 }
 
 OdGeEllipArc2dImpl& OdGeEllipArc2dImpl::setAngles(double startAngle, double endAngle) {
-  // Whole turns at once, so a start far above the end is not walked turn by turn; the loop then
-  // settles the rounding.
-  if (endAngle < startAngle && std::isfinite(startAngle) && std::isfinite(endAngle))
-    endAngle += std::floor((startAngle - endAngle) / kTwoPi) * kTwoPi;
-  while (endAngle < startAngle && std::isfinite(startAngle) && std::isfinite(endAngle))
-    endAngle += kTwoPi;
+  endAngle = odgeRaiseByPeriods(endAngle, startAngle, kTwoPi);
   m_startAngle = startAngle;
   m_sweep = endAngle - startAngle;
   return *this;

@@ -2,6 +2,7 @@
 // two angles of the full ellipse, and only those the arc passes count.
 
 #include "geometry/internal/OdGeEllipArc2dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/values/OdGeExtents2d.h"
 
 #include <cmath>
@@ -35,11 +36,7 @@ void OdGeEllipArc2dImpl::appendExtremeParams(const OdGeVector2d& direction,
       param = -param;
     if (!std::isfinite(param))
       continue;
-    // Whole turns at once for a start angle many turns away; the loop settles the rounding.
-    if (param < 0.0)
-      param += std::floor(-param / kTwoPi) * kTwoPi;
-    while (param < 0.0)
-      param += kTwoPi;
+    param = odgeRaiseByPeriods(param, 0.0, kTwoPi);
     if (param <= sweep)
       params.append(param);
   }

@@ -8,6 +8,7 @@
 #include "geometry/internal/OdGeEllipArc3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/internal/OdGePlanarEntImpl.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -31,13 +32,11 @@ OdGeEllipArc3dImpl& ellipImpl(const OdGeEllipArc3d& arc) {
   return OdGeEntityPriv::implAs<OdGeEllipArc3dImpl>(arc, kEllipArc3d);
 }
 
-// Into [0, 2pi) by whole turns.
+// Into [0, 2pi) by whole turns; an angle that is not finite stays.
 double intoTurn(double angle) {
-  while (angle < 0.0)
-    angle += kTwoPi;
-  while (angle >= kTwoPi)
-    angle -= kTwoPi;
-  return angle;
+  angle = odgeRaiseByPeriods(angle, 0.0, kTwoPi);
+  angle = odgeLowerByPeriods(angle, kTwoPi, kTwoPi);
+  return angle >= kTwoPi ? 0.0 : angle;
 }
 
 // The angle of the point's projection onto z = 0, counter-clockwise from the x axis.
@@ -111,9 +110,7 @@ OdGeEllipArc3dImpl& OdGeEllipArc3dImpl::set(const OdGePoint3d& center,
 
 OdGeEllipArc3dImpl& OdGeEllipArc3dImpl::setAngles(double startAng, double endAng) {
   m_startAng = startAng;
-  while (endAng < startAng)
-    endAng += kTwoPi;
-  m_sweep = endAng - startAng;
+  m_sweep = odgeRaiseByPeriods(endAng, startAng, kTwoPi) - startAng;
   return *this;
 }
 
@@ -226,9 +223,7 @@ OdGePoint3d OdGeEllipArc3dImpl::evalPoint(double param, int derivativeCount,
   const OdGeVector3d yAxis = m_minorAxis * m_minorRadius;
   const double c = std::cos(param);
   const double s = std::sin(param);
-  // A negative count leaves the array as it was.
-  if (derivativeCount >= 0)
-    odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
+  odgeArcDerivatives(xAxis, yAxis, c, s, derivativeCount, derivatives);
   return m_center + xAxis * c + yAxis * s;
 }
 
@@ -280,12 +275,8 @@ double OdGeEllipArc3dImpl::paramOf(const OdGePoint3d& point, const OdGeTol&) con
   mapped.z = 0.0;
   if (mapped.asVector().isZeroLength(OdGeContext::tol))
     return m_startAng;
-  double param = planarAngle(mapped);
-  while (m_startAng > param)
-    param += kTwoPi;
-  while (m_startAng + m_sweep < param)
-    param -= kTwoPi;
-  return param;
+  const double param = odgeRaiseByPeriods(planarAngle(mapped), m_startAng, kTwoPi);
+  return odgeLowerByPeriods(param, m_startAng + m_sweep, kTwoPi);
 }
 
 bool OdGeEllipArc3dImpl::isOn(const OdGePoint3d& point, const OdGeTol& tol) const {

@@ -4,6 +4,7 @@
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 ODGE_DEFINE_POOLED(OdGeOffsetCurve3dImpl)
@@ -84,11 +85,10 @@ OdGePoint3d OdGeOffsetCurve3dImpl::evalPoint(double param, int derivativeCount,
   const OdGeVector3d d3 = derivativeAt(base, 2);
 
   const double speed = d1.length();
-  if (derivativeCount >= 1) {
-    derivatives.resize(static_cast<OdUInt32>(derivativeCount));
-    for (OdGeVector3d& derivative : derivatives)
-      derivative = OdGeVector3d();
-  }
+  // As many derivatives as asked for, none for a count below 1, as for every curve.
+  derivatives.resize(static_cast<OdUInt32>(std::max(derivativeCount, 0)));
+  for (OdGeVector3d& derivative : derivatives)
+    derivative = OdGeVector3d();
   // No tangent, no side to offset to: reported like the point evaluation does.
   if (!(speed > kDistanceTolerance)) {
     OdGeContext::errorFunc(eInvalidInput);

@@ -263,11 +263,10 @@ OdGePoint3d OdGePolyline3dImpl::evalPoint(double param, int derivativeCount,
     OdGeContext::errorFunc(eInvalidInput);
     return OdGePoint3d::kOrigin;
   }
-  if (derivativeCount >= 0) {
-    derivatives.resize(static_cast<OdUInt32>(derivativeCount));
-    for (int i = 1; i < derivativeCount; ++i)
-      derivatives[static_cast<OdUInt32>(i)] = OdGeVector3d();
-  }
+  // No derivatives for a count below 0, as for every curve.
+  derivatives.resize(static_cast<OdUInt32>(std::max(derivativeCount, 0)));
+  for (int i = 1; i < derivativeCount; ++i)
+    derivatives[static_cast<OdUInt32>(i)] = OdGeVector3d();
   const OdGePoint3dArray& vertices = m_vertices;
   const OdGeDoubleArray& lengths = m_lengths;
   // The last segment that is not a point takes a parameter just beyond its end.

@@ -28,7 +28,7 @@ protected:
 // Where the point lies against the closed outline of the indexed points (the last vertex joins
 // the first): 0 outside, 1 inside (an odd number of crossings), 2 on an edge or a vertex within
 // equalPoint. An empty outline gives 0; an index outside the point array throws
-// OdError_InvalidIndex.
+// OdError_InvalidIndex. The name the shell nesting knows odgePointInIndexedPolygon by.
 OdInt32 odgePointInOutline(const OdGePoint2d& point, const OdGeIntArray& vertexIndices,
                            const OdGePoint2dArray& points, const OdGeTol& tol = OdGeContext::tol);
 

@@ -13,7 +13,7 @@ class OdGeExtents3d;
 class OdGeLinearEnt3dImpl;
 class OdGePlanarEntImpl;
 
-// Resizes derivatives to count (not negative) and fills them with the derivatives of
+// Resizes derivatives to count (none for a count below 0) and fills them with the derivatives of
 // xAxis·c + yAxis·s by the angle, where c and s are the angle's cosine and sine times whatever
 // scale the caller keeps out of the axes; they repeat every fourth. Circles and ellipses share it.
 void odgeArcDerivatives(const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double c, double s,
@@ -36,7 +36,8 @@ public:
 
   bool isKindOf(OdGeEntityKind kind) const override;
   OdGeEntityKind type() const override;
-  // Not provided for this class (the public objects copy through their constructors).
+  // A copy from the class's pool, so that an arc can be assigned to any curve and held by a
+  // composite.
   OdGeEntity3dImpl* copy() const override;
   bool isEqualTo(const OdGeEntity3dImpl& other,
                  const OdGeTol& tol = OdGeContext::tol) const override;

@@ -8,6 +8,7 @@
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
 #include "geometry/internal/OdGeNurbCurve3dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/internal/OdGePolyline3dImpl.h"
 #include "geometry/nurbs/OdGeBSplineBasis.h"
 #include "geometry/values/OdGeMatrix.h"
@@ -899,6 +900,11 @@ void OdGe_NurbCurve3dImpl::appendSamplePoints(double fromParam, double toParam, 
                                               OdGeDoubleArray* params) const {
   if (!definition())
     return;
+  // An endless range has no samples, and wrapping it would never end.
+  if (!std::isfinite(fromParam) || !std::isfinite(toParam)) {
+    report(eInvalidInput);
+    return;
+  }
   double eps = approxEps;
   bool generic = true;
   if (eps < 0.0) {
@@ -917,10 +923,8 @@ void OdGe_NurbCurve3dImpl::appendSamplePoints(double fromParam, double toParam, 
   libraryRange(s, e);
   if (e - s <= 1e-10)
     return;
-  if (isClosedForWrap(eps) && fromParam > toParam) {
-    while (toParam < fromParam)
-      toParam += e - s;
-  }
+  if (isClosedForWrap(eps) && fromParam > toParam)
+    toParam = odgeRaiseByPeriods(toParam, fromParam, e - s);
   if (generic) {
     OdGeCurve3dImpl::appendSamplePoints(fromParam, toParam, eps, points, params);
     return;

@@ -1,7 +1,9 @@
 #include "geometry/nurbs/OdGeNurbSurface.h"
 
+#include "geometry/internal/OdGeControlNetOffset.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeNurbCurve3dImpl.h"
+#include "geometry/internal/OdGePeriods.h"
 #include "geometry/internal/OdGePointOnSurfaceImpl.h"
 #include "geometry/nurbs/OdGeBSplineBasis.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
@@ -41,16 +43,9 @@ double wrapValue(double x, double lower, double upper) {
   // A zero or negative period, or an infinite parameter, has nothing to wrap by.
   if (!(period > 0.0) || !std::isfinite(x) || !std::isfinite(period))
     return x;
-  if (x < lower - kWrapTolerance) {
-    x += std::ceil((lower - kWrapTolerance - x) / period) * period;
-    while (x < lower - kWrapTolerance)
-      x += period;
-  } else if (x > upper + kWrapTolerance) {
-    x -= std::ceil((x - upper - kWrapTolerance) / period) * period;
-    while (x > upper + kWrapTolerance)
-      x -= period;
-  }
-  return x;
+  if (x < lower - kWrapTolerance)
+    return odgeRaiseByPeriods(x, lower - kWrapTolerance, period);
+  return odgeLowerByPeriods(x, upper + kWrapTolerance, period);
 }
 
 bool knotsUsable(const OdGeKnotVector& knots, int count) {
@@ -784,47 +779,9 @@ bool odgeOffsetNurbSurfaceControlNet(OdGeNurbSurface& surface, double distance) 
   OdGeKnotVector uKnots(1e-9);
   OdGeKnotVector vKnots(1e-9);
   surface.getDefinition(degreeU, degreeV, propsU, propsV, nu, nv, points, weights, uKnots, vKnots);
-  auto at = [&](int i, int j) -> const OdGePoint3d& { return points[i * nv + j]; };
-  // The edge from (i, j) to the first point along (di, dj) that is not at the same place.
-  auto edge = [&](int i, int j, int di, int dj, bool bySquare) {
-    const OdGePoint3d& from = at(i, j);
-    for (int a = i + di, b = j + dj; a >= 0 && a < nu && b >= 0 && b < nv; a += di, b += dj) {
-      const OdGeVector3d step = at(a, b) - from;
-      const bool same = bySquare ? step.lengthSqrd() <= 1e-10 : step.isZeroLength(OdGeContext::tol);
-      if (!same)
-        return step;
-    }
-    return OdGeVector3d();
-  };
-  OdGePoint3dArray moved;
-  moved.resize(points.length());
-  for (int i = 0; i < nu; ++i) {
-    for (int j = 0; j < nv; ++j) {
-      OdGeVector3d normal;
-      auto add = [&](const OdGeVector3d& first, const OdGeVector3d& second) {
-        if (first.isZeroLength(OdGeContext::zeroTol) || second.isZeroLength(OdGeContext::zeroTol))
-          return;
-        OdGeVector3d cross = first.crossProduct(second);
-        OdGeStatus status = kGeStatusOk;
-        cross.normalize(OdGeContext::tol, status);
-        if (status == kGeStatusOk)
-          normal += cross;
-      };
-      if (i < nu - 1 && j < nv - 1)
-        add(edge(i, j, 1, 0, false), edge(i, j, 0, 1, false));
-      if (j < nv - 1 && i >= 1)
-        add(edge(i, j, 0, 1, false), edge(i, j, -1, 0, false));
-      if (i >= 1 && j >= 1)
-        add(edge(i, j, -1, 0, false), edge(i, j, 0, -1, false));
-      if (j >= 1 && i < nu - 1)
-        add(edge(i, j, 0, -1, true), edge(i, j, 1, 0, true));
-      if (normal.isZeroLength(OdGeContext::tol))
-        return false;
-      normal.normalize(OdGeContext::tol);
-      moved[i * nv + j] = at(i, j) + normal * distance;
-    }
-  }
-  surface.set(degreeU, degreeV, propsU, propsV, nu, nv, moved, weights, uKnots, vKnots,
+  if (!odgeOffsetControlNet(points, nu, nv, distance))
+    return false;
+  surface.set(degreeU, degreeV, propsU, propsV, nu, nv, points, weights, uKnots, vKnots,
               OdGeContext::tol);
   return true;
 }

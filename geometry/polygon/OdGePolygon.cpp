@@ -69,35 +69,78 @@ bool segmentCrossing(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint
   return true;
 }
 
+// The point test shared by the plain and the indexed polygon, which differ in where their points
+// come from and in their boundary test. For each edge (ends not equal within the default
+// tolerance) from its lower end (the first one on a tie) to its upper end: on the boundary at once
+// when onBoundary says so; else a crossing when the ray from the point towards smaller x passes
+// the edge, edges close to horizontal left out. An odd number of crossings is inside.
+template <class PointAt, class OnBoundary>
+OdInt32 classifyPoint(const OdGePoint2d& point, OdUInt32 count, const PointAt& pointAt,
+                      const OdGeTol& tol, const OnBoundary& onBoundary) {
+  const double tv = tol.equalVector(), tp = tol.equalPoint();
+  OdUInt32 crossings = 0;
+  for (OdUInt32 i = 0; i < count; ++i) {
+    OdGePoint2d lower = pointAt(i), upper = pointAt((i + 1) % count);
+    if (lower.isEqualTo(upper))
+      continue;
+    if (upper.y < lower.y)
+      std::swap(lower, upper);
+    if (onBoundary(lower, upper))
+      return kOnBoundary;
+    const OdGeVector2d edge = upper - lower;
+    const double rise = upper.y - lower.y;
+    if (std::fabs(rise) <= 1e-10)
+      continue;
+    const double height = point.y + tp;
+    if (height > lower.y && height < upper.y && edge.lengthSquared() * tv * tv < rise * rise &&
+        lower.x + (point.y - lower.y) / rise * edge.x < point.x)
+      ++crossings;
+  }
+  return crossings % 2 ? kInside : kOutside;
+}
+
 } // namespace
 
 OdInt32 odgePointInPolygon(const OdGePoint2d& point, const OdGePoint2d* polygon, OdUInt32 count,
                            const OdGeTol& tol) {
   requirePoints(polygon, count);
   const double tv = tol.equalVector(), tp = tol.equalPoint();
-  OdUInt32 crossings = 0;
-  for (OdUInt32 i = 0; i < count; ++i) {
-    OdGePoint2d lower = polygon[i], upper = polygon[(i + 1) % count];
-    if (lower.isEqualTo(upper))
-      continue;
-    if (upper.y < lower.y)
-      std::swap(lower, upper);
-    const OdGeVector2d edge = upper - lower;
-    const double lengthSquared = edge.lengthSquared();
-    double g = 0.0;
-    if (lengthSquared > tv * tv)
-      g = std::clamp((point - lower).dotProduct(edge) / lengthSquared, 0.0, 1.0);
-    if (point.distanceTo(lower + edge * g) <= tp)
-      return kOnBoundary;
-    const double rise = upper.y - lower.y;
-    if (std::fabs(rise) <= 1e-10)
-      continue;
-    const double height = point.y + tp;
-    if (height > lower.y && height < upper.y && lengthSquared * tv * tv < rise * rise &&
-        lower.x + (point.y - lower.y) / rise * edge.x < point.x)
-      ++crossings;
-  }
-  return crossings % 2 ? kInside : kOutside;
+  return classifyPoint(
+      point, count, [polygon](OdUInt32 i) -> const OdGePoint2d& { return polygon[i]; }, tol,
+      [&](const OdGePoint2d& lower, const OdGePoint2d& upper) {
+        // Within the point tolerance of the nearest point of the segment.
+        const OdGeVector2d edge = upper - lower;
+        const double lengthSquared = edge.lengthSquared();
+        double g = 0.0;
+        if (lengthSquared > tv * tv)
+          g = std::clamp((point - lower).dotProduct(edge) / lengthSquared, 0.0, 1.0);
+        return point.distanceTo(lower + edge * g) <= tp;
+      });
+}
+
+OdInt32 odgePointInIndexedPolygon(const OdGePoint2d& point, const OdGeIntArray& indices,
+                                  const OdGePoint2dArray& points, const OdGeTol& tol) {
+  const auto pointAt = [&](OdUInt32 k) -> const OdGePoint2d& {
+    const OdInt32 index = indices[k];
+    if (index < 0 || OdUInt32(index) >= points.length())
+      throw OdError_InvalidIndex();
+    return points[OdUInt32(index)];
+  };
+  // Every index is checked, also those after a vertex that decides.
+  for (OdUInt32 k = 0; k < indices.length(); ++k)
+    pointAt(k);
+  const double tp = tol.equalPoint();
+  return classifyPoint(point, indices.length(), pointAt, tol,
+                       [&](const OdGePoint2d& lower, const OdGePoint2d& upper) {
+                         // Near the edge's line, then at an end or between the ends.
+                         const OdGeVector2d edge = upper - lower;
+                         const OdGeVector2d along = point - lower;
+                         const double across = along.dotProduct(edge.perpVector());
+                         if (edge.lengthSquared() * tp * tp < across * across)
+                           return false;
+                         return point.isEqualTo(lower, tol) || point.isEqualTo(upper, tol) ||
+                                along.dotProduct(point - upper) < 0.0;
+                       });
 }
 
 bool odgeIsSelfIntersecting2d(const OdGePoint2d* points, OdUInt32 count) {

@@ -1,7 +1,7 @@
 #pragma once
 // Plain closed polygons in the x, y plane: point classification, self-intersection, crossing
 // insertion and even-odd triangulation. The last point joins the first; callers pass no repeated
-// closing point. The indexed point test is odgePointInOutline (ShellNode.h).
+// closing point.
 
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeDoubleArray.h"
@@ -10,10 +10,20 @@
 
 class OdGeMatrix3d;
 
+using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
+
 // 0 outside, 1 inside, 2 within the point tolerance of an edge. Crossings are counted on the ray
 // towards smaller x. Edges whose ends coincide are skipped; OdError 5 for null points.
 OdInt32 odgePointInPolygon(const OdGePoint2d& point, const OdGePoint2d* polygon, OdUInt32 count,
                            const OdGeTol& tol = OdGeContext::tol);
+
+// The same for the polygon of the points named in order by the indices, with a boundary test of
+// its own: a point near an edge's line is on the boundary when it equals an end within tol or
+// lies between the ends. An empty index array gives 0; an index outside the point array throws
+// OdError_InvalidIndex.
+OdInt32 odgePointInIndexedPolygon(const OdGePoint2d& point, const OdGeIntArray& indices,
+                                  const OdGePoint2dArray& points,
+                                  const OdGeTol& tol = OdGeContext::tol);
 
 // True when two edges that are not neighbours touch or cross (collinear overlaps included).
 // Three points or fewer are never self-intersecting.

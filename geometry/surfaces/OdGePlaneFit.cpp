@@ -3,9 +3,13 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/nurbs/OdGeNurbSurface.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/values/OdGeInterval.h"
+
+#include <cmath>
 
 namespace {
 
@@ -27,6 +31,30 @@ double doubleArea(const OdGePoint3dArray& points, const OdGePoint3d& origin,
   if (!points[count - 1].isEqualTo(points[0], OdGeContext::tol))
     area += term(points[count - 1], points[0]);
   return area;
+}
+
+// Weights this far apart vary.
+constexpr double kWeightTolerance = 1e-10;
+
+// kGeSurfVaryingWeights in a direction whose weights change along it: weight (i, j) at
+// i * numV + j, v flags from the rows (fixed i), u flags from the columns (fixed j).
+void weightFlags(const OdGeNurbSurface& surface, OdInt32& uFlags, OdInt32& vFlags) {
+  OdGeDoubleArray weights;
+  surface.getWeights(weights);
+  const int numU = surface.numControlPointsInU();
+  const int numV = surface.numControlPointsInV();
+  if (weights.isEmpty() || numU <= 0 || numV <= 0 ||
+      weights.length() < static_cast<OdUInt32>(numU) * static_cast<OdUInt32>(numV))
+    return;
+  const auto at = [&](int i, int j) { return weights[static_cast<OdUInt32>(i * numV + j)]; };
+  for (int i = 0; i < numU && !vFlags; ++i)
+    for (int j = 1; j < numV && !vFlags; ++j)
+      if (std::fabs(at(i, j) - at(i, 0)) > kWeightTolerance)
+        vFlags = kGeSurfVaryingWeights;
+  for (int j = 0; j < numV && !uFlags; ++j)
+    for (int i = 1; i < numU && !uFlags; ++i)
+      if (std::fabs(at(i, j) - at(0, j)) > kWeightTolerance)
+        uFlags = kGeSurfVaryingWeights;
 }
 
 } // namespace
@@ -165,8 +193,13 @@ OdGeStatus odgeGetPlaneOfCurves(const OdGeCurve3d* const* curves, int count, OdG
       onPlane = plane.isOn(segment->startPoint(), tol) && plane.isOn(segment->endPoint(), tol);
       break;
     }
+    case kNurbCurve3d: {
+      const auto* nurbs = static_cast<const OdGeNurbCurve3d*>(curve);
+      for (int k = 0; k < nurbs->numControlPoints() && onPlane; ++k)
+        onPlane = plane.isOn(nurbs->controlPointAt(k), tol);
+      break;
+    }
     default:
-      // NURBS curves are checked by their control points with the NURBS classes.
       break;
     }
     if (!onPlane)
@@ -177,9 +210,10 @@ OdGeStatus odgeGetPlaneOfCurves(const OdGeCurve3d* const* curves, int count, OdG
 
 bool odgeClassifySurfaceClosure(const OdGeSurface& surface, OdInt32& uFlags, OdInt32& vFlags,
                                 const OdGeTol& tol) {
-  // The varying-weights flags of NURBS surfaces come with the NURBS surface class.
   OdInt32 uResult = 0;
   OdInt32 vResult = 0;
+  if (surface.isKindOf(kNurbSurface))
+    weightFlags(static_cast<const OdGeNurbSurface&>(surface), uResult, vResult);
   OdGeInterval uRange(1e-12);
   OdGeInterval vRange(1e-12);
   surface.getEnvelope(uRange, vRange);

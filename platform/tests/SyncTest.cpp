@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(Mutex, CriticalSectionIsReentrant) {
+TEST(WinSync, CriticalSectionIsReentrant) {
   CRITICAL_SECTION section;
   InitializeCriticalSection(&section);
   EnterCriticalSection(&section);
@@ -26,7 +26,7 @@ TEST(Mutex, CriticalSectionIsReentrant) {
   DeleteCriticalSection(&section);
 }
 
-TEST(Mutex, InterlockedOperationsReturnWindowsValues) {
+TEST(WinSync, InterlockedOperationsReturnWindowsValues) {
   LONG value = INT32_MAX;
   EXPECT_EQ(InterlockedIncrement(&value), INT32_MIN);
   EXPECT_EQ(InterlockedDecrement(&value), INT32_MAX);

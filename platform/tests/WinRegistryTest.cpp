@@ -128,7 +128,7 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     ASSERT_FALSE(value.data.empty());
     EXPECT_EQ(value.data.front(), u'/');
   }
-  // fonts-dejavu-core, installed with the build's packages.
+  // fonts-dejavu-core and fonts-dejavu-extra come with scripts/install-deps.sh.
   auto dataOf = [&](const std::u16string& name) {
     for (const Value& value : values) {
       if (value.name == name)
@@ -136,7 +136,6 @@ TEST(Registry, FontsKeyListsInstalledTrueTypeFaces) {
     }
     return std::u16string();
   };
-  // fonts-dejavu-core is one of the install script's packages.
   const std::u16string regular = dataOf(u"DejaVu Sans (TrueType)");
   ASSERT_FALSE(regular.empty()) << "DejaVu fonts are not installed";
   EXPECT_NE(regular.find(u"/DejaVuSans.ttf"), std::u16string::npos);

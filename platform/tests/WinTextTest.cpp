@@ -37,7 +37,7 @@ std::string toNarrow(UINT codePage, const std::u16string& wide, BOOL* defaultUse
   return bytes;
 }
 
-TEST(CodePage, MultiByteToWideCharConvertsByCodePage) {
+TEST(WinCodePage, MultiByteToWideCharConvertsByCodePage) {
   struct Row {
     UINT codePage;
     std::string bytes;
@@ -59,7 +59,7 @@ TEST(CodePage, MultiByteToWideCharConvertsByCodePage) {
   }
 }
 
-TEST(CodePage, MultiByteToWideCharFailsOnUndefinedOrCutBytes) {
+TEST(WinCodePage, MultiByteToWideCharFailsOnUndefinedOrCutBytes) {
   WCHAR wide[8];
   // 0xFF is no character of 936; a lead byte at the end has lost its trail byte.
   for (const char* bytes : {"a\xFF", "a\xD6"}) {
@@ -70,7 +70,7 @@ TEST(CodePage, MultiByteToWideCharFailsOnUndefinedOrCutBytes) {
   }
 }
 
-TEST(CodePage, MultiByteToWideCharFollowsSizeProtocol) {
+TEST(WinCodePage, MultiByteToWideCharFollowsSizeProtocol) {
   // -1 counts the terminator.
   EXPECT_EQ(MultiByteToWideChar(936, 0,
                                 "\xD6\xD0"
@@ -86,7 +86,7 @@ TEST(CodePage, MultiByteToWideCharFollowsSizeProtocol) {
   EXPECT_EQ(MultiByteToWideChar(12345, 0, "a", 1, small, 1), 0);
 }
 
-TEST(CodePage, WideCharToMultiByteUsesDefaultCharacter) {
+TEST(WinCodePage, WideCharToMultiByteUsesDefaultCharacter) {
   struct Row {
     UINT codePage;
     std::u16string wide;
@@ -112,7 +112,7 @@ TEST(CodePage, WideCharToMultiByteUsesDefaultCharacter) {
   }
 }
 
-TEST(CodePage, WideCharToMultiByteUtf8) {
+TEST(WinCodePage, WideCharToMultiByteUtf8) {
   EXPECT_EQ(toNarrow(CP_UTF8, u"\U0001F600€", nullptr), "\xF0\x9F\x98\x80\xE2\x82\xAC");
   // Lone surrogates have no UTF-8 form.
   EXPECT_EQ(toNarrow(CP_UTF8, u"\xD800", nullptr), "\xEF\xBF\xBD");
@@ -122,7 +122,7 @@ TEST(CodePage, WideCharToMultiByteUtf8) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST(CodePage, AnsiCodePageIsAProcessSetting) {
+TEST(WinCodePage, AnsiCodePageIsAProcessSetting) {
   EXPECT_EQ(GetACP(), 936u);
   EXPECT_EQ(toWide(CP_ACP, "\xD6\xD0"), u"中");
   {
@@ -135,7 +135,7 @@ TEST(CodePage, AnsiCodePageIsAProcessSetting) {
   EXPECT_EQ(GetACP(), 936u);
 }
 
-TEST(CodePage, LeadBytesOfDoubleByteCodePages) {
+TEST(WinCodePage, LeadBytesOfDoubleByteCodePages) {
   struct Row {
     UINT codePage;
     BYTE byte;
@@ -154,7 +154,7 @@ TEST(CodePage, LeadBytesOfDoubleByteCodePages) {
   }
 }
 
-TEST(CodePage, ValidCodePagesAreThoseTheConverterKnows) {
+TEST(WinCodePage, ValidCodePagesAreThoseTheConverterKnows) {
   for (UINT codePage : {437u, 850u, 866u, 874u, 932u, 936u, 949u, 950u, 1250u, 1258u, 1361u, 10000u,
                         20127u, 28591u, 28599u, 65001u})
     EXPECT_TRUE(IsValidCodePage(codePage)) << codePage;
@@ -162,7 +162,7 @@ TEST(CodePage, ValidCodePagesAreThoseTheConverterKnows) {
     EXPECT_FALSE(IsValidCodePage(codePage)) << codePage;
 }
 
-TEST(CodePage, FailureHookMakesEveryCodePageUnknown) {
+TEST(WinCodePage, FailureHookMakesEveryCodePageUnknown) {
   {
     ConversionFailure failure;
     WCHAR wide[2];
@@ -188,7 +188,7 @@ struct FontLink {
   IMLangFontLink2* link = nullptr;
 };
 
-TEST(CodePage, FontLinkFindsCodePagesThatHoldACharacter) {
+TEST(WinCodePage, FontLinkFindsCodePagesThatHoldACharacter) {
   FontLink font;
   ASSERT_NE(font.link, nullptr);
   DWORD mask = 0;
@@ -218,7 +218,7 @@ TEST(CodePage, FontLinkFindsCodePagesThatHoldACharacter) {
   EXPECT_EQ(font.link->CodePagesToCodePage(0, 0, &codePage), E_FAIL);
 }
 
-TEST(CodePage, ComCreatesOnlyKnownClassesAndInterfaces) {
+TEST(WinCodePage, ComCreatesOnlyKnownClassesAndInterfaces) {
   void* object = &object;
   EXPECT_EQ(CoCreateInstance(IID_IMLangFontLink2, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
             REGDB_E_CLASSNOTREG);
@@ -230,7 +230,7 @@ TEST(CodePage, ComCreatesOnlyKnownClassesAndInterfaces) {
   CoUninitialize();
 }
 
-TEST(CodePage, CompareStringIgnoringCase) {
+TEST(WinCodePage, CompareStringIgnoringCase) {
   struct Row {
     const WCHAR* first;
     const WCHAR* second;
@@ -255,7 +255,7 @@ TEST(CodePage, CompareStringIgnoringCase) {
   EXPECT_EQ(CompareStringW(0, NORM_IGNORECASE, nullptr, -1, u"a", -1), 0);
 }
 
-TEST(CodePage, CaseComparisonIsAStrictWeakOrdering) {
+TEST(WinCodePage, CaseComparisonIsAStrictWeakOrdering) {
   std::vector<std::u16string> names = {u"b", u"A", u"a",  u"_x", u"Ab", u"aB", u"é",
                                        u"É", u"z", u"Z1", u"[",  u"{",  u"ǅ",  u"ǆ",
                                        u"Ǆ", u"ß", u"ı",  u"I",  u"i",  u"İ",  u"\xD800"};
@@ -281,7 +281,7 @@ TEST(CodePage, CaseComparisonIsAStrictWeakOrdering) {
   }
 }
 
-TEST(CodePage, CharUpperAndLowerConvertInPlace) {
+TEST(WinCodePage, CharUpperAndLowerConvertInPlace) {
   std::u16string text = u"Straße été ΑΒΓ 中";
   EXPECT_EQ(CharUpperW(text.data()), text.data());
   EXPECT_EQ(text, u"STRAßE ÉTÉ ΑΒΓ 中");

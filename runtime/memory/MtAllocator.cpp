@@ -5,7 +5,7 @@
 #include "runtime/objects/OdResult.h"
 #include "runtime/system/OdMutex.h"
 
-#include "platform/win32/sync/WinSync.h"
+#include "platform/win32/time/WinThreadId.h"
 
 #include <algorithm>
 #include <cstdint>

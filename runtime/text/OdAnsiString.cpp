@@ -118,7 +118,10 @@ OdAnsiString OdAnsiString::sharing(char* chars) {
 
 OdAnsiString::OdAnsiString(const char* text) : OdAnsiString(text, textLength(text)) {}
 
-OdAnsiString::OdAnsiString(const char* text, int count) : OdAnsiString(text, count, 0) {}
+OdAnsiString::OdAnsiString(const char* text, OdCodePageIndex codePage)
+    : OdAnsiString(text, textLength(text), codePage) {}
+
+OdAnsiString::OdAnsiString(const char* text, int count) : OdAnsiString(text, count, CP_UNDEFINED) {}
 
 OdAnsiString::OdAnsiString(const char* text, int count, OdCodePageIndex codePage)
     : m_pchData(emptyChars()) {
@@ -235,7 +238,7 @@ void OdAnsiString::setCodePage(int codePage) {
 
 char* OdAnsiString::convertWide(const OdChar* text, int length, int codePage) {
   OdAnsiCharArray bytes;
-  odrxWideToNarrow(codePage, text, length, bytes);
+  odrxWideToNarrow(static_cast<OdCodePageIndex>(codePage), text, length, bytes);
   const OdAnsiCharArray& converted = bytes;
   assert(!converted.isEmpty() && "the conversion appends a terminator");
   const int count = checkedLength(static_cast<std::int64_t>(converted.length()) - 1);
@@ -376,7 +379,7 @@ int OdAnsiString::replaceSubstring(const char* oldText, const char* newText) {
 
 OdAnsiString& OdAnsiString::convertToLower() {
   makeWritable();
-  const OdCodePageIndex textCodePage = codePage();
+  const auto textCodePage = static_cast<OdCodePageIndex>(codePage());
   for (char* byte = m_pchData; *byte; ++byte) {
     const auto value = static_cast<unsigned char>(*byte);
     // A trail byte may fall in A..Z: lowering it would change the double-byte character.

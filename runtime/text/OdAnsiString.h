@@ -26,6 +26,9 @@ public:
   constexpr OdAnsiString() noexcept : m_pchData(s_emptyData.text) {}
   // A copy of a zero-terminated text (code page 0); null and empty give the shared empty data.
   OdAnsiString(const char* text);
+  // A copy of a zero-terminated text in the given code page; null and empty give the shared
+  // empty data, which records no code page.
+  OdAnsiString(const char* text, OdCodePageIndex codePage);
   // The first `count` bytes, zero bytes included.
   OdAnsiString(const char* text, int count);
   // The same with the code page of the bytes; empty text records no code page.

@@ -231,6 +231,20 @@ void finishConversion(Array& out, typename Array::value_type* end) {
   out.resize(static_cast<OdUInt32>(end - out.asArrayPtr()) + 1);
 }
 
+// The number of units to convert: up to the first zero for a length of 0, none for a null text
+// or a negative length.
+template <class Unit>
+std::size_t textEnd(const Unit* text, OdInt32 length) {
+  std::size_t end = 0;
+  if (text && length == 0) {
+    while (text[end])
+      ++end;
+  } else if (text && length > 0) {
+    end = static_cast<std::size_t>(length);
+  }
+  return end;
+}
+
 bool isContinuation(OdUInt8 byte) {
   return byte >= 0x80 && byte <= 0xBF;
 }
@@ -421,7 +435,7 @@ void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length, OdWi
     }
     if (byte == '\\' && odrxIsCodeEscape(text + i, remaining)) {
       OdUInt32 code = 0;
-      OdCodePageIndex escapeId = 0;
+      OdCodePageIndex escapeId = CP_UNDEFINED;
       odrxParseCodeEscape(text + i, code, escapeId);
       OdChar unit = 0;
       if (odrxCodeToWideChar(code, escapeId, unit) == eOk) {
@@ -537,6 +551,44 @@ void odrxWideToUtf8(const OdChar* text, OdInt32 count, OdAnsiCharArray& utf8) {
     }
   }
   finishConversion(utf8, out);
+}
+
+void odrxUtf32ToWide(const char32_t* text, OdInt32 length, OdWideCharArray& wide) {
+  const std::size_t end = textEnd(text, length);
+  if (end > kOdMaxCount32 / 2)
+    OdArrayBuffer::throwOutOfMemory();
+  OdChar* out = sizeForConversion(wide, static_cast<OdInt32>(end), 2);
+  for (std::size_t i = 0; i < end && text[i]; ++i) {
+    const char32_t codePoint = text[i];
+    if (codePoint > 0x10FFFF) {
+      *out++ = 0xFFFD;
+    } else if (codePoint >= 0x10000) {
+      const char32_t offset = codePoint - 0x10000;
+      *out++ = static_cast<OdChar>(0xD800 + (offset >> 10));
+      *out++ = static_cast<OdChar>(0xDC00 + (offset & 0x3FF));
+    } else {
+      *out++ = static_cast<OdChar>(codePoint);
+    }
+  }
+  finishConversion(wide, out);
+}
+
+void odrxWideToUtf32(const OdChar* text, OdInt32 count, OdUtf32CharArray& utf32) {
+  const std::size_t end = textEnd(text, count);
+  if (end > kOdMaxCount32 - 1)
+    OdArrayBuffer::throwOutOfMemory();
+  char32_t* out = sizeForConversion(utf32, static_cast<OdInt32>(end), 1);
+  for (std::size_t i = 0; i < end && text[i]; ++i) {
+    const char32_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < end && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      *out++ = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    } else {
+      *out++ = unit;
+    }
+  }
+  finishConversion(utf32, out);
 }
 
 int odrxFormatUnicodeEscape(OdChar unit, char* buffer, std::size_t bufferSize) {

@@ -19,55 +19,58 @@ class OdArray;
 
 using OdAnsiCharArray = OdArray<char, OdMemoryAllocator<char>>;
 using OdWideCharArray = OdArray<OdChar, OdMemoryAllocator<OdChar>>;
+using OdUtf32CharArray = OdArray<char32_t, OdMemoryAllocator<char32_t>>;
 
-using OdCodePageIndex = OdInt32;
-
-inline constexpr OdCodePageIndex CP_UNDEFINED = 0;
-inline constexpr OdCodePageIndex CP_ASCII = 1;
-inline constexpr OdCodePageIndex CP_8859_1 = 2;
-inline constexpr OdCodePageIndex CP_8859_2 = 3;
-inline constexpr OdCodePageIndex CP_8859_3 = 4;
-inline constexpr OdCodePageIndex CP_8859_4 = 5;
-inline constexpr OdCodePageIndex CP_8859_5 = 6;
-inline constexpr OdCodePageIndex CP_8859_6 = 7;
-inline constexpr OdCodePageIndex CP_8859_7 = 8;
-inline constexpr OdCodePageIndex CP_8859_8 = 9;
-inline constexpr OdCodePageIndex CP_8859_9 = 10;
-inline constexpr OdCodePageIndex CP_DOS437 = 11;
-inline constexpr OdCodePageIndex CP_DOS850 = 12;
-inline constexpr OdCodePageIndex CP_DOS852 = 13;
-inline constexpr OdCodePageIndex CP_DOS855 = 14;
-inline constexpr OdCodePageIndex CP_DOS857 = 15;
-inline constexpr OdCodePageIndex CP_DOS860 = 16;
-inline constexpr OdCodePageIndex CP_DOS861 = 17;
-inline constexpr OdCodePageIndex CP_DOS863 = 18;
-inline constexpr OdCodePageIndex CP_DOS864 = 19;
-inline constexpr OdCodePageIndex CP_DOS865 = 20;
-inline constexpr OdCodePageIndex CP_DOS869 = 21;
-inline constexpr OdCodePageIndex CP_DOS932 = 22;
-inline constexpr OdCodePageIndex CP_MACINTOSH = 23;
-inline constexpr OdCodePageIndex CP_BIG5 = 24;
-inline constexpr OdCodePageIndex CP_KSC5601 = 25;
-inline constexpr OdCodePageIndex CP_JOHAB = 26;
-inline constexpr OdCodePageIndex CP_DOS866 = 27;
-inline constexpr OdCodePageIndex CP_ANSI_1250 = 28;
-inline constexpr OdCodePageIndex CP_ANSI_1251 = 29;
-inline constexpr OdCodePageIndex CP_ANSI_1252 = 30;
-inline constexpr OdCodePageIndex CP_GB2312 = 31;
-inline constexpr OdCodePageIndex CP_ANSI_1253 = 32;
-inline constexpr OdCodePageIndex CP_ANSI_1254 = 33;
-inline constexpr OdCodePageIndex CP_ANSI_1255 = 34;
-inline constexpr OdCodePageIndex CP_ANSI_1256 = 35;
-inline constexpr OdCodePageIndex CP_ANSI_1257 = 36;
-inline constexpr OdCodePageIndex CP_ANSI_874 = 37;
-inline constexpr OdCodePageIndex CP_ANSI_932 = 38;
-inline constexpr OdCodePageIndex CP_ANSI_936 = 39;
-inline constexpr OdCodePageIndex CP_ANSI_949 = 40;
-inline constexpr OdCodePageIndex CP_ANSI_950 = 41;
-inline constexpr OdCodePageIndex CP_ANSI_1361 = 42;
-inline constexpr OdCodePageIndex CP_ANSI_1200 = 43;
-inline constexpr OdCodePageIndex CP_ANSI_1258 = 44;
-inline constexpr OdCodePageIndex CP_CNT = 45;
+// A type of its own, so that a code page passed where a byte count is also possible (the narrow
+// string constructors) picks the code-page form. The underlying 32-bit value may be any id.
+enum OdCodePageIndex : OdInt32 {
+  CP_UNDEFINED = 0,
+  CP_ASCII = 1,
+  CP_8859_1 = 2,
+  CP_8859_2 = 3,
+  CP_8859_3 = 4,
+  CP_8859_4 = 5,
+  CP_8859_5 = 6,
+  CP_8859_6 = 7,
+  CP_8859_7 = 8,
+  CP_8859_8 = 9,
+  CP_8859_9 = 10,
+  CP_DOS437 = 11,
+  CP_DOS850 = 12,
+  CP_DOS852 = 13,
+  CP_DOS855 = 14,
+  CP_DOS857 = 15,
+  CP_DOS860 = 16,
+  CP_DOS861 = 17,
+  CP_DOS863 = 18,
+  CP_DOS864 = 19,
+  CP_DOS865 = 20,
+  CP_DOS869 = 21,
+  CP_DOS932 = 22,
+  CP_MACINTOSH = 23,
+  CP_BIG5 = 24,
+  CP_KSC5601 = 25,
+  CP_JOHAB = 26,
+  CP_DOS866 = 27,
+  CP_ANSI_1250 = 28,
+  CP_ANSI_1251 = 29,
+  CP_ANSI_1252 = 30,
+  CP_GB2312 = 31,
+  CP_ANSI_1253 = 32,
+  CP_ANSI_1254 = 33,
+  CP_ANSI_1255 = 34,
+  CP_ANSI_1256 = 35,
+  CP_ANSI_1257 = 36,
+  CP_ANSI_874 = 37,
+  CP_ANSI_932 = 38,
+  CP_ANSI_936 = 39,
+  CP_ANSI_949 = 40,
+  CP_ANSI_950 = 41,
+  CP_ANSI_1361 = 42,
+  CP_ANSI_1200 = 43,
+  CP_ANSI_1258 = 44,
+  CP_CNT = 45,
+};
 
 // The name under which drawing files record an id ("ansi_936"); 0 to 45 ("cnt"), null beyond.
 const OdChar* odrxCodePageExternalName(OdCodePageIndex id);
@@ -103,6 +106,12 @@ void odrxNarrowToWide(OdCodePageIndex id, const char* text, OdInt32 length, OdWi
 // surrogates travel as three-byte sequences and survive a round trip.
 void odrxUtf8ToWide(const char* text, OdInt32 length, OdWideCharArray& wide);
 void odrxWideToUtf8(const OdChar* text, OdInt32 count, OdAnsiCharArray& utf8);
+// UTF-32 (one char32_t per code point) to UTF-16 and back, as the UTF-8 pair: a length (count) of
+// 0 means up to the first zero, each stops at the first zero, and a zero terminator is appended.
+// Code points above U+FFFF become surrogate pairs and a pair becomes one code point; lone
+// surrogates travel unchanged both ways. A value above U+10FFFF, no code point, becomes U+FFFD.
+void odrxUtf32ToWide(const char32_t* text, OdInt32 length, OdWideCharArray& wide);
+void odrxWideToUtf32(const OdChar* text, OdInt32 count, OdUtf32CharArray& utf32);
 
 // Writes \U+XXXX (upper case, no terminator); returns 7, or 0 when the buffer is smaller.
 int odrxFormatUnicodeEscape(OdChar unit, char* buffer, std::size_t bufferSize);

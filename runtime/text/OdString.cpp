@@ -219,7 +219,7 @@ OdString::OdString(const char* text, int codePage)
 OdString::OdString(const char* text, int count, int codePage) : m_pData(&s_emptyBlock) {
   if (!text)
     return;
-  OdAnsiString narrow(text, count, codePage);
+  OdAnsiString narrow(text, count, static_cast<OdCodePageIndex>(codePage));
   m_pData = narrowOnlyBlock(narrow.m_pchData);
   narrow.m_pchData = OdAnsiString::emptyChars();
 }
@@ -257,7 +257,8 @@ void OdString::buildWideFromAnsi() const {
   assert(block->narrow && "a block without wide text holds narrow text");
   const OdAnsiStringData* narrow = OdAnsiString::dataOf(block->narrow);
   OdWideCharArray conversion;
-  odrxNarrowToWide(narrow->codePage, block->narrow, narrow->length, conversion);
+  odrxNarrowToWide(static_cast<OdCodePageIndex>(narrow->codePage), block->narrow, narrow->length,
+                   conversion);
   const OdWideCharArray& converted = conversion;
   const int units = checkedLength(static_cast<std::int64_t>(converted.length()));
   assert(units >= 1 && "the conversion appends a terminator");

@@ -2,6 +2,7 @@
 # standard names.
 list(APPEND RUNTIME_HEADERS
   text/OdCaseFold.h
+  text/OdCharFitsCodePage.h
   text/OdCodePage.h
   text/OdFormat.h
   text/OdFormatArg.h
@@ -14,6 +15,7 @@ list(APPEND RUNTIME_HEADERS
 )
 list(APPEND RUNTIME_SOURCES
   text/OdCaseFold.cpp
+  text/OdCharFitsCodePage.cpp
   text/OdCodePage.cpp
   text/OdCodePageTables.cpp
   text/OdCodePageTables.h

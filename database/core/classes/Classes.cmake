@@ -1,4 +1,4 @@
-# Database class scheme, symbol-table classes, dictionary and xrecord classes.
+# Database class scheme, symbol tables and their records, dictionary and xrecord classes.
 list(APPEND DBCORE_HEADERS
   classes/OdObjectWithImpl.h
   classes/OdDimensionInfo.h
@@ -6,18 +6,30 @@ list(APPEND DBCORE_HEADERS
   classes/OdDimVarValues.h
   classes/OdDbSymbolTable.h
   classes/OdDbSymbolTableImpl.h
+  classes/OdDbSymbolTableIterator.h
   classes/OdDbSymbolTableRecord.h
   classes/OdDbSymbolTableRecordImpl.h
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h
-  classes/OdDbSymbolTableLookup.h)
+  classes/OdError_DuplicateRecordName.h
+  classes/OdDbSymbolTableLookup.h
+  classes/CoreClasses.def
+  classes/OdDbCoreClassInfo.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
+  classes/OdDbSymbolTableFiling.cpp
+  classes/OdDbSymbolTableIterator.cpp
   classes/OdDbSymbolTableRecord.cpp
+  classes/OdDbSymbolTableRecordClone.cpp
+  classes/OdDbSymbolTableRecordFiling.cpp
   classes/OdDbXrecord.cpp
+  classes/OdDbXrecordFiling.cpp
   classes/OdDbSymbolTableLookup.cpp
   classes/OdDimensionInfo.cpp
-  classes/OdDimVarValues.cpp)
+  classes/OdDimVarValues.cpp
+  classes/OdDbCoreClassInfo.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
-  classes/tests/DimensionInfoTest.cpp)
+  classes/tests/DimensionInfoTest.cpp
+  classes/tests/XrecordTest.cpp
+  classes/tests/CoreClassInfoTest.cpp)

@@ -1,14 +1,69 @@
 #pragma once
-// Symbol tables: the base of every table of named records, and the tables of the drawing.
-// Their operations (adding, finding and filing records) come with the symbol-table code; here
-// they are the class tree with its implementations.
+// Symbol tables: the base of every table of named records, and the tables of the drawing. A table
+// owns its records, keeps their ids in the order of adding, finds them by name without regard to
+// letter case, renames their entries, hands out iterators and files its list.
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 
-// Registers "AcDbSymbolTable" (parent "AcDbObject", no pseudo-constructor): 312 when registered
-// already; unregisterClass: 254 when not registered.
-OD_DB_DECLARE_BASE_CLASS(OdDbSymbolTable, OdDbObject)
+class OdDbSymbolTableIterator;
+class OdDbSymbolTableRecord;
+using OdDbSymbolTableIteratorPtr = OdSmartPtr<OdDbSymbolTableIterator>;
+
+class OdDbSymbolTable : public OdDbObject {
+  OD_DB_DECLARE_CLASS(OdDbSymbolTable)
+
+public:
+  // Registers "AcDbSymbolTable" (parent "AcDbObject", no pseudo-constructor): 312 when registered
+  // already; unregisterClass: 254 when not registered.
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+  // Every operation passes the read gate (the write gate where it changes the table).
+  // The id of the first record of the name (letter case ignored) that is not erased; with
+  // `getErased` an erased one when no other exists; the null id when none.
+  virtual OdDbObjectId getAt(const OdString& name, bool getErased = false) const;
+  // The same record opened in the mode (erased ones allowed with `getErased`); null when it does
+  // not open or is no record.
+  virtual OdSmartPtr<OdDbSymbolTableRecord> getAt(const OdString& name, OdDb::OpenMode mode,
+                                                  bool getErased = false) const;
+  // Whether the id is one of the table's indexed entries.
+  virtual bool has(const OdDbObjectId& id) const;
+  // Whether a record of the name exists that is not erased.
+  virtual bool has(const OdString& name) const;
+  // An iterator over the entries in the order of adding, at the beginning or the end.
+  virtual OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true,
+                                                 bool skipErased = true) const;
+  // Adds the open record: it becomes resident (a new handle) with the table as owner, or, when it
+  // has an id already, gets the table as owner. OdError 122 without a database, 63 for a record
+  // class the table does not take, 106 for an empty name, OdError_DuplicateRecordName (104) with
+  // the holder's id for a name a record that is not erased holds. Returns the record's id.
+  virtual OdDbObjectId add(OdDbSymbolTableRecord* record);
+
+  // DXF: the table, then (file filers only) its records and "ENDTAB". Dependent records are left
+  // out while VISRETAIN is off.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  // The table's own groups, then its records up to "ENDTAB", each read by the filer's DXF loader
+  // and added. A record of a taken name or without one is reported and left out (in files up to
+  // AC1009 a duplicate's data goes to the record it repeats). OdError 69 for a group other than 0
+  // where a record should start; OdError_NotThatKindOfClass for an object that is no record.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+  // 2 name, 5 handle, reactors, extension dictionary, 330 owner, 100 "AcDbSymbolTable", 70 count
+  // (erased entries and null ids included).
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // DWG: the object base, a 32-bit count and one soft ownership reference per entry.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // The object base's audit, then the table's entries and records.
+  void audit(OdAuditInfo* auditInfo) override;
+
+protected:
+  explicit OdDbSymbolTable(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+};
+using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
 
 // The base of the view and viewport tables ("AcDbAbstractViewTable"); registered as a base, the
 // two tables themselves answer to OdDbSymbolTable.
@@ -28,7 +83,20 @@ protected:
 };
 using OdDbBlockTablePtr = OdSmartPtr<OdDbBlockTable>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
-OD_DB_DECLARE_LEAST_CLASS(OdDbTextStyleTable, OdDbSymbolTable)
+
+class OdDbTextStyleTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbTextStyleTable)
+
+public:
+  // A shape-file style joins the entries only (no name check, no index entry); any other style
+  // is added as OdDbSymbolTable::add does. OdError_NotThatKindOfClass for another record.
+  OdDbObjectId add(OdDbSymbolTableRecord* record) override;
+
+protected:
+  explicit OdDbTextStyleTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbTextStyleTablePtr = OdSmartPtr<OdDbTextStyleTable>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbLinetypeTable, OdDbSymbolTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbSymbolTable)

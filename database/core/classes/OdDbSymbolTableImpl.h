@@ -1,7 +1,8 @@
 #pragma once
-// Implementations of the symbol tables. Each keeps its records in a name map: one item per
-// record, holding only the record's id, and the sorted index that puts the items in
-// case-insensitive order of the records' names.
+// Implementations of the symbol tables. Each keeps its records in a name map: the entries (one
+// per record, holding only the record's id, in the order of adding) and the name index (entry
+// numbers in case-insensitive order of the records' names while the sorted flag is set). Names
+// are read from the records; null ids stay among the entries but not in the index.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -11,6 +12,7 @@
 #include "runtime/text/OdString.h"
 
 class OdDbSymbolTable;
+class OdDbSymbolTableRecord;
 class OdRxClass;
 
 // One record of a table: its id; the key is the record's name, read from the record.
@@ -24,12 +26,13 @@ struct OdSymbolTableItem {
 };
 
 using OdSymbolTableIndexArray = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
+using OdSymbolTableItemArray = OdArray<OdSymbolTableItem>;
 
-// The name map of a table: items and the sorted index, in name order while the sorted flag is set.
+// The name map of a table: entries and the name index, in name order while the sorted flag is set.
 class OdSymbolTableNameMap
     : public OdBaseDictionaryImpl<OdString, OdDbObjectId, lessnocase<OdString>, OdSymbolTableItem> {
 public:
-  // Puts the sorted index in name order when the sorted flag is clear, then sets the flag. The
+  // Puts the name index in name order when the sorted flag is clear, then sets the flag. The
   // order of names equal but for letter case is not fixed. Opens each record once.
   void sort() const override;
   // Whether records of the class belong in this table (the class derives from the table's
@@ -37,6 +40,17 @@ public:
   virtual bool isValidRecordClass(const OdRxClass* recordClass) const;
   // The name the table writes as its DXF group 2.
   virtual OdString dxfTableName() const;
+  // Whether the record (null: the table as a whole) must have a name no other record holds.
+  virtual bool requiresUniqueName(const OdDbSymbolTableRecord* record) const;
+
+  // The id of an entry; OdError_InvalidIndex beyond the entries.
+  virtual OdDbObjectId idAt(OdUInt32 entry) const;
+  // The entry holding the id; -1 when none.
+  virtual OdInt32 indexOfId(const OdDbObjectId& id) const;
+  // The name of an entry's record; OdError_InvalidIndex beyond the entries.
+  virtual OdString nameAt(OdUInt32 entry) const;
+  // The entry of the first record of the name that is not erased; -1 when none.
+  virtual OdInt32 indexOfName(const OdString& name) const;
 
   // The name of an item's record (its key).
   OdString itemName(OdUInt32 item) const;
@@ -44,7 +58,32 @@ public:
   // when either number is beyond the items (`second` is checked first).
   bool isBefore(OdUInt32 first, OdUInt32 second) const;
 
-protected:
+  // Sorts if needed, then the first index position whose name is not less than `name`: true when
+  // its name equals `name` ignoring case.
+  bool findByName(const OdString& name, OdUInt32& indexPosition) const;
+  // The index position of the first record of the name that is not erased (null ids count as
+  // erased). Without one: with `getErased` the first position of the name, else false (the
+  // position is then where the name goes).
+  bool findEntry(const OdString& name, OdUInt32& indexPosition, bool getErased) const;
+  // The id findEntry finds; the null id when none.
+  OdDbObjectId getIdByName(const OdString& name, bool getErased) const;
+  // The first index position whose entry holds the id (a walk in index order); false and the
+  // index's end when none.
+  bool findId(const OdDbObjectId& id, OdUInt32& indexPosition) const;
+
+  // Renames the entry of `recordId` from `oldName` to `newName` in the index and gives the record
+  // the new name: eOk, eKeyNotFound when the record's entry is not found under the old name, or
+  // eDuplicateRecordName with the holder of the new name in `holder`. A record may take its own
+  // name in another letter case.
+  OdResult renameEntry(const OdString& oldName, const OdString& newName,
+                       const OdDbObjectId& recordId, OdDbObjectId* holder = nullptr);
+  // Makes the record of the id the first entry (its entry and entry 0 swap); nothing when the id
+  // is not indexed.
+  void moveToFront(const OdDbObjectId& id);
+  // Appends an entry read from a file: a non-null id to the index too, which then needs sorting
+  // unless it is the first.
+  void appendLoadedId(const OdDbObjectId& id);
+
   // The class every record of the table derives from.
   virtual OdRxClass* recordClass() const;
 };
@@ -54,6 +93,21 @@ protected:
 class OdDbSymbolTableImpl : public OdSymbolTableNameMap, public OdDbObjectImpl {
 public:
   static OdDbSymbolTableImpl* getImpl(const OdDbSymbolTable* table);
+
+  // Before a save to AC1014 or older: the records whose long dependent names need a short prefix
+  // flag their xref blocks (listed in `ids`).
+  void collectLongNameXrefBlocks(OdArray<OdDbObjectId>& ids);
+
+  // The object base's conversion, then every record's that is not erased.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The object base's conversion, then (unless a file controller is attached) every record's
+  // that is not erased.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // The entries (repeated and unreadable ones), each record's dependency and name, and names
+  // held twice.
+  void auditTable(OdDbSymbolTable* table, OdAuditInfo* auditInfo);
 };
 
 class OdDbBlockTableImpl : public OdDbSymbolTableImpl {
@@ -67,19 +121,22 @@ protected:
   OdRxClass* recordClass() const override;
 };
 
-// Tables with one added array of plain elements, filled by the table's own operations.
+// Shape-file styles share names freely and stay out of the name index.
 class OdDbTextStyleTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
+  bool requiresUniqueName(const OdDbSymbolTableRecord* record) const override;
   OdArray<OdDbObjectId> m_extra;
 
 protected:
   OdRxClass* recordClass() const override;
 };
 
+// Viewport records share their names ("*Active" for every tile).
 class OdDbViewportTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
+  bool requiresUniqueName(const OdDbSymbolTableRecord* record) const override;
   OdArray<OdDbObjectId> m_extra;
 
 protected:
@@ -136,8 +193,11 @@ protected:
   OdRxClass* recordClass() const override;
 };
 
-// The VX table and the abstract view tables keep the name of the plain table.
+// The VX table of old releases: any record, names not unique; the DXF name of the plain table.
 class OdDbVXTableImpl : public OdDbSymbolTableImpl {
+public:
+  bool requiresUniqueName(const OdDbSymbolTableRecord* record) const override;
+
 protected:
   OdRxClass* recordClass() const override;
 };

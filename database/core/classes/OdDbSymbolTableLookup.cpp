@@ -7,7 +7,6 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "runtime/objects/OdError.h"
-#include "runtime/text/OdCaseFold.h"
 
 namespace {
 
@@ -16,14 +15,7 @@ OdDbSymbolTable* asTable(const OdDbObjectPtr& object) {
 }
 
 OdDbObjectId findIn(const OdDbSymbolTable* table, const OdString& name) {
-  const OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
-  for (const OdSymbolTableItem& item : impl->m_items) {
-    if (item.m_id.isNull() || item.m_id.isErased())
-      continue;
-    if (odrxCompareNoCase(oddbSymbolRecordName(item.m_id).wideChars(), name.wideChars()) == 0)
-      return item.m_id;
-  }
-  return OdDbObjectId();
+  return table->getAt(name, /*getErased=*/false);
 }
 
 } // namespace
@@ -33,13 +25,7 @@ OdDbObjectId oddbSymbolTableRecordId(const OdDbSymbolTable* table, const OdStrin
 }
 
 bool oddbSymbolTableHasRecordId(const OdDbSymbolTable* table, const OdDbObjectId& id) {
-  if (!table || id.isNull())
-    return false;
-  for (const OdSymbolTableItem& item : OdDbSymbolTableImpl::getImpl(table)->m_items) {
-    if (item.m_id == id)
-      return true;
-  }
-  return false;
+  return table && !id.isNull() && table->has(id);
 }
 
 OdDbObjectId oddbSymbolTableFirstRecordId(const OdDbSymbolTable* table) {
@@ -86,22 +72,11 @@ OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& n
 OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableRecord* record) {
   if (!record)
     throw OdError(eNullObjectPointer);
-  const OdString name = record->getName();
-  if (name.isEmpty())
-    throw OdError(eInvalidInput);
   OdDbObjectPtr object = tableId.openObjectOrThrow(OdDb::kForWrite);
   OdDbSymbolTable* table = asTable(object);
   if (!table)
-    throw OdError(eNotThatKindOfClass);
-  if (!findIn(table, name).isNull())
-    throw OdError(eDuplicateKey);
-  OdDbDatabase* database = tableId.database();
-  const OdDbObjectId id = database->addObject(record, tableId);
-  OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
-  impl->m_sortedItems.append(impl->m_items.length());
-  impl->m_items.append(OdSymbolTableItem{id});
-  impl->m_sorted = false;
-  return id;
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbSymbolTable::classDescriptor());
+  return table->add(record);
 }
 
 OdDbObjectId oddbRegAppIdByName(OdDbDatabase* database, const OdString& name) {

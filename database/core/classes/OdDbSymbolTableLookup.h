@@ -14,10 +14,10 @@ class OdDbSymbolTableRecord;
 // The id of the record named `name` in the table, erased records skipped; the null id when there
 // is none or the table does not open.
 OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name);
-// Lookups in an open table.
+// Lookups in an open table (OdDbSymbolTable::getAt and has).
 // The record of that name (letter case ignored), erased records skipped; null when there is none.
 OdDbObjectId oddbSymbolTableRecordId(const OdDbSymbolTable* table, const OdString& name);
-// Whether the id is one of the table's records (erased ones included).
+// Whether the id is one of the table's indexed records (erased ones included).
 bool oddbSymbolTableHasRecordId(const OdDbSymbolTable* table, const OdDbObjectId& id);
 // The first record in table order that is not erased; null for a table without one.
 OdDbObjectId oddbSymbolTableFirstRecordId(const OdDbSymbolTable* table);
@@ -25,9 +25,9 @@ OdDbObjectId oddbSymbolTableFirstRecordId(const OdDbSymbolTable* table);
 // an object that is no symbol table.
 OdSmartPtr<OdDbSymbolTable> oddbOpenSymbolTable(const OdDbObjectId& tableId);
 
-// Adds the record to the database with the table as its owner and enters it in the table
-// (opened for write: OdError_WithId on failure). OdError 5 for an empty name, 27 when the name is
-// taken.
+// OdDbSymbolTable::add on the table opened for write (OdError_WithId when it does not open,
+// OdError_NotThatKindOfClass for another object): the record joins the database with the table as
+// its owner. OdError 106 for an empty name, OdError_DuplicateRecordName (104) when it is taken.
 OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableRecord* record);
 
 // The registration record of an application; the null id when it is not registered or the

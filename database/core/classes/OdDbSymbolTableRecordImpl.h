@@ -6,14 +6,81 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "graphics/vectorise/OdGiLinetype.h"
+#include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 
+class OdDbIdMapping;
+class OdDbIdPair;
+class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
 
 // The part every record has: flags byte (0), xref block id (null) and name (empty).
 class OdDbSymbolTableRecordImpl : public OdDbObjectImpl {
 public:
+  enum RecordFlags : OdUInt8 {
+    kDependent = 0x10,
+    kResolved = 0x20,
+    kFiledTrue = 0x40, // the flag files of AC1018 and older always carry as true
+  };
+
   static OdDbSymbolTableRecordImpl* getImpl(const OdDbSymbolTableRecord* record);
+
+  // The object base's overrides: extended data is filed above release 16 only; a record freed
+  // after its erase leaves its table's name index to be resorted.
+  bool isXDataFiled(OdDb::DwgVersion version) const override;
+  bool canFreeErased() override;
+  // Saving to AC1014 and older fits the name to the old rules (shortened, sanitised, upper case),
+  // keeping the former name for the round trip; loading takes it back.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
+  // When the name has a "|" after its first character, the xref block id becomes the block
+  // table's record named by the part before the first "|" (null when absent). Flags unchanged.
+  virtual void setXrefBlockIdFromName(OdDbSymbolTable* blockTable);
+  // The flag byte; the low four bits belong to the record class.
+  virtual OdUInt8 getFlags() const { return m_flags; }
+  using OdDbObjectImpl::setFlags;
+  virtual void setFlags(OdUInt8 flags) { m_flags = flags; }
+  // Write gate on the record; a non-null id makes it dependent (0x10), the null id not.
+  virtual void setXrefBlockId(OdDbSymbolTableRecord* record, const OdDbObjectId& xrefBlockId);
+  // Names the clone (the pair's value; its key is the source) in its destination; `selfMapping`
+  // receives a pair for the record itself.
+  virtual void resolveCloneName(OdDbIdPair& idPair, OdDbIdMapping& idMap,
+                                OdDbIdMapping& selfMapping);
+  // The add step of an xref clone, then bit 0x20 on a dependent clone.
+  virtual void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                              OdDbSymbolTableRecord* record);
+  // The name of a clone bound or inserted from an xref: mode 3 in context 4 prefix + "|" + base;
+  // mode 5 the part after a leading "$digits$"; else prefix + "$n$" + base. True.
+  virtual bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                             const OdString& baseName, OdInt32 number, const OdString& prefix);
+  // Audit of the dependency on an xref and of the name; run by the table's audit.
+  virtual void auditXrefDependency(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo);
+  // OdError 37 for a name that breaks the name rules ("|" allowed inside).
+  virtual void validateName(const OdString& name) const;
+  virtual void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo);
+  virtual void getName(OdString& name) const { name = m_name; }
+  // Renames through the owner table (see OdDbSymbolTableRecord::setName).
+  virtual void setName(const OdString& name);
+  // Stores the name without any check.
+  virtual void setNameRaw(const OdString& name) { m_name = name; }
+  OdString name() const {
+    OdString result;
+    getName(result);
+    return result;
+  }
+
+  // A dependent record without a "|" in its name is no longer dependent (0x10 and 0x20 cleared).
+  // The index of the first "|", negative when none.
+  int clearDependencyWithoutBar();
+  // A dependent record of a name of 32 or more characters flags its xref block for short prefixes
+  // (stub flag kLongXrefNames) once, listing the block's id.
+  void flagXrefBlockForLongNames(OdArray<OdDbObjectId>& ids);
+
+  bool isDependent() const noexcept { return (m_flags & kDependent) != 0; }
+  bool isResolved() const noexcept { return (m_flags & kResolved) != 0; }
 
   OdUInt8 m_flags = 0;
   OdDbObjectId m_xrefBlockId;
@@ -21,13 +88,20 @@ public:
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
+
 class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
-  // Bits of m_blockFlags.
-  enum BlockFlags : OdUInt16 { kXrefUnloaded = 0x2 };
+  enum BlockFlags : OdUInt8 {
+    kXref = 0x04,
+    kOverlay = 0x08,
+  };
+  // Bits of m_stateFlags.
+  enum StateFlags : OdUInt16 { kXrefUnloaded = 0x2 };
 
   OdDbObjectId m_layoutId;
-  OdUInt16 m_blockFlags = 0;
+  // The path of an xref block's drawing.
+  OdString m_pathName;
+  OdUInt16 m_stateFlags = 0;
   // The external-reference database loaded for the block (an OdDbDatabase), counted.
   OdRxObjectPtr m_pXrefDatabase;
 };
@@ -51,3 +125,12 @@ class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
   OdDimensionInfo m_dimInfo;
 };
+
+// The add step of a cloned record (see OdDbSymbolTableRecord::appendToOwner): true when the
+// record joined the table; false when the mode settled a duplicate name otherwise.
+bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* table,
+                            OdDbIdPair& idPair, OdDbIdMapping& idMap);
+// The xref step of appendToOwner, by the mapping's deep-clone context (3 bind, 4 resolve, 9
+// insert).
+void oddbAppendXrefBoundRecord(OdDbSymbolTableRecord* record, OdDbSymbolTable* table,
+                               OdDbIdPair& idPair, OdDbIdMapping& idMap);

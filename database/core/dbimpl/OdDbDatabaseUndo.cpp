@@ -26,7 +26,7 @@ void oddbRecordDimVarsUndo(OdDbDatabase* database, const OdResBuf* chain) {
   undoFiler->writeClass(OdDbDatabase::classDescriptor());
   undoFiler->writeInt16(kUndoDimensionVariables);
   for (OdResBufPtr buffer(const_cast<OdResBuf*>(chain)); buffer; buffer = buffer->next())
-    oddbWriteResBuf(undoFiler, buffer.get());
+    oddbDwgOutResBuf(undoFiler, buffer.get());
 }
 
 void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database) {

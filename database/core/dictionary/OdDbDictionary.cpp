@@ -1,5 +1,6 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 
+#include "database/core/classes/OdDbCoreClassInfo.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
@@ -179,8 +180,7 @@ void OdDbDictionaryImpl::makeHole(OdUInt32 item) {
 // OdDbDictionary
 
 OD_RX_DEFINE_CLASS(OdDbDictionary, OdDbObject, &OdDbDictionary::pseudoConstructor,
-                    .dwgVersion = 19, .dxfName = u"DICTIONARY", .appName = u"ObjectDBX Classes",
-                    .customFlags = 131, .className = u"AcDbDictionary")
+                   oddbCoreClassInfo(u"OdDbDictionary"))
 
 void OdDbDictionary::setClassDescriptor(OdRxClass* descriptor) {
   s_pDesc = descriptor;

@@ -4,6 +4,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/classes/OdDbXrecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
@@ -294,10 +295,7 @@ void OdDbDictionaryImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
 namespace {
 
 // One entry renamed for an old release.
-struct ShortenedName {
-  OdString shortName;
-  OdString longName;
-};
+using ShortenedName = OdDbLongName;
 
 // The names every entry gets for releases up to 21, in name order: names longer than 31
 // characters are cut to 26, all are upper-cased with "_" for spaces; a name already produced gets
@@ -351,8 +349,6 @@ void renameAll(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names, 
   }
 }
 
-const OdChar kRoundTripXrecord[] = u"ACAD_XREC_ROUNDTRIP";
-const OdChar kExtNames[] = u"EXTNAMES";
 const OdChar kTreatAsHardText[] = u"TREAT_AS_HARD";
 const OdChar kAcadApp[] = u"ACAD";
 
@@ -369,98 +365,13 @@ void forEachDictionaryEntry(OdDbDictionaryImpl* impl, const Step& step) {
   }
 }
 
-// The xrecord's data as a chain, and its replacement. The xrecord class provides them once its
-// data is built; until then the round trip reports 3.
-template <class Xrecord>
-OdResBufPtr xrecordData(Xrecord* xrecord) {
-  if constexpr (requires { xrecord->getResBufChain(); })
-    return xrecord->getResBufChain();
-  else
-    throw OdError(eNotImplementedYet);
-}
-template <class Xrecord>
-void setXrecordData(Xrecord* xrecord, OdResBuf* chain) {
-  if constexpr (requires { xrecord->setFromResBufChain(chain); })
-    xrecord->setFromResBufChain(chain);
-  else
-    throw OdError(eNotImplementedYet);
-}
-
-// Puts the block 102 "EXTNAMES" with pairs 1 (short name), 2 (long name) at the head of the
-// round-trip xrecord's data.
-void storeLongNames(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names) {
-  OdSmartPtr<OdDbXrecord> xrecord = dictionary->openOrCreateExtensionXrecord(kRoundTripXrecord);
-  if (xrecord.isNull())
-    return;
-  const OdResBufPtr earlierData = xrecordData(xrecord.get());
-  const OdResBufPtr head = OdResBuf::newRbFromOdString(102, kExtNames);
-  OdResBufPtr last = head;
-  for (const ShortenedName& pair : names) {
-    last = last->setNext(OdResBuf::newRbFromOdString(1, pair.shortName));
-    last = last->setNext(OdResBuf::newRbFromOdString(2, pair.longName));
-  }
-  last->setNext(earlierData);
-  setXrecordData(xrecord.get(), head);
-}
-
-// Takes the "EXTNAMES" block out of the round-trip xrecord (dropping the xrecord, and an
-// extension dictionary left empty, when nothing else remains) and gives the entries their long
-// names back. OdError_InvalidResBuf for a short name not followed by its long name.
-void restoreLongNames(OdDbDictionary* dictionary) {
-  const OdDbObjectId xdictionaryId = OdDbObjectImpl::getImpl(dictionary)->extensionDictionary();
-  if (xdictionaryId.isNull())
-    return;
-  OdDbDictionaryPtr xdictionary =
-      OdDbDictionary::cast(xdictionaryId.openObjectOrNull(OdDb::kForWrite));
-  if (xdictionary.isNull())
-    return;
-  OdSmartPtr<OdDbXrecord> xrecord =
-      OdDbXrecord::cast(xdictionary->openEntryByName(kRoundTripXrecord, OdDb::kForWrite));
-  if (xrecord.isNull())
-    return;
-
-  OdResBufPtr chain = xrecordData(xrecord.get());
-  OdResBufPtr previous;
-  OdResBufPtr marker = chain;
-  // Only the block this code writes; other round-trip data of the xrecord stays as it is.
-  while (!marker.isNull() && !(marker->groupCode() == 102 && marker->getString() == kExtNames)) {
-    previous = marker;
-    marker = marker->next();
-  }
-  if (marker.isNull())
-    return;
-  OdArray<ShortenedName> names;
-  OdResBufPtr rest = marker->next();
-  while (!rest.isNull() && rest->groupCode() == 1) {
-    const OdResBufPtr longName = rest->next();
-    if (longName.isNull() || longName->groupCode() != 2)
-      throw OdError_InvalidResBuf();
-    names.append({rest->getString(), longName->getString()});
-    rest = longName->next();
-  }
-  if (previous.isNull())
-    chain = rest;
-  else
-    previous->setNext(rest);
-
-  if (chain.isNull()) {
-    xrecord->erase();
-    xdictionary->removeEntryByName(kRoundTripXrecord);
-    xrecord.release();
-    xdictionary.release();
-    dictionary->eraseEmptyExtensionDictionary();
-  } else {
-    setXrecordData(xrecord.get(), chain);
-  }
-  renameAll(dictionary, names, /*toShort=*/false);
-}
-
 } // namespace
 
 void OdDbDictionaryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                           OdDb::DwgVersion version) {
   if (version < OdDb::kAC1010)
     return;
+  OdDbObjectImpl::decomposeForSave(object, format, version);
   forEachDictionaryEntry(this, [&](OdDbDictionary* entry, OdDbDictionaryImpl* entryImpl) {
     entryImpl->decomposeForSave(entry, format, version);
   });
@@ -471,7 +382,7 @@ void OdDbDictionaryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
     if (!names.isEmpty() && format == OdDb::kDwg) {
       OdDbHostAppServices* services = database() ? database()->appServices() : nullptr;
       if (services && services->getSAVEROUNDTRIP())
-        storeLongNames(dictionary, names);
+        oddbStoreLongNames(dictionary, names);
     }
     renameAll(dictionary, names, /*toShort=*/true);
   }
@@ -494,8 +405,11 @@ void OdDbDictionaryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
 
 void OdDbDictionaryImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                         OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
   OdDbDictionary* dictionary = static_cast<OdDbDictionary*>(object);
-  restoreLongNames(dictionary);
+  OdArray<ShortenedName> longNames;
+  if (oddbTakeLongNames(dictionary, /*onePair=*/false, longNames))
+    renameAll(dictionary, longNames, /*toShort=*/false);
 
   if (m_pXData && version >= OdDb::kAC1010 && version <= OdDb::kAC1012) {
     OdResBufPtr chain = object->getXData(kAcadApp);

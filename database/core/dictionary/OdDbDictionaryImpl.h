@@ -68,10 +68,10 @@ public:
 
   // The round trip for releases that cannot hold long names or the hard-owner flag, before a
   // save to `version` in `format`, and its reverse after loading such a file.
-  virtual void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
-                                OdDb::DwgVersion version);
-  virtual void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
-                              OdAuditInfo* auditInfo);
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
   // The dictionary's own checks, run after the object base's audit: merge style, repeated
   // references, entries that do not open.
   void audit(OdDbObject* object, OdAuditInfo* auditInfo);

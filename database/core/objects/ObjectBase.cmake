@@ -12,6 +12,7 @@ list(APPEND DBCORE_SOURCES
   objects/OdDbObjectIdentity.cpp
   objects/OdDbObjectClone.cpp
   objects/OdDbObjectAudit.cpp
+  objects/OdDbObjectConversion.cpp
   objects/OdDbObjectFields.cpp
 )
 list(APPEND DBCORE_TESTS
@@ -20,4 +21,5 @@ list(APPEND DBCORE_TESTS
   objects/tests/DbObjectCloneTest.cpp
   objects/tests/DbObjectAuditTest.cpp
   objects/tests/DbObjectFieldsTest.cpp
+  objects/tests/ReleaseConversionTest.cpp
 )

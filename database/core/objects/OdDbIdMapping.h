@@ -40,13 +40,18 @@ private:
 namespace OdDb {
 // Deep-clone contexts the object base tells apart.
 enum DeepCloneContext : OdInt32 {
-  kDcXrefBind = 3,   // write-block cloning skips paper space; xref names take "$n$"
-  kDcInsertSelf = 6, // write-block cloning hands over the object itself
-  kDcXrefInsert = 9, // xref names are kept as they are
+  kDcXrefBind = 3,    // write-block cloning skips paper space; xref names take "$n$"
+  kDcXrefResolve = 4, // records become dependent: the xref block's name, "|" and the name
+  kDcInsertSelf = 6,  // write-block cloning hands over the object itself
+  kDcXrefInsert = 9,  // xref names are kept as they are
 };
 // Duplicate-record cloning: what a clone does when its owner already holds its name.
 enum DuplicateRecordCloning : OdInt32 {
-  kDrcReplace = 2,
+  kDrcIgnore = 1,     // the existing record stands for the clone
+  kDrcReplace = 2,    // the clone takes the existing record's id and place
+  kDrcXrefPrefix = 3, // the xref block's name and "$n$" (or "|") go in front of the name
+  kDrcNumbered = 4,   // "$n$" goes in front of the name until it is free
+  kDrcUnnumbered = 5, // a leading "$n$" is taken off the name
 };
 } // namespace OdDb
 

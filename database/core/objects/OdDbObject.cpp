@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectOverrule.h"
+#include "database/core/objects/OdDbObjectParts.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
@@ -433,7 +434,7 @@ OdResult OdDbObject::erase(bool erasing) {
     return eOk;
   }
   if (!erasing || (dbImpl && dbImpl->m_pUndoFiler) ||
-      impl->hasFlag(OdDbObjectImpl::kInTransaction) || !impl->mayBeRemovedWhenErased())
+      impl->hasFlag(OdDbObjectImpl::kInTransaction) || !impl->canFreeErased())
     return eOk;
 
   // Without undo the object leaves the database for good and becomes a new, non-resident object
@@ -527,7 +528,14 @@ OdResult OdDbObject::subOpen(OdDb::OpenMode) {
   return eOk;
 }
 
-void OdDbObject::handleClose() {}
+void OdDbObject::handleClose() {
+  // Changed graphics change the object's annotation-scale contexts too; the manager's answer is
+  // for information only.
+  if (!m_pImpl->hasFlag(OdDbObjectImpl::kModifiedGraphics))
+    return;
+  if (OdDbContextDataManager* manager = m_pImpl->contextDataManager())
+    manager->objectChanged(this);
+}
 
 OdResult OdDbObject::handleErase(bool) {
   return eOk;

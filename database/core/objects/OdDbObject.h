@@ -149,11 +149,12 @@ public:
   // The form of releases up to 16: the base writes nothing and reads nothing (4).
   virtual void writeDxfFieldsR12(OdDbDxfFiler* filer) const;
   virtual OdResult readDxfFieldsR12(OdDbDxfFiler* filer);
-  // Conversion before a save to an older release: a replacement object or null (`replaced`
-  // tells which). The base returns null.
-  virtual OdSmartPtr<OdDbObject> convertForSave(OdDb::DwgVersion version, bool& replaced);
-  // Conversion after a load (save format, file version, audit info): forwarded to the
-  // implementation.
+  // Conversion before a save to an older release: a replacement object or the id of one, and
+  // whether the extended data goes over to it (true on entry). The base answers neither.
+  virtual void convertForSave(OdDb::DwgVersion version, OdSmartPtr<OdDbObject>& replacement,
+                              OdDbObjectId& replacementId, bool& exchangeXData);
+  // Conversion after a load (save format, file version, audit info): the implementation's
+  // composeForLoad.
   virtual void convertAfterLoad(OdDb::SaveType format, OdDb::DwgVersion version,
                                 OdAuditInfo* auditInfo = nullptr);
   // The class whose DXF name the object is written under; the implementation's answer.
@@ -256,3 +257,6 @@ void oddbReadIdArray(OdDbDwgFiler* filer, OdDbObjectIdArray& ids);
 // handle ("AcDbXrecord(1F)").
 OdString oddbObjectIdToStr(const OdDbObjectId& id);
 OdString oddbObjectToStr(const OdDbObject* object);
+// The name an audit gives a record whose name it replaces: message 484 ("$TD_AUDIT_GENERATED"),
+// "_" and the text of the id ("$TD_AUDIT_GENERATED_(1F)").
+OdString oddbAuditGeneratedName(const OdDbObjectId& id);

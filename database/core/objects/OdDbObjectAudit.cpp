@@ -71,6 +71,15 @@ bool isRegisteredApplication(const OdDbObjectId& tableId, const OdDbObjectId& id
   return record && oddbSymbolTableGetAt(tableId, record->getName()) == id;
 }
 
+// Whether the repair can give the entry a registered application: a registration record to
+// revive, or a name to register. An id of no such record with no name left has neither.
+bool canRepairApplication(const OdXDataEntry& entry, bool byId) {
+  if (!byId)
+    return !entry.m_appName.isEmpty();
+  const OdDbObjectPtr object = entry.m_appId.openObjectOrNull(OdDb::kForRead, true);
+  return dynamic_cast<const OdDbRegAppTableRecord*>(object.get()) || !entry.appName().isEmpty();
+}
+
 // Repairs an entry by id: revives an erased registration record, else registers the name.
 OdDbObjectId repairApplication(const OdDbObjectId& tableId, const OdXDataEntry& entry) {
   const OdDbObjectPtr object = entry.m_appId.openObjectOrNull(OdDb::kForWrite, true);
@@ -162,19 +171,24 @@ void OdDbObjectImpl::auditXData(OdDbObject* object, OdAuditInfo* auditInfo) {
     const OdDbObjectId appId =
         block.m_byId ? entry.m_appId : oddbRegAppIdByName(m_pDatabase, entry.m_appName);
     if (!isRegisteredApplication(tableId, appId)) {
-      report.error(message(m_pDatabase, eXDataItemRegApp, oddbObjectIdToStr(appId)), eCreated);
+      // An application that cannot be registered again takes its group with it: a group left
+      // without one would be reported again by every audit.
+      const bool repairable = canRepairApplication(entry, block.m_byId != 0);
+      report.error(message(m_pDatabase, eXDataItemRegApp, oddbObjectIdToStr(appId)),
+                   repairable ? eCreated : eRemoved);
       if (report.fix()) {
+        if (!repairable) {
+          removeEntry();
+          continue;
+        }
         if (block.m_byId) {
           const OdDbObjectId repaired = repairApplication(tableId, entry);
           if (repaired != entry.m_appId) {
             std::memcpy(block.m_bytes.asArrayPtr() + at, &repaired, sizeof(OdDbObjectId));
             entry.m_appId = repaired;
           }
-        } else if (!entry.m_appName.isEmpty()) {
-          m_pDatabase->newRegApp(entry.m_appName);
         } else {
-          removeEntry();
-          continue;
+          m_pDatabase->newRegApp(entry.m_appName);
         }
       }
     }

@@ -24,6 +24,13 @@ OdDbObjectPtr newObjectOf(OdRxClass* objectClass) {
   return object;
 }
 
+// The database's paper-space block; null while the database has no block table.
+OdDbObjectId paperSpaceBlockId(OdDbDatabase* database) {
+  if (!database || database->getBlockTableId().isNull())
+    return OdDbObjectId();
+  return database->getPaperSpaceId();
+}
+
 bool isMappedAlready(const OdDbIdMapping& idMap, const OdDbObjectId& id) {
   OdDbIdPair pair(id);
   return idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull());
@@ -115,8 +122,10 @@ OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const 
 
 OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
-  // Paper-space objects stay behind when an external reference is bound; the database does not
-  // know its paper-space block yet, so nothing is left out here.
+  // Paper-space objects stay behind when an external reference is bound.
+  if (idMap.deepCloneContext() == OdDb::kDcXrefBind && !impl->ownerId().isNull() &&
+      impl->ownerId() == paperSpaceBlockId(impl->database()))
+    return OdDbObjectPtr();
   if (isMappedAlready(idMap, impl->objectId()))
     return OdDbObjectPtr();
   OdDbDatabase* destination = idMap.destDb();

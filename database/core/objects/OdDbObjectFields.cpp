@@ -15,8 +15,9 @@
 
 namespace {
 
-const OdString kFieldDictionaryName(u"ACAD_FIELD");
-const OdString kFieldListName(u"ACAD_FIELDLIST");
+// Constant-initialised like the run time's standard names, so no order of start-up matters.
+constinit OdLiteralString kFieldDictionaryName(u"ACAD_FIELD");
+constinit OdLiteralString kFieldListName(u"ACAD_FIELDLIST");
 
 // One in-memory field: the id of a resident field, else the field itself.
 class FieldContainer : public OdRxObject {

@@ -14,11 +14,13 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <algorithm>
 
@@ -182,6 +184,15 @@ OdString oddbObjectIdToStr(const OdDbObjectId& id) {
   return OdString(u"(") + handle + OdString(u")");
 }
 
+OdString oddbAuditGeneratedName(const OdDbObjectId& id) {
+  OdDbDatabase* database = id.database();
+  OdString prefix = oddbFormatMessage(database ? database->appServices() : nullptr,
+                                      static_cast<OdUInt32>(eTDAUDITGENERATED));
+  if (prefix.isEmpty())
+    prefix = u"$TD_AUDIT_GENERATED";
+  return prefix + OdString(u"_") + oddbObjectIdToStr(id);
+}
+
 OdString oddbObjectToStr(const OdDbObject* object) {
   if (!object)
     return OdString(u"Null");
@@ -268,9 +279,15 @@ OdResult OdDbObject::readDwgFields(OdDbDwgFiler* filer) {
   switch (filer->filerType()) {
   case OdDb::kFileFiler: {
     const OdDbObjectId owner = filer->readSoftPointerId();
-    // A null owner keeps the one the object has.
-    if (resident && !owner.isNull())
+    if (!resident)
+      break;
+    // A null owner keeps the one the object has; an object without one is left to the loader.
+    if (!owner.isNull()) {
       impl->setOwnerId(owner);
+    } else if (impl->ownerId().isNull()) {
+      if (OdDbFilerController* controller = filer->controller())
+        controller->requestOwnerRepair(impl->objectId());
+    }
     break;
   }
   case OdDb::kCopyFiler:
@@ -381,6 +398,10 @@ void OdDbObject::writeDxf(OdDbDxfFiler* filer) const {
       }
       stub->setFlags(OdDbStub::kWritten);
     }
+  }
+  if (OdDbFilerController* controller = filer->controller()) {
+    if (OdDbHostAppProgressMeter* meter = controller->progressMeter())
+      meter->meterProgress();
   }
   impl->prepareDxfOutput(this);
   OdRxClass* filingClass = classForFiling(getRxClass());
@@ -493,16 +514,6 @@ void OdDbObject::writeDxfFieldsR12(OdDbDxfFiler* /*filer*/) const {}
 
 OdResult OdDbObject::readDxfFieldsR12(OdDbDxfFiler* /*filer*/) {
   return eNotApplicable;
-}
-
-OdDbObjectPtr OdDbObject::convertForSave(OdDb::DwgVersion /*version*/, bool& replaced) {
-  replaced = false;
-  return OdDbObjectPtr();
-}
-
-void OdDbObject::convertAfterLoad(OdDb::SaveType format, OdDb::DwgVersion version,
-                                  OdAuditInfo* /*auditInfo*/) {
-  m_pImpl->convertAfterLoad(this, format, version);
 }
 
 OdRxClass* OdDbObject::classForFiling(OdRxClass* objectClass) const {

@@ -66,8 +66,8 @@ public:
 
   // true sets 0x20000; false clears 0x20000 and 0x100. Entity implementations add 0x80.
   virtual void setModified(bool modified);
-  // Whether erasing without undo may drop the object from the database.
-  virtual bool mayBeRemovedWhenErased() const { return true; }
+  // Asked before an erase without undo frees the object from the database: whether it may.
+  virtual bool canFreeErased() { return true; }
   // The owner reports a change of one of its sub-objects; nothing by default.
   virtual void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject);
 
@@ -135,6 +135,8 @@ public:
   void writeXDataDxf(OdDbDxfFiler* filer) const;
   void readXDataDxf(OdDbDxfFiler* filer, bool replace, const OdDbObject* object);
   bool hasXDataForDxf(const OdDbDxfFiler* filer) const;
+  // Whether the extended data is filed for the version: from 14 on, when there is any.
+  virtual bool isXDataFiled(OdDb::DwgVersion version) const;
   // Whether an application of `size` bytes read from a file is kept (below 32768); a larger one
   // is reported through the filer's audit info (542, 496, 516) or the host (123).
   bool checkXDataSize(OdUInt32 size, OdDbFiler* filer, const OdDbObject* object) const;
@@ -156,9 +158,21 @@ public:
   virtual void prepareDxfOutput(const OdDbObject* /*object*/) const {}
   // A DXF group of the object base's subclass data that the base does not know; ignored.
   virtual void readUnknownDxfGroup(OdDbDxfFiler* /*filer*/, int /*groupCode*/) {}
-  // The after-load conversion; nothing by default.
-  virtual void convertAfterLoad(OdDbObject* /*object*/, OdDb::SaveType /*format*/,
-                                OdDb::DwgVersion /*version*/) {}
+
+  // Release conversion (see OdDbObjectConversion.cpp). Before a save to an older release, once
+  // per object and save (stub flag 0x20): the object's own conversion with its replacement, the
+  // extension dictionary ("ACAD_FIELD" dropped up to 23 without SAVEROUNDTRIP), extended data in
+  // the older layout up to 21, one step of the conversion meter. Overrides run it first.
+  virtual void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                OdDb::DwgVersion version);
+  // After a load: the extension dictionary's conversion (processXDictionaryForVersion), which
+  // every override runs first.
+  virtual void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                              OdAuditInfo* auditInfo);
+  // From version 17 on and while no file controller is attached: the extension dictionary
+  // converts itself after the load; an id that does not open as a dictionary is forgotten.
+  OdResult processXDictionaryForVersion(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version);
 
   // Parts that some derived implementations have (see OdDbObjectParts.h); none by default.
   // The entity container of block records and polylines.

@@ -327,8 +327,12 @@ void OdDbObjectImpl::setXData(const OdResBuf* chain, OdUInt32 limit, bool idForm
   setModified(true);
 }
 
+bool OdDbObjectImpl::isXDataFiled(OdDb::DwgVersion version) const {
+  return m_pXData && version >= 14;
+}
+
 bool OdDbObjectImpl::hasXDataForDxf(const OdDbDxfFiler* filer) const {
-  return m_pXData && filer->dwgVersion() > 13;
+  return isXDataFiled(filer->dwgVersion());
 }
 
 bool OdDbObjectImpl::checkXDataSize(OdUInt32 size, OdDbFiler* filer,

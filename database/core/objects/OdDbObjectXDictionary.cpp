@@ -4,6 +4,7 @@
 #include "database/core/objects/OdDbObject.h"
 
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/classes/OdDbXrecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -68,20 +69,9 @@ bool OdDbObject::eraseEmptyExtensionDictionary() {
 
 OdSmartPtr<OdDbXrecord> OdDbObject::openOrCreateExtensionXrecord(const OdString& name,
                                                                  OdInt32 mergeStyle) {
-  OdDbObjectImpl* impl = requireOpenForRead();
-  createExtensionDictionary();
-  const OdDbObjectId dictionaryId = impl->extensionDictionary();
-  OdDbObjectPtr object = dictionaryId.openObjectOrThrow(OdDb::kForWrite);
-  OdSmartPtr<OdDbDictionary> dictionary = dynamic_cast<OdDbDictionary*>(object.get());
-  if (!dictionary)
-    throw OdError_WithId(eNotThatKindOfClass, dictionaryId);
-  OdDbObjectPtr entry = dictionary->openEntryByName(name, OdDb::kForWrite);
-  OdSmartPtr<OdDbXrecord> xrecord = dynamic_cast<OdDbXrecord*>(entry.get());
-  if (xrecord) {
-    xrecord->setMergeStyle(mergeStyle);
-    return xrecord;
-  }
-  xrecord = OdDbXrecord::createObject();
-  dictionary->setEntry(name, xrecord);
-  return xrecord;
+  requireOpenForRead();
+  OdArray<OdString> keys;
+  keys.append(name);
+  return oddbWalkXrecordPath(this, keys, /*create=*/true, mergeStyle,
+                             OdDbXrecordPathRules::kStyleExisting);
 }

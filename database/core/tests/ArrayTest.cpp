@@ -28,7 +28,7 @@ void checkFindById() {
   EXPECT_EQ(index, 4u);
 }
 
-TEST(Array, FindsObjectIdsByTheirStubs) {
+TEST(DbArray, FindsObjectIdsByTheirStubs) {
   EXPECT_TRUE(OdDbObjectId::kNull.isNull());
   EXPECT_EQ(OdDbObjectId(), OdDbObjectId::kNull);
   EXPECT_NE(OdDbObjectId(stub(0)), OdDbObjectId::kNull);
@@ -45,7 +45,7 @@ TEST(Array, FindsObjectIdsByTheirStubs) {
   }
 }
 
-TEST(Array, MutexPoolBucketVectorResizes) {
+TEST(DbArray, MutexPoolBucketVectorResizes) {
   OdMutexPool pool;
   OdMutexPool::BucketVector& buckets = pool.buckets();
   EXPECT_EQ(buckets.length(), 0u);
@@ -69,7 +69,7 @@ TEST(Array, MutexPoolBucketVectorResizes) {
   OdMutexAutoLock lock(buckets[96].m_mutex);
 }
 
-TEST(Array, MutexPoolBucketsNeverMove) {
+TEST(DbArray, MutexPoolBucketsNeverMove) {
   OdMutexPool::BucketVector buckets;
   buckets.resize(97);
   try {
@@ -88,7 +88,7 @@ TEST(Array, MutexPoolBucketsNeverMove) {
   EXPECT_EQ(buckets.physicalLength(), 120u);
 }
 
-TEST(Array, MutexPoolBucketFreesItsEntries) {
+TEST(DbArray, MutexPoolBucketFreesItsEntries) {
   // A leak or a double free of entries or their mutexes shows under the address sanitizer.
   OdMutexPool::BucketVector buckets;
   buckets.resize(3);

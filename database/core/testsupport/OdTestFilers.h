@@ -57,8 +57,8 @@ struct OdTestFilerValue {
   const void* address = nullptr;
 };
 
-// A controller whose audit information and DXF loading object the test sets; it logs the
-// references it is told.
+// A controller whose audit information, DXF loading object and progress meter the test sets; it
+// logs the references and the owner repairs it is told.
 class OdTestFilerController : public OdDbFilerController {
 public:
   struct Reference {
@@ -74,11 +74,17 @@ public:
   OdDbObjectId dxfLoaderObjectId() const override { return m_loadingId; }
   void setDxfLoaderObjectId(const OdDbObjectId& id) { m_loadingId = id; }
   const std::vector<Reference>& references() const { return m_references; }
+  void requestOwnerRepair(const OdDbObjectId& id) override { m_ownerRepairs.push_back(id); }
+  const std::vector<OdDbObjectId>& ownerRepairs() const { return m_ownerRepairs; }
+  OdDbHostAppProgressMeter* progressMeter() const override { return m_pMeter; }
+  void setProgressMeter(OdDbHostAppProgressMeter* meter) { m_pMeter = meter; }
 
 private:
   OdAuditInfo* m_pAuditInfo = nullptr;
   OdDbObjectId m_loadingId;
   std::vector<Reference> m_references;
+  std::vector<OdDbObjectId> m_ownerRepairs;
+  OdDbHostAppProgressMeter* m_pMeter = nullptr;
 };
 using OdTestFilerControllerPtr = OdSmartPtr<OdTestFilerController>;
 

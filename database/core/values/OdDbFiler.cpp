@@ -1,6 +1,7 @@
 #include "database/core/values/OdDbFiler.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
@@ -183,6 +184,16 @@ OdAuditInfo* OdDbFilerController::getAuditInfo() const {
 
 void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType) {}
 
+OdSmartPtr<OdDbObject> OdDbFilerController::loadObject() {
+  return OdSmartPtr<OdDbObject>();
+}
+
 OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {
   return OdDbObjectId();
+}
+
+void OdDbFilerController::requestOwnerRepair(const OdDbObjectId&) {}
+
+OdDbHostAppProgressMeter* OdDbFilerController::progressMeter() const {
+  return nullptr;
 }

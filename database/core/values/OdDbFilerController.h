@@ -1,13 +1,16 @@
 #pragma once
 // The file reader or writer that drives a filer while it works. Only the part filers and objects
-// ask for is here: the audit information of a recovery, the reference collection and the object a
-// DXF loader is reading.
+// ask for is here: the audit information of a recovery, the reference collection, the object a
+// DXF loader is reading and the loading of the next object, the owner repair of a loader and the
+// progress meter of a writer.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
 #include "runtime/objects/RxObject.h"
 
 class OdAuditInfo;
+class OdDbHostAppProgressMeter;
+class OdDbObject;
 
 class OdDbFilerController : public OdRxObject {
 public:
@@ -17,5 +20,13 @@ public:
   virtual void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType);
   // For a DXF loader, the id of the object it is reading; the null id for other controllers.
   virtual OdDbObjectId dxfLoaderObjectId() const;
+  // An object read from a file gave a null owner while it had none: a loader in its plain loading
+  // state notes it and finds the owner later. Nothing by default.
+  virtual void requestOwnerRepair(const OdDbObjectId& id);
+  // The meter a writer advances once per object written; null (the default) for none.
+  virtual OdDbHostAppProgressMeter* progressMeter() const;
+  // For a DXF loader, reads the next object of the file (group 0 names its class, then its
+  // fields) and returns it; null for other controllers and when no object results.
+  virtual OdSmartPtr<OdDbObject> loadObject();
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;

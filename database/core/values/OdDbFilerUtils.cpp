@@ -8,6 +8,7 @@
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/values/OdJulianDateTime.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -90,10 +91,6 @@ namespace {
 constexpr OdUInt32 kLastMillisecondOfDay = 86399999;
 constexpr int kColorCode = 5011;
 
-bool holdsId(int groupCode) {
-  return groupCode == -1 || groupCode == -2 || groupCode == 5006;
-}
-
 } // namespace
 
 OdJulianDateTime oddbReadJulianDate(OdDbDwgFiler* filer) {
@@ -111,40 +108,50 @@ void oddbWriteJulianDate(OdDbDwgFiler* filer, const OdJulianDateTime& date) {
   filer->writeInt32(static_cast<OdInt32>(date.msecsPastMidnight()));
 }
 
-void oddbWriteResBuf(OdDbDwgFiler* filer, const OdResBuf* buffer) {
+namespace {
+
+// Byte arrays whose length comes from the data are read in steps, so that a damaged length runs
+// into the end of the data instead of allocating for it.
+constexpr OdUInt32 kReadChunk = 0x10000;
+
+void readByteArray(OdDbDwgFiler* filer, OdInt32 length, OdBinaryData& bytes) {
+  if (length < 0)
+    throw OdError(eObjectImproperlyRead);
+  bytes.clear();
+  for (OdUInt32 done = 0; done < static_cast<OdUInt32>(length);) {
+    const OdUInt32 step = std::min(static_cast<OdUInt32>(length) - done, kReadChunk);
+    bytes.resize(done + step);
+    filer->readBytes(bytes.asArrayPtr() + done, step);
+    done += step;
+  }
+}
+
+} // namespace
+
+void oddbDwgOutResBuf(OdDbDwgFiler* filer, const OdResBuf* buffer) {
   const int groupCode = buffer->groupCode();
-  filer->writeInt32(groupCode);
-  if (groupCode == kColorCode) {
-    buffer->getColor()->dwgOutFullColor(filer);
-    return;
-  }
-  if (holdsId(groupCode)) {
-    filer->writeHardPointerId(buffer->storedObjectId());
-    return;
-  }
+  filer->writeInt16(static_cast<OdInt16>(groupCode));
   switch (oddbDxfCodeValueType(groupCode)) {
   case OdDxfValueKind::NoValue:
-    if (groupCode != OdResBuf::kRtNone)
-      throw OdError_InvalidResBuf();
+    if (groupCode == kColorCode)
+      buffer->getColor()->dwgOutColor(filer);
     return;
   case OdDxfValueKind::SymbolName:
   case OdDxfValueKind::Text:
   case OdDxfValueKind::LayerName:
-  case OdDxfValueKind::HandleText:
     filer->writeString(buffer->getString());
     return;
   case OdDxfValueKind::Boolean:
     filer->writeBool(buffer->getBool());
     return;
   case OdDxfValueKind::Int8:
+    filer->writeInt8(buffer->getInt8());
+    return;
   case OdDxfValueKind::Int16:
     filer->writeInt16(buffer->getInt16());
     return;
   case OdDxfValueKind::Int32:
     filer->writeInt32(buffer->getInt32());
-    return;
-  case OdDxfValueKind::Int64:
-    filer->writeInt64(buffer->getInt64());
     return;
   case OdDxfValueKind::Real:
   case OdDxfValueKind::Angle:
@@ -155,57 +162,61 @@ void oddbWriteResBuf(OdDbDwgFiler* filer, const OdResBuf* buffer) {
     return;
   case OdDxfValueKind::Binary: {
     const OdBinaryData& chunk = buffer->getBinaryChunk();
-    filer->writeBinaryChunk(chunk.asArrayPtr(), chunk.length());
+    filer->writeInt32(static_cast<OdInt32>(chunk.length()));
+    filer->writeBytes(chunk.asArrayPtr(), chunk.length());
     return;
   }
-  case OdDxfValueKind::ObjectHandle:
+  case OdDxfValueKind::HandleText:
   case OdDxfValueKind::SoftPointer:
-  case OdDxfValueKind::HardPointer:
-  case OdDxfValueKind::SoftOwner:
-  case OdDxfValueKind::HardOwner:
+    filer->writeSoftPointerId(buffer->getObjectId(filer->database()));
+    return;
+  case OdDxfValueKind::ObjectHandle:
     filer->writeDbHandle(buffer->getHandle());
+    return;
+  case OdDxfValueKind::HardPointer:
+    filer->writeHardPointerId(buffer->getObjectId(filer->database()));
+    return;
+  case OdDxfValueKind::SoftOwner:
+    filer->writeSoftOwnershipId(buffer->getObjectId(filer->database()));
+    return;
+  case OdDxfValueKind::HardOwner:
+    filer->writeHardOwnershipId(buffer->getObjectId(filer->database()));
+    return;
+  case OdDxfValueKind::Int64:
+    filer->writeInt64(buffer->getInt64());
     return;
   }
 }
 
 OdResBufPtr oddbReadResBuf(OdDbDwgFiler* filer) {
-  const int groupCode = filer->readInt32();
+  const int groupCode = filer->readInt16();
   OdResBufPtr buffer = OdResBuf::newRb(groupCode);
-  if (groupCode == kColorCode) {
-    OdCmColor color;
-    color.dwgInFullColor(filer);
-    buffer->setColor(color);
-    return buffer;
-  }
-  if (holdsId(groupCode)) {
-    buffer->setObjectId(filer->readHardPointerId());
-    return buffer;
-  }
   switch (oddbDxfCodeValueType(groupCode)) {
   case OdDxfValueKind::NoValue:
-    if (groupCode != OdResBuf::kRtNone)
-      throw OdError_InvalidResBuf();
+    if (groupCode == kColorCode) {
+      OdCmColor color;
+      color.dwgInColor(filer);
+      buffer->setColor(color);
+    } else if (groupCode > 0 || groupCode < -6) {
+      throw OdError(eInvalidGroupCode);
+    }
     break;
   case OdDxfValueKind::SymbolName:
   case OdDxfValueKind::Text:
   case OdDxfValueKind::LayerName:
-  case OdDxfValueKind::HandleText:
     buffer->setString(filer->readString());
     break;
   case OdDxfValueKind::Boolean:
     buffer->setBool(filer->readBool());
     break;
   case OdDxfValueKind::Int8:
-    buffer->setInt8(static_cast<OdInt8>(filer->readInt16()));
+    buffer->setInt8(filer->readInt8());
     break;
   case OdDxfValueKind::Int16:
     buffer->setInt16(filer->readInt16());
     break;
   case OdDxfValueKind::Int32:
     buffer->setInt32(filer->readInt32());
-    break;
-  case OdDxfValueKind::Int64:
-    buffer->setInt64(filer->readInt64());
     break;
   case OdDxfValueKind::Real:
   case OdDxfValueKind::Angle:
@@ -216,16 +227,28 @@ OdResBufPtr oddbReadResBuf(OdDbDwgFiler* filer) {
     break;
   case OdDxfValueKind::Binary: {
     OdBinaryData chunk;
-    filer->readBinaryChunk(chunk);
+    readByteArray(filer, filer->readInt32(), chunk);
     buffer->setBinaryChunk(chunk);
     break;
   }
-  case OdDxfValueKind::ObjectHandle:
+  case OdDxfValueKind::HandleText:
   case OdDxfValueKind::SoftPointer:
-  case OdDxfValueKind::HardPointer:
-  case OdDxfValueKind::SoftOwner:
-  case OdDxfValueKind::HardOwner:
+    buffer->setObjectId(filer->readSoftPointerId());
+    break;
+  case OdDxfValueKind::ObjectHandle:
     buffer->setHandle(filer->readDbHandle());
+    break;
+  case OdDxfValueKind::HardPointer:
+    buffer->setObjectId(filer->readHardPointerId());
+    break;
+  case OdDxfValueKind::SoftOwner:
+    buffer->setObjectId(filer->readSoftOwnershipId());
+    break;
+  case OdDxfValueKind::HardOwner:
+    buffer->setObjectId(filer->readHardOwnershipId());
+    break;
+  case OdDxfValueKind::Int64:
+    buffer->setInt64(filer->readInt64());
     break;
   }
   return buffer;

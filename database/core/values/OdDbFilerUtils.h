@@ -54,8 +54,12 @@ OdUInt64 odrxStreamReadRaw64(OdStreamBuf* stream);
 OdJulianDateTime oddbReadJulianDate(OdDbDwgFiler* filer);
 void oddbWriteJulianDate(OdDbDwgFiler* filer, const OdJulianDateTime& date);
 
-// One result buffer (not its next): the group code as a 32-bit integer, then the value by the
-// code's kind; a 5011 buffer its full colour. OdError_InvalidResBuf for a buffer that holds an
-// object or a chain.
-void oddbWriteResBuf(OdDbDwgFiler* filer, const OdResBuf* buffer);
+// One result buffer (not its next): the group code as a 16-bit integer, then the value by the
+// code's kind. Binary chunks are a 32-bit length and the bytes; ids go through the reference
+// writers of their kind (handle text and soft pointers as soft pointers), looked up by handle in
+// the filer's database (OdError 122 without one); a 5011 buffer writes its colour in the filer's
+// colour form. Other codes without a value write nothing more.
+void oddbDwgOutResBuf(OdDbDwgFiler* filer, const OdResBuf* buffer);
+// The reading counterpart: a new buffer owned by the caller. A code without a value other than
+// 5011 and -6..0 throws OdError 67; a negative chunk length OdError 83.
 OdResBufPtr oddbReadResBuf(OdDbDwgFiler* filer);

@@ -156,22 +156,23 @@ OdUInt8* OdXDataIteratorImpl::reserve(OdUInt32 size) {
   } else {
     const OdUInt32 current = dataSize();
     const OdUInt32 valueEnd = m_nPos + header + current;
+    // An open range stays open.
     if (size > current) {
       m_pBuffer->insertCopies(m_pBuffer->begin() + valueEnd, size - current, 0);
-      m_nEnd += size - current;
+      if (m_nEnd != kOpenEnd)
+        m_nEnd += size - current;
     } else if (size < current) {
       m_pBuffer->removeSubArray(valueEnd - (current - size), valueEnd - 1);
-      m_nEnd -= current - size;
+      if (m_nEnd != kOpenEnd)
+        m_nEnd -= current - size;
     }
   }
   m_nDataSize = size;
   return m_pBuffer->asArrayPtr() + m_nPos + header;
 }
 
-OdString OdXDataIteratorImpl::getString() {
+OdString OdXDataIteratorImpl::readNarrowString() {
   const OdUInt32 value = m_nPos + headerSize();
-  if (getGroupCode() == kControlString)
-    return *bytesAt(value, 1) ? OdString(u"}") : OdString(u"{");
   const OdUInt16 length = loadLe<OdUInt16>(bytesAt(value, 2));
   const OdUInt8* p = bytesAt(value, 3u + length);
   m_nDataSize = length + 3u;
@@ -180,13 +181,7 @@ OdString OdXDataIteratorImpl::getString() {
   return OdString(reinterpret_cast<const char*>(p + 3), length, p[2]);
 }
 
-void OdXDataIteratorImpl::setString(int groupCode, const OdString& value) {
-  if (groupCode == kControlString) {
-    OdUInt8* p = reserve(1);
-    setGroupCode(groupCode);
-    *p = !value.isEmpty() && value.wideChars()[0] == u'}' ? 1 : 0;
-    return;
-  }
+void OdXDataIteratorImpl::writeNarrowString(int groupCode, const OdString& value) {
   const int length = value.ansiLength();
   if (length > 0xffff)
     throw OdError(eInvalidInput);
@@ -198,10 +193,8 @@ void OdXDataIteratorImpl::setString(int groupCode, const OdString& value) {
     std::memcpy(p + 3, value.ansiChars(), static_cast<std::size_t>(length));
 }
 
-OdString OdXDataR21IteratorImpl::getString() {
+OdString OdXDataIteratorImpl::readWideString() {
   const OdUInt32 value = m_nPos + headerSize();
-  if (getGroupCode() == kControlString)
-    return OdXDataIteratorImpl::getString();
   const OdUInt16 length = loadLe<OdUInt16>(bytesAt(value, 2));
   const OdUInt8* p = bytesAt(value, 2u + 2u * length);
   m_nDataSize = 2u * length + 2u;
@@ -212,11 +205,7 @@ OdString OdXDataR21IteratorImpl::getString() {
   return length ? OdString(units.asArrayPtr(), length) : OdString();
 }
 
-void OdXDataR21IteratorImpl::setString(int groupCode, const OdString& value) {
-  if (groupCode == kControlString) {
-    OdXDataIteratorImpl::setString(groupCode, value);
-    return;
-  }
+void OdXDataIteratorImpl::writeWideString(int groupCode, const OdString& value) {
   const int length = value.length();
   if (length > 0xffff)
     throw OdError(eInvalidInput);
@@ -225,6 +214,36 @@ void OdXDataR21IteratorImpl::setString(int groupCode, const OdString& value) {
   storeLe<OdUInt16>(p, static_cast<OdUInt16>(length));
   if (length)
     std::memcpy(p + 2, value.wideChars(), 2u * static_cast<std::size_t>(length));
+}
+
+OdString OdXDataIteratorImpl::getString() {
+  if (getGroupCode() == kControlString)
+    return *bytesAt(m_nPos + headerSize(), 1) ? OdString(u"}") : OdString(u"{");
+  return readNarrowString();
+}
+
+void OdXDataIteratorImpl::setString(int groupCode, const OdString& value) {
+  if (groupCode == kControlString) {
+    OdUInt8* p = reserve(1);
+    setGroupCode(groupCode);
+    *p = !value.isEmpty() && value.wideChars()[0] == u'}' ? 1 : 0;
+    return;
+  }
+  writeNarrowString(groupCode, value);
+}
+
+OdString OdXDataR21IteratorImpl::getString() {
+  if (getGroupCode() == kControlString)
+    return OdXDataIteratorImpl::getString();
+  return readWideString();
+}
+
+void OdXDataR21IteratorImpl::setString(int groupCode, const OdString& value) {
+  if (groupCode == kControlString) {
+    OdXDataIteratorImpl::setString(groupCode, value);
+    return;
+  }
+  writeWideString(groupCode, value);
 }
 
 OdDbHandle OdXDataIteratorImpl::getHandle() {
@@ -339,35 +358,85 @@ void OdXDataIteratorImpl::setBinaryChunk(int groupCode, const OdUInt8* bytes, Od
     std::memcpy(p + 1, bytes, length);
 }
 
-OdResBufPtr OdXDataIteratorImpl::getCurResBuf(OdDbDatabase* database) {
-  const int code = getGroupCode();
-  OdResBufPtr result = OdResBuf::newRb(code);
-  switch (kind()) {
-  case OdDxfValueKind::SymbolName:
-  case OdDxfValueKind::Text:
-    result->setString(getString());
-    break;
+bool OdXDataIteratorImpl::readPlainValue(OdDxfValueKind valueKind, OdResBuf* result) {
+  switch (valueKind) {
   case OdDxfValueKind::Boolean:
     result->setBool(*bytesAt(m_nPos + headerSize(), 1) != 0);
-    break;
+    m_nDataSize = 1;
+    return true;
   case OdDxfValueKind::Int8:
     result->setInt8(static_cast<OdInt8>(*bytesAt(m_nPos + headerSize(), 1)));
-    break;
+    m_nDataSize = 1;
+    return true;
   case OdDxfValueKind::Int16:
     result->setInt16(getInt16());
-    break;
+    return true;
   case OdDxfValueKind::Int32:
     result->setInt32(getInt32());
-    break;
+    return true;
   case OdDxfValueKind::Real:
   case OdDxfValueKind::Angle:
     result->setDouble(getDouble());
-    break;
+    return true;
   case OdDxfValueKind::Point:
     result->setPoint3d(getPoint3d());
-    break;
+    return true;
   case OdDxfValueKind::Binary:
     result->setBinaryChunk(getBinaryChunk());
+    return true;
+  case OdDxfValueKind::Int64:
+    result->setInt64(getInt64());
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool OdXDataIteratorImpl::writePlainValue(int groupCode, OdDxfValueKind valueKind,
+                                          const OdResBuf* buffer) {
+  switch (valueKind) {
+  case OdDxfValueKind::Boolean:
+    setInt8(groupCode, buffer->getBool() ? 1 : 0);
+    return true;
+  case OdDxfValueKind::Int8:
+    setInt8(groupCode, buffer->getInt8());
+    return true;
+  case OdDxfValueKind::Int16:
+    setInt16(groupCode, buffer->getInt16());
+    return true;
+  case OdDxfValueKind::Int32:
+    setInt32(groupCode, buffer->getInt32());
+    return true;
+  case OdDxfValueKind::Real:
+  case OdDxfValueKind::Angle:
+    setDouble(groupCode, buffer->getDouble());
+    return true;
+  case OdDxfValueKind::Point:
+    setPoint3d(groupCode, buffer->getPoint3d());
+    return true;
+  case OdDxfValueKind::Binary: {
+    const OdBinaryData& bytes = buffer->getBinaryChunk();
+    setBinaryChunk(groupCode, bytes.asArrayPtr(), bytes.length());
+    return true;
+  }
+  case OdDxfValueKind::Int64:
+    setInt64(groupCode, buffer->getInt64());
+    return true;
+  default:
+    return false;
+  }
+}
+
+OdResBufPtr OdXDataIteratorImpl::readItem(OdDbDatabase* database) {
+  const int code = getGroupCode();
+  OdResBufPtr result = OdResBuf::newRb(code);
+  const OdDxfValueKind valueKind = kind();
+  if (readPlainValue(valueKind, result.get()))
+    return result;
+  switch (valueKind) {
+  case OdDxfValueKind::SymbolName:
+  case OdDxfValueKind::Text:
+    result->setString(getString());
     break;
   case OdDxfValueKind::LayerName:
     if (m_bRawLayer) {
@@ -380,20 +449,16 @@ OdResBufPtr OdXDataIteratorImpl::getCurResBuf(OdDbDatabase* database) {
   case OdDxfValueKind::HandleText:
     result->setString(getHandle().toHexString());
     break;
-  case OdDxfValueKind::Int64:
-    result->setInt64(getInt64());
-    break;
   case OdDxfValueKind::NoValue:
     throw OdError(eInvalidGroupCode);
   default:
     result->setHandle(getHandle());
     break;
   }
-  next();
   return result;
 }
 
-void OdXDataIteratorImpl::setCurResBuf(const OdResBuf* buffer, OdDbDatabase* database) {
+void OdXDataIteratorImpl::writeItem(const OdResBuf* buffer, OdDbDatabase* database) {
   if (!buffer)
     throw OdError(eNullObjectPointer);
   const int code = buffer->groupCode();
@@ -401,35 +466,14 @@ void OdXDataIteratorImpl::setCurResBuf(const OdResBuf* buffer, OdDbDatabase* dat
     throw OdError(eInvalidGroupCode);
   // Fresh cache: the kind of the new item decides its size.
   clearCache();
-  switch (oddbDxfCodeValueType(code)) {
+  const OdDxfValueKind valueKind = oddbDxfCodeValueType(code);
+  if (writePlainValue(code, valueKind, buffer))
+    return;
+  switch (valueKind) {
   case OdDxfValueKind::SymbolName:
   case OdDxfValueKind::Text:
     setString(code, buffer->getString());
     break;
-  case OdDxfValueKind::Boolean:
-    setInt8(code, buffer->getBool() ? 1 : 0);
-    break;
-  case OdDxfValueKind::Int8:
-    setInt8(code, buffer->getInt8());
-    break;
-  case OdDxfValueKind::Int16:
-    setInt16(code, buffer->getInt16());
-    break;
-  case OdDxfValueKind::Int32:
-    setInt32(code, buffer->getInt32());
-    break;
-  case OdDxfValueKind::Real:
-  case OdDxfValueKind::Angle:
-    setDouble(code, buffer->getDouble());
-    break;
-  case OdDxfValueKind::Point:
-    setPoint3d(code, buffer->getPoint3d());
-    break;
-  case OdDxfValueKind::Binary: {
-    const OdBinaryData& bytes = buffer->getBinaryChunk();
-    setBinaryChunk(code, bytes.asArrayPtr(), bytes.length());
-    break;
-  }
   case OdDxfValueKind::LayerName:
     if (m_bRawLayer)
       setHandle(code, OdDbHandle::parseHex(buffer->getString().wideChars()));
@@ -440,15 +484,22 @@ void OdXDataIteratorImpl::setCurResBuf(const OdResBuf* buffer, OdDbDatabase* dat
   case OdDxfValueKind::HandleText:
     setHandle(code, OdDbHandle::parseHex(buffer->getString().wideChars()));
     break;
-  case OdDxfValueKind::Int64:
-    setInt64(code, buffer->getInt64());
-    break;
   case OdDxfValueKind::NoValue:
     throw OdError(eInvalidGroupCode);
   default:
     setHandle(code, buffer->getHandle());
     break;
   }
+}
+
+OdResBufPtr OdXDataIteratorImpl::getCurResBuf(OdDbDatabase* database) {
+  OdResBufPtr result = readItem(database);
+  next();
+  return result;
+}
+
+void OdXDataIteratorImpl::setCurResBuf(const OdResBuf* buffer, OdDbDatabase* database) {
+  writeItem(buffer, database);
   next();
 }
 

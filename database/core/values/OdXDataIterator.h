@@ -18,6 +18,9 @@ using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdXDataIteratorImpl {
 public:
+  // The range end of an iterator that runs to the buffer's end.
+  static constexpr OdUInt32 kOpenEnd = 0xffffffffu;
+
   // Items from `start` up to `end` of the buffer (not owned).
   OdXDataIteratorImpl(OdBinaryData* buffer, OdUInt32 start, OdUInt32 end) noexcept
       : m_pBuffer(buffer), m_nPos(start), m_nEnd(end) {}
@@ -66,11 +69,14 @@ public:
   // OdError 5 for more than 255 bytes.
   void setBinaryChunk(int groupCode, const OdUInt8* bytes, OdUInt32 length);
 
-  // The current item as a result buffer, then a step. 1003 is the layer's name unless raw
-  // layer is set (then its handle text).
+  // The current item as a result buffer, without stepping. Extended data: 1003 is the layer's
+  // name unless raw layer is set (then its handle text), 1005 the handle text.
+  virtual OdResBufPtr readItem(OdDbDatabase* database);
+  // The buffer as an item at the position, without stepping. Extended data: OdError 67 for a
+  // code of no kind or outside 1000..1255.
+  virtual void writeItem(const OdResBuf* buffer, OdDbDatabase* database);
+  // readItem and writeItem followed by a step.
   OdResBufPtr getCurResBuf(OdDbDatabase* database);
-  // The buffer as an item at the position, then a step. OdError 67 for a code of no kind or
-  // outside 1000..1255.
   void setCurResBuf(const OdResBuf* buffer, OdDbDatabase* database);
   // One DXF group from the current item, then a step: false (nothing written, no step) for a
   // kind a DXF item cannot hold.
@@ -93,6 +99,16 @@ protected:
     m_nDataSize = 0;
     m_nKind = 0;
   }
+  // Strings of the two layouts at the position: 16-bit byte count, code page, bytes; or 16-bit
+  // unit count and UTF-16 units. The writers reserve and store the code.
+  OdString readNarrowString();
+  void writeNarrowString(int groupCode, const OdString& value);
+  OdString readWideString();
+  void writeWideString(int groupCode, const OdString& value);
+  // The values both item families store alike (booleans, integers, reals, points, binary);
+  // false for any other kind.
+  bool readPlainValue(OdDxfValueKind kind, OdResBuf* result);
+  bool writePlainValue(int groupCode, OdDxfValueKind kind, const OdResBuf* buffer);
 };
 
 class OdXDataR21IteratorImpl : public OdXDataIteratorImpl {
@@ -128,6 +144,8 @@ public:
 
 protected:
   OdXDataIterator() noexcept = default;
+  // Takes ownership of the implementation (deleted with the iterator).
+  void setImpl(OdXDataIteratorImpl* impl) noexcept { m_pImpl = impl; }
 
 private:
   OdXDataIteratorImpl* m_pImpl = nullptr;

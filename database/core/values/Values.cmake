@@ -1,25 +1,40 @@
 # Colours, result buffers, audit information, filer interfaces and the filer utilities.
 list(APPEND DBCORE_HEADERS
   values/OdAuditInfo.h
+  values/OdBagFiler.h
+  values/OdDbAuditReport.h
   values/OdBinaryData.h
   values/OdCmColor.h
+  values/OdDbCodePageText.h
   values/OdDbConstants.h
   values/OdDbFiler.h
   values/OdDbFilerController.h
   values/OdDbFilerUtils.h
   values/OdDxfCodeKinds.def
+  values/OdDbWildcardMatch.h
+  values/OdDbXrecordIterator.h
   values/OdResBuf.h)
 list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
+  values/OdBagFiler.cpp
   values/OdCmColor.cpp
   values/OdCmColorCheck.cpp
+  values/OdDbCodePageText.cpp
   values/OdDbFiler.cpp
   values/OdDbFilerUtils.cpp
   values/OdResBuf.cpp
+  values/OdDbWildcardMatch.cpp
+  values/OdDbXrecordIterator.cpp
   values/OdResBufObjectId.cpp)
 list(APPEND DBCORE_TESTS
   values/tests/CmColorTest.cpp
   values/tests/ResBufTest.cpp
   values/tests/AuditInfoTest.cpp
   values/tests/FilerUtilsTest.cpp
-  values/tests/ValuesWithDatabaseTest.cpp)
+  values/tests/ValuesWithDatabaseTest.cpp
+  values/tests/XDataIteratorTest.cpp
+  values/tests/WildcardTest.cpp
+  values/tests/BagFilerTest.cpp
+  values/tests/ResBufDwgFilingTest.cpp
+  values/tests/ObjectResBufChainTest.cpp
+  values/tests/CodePageTextTest.cpp)

@@ -133,7 +133,7 @@ const CoreClassHooks kHooks[] = {
 #define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,       \
                         ProxyFlags, CustomFlags)                                                   \
   {&ClassName::classDescriptor, [] { ClassName::createObject(); }},
-#include "database/services/CoreClasses.def"
+#include "database/core/classes/CoreClasses.def"
 };
 
 TEST(DbCoreClassRegistration, EveryRowIsInTheClassDictionary) {

@@ -15,7 +15,7 @@ OdDbDatabasePtr newDatabase() {
   return OdDbDatabasePtr(new OdDbDatabase, kOdRxObjAttach);
 }
 
-TEST(DbObjectClone, MappingRecordsPairsAndCollectsReferences) {
+TEST(DbIdMapping, MappingRecordsPairsAndCollectsReferences) {
   const DbEngineScope engine;
   OdDbDatabasePtr source = newDatabase();
   OdDbDatabasePtr destination = newDatabase();

@@ -124,12 +124,11 @@ TEST(CachingCurve, DerivativeIsTheSegmentDirection) {
   ASSERT_EQ(derivatives.length(), 2u);
   expectNear(derivatives[0], OdGeVector3d(10, 0, 0), 1e-9);
   expectNear(derivatives[1], OdGeVector3d(0, 0, 0), 0.0);
-  // No derivatives asked for: the array stays as it was.
-  OdGeVector3dArray untouched;
-  untouched.append(OdGeVector3d(1, 2, 3));
-  cache.evalPoint(0.5, 0, untouched);
-  ASSERT_EQ(untouched.length(), 1u);
-  expectNear(untouched[0], OdGeVector3d(1, 2, 3), 0.0);
+  // No derivatives asked for: none come back, as from every curve.
+  OdGeVector3dArray none;
+  none.append(OdGeVector3d(1, 2, 3));
+  cache.evalPoint(0.5, 0, none);
+  EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(CachingCurve, TwoSamplesExtrapolate) {

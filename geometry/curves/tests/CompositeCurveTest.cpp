@@ -253,6 +253,28 @@ TEST(CompositeCurve, MembersAreClonedOrShared) {
   EXPECT_FALSE(fromPointers.isEqualTo(cloned));
 }
 
+TEST(CompositeCurve, EqualityNeedsTheSameMembers) {
+  const OdGeCompositeCurve3d two = threeFour();
+  const OdGeCompositeCurve3d one(chain({{{0, 0, 0}, {3, 0, 0}}}));
+  // The same path with one more member, of length zero, at its end.
+  const OdGeCompositeCurve3d padded(
+      chain({{{0, 0, 0}, {3, 0, 0}}, {{3, 0, 0}, {3, 4, 0}}, {{3, 4, 0}, {3, 4, 0}}}));
+  const struct {
+    const char* name;
+    const OdGeCompositeCurve3d& first;
+    const OdGeCompositeCurve3d& second;
+  } rows[] = {{"two against one", two, one},
+              {"one against two", one, two},
+              {"two against the padded three", two, padded},
+              {"the padded three against two", padded, two}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool equal = true;
+    EXPECT_NO_THROW(equal = row.first.isEqualTo(row.second));
+    EXPECT_FALSE(equal);
+  }
+}
+
 TEST(CompositeCurve, TransformAndIntervals) {
   OdGeCompositeCurve3d curve = threeFour();
   curve.transformBy(OdGeMatrix3d::scaling(2.0));

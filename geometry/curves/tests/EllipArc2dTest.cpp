@@ -163,6 +163,22 @@ TEST(EllipArc2d, SamplingInEqualAngleSteps) {
   }
 }
 
+TEST(EllipArc2d, FlatEllipseUpToTheThresholdSamplesAsOneChord) {
+  // A minor radius within 1e-10 of 0, the threshold itself included, has no deviation to measure.
+  const struct {
+    double minorRadius;
+    OdUInt32 samples;
+  } rows[] = {{0.0, 2u}, {1e-10, 2u}, {2e-10, 250u}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.minorRadius);
+    const OdGeEllipArc2d flat(OdGePoint2d(0, 0), OdGeVector2d(1, 0), OdGeVector2d(0, 1), 1.0,
+                              row.minorRadius, 0.0, kTwoPi);
+    OdGePoint2dArray points;
+    flat.appendSamplePoints(0.0, kTwoPi, 0.0, points, nullptr);
+    EXPECT_EQ(points.length(), row.samples);
+  }
+}
+
 TEST(EllipArc2d, MirroredQuarterArcIsClockwise) {
   OdGeEllipArc2d arc(OdGePoint2d(0, 0), OdGeVector2d(1, 0), OdGeVector2d(0, 1), 1.0, 1.0, 0.0,
                      kPi / 2);

@@ -1,5 +1,7 @@
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeCompositeCurve3d.h"
 #include "geometry/curves/OdGeLine3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/internal/OdGeCircArc3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -121,6 +125,18 @@ TEST(GeCircArc3d, ParamOfAndIsOn) {
   EXPECT_FALSE(arc.isOn(OdGePoint3d(std::cos(0.5), std::sin(0.5), 1e-6)));
 }
 
+TEST(GeCircArc3d, ParamOfFarAnglesCountsTurns) {
+  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), kZ, kX, 1.0, 1e6, 1e6 + 1.0);
+  EXPECT_NEAR(arc.paramOf(arc.evalPoint(1e6 + 0.5)), 1e6 + 0.5, 1e-8);
+  // Too far out for a turn to count, or not finite at all: an answer all the same.
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const double start : {1e300, -1e300, infinity, -infinity}) {
+    SCOPED_TRACE(start);
+    const OdGeCircArc3d far(OdGePoint3d(0, 0, 0), kZ, kX, 1.0, start, start + 1.0);
+    far.paramOf(OdGePoint3d(0, 1, 0));
+  }
+}
+
 TEST(GeCircArc3d, LengthAndParamAtLength) {
   const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), kZ, 2.0);
   EXPECT_DOUBLE_EQ(arc.length(0.0, kPi), 2.0 * kPi);
@@ -184,7 +200,6 @@ TEST(GeCircArc3d, ExtentsAndSampling) {
 
 TEST(GeCircArc3d, NotImplementedOperations) {
   const OdGeCircArc3d arc;
-  expectGeNotImplemented([&] { arc.copy(); }, u"OdGeCircArc3dImpl::copy", u"kCircArc3d");
   expectGeNotImplemented([&] { arc.boundBlock(); }, u"OdGeCurve3dImpl::boundBlock", u"kCircArc3d");
   OdGeInterval interval;
   OdGePoint3d start;
@@ -225,6 +240,42 @@ TEST(GeCircArc3d, IsInsideIgnoresRange) {
   EXPECT_FALSE(quarter.isInside(OdGePoint3d(0.5, 0, 1)));
   EXPECT_TRUE(quarter.isInside(OdGePoint3d(1 + 5e-11, 0, 0)));
   EXPECT_FALSE(quarter.isInside(OdGePoint3d(1 + 1e-9, 0, 0)));
+}
+
+TEST(GeCircArc3d, CopiesThroughTheCurveInterface) {
+  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), kZ, kX, 1.0, 0.0, kPi / 2.0);
+  const std::unique_ptr<OdGeEntity3d> copied(arc.copy());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->type(), kCircArc3d);
+  EXPECT_NE(OdGeEntityPriv::impl(*copied), OdGeEntityPriv::impl(arc));
+  EXPECT_TRUE(copied->isEqualTo(arc));
+
+  OdGeCurve3d curve = OdGeLineSeg3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  curve = arc;
+  EXPECT_EQ(curve.type(), kCircArc3d);
+  expectNear(curve.evalPoint(kPi / 2.0), OdGePoint3d(0, 1, 0));
+
+  // A segment into the arc, as polylines build them; copying the chain copies the arc again.
+  const OdGeLineSeg3d segment(OdGePoint3d(2, 0, 0), OdGePoint3d(1, 0, 0));
+  const OdGeCurve3d* members[] = {&segment, &arc};
+  OdGeCompositeCurve3d composite;
+  composite.setCurveList(members, 2);
+  const OdGeCompositeCurve3d chainCopy(composite);
+  const OdGeCompositeCurve3d* chains[] = {&composite, &chainCopy};
+  for (const OdGeCompositeCurve3d* chain : chains) {
+    OdGeInterval range;
+    chain->getInterval(range);
+    EXPECT_NEAR(range.upperBound(), 1.0 + kPi / 2.0, 1e-12);
+    expectNear(chain->evalPoint(1.0 + kPi / 4.0),
+               OdGePoint3d(std::cos(kPi / 4.0), std::sin(kPi / 4.0), 0), 1e-12);
+  }
+  OdGeCurve3dSharedPtrArray original;
+  OdGeCurve3dSharedPtrArray copiedMembers;
+  composite.getCurveList(original);
+  chainCopy.getCurveList(copiedMembers);
+  ASSERT_EQ(copiedMembers.length(), 2u);
+  EXPECT_NE(copiedMembers[1].get(), original[1].get());
+  EXPECT_TRUE(copiedMembers[1]->isEqualTo(arc));
 }
 
 TEST(GeCircArc3d, AssignmentAndCopyConstruction) {

@@ -1,8 +1,16 @@
+#include "geometry/curves/OdGeCachingCurve3d.h"
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeCompositeCurve3d.h"
 #include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLine3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/curves/OdGeOffsetCurve3d.h"
+#include "geometry/curves/OdGePolyline3d.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/entities/OdGePointOnCurve3d.h"
 #include "geometry/internal/OdGeCurve3dImpl.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/testsupport/GeErrorRecorder.h"
 #include "geometry/testsupport/GeExpectNear.h"
@@ -11,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -394,6 +403,44 @@ TEST(GeCurve3d, OperationsTheBaseLeavesOut) {
                          u"OdGeCurve3dImpl::evalPoint", u"kCurve3d");
   expectGeNotImplemented([&] { bare.hasStartPoint(point); }, u"OdGeCurve3dImpl::hasStartPoint",
                          u"kCurve3d");
+}
+
+// Every curve answers a derivative count with exactly that many derivatives, and none at all for
+// a count of 0 or below, whatever the array held before.
+TEST(GeCurve3d, DerivativeCountSizesTheArrayAlike) {
+  const OdGeLineSeg3d segment(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0));
+  const OdGeCircArc3d circle(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 2.0);
+  const OdGeEllipArc3d ellipse(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                               3.0, 1.0);
+  const OdGePoint3d corners[] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};
+  const OdGePolyline3d polyline(3, corners);
+  OdGeKnotVector knots(1e-9);
+  for (const double knot : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+    knots.append(knot);
+  OdGePoint3dArray controlPoints;
+  for (const OdGePoint3d& corner : corners)
+    controlPoints.append(corner);
+  const OdGeNurbCurve3d nurbs(2, knots, controlPoints);
+  const OdGeCurve3d* members[] = {&segment, &polyline};
+  OdGeCompositeCurve3d composite;
+  composite.setCurveList(members, 2);
+  const OdGeOffsetCurve3d offset(circle, OdGeVector3d::kZAxis, 0.5);
+  const OdGeCachingCurve3d caching(segment, 0.01);
+  const struct {
+    const char* name;
+    const OdGeCurve3d& curve;
+  } rows[] = {{"segment", segment}, {"circle", circle},   {"ellipse", ellipse},
+              {"polyline", polyline}, {"nurbs", nurbs},   {"composite", composite},
+              {"offset", offset},     {"caching", caching}};
+  for (const auto& row : rows) {
+    for (const int count : {-3, 0, 2}) {
+      SCOPED_TRACE(testing::Message() << row.name << " " << count);
+      OdGeVector3dArray derivatives;
+      derivatives.resize(5, OdGeVector3d(7, 7, 7));
+      row.curve.evalPoint(0.5, count, derivatives);
+      EXPECT_EQ(derivatives.length(), static_cast<OdUInt32>(std::max(count, 0)));
+    }
+  }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -163,6 +164,26 @@ TEST(GeEllipArc3d, ParamOfAndIsOn) {
   EXPECT_TRUE(ellipse.isOn(ellipse.evalPoint(2.5)));
   EXPECT_FALSE(ellipse.isOn(ellipse.evalPoint(4.0)));
   EXPECT_TRUE(ellipse.isOn(ellipse.startPoint()));
+}
+
+TEST(GeEllipArc3d, FarAnglesWrapByCountedTurns) {
+  // A million radians on: the end is raised to within one turn of the start, and points keep
+  // their parameters.
+  OdGeEllipArc3d arc(OdGePoint3d(1, 0, 0), kX, kY, 2.0, 1.0);
+  arc.setAngles(1e6 + 0.25, 0.0);
+  EXPECT_GE(sweepOf(arc), 0.0);
+  EXPECT_LT(sweepOf(arc), kTwoPi);
+  expectNear(arc.endPoint(), arc.evalPoint(0.0), 1e-8);
+  const double middle = arc.startAng() + sweepOf(arc) / 2.0;
+  EXPECT_NEAR(arc.paramOf(arc.evalPoint(middle)), middle, 1e-8);
+  // Angles too far out for a turn to count, or not finite at all, end at once.
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const double start : {1e300, -1e300, infinity, -infinity}) {
+    SCOPED_TRACE(start);
+    arc.setAngles(start, 0.0);
+    arc.paramOf(arc.evalPoint(0.5));
+    arc.orthoBoundBlock();
+  }
 }
 
 TEST(GeEllipArc3d, ReverseParam) {

@@ -80,11 +80,10 @@ TEST(GePolyline3d, EvaluationWithDerivatives) {
   expectNear(derivatives[0], OdGeVector3d(0, 1, 0));
   expectNear(polyline.evalPoint(2, 0, derivatives), OdGePoint3d(2, 0, 0));
   EXPECT_TRUE(derivatives.isEmpty());
-  // A negative count leaves the array as it is.
+  // A negative count gives no derivatives, as for every curve.
   derivatives.append(OdGeVector3d(9, 9, 9));
   expectNear(polyline.evalPoint(2, -1, derivatives), OdGePoint3d(2, 0, 0));
-  ASSERT_EQ(derivatives.length(), 1u);
-  EXPECT_EQ(derivatives[0], OdGeVector3d(9, 9, 9));
+  EXPECT_TRUE(derivatives.isEmpty());
 
   // A repeated vertex: skipped with derivatives, so the point where it sits takes the
   // direction of the segment after it.

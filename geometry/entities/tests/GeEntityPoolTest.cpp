@@ -1,4 +1,5 @@
 #include "geometry/curves/OdGeCircArc2d.h"
+#include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeCurve2d.h"
 #include "geometry/curves/OdGeCurve3d.h"
 #include "geometry/curves/OdGeLine2d.h"
@@ -10,6 +11,7 @@
 #include "geometry/entities/OdGeImplPool.h"
 #include "geometry/entities/OdGeNotImplemented.h"
 #include "geometry/internal/OdGeCircArc2dImpl.h"
+#include "geometry/internal/OdGeCircArc3dImpl.h"
 #include "geometry/internal/OdGeEntityPriv.h"
 #include "geometry/internal/OdGeLinearEnt2dImpl.h"
 #include "geometry/internal/OdGeLinearEnt3dImpl.h"
@@ -26,20 +28,6 @@
 #include <vector>
 
 namespace {
-
-// The real 3d circular arc refuses copy, so generic assignment takes a pooled stand-in of its
-// kind on the entity base.
-class TestArc3dImpl : public OdGeEntity3dImpl {
-  ODGE_DECLARE_POOLED
-
-public:
-  bool isKindOf(OdGeEntityKind kind) const override {
-    return kind == kCircArc3d || OdGeEntity3dImpl::isKindOf(kind);
-  }
-  OdGeEntityKind type() const override { return kCircArc3d; }
-  OdGeEntity3dImpl* copy() const override { return new TestArc3dImpl(*this); }
-};
-ODGE_DEFINE_POOLED(TestArc3dImpl)
 
 // Its constructor fails after the node was taken.
 class TestFailingImpl : public OdGeEntity2dImpl {
@@ -187,16 +175,18 @@ TEST(GeEntityPool, GenericAssignmentReturnsTheOldNode) {
 
 TEST(GeEntityPool, GenericAssignmentIn3dReturnsTheOldNode) {
   OdGeImplPool& linePool = OdGeLine3dImpl::implPool();
-  OdGeImplPool& arcPool = TestArc3dImpl::implPool();
+  OdGeImplPool& arcPool = OdGeCircArc3dImpl::implPool();
   const OdUInt32 lines = linePool.liveCount();
   const OdUInt32 arcs = arcPool.liveCount();
   {
     OdGeCurve3d curve = OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0));
     ASSERT_EQ(linePool.liveCount(), lines + 1);
-    const TestEntity3d arc(new TestArc3dImpl());
-    static_cast<OdGeEntity3d&>(curve) = arc;
+    const OdGeCircArc3d arc(OdGePoint3d(1, 2, 3), OdGeVector3d::kZAxis, 2.5);
+    curve = arc;
     EXPECT_EQ(curve.type(), kCircArc3d);
     EXPECT_TRUE(curve.isKindOf(kEntity3d));
+    EXPECT_NE(OdGeEntityPriv::impl(curve), OdGeEntityPriv::impl(arc));
+    EXPECT_TRUE(curve.isEqualTo(arc));
     EXPECT_EQ(linePool.liveCount(), lines);
     EXPECT_EQ(arcPool.liveCount(), arcs + 2);
   }

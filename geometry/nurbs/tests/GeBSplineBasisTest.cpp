@@ -1,6 +1,7 @@
 #include "geometry/internal/OdGeControlNetOffset.h"
 #include "geometry/nurbs/OdGeBSplineBasis.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/testsupport/GeErrorRecorder.h"
 #include "geometry/testsupport/GeExpectNear.h"
 #include "runtime/objects/OdError.h"
 
@@ -181,6 +182,26 @@ TEST(GeBSplineBasis, CoincidentControlPointsAreSkippedAlongTheEdges) {
   ASSERT_TRUE(odgeOffsetControlNet(points, 3, 2, -1.0));
   for (const OdGePoint3d& point : points)
     EXPECT_NEAR(point.z, -1.0, 1e-14);
+}
+
+// A corner whose two edges run the same way has no normal to add: normalising the zero cross
+// product reports, and with a hook that returns the net is left alone.
+OdGePoint3dArray foldedNet() {
+  OdGePoint3dArray points;
+  for (const OdGePoint3d& point : {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0),
+                                   OdGePoint3d(0, 2, 0), OdGePoint3d(1, 1, 0)})
+    points.append(point);
+  return points;
+}
+
+TEST(GeBSplineBasis, ControlNetCornerWithParallelEdgesReports) {
+  OdGePoint3dArray points = foldedNet();
+  EXPECT_THROW(odgeOffsetControlNet(points, 2, 2, 1.0), OdError);
+  const GeErrorRecorder recorder;
+  points = foldedNet();
+  EXPECT_FALSE(odgeOffsetControlNet(points, 2, 2, 1.0));
+  EXPECT_EQ(GeErrorRecorder::codes().front(), eInvalidInput);
+  EXPECT_EQ(points[0], OdGePoint3d(0, 0, 0));
 }
 
 TEST(GeBSplineBasis, ControlNetWithoutANormalIsLeftAlone) {

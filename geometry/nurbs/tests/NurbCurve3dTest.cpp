@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -116,6 +117,56 @@ TEST(NurbCurve3d, EvaluationAgreesWithDeBoorOnRandomClampedCurves) {
     for (int s = 0; s <= 40; ++s) {
       const double x = 5.0 * s / 40.0;
       expectPointNear(curve.evalPoint(x), deBoor(p, U, P, W, x), 1e-12);
+    }
+  }
+}
+
+TEST(NurbCurve3d, ClampingAgreesWithDeBoorOnRandomUnclampedCurves) {
+  // Knots that are not clamped at either end: the curve is clamped to [U[p], U[n]] by knot
+  // insertion, and must keep the shape the unclamped definition has there.
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
+  std::uniform_real_distribution<double> weight(0.3, 3.0);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int trial = 0; trial < 48; ++trial) {
+    const bool rational = trial % 2 == 1;
+    const int dimension = (trial / 2) % 2 == 0 ? 3 : 2;
+    const int p = 1 + trial % 5;
+    const int n = p + 1 + static_cast<int>(unit(random) * 6);
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << p << " points " << n
+                                    << " dimension " << dimension << " rational " << rational);
+    // n + p + 1 knots, every one free; a repeated knot now and then, never p + 1 of them.
+    std::vector<double> U;
+    double knot = unit(random);
+    for (int i = 0; i < n + p + 1; ++i) {
+      U.push_back(knot);
+      if (i % (p + 1) == p || unit(random) > 0.2)
+        knot += 0.1 + unit(random);
+    }
+    std::vector<OdGePoint3d> P;
+    std::vector<double> W;
+    OdGePoint3dArray points;
+    OdGeDoubleArray weights;
+    for (int i = 0; i < n; ++i) {
+      OdGePoint3d point(coordinate(random), coordinate(random),
+                        dimension == 3 ? coordinate(random) : 0.0);
+      P.push_back(point);
+      points.append(point);
+      if (rational) {
+        W.push_back(weight(random));
+        weights.append(W.back());
+      }
+    }
+    const OdGe_NurbCurve3dImpl curve(
+        dimension, p, OdGeKnotVector(static_cast<OdInt32>(U.size()), U.data()), points, weights,
+        false);
+    const double start = U[p];
+    const double end = U[n];
+    EXPECT_NEAR(curve.startParam(), start, 1e-12);
+    EXPECT_NEAR(curve.endParam(), end, 1e-12);
+    for (int s = 0; s <= 40; ++s) {
+      const double x = start + (end - start) * s / 40.0;
+      expectPointNear(curve.evalPoint(x), deBoor(p, U, P, W, x), 1e-9);
     }
   }
 }
@@ -290,6 +341,41 @@ TEST(NurbCurve3d, EvaluationClampsOpenAndWrapsClosed) {
   const OdGeVector3d numeric = (open.evalPoint(1.5 + h) - open.evalPoint(1.5 - h)) / (2 * h);
   EXPECT_NEAR(derivatives[0].x, numeric.x, 1e-6);
   EXPECT_NEAR(derivatives[0].y, numeric.y, 1e-6);
+}
+
+TEST(NurbCurve3d, SamplingAClosedCurveFromFarAwayParameters) {
+  const OdGeNurbCurve3d closed(3, knotsOf({0, 1, 2, 3, 4}),
+                               pointsOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}), true);
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double from, to;
+  } endless[] = {{infinity, 1.0}, {0.0, -infinity}, {std::nan(""), 1.0}};
+  for (const auto& range : endless) {
+    SCOPED_TRACE(testing::Message() << range.from << " to " << range.to);
+    const GeErrorRecorder recorder;
+    OdGePoint3dArray samples;
+    closed.appendSamplePoints(range.from, range.to, 0.01, samples);
+    EXPECT_EQ(GeErrorRecorder::codes(), std::vector<OdResult>{eInvalidInput});
+    EXPECT_TRUE(samples.isEmpty());
+  }
+
+  // A start a trillion periods on: the end follows it in one step, and the samples run from the
+  // point at 1 to the point at 2.
+  OdGePoint3dArray samples;
+  OdGeDoubleArray params;
+  closed.appendSamplePoints(4e12 + 1.0, 2.0, 0.01, samples, &params);
+  ASSERT_GE(samples.length(), 2u);
+  EXPECT_DOUBLE_EQ(params[0], 4e12 + 1.0);
+  EXPECT_DOUBLE_EQ(params.last(), 4e12 + 2.0);
+  expectPointNear(samples[0], closed.evalPoint(1.0), 1e-9);
+  expectPointNear(samples.last(), closed.evalPoint(2.0), 1e-9);
+
+  // So far out that a period is lost in the rounding: the end meets the start.
+  samples.clear();
+  params.clear();
+  closed.appendSamplePoints(1e300, 2.0, 0.01, samples, &params);
+  ASSERT_FALSE(params.isEmpty());
+  EXPECT_EQ(params.last(), 1e300);
 }
 
 TEST(NurbCurve3d, IntervalAndParameterQueries) {

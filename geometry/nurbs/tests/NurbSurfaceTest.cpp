@@ -370,6 +370,13 @@ TEST(NurbSurface, ControlNetOffset) {
   OdGeNurbSurface degenerate = collapsed.make(0, 0);
   EXPECT_FALSE(odgeOffsetNurbSurfaceControlNet(degenerate, 2.0));
   expectNear(degenerate.evalPoint(OdGePoint2d(0.5, 0.5)), OdGePoint3d(1, 1, 1), 1e-12);
+
+  // The net's own offset decides: a corner whose edges run the same way reports.
+  Patch folded = bilinear();
+  folded.points = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 2, 0),
+                   OdGePoint3d(1, 1, 0)};
+  OdGeNurbSurface foldedSurface = folded.make(0, 0);
+  EXPECT_THROW(odgeOffsetNurbSurfaceControlNet(foldedSurface, 2.0), OdError);
 }
 
 } // namespace

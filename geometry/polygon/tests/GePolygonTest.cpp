@@ -45,6 +45,43 @@ TEST(PolygonTests, PointInPolygonClassifies) {
   EXPECT_THROW(odgePointInPolygon({1, 1}, nullptr, 3), OdError);
 }
 
+TEST(PolygonTests, PointInIndexedPolygonClassifies) {
+  // The square's corners, shuffled among other points; the indices walk them in order.
+  OdGePoint2dArray points;
+  for (const OdGePoint2d& point : {OdGePoint2d(9, 9), OdGePoint2d(4, 4), OdGePoint2d(0, 0),
+                                   OdGePoint2d(0, 4), OdGePoint2d(4, 0)})
+    points.append(point);
+  OdGeIntArray square;
+  for (const OdInt32 index : {2, 4, 1, 3})
+    square.append(index);
+  struct Row {
+    const char* name;
+    OdGePoint2d point;
+    OdInt32 expected;
+  };
+  const Row rows[] = {
+      {"inside", {1, 1}, 1},
+      {"outside left", {-1, 2}, 0},
+      {"outside right", {5, 2}, 0},
+      {"on a vertex", {4, 4}, 2},
+      {"on an edge", {2, 0}, 2},
+      {"within the point tolerance", {2, 4 + 5e-11}, 2},
+      // Near the line of the top edge but past its end: no boundary, and outside.
+      {"on the line beyond an end", {6, 4}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(odgePointInIndexedPolygon(row.point, square, points), row.expected);
+  }
+  EXPECT_EQ(odgePointInIndexedPolygon({1, 1}, OdGeIntArray(), points), 0);
+  OdGeIntArray pastTheEnd = square;
+  pastTheEnd.append(5);
+  EXPECT_THROW(odgePointInIndexedPolygon({4, 4}, pastTheEnd, points), OdError_InvalidIndex);
+  OdGeIntArray negative = square;
+  negative[3] = -1;
+  EXPECT_THROW(odgePointInIndexedPolygon({1, 1}, negative, points), OdError_InvalidIndex);
+}
+
 TEST(PolygonTests, SelfIntersection) {
   const std::vector<OdGePoint2d> triangle{{0, 0}, {1, 0}, {0, 1}};
   const std::vector<OdGePoint2d> closedSquare{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};

@@ -1,5 +1,8 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/nurbs/OdGeNurbSurface.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/surfaces/OdGePlaneFit.h"
 #include "geometry/surfaces/OdGeSphere.h"
@@ -108,6 +111,58 @@ TEST(GePlaneFit, SurfaceClosure) {
   EXPECT_FALSE(odgeClassifySurfaceClosure(OdGePlane(), uFlags, vFlags));
   EXPECT_EQ(uFlags, -1);
   EXPECT_EQ(vFlags, -1);
+}
+
+TEST(GePlaneFit, ChainChecksNurbsControlPoints) {
+  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 2), OdGeVector3d(0, 0, 1), 1.0);
+  const double knots[] = {0, 0, 0, 1, 1, 1};
+  const auto nurbsThrough = [&](double middleHeight) {
+    OdGePoint3dArray points;
+    points.append(OdGePoint3d(1, 0, 2));
+    points.append(OdGePoint3d(2, 1, middleHeight));
+    points.append(OdGePoint3d(3, 0, 2));
+    return OdGeNurbCurve3d(2, OdGeKnotVector(6, knots), points);
+  };
+  // The arc gives the plane; the NURBS curve is tested by its control points alone.
+  const OdGeNurbCurve3d flat = nurbsThrough(2.0);
+  const OdGeNurbCurve3d lifted = nurbsThrough(2.5);
+  OdGePlane plane;
+  const OdGeCurve3d* good[] = {&arc, &flat};
+  EXPECT_EQ(odgeGetPlaneOfCurves(good, 2, plane), kGeStatusOk);
+  const OdGeCurve3d* bad[] = {&arc, &lifted};
+  EXPECT_EQ(odgeGetPlaneOfCurves(bad, 2, plane), kGeStatusNonCoplanar);
+}
+
+TEST(GePlaneFit, SurfaceClosureOfVaryingWeights) {
+  // A flat bilinear patch, open both ways with no collapsing edge; weight (i, j) at i * 2 + j.
+  OdGePoint3dArray points;
+  for (const OdGePoint3d& point : {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0),
+                                   OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)})
+    points.append(point);
+  const double knots[] = {0, 0, 1, 1};
+  const struct {
+    const char* name;
+    double weights[4];
+    OdInt32 uVarying;
+    OdInt32 vVarying;
+  } rows[] = {{"even", {2, 2, 2, 2}, 0, 0},
+              {"along v", {1, 2, 1, 2}, 0, kGeSurfVaryingWeights},
+              {"along u", {1, 1, 3, 3}, kGeSurfVaryingWeights, 0},
+              {"both", {1, 2, 3, 1}, kGeSurfVaryingWeights, kGeSurfVaryingWeights},
+              {"within 1e-10", {1, 1 + 1e-11, 1, 1}, 0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdGeDoubleArray weights;
+    for (const double weight : row.weights)
+      weights.append(weight);
+    const OdGeNurbSurface patch(1, 1, 0, 0, 2, 2, points, weights, OdGeKnotVector(4, knots),
+                                OdGeKnotVector(4, knots));
+    OdInt32 uFlags = -1;
+    OdInt32 vFlags = -1;
+    ASSERT_TRUE(odgeClassifySurfaceClosure(patch, uFlags, vFlags));
+    EXPECT_EQ(uFlags, row.uVarying | kGeSurfOpen | kGeSurfNoDegenerateEdge);
+    EXPECT_EQ(vFlags, row.vVarying | kGeSurfOpen | kGeSurfNoDegenerateEdge);
+  }
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include <mutex>
 
-#include <unistd.h>
-
 struct CRITICAL_SECTION {
   std::recursive_mutex mutex;
 };
@@ -46,9 +44,4 @@ inline LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LON
   __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
                               __ATOMIC_SEQ_CST);
   return comparand;
-}
-
-// The kernel's id of the calling thread: unique among the live threads of the system, never 0.
-inline DWORD GetCurrentThreadId() {
-  return static_cast<DWORD>(gettid());
 }

@@ -3,5 +3,6 @@
 
 #include "platform/win32/WinTypes.h"
 
-// The kernel's id of the calling thread (gettid).
+// The kernel's id of the calling thread (gettid): unique among the live threads of the system,
+// never 0.
 DWORD GetCurrentThreadId();

@@ -492,6 +492,21 @@ void checkLengthAndCapacity() {
 
 TEST(Array, LengthAndCapacityChanges) { FOR_BOTH_POLICIES(checkLengthAndCapacity); }
 
+template <class Arr>
+void checkResizeToTheLength() {
+  Arr array = make<Arr>({1, 2, 3, 4});
+  ASSERT_EQ(array.physicalLength(), 9u);
+  const Arr sharer(array);
+  array.resize(4);
+  array.resize(4, typename Arr::value_type(7));
+  // Still shared, the capacity as it was, nothing written.
+  EXPECT_EQ(static_cast<const Arr&>(array).asArrayPtr(), sharer.asArrayPtr());
+  EXPECT_EQ(array.physicalLength(), 9u);
+  EXPECT_EQ(values(array), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(Array, ResizeToTheLengthChangesNothing) { FOR_BOTH_POLICIES(checkResizeToTheLength); }
+
 TEST(Array, ObjectsPolicyConstructsAndDestroysExactly) {
   TrackedScope scope;
   std::vector<int> destroyed;

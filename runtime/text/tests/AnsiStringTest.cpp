@@ -29,8 +29,10 @@ TEST(AnsiString, EmptyTextUsesTheSharedEmptyData) {
       OdAnsiString(static_cast<const char*>(nullptr)),
       OdAnsiString(""),
       OdAnsiString("abc", 0),
-      OdAnsiString("", 0, 39),
-      OdAnsiString(static_cast<const char*>(nullptr), 5, 39),
+      OdAnsiString("", 0, CP_ANSI_936),
+      OdAnsiString(static_cast<const char*>(nullptr), 5, CP_ANSI_936),
+      OdAnsiString("", CP_ANSI_936),
+      OdAnsiString(static_cast<const char*>(nullptr), CP_ANSI_936),
       OdAnsiString('x', 0),
   };
   for (const OdAnsiString& empty : empties) {
@@ -39,6 +41,16 @@ TEST(AnsiString, EmptyTextUsesTheSharedEmptyData) {
     EXPECT_EQ(empty.codePage(), 0);
     EXPECT_EQ(empty.capacity(), 0);
   }
+}
+
+TEST(AnsiString, TextAndCodePageIsNoByteCount) {
+  // A code page where a count could also stand picks the code-page form: the whole text.
+  const OdAnsiString text("abc", CP_ANSI_936);
+  EXPECT_EQ(bytesOf(text), "abc");
+  EXPECT_EQ(text.codePage(), CP_ANSI_936);
+  const OdAnsiString counted("abcdef", 3);
+  EXPECT_EQ(bytesOf(counted), "abc");
+  EXPECT_EQ(counted.codePage(), 0);
 }
 
 TEST(AnsiString, SetCodePageOnEmptyGivesPrivateData) {
@@ -52,7 +64,7 @@ TEST(AnsiString, SetCodePageOnEmptyGivesPrivateData) {
 }
 
 TEST(AnsiString, SetCodePageDoesNotReachOtherHolders) {
-  OdAnsiString text("abc", 3, 30);
+  OdAnsiString text("abc", 3, CP_ANSI_1252);
   const OdAnsiString other = text;
   text.setCodePage(39);
   EXPECT_EQ(text.codePage(), 39);
@@ -69,7 +81,7 @@ TEST(AnsiString, ConstructionCopiesExactly) {
   const OdAnsiString withZero("a\0b", 3);
   EXPECT_EQ(bytesOf(withZero), std::string("a\0b", 3));
 
-  const OdAnsiString inCodePage("\xD6\xD0xyz", 2, 39);
+  const OdAnsiString inCodePage("\xD6\xD0xyz", 2, CP_ANSI_936);
   EXPECT_EQ(bytesOf(inCodePage), "\xD6\xD0");
   EXPECT_EQ(inCodePage.codePage(), 39);
 
@@ -77,7 +89,7 @@ TEST(AnsiString, ConstructionCopiesExactly) {
 }
 
 TEST(AnsiString, CopiesShareAndWritersCopyWithTheirCodePage) {
-  OdAnsiString text("abc", 3, 30);
+  OdAnsiString text("abc", 3, CP_ANSI_1252);
   const OdAnsiString other = text;
   EXPECT_EQ(text.chars(), other.chars());
 
@@ -112,7 +124,7 @@ TEST(AnsiString, AppendInPlaceWhenThereIsRoom) {
 }
 
 TEST(AnsiString, AssignmentKeepsTheCodePageOfExistingData) {
-  OdAnsiString text("abcdef", 6, 30);
+  OdAnsiString text("abcdef", 6, CP_ANSI_1252);
   text = "xy";
   EXPECT_EQ(bytesOf(text), "xy");
   EXPECT_EQ(text.codePage(), 30);
@@ -207,7 +219,7 @@ TEST(AnsiString, EditingTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    OdAnsiString text(row.text, static_cast<int>(std::strlen(row.text)), 30);
+    OdAnsiString text(row.text, static_cast<int>(std::strlen(row.text)), CP_ANSI_1252);
     const OdAnsiString other = text;
     EXPECT_EQ(row.edit(text), row.result);
     EXPECT_EQ(bytesOf(text), row.expected);
@@ -226,13 +238,13 @@ TEST(AnsiString, ReplaceCoversEverySegment) {
 
 TEST(AnsiString, ConvertToLowerKeepsDoubleByteCharacters) {
   // 0x81 0x41 is one character of code page 936 whose trail byte reads as 'A'.
-  OdAnsiString text("AB\x81\x41Z", 5, 39);
+  OdAnsiString text("AB\x81\x41Z", 5, CP_ANSI_936);
   const OdAnsiString other = text;
   text.convertToLower();
   EXPECT_EQ(bytesOf(text), "ab\x81\x41z");
   EXPECT_EQ(bytesOf(other), "AB\x81\x41Z");
 
-  OdAnsiString western("\xC9" "COLE", 5, 30);
+  OdAnsiString western("\xC9" "COLE", 5, CP_ANSI_1252);
   western.convertToLower();
   EXPECT_EQ(bytesOf(western), "\xC9" "cole");
 }
@@ -253,7 +265,7 @@ TEST(AnsiString, Searching) {
 }
 
 TEST(AnsiString, Substrings) {
-  const OdAnsiString text("abcde", 5, 30);
+  const OdAnsiString text("abcde", 5, CP_ANSI_1252);
   const OdAnsiString tail = text.midPart(2, 100);
   EXPECT_EQ(bytesOf(tail), "cde");
   EXPECT_EQ(tail.codePage(), 30);
@@ -269,7 +281,7 @@ TEST(AnsiString, Substrings) {
 }
 
 TEST(AnsiString, WritableBufferAndLength) {
-  OdAnsiString text("ab", 2, 30);
+  OdAnsiString text("ab", 2, CP_ANSI_1252);
   const OdAnsiString other = text;
   char* buffer = text.writableBuffer(10);
   EXPECT_NE(buffer, other.chars());

@@ -12,11 +12,25 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 // The input is copied to a heap block of exactly its size, without a terminator, so that
 // AddressSanitizer reports any read past the given length.
+// An engine id from its number, in or out of the table.
+constexpr OdCodePageIndex cp(int value) {
+  return static_cast<OdCodePageIndex>(value);
+}
+
+// The ids first to last.
+std::vector<OdCodePageIndex> idsFrom(int first, int last) {
+  std::vector<OdCodePageIndex> ids;
+  for (int value = first; value <= last; ++value)
+    ids.push_back(cp(value));
+  return ids;
+}
+
 std::unique_ptr<char[]> exactBytes(const std::string& bytes) {
   auto block = std::make_unique<char[]>(bytes.size());
   std::memcpy(block.get(), bytes.data(), bytes.size());
@@ -64,7 +78,7 @@ TEST(CodePage, IdsMapToWindowsCodePagesThroughAliases) {
       {CP_DOS437, 437},   {CP_DOS932, 932},  {CP_MACINTOSH, 10000}, {CP_BIG5, 950},
       {CP_KSC5601, 949},  {CP_JOHAB, 1361},  {CP_ANSI_1252, 1252},  {CP_GB2312, 936},
       {CP_ANSI_874, 874}, {CP_ANSI_1200, 3}, {CP_ANSI_1258, 1258},  {CP_CNT, 3},
-      {200, 3},           {-1, 3},
+      {cp(200), 3},       {cp(-1), 3},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
@@ -73,7 +87,7 @@ TEST(CodePage, IdsMapToWindowsCodePagesThroughAliases) {
 }
 
 TEST(CodePage, DoubleByteIdsAndExternalNames) {
-  for (OdCodePageIndex id = -1; id <= 50; ++id) {
+  for (const OdCodePageIndex id : idsFrom(-1, 50)) {
     const bool doubleByte =
         id == 22 || id == 24 || id == 25 || id == 26 || id == 31 || (id >= 38 && id <= 42);
     EXPECT_EQ(odrxIsDoubleByteCodePage(id), doubleByte) << id;
@@ -81,19 +95,19 @@ TEST(CodePage, DoubleByteIdsAndExternalNames) {
   const struct {
     OdCodePageIndex id;
     std::u16string name;
-  } names[] = {{0, u"undefined"}, {10, u"iso8859-9"}, {23, u"mac-roman"}, {31, u"gb2312"},
-               {39, u"ansi_936"}, {43, u"ansi_1200"}, {44, u"ansi_1258"}, {45, u"cnt"}};
+  } names[] = {{cp(0), u"undefined"}, {cp(10), u"iso8859-9"}, {cp(23), u"mac-roman"}, {cp(31), u"gb2312"},
+               {cp(39), u"ansi_936"}, {cp(43), u"ansi_1200"}, {cp(44), u"ansi_1258"}, {cp(45), u"cnt"}};
   for (const auto& row : names)
     EXPECT_EQ(odrxCodePageExternalName(row.id), row.name) << row.id;
-  EXPECT_EQ(odrxCodePageExternalName(46), nullptr);
-  EXPECT_EQ(odrxCodePageExternalName(-1), nullptr);
+  EXPECT_EQ(odrxCodePageExternalName(cp(46)), nullptr);
+  EXPECT_EQ(odrxCodePageExternalName(cp(-1)), nullptr);
 }
 
 TEST(CodePage, ValidityFallsBackToCompleteBuiltInData) {
-  for (OdCodePageIndex id = 0; id <= 45; ++id)
+  for (const OdCodePageIndex id : idsFrom(0, 45))
     EXPECT_TRUE(odrxIsValidCodePage(id)) << id;
   ConversionFailure failure;
-  for (OdCodePageIndex id = 0; id <= 45; ++id) {
+  for (const OdCodePageIndex id : idsFrom(0, 45)) {
     // 38 to 41 (and their aliases) have only part of their data built in.
     const bool incomplete = (id >= 38 && id <= 41) || id == 22 || id == 24 || id == 25 || id == 31;
     EXPECT_EQ(odrxIsValidCodePage(id), !incomplete) << id;
@@ -221,7 +235,7 @@ TEST(CodePage, WideToNarrowEscapesWhatTheCodePageLacks) {
 
 TEST(CodePage, NarrowToWideReadsEscapesWithAnyId) {
   AnsiCodePage western(1252);
-  for (OdCodePageIndex id = 0; id <= 46; ++id) {
+  for (const OdCodePageIndex id : idsFrom(0, 46)) {
     SCOPED_TRACE(id);
     EXPECT_EQ(toWide(id, "\\U+4E2D"), u"中");
     EXPECT_EQ(toWide(id, "x\\u+4e2dy"), u"x中y");
@@ -350,6 +364,46 @@ TEST(CodePage, WideToUtf8) {
   EXPECT_EQ(std::string(utf8.asArrayPtr()), "\xED\xA0\xBD");
 }
 
+std::u16string fromUtf32(const std::u32string& text, OdInt32 length) {
+  OdWideCharArray wide;
+  odrxUtf32ToWide(text.c_str(), length, wide);
+  EXPECT_EQ(wide[wide.length() - 1], 0);
+  return std::u16string(wide.asArrayPtr(), wide.length() - 1);
+}
+
+std::u32string toUtf32(const std::u16string& text, OdInt32 count) {
+  OdUtf32CharArray utf32;
+  odrxWideToUtf32(text.c_str(), count, utf32);
+  EXPECT_EQ(utf32[utf32.length() - 1], 0u);
+  return std::u32string(utf32.asArrayPtr(), utf32.length() - 1);
+}
+
+TEST(CodePage, Utf32AndWide) {
+  const struct {
+    const char* name;
+    std::u32string utf32;
+    std::u16string wide;
+  } rows[] = {
+      {"plain", U"a\u00E9\u20AC", u"a\u00E9\u20AC"},
+      {"beyond U+FFFF", U"\U0001F600!\U0010FFFF", u"\xD83D\xDE00!\xDBFF\xDFFF"},
+      {"first beyond U+FFFF", U"\U00010000", u"\xD800\xDC00"},
+      {"lone surrogates", {0xDC00, 0xD800, U'x', 0xD800}, u"\xDC00\xD800x\xD800"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(fromUtf32(row.utf32, static_cast<OdInt32>(row.utf32.size())), row.wide);
+    EXPECT_EQ(toUtf32(row.wide, static_cast<OdInt32>(row.wide.size())), row.utf32);
+  }
+  // No code point: the replacement character.
+  EXPECT_EQ(fromUtf32({0x110000, U'a'}, 2), u"\uFFFDa");
+  // A length of 0 runs to the first zero; a zero inside the length ends the text as well.
+  EXPECT_EQ(fromUtf32(U"ab", 0), u"ab");
+  EXPECT_EQ(fromUtf32(std::u32string(U"ab\0cd", 5), 5), u"ab");
+  EXPECT_EQ(toUtf32(u"\xD83D\xDE00z", 0), U"\U0001F600z");
+  // A pair cut by the count keeps its high half alone.
+  EXPECT_EQ(toUtf32(u"\xD83D\xDE00", 1), std::u32string(1, 0xD83D));
+}
+
 TEST(CodePage, EscapesAreWrittenInUpperCase) {
   char narrow[8] = {};
   EXPECT_EQ(odrxFormatUnicodeEscape(0xabcd, narrow, 7), 7);
@@ -359,8 +413,8 @@ TEST(CodePage, EscapesAreWrittenInUpperCase) {
   const struct {
     OdCodePageIndex id;
     OdChar digit;
-  } digits[] = {{22, u'1'}, {38, u'1'}, {24, u'2'}, {41, u'2'}, {25, u'3'}, {40, u'3'},
-                {26, u'4'}, {42, u'4'}, {31, u'5'}, {39, u'5'}, {30, u'0'}, {45, u'0'}};
+  } digits[] = {{cp(22), u'1'}, {cp(38), u'1'}, {cp(24), u'2'}, {cp(41), u'2'}, {cp(25), u'3'}, {cp(40), u'3'},
+                {cp(26), u'4'}, {cp(42), u'4'}, {cp(31), u'5'}, {cp(39), u'5'}, {cp(30), u'0'}, {cp(45), u'0'}};
   for (const auto& row : digits) {
     SCOPED_TRACE(row.id);
     OdChar wide[8];
@@ -368,24 +422,24 @@ TEST(CodePage, EscapesAreWrittenInUpperCase) {
     EXPECT_EQ(std::u16string(wide, 8), std::u16string(u"\\M+") + row.digit + u"D6D0");
   }
   OdChar small[7];
-  EXPECT_EQ(odrxFormatCodeEscape(0xd6d0, 39, small, 7), 0);
+  EXPECT_EQ(odrxFormatCodeEscape(0xd6d0, CP_ANSI_936, small, 7), 0);
 }
 
 TEST(CodePage, ParsesEscapes) {
   const struct {
     const char* text;
     OdCodePageIndex id;
-  } rows[] = {{"\\M+1ABCD", 38},
-              {"\\m+2abcd", 41},
-              {"\\M+3ABCD", 40},
-              {"\\M+4ABCD", 42},
-              {"\\M+5ABCD", 39}};
+  } rows[] = {{"\\M+1ABCD", cp(38)},
+              {"\\m+2abcd", cp(41)},
+              {"\\M+3ABCD", cp(40)},
+              {"\\M+4ABCD", cp(42)},
+              {"\\M+5ABCD", cp(39)}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     ASSERT_TRUE(odrxIsCodeEscape(row.text, 8));
     EXPECT_FALSE(odrxIsCodeEscape(row.text, 7));
     OdUInt32 code = 0;
-    OdCodePageIndex id = 0;
+    OdCodePageIndex id = CP_UNDEFINED;
     odrxParseCodeEscape(row.text, code, id);
     EXPECT_EQ(code, 0xABCDu);
     EXPECT_EQ(id, row.id);
@@ -399,9 +453,9 @@ TEST(CodePage, CodePageFromCharset) {
   const struct {
     OdInt32 charset;
     OdCodePageIndex id;
-  } rows[] = {{0, 30},   {2, 30},   {128, 38}, {129, 40}, {134, 39}, {136, 41},
-              {161, 32}, {162, 33}, {177, 34}, {178, 35}, {186, 36}, {204, 29},
-              {222, 37}, {238, 28}, {1, 0},    {255, 0},  {-1, 0}};
+  } rows[] = {{0, cp(30)},   {2, cp(30)},   {128, cp(38)}, {129, cp(40)}, {134, cp(39)}, {136, cp(41)},
+              {161, cp(32)}, {162, cp(33)}, {177, cp(34)}, {178, cp(35)}, {186, cp(36)}, {204, cp(29)},
+              {222, cp(37)}, {238, cp(28)}, {1, cp(0)},    {255, cp(0)},  {-1, cp(0)}};
   for (const auto& row : rows)
     EXPECT_EQ(odrxCodePageFromCharset(row.charset), row.id) << row.charset;
 }
@@ -411,16 +465,16 @@ TEST(CodePage, CodePageFromBigFont) {
     const OdChar* path;
     OdCodePageIndex id;
   } rows[] = {
-      {u"C:\\Fonts\\GBCBIG", 39},
-      {u"/usr/share/fonts/bigfont.shx", 38},
-      {u"fonts\\x/CHINESET.SHX", 41},
-      {u"whgtxt", 40},
-      {u"@extfont2.shx", 38},
-      {u"txt.shx", 0},
-      {u"gbcbig.shx.bak", 0},
-      {u"fonts/", 0},
-      {u"", 0},
-      {nullptr, 0},
+      {u"C:\\Fonts\\GBCBIG", cp(39)},
+      {u"/usr/share/fonts/bigfont.shx", cp(38)},
+      {u"fonts\\x/CHINESET.SHX", cp(41)},
+      {u"whgtxt", cp(40)},
+      {u"@extfont2.shx", cp(38)},
+      {u"txt.shx", cp(0)},
+      {u"gbcbig.shx.bak", cp(0)},
+      {u"fonts/", cp(0)},
+      {u"", cp(0)},
+      {nullptr, cp(0)},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(i);
@@ -461,7 +515,7 @@ TEST(CodePage, RoundTripsThroughEveryId) {
   // What no code page holds travels as escapes, so it comes back through every id. (A character
   // that only the ANSI code page holds comes back as the id's reading of the ANSI bytes.)
   const std::u16string escaped = u"plain \\ text \U0001F600 and \xD800 lone \xDC00";
-  for (OdCodePageIndex id = 0; id <= 46; ++id) {
+  for (const OdCodePageIndex id : idsFrom(0, 46)) {
     SCOPED_TRACE(id);
     EXPECT_EQ(toWide(id, toNarrow(id, escaped)), escaped);
   }

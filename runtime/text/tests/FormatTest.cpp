@@ -337,8 +337,8 @@ TEST(Format, NumbersIgnoreTheProcessLocale) {
     if (comma)
       break;
   }
-  if (!comma)
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  // scripts/install-deps.sh generates de_DE.UTF-8.
+  ASSERT_NE(comma, nullptr) << "no locale with a decimal comma is installed";
   const locale_t previous = uselocale(comma);
   const struct lconv* conv = localeconv();
   const bool isComma = conv && conv->decimal_point && std::string(conv->decimal_point) == ",";

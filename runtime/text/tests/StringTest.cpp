@@ -457,7 +457,7 @@ TEST(String, NarrowTextInTheAnsiCodePage) {
   EXPECT_EQ(OdString(u"a").compareWithAnsi("\xD6"), -1);
   EXPECT_EQ(OdString(u"b").compareWithAnsi(nullptr), 1);
 
-  const OdAnsiString narrow("\xD6\xD0", 2, 39);
+  const OdAnsiString narrow("\xD6\xD0", 2, CP_ANSI_936);
   OdString fromNarrow;
   fromNarrow = narrow;
   EXPECT_EQ(fromNarrow, u"中");

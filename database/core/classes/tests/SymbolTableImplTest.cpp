@@ -4,9 +4,7 @@
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/dbimpl/OdDbObjectContextManager.h"
-#include "database/core/objects/OdDbDatabaseReactor.h"
-#include "database/core/objects/OdDbObject.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "runtime/text/OdCaseFold.h"
 
 #include "runtime/testsupport/TestSupport.h"
@@ -22,26 +20,19 @@ namespace {
 class SymbolTableScope {
 public:
   SymbolTableScope() {
-    OdDbObject::registerClass();
-    OdDbDatabaseReactor::rxInit();
-    OdDbDatabase::registerPartClasses();
-    OdDbDatabase::rxInit();
     OdDbSymbolTable::registerClass();
     OdDbSymbolTableRecord::registerClass();
   }
   ~SymbolTableScope() {
     OdDbSymbolTableRecord::unregisterClass();
     OdDbSymbolTable::unregisterClass();
-    OdDbDatabase::rxUninit();
-    OdDbDatabase::unregisterPartClasses();
-    OdDbDatabaseReactor::rxUninit();
-    OdDbObject::unregisterClass();
   }
   SymbolTableScope(const SymbolTableScope&) = delete;
   SymbolTableScope& operator=(const SymbolTableScope&) = delete;
 
 private:
   OdTestStartedRuntime m_runtime;
+  OdTestDatabaseClassesScope m_classes;
 };
 
 OdDbSymbolTableImpl* implOf(const OdRxObjectPtr& table) {

@@ -354,6 +354,24 @@ TEST(DbDictionaryFiling, LongNamesShortenedForRelease14) {
   EXPECT_TRUE(dictionary->hasEntryNamed(u"A_LONG_DICTIONARY_ENTRY_N0"));
 }
 
+TEST(DbDictionaryFiling, OldReleasesKeep31CharactersAndCut32) {
+  DictionaryFixture f;
+  const OdString kept(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");  // 31 characters
+  const OdString cut(u"ZYXWVUTSRQPONMLKJIHGFEDCBA987654"); // 32 characters
+  ASSERT_EQ(kept.length(), 31);
+  ASSERT_EQ(cut.length(), 32);
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    dictionary->setEntry(kept, TestObject::create());
+    dictionary->setEntry(cut, TestObject::create());
+    OdDbDictionaryImpl::getImpl(dictionary)
+        ->decomposeForSave(dictionary, OdDb::kDxf, OdDb::kAC1014);
+  }
+  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+            (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
+                                      "ZYXWVUTSRQPONMLKJIHGFEDCBA"}));
+}
+
 TEST(DbDictionaryFiling, NothingChangesForNewReleases) {
   DictionaryFixture f;
   {
@@ -364,13 +382,6 @@ TEST(DbDictionaryFiling, NothingChangesForNewReleases) {
   }
   EXPECT_TRUE(f.openDictionary()->hasEntryNamed(kLongA));
 }
-
-// The round-trip data is kept in an xrecord; these checks run once xrecords hold data.
-template <class Xrecord>
-constexpr bool kXrecordsHoldData = requires(Xrecord* xrecord, OdResBuf* chain) {
-  xrecord->getResBufChain();
-  xrecord->setFromResBufChain(chain);
-};
 
 struct RoundTripFixture : dbobjdata_test::ObjectDataFixture {
   RoundTripFixture() { dictionaryId = database->addObject(OdDbDictionary::createObject()); }
@@ -391,75 +402,62 @@ struct RoundTripFixture : dbobjdata_test::ObjectDataFixture {
 };
 
 TEST(DbDictionaryFiling, LongNameRoundTripThroughRelease14) {
-  if constexpr (!kXrecordsHoldData<OdDbXrecord>) {
-    GTEST_SKIP() << "xrecords hold no data yet";
-  } else {
-    for (const bool saveRoundTrip : {true, false}) {
-      SCOPED_TRACE(saveRoundTrip ? "SAVEROUNDTRIP on" : "SAVEROUNDTRIP off");
-      RoundTripFixture f;
-      f.host.setSAVEROUNDTRIP(saveRoundTrip);
-      OdDbObjectId entry;
-      {
-        const OdDbDictionaryPtr dictionary = f.openDictionary();
-        entry = dictionary->setEntry(kLongA, TestObject::create());
-      }
-      f.decompose(OdDb::kDwg, OdDb::kAC1014);
-      {
-        const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
-        EXPECT_EQ(dictionary->getEntryId(u"A_LONG_DICTIONARY_ENTRY_NA"), entry);
-        EXPECT_EQ(dictionary->extensionDictionary().isNull(), !saveRoundTrip);
-      }
-      f.compose(OdDb::kAC1014);
+  for (const bool saveRoundTrip : {true, false}) {
+    SCOPED_TRACE(saveRoundTrip ? "SAVEROUNDTRIP on" : "SAVEROUNDTRIP off");
+    RoundTripFixture f;
+    f.host.setSAVEROUNDTRIP(saveRoundTrip);
+    OdDbObjectId entry;
+    {
+      const OdDbDictionaryPtr dictionary = f.openDictionary();
+      entry = dictionary->setEntry(kLongA, TestObject::create());
+    }
+    f.decompose(OdDb::kDwg, OdDb::kAC1014);
+    {
       const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
-      if (saveRoundTrip) {
-        EXPECT_EQ(dictionary->getEntryId(kLongA), entry);
-        EXPECT_FALSE(dictionary->hasEntryNamed(u"A_LONG_DICTIONARY_ENTRY_NA"));
-        // The round-trip xrecord and the then empty extension dictionary are gone.
-        EXPECT_TRUE(dictionary->extensionDictionary().isNull());
-      } else {
-        EXPECT_EQ(dictionary->getEntryId(u"A_LONG_DICTIONARY_ENTRY_NA"), entry);
-      }
+      EXPECT_EQ(dictionary->getEntryId(u"A_LONG_DICTIONARY_ENTRY_NA"), entry);
+      EXPECT_EQ(dictionary->extensionDictionary().isNull(), !saveRoundTrip);
+    }
+    f.compose(OdDb::kAC1014);
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForRead);
+    if (saveRoundTrip) {
+      EXPECT_EQ(dictionary->getEntryId(kLongA), entry);
+      EXPECT_FALSE(dictionary->hasEntryNamed(u"A_LONG_DICTIONARY_ENTRY_NA"));
+      // The round-trip xrecord and the then empty extension dictionary are gone.
+      EXPECT_TRUE(dictionary->extensionDictionary().isNull());
+    } else {
+      EXPECT_EQ(dictionary->getEntryId(u"A_LONG_DICTIONARY_ENTRY_NA"), entry);
     }
   }
 }
 
 // Other data of the round-trip xrecord stays; a short name without its long name is invalid.
-template <class Xrecord>
-void checkRoundTripXrecordData() {
-  if constexpr (!kXrecordsHoldData<Xrecord>) {
-    GTEST_SKIP() << "xrecords hold no data yet";
-  } else {
-    RoundTripFixture f;
-    {
-      const OdDbDictionaryPtr dictionary = f.openDictionary();
-      dictionary->setEntry(kLongA, TestObject::create());
-      OdSmartPtr<Xrecord> xrecord =
-          dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
-      xrecord->setFromResBufChain(OdResBuf::newRbFromOdString(102, u"OTHER"));
-    }
-    f.decompose(OdDb::kDwg, OdDb::kAC1014);
-    f.compose(OdDb::kAC1014);
-    const OdDbDictionaryPtr dictionary = f.openDictionary();
-    EXPECT_TRUE(dictionary->hasEntryNamed(kLongA));
-    OdSmartPtr<Xrecord> xrecord = dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
-    const OdResBufPtr rest = xrecord->getResBufChain();
-    ASSERT_FALSE(rest.isNull());
-    EXPECT_EQ(narrow(rest->getString()), "OTHER");
-    EXPECT_TRUE(rest->next().isNull());
-
-    xrecord->setFromResBufChain(
-        dbobjdata_test::Chain().text(102, u"EXTNAMES").text(1, u"SHORT").text(1, u"OTHER").head());
-    xrecord.release();
-    EXPECT_EQ(codeOf([&] {
-                OdDbDictionaryImpl::getImpl(dictionary)
-                    ->composeForLoad(dictionary, OdDb::kDwg, OdDb::kAC1014, nullptr);
-              }),
-              eInvalidResBuf);
-  }
-}
-
 TEST(DbDictionaryFiling, RoundTripKeepsOtherXrecordDataAndRejectsBrokenPairs) {
-  checkRoundTripXrecordData<OdDbXrecord>();
+  RoundTripFixture f;
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary();
+    dictionary->setEntry(kLongA, TestObject::create());
+    OdSmartPtr<OdDbXrecord> xrecord =
+        dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
+    xrecord->setFromResBufChain(OdResBuf::newRbFromOdString(102, u"OTHER"));
+  }
+  f.decompose(OdDb::kDwg, OdDb::kAC1014);
+  f.compose(OdDb::kAC1014);
+  const OdDbDictionaryPtr dictionary = f.openDictionary();
+  EXPECT_TRUE(dictionary->hasEntryNamed(kLongA));
+  OdSmartPtr<OdDbXrecord> xrecord = dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
+  const OdResBufPtr rest = xrecord->getResBufChain();
+  ASSERT_FALSE(rest.isNull());
+  EXPECT_EQ(narrow(rest->getString()), "OTHER");
+  EXPECT_TRUE(rest->next().isNull());
+
+  xrecord->setFromResBufChain(
+      dbobjdata_test::Chain().text(102, u"EXTNAMES").text(1, u"SHORT").text(1, u"OTHER").head());
+  xrecord.release();
+  EXPECT_EQ(codeOf([&] {
+              OdDbDictionaryImpl::getImpl(dictionary)
+                  ->composeForLoad(dictionary, OdDb::kDwg, OdDb::kAC1014, nullptr);
+            }),
+            eInvalidResBuf);
 }
 
 TEST(DbDictionaryFiling, HardOwnerFlagTravelsInAcadXDataForRelease12) {

@@ -1,9 +1,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/dbimpl/OdDbObjectContextManager.h"
-#include "database/core/objects/OdDbDatabaseReactor.h"
-#include "database/core/objects/OdDbObject.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include "runtime/testsupport/TestSupport.h"
@@ -40,10 +38,7 @@ TEST(DbHostAppServices, MessagesComeFromTheResultTable) {
 
 TEST(DbHostAppServices, WarningsAboutObjects) {
   OdTestStartedRuntime runtime;
-  OdDbObject::registerClass();
-  OdDbDatabaseReactor::rxInit();
-  OdDbDatabase::registerPartClasses();
-  OdDbDatabase::rxInit();
+  const OdTestDatabaseClassesScope classes;
   {
     OdStaticRxObject<RecordingHostServices> services;
     services.warning(eInvalidInput, OdDbObjectId());
@@ -58,10 +53,6 @@ TEST(DbHostAppServices, WarningsAboutObjects) {
     const std::vector<std::string> groups = {"", "group", "audit"};
     EXPECT_EQ(services.m_groups, groups);
   }
-  OdDbDatabase::rxUninit();
-  OdDbDatabase::unregisterPartClasses();
-  OdDbDatabaseReactor::rxUninit();
-  OdDbObject::unregisterClass();
 }
 
 } // namespace

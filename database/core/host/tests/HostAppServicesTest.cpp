@@ -2,15 +2,13 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
-#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/host/OdCrypt.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/host/OdDbLibraryInfo.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/host/OdPwdCache.h"
-#include "database/core/objects/OdDbDatabaseReactor.h"
-#include "database/core/objects/OdDbObject.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/values/OdVariant.h"
@@ -63,22 +61,6 @@ private:
   std::optional<std::string> m_previous;
 };
 
-// The database classes a database needs, registered for the life of the scope.
-class DatabaseClassesScope {
-public:
-  DatabaseClassesScope() {
-    OdDbObject::registerClass();
-    OdDbDatabaseReactor::rxInit();
-    OdDbDatabase::registerPartClasses();
-    OdDbDatabase::rxInit();
-  }
-  ~DatabaseClassesScope() {
-    OdDbDatabase::rxUninit();
-    OdDbDatabase::unregisterPartClasses();
-    OdDbDatabaseReactor::rxUninit();
-    OdDbObject::unregisterClass();
-  }
-};
 
 OdDbDatabasePtr databaseNamed(const std::string& fileName) {
   OdDbDatabasePtr database(new OdDbDatabase, kOdRxObjAttach);
@@ -313,7 +295,7 @@ TEST(HostAppServices, SubstituteFontName) {
 
 TEST(HostAppServices, FindFileTriesPlacesInOrder) {
   OdTestStartedRuntime runtime;
-  DatabaseClassesScope classes;
+  const OdTestDatabaseClassesScope classes;
   OdStaticRxObject<RecordingFileServices> files;
   OdTestServicesScope servicesScope(&files);
   EnvironmentScope acad("ACAD", "/acad/one;;C:\\acad\\two\\");
@@ -384,7 +366,7 @@ TEST(HostAppServices, FindFileTriesPlacesInOrder) {
 
 TEST(HostAppServices, FindFileOnAFolderTree) {
   OdTestStartedRuntime runtime;
-  DatabaseClassesScope classes;
+  const OdTestDatabaseClassesScope classes;
   ExSystemServices system;
   OdTestServicesScope servicesScope(&system);
   TemporaryFolder tree;

@@ -168,6 +168,25 @@ TEST(DbObjectAudit, ErasedApplicationIsRevived) {
   EXPECT_EQ(f.xdata(), (std::vector<std::string>{"1001:APP1", "1070:3"}));
 }
 
+TEST(DbObjectAudit, ApplicationGoneForGoodTakesItsGroup) {
+  AuditFixture f;
+  Chain chain;
+  chain.app(u"APP1").int16(1070, 3).app(u"ACAD").int16(1070, 4);
+  f.setXData(chain);
+  // Erased with no undo to keep it: the entry's id leads nowhere and no name is left.
+  const OdDbObjectId app = oddbRegAppIdByName(f.database, u"APP1");
+  EXPECT_EQ(f.open(app)->erase(), eOk);
+  f.audit(true);
+  EXPECT_EQ(f.errors(),
+            std::vector<std::string>{"XData item RegApp \"" + narrow(oddbObjectIdToStr(app)) +
+                                     "\" / Invalid / Removed"});
+  EXPECT_EQ(f.xdata(), (std::vector<std::string>{"1001:ACAD", "1070:4"}));
+  // The repair leaves nothing for the next audit to find.
+  f.auditInfo.m_errors.clear();
+  f.audit(true);
+  EXPECT_TRUE(f.errors().empty());
+}
+
 TEST(DbObjectAudit, SoundObjectStaysUnmodified) {
   AuditFixture f;
   Chain chain;

@@ -1,6 +1,9 @@
 #include "database/core/objects/OdDbObject.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
@@ -264,6 +267,52 @@ TEST(DbObjectClone, WriteBlockCloneMakesANewObjectOrHandsOverItself) {
   EXPECT_TRUE(clone->isWriteEnabled());
   EXPECT_EQ(clone->objectId(), sourceId);
   EXPECT_TRUE(clone->hasStateFlag2());
+}
+
+TEST(DbObjectClone, BindingAnExternalReferenceLeavesPaperSpaceBehind) {
+  const CloneScope scope;
+  OdDbDatabasePtr db = DbObjectsScope::newDatabase();
+  OdDbDatabasePtr destination = DbObjectsScope::newDatabase();
+  const OdRxObjectPtr table = OdDbBlockTable::pseudoConstructor();
+  const OdDbObjectId tableId = db->addObject(static_cast<OdDbObject*>(table.get()));
+  const auto addBlock = [&](const OdString& name) {
+    const OdRxObjectPtr created = OdDbBlockTableRecord::pseudoConstructor();
+    auto* block = static_cast<OdDbSymbolTableRecord*>(created.get());
+    block->setName(name);
+    return oddbSymbolTableAdd(tableId, block);
+  };
+  const OdDbObjectId paperSpace = addBlock(u"*Paper_Space");
+  const OdDbObjectId modelSpace = addBlock(u"*Model_Space");
+  const auto ownedBy = [&](const OdDbObjectId& owner) {
+    const OdDbObjectId id = addFiled(db, 7);
+    openFiled(id, OdDb::kForWrite)->setOwnerId(owner);
+    return id;
+  };
+  const OdDbObjectId onPaper = ownedBy(paperSpace);
+  const OdDbObjectId onModel = ownedBy(modelSpace);
+
+  // Without a block table nothing is paper space.
+  OdStaticRxObject<TestMapping> early;
+  early.m_pDestination = destination;
+  early.m_context = OdDb::kDcXrefBind;
+  EXPECT_FALSE(openFiled(onPaper)->wblockClone(early).isNull());
+
+  OdDbDatabaseImpl::getImpl(db)->m_blockTableId = tableId;
+  const struct {
+    const char* name;
+    OdInt32 context;
+    OdDbObjectId source;
+    bool cloned;
+  } rows[] = {{"paper space, binding", OdDb::kDcXrefBind, onPaper, false},
+              {"model space, binding", OdDb::kDcXrefBind, onModel, true},
+              {"paper space, other context", 1, onPaper, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdStaticRxObject<TestMapping> map;
+    map.m_pDestination = destination;
+    map.m_context = row.context;
+    EXPECT_EQ(!openFiled(row.source)->wblockClone(map).isNull(), row.cloned);
+  }
 }
 
 struct AppendFixture {

@@ -5,11 +5,13 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestStreamDwgFiler.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -282,6 +284,61 @@ TEST(DbObjectFiling, DxfFileWritesAnObjectOnceAndNeverWhileModified) {
   ASSERT_EQ(f.host.m_warnings.size(), 1u);
   EXPECT_EQ(f.host.m_warnings[0],
             "Duplicate ownership of reference (" + narrow(id.getHandle().toHexString()) + ")");
+}
+
+TEST(DbObjectFiling, FileReadHandsAnObjectWithoutOwnerToTheController) {
+  ObjectDataFixture f;
+  const OdDbObjectId owner = f.addObject();
+  const OdDbObjectId ownerless = f.addObject();
+  const OdDbObjectId owned = f.addObject(owner);
+  struct Row {
+    const char* name;
+    OdDbObjectId source; // whose owner the file gives
+    OdDbObjectId target;
+    bool repair;
+  };
+  const Row rows[] = {{"null owner, none yet", ownerless, f.addObject(), true},
+                      {"null owner, one already", ownerless, owned, false},
+                      {"an owner", owned, f.addObject(), false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdTestStreamDwgFilerPtr filer =
+        OdTestStreamDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
+    const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+    filer->setController(controller.get());
+    f.open(row.source, OdDb::kForRead)->dwgOut(filer);
+    filer->rewind();
+    ASSERT_EQ(f.open(row.target)->dwgIn(filer), eOk);
+    EXPECT_EQ(controller->ownerRepairs(),
+              row.repair ? std::vector<OdDbObjectId>{row.target} : std::vector<OdDbObjectId>{});
+  }
+}
+
+// Counts the steps of a writer.
+class StepCounter : public OdDbHostAppProgressMeter {
+public:
+  void start(const OdString&) override {}
+  void stop() override {}
+  void meterProgress() override { ++m_steps; }
+  void setLimit(OdInt32) override {}
+  int m_steps = 0;
+};
+
+TEST(DbObjectFiling, DxfWritingStepsTheControllersMeter) {
+  ObjectDataFixture f;
+  const OdDbObjectId first = f.addObject();
+  const OdDbObjectId second = f.addObject();
+  StepCounter meter;
+  const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+  controller->setProgressMeter(&meter);
+  OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
+  filer->setController(controller.get());
+  f.open(first, OdDb::kForRead)->writeDxf(filer);
+  f.open(second, OdDb::kForRead)->writeDxf(filer);
+  EXPECT_EQ(meter.m_steps, 2);
+  // An object written already is not written again, and takes no step.
+  f.open(first, OdDb::kForRead)->writeDxf(filer);
+  EXPECT_EQ(meter.m_steps, 2);
 }
 
 TEST(DbObjectFiling, DxfBlocksEndAtTheirClosingGroupOrTheObjectsEnd) {

@@ -1,10 +1,13 @@
 #include "database/core/objects/OdDbObject.h"
 
+#include "database/core/objects/OdDbObjectParts.h"
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
 #include "database/core/values/OdDbFiler.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -187,6 +190,41 @@ TEST(DbObjectLifecycle, OwnerAndPersistentReactorsAreNoGraphicalChange) {
 
   TestObjectPtr loose = TestObject::create();
   EXPECT_EQ(codeOf([&] { loose->setOwnerId(owner); }), eObjectNotInDatabase);
+}
+
+// Records the objects that the manager is told changed.
+class RecordingContextManager : public OdDbContextDataManager {
+public:
+  OdResult objectChanged(OdDbObject* object) override {
+    m_changed.push_back(object);
+    return eOk;
+  }
+  std::vector<OdDbObject*> m_changed;
+};
+
+TEST(DbObjectLifecycle, CloseTellsTheContextManagerOfChangedGraphics) {
+  const DbObjectsScope scope;
+  OdDbDatabasePtr db = DbObjectsScope::newDatabase();
+  for (const bool graphical : {true, false}) {
+    SCOPED_TRACE(graphical);
+    const OdDbObjectId id = addClosed(db, graphical);
+    RecordingContextManager manager;
+    auto* impl =
+        static_cast<TestObjectImpl*>(OdDbObjectImpl::getImpl(openTest(id, OdDb::kForRead)));
+    impl->m_pContextManager = &manager;
+    OdDbObject* changed = nullptr;
+    {
+      TestObjectPtr object = openTest(id, OdDb::kForWrite);
+      changed = object.get();
+      object->setValue(3);
+    }
+    EXPECT_EQ(manager.m_changed, graphical ? std::vector<OdDbObject*>{changed}
+                                           : std::vector<OdDbObject*>{});
+    // Opened for write and closed unchanged: nothing to tell.
+    openTest(id, OdDb::kForWrite);
+    EXPECT_EQ(manager.m_changed.size(), graphical ? 1u : 0u);
+    impl->m_pContextManager = nullptr;
+  }
 }
 
 TEST(DbObjectLifecycle, EraseResults) {

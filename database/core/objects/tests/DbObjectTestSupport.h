@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdString.h"
@@ -27,6 +28,9 @@ class TestObjectImpl : public OdDbObjectImpl {
 public:
   int m_value = 0;
   bool m_graphical = false; // entity-like: modifications flag the graphics too
+  OdDbContextDataManager* m_pContextManager = nullptr; // as annotative objects keep one
+
+  OdDbContextDataManager* contextDataManager() override { return m_pContextManager; }
 
   void setModified(bool modified) override {
     OdDbObjectImpl::setModified(modified);
@@ -89,20 +93,8 @@ using TestObjectPtr = OdSmartPtr<TestObject>;
 // class registered.
 class DbObjectsScope {
 public:
-  DbObjectsScope() {
-    OdDbObject::registerClass();
-    OdDbDatabaseReactor::rxInit();
-    OdDbDatabase::registerPartClasses();
-    OdDbDatabase::rxInit();
-    TestObject::rxInit();
-  }
-  ~DbObjectsScope() {
-    TestObject::rxUninit();
-    OdDbDatabase::rxUninit();
-    OdDbDatabase::unregisterPartClasses();
-    OdDbDatabaseReactor::rxUninit();
-    OdDbObject::unregisterClass();
-  }
+  DbObjectsScope() { TestObject::rxInit(); }
+  ~DbObjectsScope() { TestObject::rxUninit(); }
   DbObjectsScope(const DbObjectsScope&) = delete;
   DbObjectsScope& operator=(const DbObjectsScope&) = delete;
 
@@ -110,6 +102,7 @@ public:
 
 private:
   OdTestStartedRuntime m_runtime;
+  OdTestDatabaseClassesScope m_classes;
 };
 
 // A transient reactor writing "<name>.<notification>" lines; an optional action runs inside

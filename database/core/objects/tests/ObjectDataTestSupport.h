@@ -13,6 +13,8 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
+#include "database/core/testsupport/OdTestSymbolTableClasses.h"
 #include "database/core/values/OdResBuf.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -34,8 +36,8 @@ public:
     OdDbDictionaryIterator::registerClass();
     OdResBuf::rxInit();
     OdXDataIterator::rxInit();
-    m_xrecordClass = odrxRegisterNewClass(u"AcDbXrecord", OdDbObject::classDescriptor(),
-                                          &OdDbXrecord::pseudoConstructor);
+    m_xrecordClass = odTestRegisterCoreClass(u"OdDbXrecord", OdDbObject::classDescriptor(),
+                                             &OdDbXrecord::pseudoConstructor);
     OdDbXrecord::setClassDescriptor(m_xrecordClass);
   }
   ~ObjectDataScope() {
@@ -51,6 +53,7 @@ public:
 
 private:
   dbobjects_test::DbObjectsScope m_objects;
+  OdTestSymbolTableClassesScope m_symbolTables;
   OdRxClass* m_xrecordClass = nullptr;
 };
 

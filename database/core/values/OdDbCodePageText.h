@@ -1,0 +1,43 @@
+#pragma once
+// OdDbCodePageText: a view of a string in a drawing code page, for fitting record names to old
+// releases. Letters, digits and upper case are those of the code page: a character the code page
+// cannot hold is neither and keeps its case.
+
+#include "runtime/text/OdString.h"
+
+class OdDbCodePageText {
+public:
+  // OdError 5 for a text longer than 65534 characters.
+  OdDbCodePageText(const OdString& text, OdInt32 codePage);
+
+  // The length in UTF-16 units.
+  int length() const { return m_text.length(); }
+  // The character at the position; 0 at the end.
+  OdChar current() const;
+  // One step forward; nothing at the end.
+  void next();
+  // The index of the first occurrence of the character; negative when none.
+  int find(OdChar unit) const { return m_text.findChar(unit); }
+  OdString leftPart(int count) const { return m_text.leftPart(count); }
+  OdString rightPart(int count) const { return m_text.rightPart(count); }
+  // The viewed text followed by `text`.
+  OdString appendText(const OdString& text) const { return m_text + text; }
+  // The viewed text's first (length - text's length) characters followed by `text`; `text` alone
+  // when the viewed text is not longer.
+  OdString overwriteTail(const OdString& text) const;
+  // A copy in upper case.
+  OdString toUpperInCodePage() const;
+  // A leading "*" kept; a character the code page cannot hold becomes "_", so does any other that
+  // is neither letter nor digit nor "$", "-", "_" or "|"; then upper case.
+  OdString sanitizeForOldRelease() const;
+
+  // Whether the code page holds the character.
+  bool fits(OdChar unit) const;
+  // A letter or digit of the code page.
+  bool isLetterOrDigit(OdChar unit) const;
+
+private:
+  OdString m_text;
+  int m_position = 0;
+  OdInt32 m_codePage;
+};
