@@ -51,11 +51,6 @@ OdDbHostAppServices* hostOf(OdDbDatabase* database) {
   return database ? database->appServices() : nullptr;
 }
 
-// Whether the id names an object that exists and is not erased.
-bool isLive(const OdDbObjectId& id) {
-  return !id.isErased();
-}
-
 // The standard records and materials the DWG forms name by flags; null ids without a database.
 struct StandardIds {
   explicit StandardIds(OdDbDatabase* database) {
@@ -324,7 +319,8 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
     if (impl->m_transparency.value() >> 24)
       flags |= kHasTransparency;
     const OdCmPackedColor::ColorMethod method = impl->m_entityColor.colorMethod();
-    if (!impl->m_colorId.isNull() && isLive(impl->m_colorId))
+    // A colour-book entry that still exists goes by reference (null ids count as erased).
+    if (!impl->m_colorId.isErased())
       flags |= kHasFullColor | kHasColorBookReference;
     else if (method == OdCmPackedColor::kByColor || method == OdCmPackedColor::kByPen)
       flags |= kHasFullColor;
