@@ -57,7 +57,8 @@ public:
   virtual ~OdDbContextDataManager() = default;
   // The object owning the context data changed; the result is informative only.
   virtual OdResult objectChanged(OdDbObject* object) = 0;
-  // The context data in the in-memory DWG form of copies, undo and clones.
-  virtual void writeContextData(OdDbDwgFiler* filer) const = 0;
-  virtual void readContextData(OdDbDwgFiler* filer) = 0;
+  // The context data in the in-memory DWG form of copies, undo and clones; a manager that keeps
+  // none there writes and reads nothing.
+  virtual void writeContextData(OdDbDwgFiler* /*filer*/) const {}
+  virtual void readContextData(OdDbDwgFiler* /*filer*/) {}
 };

@@ -156,8 +156,9 @@ TEST_F(EntityAuditTest, ColourIndexCheckAndColourAudit) {
       EXPECT_EQ(audit.errorsFixed(), !row.valid && fix ? 1 : 0);
       EXPECT_EQ(index, !row.valid && fix ? 256 : row.index);
       EXPECT_EQ(audit.m_errors.size(), row.valid ? 0u : 1u);
-      if (!row.valid)
+      if (!row.valid) {
         EXPECT_TRUE(audit.m_errors[0].name.isEmpty());
+      }
     }
   }
   // Without host services nothing is printed, but the error counts.

@@ -148,8 +148,9 @@ TEST_F(EntityDxfFilingTest, LinetypeNamesBySpellingOfTheRelease) {
     entity->writeDxfFields(filer);
     const OdTestFilerValue* group = findGroup(filer, 6);
     ASSERT_EQ(group != nullptr, row.name != nullptr);
-    if (group)
+    if (group) {
       EXPECT_EQ(group->text, OdString(row.name));
+    }
   }
 }
 

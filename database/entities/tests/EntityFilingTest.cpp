@@ -160,8 +160,9 @@ TEST_F(EntityDwgFilingTest, InMemoryFormsCarryGraphicsAndLinksByFilerType) {
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::Bytes), row.graphics ? 1 : 0);
     // The mapper cache never travels; the context-data flag ends the form.
     for (const OdTestFilerValue& value : filer->values()) {
-      if (value.kind == Kind::UInt8)
+      if (value.kind == Kind::UInt8) {
         EXPECT_EQ(value.integer & OdDbEntityImpl::kMapperCached, 0);
+      }
     }
     EXPECT_EQ(kinds.back(), Kind::Bool);
     EXPECT_EQ(filer->values().back().integer, 0);

@@ -133,8 +133,9 @@ TEST_F(EntityTraitsTest, OptionalTraitsOnlyWhenAskedFor) {
     EXPECT_EQ(has("mapper"), row.material);
     EXPECT_EQ(has("shadowFlags"), row.material);
     EXPECT_EQ(has("plotStyleName"), row.plotStyle);
-    if (row.plotStyle)
+    if (row.plotStyle) {
       EXPECT_EQ(recorder.traits().m_plotStyleNameId, nullptr);
+    }
   }
 }
 

@@ -8,7 +8,6 @@
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
-#include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"
@@ -30,11 +29,7 @@ void setDescriptorOf(OdRxClass* descriptor) {
 } // namespace
 
 OdTestEntityScope::OdTestEntityScope() {
-  OdDbObject::registerClass();
-  OdDbDatabaseReactor::rxInit();
   OdDbTransactionReactor::rxInit();
-  OdDbDatabase::registerPartClasses();
-  OdDbDatabase::rxInit();
   OdDbFiler::rxInit();
   OdResBuf::rxInit();
   OdXDataIterator::rxInit();
@@ -49,31 +44,31 @@ OdTestEntityScope::OdTestEntityScope() {
 
   const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
                            void (*setDescriptor)(OdRxClass*)) {
-    OdRxClass* descriptor = odrxRegisterNewClass(OdString(name), parent, make);
+    OdRxClass* descriptor = odTestRegisterCoreClass(name, parent, make);
     setDescriptor(descriptor);
     m_coreClasses.push_back({descriptor, setDescriptor});
   };
   OdRxClass* table = OdDbSymbolTable::classDescriptor();
   OdRxClass* record = OdDbSymbolTableRecord::classDescriptor();
-  core(u"AcDbBlockTable", table, &OdDbBlockTable::pseudoConstructor,
+  core(u"OdDbBlockTable", table, &OdDbBlockTable::pseudoConstructor,
        &setDescriptorOf<OdDbBlockTable>);
-  core(u"AcDbLayerTable", table, &OdDbLayerTable::pseudoConstructor,
+  core(u"OdDbLayerTable", table, &OdDbLayerTable::pseudoConstructor,
        &setDescriptorOf<OdDbLayerTable>);
-  core(u"AcDbLinetypeTable", table, &OdDbLinetypeTable::pseudoConstructor,
+  core(u"OdDbLinetypeTable", table, &OdDbLinetypeTable::pseudoConstructor,
        &setDescriptorOf<OdDbLinetypeTable>);
-  core(u"AcDbRegAppTable", table, &OdDbRegAppTable::pseudoConstructor,
+  core(u"OdDbRegAppTable", table, &OdDbRegAppTable::pseudoConstructor,
        &setDescriptorOf<OdDbRegAppTable>);
-  core(u"AcDbBlockTableRecord", record, &OdDbBlockTableRecord::pseudoConstructor,
+  core(u"OdDbBlockTableRecord", record, &OdDbBlockTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbBlockTableRecord>);
-  core(u"AcDbLayerTableRecord", record, &OdDbLayerTableRecord::pseudoConstructor,
+  core(u"OdDbLayerTableRecord", record, &OdDbLayerTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbLayerTableRecord>);
-  core(u"AcDbLinetypeTableRecord", record, &OdDbLinetypeTableRecord::pseudoConstructor,
+  core(u"OdDbLinetypeTableRecord", record, &OdDbLinetypeTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbLinetypeTableRecord>);
-  core(u"AcDbRegAppTableRecord", record, &OdDbRegAppTableRecord::pseudoConstructor,
+  core(u"OdDbRegAppTableRecord", record, &OdDbRegAppTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbRegAppTableRecord>);
-  core(u"AcDbBlockEnd", OdDbEntity::classDescriptor(), &OdDbBlockEnd::pseudoConstructor,
+  core(u"OdDbBlockEnd", OdDbEntity::classDescriptor(), &OdDbBlockEnd::pseudoConstructor,
        &setDescriptorOf<OdDbBlockEnd>);
-  core(u"AcDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
+  core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
 
   OdDbColor::registerClass();
@@ -122,11 +117,7 @@ OdTestEntityScope::~OdTestEntityScope() {
   OdXDataIterator::rxUninit();
   OdResBuf::rxUninit();
   OdDbFiler::rxUninit();
-  OdDbDatabase::rxUninit();
-  OdDbDatabase::unregisterPartClasses();
   OdDbTransactionReactor::rxUninit();
-  OdDbDatabaseReactor::rxUninit();
-  OdDbObject::unregisterClass();
 }
 
 namespace {

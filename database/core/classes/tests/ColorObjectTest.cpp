@@ -54,10 +54,11 @@ TEST(ColorObject, DwgFormByRelease) {
     const OdDbColorPtr copy = OdDbColor::createInstance();
     filer->rewind();
     ASSERT_EQ(copy->readDwgFields(filer), eOk);
-    if (row.full)
+    if (row.full) {
       EXPECT_EQ(copy->cmColor(), object->cmColor());
-    else
+    } else {
       EXPECT_EQ(copy->cmColor().colorIndex(), object->cmColor().colorIndex());
+    }
   }
 }
 
@@ -78,10 +79,11 @@ TEST(ColorObject, DxfFormCarriesTheColourFrom2004) {
     filer->rewind();
     ASSERT_EQ(copy->readDxfFields(filer), eOk);
     // The marker alone resets the colour to ByLayer.
-    if (version == OdDb::kAC1015)
+    if (version == OdDb::kAC1015) {
       EXPECT_TRUE(copy->cmColor().isByLayer());
-    else
+    } else {
       EXPECT_EQ(copy->cmColor(), object->cmColor());
+    }
   }
 }
 
