@@ -2,6 +2,7 @@
 // Database entities.
 // Umbrella header: includes every public header of the library.
 
+#include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
 #include "database/entities/OdDbCurves.h"
@@ -10,11 +11,17 @@
 #include "database/entities/OdDbDimensionImpl.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbEntityIntersectionPE.h"
+#include "database/entities/OdDbEntityOverrules.h"
+#include "database/entities/OdDbEntityWithGrDataPE.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbFrameImpl.h"
+#include "database/entities/OdDbGripPointsPE.h"
+#include "database/entities/OdDbGsPath.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbLayoutImpl.h"
+#include "database/entities/OdDbLineweights.h"
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbMlineStyle.h"
 #include "database/entities/OdDbMlineStyleImpl.h"
@@ -26,5 +33,6 @@
 #include "database/entities/OdDbPlanarEntitiesImpl.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
+#include "database/entities/OdDbSubentityPath.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"

@@ -1,18 +1,42 @@
 #pragma once
-// Implementations of the entity and curve bases.
+// OdDbEntityImpl: the data every entity carries beyond the object base, and the implementation
+// side of the property setters (each stores its value and, when asked, hands it to the entity
+// container of sub-entities). Implementations of the entity and curve bases.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdBinaryData.h"
+#include "database/core/values/OdCmColor.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdResult.h"
 
+#include <memory>
+
 class OdDbEntity;
 class OdGeMatrix3d;
+struct OdGiMapper;
 
-class OdDbEntityImpl : public OdDbObjectImpl {
+// The neighbours of an entity in its owner as DWG files up to release 2000 record them.
+struct OdDbEntityLinks {
+  OdDbObjectId previous;
+  OdDbObjectId next;
+};
+using OdDbEntityLinksPtr = std::shared_ptr<OdDbEntityLinks>;
+
+class OdDbEntityImpl : public PlotStyleRef<OdDbObjectImpl> {
 public:
+  // Bits of the entity flags byte.
+  enum EntityFlags : OdUInt8 {
+    kShadowFlag0 = 0x01,     // a set shadow bit switches its shadow option off
+    kShadowFlag1 = 0x02,
+    kShadowMask = 0x03,
+    kInvisible = 0x04,
+    kMaterialKindMask = 0x18, // MaterialKind in bits 3-4
+    kMapperCached = 0x20,     // the mapper record matches the extended data (not filed)
+  };
   // How a null material id resolves: bits 3 and 4 of the entity flags byte.
   enum MaterialKind : OdUInt8 {
     kMaterialByLayer = 0,
@@ -21,21 +45,30 @@ public:
     kMaterialNone = 3,
   };
   static constexpr OdUInt8 kMaterialKindShift = 3;
-  static constexpr OdUInt8 kMaterialKindMask = 0x18;
+
+  // ByLayer colour, no transparency, scale 1, lineweight ByLayer, visible; the object flags gain
+  // 0x80.
+  OdDbEntityImpl();
+  ~OdDbEntityImpl() override;
 
   static OdDbEntityImpl* getImpl(const OdDbEntity* entity);
 
-  // An entity's graphics change with it: the modified-graphics flag 0x80 follows the modified
-  // flag.
+  // The graphics change with the object: on, 0x80 joins the modified flag and the cached mapper
+  // is dropped; off, 0x80 goes with it.
   void setModified(bool modified) override;
 
-  // The stored id, else the database's ByLayer linetype (kept only when it is an id of the
-  // entity's own database); null without a database.
+  // --- Resolved references (kept when they are ids of the entity's own database) ---
+
+  // The stored layer, else the database's layer "0"; null without a database.
+  OdDbObjectId layerId();
+  // The stored linetype, else the database's ByLayer linetype.
   OdDbObjectId linetypeId();
-  // A database-less entity takes the id's database as its own.
-  void setLinetypeId(const OdDbObjectId& id);
-  // The stored id, else the database's material of the material kind (kind 3: none).
+  // The stored material, else the database's material of the material kind (kind 3: none).
   OdDbObjectId materialId();
+  // The stored plot-style name id, else the default entry of the database's
+  // "ACAD_PLOTSTYLENAME" dictionary (not made when missing).
+  OdDbObjectId plotStyleNameIdResolved();
+
   MaterialKind materialKind() const noexcept {
     return MaterialKind((m_entityFlags & kMaterialKindMask) >> kMaterialKindShift);
   }
@@ -43,17 +76,89 @@ public:
     m_entityFlags = OdUInt8((m_entityFlags & ~kMaterialKindMask) |
                             ((kind << kMaterialKindShift) & kMaterialKindMask));
   }
+  bool isInvisible() const noexcept { return (m_entityFlags & kInvisible) != 0; }
+
+  // --- Setters of the implementation side (no gate) ---
+
+  // A database-less entity takes the id's database as its own.
+  void setLayerId(const OdDbObjectId& id, bool doSubents);
+  void setLinetypeId(const OdDbObjectId& id, bool doSubents);
+  // Kind 3 for an id, 0 for null.
+  void setMaterialId(const OdDbObjectId& id, bool doSubents);
+  void setColorIndex(OdUInt16 index, bool doSubents);
+  void setColor(const OdCmColor& color, bool doSubents);
+  // The caller has checked that the id is an OdDbColor's.
+  void setColorObjectId(const OdDbObjectId& id, bool doSubents);
+  // The id is kept only for type 3.
+  void setPlotStyleName(OdDb::PlotStyleNameType type, const OdDbObjectId& id, bool doSubents);
+  void setLinetypeScale(double scale, bool doSubents);
+  void setVisibility(OdDb::Visibility visibility, bool doSubents);
+  void setLineWeight(OdDb::LineWeight lineWeight, bool doSubents);
+  void setVisualStyleId(const OdDbObjectId& id, OdInt32 kind, bool doSubents);
+  // A copy of the mapper, or none.
+  void setMaterialMapper(const OdGiMapper* mapper);
+  // Binds colorId to the entry of the colour-book key in the database's "ACAD_COLOR" (made for a
+  // true colour when missing): the entry when it is an OdDbColor of the entity's colour, else
+  // null. A key without "$" leaves colorId alone.
+  void bindColorBookEntry(const OdString& key);
+  // Entities with thickness override both; 0 and nothing here.
+  virtual double thickness() const { return 0.0; }
+  virtual void setThickness(double /*thickness*/) {}
+  // Copies the properties setPropertiesFrom copies (see OdDbEntity).
+  void copyPropertiesFrom(OdDbEntityImpl* source);
+
+  // --- Stored graphics ---
 
   // Gives the graphics bytes the length `count` in an unshared buffer and returns it for
   // writing (the DWG reader reads into it); null for 0.
   OdUInt8* resizeGraphicsData(OdUInt32 count);
   // The graphics bytes (null when there are none) and their count.
   const OdUInt8* graphicsData(OdUInt32& count) const;
+  // The graphics of the entity as proxy graphics of the release, for DXF; none here.
+  virtual void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                                  OdDb::DwgVersion version) const;
 
+  // --- Entity links ---
+
+  // Makes (or overwrites) the pair when either id is set, drops it when both are null.
+  void setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next);
+  // Hands the pair over and keeps none.
+  OdDbEntityLinksPtr takeEntityLinks();
+  bool hasNoEntityLinks() const noexcept { return !m_pEntityLinks; }
+  // The previous or next id of an entity's pair; null for no entity or no pair.
+  static OdDbObjectId previousEntityOf(const OdDbEntity* entity);
+  static OdDbObjectId nextEntityOf(const OdDbEntity* entity);
+
+  // --- Parts ---
+
+  OdDbContextDataManager* contextDataManager() override { return m_pContextDataManager.get(); }
+
+  // --- Filing and audit (see OdDbEntityFiling.cpp, OdDbEntityAudit.cpp) ---
+
+  // One group of the common data (6, 8, 39, 48, 60, 62/420/430, 67, 92/160, 284, 310, 347, 348,
+  // 370, 380, 390, 440, 480/481; others are ignored). 310 chunks are appended to `graphics`.
+  void readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int groupCode,
+                    OdBinaryData& graphics);
+  // The common entity audit; the object's audit has run before.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
+
+  // Fields.
   OdDbObjectId m_linetypeId; // null: the database's ByLayer linetype
   OdDbObjectId m_materialId; // null: chosen by the material kind
+  OdCmPackedColor m_entityColor{0xC0000000u};
+  OdDbObjectId m_colorId; // an OdDbColor of "ACAD_COLOR" with the same colour, or null
+  OdCmPackedTransparency m_transparency;
+  double m_linetypeScale = 1.0;
+  OdInt16 m_lineWeight = -1;
+  OdDbObjectId m_layerId; // null: layer "0" of the database
+  OdUInt8 m_plotStyleNameType = 0;
   OdUInt8 m_entityFlags = 0;
-  OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_graphicsData;
+  OdBinaryData m_graphicsData;
+  OdUInt32 m_graphicsDataSize = 0; // announced by DXF group 92 or 160 while reading
+  OdDbObjectId m_visualStyleIds[3];
+  OdDbEntityLinksPtr m_pEntityLinks;
+  std::unique_ptr<OdDbContextDataManager> m_pContextDataManager;
+  std::shared_ptr<OdGiMapper> m_pMaterialMapper;
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)

@@ -1,5 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
+#include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
@@ -23,8 +25,12 @@
 #include "database/core/values/OdXDataIterator.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbEntityIntersectionPE.h"
+#include "database/entities/OdDbEntityOverrules.h"
+#include "database/entities/OdDbEntityWithGrDataPE.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbFrame.h"
+#include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbPolylines.h"
@@ -62,6 +68,26 @@ void setBuiltInClassTest() {
 
 void clearBuiltInClassTest() {
   oddbSetBuiltInClassTest(nullptr);
+}
+
+// The fixed DWG object type of a class: its code in the class map, 0 for any other class.
+OdUInt16 dwgClassTypeOf(const OdRxClass* objectClass) {
+  OdDbDwgClassMap* classMap = oddbDwgClassMap();
+  if (!classMap || !classMap->isMember(objectClass))
+    return 0;
+  for (OdUInt16 code = 0; code < OdDbDwgClassMap::kNumEntries; ++code) {
+    if (classMap->lookup(code) == objectClass)
+      return code;
+  }
+  return 0;
+}
+
+void setDwgClassTypeLookup() {
+  oddbSetDwgClassTypeLookup(&dwgClassTypeOf);
+}
+
+void clearDwgClassTypeLookup() {
+  oddbSetDwgClassTypeLookup(nullptr);
 }
 
 // The event object's classes, parents first.
@@ -118,11 +144,35 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
+    {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
+    {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
+    {&OdDbGripOverrule::rxInit, &OdDbGripOverrule::rxUninit},
+    {&OdDbOsnapOverrule::rxInit, &OdDbOsnapOverrule::rxUninit},
+    {&OdDbTransformOverrule::rxInit, &OdDbTransformOverrule::rxUninit},
+    {&OdDbSubentityOverrule::rxInit, &OdDbSubentityOverrule::rxUninit},
+    {&OdDbHighlightOverrule::rxInit, &OdDbHighlightOverrule::rxUninit},
+    {&OdDbVisibilityOverrule::rxInit, &OdDbVisibilityOverrule::rxUninit},
+    {&OdDbGeometryOverrule::rxInit, &OdDbGeometryOverrule::rxUninit},
+    {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
+    {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
+    {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
+    &clearDwgClassTypeLookup,
+    &OdDbEntityWithGrDataPE::rxUninit,
+    &OdDbEntityIntersectionPE::rxUninit,
+    &OdDbGeometryOverrule::rxUninit,
+    &OdDbVisibilityOverrule::rxUninit,
+    &OdDbHighlightOverrule::rxUninit,
+    &OdDbSubentityOverrule::rxUninit,
+    &OdDbTransformOverrule::rxUninit,
+    &OdDbOsnapOverrule::rxUninit,
+    &OdDbGripOverrule::rxUninit,
+    &OdDbGripPointsPE::rxUninit,
+    &OdDbColor::unregisterClass,
     &clearBuiltInClassTest,
     &OdDbIdMappingImpl::unregisterClass,
     &OdDbMaterial::unregisterClass,

@@ -33,6 +33,11 @@ class OdGiDrawable : public OdRxObject {
 
 public:
   enum DrawableType { kGeometry = 0 };
+  // Flags of the answer of setAttributes.
+  enum AttributeFlags : OdUInt32 {
+    kDrawableIsEntity = 0x01,
+    kDrawableInvisible = 0x10,
+  };
 
   virtual DrawableType drawableType() const { return kGeometry; }
   // The public draw operations forward to the sub* hooks, where classes put their drawing.

@@ -1,4 +1,5 @@
-# Database class scheme, symbol tables and their records, dictionary and xrecord classes.
+# Database class scheme, symbol tables and their records, dictionary and xrecord classes,
+# colour-book colours, the fixed DWG object types and the plot-style names.
 list(APPEND DBCORE_HEADERS
   classes/OdObjectWithImpl.h
   classes/OdDimensionInfo.h
@@ -14,7 +15,10 @@ list(APPEND DBCORE_HEADERS
   classes/OdError_DuplicateRecordName.h
   classes/OdDbSymbolTableLookup.h
   classes/CoreClasses.def
-  classes/OdDbCoreClassInfo.h)
+  classes/OdDbCoreClassInfo.h
+  classes/OdDbColor.h
+  classes/OdDbDwgClassType.h
+  classes/PlotStyleRef.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableFiling.cpp
@@ -27,9 +31,13 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTableLookup.cpp
   classes/OdDimensionInfo.cpp
   classes/OdDimVarValues.cpp
-  classes/OdDbCoreClassInfo.cpp)
+  classes/OdDbCoreClassInfo.cpp
+  classes/OdDbColor.cpp
+  classes/OdDbDwgClassType.cpp
+  classes/PlotStyleRef.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
   classes/tests/DimensionInfoTest.cpp
   classes/tests/XrecordTest.cpp
-  classes/tests/CoreClassInfoTest.cpp)
+  classes/tests/CoreClassInfoTest.cpp
+  classes/tests/ColorObjectTest.cpp)

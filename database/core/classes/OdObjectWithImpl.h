@@ -40,7 +40,10 @@ public:
   /* Points the class at a descriptor registered elsewhere (a class-map entry), or at null. */     \
   [[maybe_unused]] static void setClassDescriptor(OdRxClass* descriptor);                          \
   /* A new object of the class with its implementation in one block (count 1). */                  \
-  [[maybe_unused]] static OdRxObjectPtr pseudoConstructor();
+  [[maybe_unused]] static OdRxObjectPtr pseudoConstructor();                                       \
+  /* createObject under its other name: 254 while the class is not registered, */                 \
+  /* OdError_NotThatKindOfClass when its descriptor makes another kind of object. */              \
+  [[maybe_unused]] static OdSmartPtr<ClassName> createInstance() { return createObject(); }
 
 // Defines the members declared by OD_DB_DECLARE_CLASS except the pseudo-constructor. The
 // optional registration data (OdRxClassInfo initialisers) serves classes that register through

@@ -248,6 +248,15 @@ bool OdDbObject::isModifiedGraphics() const {
   return m_pImpl->hasFlag(OdDbObjectImpl::kModifiedGraphics);
 }
 
+bool OdDbObject::isModified() const {
+  return m_pImpl->hasFlag(OdDbObjectImpl::kModifiedGraphics);
+}
+
+void OdDbObject::setModifiedFlagIfWritable(bool modified) {
+  if (m_pImpl->isWriteEnabled())
+    m_pImpl->setFlags(OdDbObjectImpl::kModifiedGraphics, modified);
+}
+
 bool OdDbObject::isAnyModified() const {
   return m_pImpl->hasFlag(OdDbObjectImpl::kModified | OdDbObjectImpl::kModifiedGraphics);
 }

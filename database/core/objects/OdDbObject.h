@@ -65,6 +65,10 @@ public:
   bool isUndoing() const;
   bool isModifiedGraphics() const;
   bool isAnyModified() const;
+  // The modified flag (0x80) that cloning and the graphics follow.
+  bool isModified() const;
+  // Sets or clears that flag while the object is open for write; nothing otherwise.
+  void setModifiedFlagIfWritable(bool modified);
   bool hasStateFlag1() const;
   bool hasStateFlag2() const;
 

@@ -73,6 +73,8 @@ public:
   void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override;
   OdDbObjectId dxfLoaderObjectId() const override { return m_loadingId; }
   void setDxfLoaderObjectId(const OdDbObjectId& id) { m_loadingId = id; }
+  bool isRecovering() const override { return m_recovering; }
+  void setRecovering(bool recovering) { m_recovering = recovering; }
   const std::vector<Reference>& references() const { return m_references; }
   void requestOwnerRepair(const OdDbObjectId& id) override { m_ownerRepairs.push_back(id); }
   const std::vector<OdDbObjectId>& ownerRepairs() const { return m_ownerRepairs; }
@@ -82,6 +84,7 @@ public:
 private:
   OdAuditInfo* m_pAuditInfo = nullptr;
   OdDbObjectId m_loadingId;
+  bool m_recovering = false;
   std::vector<Reference> m_references;
   std::vector<OdDbObjectId> m_ownerRepairs;
   OdDbHostAppProgressMeter* m_pMeter = nullptr;

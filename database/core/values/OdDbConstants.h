@@ -1,6 +1,6 @@
 #pragma once
 // Numeric constants shared by the whole database layer: file versions, save formats, filer types,
-// reference kinds, seek origins and lineweights.
+// reference kinds, seek origins, lineweights, visibility and plot-style name kinds.
 
 #include "runtime/OdTypes.h"
 
@@ -99,6 +99,19 @@ enum LineWeight : OdInt32 {
   kLnWt158 = 158,
   kLnWt200 = 200,
   kLnWt211 = 211
+};
+
+enum Visibility : OdInt32 {
+  kVisible = 0,
+  kInvisible = 1
+};
+
+// How an entity or layer names its plot style.
+enum PlotStyleNameType : OdInt32 {
+  kPlotStyleNameByLayer = 0,
+  kPlotStyleNameByBlock = 1,
+  kPlotStyleNameIsDictDefault = 2, // the default entry of the plot-style name dictionary
+  kPlotStyleNameById = 3
 };
 
 } // namespace OdDb

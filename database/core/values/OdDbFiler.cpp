@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
@@ -186,6 +187,15 @@ void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType)
 
 OdSmartPtr<OdDbObject> OdDbFilerController::loadObject() {
   return OdSmartPtr<OdDbObject>();
+}
+
+bool OdDbFilerController::isRecovering() const {
+  return false;
+}
+
+void OdDbFilerController::addLoadResolver(DxfLoadResolver* resolver) {
+  if (resolver)
+    resolver->resolve();
 }
 
 OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {

@@ -1,19 +1,24 @@
 #pragma once
 // The file reader or writer that drives a filer while it works. Only the part filers and objects
-// ask for is here: the audit information of a recovery, the reference collection, the object a
-// DXF loader is reading and the loading of the next object, the owner repair of a loader and the
-// progress meter of a writer.
+// ask for is here: the audit information of a recovery, whether the read recovers a damaged file,
+// the reference collection, the object a DXF loader is reading, the loading of the next object and
+// the deferred resolvers, the owner repair of a loader and the progress meter of a writer.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
 #include "runtime/objects/RxObject.h"
 
+class DxfLoadResolver;
 class OdAuditInfo;
 class OdDbHostAppProgressMeter;
 class OdDbObject;
 
 class OdDbFilerController : public OdRxObject {
 public:
+  // The reference collection below would hide the count's addReference, which smart pointers
+  // need.
+  using OdRxObject::addReference;
+
   // The audit information while a file is being recovered; null otherwise (the default).
   virtual OdAuditInfo* getAuditInfo() const;
   // Collects an object to be written; nothing by default.
@@ -28,5 +33,10 @@ public:
   // For a DXF loader, reads the next object of the file (group 0 names its class, then its
   // fields) and returns it; null for other controllers and when no object results.
   virtual OdSmartPtr<OdDbObject> loadObject();
+  // Whether a damaged file is being read in recover mode; false by default.
+  virtual bool isRecovering() const;
+  // A DXF loader keeps the resolver until loading ends (OdDbDxfLoader); any other controller
+  // resolves it at once.
+  virtual void addLoadResolver(DxfLoadResolver* resolver);
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;

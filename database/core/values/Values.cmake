@@ -1,4 +1,5 @@
-# Colours, result buffers, audit information, filer interfaces and the filer utilities.
+# Colours, result buffers, audit information, filer interfaces, the DXF loader's resolvers and
+# the filer utilities.
 list(APPEND DBCORE_HEADERS
   values/OdAuditInfo.h
   values/OdBagFiler.h
@@ -9,6 +10,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbConstants.h
   values/OdDbFiler.h
   values/OdDbFilerController.h
+  values/OdDbDxfLoader.h
   values/OdDbFilerUtils.h
   values/OdDxfCodeKinds.def
   values/OdDbWildcardMatch.h
@@ -21,6 +23,7 @@ list(APPEND DBCORE_SOURCES
   values/OdCmColorCheck.cpp
   values/OdDbCodePageText.cpp
   values/OdDbFiler.cpp
+  values/OdDbDxfLoader.cpp
   values/OdDbFilerUtils.cpp
   values/OdResBuf.cpp
   values/OdDbWildcardMatch.cpp

@@ -131,12 +131,12 @@ TEST(EntityImplOps, LinetypeDefaultsToDatabaseByLayer) {
 
   // An id of another database is stored and answered unchanged.
   const OdDbObjectId foreign = stubId(other, 0x200);
-  impl->setLinetypeId(foreign);
+  impl->setLinetypeId(foreign, false);
   EXPECT_EQ(impl->linetypeId(), foreign);
   EXPECT_EQ(impl->database(), database.get());
 
   // A ByLayer id of another database is answered but not kept.
-  impl->setLinetypeId(OdDbObjectId());
+  impl->setLinetypeId(OdDbObjectId(), false);
   const OdDbObjectId foreignByLayer = residentId(other);
   OdDbDatabaseImpl::getImpl(database)->m_linetypeByLayerId = foreignByLayer;
   EXPECT_EQ(impl->linetypeId(), foreignByLayer);
@@ -158,7 +158,7 @@ TEST(EntityImplOps, SetLinetypeIdGivesDatabaseLessEntityTheIdsDatabase) {
   OdDbLinePtr line = create<OdDbLine>();
   OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(line);
   const OdDbObjectId id = stubId(database, 0x100);
-  impl->setLinetypeId(id);
+  impl->setLinetypeId(id, false);
   EXPECT_EQ(impl->database(), database.get());
   EXPECT_EQ(impl->linetypeId(), id);
 }

@@ -29,6 +29,7 @@ public:
   void onAdded(OdGiDrawable* drawable, OdDbStub*) override { log("added", drawable); }
   void onModified(OdGiDrawable* drawable, OdDbStub*) override { log("modified", drawable); }
   void onErased(OdGiDrawable* drawable, OdDbStub*) override { log("erased", drawable); }
+  void highlight(const OdGiPathNode&, bool, OdUInt32) override {}
   std::vector<std::pair<std::string, OdGiDrawable*>> m_log;
 
 private:

@@ -1,0 +1,184 @@
+#include "database/entities/testsupport/OdTestEntityDatabase.h"
+
+#include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
+#include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdXDataIterator.h"
+#include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbEntityIntersectionPE.h"
+#include "database/entities/OdDbEntityOverrules.h"
+#include "database/entities/OdDbEntityWithGrDataPE.h"
+#include "database/entities/OdDbGripPointsPE.h"
+#include "database/entities/OdDbLayout.h"
+#include "database/entities/OdDbMaterial.h"
+
+namespace {
+
+template <class T>
+void setDescriptorOf(OdRxClass* descriptor) {
+  T::setClassDescriptor(descriptor);
+}
+
+} // namespace
+
+OdTestEntityScope::OdTestEntityScope() {
+  OdDbTransactionReactor::rxInit();
+  OdDbFiler::rxInit();
+  OdResBuf::rxInit();
+  OdXDataIterator::rxInit();
+  OdDbDictionary::rxInit();
+  OdDbDictionaryIterator::registerClass();
+  OdDbDictionaryWithDefault::registerClass();
+  OdDbSymbolTable::registerClass();
+  OdDbSymbolTableRecord::registerClass();
+  OdDbEntity::registerClass();
+  OdDbCurve::registerClass();
+  OdDbPlotSettings::registerClass();
+
+  const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
+                           void (*setDescriptor)(OdRxClass*)) {
+    OdRxClass* descriptor = odTestRegisterCoreClass(name, parent, make);
+    setDescriptor(descriptor);
+    m_coreClasses.push_back({descriptor, setDescriptor});
+  };
+  OdRxClass* table = OdDbSymbolTable::classDescriptor();
+  OdRxClass* record = OdDbSymbolTableRecord::classDescriptor();
+  core(u"OdDbBlockTable", table, &OdDbBlockTable::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockTable>);
+  core(u"OdDbLayerTable", table, &OdDbLayerTable::pseudoConstructor,
+       &setDescriptorOf<OdDbLayerTable>);
+  core(u"OdDbLinetypeTable", table, &OdDbLinetypeTable::pseudoConstructor,
+       &setDescriptorOf<OdDbLinetypeTable>);
+  core(u"OdDbRegAppTable", table, &OdDbRegAppTable::pseudoConstructor,
+       &setDescriptorOf<OdDbRegAppTable>);
+  core(u"OdDbBlockTableRecord", record, &OdDbBlockTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockTableRecord>);
+  core(u"OdDbLayerTableRecord", record, &OdDbLayerTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbLayerTableRecord>);
+  core(u"OdDbLinetypeTableRecord", record, &OdDbLinetypeTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbLinetypeTableRecord>);
+  core(u"OdDbRegAppTableRecord", record, &OdDbRegAppTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbRegAppTableRecord>);
+  core(u"OdDbBlockEnd", OdDbEntity::classDescriptor(), &OdDbBlockEnd::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockEnd>);
+  core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
+       &setDescriptorOf<OdDbLayout>);
+
+  OdDbColor::registerClass();
+  OdDbMaterial::registerClass();
+  OdTestPlaceHolder::rxInit();
+  OdDbGripPointsPE::rxInit();
+  OdDbGripOverrule::rxInit();
+  OdDbOsnapOverrule::rxInit();
+  OdDbTransformOverrule::rxInit();
+  OdDbSubentityOverrule::rxInit();
+  OdDbHighlightOverrule::rxInit();
+  OdDbVisibilityOverrule::rxInit();
+  OdDbGeometryOverrule::rxInit();
+  OdDbEntityIntersectionPE::rxInit();
+  OdDbEntityWithGrDataPE::rxInit();
+  OdTestEntity::registerClass();
+}
+
+OdTestEntityScope::~OdTestEntityScope() {
+  OdTestEntity::unregisterClass();
+  OdDbEntityWithGrDataPE::rxUninit();
+  OdDbEntityIntersectionPE::rxUninit();
+  OdDbGeometryOverrule::rxUninit();
+  OdDbVisibilityOverrule::rxUninit();
+  OdDbHighlightOverrule::rxUninit();
+  OdDbSubentityOverrule::rxUninit();
+  OdDbTransformOverrule::rxUninit();
+  OdDbOsnapOverrule::rxUninit();
+  OdDbGripOverrule::rxUninit();
+  OdDbGripPointsPE::rxUninit();
+  OdTestPlaceHolder::rxUninit();
+  OdDbMaterial::unregisterClass();
+  OdDbColor::unregisterClass();
+  for (auto it = m_coreClasses.rbegin(); it != m_coreClasses.rend(); ++it) {
+    it->setDescriptor(nullptr);
+    odrxUnregisterClass(it->descriptor);
+  }
+  OdDbPlotSettings::unregisterClass();
+  OdDbCurve::unregisterClass();
+  OdDbEntity::unregisterClass();
+  OdDbSymbolTableRecord::unregisterClass();
+  OdDbSymbolTable::unregisterClass();
+  OdDbDictionaryWithDefault::unregisterClass();
+  OdDbDictionaryIterator::unregisterClass();
+  OdDbDictionary::rxUninit();
+  OdXDataIterator::rxUninit();
+  OdResBuf::rxUninit();
+  OdDbFiler::rxUninit();
+  OdDbTransactionReactor::rxUninit();
+}
+
+namespace {
+
+template <class T>
+OdDbObjectId addTo(OdDbDatabase* database, const OdSmartPtr<T>& object) {
+  return database->addObject(object.get());
+}
+
+template <class Record>
+OdDbObjectId addRecord(const OdDbObjectId& tableId, const OdChar* name) {
+  const OdSmartPtr<Record> created = Record::createObject();
+  created->setName(OdString(name));
+  return oddbSymbolTableAdd(tableId, created.get());
+}
+
+} // namespace
+
+OdTestEntityDatabase::OdTestEntityDatabase()
+    : database(OdDbDatabasePtr(new OdDbDatabase, kOdRxObjAttach)) {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_pAppServices = &host;
+  impl->m_namedObjectsDictionaryId = addTo(database.get(), OdDbDictionary::createObject());
+  impl->m_blockTableId = addTo(database.get(), OdDbBlockTable::createObject());
+  impl->m_layerTableId = addTo(database.get(), OdDbLayerTable::createObject());
+  impl->m_linetypeTableId = addTo(database.get(), OdDbLinetypeTable::createObject());
+  impl->m_regAppTableId = addTo(database.get(), OdDbRegAppTable::createObject());
+  modelSpaceId = addRecord<OdDbBlockTableRecord>(impl->m_blockTableId, u"*Model_Space");
+  paperSpaceId = addRecord<OdDbBlockTableRecord>(impl->m_blockTableId, u"*Paper_Space");
+  layerZeroId = addRecord<OdDbLayerTableRecord>(impl->m_layerTableId, u"0");
+  byLayerId = addRecord<OdDbLinetypeTableRecord>(impl->m_linetypeTableId, u"ByLayer");
+  byBlockId = addRecord<OdDbLinetypeTableRecord>(impl->m_linetypeTableId, u"ByBlock");
+  continuousId = addRecord<OdDbLinetypeTableRecord>(impl->m_linetypeTableId, u"Continuous");
+  addRecord<OdDbRegAppTableRecord>(impl->m_regAppTableId, u"ACAD");
+}
+
+OdTestEntityDatabase::~OdTestEntityDatabase() {
+  database.release();
+}
+
+void OdTestEntityDatabase::setNamedPlotStyles(bool named) {
+  OdDbDatabaseImpl::getImpl(database)->m_header.m_PSTYLEMODE = named ? 0 : 1;
+}
+
+OdDbObjectId OdTestEntityDatabase::addLayer(const OdChar* name) {
+  return addRecord<OdDbLayerTableRecord>(database->getLayerTableId(), name);
+}
+
+OdDbObjectId OdTestEntityDatabase::addLinetype(const OdChar* name) {
+  return addRecord<OdDbLinetypeTableRecord>(database->getLinetypeTableId(), name);
+}
+
+OdTestEntityPtr OdTestEntityDatabase::newEntity() const {
+  return OdTestEntity::createObject();
+}
+
+OdDbObjectId OdTestEntityDatabase::addEntity(const OdDbObjectId& ownerId) {
+  const OdTestEntityPtr entity = newEntity();
+  return database->addObject(entity.get(), ownerId.isNull() ? modelSpaceId : ownerId);
+}
+
+OdTestEntityPtr OdTestEntityDatabase::open(const OdDbObjectId& id, OdDb::OpenMode mode) const {
+  return OdTestEntity::castChecked(id.openObjectOrThrow(mode).get());
+}

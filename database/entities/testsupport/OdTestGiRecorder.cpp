@@ -1,0 +1,131 @@
+#include "database/entities/testsupport/OdTestGiRecorder.h"
+
+#include "graphics/vectorise/OdGiDrawable.h"
+
+#include <string>
+
+void OdTestSubEntityTraits::setTrueColor(const OdCmPackedColor& color) {
+  m_calls.push_back("trueColor");
+  m_trueColor = color.color();
+}
+
+void OdTestSubEntityTraits::setLayer(OdDbStub* layerId) {
+  m_calls.push_back("layer");
+  m_layer = layerId;
+}
+
+void OdTestSubEntityTraits::setLineType(OdDbStub* linetypeId) {
+  m_calls.push_back("lineType");
+  m_linetype = linetypeId;
+}
+
+void OdTestSubEntityTraits::setLineWeight(OdDb::LineWeight lineWeight) {
+  m_calls.push_back("lineWeight");
+  m_lineWeight = OdInt32(lineWeight);
+}
+
+void OdTestSubEntityTraits::setLineTypeScale(double scale) {
+  m_calls.push_back("lineTypeScale");
+  m_linetypeScale = scale;
+}
+
+void OdTestSubEntityTraits::setThickness(double thickness) {
+  m_calls.push_back("thickness");
+  m_thickness = thickness;
+}
+
+void OdTestSubEntityTraits::setTransparency(const OdCmPackedTransparency& transparency) {
+  m_calls.push_back("transparency");
+  m_transparency = transparency.value();
+}
+
+void OdTestSubEntityTraits::setPlotStyleName(OdDb::PlotStyleNameType type,
+                                             OdDbStub* plotStyleNameId) {
+  m_calls.push_back("plotStyleName");
+  m_plotStyleNameType = OdInt32(type);
+  m_plotStyleNameId = plotStyleNameId;
+}
+
+void OdTestSubEntityTraits::setMaterial(OdDbStub* materialId) {
+  m_calls.push_back("material");
+  m_material = materialId;
+}
+
+void OdTestSubEntityTraits::setMapper(const OdGiMapper* mapper) {
+  m_calls.push_back("mapper");
+  m_mapper.reset();
+  if (mapper)
+    m_mapper = *mapper;
+}
+
+void OdTestSubEntityTraits::setShadowFlags(OdUInt8 shadowFlags) {
+  m_calls.push_back("shadowFlags");
+  m_shadowFlags = shadowFlags;
+}
+
+void OdTestSubEntityTraits::setFillType(OdGiFillType fillType) {
+  m_calls.push_back("fillType");
+  m_fillType = fillType;
+}
+
+void OdTestSubEntityTraits::setFillPlane(const OdGeVector3d*) {
+  m_calls.push_back("fillPlane");
+}
+
+OdTestGiRecorder::OdTestGiRecorder(OdRxObject* database)
+    : m_context(database), m_geometry(*this), m_draw(*this) {}
+
+void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {
+  m_attributeFlags = drawable->setAttributes(&m_traits);
+  m_drawAnswer = drawable->worldDraw(&m_draw);
+}
+
+void OdTestGiRecorder::Geometry::circle(const OdGePoint3d&, double, const OdGeVector3d&) {
+  m_owner.m_primitives.push_back("circle");
+}
+
+void OdTestGiRecorder::Geometry::circularArc(const OdGePoint3d&, double, const OdGeVector3d&,
+                                             const OdGeVector3d&, double, OdGiArcType) {
+  m_owner.m_primitives.push_back("circularArc");
+}
+
+void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d*,
+                                          const OdGeVector3d*, OdGsMarker) {
+  m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");
+}
+
+void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d*) {
+  m_owner.m_primitives.push_back("polygon(" + std::to_string(numVertices) + ")");
+}
+
+void OdTestGiRecorder::Geometry::ray(const OdGePoint3d&, const OdGePoint3d&) {
+  m_owner.m_primitives.push_back("ray");
+}
+
+void OdTestGiRecorder::Geometry::xline(const OdGePoint3d&, const OdGePoint3d&) {
+  m_owner.m_primitives.push_back("xline");
+}
+
+void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
+  m_owner.m_primitives.push_back("draw");
+  if (drawable) {
+    drawable->setAttributes(&m_owner.m_traits);
+    drawable->worldDraw(&m_owner.m_draw);
+  }
+}
+
+void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d&) {
+  m_owner.m_primitives.push_back("pushModelTransform");
+}
+
+void OdTestGiRecorder::Geometry::popModelTransform() {
+  m_owner.m_primitives.push_back("popModelTransform");
+}
+
+void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d&) {
+  m_owner.m_primitives.push_back("setExtents");
+}
+
+void OdTestGiRecorder::Geometry::startAttributesSegment() {
+  m_owner.m_primitives.push_back("startAttributesSegment");
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Recording drawing objects for tests: traits that keep every value set and the order of the
+// calls, and a world draw whose geometry logs its primitives. Built on the drawing interfaces,
+// so entity tests can check what an entity hands to the vectoriser.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/values/OdCmColor.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiMapper.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class OdGiDrawable;
+
+// Sub-entity traits that record. auxMode answers what the test sets.
+class OdTestSubEntityTraits : public OdGiSubEntityTraits {
+public:
+  OdUInt32 m_auxMode = kWantsPlotStyle | kWantsMaterial;
+  // The setters in the order they were called ("layer", "trueColor", ...).
+  std::vector<std::string> m_calls;
+
+  OdDbStub* m_layer = nullptr;
+  OdDbStub* m_linetype = nullptr;
+  OdDbStub* m_material = nullptr;
+  OdDbStub* m_plotStyleNameId = nullptr;
+  OdUInt32 m_trueColor = 0;
+  OdUInt32 m_transparency = 0;
+  OdInt32 m_lineWeight = 0;
+  OdInt32 m_plotStyleNameType = -1;
+  double m_linetypeScale = 0.0;
+  double m_thickness = 0.0;
+  OdUInt8 m_shadowFlags = 0;
+  std::optional<OdGiMapper> m_mapper; // empty: none set, or set to none
+  OdGiFillType m_fillType = kOdGiFillNever;
+
+  OdUInt32 auxMode() const override { return m_auxMode; }
+  void setTrueColor(const OdCmPackedColor& color) override;
+  void setLayer(OdDbStub* layerId) override;
+  void setLineType(OdDbStub* linetypeId) override;
+  void setLineWeight(OdDb::LineWeight lineWeight) override;
+  void setLineTypeScale(double scale) override;
+  void setThickness(double thickness) override;
+  void setTransparency(const OdCmPackedTransparency& transparency) override;
+  void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* plotStyleNameId) override;
+  void setMaterial(OdDbStub* materialId) override;
+  void setMapper(const OdGiMapper* mapper) override;
+  void setShadowFlags(OdUInt8 shadowFlags) override;
+  void setFillType(OdGiFillType fillType) override;
+  void setFillPlane(const OdGeVector3d* normal) override;
+};
+
+// A world draw with recording traits and geometry; its context reports a database.
+class OdTestGiRecorder {
+public:
+  explicit OdTestGiRecorder(OdRxObject* database = nullptr);
+  OdTestGiRecorder(const OdTestGiRecorder&) = delete;
+  OdTestGiRecorder& operator=(const OdTestGiRecorder&) = delete;
+
+  // setAttributes, then worldDraw; the flags and the world draw's answer are kept.
+  void draw(const OdGiDrawable* drawable);
+
+  OdGiWorldDraw& worldDraw() { return m_draw; }
+  OdTestSubEntityTraits& traits() { return m_traits; }
+  // The primitives drawn, as "name" or "name(count)".
+  const std::vector<std::string>& primitives() const { return m_primitives; }
+
+  OdUInt32 m_attributeFlags = 0;
+  bool m_drawAnswer = false;
+  OdGiRegenType m_regenType = kOdGiRegenStandardDisplay;
+
+private:
+  class Context : public OdGiContext {
+  public:
+    explicit Context(OdRxObject* database) : m_pDatabase(database) {}
+    OdRxObject* database() const override { return m_pDatabase; }
+
+  private:
+    OdRxObject* m_pDatabase;
+  };
+
+  class Geometry : public OdGiWorldGeometry {
+  public:
+    explicit Geometry(OdTestGiRecorder& owner) : m_owner(owner) {}
+    void circle(const OdGePoint3d&, double, const OdGeVector3d&) override;
+    void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
+                     OdGiArcType) override;
+    void polyline(OdInt32 numVertices, const OdGePoint3d*, const OdGeVector3d*,
+                  OdGsMarker) override;
+    void polygon(OdInt32 numVertices, const OdGePoint3d*) override;
+    void ray(const OdGePoint3d&, const OdGePoint3d&) override;
+    void xline(const OdGePoint3d&, const OdGePoint3d&) override;
+    void draw(const OdGiDrawable* drawable) override;
+    void pushModelTransform(const OdGeMatrix3d&) override;
+    void popModelTransform() override;
+    void setExtents(const OdGeExtents3d&) override;
+    void startAttributesSegment() override;
+
+  private:
+    OdTestGiRecorder& m_owner;
+  };
+
+  class Draw : public OdGiWorldDraw {
+  public:
+    explicit Draw(OdTestGiRecorder& owner) : m_owner(owner) {}
+    OdGiWorldGeometry& geometry() const override { return m_owner.m_geometry; }
+    OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
+    OdGiRegenType regenType() const override { return m_owner.m_regenType; }
+    bool regenAbort() const override { return false; }
+    OdGiContext* context() const override { return &m_owner.m_context; }
+
+  private:
+    OdTestGiRecorder& m_owner;
+  };
+
+  OdStaticRxObject<Context> m_context;
+  OdStaticRxObject<OdTestSubEntityTraits> m_traits;
+  OdStaticRxObject<Geometry> m_geometry;
+  OdStaticRxObject<Draw> m_draw;
+  std::vector<std::string> m_primitives;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The geometry a drawable draws through: OdGiGeometry has the primitives and the model transform
+// stack every draw offers, OdGiWorldGeometry adds what only a world draw can do, and
+// OdGiViewportGeometry is what a viewport draw offers. Coordinates are those of the current
+// model transform (the product of the pushed transforms, identity when none is pushed).
+
+#include "graphics/vectorise/OdGiTypes.h"
+#include "runtime/objects/RxObject.h"
+
+class OdGeExtents3d;
+class OdGeMatrix3d;
+class OdGePoint3d;
+class OdGeVector3d;
+class OdGiDrawable;
+
+class OdGiGeometry : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdGiGeometry);
+
+public:
+  virtual void circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal) = 0;
+  // The arc starts at center + radius * startVector (taken in the plane of the normal) and turns
+  // by sweepAngle counter-clockwise about the normal.
+  virtual void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                           const OdGeVector3d& startVector, double sweepAngle,
+                           OdGiArcType arcType = kOdGiArcSimple) = 0;
+  // An open polyline through the points; the normal (may be null) is the plane of a thick or
+  // wide one; the marker names its first segment for selection (-1: none).
+  virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                        const OdGeVector3d* normal = nullptr, OdGsMarker baseSubEntMarker = -1) = 0;
+  // A closed polygon through the points (filled by the fill type).
+  virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) = 0;
+  // Infinite in one direction: from the base point through the other.
+  virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
+  // Infinite in both directions through both points.
+  virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
+  // Another drawable, drawn inside this one under the current transform.
+  virtual void draw(const OdGiDrawable* drawable) = 0;
+
+  // Geometry drawn next is mapped by `transform` into the coordinates in force before the push:
+  // the current transform becomes current * transform until the matching pop.
+  virtual void pushModelTransform(const OdGeMatrix3d& transform) = 0;
+  virtual void popModelTransform() = 0;
+};
+using OdGiGeometryPtr = OdSmartPtr<OdGiGeometry>;
+
+class OdGiWorldGeometry : public OdGiGeometry {
+  OD_RX_DECLARE_CLASS(OdGiWorldGeometry);
+
+public:
+  // The drawable's extents, when it knows them, in current model coordinates.
+  virtual void setExtents(const OdGeExtents3d& extents) = 0;
+  // What follows is the geometry of a new attribute segment of the drawable.
+  virtual void startAttributesSegment() = 0;
+};
+using OdGiWorldGeometryPtr = OdSmartPtr<OdGiWorldGeometry>;
+
+class OdGiViewportGeometry : public OdGiGeometry {
+  OD_RX_DECLARE_CLASS(OdGiViewportGeometry);
+};
+using OdGiViewportGeometryPtr = OdSmartPtr<OdGiViewportGeometry>;

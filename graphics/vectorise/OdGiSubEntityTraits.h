@@ -1,0 +1,51 @@
+#pragma once
+// The traits a drawable hands to the vectoriser before it draws (OdGiDrawable::setAttributes):
+// OdGiDrawableTraits is the base of every kind of traits, OdGiSubEntityTraits the traits of the
+// geometry an entity draws next. Ids are the database's object stubs; the colour and
+// transparency are the database's packed words.
+
+#include "graphics/vectorise/OdGiTypes.h"
+#include "runtime/objects/RxObject.h"
+
+class OdCmPackedColor;
+class OdCmPackedTransparency;
+class OdGeVector3d;
+struct OdGiMapper;
+
+class OdGiDrawableTraits : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdGiDrawableTraits);
+};
+using OdGiDrawableTraitsPtr = OdSmartPtr<OdGiDrawableTraits>;
+
+class OdGiSubEntityTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiSubEntityTraits);
+
+public:
+  // Bits of auxMode: the optional traits the vectoriser wants set.
+  enum AuxModeFlags : OdUInt32 {
+    kWantsPlotStyle = 0x1,
+    kWantsMaterial = 0x2, // material, mapper and shadow flags
+  };
+
+  // Which of the optional traits to set (AuxModeFlags).
+  virtual OdUInt32 auxMode() const = 0;
+
+  virtual void setTrueColor(const OdCmPackedColor& color) = 0;
+  virtual void setLayer(OdDbStub* layerId) = 0;
+  virtual void setLineType(OdDbStub* linetypeId) = 0;
+  virtual void setLineWeight(OdDb::LineWeight lineWeight) = 0;
+  virtual void setLineTypeScale(double scale) = 0;
+  virtual void setThickness(double thickness) = 0;
+  virtual void setTransparency(const OdCmPackedTransparency& transparency) = 0;
+  // The id is null unless the type names a plot style by id.
+  virtual void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* plotStyleNameId) = 0;
+  virtual void setMaterial(OdDbStub* materialId) = 0;
+  // Null: no mapper of the drawable's own.
+  virtual void setMapper(const OdGiMapper* mapper) = 0;
+  // Bit 0 and bit 1 each switch one shadow option off.
+  virtual void setShadowFlags(OdUInt8 shadowFlags) = 0;
+  virtual void setFillType(OdGiFillType fillType) = 0;
+  // The plane fills are laid in; null: the plane of the filled geometry.
+  virtual void setFillPlane(const OdGeVector3d* normal) = 0;
+};
+using OdGiSubEntityTraitsPtr = OdSmartPtr<OdGiSubEntityTraits>;

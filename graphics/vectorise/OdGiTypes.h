@@ -1,0 +1,41 @@
+#pragma once
+// Value types of the drawing interfaces: the selection marker of drawn geometry, the kind of
+// regeneration a draw serves, fill and arc kinds.
+
+#include "runtime/OdTypes.h"
+
+class OdDbStub;
+
+// Names a part of a drawable's geometry for selection and highlighting; 0 names none.
+using OdGsMarker = OdInt64;
+inline constexpr OdGsMarker kOdGsNullMarker = 0;
+
+// Why a drawable is being drawn: the drawing context tells it through OdGiCommonDraw::regenType.
+enum OdGiRegenType : OdInt32 {
+  kOdGiRegenStandardDisplay = 2,
+  kOdGiRegenHideOrShade = 3,
+  kOdGiRegenRender = 4,
+  kOdGiRegenForExplode = 5,
+  kOdGiRegenForProxyGraphics = 6,
+  kOdGiRegenForExtents = 7,
+};
+
+enum OdGiFillType : OdInt32 {
+  kOdGiFillAlways = 1,
+  kOdGiFillNever = 2,
+};
+
+// What a circular arc primitive closes itself with.
+enum OdGiArcType : OdInt32 {
+  kOdGiArcSimple = 0, // the arc alone
+  kOdGiArcSector = 1, // with both radii
+  kOdGiArcChord = 2,  // with the chord
+};
+
+// Value kinds of the database that the traits carry. The drawing interfaces sit below the
+// database, so they only name them; the enumerators are the database's
+// (database/core/values/OdDbConstants.h).
+namespace OdDb {
+enum LineWeight : OdInt32;
+enum PlotStyleNameType : OdInt32;
+} // namespace OdDb
