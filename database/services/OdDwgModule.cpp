@@ -8,6 +8,7 @@
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
+#include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
@@ -18,6 +19,7 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbXrecordIterator.h"
@@ -156,11 +158,15 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
+    {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
+    {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
+    &oddbUninitSysVarDictionaries,
+    &oddbUnregisterUserIOClasses,
     &clearDwgClassTypeLookup,
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbEntityIntersectionPE::rxUninit,

@@ -17,12 +17,14 @@
 #include "runtime/system/EdCommandContext.h"
 #include "runtime/system/EdCommandStack.h"
 #include "runtime/system/EdSelectionSet.h"
+#include "runtime/system/EdInputTracker.h"
 #include "runtime/system/EdUserIO.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxModule.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/text/OdString.h"
+#include "runtime/values/OdUnitsFormatter.h"
 
 #include <atomic>
 #include <iterator>

@@ -16,7 +16,8 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbObjectMutexLock.h
   dbimpl/OdDbTransactionReactor.h
   dbimpl/OdDbUndoFiler.h
-  dbimpl/OdDbUndoSuspension.h)
+  dbimpl/OdDbUndoSuspension.h
+  dbimpl/OdDbUnitsFormatter.h)
 list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbDatabaseGetters.cpp
@@ -27,6 +28,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbHandle.cpp
   dbimpl/OdDbHandleTree.cpp
   dbimpl/OdDbHeaderUndo.cpp
+  dbimpl/OdDbUnitsFormatter.cpp
   dbimpl/OdDbLayerStateManager.cpp
   dbimpl/OdDbObjectContextManager.cpp
   dbimpl/OdDbObjectMutexLock.cpp

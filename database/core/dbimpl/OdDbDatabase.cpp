@@ -650,6 +650,10 @@ OdUInt32 OdDbDatabase::stubCount() const {
   return static_cast<OdUInt32>(impl()->objectMap()->count());
 }
 
+OdDbUnitsFormatter& OdDbDatabase::formatter() {
+  return impl()->m_unitsFormatter;
+}
+
 OdSmartPtr<OdDbObjectContextManager> OdDbDatabase::objectContextManager() const {
   return impl()->m_pObjectContextManager;
 }

@@ -22,6 +22,8 @@ class OdDbHostAppServices;
 class OdDbObjectContextManager;
 class OdDbTransactionReactor;
 class OdDbUndoFiler;
+class OdDbUnitsFormatter;
+class OdResBuf;
 class OdGePoint2d;
 class OdGePoint3d;
 class OdGeVector3d;
@@ -64,6 +66,11 @@ public:
   OdString getFilename() const;
   // The number of stubs the handle map has made.
   OdUInt32 stubCount() const;
+  // The variable of that name (any case) in its internal form, through its get function of the
+  // system-variable dictionary; OdError 5 for a name not registered.
+  OdSmartPtr<OdResBuf> getSystemVariable(const OdString& name);
+  // The drawing's units formatter.
+  OdDbUnitsFormatter& formatter();
   OdSmartPtr<OdDbObjectContextManager> objectContextManager() const;
 
   // The id of the handle's stub, made when `createIfNotFound` is set and the handle is new.

@@ -16,6 +16,7 @@
 #include "runtime/system/EdCommandContext.h"
 #include "runtime/system/EdCommandStack.h"
 #include "runtime/system/EdSelectionSet.h"
+#include "runtime/system/EdInputTracker.h"
 #include "runtime/system/EdUserIO.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
@@ -23,6 +24,7 @@
 #include "runtime/system/RxModule.h"
 #include "runtime/testsupport/TestSupport.h"
 #include "runtime/text/OdString.h"
+#include "runtime/values/OdUnitsFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,697 @@
+// The system-variable dictionaries, the registration of every variable with its get, set and
+// conversion functions, and the read of a variable by name.
+
+#include "database/core/sysvars/OdSysVarInfo.h"
+
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbScaleList.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbDatabaseUndo.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/dbimpl/OdDbUnitsFormatter.h"
+#include "database/core/classes/OdDimVarValues.h"
+#include "database/core/events/OdRxEventImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/sysvars/OdError_InvalidSysvarValue.h"
+#include "database/core/sysvars/OdSysVarConvert.h"
+#include "database/core/sysvars/OdSysVarValueCheck.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdResBuf.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/containers/RxDictionaryImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/RxInit.h"
+#include "runtime/text/OdCaseFold.h"
+#include "runtime/values/OdJulianDateTime.h"
+#include "runtime/values/OdRoundToInt.h"
+
+#include <type_traits>
+
+namespace {
+
+constexpr const OdChar* kSysVarDictionaryKey = u"ODDB_SYSVARDICT";
+constexpr const OdChar* kSetVarDictionaryKey = u"ODDB_SETVARDICT";
+
+using SysVarDictionary = OdRxDictionaryImpl<lessnocase<OdString>, OdMutex>;
+
+// The module's plain pointer to the system-variable dictionary (the registry counts it).
+OdRxDictionary* g_sysVarDictionary = nullptr;
+
+// Buffers of the internal form.
+OdResBufPtr newBuffer(int groupCode) {
+  OdResBufPtr buffer = OdResBuf::newRb();
+  buffer->setGroupCode(groupCode);
+  return buffer;
+}
+
+OdResBufPtr makeInt16(OdInt16 value) {
+  OdResBufPtr buffer = newBuffer(5003);
+  buffer->setInt16(value);
+  return buffer;
+}
+
+template <class T>
+OdResBufPtr makeBool16(T value) {
+  return makeInt16(value ? 1 : 0);
+}
+
+template <class T>
+OdResBufPtr makeBool(T value) {
+  OdResBufPtr buffer = newBuffer(290);
+  buffer->setBool(value != 0);
+  return buffer;
+}
+
+template <class T>
+OdResBufPtr makeInt8(T value) {
+  OdResBufPtr buffer = newBuffer(280);
+  buffer->setInt8(static_cast<OdInt8>(value));
+  return buffer;
+}
+
+template <class T>
+OdResBufPtr makeLow16(T value) {
+  return makeInt16(static_cast<OdInt16>(static_cast<OdInt32>(value)));
+}
+
+OdResBufPtr makeInt32(OdInt32 value) {
+  OdResBufPtr buffer = newBuffer(5010);
+  buffer->setInt32(value);
+  return buffer;
+}
+
+OdResBufPtr makeInt64(OdUInt64 value) {
+  OdResBufPtr buffer = newBuffer(160);
+  buffer->setInt64(static_cast<OdInt64>(value));
+  return buffer;
+}
+
+OdResBufPtr makeReal(double value) {
+  OdResBufPtr buffer = newBuffer(5001);
+  buffer->setDouble(value);
+  return buffer;
+}
+
+OdResBufPtr makeAngle(double value) {
+  OdResBufPtr buffer = newBuffer(5008);
+  buffer->setDouble(value);
+  return buffer;
+}
+
+OdResBufPtr makeString(const OdString& value) {
+  OdResBufPtr buffer = newBuffer(5005);
+  buffer->setString(value);
+  return buffer;
+}
+
+OdResBufPtr makeId(const OdDbObjectId& value) {
+  OdResBufPtr buffer = newBuffer(330);
+  buffer->setObjectId(value);
+  return buffer;
+}
+
+OdResBufPtr makeColor(const OdCmColor& value) {
+  OdResBufPtr buffer = newBuffer(5011);
+  buffer->setColor(value);
+  return buffer;
+}
+
+OdResBufPtr makeDate(const OdJulianDateTime& value) {
+  return makeReal(value.asJulianDouble());
+}
+
+OdResBufPtr makePoint2d(const OdGePoint2d& value) {
+  OdResBufPtr buffer = newBuffer(5002);
+  buffer->setPoint3d(OdGePoint3d(value.x, value.y, 0.0));
+  return buffer;
+}
+
+OdResBufPtr makeTransparency(OdUInt32 value) {
+  OdResBufPtr buffer = OdResBuf::newRb();
+  oddbTransparencyToResBuf(value, buffer.get());
+  return buffer;
+}
+
+OdResBufPtr makeUndoMarks(OdInt32 value) {
+  return makeInt32(value);
+}
+
+OdResBufPtr makeField(const OdString& value) {
+  return makeString(value);
+}
+
+OdResBufPtr makeField(OdInt16 value) {
+  return makeInt16(value);
+}
+
+// Calls a setter with the value converted to its parameter's type.
+template <class Object, class Param, class Value>
+void callSetter(Object* object, void (Object::*setter)(Param), const Value& value) {
+  using Plain = std::remove_cv_t<std::remove_reference_t<Param>>;
+  (object->*setter)(static_cast<Plain>(value));
+}
+
+// Readings of the set functions.
+double readReal(const OdResBuf* value) {
+  return value->getDouble();
+}
+bool readBool(const OdResBuf* value) {
+  return value->getBool();
+}
+OdInt16 readInt16(const OdResBuf* value) {
+  return value->getInt16();
+}
+OdInt32 readInt16To32(const OdResBuf* value) {
+  return value->getInt16();
+}
+OdInt8 readInt8(const OdResBuf* value) {
+  return value->getInt8();
+}
+OdInt32 readInt8To32(const OdResBuf* value) {
+  return value->getInt8();
+}
+OdInt32 readInt32(const OdResBuf* value) {
+  return value->getInt32();
+}
+OdString readString(const OdResBuf* value) {
+  return value->getString();
+}
+
+// Checks of the host-kept variables.
+struct Any {};
+struct Range {
+  OdInt32 min;
+  OdInt32 max;
+};
+struct RealRange {
+  double min;
+  double max;
+};
+struct LineWeight {};
+
+template <class T>
+void checkValue(const OdChar*, OdDbDatabase*, const T&, Any) {}
+
+template <class T>
+void checkValue(const OdChar* name, OdDbDatabase*, const T& value, Range range) {
+  const auto number = static_cast<OdInt32>(value);
+  if (number < range.min || number > range.max)
+    throw OdError_InvalidSysvarValue(OdString(name), range.min, range.max);
+}
+
+inline void checkValue(const OdChar* name, OdDbDatabase*, double value, RealRange range) {
+  if (value < range.min || value > range.max)
+    throw OdError_InvalidSysvarValue(OdString(name), range.min, range.max);
+}
+
+inline void checkValue(const OdChar* name, OdDbDatabase* database, OdInt32 value, LineWeight) {
+  OdSysVarValueCheck<OdDb::LineWeight>(name, database, static_cast<OdDb::LineWeight>(value))
+      .validate();
+}
+
+// The event object's will-change and changed notices (none without an event object).
+void noticeWillChange(OdDbDatabase* database, const OdString& name) {
+  if (const OdRxEventImplPtr event = odrxGetEventImpl())
+    event->fireVariableWillChange(database, name);
+}
+
+void noticeChanged(OdDbDatabase* database, const OdString& name) {
+  if (const OdRxEventImplPtr event = odrxGetEventImpl())
+    event->fireVariableChanged(database, name);
+}
+
+// The write gate and, while undo is recorded, the old value under the opcode.
+OdDbUndoFiler* passWriteGate(OdDbDatabase* database, OdInt16 opcode) {
+  database->requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  OdDbUndoFiler* undoFiler = OdDbDatabaseImpl::getImpl(database)->partialUndoFiler();
+  if (undoFiler) {
+    undoFiler->writeClass(OdDbDatabase::classDescriptor());
+    undoFiler->writeInt16(opcode);
+  }
+  return undoFiler;
+}
+
+// USERS1 to USERS5. The string is read before anything is recorded or announced.
+void setUserString(OdDbDatabase* database, const OdResBuf* value, OdString OdDbDatabaseImpl::*field,
+                   int index) {
+  if (!database)
+    return;
+  const OdString text = value->getString();
+  OdString notice;
+  notice.formatPrintf(u"*USERS%d", index);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  if (OdDbUndoFiler* undoFiler = passWriteGate(database, OdInt16(kUndoUsers1 + index - 1)))
+    undoFiler->writeString(impl->*field);
+  noticeWillChange(database, notice);
+  impl->*field = text;
+  noticeChanged(database, notice);
+}
+
+void setBindType(OdDbDatabase* database, const OdResBuf* value) {
+  if (!database)
+    return;
+  const OdInt16 bindType = value->getInt16();
+  checkValue(u"BINDTYPE", database, bindType, Range{0, 1});
+  const OdString notice(u"BINDTYPE");
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  if (OdDbUndoFiler* undoFiler = passWriteGate(database, kUndoBindType))
+    undoFiler->writeInt16(impl->m_BINDTYPE);
+  noticeWillChange(database, notice);
+  impl->m_BINDTYPE = bindType;
+  noticeChanged(database, notice);
+}
+
+// DIMADEC by name accepts -1 to 8; -1 takes the current DIMDEC.
+void setDimAdec(OdDbDatabase* database, const OdResBuf* value) {
+  if (!database)
+    return;
+  OdInt16 places = value->getInt16();
+  if (places < -1 || places > 8)
+    throw OdError_InvalidSysvarValue(OdString(u"dimadec"), OdInt32(-1), OdInt32(8));
+  if (places == -1)
+    places = database->getDIMDEC();
+  database->setDIMADEC(places);
+}
+
+void setTransparency(OdDbDatabase* database, const OdResBuf* value) {
+  if (!database)
+    return;
+  database->setCETRANSPARENCY(oddbTransparencyFromResBuf(value));
+}
+
+OdString upperName(const OdChar* name) {
+  OdString key(name);
+  key.convertToUpper();
+  return key;
+}
+
+// The get functions: one per row, but CANNOSCALE's is its own.
+#define ODDB_SOURCE_Dim(name) database->get##name()
+#define ODDB_SOURCE_Header(name) database->get##name()
+#define ODDB_SOURCE_Host(name) database->appServices()->get##name()
+#define ODDB_SOURCE_Extra(name) database->get##name()
+
+#define ODDB_GET_BODY(group, name, getKind) make##getKind(ODDB_SOURCE_##group(name))
+#define ODDB_GET_Int16 ODDB_GET_BODY
+#define ODDB_GET_Bool16 ODDB_GET_BODY
+#define ODDB_GET_Bool ODDB_GET_BODY
+#define ODDB_GET_Int8 ODDB_GET_BODY
+#define ODDB_GET_Low16 ODDB_GET_BODY
+#define ODDB_GET_Int32 ODDB_GET_BODY
+#define ODDB_GET_Int64 ODDB_GET_BODY
+#define ODDB_GET_Real ODDB_GET_BODY
+#define ODDB_GET_Angle ODDB_GET_BODY
+#define ODDB_GET_String ODDB_GET_BODY
+#define ODDB_GET_Id ODDB_GET_BODY
+#define ODDB_GET_Color ODDB_GET_BODY
+#define ODDB_GET_Date ODDB_GET_BODY
+#define ODDB_GET_Point2d ODDB_GET_BODY
+#define ODDB_GET_Transparency ODDB_GET_BODY
+#define ODDB_GET_UndoMarks(group, name, getKind) makeUndoMarks(database->undoMarkCount())
+#define ODDB_GET_Field(group, name, getKind) makeField(OdDbDatabaseImpl::getImpl(database)->m_##name)
+
+#define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
+  ODDB_DEFINE_GET_##getKind(group, name, getKind)
+#define ODDB_DEFINE_GET(group, name, getKind)                                                      \
+  OdResBufPtr sysVarGet_##name(OdDbDatabase* database) {                                           \
+    if (!database)                                                                                 \
+      return OdResBufPtr();                                                                        \
+    return ODDB_GET_##getKind(group, name, getKind);                                               \
+  }
+#define ODDB_DEFINE_GET_Int16 ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Bool16 ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Bool ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Int8 ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Low16 ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Int32 ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Int64 ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Real ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Angle ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_String ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Id ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Color ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Date ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Point2d ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Transparency ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_UndoMarks ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_Field ODDB_DEFINE_GET
+#define ODDB_DEFINE_GET_AnnoScale(group, name, getKind)
+#include "database/core/sysvars/OdSysVarTable.def"
+
+// The set functions of the database's setters: read, then the setter checks and stores.
+#define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
+  ODDB_DEFINE_SET_##group##_##setKind(name, setKind, check)
+#define ODDB_DEFINE_DB_SET(name, setKind, check)                                                       \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    if (!database)                                                                                 \
+      return;                                                                                      \
+    callSetter(database, &OdDbDatabase::set##name, read##setKind(value));                              \
+  }
+#define ODDB_DEFINE_ID_SET(name, setKind, check)                                                       \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    if (!database)                                                                                 \
+      return;                                                                                      \
+    database->set##name(value->getObjectId(database));                                             \
+  }
+#define ODDB_DEFINE_COLOR_SET(name, setKind, check)                                                    \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    if (!database)                                                                                 \
+      return;                                                                                      \
+    database->set##name(oddbColorFromResBuf(value));                                               \
+  }
+#define ODDB_DEFINE_POINT_SET(name, setKind, check)                                                    \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    if (!database)                                                                                 \
+      return;                                                                                      \
+    const OdGePoint3d& point = value->getPoint3d();                                                \
+    database->set##name(OdGePoint2d(point.x, point.y));                                            \
+  }
+// Host-kept variables: read, check, announce, store through the host services, announce.
+#define ODDB_DEFINE_HOST_SET(name, setKind, check)                                                     \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    if (!database)                                                                                 \
+      return;                                                                                      \
+    const auto number = read##setKind(value);                                                          \
+    checkValue(u"" #name, database, number, ODDB_CHECK_##check);                                     \
+    const OdString notice = upperName(u"" #name);                                                  \
+    noticeWillChange(database, notice);                                                            \
+    callSetter(database->appServices(), &OdDbHostAppServices::set##name, number);                  \
+    noticeChanged(database, notice);                                                               \
+  }
+#define ODDB_CHECK_Any Any{}
+#define ODDB_CHECK_Range(min, max) Range{min, max}
+#define ODDB_CHECK_RealRange(min, max) RealRange{min, max}
+#define ODDB_CHECK_LineWeight LineWeight{}
+#define ODDB_DEFINE_SET_Dim_Real ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Dim_Bool ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Dim_Int16 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Dim_Int16To32 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Dim_Int8 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Dim_String ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Dim_Id ODDB_DEFINE_ID_SET
+#define ODDB_DEFINE_SET_Dim_Color ODDB_DEFINE_COLOR_SET
+#define ODDB_DEFINE_SET_Header_Real ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_Bool ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_Int16 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_Int16To32 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_Int8 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_Int8To32 ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_String ODDB_DEFINE_DB_SET
+#define ODDB_DEFINE_SET_Header_Id ODDB_DEFINE_ID_SET
+#define ODDB_DEFINE_SET_Header_Color ODDB_DEFINE_COLOR_SET
+#define ODDB_DEFINE_SET_Header_Point2d ODDB_DEFINE_POINT_SET
+#define ODDB_DEFINE_SET_Header_Transparency(name, setKind, check)
+#define ODDB_DEFINE_SET_Header_AnnoScale(name, setKind, check)
+#define ODDB_DEFINE_SET_Header_None(name, setKind, check)
+#define ODDB_DEFINE_SET_Host_Bool ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Host_Int8 ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Host_Int16 ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Host_Int16To32 ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Host_Int32 ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Host_Real ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Host_String ODDB_DEFINE_HOST_SET
+#define ODDB_DEFINE_SET_Extra_None(name, setKind, check)
+#define ODDB_DEFINE_SET_Extra_Users(name, setKind, check)                                              \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    setUserString(database, value, &OdDbDatabaseImpl::m_##name, #name[5] - '0');                   \
+  }
+#define ODDB_DEFINE_SET_Extra_BindType(name, setKind, check)                                           \
+  void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
+    setBindType(database, value);                                                                  \
+  }
+#include "database/core/sysvars/OdSysVarTable.def"
+
+// The functions of each row.
+#define ODDB_GET_FN_AnnoScale(name) &sysVarGet_CANNOSCALE
+#define ODDB_GET_FN_OWN(name) &sysVarGet_##name
+#define ODDB_GET_FN_Int16 ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Bool16 ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Bool ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Int8 ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Low16 ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Int32 ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Int64 ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Real ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Angle ODDB_GET_FN_OWN
+#define ODDB_GET_FN_String ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Id ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Color ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Date ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Point2d ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Transparency ODDB_GET_FN_OWN
+#define ODDB_GET_FN_UndoMarks ODDB_GET_FN_OWN
+#define ODDB_GET_FN_Field ODDB_GET_FN_OWN
+#define ODDB_SET_FN_OWN(name) &sysVarSet_##name
+#define ODDB_SET_FN_None(name) nullptr
+#define ODDB_SET_FN_Transparency(name) &setTransparency
+#define ODDB_SET_FN_AnnoScale(name) &sysVarSet_CANNOSCALE
+#define ODDB_SET_FN_Real ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Bool ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Int16 ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Int16To32 ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Int8 ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Int8To32 ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Int32 ODDB_SET_FN_OWN
+#define ODDB_SET_FN_String ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Id ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Color ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Point2d ODDB_SET_FN_OWN
+#define ODDB_SET_FN_Users ODDB_SET_FN_OWN
+#define ODDB_SET_FN_BindType ODDB_SET_FN_OWN
+#define ODDB_CONVERT_FN_None nullptr
+#define ODDB_CONVERT_FN_Bool &oddbConvertSysVarBool
+#define ODDB_CONVERT_FN_Byte &oddbConvertSysVarByte
+#define ODDB_CONVERT_FN_CodePage &oddbConvertSysVarCodePage
+#define ODDB_CONVERT_FN_Color &oddbConvertSysVarColor
+#define ODDB_CONVERT_FN_DimSeparator &oddbConvertSysVarDimSeparator
+#define ODDB_CONVERT_FN_BlockName &oddbConvertSysVarBlockName
+#define ODDB_CONVERT_FN_TextStyleName &oddbConvertSysVarTextStyleName
+#define ODDB_CONVERT_FN_LayerName &oddbConvertSysVarLayerName
+#define ODDB_CONVERT_FN_LinetypeName &oddbConvertSysVarLinetypeName
+#define ODDB_CONVERT_FN_DimStyleName &oddbConvertSysVarDimStyleName
+#define ODDB_CONVERT_FN_UcsName &oddbConvertSysVarUcsName
+#define ODDB_CONVERT_FN_MlineStyleName &oddbConvertSysVarMlineStyleName
+#define ODDB_CONVERT_FN_TableStyleName &oddbConvertSysVarTableStyleName
+#define ODDB_CONVERT_FN_MLeaderStyleName &oddbConvertSysVarMLeaderStyleName
+#define ODDB_CONVERT_FN_DetailViewStyleName &oddbConvertSysVarDetailViewStyleName
+#define ODDB_CONVERT_FN_SectionViewStyleName &oddbConvertSysVarSectionViewStyleName
+#define ODDB_CONVERT_FN_MaterialName &oddbConvertSysVarMaterialName
+#define ODDB_CONVERT_FN_VisualStyleName &oddbConvertSysVarVisualStyleName
+#define ODDB_CONVERT_FN_Nothing &oddbConvertSysVarNothing
+
+enum Group { kDim, kHeader, kHost, kExtra };
+
+struct SysVarRow {
+  Group group;
+  const OdChar* name;
+  OdSysVarGetFn getFn;
+  OdSysVarSetFn setFn;
+  OdSysVarConvertFn convertFn;
+};
+
+constexpr SysVarRow kRows[] = {
+#define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
+  {k##group, u"" #name, ODDB_GET_FN_##getKind(name), ODDB_SET_FN_##setKind(name),                   \
+   ODDB_CONVERT_FN_##convert},
+#include "database/core/sysvars/OdSysVarTable.def"
+};
+
+// Registers the rows of one group in order; keys of the dimension and host groups upper-cased.
+void registerGroup(Group group) {
+  for (const SysVarRow& row : kRows) {
+    if (row.group != group)
+      continue;
+    const OdString key =
+        group == kDim || group == kHost ? upperName(row.name) : OdString(row.name);
+    oddbRegisterSysVar(key, row.getFn, row.setFn, row.convertFn);
+  }
+}
+
+OdRxDictionaryPtr newSysVarDictionary() {
+  return OdRxObjectImpl<SysVarDictionary, OdRxDictionary>::createObject();
+}
+
+} // namespace
+
+OdSysVarInfoPtr OdSysVarInfo::newInstance() {
+  return OdRxObjectImpl<OdSysVarInfo>::createObject();
+}
+
+OdRxDictionary* oddbSysVarDictionary() {
+  return g_sysVarDictionary;
+}
+
+void oddbRegisterSysVar(const OdString& key, OdSysVarGetFn getFn, OdSysVarSetFn setFn,
+                        OdSysVarConvertFn convertFn) {
+  if (!g_sysVarDictionary)
+    throw OdError(eNotInitializedYet);
+  const OdSysVarInfoPtr entry = OdSysVarInfo::newInstance();
+  entry->getFn = getFn;
+  entry->setFn = setFn;
+  entry->convertFn = convertFn;
+  g_sysVarDictionary->putByKey(key, entry.get());
+}
+
+void oddbInitSysVarDictionaries() {
+  const OdRxDictionaryPtr registry = odrxGetSystemRegistry();
+  if (registry.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdRxDictionaryPtr sysVars = newSysVarDictionary();
+  g_sysVarDictionary = sysVars.get();
+  registry->putByKey(OdString(kSysVarDictionaryKey), sysVars.get());
+  const OdRxDictionaryPtr setVars = newSysVarDictionary();
+  registry->putByKey(OdString(kSetVarDictionaryKey), setVars.get());
+  registerGroup(kDim);
+  const OdSysVarInfoPtr dimAdec = g_sysVarDictionary->getByKey(OdString(u"DIMADEC"));
+  dimAdec->setFn = &setDimAdec;
+  oddbRegisterSysVars();
+}
+
+void oddbRegisterSysVars() {
+  registerGroup(kHeader);
+  registerGroup(kHost);
+  registerGroup(kExtra);
+  oddbRegisterExtraSysVars();
+}
+
+void oddbRegisterExtraSysVars() {}
+
+void oddbUninitSysVarDictionaries() {
+  const OdRxDictionaryPtr registry = odrxGetSystemRegistry();
+  if (registry.isNull())
+    throw OdError(eNotInitializedYet);
+  g_sysVarDictionary = nullptr;
+  registry->removeByKey(OdString(kSysVarDictionaryKey));
+  registry->removeByKey(OdString(kSetVarDictionaryKey));
+}
+
+OdResBufPtr OdDbDatabase::getSystemVariable(const OdString& name) {
+  const OdSysVarInfoPtr entry =
+      g_sysVarDictionary ? OdSysVarInfoPtr(static_cast<OdSysVarInfo*>(
+                               g_sysVarDictionary->getByKey(name).get()))
+                         : OdSysVarInfoPtr();
+  if (entry.isNull())
+    throw OdError(eInvalidInput);
+  return entry->getFn(this);
+}
+
+bool oddbSysVarDisplayText(OdDbDatabase* database, const OdString& name, OdString& text) {
+  const OdRxDictionaryPtr registry = odrxGetSystemRegistry();
+  if (registry.isNull())
+    return false;
+  const OdRxDictionaryPtr sysVars = OdRxDictionary::cast(
+      registry->getByKey(OdString(kSysVarDictionaryKey)).get());
+  if (sysVars.isNull())
+    return false;
+  const OdRxObjectPtr found = sysVars->getByKey(name);
+  if (found.isNull())
+    return false;
+  const auto* entry = static_cast<const OdSysVarInfo*>(found.get());
+  const OdResBufPtr value = entry->getFn(database);
+  if (value.isNull())
+    return false;
+  OdSysVarFormatFn formatFn = nullptr;
+  const OdRxDictionaryPtr setVars = OdRxDictionary::cast(
+      registry->getByKey(OdString(kSetVarDictionaryKey)).get());
+  if (!setVars.isNull()) {
+    const OdRxObjectPtr formatter = setVars->getByKey(name);
+    if (!formatter.isNull())
+      formatFn = static_cast<const OdSysVarInfo*>(formatter.get())->formatFn();
+  }
+  if (entry->convertFn)
+    entry->convertFn(database, value.get(), 0);
+  if (!formatFn)
+    formatFn = &oddbFormatResBuf;
+  text = value->groupCode() == 5005 ? value->getString() : formatFn(database, value.get());
+  return true;
+}
+
+// Transparency as text.
+void oddbTransparencyToResBuf(OdUInt32 transparency, OdResBuf* value) {
+  OdString text;
+  switch (transparency >> 24) {
+  case 0:
+    text = u"ByLayer";
+    break;
+  case 1:
+    text = u"ByBlock";
+    break;
+  case 2: {
+    const double percent = double(transparency & 0xFF) / 255.0 * 100.0;
+    text.formatPrintf(u"%d", 100 - odrxRoundToInt(percent));
+    break;
+  }
+  default:
+    break;
+  }
+  value->setGroupCode(5005);
+  value->setString(text);
+}
+
+OdUInt32 oddbTransparencyFromResBuf(const OdResBuf* value) {
+  if (value->groupCode() != 5005)
+    throw OdError(eInvalidResBuf);
+  OdString text = value->getString();
+  text.trimLeadingChar(u' ');
+  text.trimTrailingChar(u' ');
+  text.convertToUpper();
+  if (text == u"BYLAYER")
+    return 0;
+  if (text == u"BYBLOCK")
+    return 0x01000000u;
+  if (text.isEmpty())
+    throw OdError(eInvalidInput);
+  OdInt32 number = 0;
+  for (int index = 0; index < text.length(); ++index) {
+    const OdChar ch = text.charAt(index);
+    if (ch < u'0' || ch > u'9')
+      throw OdError(eOutOfRange);
+    number = number * 10 + (ch - u'0');
+    if (number > 90)
+      throw OdError(eOutOfRange);
+  }
+  const double opacity = (100.0 - number) / 100.0;
+  const auto alpha = static_cast<OdUInt32>(opacity * 255.0);
+  return 0x02000000u | (alpha > 255 ? 255u : alpha);
+}
+
+// CANNOSCALE by name.
+namespace {
+
+OdDbObjectContextCollection* annotationScales(OdDbDatabase* database) {
+  odDbSyncScaleCollections(database->getScaleListDictionaryId(/*createIfNotFound=*/true));
+  return database->objectContextManager()->getContextCollection(
+      OdString(kAnnotationScalesCollectionName));
+}
+
+} // namespace
+
+OdResBufPtr sysVarGet_CANNOSCALE(OdDbDatabase* database) {
+  if (!database)
+    return OdResBufPtr();
+  annotationScales(database);
+  OdResBufPtr buffer = OdResBuf::newRb();
+  const OdDbAnnotationScalePtr scale = database->getCANNOSCALE();
+  buffer->setGroupCode(5005);
+  buffer->setString(scale.isNull() ? OdString() : scale->getName());
+  return buffer;
+}
+
+void sysVarSet_CANNOSCALE(OdDbDatabase* database, const OdResBuf* value) {
+  if (!database)
+    return;
+  const OdDbObjectContextCollection* scales = annotationScales(database);
+  const OdString name = value->getString();
+  const OdDbObjectContextPtr context = scales ? scales->getContext(name) : OdDbObjectContextPtr();
+  if (context.isNull())
+    throw OdError_InvalidSysvarValue(OdString(u"CANNOSCALE"));
+  auto* scale = dynamic_cast<OdDbAnnotationScale*>(context.get());
+  if (!scale)
+    throw OdError_NotThatKindOfClass(context->getRxClass(), OdDbAnnotationScale::classDescriptor());
+  database->setCANNOSCALE(OdDbAnnotationScalePtr(scale));
+}
