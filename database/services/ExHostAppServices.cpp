@@ -7,6 +7,10 @@ OdDbHostAppProgressMeter* ExHostAppServices::progressMeter() {
   return this;
 }
 
+OdDbHostAppProgressMeter* ExHostAppServices::newProgressMeter() {
+  return this;
+}
+
 void ExHostAppServices::warning(const char* group, const OdString& text) {
   if (OdRxSystemServices* services = odrxSystemServices())
     services->warning(group, text);

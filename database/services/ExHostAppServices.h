@@ -15,6 +15,8 @@ public:
 
   // The services' own meter part.
   virtual OdDbHostAppProgressMeter* progressMeter();
+  // The meter part, for each long operation.
+  OdDbHostAppProgressMeter* newProgressMeter() override;
 
   // To the system services' warning with the group; nothing without system services.
   void warning(const char* group, const OdString& text) override;

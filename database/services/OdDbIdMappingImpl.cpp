@@ -123,3 +123,39 @@ OdRxClass* OdDbIdMappingImpl::destinationClass(OdRxClass* representedClass) {
   // every database.
   return representedClass;
 }
+
+namespace {
+
+// Holds the mapping while it walks it.
+class OdDbIdMappingImplIter : public OdDbIdMappingIter {
+public:
+  using Map = std::map<OdDbObjectId, OdDbIdPair>;
+
+  void start() override { m_position = m_pairs.begin(); }
+  bool done() const override { return m_position == m_pairs.end(); }
+  void next() override {
+    if (m_position != m_pairs.end())
+      ++m_position;
+  }
+  bool getMap(OdDbIdPair& pair) const override {
+    if (m_position == m_pairs.end())
+      return false;
+    pair = m_position->second;
+    return true;
+  }
+
+  Map m_pairs;
+  Map::const_iterator m_position;
+};
+
+} // namespace
+
+OdDbIdMappingIterPtr OdDbIdMappingImpl::newIterator() {
+  const OdSmartPtr<OdDbIdMappingImplIter> iterator =
+      OdRxObjectImpl<OdDbIdMappingImplIter>::createObject();
+  for (const auto& [key, value] : m_map)
+    iterator->m_pairs.emplace(key,
+                              OdDbIdPair(key, value.m_value, value.m_cloned, value.m_ownerXlated));
+  iterator->start();
+  return OdDbIdMappingIterPtr(iterator.get());
+}

@@ -42,6 +42,8 @@ public:
   const std::vector<OdDbObjectId>& pendingClones() const { return m_pendingClones; }
   const std::vector<OdDbObjectId>& pendingTranslations() const { return m_pendingTranslations; }
   void addPending(const OdDbObjectId& id, bool owned);
+  // Walks the pairs in key order.
+  OdDbIdMappingIterPtr newIterator() override;
 
 protected:
   OdDbIdMappingImpl(OdDbDatabase* destination, OdDbDatabase* origin, OdInt32 context,

@@ -30,6 +30,23 @@ OdRxObjectPtr OdRxClassesDictionaryImpl::removeById(OdUInt32 id) {
   return OdRxDictionaryImpl::removeById(id);
 }
 
+bool OdRxClassesDictionaryImpl::moveToEnd(const OdString& key) {
+  OdUInt32 position = 0;
+  if (!find(key, position))
+    return false;
+  const OdRxDictionaryItemImpl item = m_items[m_sortedItems[position]];
+  m_items.append(OdRxDictionaryItemImpl(item.m_key, item.m_val.get()));
+  m_sortedItems[position] = m_items.length() - 1;
+  return true;
+}
+
+void OdRxClassesDictionaryImpl::appendCopyOfFirst() {
+  if (m_items.isEmpty())
+    throw OdError_InvalidIndex();
+  const OdRxDictionaryItemImpl first = m_items[0];
+  m_items.append(OdRxDictionaryItemImpl(first.m_key, first.m_val.get()));
+}
+
 OdRxObjectPtr OdRxClassesDictionaryImpl::removeAt(OdUInt32 position) {
   const OdUInt32 id = m_sortedItems[position];
   OdRxObjectPtr removed = m_items[id].m_val;

@@ -238,6 +238,15 @@ public:
   // OdError_InvalidIndex for an id beyond the entries.
   OdRxObjectPtr removeById(OdUInt32 id) override;
 
+  // Filing numbers classes by the position of their items. These work on the arrays directly,
+  // without the lock.
+  OdUInt32 itemCount() const { return m_items.length(); }
+  // Appends an item with the key and the value of the key's item and points the key's index entry
+  // at it; the old item stays where it was. False for an absent key.
+  bool moveToEnd(const OdString& key);
+  // Appends a copy of the first item (its key and value); OdError_InvalidIndex when there is none.
+  void appendCopyOfFirst();
+
 protected:
   OdRxObjectPtr removeAt(OdUInt32 position) override;
 };

@@ -19,12 +19,14 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbUndoSuspension.h
   dbimpl/OdDbUnitsFormatter.h)
 list(APPEND DBCORE_SOURCES
+  dbimpl/OdDbClassNumbers.cpp
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp
   dbimpl/OdDbDatabaseStandardIds.cpp
   dbimpl/OdDbDatabaseUndo.cpp
+  dbimpl/OdDbDatabaseUndoRecords.cpp
   dbimpl/OdDbHandle.cpp
   dbimpl/OdDbHandleTree.cpp
   dbimpl/OdDbHeaderUndo.cpp

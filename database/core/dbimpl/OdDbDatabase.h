@@ -267,6 +267,14 @@ OdRxObjectPtr oddbCreateDatabaseObject();
 // the classes with a fixed DWG object type; a proxy records the class it stands for (OdError
 // 288 when it has none).
 void oddbRecordObjectClass(OdDbDatabase* database, const OdDbObject* object);
+// Adds the class to the database's classes dictionary under its name, giving it the next class
+// number; a class already there keeps its number, or with `moveToEnd` takes the next one (the
+// numbers of the others stay).
+void oddbAddClass(OdDbDatabase* database, OdRxClass* objectClass, bool moveToEnd);
+// Adds the class so that it gets the number, padding the dictionary with copies of its first
+// class up to it. OdError_InvalidIndex, with nothing added, for a number above 0xFFFF or when
+// padding is needed and the dictionary is empty.
+void oddbAddClassAt(OdDbDatabase* database, OdInt32 classNumber, OdRxClass* objectClass);
 // Tells the database layer which classes have fixed DWG object types; set by the database module
 // while it runs (null: none).
 using OdDbBuiltInClassTest = bool (*)(const OdRxClass* objectClass);

@@ -52,6 +52,9 @@ public:
     // handed over): the next write access records undo again and clears the bit.
     kLinksChanged = 0x4,
     kUndoGroupOpen = 0x8,
+    // Cleared by the undo marker records.
+    kUndoMarkPending = 0x20,
+    kUndoMarkerBSkipped = 0x80,
   };
 
   // OdError 254 when the object-context manager's class is not registered.

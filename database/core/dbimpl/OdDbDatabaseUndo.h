@@ -12,10 +12,14 @@
 class OdCmColor;
 class OdDbBlockTableRecord;
 class OdDbDatabase;
+class OdDbDatabaseSummaryInfo;
 class OdDbDwgFiler;
 class OdDbIdMapping;
+class OdDbObjectId;
 class OdResBuf;
 
+inline constexpr OdInt16 kUndoMarkerA = -4;      // nothing
+inline constexpr OdInt16 kUndoMarkerB = -5;      // nothing
 // Opcodes of database-level records (1 version and 10 long transaction are the database's own).
 inline constexpr OdInt16 kUndoRecordTag = 0;      // 32-bit tag handed back to the undo filer
 inline constexpr OdInt16 kUndoLayoutSwitch = 2;   // layout id, previous paper-space block id
@@ -79,3 +83,26 @@ void oddbUnloadXrefBlock(OdDbBlockTableRecord* block);
 using OdDbSummaryInfoRestorer = void (*)(OdDbDatabase* database, OdDbDwgFiler* undoFiler);
 void oddbSetSummaryInfoRestorer(OdDbSummaryInfoRestorer restorer);
 void oddbRestoreSummaryInfo(OdDbDatabase* database, OdDbDwgFiler* undoFiler);
+
+// The writers of the database-level records. Each passes the write gate on the database (its
+// OdError_WithId 62 when not open for write), then records while undo is recorded: the class of
+// OdDbDatabase, the opcode and the payload.
+// Opcode 2: the two ids as the caller gives them.
+void oddbRecordLayoutSwitchUndo(OdDbDatabase* database, const OdDbObjectId& layoutId,
+                                const OdDbObjectId& paperSpaceId);
+// Opcode 11 in the mapping's second (origin) database; OdError 122 when it has none.
+void oddbRecordIdMappingUndo(OdDbIdMapping* mapping);
+// The mapping as undo records carry it: the first database (the second when there is none), the
+// two settings, the second database, the mapping's object id, then (key stub, value stub, flags)
+// for each pair and a null address. The flags are the key stub's, masked with 0x0F000100, with
+// bit 27 for a cloned pair and bit 26 for a translated owner.
+void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer);
+// Opcode 12.
+void oddbRecordIdMappingInverse(OdDbDatabase* database);
+// Opcode 13: the eight texts, the number of custom properties and each key and value.
+void oddbRecordSummaryInfoUndo(OdDbDatabase* database, const OdDbDatabaseSummaryInfo* info);
+// Opcode -4, then state bit kUndoMarkPending is cleared, recorded or not.
+void oddbRecordUndoMarkerA(OdDbDatabase* database);
+// With kUndoMarkerBSkipped set, only that bit is cleared. Otherwise opcode -5, then
+// kUndoMarkPending and kUndoGroupOpen are cleared, recorded or not.
+void oddbRecordUndoMarkerB(OdDbDatabase* database);

@@ -248,6 +248,13 @@ bool oddbSetPaperUcs(OdDbDatabase* database, const OdGePoint3d& origin, const Od
 
 void OdDbDatabase::releaseLongTransactionIdMap() {
   requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(this);
+  auto* mapping = dynamic_cast<OdDbIdMapping*>(databaseImpl->m_pXrefIdMapping.get());
+  if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler(); undoFiler && mapping) {
+    undoFiler->writeClass(OdDbDatabase::classDescriptor());
+    undoFiler->writeInt16(kUndoIdMapping);
+    oddbWriteIdMappingToFiler(mapping, undoFiler);
+  }
   oddbSetXrefIdMapping(this, nullptr);
 }
 

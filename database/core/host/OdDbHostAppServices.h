@@ -16,6 +16,7 @@
 #include <type_traits>
 
 class OdDbDatabase;
+class OdDbHostAppProgressMeter;
 class OdDbLayoutManager;
 class OdRxClass;
 class OdDbObjectId;
@@ -143,6 +144,11 @@ public:
   // registered event object is of another kind (the database is released).
   virtual OdSmartPtr<OdDbDatabase> createDatabase(bool createDefaults = true,
                                                   OdInt32 measurement = 0);
+
+  // A progress meter for a long operation, null for none; given back through
+  // releaseProgressMeter. None by default.
+  virtual OdDbHostAppProgressMeter* newProgressMeter();
+  virtual void releaseProgressMeter(OdDbHostAppProgressMeter* meter);
 
   // Width and height of drawing thumbnails by THUMBSIZE: 64 ... 2560; a THUMBSIZE outside 0..8
   // counts as 8.

@@ -2,6 +2,7 @@
 # the object base, and the in-memory filers they use.
 list(APPEND DBCORE_HEADERS
   objects/OdDbFieldBase.h
+  objects/OdDbDatabaseSummaryInfo.h
   objects/OdDbIdMapping.h
   objects/OdDbMemoryFilers.h
   objects/OdDbObjectParts.h

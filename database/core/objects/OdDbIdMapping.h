@@ -57,6 +57,17 @@ enum DuplicateRecordCloning : OdInt32 {
 
 class OdDbCloneFiler;
 
+// Walks the pairs of an id mapping.
+class OdDbIdMappingIter : public OdRxObject {
+public:
+  virtual void start() = 0;
+  virtual bool done() const = 0;
+  virtual void next() = 0;
+  // The current pair; false past the last.
+  virtual bool getMap(OdDbIdPair& pair) const = 0;
+};
+using OdDbIdMappingIterPtr = OdSmartPtr<OdDbIdMappingIter>;
+
 class OdDbIdMapping : public OdRxObject {
 public:
   // Fills `pair` for its key: whether the key is mapped, with the value and cloned flag.
@@ -82,6 +93,8 @@ public:
   virtual void setDeepCloneContext(OdInt32 context);
   virtual void setDuplicateRecordCloning(OdInt32 duplicateRecordCloning);
   virtual void setXrefBlockId(const OdDbObjectId& id);
+  // An iterator over the pairs, at the first; OdError 4 unless the mapping supports it.
+  virtual OdDbIdMappingIterPtr newIterator();
 
   // A new, empty mapping of the class registered as "OdDbIdMapping" (no databases, context 0,
   // duplicate-record cloning 1); OdError 254 while there is none, OdError_NotThatKindOfClass when

@@ -44,6 +44,10 @@ OdSmartPtr<OdDbIdMapping> OdDbIdMapping::createObject() {
   return OdSmartPtr<OdDbIdMapping>(mapping);
 }
 
+OdDbIdMappingIterPtr OdDbIdMapping::newIterator() {
+  odrxThrowNotApplicable();
+}
+
 void OdDbIdMapping::setDestDb(OdDbDatabase*) {
   odrxThrowNotApplicable();
 }

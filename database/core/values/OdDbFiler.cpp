@@ -205,5 +205,5 @@ OdDbObjectId OdDbFilerController::dxfLoaderObjectId() const {
 void OdDbFilerController::requestOwnerRepair(const OdDbObjectId&) {}
 
 OdDbHostAppProgressMeter* OdDbFilerController::progressMeter() const {
-  return nullptr;
+  return m_pProgressMeter;
 }

@@ -10,8 +10,11 @@
 
 class DxfLoadResolver;
 class OdAuditInfo;
+class OdDbDatabase;
 class OdDbHostAppProgressMeter;
 class OdDbObject;
+class OdRxClass;
+class OdString;
 
 class OdDbFilerController : public OdRxObject {
 public:
@@ -38,5 +41,23 @@ public:
   // A DXF loader keeps the resolver until loading ends (OdDbDxfLoader); any other controller
   // resolves it at once.
   virtual void addLoadResolver(DxfLoadResolver* resolver);
+
+  // The database being filed.
+  OdDbDatabase* database() const { return m_pDatabase; }
+  void setDatabase(OdDbDatabase* database) { m_pDatabase = database; }
+  // 500 plus the position of the class's item in the database's classes dictionary;
+  // OdError_InvalidKey for a class the database does not know.
+  OdUInt16 classNumber(const OdRxClass* objectClass) const;
+  // Calls stopProgress.
+  virtual void finishFiling();
+  // Takes a meter from the database's host services at the first start (there may be none),
+  // starts it with the text and sets its limit to the database's number of object ids.
+  virtual void startProgress(OdDbDatabase* database, const OdString& text);
+  // Stops the meter and gives it back to the host services; nothing without a meter.
+  virtual void stopProgress();
+
+private:
+  OdDbDatabase* m_pDatabase = nullptr;
+  OdDbHostAppProgressMeter* m_pProgressMeter = nullptr;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;

@@ -87,7 +87,7 @@ void expectStopped() {
 TEST(Runtime, StartFillsRegistryAndDictionaries) {
   const OdTestStartedRuntime runtime;
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
-  EXPECT_EQ(classes->entryCount(), 88u);
+  EXPECT_EQ(classes->entryCount(), 90u);
   EXPECT_TRUE(classes->hasKey(u"OdEdCommandContext"));
   EXPECT_TRUE(classes->hasKey(u"OdFontServices"));
   EXPECT_TRUE(classes->hasKey(u"AcGiDrawable"));
@@ -108,7 +108,7 @@ TEST(Runtime, StartFillsRegistryAndDictionaries) {
 }
 
 TEST(Runtime, RootClassesHaveTheirNamesParentsAndGroups) {
-  ASSERT_EQ(std::size(kRootRows), 95u);
+  ASSERT_EQ(std::size(kRootRows), 97u);
   const OdTestStartedRuntime runtime;
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
   for (const RootRow& row : kRootRows) {
@@ -144,13 +144,13 @@ TEST(Runtime, NestedStartsAreCounted) {
   ASSERT_TRUE(odrxStartRuntime(&OdTestServicesScope::services()));
   EXPECT_FALSE(odrxStartRuntime(&OdTestServicesScope::services()));
   odrxStopRuntime();
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 90u);
   odrxStopRuntime();
   expectStopped();
   EXPECT_EQ(odrxSystemServices(), &OdTestServicesScope::services());
 
   ASSERT_TRUE(odrxStartRuntime(&OdTestServicesScope::services()));
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 90u);
   odrxStopRuntime();
   expectStopped();
 }
@@ -181,7 +181,7 @@ TEST(Runtime, LockedModuleMakesStopFailUntilReleased) {
     EXPECT_EQ(error.description(),
               OdString(u"Can't unload locked modules\nLocked modules:\nGripPoints.tx\n"));
   }
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 90u);
 
   odrxGetDynamicLinker()->getModule(u"GripPoints.tx")->releaseReference();
   odrxStopRuntime();

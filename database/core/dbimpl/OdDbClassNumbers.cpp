@@ -1,0 +1,86 @@
+// Class numbers of filing and the progress a filer controller reports.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "runtime/containers/RxDictionaryImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+namespace {
+
+constexpr OdUInt32 kFirstClassNumber = 500;
+constexpr OdUInt32 kLastClassNumber = 0xFFFF;
+
+OdRxClassesDictionaryImpl* classesOf(OdDbDatabase* database) {
+  auto* classes = dynamic_cast<OdRxClassesDictionaryImpl*>(
+      OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get());
+  if (!classes)
+    throw OdError(eNotInitializedYet);
+  return classes;
+}
+
+void addOrMove(OdRxClassesDictionaryImpl* classes, OdRxClass* objectClass, bool moveToEnd) {
+  const OdString name = objectClass->name();
+  if (!classes->hasKey(name))
+    classes->putByKey(name, objectClass);
+  else if (moveToEnd)
+    classes->moveToEnd(name);
+}
+
+} // namespace
+
+void oddbAddClass(OdDbDatabase* database, OdRxClass* objectClass, bool moveToEnd) {
+  addOrMove(classesOf(database), objectClass, moveToEnd);
+}
+
+void oddbAddClassAt(OdDbDatabase* database, OdInt32 classNumber, OdRxClass* objectClass) {
+  OdRxClassesDictionaryImpl* classes = classesOf(database);
+  const auto number = static_cast<OdUInt32>(classNumber);
+  // A number no class could be given comes from a damaged file: refused before any padding.
+  if (number > kLastClassNumber)
+    throw OdError_InvalidIndex();
+  while (number > classes->itemCount() + kFirstClassNumber)
+    classes->appendCopyOfFirst();
+  addOrMove(classes, objectClass, /*moveToEnd=*/true);
+}
+
+OdUInt16 OdDbFilerController::classNumber(const OdRxClass* objectClass) const {
+  const OdRxDictionary* classes =
+      OdDbDatabaseImpl::getImpl(m_pDatabase)->m_pClassesDictionary.get();
+  const OdUInt32 position = classes->idOf(objectClass->name());
+  if (position == OdRxDictionary::kNoId)
+    throw OdError(eInvalidKey);
+  return static_cast<OdUInt16>(kFirstClassNumber + position);
+}
+
+void OdDbFilerController::finishFiling() {
+  stopProgress();
+}
+
+void OdDbFilerController::startProgress(OdDbDatabase* database, const OdString& text) {
+  if (!m_pProgressMeter && database && database->appServices())
+    m_pProgressMeter = database->appServices()->newProgressMeter();
+  if (!m_pProgressMeter)
+    return;
+  m_pProgressMeter->start(text);
+  m_pProgressMeter->setLimit(static_cast<OdInt32>(database->stubCount()));
+}
+
+void OdDbFilerController::stopProgress() {
+  if (!m_pProgressMeter)
+    return;
+  OdDbHostAppProgressMeter* meter = m_pProgressMeter;
+  m_pProgressMeter = nullptr;
+  meter->stop();
+  if (m_pDatabase && m_pDatabase->appServices())
+    m_pDatabase->appServices()->releaseProgressMeter(meter);
+}
+
+OdDbHostAppProgressMeter* OdDbHostAppServices::newProgressMeter() {
+  return nullptr;
+}
+
+void OdDbHostAppServices::releaseProgressMeter(OdDbHostAppProgressMeter*) {}

@@ -1,0 +1,116 @@
+// The writers of the database-level undo records.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbDatabaseUndo.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbStub.h"
+#include "runtime/objects/OdError.h"
+
+namespace {
+
+constexpr OdUInt32 kKeyStubFlagsMask = 0x0F000100;
+constexpr OdUInt32 kClonedBit = 1u << 27;
+constexpr OdUInt32 kOwnerXlatedBit = 1u << 26;
+
+// The write gate, then the filer with the record's head while undo is recorded, else null.
+OdDbUndoFiler* beginRecord(OdDbDatabase* database, OdInt16 opcode) {
+  database->requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
+  OdDbUndoFiler* undoFiler = OdDbDatabaseImpl::getImpl(database)->partialUndoFiler();
+  if (undoFiler) {
+    undoFiler->writeClass(OdDbDatabase::classDescriptor());
+    undoFiler->writeInt16(opcode);
+  }
+  return undoFiler;
+}
+
+} // namespace
+
+void oddbRecordLayoutSwitchUndo(OdDbDatabase* database, const OdDbObjectId& layoutId,
+                                const OdDbObjectId& paperSpaceId) {
+  if (OdDbUndoFiler* undoFiler = beginRecord(database, kUndoLayoutSwitch)) {
+    undoFiler->writeHardPointerId(layoutId);
+    undoFiler->writeHardPointerId(paperSpaceId);
+  }
+}
+
+void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
+  OdDbDatabase* first = mapping->destDb();
+  if (!first)
+    first = mapping->origDb();
+  filer->writeAddress(first);
+  filer->writeInt32(mapping->deepCloneContext());
+  filer->writeInt32(mapping->duplicateRecordCloning());
+  filer->writeAddress(mapping->origDb());
+  filer->writeHardPointerId(mapping->xrefBlockId());
+  OdDbIdPair pair;
+  for (const OdDbIdMappingIterPtr iterator = mapping->newIterator(); !iterator->done();
+       iterator->next()) {
+    if (!iterator->getMap(pair))
+      break;
+    OdDbStub* keyStub = pair.key().stub();
+    if (!keyStub)
+      continue;
+    OdUInt32 flags = keyStub->flags() & kKeyStubFlagsMask;
+    if (pair.isCloned())
+      flags |= kClonedBit;
+    if (pair.isOwnerXlated())
+      flags |= kOwnerXlatedBit;
+    filer->writeAddress(keyStub);
+    filer->writeAddress(pair.value().stub());
+    filer->writeInt32(static_cast<OdInt32>(flags));
+  }
+  filer->writeAddress(nullptr);
+}
+
+void oddbRecordIdMappingUndo(OdDbIdMapping* mapping) {
+  OdDbDatabase* database = mapping->origDb();
+  if (!database)
+    throw OdError(eNoDatabase);
+  if (OdDbUndoFiler* undoFiler = beginRecord(database, kUndoIdMapping))
+    oddbWriteIdMappingToFiler(mapping, undoFiler);
+}
+
+void oddbRecordIdMappingInverse(OdDbDatabase* database) {
+  beginRecord(database, kUndoIdMappingMade);
+}
+
+void oddbRecordSummaryInfoUndo(OdDbDatabase* database, const OdDbDatabaseSummaryInfo* info) {
+  OdDbUndoFiler* undoFiler = beginRecord(database, kUndoSummaryInfo);
+  if (!undoFiler)
+    return;
+  undoFiler->writeString(info->getTitle());
+  undoFiler->writeString(info->getSubject());
+  undoFiler->writeString(info->getAuthor());
+  undoFiler->writeString(info->getKeywords());
+  undoFiler->writeString(info->getComments());
+  undoFiler->writeString(info->getLastSavedBy());
+  undoFiler->writeString(info->getRevisionNumber());
+  undoFiler->writeString(info->getHyperlinkBase());
+  const OdInt32 count = info->customCount();
+  undoFiler->writeInt32(count);
+  for (OdInt32 index = 0; index < count; ++index) {
+    OdString key;
+    OdString value;
+    info->getCustomAt(index, key, value);
+    undoFiler->writeString(key);
+    undoFiler->writeString(value);
+  }
+}
+
+void oddbRecordUndoMarkerA(OdDbDatabase* database) {
+  beginRecord(database, kUndoMarkerA);
+  OdDbDatabaseImpl::getImpl(database)->setFlags(OdDbDatabaseImpl::kUndoMarkPending, false);
+}
+
+void oddbRecordUndoMarkerB(OdDbDatabase* database) {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  if (impl->isStateFlag(OdDbDatabaseImpl::kUndoMarkerBSkipped)) {
+    impl->setFlags(OdDbDatabaseImpl::kUndoMarkerBSkipped, false);
+    return;
+  }
+  beginRecord(database, kUndoMarkerB);
+  impl->setFlags(OdDbDatabaseImpl::kUndoMarkPending | OdDbDatabaseImpl::kUndoGroupOpen, false);
+}

@@ -1,0 +1,282 @@
+// The database-level undo records, the class numbers of filing with the progress of a filer
+// controller, and the units formatter.
+
+#include "database/services/tests/HeaderTestSupport.h"
+
+#include "database/core/dbimpl/OdDbDatabaseUndo.h"
+#include "database/core/dbimpl/OdDbUnitsFormatter.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/classes/OdDbXrecord.h"
+#include "database/services/OdDbIdMappingImpl.h"
+#include "geometry/values/OdGePoint3d.h"
+
+#include <cmath>
+
+namespace {
+
+using header_test::HeaderFixture;
+using Kind = OdTestFilerValueKind;
+
+class SummaryInfo : public OdDbDatabaseSummaryInfo {
+public:
+  OdString getTitle() const override { return OdString(u"title"); }
+  OdString getSubject() const override { return OdString(u"subject"); }
+  OdString getAuthor() const override { return OdString(u"author"); }
+  OdString getKeywords() const override { return OdString(u"keywords"); }
+  OdString getComments() const override { return OdString(u"comments"); }
+  OdString getLastSavedBy() const override { return OdString(u"saver"); }
+  OdString getRevisionNumber() const override { return OdString(u"7"); }
+  OdString getHyperlinkBase() const override { return OdString(u"base"); }
+  OdInt32 customCount() const override { return m_custom; }
+  void getCustomAt(OdInt32 index, OdString& key, OdString& value) const override {
+    key.formatPrintf(u"key%d", index);
+    value.formatPrintf(u"value%d", index);
+  }
+  OdInt32 m_custom = 0;
+};
+
+TEST(DatabaseUndoRecords, WritersAppendWhileUndoIsRecorded) {
+  HeaderFixture fixture;
+  OdDbDatabase* database = fixture.database.get();
+  const OdUInt32 before = fixture.pendingRecords();
+  oddbRecordLayoutSwitchUndo(database, fixture.drawing.modelSpaceId, OdDbObjectId());
+  oddbRecordIdMappingInverse(database);
+  OdStaticRxObject<SummaryInfo> info;
+  info.m_custom = 2;
+  oddbRecordSummaryInfoUndo(database, &info);
+  oddbRecordUndoMarkerA(database);
+  EXPECT_GT(fixture.pendingRecords(), before);
+
+  fixture.setWritable(false);
+  EXPECT_EQ(odTestCodeOf([&] { oddbRecordIdMappingInverse(database); }), eNotOpenedForWrite);
+  fixture.setWritable(true);
+}
+
+TEST(DatabaseUndoRecords, MarkersClearTheirBitsWithUndoOff) {
+  dbobject_test::DatabaseEngineScope scope;
+  OdDbDatabasePtr database = scope.newDatabase();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database.get());
+  impl->setFlags(OdDbDatabaseImpl::kPartialUndo, false);
+  const OdUInt32 marks = OdDbDatabaseImpl::kUndoMarkPending | OdDbDatabaseImpl::kUndoGroupOpen;
+  impl->setFlags(marks, true);
+  oddbRecordUndoMarkerA(database.get());
+  EXPECT_FALSE(impl->isStateFlag(OdDbDatabaseImpl::kUndoMarkPending));
+  EXPECT_TRUE(impl->isStateFlag(OdDbDatabaseImpl::kUndoGroupOpen));
+
+  impl->setFlags(marks | OdDbDatabaseImpl::kUndoMarkerBSkipped, true);
+  oddbRecordUndoMarkerB(database.get());
+  EXPECT_FALSE(impl->isStateFlag(OdDbDatabaseImpl::kUndoMarkerBSkipped));
+  EXPECT_EQ(impl->flags() & marks, marks);
+  oddbRecordUndoMarkerB(database.get());
+  EXPECT_EQ(impl->flags() & marks, 0u);
+  EXPECT_TRUE(impl->undoFiler(false) == nullptr || !impl->undoFiler(false)->hasUndoData());
+}
+
+TEST(DatabaseUndoRecords, IdMappingPayload) {
+  HeaderFixture fixture;
+  OdDbDatabase* database = fixture.database.get();
+  const OdDbIdMappingImplPtr mapping =
+      OdDbIdMappingImpl::createObject(nullptr, database, OdDb::kDcXrefBind, 2);
+  OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kUndoFiler);
+  oddbWriteIdMappingToFiler(mapping.get(), filer.get());
+  const std::vector<Kind> empty = {Kind::Address, Kind::Int32,         Kind::Int32,
+                                   Kind::Address, Kind::HardPointerId, Kind::Address};
+  EXPECT_EQ(filer->kinds(), empty);
+  EXPECT_EQ(filer->values()[0].address, database);
+  EXPECT_EQ(filer->values()[1].integer, OdDb::kDcXrefBind);
+  EXPECT_EQ(filer->values()[5].address, nullptr);
+
+  mapping->setDestDb(database);
+  mapping->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, true, true));
+  filer->clear();
+  oddbWriteIdMappingToFiler(mapping.get(), filer.get());
+  ASSERT_EQ(filer->values().size(), 9u);
+  EXPECT_EQ(filer->values()[5].address, fixture.drawing.layerZeroId.stub());
+  EXPECT_EQ(filer->values()[6].address, fixture.drawing.acadId.stub());
+  filer->rewind();
+  const OdDbIdMappingPtr read = oddbReadIdMappingForUndo(filer.get());
+  OdDbIdPair pair(fixture.drawing.layerZeroId);
+  ASSERT_TRUE(read->compute(pair));
+  EXPECT_EQ(pair.value(), fixture.drawing.acadId);
+  EXPECT_TRUE(pair.isCloned());
+  EXPECT_TRUE(pair.isOwnerXlated());
+  EXPECT_EQ(read->deepCloneContext(), OdDb::kDcXrefBind);
+  EXPECT_EQ(read->duplicateRecordCloning(), 2);
+}
+
+TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {
+  HeaderFixture fixture;
+  OdDbDatabase* database = fixture.database.get();
+  const OdDbIdMappingImplPtr mapping =
+      OdDbIdMappingImpl::createObject(database, database, OdDb::kDcXrefBind);
+  mapping->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, true));
+  oddbSetXrefIdMapping(database, mapping.get());
+  database->startUndoRecord();
+  database->releaseLongTransactionIdMap();
+  EXPECT_TRUE(fixture.impl()->m_pXrefIdMapping.isNull());
+  database->undo();
+  const auto* restored = dynamic_cast<OdDbIdMapping*>(fixture.impl()->m_pXrefIdMapping.get());
+  ASSERT_NE(restored, nullptr);
+  OdDbIdPair pair(fixture.drawing.layerZeroId);
+  EXPECT_TRUE(restored->compute(pair));
+  EXPECT_EQ(pair.value(), fixture.drawing.acadId);
+}
+
+struct ClassesFixture {
+  ClassesFixture() : database(scope.newDatabase()) {
+    controller->setDatabase(database.get());
+  }
+  OdUInt16 number(OdRxClass* objectClass) const { return controller->classNumber(objectClass); }
+  OdDbDatabaseImpl* impl() const { return OdDbDatabaseImpl::getImpl(database.get()); }
+
+  dbobject_test::DatabaseEngineScope scope;
+  OdDbDatabasePtr database;
+  OdSmartPtr<OdDbFilerController> controller =
+      OdRxObjectImpl<OdDbFilerController>::createObject();
+};
+
+TEST(ClassNumbers, NumbersFollowTheOrderOfAddition) {
+  ClassesFixture fixture;
+  OdDbDatabase* database = fixture.database.get();
+  OdRxClass* first = OdDbXrecord::classDescriptor();
+  OdRxClass* second = OdDbDictionary::classDescriptor();
+  OdRxClass* third = OdResBuf::classDescriptor();
+  oddbAddClass(database, first, false);
+  oddbAddClass(database, second, false);
+  EXPECT_EQ(fixture.number(first), 500);
+  EXPECT_EQ(fixture.number(second), 501);
+  EXPECT_EQ(odTestCodeOf([&] { fixture.number(third); }), eInvalidKey);
+
+  oddbAddClass(database, first, false);
+  EXPECT_EQ(fixture.number(first), 500);
+  oddbAddClass(database, first, true);
+  EXPECT_EQ(fixture.number(first), 502);
+  EXPECT_EQ(fixture.number(second), 501);
+}
+
+TEST(ClassNumbers, AddAtPadsWithFillersAndRefusesImpossibleNumbers) {
+  ClassesFixture fixture;
+  OdDbDatabase* database = fixture.database.get();
+  OdRxClass* first = OdDbXrecord::classDescriptor();
+  OdRxClass* second = OdDbDictionary::classDescriptor();
+  OdRxClass* third = OdResBuf::classDescriptor();
+  EXPECT_EQ(odTestCodeOf([&] { oddbAddClassAt(database, 501, third); }), eInvalidIndex);
+  oddbAddClass(database, first, false);
+  oddbAddClass(database, second, false);
+  oddbAddClassAt(database, 505, third);
+  EXPECT_EQ(fixture.number(third), 505);
+  EXPECT_EQ(fixture.number(first), 500);
+  const OdRxDictionary* classes = fixture.impl()->m_pClassesDictionary.get();
+  for (OdUInt32 filler = 2; filler < 5; ++filler)
+    EXPECT_EQ(classes->getById(filler).get(), first);
+  oddbAddClassAt(database, 503, second);
+  EXPECT_EQ(fixture.number(second), 506);
+  OdRxClass* fourth = OdDbBlockTable::classDescriptor();
+  for (const OdInt32 damaged : {0x10000, 0x7FFFFFFF, -1}) {
+    EXPECT_EQ(odTestCodeOf([&] { oddbAddClassAt(database, damaged, fourth); }), eInvalidIndex);
+  }
+  EXPECT_EQ(classes->getById(7).get(), nullptr);
+}
+
+TEST(ClassNumbers, ProgressTakesAndGivesBackTheMeter) {
+  ClassesFixture fixture;
+  fixture.controller->stopProgress();
+  EXPECT_EQ(fixture.controller->progressMeter(), nullptr);
+  fixture.controller->startProgress(fixture.database.get(), OdString(u"Saving"));
+  EXPECT_EQ(fixture.controller->progressMeter(),
+            static_cast<OdDbHostAppProgressMeter*>(&fixture.scope.host()));
+  fixture.controller->finishFiling();
+  EXPECT_EQ(fixture.controller->progressMeter(), nullptr);
+}
+
+TEST(UnitsFormatter, ColourTexts) {
+  dbobject_test::DatabaseEngineScope scope;
+  OdDbDatabasePtr database = scope.newDatabase();
+  OdDbUnitsFormatter& formatter = database->formatter();
+  const struct {
+    const OdChar* text;
+    OdResult code;
+    OdUInt32 word;
+  } cases[] = {
+      {u"BYLAYER", eOk, 0xC0000000},   {u"bylayer", eOk, 0xC0000000},
+      {u"\"BYLAYER\"", eOk, 0xC0000000}, {u"ByBlock", eOk, 0xC1000000},
+      {u"red", eOk, 0xC3000001},       {u"7", eOk, 0xC3000007},
+      {u"+7", eOk, 0xC3000007},        {u"0", eOk, 0xC1000000},
+      {u"256", eOk, 0xC0000000},       {u"RGB:255,0,0", eOk, 0xC2FF0000},
+      {u"rgb:255,0,0", eOk, 0xC2FF0000}, {u"255,0,0", eOk, 0xC2FF0000},
+      {u"0,0,0", eOk, 0xC2000000},     {u"257", eInvalidInput, 0},
+      {u"RGB:255, 0, 0", eInvalidInput, 0}, {u"1,2", eInvalidInput, 0},
+      {u"RGB:1,2,3,4", eInvalidInput, 0}, {u"RGB:1,2,", eInvalidInput, 0},
+      {u"RGB:256,0,0", eInvalidInput, 0}, {u" RED", eInvalidInput, 0}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(dbobject_test::narrow(OdString(testCase.text)));
+    OdSharedPtr<OdCmColorBase> color;
+    EXPECT_EQ(odTestCodeOf([&] { color = formatter.unformatColor(OdString(testCase.text)); }),
+              testCase.code);
+    if (testCase.code == eOk) {
+      EXPECT_EQ(color->color(), testCase.word);
+    }
+  }
+  OdCmColor color;
+  color.setRGB(255, 128, 0);
+  EXPECT_EQ(dbobject_test::narrow(formatter.formatColor(color)), "RGB:255,128,0");
+  color.setColorIndex(1);
+  EXPECT_EQ(dbobject_test::narrow(formatter.formatColor(color)), "1");
+  color.setColorMethod(OdCmPackedColor::kNone);
+  EXPECT_EQ(dbobject_test::narrow(formatter.formatColor(color)), "");
+}
+
+TEST(UnitsFormatter, PointsAnglesAndUserCoordinates) {
+  dbobject_test::DatabaseEngineScope scope;
+  OdDbDatabasePtr database = scope.newDatabase();
+  OdDbUnitsFormatter& formatter = database->formatter();
+  EXPECT_EQ(formatter.unformatPoint(OdString(u"1,2")), OdGePoint3d(1.0, 2.0, 0.0));
+  EXPECT_EQ(formatter.unformatPoint(OdString()), OdGePoint3d(0.0, 0.0, 0.0));
+  EXPECT_EQ(formatter.unformatPoint(OdString(u"1,2,3,4")), OdGePoint3d(1.0, 2.0, 3.0));
+  const OdGePoint3d point(1.0, -2.0, 3.0);
+  EXPECT_EQ(formatter.toUcs(point), point);
+  EXPECT_EQ(formatter.fromUcs(point), point);
+  EXPECT_EQ(formatter.toUserAngle(1.0), 1.0);
+
+  OdDbHeaderBlock& header = OdDbDatabaseImpl::getImpl(database.get())->m_header;
+  header.m_ANGBASE = M_PI / 2;
+  header.m_ANGDIR = 1;
+  EXPECT_DOUBLE_EQ(formatter.toUserAngle(M_PI), -M_PI / 2);
+  EXPECT_DOUBLE_EQ(formatter.fromUserAngle(-M_PI / 2), M_PI);
+  header.m_UCSORG = OdGePoint3d(10.0, 0.0, 0.0);
+  EXPECT_EQ(formatter.fromUcs(OdGePoint3d(1.0, 0.0, 0.0)), OdGePoint3d(11.0, 0.0, 0.0));
+  EXPECT_EQ(formatter.toUcs(OdGePoint3d(11.0, 0.0, 0.0)), OdGePoint3d(1.0, 0.0, 0.0));
+}
+
+TEST(UnitsFormatter, DisplayTextOfValues) {
+  dbobject_test::DatabaseEngineScope scope;
+  OdDbDatabasePtr database = scope.newDatabase();
+  OdDbHeaderBlock& header = OdDbDatabaseImpl::getImpl(database.get())->m_header;
+  header.m_LUNITS = 2;
+  header.m_LUPREC = 2;
+  const auto text = [&](const OdResBufPtr& value) {
+    return dbobject_test::narrow(oddbFormatResBuf(database.get(), value.get()));
+  };
+  EXPECT_EQ(text(OdResBuf::newRbBool(290, true)), "ON");
+  EXPECT_EQ(text(OdResBuf::newRbBool(290, false)), "OFF");
+  EXPECT_EQ(text(OdResBuf::newRbDouble(5001, 1.5)), "1.5000");
+  EXPECT_EQ(text(OdResBuf::newRbInt16(5003, -3)), "-3");
+  EXPECT_EQ(text(OdResBuf::newRbInt8(280, -1)), "-1");
+  EXPECT_EQ(text(OdResBuf::newRbInt32(5010, 70000)), "70000");
+  EXPECT_EQ(text(OdResBuf::newRbInt64(160, 5000000000LL)), "5000000000");
+  EXPECT_EQ(text(OdResBuf::newRbPoint(5002, OdGePoint3d(1.0, 2.0, 3.0))), "1.00,2.00");
+  EXPECT_EQ(text(OdResBuf::newRbPoint(5009, OdGePoint3d(1.0, 2.0, 3.0))), "1.00,2.00,3.00");
+  EXPECT_EQ(text(OdResBuf::newRbObjectId(330, OdDbObjectId())), "");
+  OdCmColor color;
+  color.setColorIndex(5);
+  OdResBufPtr colorValue = OdResBuf::newRb(5011);
+  colorValue->setColor(color);
+  EXPECT_EQ(text(colorValue), "5");
+}
+
+} // namespace
