@@ -613,19 +613,18 @@ bool oddbSysVarDisplayText(OdDbDatabase* database, const OdString& name, OdStrin
 
 // Transparency as text.
 void oddbTransparencyToResBuf(OdUInt32 transparency, OdResBuf* value) {
+  const OdCmPackedTransparency packed(transparency);
   OdString text;
-  switch (transparency >> 24) {
-  case 0:
+  switch (packed.method()) {
+  case OdCmPackedTransparency::kByLayer:
     text = u"ByLayer";
     break;
-  case 1:
+  case OdCmPackedTransparency::kByBlock:
     text = u"ByBlock";
     break;
-  case 2: {
-    const double percent = double(transparency & 0xFF) / 255.0 * 100.0;
-    text.formatPrintf(u"%d", 100 - odrxRoundToInt(percent));
+  case OdCmPackedTransparency::kByAlpha:
+    text.formatPrintf(u"%d", 100 - odrxRoundToInt(packed.alpha() / 255.0 * 100.0));
     break;
-  }
   default:
     break;
   }
@@ -640,24 +639,28 @@ OdUInt32 oddbTransparencyFromResBuf(const OdResBuf* value) {
   text.trimLeadingChar(u' ');
   text.trimTrailingChar(u' ');
   text.convertToUpper();
-  if (text == u"BYLAYER")
-    return 0;
-  if (text == u"BYBLOCK")
-    return 0x01000000u;
+  OdCmPackedTransparency transparency;
+  if (text == u"BYLAYER") {
+    transparency.setMethod(OdCmPackedTransparency::kByLayer);
+    return transparency.value();
+  }
+  if (text == u"BYBLOCK") {
+    transparency.setMethod(OdCmPackedTransparency::kByBlock);
+    return transparency.value();
+  }
   if (text.isEmpty())
     throw OdError(eInvalidInput);
-  OdInt32 number = 0;
+  OdInt32 percent = 0;
   for (int index = 0; index < text.length(); ++index) {
     const OdChar ch = text.charAt(index);
     if (ch < u'0' || ch > u'9')
       throw OdError(eOutOfRange);
-    number = number * 10 + (ch - u'0');
-    if (number > 90)
+    percent = percent * 10 + (ch - u'0');
+    if (percent > 90)
       throw OdError(eOutOfRange);
   }
-  const double opacity = (100.0 - number) / 100.0;
-  const auto alpha = static_cast<OdUInt32>(opacity * 255.0);
-  return 0x02000000u | (alpha > 255 ? 255u : alpha);
+  transparency.setAlphaFraction((100.0 - percent) / 100.0);
+  return transparency.value();
 }
 
 // CANNOSCALE by name.

@@ -205,9 +205,22 @@ private:
 class OdCmPackedTransparency {
 public:
   constexpr OdCmPackedTransparency() noexcept = default;
+  // The method in the top byte, the alpha in the low byte.
+  enum Method : OdUInt8 { kByLayer = 0, kByBlock = 1, kByAlpha = 2 };
+
   constexpr explicit OdCmPackedTransparency(OdUInt32 value) noexcept : m_value(value) {}
   constexpr OdUInt32 value() const noexcept { return m_value; }
   void setValue(OdUInt32 value) noexcept { m_value = value; }
+  constexpr OdUInt8 method() const noexcept { return OdUInt8(m_value >> 24); }
+  constexpr OdUInt8 alpha() const noexcept { return OdUInt8(m_value & 0xFF); }
+  // The method with alpha 0.
+  void setMethod(Method method) noexcept { m_value = OdUInt32(method) << 24; }
+  // By alpha with the opacity fraction times 255, truncated; fractions outside 0..1 clamp.
+  void setAlphaFraction(double fraction) noexcept {
+    const double scaled = fraction * 255.0;
+    const OdUInt32 alpha = scaled <= 0.0 ? 0u : scaled >= 255.0 ? 255u : OdUInt32(scaled);
+    m_value = (OdUInt32(kByAlpha) << 24) | alpha;
+  }
   void dwgIn(OdDbDwgFiler* filer);
   void dwgOut(OdDbDwgFiler* filer) const;
 
