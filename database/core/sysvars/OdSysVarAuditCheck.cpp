@@ -168,12 +168,16 @@ void IdCheck::checkTextStyleId(bool allowNull) {
     if (style.isNull())
       throw OdError_NotThatKindOfClass(object->getRxClass(),
                                        OdDbTextStyleTableRecord::classDescriptor());
-    if (OdDbSymbolTableRecordImpl::getImpl(style.get())->getFlags() & 1)
+    // A shape-file style joins the table's entries without a name of its own, so the table's
+    // member check does not know it.
+    if (OdDbSymbolTableRecordImpl::getImpl(style.get())->getFlags() & 1) {
       complaint = oddbFormatMessage(services, eIsShapeFile);
-    try {
-      oddbCheckTextStyleId(OdSysVarIdCheck(m_name.wideChars(), database, m_value), allowNull);
-    } catch (const OdError_InvalidSysvarValue&) {
-      complaint = oddbFormatMessage(services, eIsNotInTable);
+    } else {
+      try {
+        oddbCheckTextStyleId(OdSysVarIdCheck(m_name.wideChars(), database, m_value), allowNull);
+      } catch (const OdError_InvalidSysvarValue&) {
+        complaint = oddbFormatMessage(services, eIsNotInTable);
+      }
     }
   } catch (const OdError& error) {
     complaint = error.description();

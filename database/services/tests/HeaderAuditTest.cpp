@@ -1,6 +1,7 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
+#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/entities/OdDbLayout.h"
@@ -197,6 +198,37 @@ TEST(HeaderAudit, CheckRecordsCopyTheirWholeValue) {
   EXPECT_EQ(value, 0x0102);
   EXPECT_EQ(findings(info),
             (std::vector<std::string>{"System Variable \"SHADEDGE\" | Not 0..3 | Set to 258"}));
+}
+
+TEST(HeaderAudit, StyleReferencesWhoseNullIdPasses) {
+  HeaderAuditFixture f;
+  const OdDbObjectId layerZero = f.database->getLayerZeroId();
+  f.header().m_CTABLESTYLE = layerZero;
+  f.header().m_CMLEADERSTYLE = OdDbObjectId();
+  f.header().m_DRAGVS = layerZero;
+  EXPECT_EQ(f.audit(true), (std::vector<std::string>{
+                               "System Variable \"CTABLESTYLE\" | Invalid | Set to Null",
+                               "System Variable \"DRAGVS\" | Invalid | Set to Null",
+                           }));
+  EXPECT_TRUE(f.header().m_CTABLESTYLE.isNull());
+  // The repaired null ids pass from now on.
+  EXPECT_EQ(f.audit(true), std::vector<std::string>());
+}
+
+TEST(HeaderAudit, ShapeFileStyleAndMissingBlockTable) {
+  HeaderAuditFixture f;
+  const OdDbTextStyleTableRecordPtr shapes = OdDbTextStyleTableRecord::createObject();
+  shapes->setName(OdString(u"SHAPES"));
+  OdDbSymbolTableRecordImpl::getImpl(shapes.get())->setFlags(OdUInt8(1));
+  const OdDbObjectId shapesId = oddbSymbolTableAdd(f.database->getTextStyleTableId(), shapes.get());
+  f.header().m_TEXTSTYLE = shapesId;
+  // A damaged header without its block table id is still audited.
+  f.impl()->m_blockTableId = OdDbObjectId();
+  EXPECT_EQ(f.audit(true), (std::vector<std::string>{
+                               "System Variable \"TEXTSTYLE\" | Is Shape file | Standard",
+                           }));
+  EXPECT_EQ(f.header().m_TEXTSTYLE,
+            oddbSymbolTableGetAt(f.database->getTextStyleTableId(), OdString(u"Standard")));
 }
 
 } // namespace
