@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 
 #include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -107,12 +109,15 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
 
     // 2. Continuous: the first ordinary record.
     OdDbObjectId continuous;
+    OdDbObjectId first;
     OdInt32 index = 0;
     OdInt32 continuousIndex = -1;
     for (OdDbSymbolTableIteratorPtr it = linetypes->newIterator(); !it->done(); it->step()) {
       const OdDbObjectId id = it->getRecordId();
       if (id == m_linetypeByBlockId || id == m_linetypeByLayerId)
         continue;
+      if (first.isNull())
+        first = id;
       if (odrxCompareNoCase(oddbSymbolRecordName(id).wideChars(), u"Continuous") == 0) {
         continuous = id;
         continuousIndex = index;
@@ -129,6 +134,24 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
                                       continuousIndex),
                     oddbFormatMessage(services, eNot_487, 0),
                     oddbFormatMessage(services, eSetTo_503, 0));
+      if (fix) {
+        // Continuous trades places with the first ordinary record.
+        linetypes->upgradeToWrite();
+        OdDbSymbolTableImpl* tableImpl = OdDbSymbolTableImpl::getImpl(linetypes.get());
+        OdSymbolTableItem* firstItem = nullptr;
+        OdSymbolTableItem* continuousItem = nullptr;
+        for (OdSymbolTableItem& item : tableImpl->m_items) {
+          if (item.m_id == first)
+            firstItem = &item;
+          else if (item.m_id == continuous)
+            continuousItem = &item;
+        }
+        if (firstItem && continuousItem) {
+          std::swap(firstItem->m_id, continuousItem->m_id);
+          tableImpl->m_sorted = false;
+        }
+        report.fixed();
+      }
     }
     if (fix && !continuous.isNull())
       m_linetypeContinuousId = continuous;

@@ -1,6 +1,7 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
+#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
@@ -229,6 +230,30 @@ TEST(HeaderAudit, ShapeFileStyleAndMissingBlockTable) {
                            }));
   EXPECT_EQ(f.header().m_TEXTSTYLE,
             oddbSymbolTableGetAt(f.database->getTextStyleTableId(), OdString(u"Standard")));
+}
+
+TEST(HeaderAudit, ContinuousTradesPlacesWithTheFirstOrdinaryLinetype) {
+  HeaderAuditFixture f;
+  const OdDbObjectId tableId = f.database->getLinetypeTableId();
+  const OdDbObjectId continuous = f.database->getLinetypeContinuousId();
+  OdDbSymbolTableRecord::cast(continuous.openObjectOrThrow(OdDb::kForWrite))
+      ->setName(OdString(u"Dashed"));
+  for (const OdChar* name : {u"Dotted", u"CONTINUOUS"}) {
+    const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(OdString(name));
+    oddbSymbolTableAdd(tableId, linetype.get());
+  }
+  const std::vector<std::string> lines = f.audit(true);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "LineType Continuous has invalid index 2 | Not 0 | Set to 0");
+  std::vector<std::string> order;
+  const OdDbSymbolTablePtr table = oddbOpenSymbolTable(tableId);
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+    order.push_back(narrow(oddbSymbolRecordName(it->getRecordId())));
+  EXPECT_EQ(order, (std::vector<std::string>{"ByBlock", "ByLayer", "CONTINUOUS", "Dotted",
+                                             "Dashed"}));
+  EXPECT_EQ(oddbSymbolTableGetAt(tableId, OdString(u"Continuous")),
+            f.database->getLinetypeContinuousId());
 }
 
 } // namespace
