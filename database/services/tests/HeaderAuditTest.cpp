@@ -256,4 +256,21 @@ TEST(HeaderAudit, ContinuousTradesPlacesWithTheFirstOrdinaryLinetype) {
             f.database->getLinetypeContinuousId());
 }
 
+TEST(HeaderAudit, DimensionVariablesUseTheirMixedCaseNames) {
+  HeaderAuditFixture f;
+  f.impl()->m_DIMASZ = -1.0;
+  f.impl()->m_DIMTXT = 0.0;
+  f.impl()->m_DIMZIN = 16;
+  f.impl()->m_DIMLWD = 7;
+  EXPECT_EQ(f.audit(true), (std::vector<std::string>{
+                               "System Variable \"Dimasz\" | Not 0..1.79769e+308 | Set to 0.18",
+                               "System Variable \"Dimlwd\" | Invalid | Set to -2",
+                               "System Variable \"Dimtxt\" | Not >0 | Set to 0.18",
+                               "System Variable \"Dimzin\" | Not 0..15 | Set to 0",
+                           }));
+  EXPECT_EQ(f.impl()->m_DIMASZ, 0.18);
+  EXPECT_EQ(f.impl()->m_DIMZIN, 0);
+  EXPECT_EQ(f.audit(true), std::vector<std::string>());
+}
+
 } // namespace
