@@ -36,3 +36,25 @@ void OdDbLayout::setActiveViewportId(const OdDbObjectId& viewportId) {
   requireOpenForWrite();
   static_cast<OdDbLayoutImpl*>(m_pImpl)->m_activeViewportId = viewportId;
 }
+
+OdString OdDbLayout::getLayoutName() const {
+  return static_cast<OdDbLayoutImpl*>(requireOpenForRead())->m_layoutName;
+}
+
+void OdDbLayout::setLayoutName(const OdString& name) {
+  requireOpenForWrite();
+  static_cast<OdDbLayoutImpl*>(m_pImpl)->m_layoutName = name;
+}
+
+OdInt32 OdDbLayout::getTabOrder() const {
+  return static_cast<OdDbLayoutImpl*>(requireOpenForRead())->m_tabOrder;
+}
+
+void OdDbLayout::setTabOrder(OdInt32 tabOrder) {
+  requireOpenForWrite();
+  static_cast<OdDbLayoutImpl*>(m_pImpl)->m_tabOrder = tabOrder;
+}
+
+OdDbObjectId OdDbViewport::vxRecordId() const {
+  return static_cast<OdDbViewportImpl*>(requireOpenForRead())->m_vxRecordId;
+}

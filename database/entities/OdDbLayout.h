@@ -15,7 +15,12 @@ class OdDbLayout : public OdDbPlotSettings, public OdDbLayoutBase {
 public:
   OdDbObjectId getBlockTableRecordId() const override;
   // Write gate.
-  void setBlockTableRecordId(const OdDbObjectId& blockId);
+  void setBlockTableRecordId(const OdDbObjectId& blockId) override;
+  // The layout's name and its place among the tabs (read gate; the setters pass the write gate).
+  OdString getLayoutName() const override;
+  void setLayoutName(const OdString& name) override;
+  OdInt32 getTabOrder() const override;
+  void setTabOrder(OdInt32 tabOrder) override;
   // Read gate. The model layout's: the viewport table's "*Active" record; a paper layout's: the
   // viewport last made active in it.
   OdDbObjectId findActiveViewportId() const override;
@@ -27,4 +32,15 @@ protected:
 };
 using OdDbLayoutPtr = OdSmartPtr<OdDbLayout>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbViewport, OdDbEntity)
+// A paper-space viewport. The rest comes with the viewport code.
+class OdDbViewport : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbViewport)
+
+public:
+  // The viewport entity header record the viewport refers to (read gate).
+  OdDbObjectId vxRecordId() const;
+
+protected:
+  explicit OdDbViewport(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbViewportPtr = OdSmartPtr<OdDbViewport>;

@@ -8,6 +8,8 @@ class OdDbLayoutImpl : public OdDbPlotSettingsImpl {
 public:
   OdDbObjectId m_blockTableRecordId;
   OdDbObjectId m_activeViewportId;
+  OdString m_layoutName;
+  OdInt32 m_tabOrder = 0;
 };
 
 class OdDbViewportImpl : public OdDbEntityImpl {
@@ -24,4 +26,5 @@ public:
   }
 
   OdUInt32 m_flags = 0;
+  OdDbObjectId m_vxRecordId;
 };

@@ -2,6 +2,7 @@
 #include "database/entities/DbEntities.h"
 #include "database/services/DbServices.h"
 #include "fileio/dwg/FileIoDwg.h"
+#include "fileio/dxf/FileIoDxf.h"
 #include "geometry/Geometry.h"
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"

@@ -6,6 +6,7 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbStub.h"
@@ -279,4 +280,32 @@ void OdDbTextStyleTableRecord::setLastHeightUsed(double height) {
   requireOpenForWrite();
   static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_lastHeightUsed =
       height;
+}
+
+OdString OdDbTextStyleTableRecord::fileName() const {
+  return static_cast<OdDbTextStyleTableRecordImpl*>(requireOpenForRead())->m_fileName;
+}
+
+void OdDbTextStyleTableRecord::setFileName(const OdString& fileName) {
+  requireOpenForWrite();
+  static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_fileName = fileName;
+}
+
+OdString OdDbLinetypeTableRecord::comments() const {
+  return static_cast<OdDbLinetypeTableRecordImpl*>(requireOpenForRead())->m_comments;
+}
+
+void OdDbLinetypeTableRecord::setComments(const OdString& comments) {
+  requireOpenForWrite();
+  static_cast<OdDbLinetypeTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_comments = comments;
+}
+
+void OdDbDimStyleTableRecord::setDimtxsty(const OdDbObjectId& textStyleId) {
+  if (!isUndoing()) {
+    OdDbDatabase* owner = database();
+    oddbCheckTextStyleId(OdSysVarIdCheck(u"Dimtxsty", owner, textStyleId), /*allowNull=*/false);
+  }
+  requireOpenForWrite();
+  static_cast<OdDbDimStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_dimInfo.m_DIMTXSTY =
+      textStyleId;
 }

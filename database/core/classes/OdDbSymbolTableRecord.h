@@ -85,6 +85,9 @@ public:
   // The last text height used with the style (read gate); the setter passes the write gate.
   double lastHeightUsed() const;
   void setLastHeightUsed(double height);
+  // The font file (read gate); the setter passes the write gate.
+  OdString fileName() const;
+  void setFileName(const OdString& fileName);
 
 protected:
   explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept
@@ -92,12 +95,36 @@ protected:
 };
 using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)
-OD_DB_DECLARE_LEAST_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord)
+
+class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbLinetypeTableRecord)
+
+public:
+  // The description (read gate); the setter passes the write gate.
+  OdString comments() const;
+  void setComments(const OdString& comments);
+
+protected:
+  explicit OdDbLinetypeTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbLinetypeTableRecordPtr = OdSmartPtr<OdDbLinetypeTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord)
 OD_DB_DECLARE_LEAST_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord)
-OD_DB_DECLARE_LEAST_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord)
+
+class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbDimStyleTableRecord)
+
+public:
+  // DIMTXSTY of the style. Unless the style is being undone, the id must be a text style record
+  // of the style's database (OdError_InvalidSysvarValue named "Dimtxsty"); then the write gate.
+  void setDimtxsty(const OdDbObjectId& textStyleId);
+
+protected:
+  explicit OdDbDimStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbDimStyleTableRecordPtr = OdSmartPtr<OdDbDimStyleTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord)
 
 // The index of the first character of the name that breaks the record-name rules, or -1: "*" only

@@ -110,6 +110,7 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
 class OdDbTextStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
   double m_lastHeightUsed = 0.2;
+  OdString m_fileName;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
@@ -119,7 +120,10 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbRegAppTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
 
 // A linetype record keeps its pattern as the pattern record the vectoriser reads.
-class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {};
+class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {
+public:
+  OdString m_comments;
+};
 
 class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:

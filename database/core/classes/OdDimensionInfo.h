@@ -10,7 +10,9 @@
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
+class OdAuditInfo;
 class OdDbDatabase;
+class OdDbObject;
 class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
@@ -50,6 +52,11 @@ public:
   // The split back: DIMTMOVE then DIMATFIT; DIMFRAC then DIMLUNIT.
   void setDimfit(int value);
   void setDimunit(int value);
+
+  // Audits the variables that have a value rule, in block order, under their mixed-case names
+  // ("Dimasz"); fixes go to the imperial or metric default by the database's MEASUREMENT. With an
+  // owner the findings name it, else "Database header".
+  void audit(OdAuditInfo* auditInfo, OdDbDatabase* database, const OdDbObject* owner);
 
   // Writes the variable of the DXF group code from the buffer (the caller keeps it). Codes 5, 6
   // and 7 take an arrowhead block name for DIMBLK, DIMBLK1 and DIMBLK2; handles and names are

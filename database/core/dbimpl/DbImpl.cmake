@@ -12,6 +12,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbHeaderCheck.h
   dbimpl/OdDbHeaderVars.def
   dbimpl/OdDbLayerStateManager.h
+  dbimpl/OdDbLayoutUpdater.h
   dbimpl/OdDbObjectContextManager.h
   dbimpl/OdDbObjectMutexLock.h
   dbimpl/OdDbTransactionReactor.h
@@ -25,6 +26,9 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp
   dbimpl/OdDbDatabaseStandardIds.cpp
+  dbimpl/OdDbDatabaseDefaults.cpp
+  dbimpl/OdDbDwgHeaderReader.cpp
+  dbimpl/OdDbHeaderAudit.cpp
   dbimpl/OdDbDatabaseUndo.cpp
   dbimpl/OdDbDatabaseUndoRecords.cpp
   dbimpl/OdDbHandle.cpp

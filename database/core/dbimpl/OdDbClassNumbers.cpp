@@ -48,6 +48,8 @@ void oddbAddClassAt(OdDbDatabase* database, OdInt32 classNumber, OdRxClass* obje
 }
 
 OdUInt16 OdDbFilerController::classNumber(const OdRxClass* objectClass) const {
+  if (!m_pDatabase)
+    throw OdError(eNoDatabase);
   const OdRxDictionary* classes =
       OdDbDatabaseImpl::getImpl(m_pDatabase)->m_pClassesDictionary.get();
   const OdUInt32 position = classes->idOf(objectClass->name());

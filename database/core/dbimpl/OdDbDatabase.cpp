@@ -552,6 +552,15 @@ OdInt32 OdDbDatabase::threadingMode() const {
   return impl()->m_threadingMode;
 }
 
+void OdDbDatabase::audit(OdAuditInfo* auditInfo) {
+  OdDbObject::audit(auditInfo);
+  impl()->auditHeader(auditInfo);
+}
+
+bool OdDbDatabase::isMultiThreadedMode() const {
+  return impl()->m_threadingMode != 0;
+}
+
 void OdDbDatabase::recomposeData() {
   const OdDbObjectId dictionaryId = impl()->m_namedObjectsDictionaryId;
   if (dictionaryId.isNull())
@@ -748,10 +757,6 @@ void OdDbDatabase::setDIMFIT(OdInt32 value) {
 
 void OdDbDatabase::setDIMUNIT(OdInt32 value) {
   impl()->setDimunit(value);
-}
-
-void OdDbDatabase::initializeDefaults(OdInt32 /*measurement*/) {
-  throw OdError(eUnsupportedMethod);
 }
 
 void oddbSetBuiltInClassTest(OdDbBuiltInClassTest test) {

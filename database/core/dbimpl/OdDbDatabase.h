@@ -182,8 +182,13 @@ public:
   // TDUCREATE the current universal time, TDUUPDATE one millisecond later (no carry into the
   // day), TDINDWG and TDUSRTIMER 0 days and 1 millisecond; no undo, no notices.
   void initTimeVariables();
-  // The default contents of a new drawing for the measurement (0 imperial, else metric).
-  // OdError 13 until the defaults are built.
+  // The contents every drawing has: the symbol tables, the named-objects dictionary with its
+  // standard dictionaries, the standard records, the model-space and paper-space blocks with
+  // their layouts, and the header values that refer to them. A new database gets them for the
+  // measurement (0 imperial, else metric) with the header defaults, a second paper layout and
+  // its dimension style; a database being loaded keeps its header, and one read from a release-12
+  // DWG file (DXF-source value 0) gets no standard records. Lowers the undo suspension by one.
+  // Meant to run once; the first error ends it and what was made stays.
   void initializeDefaults(OdInt32 measurement);
 
   virtual void startTransaction();
@@ -221,6 +226,8 @@ public:
   void setThreadingMode(OdInt32 mode);
   void switchThreadingMode(OdInt32 mode) { setThreadingMode(mode); }
   OdInt32 threadingMode() const;
+  // Whether the threading mode is not 0.
+  bool isMultiThreadedMode() const;
   // Completes a load that left its "ACDB_RECOMPOSE_DATA" entry in the named-objects dictionary:
   // the entry is removed and its object erased. Nothing when there is no such entry.
   void recomposeData();
@@ -229,6 +236,8 @@ public:
   // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction, and the header's
   // records (oddbApplyHeaderUndo); records of other classes go to the object base.
   void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) override;
+  // The object audit, then the header audit (OdDbDatabaseImpl::auditHeader).
+  void audit(OdAuditInfo* auditInfo) override;
 
   // The header getters and setters, in the order of database/core/dbimpl/OdDbHeaderVars.def.
   // A getter reads the stored value, but CANNOSCALE's finds the current annotation scale: the

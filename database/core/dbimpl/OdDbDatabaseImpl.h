@@ -21,6 +21,7 @@
 #include <atomic>
 
 class OdAuditInfo;
+class OdDbDwgFiler;
 class OdDbAnnotationScale;
 class OdDbDatabase;
 class OdDbDatabaseReactor;
@@ -151,6 +152,25 @@ public:
   OdSmartPtr<OdDbAnnotationScale> currentAnnoScale() const;
   void setCurrentAnnoScale(const OdSmartPtr<OdDbAnnotationScale>& scale);
 
+  // Every header variable to its default for the measurement (0 imperial, else metric): the
+  // dimension variables first, then the others; MEASUREMENT becomes 0 or 1, FINGERPRINTGUID a new
+  // GUID. No undo, no notices.
+  void setHeaderDefaults(OdInt32 measurement);
+  // The drawing's required records and dictionaries (linetypes ByBlock, ByLayer and Continuous,
+  // text style and dimension style Standard, viewport "*Active", layer "0", the named-objects
+  // dictionary with "ACAD_GROUP" and "ACAD_MLINESTYLE", multiline style "Standard", application
+  // "ACAD"): each one missing or misplaced is reported to the audit info when there is one, and
+  // made or repaired when fixing (the audit info's fix mode, else `fix`); the cached ids follow.
+  void checkRequiredRecords(OdAuditInfo* auditInfo, bool fix);
+  // The header audit: the required records, every header variable of the audit table, the plot
+  // style name and ortho UCS references, DIMLFAC, the layout dictionary and the variable
+  // dictionary; findings reported, and repaired in fix mode straight into the header.
+  void auditHeader(OdAuditInfo* auditInfo);
+  // Reads the header section of a DWG file of release R13 to 2013 straight into the fields (no
+  // check, no undo, no notice). R13 and R14 data give the DIMBLK, DIMBLK1 and DIMBLK2 names into
+  // `arrowNames` (three strings). The filer's read errors pass on. Returns eOk.
+  OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
+
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
   // The larger of the stored handle seed and the handle map's next handle.
@@ -204,6 +224,7 @@ public:
   OdDbObjectId m_viewTableId;
   OdDbObjectId m_viewportTableId;
   OdDbObjectId m_regAppTableId;
+  OdDbObjectId m_vxTableId;
   OdDbObjectId m_layoutWriterId;
 
   OdDbObjectId m_modelSpaceId;
@@ -227,6 +248,9 @@ public:
   OdString m_leadingStrings[4] = {OdString(u"m"), OdString(), OdString(), OdString()};
   OdInt32 m_leadingInt32[2] = {0, 0};
   OdInt16 m_leadingInt16 = 0;
+  OdDbObjectId m_leadingId;
+  // The paper-space block id as a DWG file gives it.
+  OdDbObjectId m_filePaperSpaceId;
 
   // State of the current-layout switch; the id is also the last entity a block record adopted.
   OdDbObjectId m_layoutSwitchId;

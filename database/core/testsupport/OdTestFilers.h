@@ -57,7 +57,7 @@ struct OdTestFilerValue {
   const void* address = nullptr;
 };
 
-// A controller whose audit information, DXF loading object and progress meter the test sets; it
+// A controller whose DXF loading object and progress meter the test sets; it
 // logs the references and the owner repairs it is told.
 class OdTestFilerController : public OdDbFilerController {
 public:
@@ -68,8 +68,6 @@ public:
 
   static OdSmartPtr<OdTestFilerController> create();
 
-  OdAuditInfo* getAuditInfo() const override { return m_pAuditInfo; }
-  void setAuditInfo(OdAuditInfo* auditInfo) { m_pAuditInfo = auditInfo; }
   void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override;
   OdDbObjectId dxfLoaderObjectId() const override { return m_loadingId; }
   void setDxfLoaderObjectId(const OdDbObjectId& id) { m_loadingId = id; }
@@ -82,7 +80,6 @@ public:
   void setProgressMeter(OdDbHostAppProgressMeter* meter) { m_pMeter = meter; }
 
 private:
-  OdAuditInfo* m_pAuditInfo = nullptr;
   OdDbObjectId m_loadingId;
   bool m_recovering = false;
   std::vector<Reference> m_references;

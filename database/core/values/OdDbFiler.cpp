@@ -1,5 +1,7 @@
 #include "database/core/values/OdDbFiler.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -11,6 +13,7 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
 
 OD_RX_DEFINE_CLASS(OdDbFiler, OdRxObject, nullptr)
 
@@ -179,8 +182,62 @@ OdString OdDbDxfFiler::readStringValue() {
 
 // ---------------------------------------------------------------------------------------------
 
+OdDbFilerController::OdDbFilerController()
+    : m_version(OdDb::kCurrentVersion), m_maintenance(OdDb::kCurrentMaintRelease) {}
+
+OdDbFilerController::~OdDbFilerController() = default;
+
+OdResult OdDbFilerController::loadObjectThreaded(OdDbObject*, OdRxObject*, OdInt32) {
+  return eUnsupportedMethod;
+}
+
+void OdDbFilerController::setStream(OdStreamBuf* stream) {
+  if (m_pStream.get() != stream)
+    m_pStream = stream;
+}
+
+void OdDbFilerController::attachStream(OdStreamBuf* stream, OdUInt32 value) {
+  setStream(stream);
+  m_streamValue = value;
+}
+
+void OdDbFilerController::setDatabase(OdDbDatabase* database, OdInt32 value) {
+  m_pDatabase = database;
+  if (database)
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController = this;
+  m_databaseValue = value;
+}
+
+void OdDbFilerController::beginWriting(OdDbDatabase* database) {
+  OdDb::MaintReleaseVer maintenance = 0;
+  m_version = database->version(&maintenance);
+  m_maintenance = maintenance;
+  m_pDatabase = database;
+}
+
+void OdDbFilerController::setAuditInfo(OdAuditInfo* auditInfo) {
+  m_pAuditInfo = auditInfo;
+}
+
 OdAuditInfo* OdDbFilerController::getAuditInfo() const {
-  return nullptr;
+  return m_pAuditInfo;
+}
+
+OdDb::DwgVersion OdDbFilerController::dwgVersion(OdDb::MaintReleaseVer* maintRelease) const {
+  if (maintRelease)
+    *maintRelease = m_maintenance;
+  return static_cast<OdDb::DwgVersion>(m_version);
+}
+
+void OdDbFilerController::setDwgVersion(OdDb::DwgVersion version,
+                                        OdDb::MaintReleaseVer maintRelease) {
+  m_version = version;
+  m_maintenance = maintRelease;
+}
+
+void OdDbFilerController::appendTypedId(const OdDbObjectId& id, OdInt32 type) {
+  OdMutexAutoLock lock(m_typedIdLock);
+  m_typedIds.push_back(OdDbTypedId{id, type});
 }
 
 void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType) {}

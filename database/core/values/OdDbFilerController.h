@@ -1,12 +1,18 @@
 #pragma once
-// The file reader or writer that drives a filer while it works. Only the part filers and objects
-// ask for is here: the audit information of a recovery, whether the read recovers a damaged file,
-// the reference collection, the object a DXF loader is reading, the loading of the next object and
-// the deferred resolvers, the owner repair of a loader and the progress meter of a writer.
+// The file reader or writer that drives a filer while it works: the base of the DWG and DXF
+// loaders and writers, the recover, audit and purge controllers. It knows the database it reads
+// or writes, the file stream, the release, the objects a multi-threaded load queued, and the
+// audit information of a recovery. Filers and objects ask it for the reference collection, the
+// object a DXF loader is reading, the loading of the next object, the deferred resolvers, the
+// owner repair of a loader and the progress meter of a writer.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdDbConstants.h"
+#include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
+#include "runtime/system/OdMutex.h"
+
+#include <list>
 
 class DxfLoadResolver;
 class OdAuditInfo;
@@ -14,7 +20,15 @@ class OdDbDatabase;
 class OdDbHostAppProgressMeter;
 class OdDbObject;
 class OdRxClass;
+class OdStreamBuf;
 class OdString;
+using OdStreamBufPtr = OdSmartPtr<OdStreamBuf>;
+
+// An object queued by a loader with a type code (2: loaded by a loading thread).
+struct OdDbTypedId {
+  OdDbObjectId m_id;
+  OdInt32 m_type = 0;
+};
 
 class OdDbFilerController : public OdRxObject {
 public:
@@ -22,8 +36,54 @@ public:
   // need.
   using OdRxObject::addReference;
 
-  // The audit information while a file is being recovered; null otherwise (the default).
+  // No database, no stream, release 31 maintenance 8, no queued objects, no audit information,
+  // one loading thread.
+  OdDbFilerController();
+  ~OdDbFilerController() override;
+  OdDbFilerController(const OdDbFilerController&) = delete;
+  OdDbFilerController& operator=(const OdDbFilerController&) = delete;
+
+  // Loads the object on a loading thread; the base has no multi-threaded loading and answers
+  // eUnsupportedMethod (13) without doing anything.
+  virtual OdResult loadObjectThreaded(OdDbObject* object, OdRxObject* resolver,
+                                      OdInt32 threadIndex);
+  // The file stream (counted); the same stream again changes nothing.
+  virtual void setStream(OdStreamBuf* stream);
+  // The stream as setStream, and the value that goes with it (stored in every case).
+  virtual void attachStream(OdStreamBuf* stream, OdUInt32 value);
+  OdStreamBuf* stream() const { return m_pStream.get(); }
+  OdUInt32 streamValue() const { return m_streamValue; }
+  // Remembers the database, becomes its file controller (the previous one is released) and stores
+  // the value. A null database only forgets the one remembered.
+  virtual void setDatabase(OdDbDatabase* database, OdInt32 value = 0);
+  OdDbDatabase* database() const { return m_pDatabase; }
+  OdInt32 databaseValue() const { return m_databaseValue; }
+  // The start of writing: the database's release and maintenance release become the
+  // controller's, and the database is remembered.
+  virtual void beginWriting(OdDbDatabase* database);
+  // The audit information of a recover or audit run; recover controllers refuse null (OdError 20).
+  virtual void setAuditInfo(OdAuditInfo* auditInfo);
   virtual OdAuditInfo* getAuditInfo() const;
+
+  // The release of the file read or written (a DWG version value) and its maintenance release.
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintRelease = nullptr) const;
+  void setDwgVersion(OdDb::DwgVersion version, OdDb::MaintReleaseVer maintRelease);
+
+  // Objects queued by the loading threads, appended under the queue's lock.
+  void appendTypedId(const OdDbObjectId& id, OdInt32 type);
+  const std::list<OdDbTypedId>& typedIds() const { return m_typedIds; }
+  OdMutex& typedIdLock() { return m_typedIdLock; }
+  OdMutex& loaderLock() { return m_loaderLock; }
+  OdMutex& threadLock() { return m_threadLock; }
+
+  // Set by the database's file reading when the host offers more than one loading thread.
+  bool isMultiThreadedLoading() const { return m_multiThreadedLoading != 0; }
+  void setMultiThreadedLoading(bool on) { m_multiThreadedLoading = on ? 1 : 0; }
+  OdInt32 loadingThreadCount() const { return m_loadingThreads; }
+  void setLoadingThreadCount(OdInt32 count) { m_loadingThreads = count; }
+  // The loaders' working values (0, 0, 0, 16, 0 after construction).
+  const OdInt32* loaderValues() const { return m_loaderValues; }
+
   // Collects an object to be written; nothing by default.
   virtual void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType);
   // For a DXF loader, the id of the object it is reading; the null id for other controllers.
@@ -42,9 +102,6 @@ public:
   // resolves it at once.
   virtual void addLoadResolver(DxfLoadResolver* resolver);
 
-  // The database being filed.
-  OdDbDatabase* database() const { return m_pDatabase; }
-  void setDatabase(OdDbDatabase* database) { m_pDatabase = database; }
   // 500 plus the position of the class's item in the database's classes dictionary;
   // OdError_InvalidKey for a class the database does not know.
   OdUInt16 classNumber(const OdRxClass* objectClass) const;
@@ -58,6 +115,23 @@ public:
 
 private:
   OdDbDatabase* m_pDatabase = nullptr;
+  OdStreamBufPtr m_pStream;
+  OdInt32 m_version;
+  OdInt32 m_maintenance;
+  OdInt16 m_shortValue = 0;
+  std::list<OdDbTypedId> m_typedIds;
+  OdUInt32 m_streamValue = 0;
+  OdAuditInfo* m_pAuditInfo = nullptr;
+  OdInt32 m_databaseValue = 0;
+  OdInt32 m_spareValue = 0;
+  OdUInt8 m_multiThreadedLoading = 0;
+  OdUInt8 m_spareFlag = 0;
+  OdMutex m_typedIdLock;
+  OdMutex m_loaderLock;
+  OdInt32 m_loaderValues[5] = {0, 0, 0, 16, 0};
+  OdMutex m_threadLock;
+  OdInt32 m_loadingThreads = 1;
+  // Taken from the host services by startProgress, given back by stopProgress.
   OdDbHostAppProgressMeter* m_pProgressMeter = nullptr;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;

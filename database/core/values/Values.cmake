@@ -39,5 +39,6 @@ list(APPEND DBCORE_TESTS
   values/tests/WildcardTest.cpp
   values/tests/BagFilerTest.cpp
   values/tests/ResBufDwgFilingTest.cpp
+  values/tests/FilerControllerTest.cpp
   values/tests/ObjectResBufChainTest.cpp
   values/tests/CodePageTextTest.cpp)

@@ -53,11 +53,6 @@ TEST(DatabaseLifetime, HostServicesMakeAnEmptyDatabaseForReading) {
   scope.event()->removeReactor(editor.get());
 }
 
-TEST(DatabaseLifetime, DefaultContentsAreNotBuiltYet) {
-  DatabaseEngineScope scope;
-  EXPECT_EQ(odTestCodeOf([&] { scope.host().createDatabase(true, 0); }), eUnsupportedMethod);
-}
-
 TEST(DatabaseLifetime, LastReleaseTellsEventReactorsThenDatabaseReactorsThenDestroys) {
   DatabaseEngineScope scope;
   Log log;

@@ -36,10 +36,18 @@ inline std::string narrow(const OdString& text) {
   return text.ansiChars();
 }
 
-// System services whose code page is ANSI_1252 (30).
+// System services whose code page is ANSI_1252 (30) and whose GUIDs count up.
 class CodePageServices : public OdTestSystemServices {
 public:
   OdInt32 systemCodePage() const override { return 30; }
+  OdString createGuid() override {
+    OdString guid;
+    guid.format(u"{00000000-0000-0000-0000-%012X}", ++m_guidCount);
+    return guid;
+  }
+
+private:
+  unsigned m_guidCount = 0;
 };
 
 // The engine with the database module, an event object under "OdRxEvent" and the host services.

@@ -121,4 +121,34 @@ TEST(ResBufDwgFiling, ColoursAndRefusedCodes) {
             eOk);
 }
 
+TEST(ResBufReader, ReadsOnlyWhatTheCodeCarries) {
+  ObjectDataFixture f;
+  const auto readAfter = [](const std::function<void(OdTestDwgFiler*)>& write,
+                            std::size_t* position = nullptr) {
+    OdTestDwgFilerPtr input = OdTestDwgFiler::create();
+    write(input);
+    input->rewind();
+    const OdResult code = odTestCodeOf([&] { oddbReadResBuf(input); });
+    if (position)
+      *position = input->readPosition();
+    return code;
+  };
+  std::size_t position = 0;
+  EXPECT_EQ(readAfter([](OdTestDwgFiler* input) {
+              input->writeInt16(-3);
+              input->writeInt16(1);
+            },
+                      &position),
+            eOk);
+  EXPECT_EQ(position, 1u);
+  EXPECT_EQ(readAfter([](OdTestDwgFiler* input) { input->writeInt16(5012); }),
+            eInvalidGroupCode);
+  // A chunk length beyond the data fails at the short read, before anything that large is made.
+  EXPECT_EQ(readAfter([](OdTestDwgFiler* input) {
+              input->writeInt16(1004);
+              input->writeInt32(0x7FFFFFFF);
+            }),
+            eUnexpectedEndOfFile);
+}
+
 } // namespace
