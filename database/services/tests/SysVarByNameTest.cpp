@@ -193,12 +193,13 @@ TEST(SysVarDictionary, DisplayTextConvertsAndFormats) {
   EXPECT_FALSE(oddbSysVarDisplayText(database, OdString(u"NOSUCHVAR"), text));
 }
 
-TEST(SysVarGet, EveryNameReadsWithItsGroupCode) {
-  HeaderFixture fixture;
+// Every registered name reads with its group code, a single buffer owned by the caller; with a
+// null database every get function gives null and every set function does nothing.
+void expectEveryNameReads(OdDbDatabase* database) {
   for (const SysVarRow& row : expectedRows()) {
     const OdString key(row.key.c_str());
     SCOPED_TRACE(dbobject_test::narrow(key));
-    const OdResBufPtr value = fixture.database->getSystemVariable(key);
+    const OdResBufPtr value = database->getSystemVariable(key);
     ASSERT_FALSE(value.isNull());
     EXPECT_EQ(value->groupCode(), row.groupCode);
     EXPECT_TRUE(value->next().isNull());
@@ -207,6 +208,17 @@ TEST(SysVarGet, EveryNameReadsWithItsGroupCode) {
     if (const OdSysVarSetFn setFn = entryOf(key.wideChars())->setFn)
       setFn(nullptr, value.get());
   }
+}
+
+TEST(SysVarGet, EveryNameReadsWithItsGroupCode) {
+  HeaderFixture fixture;
+  expectEveryNameReads(fixture.database.get());
+}
+
+TEST(SysVarGet, EveryNameReadsOnANewDrawing) {
+  dbobject_test::DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  expectEveryNameReads(database.get());
 }
 
 TEST(SysVarGet, ValuesAsTheyLeaveTheDatabase) {
@@ -480,9 +492,7 @@ TEST(SysVarConvert, ColoursAsText) {
 }
 
 // Every variable with a conversion goes out and back in and is set to the value it had.
-TEST(SysVarConvert, RoundTripLeavesEveryValue) {
-  HeaderFixture fixture;
-  OdDbDatabase* database = fixture.database.get();
+void expectRoundTrips(OdDbDatabase* database) {
   for (const SysVarRow& row : expectedRows()) {
     if (!row.converts || row.readOnly)
       continue;
@@ -494,17 +504,34 @@ TEST(SysVarConvert, RoundTripLeavesEveryValue) {
     entry->convertFn(database, value.get(), 0);
     entry->convertFn(database, value.get(), 1);
     ASSERT_EQ(value->groupCode(), before->groupCode());
-    entry->setFn(database, value.get());
+    try {
+      entry->setFn(database, value.get());
+    } catch (const OdError_InvalidSysvarValue&) {
+      // A reference the drawing leaves null that the setter accepts only to a record or entry.
+      EXPECT_EQ(before->groupCode(), 330);
+      EXPECT_TRUE(before->getObjectId(database).isNull());
+    }
     const OdResBufPtr after = entry->getFn(database);
     EXPECT_EQ(after->groupCode(), before->groupCode());
-    OdString beforeText;
     OdString afterText;
     oddbSysVarDisplayText(database, key, afterText);
     entry->convertFn(database, before.get(), 0);
-    beforeText = before->groupCode() == 5005 ? before->getString()
-                                             : oddbFormatResBuf(database, before.get());
+    const OdString beforeText = before->groupCode() == 5005
+                                    ? before->getString()
+                                    : oddbFormatResBuf(database, before.get());
     EXPECT_EQ(dbobject_test::narrow(afterText), dbobject_test::narrow(beforeText));
   }
+}
+
+TEST(SysVarConvert, RoundTripLeavesEveryValue) {
+  HeaderFixture fixture;
+  expectRoundTrips(fixture.database.get());
+}
+
+TEST(SysVarConvert, RoundTripOnANewDrawing) {
+  dbobject_test::DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  expectRoundTrips(database.get());
 }
 
 TEST(AppVariables, ChecksAnnouncesAndStores) {
