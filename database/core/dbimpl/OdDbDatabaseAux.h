@@ -3,8 +3,8 @@
 // the progress meter of the release conversions and the units formatter of the drawing.
 
 #include "database/core/classes/OdDimensionInfo.h"
-#include "runtime/OdTypes.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
+#include "runtime/OdTypes.h"
 
 // Stepped once per object by the release conversions; no display is attached yet.
 class OdDbConversionMeter {

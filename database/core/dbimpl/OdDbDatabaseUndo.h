@@ -18,8 +18,6 @@ class OdDbIdMapping;
 class OdDbObjectId;
 class OdResBuf;
 
-inline constexpr OdInt16 kUndoMarkerA = -4;      // nothing
-inline constexpr OdInt16 kUndoMarkerB = -5;      // nothing
 // Opcodes of database-level records (1 version and 10 long transaction are the database's own).
 inline constexpr OdInt16 kUndoRecordTag = 0;      // 32-bit tag handed back to the undo filer
 inline constexpr OdInt16 kUndoLayoutSwitch = 2;   // layout id, previous paper-space block id
@@ -33,6 +31,10 @@ inline constexpr OdInt16 kUndoIdMappingMade = 12; // nothing
 inline constexpr OdInt16 kUndoSummaryInfo = 13;   // eight strings, a 32-bit count, string pairs
 inline constexpr OdInt16 kUndoUsers1 = 262;       // USERS1 to USERS5 are 262 to 266: a string
 inline constexpr OdInt16 kUndoBindType = 267;     // 16-bit
+
+// The undo markers: no payload.
+inline constexpr OdInt16 kUndoMarkerA = -4;
+inline constexpr OdInt16 kUndoMarkerB = -5;
 
 // Replays a record of the database's own class whose opcode was just read: a setter's record
 // calls the setter with the old value (which records the value it replaces), a UCS group record

@@ -213,15 +213,13 @@ void oddbConvertSysVarTableStyleName(OdDbDatabase* database, OdResBuf* value, Od
   oddbConvertSysVarDictionaryName(database->getTableStyleDictionaryId(true), value, direction);
 }
 
-void oddbConvertSysVarMLeaderStyleName(OdDbDatabase* database, OdResBuf* value,
-                                       OdInt32 direction) {
+void oddbConvertSysVarMLeaderStyleName(OdDbDatabase* database, OdResBuf* value, OdInt32 direction) {
   oddbConvertSysVarDictionaryName(database->getMLeaderStyleDictionaryId(true), value, direction);
 }
 
 void oddbConvertSysVarDetailViewStyleName(OdDbDatabase* database, OdResBuf* value,
                                           OdInt32 direction) {
-  oddbConvertSysVarDictionaryName(database->getDetailViewStyleDictionaryId(true), value,
-                                  direction);
+  oddbConvertSysVarDictionaryName(database->getDetailViewStyleDictionaryId(true), value, direction);
 }
 
 void oddbConvertSysVarSectionViewStyleName(OdDbDatabase* database, OdResBuf* value,

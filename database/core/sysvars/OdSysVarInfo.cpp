@@ -3,6 +3,7 @@
 
 #include "database/core/sysvars/OdSysVarInfo.h"
 
+#include "database/core/classes/OdDimVarValues.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -11,7 +12,6 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
-#include "database/core/classes/OdDimVarValues.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
@@ -313,7 +313,8 @@ OdString upperName(const OdChar* name) {
 #define ODDB_GET_Point2d ODDB_GET_BODY
 #define ODDB_GET_Transparency ODDB_GET_BODY
 #define ODDB_GET_UndoMarks(group, name, getKind) makeUndoMarks(database->undoMarkCount())
-#define ODDB_GET_Field(group, name, getKind) makeField(OdDbDatabaseImpl::getImpl(database)->m_##name)
+#define ODDB_GET_Field(group, name, getKind)                                                       \
+  makeField(OdDbDatabaseImpl::getImpl(database)->m_##name)
 
 #define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
   ODDB_DEFINE_GET_##getKind(group, name, getKind)
@@ -346,25 +347,25 @@ OdString upperName(const OdChar* name) {
 // The set functions of the database's setters: read, then the setter checks and stores.
 #define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
   ODDB_DEFINE_SET_##group##_##setKind(name, setKind, check)
-#define ODDB_DEFINE_DB_SET(name, setKind, check)                                                       \
+#define ODDB_DEFINE_DB_SET(name, setKind, check)                                                   \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     if (!database)                                                                                 \
       return;                                                                                      \
-    callSetter(database, &OdDbDatabase::set##name, read##setKind(value));                              \
+    callSetter(database, &OdDbDatabase::set##name, read##setKind(value));                          \
   }
-#define ODDB_DEFINE_ID_SET(name, setKind, check)                                                       \
+#define ODDB_DEFINE_ID_SET(name, setKind, check)                                                   \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     if (!database)                                                                                 \
       return;                                                                                      \
     database->set##name(value->getObjectId(database));                                             \
   }
-#define ODDB_DEFINE_COLOR_SET(name, setKind, check)                                                    \
+#define ODDB_DEFINE_COLOR_SET(name, setKind, check)                                                \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     if (!database)                                                                                 \
       return;                                                                                      \
     database->set##name(oddbColorFromResBuf(value));                                               \
   }
-#define ODDB_DEFINE_POINT_SET(name, setKind, check)                                                    \
+#define ODDB_DEFINE_POINT_SET(name, setKind, check)                                                \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     if (!database)                                                                                 \
       return;                                                                                      \
@@ -372,21 +373,29 @@ OdString upperName(const OdChar* name) {
     database->set##name(OdGePoint2d(point.x, point.y));                                            \
   }
 // Host-kept variables: read, check, announce, store through the host services, announce.
-#define ODDB_DEFINE_HOST_SET(name, setKind, check)                                                     \
+#define ODDB_DEFINE_HOST_SET(name, setKind, check)                                                 \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     if (!database)                                                                                 \
       return;                                                                                      \
-    const auto number = read##setKind(value);                                                          \
-    checkValue(u"" #name, database, number, ODDB_CHECK_##check);                                     \
+    const auto number = read##setKind(value);                                                      \
+    checkValue(u"" #name, database, number, ODDB_CHECK_##check);                                   \
     const OdString notice = upperName(u"" #name);                                                  \
     noticeWillChange(database, notice);                                                            \
     callSetter(database->appServices(), &OdDbHostAppServices::set##name, number);                  \
     noticeChanged(database, notice);                                                               \
   }
-#define ODDB_CHECK_Any Any{}
-#define ODDB_CHECK_Range(min, max) Range{min, max}
-#define ODDB_CHECK_RealRange(min, max) RealRange{min, max}
-#define ODDB_CHECK_LineWeight LineWeight{}
+#define ODDB_CHECK_Any                                                                             \
+  Any {}
+#define ODDB_CHECK_Range(min, max)                                                                 \
+  Range {                                                                                          \
+    min, max                                                                                       \
+  }
+#define ODDB_CHECK_RealRange(min, max)                                                             \
+  RealRange {                                                                                      \
+    min, max                                                                                       \
+  }
+#define ODDB_CHECK_LineWeight                                                                      \
+  LineWeight {}
 #define ODDB_DEFINE_SET_Dim_Real ODDB_DEFINE_DB_SET
 #define ODDB_DEFINE_SET_Dim_Bool ODDB_DEFINE_DB_SET
 #define ODDB_DEFINE_SET_Dim_Int16 ODDB_DEFINE_DB_SET
@@ -416,11 +425,11 @@ OdString upperName(const OdChar* name) {
 #define ODDB_DEFINE_SET_Host_Real ODDB_DEFINE_HOST_SET
 #define ODDB_DEFINE_SET_Host_String ODDB_DEFINE_HOST_SET
 #define ODDB_DEFINE_SET_Extra_None(name, setKind, check)
-#define ODDB_DEFINE_SET_Extra_Users(name, setKind, check)                                              \
+#define ODDB_DEFINE_SET_Extra_Users(name, setKind, check)                                          \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     setUserString(database, value, &OdDbDatabaseImpl::m_##name, #name[5] - '0');                   \
   }
-#define ODDB_DEFINE_SET_Extra_BindType(name, setKind, check)                                           \
+#define ODDB_DEFINE_SET_Extra_BindType(name, setKind, check)                                       \
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     setBindType(database, value);                                                                  \
   }
@@ -496,7 +505,7 @@ struct SysVarRow {
 
 constexpr SysVarRow kRows[] = {
 #define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
-  {k##group, u"" #name, ODDB_GET_FN_##getKind(name), ODDB_SET_FN_##setKind(name),                   \
+  {k##group, u"" #name, ODDB_GET_FN_##getKind(name), ODDB_SET_FN_##setKind(name),                  \
    ODDB_CONVERT_FN_##convert},
 #include "database/core/sysvars/OdSysVarTable.def"
 };
@@ -506,8 +515,7 @@ void registerGroup(Group group) {
   for (const SysVarRow& row : kRows) {
     if (row.group != group)
       continue;
-    const OdString key =
-        group == kDim || group == kHost ? upperName(row.name) : OdString(row.name);
+    const OdString key = group == kDim || group == kHost ? upperName(row.name) : OdString(row.name);
     oddbRegisterSysVar(key, row.getFn, row.setFn, row.convertFn);
   }
 }
@@ -572,9 +580,9 @@ void oddbUninitSysVarDictionaries() {
 
 OdResBufPtr OdDbDatabase::getSystemVariable(const OdString& name) {
   const OdSysVarInfoPtr entry =
-      g_sysVarDictionary ? OdSysVarInfoPtr(static_cast<OdSysVarInfo*>(
-                               g_sysVarDictionary->getByKey(name).get()))
-                         : OdSysVarInfoPtr();
+      g_sysVarDictionary
+          ? OdSysVarInfoPtr(static_cast<OdSysVarInfo*>(g_sysVarDictionary->getByKey(name).get()))
+          : OdSysVarInfoPtr();
   if (entry.isNull())
     throw OdError(eInvalidInput);
   return entry->getFn(this);
@@ -584,8 +592,8 @@ bool oddbSysVarDisplayText(OdDbDatabase* database, const OdString& name, OdStrin
   const OdRxDictionaryPtr registry = odrxGetSystemRegistry();
   if (registry.isNull())
     return false;
-  const OdRxDictionaryPtr sysVars = OdRxDictionary::cast(
-      registry->getByKey(OdString(kSysVarDictionaryKey)).get());
+  const OdRxDictionaryPtr sysVars =
+      OdRxDictionary::cast(registry->getByKey(OdString(kSysVarDictionaryKey)).get());
   if (sysVars.isNull())
     return false;
   const OdRxObjectPtr found = sysVars->getByKey(name);
@@ -596,8 +604,8 @@ bool oddbSysVarDisplayText(OdDbDatabase* database, const OdString& name, OdStrin
   if (value.isNull())
     return false;
   OdSysVarFormatFn formatFn = nullptr;
-  const OdRxDictionaryPtr setVars = OdRxDictionary::cast(
-      registry->getByKey(OdString(kSetVarDictionaryKey)).get());
+  const OdRxDictionaryPtr setVars =
+      OdRxDictionary::cast(registry->getByKey(OdString(kSetVarDictionaryKey)).get());
   if (!setVars.isNull()) {
     const OdRxObjectPtr formatter = setVars->getByKey(name);
     if (!formatter.isNull())

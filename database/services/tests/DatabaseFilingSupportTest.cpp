@@ -3,6 +3,7 @@
 
 #include "database/services/tests/HeaderTestSupport.h"
 
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabaseUndo.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
@@ -11,7 +12,6 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "geometry/values/OdGePoint3d.h"
 
@@ -128,16 +128,13 @@ TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {
 }
 
 struct ClassesFixture {
-  ClassesFixture() : database(scope.newDatabase()) {
-    controller->setDatabase(database.get());
-  }
+  ClassesFixture() : database(scope.newDatabase()) { controller->setDatabase(database.get()); }
   OdUInt16 number(OdRxClass* objectClass) const { return controller->classNumber(objectClass); }
   OdDbDatabaseImpl* impl() const { return OdDbDatabaseImpl::getImpl(database.get()); }
 
   dbobject_test::DatabaseEngineScope scope;
   OdDbDatabasePtr database;
-  OdSmartPtr<OdDbFilerController> controller =
-      OdRxObjectImpl<OdDbFilerController>::createObject();
+  OdSmartPtr<OdDbFilerController> controller = OdRxObjectImpl<OdDbFilerController>::createObject();
 };
 
 TEST(ClassNumbers, NumbersFollowTheOrderOfAddition) {
@@ -202,17 +199,26 @@ TEST(UnitsFormatter, ColourTexts) {
     const OdChar* text;
     OdResult code;
     OdUInt32 word;
-  } cases[] = {
-      {u"BYLAYER", eOk, 0xC0000000},   {u"bylayer", eOk, 0xC0000000},
-      {u"\"BYLAYER\"", eOk, 0xC0000000}, {u"ByBlock", eOk, 0xC1000000},
-      {u"red", eOk, 0xC3000001},       {u"7", eOk, 0xC3000007},
-      {u"+7", eOk, 0xC3000007},        {u"0", eOk, 0xC1000000},
-      {u"256", eOk, 0xC0000000},       {u"RGB:255,0,0", eOk, 0xC2FF0000},
-      {u"rgb:255,0,0", eOk, 0xC2FF0000}, {u"255,0,0", eOk, 0xC2FF0000},
-      {u"0,0,0", eOk, 0xC2000000},     {u"257", eInvalidInput, 0},
-      {u"RGB:255, 0, 0", eInvalidInput, 0}, {u"1,2", eInvalidInput, 0},
-      {u"RGB:1,2,3,4", eInvalidInput, 0}, {u"RGB:1,2,", eInvalidInput, 0},
-      {u"RGB:256,0,0", eInvalidInput, 0}, {u" RED", eInvalidInput, 0}};
+  } cases[] = {{u"BYLAYER", eOk, 0xC0000000},
+               {u"bylayer", eOk, 0xC0000000},
+               {u"\"BYLAYER\"", eOk, 0xC0000000},
+               {u"ByBlock", eOk, 0xC1000000},
+               {u"red", eOk, 0xC3000001},
+               {u"7", eOk, 0xC3000007},
+               {u"+7", eOk, 0xC3000007},
+               {u"0", eOk, 0xC1000000},
+               {u"256", eOk, 0xC0000000},
+               {u"RGB:255,0,0", eOk, 0xC2FF0000},
+               {u"rgb:255,0,0", eOk, 0xC2FF0000},
+               {u"255,0,0", eOk, 0xC2FF0000},
+               {u"0,0,0", eOk, 0xC2000000},
+               {u"257", eInvalidInput, 0},
+               {u"RGB:255, 0, 0", eInvalidInput, 0},
+               {u"1,2", eInvalidInput, 0},
+               {u"RGB:1,2,3,4", eInvalidInput, 0},
+               {u"RGB:1,2,", eInvalidInput, 0},
+               {u"RGB:256,0,0", eInvalidInput, 0},
+               {u" RED", eInvalidInput, 0}};
   for (const auto& testCase : cases) {
     SCOPED_TRACE(dbobject_test::narrow(OdString(testCase.text)));
     OdSharedPtr<OdCmColorBase> color;

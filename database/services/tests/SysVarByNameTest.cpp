@@ -33,10 +33,10 @@ struct SysVarRow {
 
 int codeOfKind(const std::string& kind) {
   static const std::map<std::string, int> codes = {
-      {"Int16", 5003}, {"Bool16", 5003},   {"Low16", 5003},        {"Bool", 290},
-      {"Int8", 280},   {"Int32", 5010},    {"UndoMarks", 5010},    {"Int64", 160},
-      {"Real", 5001},  {"Date", 5001},     {"Angle", 5008},        {"String", 5005},
-      {"Id", 330},     {"Color", 5011},    {"Point2d", 5002},      {"Transparency", 5005},
+      {"Int16", 5003},    {"Bool16", 5003}, {"Low16", 5003},     {"Bool", 290},
+      {"Int8", 280},      {"Int32", 5010},  {"UndoMarks", 5010}, {"Int64", 160},
+      {"Real", 5001},     {"Date", 5001},   {"Angle", 5008},     {"String", 5005},
+      {"Id", 330},        {"Color", 5011},  {"Point2d", 5002},   {"Transparency", 5005},
       {"AnnoScale", 5005}};
   const auto found = codes.find(kind);
   return found == codes.end() ? 0 : found->second;
@@ -59,8 +59,8 @@ std::vector<SysVarRow> expectedRows() {
     int code = codeOfKind(getKind);
     if (getKind == "Field")
       code = name == u"BINDTYPE" ? 5003 : 5005;
-    rows.push_back({group == "Dim" || group == "Host" ? upper(name) : name, code,
-                    setKind == "None", convert != "None"});
+    rows.push_back({group == "Dim" || group == "Host" ? upper(name) : name, code, setKind == "None",
+                    convert != "None"});
   };
 #define ODDB_SYSVAR(group, name, getKind, setKind, convert, check)                                 \
   add(#group, u"" #name, #getKind, #setKind, #convert);
@@ -317,8 +317,7 @@ TEST(SysVarSet, ReadersOfTheSetFunctions) {
   EXPECT_EQ(database->getORTHOMODE(), 1);
   OdResBufPtr byte = OdResBuf::newRb(280);
   byte->setInt8(1);
-  EXPECT_EQ(odTestCodeOf([&] { setByName(database, u"ORTHOMODE", byte.get()); }),
-            eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { setByName(database, u"ORTHOMODE", byte.get()); }), eInvalidResBuf);
 
   // The low byte only reaches the setter.
   setByName(database, u"ANNOTATIVEDWG", rbInt16(5003, 0x0101).get());
@@ -352,23 +351,18 @@ TEST(SysVarSet, TransparencyFromText) {
     const OdChar* text;
     OdResult code;
     OdUInt32 stored;
-  } cases[] = {{u" bylayer ", eOk, 0x00000000}, {u"ByBlock", eOk, 0x01000000},
-               {u"50", eOk, 0x0200007F},        {u"0", eOk, 0x020000FF},
-               {u"90", eOk, 0x02000019},        {u"91", eOutOfRange, 0},
-               {u"-5", eOutOfRange, 0},         {u"5%", eOutOfRange, 0},
-               {u"", eInvalidInput, 0}};
+  } cases[] = {
+      {u" bylayer ", eOk, 0x00000000}, {u"ByBlock", eOk, 0x01000000}, {u"50", eOk, 0x0200007F},
+      {u"0", eOk, 0x020000FF},         {u"90", eOk, 0x02000019},      {u"91", eOutOfRange, 0},
+      {u"-5", eOutOfRange, 0},         {u"5%", eOutOfRange, 0},       {u"", eInvalidInput, 0}};
   for (const auto& testCase : cases) {
     fixture.impl()->m_header.m_CETRANSPARENCY = 0x02000033;
-    EXPECT_EQ(odTestCodeOf([&] {
-                setByName(database, u"CETRANSPARENCY", rbString(testCase.text).get());
-              }),
+    EXPECT_EQ(odTestCodeOf(
+                  [&] { setByName(database, u"CETRANSPARENCY", rbString(testCase.text).get()); }),
               testCase.code);
-    EXPECT_EQ(database->getCETRANSPARENCY(),
-              testCase.code == eOk ? testCase.stored : 0x02000033u);
+    EXPECT_EQ(database->getCETRANSPARENCY(), testCase.code == eOk ? testCase.stored : 0x02000033u);
   }
-  EXPECT_EQ(odTestCodeOf([&] {
-              setByName(database, u"CETRANSPARENCY", rbInt16(5003, 1).get());
-            }),
+  EXPECT_EQ(odTestCodeOf([&] { setByName(database, u"CETRANSPARENCY", rbInt16(5003, 1).get()); }),
             eInvalidResBuf);
 }
 
@@ -415,8 +409,7 @@ TEST(SysVarConvert, SwitchesBytesCodePagesAndSeparators) {
   EXPECT_EQ(value->getInt16(), 44);
   for (const OdChar* text : {u"", u",,"}) {
     value = rbString(text);
-    EXPECT_EQ(odTestCodeOf([&] { convert(database, u"DIMDSEP", value.get(), 1); }),
-              eInvalidInput);
+    EXPECT_EQ(odTestCodeOf([&] { convert(database, u"DIMDSEP", value.get(), 1); }), eInvalidInput);
   }
   value = rbInt16(5003, 0);
   convert(database, u"DIMDSEP", value.get(), 0);
@@ -547,10 +540,10 @@ TEST(AppVariables, ChecksAnnouncesAndStores) {
     const OdChar* name;
     OdInt16 value;
     const char* range;
-  } refused[] = {{u"GRIPSIZE", 0, "1..255"},  {u"GRIPSIZE", 256, "1..255"},
-                 {u"THUMBSIZE", 9, "0..8"},   {u"PICKBOX", 51, "0..50"},
-                 {u"XFADECTL", 91, "0..90"},  {u"OSMODE", -1, "0..32767"},
-                 {u"PROXYSHOW", 3, "0..2"},   {u"LWDEFAULT", 10, ""}};
+  } refused[] = {{u"GRIPSIZE", 0, "1..255"}, {u"GRIPSIZE", 256, "1..255"},
+                 {u"THUMBSIZE", 9, "0..8"},  {u"PICKBOX", 51, "0..50"},
+                 {u"XFADECTL", 91, "0..90"}, {u"OSMODE", -1, "0..32767"},
+                 {u"PROXYSHOW", 3, "0..2"},  {u"LWDEFAULT", 10, ""}};
   for (const auto& testCase : refused) {
     fixture.log.clear();
     const OdError_InvalidSysvarValue error = invalidValueOf(
