@@ -36,3 +36,4 @@
 #include "database/entities/OdDbSubentityPath.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdEntitySeqEndContainer.h"

@@ -6,10 +6,10 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "runtime/objects/OdError.h"
 
 #include <iterator>
@@ -25,16 +25,20 @@ OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbSymbolTableRecord, OdDbSymbolTableRecordImpl
 OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
                    .className = u"AcDbAbstractViewTableRecord")
 
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord, OdDbLayerTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, OdDbTextStyleTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord,
+                            OdDbTextStyleTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord, OdDbFontTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, OdDbLinetypeTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord, OdDbViewTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord,
+                            OdDbLinetypeTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord,
+                            OdDbViewTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord, OdDbUCSTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord, OdDbViewportTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord,
+                            OdDbViewportTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord, OdDbRegAppTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, OdDbDimStyleTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord,
+                            OdDbDimStyleTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord, OdDbVXTableRecordImpl)
 
 namespace {
@@ -242,34 +246,6 @@ void OdDbSymbolTableRecord::swapIdentityWith(const OdDbObjectId& otherId, bool s
   if (const OdDbSymbolTablePtr table =
           ownerTable(OdDbSymbolTableRecordImpl::getImpl(this), OdDb::kForRead))
     OdDbSymbolTableImpl::getImpl(table)->m_sorted = false;
-}
-
-OdDbObjectId OdDbBlockTableRecord::getLayoutId() const {
-  return static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_layoutId;
-}
-
-void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId) {
-  requireOpenForWrite();
-  static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_layoutId = layoutId;
-}
-
-OdDbDatabase* OdDbBlockTableRecord::xrefDatabase() const {
-  return static_cast<OdDbDatabase*>(
-      static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_pXrefDatabase.get());
-}
-
-bool OdDbBlockTableRecord::isUnloaded() const {
-  const auto* impl = static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead());
-  return (impl->m_stateFlags & OdDbBlockTableRecordImpl::kXrefUnloaded) != 0;
-}
-
-void OdDbBlockTableRecord::setIsUnloaded(bool unloaded) {
-  requireOpenForWrite();
-  auto* impl = static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this));
-  if (unloaded)
-    impl->m_stateFlags |= OdDbBlockTableRecordImpl::kXrefUnloaded;
-  else
-    impl->m_stateFlags &= ~OdUInt16(OdDbBlockTableRecordImpl::kXrefUnloaded);
 }
 
 double OdDbTextStyleTableRecord::lastHeightUsed() const {

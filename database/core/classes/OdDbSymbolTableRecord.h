@@ -57,25 +57,6 @@ using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 // The base of view and viewport records ("AcDbAbstractViewTableRecord").
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
 
-class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
-  OD_DB_DECLARE_CLASS(OdDbBlockTableRecord)
-
-public:
-  // The layout the block belongs to; the null id for other blocks (read gate).
-  OdDbObjectId getLayoutId() const;
-  // Write gate.
-  void setLayoutId(const OdDbObjectId& layoutId);
-  // The external-reference database loaded for the block; null when none is (read gate).
-  OdDbDatabase* xrefDatabase() const;
-  // Whether the block's external reference is unloaded (read gate); the setter passes the write
-  // gate.
-  bool isUnloaded() const;
-  void setIsUnloaded(bool unloaded);
-
-protected:
-  explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
-};
-using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
 
 class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
@@ -90,8 +71,7 @@ public:
   void setFileName(const OdString& fileName);
 
 protected:
-  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept
-      : OdDbSymbolTableRecord(impl) {}
+  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)
@@ -137,3 +117,6 @@ int oddbFindInvalidNameChar(const OdString& name, bool barAllowed);
 // its last characters beyond 25 characters). OdError 145 once the counter needs 8 digits.
 OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdString& name,
                                   OdInt32 codePage);
+
+// The block record is the one record class with a header of its own.
+#include "database/core/classes/OdDbBlockTableRecord.h" // IWYU pragma: export

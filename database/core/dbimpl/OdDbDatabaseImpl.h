@@ -41,7 +41,6 @@ struct OdDbTransactionNode {
   OdDbTransactionNode* m_pNewer = nullptr;
 };
 
-
 class OdDbDatabaseImpl : public OdDimensionInfo, public OdDbObjectImpl {
 public:
   // Database state bits (flags()).
@@ -132,20 +131,48 @@ public:
 
   // Copies of some header fields, and the stores the DXF header reader uses (no undo, no
   // notices).
-  OdCmColor getCECOLOR() const { return m_header.m_CECOLOR; }
-  OdCmColor getINTERFERECOLOR() const { return m_header.m_INTERFERECOLOR; }
-  OdUInt32 getCETRANSPARENCY() const { return m_header.m_CETRANSPARENCY; }
-  OdString getMENUNAME() const { return m_header.m_MENUNAME; }
-  OdString getHYPERLINKBASE() const { return m_header.m_HYPERLINKBASE; }
-  OdString getSTYLESHEET() const { return m_header.m_STYLESHEET; }
-  OdString getFINGERPRINTGUID() const { return m_header.m_FINGERPRINTGUID; }
-  OdString getVERSIONGUID() const { return m_header.m_VERSIONGUID; }
-  OdString getPROJECTNAME() const { return m_header.m_PROJECTNAME; }
-  void setPROJECTNAME(const OdString& name) { m_header.m_PROJECTNAME = name; }
-  void setLIMMIN(const OdGePoint2d& point) { m_header.m_LIMMIN = point; }
-  void setLIMMAX(const OdGePoint2d& point) { m_header.m_LIMMAX = point; }
-  void setUCSORG(const OdGePoint3d& point) { m_header.m_UCSORG = point; }
-  void setPUCSORG(const OdGePoint3d& point) { m_header.m_PUCSORG = point; }
+  OdCmColor getCECOLOR() const {
+    return m_header.m_CECOLOR;
+  }
+  OdCmColor getINTERFERECOLOR() const {
+    return m_header.m_INTERFERECOLOR;
+  }
+  OdUInt32 getCETRANSPARENCY() const {
+    return m_header.m_CETRANSPARENCY;
+  }
+  OdString getMENUNAME() const {
+    return m_header.m_MENUNAME;
+  }
+  OdString getHYPERLINKBASE() const {
+    return m_header.m_HYPERLINKBASE;
+  }
+  OdString getSTYLESHEET() const {
+    return m_header.m_STYLESHEET;
+  }
+  OdString getFINGERPRINTGUID() const {
+    return m_header.m_FINGERPRINTGUID;
+  }
+  OdString getVERSIONGUID() const {
+    return m_header.m_VERSIONGUID;
+  }
+  OdString getPROJECTNAME() const {
+    return m_header.m_PROJECTNAME;
+  }
+  void setPROJECTNAME(const OdString& name) {
+    m_header.m_PROJECTNAME = name;
+  }
+  void setLIMMIN(const OdGePoint2d& point) {
+    m_header.m_LIMMIN = point;
+  }
+  void setLIMMAX(const OdGePoint2d& point) {
+    m_header.m_LIMMAX = point;
+  }
+  void setUCSORG(const OdGePoint3d& point) {
+    m_header.m_UCSORG = point;
+  }
+  void setPUCSORG(const OdGePoint3d& point) {
+    m_header.m_PUCSORG = point;
+  }
 
   // The current annotation scale (null until known). Setting it also makes it the current
   // context of the "ACDB_ANNOTATIONSCALES" collection.
@@ -172,22 +199,40 @@ public:
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
 
   // Handle map.
-  OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
+  OdDbHandleTree* objectMap() const noexcept {
+    return m_pObjectMap;
+  }
   // The larger of the stored handle seed and the handle map's next handle.
   OdDbHandle nextHandle() const;
 
   // Threading.
-  OdInt32 threadingMode() const noexcept { return m_threadingMode; }
-  bool holdObjects() const noexcept { return m_holdObjects != 0; }
-  void setHoldObjects(bool hold) noexcept { m_holdObjects = hold ? 1 : 0; }
-  OdMutexPool& mutexPool() noexcept { return m_mutexPool; }
-  OdMutex& reactorLock() noexcept { return m_reactorLock; }
-  bool isLoading() const noexcept { return m_loading != 0; }
-  void setLoading(bool loading) noexcept { m_loading = loading ? 1 : 0; }
+  OdInt32 threadingMode() const noexcept {
+    return m_threadingMode;
+  }
+  bool holdObjects() const noexcept {
+    return m_holdObjects != 0;
+  }
+  void setHoldObjects(bool hold) noexcept {
+    m_holdObjects = hold ? 1 : 0;
+  }
+  OdMutexPool& mutexPool() noexcept {
+    return m_mutexPool;
+  }
+  OdMutex& reactorLock() noexcept {
+    return m_reactorLock;
+  }
+  bool isLoading() const noexcept {
+    return m_loading != 0;
+  }
+  void setLoading(bool loading) noexcept {
+    m_loading = loading ? 1 : 0;
+  }
   static bool isLoading(const OdDbDatabase* database);
 
   // Fields (public: the other parts of the database layer use them directly).
   OdDbObjectId m_fontTableId;
+  // The entity last appended to a layout block, reported as the drawing's last entity.
+  OdDbObjectId m_lastAppendedEntityId;
   OdDbConversionMeter m_conversionMeter;
   OdRxObjectPtr m_pXrefLinkObject;
   OdUInt32 m_flags = 0;

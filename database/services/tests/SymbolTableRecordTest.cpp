@@ -155,7 +155,8 @@ TEST(SymbolTableRecord, DxfCommonGroups) {
     return std::vector<int>(std::find(all.begin(), all.end(), 100), all.end());
   };
   EXPECT_EQ(codes(f.layer(u"L")), (std::vector<int>{100, 100, 2, 70}));
-  EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2}));
+  // A block record writes no flags; its own groups follow the name.
+  EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2, 340, 70, 280, 281}));
 
   OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
   OdDbTextStyleTableRecordPtr shapes = OdDbTextStyleTableRecord::createObject();
@@ -174,7 +175,8 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
   {
     OdDbSymbolTableRecordPtr block = f.open(xref);
     Impl::getImpl(block)->setFlags(OdUInt8(0x04));
-    static_cast<OdDbBlockTableRecordImpl*>(Impl::getImpl(block))->m_pathName = u"xr.dwg";
+    static_cast<OdDbBlockTableRecordImpl*>(Impl::getImpl(block))
+        ->m_xrefPath.assign(OdString(u"xr.dwg"), nullptr, false);
   }
   const OdDbObjectId plainBlock = f.block(u"PLAIN");
   struct Row {
