@@ -97,4 +97,5 @@
 #include "database/core/values/OdDbWildcardMatch.h"
 #include "database/core/values/OdDbXrecordIterator.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdStringBuf.h"
 #include "database/core/values/OdXDataIterator.h"
