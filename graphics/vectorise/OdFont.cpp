@@ -4,6 +4,7 @@
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClassSlot.h"
+#include "runtime/objects/RxRootClasses.h"
 #include "runtime/system/RxInit.h"
 
 OD_RX_DEFINE_SLOT_CLASS(OdFont, OdRxObject, odrxFontClass)

@@ -38,8 +38,9 @@ OdGiTextStyle& OdGiTextStyle::operator=(const OdGiTextStyle& other) = default;
 
 OdGiTextStyle::~OdGiTextStyle() = default;
 
-void OdGiTextStyle::setDescriptorFlags(OdUInt32 flags) {
+void OdGiTextStyle::setFontDescriptor(OdUInt32 flags, const OdString& typeface) {
   m_descriptorFlags = flags & ~kDescriptorReservedBits;
+  m_typeface = typeface;
   setFontsLoaded(false);
 }
 

@@ -41,8 +41,9 @@ public:
 
   // Font descriptor.
   OdUInt32 descriptorFlags() const { return m_descriptorFlags; }
-  // Stores the descriptor word as filed (bits 16-23 are cleared); the loaded state is cleared.
-  void setDescriptorFlags(OdUInt32 flags);
+  // Stores the descriptor word (bits 16-23 cleared) and the typeface as filed, leaving the file
+  // names; the loaded state is cleared.
+  void setFontDescriptor(OdUInt32 flags, const OdString& typeface);
   const OdString& fontFileName() const { return m_fontFileName; }
   const OdString& typeface() const { return m_typeface; }
   // The typeface with the values kept in the descriptor word.

@@ -24,6 +24,8 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTableFiling.cpp
   classes/OdDbSymbolTableIterator.cpp
   classes/OdDbSymbolTableRecord.cpp
+  classes/OdDbLinetypeTableRecord.cpp
+  classes/OdDbTextStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp
   classes/OdDbSymbolTableRecordFiling.cpp
   classes/OdDbXrecord.cpp

@@ -6,6 +6,7 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "geometry/values/OdGeVector2d.h"
 #include "runtime/text/OdString.h"
 
 class OdDbSymbolTableRecord : public OdDbObject {
@@ -82,16 +83,64 @@ class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbTextStyleTableRecord)
 
 public:
-  // The last text height used with the style (read gate); the setter passes the write gate.
+  // Read gate on getters, write gate on setters.
+  // A shape-file record names an SHX shape file rather than a text font.
+  bool isShapeFile() const;
+  void setIsShapeFile(bool shapeFile);
+  bool isVertical() const;
+  void setIsVertical(bool vertical);
+  bool isBackwards() const;
+  void setIsBackwards(bool backwards);
+  bool isUpsideDown() const;
+  void setIsUpsideDown(bool upsideDown);
+  // The fixed text height; 0 for none.
+  double textSize() const;
+  void setTextSize(double size);
+  // The width factor; a factor that is not positive becomes 1.0.
+  double xScale() const;
+  void setXScale(double factor);
+  // Radians; reduced into [0, 2*pi), angles between 85 and 275 degrees become 0.
+  double obliquingAngle() const;
+  void setObliquingAngle(double angle);
+  // The last text height used with the style.
   double lastHeightUsed() const;
   void setLastHeightUsed(double height);
-  // The font file (read gate); the setter passes the write gate.
+  // The font file; setting it drops the TrueType description (and its "ACAD" data).
   OdString fileName() const;
   void setFileName(const OdString& fileName);
+  OdString bigFontFileName() const;
+  void setBigFontFileName(const OdString& fileName);
+  // The TrueType description: bit 25 bold, bit 24 italic, bits 8-15 character set, bits 0-7
+  // pitch and family. Setting it mirrors it into the "ACAD" extended data {1000, 1071}.
+  void font(OdString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+  void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+  // Raised each time the record is closed after a change outside file loading.
+  OdUInt32 changeCount() const;
+
+  // Hands the record's text style to text style traits, the fonts loaded first.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // A new record takes TEXTSIZE as last height used; a changed one counts the change and drops
+  // its loaded fonts.
+  void handleClose() override;
+  // Erasing the standard or the current text style answers 116.
+  OdResult handleErase(bool erasing) override;
+  // The file filer takes the TrueType description from the "ACAD" extended data.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+  // DWG: shape and vertical flags, size, width, obliquing, generation byte (2 backward, 4 upside
+  // down), last height, font file, big font; the descriptor and typeface for in-memory filers
+  // only (files carry them in the "ACAD" extended data).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // DXF: 40, 41, 50 (degrees), 71, 42, 3, 4 after the record's 2 and 70.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The record base's audit, then last height used, width factor and text size.
+  void audit(OdAuditInfo* auditInfo) override;
 
 protected:
-  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept
-      : OdDbSymbolTableRecord(impl) {}
+  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)
@@ -100,9 +149,68 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbLinetypeTableRecord)
 
 public:
+  // At most this many dashes (the DWG form counts them in 8 bits).
+  static constexpr OdInt32 kMaxDashes = 127;
+  // At most this many dashes are filed in DXF.
+  static constexpr OdInt32 kMaxDxfDashes = 12;
+
   // The description (read gate); the setter passes the write gate.
   OdString comments() const;
   void setComments(const OdString& comments);
+  // The pattern alignment code (DXF 72, 'A' for new records).
+  OdUInt16 alignment() const;
+  void setAlignment(OdUInt16 alignment);
+  // The length of one repetition; computed from the dashes while no length is stored.
+  double patternLength() const;
+  // Stores the length; a length within 1e-10 of 0 makes it computed from the dashes.
+  void setPatternLength(double length);
+  OdInt32 numDashes() const;
+  // OdError 5 for a count above 127 (before the write gate). Every dash becomes a default dash.
+  void setNumDashes(OdInt32 count);
+  // Dash accessors: OdError 28 for an index outside the dashes.
+  double dashLengthAt(OdInt32 index) const;
+  void setDashLengthAt(OdInt32 index, double length);
+  OdDbObjectId shapeStyleAt(OdInt32 index) const;
+  void setShapeStyleAt(OdInt32 index, const OdDbObjectId& styleId);
+  // The shape number of a shape dash; 0 for any other dash.
+  OdUInt16 shapeNumberAt(OdInt32 index) const;
+  void setShapeNumberAt(OdInt32 index, OdUInt16 shapeNumber);
+  OdGeVector2d shapeOffsetAt(OdInt32 index) const;
+  void setShapeOffsetAt(OdInt32 index, const OdGeVector2d& offset);
+  double shapeScaleAt(OdInt32 index) const;
+  void setShapeScaleAt(OdInt32 index, double scale);
+  bool isRotationAbsoluteAt(OdInt32 index) const;
+  void setShapeIsUcsOrientedAt(OdInt32 index, bool absolute);
+  double shapeRotationAt(OdInt32 index) const;
+  void setShapeRotationAt(OdInt32 index, double rotation);
+  OdString textAt(OdInt32 index) const;
+  // A non-empty text makes the dash a text dash (a shape dash no longer), the empty text clears
+  // the text flag.
+  void setTextAt(OdInt32 index, const OdString& text);
+  // The dash's flags (OdGiLinetypeDashEntry).
+  OdUInt16 dashFlagsAt(OdInt32 index) const;
+
+  // "Continuous" (0x20000), "ByBlock" (0x8000) and "ByLayer" (0x10000) answer by flag; any other
+  // linetype hands its dashes and stored pattern length to linetype traits, the scale divided by
+  // the current annotation scale while TILEMODE and MSLTSCALE are on.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // Erasing "Continuous", "ByLayer", "ByBlock" or the current linetype answers 116.
+  OdResult handleErase(bool erasing) override;
+  // DWG: comments, pattern length, alignment and count (8 bits each), then the dashes; the file
+  // form keeps texts in a string area after the dashes (256 code-page bytes up to AC1018, 512
+  // UTF-16 bytes later).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // DXF: 3, 72, 73 (at most 12), 40, then per dash 49, 74 and, for a shape or text, 75, 340, 46,
+  // 50, 44, 45 and 9 for a text.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // R12: 3, 72, 73, 40 and the dash lengths (49).
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The record base's audit, then the dash count, dash flags, the pattern length of a dashless
+  // linetype and unprintable characters in the comments.
+  void audit(OdAuditInfo* auditInfo) override;
 
 protected:
   explicit OdDbLinetypeTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
@@ -137,3 +245,25 @@ int oddbFindInvalidNameChar(const OdString& name, bool barAllowed);
 // its last characters beyond 25 characters). OdError 145 once the counter needs 8 digits.
 OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdString& name,
                                   OdInt32 codePage);
+
+// Counts the characters below 32 (other than 0) of the text and, with `fix`, removes them.
+int oddbAuditDescription(OdString& text, bool fix);
+// Whether the name is "ByLayer" or "ByBlock" (any letter case).
+bool oddbIsByLayerName(const OdString& name);
+bool oddbIsByBlockName(const OdString& name);
+
+class OdGiTextStyle;
+// Fills the style from the text style record of the id (erased records too), loading its fonts
+// when needed; nothing for a null id or another kind of object.
+void oddbGetGiTextStyle(const OdDbObjectId& textStyleId, OdGiTextStyle& style);
+// The record's style (fonts loaded for a record in a database, the drawing's code page) copied
+// into `style` under the record's name; nothing for a null record.
+void oddbFillGiTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style);
+// Text size 0, obliquing 0, width 1, not backward or upside down, last height 2.5 for metric
+// drawings, else 0.2; no write gate.
+void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric);
+// The name under which a font file is registered with the drawing: without a typeface the file
+// name with ".shx" appended unless its fourth character from the end is "."; with a typeface
+// the TrueType file found for it, else the file name.
+OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
+OdString oddbBigFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);

@@ -6,6 +6,7 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "graphics/vectorise/OdGiLinetype.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 
@@ -13,6 +14,8 @@ class OdDbIdMapping;
 class OdDbIdPair;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
+class OdDbTextStyleTableRecord;
+class OdResBuf;
 
 // The part every record has: flags byte (0), xref block id (null) and name (empty).
 class OdDbSymbolTableRecordImpl : public OdDbObjectImpl {
@@ -107,10 +110,41 @@ public:
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
 
-class OdDbTextStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
+// A text style record keeps its data as the drawing-side style the vectoriser draws with. The
+// shape-file and vertical bits of the record flags live in the style's flags.
+class OdDbTextStyleTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiTextStyle {
 public:
+  static OdDbTextStyleTableRecordImpl* getImpl(const OdDbTextStyleTableRecord* record) {
+    return static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+  }
+
+  // The flag byte with 0x01 (shape file) and 0x04 (vertical) merged in; setting takes them out.
+  OdUInt8 getFlags() const override;
+  using OdDbSymbolTableRecordImpl::setFlags;
+  void setFlags(OdUInt8 flags) override;
+  // Both bases have a flags word; the object's state flags are meant unless qualified.
+  using OdDbObjectImpl::flags;
+  // A shape file's name is empty for output and takes no name checks.
+  void getName(OdString& name) const override;
+  void validateName(const OdString& name) const override;
+  void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
+  // The base step; a shape file left without xref block is flagged erased.
+  void setXrefBlockIdFromName(OdDbSymbolTable* blockTable) override;
+  // A cloned shape file gets the empty name and its table resorts.
+  void resolveCloneName(OdDbIdPair& idPair, OdDbIdMapping& idMap,
+                        OdDbIdMapping& selfMapping) override;
+  // A shape file keeps its name, except "SHAPE|REF" when resolved with xref prefixes.
+  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+
+  // The "ACAD" extended data {1000 typeface, 1071 descriptor} in step with the style; removed
+  // when the style has neither.
+  void updateFontXData(OdDbObject* record);
+  // Typeface (1000) and descriptor (1071) from the record's "ACAD" extended data; the last wins.
+  void readFontXData(const OdResBuf* chain);
+
   double m_lastHeightUsed = 0.2;
-  OdString m_fileName;
+  OdUInt32 m_changeCount = 0;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
@@ -122,7 +156,16 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
 // A linetype record keeps its pattern as the pattern record the vectoriser reads.
 class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {
 public:
+  // Saving to AC1014 and older drops the "ACAD_EXEMPT_FROM_CAD_STANDARDS" data in DXF.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The base step; then dependent shape files of the dashes follow the linetype's xref block.
+  void setXrefBlockIdFromName(OdDbSymbolTable* blockTable) override;
+  // "Continuous", "ByLayer" and "ByBlock" keep their names (any letter case): OdError 5.
+  void setName(const OdString& name) override;
+
   OdString m_comments;
+  OdUInt16 m_alignment = 'A';
 };
 
 class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {

@@ -1,5 +1,6 @@
 #include "database/core/values/OdStringBuf.h"
 
+#include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxSystemServices.h"

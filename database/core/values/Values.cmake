@@ -16,7 +16,8 @@ list(APPEND DBCORE_HEADERS
   values/OdDbWildcardMatch.h
   values/OdDbXrecordIterator.h
   values/OdResBuf.h
-  values/OdStringBuf.h)
+  values/OdStringBuf.h
+  values/OdDbWideString.h)
 list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
   values/OdBagFiler.cpp
@@ -30,7 +31,8 @@ list(APPEND DBCORE_SOURCES
   values/OdDbWildcardMatch.cpp
   values/OdDbXrecordIterator.cpp
   values/OdResBufObjectId.cpp
-  values/OdStringBuf.cpp)
+  values/OdStringBuf.cpp
+  values/OdDbWideString.cpp)
 list(APPEND DBCORE_TESTS
   values/tests/CmColorTest.cpp
   values/tests/ResBufTest.cpp

@@ -32,7 +32,7 @@ std::vector<std::u16string> readLines(std::vector<OdUInt8> bytes, OdInt32* encod
   while (!stream->isEof()) {
     OdString line;
     reader->readLine(line);
-    lines.emplace_back(line.c_str(), static_cast<std::size_t>(line.length()));
+    lines.emplace_back(line.wideChars(), static_cast<std::size_t>(line.length()));
   }
   return lines;
 }
