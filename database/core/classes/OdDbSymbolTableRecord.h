@@ -77,7 +77,84 @@ protected:
   explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
+class OdCmColor;
+class OdCmPackedTransparency;
+
+// A layer: visibility, lock and plot states, colour, linetype, lineweight, plot style, material,
+// transparency and description shared by the entities on it. Layer "0" can neither be renamed
+// nor erased; a layer named "Defpoints" never plots; a name starting with "*" is hidden.
+class OdDbLayerTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbLayerTableRecord)
+
+public:
+  // Read gate on getters, write gate on setters.
+  bool isFrozen() const;
+  void setIsFrozen(bool frozen);
+  bool isOff() const;
+  void setIsOff(bool off);
+  bool isFrozenInNewViewports() const;
+  void setIsFrozenInNewViewports(bool frozen);
+  bool isLocked() const;
+  void setIsLocked(bool locked);
+  // False for "Defpoints" (any letter case) whatever the stored flag.
+  bool isPlottable() const;
+  void setIsPlottable(bool plottable);
+  OdCmColor color() const;
+  void setColor(const OdCmColor& color);
+  OdUInt16 colorIndex() const;
+  // OdError 5 for an index outside 1..255 (after the write gate).
+  void setColorIndex(OdUInt16 index);
+  // "Continuous" while unset.
+  OdDbObjectId linetypeObjectId() const;
+  void setLinetypeObjectId(const OdDbObjectId& linetypeId);
+  OdDb::LineWeight lineWeight() const;
+  void setLineWeight(OdDb::LineWeight lineWeight);
+  OdString plotStyleName() const;
+  // 122 without database, 286 for colour-dependent plot styles, 2 when the dictionary does not
+  // open; 26 when the name was missing and a place holder was made for it; eOk.
+  OdResult setPlotStyleName(const OdString& name);
+  void setPlotStyleName(const OdDbObjectId& plotStyleNameId);
+  // "Global" while unset.
+  OdDbObjectId materialId() const;
+  void setMaterialId(const OdDbObjectId& materialId);
+  // From the "AcCmTransparency" extended data (first 1071); opaque by alpha (0x020000FF) when
+  // none or of another method.
+  OdCmPackedTransparency transparency() const;
+  void setTransparency(const OdCmPackedTransparency& transparency);
+  // The second 1000 item of the "AcAecLayerStandard" extended data.
+  OdString description() const;
+  // OdError 122 without database when the layer has no "AcAecLayerStandard" data yet.
+  void setDescription(const OdString& description);
+  // Meaningful after OdDbLayerTable::generateUsageData; true before.
+  bool isInUse() const;
+  bool isHidden() const;
+
+  // Per-viewport overrides, read from the layer's extension dictionary; the layer's own value
+  // when there is none (`found`, when given, tells which).
+  OdCmColor colorOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdDbObjectId linetypeOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdDb::LineWeight lineWeightOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdDbObjectId plotStyleNameIdOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdString plotStyleNameOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdCmPackedTransparency transparencyOverride(const OdDbObjectId& viewportId,
+                                              bool* found = nullptr) const;
+  bool hasViewportOverrides() const;
+
+  // Layer traits: 0x8000 for layer "0", 0x10000 frozen, 0x20000 off, 0x40000 plottable.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // False when the layer has viewport overrides (looked up once).
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The viewport's overrides into the sub-entity traits.
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // Erasing layer "0" or the current layer answers 116.
+  OdResult handleErase(bool erasing) override;
+  // The record base's audit, then colour, linetype, plot style and material.
+  void audit(OdAuditInfo* auditInfo) override;
+
+protected:
+  explicit OdDbLayerTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbLayerTableRecordPtr = OdSmartPtr<OdDbLayerTableRecord>;
 
 class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbTextStyleTableRecord)
@@ -267,3 +344,19 @@ void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric);
 // the TrueType file found for it, else the file name.
 OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
 OdString oddbBigFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
+
+class OdDbXrecord;
+class OdDbXrecordIterator;
+// The xrecord under the key of the object's extension dictionary, open for read; null when there
+// is none (an entry of another class too).
+OdSmartPtr<OdDbXrecord> oddbOpenLayerOverrideXrecord(const OdDbObject* object, const OdString& key);
+OdSmartPtr<OdDbXrecordIterator> oddbNewLayerOverrideIterator(const OdDbObject* object,
+                                                             const OdString& key);
+// Moves the iterator to the value item of the viewport's entry ({102 tag, 335 viewport handle,
+// value}; the tag compared exactly) or to the end.
+void oddbSeekViewportOverride(OdDbXrecordIterator* iterator, const OdDbObjectId& viewportId,
+                              const OdString& tag);
+// An iterator on the value item of the viewport's entry; null when there is none.
+OdSmartPtr<OdDbXrecordIterator> oddbFindViewportOverride(const OdDbObject* object,
+                                                         const OdDbObjectId& viewportId,
+                                                         const OdString& key, const OdString& tag);

@@ -4,13 +4,16 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdCmColor.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 
 class OdDbIdMapping;
+class OdDbLayerTableRecord;
 class OdDbIdPair;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
@@ -108,7 +111,70 @@ public:
   // The external-reference database loaded for the block (an OdDbDatabase), counted.
   OdRxObjectPtr m_pXrefDatabase;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
+// The cached transparency word of a layer, shared by reference.
+class OdDbLayerTableRecordImplTransparencyContainer : public OdRxObject {
+public:
+  OdUInt32 m_transparency = 0;
+};
+
+class OdDbLayerTableRecordImpl : public PlotStyleRef<OdDbSymbolTableRecordImpl> {
+public:
+  // Record flag bits that belong to the layer.
+  enum LayerFlags : OdUInt8 {
+    kFrozen = 0x01,
+    kFrozenInNewViewports = 0x02,
+    kLocked = 0x04,
+  };
+  // Bits of m_overrideState.
+  enum OverrideState : OdUInt8 {
+    kOverridesLookedUp = 0x01,
+    kHasOverrides = 0x02,
+  };
+
+  OdDbLayerTableRecordImpl();
+
+  static OdDbLayerTableRecordImpl* getImpl(const OdDbLayerTableRecord* record) {
+    return static_cast<OdDbLayerTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+  }
+
+  // Layer "0" of a database keeps its name: OdError 5.
+  void setName(const OdString& name) override;
+  // Cloning into another database: duplicate layers are replaced unless VISRETAIN is on.
+  void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                      OdDbSymbolTableRecord* record) override;
+
+  // The linetype; "Continuous" of the database (stored) while unset.
+  virtual OdDbObjectId linetypeId();
+  // A record without database takes the database of the id.
+  virtual void setLinetypeId(const OdDbObjectId& linetypeId, bool doSubents = false);
+  // The material; "Global" of the database (stored) while unset.
+  virtual OdDbObjectId materialId();
+  // The plot style name entry; the default entry of the database's dictionary while unset
+  // (stored when it belongs to the same database).
+  OdDbObjectId plotStyleNameId();
+
+  bool isPlottable() const;
+  bool isLayerZero() const;
+  bool isFrozen() const { return (m_flags & kFrozen) != 0; }
+  bool isLocked() const { return (m_flags & kLocked) != 0; }
+  OdInt16 signedColorIndex(bool negateWhenOff) const;
+  OdString plotStyleName();
+  // The name of the linetype record; empty when the id opens as none.
+  OdString linetypeName();
+  // The transparency word through the cache.
+  OdUInt32 transparency(const OdDbObject* record);
+
+  OdDbObjectId m_linetypeId;
+  OdDbObjectId m_materialId;
+  OdInt16 m_lineWeight = -3;
+  OdCmColor m_color;
+  OdSmartPtr<OdDbLayerTableRecordImplTransparencyContainer> m_transparencyCache;
+  OdDbObjectId m_extraHardPointerId;
+  OdUInt8 m_overrideState = 0;
+  bool m_isPlottable = true;
+  bool m_isOff = false;
+  bool m_isInUse = true;
+};
 
 // A text style record keeps its data as the drawing-side style the vectoriser draws with. The
 // shape-file and vertical bits of the record flags live in the style's flags.
