@@ -25,6 +25,7 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTableIterator.cpp
   classes/OdDbSymbolTableRecord.cpp
   classes/OdDbLinetypeTableRecord.cpp
+  classes/OdDbLinetypeTable.cpp
   classes/OdDbLayerTableRecord.cpp
   classes/OdDbTextStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp
