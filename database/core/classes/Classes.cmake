@@ -26,6 +26,7 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTableRecord.cpp
   classes/OdDbLinetypeTableRecord.cpp
   classes/OdDbLinetypeTable.cpp
+  classes/OdDbLayerTable.cpp
   classes/OdDbLayerTableRecord.cpp
   classes/OdDbTextStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp

@@ -82,7 +82,20 @@ protected:
   explicit OdDbBlockTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
 };
 using OdDbBlockTablePtr = OdSmartPtr<OdDbBlockTable>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
+// The layer table: layer records only, layer "0" first, and which layers are in use.
+class OdDbLayerTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbLayerTable)
+
+public:
+  // Every layer's in-use flag: true when another object of the database points at it.
+  void generateUsageData();
+  // The table's audit, then layer "0": present and first.
+  void audit(OdAuditInfo* auditInfo) override;
+
+protected:
+  explicit OdDbLayerTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbLayerTablePtr = OdSmartPtr<OdDbLayerTable>;
 
 class OdDbTextStyleTable : public OdDbSymbolTable {
   OD_DB_DECLARE_CLASS(OdDbTextStyleTable)

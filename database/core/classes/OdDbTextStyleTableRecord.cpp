@@ -15,6 +15,7 @@
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
+#include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
@@ -63,7 +64,8 @@ OdString withShxExtension(const OdString& name) {
 // The fonts of the record's style loaded for its database, with the drawing's code page.
 void loadRecordFonts(Impl* impl) {
   OdDbDatabase* database = impl->database();
-  if (!database || impl->isFontsLoaded())
+  // Without font services (a drawing read with no fonts at hand) the style stays unloaded.
+  if (!database || impl->isFontsLoaded() || odgiFontServices().isNull())
     return;
   impl->loadFonts(database);
   impl->setCodePage(database->getDWGCODEPAGE());
