@@ -27,6 +27,7 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbLinetypeTableRecord.cpp
   classes/OdDbLinetypeTable.cpp
   classes/OdDbLayerTable.cpp
+  classes/OdDbLayerTableRecordFiling.cpp
   classes/OdDbLayerTableRecord.cpp
   classes/OdDbTextStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp

@@ -148,6 +148,14 @@ public:
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   // Erasing layer "0" or the current layer answers 116.
   OdResult handleErase(bool erasing) override;
+  // DXF: 62 (negated when off), 420 and 430 above AC1015 for a colour by colour, 6, and above
+  // AC1014 290, 370, 390, then 347 above AC1018 and 348 above AC1024. A linetype named before
+  // the linetype table is read is bound when loading ends.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // R12: 62 and 6.
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
   // The record base's audit, then colour, linetype, plot style and material.
   void audit(OdAuditInfo* auditInfo) override;
 
@@ -360,3 +368,14 @@ void oddbSeekViewportOverride(OdDbXrecordIterator* iterator, const OdDbObjectId&
 OdSmartPtr<OdDbXrecordIterator> oddbFindViewportOverride(const OdDbObject* object,
                                                          const OdDbObjectId& viewportId,
                                                          const OdString& key, const OdString& tag);
+
+class DxfLoadResolver;
+class OdDbDxfFiler;
+// A colour index read from a file: 1..255 pass; any other is reported (to the filer's audit
+// information, else as a host warning) and becomes 7.
+void oddbLayerCheckColorIndex(OdInt16& colorIndex, OdDbDxfFiler* filer, OdDbObject* layer);
+// The linetype record of the name (erased ones left out); null when none.
+OdDbObjectId oddbLayerLinetypeIdByName(const OdString& name, OdDbDatabase* database);
+// A resolver that gives the layer the linetype of the name once loading ends.
+OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& layerId,
+                                                           const OdString& linetypeName);

@@ -4,11 +4,14 @@
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -302,6 +305,107 @@ TEST(LayerTable, AuditCreatesLayerZero) {
   f.table()->audit(&fix);
   EXPECT_GE(fix.errorsFixed(), 1);
   EXPECT_FALSE(f.table()->getAt(OdString(u"0")).isNull());
+}
+
+// The DXF groups of a layer's own data (after the record base's).
+std::vector<int> layerGroups(const OdTestDxfFiler& filer) {
+  std::vector<int> codes = filer.groupCodes();
+  const auto start = std::find(codes.begin(), codes.end(), 62);
+  return std::vector<int>(start, codes.end());
+}
+
+TEST(LayerFiling, DxfGroupsByRelease) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Groups");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    OdCmColor color;
+    color.setRGB(10, 20, 30);
+    layer->setColor(color);
+    layer->setIsOff(true);
+  }
+  struct Row {
+    OdDb::DwgVersion version;
+    OdDb::FilerType type;
+    std::vector<int> groups;
+  };
+  const Row rows[] = {
+      {OdDb::kAC1014, OdDb::kFileFiler, {62, 6}},
+      {OdDb::kAC1015, OdDb::kFileFiler, {62, 6, 370, 390}},
+      {OdDb::kAC1018b, OdDb::kFileFiler, {62, 420, 6, 370, 390}},
+      {OdDb::kAC1027, OdDb::kFileFiler, {62, 420, 6, 370, 390, 347, 348}},
+      {OdDb::kAC1027, OdDb::kBagFiler, {62, 420, 6, 290, 370, 390, 347, 348}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.version << "/" << row.type);
+    const auto dxf = OdTestDxfFiler::create(row.type, row.version, f.database.get());
+    f.open(id, OdDb::kForRead)->writeDxfFields(dxf.get());
+    EXPECT_EQ(layerGroups(*dxf), row.groups);
+    EXPECT_LT(dxf->items()[dxf->groupCodes().size() - row.groups.size()].integer, 0);
+  }
+}
+
+TEST(LayerFiling, DxfColourSignAndRoundTrip) {
+  LayerFixture f;
+  struct Row {
+    OdInt16 written;
+    OdUInt16 index;
+    bool off;
+    std::size_t reports;
+  };
+  const Row rows[] = {{-5, 5, true, 0}, {0, 7, false, 1}, {300, 7, false, 1}, {12, 12, false, 0}};
+  const OdDbObjectId source = f.addLayer(u"Source");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(source);
+    layer->setIsPlottable(false);
+    layer->setLineWeight(OdDb::kLnWt050);
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.written);
+    const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+    f.open(source, OdDb::kForRead)->writeDxfFields(dxf.get());
+    OdTestDxfFiler& items = *dxf;
+    for (std::size_t i = 0; i < items.items().size(); ++i)
+      if (items.groupCodes()[i] == 62)
+        const_cast<OdTestFilerValue&>(items.items()[i]).integer = row.written;
+    OdTestAuditInfo audit;
+    const auto controller = OdTestFilerController::create();
+    controller->setAuditInfo(&audit);
+    dxf->setController(controller.get());
+    const OdDbObjectId target = f.addLayer(u"Target");
+    dxf->rewind();
+    OdDbLayerTableRecordPtr layer = f.open(target);
+    ASSERT_EQ(layer->readDxfFields(dxf.get()), eOk);
+    EXPECT_EQ(layer->colorIndex(), row.index);
+    EXPECT_EQ(layer->isOff(), row.off);
+    EXPECT_FALSE(layer->isPlottable());
+    EXPECT_EQ(layer->lineWeight(), OdDb::kLnWt050);
+    EXPECT_EQ(audit.m_errors.size(), row.reports);
+    layer->erase();
+  }
+}
+
+TEST(LayerFiling, LinetypeNamedBeforeItsTableIsBoundAfterLoading) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Early");
+  const OdDbDxfLoaderPtr loader = OdRxObjectImpl<OdDbDxfLoader>::createObject();
+  const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+  dxf->setController(loader.get());
+  f.open(id, OdDb::kForRead)->writeDxfFields(dxf.get());
+  // The linetype table is not there yet while the layer is read.
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(f.database.get());
+  const OdDbObjectId linetypes = impl->m_linetypeTableId;
+  impl->m_linetypeTableId = OdDbObjectId();
+  dxf->rewind();
+  OdDbLayerTableRecordPtr layer = f.open(id);
+  Impl::getImpl(layer)->m_linetypeId = OdDbObjectId();
+  ASSERT_EQ(layer->readDxfFields(dxf.get()), eOk);
+  layer.release();
+  impl->m_linetypeTableId = linetypes;
+  EXPECT_EQ(loader->numLoadResolvers(), 1u);
+  loader->resolveLoadResolvers();
+  EXPECT_EQ(Impl::getImpl(f.open(id, OdDb::kForRead))->m_linetypeId,
+            f.database->getLinetypeContinuousId());
 }
 
 } // namespace
