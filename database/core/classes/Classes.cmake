@@ -28,6 +28,7 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbLinetypeTable.cpp
   classes/OdDbLayerTable.cpp
   classes/OdDbLayerTableRecordFiling.cpp
+  classes/OdDbLayerTableRecordConversion.cpp
   classes/OdDbLayerTableRecord.cpp
   classes/OdDbTextStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp

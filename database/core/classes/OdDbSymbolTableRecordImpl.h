@@ -139,6 +139,14 @@ public:
 
   // Layer "0" of a database keeps its name: OdError 5.
   void setName(const OdString& name) override;
+  // Saving to releases that cannot hold them: hidden layers get ordinary names, lineweight, plot
+  // style, plottable flag, true colour and material go into the round-trip xrecord.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // Loading takes the round-trip data back, restores the special layer names and retires the
+  // auxiliary layers an annotative save left behind.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
   // Cloning into another database: duplicate layers are replaced unless VISRETAIN is on.
   void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
                       OdDbSymbolTableRecord* record) override;

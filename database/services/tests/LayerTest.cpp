@@ -408,4 +408,110 @@ TEST(LayerFiling, LinetypeNamedBeforeItsTableIsBoundAfterLoading) {
             f.database->getLinetypeContinuousId());
 }
 
+// The items of the layer's round-trip xrecord as "group:text" strings; empty without one.
+std::vector<std::string> roundTripItems(OdDbObject* layer) {
+  std::vector<std::string> items;
+  const OdDbXrecordPtr xrecord =
+      oddbOpenXrecord(layer, OdString(u"ACAD_XREC_ROUNDTRIP"), /*create=*/false);
+  if (xrecord.isNull())
+    return items;
+  for (OdResBufPtr item = xrecord->getResBufChain(layer->database()); !item.isNull();
+       item = item->next()) {
+    std::string text = std::to_string(item->groupCode());
+    if (item->groupCode() == 102 || item->groupCode() == 1)
+      text += ":" + odTestPrintable(item->getString());
+    items.push_back(text);
+  }
+  return items;
+}
+
+TEST(LayerConversions, RoundTripPairsForOldReleases) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Old");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setIsPlottable(false);
+    OdCmColor color;
+    color.setRGB(200, 10, 10);
+    layer->setColor(color);
+    layer->setMaterialId(f.database->getMaterialGlobalId());
+    OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1014);
+    const std::vector<std::string> items = roundTripItems(layer.get());
+    const std::vector<std::string> expected = {
+        "102:PLOTSTYLENAMESTR", "1:" + odTestPrintable(layer->plotStyleName()),
+        "102:PLOTBIT",          "280",
+        "102:COLORACI",         "70",
+        "102:COLORTRUE",        "90",
+        "102:MATERIAL",         "340"};
+    EXPECT_EQ(items, expected);
+
+    // Loading takes everything back and drops the emptied xrecord.
+    OdCmColor plain;
+    plain.setColorIndex(3);
+    layer->setColor(plain);
+    layer->setIsPlottable(true);
+    layer->setMaterialId(OdDbObjectId());
+    OdDbObjectImpl::getImpl(layer.get())
+        ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
+    EXPECT_TRUE(roundTripItems(layer.get()).empty());
+    EXPECT_FALSE(layer->isPlottable());
+    EXPECT_EQ(layer->color().red(), 200);
+    EXPECT_TRUE(layer->color().isByColor());
+  }
+  // DXF saves and new releases write no pairs.
+  OdDbLayerTableRecordPtr layer = f.open(id);
+  OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDxf, OdDb::kAC1014);
+  EXPECT_TRUE(roundTripItems(layer.get()).empty());
+  OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1021);
+  EXPECT_TRUE(roundTripItems(layer.get()).empty());
+}
+
+TEST(LayerConversions, DamagedChainIsCutAtTheBadTag) {
+  LayerFixture f;
+  OdDbLayerTableRecordPtr layer = f.open(f.addLayer(u"Damaged"));
+  OdDbXrecordPtr xrecord = oddbOpenXrecord(layer.get(), OdString(u"ACAD_XREC_ROUNDTRIP"), true);
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(u"PLOTBIT"));
+  chain->setNext(OdResBuf::newRbInt16(70, 0).get())
+      ->setNext(OdResBuf::newRbFromOdString(102, OdString(u"COLORNAME")).get());
+  xrecord->setFromResBufChain(chain.get());
+  xrecord.release();
+  OdDbObjectImpl::getImpl(layer.get())
+      ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
+  EXPECT_TRUE(layer->isPlottable());
+  EXPECT_TRUE(roundTripItems(layer.get()).empty());
+}
+
+TEST(LayerConversions, HiddenLayersTakeOrdinaryNamesAndBack) {
+  LayerFixture f;
+  const OdDbObjectId hidden = f.addLayer(u"*ADSK_CONSTRAINTS");
+  const OdDbObjectId lights = f.addLayer(u"*ADSK_SYSTEM_LIGHTS");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(hidden);
+    OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1018);
+    EXPECT_EQ(odTestPrintable(layer->getName()), "ADSK_CONSTRAINTS");
+    OdDbLayerTableRecordPtr light = f.open(lights);
+    OdDbObjectImpl::getImpl(light.get())->decomposeForSave(light.get(), OdDb::kDwg, OdDb::kAC1018);
+    EXPECT_EQ(odTestPrintable(light->getName()), "ADSK_SYSTEM_LIGHTS");
+    EXPECT_TRUE(light->isFrozen());
+    EXPECT_TRUE(light->isLocked());
+    EXPECT_EQ(odTestPrintable(light->description()),
+              "Special layer for Autodesk lights, do not use");
+    OdDbObjectImpl::getImpl(light.get())
+        ->composeForLoad(light.get(), OdDb::kDwg, OdDb::kAC1018, nullptr);
+    EXPECT_EQ(odTestPrintable(light->getName()), "*ADSK_SYSTEM_LIGHTS");
+    EXPECT_FALSE(light->isLocked());
+    EXPECT_TRUE(light->description().isEmpty());
+  }
+  // A taken name gets a counter.
+  const OdDbObjectId second = f.addLayer(u"*ADSK_CONSTRAINTS");
+  OdDbLayerTableRecordPtr layer = f.open(second);
+  OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1018);
+  EXPECT_EQ(odTestPrintable(layer->getName()), "ADSK_CONSTRAINTS1");
+  // The newer release leaves hidden names alone.
+  const OdDbObjectId newer = f.addLayer(u"*Kept");
+  OdDbLayerTableRecordPtr kept = f.open(newer);
+  OdDbObjectImpl::getImpl(kept.get())->decomposeForSave(kept.get(), OdDb::kDwg, OdDb::kAC1021);
+  EXPECT_EQ(odTestPrintable(kept->getName()), "*Kept");
+}
+
 } // namespace
