@@ -367,7 +367,7 @@ void OdDbLinetypeTable::audit(OdAuditInfo* auditInfo) {
     for (Special& special : specials) {
       if (!special.field.isNull())
         continue;
-      if (special.candidate.isNull()) {
+      if (special.candidate.isNull() && db) {
         // Made directly in the field: add() refuses the name while the field is live.
         const OdDbLinetypeTableRecordPtr record = OdDbLinetypeTableRecord::createObject();
         record->setName(OdString(special.name));

@@ -213,10 +213,10 @@ TEST(TextStyle, FontsComeFromRegisteredServices) {
 
 TEST(TextStyle, ServiceOfAnotherClassIsRefused) {
   FontServicesScope scope;
-  odrxGetSystemRegistry()->putByKey(odrxFontServicesKey(),
-                                    OdRxObjectImpl<FakeFont>::createObject().get());
   OdGiTextStyle style;
   style.setFontFileName(u"txt.shx");
+  odrxGetSystemRegistry()->putByKey(odrxFontServicesKey(),
+                                    OdRxObjectImpl<FakeFont>::createObject().get());
   try {
     style.loadFonts(nullptr);
     FAIL() << "no error";
