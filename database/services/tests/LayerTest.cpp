@@ -7,6 +7,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbDxfLoader.h"
+#include "database/core/values/OdResBuf.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST(LayerRecord, AuditRepairsColourAndLinetype) {
   }
   OdTestAuditInfo audit;
   audit.setFixMode(true);
-  f.open(id, OdDb::kForRead)->audit(&audit);
+  f.open(id, OdDb::kForWrite)->audit(&audit);
   EXPECT_EQ(audit.errorsFound(), 2);
   ASSERT_EQ(audit.m_errors.size(), 2u);
   EXPECT_EQ(odTestPrintable(audit.m_errors[0].value), "Color method 192");
@@ -274,13 +275,13 @@ TEST(LayerTable, AuditKeepsLayerZeroFirst) {
     impl->m_sorted = false;
   }
   OdTestAuditInfo report;
-  f.table()->audit(&report);
+  f.table(OdDb::kForWrite)->audit(&report);
   EXPECT_EQ(report.errorsFound(), 1);
   ASSERT_EQ(report.m_errors.size(), 1u);
   EXPECT_EQ(odTestPrintable(report.m_errors[0].value), "Layer 0 has invalid index 3");
   OdTestAuditInfo fix;
   fix.setFixMode(true);
-  f.table()->audit(&fix);
+  f.table(OdDb::kForWrite)->audit(&fix);
   EXPECT_EQ(fix.errorsFixed(), 1);
   EXPECT_EQ(OdDbSymbolTableImpl::getImpl(f.table())->m_items[0].m_id, zero);
 }
@@ -288,22 +289,20 @@ TEST(LayerTable, AuditKeepsLayerZeroFirst) {
 TEST(LayerTable, AuditCreatesLayerZero) {
   LayerFixture f;
   {
-    OdDbLayerTablePtr table = f.table(OdDb::kForWrite);
-    OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(table);
-    OdUInt32 position = 0;
-    ASSERT_TRUE(impl->findId(f.database->getLayerZeroId(), position));
-    impl->m_sortedItems.removeAt(position);
-    impl->m_items.removeAt(0);
+    OdDbLayerTableRecordPtr zero = f.open(f.database->getLayerZeroId());
+    OdDbSymbolTableRecordImpl::getImpl(zero)->setNameRaw(OdString(u"Zero"));
+    OdDbSymbolTableImpl::getImpl(f.table(OdDb::kForWrite))->m_sorted = false;
   }
   OdTestAuditInfo report;
-  f.table()->audit(&report);
+  f.table(OdDb::kForWrite)->audit(&report);
   EXPECT_EQ(report.errorsFound(), 1);
   EXPECT_EQ(report.errorsFixed(), 0);
   EXPECT_TRUE(f.table()->getAt(OdString(u"0")).isNull());
   OdTestAuditInfo fix;
   fix.setFixMode(true);
-  f.table()->audit(&fix);
-  EXPECT_GE(fix.errorsFixed(), 1);
+  f.table(OdDb::kForWrite)->audit(&fix);
+  // Created at the end, then moved first: two errors.
+  EXPECT_EQ(fix.errorsFixed(), 2);
   EXPECT_FALSE(f.table()->getAt(OdString(u"0")).isNull());
 }
 
@@ -427,7 +426,7 @@ std::vector<std::string> roundTripItems(OdDbObject* layer) {
 
 TEST(LayerConversions, RoundTripPairsForOldReleases) {
   LayerFixture f;
-  const OdDbObjectId id = f.addLayer(u"Old");
+  const OdDbObjectId id = f.addLayer(u"OLD");
   {
     OdDbLayerTableRecordPtr layer = f.open(id);
     layer->setIsPlottable(false);

@@ -3,6 +3,7 @@
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdDbWideString.h"
@@ -191,9 +192,10 @@ TEST(LinetypeRecord, DxfKeepsTwelveDashes) {
   f.open(id, OdDb::kForRead)->writeDxfFields(dxf.get());
   const std::vector<int> codes = dxf->groupCodes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 49), 12);
-  for (const OdTestFilerValue& item : dxf->items())
+  for (const OdTestFilerValue& item : dxf->items()) {
     if (item.groupCode == 73)
       EXPECT_EQ(item.integer, 12);
+  }
 
   const auto dwg = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
   f.open(id, OdDb::kForRead)->writeDwgFields(dwg.get());
@@ -264,12 +266,12 @@ TEST(LinetypeRecord, AuditRepairsDashesAndComments) {
     SCOPED_TRACE(fix);
     OdTestAuditInfo audit;
     audit.setFixMode(fix);
-    f.open(single, OdDb::kForRead)->audit(&audit);
+    f.open(single, OdDb::kForWrite)->audit(&audit);
     EXPECT_EQ(audit.errorsFound(), 2);
     EXPECT_EQ(audit.errorsFixed(), fix ? 2 : 0);
     OdTestAuditInfo flags;
     flags.setFixMode(fix);
-    f.open(flagged, OdDb::kForRead)->audit(&flags);
+    f.open(flagged, OdDb::kForWrite)->audit(&flags);
     EXPECT_EQ(flags.errorsFound(), 1);
     if (fix)
       break;
@@ -365,7 +367,7 @@ TEST(LinetypeTable, AuditSwapsSpecialFieldsAndRestoresContinuous) {
   }
   OdTestAuditInfo audit;
   audit.setFixMode(true);
-  f.table()->audit(&audit);
+  f.table(OdDb::kForWrite)->audit(&audit);
   EXPECT_EQ(audit.errorsFound(), 2);
   EXPECT_EQ(audit.errorsFixed(), 2);
   EXPECT_EQ(f.table()->byBlockId(), byBlock);
@@ -374,19 +376,14 @@ TEST(LinetypeTable, AuditSwapsSpecialFieldsAndRestoresContinuous) {
 
   // Without "Continuous" the audit creates it and moves it first.
   f.addLinetype(u"DASHED");
-  f.open(f.database->getLinetypeContinuousId());
   {
-    OdDbLinetypeTablePtr table = f.table(OdDb::kForWrite);
-    auto* impl = OdDbSymbolTableImpl::getImpl(table);
-    const OdDbObjectId continuous = impl->m_items[0].m_id;
-    OdUInt32 position = 0;
-    ASSERT_TRUE(impl->findId(continuous, position));
-    impl->m_sortedItems.removeAt(position);
-    impl->m_items.removeAt(0);
+    OdDbLinetypeTableRecordPtr continuous = f.open(f.database->getLinetypeContinuousId());
+    OdDbSymbolTableRecordImpl::getImpl(continuous)->setNameRaw(OdString(u"Solid"));
+    OdDbSymbolTableImpl::getImpl(f.table(OdDb::kForWrite))->m_sorted = false;
   }
   OdTestAuditInfo second;
   second.setFixMode(true);
-  f.table()->audit(&second);
+  f.table(OdDb::kForWrite)->audit(&second);
   EXPECT_EQ(second.errorsFound(), 2);
   const OdDbObjectId created = f.table()->getAt(OdString(u"Continuous"));
   ASSERT_FALSE(created.isNull());
@@ -401,12 +398,12 @@ TEST(LinetypeTable, AuditCreatesAMissingByLayer) {
         OdDbObjectId();
   }
   OdTestAuditInfo report;
-  f.table()->audit(&report);
+  f.table(OdDb::kForWrite)->audit(&report);
   EXPECT_EQ(report.errorsFound(), 1);
   EXPECT_TRUE(f.table()->byLayerId().isNull());
   OdTestAuditInfo fix;
   fix.setFixMode(true);
-  f.table()->audit(&fix);
+  f.table(OdDb::kForWrite)->audit(&fix);
   EXPECT_EQ(fix.errorsFixed(), 1);
   const OdDbObjectId created = f.table()->byLayerId();
   ASSERT_FALSE(created.isNull());

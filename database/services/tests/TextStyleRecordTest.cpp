@@ -3,6 +3,7 @@
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdResBuf.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(TextStyleRecord, ShapeAndVerticalBitsMergeWithTheRecordFlags) {
   StyleFixture f;
   OdDbTextStyleTableRecordPtr style = f.open(f.addStyle(u"Shapes"));
   OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(style.get());
-  impl->setFlags(5);
+  impl->setFlags(static_cast<OdUInt8>(5));
   EXPECT_TRUE(style->isShapeFile());
   EXPECT_TRUE(style->isVertical());
   EXPECT_EQ(impl->OdDbSymbolTableRecordImpl::m_flags, 0);
@@ -180,12 +181,12 @@ TEST(TextStyleRecord, AuditRepairsHeightWidthAndSize) {
     style->setXScale(0.005);
   }
   OdTestAuditInfo report;
-  f.open(id, OdDb::kForRead)->audit(&report);
+  f.open(id, OdDb::kForWrite)->audit(&report);
   EXPECT_EQ(report.errorsFound(), 3);
   EXPECT_EQ(report.errorsFixed(), 0);
   OdTestAuditInfo fix;
   fix.setFixMode(true);
-  f.open(id, OdDb::kForRead)->audit(&fix);
+  f.open(id, OdDb::kForWrite)->audit(&fix);
   EXPECT_EQ(fix.errorsFixed(), 3);
   const OdDbTextStyleTableRecordPtr repaired = f.open(id, OdDb::kForRead);
   EXPECT_EQ(repaired->lastHeightUsed(), 0.2);
