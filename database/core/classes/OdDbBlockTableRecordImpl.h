@@ -2,6 +2,7 @@
 // The data of a block table record: the symbol table record's, the entity container of its
 // entities, and the block's own fields.
 
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/objects/OdEntityContainer.h"
 #include "database/core/values/OdBinaryData.h"

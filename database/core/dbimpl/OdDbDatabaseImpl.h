@@ -115,14 +115,6 @@ public:
   // Variable notices: by name (the name upper case), then one per variable with a setter.
   void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
   void fireVariableChanged(OdDbDatabase* database, const OdString& name);
-#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
-  ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
-                    void fireChanged##name(OdDbDatabase* database);)
-#include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
-  void fireWillChange##name(OdDbDatabase* database);                                               \
-  void fireChanged##name(OdDbDatabase* database);
-#include "database/core/classes/OdDimVars.def"
   void fireDatabaseDestroying(OdDbDatabase* database);
   // A copy of the reactor list, taken under reactorLock in multi-thread mode.
   OdArray<OdDbDatabaseReactorPtr> reactorSnapshot();
@@ -131,48 +123,20 @@ public:
 
   // Copies of some header fields, and the stores the DXF header reader uses (no undo, no
   // notices).
-  OdCmColor getCECOLOR() const {
-    return m_header.m_CECOLOR;
-  }
-  OdCmColor getINTERFERECOLOR() const {
-    return m_header.m_INTERFERECOLOR;
-  }
-  OdUInt32 getCETRANSPARENCY() const {
-    return m_header.m_CETRANSPARENCY;
-  }
-  OdString getMENUNAME() const {
-    return m_header.m_MENUNAME;
-  }
-  OdString getHYPERLINKBASE() const {
-    return m_header.m_HYPERLINKBASE;
-  }
-  OdString getSTYLESHEET() const {
-    return m_header.m_STYLESHEET;
-  }
-  OdString getFINGERPRINTGUID() const {
-    return m_header.m_FINGERPRINTGUID;
-  }
-  OdString getVERSIONGUID() const {
-    return m_header.m_VERSIONGUID;
-  }
-  OdString getPROJECTNAME() const {
-    return m_header.m_PROJECTNAME;
-  }
-  void setPROJECTNAME(const OdString& name) {
-    m_header.m_PROJECTNAME = name;
-  }
-  void setLIMMIN(const OdGePoint2d& point) {
-    m_header.m_LIMMIN = point;
-  }
-  void setLIMMAX(const OdGePoint2d& point) {
-    m_header.m_LIMMAX = point;
-  }
-  void setUCSORG(const OdGePoint3d& point) {
-    m_header.m_UCSORG = point;
-  }
-  void setPUCSORG(const OdGePoint3d& point) {
-    m_header.m_PUCSORG = point;
-  }
+  OdCmColor getCECOLOR() const { return m_header.m_CECOLOR; }
+  OdCmColor getINTERFERECOLOR() const { return m_header.m_INTERFERECOLOR; }
+  OdUInt32 getCETRANSPARENCY() const { return m_header.m_CETRANSPARENCY; }
+  OdString getMENUNAME() const { return m_header.m_MENUNAME; }
+  OdString getHYPERLINKBASE() const { return m_header.m_HYPERLINKBASE; }
+  OdString getSTYLESHEET() const { return m_header.m_STYLESHEET; }
+  OdString getFINGERPRINTGUID() const { return m_header.m_FINGERPRINTGUID; }
+  OdString getVERSIONGUID() const { return m_header.m_VERSIONGUID; }
+  OdString getPROJECTNAME() const { return m_header.m_PROJECTNAME; }
+  void setPROJECTNAME(const OdString& name) { m_header.m_PROJECTNAME = name; }
+  void setLIMMIN(const OdGePoint2d& point) { m_header.m_LIMMIN = point; }
+  void setLIMMAX(const OdGePoint2d& point) { m_header.m_LIMMAX = point; }
+  void setUCSORG(const OdGePoint3d& point) { m_header.m_UCSORG = point; }
+  void setPUCSORG(const OdGePoint3d& point) { m_header.m_PUCSORG = point; }
 
   // The current annotation scale (null until known). Setting it also makes it the current
   // context of the "ACDB_ANNOTATIONSCALES" collection.
@@ -199,34 +163,18 @@ public:
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
 
   // Handle map.
-  OdDbHandleTree* objectMap() const noexcept {
-    return m_pObjectMap;
-  }
+  OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
   // The larger of the stored handle seed and the handle map's next handle.
   OdDbHandle nextHandle() const;
 
   // Threading.
-  OdInt32 threadingMode() const noexcept {
-    return m_threadingMode;
-  }
-  bool holdObjects() const noexcept {
-    return m_holdObjects != 0;
-  }
-  void setHoldObjects(bool hold) noexcept {
-    m_holdObjects = hold ? 1 : 0;
-  }
-  OdMutexPool& mutexPool() noexcept {
-    return m_mutexPool;
-  }
-  OdMutex& reactorLock() noexcept {
-    return m_reactorLock;
-  }
-  bool isLoading() const noexcept {
-    return m_loading != 0;
-  }
-  void setLoading(bool loading) noexcept {
-    m_loading = loading ? 1 : 0;
-  }
+  OdInt32 threadingMode() const noexcept { return m_threadingMode; }
+  bool holdObjects() const noexcept { return m_holdObjects != 0; }
+  void setHoldObjects(bool hold) noexcept { m_holdObjects = hold ? 1 : 0; }
+  OdMutexPool& mutexPool() noexcept { return m_mutexPool; }
+  OdMutex& reactorLock() noexcept { return m_reactorLock; }
+  bool isLoading() const noexcept { return m_loading != 0; }
+  void setLoading(bool loading) noexcept { m_loading = loading ? 1 : 0; }
   static bool isLoading(const OdDbDatabase* database);
 
   // Fields (public: the other parts of the database layer use them directly).
@@ -359,6 +307,17 @@ public:
   void releaseObjects();
   void clearTransactionList();
 
+  // Change notices of each variable with a setter.
+  // clang-format off
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
+                    void fireChanged##name(OdDbDatabase* database);)
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  void fireWillChange##name(OdDbDatabase* database);                                               \
+  void fireChanged##name(OdDbDatabase* database);
+#include "database/core/classes/OdDimVars.def"
+  // clang-format on
 private:
   // One per-variable notice to every attached reactor.
   void fireVariableNotice(OdDbDatabase* database,
