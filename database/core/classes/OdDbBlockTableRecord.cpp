@@ -549,6 +549,80 @@ void OdDbBlockTableRecord::setPathName(const OdString& pathName) {
   impl->m_xrefPath.assign(pathName, impl->database(), /*update=*/true);
 }
 
+void OdDbBlockTableRecord::setXrefDatabase(OdDbDatabase* database) {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (impl->m_pXrefDatabase.get() != database)
+    impl->m_pXrefDatabase = database;
+  if (!database) {
+    impl->m_flags &= OdUInt8(~Impl::kResolved);
+    impl->m_stateFlags &= OdUInt16(~Impl::kXrefLoadFailed);
+    return;
+  }
+  OdDbDatabase* host = impl->database();
+  const bool hostThreaded = host && host->threadingMode() != 0;
+  if (hostThreaded != (database->threadingMode() != 0))
+    database->setThreadingMode(hostThreaded ? 1 : 0);
+  impl->m_origin = database->getINSBASE();
+  impl->m_insertUnits = OdInt16(database->getINSUNITS());
+  impl->m_flags |= Impl::kResolved;
+  impl->m_stateFlags &= OdUInt16(~Impl::kXrefLoadFailed);
+}
+
+OdInt32 OdDbBlockTableRecord::xrefStatus() const {
+  const Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (!(impl->m_flags & Impl::kXref))
+    return 0;
+  if (impl->m_stateFlags & Impl::kXrefUnloaded)
+    return 2;
+  if (impl->m_flags & Impl::kResolved)
+    return 1;
+  if (!(impl->m_flags & Impl::kReferenced)) {
+    bool referenced = false;
+    for (const OdDbObjectId& id : impl->m_blockReferenceIds)
+      referenced = referenced || !id.isErased();
+    if (!referenced)
+      return 3;
+  }
+  if (impl->m_stateFlags & Impl::kXrefNotFound)
+    return 4;
+  return 5;
+}
+
+OdResult OdDbBlockTableRecord::resolveXrefOnDemand() {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  constexpr OdUInt16 kNoLoad = Impl::kXrefUnloaded | Impl::kXrefLoadFailed | Impl::kXrefNotFound;
+  if (!impl->isXref() || (impl->m_stateFlags & kNoLoad) || impl->isResolved())
+    return eOk;
+  // No drawing loader exists yet: the load fails as for a file that is not found, so that it
+  // is not tried again on every draw.
+  impl->m_stateFlags |= Impl::kXrefLoadFailed | Impl::kXrefNotFound;
+  return eOk;
+}
+
+void OdDbBlockTableRecord::getNestedXrefIds(OdArray<OdDbObjectId>& ids) const {
+  ids = static_cast<Impl*>(requireOpenForRead())->m_nestedXrefIds;
+}
+
+void OdDbBlockTableRecord::appendNestedXrefId(const OdDbObjectId& id) {
+  requireOpenForWrite();
+  blockImpl(this)->m_nestedXrefIds.append(id);
+}
+
+bool OdDbBlockTableRecord::removeNestedXrefId(const OdDbObjectId& id) {
+  requireOpenForWrite();
+  OdArray<OdDbObjectId>& ids = blockImpl(this)->m_nestedXrefIds;
+  const auto found = std::find(ids.begin(), ids.end(), id);
+  if (found == ids.end())
+    return false;
+  ids.removeAt(OdUInt32(found - ids.begin()));
+  return true;
+}
+
+void OdDbBlockTableRecord::clearNestedXrefIds() {
+  requireOpenForWrite();
+  blockImpl(this)->m_nestedXrefIds.clear();
+}
+
 // --- block references ---
 
 bool OdDbBlockTableRecord::addBlockReferenceId(const OdDbObjectId& id) {
@@ -653,6 +727,7 @@ bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     Impl* impl;
     ~Guard() { impl->m_stateFlags &= OdUInt16(~Impl::kDrawing); }
   } guard{impl};
+  const_cast<OdDbBlockTableRecord*>(this)->resolveXrefOnDemand();
   const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;
   const OdDbStub* ownStub = impl->objectId().stub();
   const bool passFlag = ownStub && ownStub->hasFlag(kDrawnThroughBlock);
