@@ -7,6 +7,7 @@
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -740,6 +741,49 @@ TEST_F(BlockRecordFiling, AnonymousNamesSplitOnRead) {
   ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
   EXPECT_EQ(copy->getName(), OdString(u"*U0"));
   EXPECT_EQ(OdDbBlockTableRecordImpl::getImpl(copy.get())->baseName(), OdString(u"*U"));
+}
+
+OdArray<OdString> editDataKeys() {
+  OdArray<OdString> keys;
+  keys.append(OdString(u"AcDbBlockTableRecordData"));
+  keys.append(OdString(u"Edit"));
+  return keys;
+}
+
+TEST_F(BlockRecordFiling, SettingsRoundTripThroughOlderReleases) {
+  const OdDbObjectId blockId = newBlock(u"Door");
+  const OdDbObjectId plainId = newBlock(u"Plain");
+  {
+    const OdDbBlockTableRecordPtr record = block(blockId);
+    record->setExplodable(false);
+    record->setBlockScaling(1);
+    record->setBlockInsertUnits(6);
+    OdDbBlockTableRecordImpl::getImpl(record.get())
+        ->decomposeForSave(record.get(), OdDb::kDwg, OdDb::kAC1018b);
+    const OdDbBlockTableRecordPtr plain = block(plainId);
+    OdDbBlockTableRecordImpl::getImpl(plain.get())
+        ->decomposeForSave(plain.get(), OdDb::kDwg, OdDb::kAC1018b);
+  }
+  // The default settings need no round-trip data.
+  EXPECT_TRUE(block(plainId, OdDb::kForRead)->extensionDictionary().isNull());
+  const OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbXrecordPtr xrecord = oddbOpenXrecordByPath(record.get(), editDataKeys(), false);
+  ASSERT_FALSE(xrecord.isNull());
+  std::vector<OdInt16> values;
+  for (OdResBufPtr item = xrecord->getResBufChain(); !item.isNull(); item = item->next())
+    values.push_back(item->getInt16());
+  EXPECT_EQ(values, (std::vector<OdInt16>{0, 1, 0}));
+  xrecord.release();
+
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  impl->m_explodable = true;
+  impl->m_blockScaling = 0;
+  impl->m_insertUnits = 0;
+  impl->composeForLoad(record.get(), OdDb::kDwg, OdDb::kAC1018b, nullptr);
+  EXPECT_FALSE(impl->m_explodable);
+  EXPECT_EQ(impl->m_blockScaling, 1);
+  EXPECT_EQ(impl->m_insertUnits, 6);
+  EXPECT_TRUE(oddbOpenXrecordByPath(record.get(), editDataKeys(), false).isNull());
 }
 
 // --- block record audit ---
