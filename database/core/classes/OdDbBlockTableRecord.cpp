@@ -12,6 +12,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
@@ -916,4 +917,56 @@ void OdDbBlockTableRecord::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* 
   default:
     break;
   }
+}
+
+// --- annotative blocks ---
+
+bool oddbHasAnnotativeXData(const OdDbObject* object) {
+  for (const OdChar* application : {u"AcadAnnotative", u"AcadAnnotativeDecomposition"}) {
+    OdResBufPtr item = object->getXData(OdString(application));
+    if (item.isNull())
+      continue;
+    for (int position = 1; position < 5 && !item.isNull(); ++position)
+      item = item->next();
+    return !item.isNull() && item->getInt16() == 1;
+  }
+  return false;
+}
+
+bool oddbGetDecompositionXData(const OdDbObject* object) {
+  for (const OdChar* application :
+       {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
+        u"AcadNonAnnoHatchDecomposition"}) {
+    if (!object->getXData(OdString(application)).isNull())
+      return true;
+  }
+  return false;
+}
+
+bool Impl::isAnnotative() const {
+  const OdDbObjectPtr self = m_id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+  if (self.isNull())
+    return false;
+  if (isAnonymous() && database()) {
+    // The group's last item: the handle of the annotative block this one stands for.
+    constexpr int kXDataHandle = 1005;
+    const OdResBufPtr tag = self->getXData(OdString(u"AcDbBlockRepBTag"));
+    if (!tag.isNull()) {
+      const OdResBufPtr last = OdResBuf::lastInChain(tag.get());
+      if (last->groupCode() == kXDataHandle) {
+        const OdDbObjectId id = database()->getObjectIdByHandle(last->getHandle());
+        const OdDbObjectPtr original = id.openObjectOrNull(OdDb::kForRead);
+        if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(original.get()))
+          return oddbHasAnnotativeXData(block);
+      }
+    }
+  }
+  return oddbHasAnnotativeXData(self.get());
+}
+
+bool Impl::firstReferenceHasDecomposition() const {
+  if (m_blockReferenceIds.isEmpty())
+    return true;
+  const OdDbObjectPtr reference = m_blockReferenceIds[0].openObjectOrThrow(OdDb::kForRead);
+  return oddbGetDecompositionXData(reference.get());
 }

@@ -80,6 +80,12 @@ public:
   void composeIndexedName(const OdDbBlockTable* table, OdInt32 index);
   const OdString& baseName() const noexcept { return m_name; }
 
+  // An anonymous block made for an annotative one answers as that block (the handle of its
+  // "AcDbBlockRepBTag" data); else the annotative extended data of this block.
+  bool isAnnotative() const;
+  // True without references; else whether the first reference carries decomposition data.
+  bool firstReferenceHasDecomposition() const;
+
   bool isAnonymous() const noexcept { return (m_flags & kAnonymous) != 0; }
   bool isXref() const noexcept { return (m_flags & (kXref | kOverlay)) != 0; }
 

@@ -307,6 +307,28 @@ TEST_F(BlockTableRecord, SettingsAndInitialState) {
   EXPECT_TRUE(record->isLayout());
 }
 
+TEST_F(BlockTableRecord, AnnotativeDataIsTheFifthItem) {
+  const OdDbObjectId blockId = newBlock(u"Tag");
+  drawing->record<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"AcadAnnotative");
+  const OdDbBlockTableRecordPtr record = block(blockId);
+  EXPECT_FALSE(oddbHasAnnotativeXData(record.get()));
+  const OdResBufPtr chain = OdResBuf::newRb(1001);
+  chain->setString(OdString(u"AcadAnnotative"));
+  const OdResBufPtr text = OdResBuf::newRb(1000);
+  text->setString(OdString(u"AnnotativeData"));
+  const OdResBufPtr open = OdResBuf::newRb(1002);
+  open->setString(OdString(u"{"));
+  chain->setNext(text.get())
+      ->setNext(open.get())
+      ->setNext(OdResBuf::newRbInt16(1070, 1).get())
+      ->setNext(OdResBuf::newRbInt16(1070, 1).get());
+  record->setXData(chain.get());
+  EXPECT_TRUE(oddbHasAnnotativeXData(record.get()));
+  EXPECT_TRUE(OdDbBlockTableRecordImpl::getImpl(record.get())->isAnnotative());
+  EXPECT_FALSE(oddbGetDecompositionXData(record.get()));
+  EXPECT_TRUE(OdDbBlockTableRecordImpl::getImpl(record.get())->firstReferenceHasDecomposition());
+}
+
 // --- entity containers ---
 
 using EntityContainer = BlockFixture;
