@@ -7,6 +7,7 @@
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
@@ -806,6 +807,24 @@ TEST_F(BlockRecordFiling, SettingsRoundTripThroughOlderReleases) {
   EXPECT_EQ(impl->m_blockScaling, 1);
   EXPECT_EQ(impl->m_insertUnits, 6);
   EXPECT_TRUE(oddbOpenXrecordByPath(record.get(), editDataKeys(), false).isNull());
+}
+
+// --- record positions ---
+
+using TableRecordIndex = BlockFixture;
+
+TEST_F(TableRecordIndex, PositionsAreTheOrderOfAdding) {
+  const OdDbObjectId walls =
+      drawing->record<OdDbLayerTableRecord>(database->getLayerTableId(), u"Walls");
+  EXPECT_EQ(oddbLayerIndex(drawing->layerZeroId, database.get()), 0);
+  EXPECT_EQ(oddbLayerIndex(walls, database.get()), 1);
+  EXPECT_EQ(oddbLayerIdAtIndex(1, database.get(), OdDbObjectId()), walls);
+  // The number of entries is beyond them: the default id.
+  EXPECT_EQ(oddbLayerIdAtIndex(2, database.get(), drawing->layerZeroId), drawing->layerZeroId);
+  // ByBlock and ByLayer are kept apart from the linetype table's entries.
+  EXPECT_EQ(oddbLinetypeIndex(drawing->continuousId, database.get()), 0);
+  EXPECT_EQ(errorOf([&] { oddbLayerIndex(drawing->continuousId, database.get()); }), eInvalidKey);
+  EXPECT_TRUE(oddbPlotStyleNameIdAtIndex(0, database.get()).isNull());
 }
 
 // --- block record audit ---
