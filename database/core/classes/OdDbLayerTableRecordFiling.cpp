@@ -1,4 +1,4 @@
-// Layer records: DXF filing and the binding of linetypes named before the linetype table.
+// Layer records: DWG and DXF filing and the binding of linetypes named before the linetype table.
 
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 
@@ -18,6 +18,50 @@ namespace {
 using Impl = OdDbLayerTableRecordImpl;
 
 constexpr OdInt16 kDefaultColorIndex = 7;
+
+// Bits of the DWG flags word of AC1500 and later.
+constexpr OdInt16 kWordFrozen = 0x01;
+constexpr OdInt16 kWordOff = 0x02;
+constexpr OdInt16 kWordFrozenInNewViewports = 0x04;
+constexpr OdInt16 kWordLocked = 0x08;
+constexpr OdInt16 kWordPlottable = 0x10;
+constexpr int kWordLineWeightShift = 5;
+constexpr OdInt16 kWordLineWeightMask = 0x1F;
+
+// The 5-bit lineweight code of the flags word (pending the shared lineweight codes).
+// clang-format off
+constexpr OdInt16 kCodedLineWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                         53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+// clang-format on
+constexpr OdInt16 kByLayerCode = 29;
+constexpr OdInt16 kByBlockCode = 30;
+constexpr OdInt16 kDefaultCode = 31;
+
+OdInt16 lineWeightFromCode(OdInt16 code) {
+  if (code < 24)
+    return kCodedLineWeights[code];
+  if (code < 28)
+    return 0;
+  if (code < kByBlockCode)
+    return -1;
+  return code == kByBlockCode ? -2 : -3;
+}
+
+// A lineweight outside the table is written as the default code: the word keeps bits 10-15 clear.
+OdInt16 codeOfLineWeight(OdInt16 lineWeight) {
+  for (OdInt16 code = 0; code < 24; ++code) {
+    if (kCodedLineWeights[code] == lineWeight)
+      return code;
+  }
+  switch (lineWeight) {
+  case -1:
+    return kByLayerCode;
+  case -2:
+    return kByBlockCode;
+  default:
+    return kDefaultCode;
+  }
+}
 
 Impl* implOf(const OdDbLayerTableRecord* record) {
   return Impl::getImpl(record);
@@ -102,6 +146,94 @@ OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& l
   resolver->m_layerId = layerId;
   resolver->m_linetypeName = linetypeName;
   return resolver;
+}
+
+// --- DWG ---
+
+void OdDbLayerTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  OdDbSymbolTableRecord::writeDwgFields(filer);
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  if (version <= OdDb::kAC1014) {
+    filer->writeBool(impl->isFrozen());
+    filer->writeBool(impl->m_isOff);
+    filer->writeBool((impl->m_flags & Impl::kFrozenInNewViewports) != 0);
+    filer->writeBool(impl->isLocked());
+  } else {
+    OdInt16 word =
+        static_cast<OdInt16>(codeOfLineWeight(impl->m_lineWeight) << kWordLineWeightShift);
+    if (impl->isFrozen())
+      word |= kWordFrozen;
+    if (impl->m_isOff)
+      word |= kWordOff;
+    if ((impl->m_flags & Impl::kFrozenInNewViewports) != 0)
+      word |= kWordFrozenInNewViewports;
+    if (impl->isLocked())
+      word |= kWordLocked;
+    if (impl->isPlottable())
+      word |= kWordPlottable;
+    filer->writeInt16(word);
+    filer->writeHardPointerId(impl->plotStyleNameId());
+  }
+  impl->m_color.dwgOutColor(filer);
+  if (version > OdDb::kAC1018b)
+    filer->writeHardPointerId(impl->materialId());
+  filer->writeHardPointerId(impl->linetypeId());
+  if (version > OdDb::kAC1024)
+    filer->writeHardPointerId(impl->m_extraHardPointerId);
+}
+
+OdResult OdDbLayerTableRecord::readDwgFields(OdDbDwgFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbSymbolTableRecord::readDwgFields(filer); result != eOk)
+    return result;
+  Impl* impl = implOf(this);
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  const auto setFlag = [impl](OdUInt8 bit, bool on) {
+    impl->m_flags = static_cast<OdUInt8>(on ? (impl->m_flags | bit) : (impl->m_flags & ~bit));
+  };
+  if (version <= OdDb::kAC1014) {
+    setFlag(Impl::kFrozen, filer->readBool());
+    impl->m_isOff = filer->readBool();
+    setFlag(Impl::kFrozenInNewViewports, filer->readBool());
+    setFlag(Impl::kLocked, filer->readBool());
+  } else {
+    const OdInt16 word = filer->readInt16();
+    setFlag(Impl::kFrozen, (word & kWordFrozen) != 0);
+    impl->m_isOff = (word & kWordOff) != 0;
+    setFlag(Impl::kFrozenInNewViewports, (word & kWordFrozenInNewViewports) != 0);
+    setFlag(Impl::kLocked, (word & kWordLocked) != 0);
+    impl->m_isPlottable = (word & kWordPlottable) != 0;
+    impl->m_lineWeight = lineWeightFromCode(
+        static_cast<OdInt16>((word >> kWordLineWeightShift) & kWordLineWeightMask));
+    impl->m_plotStyleNameId = filer->readHardPointerId();
+  }
+  impl->m_color.dwgInColor(filer);
+  if (impl->m_color.isByBlock() || (impl->m_color.isByACI() && impl->m_color.colorIndex() == 0))
+    impl->m_color.setColorIndex(kDefaultColorIndex);
+  if (version > OdDb::kAC1018b)
+    impl->m_materialId = filer->readHardPointerId();
+  OdDbObjectId linetypeId = filer->readHardPointerId();
+  if (linetypeId.isNull()) {
+    OdDbDatabase* database = filer->database() ? filer->database() : impl->database();
+    if (database)
+      linetypeId = database->getLinetypeByLayerId();
+    if (OdAuditInfo* audit = filer->getAuditInfo()) {
+      OdDbAuditReport report(this, audit, database);
+      report.error(report.text(eLineTypeId, oddbObjectIdToStr(OdDbObjectId())),
+                   report.text(eInvalid), report.text(eSetToDefaultLineType, OdString(u"ByLayer")));
+      report.finish();
+      // The record is repaired as it is read: the error counts as fixed in any mode.
+      if (!audit->isFixMode())
+        audit->addErrorsFixed(1);
+    } else if (database && database->appServices()) {
+      database->appServices()->warning(nullptr, eUndefinedLineType, objectId());
+    }
+  }
+  impl->setLinetypeId(linetypeId);
+  if (version > OdDb::kAC1024)
+    impl->m_extraHardPointerId = filer->readHardPointerId();
+  return eOk;
 }
 
 // --- DXF ---

@@ -148,6 +148,12 @@ public:
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   // Erasing layer "0" or the current layer answers 116.
   OdResult handleErase(bool erasing) override;
+  // DWG: up to AC1014 four bools (frozen, off, frozen in new viewports, locked); later a flags
+  // word (bits 0 frozen, 1 off, 2 frozen in new viewports, 3 locked, 4 plottable, 5-9 the
+  // lineweight code) and the plot style; the colour; the material above AC1018; the linetype (a
+  // null one read becomes ByLayer, reported); an extra id above AC1024.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
   // DXF: 62 (negated when off), 420 and 430 above AC1015 for a colour by colour, 6, and above
   // AC1014 290, 370, 390, then 347 above AC1018 and 348 above AC1024. A linetype named before
   // the linetype table is read is bound when loading ends.

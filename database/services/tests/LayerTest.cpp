@@ -3,6 +3,7 @@
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/contexts/OdDbAnnoScaleInfo.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
@@ -511,6 +512,127 @@ TEST(LayerConversions, HiddenLayersTakeOrdinaryNamesAndBack) {
   OdDbLayerTableRecordPtr kept = f.open(newer);
   OdDbObjectImpl::getImpl(kept.get())->decomposeForSave(kept.get(), OdDb::kDwg, OdDb::kAC1021);
   EXPECT_EQ(odTestPrintable(kept->getName()), "*Kept");
+}
+
+TEST(LayerConversions, AuxiliaryAnnotationLayersRetireOnLoad) {
+  LayerFixture f;
+  const OdDbObjectId original = f.addLayer(u"Original");
+  const OdDbObjectId auxiliary = f.addLayer(u"Scale 1to2");
+  const OdDbObjectId scale = f.addLayer(u"StandsForAScale");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(auxiliary);
+    OdDbXrecordPtr info =
+        oddbOpenXrecord(layer.get(), OdString(u"ASDK_XREC_ANNO_SCALE_INFO"), /*create=*/true);
+    OdResBufPtr chain = OdResBuf::newRbInt16(70, 1);
+    chain->setNext(OdResBuf::newRbObjectId(340, scale).get())
+        ->setNext(OdResBuf::newRbObjectId(340, original).get())
+        ->setNext(OdResBuf::newRbInt16(70, -1).get());
+    info->setFromResBufChain(chain.get());
+  }
+  OdDbObjectId layerBack;
+  EXPECT_EQ(oddbReadAnnoScaleInfo(auxiliary, &layerBack), scale);
+  EXPECT_EQ(layerBack, original);
+  EXPECT_TRUE(oddbReadAnnoScaleInfo(original).isNull());
+
+  f.database->setCLAYER(auxiliary);
+  OdDbLayerTableRecordPtr layer = f.open(auxiliary);
+  OdDbObjectImpl::getImpl(layer.get())
+      ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1027, nullptr);
+  layer.release();
+  EXPECT_EQ(f.database->getCLAYER(), original);
+  EXPECT_TRUE(auxiliary.isErased());
+}
+
+TEST(LayerFiling, DwgFlagsWordAndRoundTrip) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Filed");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setIsFrozen(true);
+    layer->setIsOff(true);
+    layer->setIsLocked(true);
+    layer->setLineWeight(OdDb::kLnWt035);
+    layer->setColorIndex(30);
+  }
+  const auto flagsWord = [&](OdDb::DwgVersion version) {
+    const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, version, f.database.get());
+    f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+    for (const OdTestFilerValue& value : filer->values())
+      if (value.kind == OdTestFilerValueKind::Int16 && (value.integer & 0x1F) == 0x1B)
+        return value.integer;
+    return OdInt64(-1);
+  };
+  EXPECT_EQ(flagsWord(OdDb::kAC1015), 0x013B);
+
+  const OdDb::DwgVersion versions[] = {OdDb::kAC1009,  OdDb::kAC1014, OdDb::kAC1015,
+                                       OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027};
+  for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
+    for (const OdDb::DwgVersion version : versions) {
+      SCOPED_TRACE(::testing::Message() << type << "/" << version);
+      const auto filer = OdTestDwgFiler::create(type, version, f.database.get());
+      f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+      const OdDbObjectId copyId = f.addLayer(u"Copy");
+      filer->rewind();
+      OdDbLayerTableRecordPtr copy = f.open(copyId);
+      ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+      EXPECT_TRUE(copy->isFrozen());
+      EXPECT_TRUE(copy->isOff());
+      EXPECT_TRUE(copy->isLocked());
+      EXPECT_EQ(copy->colorIndex(), 30);
+      EXPECT_EQ(copy->linetypeObjectId(), f.database->getLinetypeContinuousId());
+      if (version > OdDb::kAC1014) {
+        EXPECT_EQ(copy->lineWeight(), OdDb::kLnWt035);
+        EXPECT_TRUE(copy->isPlottable());
+      }
+      copy->erase();
+    }
+  }
+}
+
+TEST(LayerFiling, DwgWordOfDefpointsAndOddLineweights) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Defpoints");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setIsPlottable(true);
+    // Only DXF 370 brings a lineweight outside the table: it files as the default code.
+    Impl::getImpl(layer)->m_lineWeight = 7;
+  }
+  const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+  f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+  OdInt64 word = -1;
+  for (const OdTestFilerValue& value : filer->values())
+    if (value.kind == OdTestFilerValueKind::Int16)
+      word = value.integer;
+  EXPECT_EQ(word & 0x10, 0);
+  EXPECT_EQ((word >> 5) & 0x1F, 31);
+  EXPECT_EQ(word & 0xFC00, 0);
+}
+
+TEST(LayerFiling, NullDwgLinetypeBecomesByLayerWithAReport) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"NoLinetype");
+  const auto filer = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kAC1027, f.database.get());
+  f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+  std::vector<OdTestFilerValue>& values =
+      const_cast<std::vector<OdTestFilerValue>&>(filer->values());
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    if (it->kind == OdTestFilerValueKind::HardPointerId &&
+        it->id == f.database->getLinetypeContinuousId()) {
+      it->id = OdDbObjectId();
+      break;
+    }
+  }
+  OdTestAuditInfo audit;
+  const auto controller = OdTestFilerController::create();
+  controller->setAuditInfo(&audit);
+  filer->setController(controller.get());
+  filer->rewind();
+  OdDbLayerTableRecordPtr layer = f.open(id);
+  ASSERT_EQ(layer->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(Impl::getImpl(layer)->m_linetypeId, f.database->getLinetypeByLayerId());
+  ASSERT_EQ(audit.m_errors.size(), 1u);
+  EXPECT_EQ(odTestPrintable(audit.m_errors[0].defaultValue), "Set to default LineType \"ByLayer\"");
 }
 
 } // namespace
