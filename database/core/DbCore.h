@@ -11,6 +11,7 @@
 #include "database/core/OdDbUndoController.h"
 #include "database/core/OdMutexPool.h"
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"

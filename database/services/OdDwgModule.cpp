@@ -1,6 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
@@ -137,6 +138,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
+    {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -190,6 +192,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDbDatabase::unregisterPartClasses,
     &OdBagFiler::rxUninit,
+    &OdDbDgnLSPE::rxUninit,
     &OdDbLinetypeTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbXrecordIterator::rxUninit,
