@@ -600,10 +600,13 @@ TEST(LayerFiling, DwgWordOfDefpointsAndOddLineweights) {
   }
   const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
   f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+  // The record base writes its dependency word first; the layer's flags word is the second.
   OdInt64 word = -1;
-  for (const OdTestFilerValue& value : filer->values())
-    if (value.kind == OdTestFilerValueKind::Int16)
+  int int16Count = 0;
+  for (const OdTestFilerValue& value : filer->values()) {
+    if (value.kind == OdTestFilerValueKind::Int16 && ++int16Count == 2)
       word = value.integer;
+  }
   EXPECT_EQ(word & 0x10, 0);
   EXPECT_EQ((word >> 5) & 0x1F, 31);
   EXPECT_EQ(word & 0xFC00, 0);
