@@ -449,4 +449,24 @@ TEST(LinetypeRecord, DrawingTraits) {
   EXPECT_DOUBLE_EQ(traits.m_patternLength, 0.9);
 }
 
+TEST(LinetypeTable, DxfOfOldReleasesLeavesTheSpecialRecordsOut) {
+  // A drawing's records are written once per save, so each release gets a drawing of its own.
+  for (const auto& [version, records] :
+       {std::pair<OdDb::DwgVersion, int>{OdDb::kAC1009, 2}, {OdDb::kAC1027, 4}}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    LinetypeFixture f;
+    f.addLinetype(u"DASHED");
+    const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, version, f.database.get());
+    f.table()->writeDxf(dxf.get());
+    int written = 0;
+    for (const OdTestFilerValue& item : dxf->items()) {
+      if (item.groupCode == 0 && odTestPrintable(item.text) == "LTYPE")
+        ++written;
+      if (item.groupCode == 70 && written == 0)
+        EXPECT_EQ(item.integer, 2);
+    }
+    EXPECT_EQ(written, records);
+  }
+}
+
 } // namespace

@@ -65,7 +65,8 @@ TEST(TextStyleRecord, DwgRoundTripByFiler) {
     style->setLastHeightUsed(3.0);
   }
   for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
-    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1027}) {
+    for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1014, OdDb::kAC1015,
+                                           OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027}) {
       SCOPED_TRACE(::testing::Message() << type << "/" << version);
       const auto filer = OdTestDwgFiler::create(type, version, f.database.get());
       f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
