@@ -353,6 +353,10 @@ void oddbFillGiTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& 
 // Text size 0, obliquing 0, width 1, not backward or upside down, last height 2.5 for metric
 // drawings, else 0.2; no write gate.
 void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric);
+// The shape number of the name, or the name of the number, in the shape file of a shape-file
+// text style (its font loaded); 0 or empty for another style or a font without shapes.
+OdUInt16 oddbShapeIndexByName(const OdDbObjectId& textStyleId, const OdString& shapeName);
+OdString oddbShapeNameByIndex(const OdDbObjectId& textStyleId, OdUInt16 shapeNumber);
 // The name under which a font file is registered with the drawing: without a typeface the file
 // name with ".shx" appended unless its fourth character from the end is "."; with a typeface
 // the TrueType file found for it, else the file name.

@@ -549,6 +549,31 @@ void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric) {
   impl->m_lastHeightUsed = metric ? 2.5 : 0.2;
 }
 
+namespace {
+
+// The loaded font of a shape-file style; null for another style.
+OdFontPtr shapeFontOf(const OdDbObjectId& textStyleId) {
+  const OdDbTextStyleTableRecordPtr record =
+      OdDbTextStyleTableRecord::cast(textStyleId.openObjectOrNull(OdDb::kForRead));
+  if (record.isNull() || !record->isShapeFile())
+    return OdFontPtr();
+  OdGiTextStyle style;
+  oddbGetGiTextStyle(textStyleId, style);
+  return style.font();
+}
+
+} // namespace
+
+OdUInt16 oddbShapeIndexByName(const OdDbObjectId& textStyleId, const OdString& shapeName) {
+  const OdFontPtr font = shapeFontOf(textStyleId);
+  return font.isNull() || !font->isShxFont() ? 0 : font->shapeNumberByName(shapeName);
+}
+
+OdString oddbShapeNameByIndex(const OdDbObjectId& textStyleId, OdUInt16 shapeNumber) {
+  const OdFontPtr font = shapeFontOf(textStyleId);
+  return font.isNull() || !font->isShxFont() ? OdString() : font->shapeNameByNumber(shapeNumber);
+}
+
 OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase*) {
   if (style.typeface().isEmpty())
     return withShxExtension(style.fontFileName());

@@ -224,6 +224,9 @@ TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
   EXPECT_EQ(drawn.textSize(), 1.5);
   EXPECT_EQ(odTestPrintable(drawn.fontFileName()), "romans.shx");
   EXPECT_EQ(odTestPrintable(drawn.styleName()), "Drawn");
+  // Not a shape file: no shape lookups.
+  EXPECT_EQ(oddbShapeIndexByName(id, OdString(u"TRACK1")), 0);
+  EXPECT_TRUE(oddbShapeNameByIndex(id, 1).isEmpty());
 }
 
 } // namespace
