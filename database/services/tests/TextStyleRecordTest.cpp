@@ -229,4 +229,16 @@ TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
   EXPECT_TRUE(oddbShapeNameByIndex(id, 1).isEmpty());
 }
 
+TEST(TextStyleRecord, ClosingANewRecordTakesTheDrawingsTextSize) {
+  StyleFixture f;
+  f.database->setTEXTSIZE(3.5);
+  const OdDbObjectId id = f.addStyle(u"Fresh");
+  OdDbTextStyleTableRecordPtr style = f.open(id, OdDb::kForRead);
+  EXPECT_EQ(style->lastHeightUsed(), 3.5);
+  const OdUInt32 changes = style->changeCount();
+  style.release();
+  f.open(id)->setTextSize(1.0);
+  EXPECT_EQ(f.open(id, OdDb::kForRead)->changeCount(), changes + 1);
+}
+
 } // namespace
