@@ -1,10 +1,14 @@
 #pragma once
-// Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
+// Vectorisation interfaces: the font interface and font services, drawables, the drawing objects, traits, geometry and context they draw
 // through, drawable paths, the extents collector, the graphics model node, linetype patterns,
 // raster images and the image-background traits.
 // Umbrella header: includes every public header of the library.
 
+#include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdFontDescriptor.h"
+#include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiConveyorGeometry.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiExtentsCollector.h"
