@@ -24,10 +24,9 @@ void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& poin
     return;
   }
   // Circumcentre of the triangle (start, point, end), relative to start.
-  const OdGeVector3d offset =
-      (toEnd.crossProduct(normal) * toPoint.lengthSqrd() +
-       normal.crossProduct(toPoint) * toEnd.lengthSqrd()) /
-      (2.0 * twiceArea * twiceArea);
+  const OdGeVector3d offset = (toEnd.crossProduct(normal) * toPoint.lengthSqrd() +
+                               normal.crossProduct(toPoint) * toEnd.lengthSqrd()) /
+                              (2.0 * twiceArea * twiceArea);
   const OdGePoint3d center = start + offset;
   normal /= twiceArea;
   const OdGeVector3d startVector = start - center;

@@ -1,0 +1,2 @@
+#include "database/entities/fonts/OdShxFont.h"
+#include <gtest/gtest.h>
