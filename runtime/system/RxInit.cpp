@@ -41,7 +41,7 @@ namespace {
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return ::ClassName::classDescriptor();                                                         \
   }
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return SlotName.descriptor();                                                                  \
   }
@@ -53,7 +53,7 @@ namespace {
 } // namespace
 } // namespace descriptorOf
 
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   constinit OdRxClassSlot SlotName(u"" #ClassName, &descriptorOf::ParentClass);
 #include "runtime/objects/RxRootClasses.def"
 
@@ -65,7 +65,7 @@ namespace unregister {
   void ClassName() {                                                                               \
     ::ClassName::rxUninit();                                                                       \
   }
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   void ClassName() {                                                                               \
     SlotName.rxUninit();                                                                           \
   }
@@ -85,7 +85,7 @@ struct RootClassRow {
 constexpr RootClassRow kRootClasses[] = {
 #define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
   {Group, &::ClassName::rxInit, &unregister::ClassName},
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},
 #define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
   {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},

@@ -46,7 +46,7 @@ struct RootRow {
 const RootRow kRootRows[] = {
 #define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
   {#ClassName, Group, &ClassName::classDescriptor, u"" #ClassName, u"" #ParentClass},
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   {#ClassName, Group, [] { return SlotName.descriptor(); }, u"" #ClassName, u"" #ParentClass},
 #define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
   {#ClassName, Group, [] { return SlotName.descriptor(); }, SlotName.name(), u"" #ParentClass},
