@@ -10,4 +10,5 @@ list(APPEND DBENTITIES_SOURCES
   fonts/OdShxFont.cpp
   fonts/OdShxGlyph.cpp)
 list(APPEND DBENTITIES_TESTS
-  fonts/tests/ShxFontTest.cpp)
+  fonts/tests/ShxFontTest.cpp
+  fonts/tests/ShxGlyphTest.cpp)
