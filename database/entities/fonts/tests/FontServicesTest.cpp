@@ -65,6 +65,7 @@ public:
   OdFontTable& table() { return *odGetFontTable(); }
   OdRxObject* database() { return m_drawing.database.get(); }
   std::vector<OdString>& warnings() { return m_drawing.host.m_warnings; }
+  OdTestHostAppServices& host() { return m_drawing.host; }
 
   // A loaded style with the font file and big-font file names.
   OdGiTextStyle load(const OdString& fontName, const OdString& bigFontName = OdString(),
@@ -215,6 +216,23 @@ TEST(FontServices, MissingFontIsReportedOnce) {
   // A second style under another name but without a cache entry reports again.
   fonts.load(u"other");
   EXPECT_EQ(fonts.warnings().size(), 2u);
+}
+
+TEST(FontServices, AlternateFontIsReportedWithItsPath) {
+  FontsFixture fonts;
+  const OdString alternate = text(kCorpus + "/ezdxf/fonts/strokefonts/iso3098.shx");
+  fonts.host().setFONTALT(alternate);
+  const OdGiTextStyle style = fonts.load(u"romans");
+  ASSERT_NE(style.font(), nullptr);
+  EXPECT_EQ(style.font()->flags(), OdUInt32(OdFont::kUnifont));
+  EXPECT_EQ(style.font()->getFileName(), OdString(u"romans.shx"));
+  ASSERT_EQ(fonts.warnings().size(), 2u);
+  EXPECT_EQ(fonts.warnings()[0],
+            OdString(u"Substituting font \"romans.shx\" by font \"") + alternate + u"\"");
+  EXPECT_EQ(fonts.warnings()[1], OdString(u"  (font path: \"") + alternate + u"\")");
+  // "gdt" never takes the alternate font.
+  fonts.load(u"gdt");
+  EXPECT_EQ(fonts.warnings().size(), 3u);
 }
 
 TEST(FontServices, GdtGetsTheBuiltInGdtFont) {
