@@ -14,7 +14,6 @@
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 
-class OdGeVector2d;
 class OdGiCommonDraw;
 class OdGiConveyorGeometry;
 class OdStreamBuf;

@@ -3,12 +3,10 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/entities/fonts/OdBuiltInFontData.h"
 #include "database/entities/fonts/OdShxFont.h"
-#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/system/OdRxSystemServices.h"
-#include "runtime/system/RxInit.h"
 
 #include <memory>
 #include <set>
@@ -115,18 +113,10 @@ OdFontPtr OdFontTable::loadShxFont(const OdString& path) {
   }
 }
 
-OdFontPtr OdFontTable::createTrueTypeFont(const OdFontDescriptor& descriptor,
-                                          const OdString& path) {
-  (void)descriptor;
-  (void)path;
-  OdRxObjectPtr engine;
-  try {
-    engine = odrxGetSystemRegistry()->getByKey(OdString(u"TT_FONT_ENGINE"));
-  } catch (const OdError&) {
-    return OdFontPtr();
-  }
-  // The TrueType engine's interface comes with the TrueType fonts; until it does no engine
-  // object makes a font here.
+OdFontPtr OdFontTable::createTrueTypeFont(const OdFontDescriptor&, const OdString&) {
+  // TrueType fonts come from the engine registered under "TT_FONT_ENGINE", which arrives with the
+  // TrueType fonts; until then no TrueType font is made and resolution goes on with its next
+  // step.
   return OdFontPtr();
 }
 

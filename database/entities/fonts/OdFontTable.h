@@ -37,8 +37,8 @@ public:
   OdFontPtr loadFont(const OdString& path);
   // The default font for an unreadable file or a read error; null for a file that is no SHX.
   OdFontPtr loadShxFont(const OdString& path);
-  // Through the service "TT_FONT_ENGINE"; null while no TrueType engine is registered or it makes
-  // no font.
+  // A TrueType font through the engine registered as "TT_FONT_ENGINE", which comes with the
+  // TrueType fonts: null until then.
   OdFontPtr createTrueTypeFont(const OdFontDescriptor& descriptor, const OdString& path);
 
   OdMutex& mutex() { return m_mutex; }
