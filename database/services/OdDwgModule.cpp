@@ -20,6 +20,7 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
@@ -137,6 +138,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
+    {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
+    {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
     {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
@@ -193,6 +196,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::unregisterPartClasses,
     &OdBagFiler::rxUninit,
     &OdDbDgnLSPE::rxUninit,
+    &OdDbObjectIterator::rxUninit,
+    &OdDbBlockTableIterator::rxUninit,
     &OdDbLinetypeTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbXrecordIterator::rxUninit,
