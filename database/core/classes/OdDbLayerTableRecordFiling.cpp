@@ -4,6 +4,7 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdCmColor.h"
@@ -28,39 +29,20 @@ constexpr OdInt16 kWordPlottable = 0x10;
 constexpr int kWordLineWeightShift = 5;
 constexpr OdInt16 kWordLineWeightMask = 0x1F;
 
-// The 5-bit lineweight code of the flags word (pending the shared lineweight codes).
-// clang-format off
-constexpr OdInt16 kCodedLineWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                         53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-// clang-format on
-constexpr OdInt16 kByLayerCode = 29;
-constexpr OdInt16 kByBlockCode = 30;
+// The flags word's lineweight code: the shared lineweight codes, except that codes 24 to 27 read
+// as lineweight 0 and a lineweight outside the table is written as the default code (31), so
+// that bits 10-15 of the word stay clear.
 constexpr OdInt16 kDefaultCode = 31;
 
 OdInt16 lineWeightFromCode(OdInt16 code) {
-  if (code < 24)
-    return kCodedLineWeights[code];
-  if (code < 28)
+  if (code >= 24 && code <= 27)
     return 0;
-  if (code < kByBlockCode)
-    return -1;
-  return code == kByBlockCode ? -2 : -3;
+  return static_cast<OdInt16>(oddbIndexToLineWeight(static_cast<OdUInt32>(code)));
 }
 
-// A lineweight outside the table is written as the default code: the word keeps bits 10-15 clear.
 OdInt16 codeOfLineWeight(OdInt16 lineWeight) {
-  for (OdInt16 code = 0; code < 24; ++code) {
-    if (kCodedLineWeights[code] == lineWeight)
-      return code;
-  }
-  switch (lineWeight) {
-  case -1:
-    return kByLayerCode;
-  case -2:
-    return kByBlockCode;
-  default:
-    return kDefaultCode;
-  }
+  const OdUInt8 code = oddbLineWeightToIndex(lineWeight);
+  return oddbIndexToLineWeight(code) == lineWeight ? static_cast<OdInt16>(code) : kDefaultCode;
 }
 
 Impl* implOf(const OdDbLayerTableRecord* record) {

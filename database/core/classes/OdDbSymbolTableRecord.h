@@ -194,8 +194,11 @@ public:
   // A new record takes TEXTSIZE as last height used; a changed one counts the change and drops
   // its loaded fonts.
   void handleClose() override;
-  // Erasing the standard or the current text style answers 116.
+  // Erasing the standard or the current text style answers 116; erasing removes the font files
+  // from the drawing's dependencies, un-erasing registers them again.
   OdResult handleErase(bool erasing) override;
+  // The font files leave the drawing's dependencies.
+  void handOverDataTo(OdDbObject* newObject) override;
   // The file filer takes the TrueType description from the "ACAD" extended data.
   OdResult readDxf(OdDbDxfFiler* filer) override;
   // DWG: shape and vertical flags, size, width, obliquing, generation byte (2 backward, 4 upside

@@ -431,6 +431,7 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
   {
     OdDbLayerTableRecordPtr layer = f.open(id);
     layer->setIsPlottable(false);
+    layer->setLineWeight(OdDb::kLnWt050);
     OdCmColor color;
     color.setRGB(200, 10, 10);
     layer->setColor(color);
@@ -438,6 +439,7 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
     OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1014);
     const std::vector<std::string> items = roundTripItems(layer.get());
     const std::vector<std::string> expected = {
+        "102:LINEWEIGHT",       "280",
         "102:PLOTSTYLENAMESTR", "1:" + odTestPrintable(layer->plotStyleName()),
         "102:PLOTBIT",          "280",
         "102:COLORACI",         "70",
@@ -450,11 +452,13 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
     plain.setColorIndex(3);
     layer->setColor(plain);
     layer->setIsPlottable(true);
+    layer->setLineWeight(OdDb::kLnWtByLwDefault);
     layer->setMaterialId(OdDbObjectId());
     OdDbObjectImpl::getImpl(layer.get())
         ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
     EXPECT_TRUE(roundTripItems(layer.get()).empty());
     EXPECT_FALSE(layer->isPlottable());
+    EXPECT_EQ(layer->lineWeight(), OdDb::kLnWt050);
     EXPECT_EQ(layer->color().red(), 200);
     EXPECT_TRUE(layer->color().isByColor());
   }
@@ -463,6 +467,24 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
   OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDxf, OdDb::kAC1014);
   EXPECT_TRUE(roundTripItems(layer.get()).empty());
   OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1021);
+  EXPECT_TRUE(roundTripItems(layer.get()).empty());
+}
+
+TEST(LayerConversions, LineweightTagFollowedByAnotherGroupCutsTheChain) {
+  LayerFixture f;
+  OdDbLayerTableRecordPtr layer = f.open(f.addLayer(u"Cut"));
+  layer->setLineWeight(OdDb::kLnWt035);
+  OdDbXrecordPtr xrecord = oddbOpenXrecord(layer.get(), OdString(u"ACAD_XREC_ROUNDTRIP"), true);
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(u"LINEWEIGHT"));
+  chain->setNext(OdResBuf::newRbInt16(70, 11).get())
+      ->setNext(OdResBuf::newRbFromOdString(102, OdString(u"PLOTBIT")).get())
+      ->setNext(OdResBuf::newRbInt8(280, 0).get());
+  xrecord->setFromResBufChain(chain.get());
+  xrecord.release();
+  OdDbObjectImpl::getImpl(layer.get())
+      ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
+  EXPECT_EQ(layer->lineWeight(), OdDb::kLnWt035);
+  EXPECT_TRUE(layer->isPlottable());
   EXPECT_TRUE(roundTripItems(layer.get()).empty());
 }
 

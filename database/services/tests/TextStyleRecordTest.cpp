@@ -116,8 +116,11 @@ TEST(TextStyleRecord, TrueTypeDescriptionTravelsInAcadData) {
   ASSERT_FALSE(data->next()->next().isNull());
   EXPECT_EQ(data->next()->next()->getInt32(), (1 << 25) | (134 << 8) | 34);
 
-  // A file name drops the description and its data.
+  // A file name drops the description and its data, and registers the SHX file.
   style->setFileName(OdString(u"txt"));
+  const OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(style.get());
+  EXPECT_EQ(odTestPrintable(impl->m_fontDependency.fileName()), "txt.shx");
+  EXPECT_TRUE(impl->m_fontDependency.isRegistered());
   style->font(typeface, bold, italic, charset, pitch);
   EXPECT_TRUE(typeface.isEmpty());
   EXPECT_TRUE(style->getXData(OdString(u"ACAD")).isNull());
