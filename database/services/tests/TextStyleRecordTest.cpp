@@ -203,7 +203,15 @@ TEST(TextStyleRecord, StandardAndCurrentStylesStay) {
   OdDbTextStyleTableRecordPtr standard = f.open(f.database->getTextStyleStandardId());
   EXPECT_EQ(standard->erase(), eObjectCantBeErased);
   OdDbTextStyleTableRecordPtr other = f.open(f.addStyle(u"Other"));
+  other->setFileName(OdString(u"romans"));
+  const OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(other.get());
+  EXPECT_TRUE(impl->m_fontDependency.isRegistered());
+  // Erasing takes the font file out of the drawing's dependencies, un-erasing puts it back.
   EXPECT_EQ(other->erase(), eOk);
+  EXPECT_FALSE(impl->m_fontDependency.isRegistered());
+  EXPECT_EQ(other->erase(false), eOk);
+  EXPECT_TRUE(impl->m_fontDependency.isRegistered());
+  EXPECT_EQ(odTestPrintable(impl->m_fontDependency.fileName()), "romans.shx");
 }
 
 TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
