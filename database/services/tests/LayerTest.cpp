@@ -9,6 +9,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdResBuf.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 
 #include <gtest/gtest.h>
@@ -658,6 +659,72 @@ TEST(LayerFiling, NullDwgLinetypeBecomesByLayerWithAReport) {
   EXPECT_EQ(Impl::getImpl(layer)->m_linetypeId, f.database->getLinetypeByLayerId());
   ASSERT_EQ(audit.m_errors.size(), 1u);
   EXPECT_EQ(odTestPrintable(audit.m_errors[0].defaultValue), "Set to default LineType \"ByLayer\"");
+}
+
+// Sub-entity traits that keep what a layer sets for a viewport.
+class RecordingSubEntityTraits : public OdGiSubEntityTraits {
+public:
+  OdUInt32 auxMode() const override { return 0; }
+  void setTrueColor(const OdCmPackedColor& color) override { m_color = color.color(); }
+  void setLayer(OdDbStub*) override {}
+  void setLineType(OdDbStub* linetypeId) override { m_linetype = OdDbObjectId(linetypeId); }
+  void setLineWeight(OdDb::LineWeight lineWeight) override { m_lineWeight = lineWeight; }
+  void setLineTypeScale(double) override {}
+  void setThickness(double) override {}
+  void setTransparency(const OdCmPackedTransparency& transparency) override {
+    m_transparency = transparency.value();
+  }
+  void setPlotStyleName(OdDb::PlotStyleNameType, OdDbStub*) override {}
+  void setMaterial(OdDbStub*) override {}
+  void setMapper(const OdGiMapper*) override {}
+  void setShadowFlags(OdUInt8) override {}
+  void setFillType(OdGiFillType) override {}
+  void setFillPlane(const OdGeVector3d*) override {}
+
+  OdUInt32 m_color = 0;
+  OdDbObjectId m_linetype;
+  OdInt32 m_lineWeight = 0;
+  OdUInt32 m_transparency = 0;
+};
+
+// A viewport draw that only answers its traits and its viewport's id.
+class ViewportDrawOf : public OdGiViewportDraw {
+public:
+  explicit ViewportDrawOf(const OdDbObjectId& viewportId) : m_viewportId(viewportId) {}
+  OdGiViewportGeometry& geometry() const override { throw OdError(eNotImplementedYet); }
+  const OdGiViewport& viewport() const override { throw OdError(eNotImplementedYet); }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+  OdGiRegenType regenType() const override { return OdGiRegenType(0); }
+  bool regenAbort() const override { return false; }
+  OdGiContext* context() const override { return nullptr; }
+  OdDbStub* viewportObjectId() const override { return m_viewportId.stub(); }
+
+  mutable OdStaticRxObject<RecordingSubEntityTraits> m_traits;
+  OdDbObjectId m_viewportId;
+};
+
+TEST(LayerOverrides, ViewportDrawTakesTheViewportsValues) {
+  LayerFixture f;
+  const OdDbObjectId viewportA = f.addLayer(u"ViewportA");
+  const OdDbObjectId viewportB = f.addLayer(u"ViewportB");
+  const OdDbObjectId id = f.addLayer(u"Thick");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setColorIndex(4);
+    writeOverrides(layer.get(), u"ADSK_XREC_LAYER_LINEWT_OVR", u"{ADSK_LYR_LINEWT_OVERRIDE",
+                   {{viewportA, 70}});
+  }
+  const OdDbLayerTableRecordPtr layer = f.open(id, OdDb::kForRead);
+  for (const auto& [viewport, lineWeight] :
+       {std::pair<OdDbObjectId, OdInt32>{viewportA, 70}, {viewportB, -3}}) {
+    SCOPED_TRACE(lineWeight);
+    OdStaticRxObject<ViewportDrawOf> draw(viewport);
+    layer->viewportDraw(&draw);
+    EXPECT_EQ(draw.m_traits.m_lineWeight, lineWeight);
+    EXPECT_EQ(draw.m_traits.m_color, 0xC3000004u);
+    EXPECT_EQ(draw.m_traits.m_linetype, f.database->getLinetypeContinuousId());
+    EXPECT_EQ(draw.m_traits.m_transparency, 0x020000FFu);
+  }
 }
 
 } // namespace
