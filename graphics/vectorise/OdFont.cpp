@@ -10,6 +10,14 @@
 OD_RX_DEFINE_SLOT_CLASS(OdFont, OdRxObject, odrxFontClass)
 OD_RX_DEFINE_SLOT_CLASS(OdFontServices, OdRxObject, odrxFontServicesClass)
 
+OdUInt16 OdFont::shapeNumberByName(const OdString&) const {
+  return 0;
+}
+
+OdString OdFont::shapeNameByNumber(OdUInt16) const {
+  return OdString();
+}
+
 void OdPolyPolygon3d::appendPoint(const OdGePoint3d& point) {
   m_points.append(point);
   if (m_counts.isEmpty())

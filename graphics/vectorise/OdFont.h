@@ -102,6 +102,10 @@ public:
   virtual double getUnderlinePos(double height) const { return height * -0.2; }
   virtual double getOverlinePos(double height) const { return height * 1.2; }
   virtual bool isShxFont() const { return true; }
+  // The number of the shape of that name in a shape font; 0 when there is none.
+  virtual OdUInt16 shapeNumberByName(const OdString& name) const;
+  // The name of the shape of that number in a shape font; empty when there is none.
+  virtual OdString shapeNameByNumber(OdUInt16 number) const;
   virtual double getAverageWidth() const { return 0.0; }
   // The advance, and the segments whose pointer is given and whose flag is set.
   virtual void getCharMetrics(OdChar character, OdGePoint2d& advance, OdTextSegment* overline,
