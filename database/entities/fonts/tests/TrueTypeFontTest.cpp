@@ -8,17 +8,24 @@
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxInit.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+ExSystemServices& fileServices() {
+  static ExSystemServices services;
+  return services;
+}
+
 // Started fonts with a drawing whose host keeps the warnings.
 class TrueTypeFixture {
 public:
-  TrueTypeFixture() { odInitFontModule(); }
+  TrueTypeFixture() : m_files(&fileServices()) { odInitFontModule(); }
   ~TrueTypeFixture() {
     try {
       odUninitFontModule();
@@ -48,6 +55,7 @@ public:
 
 private:
   OdTestEntityScope m_scope;
+  OdTestServicesScope m_files;
   OdTestEntityDatabase m_drawing;
 };
 
