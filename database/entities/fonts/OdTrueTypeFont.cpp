@@ -11,10 +11,12 @@
 
 #include "platform/fonts/WinDC.h"
 #include "platform/fonts/WinFont.h"
+#include "platform/win32/registry/WinRegistry.h"
 #include "platform/win32/registry/WinSystemInfo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 OdRxObjectPtr newTrueTypeFont() {
@@ -120,6 +122,61 @@ void enumerateCharsets(OdTrueTypeFontWin::Face& face, const OdString& name) {
   }
 }
 
+// Removes `part` from the name; true when it was there.
+bool cutOut(OdString& name, const char16_t* part) {
+  const int at = name.findSubstring(part);
+  if (at < 0)
+    return false;
+  const int length = static_cast<int>(std::char_traits<char16_t>::length(part));
+  OdString rest = name.midPart(at + length);
+  name = name.leftPart(at);
+  name += rest;
+  return true;
+}
+
+// The face of a font file from the registry's list of installed fonts. An empty extension makes
+// the path get ".TTF".
+void faceFromRegistry(OdTrueTypeFontWin::Face& face, OdString& path) {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  const bool nt = GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                    nt ? u"Software\\Microsoft\\Windows nt\\CurrentVersion\\Fonts"
+                       : u"Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
+                    0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
+  const int slash = std::max(path.findLastChar(u'/'), path.findLastChar(u'\\'));
+  OdString fileName = path.midPart(slash + 1);
+  if (fileName.findChar(u'.') < 0) {
+    path += u".TTF";
+    fileName += u".TTF";
+  }
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[256] = {};
+    WCHAR data[256] = {};
+    DWORD nameChars = 256;
+    DWORD dataBytes = sizeof(data) - sizeof(WCHAR);
+    DWORD type = 0;
+    const LSTATUS status = RegEnumValueW(key, index, name, &nameChars, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(data), &dataBytes);
+    if (status == ERROR_NO_MORE_ITEMS)
+      break;
+    if (status != ERROR_SUCCESS)
+      continue;
+    const OdString value(data);
+    if (value.compareIgnoringCase(fileName) != 0 && value.compareIgnoringCase(path) != 0)
+      continue;
+    OdString faceName(name);
+    cutOut(faceName, u" (TrueType)");
+    face.bold = cutOut(faceName, u" Bold");
+    face.italic = cutOut(faceName, u" Italic");
+    face.typeface = faceName;
+    break;
+  }
+  RegCloseKey(key);
+}
+
 bool isDoubleByteCharset(int charset) {
   return charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136;
 }
@@ -199,7 +256,9 @@ OdResult OdTrueTypeFontWin::initFace(const OdString& path, const OdFontDescripto
     OdRxObjectPtr object = odrxGetSystemRegistry()->getByKey(odrxFontServicesKey());
     OdFontServicesPtr services = OdFontServices::cast(object.get());
     OdFontDescriptor fromFile;
-    if (!services.isNull() && services->typefaceFromFile(path, fromFile)) {
+    if (services.isNull()) {
+      faceFromRegistry(face, m_path);
+    } else if (services->typefaceFromFile(path, fromFile)) {
       face.typeface = fromFile.typeface();
       face.bold = fromFile.isBold();
       face.italic = fromFile.isItalic();

@@ -8,6 +8,7 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "platform/win32/registry/WinRegistry.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
@@ -374,4 +375,35 @@ TEST(TrueTypeGlyph, TextIsDrawnAndMeasuredThroughTheContext) {
   EXPECT_NE(font->glyph(0x20000), nullptr);
   EXPECT_EQ(font->glyph(0xD840), nullptr);
   EXPECT_EQ(font->glyph(0xDC00), nullptr);
+}
+
+TEST(TrueTypeFont, FaceOfAFileFromTheRegistryWithoutFontServices) {
+  TrueTypeFixture fixture;
+  OdRxObjectPtr services = odrxGetSystemRegistry()->removeByKey(odrxFontServicesKey());
+  ASSERT_FALSE(services.isNull());
+  const std::vector<RegStringValue> fonts = {
+      {u"DejaVu Sans (TrueType)", u"/nowhere/DejaVuSans.ttf"},
+      {u"Liberation Sans Bold Italic (TrueType)", u"LIBSANS-BI.TTF"},
+  };
+  RegSetFontValuesForTesting(&fonts, nullptr);
+  OdTrueTypeEnginePtr engine = fixture.engine();
+  // No extension: ".TTF" is appended and the file name matched without case.
+  OdFontPtr font = engine->createFont(u"/somewhere/libsans-bi", OdFontDescriptor());
+  OdFontPtr whole = engine->createFont(u"/nowhere/DejaVuSans.ttf", OdFontDescriptor());
+  OdFontPtr unknown = engine->createFont(u"/nowhere/unknown.ttf", OdFontDescriptor());
+  RegSetFontValuesForTesting(nullptr, nullptr);
+  odrxGetSystemRegistry()->putByKey(odrxFontServicesKey(), services.get());
+
+  ASSERT_FALSE(font.isNull());
+  OdFontDescriptor descriptor;
+  font->getFontDescriptor(descriptor);
+  EXPECT_EQ(descriptor.typeface(), OdString(u"Liberation Sans"));
+  EXPECT_TRUE(descriptor.isBold());
+  EXPECT_TRUE(descriptor.isItalic());
+  EXPECT_EQ(font->getFileName(), OdString(u"/somewhere/libsans-bi.TTF"));
+  ASSERT_FALSE(whole.isNull());
+  whole->getFontDescriptor(descriptor);
+  EXPECT_EQ(descriptor.typeface(), OdString(u"DejaVu Sans"));
+  // No face name: error 299 inside, null out.
+  EXPECT_TRUE(unknown.isNull());
 }
