@@ -127,6 +127,19 @@ public:
   virtual bool supportsVerticalMode() { return false; }
   virtual OdString getFileName() const { return OdString(); }
   virtual void getFontDescriptor(OdFontDescriptor& descriptor) const { (void)descriptor; }
+  // Whether the byte opens a double-byte code of the font (big fonts).
+  virtual bool isLeadByte(OdUInt16 byte) const {
+    (void)byte;
+    return false;
+  }
+  // Whether a surrogate pair draws as the glyph of its code point (typeface fonts).
+  virtual bool supportsSurrogates() const { return false; }
+  // Draws the pair as one character; the base draws each unit on its own and adds the advances.
+  virtual OdResult drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
+                                     OdGiConveyorGeometry* geometry,
+                                     const OdCharProperties& properties);
+  virtual OdResult drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
+                                     OdGiCommonDraw* draw, const OdCharProperties& properties);
 
 private:
   OdUInt32 m_flags = 0;

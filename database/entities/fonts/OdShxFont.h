@@ -155,7 +155,7 @@ public:
   OdResult initialize(OdStreamBuf* stream) override;
   virtual int fontKind() const { return 3; }
   // The byte opens a double-byte code: some escape range holds it.
-  bool isLeadByte(OdUInt16 byte) const;
+  bool isLeadByte(OdUInt16 byte) const override;
 
   const std::vector<EscapeRange>& escapeRanges() const { return m_escapeRanges; }
   OdUInt8 bigFontHeight() const { return m_bigFontHeight; }
