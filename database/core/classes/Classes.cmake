@@ -18,7 +18,15 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbCoreClassInfo.h
   classes/OdDbColor.h
   classes/OdDbDwgClassType.h
-  classes/PlotStyleRef.h)
+  classes/PlotStyleRef.h
+  classes/OdViInfo.h
+  classes/OdDbAbstractViewTableRecord.h
+  classes/OdDbAbstractViewTableRecordImpl.h
+  classes/OdDbUCSTableRecord.h
+  classes/OdDbRegAppTableRecord.h
+  classes/OdDbVXTableRecord.h
+  classes/OdAbstractViewPE.h
+  classes/OdDbAbstractViewportDataForAbstractViewTabRec.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableFiling.cpp
@@ -34,7 +42,18 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbCoreClassInfo.cpp
   classes/OdDbColor.cpp
   classes/OdDbDwgClassType.cpp
-  classes/PlotStyleRef.cpp)
+  classes/PlotStyleRef.cpp
+  classes/OdViInfo.cpp
+  classes/OdDbAbstractViewTableRecord.cpp
+  classes/OdDbViewTableRecord.cpp
+  classes/OdDbViewportTableRecord.cpp
+  classes/OdDbViewRoundTrip.cpp
+  classes/OdDbUCSTableRecord.cpp
+  classes/OdDbRegAppTableRecord.cpp
+  classes/OdDbVXTableRecord.cpp
+  classes/OdDbDimStyleTable.cpp
+  classes/OdAbstractViewPE.cpp
+  classes/OdDbAbstractViewportDataForAbstractViewTabRec.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
   classes/tests/DimensionInfoTest.cpp

@@ -11,6 +11,7 @@
 #include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdString.h"
 
+class OdAuditInfo;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
 class OdRxClass;
@@ -137,7 +138,6 @@ class OdDbViewportTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
   bool requiresUniqueName(const OdDbSymbolTableRecord* record) const override;
-  OdArray<OdDbObjectId> m_extra;
 
 protected:
   OdRxClass* recordClass() const override;
@@ -146,7 +146,6 @@ protected:
 class OdDbViewTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
-  OdArray<OdDbObjectId> m_extra;
 
 protected:
   OdRxClass* recordClass() const override;
@@ -155,6 +154,7 @@ protected:
 class OdDbDimStyleTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
+  // The dimension style list: appended by every add, replaced by what a file carries.
   OdArray<OdDbObjectId> m_extra;
 
 protected:
@@ -172,6 +172,9 @@ protected:
 class OdDbRegAppTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
+  // Makes sure "ACAD" exists and stands first: messages 462 (created) and 463 (moved to entry 0)
+  // when audit information is given; fix mode is its mode, or on without one.
+  void checkAcadRegApp(OdAuditInfo* auditInfo);
 
 protected:
   OdRxClass* recordClass() const override;

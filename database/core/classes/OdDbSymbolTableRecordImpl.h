@@ -4,6 +4,7 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/classes/OdViInfo.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "runtime/containers/OdArray.h"
@@ -87,8 +88,6 @@ public:
   OdString m_name;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
-
 class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
   enum BlockFlags : OdUInt8 {
@@ -113,11 +112,41 @@ public:
   OdString m_fileName;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbUCSTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbViewportTableRecordImpl, OdDbAbstractViewTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbRegAppTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
+
+// One orthographic origin of a UCS record.
+struct OdUcsOrthographicOrigin {
+  OdInt16 m_viewType = 0;
+  OdGePoint3d m_origin;
+};
+
+// The UCS part holds origin, axes, type (filed as 16 bits), elevation and base UCS; the named UCS
+// of OdUCSInfo is not used by records.
+class OdDbUCSTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdUCSInfo {
+public:
+  // Filed in DWG only.
+  OdDbObjectId m_secondUcsId;
+  OdArray<OdUcsOrthographicOrigin> m_orthographicOrigins;
+};
+
+// An application name never becomes xref-dependent and keeps its name when cloned.
+class OdDbRegAppTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  void setXrefBlockId(OdDbSymbolTableRecord* record, const OdDbObjectId& xrefBlockId) override;
+  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+
+  // The byte DWG files carry after the record base; kept, not interpreted.
+  OdUInt8 m_dwgByte = 0;
+};
+
+// Viewport-entity-header records take any name.
+class OdDbVXTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  enum VXFlags : OdUInt8 { kViewportOn = 0x01 };
+
+  void validateName(const OdString& name) const override;
+  void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
+};
 
 // A linetype record keeps its pattern as the pattern record the vectoriser reads.
 class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {

@@ -1,5 +1,6 @@
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
 
+#include "database/core/classes/OdDbUCSTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
