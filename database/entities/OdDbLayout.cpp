@@ -10,8 +10,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "runtime/text/OdString.h"
 
-OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19,
-                    .className = u"AcDbPlotSettings")
+OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19, .className = u"AcDbPlotSettings")
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayout, OdDbPlotSettings, OdDbLayoutImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewport, OdDbEntity, OdDbViewportImpl)
 
