@@ -138,6 +138,13 @@ class OdDbViewportTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
   bool requiresUniqueName(const OdDbSymbolTableRecord* record) const override;
+  // Saving to AC1014 up to AC1018 keeps each rectangle's visual style, grid, lighting and sun in
+  // the table's round-trip xrecord, keyed by oddbViewportRoundTripKey (one block per rectangle);
+  // loading gives them back to the records.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
 
 protected:
   OdRxClass* recordClass() const override;

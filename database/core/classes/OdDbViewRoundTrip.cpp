@@ -4,6 +4,7 @@
 #include "database/core/classes/OdDbAbstractViewTableRecordImpl.h"
 
 #include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -14,7 +15,10 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdCaseFold.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -300,4 +304,178 @@ void OdDbViewportTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveT
     }
   }
   OdViInfo::upgradeAfterLoad(object, format, version);
+}
+
+// --- the viewport table: per rectangle ---
+
+namespace {
+
+OdString keyOf(const OdDbViewportTableRecordImpl* impl) {
+  return oddbViewportRoundTripKey(impl->m_lowerLeft, impl->m_upperRight);
+}
+
+bool opens(const OdDbObjectId& id) {
+  return !id.isNull() && !id.isErased();
+}
+
+// The items of a chain, to cut from.
+std::vector<OdResBufPtr> itemsOf(OdResBufPtr item) {
+  std::vector<OdResBufPtr> items;
+  for (; !item.isNull(); item = item->next())
+    items.push_back(item);
+  return items;
+}
+
+OdResBufPtr chainOf(const std::vector<OdResBufPtr>& items) {
+  Chain chain;
+  for (const OdResBufPtr& item : items) {
+    item->setNext(nullptr);
+    chain.add(item);
+  }
+  return chain.first();
+}
+
+} // namespace
+
+void OdDbViewportTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                             OdDb::DwgVersion version) {
+  OdDbSymbolTableImpl::decomposeForSave(object, format, version);
+  const OdDbDatabase* db = database();
+  const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  if (version < OdDb::kAC1014 || version > OdDb::kAC1018b || !host || !host->getSAVEROUNDTRIP())
+    return;
+  Chain chain;
+  std::vector<OdString> seen;
+  for (const OdSymbolTableItem& item : m_items) {
+    if (item.m_id.isErased())
+      continue;
+    const OdDbViewportTableRecordPtr record =
+        OdDbViewportTableRecord::cast(item.m_id.openObjectOrNull(OdDb::kForRead));
+    if (record.isNull())
+      continue;
+    const auto* impl =
+        static_cast<const OdDbViewportTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+    const OdString key = keyOf(impl);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+      continue;
+    seen.push_back(key);
+    const auto marker = [&](const OdChar* name) {
+      chain.add(OdResBuf::newRbFromOdString(102, key + OdString(name)));
+    };
+    if (opens(impl->m_visualStyleId)) {
+      marker(u"VISUALSTYLE");
+      chain.add(OdResBuf::newRbObjectId(340, impl->m_visualStyleId));
+      marker(u"GRIDDISPLAY");
+      chain.add(OdResBuf::newRbInt16(70, impl->m_gridDisplay));
+      marker(u"GRIDMAJOR");
+      chain.add(OdResBuf::newRbInt16(70, impl->m_gridMajor));
+      marker(u"DEFAULTLIGHTING");
+      chain.add(OdResBuf::newRbInt8(280, impl->m_defaultLightingOn ? 1 : 0));
+      marker(u"DEFAULTLIGHTINGTYPE");
+      chain.add(OdResBuf::newRbInt16(70, impl->m_defaultLightingType));
+      marker(u"BRIGHTNESS");
+      chain.add(OdResBuf::newRbDouble(141, impl->m_brightness));
+      marker(u"CONTRAST");
+      chain.add(OdResBuf::newRbDouble(142, impl->m_contrast));
+    }
+    if (const OdDbObjectPtr sun = impl->m_sunId.openObjectOrNull(OdDb::kForWrite)) {
+      marker(u"SUNID");
+      chain.add(OdResBuf::newRbObjectId(360, impl->m_sunId));
+      // An older release keeps the sun as an object of the xrecord.
+      sun->setOwnerId(object->openOrCreateExtensionXrecord(kRoundTrip)->objectId());
+    }
+  }
+  appendRoundTrip(object, chain);
+}
+
+void OdDbViewportTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                           OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbSymbolTableImpl::composeForLoad(object, format, version, auditInfo);
+  if (!isResident())
+    return;
+  OdDbDictionaryPtr dictionary;
+  OdDbXrecordPtr xrecord = roundTripXrecord(object, dictionary);
+  if (xrecord.isNull())
+    return;
+  OdDbDatabase* db = database();
+  std::vector<OdResBufPtr> items = itemsOf(xrecord->getResBufChain(db));
+  enum class Slot {
+    kVisualStyle,
+    kGridDisplay,
+    kGridMajor,
+    kLighting,
+    kLightingType,
+    kBrightness,
+    kContrast,
+    kSun
+  };
+  struct Field {
+    const OdChar* name;
+    int code;
+    Slot slot;
+  };
+  // clang-format off
+  static constexpr Field kFields[] = {
+      {u"VISUALSTYLE", 340, Slot::kVisualStyle},
+      {u"GRIDDISPLAY", 70, Slot::kGridDisplay},
+      {u"GRIDMAJOR", 70, Slot::kGridMajor},
+      {u"DEFAULTLIGHTING", 280, Slot::kLighting},
+      {u"DEFAULTLIGHTINGTYPE", 70, Slot::kLightingType},
+      {u"BRIGHTNESS", 141, Slot::kBrightness},
+      {u"CONTRAST", 142, Slot::kContrast},
+      {u"SUNID", 360, Slot::kSun},
+  };
+  // clang-format on
+  for (const OdSymbolTableItem& entry : m_items) {
+    if (entry.m_id.isErased())
+      continue;
+    const OdDbViewportTableRecordPtr record =
+        OdDbViewportTableRecord::cast(entry.m_id.openObjectOrNull(OdDb::kForWrite));
+    if (record.isNull())
+      continue;
+    auto* impl = static_cast<OdDbViewportTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+    const OdString key = keyOf(impl);
+    for (const Field& field : kFields) {
+      const OdString marker = key + OdString(field.name);
+      for (std::size_t index = 0; index + 1 < items.size(); ++index) {
+        if (items[index]->groupCode() != 102 || items[index]->getString() != marker)
+          continue;
+        const OdResBufPtr value = items[index + 1];
+        if (value->groupCode() != field.code)
+          break;
+        switch (field.slot) {
+        case Slot::kVisualStyle:
+          impl->m_visualStyleId = value->getObjectId(db);
+          break;
+        case Slot::kGridDisplay:
+          impl->m_gridDisplay = value->getInt16();
+          break;
+        case Slot::kGridMajor:
+          impl->m_gridMajor = value->getInt16();
+          break;
+        case Slot::kLighting:
+          impl->m_defaultLightingOn = value->getInt8() != 0;
+          break;
+        case Slot::kLightingType:
+          impl->m_defaultLightingType = static_cast<OdUInt8>(value->getInt16());
+          break;
+        case Slot::kBrightness:
+          impl->m_brightness = value->getDouble();
+          break;
+        case Slot::kContrast:
+          impl->m_contrast = value->getDouble();
+          break;
+        case Slot::kSun:
+          impl->m_sunId = value->getObjectId(db);
+          if (const OdDbObjectPtr sun = impl->m_sunId.openObjectOrNull(OdDb::kForWrite))
+            sun->setOwnerId(record->objectId());
+          break;
+        }
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(index),
+                    items.begin() + static_cast<std::ptrdiff_t>(index) + 2);
+        break;
+      }
+    }
+  }
+  storeRest(object, xrecord, dictionary, chainOf(items));
 }

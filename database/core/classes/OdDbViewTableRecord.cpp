@@ -427,7 +427,9 @@ void OdDbViewTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* record,
 void OdDbViewTableRecord::handleClose() {
   OdDbAbstractViewTableRecord::handleClose();
   OdDbDatabase* db = database();
-  if (!db || !(isNewObject() || isModified()) || isUndoing() || OdDbDatabaseImpl::isLoading(db))
+  const bool changed =
+      isNewObject() || OdDbObjectImpl::getImpl(this)->hasFlag(OdDbObjectImpl::kModified);
+  if (!db || !changed || isUndoing() || OdDbDatabaseImpl::isLoading(db))
     return;
   const Impl* impl = static_cast<const Impl*>(OdDbObjectImpl::getImpl(this));
   if (isErased()) {

@@ -337,6 +337,8 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     if (fix) {
       openForRepair(record);
       m_viewCenter = OdGePoint2d(0.0, 0.0);
+      if (!OdDbAbstractViewportData::cast(record).isNull())
+        oddbZoomViewportExtents(record);
     }
   }
 }
@@ -792,8 +794,9 @@ namespace {
 
 bool acts(const OdDbObject* object) {
   OdDbDatabase* database = object->database();
-  return database && object->isModified() && !object->isUndoing() &&
-         !OdDbDatabaseImpl::isLoading(database) && database->getTILEMODE() != 0;
+  const bool modified = OdDbObjectImpl::getImpl(object)->hasFlag(OdDbObjectImpl::kModified);
+  return database && modified && !object->isUndoing() && !OdDbDatabaseImpl::isLoading(database) &&
+         database->getTILEMODE() != 0;
 }
 
 // Plan view of the UCS for a record following it, then its extents.

@@ -484,6 +484,72 @@ TEST(ViewportTable, RoundTripOfTheUcs) {
             eInvalidResBuf);
 }
 
+TEST(ViewportTable, TableRoundTripOncePerRectangle) {
+  ViewFixture f;
+  const OdDbObjectId tableId = f.database->getViewportTableId();
+  OdDbObjectIdArray records;
+  for (int index = 0; index < 3; ++index) {
+    const OdDbViewportTableRecordPtr record = f.viewport();
+    if (index == 2)
+      record->setUpperRightCorner(OdGePoint2d(0.5, 0.5));
+    else
+      record->setVisualStyle(f.drawing.layerZeroId);
+    record->setGridMajor(static_cast<OdInt16>(7 + index));
+    records.append(record->objectId());
+  }
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(f.table<OdDbViewportTable>(tableId));
+  {
+    const OdDbViewportTablePtr table = f.table<OdDbViewportTable>(tableId);
+    impl->decomposeForSave(table, OdDb::kDwg, OdDb::kAC1018);
+    EXPECT_EQ(roundTripCodes(table), (std::vector<int>{102, 340, 102, 70, 102, 70, 102, 280, 102,
+                                                       70, 102, 141, 102, 142}));
+  }
+  for (const OdDbObjectId& id : records) {
+    const OdDbViewportTableRecordPtr record =
+        OdDbViewportTableRecord::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    record->setVisualStyle(OdDbObjectId());
+    record->setGridMajor(5);
+  }
+  {
+    const OdDbViewportTablePtr table = f.table<OdDbViewportTable>(tableId);
+    impl->composeForLoad(table, OdDb::kDwg, OdDb::kAC1018, nullptr);
+    EXPECT_TRUE(roundTripCodes(table).empty());
+  }
+  const auto gridMajor = [](const OdDbObjectId& id) {
+    return OdDbViewportTableRecord::cast(id.openObjectOrThrow())->gridMajor();
+  };
+  EXPECT_EQ(gridMajor(records[0]), 7);
+  EXPECT_EQ(gridMajor(records[1]), 5); // the same rectangle: its data went with the first
+  EXPECT_EQ(gridMajor(records[2]), 5);
+  EXPECT_EQ(OdDbViewportTableRecord::cast(records[0].openObjectOrThrow())->visualStyle(),
+            f.drawing.layerZeroId);
+}
+
+TEST(ViewportTable, ActiveRecordUcsTurnsFollowersToPlanView) {
+  ViewFixture f;
+  OdDbObjectId followerId;
+  {
+    const OdDbViewportTableRecordPtr follower = f.viewport(u"Saved");
+    follower->setUcsFollowModeOn(true);
+    follower->setViewDirection(OdGeVector3d(1, 1, 1));
+    follower->setCenterPoint(OdGePoint2d(3, 4));
+    followerId = follower->objectId();
+  }
+  {
+    const OdDbViewportTableRecordPtr active = f.viewport(u"*Active");
+    active->setUcs(OdGePoint3d(1, 0, 0), OdGeVector3d(0, 1, 0), OdGeVector3d(0, 0, 1));
+    active->setElevation(2.0);
+  }
+  EXPECT_EQ(f.database->getUCSORG(), OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(f.database->getUCSXDIR(), OdGeVector3d(0, 1, 0));
+  EXPECT_EQ(f.database->getELEVATION(), 2.0);
+  const OdDbViewportTableRecordPtr follower =
+      OdDbViewportTableRecord::cast(followerId.openObjectOrThrow());
+  EXPECT_EQ(follower->viewDirection(), OdGeVector3d(1, 0, 0));
+  EXPECT_EQ(follower->centerPoint(), OdGePoint2d(0, 0));
+  EXPECT_EQ(follower->target(), OdGePoint3d(0, 0, 0));
+}
+
 TEST(ViewportTable, ConstructorAndDefaults) {
   ViewFixture f;
   const OdDbViewportTableRecordPtr record = f.viewport();
