@@ -225,3 +225,10 @@ using OdDbViewportTableRecordPtr = OdSmartPtr<OdDbViewportTableRecord>;
 
 // The key of a viewport in round-trip data: "VTR_%04.3f_%04.3f_%04.3f_%04.3f_" of its corners.
 OdString oddbViewportRoundTripKey(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight);
+
+// Brings the camera entity of a perspective view up to date; the render objects provide it, and
+// until they do nothing happens.
+void oddbUpdateViewCamera(OdDbViewTableRecord* view);
+// Gives a viewport record in a database a sun when it has none, outside undo and conversions; the
+// render objects provide the sun, and until they do nothing happens.
+void oddbEnsureViewportSun(OdDbViewportTableRecord* viewport);

@@ -253,6 +253,10 @@ void OdDbViewTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType 
 void OdDbViewportTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                                    OdDb::DwgVersion version) {
   OdDbAbstractViewTableRecordImpl::decomposeForSave(object, format, version);
+  // Drawings from before AC1021 get the ambient colour that release expects.
+  const OdDbDatabase* db = database();
+  if (version == OdDb::kAC1021 && db && db->originalFileVersion() < OdDb::kAC1021)
+    m_ambientColor.setColorIndex(250);
   if (!keepsRoundTrip(this, format) || version < OdDb::kAC1010 || version > OdDb::kAC1014)
     return;
   Chain chain;

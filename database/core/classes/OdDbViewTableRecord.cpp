@@ -439,6 +439,7 @@ void OdDbViewTableRecord::handleClose() {
     }
     return;
   }
-  // The camera entity of a perspective view comes with the render objects; until then a view
-  // has none to bring up to date.
+  oddbUpdateViewCamera(this);
 }
+
+void oddbUpdateViewCamera(OdDbViewTableRecord* /*view*/) {}

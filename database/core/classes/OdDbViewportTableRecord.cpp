@@ -847,10 +847,12 @@ void synchroniseUcs(OdDbViewportTableRecord* active, OdDbViewportTable* table) {
       }
     }
   }
-  // The sun of a viewport comes with the render objects; nothing to give until then.
+  oddbEnsureViewportSun(active);
 }
 
 } // namespace
+
+void oddbEnsureViewportSun(OdDbViewportTableRecord* /*viewport*/) {}
 
 void OdDbViewportTableRecord::handleClose() {
   OdDbAbstractViewTableRecord::handleClose();

@@ -317,7 +317,10 @@ TEST(AbstractViewRecord, DwgRoundTripOfEveryRecordKind) {
       f.add<OdDbRegAppTableRecord>(f.database->getRegAppTableId(), u"APP");
   const OdDbVXTableRecordPtr vx = OdDbVXTableRecord::createObject();
   vx->setIsOn(true);
-  const OdDbObject* records[] = {view.get(), viewport.get(), ucs.get(), regApp.get(), vx.get()};
+  const OdDbFontTableRecordPtr font = OdDbFontTableRecord::createObject();
+  font->setName(OdString(u"txt.shx"));
+  const OdDbObject* records[] = {view.get(),   viewport.get(), ucs.get(),
+                                 regApp.get(), vx.get(),       font.get()};
   for (const OdDbObject* record : records) {
     SCOPED_TRACE(narrow(record->getRxClass()->name()));
     for (OdDb::DwgVersion version :
@@ -338,6 +341,21 @@ TEST(AbstractViewRecord, ViewInfoBlockByRelease) {
   EXPECT_EQ(sizeAt(OdDb::kAC1014), 11u);
   EXPECT_EQ(sizeAt(OdDb::kAC1018b), 12u);
   EXPECT_GT(sizeAt(OdDb::kAC1021), 19u);
+
+  // Releases that cannot hold the sun still declare it as owned, so that it is written.
+  const OdDbObjectId sun = f.drawing.layerZeroId;
+  viewImpl(viewport)->m_sunId = sun;
+  for (OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1014, OdDb::kAC1018b, OdDb::kAC1021}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+    const OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kFileFiler, version, f.database);
+    filer->setController(controller);
+    viewImpl(viewport)->writeDwg(filer);
+    const bool declared = !controller->references().empty() &&
+                          controller->references().back().id == sun &&
+                          controller->references().back().type == OdDb::kHardOwnershipRef;
+    EXPECT_EQ(declared, version >= OdDb::kAC1010 && version <= OdDb::kAC1018b);
+  }
 }
 
 // --- view records ---
