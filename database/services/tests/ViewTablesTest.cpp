@@ -15,6 +15,8 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbLayoutImpl.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/testsupport/TestSupport.h"
 
@@ -965,6 +967,121 @@ TEST(ViewProtocolExtension, WholeViewCopyDropsCoincidentBackClip) {
   EXPECT_EQ(target->renderMode(), 2);
   // A view record has no corners to give.
   EXPECT_EQ(target->lowerLeftCorner(), OdGePoint2d(0.25, 0.25));
+}
+
+// A graphics view as far as the whole-view copy sees it: a parallel camera, and an extension
+// whose class carries the graphics-view extension's name.
+struct GsCamera {
+  OdGePoint3d target;
+  OdGeVector3d direction = OdGeVector3d::kZAxis;
+  OdGeVector3d up = OdGeVector3d::kYAxis;
+};
+
+class FakeGsViewPE : public OdAbstractViewPE {
+public:
+  explicit FakeGsViewPE(OdRxClass* descriptor) : m_pDescriptor(descriptor) {}
+  OdRxClass* getRxClass() const override { return m_pDescriptor; }
+  static const GsCamera& camera(const OdRxObject* object);
+
+  OdGePoint2d lowerLeftCorner(const OdRxObject*) const override { return OdGePoint2d(0, 0); }
+  OdGePoint2d upperRightCorner(const OdRxObject*) const override { return OdGePoint2d(1, 1); }
+  void setViewport(OdRxObject*, const OdGePoint2d&, const OdGePoint2d&) const override {}
+  OdGePoint3d target(const OdRxObject* o) const override { return camera(o).target; }
+  OdGeVector3d direction(const OdRxObject* o) const override { return camera(o).direction; }
+  OdGeVector3d upVector(const OdRxObject* o) const override { return camera(o).up; }
+  double fieldWidth(const OdRxObject*) const override { return 10.0; }
+  double fieldHeight(const OdRxObject*) const override { return 10.0; }
+  bool isPerspective(const OdRxObject*) const override { return false; }
+  OdGeVector2d viewOffset(const OdRxObject*) const override { return OdGeVector2d(); }
+  double viewTwist(const OdRxObject*) const override { return 0.0; }
+  using OdAbstractViewPE::setView;
+  void setView(OdRxObject*, const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, double,
+               double, bool, const OdGeVector2d&) const override {}
+  void setLensLength(OdRxObject*, double) const override {}
+  double lensLength(const OdRxObject*) const override { return 50.0; }
+  bool isFrontClipOn(const OdRxObject*) const override { return false; }
+  void setFrontClipOn(OdRxObject*, bool) const override {}
+  bool isBackClipOn(const OdRxObject*) const override { return false; }
+  void setBackClipOn(OdRxObject*, bool) const override {}
+  bool isFrontClipAtEyeOn(const OdRxObject*) const override { return true; }
+  void setFrontClipAtEyeOn(OdRxObject*, bool) const override {}
+  double frontClipDistance(const OdRxObject*) const override { return 0.0; }
+  void setFrontClipDistance(OdRxObject*, double) const override {}
+  double backClipDistance(const OdRxObject*) const override { return 0.0; }
+  void setBackClipDistance(OdRxObject*, double) const override {}
+  void setRenderMode(OdRxObject*, OdUInt8) const override {}
+  OdUInt8 renderMode(const OdRxObject*) const override { return 0; }
+  void setVisualStyle(OdRxObject*, const OdDbObjectId&) const override {}
+  OdDbObjectId visualStyle(const OdRxObject*) const override { return OdDbObjectId(); }
+  void setBackground(OdRxObject*, const OdDbObjectId&) const override {}
+  OdDbObjectId background(const OdRxObject*) const override { return OdDbObjectId(); }
+  bool isUcsDefined(const OdRxObject*) const override { return false; }
+  OdInt32 isUcsOrthographic(const OdRxObject*, const OdDbDatabase*) const override { return 0; }
+  using OdAbstractViewPE::setUcs;
+  void setUcs(OdRxObject*, const OdGePoint3d&, const OdGeVector3d&,
+              const OdGeVector3d&) const override {}
+  void setUcs(OdRxObject*, const OdDbObjectId&) const override {}
+  void setUcs(OdRxObject*, OdInt32, const OdDbDatabase*) const override {}
+  OdDbObjectId ucsName(const OdRxObject*) const override { return OdDbObjectId(); }
+  void getUcs(const OdRxObject*, OdGePoint3d&, OdGeVector3d&, OdGeVector3d&) const override {}
+  double elevation(const OdRxObject*) const override { return 0.0; }
+  void setElevation(OdRxObject*, double) const override {}
+  bool viewExtents(const OdRxObject*, OdGeBoundBlock3d&) const override { return false; }
+  OdDbObjectId layoutId(const OdRxObject*) const override { return OdDbObjectId(); }
+
+private:
+  OdRxClass* m_pDescriptor;
+};
+
+class FakeGsView : public OdRxObject {
+public:
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
+    if (protocolClass == OdAbstractViewPE::classDescriptor())
+      return OdRxObjectPtr(m_pExtension);
+    return OdRxObject::queryProtocol(protocolClass);
+  }
+  GsCamera m_camera;
+  OdRxObject* m_pExtension = nullptr;
+};
+
+const GsCamera& FakeGsViewPE::camera(const OdRxObject* object) {
+  return static_cast<const FakeGsView*>(object)->m_camera;
+}
+
+TEST(ViewProtocolExtension, CopyFromAGraphicsViewKeepsTheReferencePoint) {
+  ViewFixture f;
+  OdRxClass* descriptor = odrxRegisterNewClass(OdString(u"OdAbstractViewPeForGsView"),
+                                               OdAbstractViewPE::classDescriptor());
+  {
+    OdStaticRxObject<FakeGsViewPE> extension(descriptor);
+    const OdSmartPtr<FakeGsView> view = OdRxObjectImpl<FakeGsView>::createObject();
+    view->m_pExtension = &extension;
+    const OdDbViewportTableRecordPtr record = f.viewport();
+    record->setCenterPoint(OdGePoint2d(2, 3));
+    struct Row {
+      OdGePoint3d source;
+      OdGePoint3d target;
+      OdGePoint2d centre;
+    };
+    const Row rows[] = {
+        {OdGePoint3d(10, 20, 5), OdGePoint3d(0, 0, 5), OdGePoint2d(10, 20)},
+        {OdGePoint3d(1e-12, 0, 0), OdGePoint3d(1e-12, 0, 0), OdGePoint2d(0, 0)},
+    };
+    for (const Row& row : rows) {
+      view->m_camera.target = row.source;
+      OdAbstractViewPE::cast(record)->setView(record, view.get());
+      EXPECT_EQ(record->target(), row.target);
+      EXPECT_EQ(record->centerPoint(), row.centre);
+    }
+    // Another direction: the graphics view's offset (none) is taken as it is.
+    view->m_camera.direction = OdGeVector3d(1, 0, 0);
+    view->m_camera.up = OdGeVector3d::kZAxis;
+    view->m_camera.target = OdGePoint3d(7, 8, 9);
+    OdAbstractViewPE::cast(record)->setView(record, view.get());
+    EXPECT_EQ(record->target(), OdGePoint3d(7, 8, 9));
+    EXPECT_EQ(record->centerPoint(), OdGePoint2d(0, 0));
+  }
+  odrxUnregisterClass(descriptor);
 }
 
 TEST(ViewProtocolExtension, ZoomExtents) {
