@@ -657,6 +657,26 @@ TEST(ViewportTable, ActiveViewportAndRepeatedNames) {
   EXPECT_FALSE(other.isNull());
 }
 
+TEST(ViewportTable, RenameKeepsRepeatedNamesAndCopyTakesTheDraftingAids) {
+  ViewFixture f;
+  const OdDbViewportTableRecordPtr saved = f.viewport(u"Saved");
+  const OdDbViewportTableRecordPtr active = f.viewport(u"*Active");
+  saved->setName(OdString(u"*Active"));
+  EXPECT_EQ(saved->getName(), OdString(u"*Active"));
+
+  active->setLowerLeftCorner(OdGePoint2d(0.25, 0.25));
+  active->setSnapBase(OdGePoint2d(3, 4));
+  active->setCircleSides(500);
+  active->setWidth(42.0);
+  active->setUcsPerViewport(false);
+  saved->copyFromObject(active);
+  EXPECT_EQ(saved->lowerLeftCorner(), OdGePoint2d(0.25, 0.25));
+  EXPECT_EQ(saved->snapBase(), OdGePoint2d(3, 4));
+  EXPECT_EQ(saved->circleSides(), 500);
+  EXPECT_EQ(saved->width(), 42.0);
+  EXPECT_FALSE(saved->isUcsSavedWithViewport());
+}
+
 TEST(ViewportTable, AuditOfSnapSpacingInAMetricDrawing) {
   ViewFixture f;
   f.database->setMEASUREMENT(1);
