@@ -337,6 +337,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     if (fix) {
       openForRepair(record);
       m_viewCenter = OdGePoint2d(0.0, 0.0);
+      auditInfo->setFlagA();
       if (!OdDbAbstractViewportData::cast(record).isNull())
         oddbZoomViewportExtents(record);
     }

@@ -682,14 +682,16 @@ TEST(ViewportTable, AuditOfSnapSpacingInAMetricDrawing) {
   f.database->setMEASUREMENT(1);
   OdDbViewportTableRecordPtr record = f.viewport();
   record->setSnapIncrements(OdGeVector2d(0, 0));
+  record->setCenterPoint(OdGePoint2d(2e100, 0));
   const OdDbObjectId id = record->objectId();
   record.release();
   record = OdDbViewportTableRecord::cast(id.openObjectOrThrow(OdDb::kForWrite));
   OdTestAuditInfo audit;
   audit.setFixMode(true);
   record->audit(&audit);
-  EXPECT_EQ(audit.errorsFound(), 2);
+  EXPECT_EQ(audit.errorsFound(), 3);
   EXPECT_EQ(record->snapIncrements(), OdGeVector2d(10, 10));
+  EXPECT_EQ(record->centerPoint(), OdGePoint2d(0, 0));
 }
 
 // --- UCS, dimension style, font, application and VX tables ---
