@@ -24,6 +24,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -423,6 +424,26 @@ TEST(ViewTable, ViewInfoXrecord) {
     EXPECT_FALSE(item->getBool());
   }
   EXPECT_EQ(codes, (std::vector<int>{290, 292, 293, 294}));
+  EXPECT_TRUE(view->viewInfoObjectId().isNull());
+
+  // An id under 330 counts only before the 293 group.
+  const auto chain = [&](std::initializer_list<int> order) {
+    OdResBufPtr first;
+    OdResBufPtr last;
+    for (int code : order) {
+      const OdResBufPtr item = code == 330 ? OdResBuf::newRbObjectId(330, f.drawing.layerZeroId)
+                                           : OdResBuf::newRbBool(code, false);
+      if (first.isNull())
+        first = item;
+      else
+        last->setNext(item);
+      last = item;
+    }
+    xrecord->setFromResBufChain(first.get());
+  };
+  chain({290, 330, 293});
+  EXPECT_EQ(view->viewInfoObjectId(), f.drawing.layerZeroId);
+  chain({290, 293, 330});
   EXPECT_TRUE(view->viewInfoObjectId().isNull());
 }
 
