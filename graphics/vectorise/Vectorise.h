@@ -1,9 +1,12 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
 // through, drawable paths, the extents collector, the graphics model node, linetype patterns,
-// raster images and the image-background traits.
+// raster images, the image-background traits, the text style and the font interfaces it loads
+// through.
 // Umbrella header: includes every public header of the library.
 
+#include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
@@ -14,6 +17,7 @@
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/OdGsModel.h"
