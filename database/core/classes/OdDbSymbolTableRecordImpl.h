@@ -2,6 +2,7 @@
 // Implementations of the symbol-table records.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/classes/OdViInfo.h"
