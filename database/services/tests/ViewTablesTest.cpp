@@ -828,15 +828,23 @@ TEST(RegAppTable, AcadRecordIsKeptFirst) {
 
 TEST(RegAppTable, MissingAcadIsCreatedSilently) {
   ViewFixture f;
-  const OdDbObjectId tableId = f.database->getRegAppTableId();
-  f.drawing.acadId.openObjectOrThrow(OdDb::kForWrite)->erase();
+  // A second application table without "ACAD".
+  const OdDbObjectId tableId = f.drawing.add(OdDbRegAppTable::createObject());
   f.drawing.record<OdDbRegAppTableRecord>(tableId, u"A");
   auto* impl = static_cast<OdDbRegAppTableImpl*>(
       OdDbSymbolTableImpl::getImpl(f.table<OdDbSymbolTable>(tableId, OdDb::kForRead)));
+  // Reported without fixing when an audit that does not fix asks.
+  OdTestAuditInfo report;
+  impl->checkAcadRegApp(&report);
+  ASSERT_EQ(report.m_errors.size(), 1u);
+  EXPECT_EQ(report.m_errors[0].value, OdString(u"RegApp ACAD missing"));
+  EXPECT_TRUE(impl->getIdByName(OdString(u"ACAD"), false).isNull());
+
   impl->checkAcadRegApp(nullptr);
   const OdDbObjectId acad = impl->getIdByName(OdString(u"ACAD"), false);
   ASSERT_FALSE(acad.isNull());
   EXPECT_EQ(impl->indexOfId(acad), 0);
+  EXPECT_EQ(impl->m_items.length(), 2u);
 }
 
 TEST(VXTable, AddRulesAndRecordFields) {
