@@ -19,6 +19,9 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbColor.h
   classes/OdDbDwgClassType.h
   classes/PlotStyleRef.h
+  classes/OdDbTableIndex.h
+  classes/OdDbBlockTableRecord.h
+  classes/OdDbBlockTableRecordImpl.h
   classes/OdViInfo.h
   classes/OdDbAbstractViewTableRecord.h
   classes/OdDbAbstractViewTableRecordImpl.h
@@ -50,6 +53,10 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbColor.cpp
   classes/OdDbDwgClassType.cpp
   classes/PlotStyleRef.cpp
+  classes/OdDbTableIndex.cpp
+  classes/OdDbBlockTable.cpp
+  classes/OdDbBlockTableRecord.cpp
+  classes/OdDbBlockTableRecordFiling.cpp
   classes/OdViInfo.cpp
   classes/OdDbAbstractViewTableRecord.cpp
   classes/OdDbViewTableRecord.cpp
@@ -66,4 +73,5 @@ list(APPEND DBCORE_TESTS
   classes/tests/DimensionInfoTest.cpp
   classes/tests/XrecordTest.cpp
   classes/tests/CoreClassInfoTest.cpp
-  classes/tests/ColorObjectTest.cpp)
+  classes/tests/ColorObjectTest.cpp
+  classes/tests/TableIndexTest.cpp)
