@@ -3,6 +3,7 @@
 #include "database/core/classes/OdAbstractViewPE.h"
 #include "database/core/classes/OdDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
@@ -146,6 +147,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
+    {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -207,6 +209,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDbDatabase::unregisterPartClasses,
     &OdBagFiler::rxUninit,
+    &OdDbDgnLSPE::rxUninit,
     &OdDbObjectIterator::rxUninit,
     &OdDbBlockTableIterator::rxUninit,
     &OdDbLinetypeTableIterator::rxUninit,
