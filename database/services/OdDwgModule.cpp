@@ -1,5 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
+#include "database/core/classes/OdAbstractViewPE.h"
+#include "database/core/classes/OdDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "database/core/classes/OdDbColor.h"
 #include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
@@ -44,6 +46,10 @@
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/classes/OdDbVXTableRecord.h"
 #include <iterator>
 
 const OdChar* const OdDwgModule::kModuleName = u"DO_Vu.dll";
@@ -166,11 +172,19 @@ constexpr ClassRegistration kStartUp[] = {
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
+    {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
+    {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
+    {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
+    &oddbRemoveVXViewportSwitch,
+    &oddbUnregisterViewRecordExtensions,
+    &OdDbAbstractViewportData::rxUninit,
+    &OdAbstractViewPE::rxUninit,
     &oddbUninitSysVarDictionaries,
     &oddbUnregisterUserIOClasses,
     &clearDwgClassTypeLookup,

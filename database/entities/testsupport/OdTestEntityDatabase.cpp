@@ -1,6 +1,7 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
