@@ -96,5 +96,6 @@
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdDbWildcardMatch.h"
 #include "database/core/values/OdDbXrecordIterator.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"

@@ -5,6 +5,7 @@
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
+#include "database/entities/OdDbCurvePE.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "database/entities/OdDbDimension.h"
@@ -36,3 +37,4 @@
 #include "database/entities/OdDbSubentityPath.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdGiDrawObjectForExplode.h"

@@ -4,8 +4,8 @@
 // container of sub-entities). Implementations of the entity and curve bases.
 
 #include "database/core/OdDbObjectId.h"
-#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdCmColor.h"
@@ -30,7 +30,7 @@ class OdDbEntityImpl : public PlotStyleRef<OdDbObjectImpl> {
 public:
   // Bits of the entity flags byte.
   enum EntityFlags : OdUInt8 {
-    kShadowFlag0 = 0x01,     // a set shadow bit switches its shadow option off
+    kShadowFlag0 = 0x01, // a set shadow bit switches its shadow option off
     kShadowFlag1 = 0x02,
     kShadowMask = 0x03,
     kInvisible = 0x04,
@@ -137,8 +137,7 @@ public:
 
   // One group of the common data (6, 8, 39, 48, 60, 62/420/430, 67, 92/160, 284, 310, 347, 348,
   // 370, 380, 390, 440, 480/481; others are ignored). 310 chunks are appended to `graphics`.
-  void readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int groupCode,
-                    OdBinaryData& graphics);
+  void readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int groupCode, OdBinaryData& graphics);
   // The common entity audit; the object's audit has run before.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
 
@@ -168,9 +167,15 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)
 // implementations of those entities have it as a second base.
 class OdDb2dEntityImpl {
 public:
-  // Turns the normal with the matrix's linear part and scales the thickness by the length the
-  // normal gets. A normal that collapses keeps its old direction. Always eOk.
-  OdResult transformBy(const OdGeMatrix3d& transform);
+  virtual ~OdDb2dEntityImpl() = default;
+
+  // The planar base transform: turns the normal with the matrix's linear part and scales the
+  // thickness by the length the normal gets. A normal that collapses keeps its old direction.
+  // Always eOk.
+  OdResult baseTransformBy(const OdGeMatrix3d& transform);
+  // The planar transform the entity's subTransformBy calls; entities with more planar data
+  // (circle, arc, trace, solid, shape) override it. The base transform by default.
+  virtual OdResult transformBy(const OdGeMatrix3d& transform) { return baseTransformBy(transform); }
 
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
   double m_thickness = 0.0;

@@ -23,8 +23,10 @@
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbXrecordIterator.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"
+#include "database/entities/OdDbCurvePE.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityIntersectionPE.h"
@@ -132,6 +134,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
@@ -157,6 +160,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbGeometryOverrule::rxInit, &OdDbGeometryOverrule::rxUninit},
     {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
+    {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
+    {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
@@ -168,6 +173,8 @@ constexpr void (*kShutDown[])() = {
     &oddbUninitSysVarDictionaries,
     &oddbUnregisterUserIOClasses,
     &clearDwgClassTypeLookup,
+    &OdDbSplinePE::rxUninit,
+    &OdDbCurvePE::rxUninit,
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbGeometryOverrule::rxUninit,
@@ -193,6 +200,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbXrecordIterator::rxUninit,
     &OdXDataIterator::rxUninit,
     &OdResBuf::rxUninit,
+    &OdDwgStream::rxUninit,
     &OdDbFiler::rxUninit,
     &OdDbTransactionReactor::rxUninit,
     &OdDbDatabaseReactor::rxUninit,

@@ -1,14 +1,19 @@
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -95,7 +100,9 @@ public:
     const bool full = !(std::fabs(sweep) < kTwoPi);
     const double low = full ? 0.0 : std::fmin(0.0, sweep);
     const double high = full ? kTwoPi : std::fmax(0.0, sweep);
-    auto pointAt = [&](double t) { return worldCenter + worldA * std::cos(t) + worldB * std::sin(t); };
+    auto pointAt = [&](double t) {
+      return worldCenter + worldA * std::cos(t) + worldB * std::sin(t);
+    };
     m_extents.addPoint(pointAt(low));
     m_extents.addPoint(pointAt(high));
     const double axisA[3] = {worldA.x, worldA.y, worldA.z};
@@ -149,13 +156,46 @@ public:
     void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override {
       addPoints(numVertices, vertexList);
     }
+    // The centre lines of the segments (widths are not taken into account).
+    void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override {
+      const OdUInt32 count = polyline.numVerts();
+      const OdUInt32 last = numSegs ? std::min(count, fromIndex + numSegs) : count;
+      for (OdUInt32 index = fromIndex; index < last; ++index) {
+        switch (polyline.segType(index)) {
+        case OdGiPolyline::kLine: {
+          OdGeLineSeg3d segment;
+          polyline.getLineSegAt(index, segment);
+          const OdGePoint3d ends[2] = {segment.startPoint(), segment.endPoint()};
+          addPoints(2, ends);
+          break;
+        }
+        case OdGiPolyline::kArc: {
+          OdGeCircArc3d arc;
+          polyline.getArcSegAt(index, arc);
+          circularArc(arc.center(), arc.radius(), arc.normal(), arc.startPoint() - arc.center(),
+                      arc.endAng() - arc.startAng(), kOdGiArcSimple);
+          break;
+        }
+        case OdGiPolyline::kCoincident:
+        case OdGiPolyline::kPoint: {
+          OdGePoint2d vertex;
+          polyline.getPointAt(index, vertex);
+          OdGePoint3d point(vertex.x, vertex.y, polyline.elevation());
+          point.transformBy(OdGeMatrix3d::planeToWorld(polyline.normal()));
+          addPoints(1, &point);
+          break;
+        }
+        case OdGiPolyline::kEmpty:
+          break;
+        }
+      }
+    }
     void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
     void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
     void draw(const OdGiDrawable* drawable) override { m_owner.drawDrawable(drawable); }
     void pushModelTransform(const OdGeMatrix3d& transform) override {
-      m_owner.m_transforms.push_back(m_owner.m_transforms.empty()
-                                         ? transform
-                                         : m_owner.m_transforms.back() * transform);
+      m_owner.m_transforms.push_back(
+          m_owner.m_transforms.empty() ? transform : m_owner.m_transforms.back() * transform);
     }
     void popModelTransform() override {
       if (!m_owner.m_transforms.empty())

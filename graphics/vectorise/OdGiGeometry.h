@@ -12,6 +12,7 @@ class OdGeMatrix3d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
+class OdGiPolyline;
 
 class OdGiGeometry : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiGeometry);
@@ -27,6 +28,10 @@ public:
   // wide one; the marker names its first segment for selection (-1: none).
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                         const OdGeVector3d* normal = nullptr, OdGsMarker baseSubEntMarker = -1) = 0;
+  // Segments fromIndex .. fromIndex + numSegs - 1 of a lightweight polyline (0: all from
+  // fromIndex on), with their bulges and widths.
+  virtual void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0,
+                     OdUInt32 numSegs = 0) = 0;
   // A closed polygon through the points (filled by the fill type).
   virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) = 0;
   // Infinite in one direction: from the base point through the other.

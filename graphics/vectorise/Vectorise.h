@@ -4,16 +4,18 @@
 // raster images and the image-background traits.
 // Umbrella header: includes every public header of the library.
 
+#include "graphics/vectorise/OdGiBaseVectorizer.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiMapper.h"
 #include "graphics/vectorise/OdGiPathNode.h"
-#include "graphics/vectorise/OdGiSubEntityTraits.h"
-#include "graphics/vectorise/OdGiTypes.h"
-#include "graphics/vectorise/OdGiLinetype.h"
+#include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
+#include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/OdGsModel.h"
