@@ -81,6 +81,8 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbArc", OdDbCircle::classDescriptor(), &OdDbArc::pseudoConstructor,
        &setDescriptorOf<OdDbArc>);
   core(u"OdDbPolyline", curve, &OdDbPolyline::pseudoConstructor, &setDescriptorOf<OdDbPolyline>);
+  core(u"OdDbBlockReference", OdDbEntity::classDescriptor(), &OdDbBlockReference::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockReference>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
 
