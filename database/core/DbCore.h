@@ -26,6 +26,7 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/classes/PlotStyleRef.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/contexts/OdDbScaleList.h"

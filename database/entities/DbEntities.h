@@ -30,6 +30,7 @@
 #include "database/entities/OdDbModelerGeometryImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbObjectContextDataImpl.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPlanarEntitiesImpl.h"
 #include "database/entities/OdDbPolylines.h"

@@ -4,7 +4,11 @@
 #include "database/entities/OdDbBlockReference.h"
 
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
+#include "database/entities/OdDbObjectContextData.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -73,6 +77,26 @@ OdGeScale3d axisScale(const OdGeMatrix3d& matrix) {
   return scale;
 }
 
+// The reference's data for the current annotation scale, when it is a block reference's.
+OdDbBlkRefObjectContextDataPtr currentContext(const OdDbBlockReference* reference) {
+  return OdDbBlkRefObjectContextData::cast(
+      OdDbBlockReferenceImpl::getImpl(reference)->getCurrentContextData(reference).get());
+}
+
+OdGePoint3d ocsToWorld(const OdGePoint3d& point, const OdGeVector3d& normal) {
+  OdGePoint3d world = point;
+  if (!isZAxis(normal))
+    world.transformBy(OdGeMatrix3d::planeToWorld(normal));
+  return world;
+}
+
+OdGePoint3d worldToOcs(const OdGePoint3d& point, const OdGeVector3d& normal) {
+  OdGePoint3d ocs = point;
+  if (!isZAxis(normal))
+    ocs.transformBy(OdGeMatrix3d::worldToPlane(normal));
+  return ocs;
+}
+
 double snapToOne(double factor) {
   return std::fabs(factor - 1.0) <= 1e-8 ? 1.0 : factor;
 }
@@ -105,9 +129,14 @@ OdDbBlockTableRecordPtr OdDbBlockReferenceImpl::blockRecord() const {
 }
 
 OdGeMatrix3d OdDbBlockReferenceImpl::placement() const {
-  OdGeMatrix3d matrix = OdGeMatrix3d::rotation(m_rotation, m_normal) *
-                        OdGeMatrix3d::planeToWorld(m_normal) * OdGeMatrix3d::scaling(m_scale);
-  matrix.setTranslation(m_position - OdGePoint3d::kOrigin);
+  return placement(m_position, m_scale, m_rotation);
+}
+
+OdGeMatrix3d OdDbBlockReferenceImpl::placement(const OdGePoint3d& position,
+                                               const OdGeScale3d& scale, double rotation) const {
+  OdGeMatrix3d matrix = OdGeMatrix3d::rotation(rotation, m_normal) *
+                        OdGeMatrix3d::planeToWorld(m_normal) * OdGeMatrix3d::scaling(scale);
+  matrix.setTranslation(position - OdGePoint3d::kOrigin);
   return matrix;
 }
 
@@ -126,12 +155,22 @@ void OdDbBlockReference::setBlockTableRecord(const OdDbObjectId& blockId) {
 
 OdGePoint3d OdDbBlockReference::position() const {
   requireOpenForRead();
-  return OdDbBlockReferenceImpl::getImpl(this)->m_position;
+  const OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  const OdDbBlkRefObjectContextDataPtr context = currentContext(this);
+  if (context && !context->isDefaultContext())
+    return ocsToWorld(context->positionInEcs(), impl->m_normal);
+  return impl->m_position;
 }
 
 void OdDbBlockReference::setPosition(const OdGePoint3d& position) {
   requireOpenForWrite();
-  OdDbBlockReferenceImpl::getImpl(this)->m_position = position;
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  if (const OdDbBlkRefObjectContextDataPtr context = currentContext(this)) {
+    context->setPositionInEcs(worldToOcs(position, impl->m_normal));
+    if (!context->isDefaultContext())
+      return;
+  }
+  impl->m_position = position;
 }
 
 OdGeScale3d OdDbBlockReference::scaleFactors() const {
@@ -150,6 +189,21 @@ void OdDbBlockReference::setScaleFactors(const OdGeScale3d& scale) {
   if (!scale.isUniform() && mustScaleUniformly(impl->blockRecord().get()))
     throw OdError(eCannotTransformByNonUniformScalingMatrix);
   impl->m_scale = scale;
+  // Each annotation scale keeps the factors divided by its own scale.
+  OdDbContextDataManager* manager = impl->contextDataManager();
+  OdDbContextDataSubManager* contexts =
+      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
+    const OdDbBlkRefObjectContextDataPtr context =
+        OdDbBlkRefObjectContextData::cast(contexts->dataAt(index).get());
+    if (!context)
+      continue;
+    const OdDbScalePtr annotationScale =
+        OdDbScale::cast(context->annotationScaleId().openObjectOrNull().get());
+    const double factor = annotationScale ? annotationScale->scale() : 0.0;
+    if (factor != 0.0)
+      context->setScaleFactors(scale * (1.0 / factor));
+  }
 }
 
 double OdDbBlockReference::rotation() const {
@@ -160,6 +214,11 @@ double OdDbBlockReference::rotation() const {
 void OdDbBlockReference::setRotation(double angle) {
   requireOpenForWrite();
   normalizeAngle(angle);
+  if (const OdDbBlkRefObjectContextDataPtr context = currentContext(this)) {
+    context->setRotation(angle);
+    if (!context->isDefaultContext())
+      return;
+  }
   OdDbBlockReferenceImpl::getImpl(this)->m_rotation = angle;
 }
 
@@ -187,7 +246,11 @@ void OdDbBlockReference::setNormal(const OdGeVector3d& normal) {
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
   requireOpenForRead();
   const OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
-  OdGeMatrix3d matrix = impl->placement();
+  const OdDbBlkRefObjectContextDataPtr context = currentContext(this);
+  OdGeMatrix3d matrix = context && !context->isDefaultContext()
+                            ? impl->placement(ocsToWorld(context->positionInEcs(), impl->m_normal),
+                                              context->scaleFactors(), context->rotation())
+                            : impl->placement();
   const OdGePoint3d base = blockOrigin(impl->blockRecord().get());
   if (!base.isEqualTo(OdGePoint3d::kOrigin))
     matrix = matrix * OdGeMatrix3d::translation(OdGePoint3d::kOrigin - base);

@@ -28,6 +28,9 @@ public:
   OdSmartPtr<OdDbBlockTableRecord> blockRecord() const;
   // Steps 1 and 2 of the block transform: rotation, plane and scale, translated to the position.
   OdGeMatrix3d placement() const;
+  // The same with the normal and the given values.
+  OdGeMatrix3d placement(const OdGePoint3d& position, const OdGeScale3d& scale,
+                         double rotation) const;
 
   OdGePoint3d m_position; // world coordinates
   OdGeScale3d m_scale;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class OdDbEntity;
+class OdDbObjectContextData;
 class OdGeMatrix3d;
 struct OdGiMapper;
 
@@ -132,6 +133,11 @@ public:
   // --- Parts ---
 
   OdDbContextDataManager* contextDataManager() override { return m_pContextDataManager.get(); }
+  // Gives the entity an empty context data manager when it has none.
+  void createContextDataManager();
+  // The entity's data for the database's current annotation scale, else its first data marked
+  // default; null without a database, a manager or annotation-scale contexts.
+  OdSmartPtr<OdDbObjectContextData> getCurrentContextData(const OdDbEntity* entity) const;
 
   // --- Filing and audit (see OdDbEntityFiling.cpp, OdDbEntityAudit.cpp) ---
 

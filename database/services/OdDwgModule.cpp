@@ -37,6 +37,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
@@ -162,6 +163,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
+    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
+    {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
@@ -173,6 +176,8 @@ constexpr void (*kShutDown[])() = {
     &oddbUninitSysVarDictionaries,
     &oddbUnregisterUserIOClasses,
     &clearDwgClassTypeLookup,
+    &OdDbAnnotativeObjectPE::rxUninit,
+    &OdDbObjectContextPE::rxUninit,
     &OdDbSplinePE::rxUninit,
     &OdDbCurvePE::rxUninit,
     &OdDbEntityWithGrDataPE::rxUninit,

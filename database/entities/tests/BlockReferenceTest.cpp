@@ -1,6 +1,12 @@
 #include "database/entities/OdDbBlockReference.h"
 
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
@@ -214,6 +220,123 @@ TEST_F(BlockReferenceTest, SubentityQueriesFollowTheNestingPath) {
   EXPECT_EQ(reference->getGsMarkersAtSubentPath(
                 OdDbSubentityPath(nesting, OdDb::kNullSubentType, 3), markers),
             eNullObjectId);
+}
+
+TEST(DecompositionMarker, FirstMarkerPresentWins) {
+  const OdTestEntityScope scope;
+  OdTestEntityDatabase drawing;
+  const OdTestEntityPtr entity = drawing.open(drawing.addEntity());
+  EXPECT_TRUE(findDecompositionMarker(entity.get()).isNull());
+  for (const OdChar* application :
+       {u"AcadNonAnnoHatchDecomposition", u"AcadAnnotativeMTextDecomposition"}) {
+    drawing.database->newRegApp(application);
+    OdResBufPtr chain = OdResBuf::newRbFromOdString(1001, application);
+    chain->setNext(OdResBuf::newRbFromOdString(1000, u"AnnotativeData"));
+    entity->setXData(chain);
+  }
+  const OdResBufPtr marker = findDecompositionMarker(entity.get());
+  ASSERT_FALSE(marker.isNull());
+  EXPECT_EQ(marker->getString(), OdString(u"AcadAnnotativeMTextDecomposition"));
+}
+
+// A reference with one context per annotation scale: 1:1 as the default context, 1:2 with a
+// placement of its own.
+class BlockReferenceContextTest : public ::testing::Test {
+protected:
+  BlockReferenceContextTest() {
+    OdDbScale::registerClass();
+    OdDbObjectContextData::rxInit();
+    OdDbBlkRefObjectContextData::rxInit();
+    collection = static_cast<OdDbAnnotationScaleCollection*>(
+        drawing.database->objectContextManager()->getContextCollection(
+            OdString(kAnnotationScalesCollectionName)));
+    fullScale = addScale(u"1:1", 1.0);
+    halfScale = addScale(u"1:2", 2.0);
+    reference->setDatabaseDefaults(drawing.database.get());
+    OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(reference.get());
+    impl->createContextDataManager();
+    auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+    impl->contextDataManager()->addSubManager(contexts);
+    contexts->addContextData(fullScale.get(), newData(fullScale, true, OdGePoint3d()).get());
+    contexts->addContextData(halfScale.get(),
+                             newData(halfScale, false, OdGePoint3d(5, 0, 0)).get());
+  }
+  ~BlockReferenceContextTest() override {
+    reference.release();
+    drawing.database.release();
+    OdDbBlkRefObjectContextData::rxUninit();
+    OdDbObjectContextData::rxUninit();
+    OdDbScale::unregisterClass();
+  }
+
+  OdDbAnnotationScalePtr addScale(const OdChar* name, double drawingUnits) {
+    const OdDbScalePtr scale = OdDbScale::createObject();
+    scale->setScaleName(OdString(name));
+    scale->setPaperUnits(1.0);
+    scale->setDrawingUnits(drawingUnits);
+    drawing.database->addObject(scale.get());
+    return collection->setScaleContext(scale.get());
+  }
+
+  static OdDbBlkRefObjectContextDataPtr newData(const OdDbAnnotationScale* scale, bool isDefault,
+                                                const OdGePoint3d& position) {
+    const OdDbBlkRefObjectContextDataPtr data =
+        OdDbBlkRefObjectContextData::cast(OdDbBlkRefObjectContextData::pseudoConstructor().get());
+    data->setIsDefaultContext(isDefault);
+    data->setAnnotationScaleId(scale->scaleId());
+    data->setPositionInEcs(position);
+    return data;
+  }
+
+  OdDbBlkRefObjectContextDataPtr dataOf(const OdDbAnnotationScale* scale) const {
+    OdDbContextDataManager* manager =
+        OdDbBlockReferenceImpl::getImpl(reference.get())->contextDataManager();
+    return OdDbBlkRefObjectContextData::cast(
+        manager->findSubManager(OdString(kAnnotationScalesCollectionName))
+            ->getContextData(scale)
+            .get());
+  }
+
+  OdTestEntityScope scope;
+  OdTestEntityDatabase drawing;
+  OdDbAnnotationScaleCollection* collection = nullptr;
+  OdDbAnnotationScalePtr fullScale;
+  OdDbAnnotationScalePtr halfScale;
+  OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+};
+
+TEST_F(BlockReferenceContextTest, NonDefaultContextHoldsThePlacement) {
+  ASSERT_EQ(collection->setCurrentContext(halfScale.get()), eOk);
+  EXPECT_EQ(reference->position(), OdGePoint3d(5, 0, 0));
+  reference->setPosition(OdGePoint3d(7, 0, 0));
+  EXPECT_EQ(reference->position(), OdGePoint3d(7, 0, 0));
+  EXPECT_EQ(OdDbBlockReferenceImpl::getImpl(reference.get())->m_position, OdGePoint3d());
+  OdGePoint3d origin;
+  origin.transformBy(reference->blockTransform());
+  EXPECT_EQ(origin, OdGePoint3d(7, 0, 0));
+
+  // The default context mirrors the entity's own values.
+  ASSERT_EQ(collection->setCurrentContext(fullScale.get()), eOk);
+  EXPECT_EQ(reference->position(), OdGePoint3d());
+  reference->setPosition(OdGePoint3d(1, 1, 0));
+  EXPECT_EQ(reference->position(), OdGePoint3d(1, 1, 0));
+  EXPECT_EQ(dataOf(fullScale.get())->positionInEcs(), OdGePoint3d(1, 1, 0));
+}
+
+TEST_F(BlockReferenceContextTest, ScaleFactorsReachEveryContext) {
+  reference->setScaleFactors(OdGeScale3d(2, 2, 2));
+  EXPECT_EQ(dataOf(fullScale.get())->scaleFactors().sx, 2.0);
+  EXPECT_EQ(dataOf(halfScale.get())->scaleFactors().sx, 4.0);
+  EXPECT_EQ(reference->scaleFactors().sx, 2.0);
+}
+
+TEST_F(BlockReferenceContextTest, WithoutContextsTheStoredValuesServe) {
+  const OdDbBlockReferencePtr plain = OdDbBlockReference::createObject();
+  plain->setDatabaseDefaults(drawing.database.get());
+  plain->setPosition(OdGePoint3d(3, 0, 0));
+  EXPECT_TRUE(
+      OdDbBlockReferenceImpl::getImpl(plain.get())->getCurrentContextData(plain.get()).isNull());
+  EXPECT_EQ(plain->position(), OdGePoint3d(3, 0, 0));
 }
 
 } // namespace
