@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockBegin, OdDbEntity, OdDbBlockBeginImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockEnd, OdDbEntity, OdDbBlockEndImpl)
@@ -95,6 +97,46 @@ OdGePoint3d worldToOcs(const OdGePoint3d& point, const OdGeVector3d& normal) {
   if (!isZAxis(normal))
     ocs.transformBy(OdGeMatrix3d::worldToPlane(normal));
   return ocs;
+}
+
+// The annotation-scale contexts of a reference with the placement each one gives (steps 1 and
+// 2 of the block transform), taken before a transform changes the reference's normal.
+using ContextPlacements = std::vector<std::pair<OdDbBlkRefObjectContextDataPtr, OdGeMatrix3d>>;
+
+ContextPlacements contextPlacements(OdDbBlockReferenceImpl* impl) {
+  ContextPlacements placements;
+  OdDbContextDataManager* manager = impl->contextDataManager();
+  OdDbContextDataSubManager* contexts =
+      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
+    OdDbBlkRefObjectContextDataPtr context =
+        OdDbBlkRefObjectContextData::cast(contexts->dataAt(index).get());
+    if (!context)
+      continue;
+    OdGePoint3d position = context->positionInEcs();
+    if (!isZAxis(impl->m_normal))
+      position.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+    placements.emplace_back(
+        context, impl->placement(position, context->scaleFactors(), context->rotation()));
+  }
+  return placements;
+}
+
+// Each context takes the position (in the object coordinate system of the new normal), scale
+// and rotation of transform × its placement.
+void transformContextData(const ContextPlacements& placements, const OdGeMatrix3d& transform) {
+  for (const auto& [context, placement] : placements) {
+    OdGePoint3d position;
+    OdGeScale3d scale;
+    double rotation = 0.0;
+    OdGeVector3d normal;
+    decomposeBlockMatrix(transform * placement, position, scale, rotation, normal);
+    if (!isZAxis(normal))
+      position.transformBy(OdGeMatrix3d::worldToPlane(normal));
+    context->setPositionInEcs(position);
+    context->setRotation(rotation);
+    context->setScaleFactors(scale);
+  }
 }
 
 double snapToOne(double factor) {
@@ -339,6 +381,7 @@ OdResult OdDbBlockReference::subTransformBy(const OdGeMatrix3d& transform) {
     return eCannotTransformByNonUniformScalingMatrix;
   requireOpenForWrite();
   OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  const ContextPlacements contexts = contextPlacements(impl);
   OdGeScale3d& scale = impl->m_scale;
   const bool xPositive = scale.sx > 0.0;
   const bool yPositive = scale.sy > 0.0;
@@ -378,6 +421,7 @@ OdResult OdDbBlockReference::subTransformBy(const OdGeMatrix3d& transform) {
   else if (rotation >= kTwoPi)
     rotation -= kTwoPi;
   impl->m_rotation = rotation;
+  transformContextData(contexts, transform);
   transformXDataBy(transform);
   return eOk;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
-// through, drawable paths, the extents collector, the graphics model node, linetype patterns,
-// raster images and the image-background traits.
+// through, the lightweight-polyline view, drawable paths, the base vectoriser and geometry
+// simplifier, the extents collector, the graphics model node, linetype patterns, raster images and
+// the image-background traits.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdGiBaseVectorizer.h"

@@ -339,4 +339,16 @@ TEST_F(BlockReferenceContextTest, WithoutContextsTheStoredValuesServe) {
   EXPECT_EQ(plain->position(), OdGePoint3d(3, 0, 0));
 }
 
+TEST_F(BlockReferenceContextTest, TransformMovesEveryContextLikeThePosition) {
+  OdGeMatrix3d transform = OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kZAxis);
+  transform.setTranslation(OdGeVector3d(1, 0, 0));
+  ASSERT_EQ(collection->setCurrentContext(fullScale.get()), eOk);
+  ASSERT_EQ(reference->transformBy(transform), eOk);
+  EXPECT_TRUE(reference->position().isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(dataOf(halfScale.get())->positionInEcs().isEqualTo(OdGePoint3d(1, 5, 0)));
+  EXPECT_NEAR(dataOf(halfScale.get())->rotation(), kPi / 2, 1e-12);
+  ASSERT_EQ(collection->setCurrentContext(halfScale.get()), eOk);
+  EXPECT_TRUE(reference->position().isEqualTo(OdGePoint3d(1, 5, 0)));
+}
+
 } // namespace
