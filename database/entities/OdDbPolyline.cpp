@@ -5,6 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/OdDbPolylinesImpl.h"
+#include "database/entities/OdGiDrawObjectForExplode.h"
 #include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
@@ -426,4 +427,10 @@ bool OdDbPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   worldDraw->geometry().pline(*view, 0, 0);
   traits.setFillPlane(nullptr);
   return true;
+}
+
+OdResult OdDbPolyline::explodeGeometry(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdGiDrawObjectForExplodePolylineGeometry drawer;
+  return drawer.explode(this, entities);
 }

@@ -106,6 +106,9 @@ public:
   void getArcSegAt(OdUInt32 index, OdGeCircArc2d& arc) const;
   void getArcSegAt(OdUInt32 index, OdGeCircArc3d& arc) const;
 
+  // The segments as lines and arcs (the explode drawer of polylines).
+  OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
+
   // The closed flag.
   bool isClosed() const override;
   bool isPeriodic() const override;

@@ -6,6 +6,8 @@
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
@@ -232,4 +234,54 @@ void OdGiDrawObjectForExplode::drawProc(const OdGiDrawable* drawable) {
 
 void OdGiDrawObjectForExplodeGeometry::drawProc(const OdGiDrawable* drawable) {
   OdGiBaseVectorizer::drawProc(drawable);
+}
+
+void OdGiDrawObjectForExplodePolylineGeometry::polylineProc(OdInt32 numVertices,
+                                                            const OdGePoint3d* vertexList,
+                                                            const OdGeVector3d* normal,
+                                                            OdGsMarker) {
+  for (OdInt32 index = 0; index + 1 < numVertices; ++index)
+    addPolyline(2, vertexList + index, normal, false);
+}
+
+void OdGiDrawObjectForExplodePolylineGeometry::polygonProc(OdInt32 numVertices,
+                                                           const OdGePoint3d* vertexList) {
+  polylineProc(numVertices, vertexList, nullptr, -1);
+  if (numVertices > 2) {
+    const OdGePoint3d closing[2] = {vertexList[numVertices - 1], vertexList[0]};
+    addPolyline(2, closing, nullptr, false);
+  }
+}
+
+void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& view,
+                                                         OdUInt32 fromIndex, OdUInt32 numSegs) {
+  const OdUInt32 count = view.numVerts();
+  const OdUInt32 last = numSegs ? std::min(count, fromIndex + numSegs) : count;
+  const OdGeVector3d normal = view.normal();
+  for (OdUInt32 index = fromIndex; index < last; ++index) {
+    switch (view.segType(index)) {
+    case OdGiPolyline::kLine: {
+      OdGeLineSeg3d segment;
+      view.getLineSegAt(index, segment);
+      const OdGePoint3d ends[2] = {segment.startPoint(), segment.endPoint()};
+      addPolyline(2, ends, &normal, false);
+      break;
+    }
+    case OdGiPolyline::kArc: {
+      OdGeCircArc3d arc;
+      view.getArcSegAt(index, arc);
+      // Arcs run counter-clockwise about the polyline's normal: a clockwise segment starts at
+      // its end.
+      const bool reversed = arc.normal().dotProduct(normal) < 0.0;
+      const OdGePoint3d start = reversed ? arc.endPoint() : arc.startPoint();
+      circularArcProc(arc.center(), arc.radius(), normal, start - arc.center(),
+                      arc.endAng() - arc.startAng(), kOdGiArcSimple);
+      break;
+    }
+    case OdGiPolyline::kCoincident:
+    case OdGiPolyline::kPoint:
+    case OdGiPolyline::kEmpty:
+      break;
+    }
+  }
 }

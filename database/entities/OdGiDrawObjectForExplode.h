@@ -7,6 +7,7 @@
 // for one explode.
 //
 // OdGiDrawObjectForExplodeGeometry keeps geometry only: a nested entity is exploded in its turn.
+// OdGiDrawObjectForExplodePolylineGeometry breaks polylines into their segments.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
@@ -96,4 +97,13 @@ class OdGiDrawObjectForExplodeGeometry : public OdGiDrawObjectForExplode {
 protected:
   // A nested drawable draws its geometry through this drawer.
   void drawProc(const OdGiDrawable* drawable) override;
+};
+
+// The explode drawer of polylines: every segment becomes a line or an arc (widths are dropped).
+class OdGiDrawObjectForExplodePolylineGeometry : public OdGiDrawObjectForExplodeGeometry {
+protected:
+  void polylineProc(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
+                    OdGsMarker baseSubEntMarker) override;
+  void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
+  void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class ExplodeTest : public ::testing::Test {
@@ -77,7 +79,9 @@ TEST_F(ExplodeTest, CurvesExplodeIntoCopiesOfThemselves) {
   polyline->addVertexAt(0, OdGePoint2d(0, 0), 0.5);
   polyline->addVertexAt(1, OdGePoint2d(4, 0));
   pieces.clear();
-  ASSERT_EQ(polyline->explodeGeometry(pieces), eOk);
+  // The plain geometry drawer keeps a polyline whole.
+  OdGiDrawObjectForExplodeGeometry drawer;
+  ASSERT_EQ(drawer.explode(polyline.get(), pieces), eOk);
   ASSERT_EQ(pieces.length(), 1u);
   const OdDbPolylinePtr copy = OdDbPolyline::cast(pieces[0].get());
   ASSERT_FALSE(copy.isNull());
@@ -102,6 +106,36 @@ TEST_F(ExplodeTest, FailedExplodeAppendsNothingToTheBlock) {
   EXPECT_EQ(entity->explodeToBlock(block.get(), &ids), eNotApplicable);
   EXPECT_EQ(entity->explodeGeometryToBlock(block.get(), &ids), eCanNotExplodeEntity);
   EXPECT_TRUE(ids.isEmpty());
+}
+
+TEST_F(ExplodeTest, PolylinesExplodeIntoTheirSegments) {
+  const double pi = 3.14159265358979323846;
+  struct Row {
+    double bulge;
+    double startAngle;
+    double endAngle;
+  };
+  for (const Row& row : {Row{1.0, pi, 0.0}, Row{-1.0, 0.0, pi}}) {
+    SCOPED_TRACE(row.bulge);
+    const OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0), row.bulge);
+    polyline->addVertexAt(1, OdGePoint2d(2, 0));
+    polyline->addVertexAt(2, OdGePoint2d(2, 2));
+    polyline->setElevation(1.0);
+    OdRxObjectPtrArray pieces;
+    ASSERT_EQ(polyline->explodeGeometry(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 2u);
+    const OdDbArcPtr arc = OdDbArc::cast(pieces[0].get());
+    ASSERT_FALSE(arc.isNull());
+    EXPECT_TRUE(arc->center().isEqualTo(OdGePoint3d(1, 0, 1)));
+    EXPECT_NEAR(arc->radius(), 1.0, 1e-12);
+    EXPECT_NEAR(std::remainder(arc->startAngle() - row.startAngle, 2 * pi), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(arc->endAngle() - row.endAngle, 2 * pi), 0.0, 1e-9);
+    const OdDbLinePtr line = OdDbLine::cast(pieces[1].get());
+    ASSERT_FALSE(line.isNull());
+    EXPECT_EQ(line->startPoint(), OdGePoint3d(2, 0, 1));
+    EXPECT_EQ(line->endPoint(), OdGePoint3d(2, 2, 1));
+  }
 }
 
 } // namespace
