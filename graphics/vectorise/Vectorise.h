@@ -1,10 +1,12 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
 // through, the lightweight-polyline view, drawable paths, the base vectoriser and geometry
-// simplifier, the extents collector, the graphics model node, linetype patterns, raster images and
-// the image-background traits.
+// simplifier, the extents collector, the graphics model node, linetype patterns, raster images,
+// the image-background traits, the text style and the font interfaces it loads through.
 // Umbrella header: includes every public header of the library.
 
+#include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiBaseVectorizer.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
@@ -17,6 +19,7 @@
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/OdGsModel.h"
