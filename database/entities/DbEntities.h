@@ -35,6 +35,7 @@
 #include "database/entities/OdDbPlanarEntitiesImpl.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
+#include "database/entities/OdDbScaleLayers.h"
 #include "database/entities/OdDbSubentityPath.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"

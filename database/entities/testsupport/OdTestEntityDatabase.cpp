@@ -4,6 +4,7 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -75,6 +76,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbBlockEnd>);
   core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
+  core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
+       &setDescriptorOf<OdDbXrecord>);
   OdRxClass* curve = OdDbCurve::classDescriptor();
   core(u"OdDbLine", curve, &OdDbLine::pseudoConstructor, &setDescriptorOf<OdDbLine>);
   core(u"OdDbCircle", curve, &OdDbCircle::pseudoConstructor, &setDescriptorOf<OdDbCircle>);
