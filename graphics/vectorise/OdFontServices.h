@@ -21,6 +21,9 @@ public:
   virtual OdString findBigFontFile(const OdGiTextStyle& style, OdRxObject* database) = 0;
   // The font every new style starts with.
   virtual OdFontPtr defaultFont() = 0;
+  // The family names and the bold and italic style of a TrueType file or collection: on success
+  // the descriptor's typeface and its bold and italic bits; false (descriptor untouched) else.
+  virtual bool typefaceFromFile(const OdString& path, OdFontDescriptor& descriptor) = 0;
 };
 using OdFontServicesPtr = OdSmartPtr<OdFontServices>;
 

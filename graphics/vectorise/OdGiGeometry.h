@@ -24,14 +24,18 @@ public:
   virtual void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                            const OdGeVector3d& startVector, double sweepAngle,
                            OdGiArcType arcType = kOdGiArcSimple) = 0;
+  // The arc from `start` through `point` to `end`. The base hands the arc's centre form to the
+  // primitive above; collinear points draw a polyline through them.
+  virtual void circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
+                           const OdGePoint3d& end, OdGiArcType arcType = kOdGiArcSimple);
   // An open polyline through the points; the normal (may be null) is the plane of a thick or
   // wide one; the marker names its first segment for selection (-1: none).
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                         const OdGeVector3d* normal = nullptr, OdGsMarker baseSubEntMarker = -1) = 0;
   // Segments fromIndex .. fromIndex + numSegs - 1 of a lightweight polyline (0: all from
-  // fromIndex on), with their bulges and widths.
-  virtual void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0,
-                     OdUInt32 numSegs = 0) = 0;
+  // fromIndex on), with their bulges and widths. By default the centre line of each segment is
+  // drawn as a two-point polyline or a circular arc.
+  virtual void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0);
   // A closed polygon through the points (filled by the fill type).
   virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) = 0;
   // Infinite in one direction: from the base point through the other.

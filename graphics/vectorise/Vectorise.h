@@ -1,15 +1,18 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
-// through, the lightweight-polyline view, drawable paths, the base vectoriser and geometry
-// simplifier, the extents collector, the graphics model node, linetype patterns, raster images,
-// the image-background traits, the text style and the font interfaces it loads through.
+// through, conveyor geometry, the lightweight-polyline view, drawable paths, the base vectoriser
+// and geometry simplifier, the extents collector, the graphics model node, linetype patterns,
+// raster images, the image-background traits, the text style, the font interface with its
+// descriptor and special-sign codes, and the font services.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdFontDescriptor.h"
 #include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiBaseVectorizer.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiConveyorGeometry.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiGeometry.h"

@@ -25,6 +25,18 @@ public:
 
 class FakeFont : public OdFont {
 public:
+  OdResult initialize(OdStreamBuf*) override { return eOk; }
+  OdResult drawCharacterToConveyor(OdChar, OdGePoint2d&, OdGiConveyorGeometry*,
+                                   const OdCharProperties&) override {
+    return eOk;
+  }
+  OdResult drawCharacter(OdChar, OdGePoint2d&, OdGiCommonDraw*, const OdCharProperties&) override {
+    return eOk;
+  }
+  double getAbove() const override { return 1.0; }
+  double getBelow() const override { return 0.0; }
+  OdUInt32 getAvailableChars(OdArray<OdUInt16>&) override { return 0; }
+  bool hasCharacter(OdChar) override { return false; }
   bool isShxFont() const override { return m_shx; }
   bool m_shx = false;
 };
@@ -43,6 +55,7 @@ public:
   }
   OdString findBigFontFile(const OdGiTextStyle&, OdRxObject*) override { return OdString(); }
   OdFontPtr defaultFont() override { return m_default; }
+  bool typefaceFromFile(const OdString&, OdFontDescriptor&) override { return false; }
 
   OdFontPtr m_default = OdRxObjectImpl<FakeFont>::createObject();
   OdFontPtr m_loaded = OdRxObjectImpl<FakeFont>::createObject();
