@@ -6,6 +6,7 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "runtime/objects/OdError.h"
 
@@ -148,6 +149,19 @@ TEST_F(LwPolylineTest, DrawsThroughThePolylineView) {
   OdTestGiRecorder recorder(drawing.database.get());
   recorder.draw(polyline.get());
   EXPECT_EQ(recorder.traits().m_fillType, kOdGiFillNever);
+}
+
+TEST_F(LwPolylineTest, ExtentsFollowTheArcSegments) {
+  OdTestEntityDatabase drawing;
+  // A half circle below the chord from (0,0) to (2,0), then a line up to (2,3).
+  const OdDbPolylinePtr polyline =
+      newPolyline({OdGePoint2d(0, 0), OdGePoint2d(2, 0), OdGePoint2d(2, 3)});
+  polyline->setBulgeAt(0, 1.0);
+  polyline->setElevation(0.5);
+  OdGeExtents3d extents;
+  ASSERT_EQ(polyline->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(0, -1, 0.5)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(2, 3, 0.5)));
 }
 
 } // namespace
