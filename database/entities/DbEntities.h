@@ -40,6 +40,7 @@
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
+#include "database/entities/OdEntitySeqEndContainer.h"
 #include "database/entities/fonts/OdBuiltInFontData.h"
 #include "database/entities/fonts/OdDbFontServices.h"
 #include "database/entities/fonts/OdFontModule.h"

@@ -19,6 +19,7 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
@@ -140,6 +141,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
+    {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
+    {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
@@ -202,6 +205,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDbDatabase::unregisterPartClasses,
     &OdBagFiler::rxUninit,
+    &OdDbObjectIterator::rxUninit,
+    &OdDbBlockTableIterator::rxUninit,
     &OdDbLinetypeTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbXrecordIterator::rxUninit,

@@ -58,25 +58,6 @@ using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 // The base of view and viewport records ("AcDbAbstractViewTableRecord").
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
 
-class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
-  OD_DB_DECLARE_CLASS(OdDbBlockTableRecord)
-
-public:
-  // The layout the block belongs to; the null id for other blocks (read gate).
-  OdDbObjectId getLayoutId() const;
-  // Write gate.
-  void setLayoutId(const OdDbObjectId& layoutId);
-  // The external-reference database loaded for the block; null when none is (read gate).
-  OdDbDatabase* xrefDatabase() const;
-  // Whether the block's external reference is unloaded (read gate); the setter passes the write
-  // gate.
-  bool isUnloaded() const;
-  void setIsUnloaded(bool unloaded);
-
-protected:
-  explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
-};
-using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 class OdCmColor;
 class OdCmPackedTransparency;
 
@@ -379,3 +360,6 @@ OdDbObjectId oddbLayerLinetypeIdByName(const OdString& name, OdDbDatabase* datab
 // A resolver that gives the layer the linetype of the name once loading ends.
 OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& layerId,
                                                            const OdString& linetypeName);
+
+// The block record is the one record class with a header of its own.
+#include "database/core/classes/OdDbBlockTableRecord.h" // IWYU pragma: export

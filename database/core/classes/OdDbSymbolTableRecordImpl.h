@@ -95,22 +95,6 @@ public:
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
 
-class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl {
-public:
-  enum BlockFlags : OdUInt8 {
-    kXref = 0x04,
-    kOverlay = 0x08,
-  };
-  // Bits of m_stateFlags.
-  enum StateFlags : OdUInt16 { kXrefUnloaded = 0x2 };
-
-  OdDbObjectId m_layoutId;
-  // The path of an xref block's drawing.
-  OdString m_pathName;
-  OdUInt16 m_stateFlags = 0;
-  // The external-reference database loaded for the block (an OdDbDatabase), counted.
-  OdRxObjectPtr m_pXrefDatabase;
-};
 // The cached transparency word of a layer, shared by reference.
 class OdDbLayerTableRecordImplTransparencyContainer : public OdRxObject {
 public:
@@ -255,3 +239,6 @@ bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* tabl
 // insert).
 void oddbAppendXrefBoundRecord(OdDbSymbolTableRecord* record, OdDbSymbolTable* table,
                                OdDbIdPair& idPair, OdDbIdMapping& idMap);
+
+// The block record has a header of its own.
+#include "database/core/classes/OdDbBlockTableRecordImpl.h" // IWYU pragma: export

@@ -158,7 +158,8 @@ TEST(SymbolTableRecord, DxfCommonGroups) {
   const std::vector<int> layerCodes = codes(f.layer(u"L"));
   EXPECT_EQ(std::vector<int>(layerCodes.begin(), layerCodes.begin() + 4),
             (std::vector<int>{100, 100, 2, 70}));
-  EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2}));
+  // A block record writes no flags; its own groups follow the name.
+  EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2, 340, 70, 280, 281}));
 
   OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
   OdDbTextStyleTableRecordPtr shapes = OdDbTextStyleTableRecord::createObject();
@@ -179,7 +180,8 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
   {
     OdDbSymbolTableRecordPtr block = f.open(xref);
     Impl::getImpl(block)->setFlags(OdUInt8(0x04));
-    static_cast<OdDbBlockTableRecordImpl*>(Impl::getImpl(block))->m_pathName = u"xr.dwg";
+    static_cast<OdDbBlockTableRecordImpl*>(Impl::getImpl(block))
+        ->m_xrefPath.assign(OdString(u"xr.dwg"), nullptr, false);
   }
   const OdDbObjectId plainBlock = f.block(u"PLAIN");
   struct Row {
