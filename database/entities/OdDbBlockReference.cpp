@@ -3,7 +3,7 @@
 
 #include "database/entities/OdDbBlockReference.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
@@ -11,6 +11,7 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -51,14 +52,14 @@ OdGeVector3d unitOf(const OdGeVector3d& vector) {
   return length > OdGeContext::tol.equalVector() ? vector / length : vector;
 }
 
-// The block's base point and its uniform-scaling demand. Block records do not keep them yet:
-// every block has its base point at the origin and scales freely.
-OdGePoint3d blockOrigin(const OdDbBlockTableRecord*) {
-  return OdGePoint3d::kOrigin;
+// The block's base point (the origin without a block).
+OdGePoint3d blockOrigin(const OdDbBlockTableRecord* block) {
+  return block ? block->origin() : OdGePoint3d::kOrigin;
 }
 
-bool mustScaleUniformly(const OdDbBlockTableRecord*) {
-  return false;
+// Whether the block allows only uniform scaling.
+bool mustScaleUniformly(const OdDbBlockTableRecord* block) {
+  return block && block->blockScaling() == 1;
 }
 
 // The matrix with each axis column divided by its factor.
@@ -192,7 +193,21 @@ OdDbObjectId OdDbBlockReference::blockTableRecord() const {
 
 void OdDbBlockReference::setBlockTableRecord(const OdDbObjectId& blockId) {
   requireOpenForWrite();
-  OdDbBlockReferenceImpl::getImpl(this)->m_blockRecordId = blockId;
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  if (blockId == impl->m_blockRecordId)
+    return;
+  const OdDbObjectId id = objectId();
+  if (!id.isNull()) {
+    if (const OdDbBlockTableRecordPtr old = OdDbBlockTableRecord::cast(
+            impl->m_blockRecordId.openObjectOrNull(OdDb::kForWrite).get()))
+      old->removeBlockReferenceId(id);
+  }
+  impl->m_blockRecordId = blockId;
+  impl->m_registered = false;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
+  if (block && !id.isNull())
+    impl->m_registered = block->addBlockReferenceId(id);
 }
 
 OdGePoint3d OdDbBlockReference::position() const {
@@ -439,6 +454,21 @@ OdResult OdDbBlockReference::subGetTransformedCopy(const OdGeMatrix3d& transform
     copy = clone;
   }
   return result;
+}
+
+OdResult OdDbBlockReference::subGetGeomExtents(OdGeExtents3d& extents) const {
+  requireOpenForRead();
+  const OdDbBlockTableRecordPtr block = OdDbBlockReferenceImpl::getImpl(this)->blockRecord();
+  if (!block)
+    return OdDbEntity::subGetGeomExtents(extents);
+  // The block reports its entities' extents less its base point.
+  OdGeExtents3d blockExtents;
+  if (block->getGeomExtents(blockExtents) != eOk)
+    return eInvalidExtents;
+  extents = blockExtents;
+  extents.transformBy(blockTransform() *
+                      OdGeMatrix3d::translation(blockOrigin(block.get()) - OdGePoint3d::kOrigin));
+  return eOk;
 }
 
 OdResult OdDbBlockReference::subSubentityQuery20(OdGeMatrix3d& transform) const {

@@ -21,6 +21,7 @@ class OdDbBlockReference : public OdDbEntity {
 public:
   // Getters pass the read gate, setters the write gate.
   OdDbObjectId blockTableRecord() const;
+  // A reference in a database leaves the old block's list of references and joins the new one's.
   virtual void setBlockTableRecord(const OdDbObjectId& blockId);
   virtual OdGePoint3d position() const;
   virtual void setPosition(const OdGePoint3d& position);
@@ -63,6 +64,9 @@ protected:
   // setBlockTransform(transform × blockTransform()).
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;
+  // The block record's extents mapped by the block transform; 35 for a block without extents;
+  // the entity default without a block record.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // The block transform.
   OdResult subSubentityQuery20(OdGeMatrix3d& transform) const override;
   // The nesting path names the entity: 5 without a path, OdError 28 for an empty one, 21 for a

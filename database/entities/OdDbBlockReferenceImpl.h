@@ -1,7 +1,7 @@
 #pragma once
 // Implementations of block references and marker entities.
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"

@@ -4,7 +4,7 @@
 
 #include "database/entities/OdDbEntity.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectParts.h"
@@ -61,17 +61,15 @@ OdResult OdDbEntity::explode(OdRxObjectPtrArray& entities) const {
 
 namespace {
 
-// Appends each piece to the block's entity container, in order.
+// Appends each piece to the block, in order.
 OdResult appendPieces(OdResult exploded, OdRxObjectPtrArray& pieces, OdDbBlockTableRecord* block,
                       OdDbObjectIdArray* ids) {
   if (exploded != eOk)
     return exploded;
-  OdEntityContainer* container =
-      block ? OdDbObjectImpl::getImpl(block)->entityContainer() : nullptr;
-  if (!container)
-    throw OdError(eNotApplicable);
+  if (!block)
+    throw OdError(eNullObjectPointer);
   for (OdRxObjectPtr& piece : pieces) {
-    const OdDbObjectId id = container->appendEntity(OdDbEntity::cast(piece.get()).get());
+    const OdDbObjectId id = block->appendEntity(OdDbEntity::cast(piece.get()).get());
     piece.release();
     if (ids)
       ids->append(id);

@@ -1,13 +1,17 @@
 #include "database/entities/OdDbBlockReference.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
+#include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbObjectContextPE.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -349,6 +353,84 @@ TEST_F(BlockReferenceContextTest, TransformMovesEveryContextLikeThePosition) {
   EXPECT_NEAR(dataOf(halfScale.get())->rotation(), kPi / 2, 1e-12);
   ASSERT_EQ(collection->setCurrentContext(halfScale.get()), eOk);
   EXPECT_TRUE(reference->position().isEqualTo(OdGePoint3d(1, 5, 0)));
+}
+
+// References to a block "B" with base point (10, 0, 0) holding a line (10,0,0)-(12,0,0).
+class BlockReferenceBlockTest : public ::testing::Test {
+protected:
+  BlockReferenceBlockTest() {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(u"B");
+    blockId = oddbSymbolTableAdd(drawing.database->getBlockTableId(), block.get());
+    block->setOrigin(OdGePoint3d(10, 0, 0));
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(10, 0, 0));
+    line->setEndPoint(OdGePoint3d(12, 0, 0));
+    block->appendEntity(line.get());
+  }
+
+  OdDbBlockReferencePtr insert() {
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    space->appendEntity(reference.get());
+    reference->setBlockTableRecord(blockId);
+    return reference;
+  }
+
+  OdTestEntityScope scope;
+  OdTestEntityDatabase drawing;
+  OdDbObjectId blockId;
+};
+
+TEST_F(BlockReferenceBlockTest, BasePointMapsToThePosition) {
+  const OdDbBlockReferencePtr reference = insert();
+  OdGePoint3d base(10, 0, 0);
+  base.transformBy(reference->blockTransform());
+  EXPECT_TRUE(base.isEqualTo(OdGePoint3d::kOrigin));
+
+  reference->setNormal(OdGeVector3d(0, 1, 1));
+  reference->setPosition(OdGePoint3d(1, 2, 3));
+  reference->setScaleFactors(OdGeScale3d(2, 3, 4));
+  reference->setRotation(0.75);
+  const OdDbBlockReferencePtr second = insert();
+  ASSERT_EQ(second->setBlockTransform(reference->blockTransform()), eOk);
+  expectSamePlacement(second.get(), reference.get());
+  // A mirror in Y comes back as a mirror in X turned by π: the same transform.
+  reference->setScaleFactors(OdGeScale3d(2, -3, 4));
+  ASSERT_EQ(second->setBlockTransform(reference->blockTransform()), eOk);
+  EXPECT_LT(second->scaleFactors().sx, 0.0);
+  EXPECT_TRUE(second->blockTransform().isEqualTo(reference->blockTransform(), OdGeTol(1e-9)));
+
+  OdGeExtents3d extents;
+  const OdDbBlockReferencePtr plain = insert();
+  plain->setPosition(OdGePoint3d(5, 5, 0));
+  ASSERT_EQ(plain->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(5, 5, 0)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(7, 5, 0)));
+}
+
+TEST_F(BlockReferenceBlockTest, UniformBlocksRefuseNonUniformScale) {
+  OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite).get())->setBlockScaling(1);
+  const OdDbBlockReferencePtr reference = insert();
+  EXPECT_EQ(odTestCodeOf([&] { reference->setScaleFactors(OdGeScale3d(1, 2, 1)); }),
+            eCannotTransformByNonUniformScalingMatrix);
+  reference->setScaleFactors(OdGeScale3d(2, 2, 2));
+  EXPECT_EQ(reference->scaleFactors().sy, 2.0);
+  EXPECT_EQ(reference->setBlockTransform(OdGeMatrix3d::scaling(OdGeScale3d(1, 2, 1))),
+            eCannotTransformByNonUniformScalingMatrix);
+}
+
+TEST_F(BlockReferenceBlockTest, ReferencesJoinTheirBlocksList) {
+  const OdDbBlockReferencePtr reference = insert();
+  OdArray<OdDbObjectId> ids;
+  OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get())->getBlockReferenceIds(ids);
+  ASSERT_EQ(ids.length(), 1u);
+  EXPECT_EQ(ids[0], reference->objectId());
+  OdGePlane plane;
+  OdInt32 planarity = 0;
+  EXPECT_EQ(reference->getPlane(plane, planarity), eOk);
+  EXPECT_EQ(planarity, 1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "database/entities/OdGiDrawObjectForExplode.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbPolylines.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -136,6 +136,23 @@ TEST_F(ExplodeTest, PolylinesExplodeIntoTheirSegments) {
     EXPECT_EQ(line->startPoint(), OdGePoint3d(2, 0, 1));
     EXPECT_EQ(line->endPoint(), OdGePoint3d(2, 2, 1));
   }
+}
+
+TEST_F(ExplodeTest, PiecesGoIntoTheBlockInOrder) {
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
+  const OdTestEntityPtr entity = drawing.newEntity();
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 1), OdGePoint3d(0, 1, 1)})
+    entity->testImpl()->m_points.append(point);
+  OdDbObjectIdArray ids;
+  ASSERT_EQ(entity->explodeGeometryToBlock(block.get(), &ids), eOk);
+  ASSERT_EQ(ids.length(), 3u);
+  const OdDbLinePtr last = OdDbLine::cast(ids[2].openObjectOrThrow().get());
+  ASSERT_FALSE(last.isNull());
+  EXPECT_EQ(last->endPoint(), OdGePoint3d(0, 1, 1));
+  EXPECT_EQ(last->ownerId(), drawing.modelSpaceId);
+  ASSERT_EQ(entity->explodeGeometryToBlock(block.get()), eOk);
 }
 
 } // namespace
