@@ -141,6 +141,10 @@ public:
   // The entity's data for the database's current annotation scale, else its first data marked
   // default; null without a database, a manager or annotation-scale contexts.
   OdSmartPtr<OdDbObjectContextData> getCurrentContextData(const OdDbEntity* entity) const;
+  // After loading: an entity on a layer made for one annotation scale goes back to the layer it
+  // came from and, through its object-context extensions, gets the scale again. Entities of an
+  // anonymous block whose first reference still carries a decomposition marker stay.
+  void restoreFromScaleLayer(OdDbEntity* entity);
 
   // --- Filing and audit (see OdDbEntityFiling.cpp, OdDbEntityAudit.cpp) ---
 

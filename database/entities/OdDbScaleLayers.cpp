@@ -3,15 +3,19 @@
 
 #include "database/entities/OdDbScaleLayers.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdFormatDouble.h"
 
@@ -119,4 +123,73 @@ void oddbPutOnScaleLayer(OdDbEntity* entity, const OdDbObjectId& scaleId) {
     makeScaleLayer(entity, tableId, scaleId, newName);
   else
     entity->setLayerId(found, /*doSubents=*/false, /*allowHiddenLayer=*/false);
+}
+
+namespace {
+
+// Whether the entity's owner is an anonymous block that still stands for a decomposed entity:
+// no reference inserts it, or its first reference carries a decomposition marker.
+bool inDecompositionBlock(const OdDbEntity* entity) {
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
+      entity->ownerId().openObjectOrNull(OdDb::kForRead, /*openErased=*/true).get());
+  if (!block || !block->isAnonymous())
+    return false;
+  OdArray<OdDbObjectId> references;
+  block->getBlockReferenceIds(references);
+  if (references.isEmpty())
+    return true;
+  const OdDbEntityPtr first = OdDbEntity::cast(references[0].openObjectOrNull().get());
+  return first && !findDecompositionMarker(first.get()).isNull();
+}
+
+// The entity's extension of the class; null while the class is not registered.
+template <class T>
+OdSmartPtr<T> extensionOf(const OdDbEntity* entity) {
+  OdRxClass* extensionClass = T::classDescriptor();
+  return extensionClass ? T::cast(entity->queryProtocol(extensionClass).get()) : OdSmartPtr<T>();
+}
+
+// The annotation scale of the database's collection whose scale object is the id.
+OdDbObjectContextPtr annotationScaleOf(OdDbDatabase* database, const OdDbObjectId& scaleId) {
+  const OdDbScalePtr scale = OdDbScale::cast(scaleId.openObjectOrNull().get());
+  const OdDbObjectContextManagerPtr contexts = database->objectContextManager();
+  const OdDbObjectContextCollection* collection =
+      contexts ? contexts->getContextCollection(OdString(kAnnotationScalesCollectionName))
+               : nullptr;
+  if (!scale || !collection)
+    return OdDbObjectContextPtr();
+  return collection->getContext(scale->scaleName());
+}
+
+} // namespace
+
+void OdDbEntityImpl::restoreFromScaleLayer(OdDbEntity* entity) {
+  if (m_layerId.isNull())
+    return;
+  const OdDbObjectPtr layer = m_layerId.openObjectOrNull(OdDb::kForWrite, /*openErased=*/true);
+  if (!layer || layer->getXData(OdString(kDecompositionApp)).isNull())
+    return;
+  if (inDecompositionBlock(entity))
+    return;
+  OdDbObjectId cameFrom;
+  const OdDbObjectId scaleId = oddbReadAnnoScaleInfo(m_layerId, &cameFrom);
+  if (scaleId.isNull()) {
+    if (layer->isErased()) {
+      if (OdDbLayerTableRecord::cast(layer.get()))
+        layer->erase(false);
+      else if (OdDbDatabase* owningDatabase = database())
+        setLayerId(owningDatabase->getLayerZeroId(), false);
+    }
+    return;
+  }
+  const OdDbObjectContextPEPtr contexts = extensionOf<OdDbObjectContextPE>(entity);
+  const OdDbObjectContextPtr scale =
+      database() ? annotationScaleOf(database(), scaleId) : OdDbObjectContextPtr();
+  if (contexts && scale && !contexts->hasContext(entity, *scale)) {
+    contexts->addContext(entity, *scale);
+    if (const OdDbAnnotativeObjectPEPtr annotative = extensionOf<OdDbAnnotativeObjectPE>(entity))
+      annotative->setAnnotative(entity, true);
+  }
+  if (!cameFrom.isNull())
+    setLayerId(cameFrom, false);
 }

@@ -1,11 +1,14 @@
 #include "database/entities/OdDbScaleLayers.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbBlockReference.h"
 
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
@@ -87,6 +90,47 @@ TEST_F(ScaleLayerTest, TakenNameIsNumbered) {
   const OdTestEntityPtr third = entityOn(walls);
   oddbPutOnScaleLayer(third.get(), otherHundred);
   EXPECT_EQ(third->layerId(), second->layerId());
+}
+
+TEST_F(ScaleLayerTest, LoadingPutsTheEntityBack) {
+  const OdDbObjectId walls = drawing.addLayer(u"A");
+  const OdTestEntityPtr entity = entityOn(walls);
+  oddbPutOnScaleLayer(entity.get(), addScale(100.0));
+  ASSERT_NE(entity->layerId(), walls);
+  entity->testImpl()->restoreFromScaleLayer(entity.get());
+  EXPECT_EQ(entity->layerId(), walls);
+  // A layer without the mark is left alone.
+  entity->testImpl()->restoreFromScaleLayer(entity.get());
+  EXPECT_EQ(entity->layerId(), walls);
+}
+
+TEST_F(ScaleLayerTest, DecompositionBlockKeepsItsLayers) {
+  const OdDbObjectId walls = drawing.addLayer(u"A");
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(u"*U");
+  const OdDbObjectId blockId = oddbSymbolTableAdd(drawing.database->getBlockTableId(), block.get());
+  ASSERT_TRUE(block->isAnonymous());
+  const OdTestEntityPtr entity = drawing.open(drawing.addEntity(blockId));
+  entity->setLayerId(walls);
+  oddbPutOnScaleLayer(entity.get(), addScale(100.0));
+  const OdDbObjectId scaleLayer = entity->layerId();
+  // No reference inserts the block yet.
+  entity->testImpl()->restoreFromScaleLayer(entity.get());
+  EXPECT_EQ(entity->layerId(), scaleLayer);
+
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
+  OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  space->appendEntity(reference.get());
+  reference->setBlockTableRecord(blockId);
+  drawing.database->newRegApp(u"AcadAnnotativeDecomposition");
+  OdResBufPtr marker = OdResBuf::newRbFromOdString(1001, u"AcadAnnotativeDecomposition");
+  marker->setNext(OdResBuf::newRbFromOdString(1000, u"AnnotativeData"));
+  reference->setXData(marker);
+  reference.release(); // closed, as after loading
+  space.release();
+  entity->testImpl()->restoreFromScaleLayer(entity.get());
+  EXPECT_EQ(entity->layerId(), scaleLayer);
 }
 
 } // namespace
