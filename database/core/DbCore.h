@@ -13,6 +13,7 @@
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"

@@ -46,3 +46,4 @@
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/fonts/OdShxFont.h"
+#include "database/entities/fonts/OdTrueTypeFont.h"

@@ -1,6 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
@@ -144,6 +145,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
+    {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -205,6 +207,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDbDatabase::unregisterPartClasses,
     &OdBagFiler::rxUninit,
+    &OdDbDgnLSPE::rxUninit,
     &OdDbObjectIterator::rxUninit,
     &OdDbBlockTableIterator::rxUninit,
     &OdDbLinetypeTableIterator::rxUninit,

@@ -9,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbSymbolTableImpl.h
   classes/OdDbSymbolTableIterator.h
   classes/OdDbSymbolTableRecord.h
+  classes/OdDbDgnLSPE.h
   classes/OdDbSymbolTableRecordImpl.h
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h

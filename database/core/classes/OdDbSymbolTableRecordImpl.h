@@ -7,6 +7,7 @@
 #include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbDependentFileName.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/OdArray.h"
@@ -201,6 +202,9 @@ public:
   // Typeface (1000) and descriptor (1071) from the record's "ACAD" extended data; the last wins.
   void readFontXData(const OdResBuf* chain);
 
+  // The font files as registered with the drawing's file dependencies.
+  OdDbDependentFileName m_fontDependency{u"Acad:Text"};
+  OdDbDependentFileName m_bigFontDependency{u"Acad:Text"};
   double m_lastHeightUsed = 0.2;
   OdUInt32 m_changeCount = 0;
 };
