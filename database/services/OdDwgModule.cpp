@@ -27,8 +27,10 @@
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbXrecordIterator.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"
+#include "database/entities/OdDbCurvePE.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityIntersectionPE.h"
@@ -39,6 +41,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
@@ -140,6 +143,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
@@ -169,6 +173,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbGeometryOverrule::rxInit, &OdDbGeometryOverrule::rxUninit},
     {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
+    {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
+    {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
+    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
+    {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
@@ -188,6 +196,10 @@ constexpr void (*kShutDown[])() = {
     &oddbUninitSysVarDictionaries,
     &oddbUnregisterUserIOClasses,
     &clearDwgClassTypeLookup,
+    &OdDbAnnotativeObjectPE::rxUninit,
+    &OdDbObjectContextPE::rxUninit,
+    &OdDbSplinePE::rxUninit,
+    &OdDbCurvePE::rxUninit,
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbGeometryOverrule::rxUninit,
@@ -217,6 +229,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbXrecordIterator::rxUninit,
     &OdXDataIterator::rxUninit,
     &OdResBuf::rxUninit,
+    &OdDwgStream::rxUninit,
     &OdDbFiler::rxUninit,
     &OdDbTransactionReactor::rxUninit,
     &OdDbDatabaseReactor::rxUninit,
