@@ -8,3 +8,4 @@ OD_RX_DEFINE_SLOT_CLASS(OdGiSubEntityTraits, OdGiDrawableTraits, odrxGiSubEntity
 OD_RX_DEFINE_SLOT_CLASS(OdGiLayerTraits, OdGiDrawableTraits, odrxGiLayerTraitsClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiLinetypeTraits, OdGiDrawableTraits, odrxGiLinetypeTraitsClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiTextStyleTraits, OdGiDrawableTraits, odrxGiTextStyleTraitsClass)
+OD_RX_DEFINE_SLOT_CLASS(OdGiViewportTraits, OdGiDrawableTraits, odrxGiViewportTraitsClass)

@@ -12,6 +12,7 @@
 class OdCmPackedColor;
 class OdGiLinetypeDashEntry;
 class OdGiTextStyle;
+class OdGiToneOperatorParameters;
 class OdCmPackedTransparency;
 class OdGeVector3d;
 struct OdGiMapper;
@@ -97,3 +98,23 @@ public:
   virtual void setTextStyle(const OdGiTextStyle& style) = 0;
 };
 using OdGiTextStyleTraitsPtr = OdSmartPtr<OdGiTextStyleTraits>;
+
+// What a view-like record gives the vectoriser: its rendering settings. Ids are null when the
+// record has none.
+class OdGiViewportTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiViewportTraits);
+
+public:
+  virtual void setVisualStyle(OdDbStub* visualStyleId) = 0;
+  virtual void setSun(OdDbStub* sunId) = 0;
+  virtual void setDefaultLightingOn(bool on) = 0;
+  virtual void setDefaultLightingType(OdUInt8 type) = 0;
+  virtual void setAmbientLightColor(const OdCmPackedColor& color) = 0;
+  virtual void setContrast(double contrast) = 0;
+  virtual void setBrightness(double brightness) = 0;
+  virtual void setBackground(OdDbStub* backgroundId) = 0;
+  virtual void setRenderEnvironment(OdDbStub* renderEnvironmentId) = 0;
+  virtual void setRenderSettings(OdDbStub* renderSettingsId) = 0;
+  virtual void setToneOperatorParameters(const OdGiToneOperatorParameters& parameters) = 0;
+};
+using OdGiViewportTraitsPtr = OdSmartPtr<OdGiViewportTraits>;

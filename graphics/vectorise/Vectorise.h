@@ -2,8 +2,8 @@
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
 // through, conveyor geometry, the lightweight-polyline view, drawable paths, the base vectoriser
 // and geometry simplifier, the extents collector, the graphics model node, linetype patterns,
-// raster images, the image-background traits, the text style, the font interface with its
-// descriptor and special-sign codes, and the font services.
+// raster images, the image-background traits, the tone-operator parameters, the text style, the
+// font interface with its descriptor and special-sign codes, and the font services.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdFont.h"
@@ -23,6 +23,7 @@
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/OdGsModel.h"

@@ -5,11 +5,18 @@
 
 #include "database/core/classes/OdDbAbstractViewTableRecordImpl.h"
 #include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGeContext.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdStandardNames.h"
 
 OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
                    .className = u"AcDbAbstractViewTableRecord")
@@ -281,6 +288,114 @@ void OdDbAbstractViewTableRecord::setUcs(const OdDbObjectId& ucsId) {
   Impl* impl = Impl::getImpl(this);
   impl->m_namedUcsId = ucsId;
   impl->m_baseUcsId = OdDbObjectId();
+}
+
+// --- drawing ---
+
+bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParameters& parameters,
+                                                         double* group40) const {
+  requireOpenForRead();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(extensionDictionary().openObjectOrNull(OdDb::kForRead));
+  if (dictionary.isNull())
+    return false;
+  const OdDbXrecordPtr xrecord =
+      OdDbXrecord::cast(dictionary->openEntryByName(kToneOperatorInfoKey, OdDb::kForRead));
+  if (xrecord.isNull())
+    return false;
+  OdCmPackedColor work(parameters.color());
+  OdResBufPtr item = xrecord->getResBufChain(database());
+  while (!item.isNull()) {
+    switch (item->groupCode()) {
+    case 40:
+      if (group40)
+        *group40 = item->getDouble();
+      break;
+    case 41:
+      parameters.setRealSetting1(item->getDouble());
+      break;
+    case 42:
+      parameters.setRealSetting2(item->getDouble());
+      break;
+    case 43:
+      parameters.setRealSetting3(item->getDouble());
+      break;
+    case 62:
+      work.setColorIndex(static_cast<OdUInt16>(item->getInt16()));
+      // The item after the index holds the colour's value, read as a 420 item.
+      item = item->next();
+      if (item.isNull())
+        return true;
+      [[fallthrough]];
+    case 420:
+      work = OdCmPackedColor(static_cast<OdUInt32>(item->getInt32()) | 0xC2000000u);
+      parameters.setColor(work.color());
+      // The colour's name follows.
+      item = item->next();
+      if (item.isNull())
+        return true;
+      break;
+    case 291:
+      parameters.setColor(work.color());
+      break;
+    case 70:
+      parameters.setBooleanSetting1(item->getInt16() != 0);
+      break;
+    case 71:
+      parameters.setBooleanSetting2(item->getInt16() != 0);
+      break;
+    case 72:
+      parameters.setBooleanSetting3(item->getInt16() != 0);
+      break;
+    case 73:
+      parameters.setBooleanSetting4(item->getInt16() != 0);
+      break;
+    case 74:
+      parameters.setIntegerSetting(item->getInt16());
+      break;
+    default:
+      break;
+    }
+    item = item->next();
+  }
+  return true;
+}
+
+OdUInt32 OdDbAbstractViewTableRecord::subSetAttributes(OdGiDrawableTraits* traits) const {
+  const Impl* impl = readImpl(this);
+  const OdUInt32 flags = OdDbSymbolTableRecord::subSetAttributes(traits);
+  const OdGiViewportTraitsPtr viewportTraits =
+      traits ? OdGiViewportTraits::cast(traits) : OdGiViewportTraitsPtr();
+  if (viewportTraits.isNull())
+    return flags;
+  if (!impl->m_visualStyleId.isNull())
+    viewportTraits->setVisualStyle(impl->m_visualStyleId.stub());
+  if (!impl->m_sunId.isNull())
+    viewportTraits->setSun(impl->m_sunId.stub());
+  if (!impl->m_backgroundId.isNull())
+    viewportTraits->setBackground(impl->m_backgroundId.stub());
+  viewportTraits->setDefaultLightingOn(impl->m_defaultLightingOn);
+  if (impl->m_defaultLightingOn)
+    viewportTraits->setDefaultLightingType(impl->m_defaultLightingType);
+  viewportTraits->setAmbientLightColor(impl->m_ambientColor.entityColor());
+  viewportTraits->setBrightness(impl->m_brightness);
+  viewportTraits->setContrast(impl->m_contrast);
+  if (OdDbDatabase* db = database()) {
+    const OdDbDictionaryPtr named =
+        OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObjectOrNull(OdDb::kForRead));
+    if (!named.isNull()) {
+      const OdDbObjectId environmentId = named->getEntryId(kRenderEnvironmentDictKey);
+      if (environmentId.isValid())
+        viewportTraits->setRenderEnvironment(environmentId.stub());
+      const OdDbObjectId settingsId = named->getEntryId(kRenderActiveSettingsDictKey);
+      if (settingsId.isValid())
+        viewportTraits->setRenderSettings(settingsId.stub());
+    }
+  }
+  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
+  toneOperatorParameters(parameters);
+  viewportTraits->setToneOperatorParameters(parameters);
+  return flags;
 }
 
 // --- copying, filing, audit ---

@@ -11,6 +11,7 @@
 
 class OdCmColor;
 class OdDbXrecord;
+class OdGiToneOperatorParameters;
 class OdGsView;
 
 // Getters pass the read gate, setters the write gate; values are stored as given unless noted.
@@ -66,6 +67,12 @@ public:
   double elevation() const;
   void setElevation(double elevation);
 
+  // The tone-operator settings of the xrecord "ADSK_XREC_TONE_OPERATOR_INFO" in the extension
+  // dictionary, its group 40 into `group40` when given; false, the parameters untouched, when
+  // there is no such xrecord.
+  bool toneOperatorParameters(OdGiToneOperatorParameters& parameters,
+                              double* group40 = nullptr) const;
+
   // The UCS. OdError 162 for a record whose UCS only counts while saved with it, and is not.
   void getUcs(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const;
   // The named UCS; null when the UCS does not count (see getUcs).
@@ -87,6 +94,9 @@ public:
   // Copies what DWG filing carries, then from another view-like record the UCS-saved flag and
   // the width.
   void copyFromObject(const OdRxObject* source) override;
+  // Hands viewport traits the rendering settings, the database's render environment and active
+  // render settings, and the tone-operator parameters; the base flags.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
   // Symbol record, height, width, view-info block.
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDwgFields(OdDbDwgFiler* filer) const override;

@@ -12,9 +12,13 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbLayoutImpl.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -24,7 +28,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -362,6 +369,145 @@ TEST(AbstractViewRecord, ViewInfoBlockByRelease) {
 }
 
 // --- view records ---
+
+// Viewport traits that log each call, naming ids through `names`.
+class RecordingViewportTraits : public OdGiViewportTraits {
+public:
+  void setVisualStyle(OdDbStub* id) override { log("visualStyle", id); }
+  void setSun(OdDbStub* id) override { log("sun", id); }
+  void setDefaultLightingOn(bool on) override { log("lightingOn", on); }
+  void setDefaultLightingType(OdUInt8 type) override { log("lightingType", int(type)); }
+  void setAmbientLightColor(const OdCmPackedColor& color) override {
+    log("ambient", std::hex, color.color());
+  }
+  void setContrast(double contrast) override { log("contrast", contrast); }
+  void setBrightness(double brightness) override { log("brightness", brightness); }
+  void setBackground(OdDbStub* id) override { log("background", id); }
+  void setRenderEnvironment(OdDbStub* id) override { log("environment", id); }
+  void setRenderSettings(OdDbStub* id) override { log("settings", id); }
+  void setToneOperatorParameters(const OdGiToneOperatorParameters& p) override {
+    log("tone", p.booleanSetting1(), p.booleanSetting2(), p.booleanSetting3(), p.booleanSetting4(),
+        ' ', std::hex, p.color(), std::dec, ' ', p.realSetting1(), ' ', p.realSetting2(), ' ',
+        p.realSetting3(), ' ', p.integerSetting());
+  }
+
+  std::map<OdDbStub*, std::string> names;
+  std::vector<std::string> calls;
+
+private:
+  template <class... Values>
+  void log(const char* name, const Values&... values) {
+    std::ostringstream text;
+    text << name << ' ';
+    ((text << values), ...);
+    calls.push_back(text.str());
+  }
+  void log(const char* name, OdDbStub* id) {
+    calls.push_back(std::string(name) + ' ' + (names.count(id) ? names[id] : "?"));
+  }
+};
+
+OdResBufPtr resBufChain(std::initializer_list<OdResBufPtr> items) {
+  OdResBufPtr first;
+  OdResBufPtr last;
+  for (const OdResBufPtr& item : items) {
+    if (first.isNull())
+      first = item;
+    else
+      last->setNext(item);
+    last = item;
+  }
+  return first;
+}
+
+TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits) {
+  using SetUp = std::function<void(ViewFixture&, OdDbViewTableRecord*, RecordingViewportTraits&)>;
+  // An object in the database under `name`: in the named-object dictionary when `key` is given.
+  const auto object = [](ViewFixture& f, RecordingViewportTraits& traits, const char* name,
+                         const OdChar* key = nullptr) {
+    const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+    const OdDbObjectId id =
+        key ? f.drawing.namedObjects(OdDb::kForWrite)->setEntry(OdString(key), xrecord)
+            : f.drawing.add(xrecord);
+    traits.names[id.stub()] = name;
+    return id;
+  };
+  const auto tone = [](OdDbViewTableRecord* view, std::initializer_list<OdResBufPtr> items) {
+    view->openOrCreateExtensionXrecord(OdString(u"ADSK_XREC_TONE_OPERATOR_INFO"))
+        ->setFromResBufChain(resBufChain(items).get());
+  };
+  struct Case {
+    const char* name;
+    SetUp setUp;
+    std::vector<std::string> calls;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"defaults", [](ViewFixture&, OdDbViewTableRecord*, RecordingViewportTraits&) {},
+     {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
+      "tone 0000 c0000000 0 0 0 0"}},
+    {"every id, lighting off",
+     [&](ViewFixture& f, OdDbViewTableRecord* view, RecordingViewportTraits& traits) {
+       view->setVisualStyle(object(f, traits, "style"));
+       viewImpl(view)->m_backgroundId = object(f, traits, "back");
+       const OdDbXrecordPtr sun = OdDbXrecord::createObject();
+       traits.names[view->setSun(sun.get()).stub()] = "sun";
+       viewImpl(view)->m_defaultLightingOn = false;
+       viewImpl(view)->m_defaultLightingType = 2;
+       viewImpl(view)->m_ambientColor.setColorIndex(3);
+       viewImpl(view)->m_brightness = 0.5;
+       viewImpl(view)->m_contrast = 0.25;
+       object(f, traits, "environment", u"ACAD_RENDER_ENVIRONMENT");
+       object(f, traits, "settings", u"ACAD_RENDER_ACTIVE_SETTINGS");
+     },
+     {"visualStyle style", "sun sun", "background back", "lightingOn 0", "ambient c3000003",
+      "brightness 0.5", "contrast 0.25", "environment environment", "settings settings",
+      "tone 0000 c0000000 0 0 0 0"}},
+    {"tone settings; an index takes the next item's colour and skips the one after",
+     [&](ViewFixture&, OdDbViewTableRecord* view, RecordingViewportTraits&) {
+       tone(view, {OdResBuf::newRbDouble(40, 2.5), OdResBuf::newRbDouble(41, 1.5),
+                   OdResBuf::newRbDouble(42, 2.0), OdResBuf::newRbDouble(43, 3.0),
+                   OdResBuf::newRbInt16(62, 5), OdResBuf::newRbInt32(420, 0x102030),
+                   OdResBuf::newRbFromOdString(430, OdString(u"skipped")),
+                   OdResBuf::newRbInt16(70, 1), OdResBuf::newRbInt16(71, 0),
+                   OdResBuf::newRbInt16(72, 7), OdResBuf::newRbInt16(73, 1),
+                   OdResBuf::newRbInt16(74, -3), OdResBuf::newRbInt16(75, 1)});
+     },
+     {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
+      "tone 1011 c2102030 1.5 2 3 -3"}},
+    {"the item after a true colour is skipped",
+     [&](ViewFixture&, OdDbViewTableRecord* view, RecordingViewportTraits&) {
+       tone(view, {OdResBuf::newRbInt32(420, 0x0000FF), OdResBuf::newRbInt16(70, 1),
+                   OdResBuf::newRbInt16(71, 1)});
+     },
+     {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
+      "tone 0100 c20000ff 0 0 0 0"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewFixture f;
+    const OdDbViewTableRecordPtr view = f.view();
+    OdStaticRxObject<RecordingViewportTraits> traits;
+    c.setUp(f, view.get(), traits);
+    EXPECT_EQ(view->setAttributes(&traits), 0u);
+    EXPECT_EQ(traits.calls, c.calls);
+  }
+
+  // Group 40 goes to the caller's double; without the xrecord nothing changes.
+  ViewFixture f;
+  const OdDbViewTableRecordPtr view = f.view();
+  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
+  parameters.setIntegerSetting(9);
+  double group40 = -1.0;
+  EXPECT_FALSE(view->toneOperatorParameters(parameters, &group40));
+  EXPECT_EQ(parameters.integerSetting(), 9);
+  EXPECT_EQ(group40, -1.0);
+  tone(view.get(), {OdResBuf::newRbDouble(40, 2.5)});
+  EXPECT_TRUE(view->toneOperatorParameters(parameters, &group40));
+  EXPECT_EQ(group40, 2.5);
+  EXPECT_EQ(parameters.integerSetting(), 9);
+}
 
 TEST(ViewTable, PaperSpaceLensIsWrittenAs50) {
   ViewFixture f;
