@@ -23,6 +23,7 @@
 #include "database/entities/OdDbLayoutImpl.h"
 #include "database/entities/OdDbLineweights.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbMlineStyle.h"
 #include "database/entities/OdDbMlineStyleImpl.h"
 #include "database/entities/OdDbModelerGeometry.h"

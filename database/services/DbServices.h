@@ -8,4 +8,5 @@
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
+#include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDwgModule.h"

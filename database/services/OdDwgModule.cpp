@@ -36,8 +36,10 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbPolylines.h"
+#include "database/entities/OdDbRasterVariables.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
+#include "database/services/OdDbSysVarCallbacks.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
@@ -93,6 +95,12 @@ void clearDwgClassTypeLookup() {
 }
 
 // The event object's classes, parents first.
+// The variables by name, the registered callbacks last.
+void initSysVars() {
+  oddbInitSysVarDictionaries();
+  oddbRegisterSysVarCallbacks();
+}
+
 void registerEventClasses() {
   OdRxEvent::rxInit();
   OdRxEventImpl::rxInit();
@@ -144,6 +152,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDictionaryWithDefault::registerClass, &OdDbDictionaryWithDefault::unregisterClass},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
+    {&OdDbRasterVariables::registerClass, &OdDbRasterVariables::unregisterClass},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
@@ -159,7 +168,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
-    {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
+    {&initSysVars, &oddbUninitSysVarDictionaries},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
@@ -181,6 +190,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbColor::unregisterClass,
     &clearBuiltInClassTest,
     &OdDbIdMappingImpl::unregisterClass,
+    &OdDbRasterVariables::unregisterClass,
     &OdDbMaterial::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &OdDbDictionaryWithDefault::unregisterClass,
