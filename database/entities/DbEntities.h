@@ -24,6 +24,7 @@
 #include "database/entities/OdDbLineweights.h"
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbRasterVariables.h"
+#include "database/entities/OdDbStyles.h"
 #include "database/entities/OdDbMlineStyle.h"
 #include "database/entities/OdDbMlineStyleImpl.h"
 #include "database/entities/OdDbModelerGeometry.h"

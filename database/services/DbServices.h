@@ -9,4 +9,5 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
+#include "database/services/OdDbVariableConversion.h"
 #include "database/services/OdDwgModule.h"

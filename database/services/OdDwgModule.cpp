@@ -37,6 +37,7 @@
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbRasterVariables.h"
+#include "database/entities/OdDbStyles.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSysVarCallbacks.h"
@@ -153,6 +154,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
     {&OdDbRasterVariables::registerClass, &OdDbRasterVariables::unregisterClass},
+    {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
+    {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
@@ -190,6 +193,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbColor::unregisterClass,
     &clearBuiltInClassTest,
     &OdDbIdMappingImpl::unregisterClass,
+    &OdDbMLeaderStyle::unregisterClass,
+    &OdDbTableStyle::unregisterClass,
     &OdDbRasterVariables::unregisterClass,
     &OdDbMaterial::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
