@@ -305,20 +305,6 @@ void renameEntry(OdDbDictionary* dictionary, const OdString& from, const OdStrin
     dictionary->renameEntry(from, to);
 }
 
-// Suspends the database's own undo recording for a scope.
-class DatabaseUndoPause {
-public:
-  explicit DatabaseUndoPause(OdDbDatabase* database) : m_pDatabase(database) {
-    m_pDatabase->suspendUndoRecording(true);
-  }
-  ~DatabaseUndoPause() { m_pDatabase->suspendUndoRecording(false); }
-  DatabaseUndoPause(const DatabaseUndoPause&) = delete;
-  DatabaseUndoPause& operator=(const DatabaseUndoPause&) = delete;
-
-private:
-  OdDbDatabase* m_pDatabase;
-};
-
 // Removes a style dictionary that holds no entry, with the variable that names its style.
 void dropEmptyStyleDictionary(OdDbDatabase* database, OdDbDictionary* variables,
                               const OdString& dictionaryKey, const OdString& variableName) {
@@ -515,7 +501,6 @@ OdString oddbAnnotationScaleNameOf(OdDbAnnotationScalePtr scale) {
 
 void oddbSaveHeaderVariablesPre2004(OdDbDatabase* database) {
   {
-    const DatabaseUndoPause pause(database);
     OdDbDictionaryPtr variables = openVariableDictionary(database);
     if (variables.isNull()) {
       variables = OdDbDictionary::createObject();
@@ -545,7 +530,6 @@ void oddbSaveHeaderVariablesPre2004(OdDbDatabase* database) {
 
 void oddbSaveHeaderVariables(OdDbDatabase* database) {
   OdDbDictionaryPtr variables = openVariableDictionary(database);
-  const DatabaseUndoPause pause(database);
   for (const VariableRow& row : kVariables) {
     if (row.post2004 && row.save)
       row.save(database, variables, row.name);
@@ -660,8 +644,7 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
   {
     const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
     {
-      const DatabaseUndoPause pause(database);
-      OdDbDictionaryPtr variables = openVariableDictionary(database);
+        OdDbDictionaryPtr variables = openVariableDictionary(database);
       const OdDbAnnotationScalePtr scale = impl->currentAnnoScale();
       if (!scale.isNull() && (version >= OdDb::kAC1018b || roundTrip))
         oddbSetDictionaryVariable(database, variables, u"CANNOSCALE", scale->getName(), OdString());

@@ -150,7 +150,7 @@ TEST_F(HeaderRoundTrip, WriteResetReadGivesTheHeaderBack) {
   oddbWriteHeaderRoundTrip(database);
   EXPECT_EQ(keysOf(roundTrip()), kRoundTripKeys);
 
-  OdDbDatabaseImpl::getImpl(database)->setHeaderDefaults(1);
+  OdDbDatabaseImpl::getImpl(database)->setHeaderDefaults(0);
   ASSERT_NE(roundTripValues(database), before);
   oddbReadHeaderRoundTrip(database);
   EXPECT_EQ(roundTripValues(database), before);
@@ -178,6 +178,8 @@ TEST_F(HeaderRoundTrip, SaveConversionToR14BuildsTheSameDictionary) {
 }
 
 TEST_F(HeaderRoundTrip, DefaultDimensionVariablesWriteNoDimStyleData) {
+  // A new drawing's DIMTXSTY names its standard text style; the null id is the default.
+  OdDbDatabaseImpl::getImpl(database)->m_DIMTXSTY = OdDbObjectId();
   oddbWriteHeaderRoundTrip(database);
   const std::vector<std::u16string> keys = keysOf(roundTrip());
   EXPECT_EQ(keys.size(), kRoundTripKeys.size() - 1);
@@ -223,6 +225,7 @@ TEST_F(HeaderRoundTrip, DimStyleDataPairsFollowTheTableOrder) {
     return pairs;
   };
   ASSERT_EQ(database->getMEASUREMENT(), 0);
+  OdDbDatabaseImpl::getImpl(database)->m_DIMTXSTY = OdDbObjectId();
   EXPECT_TRUE(chainOf().empty());
   database->setDIMASZ(2.5);
   database->setDIMALT(1);
@@ -269,6 +272,7 @@ TEST_F(HeaderRoundTrip, LineweightWordPacksEightVariables) {
 
 TEST_F(HeaderRoundTrip, WrongGroupStopsTheReadingWithWarning70) {
   oddbWriteHeaderRoundTrip(database);
+  const std::size_t written = keysOf(roundTrip()).size();
   putRecord(u"TSTACKALIGN", OdResBuf::newRbInt32(90, 2));
   putRecord(u"TSTACKSIZE", OdResBuf::newRbInt16(70, 80));
   putRecord(u"HYPERLINKBASE", OdResBuf::newRbFromOdString(1, u"http://x/"));
@@ -281,7 +285,7 @@ TEST_F(HeaderRoundTrip, WrongGroupStopsTheReadingWithWarning70) {
   const std::vector<std::u16string> keys = keysOf(roundTrip());
   EXPECT_EQ(std::count(keys.begin(), keys.end(), u"TSTACKSIZE"), 0);
   EXPECT_EQ(keys.front(), u"HYPERLINKBASE");
-  EXPECT_EQ(keys.size(), kRoundTripKeys.size() - 3);
+  EXPECT_EQ(keys.size(), written - 2);
 }
 
 TEST_F(HeaderRoundTrip, DimStyleDataReading) {

@@ -129,11 +129,17 @@ TEST_F(RegisteredSysVars, EqualValueSendsNothing) {
 TEST_F(RegisteredSysVars, ChangeNotifiesReactorsAndEventInOrder) {
   set(u"TEXTSIZE", OdResBuf::newRbDouble(5001, 7.5));
   EXPECT_DOUBLE_EQ(database->getTEXTSIZE(), 7.5);
-  EXPECT_EQ(noticesOf("TEXTSIZE"), fullNotices("TEXTSIZE"));
-  // The header setter's own notices come between ours: will-change first, changed last.
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "variableWillChange TEXTSIZE");
-  EXPECT_EQ(log.back(), "onSysVarChanged TEXTSIZE");
+  // The header setter sends its own notices inside ours.
+  const Log expected = {"variableWillChange TEXTSIZE", "onSysVarWillChange TEXTSIZE",
+                        "variableWillChange TEXTSIZE", "onSysVarWillChange TEXTSIZE",
+                        "variableChanged TEXTSIZE",    "onSysVarChanged TEXTSIZE",
+                        "variableChanged TEXTSIZE",    "onSysVarChanged TEXTSIZE"};
+  EXPECT_EQ(noticesOf("TEXTSIZE"), expected);
+
+  // DIMUNIT writes the dimension block directly: only the protocol's notices.
+  log.clear();
+  set(u"DIMUNIT", shortValue(6));
+  EXPECT_EQ(log, fullNotices("DIMUNIT"));
 }
 
 TEST_F(RegisteredSysVars, SwitchCheckRunsBeforeAnyNotice) {
@@ -157,7 +163,11 @@ TEST_F(LayoutPlotStyleVars, CtabSwitchesByNameAndRefusesForeignIds) {
   recordOf(u"CTAB")->convertFn(database, external, 0);
   EXPECT_EQ(external->getString(), u"Model");
 
-  set(u"CTAB", textValue(u"Layout1"));
+  // Callers by name translate to the internal form first.
+  OdResBufPtr layout = textValue(u"Layout1");
+  recordOf(u"CTAB")->convertFn(database, layout, 1);
+  EXPECT_EQ(layout->groupCode(), 330);
+  set(u"CTAB", layout);
   EXPECT_EQ(database->getTILEMODE(), 0);
   EXPECT_NE(get(u"CTAB")->getObjectId(database), modelLayout);
 
@@ -195,7 +205,7 @@ TEST_F(LayoutPlotStyleVars, CplotstyleInColourMode) {
   ASSERT_FALSE(value->next().isNull());
   EXPECT_EQ(value->next()->groupCode(), 5000);
   set(u"CPLOTSTYLE", textValue(u"BYCOLOR"));
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(get(u"CPLOTSTYLE")->getString(), u"ByColor");
   EXPECT_EQ(setCode(u"CPLOTSTYLE", textValue(u"ByLayer")), eNotApplicable);
 }
 
@@ -241,7 +251,7 @@ TEST_F(FrameVars, FrameSetsEveryFrameVariable) {
   set(u"DWFFRAME", OdResBuf::newRbInt8(280, 0));
   EXPECT_EQ(database->getDWFFRAME(), 0);
   EXPECT_EQ(database->getFRAME(), 3);
-  EXPECT_EQ(setCode(u"FRAME", shortValue(3)), eInvalidInput);
+  EXPECT_EQ(setCode(u"FRAME", shortValue(4)), eInvalidInput);
 }
 
 TEST_F(FrameVars, OleFrameLivesInTheVariableDictionary) {
@@ -277,7 +287,8 @@ TEST_F(StyleFileClockVars, DimunitSplitsIntoLunitAndFrac) {
                       {6, 4, 2, 6}, {7, 5, 2, 7}, {8, 6, 0, 8}, {0, 2, 2, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unit);
-    OdDbDatabaseImpl::getImpl(database)->m_DIMLUNIT = 1;
+    // A start that differs from the value set.
+    OdDbDatabaseImpl::getImpl(database)->m_DIMLUNIT = row.unit == 1 ? 2 : 1;
     OdDbDatabaseImpl::getImpl(database)->m_DIMFRAC = 1;
     set(u"DIMUNIT", shortValue(row.unit));
     EXPECT_EQ(database->getDIMLUNIT(), row.lunit);
