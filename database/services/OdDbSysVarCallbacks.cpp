@@ -761,6 +761,16 @@ OdResBufPtr getSYSCODEPAGE(OdDbDatabase*) {
 
 } // namespace
 
+namespace {
+
+// A null database gives a null buffer.
+template <OdSysVarGetFn Get>
+OdResBufPtr getOrNull(OdDbDatabase* database) {
+  return database ? Get(database) : OdResBufPtr();
+}
+
+} // namespace
+
 void oddbRegisterSysVarCallbacks() {
   struct Row {
     const OdChar* name;
@@ -770,37 +780,37 @@ void oddbRegisterSysVarCallbacks() {
   };
   // clang-format off
   static const Row kRows[] = {
-      {u"CTAB", &getCTAB, &setCTAB, &convertCTAB},
-      {u"CPLOTSTYLE", &getCPLOTSTYLE, &setCPLOTSTYLE, nullptr},
-      {u"CVPORT", &getCVPORT, &setCVPORT, nullptr},
-      {u"DWGNAME", &getDWGNAME, nullptr, nullptr},
-      {u"DWGPREFIX", &getDWGPREFIX, nullptr, nullptr},
-      {u"DWGTITLED", &getDWGTITLED, nullptr, nullptr},
-      {u"EXTMAX", &getEXTMAX, nullptr, nullptr},
-      {u"EXTMIN", &getEXTMIN, nullptr, nullptr},
-      {u"INSBASE", &getINSBASE, &setINSBASE, nullptr},
-      {u"LIMCHECK", &getLIMCHECK, &setLIMCHECK, nullptr},
-      {u"LIMMAX", &getLIMMAX, &setLIMMAX, nullptr},
-      {u"LIMMIN", &getLIMMIN, &setLIMMIN, nullptr},
-      {u"SYSCODEPAGE", &getSYSCODEPAGE, nullptr, &oddbConvertSysVarCodePage},
-      {u"UCSNAME", &getUCSNAME, nullptr, &convertUCSNAME},
-      {u"UCSORG", &getUCSORG, nullptr, nullptr},
-      {u"UCSXDIR", &getUCSXDIR, nullptr, nullptr},
-      {u"UCSYDIR", &getUCSYDIR, nullptr, nullptr},
-      {u"WORLDUCS", &getWORLDUCS, nullptr, nullptr},
-      {u"LOGINNAME", &getLOGINNAME, nullptr, nullptr},
-      {u"DATE", &getDATE, nullptr, nullptr},
-      {u"CDATE", &getCDATE, nullptr, nullptr},
-      {u"DIMUNIT", &getDIMUNIT, &setDIMUNIT, nullptr},
-      {u"IMAGEFRAME", &getIMAGEFRAME, &setIMAGEFRAME, nullptr},
-      {u"FRAME", &getFRAME, &setFRAME, nullptr},
-      {u"PDFFRAME", &getPDFFRAME, &setPDFFRAME, nullptr},
-      {u"XCLIPFRAME", &getXCLIPFRAME, &setXCLIPFRAME, nullptr},
-      {u"DWFFRAME", &getDWFFRAME, &setDWFFRAME, nullptr},
-      {u"DGNFRAME", &getDGNFRAME, &setDGNFRAME, nullptr},
-      {u"OLEFRAME", &getOLEFRAME, &setOLEFRAME, nullptr},
-      {u"TEXTSTYLE", &getTEXTSTYLE, &setTEXTSTYLE, &oddbConvertSysVarTextStyleName},
-      {u"TEXTSIZE", &getTEXTSIZE, &setTEXTSIZE, nullptr},
+      {u"CTAB", &getOrNull<&getCTAB>, &setCTAB, &convertCTAB},
+      {u"CPLOTSTYLE", &getOrNull<&getCPLOTSTYLE>, &setCPLOTSTYLE, nullptr},
+      {u"CVPORT", &getOrNull<&getCVPORT>, &setCVPORT, nullptr},
+      {u"DWGNAME", &getOrNull<&getDWGNAME>, nullptr, nullptr},
+      {u"DWGPREFIX", &getOrNull<&getDWGPREFIX>, nullptr, nullptr},
+      {u"DWGTITLED", &getOrNull<&getDWGTITLED>, nullptr, nullptr},
+      {u"EXTMAX", &getOrNull<&getEXTMAX>, nullptr, nullptr},
+      {u"EXTMIN", &getOrNull<&getEXTMIN>, nullptr, nullptr},
+      {u"INSBASE", &getOrNull<&getINSBASE>, &setINSBASE, nullptr},
+      {u"LIMCHECK", &getOrNull<&getLIMCHECK>, &setLIMCHECK, nullptr},
+      {u"LIMMAX", &getOrNull<&getLIMMAX>, &setLIMMAX, nullptr},
+      {u"LIMMIN", &getOrNull<&getLIMMIN>, &setLIMMIN, nullptr},
+      {u"SYSCODEPAGE", &getOrNull<&getSYSCODEPAGE>, nullptr, &oddbConvertSysVarCodePage},
+      {u"UCSNAME", &getOrNull<&getUCSNAME>, nullptr, &convertUCSNAME},
+      {u"UCSORG", &getOrNull<&getUCSORG>, nullptr, nullptr},
+      {u"UCSXDIR", &getOrNull<&getUCSXDIR>, nullptr, nullptr},
+      {u"UCSYDIR", &getOrNull<&getUCSYDIR>, nullptr, nullptr},
+      {u"WORLDUCS", &getOrNull<&getWORLDUCS>, nullptr, nullptr},
+      {u"LOGINNAME", &getOrNull<&getLOGINNAME>, nullptr, nullptr},
+      {u"DATE", &getOrNull<&getDATE>, nullptr, nullptr},
+      {u"CDATE", &getOrNull<&getCDATE>, nullptr, nullptr},
+      {u"DIMUNIT", &getOrNull<&getDIMUNIT>, &setDIMUNIT, nullptr},
+      {u"IMAGEFRAME", &getOrNull<&getIMAGEFRAME>, &setIMAGEFRAME, nullptr},
+      {u"FRAME", &getOrNull<&getFRAME>, &setFRAME, nullptr},
+      {u"PDFFRAME", &getOrNull<&getPDFFRAME>, &setPDFFRAME, nullptr},
+      {u"XCLIPFRAME", &getOrNull<&getXCLIPFRAME>, &setXCLIPFRAME, nullptr},
+      {u"DWFFRAME", &getOrNull<&getDWFFRAME>, &setDWFFRAME, nullptr},
+      {u"DGNFRAME", &getOrNull<&getDGNFRAME>, &setDGNFRAME, nullptr},
+      {u"OLEFRAME", &getOrNull<&getOLEFRAME>, &setOLEFRAME, nullptr},
+      {u"TEXTSTYLE", &getOrNull<&getTEXTSTYLE>, &setTEXTSTYLE, &oddbConvertSysVarTextStyleName},
+      {u"TEXTSIZE", &getOrNull<&getTEXTSIZE>, &setTEXTSIZE, nullptr},
   };
   // clang-format on
   for (const Row& row : kRows)
