@@ -7,6 +7,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
+# Sources follow .clang-format; checked where clang-format 14 and a git checkout are at hand.
+if command -v clang-format >/dev/null && clang-format --version | grep -q 'version 14\.' &&
+  git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z '*.h' '*.cpp' |
+    xargs -0 -n 50 -P "$(nproc)" clang-format --dry-run --Werror) ||
+    { echo "Run clang-format -i on the files above." >&2; exit 1; }
+fi
+
 build="${LUMDEX_BUILD_DIR:-$root/build/test}"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DLUMDEX_SANITIZE=ON -DLUMDEX_BUILD_TESTS=ON

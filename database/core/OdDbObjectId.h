@@ -54,7 +54,8 @@ public:
   // Opens the object: 0 with the object in `result`, else the code with `result` null: 21 null
   // id, 88 erased (unless openErased), 89 permanently erased, 92 open for undo, 93 notifying, or
   // the object's open hook's code. OdError 39 in shared-read mode for an object not kept open.
-  OdResult openObjectWithResult(OdSmartPtr<OdDbObject>& result, OdDb::OpenMode mode = OdDb::kForRead,
+  OdResult openObjectWithResult(OdSmartPtr<OdDbObject>& result,
+                                OdDb::OpenMode mode = OdDb::kForRead,
                                 bool openErased = false) const;
   // Null on failure (the code is dropped); OdError 39 is thrown even here.
   OdSmartPtr<OdDbObject> openObjectOrNull(OdDb::OpenMode mode = OdDb::kForRead,

@@ -6,7 +6,8 @@ OD_DB_DEFINE_CLASS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"A
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbOrdinateDimension, OdDbDimension, OdDbOrdinateDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRotatedDimension, OdDbDimension, OdDbRotatedDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbAlignedDimension, OdDbDimension, OdDbAlignedDimensionImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDb3PointAngularDimension, OdDbDimension, OdDb3PointAngularDimensionImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDb3PointAngularDimension, OdDbDimension,
+                            OdDb3PointAngularDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDb2LineAngularDimension, OdDbDimension, OdDb2LineAngularDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRadialDimension, OdDbDimension, OdDbRadialDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDiametricDimension, OdDbDimension, OdDbDiametricDimensionImpl)

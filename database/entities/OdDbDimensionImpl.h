@@ -19,7 +19,7 @@ public:
   virtual OdUInt8 dimensionType() const = 0;
 };
 
-#define OD_DB_DECLARE_DIMENSION_IMPL(ImplClass, type)                                               \
+#define OD_DB_DECLARE_DIMENSION_IMPL(ImplClass, type)                                              \
   class ImplClass : public OdDbDimensionImpl {                                                     \
   public:                                                                                          \
     OdUInt8 dimensionType() const override { return type; }                                        \

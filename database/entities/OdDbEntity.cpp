@@ -323,8 +323,8 @@ void OdDbEntityImpl::copyPropertiesFrom(OdDbEntityImpl* source) {
   m_plotStyleNameId = source->m_plotStyleNameId;
   m_plotStyleNameType = source->m_plotStyleNameType;
   // The mapper cache belongs to this entity's own extended data.
-  m_entityFlags = OdUInt8((source->m_entityFlags & ~kMapperCached) |
-                          (m_entityFlags & kMapperCached));
+  m_entityFlags =
+      OdUInt8((source->m_entityFlags & ~kMapperCached) | (m_entityFlags & kMapperCached));
   m_materialId = source->m_materialId;
   setThickness(source->thickness());
 }
@@ -464,8 +464,7 @@ OdString OdDbEntity::plotStyleName() const {
     if (impl->m_plotStyleNameType == OdDb::kPlotStyleNameByBlock)
       return OdString(u"ByBlock");
   }
-  return oddbGetPlotStyleName(database, impl->m_plotStyleNameId,
-                              impl->m_entityColor.colorIndex());
+  return oddbGetPlotStyleName(database, impl->m_plotStyleNameId, impl->m_entityColor.colorIndex());
 }
 
 OdDb::PlotStyleNameType OdDbEntity::getPlotStyleNameId(OdDbObjectId& plotStyleNameId) const {
@@ -536,8 +535,7 @@ OdResult OdDbEntity::setColorObjectId(const OdDbObjectId& colorId, bool doSubent
   return eOk;
 }
 
-OdResult OdDbEntity::setTransparency(const OdCmPackedTransparency& transparency,
-                                     bool doSubents) {
+OdResult OdDbEntity::setTransparency(const OdCmPackedTransparency& transparency, bool doSubents) {
   requireOpenForWrite();
   OdDbEntityImpl* impl = entityImpl();
   impl->m_transparency = transparency;
@@ -595,8 +593,7 @@ OdResult OdDbEntity::setLayerId(const OdDbObjectId& layerId, bool doSubents,
   return eOk;
 }
 
-OdResult OdDbEntity::setLayerByName(const OdString& name, bool doSubents,
-                                    bool allowHiddenLayer) {
+OdResult OdDbEntity::setLayerByName(const OdString& name, bool doSubents, bool allowHiddenLayer) {
   OdDbDatabase* database = entityImpl()->database();
   if (!database)
     throw OdError(eNoDatabase);
@@ -770,9 +767,9 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* database, bool doSubents) {
   impl->m_lineWeight = OdInt16(database->getCELWEIGHT());
   impl->m_plotStyleNameType = OdUInt8(database->getCEPSNTYPE());
   impl->m_plotStyleNameId = database->getCEPSNID();
-  impl->m_entityFlags = OdUInt8(
-      (impl->m_entityFlags & ~(OdDbEntityImpl::kInvisible | OdDbEntityImpl::kShadowMask)) |
-      (database->getCSHADOW() & OdDbEntityImpl::kShadowMask));
+  impl->m_entityFlags =
+      OdUInt8((impl->m_entityFlags & ~(OdDbEntityImpl::kInvisible | OdDbEntityImpl::kShadowMask)) |
+              (database->getCSHADOW() & OdDbEntityImpl::kShadowMask));
   if (OdEntityContainer* container = doSubents ? impl->entityContainer() : nullptr)
     container->setDatabaseDefaults(database);
   subSetDatabaseDefaults(database, doSubents);

@@ -192,9 +192,8 @@ public:
                                        const OdGeMatrix3d& worldToEye,
                                        OdGePoint3dArray& snapPoints) const;
   bool isContentSnappable() const;
-  OdResult getGripPointsWithInfo(OdDbGripDataPtrArray& grips, double viewUnitSize,
-                                 OdInt32 gripSize, const OdGeVector3d& viewDirection,
-                                 OdInt32 flags) const;
+  OdResult getGripPointsWithInfo(OdDbGripDataPtrArray& grips, double viewUnitSize, OdInt32 gripSize,
+                                 const OdGeVector3d& viewDirection, OdInt32 flags) const;
   OdResult getGripPoints(OdGePoint3dArray& gripPoints) const;
   OdResult moveGripPointsWithInfo(const OdDbVoidPtrArray& grips, const OdGeVector3d& offset,
                                   OdInt32 flags);
@@ -217,14 +216,12 @@ public:
                             const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
                             OdDbSubentityPathArray& paths,
                             const OdDbObjectIdArray* nestingPath = nullptr) const;
-  OdResult getGsMarkersAtSubentPath(const OdDbSubentityPath& path,
-                                    OdGsMarkerArray& markers) const;
+  OdResult getGsMarkersAtSubentPath(const OdDbSubentityPath& path, OdGsMarkerArray& markers) const;
   OdResult getSubentGripPoints(const OdDbSubentityPath& path, OdDbGripDataPtrArray& grips,
                                double viewUnitSize, OdInt32 gripSize,
                                const OdGeVector3d& viewDirection, OdInt32 flags) const;
-  OdResult moveSubentGripPoints(const OdDbSubentityPathArray& paths,
-                                const OdDbVoidPtrArray& grips, const OdGeVector3d& offset,
-                                OdInt32 flags);
+  OdResult moveSubentGripPoints(const OdDbSubentityPathArray& paths, const OdDbVoidPtrArray& grips,
+                                const OdGeVector3d& offset, OdInt32 flags);
   // The meaning of the arguments of the following queries is fixed by the entity classes that
   // override them; the base answers 4 (the last does nothing).
   OdResult subentityQuery12(const OdDbSubentityPathArray& paths);
@@ -340,8 +337,7 @@ protected:
   virtual OdSmartPtr<OdDbEntity> subSubentityAsEntity(const OdDbSubentityPath& path) const;
   virtual OdResult subSubentityQuery14(const OdDbSubentityPathArray& paths,
                                        const OdGeMatrix3d& transform);
-  virtual OdResult subSubentityQuery23(const OdDbSubentityPath& path,
-                                       OdGeExtents3d& extents) const;
+  virtual OdResult subSubentityQuery23(const OdDbSubentityPath& path, OdGeExtents3d& extents) const;
   virtual OdResult subSubentityQuery21(const OdDbSubentityPath& path,
                                        OdRxClass*& subentityClass) const;
   virtual void subSubentityQuery22(OdInt32 status, const OdDbSubentityPath& path);

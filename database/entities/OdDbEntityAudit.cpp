@@ -78,8 +78,7 @@ OdGeVector3d oddbValidateNormal(const OdGeVector3d& normal, OdAuditInfo* auditIn
     OdDbDatabase* database = objectId.database();
     OdDbHostAppServices* host = database ? database->appServices() : nullptr;
     const OdDbObjectPtr object = objectId.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
-    const OdString value =
-        oddbFormatMessage(host, eNormalDirection, normal.x, normal.y, normal.z);
+    const OdString value = oddbFormatMessage(host, eNormalDirection, normal.x, normal.y, normal.z);
     if (auditInfo) {
       auditInfo->addErrorsFound(1);
       if (auditInfo->isFixMode())
@@ -127,7 +126,8 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
                  : OdDbDictionaryPtr();
     if (id.openObjectOrNull().isNull() || names.isNull() || !names->hasEntryWithId(id)) {
       errors = 1;
-      auditInfo->printError(entity, oddbFormatMessage(host, ePlotStyleNameId, oddbObjectIdToStr(id)),
+      auditInfo->printError(entity,
+                            oddbFormatMessage(host, ePlotStyleNameId, oddbObjectIdToStr(id)),
                             invalid, oddbFormatMessage(host, eSetToByLayer_549));
       if (fix) {
         m_plotStyleNameType = OdDb::kPlotStyleNameByLayer;
@@ -188,8 +188,8 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
 
   const OdDbObjectId material = materialId();
   if (!material.isNull()) {
-    const OdDbDictionaryPtr materials = OdDbDictionary::cast(
-        database->getMaterialDictionaryId().openObjectOrNull().get());
+    const OdDbDictionaryPtr materials =
+        OdDbDictionary::cast(database->getMaterialDictionaryId().openObjectOrNull().get());
     if (OdDbMaterial::cast(material.openObjectOrNull().get()).isNull() || materials.isNull() ||
         !materials->hasEntryWithId(material)) {
       ++errors;

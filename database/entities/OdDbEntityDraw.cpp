@@ -25,8 +25,7 @@ OdDbGsPath::~OdDbGsPath() {
   clear();
 }
 
-void OdDbGsPath::addNode(const OdGiDrawable* drawable, const OdDbObjectId& id,
-                         OdGsMarker marker) {
+void OdDbGsPath::addNode(const OdGiDrawable* drawable, const OdDbObjectId& id, OdGsMarker marker) {
   m_pHead = std::make_unique<Node>(std::move(m_pHead), id, drawable, marker);
 }
 

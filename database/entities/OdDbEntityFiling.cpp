@@ -178,8 +178,10 @@ public:
   void resolve() override {
     if (m_entityId.isErased())
       return;
-    const OdDbEntityPtr entity = OdDbEntity::castChecked(m_entityId.openObjectOrThrow(OdDb::kForWrite).get());
-    OdDbDatabase* database = filer() && filer()->database() ? filer()->database() : entity->database();
+    const OdDbEntityPtr entity =
+        OdDbEntity::castChecked(m_entityId.openObjectOrThrow(OdDb::kForWrite).get());
+    OdDbDatabase* database =
+        filer() && filer()->database() ? filer()->database() : entity->database();
     if (!database)
       throw OdError(eNoDatabase);
     OdDbObjectId layerId = oddbLayerIdByName(database, m_layerName);
@@ -204,7 +206,8 @@ public:
   void resolve() override {
     if (m_entityId.isErased())
       return;
-    const OdDbEntityPtr entity = OdDbEntity::castChecked(m_entityId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbEntityPtr entity =
+        OdDbEntity::castChecked(m_entityId.openObjectOrThrow(OdDb::kForWrite).get());
     OdDbEntityImpl::getImpl(entity)->bindColorBookEntry(m_key);
   }
 
@@ -298,8 +301,8 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
       const OdDbObjectId previous = links ? links->previous : OdDbObjectId();
       const OdDbObjectId next = links ? links->next : OdDbObjectId();
       const OdUInt64 handle = impl->objectId().getHandle();
-      const bool adjacent = OdUInt64(previous.getHandle()) == handle - 1 &&
-                            OdUInt64(next.getHandle()) == handle + 1;
+      const bool adjacent =
+          OdUInt64(previous.getHandle()) == handle - 1 && OdUInt64(next.getHandle()) == handle + 1;
       filer->writeBool(adjacent);
       if (!adjacent) {
         filer->writeSoftPointerId(previous);
@@ -645,8 +648,8 @@ void OdDbEntity::writeDxfFields(OdDbDxfFiler* filer) const {
     filer->writeString(6, linetypeDxfName(linetype, standard, version < OdDb::kAC1500));
 
   if (version > OdDb::kAC1018b) {
-    const bool set = !impl->m_materialId.isNull() ||
-                     impl->materialKind() != OdDbEntityImpl::kMaterialByLayer;
+    const bool set =
+        !impl->m_materialId.isNull() || impl->materialKind() != OdDbEntityImpl::kMaterialByLayer;
     const OdDbObjectId material = impl->materialId();
     if (filer->includesDefaultValues() || (set && material != standard.materialByLayer))
       filer->writeObjectId(347, material);
@@ -681,8 +684,7 @@ void OdDbEntity::writeDxfFields(OdDbDxfFiler* filer) const {
   // Proxy graphics for classes a reader may not know: those of the drawing's class list that
   // the database module does not register itself.
   OdRxClass* saveAs = classForFiling(getRxClass());
-  if (!saveAs || oddbDwgClassType(saveAs) != 0 || !database ||
-      !isRecordedClass(database, saveAs))
+  if (!saveAs || oddbDwgClassType(saveAs) != 0 || !database || !isRecordedClass(database, saveAs))
     return;
   OdBinaryData graphics;
   impl->writeProxyGraphics(this, graphics, version);

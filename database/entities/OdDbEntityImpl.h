@@ -4,8 +4,8 @@
 // container of sub-entities). Implementations of the entity and curve bases.
 
 #include "database/core/OdDbObjectId.h"
-#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdCmColor.h"
@@ -30,7 +30,7 @@ class OdDbEntityImpl : public PlotStyleRef<OdDbObjectImpl> {
 public:
   // Bits of the entity flags byte.
   enum EntityFlags : OdUInt8 {
-    kShadowFlag0 = 0x01,     // a set shadow bit switches its shadow option off
+    kShadowFlag0 = 0x01, // a set shadow bit switches its shadow option off
     kShadowFlag1 = 0x02,
     kShadowMask = 0x03,
     kInvisible = 0x04,
@@ -137,8 +137,7 @@ public:
 
   // One group of the common data (6, 8, 39, 48, 60, 62/420/430, 67, 92/160, 284, 310, 347, 348,
   // 370, 380, 390, 440, 480/481; others are ignored). 310 chunks are appended to `graphics`.
-  void readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int groupCode,
-                    OdBinaryData& graphics);
+  void readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int groupCode, OdBinaryData& graphics);
   // The common entity audit; the object's audit has run before.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
 

@@ -65,8 +65,8 @@ OdResult OdDbEntity::getOsnapPoints(OdDb::OsnapMode snapMode, OdGsMarker selecti
                                     const OdGePoint3d& pickPoint, const OdGePoint3d& lastPoint,
                                     const OdGeMatrix3d& worldToEye, OdGePoint3dArray& snapPoints,
                                     const OdGeMatrix3d& insertionTransform) const {
-  return subGetOsnapPoints(snapMode, selectionMarker, pickPoint, lastPoint, worldToEye,
-                           snapPoints, insertionTransform);
+  return subGetOsnapPoints(snapMode, selectionMarker, pickPoint, lastPoint, worldToEye, snapPoints,
+                           insertionTransform);
 }
 
 OdResult OdDbEntity::getOsnapPointsWithTransform(OdDb::OsnapMode snapMode,
@@ -75,8 +75,8 @@ OdResult OdDbEntity::getOsnapPointsWithTransform(OdDb::OsnapMode snapMode,
                                                  const OdGePoint3d& lastPoint,
                                                  const OdGeMatrix3d& worldToEye,
                                                  OdGePoint3dArray& snapPoints) const {
-  return subGetOsnapPointsWithTransform(snapMode, selectionMarker, pickPoint, lastPoint,
-                                        worldToEye, snapPoints);
+  return subGetOsnapPointsWithTransform(snapMode, selectionMarker, pickPoint, lastPoint, worldToEye,
+                                        snapPoints);
 }
 
 bool OdDbEntity::isContentSnappable() const {
@@ -151,16 +151,15 @@ OdResult OdDbEntity::getGsMarkersAtSubentPath(const OdDbSubentityPath& path,
   return subGetGsMarkersAtSubentPath(path, markers);
 }
 
-OdResult OdDbEntity::getSubentGripPoints(const OdDbSubentityPath& path,
-                                         OdDbGripDataPtrArray& grips, double viewUnitSize,
-                                         OdInt32 gripSize, const OdGeVector3d& viewDirection,
-                                         OdInt32 flags) const {
+OdResult OdDbEntity::getSubentGripPoints(const OdDbSubentityPath& path, OdDbGripDataPtrArray& grips,
+                                         double viewUnitSize, OdInt32 gripSize,
+                                         const OdGeVector3d& viewDirection, OdInt32 flags) const {
   return subGetSubentGripPoints(path, grips, viewUnitSize, gripSize, viewDirection, flags);
 }
 
 OdResult OdDbEntity::moveSubentGripPoints(const OdDbSubentityPathArray& paths,
-                                          const OdDbVoidPtrArray& grips,
-                                          const OdGeVector3d& offset, OdInt32 flags) {
+                                          const OdDbVoidPtrArray& grips, const OdGeVector3d& offset,
+                                          OdInt32 flags) {
   return subMoveSubentGripPoints(paths, grips, offset, flags);
 }
 
@@ -181,8 +180,7 @@ OdResult OdDbEntity::subentityQuery14(const OdDbSubentityPathArray& paths,
   return subSubentityQuery14(paths, transform);
 }
 
-OdResult OdDbEntity::subentityQuery23(const OdDbSubentityPath& path,
-                                      OdGeExtents3d& extents) const {
+OdResult OdDbEntity::subentityQuery23(const OdDbSubentityPath& path, OdGeExtents3d& extents) const {
   return subSubentityQuery23(path, extents);
 }
 
@@ -316,8 +314,8 @@ OdResult OdDbEntity::subIntersectWith(const OdDbEntity* other, OdDb::Intersect i
                                       const OdGePlane& projectionPlane, OdGePoint3dArray& points,
                                       OdGsMarker thisMarker, OdGsMarker otherMarker) const {
   if (const OdDbEntityIntersectionPEPtr extension = extensionOf<OdDbEntityIntersectionPE>(this))
-    return extension->intersectWith(this, other, intersectType, projectionPlane, points,
-                                    thisMarker, otherMarker);
+    return extension->intersectWith(this, other, intersectType, projectionPlane, points, thisMarker,
+                                    otherMarker);
   return eNotImplementedYet;
 }
 
@@ -335,8 +333,8 @@ OdResult OdDbEntity::subGetSubentGripPoints(const OdDbSubentityPath& path,
                                             OdInt32 gripSize, const OdGeVector3d& viewDirection,
                                             OdInt32 flags) const {
   if (const OdDbGripPointsPEPtr extension = extensionOf<OdDbGripPointsPE>(this))
-    return extension->getSubentGripPoints(this, path, grips, viewUnitSize, gripSize,
-                                          viewDirection, flags);
+    return extension->getSubentGripPoints(this, path, grips, viewUnitSize, gripSize, viewDirection,
+                                          flags);
   return eNotImplementedYet;
 }
 
@@ -362,8 +360,7 @@ OdResult OdDbEntity::subSubentityQuery17(OdDb::SubentType, OdGsMarker, const OdG
   return eNotApplicable;
 }
 
-OdResult OdDbEntity::subGetGsMarkersAtSubentPath(const OdDbSubentityPath&,
-                                                 OdGsMarkerArray&) const {
+OdResult OdDbEntity::subGetGsMarkersAtSubentPath(const OdDbSubentityPath&, OdGsMarkerArray&) const {
   return eNotApplicable;
 }
 
@@ -409,8 +406,8 @@ void OdDbEntity::handOverDataTo(OdDbObject* newObject) {
 
 void OdDbEntity::swapIdentityWith(const OdDbObjectId& otherId, bool, bool) {
   requireOpenForWrite();
-  const OdDbEntityPtr other =
-      OdDbEntity::castChecked(otherId.openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true).get());
+  const OdDbEntityPtr other = OdDbEntity::castChecked(
+      otherId.openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true).get());
   OdDbEntityImpl* impl = entityImpl();
   OdDbEntityImpl* otherImpl = other->entityImpl();
   std::swap(impl->m_pEntityLinks, otherImpl->m_pEntityLinks);

@@ -46,10 +46,10 @@ void writeIds(OdDbDwgFiler* filer, const OdArray<OdDbObjectId>& ids, bool hard) 
 } // namespace
 
 OD_RX_DEFINE_CLASS(OdDbField, OdDbObject, &OdDbField::pseudoConstructor, .dwgVersion = 27,
-                    .dxfName = u"FIELD", .appName = u"ObjectDBX Classes", .className = u"AcDbField")
+                   .dxfName = u"FIELD", .appName = u"ObjectDBX Classes", .className = u"AcDbField")
 OD_RX_DEFINE_CLASS(OdDbFieldList, OdDbObject, &OdDbFieldList::pseudoConstructor, .dwgVersion = 27,
-                    .dxfName = u"FIELDLIST", .appName = u"ObjectDBX Classes",
-                    .className = u"AcDbFieldList")
+                   .dxfName = u"FIELDLIST", .appName = u"ObjectDBX Classes",
+                   .className = u"AcDbFieldList")
 
 void OdDbField::registerClass() {
   OdDbField::rxInit();

@@ -38,7 +38,7 @@ public:
                                        OdInt32 gripSize, const OdGeVector3d& viewDirection,
                                        OdInt32 flags) const;
   virtual OdResult moveSubentGripPoints(OdDbEntity* entity, const OdDbSubentityPathArray& paths,
-                                        const OdDbVoidPtrArray& grips,
-                                        const OdGeVector3d& offset, OdInt32 flags) const;
+                                        const OdDbVoidPtrArray& grips, const OdGeVector3d& offset,
+                                        OdInt32 flags) const;
 };
 using OdDbGripPointsPEPtr = OdSmartPtr<OdDbGripPointsPE>;

@@ -7,8 +7,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "runtime/text/OdString.h"
 
-OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19,
-                    .className = u"AcDbPlotSettings")
+OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19, .className = u"AcDbPlotSettings")
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayout, OdDbPlotSettings, OdDbLayoutImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewport, OdDbEntity, OdDbViewportImpl)
 

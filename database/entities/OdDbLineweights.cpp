@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr std::array<OdInt16, 32> kLineweights = {
-    0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,  53, 60, 70, 80,
-    90, 100, 106, 120, 140, 158, 200, 211, 0, 0, 0, 0, 0, -1, -2, -3};
+constexpr std::array<OdInt16, 32> kLineweights = {0,   5,   9,  13, 15, 18, 20,  25,  30,  35,  40,
+                                                  50,  53,  60, 70, 80, 90, 100, 106, 120, 140, 158,
+                                                  200, 211, 0,  0,  0,  0,  0,   -1,  -2,  -3};
 
 // Index 28 is read as ByLayer although it is written for no lineweight.
 constexpr OdUInt32 kReadAsByLayer = 28;

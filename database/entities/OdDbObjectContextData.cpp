@@ -4,15 +4,15 @@
 
 OD_DB_DEFINE_CLASS(OdDbObjectContextData, OdDbObject)
 OD_DB_DEFINE_CLASS(OdDbTextObjectContextData, OdDbObjectContextData,
-                    .className = u"AcDbTextObjectContextData")
+                   .className = u"AcDbTextObjectContextData")
 OD_DB_DEFINE_CLASS(OdDbMTextObjectContextData, OdDbObjectContextData,
-                    .className = u"AcDbMTextObjectContextData")
+                   .className = u"AcDbMTextObjectContextData")
 OD_DB_DEFINE_CLASS(OdDbMTextAttributeObjectContextData, OdDbTextObjectContextData,
-                    .className = u"AcDbMTextAttributeObjectContextData")
+                   .className = u"AcDbMTextAttributeObjectContextData")
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTextObjectContextData, OdDbTextObjectContextDataImpl)
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextObjectContextData, OdDbMTextObjectContextDataImpl)
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextAttributeObjectContextData,
-                               OdDbMTextAttributeObjectContextDataImpl)
+                                OdDbMTextAttributeObjectContextDataImpl)
 
 namespace {
 

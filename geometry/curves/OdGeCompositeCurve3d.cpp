@@ -267,8 +267,8 @@ double OdGeCompositeCurve3dImpl::localToGlobalParam(double param, int segNum) co
   double before = 0.0;
   for (int i = 0; i < segNum; ++i)
     before += m_lengths[i];
-  const double along = m_curves[segNum]->length(m_intervals[segNum].lowerBound(), param,
-                                                OdGeTol(kLengthTolerance));
+  const double along =
+      m_curves[segNum]->length(m_intervals[segNum].lowerBound(), param, OdGeTol(kLengthTolerance));
   return before + std::min(along, m_lengths[segNum]);
 }
 
@@ -324,7 +324,8 @@ void OdGeCompositeCurve3d::getCurveList(OdGeCurve3dSharedPtrArray& curveList) co
   compositeImpl(*this).getCurveList(curveList);
 }
 
-OdGeCompositeCurve3d& OdGeCompositeCurve3d::setCurveList(const OdGeCurve3dSharedPtrArray& curveList) {
+OdGeCompositeCurve3d&
+OdGeCompositeCurve3d::setCurveList(const OdGeCurve3dSharedPtrArray& curveList) {
   compositeImpl(*this).setCurveList(curveList);
   return *this;
 }

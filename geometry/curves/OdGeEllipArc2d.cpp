@@ -217,8 +217,7 @@ void OdGeEllipArc2dImpl::appendSamplePoints(double fromParam, double toParam, do
 }
 
 bool OdGeEllipArc2dImpl::intersectWith(const OdGeLinearEnt2dImpl& line, int& numInt,
-                                       OdGePoint2d& p1, OdGePoint2d& p2,
-                                       const OdGeTol& tol) const {
+                                       OdGePoint2d& p1, OdGePoint2d& p2, const OdGeTol& tol) const {
   if (std::fabs(m_sweep) <= kZeroSweep || m_majorAxis.isZeroLength(tol) ||
       m_minorAxis.isZeroLength(tol) || std::fabs(m_majorRadius) <= tol.equalVector() ||
       std::fabs(m_minorRadius) <= tol.equalVector())
@@ -253,9 +252,8 @@ bool OdGeEllipArc2dImpl::intersectWith(const OdGeLinearEnt2dImpl& line, int& num
     const double slope = (q.y - p.y) / (q.x - p.x);
     const double offset = p.y - slope * p.x;
     double roots[2] = {0.0, 0.0};
-    const int kind =
-        odgeSolveQuadratic(roots, smallR * smallR / (bigR * bigR) + slope * slope,
-                           2.0 * slope * offset, offset * offset - smallR * smallR);
+    const int kind = odgeSolveQuadratic(roots, smallR * smallR / (bigR * bigR) + slope * slope,
+                                        2.0 * slope * offset, offset * offset - smallR * smallR);
     const int rootCount = kind == 2 ? 2 : (kind == 1 || kind == -1) ? 1 : 0;
     for (int i = 0; i < rootCount; ++i)
       candidates[candidateCount++] = OdGePoint2d(roots[i], slope * roots[i] + offset);
@@ -291,8 +289,8 @@ bool OdGeEllipArc2dImpl::isInside(const OdGePoint2d& point, const OdGeTol& tol) 
     return true;
   if (m_majorRadius + tol.equalPoint() <= distance)
     return false;
-  const double angle = odgeEllipseParamOfPolarAngle(toPoint.angleTo(m_majorAxis),
-                                                    m_minorRadius / m_majorRadius);
+  const double angle =
+      odgeEllipseParamOfPolarAngle(toPoint.angleTo(m_majorAxis), m_minorRadius / m_majorRadius);
   const double reach = (m_majorAxis * (m_majorRadius * std::cos(angle)) +
                         m_minorAxis * (m_minorRadius * std::sin(angle)))
                            .length();

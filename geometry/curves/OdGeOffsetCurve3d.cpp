@@ -27,8 +27,7 @@ OdGeVector3d derivativeAt(const OdGeVector3dArray& derivatives, OdUInt32 i) {
 // OdGeOffsetCurve3dImpl
 
 OdGeOffsetCurve3dImpl::OdGeOffsetCurve3dImpl(const OdGeCurve3d& baseCurve,
-                                             const OdGeVector3d& planeNormal,
-                                             double offsetDistance)
+                                             const OdGeVector3d& planeNormal, double offsetDistance)
     : m_curve(&baseCurve), m_normal(planeNormal.normal(OdGeContext::tol)),
       m_offsetDistance(offsetDistance) {
   baseCurve.getInterval(m_interval);

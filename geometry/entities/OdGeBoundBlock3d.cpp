@@ -41,9 +41,11 @@ void completeDirections(const OdGeVector3d& direction, OdGeVector3d& first, OdGe
   second = direction.crossProduct(first);
 }
 
-[[noreturn]] void throwInvalidSides() { throw OdError(eInvalidInput); }
+[[noreturn]] void throwInvalidSides() {
+  throw OdError(eInvalidInput);
+}
 
-}  // namespace
+} // namespace
 
 // OdGeBoundBlock3dImpl
 
@@ -66,9 +68,13 @@ bool OdGeBoundBlock3dImpl::isKindOf(OdGeEntityKind kind) const {
   return kind == kBoundBlock3d || OdGeEntity3dImpl::isKindOf(kind);
 }
 
-OdGeEntityKind OdGeBoundBlock3dImpl::type() const { return kBoundBlock3d; }
+OdGeEntityKind OdGeBoundBlock3dImpl::type() const {
+  return kBoundBlock3d;
+}
 
-OdGeEntity3dImpl* OdGeBoundBlock3dImpl::copy() const { return new OdGeBoundBlock3dImpl(*this); }
+OdGeEntity3dImpl* OdGeBoundBlock3dImpl::copy() const {
+  return new OdGeBoundBlock3dImpl(*this);
+}
 
 bool OdGeBoundBlock3dImpl::isEqualTo(const OdGeEntity3dImpl& other, const OdGeTol& tol) const {
   if (other.type() != kBoundBlock3d)
@@ -159,8 +165,7 @@ void OdGeBoundBlock3dImpl::getMinMaxPoints(OdGePoint3d& minPoint, OdGePoint3d& m
   OdGeVector3d reach;
   for (unsigned int axis = 0; axis < 3; ++axis) {
     reach[axis] = std::fabs(m_dirs[0][axis] * m_point2.x) +
-                  std::fabs(m_dirs[1][axis] * m_point2.y) +
-                  std::fabs(m_dirs[2][axis] * m_point2.z);
+                  std::fabs(m_dirs[1][axis] * m_point2.y) + std::fabs(m_dirs[2][axis] * m_point2.z);
   }
   minPoint = m_point1 - reach;
   maxPoint = m_point1 + reach;
@@ -304,10 +309,9 @@ struct SatBlock {
   }
 };
 
-}  // namespace
+} // namespace
 
-bool OdGeBoundBlock3dImpl::isDisjoint(const OdGeBoundBlock3dImpl& block,
-                                      const OdGeTol& tol) const {
+bool OdGeBoundBlock3dImpl::isDisjoint(const OdGeBoundBlock3dImpl& block, const OdGeTol& tol) const {
   if (m_isBox && block.m_isBox) {
     return OdGeExtents3d(m_point1, m_point2)
         .isDisjoint(OdGeExtents3d(block.m_point1, block.m_point2), OdGeContext::tol);
@@ -317,12 +321,13 @@ bool OdGeBoundBlock3dImpl::isDisjoint(const OdGeBoundBlock3dImpl& block,
 
   auto asSat = [](const OdGeBoundBlock3dImpl& source) {
     if (!source.m_isBox) {
-      return SatBlock{source.m_point1, source.m_dirs,
+      return SatBlock{source.m_point1,
+                      source.m_dirs,
                       {source.m_point2.x, source.m_point2.y, source.m_point2.z}};
     }
     const OdGeVector3d size = source.m_point2 - source.m_point1;
-    return SatBlock{source.m_point1 + size / 2.0, kUnitAxes,
-                    {size.x / 2.0, size.y / 2.0, size.z / 2.0}};
+    return SatBlock{
+        source.m_point1 + size / 2.0, kUnitAxes, {size.x / 2.0, size.y / 2.0, size.z / 2.0}};
   };
   const SatBlock a = asSat(*this);
   const SatBlock b = asSat(block);
@@ -341,7 +346,9 @@ bool OdGeBoundBlock3dImpl::isDisjoint(const OdGeBoundBlock3dImpl& block,
   return false;
 }
 
-bool OdGeBoundBlock3dImpl::isBox() const { return m_isBox; }
+bool OdGeBoundBlock3dImpl::isBox() const {
+  return m_isBox;
+}
 
 OdGeBoundBlock3dImpl& OdGeBoundBlock3dImpl::setToBox(bool toBox) {
   if (toBox == m_isBox)
@@ -399,7 +406,9 @@ OdGePoint3d OdGeBoundBlock3d::maxPoint() const {
   return maxPoint;
 }
 
-OdGePoint3d OdGeBoundBlock3d::center() const { return blockImpl(*this).center(); }
+OdGePoint3d OdGeBoundBlock3d::center() const {
+  return blockImpl(*this).center();
+}
 
 void OdGeBoundBlock3d::get(OdGePoint3d& base, OdGeVector3d& side1, OdGeVector3d& side2,
                            OdGeVector3d& side3) const {
@@ -435,7 +444,9 @@ bool OdGeBoundBlock3d::isDisjoint(const OdGeBoundBlock3d& block, const OdGeTol& 
   return blockImpl(*this).isDisjoint(blockImpl(block), tol);
 }
 
-bool OdGeBoundBlock3d::isBox() const { return blockImpl(*this).isBox(); }
+bool OdGeBoundBlock3d::isBox() const {
+  return blockImpl(*this).isBox();
+}
 
 OdGeBoundBlock3d& OdGeBoundBlock3d::setToBox(bool toBox) {
   blockImpl(*this).setToBox(toBox);

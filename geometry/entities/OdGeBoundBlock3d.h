@@ -24,8 +24,7 @@ public:
   OdGePoint3d minPoint() const;
   OdGePoint3d maxPoint() const;
   OdGePoint3d center() const;
-  void get(OdGePoint3d& base, OdGeVector3d& side1, OdGeVector3d& side2,
-           OdGeVector3d& side3) const;
+  void get(OdGePoint3d& base, OdGeVector3d& side1, OdGeVector3d& side2, OdGeVector3d& side3) const;
 
   OdGeBoundBlock3d& set(const OdGePoint3d& point1, const OdGePoint3d& point2);
   // Parallel or coplanar sides throw OdError 5 and leave the block as it was.

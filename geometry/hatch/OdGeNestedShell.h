@@ -8,7 +8,11 @@ using OdGePoint2dArrayArray = OdArray<OdGePoint2dArray>;
 
 // Depth of the shell: kShellHolesOnly keeps outer loops and their holes, kShellOuterOnly only
 // the outer loops, any other value every level (islands in holes become outer loops again).
-enum OdGeShellNestingMode : OdInt16 { kShellAllLevels = 0, kShellHolesOnly = 1, kShellOuterOnly = 2 };
+enum OdGeShellNestingMode : OdInt16 {
+  kShellAllLevels = 0,
+  kShellHolesOnly = 1,
+  kShellOuterOnly = 2
+};
 
 // Empties points and faceList, stores the loops' points in input order and writes for every
 // face its vertex count (negative for a hole) and its indices. Returns 0; errors are thrown.

@@ -10,7 +10,8 @@ using Vertex2 = OdGeTess2::Vertex;
 struct HolderOps {
   static Contour2* next(Contour2* c) { return c->next; }
   static Contour2* newContourLike(Contour2* like) {
-    return OdGeTess2::newContour(like->points, (like->flags & kOdGeTessPoints2d) != 0, like->holder);
+    return OdGeTess2::newContour(like->points, (like->flags & kOdGeTessPoints2d) != 0,
+                                 like->holder);
   }
   static void insertAfter(Contour2* at, Contour2* c) {
     c->next = at->next;

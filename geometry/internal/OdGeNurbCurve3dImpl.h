@@ -173,8 +173,8 @@ public:
   bool fitPointAt(int index, OdGePoint3d& point) const;
   bool fitTolerance(OdGeTol& fitTol) const;
   bool fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent) const;
-  bool fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent,
-                   bool& startTangentDefined, bool& endTangentDefined) const;
+  bool fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent, bool& startTangentDefined,
+                   bool& endTangentDefined) const;
   bool getFitKnotParameterization(FitKnotRule& rule) const;
   bool getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
                   OdGeVector3d& startTangent, OdGeVector3d& endTangent) const;

@@ -458,8 +458,8 @@ private:
     C* last = nullptr;
     for (C* source = first; source; source = Ops::next(source)) {
       C* copy = Ops::newContourLike(first);
-      copy->flags = (copy->flags & ~OdUInt32(kOdGeTessClockwise)) |
-                    (source->flags & kOdGeTessClockwise);
+      copy->flags =
+          (copy->flags & ~OdUInt32(kOdGeTessClockwise)) | (source->flags & kOdGeTessClockwise);
       if (V* v = source->head)
         do {
           V* n = Ops::newVertex(copy);

@@ -2,8 +2,7 @@
 
 #include "runtime/objects/OdError.h"
 
-OdGeKnotVector::OdGeKnotVector(OdInt32 count, const double* knots, double tol)
-    : m_tolerance(tol) {
+OdGeKnotVector::OdGeKnotVector(OdInt32 count, const double* knots, double tol) : m_tolerance(tol) {
   set(count, knots, tol);
 }
 
@@ -41,7 +40,9 @@ double OdGeKnotVector::startParam() const {
   return m_knots[0];
 }
 
-double OdGeKnotVector::endParam() const { return m_knots.last(); }
+double OdGeKnotVector::endParam() const {
+  return m_knots.last();
+}
 
 OdInt32 OdGeKnotVector::append(double knot) {
   m_knots.append(knot);

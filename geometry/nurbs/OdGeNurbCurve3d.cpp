@@ -175,8 +175,7 @@ OdGe_NurbCurve3dImpl::OdGe_NurbCurve3dImpl(int dimension, int degree, const OdGe
 
 OdGe_NurbCurve3dImpl::OdGe_NurbCurve3dImpl(int dimension, int degree, const OdGeKnotVector& knots,
                                            const OdGePoint3d* controlPoints, int pointCount,
-                                           const double* weights, int weightCount,
-                                           bool periodic) {
+                                           const double* weights, int weightCount, bool periodic) {
   initFields(dimension);
   OdGePoint3dArray points;
   OdGeDoubleArray weightArray;
@@ -222,8 +221,7 @@ OdGe_NurbCurve3dImpl::OdGe_NurbCurve3dImpl(int dimension, const OdGeLineSeg3d& s
     report(eGeneralModelingFailure);
 }
 
-OdGe_NurbCurve3dImpl::OdGe_NurbCurve3dImpl(int dimension, const OdGeEllipArc3d& arc,
-                                           int minSpans) {
+OdGe_NurbCurve3dImpl::OdGe_NurbCurve3dImpl(int dimension, const OdGeEllipArc3d& arc, int minSpans) {
   initFields(dimension);
   const double a0 = arc.startAng();
   const double a1 = arc.endAng();
@@ -531,8 +529,7 @@ void OdGe_NurbCurve3dImpl::replaceRecord(int order, const std::vector<double>& K
 }
 
 void OdGe_NurbCurve3dImpl::getDefinitionData(int& degree, bool& rational, bool& periodic,
-                                             OdGeKnotVector& knots,
-                                             OdGePoint3dArray& controlPoints,
+                                             OdGeKnotVector& knots, OdGePoint3dArray& controlPoints,
                                              OdGeDoubleArray& weights) const {
   SISLCurve* curve = definition();
   periodic = m_periodic;
@@ -948,8 +945,7 @@ OdGeBoundBlock3d OdGe_NurbCurve3dImpl::orthoBoundBlock() const {
   return box;
 }
 
-bool OdGe_NurbCurve3dImpl::isDegenerate(OdGeEntity3d*& degenerateEntity,
-                                        const OdGeTol& tol) const {
+bool OdGe_NurbCurve3dImpl::isDegenerate(OdGeEntity3d*& degenerateEntity, const OdGeTol& tol) const {
   SISLCurve* curve = definition();
   if (!curve || curve->in == 0)
     return true;
@@ -1053,8 +1049,7 @@ bool OdGe_NurbCurve3dImpl::fitTolerance(OdGeTol& fitTol) const {
   return !m_fitPoints.isEmpty();
 }
 
-bool OdGe_NurbCurve3dImpl::fitTangents(OdGeVector3d& startTangent,
-                                       OdGeVector3d& endTangent) const {
+bool OdGe_NurbCurve3dImpl::fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent) const {
   startTangent = m_startTangent;
   endTangent = m_endTangent;
   return m_startTangentDefined || m_endTangentDefined;
@@ -1250,9 +1245,7 @@ void OdGe_NurbCurve3dImpl::interpolateFitData() {
   const int size = n + 2;
   OdGeTridiagonalMatrix system(size);
   std::fill(system.band.begin(), system.band.end(), 0.0);
-  auto at = [&system](int row, int column) -> double& {
-    return system.entries[2 * row + column];
-  };
+  auto at = [&system](int row, int column) -> double& { return system.entries[2 * row + column]; };
   OdGePoint3dArray rhs;
   rhs.resize(size, OdGePoint3d::kOrigin);
   OdGePoint3dArray P;
@@ -1466,8 +1459,8 @@ OdGeNurbCurve3d::OdGeNurbCurve3d(int degree, const OdGeKnotVector& knots,
 OdGeNurbCurve3d::OdGeNurbCurve3d(int degree, const OdGeKnotVector& knots,
                                  const OdGePoint3d* controlPoints, int pointCount,
                                  const double* weights, int weightCount, bool isPeriodic)
-    : OdGeSplineEnt3d(new OdGe_NurbCurve3dImpl(3, degree, knots, controlPoints, pointCount,
-                                               weights, weightCount, isPeriodic)) {}
+    : OdGeSplineEnt3d(new OdGe_NurbCurve3dImpl(3, degree, knots, controlPoints, pointCount, weights,
+                                               weightCount, isPeriodic)) {}
 
 OdGeNurbCurve3d::OdGeNurbCurve3d(const OdGeLineSeg3d& segment)
     : OdGeSplineEnt3d(new OdGe_NurbCurve3dImpl(3, segment)) {}
@@ -1487,14 +1480,12 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::set(int degree, const OdGeKnotVector& knots,
   return *this;
 }
 
-OdGeNurbCurve3d& OdGeNurbCurve3d::set(int degree, const OdGeKnotVector& knots,
-                                      const OdGePoint3dArray& controlPoints,
-                                      const OdGeDoubleArray& weights,
-                                      const OdGePoint3dArray& fitPoints,
-                                      const OdGeVector3d& startTangent,
-                                      const OdGeVector3d& endTangent, bool startTangentDefined,
-                                      bool endTangentDefined, bool isPeriodic,
-                                      const OdGeTol& fitTol) {
+OdGeNurbCurve3d&
+OdGeNurbCurve3d::set(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& controlPoints,
+                     const OdGeDoubleArray& weights, const OdGePoint3dArray& fitPoints,
+                     const OdGeVector3d& startTangent, const OdGeVector3d& endTangent,
+                     bool startTangentDefined, bool endTangentDefined, bool isPeriodic,
+                     const OdGeTol& fitTol) {
   nurbImpl(*this).set(degree, knots, controlPoints, weights, fitPoints, startTangent, endTangent,
                       startTangentDefined, endTangentDefined, isPeriodic, fitTol);
   return *this;
@@ -1577,18 +1568,17 @@ bool OdGeNurbCurve3d::getFitKnotParameterization(FitKnotRule& rule) const {
   return result;
 }
 
-bool OdGeNurbCurve3d::getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol,
-                                 bool& tangentsExist, OdGeVector3d& startTangent,
-                                 OdGeVector3d& endTangent) const {
+bool OdGeNurbCurve3d::getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
+                                 OdGeVector3d& startTangent, OdGeVector3d& endTangent) const {
   return nurbImpl(*this).getFitData(fitPoints, fitTol, tangentsExist, startTangent, endTangent);
 }
 
-bool OdGeNurbCurve3d::getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol,
-                                 bool& tangentsExist, OdGeVector3d& startTangent,
-                                 OdGeVector3d& endTangent, FitKnotRule& rule) const {
+bool OdGeNurbCurve3d::getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
+                                 OdGeVector3d& startTangent, OdGeVector3d& endTangent,
+                                 FitKnotRule& rule) const {
   OdGe_NurbCurve3dImpl::FitKnotRule value = OdGe_NurbCurve3dImpl::kFitChord;
-  const bool result = nurbImpl(*this).getFitData(fitPoints, fitTol, tangentsExist, startTangent,
-                                                 endTangent, value);
+  const bool result =
+      nurbImpl(*this).getFitData(fitPoints, fitTol, tangentsExist, startTangent, endTangent, value);
   if (result)
     rule = static_cast<FitKnotRule>(value);
   return result;
@@ -1652,8 +1642,8 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::setFitData(int degree, const OdGePoint3dArray&
 OdGeNurbCurve3d& OdGeNurbCurve3d::setFitData(const OdGeKnotVector& fitKnots,
                                              const OdGePoint3dArray& fitPoints,
                                              const OdGeVector3d& startTangent,
-                                             const OdGeVector3d& endTangent,
-                                             const OdGeTol& fitTol, bool isPeriodic) {
+                                             const OdGeVector3d& endTangent, const OdGeTol& fitTol,
+                                             bool isPeriodic) {
   nurbImpl(*this).setFitData(fitKnots, fitPoints, startTangent, endTangent, fitTol, isPeriodic);
   return *this;
 }

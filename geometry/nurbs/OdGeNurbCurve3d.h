@@ -31,8 +31,7 @@ public:
   OdGeNurbCurve3d(int degree, const OdGeKnotVector& knots, const OdGePoint3dArray& controlPoints,
                   const OdGeDoubleArray& weights, bool isPeriodic = false);
   OdGeNurbCurve3d(int degree, const OdGeKnotVector& knots, const OdGePoint3d* controlPoints,
-                  int pointCount, const double* weights, int weightCount,
-                  bool isPeriodic = false);
+                  int pointCount, const double* weights, int weightCount, bool isPeriodic = false);
   explicit OdGeNurbCurve3d(const OdGeLineSeg3d& segment);
   OdGeNurbCurve3d(const OdGeEllipArc3d& arc, int minSpans = 0);
 
@@ -86,14 +85,13 @@ public:
   bool fitPointAt(int index, OdGePoint3d& point) const;
   bool fitTolerance(OdGeTol& fitTol) const;
   bool fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent) const;
-  bool fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent,
-                   bool& startTangentDefined, bool& endTangentDefined) const;
+  bool fitTangents(OdGeVector3d& startTangent, OdGeVector3d& endTangent, bool& startTangentDefined,
+                   bool& endTangentDefined) const;
   bool getFitKnotParameterization(FitKnotRule& rule) const;
   bool getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
                   OdGeVector3d& startTangent, OdGeVector3d& endTangent) const;
   bool getFitData(OdGePoint3dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
-                  OdGeVector3d& startTangent, OdGeVector3d& endTangent,
-                  FitKnotRule& rule) const;
+                  OdGeVector3d& startTangent, OdGeVector3d& endTangent, FitKnotRule& rule) const;
   bool replaceFitPoint(int index, const OdGePoint3d& point);
   bool insertFitPoint(int index, const OdGePoint3d& point);
   bool removeFitPoint(int index);

@@ -199,9 +199,9 @@ void odgeClipPolygonByHalfSpace(const OdGePoint3dArray& polygon, OdGePoint3dArra
   result = kept;
 }
 
-void odgeClipPolygonByHalfPlane(const OdGePoint2d* points, OdUInt32 count,
-                                OdGePoint2dArray& result, const OdGePoint2d& linePoint,
-                                const OdGeVector2d& lineNormal, const OdGeTol& tol) {
+void odgeClipPolygonByHalfPlane(const OdGePoint2d* points, OdUInt32 count, OdGePoint2dArray& result,
+                                const OdGePoint2d& linePoint, const OdGeVector2d& lineNormal,
+                                const OdGeTol& tol) {
   requirePoints(points, count);
   OdGePoint2dArray kept(count + 1);
   for (OdUInt32 i = 0; i < count; ++i) {
@@ -226,9 +226,8 @@ void odgeClipPolygonByHalfPlane(const OdGePoint2d* points, OdUInt32 count,
   result = kept;
 }
 
-void odgeProjectBoundaryToPlane(const OdGePoint2d* points, OdUInt32 count,
-                                OdGePoint2dArray& result, const OdGePlane& plane,
-                                const OdGeMatrix3d& matrix) {
+void odgeProjectBoundaryToPlane(const OdGePoint2d* points, OdUInt32 count, OdGePoint2dArray& result,
+                                const OdGePlane& plane, const OdGeMatrix3d& matrix) {
   projectPoints(points, count, result, plane, matrix);
 }
 
@@ -326,7 +325,9 @@ bool odgeClipSegmentByPolygon(const OdGeLineSeg2d& segment, const OdGePoint2d* p
       ++i;
     return i;
   };
-  auto outside = [&](const OdGePoint2d& p) { return odgePointInPolygon(p, polygon, count, tol) == 0; };
+  auto outside = [&](const OdGePoint2d& p) {
+    return odgePointInPolygon(p, polygon, count, tol) == 0;
+  };
   auto midpoint = [&](std::size_t i, std::size_t j) {
     return OdGePoint2d((points[i].x + points[j].x) / 2.0, (points[i].y + points[j].y) / 2.0);
   };

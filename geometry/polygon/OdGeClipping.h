@@ -33,17 +33,15 @@ void odgeClipPolygonByHalfSpace(const OdGePoint3dArray& polygon, OdGePoint3dArra
 
 // The part of the polygon on the kept side of the line through linePoint perpendicular to
 // lineNormal into `result` (replaced).
-void odgeClipPolygonByHalfPlane(const OdGePoint2d* points, OdUInt32 count,
-                                OdGePoint2dArray& result, const OdGePoint2d& linePoint,
-                                const OdGeVector2d& lineNormal,
+void odgeClipPolygonByHalfPlane(const OdGePoint2d* points, OdUInt32 count, OdGePoint2dArray& result,
+                                const OdGePoint2d& linePoint, const OdGeVector2d& lineNormal,
                                 const OdGeTol& tol = OdGeContext::tol);
 
 // Moves each boundary point (x, y, 0) along z onto the plane (a point whose line misses the plane
 // stays at z 0), transforms it by the matrix and appends its x and y. A boundary of two points is
 // the rectangle (x0, y0), (x0, y1), (x1, y1), (x1, y0).
-void odgeProjectBoundaryToPlane(const OdGePoint2d* points, OdUInt32 count,
-                                OdGePoint2dArray& result, const OdGePlane& plane,
-                                const OdGeMatrix3d& matrix);
+void odgeProjectBoundaryToPlane(const OdGePoint2d* points, OdUInt32 count, OdGePoint2dArray& result,
+                                const OdGePlane& plane, const OdGeMatrix3d& matrix);
 
 // As odgeProjectBoundaryToPlane, keeping only the part of the plane where lowerZ <= z <= upperZ,
 // each limit when its flag is set. `result` is replaced.

@@ -36,9 +36,13 @@ bool segmentsMeet(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d&
   return t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0;
 }
 
-template <class Point> OdGePoint2d flat(const Point& p) { return {p.x, p.y}; }
+template <class Point>
+OdGePoint2d flat(const Point& p) {
+  return {p.x, p.y};
+}
 
-template <class Point> bool isSelfIntersecting(const Point* points, OdUInt32 count) {
+template <class Point>
+bool isSelfIntersecting(const Point* points, OdUInt32 count) {
   requirePoints(points, count);
   if (count <= 3)
     return false;
@@ -221,7 +225,8 @@ OdUInt32 odgeTriangulateByStrips(const OdGePoint2d* points, OdUInt32 count, OdGe
   for (int s = 0; s < strips.num_strips; ++s) {
     const gpc_vertex_list& strip = strips.strip[s];
     for (int k = 0; k < strip.num_vertices; ++k) {
-      trianglePoints[v + OdUInt32(k)] = matrix * OdGePoint3d(strip.vertex[k].x, strip.vertex[k].y, 0.0);
+      trianglePoints[v + OdUInt32(k)] =
+          matrix * OdGePoint3d(strip.vertex[k].x, strip.vertex[k].y, 0.0);
       if (k + 2 < strip.num_vertices) {
         // Odd steps of a strip turn the other way round; swapping two corners keeps one
         // orientation.

@@ -50,8 +50,8 @@ void odgeSetConeHeight(OdGeInterval& stored, const OdGeInterval& height, double 
 
 OdGeConeImpl::OdGeConeImpl(double cosineAngle, double sineAngle, const OdGePoint3d& baseCenter,
                            double baseRadius, const OdGeVector3d& axisOfSymmetry,
-                           const OdGeVector3d& refAxis, const OdGeInterval& height,
-                           double startAng, double endAng) {
+                           const OdGeVector3d& refAxis, const OdGeInterval& height, double startAng,
+                           double endAng) {
   set(cosineAngle, sineAngle, baseCenter, baseRadius, axisOfSymmetry, refAxis, height, startAng,
       endAng);
 }
@@ -73,8 +73,7 @@ bool OdGeConeImpl::isEqualTo(const OdGeEntity3dImpl& other, const OdGeTol& tol) 
     return false;
   const auto& cone = static_cast<const OdGeConeImpl&>(other);
   const double bound = tol.equalPoint();
-  return std::fabs(m_sine - cone.m_sine) <= bound &&
-         std::fabs(m_cosine - cone.m_cosine) <= bound &&
+  return std::fabs(m_sine - cone.m_sine) <= bound && std::fabs(m_cosine - cone.m_cosine) <= bound &&
          std::fabs(m_baseRadius - cone.m_baseRadius) <= bound &&
          std::fabs(m_startAng - cone.m_startAng) <= bound &&
          std::fabs(m_endAng - cone.m_endAng) <= bound &&
@@ -117,15 +116,15 @@ bool OdGeConeImpl::isClosedInV(const OdGeTol& tol) const {
 }
 
 OdGePoint3d OdGeConeImpl::evalPoint(const OdGePoint2d& param) const {
-  const OdGeVector3d w = m_refAxis * std::cos(param.y) +
-                         m_axis.crossProduct(m_refAxis) * std::sin(param.y);
+  const OdGeVector3d w =
+      m_refAxis * std::cos(param.y) + m_axis.crossProduct(m_refAxis) * std::sin(param.y);
   const double u = param.x;
   return m_baseCenter + w * (m_baseRadius * (1.0 + u * m_sine)) +
          m_axis * (m_baseRadius * u * m_cosine);
 }
 
-OdGePoint3d OdGeConeImpl::evalPoint(const OdGePoint2d& param, int,
-                                    OdGeVector3dArray& derivatives, OdGeVector3d& normal) const {
+OdGePoint3d OdGeConeImpl::evalPoint(const OdGePoint2d& param, int, OdGeVector3dArray& derivatives,
+                                    OdGeVector3d& normal) const {
   const OdGePoint3d point = evalPoint(param);
   const OdGePoint3d top = apex();
   derivatives.clear();
@@ -238,10 +237,10 @@ OdGeConeImpl& OdGeConeImpl::setHeight(const OdGeInterval& height) {
   return *this;
 }
 
-OdGeConeImpl& OdGeConeImpl::set(double cosineAngle, double sineAngle,
-                                const OdGePoint3d& baseCenter, double baseRadius,
-                                const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& refAxis,
-                                const OdGeInterval& height, double startAng, double endAng) {
+OdGeConeImpl& OdGeConeImpl::set(double cosineAngle, double sineAngle, const OdGePoint3d& baseCenter,
+                                double baseRadius, const OdGeVector3d& axisOfSymmetry,
+                                const OdGeVector3d& refAxis, const OdGeInterval& height,
+                                double startAng, double endAng) {
   // The apex, the height clipping and the parameters divide by the sine.
   if (sineAngle == 0.0) {
     OdGeContext::errorFunc(eInvalidInput);
@@ -260,9 +259,8 @@ OdGeConeImpl& OdGeConeImpl::set(double cosineAngle, double sineAngle,
   return *this;
 }
 
-OdGeConeImpl& OdGeConeImpl::set(double cosineAngle, double sineAngle,
-                                const OdGePoint3d& baseCenter, double baseRadius,
-                                const OdGeVector3d& axisOfSymmetry) {
+OdGeConeImpl& OdGeConeImpl::set(double cosineAngle, double sineAngle, const OdGePoint3d& baseCenter,
+                                double baseRadius, const OdGeVector3d& axisOfSymmetry) {
   return set(cosineAngle, sineAngle, baseCenter, baseRadius, axisOfSymmetry,
              axisOfSymmetry.perpVector(), OdGeInterval(1e-12), -kPi, kPi);
 }
@@ -280,8 +278,8 @@ OdGeCone::OdGeCone(double cosineAngle, double sineAngle, const OdGePoint3d& base
                    double baseRadius, const OdGeVector3d& axisOfSymmetry,
                    const OdGeVector3d& refAxis, const OdGeInterval& height, double startAng,
                    double endAng)
-    : OdGeSurface(new OdGeConeImpl(cosineAngle, sineAngle, baseCenter, baseRadius,
-                                   axisOfSymmetry, refAxis, height, startAng, endAng)) {}
+    : OdGeSurface(new OdGeConeImpl(cosineAngle, sineAngle, baseCenter, baseRadius, axisOfSymmetry,
+                                   refAxis, height, startAng, endAng)) {}
 
 OdGeCone::OdGeCone(const OdGeCone& source) : OdGeSurface(new OdGeConeImpl(coneImpl(source))) {}
 

@@ -40,9 +40,8 @@ public:
   OdGeCone& set(double cosineAngle, double sineAngle, const OdGePoint3d& baseCenter,
                 double baseRadius, const OdGeVector3d& axisOfSymmetry);
   OdGeCone& set(double cosineAngle, double sineAngle, const OdGePoint3d& baseCenter,
-                double baseRadius, const OdGeVector3d& axisOfSymmetry,
-                const OdGeVector3d& refAxis, const OdGeInterval& height, double startAng,
-                double endAng);
+                double baseRadius, const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& refAxis,
+                const OdGeInterval& height, double startAng, double endAng);
 
   // Not implemented for cones.
   bool intersectWith(const OdGeLinearEnt3d& line, int& numInt, OdGePoint3d& p1, OdGePoint3d& p2,

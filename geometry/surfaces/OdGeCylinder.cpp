@@ -25,9 +25,8 @@ OdGeCylinderImpl& cylinderImpl(const OdGeCylinder& cylinder) {
 } // namespace
 
 OdGeCylinderImpl::OdGeCylinderImpl(double radius, const OdGePoint3d& origin,
-                                   const OdGeVector3d& axisOfSymmetry,
-                                   const OdGeVector3d& refAxis, const OdGeInterval& height,
-                                   double startAng, double endAng) {
+                                   const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& refAxis,
+                                   const OdGeInterval& height, double startAng, double endAng) {
   set(radius, origin, axisOfSymmetry, refAxis, height, startAng, endAng);
 }
 
@@ -95,8 +94,7 @@ bool OdGeCylinderImpl::isClosedInV(const OdGeTol& tol) const {
 
 OdGePoint3d OdGeCylinderImpl::evalPoint(const OdGePoint2d& param) const {
   const OdGeVector3d yAxis = m_axis.crossProduct(m_refAxis);
-  return m_origin + (m_axis * param.x + m_refAxis * std::cos(param.y) +
-                     yAxis * std::sin(param.y)) *
+  return m_origin + (m_axis * param.x + m_refAxis * std::cos(param.y) + yAxis * std::sin(param.y)) *
                         std::fabs(m_radius);
 }
 
@@ -194,12 +192,12 @@ OdGeCylinderImpl& OdGeCylinderImpl::set(double radius, const OdGePoint3d& origin
 
 OdGeCylinderImpl& OdGeCylinderImpl::set(double radius, const OdGePoint3d& origin,
                                         const OdGeVector3d& axisOfSymmetry) {
-  return set(radius, origin, axisOfSymmetry, axisOfSymmetry.perpVector(), OdGeInterval(1e-12),
-             -kPi, kPi);
+  return set(radius, origin, axisOfSymmetry, axisOfSymmetry.perpVector(), OdGeInterval(1e-12), -kPi,
+             kPi);
 }
 
-bool OdGeCylinderImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& numInt,
-                                     OdGePoint3d& p1, OdGePoint3d& p2, const OdGeTol& tol) const {
+bool OdGeCylinderImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& numInt, OdGePoint3d& p1,
+                                     OdGePoint3d& p2, const OdGeTol& tol) const {
   numInt = 0;
   p1 = OdGePoint3d::kOrigin;
   p2 = OdGePoint3d::kOrigin;
@@ -265,8 +263,7 @@ bool OdGeCylinderImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& numIn
   for (int i = 0; i < count; ++i) {
     const OdGePoint3d candidate = P + D * params[i];
     const OdGePoint2d param = paramOf(candidate, tol);
-    if (m_height.contains(param.x * radius()) && angleInRange(param.y) &&
-        line.isOn(candidate, tol))
+    if (m_height.contains(param.x * radius()) && angleInRange(param.y) && line.isOn(candidate, tol))
       store(candidate);
   }
   return numInt > 0;
@@ -281,9 +278,8 @@ void OdGeCylinderImpl::setIsOuterNormal(bool isOuterNormal) {
 OdGeCylinder::OdGeCylinder(double radius, const OdGePoint3d& origin,
                            const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& refAxis,
                            const OdGeInterval& height, double startAng, double endAng)
-    : OdGeSurface(
-          new OdGeCylinderImpl(radius, origin, axisOfSymmetry, refAxis, height, startAng, endAng)) {
-}
+    : OdGeSurface(new OdGeCylinderImpl(radius, origin, axisOfSymmetry, refAxis, height, startAng,
+                                       endAng)) {}
 
 OdGeCylinder::OdGeCylinder(const OdGeCylinder& source)
     : OdGeSurface(new OdGeCylinderImpl(cylinderImpl(source))) {}

@@ -94,10 +94,9 @@ bool OdGeEllipCylinderImpl::project(const OdGePoint3d& point, OdGePoint3d& proje
   return true;
 }
 
-void OdGeEllipCylinderImpl::set(double minorRadius, double majorRadius,
-                                const OdGePoint3d& origin, const OdGeVector3d& axisOfSymmetry,
-                                const OdGeVector3d& majorAxis, const OdGeInterval& height,
-                                double startAng, double endAng) {
+void OdGeEllipCylinderImpl::set(double minorRadius, double majorRadius, const OdGePoint3d& origin,
+                                const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& majorAxis,
+                                const OdGeInterval& height, double startAng, double endAng) {
   if (!odgeCheckAxis(majorAxis))
     return;
   m_origin = origin;
@@ -135,8 +134,7 @@ double OdGeEllipCylinderImpl::radiusRatio() const {
 // OdGeEllipCylinder
 
 OdGeEllipCylinder::OdGeEllipCylinder(double minorRadius, double majorRadius,
-                                     const OdGePoint3d& origin,
-                                     const OdGeVector3d& axisOfSymmetry,
+                                     const OdGePoint3d& origin, const OdGeVector3d& axisOfSymmetry,
                                      const OdGeVector3d& majorAxis, const OdGeInterval& height,
                                      double startAng, double endAng)
     : OdGeSurface(new OdGeEllipCylinderImpl(minorRadius, majorRadius, origin, axisOfSymmetry,
@@ -204,10 +202,9 @@ OdGeEllipCylinder& OdGeEllipCylinder::setHeight(const OdGeInterval& height) {
 OdGeEllipCylinder& OdGeEllipCylinder::set(double minorRadius, double majorRadius,
                                           const OdGePoint3d& origin,
                                           const OdGeVector3d& axisOfSymmetry,
-                                          const OdGeVector3d& majorAxis,
-                                          const OdGeInterval& height, double startAng,
-                                          double endAng) {
-  ellipCylinderImpl(*this).set(minorRadius, majorRadius, origin, axisOfSymmetry, majorAxis,
-                               height, startAng, endAng);
+                                          const OdGeVector3d& majorAxis, const OdGeInterval& height,
+                                          double startAng, double endAng) {
+  ellipCylinderImpl(*this).set(minorRadius, majorRadius, origin, axisOfSymmetry, majorAxis, height,
+                               startAng, endAng);
   return *this;
 }

@@ -44,8 +44,7 @@ OdGePoint2d OdGeExternalBoundedSurfaceImpl::paramOf(const OdGePoint3d& point,
   return OdGeSurfaceImpl::paramOf(point, tol);
 }
 
-OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param,
-                                                      int derivativeCount,
+OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param, int derivativeCount,
                                                       OdGeVector3dArray& derivatives,
                                                       OdGeVector3d& normal) const {
   if (OdIGeExtSurface* surface = modelerSurface())
@@ -53,8 +52,7 @@ OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param,
   return OdGeSurfaceImpl::evalPoint(param, derivativeCount, derivatives, normal);
 }
 
-OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param,
-                                                      int derivativeCount,
+OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param, int derivativeCount,
                                                       OdGeVector3dArray& derivatives) const {
   if (OdIGeExtSurface* surface = modelerSurface())
     return surface->evalPoint(param, derivativeCount, derivatives);
@@ -75,8 +73,7 @@ OdGePoint3d OdGeExternalBoundedSurfaceImpl::evalPoint(const OdGePoint2d& param) 
 
 // The queries of its own: not implemented unless forwarded.
 
-void OdGeExternalBoundedSurfaceImpl::getEnvelope(OdGeInterval& uRange,
-                                                 OdGeInterval& vRange) const {
+void OdGeExternalBoundedSurfaceImpl::getEnvelope(OdGeInterval& uRange, OdGeInterval& vRange) const {
   if (OdIGeExtSurface* surface = modelerSurface())
     surface->getEnvelope(uRange, vRange);
   else
@@ -248,10 +245,9 @@ OdGeExternalBoundedSurface::OdGeExternalBoundedSurface(void* surfaceDef, OdInt32
 OdGeExternalBoundedSurface::OdGeExternalBoundedSurface(const OdGeExternalBoundedSurface& source)
     : OdGeSurface(new OdGeExternalBoundedSurfaceImpl(boundedImpl(source))) {}
 
-OdGeExternalBoundedSurface& OdGeExternalBoundedSurface::operator=(
-    const OdGeExternalBoundedSurface& surface) {
-  assignTyped(surface, kExternalBoundedSurface,
-              [&] { boundedImpl(*this) = boundedImpl(surface); });
+OdGeExternalBoundedSurface&
+OdGeExternalBoundedSurface::operator=(const OdGeExternalBoundedSurface& surface) {
+  assignTyped(surface, kExternalBoundedSurface, [&] { boundedImpl(*this) = boundedImpl(surface); });
   return *this;
 }
 

@@ -56,8 +56,8 @@ OdGeSurfaceCurve2dTo3dImpl::OdGeSurfaceCurve2dTo3dImpl(const OdGeCurve2d& curve2
 OdGeSurfaceCurve2dTo3dImpl::OdGeSurfaceCurve2dTo3dImpl(const OdGeSurfaceCurve2dTo3dImpl& source)
     : OdGeSurfaceCurve2dTo3dImpl(*source.m_curve, *source.m_surface) {}
 
-OdGeSurfaceCurve2dTo3dImpl& OdGeSurfaceCurve2dTo3dImpl::operator=(
-    const OdGeSurfaceCurve2dTo3dImpl& source) {
+OdGeSurfaceCurve2dTo3dImpl&
+OdGeSurfaceCurve2dTo3dImpl::operator=(const OdGeSurfaceCurve2dTo3dImpl& source) {
   if (this != &source) {
     *m_curve = *source.m_curve;
     *m_surface = *source.m_surface;
@@ -113,8 +113,8 @@ bool OdGeSurfaceCurve2dTo3dImpl::setInterval(const OdGeInterval& interval) {
 double OdGeSurfaceCurve2dTo3dImpl::paramOf(const OdGePoint3d& point, const OdGeTol& tol) const {
   OdGePoint2d uv = m_surface->paramOf(point, tol);
   if (failed(uv)) {
-    uv = m_surface->paramOf(point, OdGeTol(tol.equalVector() * kRetryFactor,
-                                           tol.equalPoint() * kRetryFactor));
+    uv = m_surface->paramOf(
+        point, OdGeTol(tol.equalVector() * kRetryFactor, tol.equalPoint() * kRetryFactor));
     if (failed(uv))
       OdGeContext::errorFunc(eOutOfRange);
   }

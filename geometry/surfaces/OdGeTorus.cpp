@@ -28,8 +28,7 @@ OdGeTorusImpl& torusImpl(const OdGeTorus& torus) {
 
 // An angle lies in the range as it is or one turn either way.
 bool containsAngle(const OdGeInterval& range, double angle) {
-  return range.contains(angle) || range.contains(angle + kTwoPi) ||
-         range.contains(angle - kTwoPi);
+  return range.contains(angle) || range.contains(angle + kTwoPi) || range.contains(angle - kTwoPi);
 }
 
 // The closed-form quartic roots can be off by some 1e-8 for ordinary lines; two Newton steps,
@@ -146,8 +145,8 @@ OdGePoint3d OdGeTorusImpl::evalPoint(const OdGePoint2d& param) const {
          (d * std::cos(param.x) + axis * std::sin(param.x)) * std::fabs(m_minorRadius);
 }
 
-OdGePoint3d OdGeTorusImpl::evalPoint(const OdGePoint2d& param, int,
-                                     OdGeVector3dArray& derivatives, OdGeVector3d& normal) const {
+OdGePoint3d OdGeTorusImpl::evalPoint(const OdGePoint2d& param, int, OdGeVector3dArray& derivatives,
+                                     OdGeVector3d& normal) const {
   const OdGePoint3d point = evalPoint(param);
   const OdGePoint3d circlePoint = m_circle.evalPoint(param.y);
   normal = isOuterNormal() ? point - circlePoint : circlePoint - point;
@@ -211,18 +210,18 @@ OdGeTorusImpl& OdGeTorusImpl::setAnglesInV(double start, double end) {
   return *this;
 }
 
-OdGeTorusImpl& OdGeTorusImpl::set(double majorRadius, double minorRadius,
-                                  const OdGePoint3d& center, const OdGeVector3d& axisOfSymmetry,
-                                  const OdGeVector3d& refAxis, double startAngleU,
-                                  double endAngleU, double startAngleV, double endAngleV) {
+OdGeTorusImpl& OdGeTorusImpl::set(double majorRadius, double minorRadius, const OdGePoint3d& center,
+                                  const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& refAxis,
+                                  double startAngleU, double endAngleU, double startAngleV,
+                                  double endAngleV) {
   m_circle.set(center, axisOfSymmetry, refAxis, majorRadius, startAngleV, endAngleV);
   m_minorRadius = minorRadius;
   setAnglesInU(startAngleU, endAngleU);
   return *this;
 }
 
-OdGeTorusImpl& OdGeTorusImpl::set(double majorRadius, double minorRadius,
-                                  const OdGePoint3d& center, const OdGeVector3d& axisOfSymmetry) {
+OdGeTorusImpl& OdGeTorusImpl::set(double majorRadius, double minorRadius, const OdGePoint3d& center,
+                                  const OdGeVector3d& axisOfSymmetry) {
   m_circle.set(center, axisOfSymmetry, majorRadius);
   m_minorRadius = minorRadius;
   setAnglesInU(-kPi, kPi);
@@ -266,8 +265,8 @@ bool OdGeTorusImpl::intersectWith(const OdGeLinearEnt3dImpl& line, int& numInt, 
   OdGeDoubleArray roots;
   odgeSolvePolynomial(coefficients, roots);
 
-  OdGeInterval uRange(std::min(m_startAngleU, m_endAngleU),
-                      std::max(m_startAngleU, m_endAngleU), tol.equalVector());
+  OdGeInterval uRange(std::min(m_startAngleU, m_endAngleU), std::max(m_startAngleU, m_endAngleU),
+                      tol.equalVector());
   OdGeInterval vRange(1e-12);
   m_circle.getInterval(vRange);
   for (double t : roots) {
@@ -317,8 +316,7 @@ bool OdGeTorusImpl::isRingShaped() const {
 
 OdGeTorus::OdGeTorus() : OdGeSurface(new OdGeTorusImpl()) {}
 
-OdGeTorus::OdGeTorus(const OdGeTorus& source)
-    : OdGeSurface(new OdGeTorusImpl(torusImpl(source))) {}
+OdGeTorus::OdGeTorus(const OdGeTorus& source) : OdGeSurface(new OdGeTorusImpl(torusImpl(source))) {}
 
 OdGeTorus::OdGeTorus(double majorRadius, double minorRadius, const OdGePoint3d& center,
                      const OdGeVector3d& axisOfSymmetry)
@@ -408,8 +406,7 @@ bool OdGeTorus::intersectWith(const OdGeLinearEnt3d& line, int& numInt, OdGePoin
                               OdGePoint3d& p2, OdGePoint3d& p3, OdGePoint3d& p4,
                               const OdGeTol& tol) const {
   return torusImpl(*this).intersectWith(
-      OdGeEntityPriv::implAs<OdGeLinearEnt3dImpl>(line, kLinearEnt3d), numInt, p1, p2, p3, p4,
-      tol);
+      OdGeEntityPriv::implAs<OdGeLinearEnt3dImpl>(line, kLinearEnt3d), numInt, p1, p2, p3, p4, tol);
 }
 
 bool OdGeTorus::isSpindleInnerPart() const {

@@ -47,8 +47,7 @@ public:
   // Up to four points of the line, ray or segment on the patch, in the order of the roots of the
   // intersection quartic; unused points are the origin.
   bool intersectWith(const OdGeLinearEnt3d& line, int& numInt, OdGePoint3d& p1, OdGePoint3d& p2,
-                     OdGePoint3d& p3, OdGePoint3d& p4,
-                     const OdGeTol& tol = OdGeContext::tol) const;
+                     OdGePoint3d& p3, OdGePoint3d& p4, const OdGeTol& tol = OdGeContext::tol) const;
 
   // Shape tests on the signed minor radius, with a band of 1e-10.
   bool isSpindleInnerPart() const;

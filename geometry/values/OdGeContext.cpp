@@ -4,9 +4,11 @@
 
 namespace {
 
-void throwGeometryError(OdResult code) { throw OdError(code); }
+void throwGeometryError(OdResult code) {
+  throw OdError(code);
+}
 
-}  // namespace
+} // namespace
 
 // Constant-initialised, so static objects of any library may run geometry code.
 constinit OdGeErrorFunc OdGeContext::errorFunc = &throwGeometryError;

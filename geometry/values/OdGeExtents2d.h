@@ -7,11 +7,11 @@
 class OdGeExtents2d {
 public:
   enum IntersectionStatus : OdInt32 {
-    kExtIntersectEmpty = 0,     // (with a result) the intersection is empty
+    kExtIntersectEmpty = 0, // (with a result) the intersection is empty
     kExtIntersectDisjoint = 1,
-    kExtIntersectContains = 2,  // the argument lies inside this
-    kExtIntersectInside = 3,    // this lies inside the argument
-    kExtIntersectOverlap = 4,   // (with a result) the intersection is not empty
+    kExtIntersectContains = 2, // the argument lies inside this
+    kExtIntersectInside = 3,   // this lies inside the argument
+    kExtIntersectOverlap = 4,  // (with a result) the intersection is not empty
   };
 
   constexpr OdGeExtents2d() : m_min(1e20, 1e20), m_max(-1e20, -1e20) {}
@@ -72,8 +72,8 @@ public:
 
   // The argument lies inside this box (borders included).
   constexpr bool contains(const OdGeExtents2d& extents) const {
-    return m_min.x <= extents.m_min.x && m_min.y <= extents.m_min.y &&
-           extents.m_max.x <= m_max.x && extents.m_max.y <= m_max.y;
+    return m_min.x <= extents.m_min.x && m_min.y <= extents.m_min.y && extents.m_max.x <= m_max.x &&
+           extents.m_max.y <= m_max.y;
   }
 
   // Without a result: disjoint, contains, inside or overlap (touching boxes overlap). With a

@@ -7,7 +7,7 @@ namespace {
 // An edge shorter than this contributes nothing to a transformed box (a flat box stays flat).
 constexpr double kNegligibleEdge = 1e-200;
 
-}  // namespace
+} // namespace
 
 OdGeExtents3d& OdGeExtents3d::addPoint(const OdGePoint3d& p) {
   if (!isValidExtents()) {

@@ -9,11 +9,11 @@ class OdGeMatrix3d;
 class OdGeExtents3d {
 public:
   enum IntersectionStatus : OdInt32 {
-    kExtIntersectEmpty = 0,     // (with a result) the intersection is empty
+    kExtIntersectEmpty = 0, // (with a result) the intersection is empty
     kExtIntersectDisjoint = 1,
-    kExtIntersectContains = 2,  // the argument lies inside this
-    kExtIntersectInside = 3,    // this lies inside the argument
-    kExtIntersectOverlap = 4,   // (with a result) the intersection is not empty
+    kExtIntersectContains = 2, // the argument lies inside this
+    kExtIntersectInside = 3,   // this lies inside the argument
+    kExtIntersectOverlap = 4,  // (with a result) the intersection is not empty
   };
 
   constexpr OdGeExtents3d() : m_min(1e20, 1e20, 1e20), m_max(-1e20, -1e20, -1e20) {}

@@ -7,8 +7,8 @@
 // Status codes of recoverable geometric outcomes; one numbering shared by every operation.
 enum OdGeStatus : OdInt32 {
   kGeStatusOk = 0,
-  kGeStatusThisZero = 1,   // this object (or the first vector) is shorter than the tolerance
-  kGeStatusArgZero = 2,    // the argument (or the second vector) is shorter than the tolerance
+  kGeStatusThisZero = 1, // this object (or the first vector) is shorter than the tolerance
+  kGeStatusArgZero = 2,  // the argument (or the second vector) is shorter than the tolerance
   kGeStatusCollinear = 8,
   kGeStatusPointOutside = 9,
   kGeStatusPointOn = 10,
@@ -20,12 +20,22 @@ enum OdGeStatus : OdInt32 {
 
 // Each test is two one-sided comparisons, never an absolute value, so a NaN counts as zero
 // (and as equal): both comparisons fail.
-inline bool odgeIsZero(double value, double tol) { return !(value > tol) && !(value < -tol); }
+inline bool odgeIsZero(double value, double tol) {
+  return !(value > tol) && !(value < -tol);
+}
 
-inline bool odgeIsNonZero(double value, double tol) { return value > tol || value < -tol; }
+inline bool odgeIsNonZero(double value, double tol) {
+  return value > tol || value < -tol;
+}
 
-inline bool odgeIsNegative(double value, double tol) { return value < -tol; }
+inline bool odgeIsNegative(double value, double tol) {
+  return value < -tol;
+}
 
-inline bool odgeIsEqual(double a, double b, double tol) { return odgeIsZero(a - b, tol); }
+inline bool odgeIsEqual(double a, double b, double tol) {
+  return odgeIsZero(a - b, tol);
+}
 
-inline bool odgeIsLessOrEqual(double a, double b, double tol) { return b + tol >= a; }
+inline bool odgeIsLessOrEqual(double a, double b, double tol) {
+  return b + tol >= a;
+}

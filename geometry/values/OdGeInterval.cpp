@@ -7,7 +7,7 @@ namespace {
 // Fixed bound of interval equality; the intervals' own tolerances take no part.
 constexpr double kEqualBounds = 1e-10;
 
-}  // namespace
+} // namespace
 
 OdGeInterval& OdGeInterval::set() {
   m_upper = m_lower = 0.0;
@@ -44,7 +44,9 @@ void OdGeInterval::getBounds(double& lower, double& upper) const {
   upper = m_upper;
 }
 
-double OdGeInterval::length() const { return isBounded() ? m_upper - m_lower : -1.0; }
+double OdGeInterval::length() const {
+  return isBounded() ? m_upper - m_lower : -1.0;
+}
 
 bool OdGeInterval::contains(double value) const {
   return (!m_boundedBelow || value >= m_lower - m_tolerance) &&

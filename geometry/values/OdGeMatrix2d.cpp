@@ -12,7 +12,7 @@ namespace {
 // Absolute bound of the determinant within which a 2d matrix counts as singular.
 constexpr double kSingularDeterminant = 1e-100;
 
-}  // namespace
+} // namespace
 
 OdGeMatrix2d& OdGeMatrix2d::setToIdentity() {
   *this = kIdentity;
@@ -117,7 +117,7 @@ OdGeMatrix2d OdGeMatrix2d::mirroring(const OdGeLine2d& line) {
   // Not parallel to the x axis: turn the line about its crossing with the x axis onto that axis,
   // reflect, and turn back.
   OdGePoint2d crossing;
-  const double cross = -direction.y;  // direction × (1, 0)
+  const double cross = -direction.y; // direction × (1, 0)
   if ((cross < -1e-10 || cross > 1e-10) &&
       line.intersectWith(OdGeLine2d::kXAxis, crossing, OdGeContext::tol)) {
     const double angle = OdGeVector2d::kXAxis.angleTo(direction);

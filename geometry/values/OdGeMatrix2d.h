@@ -15,9 +15,7 @@ public:
   constexpr double operator()(unsigned int row, unsigned int column) const {
     return entry[row][column];
   }
-  constexpr double& operator()(unsigned int row, unsigned int column) {
-    return entry[row][column];
-  }
+  constexpr double& operator()(unsigned int row, unsigned int column) { return entry[row][column]; }
 
   OdGeMatrix2d& setToIdentity();
   // this = a·b, formed in a temporary, so either operand may be this.

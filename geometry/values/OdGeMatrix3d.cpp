@@ -16,8 +16,8 @@ constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 
 double determinant3(double a00, double a01, double a02, double a10, double a11, double a12,
                     double a20, double a21, double a22) {
-  return a00 * a11 * a22 + a01 * a12 * a20 + a02 * a10 * a21 - a02 * a11 * a20 -
-         a00 * a12 * a21 - a01 * a10 * a22;
+  return a00 * a11 * a22 + a01 * a12 * a20 + a02 * a10 * a21 - a02 * a11 * a20 - a00 * a12 * a21 -
+         a01 * a10 * a22;
 }
 
 OdGeVector3d column(const OdGeMatrix3d& m, int c) {
@@ -30,7 +30,7 @@ void setColumn(OdGeMatrix3d& m, int c, double x, double y, double z) {
   m.entry[2][c] = z;
 }
 
-}  // namespace
+} // namespace
 
 OdGeMatrix3d& OdGeMatrix3d::setToIdentity() {
   *this = kIdentity;
@@ -183,10 +183,18 @@ void OdGeMatrix3d::getCoordSystem(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGe
   zAxis = column(*this, 2);
 }
 
-OdGeVector3d OdGeMatrix3d::getTranslation() const { return column(*this, 3); }
-OdGeVector3d OdGeMatrix3d::getXAxis() const { return column(*this, 0); }
-OdGeVector3d OdGeMatrix3d::getYAxis() const { return column(*this, 1); }
-OdGeVector3d OdGeMatrix3d::getZAxis() const { return column(*this, 2); }
+OdGeVector3d OdGeMatrix3d::getTranslation() const {
+  return column(*this, 3);
+}
+OdGeVector3d OdGeMatrix3d::getXAxis() const {
+  return column(*this, 0);
+}
+OdGeVector3d OdGeMatrix3d::getYAxis() const {
+  return column(*this, 1);
+}
+OdGeVector3d OdGeMatrix3d::getZAxis() const {
+  return column(*this, 2);
+}
 
 OdGeMatrix3d& OdGeMatrix3d::setTranslation(const OdGeVector3d& v) {
   setColumn(*this, 3, v.x, v.y, v.z);
@@ -275,10 +283,11 @@ OdGeMatrix3d OdGeMatrix3d::worldToPlane(const OdGeVector3d& normal) {
   return result.setToWorldToPlane(normal);
 }
 
-OdGeMatrix3d& OdGeMatrix3d::setToAlignCoordSys(
-    const OdGePoint3d& fromOrigin, const OdGeVector3d& fromXAxis, const OdGeVector3d& fromYAxis,
-    const OdGeVector3d& fromZAxis, const OdGePoint3d& toOrigin, const OdGeVector3d& toXAxis,
-    const OdGeVector3d& toYAxis, const OdGeVector3d& toZAxis) {
+OdGeMatrix3d&
+OdGeMatrix3d::setToAlignCoordSys(const OdGePoint3d& fromOrigin, const OdGeVector3d& fromXAxis,
+                                 const OdGeVector3d& fromYAxis, const OdGeVector3d& fromZAxis,
+                                 const OdGePoint3d& toOrigin, const OdGeVector3d& toXAxis,
+                                 const OdGeVector3d& toYAxis, const OdGeVector3d& toZAxis) {
   OdGeMatrix3d from;
   from.setCoordSystem(fromOrigin, fromXAxis, fromYAxis, fromZAxis);
   OdGeMatrix3d to;
@@ -286,10 +295,12 @@ OdGeMatrix3d& OdGeMatrix3d::setToAlignCoordSys(
   return setToProduct(to, from.inverse());
 }
 
-OdGeMatrix3d OdGeMatrix3d::alignCoordSys(
-    const OdGePoint3d& fromOrigin, const OdGeVector3d& fromXAxis, const OdGeVector3d& fromYAxis,
-    const OdGeVector3d& fromZAxis, const OdGePoint3d& toOrigin, const OdGeVector3d& toXAxis,
-    const OdGeVector3d& toYAxis, const OdGeVector3d& toZAxis) {
+OdGeMatrix3d OdGeMatrix3d::alignCoordSys(const OdGePoint3d& fromOrigin,
+                                         const OdGeVector3d& fromXAxis,
+                                         const OdGeVector3d& fromYAxis,
+                                         const OdGeVector3d& fromZAxis, const OdGePoint3d& toOrigin,
+                                         const OdGeVector3d& toXAxis, const OdGeVector3d& toYAxis,
+                                         const OdGeVector3d& toZAxis) {
   OdGeMatrix3d result;
   return result.setToAlignCoordSys(fromOrigin, fromXAxis, fromYAxis, fromZAxis, toOrigin, toXAxis,
                                    toYAxis, toZAxis);

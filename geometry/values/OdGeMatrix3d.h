@@ -11,16 +11,17 @@ class OdGeScale3d;
 class OdGeMatrix3d {
 public:
   constexpr OdGeMatrix3d()
-      : entry{{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}} {}
+      : entry{{1.0, 0.0, 0.0, 0.0},
+              {0.0, 1.0, 0.0, 0.0},
+              {0.0, 0.0, 1.0, 0.0},
+              {0.0, 0.0, 0.0, 1.0}} {}
 
   static const OdGeMatrix3d kIdentity;
 
   constexpr double operator()(unsigned int row, unsigned int column) const {
     return entry[row][column];
   }
-  constexpr double& operator()(unsigned int row, unsigned int column) {
-    return entry[row][column];
-  }
+  constexpr double& operator()(unsigned int row, unsigned int column) { return entry[row][column]; }
 
   OdGeMatrix3d& setToIdentity();
   // this = a·b, formed in a temporary, so either operand may be this.

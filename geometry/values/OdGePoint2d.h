@@ -56,6 +56,8 @@ public:
 
 inline constexpr OdGePoint2d OdGePoint2d::kOrigin{0.0, 0.0};
 
-constexpr OdGePoint2d operator*(double factor, const OdGePoint2d& p) { return p * factor; }
+constexpr OdGePoint2d operator*(double factor, const OdGePoint2d& p) {
+  return p * factor;
+}
 // Affine transform of the point (as OdGePoint2d::transformBy).
 OdGePoint2d operator*(const OdGeMatrix2d& matrix, const OdGePoint2d& p);

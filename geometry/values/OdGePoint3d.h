@@ -79,6 +79,8 @@ public:
 
 inline constexpr OdGePoint3d OdGePoint3d::kOrigin{0.0, 0.0, 0.0};
 
-constexpr OdGePoint3d operator*(double factor, const OdGePoint3d& p) { return p * factor; }
+constexpr OdGePoint3d operator*(double factor, const OdGePoint3d& p) {
+  return p * factor;
+}
 // Projective transform of the point (as OdGePoint3d::transformBy).
 OdGePoint3d operator*(const OdGeMatrix3d& matrix, const OdGePoint3d& p);

@@ -99,6 +99,8 @@ public:
 inline constexpr OdGeVector2d OdGeVector2d::kXAxis{1.0, 0.0};
 inline constexpr OdGeVector2d OdGeVector2d::kYAxis{0.0, 1.0};
 
-constexpr OdGeVector2d operator*(double factor, const OdGeVector2d& v) { return v * factor; }
+constexpr OdGeVector2d operator*(double factor, const OdGeVector2d& v) {
+  return v * factor;
+}
 // The upper-left 2x2 part of the matrix times the vector.
 OdGeVector2d operator*(const OdGeMatrix2d& matrix, const OdGeVector2d& v);

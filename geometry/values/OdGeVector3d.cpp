@@ -13,7 +13,7 @@ namespace {
 // Below this magnitude of both x and y a normal is taken as the z axis by the arbitrary-axis rule.
 constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 
-}  // namespace
+} // namespace
 
 double OdGeVector3d::length() const {
   const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
@@ -31,8 +31,7 @@ bool OdGeVector3d::isZeroLength(const OdGeTol& tol) const {
 
 bool OdGeVector3d::isEqualTo(const OdGeVector3d& v, const OdGeTol& tol) const {
   const double limit = tol.equalVector();
-  return std::fabs(x - v.x) <= limit && std::fabs(y - v.y) <= limit &&
-         std::fabs(z - v.z) <= limit;
+  return std::fabs(x - v.x) <= limit && std::fabs(y - v.y) <= limit && std::fabs(z - v.z) <= limit;
 }
 
 OdGeVector3d& OdGeVector3d::normalize(const OdGeTol& tol) {
@@ -78,9 +77,9 @@ OdGeVector3d OdGeVector3d::perpVector() const {
 void odgePerpendicularVector(const OdGeVector3d& source, OdGeVector3d& result) {
   const OdGeVector3d n = source.normal(OdGeContext::tol);
   if (std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit)
-    result.set(n.z, 0.0, -n.x);  // kYAxis × n
+    result.set(n.z, 0.0, -n.x); // kYAxis × n
   else
-    result.set(-n.y, n.x, 0.0);  // kZAxis × n
+    result.set(-n.y, n.x, 0.0); // kZAxis × n
   result.normalize(OdGeContext::tol);
 }
 
@@ -124,7 +123,7 @@ OdGeStatus unitPair(const OdGeVector3d& a, const OdGeVector3d& b, const OdGeTol&
   return kGeStatusOk;
 }
 
-}  // namespace
+} // namespace
 
 bool OdGeVector3d::isParallelTo(const OdGeVector3d& v, const OdGeTol& tol,
                                 OdGeStatus& status) const {

@@ -130,6 +130,8 @@ inline constexpr OdGeVector3d OdGeVector3d::kXAxis{1.0, 0.0, 0.0};
 inline constexpr OdGeVector3d OdGeVector3d::kYAxis{0.0, 1.0, 0.0};
 inline constexpr OdGeVector3d OdGeVector3d::kZAxis{0.0, 0.0, 1.0};
 
-constexpr OdGeVector3d operator*(double factor, const OdGeVector3d& v) { return v * factor; }
+constexpr OdGeVector3d operator*(double factor, const OdGeVector3d& v) {
+  return v * factor;
+}
 // The upper-left 3x3 part of the matrix times the vector.
 OdGeVector3d operator*(const OdGeMatrix3d& matrix, const OdGeVector3d& v);

@@ -6,8 +6,8 @@
 OD_RX_DEFINE_SLOT_CLASS(OdGsView, OdRxObject, odrxGsViewClass)
 
 void OdGsView::setViewport(const OdGsDCRect& screenRect) {
-  setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0),
-                               double(screenRect.x1), double(screenRect.y1)});
+  setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0), double(screenRect.x1),
+                               double(screenRect.y1)});
 }
 
 void OdGsView::getViewport(OdGsDCRect& screenRect) const {

@@ -95,7 +95,9 @@ public:
     const bool full = !(std::fabs(sweep) < kTwoPi);
     const double low = full ? 0.0 : std::fmin(0.0, sweep);
     const double high = full ? kTwoPi : std::fmax(0.0, sweep);
-    auto pointAt = [&](double t) { return worldCenter + worldA * std::cos(t) + worldB * std::sin(t); };
+    auto pointAt = [&](double t) {
+      return worldCenter + worldA * std::cos(t) + worldB * std::sin(t);
+    };
     m_extents.addPoint(pointAt(low));
     m_extents.addPoint(pointAt(high));
     const double axisA[3] = {worldA.x, worldA.y, worldA.z};
@@ -153,9 +155,8 @@ public:
     void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
     void draw(const OdGiDrawable* drawable) override { m_owner.drawDrawable(drawable); }
     void pushModelTransform(const OdGeMatrix3d& transform) override {
-      m_owner.m_transforms.push_back(m_owner.m_transforms.empty()
-                                         ? transform
-                                         : m_owner.m_transforms.back() * transform);
+      m_owner.m_transforms.push_back(
+          m_owner.m_transforms.empty() ? transform : m_owner.m_transforms.back() * transform);
     }
     void popModelTransform() override {
       if (!m_owner.m_transforms.empty())

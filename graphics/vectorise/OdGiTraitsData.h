@@ -10,14 +10,14 @@
 // over. The comments give the DXF group code under which that object files each setting.
 struct OdGiImageBackgroundTraitsData {
   OdInt32 m_type = 7;
-  OdString m_imageName;         // 300
-  bool m_firstFlag = false;     // 290
-  bool m_secondFlag = false;    // 291
-  bool m_thirdFlag = false;     // 292
-  double m_firstNumber = 0.0;   // 140
-  double m_secondNumber = 0.0;  // 141
-  double m_thirdNumber = 0.0;   // 142
-  double m_fourthNumber = 0.0;  // 143
+  OdString m_imageName;        // 300
+  bool m_firstFlag = false;    // 290
+  bool m_secondFlag = false;   // 291
+  bool m_thirdFlag = false;    // 292
+  double m_firstNumber = 0.0;  // 140
+  double m_secondNumber = 0.0; // 141
+  double m_thirdNumber = 0.0;  // 142
+  double m_fourthNumber = 0.0; // 143
 };
 
 // Base of the render settings records; derived records release their own members.

@@ -30,7 +30,8 @@ bool isUsable(const gpc_vertex_list& contour) {
   return true;
 }
 
-template <class Visit> void forEachContour(const gpc_polygon* polygon, Visit visit) {
+template <class Visit>
+void forEachContour(const gpc_polygon* polygon, Visit visit) {
   if (!polygon || polygon->num_contours <= 0 || !polygon->contour)
     return;
   for (int c = 0; c < polygon->num_contours; ++c)
@@ -98,7 +99,8 @@ bool execute(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
   return clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
 }
 
-template <class T> T* allocate(std::size_t count) {
+template <class T>
+T* allocate(std::size_t count) {
   if (count == 0)
     return nullptr;
   void* block = std::calloc(count, sizeof(T));
@@ -115,7 +117,9 @@ Wide cross(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
   return Wide(b.X - a.X) * Wide(c.Y - a.Y) - Wide(b.Y - a.Y) * Wide(c.X - a.X);
 }
 
-bool samePoint(const IntPoint& a, const IntPoint& b) { return a.X == b.X && a.Y == b.Y; }
+bool samePoint(const IntPoint& a, const IntPoint& b) {
+  return a.X == b.X && a.Y == b.Y;
+}
 
 // Inside or on the counter-clockwise triangle abc.
 bool inTriangle(const IntPoint& p, const IntPoint& a, const IntPoint& b, const IntPoint& c) {

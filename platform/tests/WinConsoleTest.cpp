@@ -80,8 +80,8 @@ TEST(Console, ConsoleWritesUtf8ToATerminal) {
   {
     StdoutRedirect redirect(terminal.slave());
     EXPECT_EQ(GetFileType(output), FILE_TYPE_CHAR);
-    EXPECT_TRUE(WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written,
-                              nullptr));
+    EXPECT_TRUE(
+        WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
   }
   EXPECT_EQ(written, text.size());
   EXPECT_EQ(terminal.read(), "\xE8\xBF\x9B\xE5\xBA\xA6 50%\n");

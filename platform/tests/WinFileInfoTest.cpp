@@ -117,8 +117,7 @@ TEST_F(FileInfo, FindMatchesWildcardsIgnoringCase) {
   do {
     names.insert(narrow(data.cFileName));
     const bool isFolder = narrow(data.cFileName) == "sub.txt";
-    EXPECT_EQ(data.dwFileAttributes,
-              isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(data.dwFileAttributes, isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
   } while (FindNextFileW(search, &data));
   EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
   EXPECT_TRUE(FindClose(search));

@@ -1,5 +1,5 @@
-#include "platform/win32/file/WinFile.h"
 #include "platform/win32/registry/WinRegistry.h"
+#include "platform/win32/file/WinFile.h"
 #include "platform/win32/registry/WinSystemInfo.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,8 @@ std::vector<Value> allValues(HKEY key) {
     DWORD nameChars = static_cast<DWORD>(name.size());
     DWORD type = 0, bytes = 0;
     std::vector<char16_t> data;
-    LSTATUS status = RegEnumValueW(key, index, name.data(), &nameChars, nullptr, &type,
-                                   nullptr, &bytes);
+    LSTATUS status =
+        RegEnumValueW(key, index, name.data(), &nameChars, nullptr, &type, nullptr, &bytes);
     if (status == ERROR_NO_MORE_ITEMS)
       break;
     EXPECT_EQ(status, ERROR_SUCCESS);
@@ -68,14 +68,13 @@ TEST(Registry, KeysOpenInAnyLetterCaseAndByParts) {
 
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Other", 0, KEY_READ, &key),
             ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Registry, ValuesFollowTheBufferRules) {
-  const FontValues injected({{u"Arial (TrueType)", u"arial.ttf"},
-                             {u"Arial Bold (TrueType)", u"arialbd.ttf"}},
-                            {{u"Helv,0", u"Arial"}});
+  const FontValues injected(
+      {{u"Arial (TrueType)", u"arial.ttf"}, {u"Arial Bold (TrueType)", u"arialbd.ttf"}},
+      {{u"Helv,0", u"Arial"}});
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
 
@@ -84,8 +83,8 @@ TEST(Registry, ValuesFollowTheBufferRules) {
   char16_t data[32];
   DWORD bytes = sizeof data;
   DWORD type = REG_NONE;
-  EXPECT_EQ(RegEnumValueW(key, 0, name, &nameChars, nullptr, &type,
-                          reinterpret_cast<BYTE*>(data), &bytes),
+  EXPECT_EQ(RegEnumValueW(key, 0, name, &nameChars, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                          &bytes),
             ERROR_MORE_DATA);
   char16_t longName[17];
   nameChars = 17;

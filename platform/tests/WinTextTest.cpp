@@ -1,7 +1,7 @@
+#include "platform/win32/text/WinText.h"
 #include "platform/win32/com/WinCom.h"
 #include "platform/win32/text/WinCase.h"
 #include "platform/win32/text/WinMLang.h"
-#include "platform/win32/text/WinText.h"
 
 #include "platform/tests/CodePageFixture.h"
 

@@ -1,5 +1,5 @@
-#include "platform/win32/time/WinThreadId.h"
 #include "platform/win32/time/WinTime.h"
+#include "platform/win32/time/WinThreadId.h"
 
 #include <gtest/gtest.h>
 

@@ -36,8 +36,7 @@ OdUInt32 OdArrayBuffer::grownCapacity(OdInt32 growBy, OdUInt32 length, OdUInt32 
   return capacity < needed ? needed : OdUInt32(capacity);
 }
 
-OdArrayBuffer* OdArrayBuffer::allocate(OdUInt32 capacity, std::size_t elementSize,
-                                       OdInt32 growBy) {
+OdArrayBuffer* OdArrayBuffer::allocate(OdUInt32 capacity, std::size_t elementSize, OdInt32 growBy) {
   void* block = odrxAllocateMemory(blockSize(capacity, elementSize));
   if (!block)
     throwOutOfMemory();
@@ -56,7 +55,9 @@ OdArrayBuffer* OdArrayBuffer::reallocate(OdArrayBuffer* buffer, OdUInt32 capacit
   return moved;
 }
 
-void OdArrayBuffer::free(OdArrayBuffer* buffer) noexcept { odrxFreeMemory(buffer); }
+void OdArrayBuffer::free(OdArrayBuffer* buffer) noexcept {
+  odrxFreeMemory(buffer);
+}
 
 OdUInt32 OdArrayBuffer::addCount(OdUInt32 length, std::uint64_t extra) {
   if (extra > kMaxCount - length)
@@ -64,10 +65,18 @@ OdUInt32 OdArrayBuffer::addCount(OdUInt32 length, std::uint64_t extra) {
   return OdUInt32(length + extra);
 }
 
-void OdArrayBuffer::throwInvalidIndex() { throw OdError_InvalidIndex(); }
+void OdArrayBuffer::throwInvalidIndex() {
+  throw OdError_InvalidIndex();
+}
 
-void OdArrayBuffer::throwInvalidIndexError() { throw OdError(eInvalidIndex); }
+void OdArrayBuffer::throwInvalidIndexError() {
+  throw OdError(eInvalidIndex);
+}
 
-void OdArrayBuffer::throwInvalidInputError() { throw OdError(eInvalidInput); }
+void OdArrayBuffer::throwInvalidInputError() {
+  throw OdError(eInvalidInput);
+}
 
-void OdArrayBuffer::throwOutOfMemory() { throw OdError(eOutOfMemory); }
+void OdArrayBuffer::throwOutOfMemory() {
+  throw OdError(eOutOfMemory);
+}

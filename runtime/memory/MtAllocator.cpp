@@ -200,7 +200,8 @@ private:
   }
 
   Chunk* pushChunk(std::size_t capacity) {
-    auto* chunk = static_cast<Chunk*>(allocateChunk(sizeof(Chunk), capacity + startMapBytes(capacity)));
+    auto* chunk =
+        static_cast<Chunk*>(allocateChunk(sizeof(Chunk), capacity + startMapBytes(capacity)));
     chunk->next = m_first;
     chunk->prev = nullptr;
     chunk->bytesUsed = 0;
@@ -390,7 +391,8 @@ private:
     Chunk* head = nullptr;
     Chunk* tail = nullptr;
     while (first || second) {
-      Chunk*& source = (!second || (first && first->blockSize <= second->blockSize)) ? first : second;
+      Chunk*& source =
+          (!second || (first && first->blockSize <= second->blockSize)) ? first : second;
       Chunk* taken = source;
       source = source->next;
       taken->prev = tail;
@@ -582,7 +584,8 @@ void MtAllocator::bindThreads(OdUInt32 threadCount, const OdUInt32* threadIds) {
 std::vector<MtAllocator::ChunkInfo> MtAllocator::chunks(OdUInt32 subAllocatorIndex) const {
   std::vector<ChunkInfo> result;
   for (auto* chunk = subAllocator(subAllocatorIndex)->m_first; chunk; chunk = chunk->next)
-    result.push_back({chunk->capacity, chunk->bytesUsed, chunk->blocksGiven, chunk->blocksReturned});
+    result.push_back(
+        {chunk->capacity, chunk->bytesUsed, chunk->blocksGiven, chunk->blocksReturned});
   return result;
 }
 

@@ -86,7 +86,7 @@ void unregisterClass(OdRxClass* descriptor);
 // is null for interfaces. Optional registration data follows as OdRxClassInfo initialisers:
 //   OD_RX_DEFINE_CLASS(OdRxDictionary, OdRxObject, newDictionary)
 //   OD_RX_DEFINE_CLASS(OdDbLine, OdDbCurve, pseudoConstructor, .dxfName = u"LINE")
-#define OD_RX_DEFINE_CLASS(ClassName, ParentClass, PseudoConstructor, ...)                        \
+#define OD_RX_DEFINE_CLASS(ClassName, ParentClass, PseudoConstructor, ...)                         \
   constinit OdRxClass* ClassName::s_pDesc = nullptr;                                               \
   OdRxClass* ClassName::classDescriptor() {                                                        \
     return s_pDesc;                                                                                \

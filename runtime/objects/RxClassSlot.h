@@ -33,7 +33,7 @@ private:
 
 // Defines, in the declaring library, the members that OD_RX_DECLARE_CLASS declared, over the
 // run time's slot: OD_RX_DEFINE_SLOT_CLASS(OdGiDrawable, OdRxObject, odrxGiDrawableClass)
-#define OD_RX_DEFINE_SLOT_CLASS(ClassName, ParentClass, Slot)                                     \
+#define OD_RX_DEFINE_SLOT_CLASS(ClassName, ParentClass, Slot)                                      \
   OdRxClass* ClassName::classDescriptor() {                                                        \
     return (Slot).descriptor();                                                                    \
   }                                                                                                \

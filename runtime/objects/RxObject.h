@@ -12,7 +12,7 @@ class OdRxObject;
 using OdRxObjectPtr = OdSmartPtr<OdRxObject>;
 
 // Engine objects take their memory from the engine's allocation entry points.
-#define OD_RX_HEAP_OPERATORS()                                                                      \
+#define OD_RX_HEAP_OPERATORS()                                                                     \
   static void* operator new(std::size_t size) {                                                    \
     return odrxAllocOrThrow(size);                                                                 \
   }                                                                                                \
@@ -26,9 +26,9 @@ using OdRxObjectPtr = OdSmartPtr<OdRxObject>;
 
 // Declares, in a class body, what every class with a descriptor of its own has: the descriptor
 // getter, casts, creation through the descriptor, the protocol query, and the registration pair.
-// The source defines them with OD_RX_DEFINE_CLASS (runtime/objects/RxClass.h). Leaves access public.
-// (maybe_unused: a class private to one source need not use every member.)
-#define OD_RX_DECLARE_CLASS(ClassName)                                                            \
+// The source defines them with OD_RX_DEFINE_CLASS (runtime/objects/RxClass.h). Leaves access
+// public. (maybe_unused: a class private to one source need not use every member.)
+#define OD_RX_DECLARE_CLASS(ClassName)                                                             \
 public:                                                                                            \
   [[maybe_unused]] static OdRxClass* classDescriptor();                                            \
   /* Empty when the object does not support the class. */                                          \

@@ -32,20 +32,20 @@ public:
   OdSmartPtr(const OdSmartPtr& other) : OdSmartPtr(other.m_object) {}
   OdSmartPtr(OdSmartPtr&& other) noexcept : m_object(other.detach()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  OdSmartPtr(const OdSmartPtr<U>& other) : OdSmartPtr(static_cast<T*>(other.get())) {}
+  requires std::is_convertible_v<U*, T*> OdSmartPtr(const OdSmartPtr<U>& other)
+      : OdSmartPtr(static_cast<T*>(other.get())) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  OdSmartPtr(OdSmartPtr<U>&& other) noexcept : m_object(other.detach()) {}
+  requires std::is_convertible_v<U*, T*> OdSmartPtr(OdSmartPtr<U>&& other)
+  noexcept : m_object(other.detach()) {}
 
   // Checked casts from an object of another class: the object is asked for T's protocol, and an
   // object that does not support it throws OdError_NotThatKindOfClass (63). Null gives empty.
   template <class U>
-    requires(!std::is_convertible_v<U*, T*>)
-  OdSmartPtr(const U* object) : m_object(query(object, /*checked=*/true)) {}
+  requires(!std::is_convertible_v<U*, T*>) OdSmartPtr(const U* object)
+      : m_object(query(object, /*checked=*/true)) {}
   template <class U>
-    requires(!std::is_convertible_v<U*, T*>)
-  OdSmartPtr(const OdSmartPtr<U>& other) : m_object(query(other.get(), /*checked=*/true)) {}
+  requires(!std::is_convertible_v<U*, T*>) OdSmartPtr(const OdSmartPtr<U>& other)
+      : m_object(query(other.get(), /*checked=*/true)) {}
 
   ~OdSmartPtr() { release(); }
 
@@ -67,14 +67,12 @@ public:
     return *this;
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  OdSmartPtr& operator=(const OdSmartPtr<U>& other) {
+  requires std::is_convertible_v<U*, T*> OdSmartPtr& operator=(const OdSmartPtr<U>& other) {
     assign(static_cast<T*>(other.get()));
     return *this;
   }
   template <class U>
-    requires(!std::is_convertible_v<U*, T*>)
-  OdSmartPtr& operator=(const OdSmartPtr<U>& other) {
+  requires(!std::is_convertible_v<U*, T*>) OdSmartPtr& operator=(const OdSmartPtr<U>& other) {
     OdSmartPtr queried(query(other.get(), /*checked=*/true), kOdRxObjAttach);
     swap(queried);
     return *this;

@@ -48,8 +48,8 @@ OdString substitutedFace(HKEY base, const OdString& face, OdUInt8 charSet) {
   valueName.formatPrintf(u"%ls,%d", face, static_cast<int>(charSet));
   DWORD type = 0;
   DWORD bytes = 0;
-  if (RegQueryValueExW(substitutes.get(), valueName.wideChars(), nullptr, &type, nullptr,
-                       &bytes) != ERROR_SUCCESS)
+  if (RegQueryValueExW(substitutes.get(), valueName.wideChars(), nullptr, &type, nullptr, &bytes) !=
+      ERROR_SUCCESS)
     return face;
   std::u16string data(bytes / sizeof(OdChar) + 1, u'\0');
   bytes = static_cast<DWORD>(data.size() * sizeof(OdChar));
@@ -71,9 +71,8 @@ bool enumValue(HKEY key, DWORD index, OdString& name, OdString& data) {
     DWORD nameLength = nameChars;
     DWORD dataBytes = dataChars * sizeof(OdChar);
     DWORD type = 0;
-    const LSTATUS status =
-        RegEnumValueW(key, index, nameBuffer.data(), &nameLength, nullptr, &type,
-                      reinterpret_cast<BYTE*>(dataBuffer.data()), &dataBytes);
+    const LSTATUS status = RegEnumValueW(key, index, nameBuffer.data(), &nameLength, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(dataBuffer.data()), &dataBytes);
     if (status == ERROR_MORE_DATA) {
       nameChars += kBufferStep;
       dataChars += kBufferStep;

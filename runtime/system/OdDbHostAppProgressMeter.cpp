@@ -11,11 +11,9 @@ void writeToStandardOutput(const OdString& text) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD written = 0;
   if (GetFileType(output) == FILE_TYPE_CHAR) {
-    WriteConsoleW(output, text.wideChars(), static_cast<DWORD>(text.length()), &written,
-                  nullptr);
+    WriteConsoleW(output, text.wideChars(), static_cast<DWORD>(text.length()), &written, nullptr);
   } else {
-    WriteFile(output, text.ansiChars(), static_cast<DWORD>(text.ansiLength()), &written,
-              nullptr);
+    WriteFile(output, text.ansiChars(), static_cast<DWORD>(text.ansiLength()), &written, nullptr);
   }
 }
 

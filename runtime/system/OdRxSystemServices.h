@@ -15,7 +15,7 @@ template <class... A>
 inline constexpr bool odrxIsFormatArgList = false;
 template <class P, class N>
 inline constexpr bool odrxIsFormatArgList<P, N> =
-    std::is_convertible_v<const P&, const OdFormatArg*> && std::is_integral_v<N>;
+    std::is_convertible_v<const P&, const OdFormatArg*>&& std::is_integral_v<N>;
 
 class OdRxModule;
 
@@ -26,8 +26,7 @@ public:
   // A stream on the file: a writing stream when `accessMode` has OdFile::kWrite, else a reading
   // one, opened with the share mode and creation disposition (OdFile values). OdError 51 for an
   // empty name; the streams' file errors otherwise.
-  virtual OdStreamBufPtr createFile(const OdString& fileName,
-                                    OdUInt32 accessMode = OdFile::kRead,
+  virtual OdStreamBufPtr createFile(const OdString& fileName, OdUInt32 accessMode = OdFile::kRead,
                                     OdUInt32 shareMode = OdFile::kDenyNo,
                                     OdUInt32 creationDisposition = OdFile::kOpenExisting);
   // True when the file exists, is no folder, and allows the access (OdFile bits; 0 tests
@@ -42,13 +41,11 @@ public:
 
   // The message of a result code. With arguments (`args` not null) the message is the format
   // for them; without, it is returned unchanged.
-  virtual OdString formatMessage(OdUInt32 code, const OdFormatArg* args,
-                                 std::size_t argCount) = 0;
+  virtual OdString formatMessage(OdUInt32 code, const OdFormatArg* args, std::size_t argCount) = 0;
 
   // Captures the values by type and calls the first form; no values means no argument list.
   template <class... A>
-    requires(!odrxIsFormatArgList<A...>)
-  OdString formatMessage(OdUInt32 code, const A&... values);
+  requires(!odrxIsFormatArgList<A...>) OdString formatMessage(OdUInt32 code, const A&... values);
   // (An implementation that overrides the first form brings this one back into its scope with
   // `using OdRxSystemServices::formatMessage;`.)
 
@@ -78,8 +75,8 @@ OdRxSystemServices* odrxSystemServices();
 OdString odrxFormatResultMessage(OdUInt32 code, const OdFormatArg* args, std::size_t argCount);
 
 template <class... A>
-  requires(!odrxIsFormatArgList<A...>)
-OdString OdRxSystemServices::formatMessage(OdUInt32 code, const A&... values) {
+requires(!odrxIsFormatArgList<A...>) OdString OdRxSystemServices::formatMessage(
+    OdUInt32 code, const A&... values) {
   if constexpr (sizeof...(A) == 0) {
     return formatMessage(code, static_cast<const OdFormatArg*>(nullptr), std::size_t{0});
   } else {

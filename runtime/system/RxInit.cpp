@@ -37,15 +37,15 @@ namespace {
 ::OdRxClass* OdRxObject() {
   return ::OdRxObject::classDescriptor();
 }
-#define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
+#define OD_RX_ROOT_CLASS(Group, ClassName, ParentClass)                                            \
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return ::ClassName::classDescriptor();                                                         \
   }
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return SlotName.descriptor();                                                                  \
   }
-#define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
+#define OD_RX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                            \
   [[maybe_unused]] ::OdRxClass* ClassName() {                                                      \
     return SlotName.descriptor();                                                                  \
   }
@@ -53,7 +53,7 @@ namespace {
 } // namespace
 } // namespace descriptorOf
 
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   constinit OdRxClassSlot SlotName(u"" #ClassName, &descriptorOf::ParentClass);
 #include "runtime/objects/RxRootClasses.def"
 
@@ -61,15 +61,15 @@ namespace {
 
 // The unregistration of each root class by class name, for the rows and the shutdown order.
 namespace unregister {
-#define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
+#define OD_RX_ROOT_CLASS(Group, ClassName, ParentClass)                                            \
   void ClassName() {                                                                               \
     ::ClassName::rxUninit();                                                                       \
   }
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   void ClassName() {                                                                               \
     SlotName.rxUninit();                                                                           \
   }
-#define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
+#define OD_RX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                            \
   void ClassName() {                                                                               \
     SlotName.rxUninit();                                                                           \
   }
@@ -83,11 +83,11 @@ struct RootClassRow {
 };
 
 constexpr RootClassRow kRootClasses[] = {
-#define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
+#define OD_RX_ROOT_CLASS(Group, ClassName, ParentClass)                                            \
   {Group, &::ClassName::rxInit, &unregister::ClassName},
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},
-#define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
+#define OD_RX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                            \
   {Group, [] { SlotName.rxInit(); }, &unregister::ClassName},
 #include "runtime/objects/RxRootClasses.def"
 };
@@ -99,7 +99,7 @@ struct RootClassStop {
 };
 
 constexpr RootClassStop kStopOrder[] = {
-#define ODRX_ROOT_STOP(Phase, ClassName) {Phase, &unregister::ClassName},
+#define OD_RX_ROOT_STOP(Phase, ClassName) {Phase, &unregister::ClassName},
 #include "runtime/objects/RxRootClasses.def"
 };
 static_assert(std::size(kStopOrder) == std::size(kRootClasses));

@@ -67,7 +67,8 @@ constinit OdAnsiString::EmptyData OdAnsiString::s_emptyData = {{-1, 0, 0, 0}, {0
 char* OdAnsiString::allocateData(int capacity) {
   if (capacity <= 0)
     return emptyChars();
-  void* block = odrxAllocateMemory(sizeof(OdAnsiStringData) + static_cast<std::size_t>(capacity) + 1);
+  void* block =
+      odrxAllocateMemory(sizeof(OdAnsiStringData) + static_cast<std::size_t>(capacity) + 1);
   if (!block)
     odrxThrowOdError(eOutOfMemory);
   auto* data = static_cast<OdAnsiStringData*>(block);
@@ -171,7 +172,9 @@ OdAnsiString::OdAnsiString(const OdString& text, int codePage) : m_pchData(empty
   }
 }
 
-OdAnsiString::~OdAnsiString() { releaseData(m_pchData); }
+OdAnsiString::~OdAnsiString() {
+  releaseData(m_pchData);
+}
 
 OdAnsiString& OdAnsiString::operator=(const OdAnsiString& source) {
   if (m_pchData == source.m_pchData)
@@ -336,9 +339,9 @@ int OdAnsiString::replaceSubstring(const char* oldText, const char* newText) {
   }
 
   makeWritable();
-  const int resultLength = checkedLength(
-      static_cast<std::int64_t>(sourceLength) +
-      static_cast<std::int64_t>(matches) * (static_cast<std::int64_t>(newLength) - oldLength));
+  const int resultLength = checkedLength(static_cast<std::int64_t>(sourceLength) +
+                                         static_cast<std::int64_t>(matches) *
+                                             (static_cast<std::int64_t>(newLength) - oldLength));
 
   // Writing left to right over the source is safe while the text does not grow; otherwise the
   // result goes into new data or the source is read from a copy.
@@ -396,7 +399,9 @@ OdAnsiString& OdAnsiString::convertToLower() {
 // ---------------------------------------------------------------------------------------------
 // Searching and substrings
 
-int OdAnsiString::findChar(char ch) const { return findChar(ch, 0); }
+int OdAnsiString::findChar(char ch) const {
+  return findChar(ch, 0);
+}
 
 int OdAnsiString::findChar(char ch, int start) const {
   start = std::max(start, 0);
@@ -410,7 +415,9 @@ int OdAnsiString::findChar(char ch, int start) const {
   }
 }
 
-int OdAnsiString::findSubstring(const char* text) const { return findSubstring(text, 0); }
+int OdAnsiString::findSubstring(const char* text) const {
+  return findSubstring(text, 0);
+}
 
 int OdAnsiString::findSubstring(const char* text, int start) const {
   start = std::max(start, 0);
@@ -517,7 +524,8 @@ int OdAnsiString::clampEstimate(std::size_t estimate) {
   return estimate > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(estimate);
 }
 
-OdAnsiString& OdAnsiString::formatArgs(const char* fmt, const OdFormatArg* args, std::size_t count) {
+OdAnsiString& OdAnsiString::formatArgs(const char* fmt, const OdFormatArg* args,
+                                       std::size_t count) {
   // Estimate and format before the buffer changes: an argument may be this string's text.
   const std::size_t estimate = odFormatEstimate(fmt, args, count);
   std::string formatted;

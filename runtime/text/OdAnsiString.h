@@ -14,9 +14,9 @@ class OdString;
 struct OdAnsiStringData {
   // Number of sharing strings; negative for data that is never shared (the shared empty data).
   OdInt32 count;
-  OdInt32 length;    // bytes, without the terminator
-  OdInt32 capacity;  // bytes the data holds, without the terminator
-  OdInt32 codePage;  // engine code-page id of the bytes; 0 when none is recorded
+  OdInt32 length;   // bytes, without the terminator
+  OdInt32 capacity; // bytes the data holds, without the terminator
+  OdInt32 codePage; // engine code-page id of the bytes; 0 when none is recorded
 };
 static_assert(sizeof(OdAnsiStringData) == 16, "the characters follow a 16-byte header");
 
@@ -86,8 +86,8 @@ public:
   // Length `newLength`, code page 0.
   char* writableBufferSetLength(int newLength);
 
-  // printf-style formatting with typed arguments (runtime/text/OdFormatArg.h) into this string. Wide
-  // arguments convert to the string's code page.
+  // printf-style formatting with typed arguments (runtime/text/OdFormatArg.h) into this string.
+  // Wide arguments convert to the string's code page.
   template <class... A>
   OdAnsiString& formatPrintf(const char* fmt, const A&... args) {
     const auto captured = odFormatArgs(args...);

@@ -134,7 +134,9 @@ void OdString::freeBlock(OdStringBlock* block) noexcept {
   delete block;
 }
 
-OdInt32 OdString::loadCount() const { return loadCountOf(m_pData); }
+OdInt32 OdString::loadCount() const {
+  return loadCountOf(m_pData);
+}
 
 void OdString::releaseForward() noexcept {
   OdStringBlock* block = m_pData;
@@ -213,8 +215,7 @@ OdString::OdString(const OdString& source) : m_pData(&s_emptyBlock) {
   std::swap(m_pData, copy.m_pData);
 }
 
-OdString::OdString(const char* text, int codePage)
-    : OdString(text, textLength(text), codePage) {}
+OdString::OdString(const char* text, int codePage) : OdString(text, textLength(text), codePage) {}
 
 OdString::OdString(const char* text, int count, int codePage) : m_pData(&s_emptyBlock) {
   if (!text)
@@ -232,7 +233,9 @@ OdString::OdString(const OdAnsiString& text) : m_pData(&s_emptyBlock) {
   narrow.m_pchData = OdAnsiString::emptyChars();
 }
 
-OdString::~OdString() { releaseForward(); }
+OdString::~OdString() {
+  releaseForward();
+}
 
 OdLiteralString::~OdLiteralString() {
   // The narrow form cached while the text was read; the literal text itself is not ours.
@@ -250,7 +253,9 @@ bool OdString::isEmpty() const {
   return !block->narrow || OdAnsiString::dataOf(block->narrow)->length == 0;
 }
 
-void OdString::throwInvalidIndex() { odrxThrowOdError(eInvalidIndex); }
+void OdString::throwInvalidIndex() {
+  odrxThrowOdError(eInvalidIndex);
+}
 
 void OdString::buildWideFromAnsi() const {
   OdStringBlock* block = m_pData;
@@ -416,9 +421,13 @@ OdString& OdString::operator=(OdChar ch) {
   return *this;
 }
 
-OdString& OdString::operator=(const char* text) { return *this = OdString(text, CP_CNT); }
+OdString& OdString::operator=(const char* text) {
+  return *this = OdString(text, CP_CNT);
+}
 
-OdString& OdString::operator=(const OdAnsiString& text) { return *this = OdString(text); }
+OdString& OdString::operator=(const OdAnsiString& text) {
+  return *this = OdString(text);
+}
 
 OdString& OdString::makeEmpty() {
   if (m_pData->length == 0 && !m_pData->narrow)
@@ -435,8 +444,8 @@ OdString& OdString::makeEmpty() {
 
 OdString OdString::joinInto(const OdChar* first, int firstLength, const OdChar* second,
                             int secondLength) {
-  const int total =
-      checkedLength(static_cast<std::int64_t>(firstLength) + static_cast<std::int64_t>(secondLength));
+  const int total = checkedLength(static_cast<std::int64_t>(firstLength) +
+                                  static_cast<std::int64_t>(secondLength));
   if (total == 0)
     return OdString();
   OdStringBlock* block = allocateBlock(total);
@@ -545,7 +554,9 @@ int OdString::setCharAt(int index, OdChar ch) {
   return index;
 }
 
-int OdString::insertChar(int index, OdChar ch) { return insertUnits(index, &ch, 1); }
+int OdString::insertChar(int index, OdChar ch) {
+  return insertUnits(index, &ch, 1);
+}
 
 int OdString::insertText(int index, const OdChar* text) {
   const int count = textLength(text);
@@ -662,9 +673,9 @@ int OdString::replaceSubstring(const OdChar* oldText, const OdChar* newText) {
 
   makeWritable();
   const int sourceLength = m_pData->length;
-  const int resultLength = checkedLength(
-      static_cast<std::int64_t>(sourceLength) +
-      static_cast<std::int64_t>(matches) * (static_cast<std::int64_t>(newLength) - oldLength));
+  const int resultLength = checkedLength(static_cast<std::int64_t>(sourceLength) +
+                                         static_cast<std::int64_t>(matches) *
+                                             (static_cast<std::int64_t>(newLength) - oldLength));
 
   // Writing left to right over the source is safe while the text does not grow; otherwise the
   // result goes into a new block or the source is read from a copy.
@@ -716,9 +727,13 @@ OdString& OdString::convertToLower() {
   return *this;
 }
 
-OdString& OdString::trimTrailingSpaces() { return trimTrailingChar(u' '); }
+OdString& OdString::trimTrailingSpaces() {
+  return trimTrailingChar(u' ');
+}
 
-OdString& OdString::trimLeadingSpaces() { return trimLeadingChar(u' '); }
+OdString& OdString::trimLeadingSpaces() {
+  return trimLeadingChar(u' ');
+}
 
 OdString& OdString::trimTrailingChar(OdChar ch) {
   makeWritable();
@@ -780,7 +795,9 @@ int OdString::findLastChar(OdChar ch) const {
   return -1;
 }
 
-int OdString::findSubstring(const OdChar* text) const { return findSubstring(text, 0); }
+int OdString::findSubstring(const OdChar* text) const {
+  return findSubstring(text, 0);
+}
 
 int OdString::findSubstring(const OdChar* text, int start) const {
   if (start < 0)

@@ -18,10 +18,10 @@ struct OdStringBlock {
   // Number of sharing strings; kPinnedCount for a pinned block and the shared empty block,
   // kLiteralCount for the embedded block of an OdLiteralString.
   OdInt32 count;
-  OdInt32 length;    // UTF-16 code units, without the terminator
-  OdInt32 capacity;  // code units the wide buffer holds, without the terminator
-  OdChar* wide;      // zero-terminated at length; null while the block holds narrow text only
-  char* narrow;      // characters of an OdAnsiString holding one reference to it, or null
+  OdInt32 length;   // UTF-16 code units, without the terminator
+  OdInt32 capacity; // code units the wide buffer holds, without the terminator
+  OdChar* wide;     // zero-terminated at length; null while the block holds narrow text only
+  char* narrow;     // characters of an OdAnsiString holding one reference to it, or null
 
   static constexpr OdInt32 kPinnedCount = -1;
   static constexpr OdInt32 kLiteralCount = -2;
@@ -238,8 +238,12 @@ OdString operator+(const OdChar* left, const OdString& right);
 OdString operator+(const OdString& left, OdChar right);
 OdString operator+(OdChar left, const OdString& right);
 
-inline bool operator!=(const OdChar* left, const OdString& right) { return right != left; }
-inline bool operator==(const OdChar* left, const OdString& right) { return right == left; }
+inline bool operator!=(const OdChar* left, const OdString& right) {
+  return right != left;
+}
+inline bool operator==(const OdChar* left, const OdString& right) {
+  return right == left;
+}
 
 // Sum over the code units of (index + 1) x unit, each product a wrapping 32-bit integer, summed
 // in double: a check that a text is unchanged.

@@ -25,13 +25,13 @@ struct Row {
   OdRxClassInfo info;
 };
 
-#define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,      \
+#define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,       \
                         ProxyFlags, CustomFlags)                                                   \
   constexpr RegisteredName kRegistered##ClassName(u"" #ClassName);
 #include "database/core/classes/CoreClasses.def"
 
 constexpr Row kRows[] = {
-#define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,      \
+#define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,       \
                         ProxyFlags, CustomFlags)                                                   \
   {u"" #ClassName,                                                                                 \
    {DwgVersion, MaintRelease, ProxyFlags, u"" DxfName, kAppName, CustomFlags,                      \

@@ -222,7 +222,8 @@ OdResult OdSymbolTableNameMap::renameEntry(const OdString& oldName, const OdStri
   const OdDbObjectPtr record = recordId.openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true);
   const OdDbSymbolTableRecordPtr typed = OdDbSymbolTableRecord::cast(record);
   if (typed.isNull())
-    throw OdError_NotThatKindOfClass(record->getRxClass(), OdDbSymbolTableRecord::classDescriptor());
+    throw OdError_NotThatKindOfClass(record->getRxClass(),
+                                     OdDbSymbolTableRecord::classDescriptor());
   OdDbSymbolTableRecordImpl::getImpl(typed)->setNameRaw(newName);
   return eOk;
 }

@@ -6,10 +6,10 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "runtime/objects/OdError.h"
 
 #include <iterator>
@@ -27,14 +27,19 @@ OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersi
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord, OdDbLayerTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, OdDbTextStyleTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord,
+                            OdDbTextStyleTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord, OdDbFontTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, OdDbLinetypeTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord, OdDbViewTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord,
+                            OdDbLinetypeTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord,
+                            OdDbViewTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord, OdDbUCSTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord, OdDbViewportTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord,
+                            OdDbViewportTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord, OdDbRegAppTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, OdDbDimStyleTableRecordImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord,
+                            OdDbDimStyleTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord, OdDbVXTableRecordImpl)
 
 namespace {

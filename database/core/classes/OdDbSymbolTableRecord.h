@@ -90,8 +90,7 @@ public:
   void setFileName(const OdString& fileName);
 
 protected:
-  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept
-      : OdDbSymbolTableRecord(impl) {}
+  explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord)

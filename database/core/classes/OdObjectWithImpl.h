@@ -35,56 +35,58 @@ public:
 
 // Declares, in a database class's body, the members of OD_RX_DECLARE_CLASS plus the descriptor
 // setter that registration uses and the pseudo-constructor (defined only for concrete classes).
-#define OD_DB_DECLARE_CLASS(ClassName)                                                            \
-  OD_RX_DECLARE_CLASS(ClassName)                                                                  \
+#define OD_DB_DECLARE_CLASS(ClassName)                                                             \
+  OD_RX_DECLARE_CLASS(ClassName)                                                                   \
   /* Points the class at a descriptor registered elsewhere (a class-map entry), or at null. */     \
   [[maybe_unused]] static void setClassDescriptor(OdRxClass* descriptor);                          \
   /* A new object of the class with its implementation in one block (count 1). */                  \
   [[maybe_unused]] static OdRxObjectPtr pseudoConstructor();                                       \
-  /* createObject under its other name: 254 while the class is not registered, */                 \
-  /* OdError_NotThatKindOfClass when its descriptor makes another kind of object. */              \
-  [[maybe_unused]] static OdSmartPtr<ClassName> createInstance() { return createObject(); }
+  /* createObject under its other name: 254 while the class is not registered, */                  \
+  /* OdError_NotThatKindOfClass when its descriptor makes another kind of object. */               \
+  [[maybe_unused]] static OdSmartPtr<ClassName> createInstance() {                                 \
+    return createObject();                                                                         \
+  }
 
 // Defines the members declared by OD_DB_DECLARE_CLASS except the pseudo-constructor. The
 // optional registration data (OdRxClassInfo initialisers) serves classes that register through
 // rxInit; the core classes are registered through their class-map entries instead.
-#define OD_DB_DEFINE_CLASS(ClassName, ParentClass, ...)                                           \
-  OD_RX_DEFINE_CLASS(ClassName, ParentClass, nullptr __VA_OPT__(, ) __VA_ARGS__)                  \
+#define OD_DB_DEFINE_CLASS(ClassName, ParentClass, ...)                                            \
+  OD_RX_DEFINE_CLASS(ClassName, ParentClass, nullptr __VA_OPT__(, ) __VA_ARGS__)                   \
   void ClassName::setClassDescriptor(OdRxClass* descriptor) {                                      \
     s_pDesc = descriptor;                                                                          \
   }
 
 // Defines the pseudo-constructor of a concrete class.
-#define OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplClass)                                       \
+#define OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplClass)                                      \
   OdRxObjectPtr ClassName::pseudoConstructor() {                                                   \
     return OdObjectWithImpl<ClassName, ImplClass>::createObject();                                 \
   }
 
 // The least form of a database class: an interface deriving from its base with the descriptor
 // members and the constructor that takes the implementation, and nothing more.
-#define OD_DB_DECLARE_LEAST_CLASS(ClassName, BaseClass)                                             \
+#define OD_DB_DECLARE_LEAST_CLASS(ClassName, BaseClass)                                            \
   class ClassName : public BaseClass {                                                             \
-    OD_DB_DECLARE_CLASS(ClassName)                                                                \
+    OD_DB_DECLARE_CLASS(ClassName)                                                                 \
   protected:                                                                                       \
     explicit ClassName(OdDbObjectImpl* impl) noexcept : BaseClass(impl) {}                         \
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
 
 // The least form of an implementation class.
-#define OD_DB_DECLARE_LEAST_IMPL(ImplClass, BaseImpl)                                               \
+#define OD_DB_DECLARE_LEAST_IMPL(ImplClass, BaseImpl)                                              \
   class ImplClass : public BaseImpl {};
 
 // Defines a concrete class's descriptor members (query parent ParentClass) and its
 // pseudo-constructor with ImplClass.
-#define OD_DB_DEFINE_CONCRETE_CLASS(ClassName, ParentClass, ImplClass)                                       \
-  OD_DB_DEFINE_CLASS(ClassName, ParentClass)                                                      \
+#define OD_DB_DEFINE_CONCRETE_CLASS(ClassName, ParentClass, ImplClass)                             \
+  OD_DB_DEFINE_CLASS(ClassName, ParentClass)                                                       \
   OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplClass)
 
 // A base class that registers through rxInit under its own registered name: the least form
 // plus registerClass (312 when registered already) and unregisterClass (254 when not).
-#define OD_DB_DECLARE_BASE_CLASS(ClassName, BaseClass)                                              \
+#define OD_DB_DECLARE_BASE_CLASS(ClassName, BaseClass)                                             \
   class ClassName : public BaseClass {                                                             \
-    OD_DB_DECLARE_CLASS(ClassName)                                                                \
+    OD_DB_DECLARE_CLASS(ClassName)                                                                 \
     static void registerClass() { rxInit(); }                                                      \
     static void unregisterClass() { rxUninit(); }                                                  \
                                                                                                    \

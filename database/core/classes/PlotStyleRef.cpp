@@ -21,8 +21,8 @@ OdString oddbGetPlotStyleName(OdDbDatabase* database, const OdDbObjectId& plotSt
   if (!database)
     return OdString();
   if (isColorDependent(database)) {
-    const OdUInt16 index = (colorIndex & 0x8000) || colorIndex > kByLayerIndex ? kByLayerIndex
-                                                                                : colorIndex;
+    const OdUInt16 index =
+        (colorIndex & 0x8000) || colorIndex > kByLayerIndex ? kByLayerIndex : colorIndex;
     if (index == kByBlockIndex)
       return OdString(u"ByBlock");
     if (index == kByLayerIndex)

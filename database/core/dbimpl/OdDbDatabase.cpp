@@ -286,7 +286,8 @@ bool OdDbDatabase::newRegApp(const OdString& applicationName) {
 
 void OdDbDatabase::startTransaction() {
   OdDbDatabaseImpl* databaseImpl = impl();
-  notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->aboutToStart(this); });
+  notifyTransactionReactors(databaseImpl,
+                            [&](OdDbTransactionReactor* r) { r->aboutToStart(this); });
   ++databaseImpl->m_transactionDepth;
   if (OdDbUndoFiler* filer = databaseImpl->undoFiler(true))
     filer->startLevel(databaseImpl->m_transactionDepth);

@@ -213,8 +213,8 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   const OdCmColor byLayerColor;
   standardMline->addElement(0.5, byLayerColor, databaseImpl->m_linetypeByLayerId);
   standardMline->addElement(-0.5, byLayerColor, databaseImpl->m_linetypeByLayerId);
-  const OdDbObjectId standardMlineId = mlineStyles->setEntry(OdString(u"Standard"),
-                                                             standardMline.get());
+  const OdDbObjectId standardMlineId =
+      mlineStyles->setEntry(OdString(u"Standard"), standardMline.get());
   setCMLSTYLE(standardMlineId);
 
   databaseImpl->m_plotSettingsDictionaryId =

@@ -173,8 +173,7 @@ void OdDbDatabaseImpl::removeTransactionReactor(OdDbTransactionReactor* reactor)
     m_transactionReactors.removeAt(index);
 }
 
-void OdDbDatabaseImpl::fireObjectOpenedForModify(OdDbDatabase* database,
-                                                 const OdDbObject* object) {
+void OdDbDatabaseImpl::fireObjectOpenedForModify(OdDbDatabase* database, const OdDbObject* object) {
   walkDatabaseReactors(this,
                        [&](OdDbDatabaseReactor* r) { r->objectOpenedForModify(database, object); });
 }
@@ -205,9 +204,8 @@ void OdDbDatabaseImpl::fireObjectErased(OdDbDatabase* database, const OdDbObject
 
 void OdDbDatabaseImpl::fireObjectIdSwapped(const OdDbObject* object, const OdDbObject* otherObject,
                                            OdDbDatabase* database) {
-  fanOut(m_transactionReactors, [&](OdDbTransactionReactor* r) {
-    r->objectIdSwapped(object, otherObject, database);
-  });
+  fanOut(m_transactionReactors,
+         [&](OdDbTransactionReactor* r) { r->objectIdSwapped(object, otherObject, database); });
 }
 
 OdArray<OdDbDatabaseReactorPtr> OdDbDatabaseImpl::reactorSnapshot() {

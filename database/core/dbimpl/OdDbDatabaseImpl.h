@@ -115,14 +115,6 @@ public:
   // Variable notices: by name (the name upper case), then one per variable with a setter.
   void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
   void fireVariableChanged(OdDbDatabase* database, const OdString& name);
-#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
-  ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
-                    void fireChanged##name(OdDbDatabase* database);)
-#include "database/core/dbimpl/OdDbHeaderVars.def"
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
-  void fireWillChange##name(OdDbDatabase* database);                                               \
-  void fireChanged##name(OdDbDatabase* database);
-#include "database/core/classes/OdDimVars.def"
   void fireDatabaseDestroying(OdDbDatabase* database);
   // A copy of the reactor list, taken under reactorLock in multi-thread mode.
   OdArray<OdDbDatabaseReactorPtr> reactorSnapshot();
@@ -377,6 +369,17 @@ public:
   void releaseObjects();
   void clearTransactionList();
 
+  // Change notices of each variable with a setter.
+  // clang-format off
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  ODDB_HEADER_IF_RW(access, void fireWillChange##name(OdDbDatabase* database);                     \
+                    void fireChanged##name(OdDbDatabase* database);)
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  void fireWillChange##name(OdDbDatabase* database);                                               \
+  void fireChanged##name(OdDbDatabase* database);
+#include "database/core/classes/OdDimVars.def"
+  // clang-format on
 private:
   // One per-variable notice to every attached reactor.
   void fireVariableNotice(OdDbDatabase* database,

@@ -19,10 +19,10 @@ class OdDbObjectId;
 class OdResBuf;
 
 // Opcodes of database-level records (1 version and 10 long transaction are the database's own).
-inline constexpr OdInt16 kUndoRecordTag = 0;      // 32-bit tag handed back to the undo filer
-inline constexpr OdInt16 kUndoLayoutSwitch = 2;   // layout id, previous paper-space block id
-inline constexpr OdInt16 kUndoXrefLoad = 3;       // block id, had a database, unloaded flag
-inline constexpr OdInt16 kUndoXrefUnload = 4;     // the same three values
+inline constexpr OdInt16 kUndoRecordTag = 0;    // 32-bit tag handed back to the undo filer
+inline constexpr OdInt16 kUndoLayoutSwitch = 2; // layout id, previous paper-space block id
+inline constexpr OdInt16 kUndoXrefLoad = 3;     // block id, had a database, unloaded flag
+inline constexpr OdInt16 kUndoXrefUnload = 4;   // the same three values
 inline constexpr OdInt16 kUndoDimensionVariables = 5;
 inline constexpr OdInt16 kUndoModelUcs = 6;       // origin, X and Y axes, name id, ortho view
 inline constexpr OdInt16 kUndoPaperUcs = 7;       // the same five values

@@ -17,10 +17,9 @@ constexpr OdInt32 kLast2007 = 27;
 constexpr OdInt32 kLast2010 = 29;
 
 // Lineweights by their DWG index.
-constexpr OdInt32 kLineWeightByIndex[32] = {0,   5,   9,   13,  15,  18,  20,  25,
-                                            30,  35,  40,  50,  53,  60,  70,  80,
-                                            90,  100, 106, 120, 140, 158, 200, 211,
-                                            0,   0,   0,   0,   -1,  -1,  -2,  -3};
+constexpr OdInt32 kLineWeightByIndex[32] = {0,   5,   9,  13, 15, 18, 20,  25,  30,  35,  40,
+                                            50,  53,  60, 70, 80, 90, 100, 106, 120, 140, 158,
+                                            200, 211, 0,  0,  0,  0,  -1,  -1,  -2,  -3};
 
 OdUInt8 readFlag(OdDbDwgFiler* filer) {
   return filer->readBool() ? 1 : 0;
@@ -101,17 +100,16 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     for (int i = 0; i < 3; ++i)
       filer->readInt32();
   }
-  for (OdInt16* value :
-       {&h.m_USERI1, &h.m_USERI2, &h.m_USERI3, &h.m_USERI4, &h.m_USERI5, &h.m_SPLINESEGS,
-        &h.m_SURFU, &h.m_SURFV, &h.m_SURFTYPE, &h.m_SURFTAB1, &h.m_SURFTAB2, &h.m_SPLINETYPE,
-        &h.m_SHADEDGE, &h.m_SHADEDIF, &h.m_UNITMODE, &h.m_MAXACTVP, &h.m_ISOLINES, &h.m_CMLJUST,
-        &h.m_TEXTQLTY})
+  for (OdInt16* value : {&h.m_USERI1, &h.m_USERI2, &h.m_USERI3, &h.m_USERI4, &h.m_USERI5,
+                         &h.m_SPLINESEGS, &h.m_SURFU, &h.m_SURFV, &h.m_SURFTYPE, &h.m_SURFTAB1,
+                         &h.m_SURFTAB2, &h.m_SPLINETYPE, &h.m_SHADEDGE, &h.m_SHADEDIF,
+                         &h.m_UNITMODE, &h.m_MAXACTVP, &h.m_ISOLINES, &h.m_CMLJUST, &h.m_TEXTQLTY})
     *value = filer->readInt16();
   for (double* value :
-       {&h.m_LTSCALE, &h.m_TEXTSIZE, &h.m_TRACEWID, &h.m_SKETCHINC, &h.m_FILLETRAD,
-        &h.m_THICKNESS, &h.m_ANGBASE, &h.m_PDSIZE, &h.m_PLINEWID, &h.m_USERR1, &h.m_USERR2,
-        &h.m_USERR3, &h.m_USERR4, &h.m_USERR5, &h.m_CHAMFERA, &h.m_CHAMFERB, &h.m_CHAMFERC,
-        &h.m_CHAMFERD, &h.m_FACETRES, &h.m_CMLSCALE, &h.m_CELTSCALE})
+       {&h.m_LTSCALE,  &h.m_TEXTSIZE, &h.m_TRACEWID, &h.m_SKETCHINC, &h.m_FILLETRAD, &h.m_THICKNESS,
+        &h.m_ANGBASE,  &h.m_PDSIZE,   &h.m_PLINEWID, &h.m_USERR1,    &h.m_USERR2,    &h.m_USERR3,
+        &h.m_USERR4,   &h.m_USERR5,   &h.m_CHAMFERA, &h.m_CHAMFERB,  &h.m_CHAMFERC,  &h.m_CHAMFERD,
+        &h.m_FACETRES, &h.m_CMLSCALE, &h.m_CELTSCALE})
     *value = filer->readDouble();
   h.m_MENUNAME = filer->readString();
   h.m_TDUCREATE = oddbReadJulianDate(filer);
@@ -168,8 +166,8 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     m_curUcsOrthoRefId = filer->readHardPointerId();
     h.m_UCSORTHOVIEW = filer->readInt16();
     h.m_UCSBASE = filer->readHardPointerId();
-    for (OdGePoint3d* point : {&h.m_UCSORGTOP, &h.m_UCSORGBOTTOM, &h.m_UCSORGLEFT,
-                               &h.m_UCSORGRIGHT, &h.m_UCSORGFRONT, &h.m_UCSORGBACK})
+    for (OdGePoint3d* point : {&h.m_UCSORGTOP, &h.m_UCSORGBOTTOM, &h.m_UCSORGLEFT, &h.m_UCSORGRIGHT,
+                               &h.m_UCSORGFRONT, &h.m_UCSORGBACK})
       *point = filer->readPoint3d();
     m_DIMPOST = filer->readString();
     m_DIMAPOST = filer->readString();
@@ -215,8 +213,8 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
   }
   if (from2007)
     m_DIMARCSYM = filer->readInt16();
-  for (double* value : {&m_DIMTXT, &m_DIMCEN, &m_DIMTSZ, &m_DIMALTF, &m_DIMLFAC, &m_DIMTVP,
-                        &m_DIMTFAC, &m_DIMGAP})
+  for (double* value :
+       {&m_DIMTXT, &m_DIMCEN, &m_DIMTSZ, &m_DIMALTF, &m_DIMLFAC, &m_DIMTVP, &m_DIMTFAC, &m_DIMGAP})
     *value = filer->readDouble();
   if (upToR14) {
     m_DIMPOST = filer->readString();
@@ -237,8 +235,8 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
   m_DIMCLRE.dwgInColor(filer);
   m_DIMCLRT.dwgInColor(filer);
   if (from2000) {
-    for (OdInt16* value : {&m_DIMADEC, &m_DIMDEC, &m_DIMTDEC, &m_DIMALTU, &m_DIMALTTD,
-                           &m_DIMAUNIT, &m_DIMFRAC, &m_DIMLUNIT, &m_DIMDSEP, &m_DIMTMOVE})
+    for (OdInt16* value : {&m_DIMADEC, &m_DIMDEC, &m_DIMTDEC, &m_DIMALTU, &m_DIMALTTD, &m_DIMAUNIT,
+                           &m_DIMFRAC, &m_DIMLUNIT, &m_DIMDSEP, &m_DIMTMOVE})
       *value = filer->readInt16();
     m_DIMJUST = lowByte(filer->readInt16());
     m_DIMSD1 = readFlag(filer);
@@ -270,9 +268,9 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     m_DIMLWE = filer->readInt16();
   }
 
-  for (OdDbObjectId* id : {&m_blockTableId, &m_layerTableId, &m_textStyleTableId,
-                           &m_linetypeTableId, &m_viewTableId, &m_ucsTableId, &m_viewportTableId,
-                           &m_regAppTableId, &m_dimStyleTableId})
+  for (OdDbObjectId* id :
+       {&m_blockTableId, &m_layerTableId, &m_textStyleTableId, &m_linetypeTableId, &m_viewTableId,
+        &m_ucsTableId, &m_viewportTableId, &m_regAppTableId, &m_dimStyleTableId})
     *id = filer->readHardOwnershipId();
   if (upTo2000 && fileFiler)
     m_vxTableId = filer->readHardOwnershipId();
@@ -337,8 +335,8 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     filer->readInt32();
     filer->readInt32();
     filer->readDouble();
-    for (double* value : {&h.m_STEPSPERSEC, &h.m_STEPSIZE, &h.m_3DDWFPREC, &h.m_LENSLENGTH,
-                          &h.m_CAMERAHEIGHT})
+    for (double* value :
+         {&h.m_STEPSPERSEC, &h.m_STEPSIZE, &h.m_3DDWFPREC, &h.m_LENSLENGTH, &h.m_CAMERAHEIGHT})
       *value = filer->readDouble();
     h.m_SOLIDHIST = filer->readInt8();
     h.m_SHOWHIST = filer->readInt8();

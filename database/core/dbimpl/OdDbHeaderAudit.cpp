@@ -129,11 +129,10 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
       continuous = createLinetype(report, linetypes.get(), u"Continuous", u"Solid line");
     } else if (continuousIndex != 0) {
       OdDbHostAppServices* services = report.services();
-      report.report(linetypes.get(),
-                    oddbFormatMessage(services, eLineTypeContinuousHasInvalidIndex,
-                                      continuousIndex),
-                    oddbFormatMessage(services, eNot_487, 0),
-                    oddbFormatMessage(services, eSetTo_503, 0));
+      report.report(
+          linetypes.get(),
+          oddbFormatMessage(services, eLineTypeContinuousHasInvalidIndex, continuousIndex),
+          oddbFormatMessage(services, eNot_487, 0), oddbFormatMessage(services, eSetTo_503, 0));
       if (fix) {
         // Continuous trades places with the first ordinary record.
         linetypes->upgradeToWrite();
@@ -581,13 +580,12 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
     OdDbDictionaryPtr names;
     if (!namesObject.isNull())
       names = OdDbDictionary::castChecked(namesObject.get());
-    const bool sound = !h.m_CEPSNID.openObjectOrNull(OdDb::kForRead).isNull() &&
-                       !names.isNull() && names->hasEntryWithId(h.m_CEPSNID);
+    const bool sound = !h.m_CEPSNID.openObjectOrNull(OdDb::kForRead).isNull() && !names.isNull() &&
+                       names->hasEntryWithId(h.m_CEPSNID);
     if (!sound) {
-      auditInfo->printError(headerName,
-                            oddbFormatMessage(services, eSystemVariable,
-                                              OdString(u"PlotStyleNameId")),
-                            invalid, OdString(u"ByLayer"));
+      auditInfo->printError(
+          headerName, oddbFormatMessage(services, eSystemVariable, OdString(u"PlotStyleNameId")),
+          invalid, OdString(u"ByLayer"));
       ++batch;
       if (fix) {
         h.m_CEPSNTYPE = 0;
@@ -605,10 +603,9 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
 
   // Step 8: DIMLFAC.
   if (!(m_DIMLFAC > 1e-7 || m_DIMLFAC < -1e-7)) {
-    auditInfo->printError(headerName,
-                          oddbFormatMessage(services, eSystemVariable, OdString(u"Dimlfac")),
-                          oddbFormatMessage(services, eNot0),
-                          oddbFormatMessage(services, eSetTo, 1.0));
+    auditInfo->printError(
+        headerName, oddbFormatMessage(services, eSystemVariable, OdString(u"Dimlfac")),
+        oddbFormatMessage(services, eNot0), oddbFormatMessage(services, eSetTo, 1.0));
     ++batch;
     if (fix)
       m_DIMLFAC = 1.0;
@@ -680,11 +677,12 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
   const OdDbObjectId variablesId = named->getEntryId(variablesEntry);
   if (!variablesId.isNull()) {
     const OdDbObjectPtr variables = variablesId.openObjectOrNull(OdDb::kForRead);
-    if (!variables.isNull() && !variables->getRxClass()->isDerivedFrom(OdDbDictionary::classDescriptor())) {
-      auditInfo->printError(oddbFormatMessage(services, eDictionary, variablesEntry),
-                            oddbFormatMessage(services, eInvalidClassTypeOf,
-                                              oddbObjectToStr(variables.get())),
-                            invalid, oddbFormatMessage(services, eRemoved));
+    if (!variables.isNull() &&
+        !variables->getRxClass()->isDerivedFrom(OdDbDictionary::classDescriptor())) {
+      auditInfo->printError(
+          oddbFormatMessage(services, eDictionary, variablesEntry),
+          oddbFormatMessage(services, eInvalidClassTypeOf, oddbObjectToStr(variables.get())),
+          invalid, oddbFormatMessage(services, eRemoved));
       ++batch;
       if (fix) {
         named->upgradeToWrite();

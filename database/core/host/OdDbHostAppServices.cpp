@@ -377,7 +377,7 @@ OdString OdDbHostAppServices::systemFontFolder() const {
   if (length == 0 || length >= needed)
     return OdString();
   return oddbHostJoinFolder(oddbHostWithSlashes(OdString(buffer.c_str(), static_cast<int>(length))),
-                    OdString(u"fonts"));
+                            OdString(u"fonts"));
 }
 
 void OdDbHostAppServices::setSystemFontFolder(const OdString& folder) {

@@ -10,7 +10,6 @@
 #include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/OdError.h"
-#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <cstring>

@@ -16,8 +16,7 @@
 
 #include <optional>
 
-OD_RX_DEFINE_CLASS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19,
-                    .className = u"AcDbObject")
+OD_RX_DEFINE_CLASS(OdDbObject, OdGiDrawable, nullptr, .dwgVersion = 19, .className = u"AcDbObject")
 
 namespace {
 
@@ -188,8 +187,9 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
     }
   }
 
-  OdDbUndoFiler* undo =
-      databaseObjectImpl(database)->isUndoRecordingSuspended() ? nullptr : dbImpl->m_pUndoFiler.get();
+  OdDbUndoFiler* undo = databaseObjectImpl(database)->isUndoRecordingSuspended()
+                            ? nullptr
+                            : dbImpl->m_pUndoFiler.get();
   if (!undo || impl->isUndoRecordingSuspended()) {
     if (dbImpl->m_pUndoFiler && !impl->isUndoing())
       dbImpl->m_pUndoFiler->settleObject(depth, this);

@@ -74,10 +74,10 @@ OdResult openLocked(OdDbStub* stub, OdDbDatabaseImpl* dbImpl, OdDbObjectPtr& res
   }
   const OdStubMutexLock lock(stub, dbImpl);
 
-  const bool wasOpen = stub->object() && !stub->hasFlag(OdDbStub::kLoadPending |
-                                                        OdDbStub::kConversionPending) &&
-                       OdDbObjectImpl::getImpl(static_cast<OdDbObject*>(stub->object()))
-                               ->openMode() != OdDb::kNotOpen;
+  const bool wasOpen =
+      stub->object() && !stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending) &&
+      OdDbObjectImpl::getImpl(static_cast<OdDbObject*>(stub->object()))->openMode() !=
+          OdDb::kNotOpen;
   const OdResult code = openPlain(stub, result, mode);
   if (code != eOk)
     return code;

@@ -13,8 +13,8 @@ namespace {
 // notify one by one (the object itself and objects that do not open are skipped). The notifying
 // bit is set throughout and cleared on every way out.
 template <class TransientCall, class PersistentCall>
-void fanOut(OdDbObjectImpl* impl, TransientCall&& transient,
-            PersistentCall&& persistent, bool toPersistent = true) {
+void fanOut(OdDbObjectImpl* impl, TransientCall&& transient, PersistentCall&& persistent,
+            bool toPersistent = true) {
   impl->setFlags(OdDbObjectImpl::kNotifying);
   struct ClearNotifying {
     OdDbObjectImpl* impl;

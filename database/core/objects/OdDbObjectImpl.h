@@ -33,7 +33,7 @@ public:
   enum StateFlags : OdUInt32 {
     kStateFlag1 = 0x1,
     kClonePending = 0x2,
-    kNonResident = 0x8,          // set at construction and on reset to the non-resident state
+    kNonResident = 0x8, // set at construction and on reset to the non-resident state
     kHasDsData = 0x20,
     kClassVersionFiling = 0x40,
     kModifiedGraphics = 0x80,

@@ -14,17 +14,17 @@ class OdRxObject;
 class OdDbStub {
 public:
   enum Flags : OdUInt32 {
-    kModifiedAtClose = 0x1,    // closed after a modification
+    kModifiedAtClose = 0x1, // closed after a modification
     kErased = 0x2,
-    kAuditVisited = 0x4,       // met in the current dictionary or table audit pass
-    kLongXrefNames = 0x10,     // xref block whose dependent records have long names (old saves)
-    kWritten = 0x20,           // already written to the DXF file being saved, or converted for it
-    kRedirected = 0x100,       // stands for an object of another database
-    kNoLock = 0x200,           // exempt from per-object locking
-    kKeptOpenForRead = 0x400,  // holds one extra reference to its object
-    kExtAssociated = 0x20000,  // extension kind: redirection target or clone's stub
-    kExtPaging = 0x40000,      // extension kind: object paging
-    kExtKinds = 0x7F0000,      // every extension kind bit
+    kAuditVisited = 0x4,        // met in the current dictionary or table audit pass
+    kLongXrefNames = 0x10,      // xref block whose dependent records have long names (old saves)
+    kWritten = 0x20,            // already written to the DXF file being saved, or converted for it
+    kRedirected = 0x100,        // stands for an object of another database
+    kNoLock = 0x200,            // exempt from per-object locking
+    kKeptOpenForRead = 0x400,   // holds one extra reference to its object
+    kExtAssociated = 0x20000,   // extension kind: redirection target or clone's stub
+    kExtPaging = 0x40000,       // extension kind: object paging
+    kExtKinds = 0x7F0000,       // every extension kind bit
     kExtSingleValue = 0x800000, // the extension field holds the one value itself
     kPermanentlyErased = 0x10000000,
     kLoadPending = 0x20000000,       // object field holds the loader's deferred-load resolver
@@ -51,7 +51,9 @@ public:
   void setExtValue(OdUInt32 kind, void* value);
   void removeExt(OdUInt32 kind) noexcept;
   // The redirection target or the stub associated by the id mapping (kind 0x20000).
-  OdDbStub* associatedStub() const noexcept { return static_cast<OdDbStub*>(extValue(kExtAssociated)); }
+  OdDbStub* associatedStub() const noexcept {
+    return static_cast<OdDbStub*>(extValue(kExtAssociated));
+  }
   void setAssociatedStub(OdDbStub* stub) { setExtValue(kExtAssociated, stub); }
 
   const OdDbHandle& handle() const noexcept { return m_handle; }

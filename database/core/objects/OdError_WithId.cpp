@@ -27,7 +27,6 @@ OdError_WithId::OdError_WithId(OdResult code, const OdDbObjectId& id)
     : OdError(OdRxObjectImpl<OdErrorContextWithId, OdErrorContext>::createObject(code, id)) {}
 
 OdDbObjectId OdError_WithId::objectId() const {
-  const OdErrorContextWithId* context =
-      dynamic_cast<const OdErrorContextWithId*>(m_context.get());
+  const OdErrorContextWithId* context = dynamic_cast<const OdErrorContextWithId*>(m_context.get());
   return context ? context->objectId() : OdDbObjectId();
 }

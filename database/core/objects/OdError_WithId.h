@@ -8,8 +8,7 @@
 
 class OdErrorContextWithId : public OdErrorContext {
 public:
-  OdErrorContextWithId(OdResult code, const OdDbObjectId& id,
-                       OdErrorContext* previous = nullptr);
+  OdErrorContextWithId(OdResult code, const OdDbObjectId& id, OdErrorContext* previous = nullptr);
   OdString description() const override;
   OdResult code() const override;
   const OdDbObjectId& objectId() const noexcept { return m_id; }

@@ -126,6 +126,8 @@ extern template class OdSysVarAuditCheck<OdInt16>;
 extern template class OdSysVarAuditCheck<OdUInt16>;
 extern template class OdSysVarAuditCheck<OdInt32>;
 extern template class OdSysVarAuditCheck<double>;
-extern template OdSysVarAuditCheck<OdDbObjectId>::OdSysVarAuditCheck(
-    OdDbDatabase*, const OdChar*, OdDbObjectId*, const OdDbObjectId*, OdAuditInfo*,
-    const OdDbObject*);
+extern template OdSysVarAuditCheck<OdDbObjectId>::OdSysVarAuditCheck(OdDbDatabase*, const OdChar*,
+                                                                     OdDbObjectId*,
+                                                                     const OdDbObjectId*,
+                                                                     OdAuditInfo*,
+                                                                     const OdDbObject*);

@@ -10,7 +10,9 @@ namespace {
 
 // Stubs of one database (none): their ids compare by address.
 OdDbStub stubs[4] = {{1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}};
-OdDbStub* stub(int i) { return &stubs[i]; }
+OdDbStub* stub(int i) {
+  return &stubs[i];
+}
 
 template <class Arr>
 void checkFindById() {

@@ -86,9 +86,8 @@ TEST(DbRootClasses, ProtocolExtensionsAnswerThroughTheirInterface) {
     odrxUnregisterClass(layerClass);
 
     // The host services of the database derive from the base interface.
-    OdRxClass* hostClass =
-        odrxRegisterNewClass(OdString(u"TestHostAppServices"),
-                             OdDbBaseHostAppServices::classDescriptor());
+    OdRxClass* hostClass = odrxRegisterNewClass(OdString(u"TestHostAppServices"),
+                                                OdDbBaseHostAppServices::classDescriptor());
     EXPECT_TRUE(hostClass->isDerivedFrom(OdDbBaseHostAppServices::classDescriptor()));
     odrxUnregisterClass(hostClass);
   }

@@ -15,12 +15,18 @@ constexpr std::array<int, 3> hueQuarters(int group) {
   const int sector = group / 4;
   const int step = group % 4;
   switch (sector) {
-  case 0: return {4, step, 0};
-  case 1: return {4 - step, 4, 0};
-  case 2: return {0, 4, step};
-  case 3: return {0, 4 - step, 4};
-  case 4: return {step, 0, 4};
-  default: return {4, 0, 4 - step};
+  case 0:
+    return {4, step, 0};
+  case 1:
+    return {4 - step, 4, 0};
+  case 2:
+    return {0, 4, step};
+  case 3:
+    return {0, 4 - step, 4};
+  case 4:
+    return {step, 0, 4};
+  default:
+    return {4, 0, 4 - step};
   }
 }
 
@@ -33,8 +39,8 @@ constexpr OdUInt8 hueChannel(int brightness, int quarters, bool pale) {
 
 constexpr std::array<OdCmRgb, 256> buildAciPalette() {
   std::array<OdCmRgb, 256> palette{};
-  constexpr OdCmRgb kFirst[10] = {{0, 0, 0},       {255, 0, 0},     {255, 255, 0}, {0, 255, 0},
-                                  {0, 255, 255},   {0, 0, 255},     {255, 0, 255}, {255, 255, 255},
+  constexpr OdCmRgb kFirst[10] = {{0, 0, 0},       {255, 0, 0},    {255, 255, 0}, {0, 255, 0},
+                                  {0, 255, 255},   {0, 0, 255},    {255, 0, 255}, {255, 255, 255},
                                   {128, 128, 128}, {192, 192, 192}};
   for (int i = 0; i < 10; ++i)
     palette[i] = kFirst[i];
@@ -75,8 +81,8 @@ OdUInt32 wordWithMethod(OdUInt32 word, OdCmPackedColor::ColorMethod method) {
   throw OdError(eInvalidInput);
 }
 
-const OdChar* const kIndexNames[8] = {nullptr, u"red",     u"yellow",  u"green",
-                                      u"cyan",  u"blue",   u"magenta", u"white"};
+const OdChar* const kIndexNames[8] = {nullptr, u"red",  u"yellow",  u"green",
+                                      u"cyan", u"blue", u"magenta", u"white"};
 
 OdString indexText(OdUInt16 index) {
   if (index >= 1 && index <= 7)
@@ -199,8 +205,7 @@ bool OdCmColor::isByColor() const {
 }
 
 bool OdCmColor::isByLayer() const {
-  return colorMethod() == OdCmPackedColor::kByLayer ||
-         (isByACI() && (m_color & 0xFFFFu) == 256);
+  return colorMethod() == OdCmPackedColor::kByLayer || (isByACI() && (m_color & 0xFFFFu) == 256);
 }
 
 bool OdCmColor::isByBlock() const {
@@ -212,8 +217,7 @@ bool OdCmColor::isByACI() const {
 }
 
 bool OdCmColor::isForeground() const {
-  return colorMethod() == OdCmPackedColor::kForeground ||
-         (isByACI() && (m_color & 0xFFFFu) == 7);
+  return colorMethod() == OdCmPackedColor::kForeground || (isByACI() && (m_color & 0xFFFFu) == 7);
 }
 
 bool OdCmColor::isLayerFrozen() const {

@@ -33,11 +33,7 @@ using MaintReleaseVer = OdInt32;
 inline constexpr MaintReleaseVer kCurrentMaintRelease = 8;
 
 // Save formats passed to the release conversions.
-enum SaveType : OdInt32 {
-  kDwg = 0,
-  kDxf = 1,
-  kDxb = 2
-};
+enum SaveType : OdInt32 { kDwg = 0, kDxf = 1, kDxb = 2 };
 
 // What a filer answers through OdDbFiler::filerType. Objects file a compact form for every type
 // but the file filer.
@@ -64,11 +60,7 @@ enum ReferenceType : OdInt32 {
 };
 
 // Origin of a filer seek.
-enum FilerSeekType : OdInt32 {
-  kSeekFromStart = 0,
-  kSeekFromCurrent = 1,
-  kSeekFromEnd = 2
-};
+enum FilerSeekType : OdInt32 { kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2 };
 
 // Lineweights in hundredths of a millimetre, and the three indirect values.
 enum LineWeight : OdInt32 {
@@ -101,10 +93,7 @@ enum LineWeight : OdInt32 {
   kLnWt211 = 211
 };
 
-enum Visibility : OdInt32 {
-  kVisible = 0,
-  kInvisible = 1
-};
+enum Visibility : OdInt32 { kVisible = 0, kInvisible = 1 };
 
 // How an entity or layer names its plot style.
 enum PlotStyleNameType : OdInt32 {

@@ -139,8 +139,7 @@ void OdDbDxfFiler::writeInt16UnlessDefault(int groupCode, OdInt16 value, OdInt16
     writeInt16(groupCode, value);
 }
 
-void OdDbDxfFiler::writeUInt16UnlessDefault(int groupCode, OdUInt16 value,
-                                            OdUInt16 defaultValue) {
+void OdDbDxfFiler::writeUInt16UnlessDefault(int groupCode, OdUInt16 value, OdUInt16 defaultValue) {
   if (value != defaultValue || includesDefaultValues())
     writeUInt16(groupCode, value);
 }
@@ -150,8 +149,7 @@ void OdDbDxfFiler::writeInt32UnlessDefault(int groupCode, OdInt32 value, OdInt32
     writeInt32(groupCode, value);
 }
 
-void OdDbDxfFiler::writeUInt32UnlessDefault(int groupCode, OdUInt32 value,
-                                            OdUInt32 defaultValue) {
+void OdDbDxfFiler::writeUInt32UnlessDefault(int groupCode, OdUInt32 value, OdUInt32 defaultValue) {
   if (value != defaultValue || includesDefaultValues())
     writeUInt32(groupCode, value);
 }

@@ -124,7 +124,8 @@ TEST_F(EntityAuditTest, SoundDataPasses) {
   OdTestAuditInfo audit;
   audit.setFixMode(true);
   entity->audit(&audit);
-  EXPECT_TRUE(audit.m_errors.empty()) << (audit.m_errors.empty() ? "" : text(audit.m_errors[0].value));
+  EXPECT_TRUE(audit.m_errors.empty())
+      << (audit.m_errors.empty() ? "" : text(audit.m_errors[0].value));
   EXPECT_EQ(audit.errorsFound(), 0);
 }
 
@@ -247,7 +248,8 @@ TEST_F(EntityAuditTest, NormalsAreMadeUnitOrReplaced) {
   drawing.host.m_warnings.clear();
   oddbValidateNormal(OdGeVector3d(0, 0, 2), nullptr, id);
   ASSERT_EQ(drawing.host.m_warnings.size(), 1u);
-  EXPECT_NE(text(drawing.host.m_warnings[0]).find(":\nNormal direction (0 0 2)"), std::string::npos);
+  EXPECT_NE(text(drawing.host.m_warnings[0]).find(":\nNormal direction (0 0 2)"),
+            std::string::npos);
 }
 
 } // namespace

@@ -43,8 +43,7 @@ protected:
 
   static OdTestEntityImpl* impl(const OdTestEntity* entity) { return entity->testImpl(); }
 
-  OdTestDxfFilerPtr newFiler(OdDb::DwgVersion version,
-                             OdDb::FilerType type = OdDb::kFileFiler) {
+  OdTestDxfFilerPtr newFiler(OdDb::DwgVersion version, OdDb::FilerType type = OdDb::kFileFiler) {
     return OdTestDxfFiler::create(type, version, drawing.database);
   }
 
@@ -79,8 +78,8 @@ TEST_F(EntityDxfFilingTest, GroupsFollowTheMarkerInTheirOrder) {
 
   const OdTestDxfFilerPtr filer = newFiler(OdDb::kAC1027);
   entity->writeDxfFields(filer);
-  EXPECT_EQ(entityCodes(filer), (std::vector<int>{100, 67, 8, 6, 347, 62, 420, 430, 440, 60, 48,
-                                                  370, 390, 284}));
+  EXPECT_EQ(entityCodes(filer),
+            (std::vector<int>{100, 67, 8, 6, 347, 62, 420, 430, 440, 60, 48, 370, 390, 284}));
   EXPECT_EQ(findGroup(filer, 100)->text, OdString(u"AcDbEntity"));
   EXPECT_EQ(findGroup(filer, 8)->text, OdString(u"WALLS"));
   EXPECT_EQ(findGroup(filer, 6)->text, OdString(u"Continuous"));

@@ -142,10 +142,10 @@ TEST_F(EntityDwgFilingTest, InMemoryFormsCarryGraphicsAndLinksByFilerType) {
     bool links;
   };
   const Row rows[] = {
-      {OdDb::kCopyFiler, true, false},    {OdDb::kUndoFiler, true, false},
-      {OdDb::kBagFiler, true, false},     {OdDb::kIdXlateFiler, false, false},
-      {OdDb::kPageFiler, true, true},     {OdDb::kDeepCloneFiler, true, false},
-      {OdDb::kIdFiler, false, false},     {OdDb::kPurgeFiler, false, false},
+      {OdDb::kCopyFiler, true, false},        {OdDb::kUndoFiler, true, false},
+      {OdDb::kBagFiler, true, false},         {OdDb::kIdXlateFiler, false, false},
+      {OdDb::kPageFiler, true, true},         {OdDb::kDeepCloneFiler, true, false},
+      {OdDb::kIdFiler, false, false},         {OdDb::kPurgeFiler, false, false},
       {OdDb::kWblockCloneFiler, true, false},
   };
   for (const Row& row : rows) {
@@ -234,8 +234,7 @@ TEST_F(EntityDwgFilingTest, TrueColourFlagsOf2004) {
   const std::vector<Kind> kinds = filer->kinds();
   const std::vector<Kind> head(kinds.begin(), kinds.begin() + 9);
   EXPECT_EQ(head, (std::vector<Kind>{Kind::Bool, Kind::Bool, Kind::Int32, Kind::Bool, Kind::Int16,
-                                     Kind::Int32, Kind::Int32, Kind::Double,
-                                     Kind::HardPointerId}));
+                                     Kind::Int32, Kind::Int32, Kind::Double, Kind::HardPointerId}));
   const auto& values = filer->values();
   EXPECT_EQ(values[0].integer, 1);
   EXPECT_EQ(values[1].integer, 0);
@@ -451,14 +450,14 @@ TEST(EntityLineweights, DwgIndexTablesOfTheEntity) {
     OdInt32 lineWeight;
     OdInt32 index;
   };
-  const Row written[] = {{0, 0},   {5, 1},    {25, 7},   {106, 18}, {211, 23},
-                         {-1, 29}, {-2, 30},  {-3, 31},  {27, -1},  {300, -1}};
+  const Row written[] = {{0, 0},   {5, 1},   {25, 7},  {106, 18}, {211, 23},
+                         {-1, 29}, {-2, 30}, {-3, 31}, {27, -1},  {300, -1}};
   for (const Row& row : written) {
     SCOPED_TRACE(row.lineWeight);
     EXPECT_EQ(oddbFindLineweightIndex(row.lineWeight), row.index);
   }
-  const Row read[] = {{0, 0},  {25, 7},  {211, 23}, {0, 24}, {0, 27},
-                      {-1, 28}, {-1, 29}, {-2, 30}, {-3, 31}, {0, 32}, {0, 0xFF}};
+  const Row read[] = {{0, 0},   {25, 7},  {211, 23}, {0, 24}, {0, 27},  {-1, 28},
+                      {-1, 29}, {-2, 30}, {-3, 31},  {0, 32}, {0, 0xFF}};
   for (const Row& row : read) {
     SCOPED_TRACE(row.index);
     EXPECT_EQ(oddbEntityLineweightOfIndex(OdUInt32(row.index)), row.lineWeight);

@@ -507,8 +507,8 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OdDbObject* object = static_cast<OdDbObject*>(row.object.get());
-    OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion,
-                                                     database);
+    OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, database);
     object->writeDwgFields(filer);
     // The object's common data comes first; the list is written last.
     const std::vector<OdTestDwgFiler::Reference>& references = filer->references();

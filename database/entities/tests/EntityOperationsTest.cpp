@@ -49,14 +49,14 @@ public:
                                const OdGeVector3d&) const override {
     return note("moveStretchPointsAt", entity);
   }
-  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode, OdGsMarker,
-                          const OdGePoint3d&, const OdGePoint3d&, const OdGeMatrix3d&,
-                          OdGePoint3dArray&, const OdGeMatrix3d&) const override {
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode, OdGsMarker, const OdGePoint3d&,
+                          const OdGePoint3d&, const OdGeMatrix3d&, OdGePoint3dArray&,
+                          const OdGeMatrix3d&) const override {
     return note("getOsnapPoints", entity);
   }
   OdResult getOsnapPointsWithTransform(const OdDbEntity* entity, OdDb::OsnapMode, OdGsMarker,
-                                       const OdGePoint3d&, const OdGePoint3d&,
-                                       const OdGeMatrix3d&, OdGePoint3dArray&) const override {
+                                       const OdGePoint3d&, const OdGePoint3d&, const OdGeMatrix3d&,
+                                       OdGePoint3dArray&) const override {
     return note("getOsnapPointsWithTransform", entity);
   }
   OdResult getSubentGripPoints(const OdDbEntity* entity, const OdDbSubentityPath&,
@@ -105,8 +105,8 @@ protected:
   static OdTestEntityImpl* impl(const OdTestEntity* entity) { return entity->testImpl(); }
 
   // One call of each operation the grip and intersection extensions serve, with its result.
-  std::vector<std::pair<std::string, std::function<OdResult()>>> extensionCalls(
-      OdTestEntity* entity, const OdDbEntity* other) {
+  std::vector<std::pair<std::string, std::function<OdResult()>>>
+  extensionCalls(OdTestEntity* entity, const OdDbEntity* other) {
     const OdGeMatrix3d identity;
     const OdGePlane plane;
     const OdGeVector3d view(0, 0, 1);
@@ -118,8 +118,8 @@ protected:
         {"getOsnapPoints",
          [=] {
            OdGePoint3dArray points;
-           return entity->getOsnapPoints(OdDb::kOsnapEnd, 0, OdGePoint3d(), OdGePoint3d(),
-                                         identity, points, identity);
+           return entity->getOsnapPoints(OdDb::kOsnapEnd, 0, OdGePoint3d(), OdGePoint3d(), identity,
+                                         points, identity);
          }},
         {"getOsnapPointsWithTransform",
          [=] {
@@ -167,8 +167,7 @@ protected:
 
 TEST_F(EntityOperationsTest, BareEntityAnswersTheDefaults) {
   const OdTestEntityPtr entity = drawing.open(drawing.addEntity());
-  EXPECT_EQ(entity->transformBy(OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis)),
-            eNotApplicable);
+  EXPECT_EQ(entity->transformBy(OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis)), eNotApplicable);
   EXPECT_EQ(entity->transformBy(OdGeMatrix3d::scaling(OdGeScale3d(1, 2, 1))),
             eCannotTransformByNonUniformScalingMatrix);
   OdGeExtents3d extents;
@@ -199,9 +198,9 @@ TEST_F(EntityOperationsTest, BareEntityAnswersTheDefaults) {
   OdDbSubentityPathArray found;
   OdGsMarkerArray markers;
   OdRxClass* partClass = nullptr;
-  EXPECT_EQ(entity->subentityQuery17(OdDb::kEdgeSubentType, 1, OdGePoint3d(), OdGeMatrix3d(),
-                                     found),
-            eNotApplicable);
+  EXPECT_EQ(
+      entity->subentityQuery17(OdDb::kEdgeSubentType, 1, OdGePoint3d(), OdGeMatrix3d(), found),
+      eNotApplicable);
   EXPECT_EQ(entity->getGsMarkersAtSubentPath(path, markers), eNotApplicable);
   EXPECT_EQ(entity->subentityQuery12(paths), eNotApplicable);
   EXPECT_EQ(entity->subentityQuery13(paths), eNotApplicable);

@@ -143,8 +143,7 @@ TEST_F(EntityPropertiesTest, SetDatabaseDefaultsTakesTheCurrentValues) {
   entity->setDatabaseDefaults(nullptr, false);
   EXPECT_EQ(container.m_log, std::vector<std::string>{"setColor"});
 
-  EXPECT_EQ(odTestCodeOf([&] { drawing.newEntity()->setDatabaseDefaults(nullptr); }),
-            eNoDatabase);
+  EXPECT_EQ(odTestCodeOf([&] { drawing.newEntity()->setDatabaseDefaults(nullptr); }), eNoDatabase);
   OdTestEntityDatabase other;
   EXPECT_EQ(odTestCodeOf([&] { entity->setDatabaseDefaults(other.database); }), eWrongDatabase);
 }
@@ -230,7 +229,8 @@ TEST_F(EntityPropertiesTest, PlotStyleByNameFindsDictionaryEntriesThenByLayerAnd
 TEST_F(EntityPropertiesTest, ColorDependentModeRefusesPlotStyleSetters) {
   const OdTestEntityPtr entity = residentEntity();
   EXPECT_EQ(entity->setPlotStyleByName(u"ByLayer"), ePlotStyleIsInColorDependentMode);
-  EXPECT_EQ(entity->setPlotStyleName(OdDb::kPlotStyleNameByBlock), ePlotStyleIsInColorDependentMode);
+  EXPECT_EQ(entity->setPlotStyleName(OdDb::kPlotStyleNameByBlock),
+            ePlotStyleIsInColorDependentMode);
   EXPECT_EQ(impl(entity)->m_plotStyleNameType, 0);
   // Outside a database the type is simply kept.
   const OdTestEntityPtr loose = drawing.newEntity();
@@ -243,7 +243,7 @@ TEST_F(EntityPropertiesTest, PlotStyleNamesFollowTheColourIndexOrTheDictionary) 
     OdUInt16 index;
     const OdChar* name;
   };
-  const Row rows[] = {{1, u"Color_1"},   {0, u"ByBlock"},    {256, u"ByLayer"},
+  const Row rows[] = {{1, u"Color_1"},     {0, u"ByBlock"},   {256, u"ByLayer"},
                       {255, u"Color_255"}, {257, u"ByLayer"}, {0x8001, u"ByLayer"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
@@ -266,8 +266,7 @@ TEST_F(EntityPropertiesTest, PlotStyleNamesFollowTheColourIndexOrTheDictionary) 
   EXPECT_EQ(oddbGetPlotStyleName(drawing.database, id, 1), OdString(u"Added"));
   EXPECT_EQ(oddbSetPlotStyleName(nullptr, u"Added", id), eNoDatabase);
   drawing.setNamedPlotStyles(false);
-  EXPECT_EQ(oddbSetPlotStyleName(drawing.database, u"Added", id),
-            ePlotStyleIsInColorDependentMode);
+  EXPECT_EQ(oddbSetPlotStyleName(drawing.database, u"Added", id), ePlotStyleIsInColorDependentMode);
 }
 
 TEST_F(EntityPropertiesTest, VisualStyleKindOutsideTheRangeIsRefused) {
@@ -309,8 +308,8 @@ TEST_F(EntityPropertiesTest, NamedColoursBindTheirColourBookEntry) {
   named.setRGB(10, 20, 30);
   named.setNames(u"Sky");
   EXPECT_EQ(entity->setColor(named), eOk);
-  const OdDbDictionaryPtr colours = OdDbDictionary::cast(
-      drawing.database->getColorDictionaryId().openObjectOrNull().get());
+  const OdDbDictionaryPtr colours =
+      OdDbDictionary::cast(drawing.database->getColorDictionaryId().openObjectOrNull().get());
   ASSERT_FALSE(colours.isNull());
   const OdDbObjectId entry = colours->getEntryId(u"UNNAMED$Sky");
   ASSERT_FALSE(entry.isNull());

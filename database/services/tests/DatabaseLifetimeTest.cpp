@@ -155,8 +155,7 @@ TEST(DatabaseLifetime, ApplicationServicesPassWarningsToTheSystemServices) {
   scope.host().warning("group", OdString(u"careful"));
   ASSERT_EQ(system.m_warnings.size(), 1u);
   EXPECT_EQ(system.m_warnings[0], OdString(u"careful"));
-  EXPECT_EQ(scope.host().progressMeter(),
-            static_cast<OdDbHostAppProgressMeter*>(&scope.host()));
+  EXPECT_EQ(scope.host().progressMeter(), static_cast<OdDbHostAppProgressMeter*>(&scope.host()));
 }
 
 } // namespace

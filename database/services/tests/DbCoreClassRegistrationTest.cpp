@@ -380,8 +380,8 @@ TEST(DbCoreClassRegistration, ModuleStartsAndStopsWithTheEngine) {
 
 // Classes beyond the core rows that the module registers with the engine.
 TEST(DbCoreClassRegistration, ModuleRegistersFieldsAndDictionaryIterator) {
-  const OdChar* const names[] = {u"AcDbField", u"AcDbFieldList", u"OdDbDictionaryIterator",
-                                 u"OdCrypt", u"OdDbLayoutManager", u"OdXDataIterator"};
+  const OdChar* const names[] = {u"AcDbField", u"AcDbFieldList",     u"OdDbDictionaryIterator",
+                                 u"OdCrypt",   u"OdDbLayoutManager", u"OdXDataIterator"};
   {
     DbEngineScope engine;
     for (const OdChar* name : names) {

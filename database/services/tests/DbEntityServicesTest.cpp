@@ -160,8 +160,7 @@ TEST_F(EntityCloneTest, CloneGoesIntoTheEntityContainerOfItsOwner) {
   owner->testImpl()->m_pContainer = nullptr;
 
   // Any other owner must be a dictionary.
-  EXPECT_EQ(codeOf([&] { entity->appendToOwner(pair, owner.get(), *map); }),
-            eInvalidOwnerObject);
+  EXPECT_EQ(codeOf([&] { entity->appendToOwner(pair, owner.get(), *map); }), eInvalidOwnerObject);
 }
 
 } // namespace

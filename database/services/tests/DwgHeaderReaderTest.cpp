@@ -115,7 +115,9 @@ TEST(DwgHeaderReader, ReleasesShareTheFieldsOfTheirBounds) {
   EXPECT_NE(f.kindsOf(29), f.kindsOf(31));
 
   // REQUIREDVERSIONS only from 2013; the flags word from 2000; the 2004 discarded longs.
-  const auto int32Reads = [&](OdInt32 version) { return f.read(newFiler(version))->occurrences('l'); };
+  const auto int32Reads = [&](OdInt32 version) {
+    return f.read(newFiler(version))->occurrences('l');
+  };
   EXPECT_EQ(int32Reads(21), 10u);
   EXPECT_EQ(int32Reads(23), 11u);
   EXPECT_EQ(int32Reads(25), 17u);
@@ -147,8 +149,8 @@ TEST(DwgHeaderReader, FlagsWordSplitsIntoItsVariables) {
     OdUInt8 lwDisplay;
     OdUInt8 xEdit;
   };
-  const Row rows[] = {{29, -1, 1, 1}, {30, -2, 1, 1}, {31, -3, 1, 1}, {24, 0, 1, 1},
-                      {7 | 0x600, 25, 0, 0}, {0, 0, 1, 1}};
+  const Row rows[] = {{29, -1, 1, 1}, {30, -2, 1, 1},        {31, -3, 1, 1},
+                      {24, 0, 1, 1},  {7 | 0x600, 25, 0, 0}, {0, 0, 1, 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.word);
     AnsweringFilerPtr filer = newFiler(23);

@@ -1,9 +1,9 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/sysvars/OdSysVarAuditCheck.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/sysvars/OdSysVarAuditCheck.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/entities/OdDbLayout.h"
 
@@ -159,12 +159,13 @@ TEST(HeaderAudit, LayoutsThatDoNotPointBack) {
   const OdDbObjectId layout1 = layouts()->getEntryId(OdString(u"Layout1"));
   const OdDbObjectId layout2 = layouts()->getEntryId(OdString(u"Layout2"));
   // Layout2's block points at Layout1: Layout2 goes. Layout1's block then points nowhere.
-  const OdDbObjectId block2 = oddbLayoutCast(layout2.openObjectOrThrow().get())
-                                  ->getBlockTableRecordId();
-  const OdDbObjectId block1 = oddbLayoutCast(layout1.openObjectOrThrow().get())
-                                  ->getBlockTableRecordId();
+  const OdDbObjectId block2 =
+      oddbLayoutCast(layout2.openObjectOrThrow().get())->getBlockTableRecordId();
+  const OdDbObjectId block1 =
+      oddbLayoutCast(layout1.openObjectOrThrow().get())->getBlockTableRecordId();
   OdDbBlockTableRecord::cast(block2.openObjectOrThrow(OdDb::kForWrite))->setLayoutId(layout1);
-  OdDbBlockTableRecord::cast(block1.openObjectOrThrow(OdDb::kForWrite))->setLayoutId(OdDbObjectId());
+  OdDbBlockTableRecord::cast(block1.openObjectOrThrow(OdDb::kForWrite))
+      ->setLayoutId(OdDbObjectId());
   const std::vector<std::string> lines = f.audit(true);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("that doesn't point back | Invalid | Repaired"), std::string::npos);
@@ -250,8 +251,8 @@ TEST(HeaderAudit, ContinuousTradesPlacesWithTheFirstOrdinaryLinetype) {
   const OdDbSymbolTablePtr table = oddbOpenSymbolTable(tableId);
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
     order.push_back(narrow(oddbSymbolRecordName(it->getRecordId())));
-  EXPECT_EQ(order, (std::vector<std::string>{"ByBlock", "ByLayer", "CONTINUOUS", "Dotted",
-                                             "Dashed"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"ByBlock", "ByLayer", "CONTINUOUS", "Dotted", "Dashed"}));
   EXPECT_EQ(oddbSymbolTableGetAt(tableId, OdString(u"Continuous")),
             f.database->getLinetypeContinuousId());
 }

@@ -86,9 +86,9 @@ TEST(NewDatabase, ImperialDrawingHasItsObjectsInHandleOrder) {
 
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
   const OdDbObjectId plotStyles = impl->m_plotStyleNameDictionaryId;
-  EXPECT_EQ(OdDbDictionaryWithDefault::cast(plotStyles.openObjectOrThrow(OdDb::kForRead))
-                ->defaultId(),
-            entryOf(plotStyles, u"Normal"));
+  EXPECT_EQ(
+      OdDbDictionaryWithDefault::cast(plotStyles.openObjectOrThrow(OdDb::kForRead))->defaultId(),
+      entryOf(plotStyles, u"Normal"));
   EXPECT_EQ(nameOf(database->getCLAYER()), OdString(u"0"));
   EXPECT_EQ(nameOf(database->getTEXTSTYLE()), OdString(u"Standard"));
   EXPECT_EQ(database->getDIMTXSTY(), database->getTEXTSTYLE());
@@ -144,8 +144,7 @@ OdDbDatabasePtr loadingDatabase(DatabaseEngineScope& scope, OdDb::DwgVersion rel
                                 OdInt32 dxfSource) {
   OdDbDatabasePtr database = scope.host().createDatabase(false);
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-  const OdDbFilerControllerPtr controller =
-      OdRxObjectImpl<OdDbFilerController>::createObject();
+  const OdDbFilerControllerPtr controller = OdRxObjectImpl<OdDbFilerController>::createObject();
   controller->setDwgVersion(release, 0);
   controller->setDatabase(database);
   impl->setLoading(true);
@@ -170,8 +169,7 @@ TEST(NewDatabase, Release12DwgLoadGetsNoStandardRecords) {
   EXPECT_TRUE(
       oddbSymbolTableGetAt(database->getLinetypeTableId(), OdString(u"Continuous")).isNull());
   EXPECT_FALSE(oddbSymbolTableGetAt(database->getLinetypeTableId(), OdString(u"ByBlock")).isNull());
-  EXPECT_TRUE(
-      oddbSymbolTableGetAt(database->getViewportTableId(), OdString(u"*Active")).isNull());
+  EXPECT_TRUE(oddbSymbolTableGetAt(database->getViewportTableId(), OdString(u"*Active")).isNull());
   EXPECT_TRUE(database->getDIMSTYLE().isNull());
   EXPECT_TRUE(database->getCLAYER().isNull());
   EXPECT_EQ(database->getINSUNITS(), 0);

@@ -106,8 +106,8 @@ TEST(CompositeCurve, ReturningHookStillStopsWithInvalidInput) {
 TEST(CompositeCurve, ZeroLengthMembersAreSkipped) {
   {
     SCOPED_TRACE("in the middle");
-    const OdGeCompositeCurve3d curve(chain(
-        {{{0, 0, 0}, {3, 0, 0}}, {{3, 0, 0}, {3, 0, 0}}, {{3, 0, 0}, {3, 4, 0}}}));
+    const OdGeCompositeCurve3d curve(
+        chain({{{0, 0, 0}, {3, 0, 0}}, {{3, 0, 0}, {3, 0, 0}}, {{3, 0, 0}, {3, 4, 0}}}));
     int segNum = -1;
     curve.globalToLocalParam(3.0, segNum);
     EXPECT_EQ(segNum, 0);
@@ -117,8 +117,7 @@ TEST(CompositeCurve, ZeroLengthMembersAreSkipped) {
   }
   {
     SCOPED_TRACE("first");
-    const OdGeCompositeCurve3d curve(
-        chain({{{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {3, 0, 0}}}));
+    const OdGeCompositeCurve3d curve(chain({{{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {3, 0, 0}}}));
     int segNum = -1;
     curve.globalToLocalParam(0.0, segNum);
     EXPECT_EQ(segNum, 1);
@@ -293,8 +292,8 @@ TEST(CompositeCurve, TransformAndIntervals) {
 
 TEST(CompositeCurve, UnboundedMemberReportsInvalidInput) {
   OdGeCurve3dSharedPtrArray curves;
-  curves.append(OdSharedPtr<OdGeCurve3d>(
-      new OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0))));
+  curves.append(
+      OdSharedPtr<OdGeCurve3d>(new OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0))));
   expectOdError(eInvalidInput, [&] { OdGeCompositeCurve3d curve(curves); });
 }
 

@@ -69,8 +69,8 @@ TEST(EllipArc2d, DefaultIsTheUnitCircle) {
   EXPECT_TRUE(arc.isCircular());
   EXPECT_FALSE(arc.isClockwise());
   EXPECT_TRUE(arc.isEqualTo(OdGeEllipArc2d(arc)));
-  EXPECT_FALSE(arc.isEqualTo(OdGeEllipArc2d(OdGePoint2d(0, 0), OdGeVector2d(1, 0),
-                                            OdGeVector2d(0, 1), 1.0, 0.5)));
+  EXPECT_FALSE(arc.isEqualTo(
+      OdGeEllipArc2d(OdGePoint2d(0, 0), OdGeVector2d(1, 0), OdGeVector2d(0, 1), 1.0, 0.5)));
 }
 
 TEST(EllipArc2d, SetAnglesNormalisesTheSweep) {
@@ -226,8 +226,7 @@ TEST(EllipArc2d, TransformSwapsAxesWhenTheMinorGrowsLonger) {
 }
 
 TEST(EllipArc2d, ReverseParamTraversesBackwards) {
-  OdGeEllipArc2d arc(OdGePoint2d(0, 0), OdGeVector2d(1, 0), OdGeVector2d(0, 1), 2.0, 1.0, 0.3,
-                     1.9);
+  OdGeEllipArc2d arc(OdGePoint2d(0, 0), OdGeVector2d(1, 0), OdGeVector2d(0, 1), 2.0, 1.0, 0.3, 1.9);
   const OdGeEllipArc2d original(arc);
   arc.reverseParam();
   EXPECT_TRUE(arc.isClockwise());
@@ -291,20 +290,20 @@ TEST(EllipArc2d, IntersectionWithLines) {
   int count = -1;
   OdGePoint2d p1;
   OdGePoint2d p2;
-  ASSERT_TRUE(upper.intersectWith(OdGeLine2d(OdGePoint2d(0, 0), OdGeVector2d(0, -1)), count, p1,
-                                  p2));
+  ASSERT_TRUE(
+      upper.intersectWith(OdGeLine2d(OdGePoint2d(0, 0), OdGeVector2d(0, -1)), count, p1, p2));
   EXPECT_EQ(count, 1);
   expectNear(p1, OdGePoint2d(0, 1));
-  EXPECT_FALSE(ellipse.intersectWith(OdGeLineSeg2d(OdGePoint2d(0, 0), OdGePoint2d(0, 0.5)), count,
-                                     p1, p2));
+  EXPECT_FALSE(
+      ellipse.intersectWith(OdGeLineSeg2d(OdGePoint2d(0, 0), OdGePoint2d(0, 0.5)), count, p1, p2));
   EXPECT_EQ(count, 0);
 
   // A degenerate arc leaves the count alone.
   OdGeEllipArc2d empty;
   empty.setAngles(1.0, 1.0);
   count = 7;
-  EXPECT_FALSE(empty.intersectWith(OdGeLine2d(OdGePoint2d(0, 0), OdGeVector2d(0, 1)), count, p1,
-                                   p2));
+  EXPECT_FALSE(
+      empty.intersectWith(OdGeLine2d(OdGePoint2d(0, 0), OdGeVector2d(0, 1)), count, p1, p2));
   EXPECT_EQ(count, 7);
 }
 
@@ -315,9 +314,8 @@ TEST(EllipArc2d, InsideTest) {
     OdGePoint2d point;
     bool inside;
   };
-  const Row rows[] = {{{1, 1}, true},   {{1, 2.9}, true}, {{1, 3}, true},
-                      {{1, 3.1}, false}, {{2.5, 1}, false}, {{1.5, 2.5}, true},
-                      {{1.8, 2.5}, false}};
+  const Row rows[] = {{{1, 1}, true},    {{1, 2.9}, true},   {{1, 3}, true},     {{1, 3.1}, false},
+                      {{2.5, 1}, false}, {{1.5, 2.5}, true}, {{1.8, 2.5}, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.point.x << ", " << row.point.y);
     EXPECT_EQ(ellipse.isInside(row.point), row.inside);
@@ -364,7 +362,10 @@ TEST(EllipArc2d, ExtentsOfTurnedAndSkewedArcsMatchDenseSampling) {
     double end;
   };
   const Row rows[] = {
-      {"turned full ellipse", {std::cos(0.5), std::sin(0.5)}, {-std::sin(0.5), std::cos(0.5)}, 0,
+      {"turned full ellipse",
+       {std::cos(0.5), std::sin(0.5)},
+       {-std::sin(0.5), std::cos(0.5)},
+       0,
        kTwoPi},
       {"turned arc", {std::cos(0.5), std::sin(0.5)}, {-std::sin(0.5), std::cos(0.5)}, 0.3, 2.0},
       {"clockwise arc", {std::cos(2.0), std::sin(2.0)}, {std::sin(2.0), -std::cos(2.0)}, 1.0, 4.5},
@@ -372,8 +373,7 @@ TEST(EllipArc2d, ExtentsOfTurnedAndSkewedArcsMatchDenseSampling) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const OdGeEllipArc2d arc(OdGePoint2d(1, 2), row.major, row.minor, 3.0, 1.0, row.start,
-                             row.end);
+    const OdGeEllipArc2d arc(OdGePoint2d(1, 2), row.major, row.minor, 3.0, 1.0, row.start, row.end);
     OdGeExtents2d extents;
     arc.addExtents(extents);
     OdGeExtents2d sampled;

@@ -429,8 +429,8 @@ TEST(GeCurve3d, DerivativeCountSizesTheArrayAlike) {
   const struct {
     const char* name;
     const OdGeCurve3d& curve;
-  } rows[] = {{"segment", segment}, {"circle", circle},   {"ellipse", ellipse},
-              {"polyline", polyline}, {"nurbs", nurbs},   {"composite", composite},
+  } rows[] = {{"segment", segment},   {"circle", circle},  {"ellipse", ellipse},
+              {"polyline", polyline}, {"nurbs", nurbs},    {"composite", composite},
               {"offset", offset},     {"caching", caching}};
   for (const auto& row : rows) {
     for (const int count : {-3, 0, 2}) {

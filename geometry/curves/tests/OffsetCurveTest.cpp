@@ -127,16 +127,16 @@ TEST(OffsetCurve, CopiesShareTheBaseCurve) {
 
 TEST(OffsetCurve, NotImplementedOperations) {
   OdGeOffsetCurve3d offset(baseSegment(), OdGeVector3d(0, 0, 1), 2.0);
-  expectGeNotImplemented([&] { offset.paramOf(OdGePoint3d(5, 2, 0)); },
-                         u"OdGeCurve3dImpl::paramOf", u"kOffsetCurve3d");
+  expectGeNotImplemented([&] { offset.paramOf(OdGePoint3d(5, 2, 0)); }, u"OdGeCurve3dImpl::paramOf",
+                         u"kOffsetCurve3d");
   expectGeNotImplemented([&] { offset.reverseParam(); }, u"OdGeCurve3dImpl::reverseParam",
                          u"kOffsetCurve3d");
   expectGeNotImplemented([&] { offset.transformBy(OdGeMatrix3d::kIdentity); },
                          u"OdGeEntity3dImpl::transformBy", u"kOffsetCurve3d");
-  expectGeNotImplemented([&] { offset.paramDirection(); },
-                         u"OdGeOffsetCurve3dImpl::paramDirection", u"kOffsetCurve3d");
-  expectGeNotImplemented([&] { offset.transformation(); },
-                         u"OdGeOffsetCurve3dImpl::transformation", u"kOffsetCurve3d");
+  expectGeNotImplemented([&] { offset.paramDirection(); }, u"OdGeOffsetCurve3dImpl::paramDirection",
+                         u"kOffsetCurve3d");
+  expectGeNotImplemented([&] { offset.transformation(); }, u"OdGeOffsetCurve3dImpl::transformation",
+                         u"kOffsetCurve3d");
 
   // A hook that returns gets the neutral answers.
   GeErrorRecorder recorder;

@@ -69,6 +69,7 @@ TEST(GeBoundBlock, SidesOfZeroLengthAreCompletedToAFrame) {
     OdGePoint3d min, max;
   };
   const OdGeVector3d zero(0.0, 0.0, 0.0);
+  // clang-format off
   const Row rows[] = {
       {"along z", {0.0, 0.0, 2.0}, zero, zero, {3.0, 4.0, 1.0}, {0.0, 0.0, 0.0}, {3.0, 4.0, 2.0}},
       // Both smallest components zero: an axis not parallel to x is taken.
@@ -79,6 +80,7 @@ TEST(GeBoundBlock, SidesOfZeroLengthAreCompletedToAFrame) {
       {"flat", zero, {2.0, 0.0, 0.0}, {0.0, 2.0, 0.0}, {1.0, 1.0, 5.0}, {0.0, 0.0, 0.0},
        {2.0, 2.0, 5.0}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OdGeBoundBlock3d block({0.0, 0.0, 0.0}, row.side1, row.side2, row.side3);
@@ -100,6 +102,7 @@ TEST(GeBoundBlock, ParallelOrCoplanarSidesAreRefused) {
     OdGeVector3d side1, side2, side3;
   };
   const OdGeVector3d zero(0.0, 0.0, 0.0);
+  // clang-format off
   const Row rows[] = {
       {"parallel first two", {1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
       {"opposite", {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, -3.0, 0.0}},
@@ -107,7 +110,8 @@ TEST(GeBoundBlock, ParallelOrCoplanarSidesAreRefused) {
       {"zero and parallel", zero, {1.0, 0.0, 0.0}, {-3.0, 0.0, 0.0}},
       {"two parallel of one zero", {0.0, 0.0, 1.0}, {0.0, 0.0, 2.0}, zero},
   };
-  GeErrorRecorder recorder;  // thrown directly, whatever the hook
+  // clang-format on
+  GeErrorRecorder recorder; // thrown directly, whatever the hook
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OdGeBoundBlock3d block({0.0, 0.0, 0.0}, {1.0, 2.0, 3.0});
@@ -123,8 +127,7 @@ TEST(GeBoundBlock, ParallelOrCoplanarSidesAreRefused) {
   }
 
   const OdUInt32 live = OdGeBoundBlock3dImpl::implPool().liveCount();
-  EXPECT_THROW(OdGeBoundBlock3d({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {2.0, 0.0, 0.0},
-                                {0.0, 0.0, 1.0}),
+  EXPECT_THROW(OdGeBoundBlock3d({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}, {0.0, 0.0, 1.0}),
                OdError);
   EXPECT_EQ(OdGeBoundBlock3dImpl::implPool().liveCount(), live);
 }
@@ -166,7 +169,7 @@ TEST(GeBoundBlock, RotationKeepsAParallelepipedTransformReturnsToABox) {
   const double h = std::sqrt(0.5);
   expectExtents(oblique, {-h, 0.0, 0.0}, {2.0 * h, 3.0 * h, 1.0});
   EXPECT_TRUE(oblique.contains({0.3, 1.0, 0.5}));
-  EXPECT_FALSE(oblique.contains({-0.6, 2.0, 0.5}));  // inside the box, outside the block
+  EXPECT_FALSE(oblique.contains({-0.6, 2.0, 0.5})); // inside the box, outside the block
 
   OdGeBoundBlock3d moved = box;
   moved.translateBy({1.0, 1.0, 1.0});
@@ -205,7 +208,7 @@ TEST(GeBoundBlock, ExtendSwellAndScale) {
   block.extend({-3.0, 0.0, 0.0});
   expectPoint(block.center(), {-1.0, 0.0, 0.0}, 0.0);
   expectExtents(block, {-3.0, -1.0, -1.0}, {1.0, 1.0, 1.0}, 0.0);
-  block.extend({0.0, 0.5, 0.0});  // already inside
+  block.extend({0.0, 0.5, 0.0}); // already inside
   expectExtents(block, {-3.0, -1.0, -1.0}, {1.0, 1.0, 1.0}, 0.0);
 
   block.swell(0.5);
@@ -270,8 +273,8 @@ TEST(GeBoundBlock, DisjointnessBySeparatingAxes) {
   const OdGeBoundBlock3d left({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0});
   const OdGeBoundBlock3d right({1.0 + 5e-11, 0.0, 0.0}, {2.0, 1.0, 1.0});
   EXPECT_FALSE(left.isDisjoint(right));
-  EXPECT_TRUE(left.isDisjoint(OdGeBoundBlock3d({1.5, 0.0, 0.0}, {2.0, 1.0, 1.0}),
-                              OdGeTol(1e-10, 1.0)));
+  EXPECT_TRUE(
+      left.isDisjoint(OdGeBoundBlock3d({1.5, 0.0, 0.0}, {2.0, 1.0, 1.0}), OdGeTol(1e-10, 1.0)));
 }
 
 TEST(GeBoundBlock, CopyAssignAndCompare) {
@@ -280,7 +283,7 @@ TEST(GeBoundBlock, CopyAssignAndCompare) {
   OdGeBoundBlock3d source = unitCube();
   source.rotateBy(0.3, OdGeVector3d::kXAxis, OdGePoint3d::kOrigin);
   target = source;
-  EXPECT_EQ(OdGeEntityPriv::impl(target), held);  // copied in place
+  EXPECT_EQ(OdGeEntityPriv::impl(target), held); // copied in place
   EXPECT_TRUE(target.isEqualTo(source));
   EXPECT_FALSE(target.isBox());
 
@@ -313,4 +316,4 @@ TEST(GeBoundBlock, IsOnIsNotProvided) {
   EXPECT_EQ(GeErrorRecorder::codes().size(), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -43,14 +43,17 @@ TEST(NestedShell, FaceListsByNestingAndMode) {
       {"two disjoint squares", {outer, beside}, 0, {4, 0, 1, 2, 3, 4, 4, 5, 6, 7}},
       {"hole after its outer", {outer, middle}, 0, {4, 0, 1, 2, 3, -4, 4, 5, 6, 7}},
       {"hole given first", {middle, outer}, 0, {4, 4, 5, 6, 7, -4, 0, 1, 2, 3}},
-      {"three levels", {outer, middle, inner}, 0,
-       {4, 0, 1, 2, 3, -4, 4, 5, 6, 7, 4, 8, 9, 10, 11}},
-      {"three levels, inner first", {inner, outer, middle}, 0,
+      {"three levels", {outer, middle, inner}, 0, {4, 0, 1, 2, 3, -4, 4, 5, 6, 7, 4, 8, 9, 10, 11}},
+      {"three levels, inner first",
+       {inner, outer, middle},
+       0,
        {4, 4, 5, 6, 7, -4, 8, 9, 10, 11, 4, 0, 1, 2, 3}},
       {"mode 1 drops islands", {outer, middle, inner}, 1, {4, 0, 1, 2, 3, -4, 4, 5, 6, 7}},
       {"mode 2 drops holes", {outer, middle, inner}, 2, {4, 0, 1, 2, 3}},
       // Breadth first: both outer loops, then the island of the first.
-      {"islands follow all outer loops", {outer, middle, inner, beside}, 0,
+      {"islands follow all outer loops",
+       {outer, middle, inner, beside},
+       0,
        {4, 0, 1, 2, 3, -4, 4, 5, 6, 7, 4, 12, 13, 14, 15, 4, 8, 9, 10, 11}},
       {"no loops", {}, 0, {}},
   };
@@ -75,7 +78,8 @@ TEST(NestedShell, BoundaryPointsDecideNothing) {
 
 TEST(NestedShell, InsertionCollectsContainedElements) {
   OdGePoint2dArray points;
-  for (const OdGePoint2dArray& loop : {squareLoop(1, 1, 1), squareLoop(5, 5, 1), squareLoop(0, 0, 10)})
+  for (const OdGePoint2dArray& loop :
+       {squareLoop(1, 1, 1), squareLoop(5, 5, 1), squareLoop(0, 0, 10)})
     points.append(loop);
   OdRxObjectPtrArray level;
   std::vector<ShellNodePtr> nodes;

@@ -35,7 +35,8 @@ struct Triangle {
   }
 };
 
-std::vector<Triangle> fill(const Region& region, OdGeSolidFillShell& shell, bool flagBoundary = true) {
+std::vector<Triangle> fill(const Region& region, OdGeSolidFillShell& shell,
+                           bool flagBoundary = true) {
   OdGeEqualStepHatchStrokes unused(0.0, 1.0);
   OdGeLineSeg2dArray strokes;
   const OdGeTol tol;

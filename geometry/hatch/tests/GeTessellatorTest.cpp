@@ -31,9 +31,12 @@ struct Fixture {
 };
 
 // Edge tags: the edge leaving the k-th vertex of loop l is tagged 100 * (l + 1) + k + 1.
-OdInt32 tagOf(std::size_t loop, std::size_t k) { return OdInt32(100 * (loop + 1) + k + 1); }
+OdInt32 tagOf(std::size_t loop, std::size_t k) {
+  return OdInt32(100 * (loop + 1) + k + 1);
+}
 
-template <class Contour> Piece piece(const Contour* c) {
+template <class Contour>
+Piece piece(const Contour* c) {
   Piece result;
   if (auto* v = c->head)
     do {
@@ -108,6 +111,7 @@ Fixture reversedLoops(Fixture f) {
   return f;
 }
 
+// clang-format off
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> result;
   result.push_back({"triangle", {{0, 0}, {4, 0}, {0, 3}}, {{0, 1, 2}}, 6.0});
@@ -190,6 +194,7 @@ std::vector<Fixture> fixtures() {
     result.push_back(reversedLoops(result[i]));
   return result;
 }
+// clang-format on
 
 // Every piece convex and clockwise, the areas adding up, no new point. Every input edge comes
 // back with its tag, whole or in pieces along it; the added edges carry 0.
@@ -217,7 +222,8 @@ void checkPieces(const Fixture& f, const std::vector<Piece>& pieces) {
     for (std::size_t i = 0; i < piece.size(); ++i) {
       const Corner& c = piece[i];
       EXPECT_TRUE(inputIndices.count(c.index)) << c.index;
-      const OdGePoint2d& prev = f.points[std::size_t(piece[(i + piece.size() - 1) % piece.size()].index)];
+      const OdGePoint2d& prev =
+          f.points[std::size_t(piece[(i + piece.size() - 1) % piece.size()].index)];
       const OdGePoint2d& cur = f.points[std::size_t(c.index)];
       const OdGePoint2d& next = f.points[std::size_t(piece[(i + 1) % piece.size()].index)];
       const double turn = (cur - prev).crossProduct(next - cur);
@@ -255,7 +261,8 @@ TEST(Tessellator, SimpleShapesStayWhole) {
   const std::vector<Fixture> all = fixtures();
   for (const char* name : {"triangle", "convex pentagon", "triangle, reversed"}) {
     SCOPED_TRACE(name);
-    const Fixture& f = *std::find_if(all.begin(), all.end(), [&](const Fixture& x) { return x.name == name; });
+    const Fixture& f =
+        *std::find_if(all.begin(), all.end(), [&](const Fixture& x) { return x.name == name; });
     const std::vector<Piece> pieces = runTess2(f);
     ASSERT_EQ(1u, pieces.size());
     EXPECT_EQ(f.loops[0].size(), pieces[0].size());
@@ -310,13 +317,15 @@ TEST(Tessellator, DuplicatePointsLeaveNoZeroEdge) {
                   16.0};
   for (const Piece& p : runTess2(f))
     for (std::size_t i = 0; i < p.size(); ++i)
-      EXPECT_GT(f.points[std::size_t(p[i].index)].distanceTo(f.points[std::size_t(p[(i + 1) % p.size()].index)]),
+      EXPECT_GT(f.points[std::size_t(p[i].index)].distanceTo(
+                    f.points[std::size_t(p[(i + 1) % p.size()].index)]),
                 1e-6);
 }
 
 TEST(Tessellator, StraightCornerGetsADiagonal) {
   // Vertex 3 lies on the line from 2 to 0: two triangles sharing the diagonal 1-3.
-  const Fixture f{"quad with a straight corner", {{0, 0}, {4, 0}, {4, 4}, {2, 2}}, {{3, 2, 1, 0}}, 8.0};
+  const Fixture f{
+      "quad with a straight corner", {{0, 0}, {4, 0}, {4, 4}, {2, 2}}, {{3, 2, 1, 0}}, 8.0};
   const std::vector<Piece> pieces = runTess2(f);
   ASSERT_EQ(2u, pieces.size());
   for (const Piece& p : pieces) {
@@ -327,7 +336,7 @@ TEST(Tessellator, StraightCornerGetsADiagonal) {
 }
 
 TEST(Tessellator, CopyLeavesTheInputAlone) {
-  const Fixture f = fixtures()[2]; // L shape
+  const Fixture f = fixtures()[2];         // L shape
   OdGeTess2::OptimizedHolder holder(1, 1); // tiny blocks: many block allocations
   OdGeTess2::Contour* input = OdGeTess2::newContour(f.points.data(), true, &holder);
   for (std::size_t k = 0; k < f.loops[0].size(); ++k)

@@ -188,8 +188,8 @@ TEST(GeBSplineBasis, CoincidentControlPointsAreSkippedAlongTheEdges) {
 // product reports, and with a hook that returns the net is left alone.
 OdGePoint3dArray foldedNet() {
   OdGePoint3dArray points;
-  for (const OdGePoint3d& point : {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0),
-                                   OdGePoint3d(0, 2, 0), OdGePoint3d(1, 1, 0)})
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 2, 0), OdGePoint3d(1, 1, 0)})
     points.append(point);
   return points;
 }

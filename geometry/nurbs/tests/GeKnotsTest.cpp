@@ -55,7 +55,7 @@ TEST(GeKnots, IntervalContainmentWidensByItsTolerance) {
   EXPECT_TRUE(range.contains(-1e-6));
   EXPECT_EQ(range.length(), 1.0);
 
-  range.set();  // unbounded again, the tolerance stays
+  range.set(); // unbounded again, the tolerance stays
   EXPECT_FALSE(range.isBoundedAbove());
   EXPECT_EQ(range.tolerance(), 1e-6);
   EXPECT_EQ(range.upperBound(), 0.0);
@@ -119,7 +119,7 @@ TEST(GeKnots, DistinctKnotsCompareWithTheFirstKnotOfTheirRun) {
   knotsOf({4.0}).getDistinctKnots(distinct);
   EXPECT_EQ(toVector(distinct), (std::vector<double>{4.0}));
 
-  OdGeKnotVector().getDistinctKnots(distinct, &multiplicities);  // empty: nothing written
+  OdGeKnotVector().getDistinctKnots(distinct, &multiplicities); // empty: nothing written
   EXPECT_EQ(distinct.length(), 1u);
 }
 
@@ -149,7 +149,7 @@ TEST(GeKnots, InsertNeverGoesToTheFront) {
       {{0.0, 1.0, 2.0}, -1.0, {0.0, -1.0, 1.0, 2.0}},
       {{0.0, 1.0, 2.0}, 1.0, {0.0, 1.0, 1.0, 2.0}},
       {{0.0, 1.0, 2.0}, 5.0, {0.0, 1.0, 2.0, 5.0}},
-      {{3.0}, -1.0, {3.0, -1.0}},                    // fewer than two knots: appended
+      {{3.0}, -1.0, {3.0, -1.0}}, // fewer than two knots: appended
       {{}, 4.0, {4.0}},
   };
   for (const Row& row : rows) {
@@ -165,7 +165,7 @@ TEST(GeKnots, IsOnUsesSignedDifferences) {
   EXPECT_TRUE(knots.isOn(1.0 + 5e-10));
   EXPECT_TRUE(knots.isOn(1.0 - 5e-10));
   EXPECT_FALSE(knots.isOn(1.5));
-  EXPECT_TRUE(knots.isOn(-5.0));  // below the first knot
+  EXPECT_TRUE(knots.isOn(-5.0)); // below the first knot
   EXPECT_FALSE(knots.isOn(5.0));
   EXPECT_FALSE(OdGeKnotVector().isOn(0.0));
 }
@@ -212,4 +212,4 @@ TEST(GeKnots, IndexErrorsAndCopyOnWrite) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -109,9 +109,9 @@ TEST(NurbCurve3d, EvaluationAgreesWithDeBoorOnRandomClampedCurves) {
         weights.append(W.back());
       }
     }
-    OdGe_NurbCurve3dImpl curve(dimension, p, OdGeKnotVector(static_cast<OdInt32>(U.size()),
-                                                            U.data()),
-                               points, weights, false);
+    OdGe_NurbCurve3dImpl curve(dimension, p,
+                               OdGeKnotVector(static_cast<OdInt32>(U.size()), U.data()), points,
+                               weights, false);
     EXPECT_EQ(curve.isRational(), rational);
     EXPECT_EQ(curve.degree(), p);
     for (int s = 0; s <= 40; ++s) {
@@ -157,9 +157,9 @@ TEST(NurbCurve3d, ClampingAgreesWithDeBoorOnRandomUnclampedCurves) {
         weights.append(W.back());
       }
     }
-    const OdGe_NurbCurve3dImpl curve(
-        dimension, p, OdGeKnotVector(static_cast<OdInt32>(U.size()), U.data()), points, weights,
-        false);
+    const OdGe_NurbCurve3dImpl curve(dimension, p,
+                                     OdGeKnotVector(static_cast<OdInt32>(U.size()), U.data()),
+                                     points, weights, false);
     const double start = U[p];
     const double end = U[n];
     EXPECT_NEAR(curve.startParam(), start, 1e-12);
@@ -172,8 +172,7 @@ TEST(NurbCurve3d, ClampingAgreesWithDeBoorOnRandomUnclampedCurves) {
 }
 
 TEST(NurbCurve3d, KnotFormsOfTheDefinition) {
-  const OdGePoint3dArray square =
-      pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}});
+  const OdGePoint3dArray square = pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}});
   // Uniform unclamped knots: clamped to [3, 4] with the same shape there.
   OdGeNurbCurve3d uniform(3, knotsOf({0, 1, 2, 3, 4, 5, 6, 7}), square);
   EXPECT_DOUBLE_EQ(uniform.startParam(), 3.0);
@@ -181,8 +180,7 @@ TEST(NurbCurve3d, KnotFormsOfTheDefinition) {
   const std::vector<double> U = {0, 1, 2, 3, 4, 5, 6, 7};
   const std::vector<OdGePoint3d> P(square.begin(), square.end());
   for (double x : {3.0, 3.25, 3.5, 3.9, 4.0})
-    expectPointNear(uniform.evalPoint(x), deBoor(3, U, P, {}, std::min(x, 3.9999999999999)),
-                    1e-9);
+    expectPointNear(uniform.evalPoint(x), deBoor(3, U, P, {}, std::min(x, 3.9999999999999)), 1e-9);
   for (int i = 0; i < 4; ++i) {
     EXPECT_DOUBLE_EQ(uniform.knotAt(i), 3.0);
     EXPECT_DOUBLE_EQ(uniform.knotAt(uniform.numKnots() - 1 - i), 4.0);
@@ -224,18 +222,17 @@ TEST(NurbCurve3d, DefinitionErrorsReport144AndLeaveTheCurve) {
     OdGeNurbCurve3d curve(3, knotsOf({0, 0, 0, 0, 1, 1, 1, 1}), square);
     OdGeDoubleArray weights;
     weights.resize(row.weights, 1.0);
-    EXPECT_EQ(codeOf([&] { curve.set(3, row.knots, square, weights); }),
-              eGeneralModelingFailure);
+    EXPECT_EQ(codeOf([&] { curve.set(3, row.knots, square, weights); }), eGeneralModelingFailure);
     EXPECT_EQ(curve.numControlPoints(), 4);
     EXPECT_DOUBLE_EQ(curve.endParam(), 1.0);
   }
   // Fewer weights than points in the plain-array form is an index error.
   const double weights[] = {1.0, 1.0};
-  EXPECT_EQ(codeOf([&] {
-              OdGeNurbCurve3d(3, knotsOf({0, 0, 0, 0, 1, 1, 1, 1}), square.asArrayPtr(), 4,
-                              weights, 2);
-            }),
-            eInvalidIndex);
+  EXPECT_EQ(
+      codeOf([&] {
+        OdGeNurbCurve3d(3, knotsOf({0, 0, 0, 0, 1, 1, 1, 1}), square.asArrayPtr(), 4, weights, 2);
+      }),
+      eInvalidIndex);
 }
 
 TEST(NurbCurve3d, EmptyCurveGivesNeutralResults) {
@@ -287,12 +284,12 @@ TEST(NurbCurve3d, LineSegmentAndArcs) {
     int minSpans;
     int points;
   };
-  const Row rows[] = {{kPi / 2, 0, 3}, {kPi, 0, 5}, {3 * kPi / 2, 0, 7}, {2 * kPi, 0, 9},
-                      {kPi / 2, 6, 13}};
+  const Row rows[] = {
+      {kPi / 2, 0, 3}, {kPi, 0, 5}, {3 * kPi / 2, 0, 7}, {2 * kPi, 0, 9}, {kPi / 2, 6, 13}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.sweep << " " << row.minSpans);
-    const OdGeEllipArc3d arc(OdGePoint3d(1, 2, 3), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
-                             2.0, 2.0, 0.0, row.sweep);
+    const OdGeEllipArc3d arc(OdGePoint3d(1, 2, 3), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 2.0,
+                             2.0, 0.0, row.sweep);
     OdGeNurbCurve3d curve(arc, row.minSpans);
     EXPECT_EQ(curve.numControlPoints(), row.points);
     EXPECT_TRUE(curve.isRational());
@@ -317,9 +314,9 @@ TEST(NurbCurve3d, LineSegmentAndArcs) {
 }
 
 OdGeNurbCurve3d openCubic() {
-  return OdGeNurbCurve3d(3, knotsOf({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}),
-                         pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 3, 0}, {5, 1, 0}, {7, 2, 0},
-                                   {8, 4, 0}, {10, 0, 0}}));
+  return OdGeNurbCurve3d(
+      3, knotsOf({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}),
+      pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 3, 0}, {5, 1, 0}, {7, 2, 0}, {8, 4, 0}, {10, 0, 0}}));
 }
 
 TEST(NurbCurve3d, EvaluationClampsOpenAndWrapsClosed) {
@@ -538,8 +535,8 @@ TEST(NurbCurve3d, FitDataEdgeCases) {
 
   // Custom knots of the wrong count.
   EXPECT_EQ(codeOf([&] {
-              curve.setFitData(knotsOf({0, 0, 0, 0, 1, 1, 1}), fit, OdGeVector3d(),
-                               OdGeVector3d(), OdGeTol(), false);
+              curve.setFitData(knotsOf({0, 0, 0, 0, 1, 1, 1}), fit, OdGeVector3d(), OdGeVector3d(),
+                               OdGeTol(), false);
             }),
             eInvalidInput);
 }
@@ -627,9 +624,9 @@ TEST(NurbCurve3d, BuildFitDataFromACubic) {
   curve.fitPointAt(0, first);
   expectPointNear(first, OdGePoint3d(0, 0, 0), 0.0);
 
-  OdGeNurbCurve3d quintic(5, knotsOf({0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}),
-                          pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0},
-                                    {5, 1, 0}}));
+  OdGeNurbCurve3d quintic(
+      5, knotsOf({0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}),
+      pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}}));
   expectGeNotImplemented([&] { quintic.buildFitData(OdGeNurbCurve3d::kFitChord); },
                          u"OdGe_NurbCurve3dImpl::buildFitData", u"kNurbCurve3d");
 

@@ -117,8 +117,8 @@ TEST(NurbCurveEdit, FitDataSurvivesOnlySimilaritiesWithoutPerspective) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OdGeNurbCurve3d fitted;
-    fitted.setFitData(pointsOf({{0, 0, 0}, {1, 1, 0}, {3, 0, 1}, {4, 2, 0}}),
-                      OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    fitted.setFitData(pointsOf({{0, 0, 0}, {1, 1, 0}, {3, 0, 1}, {4, 2, 0}}), OdGeVector3d(1, 0, 0),
+                      OdGeVector3d(0, 1, 0));
     fitted.transformBy(row.matrix);
     EXPECT_EQ(fitted.hasFitData(), row.keepsFitData);
   }

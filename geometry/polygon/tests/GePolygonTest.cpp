@@ -31,10 +31,12 @@ TEST(PolygonTests, PointInPolygonClassifies) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.expected, odgePointInPolygon(row.point, kSquare.data(), OdUInt32(kSquare.size())));
+    EXPECT_EQ(row.expected,
+              odgePointInPolygon(row.point, kSquare.data(), OdUInt32(kSquare.size())));
   }
   // A concave outline: the ray towards smaller x crosses the notch twice.
-  const std::vector<OdGePoint2d> notch{{0, 0}, {6, 0}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+  const std::vector<OdGePoint2d> notch{{0, 0}, {6, 0}, {6, 6}, {4, 6},
+                                       {4, 2}, {2, 2}, {2, 6}, {0, 6}};
   EXPECT_EQ(1, odgePointInPolygon({5, 4}, notch.data(), OdUInt32(notch.size())));
   EXPECT_EQ(0, odgePointInPolygon({3, 4}, notch.data(), OdUInt32(notch.size())));
   EXPECT_EQ(1, odgePointInPolygon({1, 4}, notch.data(), OdUInt32(notch.size())));

@@ -35,7 +35,8 @@ void expectPoints(const Array& actual, const std::vector<Point>& expected) {
 }
 
 // The U opens upwards: arms x 0..1 and 2..3 reach y 3, the base lies below y 1.
-const OdGePoint2dArray kU = polygon2d({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}});
+const OdGePoint2dArray kU =
+    polygon2d({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}});
 
 TEST(PolygonClipping, SegmentByHalfSpace) {
   const OdGePoint3d origin(0, 0, 0);
@@ -114,8 +115,9 @@ TEST(PolygonClipping, PolygonByHalfPlaneKeepsVertexOnLineOnce) {
   odgeClipPolygonByHalfPlane(triangle.data(), 3, result, OdGePoint2d(0, 3), OdGeVector2d(0, 1));
   EXPECT_TRUE(result.isEmpty());
 
-  EXPECT_THROW(odgeClipPolygonByHalfPlane(nullptr, 3, result, OdGePoint2d(0, 3), OdGeVector2d(0, 1)),
-               OdError);
+  EXPECT_THROW(
+      odgeClipPolygonByHalfPlane(nullptr, 3, result, OdGePoint2d(0, 3), OdGeVector2d(0, 1)),
+      OdError);
 }
 
 TEST(PolygonClipping, CutSquareThroughMiddle) {
@@ -178,7 +180,8 @@ TEST(PolygonClipping, CutListOfPolygons) {
 TEST(PolygonClipping, ProjectTwoCornerBoundary) {
   const std::vector<OdGePoint2d> corners{{1, 2}, {4, 6}};
   OdGePoint2dArray result;
-  odgeProjectBoundaryToPlane(corners.data(), 2, result, OdGePlane::kXYPlane, OdGeMatrix3d::kIdentity);
+  odgeProjectBoundaryToPlane(corners.data(), 2, result, OdGePlane::kXYPlane,
+                             OdGeMatrix3d::kIdentity);
   expectPoints(result, std::vector<OdGePoint2d>{{1, 2}, {1, 6}, {4, 6}, {4, 2}});
 
   // On the plane z = x each corner rises to z = x; the identity view keeps x and y.
@@ -192,13 +195,16 @@ TEST(PolygonClipping, ProjectWithZLimits) {
   const std::vector<OdGePoint2d> corners{{0, 0}, {4, 4}};
   OdGePoint2dArray result;
   // A level plane at z 1: inside [0, 2], outside [2, 3] and [-1, 0].
-  odgeProjectBoundaryWithZLimits(corners.data(), 2, result, OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d::kZAxis),
+  odgeProjectBoundaryWithZLimits(corners.data(), 2, result,
+                                 OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d::kZAxis),
                                  OdGeMatrix3d::kIdentity, true, 0.0, true, 2.0);
   EXPECT_EQ(result.length(), 4u);
-  odgeProjectBoundaryWithZLimits(corners.data(), 2, result, OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d::kZAxis),
+  odgeProjectBoundaryWithZLimits(corners.data(), 2, result,
+                                 OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d::kZAxis),
                                  OdGeMatrix3d::kIdentity, true, 2.0, false, 0.0);
   EXPECT_TRUE(result.isEmpty());
-  odgeProjectBoundaryWithZLimits(corners.data(), 2, result, OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d::kZAxis),
+  odgeProjectBoundaryWithZLimits(corners.data(), 2, result,
+                                 OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d::kZAxis),
                                  OdGeMatrix3d::kIdentity, false, 0.0, true, 0.0);
   EXPECT_TRUE(result.isEmpty());
 

@@ -241,16 +241,15 @@ TEST(Cones, ParamOfInvertsEvalPointOnInteriorGrid) {
 TEST(Cones, NormalsAreUnitAndFollowOrientation) {
   const OdGeVector3d axis = OdGeVector3d(1, 1, 0).normal();
   const OdGePoint3d base(0, 1, 2);
-  OdGeCone circular(0.6, 0.8, base, 1.5, axis, axis.perpVector(), OdGeInterval(-1, 4), -kPi,
-                    kPi);
+  OdGeCone circular(0.6, 0.8, base, 1.5, axis, axis.perpVector(), OdGeInterval(-1, 4), -kPi, kPi);
   OdGeCone flipped(-0.6, 0.8, base, 1.5, axis, axis.perpVector(), OdGeInterval(-1, 4), -kPi, kPi);
   OdGeEllipCone elliptical(0.8, 0.6, base, 0.5, 2.0, axis, axis.perpVector(), OdGeInterval(-1, 4),
                            -kPi, kPi);
   for (int state = 0; state < 2; ++state) {
     SCOPED_TRACE(state);
-    for (OdGeSurface* surface : {static_cast<OdGeSurface*>(&circular),
-                                 static_cast<OdGeSurface*>(&flipped),
-                                 static_cast<OdGeSurface*>(&elliptical)}) {
+    for (OdGeSurface* surface :
+         {static_cast<OdGeSurface*>(&circular), static_cast<OdGeSurface*>(&flipped),
+          static_cast<OdGeSurface*>(&elliptical)}) {
       SCOPED_TRACE(surface == &circular ? "circular" : surface == &flipped ? "flipped" : "ellip");
       if (state == 1)
         surface->reverseNormal();
@@ -310,13 +309,14 @@ TEST(Cones, CopyEqualityAndReports) {
   OdGePoint3d p1;
   OdGePoint3d p2;
   expectGeNotImplemented(
-      [&] { cone.intersectWith(OdGeLine3d(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis), count, p1,
-                               p2); },
+      [&] {
+        cone.intersectWith(OdGeLine3d(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis), count, p1, p2);
+      },
       u"OdGeConeImpl::intersectWith", u"kCone");
   {
     const GeErrorRecorder recorder;
-    EXPECT_FALSE(cone.intersectWith(OdGeLine3d(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis), count,
-                                    p1, p2));
+    EXPECT_FALSE(
+        cone.intersectWith(OdGeLine3d(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis), count, p1, p2));
     EXPECT_EQ(count, 0);
   }
   OdGeCone moved = cone;

@@ -21,8 +21,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Radius 2 about the z axis through the origin, angle 0 along x.
 OdGeCylinder zCylinder(const OdGeInterval& height = OdGeInterval(0.0, 4.0)) {
-  return OdGeCylinder(2.0, OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,
-                      height, -kPi, kPi);
+  return OdGeCylinder(2.0, OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, height,
+                      -kPi, kPi);
 }
 
 // The derivative of the surface point by v, by central differences.
@@ -126,8 +126,8 @@ TEST(Cylinders, AnglesHeightAndClosedness) {
 }
 
 TEST(Cylinders, AxisMadePerpendicularToReference) {
-  const OdGeCylinder tilted(1.0, OdGePoint3d::kOrigin, OdGeVector3d(1, 0, 1),
-                            OdGeVector3d::kXAxis, OdGeInterval(0, 1), -kPi, kPi);
+  const OdGeCylinder tilted(1.0, OdGePoint3d::kOrigin, OdGeVector3d(1, 0, 1), OdGeVector3d::kXAxis,
+                            OdGeInterval(0, 1), -kPi, kPi);
   expectNear(tilted.axisOfSymmetry(), OdGeVector3d::kZAxis);
   const OdGeCylinder parallel(1.0, OdGePoint3d::kOrigin, OdGeVector3d(2, 0, 0),
                               OdGeVector3d::kXAxis, OdGeInterval(0, 1), -kPi, kPi);
@@ -136,8 +136,8 @@ TEST(Cylinders, AxisMadePerpendicularToReference) {
   // A zero reference axis reports 5 and changes nothing.
   OdGeCylinder cylinder = zCylinder();
   const GeErrorRecorder recorder;
-  cylinder.set(7.0, OdGePoint3d(1, 1, 1), OdGeVector3d::kZAxis, OdGeVector3d(), OdGeInterval(),
-               0.0, 1.0);
+  cylinder.set(7.0, OdGePoint3d(1, 1, 1), OdGeVector3d::kZAxis, OdGeVector3d(), OdGeInterval(), 0.0,
+               1.0);
   ASSERT_EQ(GeErrorRecorder::codes().size(), 1u);
   EXPECT_EQ(GeErrorRecorder::codes()[0], eInvalidInput);
   EXPECT_TRUE(cylinder.isEqualTo(zCylinder()));
@@ -149,8 +149,8 @@ TEST(Cylinders, ParamOfInvertsEvalPointOnInteriorGrid) {
                               OdGeInterval(-3, 6), -kPi, kPi);
   const OdGeEllipCylinder elliptical(0.75, 2.5, OdGePoint3d(3, -1, 2), axis, axis.perpVector(),
                                      OdGeInterval(-3, 6), -kPi, kPi);
-  for (const OdGeSurface* surface : {static_cast<const OdGeSurface*>(&circular),
-                                     static_cast<const OdGeSurface*>(&elliptical)}) {
+  for (const OdGeSurface* surface :
+       {static_cast<const OdGeSurface*>(&circular), static_cast<const OdGeSurface*>(&elliptical)}) {
     SCOPED_TRACE(surface->type());
     for (int i = 1; i < 10; ++i) {
       for (int j = 1; j < 16; ++j) {
@@ -166,8 +166,8 @@ TEST(Cylinders, NormalsAreUnitAndFollowOrientation) {
   const OdGeVector3d axis = OdGeVector3d(0, 1, 1).normal();
   const OdGePoint3d origin(1, 1, 1);
   OdGeCylinder circular(1.5, origin, axis, axis.perpVector(), OdGeInterval(-3, 6), -kPi, kPi);
-  OdGeEllipCylinder elliptical(0.5, 2.0, origin, axis, axis.perpVector(), OdGeInterval(-3, 6),
-                               -kPi, kPi);
+  OdGeEllipCylinder elliptical(0.5, 2.0, origin, axis, axis.perpVector(), OdGeInterval(-3, 6), -kPi,
+                               kPi);
   for (int state = 0; state < 4; ++state) {
     SCOPED_TRACE(state);
     circular.setIsOuterNormal(state < 2);
@@ -178,8 +178,8 @@ TEST(Cylinders, NormalsAreUnitAndFollowOrientation) {
     }
     for (OdGeSurface* surface :
          {static_cast<OdGeSurface*>(&circular), static_cast<OdGeSurface*>(&elliptical)}) {
-      const bool outer = surface == &circular ? circular.isOuterNormal()
-                                              : elliptical.isOuterNormal();
+      const bool outer =
+          surface == &circular ? circular.isOuterNormal() : elliptical.isOuterNormal();
       for (double v = -3.0; v < 3.1; v += 0.5) {
         const OdGePoint2d param(0.7, v);
         OdGeVector3dArray derivatives;
@@ -211,6 +211,7 @@ TEST(Cylinders, LineIntersections) {
     std::vector<OdGePoint3d> expected;
   };
   const double r = std::sqrt(2.0);
+  // clang-format off
   const Row rows[] = {
       {"along the axis on the surface", OdGeInterval(0, 4), -kPi, kPi, OdGePoint3d(2, 0, -1),
        OdGeVector3d(0, 0, 1), {OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 4)}},
@@ -232,6 +233,7 @@ TEST(Cylinders, LineIntersections) {
        OdGeVector3d(1, 0, 0), {}},
       {"missing", OdGeInterval(0, 4), -kPi, kPi, OdGePoint3d(0, 3, 1), OdGeVector3d(1, 0, 0), {}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const OdGeCylinder cylinder(2.0, OdGePoint3d::kOrigin, OdGeVector3d::kZAxis,
@@ -239,8 +241,7 @@ TEST(Cylinders, LineIntersections) {
     int count = -1;
     OdGePoint3d p1(9, 9, 9);
     OdGePoint3d p2(9, 9, 9);
-    const bool found =
-        cylinder.intersectWith(OdGeLine3d(row.point, row.direction), count, p1, p2);
+    const bool found = cylinder.intersectWith(OdGeLine3d(row.point, row.direction), count, p1, p2);
     EXPECT_EQ(found, !row.expected.empty());
     ASSERT_EQ(count, static_cast<int>(row.expected.size()));
     if (count > 0)

@@ -136,8 +136,8 @@ TEST(GePlaneFit, ChainChecksNurbsControlPoints) {
 TEST(GePlaneFit, SurfaceClosureOfVaryingWeights) {
   // A flat bilinear patch, open both ways with no collapsing edge; weight (i, j) at i * 2 + j.
   OdGePoint3dArray points;
-  for (const OdGePoint3d& point : {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0),
-                                   OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)})
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)})
     points.append(point);
   const double knots[] = {0, 0, 1, 1};
   const struct {

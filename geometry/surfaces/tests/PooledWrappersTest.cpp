@@ -70,9 +70,8 @@ TEST(PooledWrappers, ConstructionReusesTheFreedNode) {
   }
   {
     SCOPED_TRACE("bounded external surface");
-    expectNodeReused([] {
-      return OdGeExternalBoundedSurface(nullptr, kExternalSurfaceUndefined, false);
-    });
+    expectNodeReused(
+        [] { return OdGeExternalBoundedSurface(nullptr, kExternalSurfaceUndefined, false); });
   }
 }
 

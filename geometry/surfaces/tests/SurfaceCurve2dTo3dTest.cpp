@@ -142,9 +142,9 @@ TEST(SurfaceCurve2dTo3d, FailedInversionIsRetriedWithWiderTolerance) {
   const OdGeTol tol(1e-10, 1e-8);
   {
     FailingInversion modeler(1e-4);
-    const OdGeSurfaceCurve2dTo3d curve(
-        line, OdGeExternalSurface(static_cast<OdIGeExtSurface*>(&modeler),
-                                  kExternalModelerSurface, false));
+    const OdGeSurfaceCurve2dTo3d curve(line,
+                                       OdGeExternalSurface(static_cast<OdIGeExtSurface*>(&modeler),
+                                                           kExternalModelerSurface, false));
     EXPECT_NEAR(curve.paramOf(OdGePoint3d(1, 0, 0), tol), 0.25, 1e-12);
     ASSERT_EQ(modeler.tolerances.size(), 2u);
     EXPECT_EQ(modeler.tolerances[0], 1e-8);
@@ -152,9 +152,9 @@ TEST(SurfaceCurve2dTo3d, FailedInversionIsRetriedWithWiderTolerance) {
   }
   {
     FailingInversion modeler(1.0);
-    const OdGeSurfaceCurve2dTo3d curve(
-        line, OdGeExternalSurface(static_cast<OdIGeExtSurface*>(&modeler),
-                                  kExternalModelerSurface, false));
+    const OdGeSurfaceCurve2dTo3d curve(line,
+                                       OdGeExternalSurface(static_cast<OdIGeExtSurface*>(&modeler),
+                                                           kExternalModelerSurface, false));
     GeErrorRecorder recorder;
     curve.paramOf(OdGePoint3d(1, 0, 0), tol);
     EXPECT_EQ(modeler.tolerances.size(), 2u);
@@ -176,8 +176,8 @@ TEST(SurfaceCurve2dTo3d, SamplesWithinTolerance) {
 
   // On a sphere, over a part of the range, appending after what the arrays hold.
   const OdGeSphere sphere(2.0, OdGePoint3d(1, 1, 1));
-  const OdGeSurfaceCurve2dTo3d onSphere(
-      OdGeLineSeg2d(OdGePoint2d(-1.2, -3), OdGePoint2d(1.3, 3)), sphere);
+  const OdGeSurfaceCurve2dTo3d onSphere(OdGeLineSeg2d(OdGePoint2d(-1.2, -3), OdGePoint2d(1.3, 3)),
+                                        sphere);
   OdGePoint3dArray spherePoints;
   spherePoints.append(OdGePoint3d::kOrigin);
   OdGeDoubleArray sphereParams;
@@ -276,7 +276,8 @@ TEST(SurfaceCurve2dTo3d, NotProvidedOperations) {
     EXPECT_FALSE(curve.isOn(OdGePoint3d(0.5, 0, 0)));
     OdGeVector3dArray derivatives;
     expectNear(curve.evalPoint(0.5, 1, derivatives), OdGePoint3d::kOrigin);
-    EXPECT_EQ(GeErrorRecorder::codes(), (std::vector<OdResult>{eNotImplementedYet, eNotImplementedYet}));
+    EXPECT_EQ(GeErrorRecorder::codes(),
+              (std::vector<OdResult>{eNotImplementedYet, eNotImplementedYet}));
   }
   expectGeNotImplemented([&] { curve.isEqualTo(curve); }, u"OdGeEntity3dImpl::isEqualTo",
                          u"kSurfaceCurve2dTo3d");

@@ -157,10 +157,9 @@ TEST(Torus, NormalsAreUnitAndFollowOrientation) {
         const OdGePoint3d point = torus.evalPoint(OdGePoint2d(u, v), 1, derivatives, normal);
         EXPECT_NEAR(normal.length(), 1.0, 1e-12);
         // The tube's centre circle point below this one.
-        const OdGePoint3d tubeCenter = torus.evalPoint(OdGePoint2d(0, v)) -
-                                       (torus.evalPoint(OdGePoint2d(0, v)) - torus.center())
-                                               .normal() *
-                                           1.5;
+        const OdGePoint3d tubeCenter =
+            torus.evalPoint(OdGePoint2d(0, v)) -
+            (torus.evalPoint(OdGePoint2d(0, v)) - torus.center()).normal() * 1.5;
         const double side = normal.dotProduct(point - tubeCenter) / 1.5;
         EXPECT_NEAR(side, torus.isOuterNormal() ? 1.0 : -1.0, 1e-12);
       }
@@ -173,8 +172,7 @@ TEST(Torus, ClosedWithinFirstTolerance) {
     double span;
     bool closed;
   };
-  const Row rows[] = {{kTwoPi, true}, {kTwoPi - 1e-11, true}, {kTwoPi - 1e-9, false},
-                      {kPi, false}};
+  const Row rows[] = {{kTwoPi, true}, {kTwoPi - 1e-11, true}, {kTwoPi - 1e-9, false}, {kPi, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.span);
     OdGeTorus torus;

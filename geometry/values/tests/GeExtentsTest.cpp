@@ -96,6 +96,7 @@ TEST(GeExtents, IntersectWithClassifiesAndClips) {
     OdGeExtents3d::IntersectionStatus withResult;
     OdGeExtents3d clipped;
   };
+  // clang-format off
   const Row rows[] = {
       {"touching", {{1.0, 0.0, 0.0}, {2.0, 1.0, 1.0}}, OdGeExtents3d::kExtIntersectOverlap,
        OdGeExtents3d::kExtIntersectOverlap, {{1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}}},
@@ -108,6 +109,7 @@ TEST(GeExtents, IntersectWithClassifiesAndClips) {
       {"crossing", {{0.5, -1.0, 0.5}, {2.0, 0.5, 3.0}}, OdGeExtents3d::kExtIntersectOverlap,
        OdGeExtents3d::kExtIntersectOverlap, {{0.5, 0.0, 0.5}, {1.0, 0.5, 1.0}}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(kUnitCube.intersectWith(row.other), row.withoutResult);
@@ -126,7 +128,7 @@ TEST(GeExtents, IntersectWithClassifiesAndClips) {
 TEST(GeExtents, Extents2dUseNoTolerance) {
   OdGeExtents2d box;
   EXPECT_FALSE(box.isValidExtents());
-  box.expandBy({1.0, 1.0});  // an invalid box is left alone
+  box.expandBy({1.0, 1.0}); // an invalid box is left alone
   EXPECT_EQ(box.minPoint().x, 1e20);
   box.addPoint({0.0, 0.0}).addPoint({2.0, 1.0});
   box.expandBy({-1.0, 0.5});
@@ -156,4 +158,4 @@ TEST(GeExtents, Extents2dUseNoTolerance) {
             OdGeExtents2d::kExtIntersectEmpty);
 }
 
-}  // namespace
+} // namespace

@@ -108,7 +108,7 @@ TEST(GeMatrix, InverseTreatsRowThreeAsAffine) {
 
   OdGeMatrix3d general = OdGeMatrix3d::rotation(0.7, {1.0, 2.0, 3.0}, {4.0, -5.0, 6.0});
   general.preMultBy(OdGeMatrix3d::scaling(2.5, {1.0, 1.0, 1.0}));
-  general.entry[0][1] += 0.3;  // a shear as well
+  general.entry[0][1] += 0.3; // a shear as well
   EXPECT_TRUE((general * general.inverse()).isEqualTo(OdGeMatrix3d::kIdentity, 1e-12));
   EXPECT_TRUE((general.inverse() * general).isEqualTo(OdGeMatrix3d::kIdentity, 1e-12));
 }
@@ -118,8 +118,7 @@ TEST(GeMatrix, RotationThresholdsAndCentre) {
                     OdGeMatrix3d::kIdentity);
   {
     GeErrorRecorder recorder;
-    expectSameEntries(OdGeMatrix3d::rotation(2e10, OdGeVector3d::kZAxis),
-                      OdGeMatrix3d::kIdentity);
+    expectSameEntries(OdGeMatrix3d::rotation(2e10, OdGeVector3d::kZAxis), OdGeMatrix3d::kIdentity);
     ASSERT_EQ(GeErrorRecorder::codes().size(), 1u);
     EXPECT_EQ(GeErrorRecorder::codes()[0], eInvalidInput);
   }
@@ -133,7 +132,7 @@ TEST(GeMatrix, RotationThresholdsAndCentre) {
   const Row rows[] = {
       {{0.0, 0.0, 1.0}, {1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}, {1.0, 1.0, 0.0}},
       {{0.0, 0.0, -1.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}},
-      {{0.0, 0.0, 3.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}},  // not kZAxis
+      {{0.0, 0.0, 3.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}, // not kZAxis
       {{1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
       {{0.0, 1.0, 0.0}, {0.0, 0.0, 5.0}, {0.0, 0.0, 6.0}, {1.0, 0.0, 5.0}},
   };
@@ -157,8 +156,8 @@ TEST(GeMatrix, PlaneSystemOfANormal) {
       {{0.0, 0.0, 4.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << row.normal.x << ',' << row.normal.y << ','
-                                      << row.normal.z);
+    SCOPED_TRACE(::testing::Message()
+                 << row.normal.x << ',' << row.normal.y << ',' << row.normal.z);
     const OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(row.normal);
     expectNear(m.getXAxis(), row.xAxis, 0.0);
     expectNear(m.getYAxis(), row.yAxis, 0.0);
@@ -298,4 +297,4 @@ TEST(GeMatrix, Mirroring2dInALine) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -23,12 +23,10 @@ TEST(GeTolerance, ScalarTestsAreInclusiveOneSidedComparisons) {
     bool negative;
   };
   const Row rows[] = {
-      {1e-10, true, false, false},    // on the upper bound
-      {-1e-10, true, false, false},   // on the lower bound: not negative (strict)
-      {2e-10, false, true, false},
-      {-2e-10, false, true, true},
-      {0.0, true, false, false},
-      {kNaN, true, false, false},     // both one-sided comparisons fail
+      {1e-10, true, false, false},  // on the upper bound
+      {-1e-10, true, false, false}, // on the lower bound: not negative (strict)
+      {2e-10, false, true, false},  {-2e-10, false, true, true},
+      {0.0, true, false, false},    {kNaN, true, false, false}, // both one-sided comparisons fail
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
@@ -100,4 +98,4 @@ TEST(GeTolerance, ReturningHookLetsTheCallerGoOn) {
   EXPECT_THROW(zero.normalize(), OdError);
 }
 
-}  // namespace
+} // namespace

@@ -76,16 +76,16 @@ TEST(GeVector, PerpVectorFollowsTheArbitraryAxisRule) {
     OdGeVector3d expected;
   };
   const Row rows[] = {
-      {{0.0, 0.0, 5.0}, {1.0, 0.0, 0.0}},   // kYAxis × n
+      {{0.0, 0.0, 5.0}, {1.0, 0.0, 0.0}}, // kYAxis × n
       {{0.0, 0.0, -1.0}, {-1.0, 0.0, 0.0}},
-      {{0.02, 0.0, 1.0}, {0.0, 1.0, 0.0}},  // |x| above 1/64: kZAxis × n
+      {{0.02, 0.0, 1.0}, {0.0, 1.0, 0.0}}, // |x| above 1/64: kZAxis × n
       {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}},
-      {{0.0156, 0.0, 1.0}, OdGeVector3d(1.0, 0.0, -0.0156).normal()},  // just below 1/64
-      {{0.0157, 0.0, 1.0}, {0.0, 1.0, 0.0}},                        // just above
+      {{0.0156, 0.0, 1.0}, OdGeVector3d(1.0, 0.0, -0.0156).normal()}, // just below 1/64
+      {{0.0157, 0.0, 1.0}, {0.0, 1.0, 0.0}},                          // just above
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << row.source.x << ',' << row.source.y << ','
-                                      << row.source.z);
+    SCOPED_TRACE(::testing::Message()
+                 << row.source.x << ',' << row.source.y << ',' << row.source.z);
     const OdGeVector3d perp = row.source.perpVector();
     expectNear(perp, row.expected);
     // The same rule chooses the x axis of the plane system.
@@ -93,7 +93,9 @@ TEST(GeVector, PerpVectorFollowsTheArbitraryAxisRule) {
   }
 }
 
-void fixedPerpendicular(const OdGeVector3d&, OdGeVector3d& result) { result.set(7.0, 8.0, 9.0); }
+void fixedPerpendicular(const OdGeVector3d&, OdGeVector3d& result) {
+  result.set(7.0, 8.0, 9.0);
+}
 
 TEST(GeVector, PerpVectorGoesThroughTheContextHook) {
   const OdGePerpVectorFunc saved = OdGeContext::perpVectorFunc;
@@ -110,7 +112,7 @@ TEST(GeVector, DirectionTestsOfZeroAndOppositeVectors) {
     bool parallel;
     bool codirectional;
     bool perpendicular;
-    OdGeStatus status;          // of the parallel test
+    OdGeStatus status; // of the parallel test
     OdGeStatus perpStatus;
   };
   const OdGeVector3d zero(0.0, 0.0, 0.0);
@@ -124,8 +126,8 @@ TEST(GeVector, DirectionTestsOfZeroAndOppositeVectors) {
       {{1.0, 0.0, 0.0}, {1.0, 2e-10, 0.0}, false, false, false, kGeStatusOk, kGeStatusOk},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << row.a.x << ',' << row.a.y << " / " << row.b.x << ','
-                                      << row.b.y);
+    SCOPED_TRACE(::testing::Message()
+                 << row.a.x << ',' << row.a.y << " / " << row.b.x << ',' << row.b.y);
     OdGeStatus status = kGeStatusDegenerate;
     EXPECT_EQ(row.a.isParallelTo(row.b, OdGeContext::tol, status), row.parallel);
     EXPECT_EQ(status, row.status);
@@ -140,7 +142,7 @@ TEST(GeVector, AngleToAboutAReference) {
   const OdGeVector3d y = OdGeVector3d::kYAxis;
   EXPECT_DOUBLE_EQ(x.angleTo(y, {0.0, 0.0, -1.0}), 3.0 * kPi / 2.0);
   EXPECT_DOUBLE_EQ(x.angleTo(y, {0.0, 0.0, 1.0}), kPi / 2.0);
-  EXPECT_DOUBLE_EQ(x.angleTo(y, {1.0, 1.0, 0.0}), kPi / 2.0);  // triple product 0
+  EXPECT_DOUBLE_EQ(x.angleTo(y, {1.0, 1.0, 0.0}), kPi / 2.0); // triple product 0
   EXPECT_EQ(OdGeVector3d(1.0, 2.0, 3.0).angleTo({1.0, 2.0, 3.0}), 0.0);
   EXPECT_EQ(x.angleTo(-x), kPi);
   EXPECT_EQ(x.angleTo({0.0, 0.0, 0.0}), 0.0);
@@ -152,10 +154,10 @@ TEST(GeVector, PolarAngleOf2dVectors) {
     double angle;
   };
   const Row rows[] = {
-      {{0.0, 0.0}, 3.0 * kPi / 2.0},     // the zero vector
+      {{0.0, 0.0}, 3.0 * kPi / 2.0}, // the zero vector
       {{-1.0, 0.0}, kPi},
-      {{0.0, -1e-12}, 3.0 * kPi / 2.0},  // atan2's negative branch
-      {{1e-11, 0.0}, 3.0 * kPi / 2.0},   // x within 1e-10 of zero, y not above it
+      {{0.0, -1e-12}, 3.0 * kPi / 2.0}, // atan2's negative branch
+      {{1e-11, 0.0}, 3.0 * kPi / 2.0},  // x within 1e-10 of zero, y not above it
       {{1.0, 0.0}, 0.0},
       {{0.0, 1.0}, kPi / 2.0},
       {{1.0, -1.0}, 7.0 * kPi / 4.0},
@@ -213,7 +215,7 @@ TEST(GeVector, ParallelTestsIn2d) {
 TEST(GeVector, TransformsOfVectorsIgnoreTranslation) {
   OdGeMatrix3d m = OdGeMatrix3d::rotation(kPi / 2.0, OdGeVector3d::kZAxis);
   m.setTranslation({10.0, 20.0, 30.0});
-  m.entry[3][0] = 5.0;  // row 3 is not read either
+  m.entry[3][0] = 5.0; // row 3 is not read either
   OdGeVector3d v(1.0, 0.0, 2.0);
   v.transformBy(m);
   expectNear(v, {0.0, 1.0, 2.0});
@@ -229,7 +231,8 @@ TEST(GeVector, TransformsOfVectorsIgnoreTranslation) {
   w.rotateBy(kPi / 2.0);
   EXPECT_NEAR(w.x, 0.0, 1e-15);
   EXPECT_NEAR(w.y, 1.0, 1e-15);
-  const OdGeVector2d turned = OdGeMatrix2d::rotation(kPi / 2.0, {5.0, 5.0}) * OdGeVector2d(2.0, 0.0);
+  const OdGeVector2d turned =
+      OdGeMatrix2d::rotation(kPi / 2.0, {5.0, 5.0}) * OdGeVector2d(2.0, 0.0);
   EXPECT_NEAR(turned.x, 0.0, 1e-15);
   EXPECT_NEAR(turned.y, 2.0, 1e-15);
   EXPECT_EQ(OdGeVector2d(3.0, 4.0).perpVector().x, -4.0);
@@ -238,7 +241,7 @@ TEST(GeVector, TransformsOfVectorsIgnoreTranslation) {
 TEST(GeVector, PointTransformIsProjective) {
   OdGeMatrix3d m;
   m.entry[3][2] = 1.0;
-  m.entry[3][3] = 0.0;  // bottom row (0, 0, 1, 0): divides by z
+  m.entry[3][3] = 0.0; // bottom row (0, 0, 1, 0): divides by z
   OdGePoint3d p(2.0, 4.0, 2.0);
   p.transformBy(m);
   EXPECT_EQ(p.x, 1.0);
@@ -255,7 +258,7 @@ TEST(GeVector, PointTransformIsProjective) {
 
 TEST(GeVector, PointTransformIn2dIsAffine) {
   OdGeMatrix2d m = OdGeMatrix2d::translation({1.0, 2.0});
-  m.entry[2][0] = 7.0;  // row 2 is not read
+  m.entry[2][0] = 7.0; // row 2 is not read
   m.entry[2][2] = 3.0;
   OdGePoint2d p(1.0, 1.0);
   p.transformBy(m);
@@ -268,4 +271,4 @@ TEST(GeVector, PointTransformIn2dIsAffine) {
   EXPECT_NEAR(q.y, 2.0, 1e-15);
 }
 
-}  // namespace
+} // namespace

@@ -149,12 +149,14 @@ TEST(TileRenderer, MovesTheTileToTheDeviceOriginAndTheOutputWithIt) {
     OdGsDCRect device;
     OdGsDCRect view;
   };
+  // clang-format off
   const Row rows[] = {
       {{-8, 208, 108, 92}, {0, 300, 500, 0}, {0, 116, 116, 0}, {8, 208, 508, -92}},
       {{0, 0, 100, 100}, {0, 0, 300, 200}, {0, 0, 100, 100}, {0, 0, 300, 200}},
       {{108, 0, -8, 100}, {0, 0, 300, 200}, {116, 0, 0, 100}, {8, 0, 308, 200}},
       {{5, 5, 5, 9}, {0, 0, 300, 200}, {0, 0, 0, 4}, {-5, -5, 295, 195}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(text(row.tile));
     TileRendererFixture fixture;
@@ -252,11 +254,13 @@ TEST(TileRenderer, RejectsANullDeviceAndCoordinatesBeyond32Bits) {
     OdGsDCRect tile;
     OdResult code;
   };
+  // clang-format off
   const Row rows[] = {
       {"null device", false, {0, 0, 300, 200}, {0, 0, 100, 100}, eInvalidInput},
       {"tile extent", true, {0, 0, 300, 200}, {INT_MIN, 0, INT_MAX, 100}, eAnArithmeticOverflow},
       {"moved output", true, {INT_MAX, 0, 0, 200}, {-10, 0, 100, 100}, eAnArithmeticOverflow},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TileRendererFixture fixture;
@@ -280,6 +284,7 @@ TEST(TileRenderer, PrintingGridCoversTheTarget) {
     OdInt32 columns, rows, marginX, marginY;
     OdGsDCRect lastTile;
   };
+  // clang-format off
   const Row rows[] = {
       {"2.5 x 1.2 tiles", {0, 0, 2500, 1200}, {0, 1200, 2500, 0}, 3, 2, 8, -8,
        {1992, 208, 3008, -808}},
@@ -290,6 +295,7 @@ TEST(TileRenderer, PrintingGridCoversTheTarget) {
        {1008, 0, -8, 1000}},
       {"empty", {10, 10, 10, 10}, {0, 0, 0, 0}, 0, 0, 0, 0, {0, 0, 1000, 1000}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const OdGsTileGrid grid = OdGsTileGrid::forTarget(row.target);
@@ -298,8 +304,7 @@ TEST(TileRenderer, PrintingGridCoversTheTarget) {
     EXPECT_EQ(grid.rows, row.rows);
     EXPECT_EQ(grid.marginX, row.marginX);
     EXPECT_EQ(grid.marginY, row.marginY);
-    EXPECT_EQ(grid.tileRect(std::max(row.columns - 1, 0), std::max(row.rows - 1, 0)),
-              row.lastTile);
+    EXPECT_EQ(grid.tileRect(std::max(row.columns - 1, 0), std::max(row.rows - 1, 0)), row.lastTile);
   }
 }
 
@@ -310,11 +315,13 @@ TEST(TileRenderer, PrintingGridPlacesTilesColumnByColumn) {
     OdGsDCRect tile;
     OdInt32 x, y;
   };
+  // clang-format off
   const Row rows[] = {
       {0, 0, {-8, 1208, 1008, 192}, 100, 250},
       {0, 1, {-8, 208, 1008, -808}, 100, -750},
       {2, 0, {1992, 1208, 3008, 192}, 2100, 250},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.column) + "," + std::to_string(row.row));
     EXPECT_EQ(grid.tileRect(row.column, row.row), row.tile);

@@ -131,8 +131,8 @@ TEST(OdGiExtentsCollector, PrimitivesGrowTheBoxByWhatTheyCover) {
        {0, 1, 0}},
       {"small arc sector adds the centre",
        [](OdGiGeometry& g) {
-         g.circularArc(OdGePoint3d(0, 0, 0), 2, OdGeVector3d::kZAxis, OdGeVector3d(1, 1, 0),
-                       0.1, kOdGiArcSector);
+         g.circularArc(OdGePoint3d(0, 0, 0), 2, OdGeVector3d::kZAxis, OdGeVector3d(1, 1, 0), 0.1,
+                       kOdGiArcSector);
        },
        {0, 0, 0},
        {std::sqrt(2.0), 2 * std::sin(kPi / 4 + 0.1), 0}},

@@ -40,7 +40,9 @@ Ring square(double x0, double y0, double side) {
   return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
 }
 
-Ring reversed(Ring ring) { return Ring(ring.rbegin(), ring.rend()); }
+Ring reversed(Ring ring) {
+  return Ring(ring.rbegin(), ring.rend());
+}
 
 TEST(PolyClipLayer, TristripCoversTheEvenOddInterior) {
   struct Row {
@@ -94,7 +96,8 @@ TEST(PolyClipLayer, TristripAreaMatchesTheClippedPolygon) {
     gpc_polygon_clip(GPC_XOR, &empty.record, &boundary.record, &contours);
     double expected = 0.0;
     for (int c = 0; c < contours.num_contours; ++c) {
-      const double a = std::fabs(signedArea(contours.contour[c].vertex, contours.contour[c].num_vertices));
+      const double a =
+          std::fabs(signedArea(contours.contour[c].vertex, contours.contour[c].num_vertices));
       expected += contours.hole[c] ? -a : a;
     }
     gpc_free_polygon(&contours);
@@ -151,7 +154,8 @@ TEST(PolyClipLayer, PolygonClipKeepsOuterContoursAndHoles) {
     double area = 0.0;
     int outers = 0, holes = 0;
     for (int c = 0; c < result.num_contours; ++c) {
-      const double a = std::fabs(signedArea(result.contour[c].vertex, result.contour[c].num_vertices));
+      const double a =
+          std::fabs(signedArea(result.contour[c].vertex, result.contour[c].num_vertices));
       (result.hole[c] ? holes : outers) += 1;
       area += result.hole[c] ? -a : a;
     }

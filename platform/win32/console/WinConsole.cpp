@@ -114,8 +114,7 @@ BOOL WriteConsoleW(HANDLE console, const void* buffer, DWORD chars, DWORD* chars
   }
   const auto* wide = static_cast<const WCHAR*>(buffer);
   const int wideLength = static_cast<int>(chars);
-  const int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, utf8.data(), bytes, nullptr, nullptr);
   if (!writeAll(fd, utf8.data(), static_cast<DWORD>(utf8.size()), nullptr))

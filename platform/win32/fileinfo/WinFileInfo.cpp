@@ -42,9 +42,8 @@ bool statFile(const std::string& path, FileStatus& status) {
 }
 
 FILETIME fileTime(std::int64_t seconds, std::int64_t nanoseconds) {
-  const std::uint64_t ticks =
-      static_cast<std::uint64_t>(seconds + kEpochDifference) * 10000000u +
-      static_cast<std::uint64_t>(nanoseconds / 100);
+  const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + kEpochDifference) * 10000000u +
+                              static_cast<std::uint64_t>(nanoseconds / 100);
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 

@@ -3,9 +3,9 @@
 // FindFirstFileW, and SetErrorMode. Names are UTF-16 and reach the system as UTF-8; a name with
 // backslashes that does not exist is tried again with slashes, then with letter case ignored and,
 // in the Windows fonts folder, as a font file (platform/win32/WinFileName.h,
-// systemPathForReading; a write test never reaches the fonts folder). Names read from directories come
-// back as UTF-16, bytes that are no UTF-8 kept as U+DC80 to U+DCFF so the name converts back to
-// the same bytes.
+// systemPathForReading; a write test never reaches the fonts folder). Names read from directories
+// come back as UTF-16, bytes that are no UTF-8 kept as U+DC80 to U+DCFF so the name converts back
+// to the same bytes.
 
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/file/WinFile.h"
@@ -20,7 +20,6 @@
 #undef st_atime
 #undef st_mtime
 #undef st_ctime
-
 
 inline constexpr int MAX_PATH = 260;
 

@@ -42,7 +42,8 @@ bool sameName(const std::u16string& a, const std::u16string& b) {
 }
 
 // True when `prefix` names `path` or a key above it.
-bool isPrefixOf(const std::vector<std::u16string>& prefix, const std::vector<std::u16string>& path) {
+bool isPrefixOf(const std::vector<std::u16string>& prefix,
+                const std::vector<std::u16string>& path) {
   if (prefix.size() > path.size())
     return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -198,8 +199,8 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, DWORD* valueNameC
   return dataStatus;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* /*reserved*/, DWORD* type,
-                         BYTE* data, DWORD* dataBytes) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* /*reserved*/, DWORD* type, BYTE* data,
+                         DWORD* dataBytes) {
   const ValuesPtr values = registry().values(key);
   if (!values)
     return ERROR_INVALID_HANDLE;

@@ -51,8 +51,8 @@ void narrowToWide(const PrintfCodec& codec, std::int32_t codePage, const char* s
   });
 }
 
-void wideToNarrow(const PrintfCodec& codec, std::int32_t codePage, const char16_t* s,
-                  std::size_t n, std::string& out) {
+void wideToNarrow(const PrintfCodec& codec, std::int32_t codePage, const char16_t* s, std::size_t n,
+                  std::string& out) {
   const std::int32_t page = resolved(codec, codePage);
   convertPieces(s, n, out, [&](const char16_t* piece, std::size_t length, std::string& converted) {
     codec.toNarrow(page, piece, length, converted);
@@ -475,7 +475,8 @@ void appendChar(Str<CharT>& out, std::uint64_t v, bool declaredWide, const Direc
 }
 
 template <class CharT>
-void appendNatural(Str<CharT>& out, const PrintfArg& a, const Directive& dir, const Target& target) {
+void appendNatural(Str<CharT>& out, const PrintfArg& a, const Directive& dir,
+                   const Target& target) {
   if (isText(a)) {
     appendText(out, a, dir, target);
     return;
@@ -589,7 +590,7 @@ void formatImpl(Str<CharT>& out, const CharT* fmt, const PrintfArg* args, std::s
       const unsigned bytes = dir.wide64                    ? 8
                              : dir.size == SizePrefix::kH  ? 2
                              : dir.size == SizePrefix::kHH ? 1
-                                                            : 4;
+                                                           : 4;
       std::uint64_t raw;
       if (a->kind == PrintfArg::Kind::kInteger)
         raw = cutInteger(a->u, bytes, asSigned);
@@ -669,7 +670,9 @@ std::size_t estimateImpl(const CharT* fmt, const PrintfArg* args, std::size_t n)
   std::size_t total = 0;
   std::size_t next = 0;
   auto take = [&]() -> const PrintfArg* { return next < n ? &args[next++] : nullptr; };
-  auto clampAdd = [&](std::int64_t v) { total += static_cast<std::size_t>(std::max<std::int64_t>(v, 0)); };
+  auto clampAdd = [&](std::int64_t v) {
+    total += static_cast<std::size_t>(std::max<std::int64_t>(v, 0));
+  };
 
   for (const CharT* p = fmt; *p; ++p) {
     if (*p != CharT('%')) {
@@ -792,7 +795,8 @@ const PrintfCodec& windowsPrintfCodec() {
   static constexpr PrintfCodec codec{
       [](std::int32_t codePage, const char* s, std::size_t n, std::u16string& out) {
         const int length = static_cast<int>(std::min<std::size_t>(n, INT_MAX));
-        const int needed = MultiByteToWideChar(static_cast<UINT>(codePage), 0, s, length, nullptr, 0);
+        const int needed =
+            MultiByteToWideChar(static_cast<UINT>(codePage), 0, s, length, nullptr, 0);
         if (needed <= 0)
           return;
         out.resize(static_cast<std::size_t>(needed));

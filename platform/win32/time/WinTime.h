@@ -25,7 +25,6 @@ struct SYSTEMTIME {
 static_assert(sizeof(SYSTEMTIME) == 16);
 using LPSYSTEMTIME = SYSTEMTIME*;
 
-
 // The current local time, to the millisecond.
 void GetLocalTime(LPSYSTEMTIME systemTime);
 

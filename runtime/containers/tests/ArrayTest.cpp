@@ -57,8 +57,12 @@ struct TrackedScope {
 using IntArray = OdArray<int, OdMemoryAllocator<int>>;
 using TrackedArray = OdArray<Tracked>;
 
-int valueOf(int v) { return v; }
-int valueOf(const Tracked& t) { return t.value; }
+int valueOf(int v) {
+  return v;
+}
+int valueOf(const Tracked& t) {
+  return t.value;
+}
 
 template <class Arr>
 Arr make(std::initializer_list<int> values) {
@@ -76,7 +80,9 @@ std::vector<int> values(const Arr& array) {
   return result;
 }
 
-OdInt32 emptyBufferCount() { return OdArrayBuffer::s_emptyBuffer.m_nRefCounter.load(); }
+OdInt32 emptyBufferCount() {
+  return OdArrayBuffer::s_emptyBuffer.m_nRefCounter.load();
+}
 
 // Expects a plain OdError with the code, not the OdError_InvalidIndex type.
 void expectPlainError(const std::function<void()>& action, OdResult code) {
@@ -100,17 +106,17 @@ void expectInvalidIndex(const std::function<void()>& action) {
 }
 
 // Runs a check for the memory policy over ints and the objects policy over tracked elements.
-#define FOR_BOTH_POLICIES(check)                                                                  \
-  do {                                                                                            \
-    {                                                                                             \
-      SCOPED_TRACE("memory policy");                                                              \
-      check<IntArray>();                                                                          \
-    }                                                                                             \
-    {                                                                                             \
-      SCOPED_TRACE("objects policy");                                                             \
-      TrackedScope scope;                                                                         \
-      check<TrackedArray>();                                                                      \
-    }                                                                                             \
+#define FOR_BOTH_POLICIES(check)                                                                   \
+  do {                                                                                             \
+    {                                                                                              \
+      SCOPED_TRACE("memory policy");                                                               \
+      check<IntArray>();                                                                           \
+    }                                                                                              \
+    {                                                                                              \
+      SCOPED_TRACE("objects policy");                                                              \
+      TrackedScope scope;                                                                          \
+      check<TrackedArray>();                                                                       \
+    }                                                                                              \
   } while (false)
 
 TEST(Array, EmptyArraysShareTheStaticBuffer) {
@@ -156,7 +162,9 @@ void checkGrowthFromEmpty() {
   }
 }
 
-TEST(Array, GrowsFromEmptyToThreeTimesTheLength) { FOR_BOTH_POLICIES(checkGrowthFromEmpty); }
+TEST(Array, GrowsFromEmptyToThreeTimesTheLength) {
+  FOR_BOTH_POLICIES(checkGrowthFromEmpty);
+}
 
 TEST(Array, CapacityRuleOfTheGrowBy) {
   struct Row {
@@ -195,7 +203,8 @@ TEST(Array, CapacityRuleOfTheGrowBy) {
 }
 
 TEST(Array, CapacityRuleComputesBeyond32BitProducts) {
-  // 200% of 30 million overflows 32-bit arithmetic; the rule stays exact and caps at the count range.
+  // 200% of 30 million overflows 32-bit arithmetic; the rule stays exact and caps at the count
+  // range.
   EXPECT_EQ(OdArrayBuffer::grownCapacity(-200, 30000000u, 30000001u), 90000000u);
   EXPECT_EQ(OdArrayBuffer::grownCapacity(-200, 0x80000000u, 0x80000001u), 0xFFFFFFFFu);
   EXPECT_EQ(OdArrayBuffer::grownCapacity(8, 0, 0xFFFFFFFFu), 0xFFFFFFFFu);
@@ -241,7 +250,9 @@ void checkCopyOnWrite() {
             static_cast<const Arr&>(source).asArrayPtr());
 }
 
-TEST(Array, CopiesShareUntilOneWrites) { FOR_BOTH_POLICIES(checkCopyOnWrite); }
+TEST(Array, CopiesShareUntilOneWrites) {
+  FOR_BOTH_POLICIES(checkCopyOnWrite);
+}
 
 TEST(Array, BadIndexesRaiseTheirErrors) {
   IntArray array = make<IntArray>({10, 20, 30});
@@ -320,7 +331,9 @@ void checkInsertAt() {
   EXPECT_EQ(values(shared), (std::vector<int>{0, 7, 1, 9, 2, 3}));
 }
 
-TEST(Array, InsertAtMovesTheTailUp) { FOR_BOTH_POLICIES(checkInsertAt); }
+TEST(Array, InsertAtMovesTheTailUp) {
+  FOR_BOTH_POLICIES(checkInsertAt);
+}
 
 template <class Arr>
 void checkSelfInsertion() {
@@ -406,7 +419,9 @@ void checkRangeInsertion() {
   EXPECT_EQ(values(source), (std::vector<int>{7, 8}));
 }
 
-TEST(Array, InsertsRangesAndCopies) { FOR_BOTH_POLICIES(checkRangeInsertion); }
+TEST(Array, InsertsRangesAndCopies) {
+  FOR_BOTH_POLICIES(checkRangeInsertion);
+}
 
 template <class Arr>
 void checkRemoval() {
@@ -440,7 +455,9 @@ void checkRemoval() {
   EXPECT_TRUE(array.isEmpty());
 }
 
-TEST(Array, RemovalKeepsOtherHoldersIntact) { FOR_BOTH_POLICIES(checkRemoval); }
+TEST(Array, RemovalKeepsOtherHoldersIntact) {
+  FOR_BOTH_POLICIES(checkRemoval);
+}
 
 template <class Arr>
 void checkLengthAndCapacity() {
@@ -490,7 +507,9 @@ void checkLengthAndCapacity() {
   EXPECT_EQ(sized.length(), 4u);
 }
 
-TEST(Array, LengthAndCapacityChanges) { FOR_BOTH_POLICIES(checkLengthAndCapacity); }
+TEST(Array, LengthAndCapacityChanges) {
+  FOR_BOTH_POLICIES(checkLengthAndCapacity);
+}
 
 template <class Arr>
 void checkResizeToTheLength() {
@@ -505,7 +524,9 @@ void checkResizeToTheLength() {
   EXPECT_EQ(values(array), (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST(Array, ResizeToTheLengthChangesNothing) { FOR_BOTH_POLICIES(checkResizeToTheLength); }
+TEST(Array, ResizeToTheLengthChangesNothing) {
+  FOR_BOTH_POLICIES(checkResizeToTheLength);
+}
 
 TEST(Array, ObjectsPolicyConstructsAndDestroysExactly) {
   TrackedScope scope;

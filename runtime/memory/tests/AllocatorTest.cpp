@@ -138,16 +138,16 @@ TEST(Allocator, ChunkAllocatorCarvesOnlyTheHeadChunk) {
   // Larger than a chunk: a dedicated chunk at the head, so the next request starts a new chunk
   // although the first one has room.
   void* large = allocator.alloc(kChunkSize + 1);
-  EXPECT_EQ(allocator.chunks(0), (std::vector<MtAllocator::ChunkInfo>{
-                                     {kChunkSize + 8, kChunkSize + 8, 1, 0},
-                                     {kChunkSize, 104, 1, 0}}));
+  EXPECT_EQ(allocator.chunks(0),
+            (std::vector<MtAllocator::ChunkInfo>{{kChunkSize + 8, kChunkSize + 8, 1, 0},
+                                                 {kChunkSize, 104, 1, 0}}));
   void* next = allocator.alloc(8);
   EXPECT_EQ(allocator.chunks(0).size(), 3u);
 
   // A chunk goes when its last block comes back.
   allocator.release(large);
-  EXPECT_EQ(allocator.chunks(0), (std::vector<MtAllocator::ChunkInfo>{
-                                     {kChunkSize, 8, 1, 0}, {kChunkSize, 104, 1, 0}}));
+  EXPECT_EQ(allocator.chunks(0),
+            (std::vector<MtAllocator::ChunkInfo>{{kChunkSize, 8, 1, 0}, {kChunkSize, 104, 1, 0}}));
   allocator.release(small);
   allocator.release(next);
   EXPECT_TRUE(allocator.chunks(0).empty());
@@ -160,8 +160,8 @@ TEST(Allocator, ChunkAllocatorStartsANewChunkWhenTheHeadIsFull) {
   void* third = allocator.alloc(40000);
   // The 40000 bytes fit behind the second block; the older chunk's room is not reused.
   EXPECT_EQ(bytes(third) - bytes(second), 50000);
-  EXPECT_EQ(allocator.chunks(0), (std::vector<MtAllocator::ChunkInfo>{
-                                     {kChunkSize, 90000, 2, 0}, {kChunkSize, 60000, 1, 0}}));
+  EXPECT_EQ(allocator.chunks(0), (std::vector<MtAllocator::ChunkInfo>{{kChunkSize, 90000, 2, 0},
+                                                                      {kChunkSize, 60000, 1, 0}}));
   allocator.release(second);
   EXPECT_EQ(allocator.chunks(0).front(), (MtAllocator::ChunkInfo{kChunkSize, 90000, 2, 1}));
   allocator.release(first);
@@ -176,8 +176,8 @@ TEST(Allocator, ReleaseIgnoresNullAndForeignPointers) {
   void* chunkBlock = chunkPool.alloc(16);
   void* poolBlock = blockPool.alloc(16);
   int local = 0;
-  for (IAllocator* allocator : {static_cast<IAllocator*>(&chunkPool),
-                                static_cast<IAllocator*>(&blockPool)}) {
+  for (IAllocator* allocator :
+       {static_cast<IAllocator*>(&chunkPool), static_cast<IAllocator*>(&blockPool)}) {
     allocator->release(nullptr);
     allocator->release(&local);
   }
@@ -196,8 +196,13 @@ TEST(Allocator, EnhChunksHoldWholeBlocksOfOneSize) {
     std::size_t blockCount;
   };
   const Row rows[] = {
-      {24, 24, 4266}, {1, 8, 12800}, {7, 8, 12800}, {51200, 51200, 2},
-      {100000, 100000, 1}, {kChunkSize, kChunkSize, 1}, {kChunkSize + 1, kChunkSize + 8, 1},
+      {24, 24, 4266},
+      {1, 8, 12800},
+      {7, 8, 12800},
+      {51200, 51200, 2},
+      {100000, 100000, 1},
+      {kChunkSize, kChunkSize, 1},
+      {kChunkSize + 1, kChunkSize + 8, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
@@ -236,9 +241,9 @@ TEST(Allocator, EnhKeepsChunksSortedAndPutsAFreshChunkBeforeFullOnes) {
   for (int i = 1; i < 12800; ++i)
     blocks.push_back(allocator.alloc(8));
   void* overflow = allocator.alloc(8);
-  EXPECT_EQ(allocator.chunks(0), (std::vector<MtEnhAllocator::ChunkInfo>{
-                                     {8, 12800, 12799}, {8, 12800, 0}, {16, 6400, 6399},
-                                     {32, 3200, 3199}}));
+  EXPECT_EQ(allocator.chunks(0),
+            (std::vector<MtEnhAllocator::ChunkInfo>{
+                {8, 12800, 12799}, {8, 12800, 0}, {16, 6400, 6399}, {32, 3200, 3199}}));
   // A request larger than a chunk gets a chunk of its own behind the others.
   void* large = allocator.alloc(200000);
   EXPECT_EQ(blockSizes(allocator, 0), (std::vector<std::size_t>{8, 8, 16, 32, 200000}));
@@ -263,8 +268,8 @@ TEST(Allocator, OversizedRequestsThrowOutOfMemory) {
 #endif
   for (std::size_t size : sizes) {
     SCOPED_TRACE(size);
-    for (IAllocator* allocator : {static_cast<IAllocator*>(&chunkPool),
-                                  static_cast<IAllocator*>(&blockPool)}) {
+    for (IAllocator* allocator :
+         {static_cast<IAllocator*>(&chunkPool), static_cast<IAllocator*>(&blockPool)}) {
       try {
         allocator->alloc(size);
         ADD_FAILURE() << "no error";
@@ -378,10 +383,9 @@ TEST(Allocator, ChunkFoldOrdersChunksByFreeBytes) {
   allocator.unbindThreads(3, ids);
   allocator.bindThreads(1, ids);
   ASSERT_EQ(allocator.subAllocatorCount(), 1u);
-  EXPECT_EQ(allocator.chunks(0), (std::vector<MtAllocator::ChunkInfo>{
-                                     {kChunkSize, 1000, 1, 0},
-                                     {kChunkSize, 50000, 1, 0},
-                                     {kChunkSize, 60000, 1, 0}}));
+  EXPECT_EQ(allocator.chunks(0),
+            (std::vector<MtAllocator::ChunkInfo>{
+                {kChunkSize, 1000, 1, 0}, {kChunkSize, 50000, 1, 0}, {kChunkSize, 60000, 1, 0}}));
   // The chunk with the most room now serves.
   void* next = allocator.alloc(8);
   EXPECT_EQ(next, bytes(fromA) + 1000);
@@ -423,8 +427,8 @@ TEST(Allocator, SetMakesTheKindsOfTheMask) {
 TEST(Allocator, ReleasedBlocksArePoisoned) {
   MtAllocator chunkPool;
   MtEnhAllocator blockPool;
-  for (IAllocator* allocator : {static_cast<IAllocator*>(&chunkPool),
-                                static_cast<IAllocator*>(&blockPool)}) {
+  for (IAllocator* allocator :
+       {static_cast<IAllocator*>(&chunkPool), static_cast<IAllocator*>(&blockPool)}) {
     void* first = allocator->alloc(24);
     void* second = allocator->alloc(24);
     EXPECT_EQ(__asan_region_is_poisoned(first, 24), nullptr);
@@ -442,8 +446,8 @@ TEST(Allocator, UseAfterReleaseIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   MtAllocator chunkPool;
   MtEnhAllocator blockPool;
-  for (IAllocator* allocator : {static_cast<IAllocator*>(&chunkPool),
-                                static_cast<IAllocator*>(&blockPool)}) {
+  for (IAllocator* allocator :
+       {static_cast<IAllocator*>(&chunkPool), static_cast<IAllocator*>(&blockPool)}) {
     auto* block = static_cast<volatile int*>(allocator->alloc(16));
     void* keep = allocator->alloc(16);
     allocator->release(const_cast<int*>(block));

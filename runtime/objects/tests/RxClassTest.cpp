@@ -71,8 +71,8 @@ OdRxObjectPtr newCircle() {
 OD_RX_DEFINE_CLASS(TestShape, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(TestSquare, TestShape, newSquare)
 OD_RX_DEFINE_CLASS(TestCircle, TestShape, newCircle, .dwgVersion = 0x12345, .maintVersion = 7,
-                    .proxyFlags = 0x401, .dxfName = u"CIRCLE", .appName = u"TestApp",
-                    .customFlags = 2)
+                   .proxyFlags = 0x401, .dxfName = u"CIRCLE", .appName = u"TestApp",
+                   .customFlags = 2)
 OD_RX_DEFINE_CLASS(TestDescribePE, OdRxObject, nullptr)
 
 class TestModule : public OdRxModule {

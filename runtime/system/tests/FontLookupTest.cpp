@@ -86,7 +86,8 @@ TEST(FontLookup, FacesAndStylesOfTheFontsKey) {
           {u"Symbol (Type 1)", u"symbol.pfb"},
           {u"Swis721 BT (TrueType)", u"tt0003m_.ttf"},
           {u"Swis721 Ex BT Extra Bold (TrueType)", u"tt0011m_.ttf"},
-          {u"MS Gothic & MS PGothic & MS UI Gothic (TrueType)", u"C:\\Windows\\Fonts\\msgothic.ttc"},
+          {u"MS Gothic & MS PGothic & MS UI Gothic (TrueType)",
+           u"C:\\Windows\\Fonts\\msgothic.ttc"},
       },
       {});
   struct Row {
@@ -152,7 +153,8 @@ TEST(FontLookup, InstalledFontsAreFound) {
     return path;
   };
   const auto endsWith = [](const std::u16string& text, const std::u16string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
   };
   EXPECT_TRUE(endsWith(found(face(u"DejaVu Sans", /*bold=*/true)), u"/DejaVuSans-Bold.ttf"));
   // Arial is not installed here: its substitute's files answer.

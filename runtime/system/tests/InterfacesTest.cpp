@@ -49,7 +49,7 @@ OdRxClass* giDrawableOverrule() {
 
 #define CLASS_ROW(Name, Parent)                                                                    \
   ClassRow {                                                                                       \
-    #Name, &Name::rxInit, &Name::rxUninit, &Name::classDescriptor, &Parent::classDescriptor       \
+#Name, &Name::rxInit, &Name::rxUninit, &Name::classDescriptor, &Parent::classDescriptor        \
   }
 
 // In the orders the run time and the database module register them.
@@ -168,8 +168,7 @@ TEST_F(Interfaces, TrackersAnswerAlongTheirClassChain) {
   const auto extension = OdRxObjectImpl<SelectionSet>::createObject();
   OdEdInputTracker::classDescriptor()->attachExtension(OdDbSelectionMethod::classDescriptor(),
                                                        extension.get());
-  EXPECT_EQ(tracker->queryProtocol(OdDbSelectionMethod::classDescriptor()).get(),
-            extension.get());
+  EXPECT_EQ(tracker->queryProtocol(OdDbSelectionMethod::classDescriptor()).get(), extension.get());
   OdEdInputTracker::classDescriptor()->detachExtension(OdDbSelectionMethod::classDescriptor());
 
   EXPECT_EQ(extension->queryProtocol(OdSelectionSet::classDescriptor()).get(), extension.get());

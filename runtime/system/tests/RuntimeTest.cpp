@@ -44,11 +44,11 @@ struct RootRow {
 };
 
 const RootRow kRootRows[] = {
-#define ODRX_ROOT_CLASS(Group, ClassName, ParentClass)                                             \
+#define OD_RX_ROOT_CLASS(Group, ClassName, ParentClass)                                            \
   {#ClassName, Group, &ClassName::classDescriptor, u"" #ClassName, u"" #ParentClass},
-#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                    \
+#define OD_RX_ROOT_SLOT(Group, ClassName, SlotName, ParentClass)                                   \
   {#ClassName, Group, [] { return SlotName.descriptor(); }, u"" #ClassName, u"" #ParentClass},
-#define ODRX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                             \
+#define OD_RX_ROOT_SHARED_SLOT(Group, ClassName, SlotName, ParentClass)                            \
   {#ClassName, Group, [] { return SlotName.descriptor(); }, SlotName.name(), u"" #ParentClass},
 #include "runtime/objects/RxRootClasses.def"
 };
@@ -130,7 +130,7 @@ TEST(Runtime, RootClassesHaveTheirNamesParentsAndGroups) {
 
 TEST(Runtime, StopOrderListsEveryRootClassOnce) {
   std::multiset<std::string> stopped;
-#define ODRX_ROOT_STOP(Phase, ClassName) stopped.insert(#ClassName);
+#define OD_RX_ROOT_STOP(Phase, ClassName) stopped.insert(#ClassName);
 #include "runtime/objects/RxRootClasses.def"
   std::multiset<std::string> registered;
   for (const RootRow& row : kRootRows)

@@ -79,10 +79,9 @@ TEST_F(SystemServices, AnsiCodePageGivesTheEngineId) {
   struct Row {
     OdUInt32 ansiCodePage;
     OdInt32 id;
-  } const rows[] = {{874, 37},  {932, 38},  {936, 39},  {949, 40},  {950, 41},
-                    {1200, 43}, {1250, 28}, {1251, 29}, {1252, 30}, {1253, 32},
-                    {1254, 33}, {1255, 34}, {1256, 35}, {1257, 36}, {1258, 0},
-                    {437, 0},   {65001, 0}, {0, 0}};
+  } const rows[] = {{874, 37},  {932, 38},  {936, 39},  {949, 40},  {950, 41},  {1200, 43},
+                    {1250, 28}, {1251, 29}, {1252, 30}, {1253, 32}, {1254, 33}, {1255, 34},
+                    {1256, 35}, {1257, 36}, {1258, 0},  {437, 0},   {65001, 0}, {0, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.ansiCodePage);
     EXPECT_EQ(ExSystemServices::codePageIdOf(row.ansiCodePage), row.id);
@@ -152,8 +151,8 @@ TEST_F(SystemServices, CreateFileWritesThenReadsTheSameBytes) {
     bytes += static_cast<char>((i * 7919) & 0xFF);
   const OdString name = pathText(m_dir / "round.bin");
   {
-    OdStreamBufPtr out = m_services.createFile(name, OdFile::kWrite, OdFile::kDenyReadWrite,
-                                               OdFile::kCreateAlways);
+    OdStreamBufPtr out =
+        m_services.createFile(name, OdFile::kWrite, OdFile::kDenyReadWrite, OdFile::kCreateAlways);
     out->putBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
   }
   OdStreamBufPtr in = m_services.createFile(name);

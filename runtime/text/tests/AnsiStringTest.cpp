@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string bytesOf(const OdAnsiString& text) { return std::string(text.chars(), text.length()); }
+std::string bytesOf(const OdAnsiString& text) {
+  return std::string(text.chars(), text.length());
+}
 
 const char* sharedEmptyChars() {
   static const OdAnsiString empty;
@@ -203,17 +205,16 @@ TEST(AnsiString, EditingTable) {
     int result;
   };
   const std::vector<Row> rows = {
-      {"replaceChar", "a-b-c", [](OdAnsiString& s) { return s.replaceChar('-', '+'); }, "a+b+c",
-       2},
+      {"replaceChar", "a-b-c", [](OdAnsiString& s) { return s.replaceChar('-', '+'); }, "a+b+c", 2},
       {"replaceChar same", "aa", [](OdAnsiString& s) { return s.replaceChar('a', 'a'); }, "aa", 0},
       {"replace aa by b", "aaaa", [](OdAnsiString& s) { return s.replaceSubstring("aa", "b"); },
        "bb", 2},
-      {"replace by null", "aaaa",
-       [](OdAnsiString& s) { return s.replaceSubstring("aa", nullptr); }, "", 2},
-      {"replace empty", "aaaa", [](OdAnsiString& s) { return s.replaceSubstring("", "b"); },
-       "aaaa", 0},
-      {"replace absent", "abc", [](OdAnsiString& s) { return s.replaceSubstring("x", "y"); },
-       "abc", 0},
+      {"replace by null", "aaaa", [](OdAnsiString& s) { return s.replaceSubstring("aa", nullptr); },
+       "", 2},
+      {"replace empty", "aaaa", [](OdAnsiString& s) { return s.replaceSubstring("", "b"); }, "aaaa",
+       0},
+      {"replace absent", "abc", [](OdAnsiString& s) { return s.replaceSubstring("x", "y"); }, "abc",
+       0},
       {"replace growing", "a.b.c", [](OdAnsiString& s) { return s.replaceSubstring(".", "::"); },
        "a::b::c", 2},
   };
@@ -244,9 +245,12 @@ TEST(AnsiString, ConvertToLowerKeepsDoubleByteCharacters) {
   EXPECT_EQ(bytesOf(text), "ab\x81\x41z");
   EXPECT_EQ(bytesOf(other), "AB\x81\x41Z");
 
-  OdAnsiString western("\xC9" "COLE", 5, CP_ANSI_1252);
+  OdAnsiString western("\xC9"
+                       "COLE",
+                       5, CP_ANSI_1252);
   western.convertToLower();
-  EXPECT_EQ(bytesOf(western), "\xC9" "cole");
+  EXPECT_EQ(bytesOf(western), "\xC9"
+                              "cole");
 }
 
 TEST(AnsiString, Searching) {

@@ -95,8 +95,9 @@ TEST(CodePage, DoubleByteIdsAndExternalNames) {
   const struct {
     OdCodePageIndex id;
     std::u16string name;
-  } names[] = {{cp(0), u"undefined"}, {cp(10), u"iso8859-9"}, {cp(23), u"mac-roman"}, {cp(31), u"gb2312"},
-               {cp(39), u"ansi_936"}, {cp(43), u"ansi_1200"}, {cp(44), u"ansi_1258"}, {cp(45), u"cnt"}};
+  } names[] = {{cp(0), u"undefined"},  {cp(10), u"iso8859-9"}, {cp(23), u"mac-roman"},
+               {cp(31), u"gb2312"},    {cp(39), u"ansi_936"},  {cp(43), u"ansi_1200"},
+               {cp(44), u"ansi_1258"}, {cp(45), u"cnt"}};
   for (const auto& row : names)
     EXPECT_EQ(odrxCodePageExternalName(row.id), row.name) << row.id;
   EXPECT_EQ(odrxCodePageExternalName(cp(46)), nullptr);
@@ -413,8 +414,9 @@ TEST(CodePage, EscapesAreWrittenInUpperCase) {
   const struct {
     OdCodePageIndex id;
     OdChar digit;
-  } digits[] = {{cp(22), u'1'}, {cp(38), u'1'}, {cp(24), u'2'}, {cp(41), u'2'}, {cp(25), u'3'}, {cp(40), u'3'},
-                {cp(26), u'4'}, {cp(42), u'4'}, {cp(31), u'5'}, {cp(39), u'5'}, {cp(30), u'0'}, {cp(45), u'0'}};
+  } digits[] = {{cp(22), u'1'}, {cp(38), u'1'}, {cp(24), u'2'}, {cp(41), u'2'},
+                {cp(25), u'3'}, {cp(40), u'3'}, {cp(26), u'4'}, {cp(42), u'4'},
+                {cp(31), u'5'}, {cp(39), u'5'}, {cp(30), u'0'}, {cp(45), u'0'}};
   for (const auto& row : digits) {
     SCOPED_TRACE(row.id);
     OdChar wide[8];
@@ -453,9 +455,10 @@ TEST(CodePage, CodePageFromCharset) {
   const struct {
     OdInt32 charset;
     OdCodePageIndex id;
-  } rows[] = {{0, cp(30)},   {2, cp(30)},   {128, cp(38)}, {129, cp(40)}, {134, cp(39)}, {136, cp(41)},
-              {161, cp(32)}, {162, cp(33)}, {177, cp(34)}, {178, cp(35)}, {186, cp(36)}, {204, cp(29)},
-              {222, cp(37)}, {238, cp(28)}, {1, cp(0)},    {255, cp(0)},  {-1, cp(0)}};
+  } rows[] = {{0, cp(30)},   {2, cp(30)},   {128, cp(38)}, {129, cp(40)}, {134, cp(39)},
+              {136, cp(41)}, {161, cp(32)}, {162, cp(33)}, {177, cp(34)}, {178, cp(35)},
+              {186, cp(36)}, {204, cp(29)}, {222, cp(37)}, {238, cp(28)}, {1, cp(0)},
+              {255, cp(0)},  {-1, cp(0)}};
   for (const auto& row : rows)
     EXPECT_EQ(odrxCodePageFromCharset(row.charset), row.id) << row.charset;
 }

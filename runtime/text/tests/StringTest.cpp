@@ -19,7 +19,9 @@ namespace {
 constinit OdLiteralString g_literal(u"Defpoints");
 constinit OdLiteralString g_otherLiteral(u"*Model_Space");
 
-bool sharesBlock(const OdString& a, const OdString& b) { return a.wideChars() == b.wideChars(); }
+bool sharesBlock(const OdString& a, const OdString& b) {
+  return a.wideChars() == b.wideChars();
+}
 
 TEST(String, EmptyStringsShareTheStaticBlock) {
   const OdString defaultString;
@@ -219,10 +221,9 @@ TEST(String, EditingTable) {
     int result;
   };
   const std::vector<Row> rows = {
-      {"insertText before start", u"ab", [](OdString& s) { return s.insertText(-5, u"x"); },
-       u"xab", 3},
-      {"insertText past end", u"ab", [](OdString& s) { return s.insertText(9, u"x"); }, u"abx",
+      {"insertText before start", u"ab", [](OdString& s) { return s.insertText(-5, u"x"); }, u"xab",
        3},
+      {"insertText past end", u"ab", [](OdString& s) { return s.insertText(9, u"x"); }, u"abx", 3},
       {"insertText null", u"ab", [](OdString& s) { return s.insertText(1, nullptr); }, u"ab", 2},
       {"insertChar", u"ab", [](OdString& s) { return s.insertChar(1, u'z'); }, u"azb", 3},
       {"insertChar into empty", u"", [](OdString& s) { return s.insertChar(5, u'z'); }, u"z", 1},
@@ -232,18 +233,16 @@ TEST(String, EditingTable) {
       {"removeRange negative index", u"abc", [](OdString& s) { return s.removeRange(-2, 1); },
        u"bc", 2},
       {"removeChar", u"a-b-c", [](OdString& s) { return s.removeChar(u'-'); }, u"abc", 2},
-      {"replaceChar", u"a-b-c", [](OdString& s) { return s.replaceChar(u'-', u'+'); }, u"a+b+c",
-       2},
-      {"replaceChar same", u"aa", [](OdString& s) { return s.replaceChar(u'a', u'a'); }, u"aa",
-       0},
+      {"replaceChar", u"a-b-c", [](OdString& s) { return s.replaceChar(u'-', u'+'); }, u"a+b+c", 2},
+      {"replaceChar same", u"aa", [](OdString& s) { return s.replaceChar(u'a', u'a'); }, u"aa", 0},
       {"replace aa by b", u"aaaa", [](OdString& s) { return s.replaceSubstring(u"aa", u"b"); },
        u"bb", 2},
       {"replace by null", u"aaaa", [](OdString& s) { return s.replaceSubstring(u"aa", nullptr); },
        u"", 2},
       {"replace empty text", u"aaaa", [](OdString& s) { return s.replaceSubstring(u"", u"b"); },
        u"aaaa", 0},
-      {"replace absent", u"abc", [](OdString& s) { return s.replaceSubstring(u"x", u"y"); },
-       u"abc", 0},
+      {"replace absent", u"abc", [](OdString& s) { return s.replaceSubstring(u"x", u"y"); }, u"abc",
+       0},
       {"replace growing", u"a.b.c", [](OdString& s) { return s.replaceSubstring(u".", u"::"); },
        u"a::b::c", 2},
       {"replace whole", u"abc", [](OdString& s) { return s.replaceSubstring(u"abc", u"中文"); },
@@ -471,7 +470,8 @@ TEST(String, CachedNarrowFormIsDroppedByWriters) {
   text += u"d";
   EXPECT_STREQ(text.ansiChars(), "abcd");
   text.replaceChar(u'a', u'é');
-  EXPECT_STREQ(text.ansiChars(), "\xE9" "bcd");
+  EXPECT_STREQ(text.ansiChars(), "\xE9"
+                                 "bcd");
   text.writableBuffer(0)[0] = u'x';
   EXPECT_STREQ(text.ansiChars(), "xbcd");
   text.makeEmpty();

@@ -70,8 +70,8 @@ TEST(ColorObject, DxfFormCarriesTheColourFrom2004) {
     const OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, version);
     object->writeDxfFields(filer);
     const std::vector<int> codes = filer->groupCodes();
-    const std::vector<int> expected = version == OdDb::kAC1015 ? std::vector<int>{100}
-                                                               : std::vector<int>{100, 62, 420, 430};
+    const std::vector<int> expected =
+        version == OdDb::kAC1015 ? std::vector<int>{100} : std::vector<int>{100, 62, 420, 430};
     EXPECT_EQ(codes, expected);
 
     const OdDbColorPtr copy = OdDbColor::createInstance();
@@ -113,7 +113,8 @@ TEST(DxfLoadResolvers, LoaderDefersOtherControllersResolveAtOnce) {
   const OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
   filer->setController(loader);
   oddbRegisterDxfLoadResolver(
-      filer, OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(log, "first", loader.get()));
+      filer,
+      OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(log, "first", loader.get()));
   oddbRegisterDxfLoadResolver(
       filer, OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(log, "second"));
   EXPECT_TRUE(log.empty());

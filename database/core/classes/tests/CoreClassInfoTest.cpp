@@ -13,11 +13,11 @@ std::u16string text(const OdChar* chars) {
 
 TEST(CoreClassInfo, EveryRowOfTheTable) {
   std::set<std::u16string> registeredNames;
-#define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,      \
+#define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,       \
                         ProxyFlags, CustomFlags)                                                   \
   {                                                                                                \
     SCOPED_TRACE(#ClassName);                                                                      \
-    const OdRxClassInfo info = oddbCoreClassInfo(u"" #ClassName);                                 \
+    const OdRxClassInfo info = oddbCoreClassInfo(u"" #ClassName);                                  \
     EXPECT_EQ(info.dwgVersion, DwgVersion);                                                        \
     EXPECT_EQ(info.maintVersion, MaintRelease);                                                    \
     EXPECT_EQ(info.proxyFlags, static_cast<OdUInt32>(ProxyFlags));                                 \

@@ -38,7 +38,7 @@ struct IntegerDefault {
 #define REAL_ROW(name, imperial, metric)                                                           \
   { #name, &OdDimensionInfo::m_##name, imperial, metric }
 #define INT_ROW(name, imperial, metric)                                                            \
-  { #name, &readMember<&OdDimensionInfo::m_##name>, imperial, metric }
+  { #name, &readMember < &OdDimensionInfo::m_##name>, imperial, metric }
 
 // The variables whose imperial and metric values differ.
 const RealDefault kRealDefaults[] = {

@@ -42,6 +42,7 @@ struct HeaderRow {
   T expected;
 };
 
+// clang-format off
 #define ROW(name, expected) {#name, &OdDbHeaderBlock::m_##name, expected}
 
 const HeaderRow<double> kDoubles[] = {
@@ -156,6 +157,7 @@ const HeaderRow<OdDbObjectId> kIds[] = {
 };
 
 #undef ROW
+// clang-format on
 
 template <class T, std::size_t N>
 void checkRows(const OdDbHeaderBlock& header, const HeaderRow<T> (&rows)[N]) {
@@ -223,12 +225,12 @@ TEST(DatabaseImpl, NewDatabaseState) {
   EXPECT_EQ(impl->objectMap()->count(), 0);
   EXPECT_EQ(OdUInt64(database->handseed()), 1u);
 
-  for (const OdDbObjectId* id : {&impl->m_blockTableId, &impl->m_layerTableId,
-                                 &impl->m_linetypeTableId, &impl->m_textStyleTableId,
-                                 &impl->m_dimStyleTableId, &impl->m_ucsTableId, &impl->m_viewTableId,
-                                 &impl->m_viewportTableId, &impl->m_regAppTableId,
-                                 &impl->m_namedObjectsDictionaryId, &impl->m_modelSpaceId,
-                                 &impl->m_layerZeroId, &impl->m_xrefBlockId})
+  for (const OdDbObjectId* id :
+       {&impl->m_blockTableId, &impl->m_layerTableId, &impl->m_linetypeTableId,
+        &impl->m_textStyleTableId, &impl->m_dimStyleTableId, &impl->m_ucsTableId,
+        &impl->m_viewTableId, &impl->m_viewportTableId, &impl->m_regAppTableId,
+        &impl->m_namedObjectsDictionaryId, &impl->m_modelSpaceId, &impl->m_layerZeroId,
+        &impl->m_xrefBlockId})
     EXPECT_TRUE(id->isNull());
 
   EXPECT_EQ(impl->m_leadingDoubles[0], 412148564080.0);

@@ -19,7 +19,8 @@
 namespace {
 
 struct TreeFixture {
-  TreeFixture() : factory(oddbCreateStubFactory()), tree(std::make_unique<OdDbHandleTree>(factory)) {
+  TreeFixture()
+      : factory(oddbCreateStubFactory()), tree(std::make_unique<OdDbHandleTree>(factory)) {
     factory->release();
   }
   OdDbStubExtFactory* factory;

@@ -31,9 +31,9 @@ TEST(Transactions, ReactorsHearNestedTransactionsInOrder) {
   database->abortTransaction();
   EXPECT_EQ(database->numActiveTransactions(), 0);
 
-  EXPECT_EQ(log, (Log{"R.aboutToStart", "R.started", "R.aboutToStart", "R.started",
-                      "R.aboutToEnd", "R.ended", "R.aboutToEnd", "R.outermostEnding", "R.ended",
-                      "R.aboutToStart", "R.started", "R.aboutToAbort", "R.aborted"}));
+  EXPECT_EQ(log, (Log{"R.aboutToStart", "R.started", "R.aboutToStart", "R.started", "R.aboutToEnd",
+                      "R.ended", "R.aboutToEnd", "R.outermostEnding", "R.ended", "R.aboutToStart",
+                      "R.started", "R.aboutToAbort", "R.aborted"}));
 }
 
 TEST(Transactions, ReactorClassRegistersOnce) {

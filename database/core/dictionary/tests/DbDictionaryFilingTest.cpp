@@ -356,7 +356,7 @@ TEST(DbDictionaryFiling, LongNamesShortenedForRelease14) {
 
 TEST(DbDictionaryFiling, OldReleasesKeep31CharactersAndCut32) {
   DictionaryFixture f;
-  const OdString kept(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");  // 31 characters
+  const OdString kept(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"); // 31 characters
   const OdString cut(u"ZYXWVUTSRQPONMLKJIHGFEDCBA987654"); // 32 characters
   ASSERT_EQ(kept.length(), 31);
   ASSERT_EQ(cut.length(), 32);
@@ -367,9 +367,9 @@ TEST(DbDictionaryFiling, OldReleasesKeep31CharactersAndCut32) {
     OdDbDictionaryImpl::getImpl(dictionary)
         ->decomposeForSave(dictionary, OdDb::kDxf, OdDb::kAC1014);
   }
-  EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
-            (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
-                                      "ZYXWVUTSRQPONMLKJIHGFEDCBA"}));
+  EXPECT_EQ(
+      f.namesInOrder(OdDbDictionary::kDictSorted),
+      (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", "ZYXWVUTSRQPONMLKJIHGFEDCBA"}));
 }
 
 TEST(DbDictionaryFiling, NothingChangesForNewReleases) {
@@ -444,7 +444,8 @@ TEST(DbDictionaryFiling, RoundTripKeepsOtherXrecordDataAndRejectsBrokenPairs) {
   f.compose(OdDb::kAC1014);
   const OdDbDictionaryPtr dictionary = f.openDictionary();
   EXPECT_TRUE(dictionary->hasEntryNamed(kLongA));
-  OdSmartPtr<OdDbXrecord> xrecord = dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
+  OdSmartPtr<OdDbXrecord> xrecord =
+      dictionary->openOrCreateExtensionXrecord(u"ACAD_XREC_ROUNDTRIP");
   const OdResBufPtr rest = xrecord->getResBufChain();
   ASSERT_FALSE(rest.isNull());
   EXPECT_EQ(narrow(rest->getString()), "OTHER");

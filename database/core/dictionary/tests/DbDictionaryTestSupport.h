@@ -19,7 +19,6 @@ using dbobjects_test::narrow;
 using dbobjects_test::TestObject;
 using dbobjects_test::TestObjectPtr;
 
-
 class DictionaryScope {
 public:
   DictionaryScope() {

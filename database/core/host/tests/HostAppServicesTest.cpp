@@ -61,7 +61,6 @@ private:
   std::optional<std::string> m_previous;
 };
 
-
 OdDbDatabasePtr databaseNamed(const std::string& fileName) {
   OdDbDatabasePtr database(new OdDbDatabase, kOdRxObjAttach);
   OdDbDatabaseImpl::getImpl(database.get())->m_fileName = wide(fileName);
@@ -573,8 +572,8 @@ TEST(HostAppServices, MappedFontNameGoesThroughTheHostsFontMap) {
 // The installed file the registry's Fonts key gives for a value, or "".
 std::string installedFontFile(const char16_t* value) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                    0, KEY_READ, &key) != ERROR_SUCCESS)
     return std::string();
   char16_t data[1024] = {};
   DWORD bytes = sizeof data;
@@ -606,7 +605,8 @@ TEST(HostAppServices, FindFileServesWindowsFontsFromTheFontsFolder) {
   std::string expected(64, '\0');
   file.read(expected.data(), 64);
   EXPECT_EQ(head, expected);
-  EXPECT_EQ(narrow(services.findFile(u"simsun.ttc", nullptr, 1)), windows.path() + "/fonts/simsun.ttc");
+  EXPECT_EQ(narrow(services.findFile(u"simsun.ttc", nullptr, 1)),
+            windows.path() + "/fonts/simsun.ttc");
 }
 
 } // namespace

@@ -59,8 +59,7 @@ public:
 };
 
 OD_RX_DEFINE_CLASS(TestField, OdDbObject, nullptr, .className = u"AcDbField")
-OD_RX_DEFINE_CLASS(TestFieldList, OdDbObject, &TestFieldList::create,
-                    .className = u"AcDbFieldList")
+OD_RX_DEFINE_CLASS(TestFieldList, OdDbObject, &TestFieldList::create, .className = u"AcDbFieldList")
 
 struct FieldFixture : ObjectDataFixture {
   FieldFixture() {

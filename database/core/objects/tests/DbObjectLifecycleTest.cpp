@@ -218,8 +218,8 @@ TEST(DbObjectLifecycle, CloseTellsTheContextManagerOfChangedGraphics) {
       changed = object.get();
       object->setValue(3);
     }
-    EXPECT_EQ(manager.m_changed, graphical ? std::vector<OdDbObject*>{changed}
-                                           : std::vector<OdDbObject*>{});
+    EXPECT_EQ(manager.m_changed,
+              graphical ? std::vector<OdDbObject*>{changed} : std::vector<OdDbObject*>{});
     // Opened for write and closed unchanged: nothing to tell.
     openTest(id, OdDb::kForWrite);
     EXPECT_EQ(manager.m_changed.size(), graphical ? 1u : 0u);
@@ -308,9 +308,8 @@ TEST(DbObjectLifecycle, DowngradeNotifiesEachWritePeriod) {
     object->downgradeToRead();
   }
   object.release(); // nothing modified since the last period
-  const std::vector<std::string> expected = {
-      "T.openedForModify", "T.modified", "T.objectClosed",
-      "T.openedForModify", "T.modified", "T.objectClosed"};
+  const std::vector<std::string> expected = {"T.openedForModify", "T.modified", "T.objectClosed",
+                                             "T.openedForModify", "T.modified", "T.objectClosed"};
   EXPECT_EQ(log, expected);
 }
 

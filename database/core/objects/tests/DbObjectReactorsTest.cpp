@@ -68,10 +68,12 @@ TEST(DbObjectReactors, NewObjectAddedAndReleased) {
   TestObjectPtr object = fixture.newWatched();
   fixture.add(object);
   object.release();
+  // clang-format off
   const Log expected = {
       "T.openedForModify", "P.openedForModify", "D.objectOpenedForModify", "D.objectAppended",
       "T.modified",        "P.modified",        "D.objectModified",        "O.subObjectModified",
       "T.objectClosed",    "P.objectClosed"};
+  // clang-format on
   EXPECT_EQ(fixture.takeLog(), expected);
 }
 
@@ -85,11 +87,13 @@ TEST(DbObjectReactors, ObjectOpenedForWriteModifiedAndReleased) {
   object->setValue(1);
   object->setValue(2); // modified already: no second opened-for-modify
   object.release();
+  // clang-format off
   const Log expected = {
       "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify",
       "T.modifiedGraphics",      "P.modifiedGraphics", "T.modified",
       "P.modified",              "D.objectModified",   "O.subObjectModified",
       "T.objectClosed",          "P.objectClosed"};
+  // clang-format on
   EXPECT_EQ(fixture.takeLog(), expected);
 
   // Opened for read and released: no notification at all.
@@ -106,12 +110,14 @@ TEST(DbObjectReactors, ObjectErasedAndReleased) {
   TestObjectPtr object(id.openObjectOrThrow(OdDb::kForWrite));
   EXPECT_EQ(object->erase(), eOk);
   object.release();
+  // clang-format off
   const Log expected = {
       "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify",
       "T.erased(1)",             "P.erased(1)",       "D.objectErased(1)",
       "T.modified",              "P.modified",        "D.objectModified",
       "O.subObjectModified",     "T.objectClosed",    "P.objectClosed",
       "T.goodbye"};
+  // clang-format on
   EXPECT_EQ(fixture.takeLog(), expected);
 }
 
@@ -125,11 +131,13 @@ TEST(DbObjectReactors, ObjectWithExtendedDataModified) {
   object->setValue(3);
   object->impl()->setFlags(OdDbObjectImpl::kXDataModified);
   object.release();
+  // clang-format off
   const Log expected = {
       "D.objectOpenedForModify", "T.openedForModify", "P.openedForModify",
       "T.modifiedXData",         "P.modifiedXData",   "T.modified",
       "P.modified",              "D.objectModified",  "O.subObjectModified",
       "T.objectClosed",          "P.objectClosed"};
+  // clang-format on
   EXPECT_EQ(fixture.takeLog(), expected);
   EXPECT_FALSE(OdDbObjectImpl::getImpl(static_cast<OdDbObject*>(id.stub()->object()))
                    ->hasFlag(OdDbObjectImpl::kXDataModified));
@@ -169,8 +177,10 @@ TEST(DbObjectReactors, FanOutWorksOnASnapshot) {
   impl->fireObjectClosed(object);
   impl->fireModifyUndone(object);
   impl->fireModifyUndone(object);
+  // clang-format off
   const Log expected = {"A.modified",      "A.objectClosed", "C.objectClosed",
                         "A.modifyUndone", "C.modifyUndone", "C.modifyUndone"};
+  // clang-format on
   EXPECT_EQ(log, expected);
   EXPECT_EQ(object->getTransientReactors().length(), 1u);
 }
@@ -201,7 +211,7 @@ TEST(DbObjectReactors, PersistentReactorsSkipSelfAndGoodbye) {
   object->m_pLog = &fixture.m_log;
   object->m_name = "S";
   const OdDbObjectId id = fixture.add(object);
-  object->addPersistentReactor(id); // lists itself
+  object->addPersistentReactor(id);                  // lists itself
   object->addPersistentReactor(fixture.m_reactorId); // present once already
   EXPECT_EQ(object->getPersistentReactors().length(), 2u);
   fixture.takeLog();
@@ -326,6 +336,7 @@ TEST(DbObjectReactors, ClassOverrulesTakeOverOpenCloseAndEraseWhileOverrulingIsO
     bool overruling;
     Log expected;
   };
+  // clang-format off
   const Row rows[] = {
       {false, {}},
       {true,
@@ -336,6 +347,7 @@ TEST(DbObjectReactors, ClassOverrulesTakeOverOpenCloseAndEraseWhileOverrulingIsO
         // opened for write, erased, released
         "A.open(1)", "B.open(1)", "A.erase(1)", "B.erase(1)", "A.close", "B.close"}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.overruling ? "overruling on" : "overruling off");
     Log log;
@@ -375,6 +387,7 @@ TEST(DbObjectReactors, ClassesAreRegisteredWithTheObjectBase) {
     OdRxClass* (*descriptor)();
     OdRxClass* (*parent)();
   };
+  // clang-format off
   const Row rows[] = {
       {u"AcDbObject", &OdDbObject::classDescriptor, &OdGiDrawable::classDescriptor},
       {u"OdDbObjectReactor", &OdDbObjectReactor::classDescriptor, &OdRxObject::classDescriptor},
@@ -382,6 +395,7 @@ TEST(DbObjectReactors, ClassesAreRegisteredWithTheObjectBase) {
       {u"OdDbPropertiesOverrule", &OdDbPropertiesOverrule::classDescriptor,
        &OdRxOverrule::classDescriptor},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(odTestPrintable(OdString(row.name)));
     OdRxClass* descriptor = row.descriptor();

@@ -28,7 +28,6 @@ using dbobjects_test::narrow;
 using dbobjects_test::TestObject;
 using dbobjects_test::TestObjectPtr;
 
-
 class ObjectDataScope {
 public:
   ObjectDataScope() {

@@ -30,6 +30,7 @@ OdCmColor rawColor(OdUInt32 word) {
 // ---------------------------------------------------------------------------------------------
 // AciPalette
 
+// clang-format off
 const OdCmRgb kGoldenPalette[256] = {
     {0, 0, 0}, {255, 0, 0}, {255, 255, 0}, {0, 255, 0},
     {0, 255, 255}, {0, 0, 255}, {255, 0, 255}, {255, 255, 255},
@@ -96,6 +97,7 @@ const OdCmRgb kGoldenPalette[256] = {
     {76, 0, 19}, {76, 38, 47}, {51, 51, 51}, {91, 91, 91},
     {132, 132, 132}, {173, 173, 173}, {214, 214, 214}, {255, 255, 255},
 };
+// clang-format on
 
 TEST(AciPalette, MatchesGoldenTable) {
   const OdCmRgb* palette = odcmAciPalette();
@@ -114,9 +116,8 @@ TEST(AciPalette, NearestIndexSearchesEntriesOneTo255FirstWins) {
   };
   // Red and white appear twice (1/10 and 7/255): the lower index wins. Black is no entry of
   // the searched range, so it maps to the darkest red.
-  const Row rows[] = {{255, 0, 0, 1},    {255, 255, 255, 7}, {0, 0, 0, 18},
-                      {255, 128, 0, 30}, {1, 2, 3, 178},     {128, 128, 128, 8},
-                      {100, 200, 50, 72}, {76, 38, 47, 249}};
+  const Row rows[] = {{255, 0, 0, 1}, {255, 255, 255, 7}, {0, 0, 0, 18},      {255, 128, 0, 30},
+                      {1, 2, 3, 178}, {128, 128, 128, 8}, {100, 200, 50, 72}, {76, 38, 47, 249}};
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.expected));
     EXPECT_EQ(OdCmPackedColor::nearestColorIndex(row.red, row.green, row.blue), row.expected);
@@ -152,7 +153,8 @@ TEST(PackedColor, SetColorMethodTable) {
     OdUInt32 word = 0xC2123456u;
     const auto method = static_cast<OdCmPackedColor::ColorMethod>(row.method);
     if (row.expected == 0) {
-      EXPECT_EQ(odTestCodeOf([&] { OdCmPackedColor::setColorMethod(word, method); }), eInvalidInput);
+      EXPECT_EQ(odTestCodeOf([&] { OdCmPackedColor::setColorMethod(word, method); }),
+                eInvalidInput);
       EXPECT_EQ(word, 0xC2123456u);
     } else {
       OdCmPackedColor::setColorMethod(word, method);
@@ -166,10 +168,9 @@ TEST(PackedColor, ColorIndexOfValueTable) {
     OdUInt32 word;
     OdUInt16 expected;
   };
-  const Row rows[] = {{0xC0000000u, 256}, {0xC1000000u, 0},   {0xC2FF0000u, 1},
-                      {0xC2FFFFFFu, 7},   {0xC3000005u, 5},   {0xC7000105u, 261},
-                      {0xC4001234u, 7},   {0xC5000000u, 7},   {0xC6000000u, 0},
-                      {0xC8000000u, 257}, {0x00000000u, 0},   {0xFF000001u, 0}};
+  const Row rows[] = {{0xC0000000u, 256}, {0xC1000000u, 0},   {0xC2FF0000u, 1}, {0xC2FFFFFFu, 7},
+                      {0xC3000005u, 5},   {0xC7000105u, 261}, {0xC4001234u, 7}, {0xC5000000u, 7},
+                      {0xC6000000u, 0},   {0xC8000000u, 257}, {0x00000000u, 0}, {0xFF000001u, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.word);
     EXPECT_EQ(OdCmColor::colorIndexOfValue(row.word), row.expected);
@@ -307,12 +308,10 @@ TEST(CmColor, RawWordsByMethod) {
     OdUInt16 index;
   };
   const Row rows[] = {
-      {0xC0000000u, u"BYLAYER", 256}, {0xC1000000u, u"BYBLOCK", 0},
-      {0xC2FF8000u, u"255,128,0", 30}, {0xC3000003u, u"green", 3},
-      {0xC3000100u, u"256", 256},      {0xC4000012u, u"7", 7},
-      {0xC5000000u, u"white", 7},      {0xC6000000u, u"", 0},
-      {0xC7000005u, u"5", 5},          {0xC8000000u, u"None", 257},
-      {0x12345678u, u"", 0},           {0xC9000000u, u"", 0},
+      {0xC0000000u, u"BYLAYER", 256}, {0xC1000000u, u"BYBLOCK", 0}, {0xC2FF8000u, u"255,128,0", 30},
+      {0xC3000003u, u"green", 3},     {0xC3000100u, u"256", 256},   {0xC4000012u, u"7", 7},
+      {0xC5000000u, u"white", 7},     {0xC6000000u, u"", 0},        {0xC7000005u, u"5", 5},
+      {0xC8000000u, u"None", 257},    {0x12345678u, u"", 0},        {0xC9000000u, u"", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.word);
@@ -417,8 +416,9 @@ TEST(CmColor, CopyKeepsRawWordAssignmentNormalises) {
   EXPECT_EQ(target.color(), 0xC2010203u);
   EXPECT_EQ(target.colorName(), OdString(u"KEEP"));
   EXPECT_EQ(target.bookName(), OdString(u"BOOK"));
-  EXPECT_EQ(odTestCodeOf([&] { OdCmColor constructed(static_cast<const OdCmColorBase&>(layerOff)); }),
-            eInvalidInput);
+  EXPECT_EQ(
+      odTestCodeOf([&] { OdCmColor constructed(static_cast<const OdCmColorBase&>(layerOff)); }),
+      eInvalidInput);
 }
 
 TEST(CmColor, EqualityComparesWordAndNames) {
@@ -454,8 +454,8 @@ TEST(CmColor, DwgFilingByVersion) {
 
   OdTestDwgFilerPtr full = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018);
   named.dwgOutColor(full.get());
-  ASSERT_EQ(full->kinds(), (std::vector<Kind>{Kind::Int16, Kind::UInt32, Kind::UInt8,
-                                              Kind::String, Kind::String}));
+  ASSERT_EQ(full->kinds(), (std::vector<Kind>{Kind::Int16, Kind::UInt32, Kind::UInt8, Kind::String,
+                                              Kind::String}));
   EXPECT_EQ(full->values()[1].integer, 0xC2FF8000ll);
   EXPECT_EQ(full->values()[2].integer, 3);
   EXPECT_EQ(full->values()[3].text, OdString(u"ORANGE"));

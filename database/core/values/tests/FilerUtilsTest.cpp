@@ -78,8 +78,8 @@ TEST(FilerUtils, WriteIdArrayByFilerType) {
 
   OdTestDwgFilerPtr undo = OdTestDwgFiler::create(OdDb::kUndoFiler);
   oddbWriteIdArray(undo.get(), ids);
-  ASSERT_EQ(undo->kinds(), (std::vector<Kind>{Kind::Int32, Kind::SoftPointerId,
-                                              Kind::SoftPointerId, Kind::SoftPointerId}));
+  ASSERT_EQ(undo->kinds(), (std::vector<Kind>{Kind::Int32, Kind::SoftPointerId, Kind::SoftPointerId,
+                                              Kind::SoftPointerId}));
   EXPECT_EQ(undo->values()[0].integer, 3);
   ASSERT_EQ(undo->references().size(), 3u);
   EXPECT_EQ(undo->references()[0].type, OdDb::kSoftPointerRef);
@@ -170,9 +170,9 @@ TEST(FilerUtils, WriteResBufUsesTheWriterOfTheKind) {
     std::vector<Kind> kinds;
     for (const OdTestFilerValue& item : filer->items())
       kinds.push_back(item.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::String, Kind::Int8, Kind::Int16, Kind::Int32,
-                                        Kind::Double, Kind::Angle, Kind::Point3d, Kind::Bool,
-                                        Kind::Handle}));
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::String, Kind::Int8, Kind::Int16, Kind::Int32, Kind::Double,
+                                 Kind::Angle, Kind::Point3d, Kind::Bool, Kind::Handle}));
     EXPECT_EQ(filer->items()[8].handle, OdDbHandle(0x2A));
 
     // Read back as buffers.

@@ -134,15 +134,15 @@ TEST(ResBufReader, ReadsOnlyWhatTheCodeCarries) {
     return code;
   };
   std::size_t position = 0;
-  EXPECT_EQ(readAfter([](OdTestDwgFiler* input) {
-              input->writeInt16(-3);
-              input->writeInt16(1);
-            },
-                      &position),
+  EXPECT_EQ(readAfter(
+                [](OdTestDwgFiler* input) {
+                  input->writeInt16(-3);
+                  input->writeInt16(1);
+                },
+                &position),
             eOk);
   EXPECT_EQ(position, 1u);
-  EXPECT_EQ(readAfter([](OdTestDwgFiler* input) { input->writeInt16(5012); }),
-            eInvalidGroupCode);
+  EXPECT_EQ(readAfter([](OdTestDwgFiler* input) { input->writeInt16(5012); }), eInvalidGroupCode);
   // A chunk length beyond the data fails at the short read, before anything that large is made.
   EXPECT_EQ(readAfter([](OdTestDwgFiler* input) {
               input->writeInt16(1004);

@@ -59,16 +59,16 @@ TEST(FilerUtils, WriteIdArraySkipsErasedIdsOnlyForFiles) {
 
   OdTestDwgFilerPtr file = OdTestDwgFiler::create(OdDb::kFileFiler);
   oddbWriteIdArray(file.get(), ids);
-  ASSERT_EQ(file->kinds(), (std::vector<Kind>{Kind::SoftPointerId, Kind::SoftPointerId,
-                                              Kind::Int32}));
+  ASSERT_EQ(file->kinds(),
+            (std::vector<Kind>{Kind::SoftPointerId, Kind::SoftPointerId, Kind::Int32}));
   EXPECT_EQ(file->values()[0].id, ids[0]);
   EXPECT_EQ(file->values()[1].id, ids[2]);
   EXPECT_EQ(file->values()[2].integer, 2);
 
   OdTestDwgFilerPtr undo = OdTestDwgFiler::create(OdDb::kUndoFiler);
   oddbWriteIdArray(undo.get(), ids);
-  ASSERT_EQ(undo->kinds(), (std::vector<Kind>{Kind::Int32, Kind::SoftPointerId,
-                                              Kind::SoftPointerId, Kind::SoftPointerId}));
+  ASSERT_EQ(undo->kinds(), (std::vector<Kind>{Kind::Int32, Kind::SoftPointerId, Kind::SoftPointerId,
+                                              Kind::SoftPointerId}));
   EXPECT_EQ(undo->values()[0].integer, 3);
   EXPECT_EQ(undo->values()[2].id, ids[1]);
 }
