@@ -644,7 +644,7 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
   {
     const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
     {
-        OdDbDictionaryPtr variables = openVariableDictionary(database);
+      OdDbDictionaryPtr variables = openVariableDictionary(database);
       const OdDbAnnotationScalePtr scale = impl->currentAnnoScale();
       if (!scale.isNull() && (version >= OdDb::kAC1018b || roundTrip))
         oddbSetDictionaryVariable(database, variables, u"CANNOSCALE", scale->getName(), OdString());

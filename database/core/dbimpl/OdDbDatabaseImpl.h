@@ -123,48 +123,20 @@ public:
 
   // Copies of some header fields, and the stores the DXF header reader uses (no undo, no
   // notices).
-  OdCmColor getCECOLOR() const {
-    return m_header.m_CECOLOR;
-  }
-  OdCmColor getINTERFERECOLOR() const {
-    return m_header.m_INTERFERECOLOR;
-  }
-  OdUInt32 getCETRANSPARENCY() const {
-    return m_header.m_CETRANSPARENCY;
-  }
-  OdString getMENUNAME() const {
-    return m_header.m_MENUNAME;
-  }
-  OdString getHYPERLINKBASE() const {
-    return m_header.m_HYPERLINKBASE;
-  }
-  OdString getSTYLESHEET() const {
-    return m_header.m_STYLESHEET;
-  }
-  OdString getFINGERPRINTGUID() const {
-    return m_header.m_FINGERPRINTGUID;
-  }
-  OdString getVERSIONGUID() const {
-    return m_header.m_VERSIONGUID;
-  }
-  OdString getPROJECTNAME() const {
-    return m_header.m_PROJECTNAME;
-  }
-  void setPROJECTNAME(const OdString& name) {
-    m_header.m_PROJECTNAME = name;
-  }
-  void setLIMMIN(const OdGePoint2d& point) {
-    m_header.m_LIMMIN = point;
-  }
-  void setLIMMAX(const OdGePoint2d& point) {
-    m_header.m_LIMMAX = point;
-  }
-  void setUCSORG(const OdGePoint3d& point) {
-    m_header.m_UCSORG = point;
-  }
-  void setPUCSORG(const OdGePoint3d& point) {
-    m_header.m_PUCSORG = point;
-  }
+  OdCmColor getCECOLOR() const { return m_header.m_CECOLOR; }
+  OdCmColor getINTERFERECOLOR() const { return m_header.m_INTERFERECOLOR; }
+  OdUInt32 getCETRANSPARENCY() const { return m_header.m_CETRANSPARENCY; }
+  OdString getMENUNAME() const { return m_header.m_MENUNAME; }
+  OdString getHYPERLINKBASE() const { return m_header.m_HYPERLINKBASE; }
+  OdString getSTYLESHEET() const { return m_header.m_STYLESHEET; }
+  OdString getFINGERPRINTGUID() const { return m_header.m_FINGERPRINTGUID; }
+  OdString getVERSIONGUID() const { return m_header.m_VERSIONGUID; }
+  OdString getPROJECTNAME() const { return m_header.m_PROJECTNAME; }
+  void setPROJECTNAME(const OdString& name) { m_header.m_PROJECTNAME = name; }
+  void setLIMMIN(const OdGePoint2d& point) { m_header.m_LIMMIN = point; }
+  void setLIMMAX(const OdGePoint2d& point) { m_header.m_LIMMAX = point; }
+  void setUCSORG(const OdGePoint3d& point) { m_header.m_UCSORG = point; }
+  void setPUCSORG(const OdGePoint3d& point) { m_header.m_PUCSORG = point; }
 
   // The current annotation scale (null until known). Setting it also makes it the current
   // context of the "ACDB_ANNOTATIONSCALES" collection.
@@ -191,34 +163,18 @@ public:
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
 
   // Handle map.
-  OdDbHandleTree* objectMap() const noexcept {
-    return m_pObjectMap;
-  }
+  OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
   // The larger of the stored handle seed and the handle map's next handle.
   OdDbHandle nextHandle() const;
 
   // Threading.
-  OdInt32 threadingMode() const noexcept {
-    return m_threadingMode;
-  }
-  bool holdObjects() const noexcept {
-    return m_holdObjects != 0;
-  }
-  void setHoldObjects(bool hold) noexcept {
-    m_holdObjects = hold ? 1 : 0;
-  }
-  OdMutexPool& mutexPool() noexcept {
-    return m_mutexPool;
-  }
-  OdMutex& reactorLock() noexcept {
-    return m_reactorLock;
-  }
-  bool isLoading() const noexcept {
-    return m_loading != 0;
-  }
-  void setLoading(bool loading) noexcept {
-    m_loading = loading ? 1 : 0;
-  }
+  OdInt32 threadingMode() const noexcept { return m_threadingMode; }
+  bool holdObjects() const noexcept { return m_holdObjects != 0; }
+  void setHoldObjects(bool hold) noexcept { m_holdObjects = hold ? 1 : 0; }
+  OdMutexPool& mutexPool() noexcept { return m_mutexPool; }
+  OdMutex& reactorLock() noexcept { return m_reactorLock; }
+  bool isLoading() const noexcept { return m_loading != 0; }
+  void setLoading(bool loading) noexcept { m_loading = loading ? 1 : 0; }
   static bool isLoading(const OdDbDatabase* database);
 
   // Release conversion. One step of the conversion meter per object converted for a save.
@@ -226,12 +182,8 @@ public:
   // The objects that converted themselves for an older release and are recomposed after the
   // next read: a set without duplicates, ordered by id. Emptied when a save conversion starts.
   void addRecomposeId(const OdDbObjectId& id);
-  const OdArray<OdDbObjectId>& recomposeIds() const noexcept {
-    return m_recomposeIds;
-  }
-  void clearRecomposeIds() {
-    m_recomposeIds.clear();
-  }
+  const OdArray<OdDbObjectId>& recomposeIds() const noexcept { return m_recomposeIds; }
+  void clearRecomposeIds() { m_recomposeIds.clear(); }
   // Stores the set in the named-objects dictionary as the xrecord "ACDB_RECOMPOSE_DATA", one
   // (90 1)(330 id) pair per id; an empty set removes the entry and erases its record.
   // OdError_NotThatKindOfClass when the entry is no xrecord.
