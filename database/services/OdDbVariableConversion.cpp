@@ -17,6 +17,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/sysvars/OdSysVarConvert.h"
@@ -581,6 +582,33 @@ void oddbLoadHeaderVariables(OdDbDatabase* database) {
     database->setTEXTSIZE(style->lastHeightUsed());
 }
 
+void oddbRepairLayouts(OdDbDatabase* database) {
+  const OdDbDictionaryPtr layouts =
+      OdDbDictionary::castChecked(database->getLayoutDictionaryId(/*createIfNotFound=*/true)
+                                      .openObjectOrThrow(OdDb::kForWrite));
+  std::vector<OdDbObjectId> orphans;
+  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictCollated);
+       !it->atEnd(); it->advance()) {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(it->entryId().openObjectOrNull());
+    if (!layout.isNull() && layout->getBlockTableRecordId().openObjectOrNull().isNull())
+      orphans.push_back(it->entryId());
+  }
+  for (const OdDbObjectId& layoutId : orphans) {
+    layouts->removeEntryById(layoutId);
+    oddbEraseObjectById(layoutId);
+  }
+  const auto hasLayout = [&](const OdDbObjectId& blockId) {
+    const OdDbObjectId layoutId = oddbLayoutIdOfBlock(blockId);
+    return !layoutId.isNull() && layouts->hasEntryWithId(layoutId);
+  };
+  const OdDbObjectId modelSpaceId = database->getModelSpaceId();
+  if (!modelSpaceId.openObjectOrNull().isNull() && !hasLayout(modelSpaceId))
+    oddbCreateModelLayout(database, modelSpaceId);
+  const OdDbObjectId paperSpaceId = database->getPaperSpaceId();
+  if (!paperSpaceId.openObjectOrNull().isNull() && !hasLayout(paperSpaceId))
+    oddbCreatePaperLayout(database, paperSpaceId, 1);
+}
+
 OdInt32 oddbMaintenanceOfVersion(OdInt32 version) {
   switch (version) {
   case OdDb::kAC1014:
@@ -669,6 +697,7 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
     oddbReadHeaderRoundTrip(database);
   if (fileVersion <= OdDb::kAC1015)
     oddbLoadHeaderVariablesPre2004(database, format);
+  oddbRepairLayouts(database);
   if (fileVersion < OdDb::kAC1012) {
     impl->m_DIMDEC = impl->m_header.m_LUPREC;
     impl->m_DIMTDEC = impl->m_header.m_LUPREC;

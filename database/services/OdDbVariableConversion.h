@@ -59,5 +59,9 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
                                 OdDb::DwgVersion version);
 void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
                               OdDb::DwgVersion fileVersion);
+// After a read: layouts whose block record is gone are erased, and missing model-space and
+// paper-space layouts made again (the layout dictionary is made when missing).
+void oddbRepairLayouts(OdDbDatabase* database);
+
 // The maintenance number the version stamp writes.
 OdInt32 oddbMaintenanceOfVersion(OdInt32 version);

@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbLayout.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -589,11 +590,36 @@ TEST_F(HeaderConversion, ClassesRegisteredPerTarget) {
 TEST_F(HeaderConversion, LoadOfAnR14DrawingStampsTheCurrentVersion) {
   database->setVersion(OdDb::kAC1014, 9);
   database->setDIMTMOVE(0);
-  oddbConvertHeaderForVersion(database, OdDb::kAC1027, OdDb::kDwg, true);
+  oddbConvertHeaderForVersion(database, OdDb::kAC1027, OdDb::kDxf, true);
   OdDb::MaintReleaseVer maintenance = 0;
   EXPECT_EQ(database->version(&maintenance), OdDb::kAC1027);
   EXPECT_EQ(maintenance, 8);
   EXPECT_EQ(database->getDIMTMOVE(), 2);
+}
+
+TEST_F(HeaderConversion, LayoutRepairMakesMissingLayoutsAndDropsOrphans) {
+  const OdDbDictionaryPtr layouts =
+      OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+  // The paper-space layout is lost; a second paper layout loses its block.
+  const OdDbObjectId paperLayout = oddbLayoutIdOfBlock(database->getPaperSpaceId());
+  ASSERT_FALSE(paperLayout.isNull());
+  layouts->removeEntryById(paperLayout);
+  oddbEraseObjectById(paperLayout);
+  const OdDbObjectId secondLayout = layouts->getEntryId(u"Layout2");
+  ASSERT_FALSE(secondLayout.isNull());
+  const OdDbLayoutPtr second = OdDbLayout::cast(secondLayout.openObjectOrThrow());
+  oddbEraseObjectById(second->getBlockTableRecordId());
+  second.release();
+  layouts.release();
+
+  oddbRepairLayouts(database);
+  const OdDbDictionaryPtr repaired =
+      OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow());
+  EXPECT_FALSE(repaired->hasEntryWithId(secondLayout));
+  EXPECT_TRUE(secondLayout.isErased());
+  const OdDbObjectId newPaperLayout = oddbLayoutIdOfBlock(database->getPaperSpaceId());
+  EXPECT_FALSE(newPaperLayout.isNull());
+  EXPECT_TRUE(repaired->hasEntryWithId(newPaperLayout));
 }
 
 TEST_F(HeaderConversion, MeterRunsDuringTheConversion) {
