@@ -598,7 +598,7 @@ TEST_F(HeaderConversion, LoadOfAnR14DrawingStampsTheCurrentVersion) {
 }
 
 TEST_F(HeaderConversion, LayoutRepairMakesMissingLayoutsAndDropsOrphans) {
-  const OdDbDictionaryPtr layouts =
+  OdDbDictionaryPtr layouts =
       OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForWrite));
   // The paper-space layout is lost; a second paper layout loses its block.
   const OdDbObjectId paperLayout = oddbLayoutIdOfBlock(database->getPaperSpaceId());
@@ -607,7 +607,7 @@ TEST_F(HeaderConversion, LayoutRepairMakesMissingLayoutsAndDropsOrphans) {
   oddbEraseObjectById(paperLayout);
   const OdDbObjectId secondLayout = layouts->getEntryId(u"Layout2");
   ASSERT_FALSE(secondLayout.isNull());
-  const OdDbLayoutPtr second = OdDbLayout::cast(secondLayout.openObjectOrThrow());
+  OdDbLayoutPtr second = OdDbLayout::cast(secondLayout.openObjectOrThrow());
   oddbEraseObjectById(second->getBlockTableRecordId());
   second.release();
   layouts.release();
