@@ -3,6 +3,7 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
@@ -360,6 +361,17 @@ TEST_F(SpaceVars, ModelSpaceReadsTheModelCopies) {
   EXPECT_EQ(database->getLIMMAX(), OdGePoint2d(40, 30));
   EXPECT_EQ(setCode(u"CVPORT", shortValue(1)), eInvalidInput);
   EXPECT_EQ(setCode(u"CVPORT", shortValue(3)), eInvalidIndex);
+}
+
+TEST_F(SpaceVars, ActiveRecordsAreFoundWithoutRegardToCase) {
+  const OdDbObjectId active = database->activeViewportId();
+  OdDbSymbolTableRecord::cast(active.openObjectOrThrow(OdDb::kForWrite))->setName(u"*ACTIVE");
+  OdDbObjectId first;
+  const OdArray<OdDbHandle> handles = oddbCollectActiveViewportHandles(database, &first);
+  ASSERT_EQ(handles.length(), 1u);
+  EXPECT_EQ(handles[0], active.getHandle());
+  EXPECT_EQ(first, active);
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 2);
 }
 
 TEST_F(SpaceVars, UcsNameAndWorldUcs) {
