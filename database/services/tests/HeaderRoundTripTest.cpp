@@ -9,6 +9,7 @@
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbLayout.h"
+#include "database/entities/OdDbStyles.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -402,7 +403,17 @@ TEST_F(VariableDictionary, PreReleaseSetRoundTripsWithShortFileNames) {
   database->setMESHTYPE(0);
   database->setSKYSTATUS(2);
   database->setCETRANSPARENCY(0x02000040);
+  OdDbTableStylePtr tableStyle = OdDbTableStyle::createObject();
+  const OdDbObjectId fancyTable = tableStyle->postTableStyleToDb(database, u"Fancy");
+  tableStyle.release();
+  OdDbMLeaderStylePtr leaderStyle = OdDbMLeaderStyle::createObject();
+  const OdDbObjectId fancyLeader = leaderStyle->postMLeaderStyleToDb(database, u"Arrows");
+  leaderStyle.release();
+  database->setCTABLESTYLE(fancyTable);
+  database->setCMLEADERSTYLE(fancyLeader);
   oddbSaveHeaderVariablesPre2004(database);
+  EXPECT_EQ(valueOf(u"CTABLESTYLE"), u"Fancy");
+  EXPECT_EQ(valueOf(u"CMLEADERSTYLE"), u"Arrows");
   EXPECT_EQ(valueOf(u"OBSCOLOR"), u"3");
   EXPECT_EQ(valueOf(u"OBSLTYPE"), u"4");
   EXPECT_EQ(valueOf(u"OBSCUREDCOLOR"), u"<absent>");
@@ -463,6 +474,8 @@ TEST_F(VariableDictionary, PreReleaseSetRoundTripsWithShortFileNames) {
   EXPECT_EQ(database->getMESHTYPE(), 0);
   EXPECT_EQ(database->getSKYSTATUS(), 2);
   EXPECT_EQ(database->getCETRANSPARENCY(), 0x02000040u);
+  EXPECT_EQ(database->getCTABLESTYLE(), fancyTable);
+  EXPECT_EQ(database->getCMLEADERSTYLE(), fancyLeader);
   // The file names stay; the solid sizes are gone after the load.
   EXPECT_EQ(valueOf(u"OBSCOLOR"), u"3");
   EXPECT_EQ(valueOf(u"PSOLHEIGHT"), u"<absent>");
