@@ -5,8 +5,15 @@
 
 #include "runtime/objects/RxObject.h"
 
+class OdDbBaseHostAppServices;
+
 class OdDbBaseDatabasePE : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdDbBaseDatabasePE);
+
+public:
+  // The host services the database was created with; null for no database. The base answers
+  // for a drawing database (OdDbDatabase::appServices).
+  virtual OdDbBaseHostAppServices* appServices(OdRxObject* database) const;
 };
 
 using OdDbBaseDatabasePEPtr = OdSmartPtr<OdDbBaseDatabasePE>;

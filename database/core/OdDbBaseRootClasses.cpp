@@ -5,6 +5,8 @@
 #include "database/core/OdDbBaseLayerPE.h"
 #include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbUndoController.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
 
 #include "runtime/objects/RxClass.h"
 
@@ -14,6 +16,11 @@ OD_RX_DEFINE_CLASS(OdDbBaseDatabasePE, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdDbBaseHostAppServices, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdDbBaseLayerPE, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdDbBaseLayoutPE, OdRxObject, nullptr)
+
+OdDbBaseHostAppServices* OdDbBaseDatabasePE::appServices(OdRxObject* database) const {
+  const auto* drawing = dynamic_cast<const OdDbDatabase*>(database);
+  return drawing ? drawing->appServices() : nullptr;
+}
 
 void odDbRegisterBaseRootClasses() {
   OdDbUndoControllerRecord::rxInit();

@@ -38,3 +38,8 @@
 #include "database/entities/OdDbSubentityPath.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/fonts/OdBuiltInFontData.h"
+#include "database/entities/fonts/OdDbFontServices.h"
+#include "database/entities/fonts/OdFontModule.h"
+#include "database/entities/fonts/OdFontTable.h"
+#include "database/entities/fonts/OdShxFont.h"

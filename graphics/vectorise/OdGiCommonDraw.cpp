@@ -7,3 +7,7 @@ OD_RX_DEFINE_SLOT_CLASS(OdGiCommonDraw, OdRxObject, odrxGiCommonDrawClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiWorldDraw, OdGiCommonDraw, odrxGiWorldDrawClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiViewportDraw, OdGiCommonDraw, odrxGiViewportDrawClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiViewport, OdRxObject, odrxGiViewportClass)
+
+OdDbStub* OdGiViewportDraw::viewportObjectId() const {
+  return nullptr;
+}

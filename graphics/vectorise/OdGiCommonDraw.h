@@ -48,5 +48,7 @@ class OdGiViewportDraw : public OdGiCommonDraw {
 public:
   OdGiViewportGeometry& geometry() const override = 0;
   virtual const OdGiViewport& viewport() const = 0;
+  // The stub of the id of the viewport being drawn; null when it has none.
+  virtual OdDbStub* viewportObjectId() const;
 };
 using OdGiViewportDrawPtr = OdSmartPtr<OdGiViewportDraw>;

@@ -1,8 +1,39 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxRootClasses.h"
+
+#include <cmath>
+#include <numbers>
 
 OD_RX_DEFINE_SLOT_CLASS(OdGiGeometry, OdRxObject, odrxGiGeometryClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiWorldGeometry, OdGiGeometry, odrxGiWorldGeometryClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiViewportGeometry, OdGiGeometry, odrxGiViewportGeometryClass)
+
+void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
+                               const OdGePoint3d& end, OdGiArcType arcType) {
+  const OdGeVector3d toPoint = point - start;
+  const OdGeVector3d toEnd = end - start;
+  OdGeVector3d normal = toPoint.crossProduct(toEnd);
+  const double twiceArea = normal.length();
+  if (twiceArea <= 1e-12 * (toPoint.length() * toEnd.length() + 1e-300)) {
+    const OdGePoint3d points[3] = {start, point, end};
+    polyline(3, points);
+    return;
+  }
+  // Circumcentre of the triangle (start, point, end), relative to start.
+  const OdGeVector3d offset = (toEnd.crossProduct(normal) * toPoint.lengthSqrd() +
+                               normal.crossProduct(toPoint) * toEnd.lengthSqrd()) /
+                              (2.0 * twiceArea * twiceArea);
+  const OdGePoint3d center = start + offset;
+  normal /= twiceArea;
+  const OdGeVector3d startVector = start - center;
+  const OdGeVector3d endVector = end - center;
+  double sweep = std::atan2(startVector.crossProduct(endVector).dotProduct(normal),
+                            startVector.dotProduct(endVector));
+  if (sweep < 0.0)
+    sweep += 2.0 * std::numbers::pi;
+  circularArc(center, startVector.length(), normal, startVector, sweep, arcType);
+}

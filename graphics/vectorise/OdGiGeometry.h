@@ -23,6 +23,10 @@ public:
   virtual void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                            const OdGeVector3d& startVector, double sweepAngle,
                            OdGiArcType arcType = kOdGiArcSimple) = 0;
+  // The arc from `start` through `point` to `end`. The base hands the arc's centre form to the
+  // primitive above; collinear points draw a polyline through them.
+  virtual void circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
+                           const OdGePoint3d& end, OdGiArcType arcType = kOdGiArcSimple);
   // An open polyline through the points; the normal (may be null) is the plane of a thick or
   // wide one; the marker names its first segment for selection (-1: none).
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,

@@ -67,6 +67,12 @@ public:
 
   // Stores the length; bit kPatternLengthValid follows it, the other flag bits stay.
   void assignPatternLength(double length) noexcept;
+  // The stored length while it is valid; else the sum of the absolute dash lengths, which is
+  // then stored as valid.
+  double patternLength();
+  // Replaces the dash at the index by a default dash of the length; the stored pattern length
+  // becomes invalid. OdError_InvalidIndex for an index at or beyond the count.
+  void setDashAt(OdUInt32 index, double length);
 
   OdUInt32 m_flags = kPatternLengthValid;
   double m_patternLength = 0.0;

@@ -1,13 +1,17 @@
 #pragma once
 // The traits a drawable hands to the vectoriser before it draws (OdGiDrawable::setAttributes):
 // OdGiDrawableTraits is the base of every kind of traits, OdGiSubEntityTraits the traits of the
-// geometry an entity draws next. Ids are the database's object stubs; the colour and
+// geometry an entity draws next; layer, linetype and text style records fill the traits of their
+// own kinds. Ids are the database's object stubs; the colour and
 // transparency are the database's packed words.
 
 #include "graphics/vectorise/OdGiTypes.h"
+#include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
 
 class OdCmPackedColor;
+class OdGiLinetypeDashEntry;
+class OdGiTextStyle;
 class OdCmPackedTransparency;
 class OdGeVector3d;
 struct OdGiMapper;
@@ -49,3 +53,45 @@ public:
   virtual void setFillPlane(const OdGeVector3d* normal) = 0;
 };
 using OdGiSubEntityTraitsPtr = OdSmartPtr<OdGiSubEntityTraits>;
+
+// What a layer record gives the vectoriser.
+class OdGiLayerTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiLayerTraits);
+
+public:
+  virtual void setColor(const OdCmPackedColor& color) = 0;
+  virtual void setLineweight(OdDb::LineWeight lineWeight) = 0;
+  virtual void setLinetype(OdDbStub* linetypeId) = 0;
+  // The id is null unless the type names a plot style by id.
+  virtual void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* plotStyleNameId) = 0;
+  virtual void setMaterial(OdDbStub* materialId) = 0;
+  virtual void setTransparency(const OdCmPackedTransparency& transparency) = 0;
+};
+using OdGiLayerTraitsPtr = OdSmartPtr<OdGiLayerTraits>;
+
+// What a linetype record gives the vectoriser: the dashes of its pattern and their scale.
+class OdGiLinetypeTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiLinetypeTraits);
+
+public:
+  // The pattern length, from the dashes when the stored one is not valid.
+  virtual double patternLength() const = 0;
+  // A copy of the dashes.
+  virtual void dashes(OdArray<OdGiLinetypeDashEntry>& dashes) const = 0;
+  virtual double scale() const = 0;
+  // Takes the record's dashes; the traits' own pattern length becomes invalid.
+  virtual void setDashes(const OdArray<OdGiLinetypeDashEntry>& dashes) = 0;
+  virtual void setScale(double scale) = 0;
+  // Stored with the 1e-10 rule of OdGiLinetype::assignPatternLength.
+  virtual void setPatternLength(double length) = 0;
+};
+using OdGiLinetypeTraitsPtr = OdSmartPtr<OdGiLinetypeTraits>;
+
+// What a text style record gives the vectoriser.
+class OdGiTextStyleTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiTextStyleTraits);
+
+public:
+  virtual void setTextStyle(const OdGiTextStyle& style) = 0;
+};
+using OdGiTextStyleTraitsPtr = OdSmartPtr<OdGiTextStyleTraits>;

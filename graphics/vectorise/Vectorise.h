@@ -1,11 +1,16 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
-// through, drawable paths, the extents collector, the graphics model node, linetype patterns,
-// raster images and the image-background traits.
+// through, conveyor geometry, drawable paths, the extents collector, the graphics model node,
+// linetype patterns, raster images, the image-background traits, the text style, the font
+// interface with its descriptor and special-sign codes, and the font services.
 // Umbrella header: includes every public header of the library.
 
+#include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdFontDescriptor.h"
+#include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiConveyorGeometry.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiGeometry.h"
@@ -14,6 +19,7 @@
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/OdGsModel.h"

@@ -24,6 +24,13 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTableFiling.cpp
   classes/OdDbSymbolTableIterator.cpp
   classes/OdDbSymbolTableRecord.cpp
+  classes/OdDbLinetypeTableRecord.cpp
+  classes/OdDbLinetypeTable.cpp
+  classes/OdDbLayerTable.cpp
+  classes/OdDbLayerTableRecordFiling.cpp
+  classes/OdDbLayerTableRecordConversion.cpp
+  classes/OdDbLayerTableRecord.cpp
+  classes/OdDbTextStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp
   classes/OdDbSymbolTableRecordFiling.cpp
   classes/OdDbXrecord.cpp

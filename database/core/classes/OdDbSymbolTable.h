@@ -82,7 +82,20 @@ protected:
   explicit OdDbBlockTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
 };
 using OdDbBlockTablePtr = OdSmartPtr<OdDbBlockTable>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTable, OdDbSymbolTable)
+// The layer table: layer records only, layer "0" first, and which layers are in use.
+class OdDbLayerTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbLayerTable)
+
+public:
+  // Every layer's in-use flag: true when another object of the database points at it.
+  void generateUsageData();
+  // The table's audit, then layer "0": present and first.
+  void audit(OdAuditInfo* auditInfo) override;
+
+protected:
+  explicit OdDbLayerTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbLayerTablePtr = OdSmartPtr<OdDbLayerTable>;
 
 class OdDbTextStyleTable : public OdDbSymbolTable {
   OD_DB_DECLARE_CLASS(OdDbTextStyleTable)
@@ -98,7 +111,43 @@ protected:
 using OdDbTextStyleTablePtr = OdSmartPtr<OdDbTextStyleTable>;
 
 OD_DB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)
-OD_DB_DECLARE_LEAST_CLASS(OdDbLinetypeTable, OdDbSymbolTable)
+// The linetype table keeps "ByBlock" and "ByLayer" in two fields of their own, outside its
+// entries and name index (entry numbers 0x7FFE and 0x7FFF); "Continuous" is the first entry.
+class OdDbLinetypeTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbLinetypeTable)
+
+public:
+  // The special records as they stand (read gate).
+  OdDbObjectId byBlockId() const;
+  OdDbObjectId byLayerId() const;
+
+  // "ByBlock" and "ByLayer" (any letter case) answer the special records, null or erased ones
+  // included; other names the entries.
+  OdDbObjectId getAt(const OdString& name, bool getErased = false) const override;
+  OdSmartPtr<OdDbSymbolTableRecord> getAt(const OdString& name, OdDb::OpenMode mode,
+                                          bool getErased = false) const override;
+  bool has(const OdDbObjectId& id) const override;
+  // True for "ByBlock" and "ByLayer" whether or not the records exist.
+  bool has(const OdString& name) const override;
+  // ByBlock, ByLayer, then the entries.
+  OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true,
+                                         bool skipErased = true) const override;
+  // OdError_NotThatKindOfClass for another record class. "ByBlock" and "ByLayer" take their field
+  // while it holds no live record (OdError_DuplicateRecordName with its id otherwise).
+  OdDbObjectId add(OdDbSymbolTableRecord* record) override;
+
+  // DXF files of AC1009 leave the two special records out.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  // DWG: the entries, then ByBlock and ByLayer as hard owner references.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // The table's audit, then the special records, their names and places, and "Continuous".
+  void audit(OdAuditInfo* auditInfo) override;
+
+protected:
+  explicit OdDbLinetypeTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbLinetypeTablePtr = OdSmartPtr<OdDbLinetypeTable>;
 OD_DB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbSymbolTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbUCSTable, OdDbSymbolTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbViewportTable, OdDbSymbolTable)

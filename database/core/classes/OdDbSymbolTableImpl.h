@@ -187,7 +187,19 @@ protected:
 
 class OdDbLinetypeTableImpl : public OdDbSymbolTableImpl {
 public:
+  // Entry numbers of the special records.
+  static constexpr OdUInt32 kByBlockEntry = 0x7FFE;
+  static constexpr OdUInt32 kByLayerEntry = 0x7FFF;
+
   OdString dxfTableName() const override;
+  OdDbObjectId idAt(OdUInt32 entry) const override;
+  // The null id answers the ByLayer entry.
+  OdInt32 indexOfId(const OdDbObjectId& id) const override;
+  OdString nameAt(OdUInt32 entry) const override;
+  OdInt32 indexOfName(const OdString& name) const override;
+
+  OdDbObjectId m_byBlockId;
+  OdDbObjectId m_byLayerId;
 
 protected:
   OdRxClass* recordClass() const override;

@@ -78,3 +78,31 @@ private:
   OdDbSymbolTableIteratorImpl m_impl;
 };
 using OdDbSymbolTableIteratorPtr = OdSmartPtr<OdDbSymbolTableIterator>;
+
+class OdDbLinetypeTableImpl;
+
+// The linetype table's iterator: ByBlock, ByLayer, then the entries. A backward walk leaves the
+// entries for ByLayer as soon as they run out, so that no position answers a missing entry.
+class OdDbLinetypeTableIterator : public OdDbSymbolTableIterator {
+  OD_RX_DECLARE_CLASS(OdDbLinetypeTableIterator);
+
+public:
+  enum State : OdInt32 { kByBlock = 0, kByLayer = 1, kEntries = 2, kBeforeStart = 3 };
+
+  void start(bool atBeginning = true, bool skipErased = true) override;
+  bool done() const override;
+  OdDbObjectId getRecordId() const override;
+  OdSmartPtr<OdDbSymbolTableRecord> getRecord(OdDb::OpenMode mode = OdDb::kForRead,
+                                              bool openErased = false) const override;
+  bool step(bool forward = true, bool skipErased = true) override;
+  bool seek(const OdDbObjectId& id) override;
+  using OdDbSymbolTableIterator::seek;
+
+protected:
+  explicit OdDbLinetypeTableIterator(const OdDbLinetypeTableImpl* table) noexcept;
+
+private:
+  const OdDbLinetypeTableImpl* m_pTable;
+  State m_state = kByBlock;
+  bool m_backward = false;
+};

@@ -277,25 +277,6 @@ void OdDbBlockTableRecord::setIsUnloaded(bool unloaded) {
     impl->m_stateFlags &= ~OdUInt16(OdDbBlockTableRecordImpl::kXrefUnloaded);
 }
 
-double OdDbTextStyleTableRecord::lastHeightUsed() const {
-  return static_cast<OdDbTextStyleTableRecordImpl*>(requireOpenForRead())->m_lastHeightUsed;
-}
-
-void OdDbTextStyleTableRecord::setLastHeightUsed(double height) {
-  requireOpenForWrite();
-  static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_lastHeightUsed =
-      height;
-}
-
-OdString OdDbTextStyleTableRecord::fileName() const {
-  return static_cast<OdDbTextStyleTableRecordImpl*>(requireOpenForRead())->m_fileName;
-}
-
-void OdDbTextStyleTableRecord::setFileName(const OdString& fileName) {
-  requireOpenForWrite();
-  static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_fileName = fileName;
-}
-
 OdString OdDbLinetypeTableRecord::comments() const {
   return static_cast<OdDbLinetypeTableRecordImpl*>(requireOpenForRead())->m_comments;
 }

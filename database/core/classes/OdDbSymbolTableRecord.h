@@ -6,6 +6,7 @@
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "geometry/values/OdGeVector2d.h"
 #include "runtime/text/OdString.h"
 
 class OdDbSymbolTableRecord : public OdDbObject {
@@ -76,18 +77,152 @@ protected:
   explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord)
+class OdCmColor;
+class OdCmPackedTransparency;
+
+// A layer: visibility, lock and plot states, colour, linetype, lineweight, plot style, material,
+// transparency and description shared by the entities on it. Layer "0" can neither be renamed
+// nor erased; a layer named "Defpoints" never plots; a name starting with "*" is hidden.
+class OdDbLayerTableRecord : public OdDbSymbolTableRecord {
+  OD_DB_DECLARE_CLASS(OdDbLayerTableRecord)
+
+public:
+  // Read gate on getters, write gate on setters.
+  bool isFrozen() const;
+  void setIsFrozen(bool frozen);
+  bool isOff() const;
+  void setIsOff(bool off);
+  bool isFrozenInNewViewports() const;
+  void setIsFrozenInNewViewports(bool frozen);
+  bool isLocked() const;
+  void setIsLocked(bool locked);
+  // False for "Defpoints" (any letter case) whatever the stored flag.
+  bool isPlottable() const;
+  void setIsPlottable(bool plottable);
+  OdCmColor color() const;
+  void setColor(const OdCmColor& color);
+  OdUInt16 colorIndex() const;
+  // OdError 5 for an index outside 1..255 (after the write gate).
+  void setColorIndex(OdUInt16 index);
+  // "Continuous" while unset.
+  OdDbObjectId linetypeObjectId() const;
+  void setLinetypeObjectId(const OdDbObjectId& linetypeId);
+  OdDb::LineWeight lineWeight() const;
+  void setLineWeight(OdDb::LineWeight lineWeight);
+  OdString plotStyleName() const;
+  // 122 without database, 286 for colour-dependent plot styles, 2 when the dictionary does not
+  // open; 26 when the name was missing and a place holder was made for it; eOk.
+  OdResult setPlotStyleName(const OdString& name);
+  void setPlotStyleName(const OdDbObjectId& plotStyleNameId);
+  // "Global" while unset.
+  OdDbObjectId materialId() const;
+  void setMaterialId(const OdDbObjectId& materialId);
+  // From the "AcCmTransparency" extended data (first 1071); opaque by alpha (0x020000FF) when
+  // none or of another method.
+  OdCmPackedTransparency transparency() const;
+  void setTransparency(const OdCmPackedTransparency& transparency);
+  // The second 1000 item of the "AcAecLayerStandard" extended data.
+  OdString description() const;
+  // OdError 122 without database when the layer has no "AcAecLayerStandard" data yet.
+  void setDescription(const OdString& description);
+  // Meaningful after OdDbLayerTable::generateUsageData; true before.
+  bool isInUse() const;
+  bool isHidden() const;
+
+  // Per-viewport overrides, read from the layer's extension dictionary; the layer's own value
+  // when there is none (`found`, when given, tells which).
+  OdCmColor colorOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdDbObjectId linetypeOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdDb::LineWeight lineWeightOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdDbObjectId plotStyleNameIdOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdString plotStyleNameOverride(const OdDbObjectId& viewportId, bool* found = nullptr) const;
+  OdCmPackedTransparency transparencyOverride(const OdDbObjectId& viewportId,
+                                              bool* found = nullptr) const;
+  bool hasViewportOverrides() const;
+
+  // Layer traits: 0x8000 for layer "0", 0x10000 frozen, 0x20000 off, 0x40000 plottable.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // False when the layer has viewport overrides (looked up once).
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The viewport's overrides into the sub-entity traits.
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // Erasing layer "0" or the current layer answers 116.
+  OdResult handleErase(bool erasing) override;
+  // DXF: 62 (negated when off), 420 and 430 above AC1015 for a colour by colour, 6, and above
+  // AC1014 290, 370, 390, then 347 above AC1018 and 348 above AC1024. A linetype named before
+  // the linetype table is read is bound when loading ends.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // R12: 62 and 6.
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The record base's audit, then colour, linetype, plot style and material.
+  void audit(OdAuditInfo* auditInfo) override;
+
+protected:
+  explicit OdDbLayerTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
+};
+using OdDbLayerTableRecordPtr = OdSmartPtr<OdDbLayerTableRecord>;
 
 class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbTextStyleTableRecord)
 
 public:
-  // The last text height used with the style (read gate); the setter passes the write gate.
+  // Read gate on getters, write gate on setters.
+  // A shape-file record names an SHX shape file rather than a text font.
+  bool isShapeFile() const;
+  void setIsShapeFile(bool shapeFile);
+  bool isVertical() const;
+  void setIsVertical(bool vertical);
+  bool isBackwards() const;
+  void setIsBackwards(bool backwards);
+  bool isUpsideDown() const;
+  void setIsUpsideDown(bool upsideDown);
+  // The fixed text height; 0 for none.
+  double textSize() const;
+  void setTextSize(double size);
+  // The width factor; a factor that is not positive becomes 1.0.
+  double xScale() const;
+  void setXScale(double factor);
+  // Radians; reduced into [0, 2*pi), angles between 85 and 275 degrees become 0.
+  double obliquingAngle() const;
+  void setObliquingAngle(double angle);
+  // The last text height used with the style.
   double lastHeightUsed() const;
   void setLastHeightUsed(double height);
-  // The font file (read gate); the setter passes the write gate.
+  // The font file; setting it drops the TrueType description (and its "ACAD" data).
   OdString fileName() const;
   void setFileName(const OdString& fileName);
+  OdString bigFontFileName() const;
+  void setBigFontFileName(const OdString& fileName);
+  // The TrueType description: bit 25 bold, bit 24 italic, bits 8-15 character set, bits 0-7
+  // pitch and family. Setting it mirrors it into the "ACAD" extended data {1000, 1071}.
+  void font(OdString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+  void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+  // Raised each time the record is closed after a change outside file loading.
+  OdUInt32 changeCount() const;
+
+  // Hands the record's text style to text style traits, the fonts loaded first.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // A new record takes TEXTSIZE as last height used; a changed one counts the change and drops
+  // its loaded fonts.
+  void handleClose() override;
+  // Erasing the standard or the current text style answers 116.
+  OdResult handleErase(bool erasing) override;
+  // The file filer takes the TrueType description from the "ACAD" extended data.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+  // DWG: shape and vertical flags, size, width, obliquing, generation byte (2 backward, 4 upside
+  // down), last height, font file, big font; the descriptor and typeface for in-memory filers
+  // only (files carry them in the "ACAD" extended data).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // DXF: 40, 41, 50 (degrees), 71, 42, 3, 4 after the record's 2 and 70.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The record base's audit, then last height used, width factor and text size.
+  void audit(OdAuditInfo* auditInfo) override;
 
 protected:
   explicit OdDbTextStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
@@ -99,9 +234,68 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbLinetypeTableRecord)
 
 public:
+  // At most this many dashes (the DWG form counts them in 8 bits).
+  static constexpr OdInt32 kMaxDashes = 127;
+  // At most this many dashes are filed in DXF.
+  static constexpr OdInt32 kMaxDxfDashes = 12;
+
   // The description (read gate); the setter passes the write gate.
   OdString comments() const;
   void setComments(const OdString& comments);
+  // The pattern alignment code (DXF 72, 'A' for new records).
+  OdUInt16 alignment() const;
+  void setAlignment(OdUInt16 alignment);
+  // The length of one repetition; computed from the dashes while no length is stored.
+  double patternLength() const;
+  // Stores the length; a length within 1e-10 of 0 makes it computed from the dashes.
+  void setPatternLength(double length);
+  OdInt32 numDashes() const;
+  // OdError 5 for a count above 127 (before the write gate). Every dash becomes a default dash.
+  void setNumDashes(OdInt32 count);
+  // Dash accessors: OdError 28 for an index outside the dashes.
+  double dashLengthAt(OdInt32 index) const;
+  void setDashLengthAt(OdInt32 index, double length);
+  OdDbObjectId shapeStyleAt(OdInt32 index) const;
+  void setShapeStyleAt(OdInt32 index, const OdDbObjectId& styleId);
+  // The shape number of a shape dash; 0 for any other dash.
+  OdUInt16 shapeNumberAt(OdInt32 index) const;
+  void setShapeNumberAt(OdInt32 index, OdUInt16 shapeNumber);
+  OdGeVector2d shapeOffsetAt(OdInt32 index) const;
+  void setShapeOffsetAt(OdInt32 index, const OdGeVector2d& offset);
+  double shapeScaleAt(OdInt32 index) const;
+  void setShapeScaleAt(OdInt32 index, double scale);
+  bool isRotationAbsoluteAt(OdInt32 index) const;
+  void setShapeIsUcsOrientedAt(OdInt32 index, bool absolute);
+  double shapeRotationAt(OdInt32 index) const;
+  void setShapeRotationAt(OdInt32 index, double rotation);
+  OdString textAt(OdInt32 index) const;
+  // A non-empty text makes the dash a text dash (a shape dash no longer), the empty text clears
+  // the text flag.
+  void setTextAt(OdInt32 index, const OdString& text);
+  // The dash's flags (OdGiLinetypeDashEntry).
+  OdUInt16 dashFlagsAt(OdInt32 index) const;
+
+  // "Continuous" (0x20000), "ByBlock" (0x8000) and "ByLayer" (0x10000) answer by flag; any other
+  // linetype hands its dashes and stored pattern length to linetype traits, the scale divided by
+  // the current annotation scale while TILEMODE and MSLTSCALE are on.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // Erasing "Continuous", "ByLayer", "ByBlock" or the current linetype answers 116.
+  OdResult handleErase(bool erasing) override;
+  // DWG: comments, pattern length, alignment and count (8 bits each), then the dashes; the file
+  // form keeps texts in a string area after the dashes (256 code-page bytes up to AC1018, 512
+  // UTF-16 bytes later).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // DXF: 3, 72, 73 (at most 12), 40, then per dash 49, 74 and, for a shape or text, 75, 340, 46,
+  // 50, 44, 45 and 9 for a text.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // R12: 3, 72, 73, 40 and the dash lengths (49).
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The record base's audit, then the dash count, dash flags, the pattern length of a dashless
+  // linetype and unprintable characters in the comments.
+  void audit(OdAuditInfo* auditInfo) override;
 
 protected:
   explicit OdDbLinetypeTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
@@ -136,3 +330,52 @@ int oddbFindInvalidNameChar(const OdString& name, bool barAllowed);
 // its last characters beyond 25 characters). OdError 145 once the counter needs 8 digits.
 OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdString& name,
                                   OdInt32 codePage);
+
+// Counts the characters below 32 (other than 0) of the text and, with `fix`, removes them.
+int oddbAuditDescription(OdString& text, bool fix);
+// Whether the name is "ByLayer" or "ByBlock" (any letter case).
+bool oddbIsByLayerName(const OdString& name);
+bool oddbIsByBlockName(const OdString& name);
+
+class OdGiTextStyle;
+// Fills the style from the text style record of the id (erased records too), loading its fonts
+// when needed; nothing for a null id or another kind of object.
+void oddbGetGiTextStyle(const OdDbObjectId& textStyleId, OdGiTextStyle& style);
+// The record's style (fonts loaded for a record in a database, the drawing's code page) copied
+// into `style` under the record's name; nothing for a null record.
+void oddbFillGiTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style);
+// Text size 0, obliquing 0, width 1, not backward or upside down, last height 2.5 for metric
+// drawings, else 0.2; no write gate.
+void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric);
+// The name under which a font file is registered with the drawing: without a typeface the file
+// name with ".shx" appended unless its fourth character from the end is "."; with a typeface
+// the TrueType file found for it, else the file name.
+OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
+OdString oddbBigFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
+
+class OdDbXrecord;
+class OdDbXrecordIterator;
+// The xrecord under the key of the object's extension dictionary, open for read; null when there
+// is none (an entry of another class too).
+OdSmartPtr<OdDbXrecord> oddbOpenLayerOverrideXrecord(const OdDbObject* object, const OdString& key);
+OdSmartPtr<OdDbXrecordIterator> oddbNewLayerOverrideIterator(const OdDbObject* object,
+                                                             const OdString& key);
+// Moves the iterator to the value item of the viewport's entry ({102 tag, 335 viewport handle,
+// value}; the tag compared exactly) or to the end.
+void oddbSeekViewportOverride(OdDbXrecordIterator* iterator, const OdDbObjectId& viewportId,
+                              const OdString& tag);
+// An iterator on the value item of the viewport's entry; null when there is none.
+OdSmartPtr<OdDbXrecordIterator> oddbFindViewportOverride(const OdDbObject* object,
+                                                         const OdDbObjectId& viewportId,
+                                                         const OdString& key, const OdString& tag);
+
+class DxfLoadResolver;
+class OdDbDxfFiler;
+// A colour index read from a file: 1..255 pass; any other is reported (to the filer's audit
+// information, else as a host warning) and becomes 7.
+void oddbLayerCheckColorIndex(OdInt16& colorIndex, OdDbDxfFiler* filer, OdDbObject* layer);
+// The linetype record of the name (erased ones left out); null when none.
+OdDbObjectId oddbLayerLinetypeIdByName(const OdString& name, OdDbDatabase* database);
+// A resolver that gives the layer the linetype of the name once loading ends.
+OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& layerId,
+                                                           const OdString& linetypeName);

@@ -4,15 +4,21 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdCmColor.h"
 #include "graphics/vectorise/OdGiLinetype.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 
 class OdDbIdMapping;
+class OdDbLayerTableRecord;
 class OdDbIdPair;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
+class OdDbTextStyleTableRecord;
+class OdResBuf;
 
 // The part every record has: flags byte (0), xref block id (null) and name (empty).
 class OdDbSymbolTableRecordImpl : public OdDbObjectImpl {
@@ -105,12 +111,114 @@ public:
   // The external-reference database loaded for the block (an OdDbDatabase), counted.
   OdRxObjectPtr m_pXrefDatabase;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbLayerTableRecordImpl, OdDbSymbolTableRecordImpl)
-
-class OdDbTextStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
+// The cached transparency word of a layer, shared by reference.
+class OdDbLayerTableRecordImplTransparencyContainer : public OdRxObject {
 public:
+  OdUInt32 m_transparency = 0;
+};
+
+class OdDbLayerTableRecordImpl : public PlotStyleRef<OdDbSymbolTableRecordImpl> {
+public:
+  // Record flag bits that belong to the layer.
+  enum LayerFlags : OdUInt8 {
+    kFrozen = 0x01,
+    kFrozenInNewViewports = 0x02,
+    kLocked = 0x04,
+  };
+  // Bits of m_overrideState.
+  enum OverrideState : OdUInt8 {
+    kOverridesLookedUp = 0x01,
+    kHasOverrides = 0x02,
+  };
+
+  OdDbLayerTableRecordImpl();
+
+  static OdDbLayerTableRecordImpl* getImpl(const OdDbLayerTableRecord* record) {
+    return static_cast<OdDbLayerTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+  }
+
+  // Layer "0" of a database keeps its name: OdError 5.
+  void setName(const OdString& name) override;
+  // Saving to releases that cannot hold them: hidden layers get ordinary names, lineweight, plot
+  // style, plottable flag, true colour and material go into the round-trip xrecord.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // Loading takes the round-trip data back, restores the special layer names and retires the
+  // auxiliary layers an annotative save left behind.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Cloning into another database: duplicate layers are replaced unless VISRETAIN is on.
+  void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                      OdDbSymbolTableRecord* record) override;
+
+  // The linetype; "Continuous" of the database (stored) while unset.
+  virtual OdDbObjectId linetypeId();
+  // A record without database takes the database of the id.
+  virtual void setLinetypeId(const OdDbObjectId& linetypeId, bool doSubents = false);
+  // The material; "Global" of the database (stored) while unset.
+  virtual OdDbObjectId materialId();
+  // The plot style name entry; the default entry of the database's dictionary while unset
+  // (stored when it belongs to the same database).
+  OdDbObjectId plotStyleNameId();
+
+  bool isPlottable() const;
+  bool isLayerZero() const;
+  bool isFrozen() const { return (m_flags & kFrozen) != 0; }
+  bool isLocked() const { return (m_flags & kLocked) != 0; }
+  OdInt16 signedColorIndex(bool negateWhenOff) const;
+  OdString plotStyleName();
+  // The name of the linetype record; empty when the id opens as none.
+  OdString linetypeName();
+  // The transparency word through the cache.
+  OdUInt32 transparency(const OdDbObject* record);
+
+  OdDbObjectId m_linetypeId;
+  OdDbObjectId m_materialId;
+  OdInt16 m_lineWeight = -3;
+  OdCmColor m_color;
+  OdSmartPtr<OdDbLayerTableRecordImplTransparencyContainer> m_transparencyCache;
+  OdDbObjectId m_extraHardPointerId;
+  OdUInt8 m_overrideState = 0;
+  bool m_isPlottable = true;
+  bool m_isOff = false;
+  bool m_isInUse = true;
+};
+
+// A text style record keeps its data as the drawing-side style the vectoriser draws with. The
+// shape-file and vertical bits of the record flags live in the style's flags.
+class OdDbTextStyleTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiTextStyle {
+public:
+  static OdDbTextStyleTableRecordImpl* getImpl(const OdDbTextStyleTableRecord* record) {
+    return static_cast<OdDbTextStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+  }
+
+  // The flag byte with 0x01 (shape file) and 0x04 (vertical) merged in; setting takes them out.
+  OdUInt8 getFlags() const override;
+  using OdDbSymbolTableRecordImpl::setFlags;
+  void setFlags(OdUInt8 flags) override;
+  // Both bases have a flags word; the object's state flags are meant unless qualified.
+  using OdDbObjectImpl::flags;
+  // A shape file's name is empty for output and takes no name checks.
+  void getName(OdString& name) const override;
+  void validateName(const OdString& name) const override;
+  void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
+  // The base step; a shape file left without xref block is flagged erased.
+  void setXrefBlockIdFromName(OdDbSymbolTable* blockTable) override;
+  // A cloned shape file gets the empty name and its table resorts.
+  void resolveCloneName(OdDbIdPair& idPair, OdDbIdMapping& idMap,
+                        OdDbIdMapping& selfMapping) override;
+  // A shape file keeps its name, except "SHAPE|REF" when resolved with xref prefixes.
+  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+
+  // The "ACAD" extended data {1000 typeface, 1071 descriptor} in step with the style; removed
+  // when the style has neither.
+  void updateFontXData(OdDbObject* record);
+  // Typeface (1000) and descriptor (1071) from the record's "ACAD" extended data; the last wins.
+  void readFontXData(const OdResBuf* chain);
+
   double m_lastHeightUsed = 0.2;
-  OdString m_fileName;
+  OdUInt32 m_changeCount = 0;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
@@ -122,7 +230,16 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
 // A linetype record keeps its pattern as the pattern record the vectoriser reads.
 class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {
 public:
+  // Saving to AC1014 and older drops the "ACAD_EXEMPT_FROM_CAD_STANDARDS" data in DXF.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The base step; then dependent shape files of the dashes follow the linetype's xref block.
+  void setXrefBlockIdFromName(OdDbSymbolTable* blockTable) override;
+  // "Continuous", "ByLayer" and "ByBlock" keep their names (any letter case): OdError 5.
+  void setName(const OdString& name) override;
+
   OdString m_comments;
+  OdUInt16 m_alignment = 'A';
 };
 
 class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {

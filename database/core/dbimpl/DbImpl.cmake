@@ -31,6 +31,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp
   dbimpl/OdDbDatabaseStandardIds.cpp
+  dbimpl/OdDbDatabasePurge.cpp
   dbimpl/OdDbDatabaseDefaults.cpp
   dbimpl/OdDbDwgHeaderReader.cpp
   dbimpl/OdDbHeaderAudit.cpp

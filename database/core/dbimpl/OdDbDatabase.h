@@ -161,6 +161,10 @@ public:
   // viewport.
   OdDbObjectId activeViewportId() const;
 
+  // Drops from the ids every one that another object of the database refers to by a pointer
+  // reference (ownership does not count): what is left could be purged.
+  void purgeIds(OdArray<OdDbObjectId>& ids) const;
+
   // Write gate on the database, an undo record of the previous id (opcode 10), then the id.
   void setLongTransactionId(const OdDbObjectId& transactionId);
   // Write gate on the database, then the id mapping the database holds (oddbSetXrefIdMapping)

@@ -1,5 +1,5 @@
 # Colours, result buffers, audit information, filer interfaces, the DXF loader's resolvers and
-# the filer utilities.
+# the filer utilities, the text line reader.
 list(APPEND DBCORE_HEADERS
   values/OdAuditInfo.h
   values/OdBagFiler.h
@@ -15,7 +15,9 @@ list(APPEND DBCORE_HEADERS
   values/OdDxfCodeKinds.def
   values/OdDbWildcardMatch.h
   values/OdDbXrecordIterator.h
-  values/OdResBuf.h)
+  values/OdResBuf.h
+  values/OdStringBuf.h
+  values/OdDbWideString.h)
 list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
   values/OdBagFiler.cpp
@@ -28,7 +30,9 @@ list(APPEND DBCORE_SOURCES
   values/OdResBuf.cpp
   values/OdDbWildcardMatch.cpp
   values/OdDbXrecordIterator.cpp
-  values/OdResBufObjectId.cpp)
+  values/OdResBufObjectId.cpp
+  values/OdStringBuf.cpp
+  values/OdDbWideString.cpp)
 list(APPEND DBCORE_TESTS
   values/tests/CmColorTest.cpp
   values/tests/ResBufTest.cpp
@@ -41,4 +45,5 @@ list(APPEND DBCORE_TESTS
   values/tests/ResBufDwgFilingTest.cpp
   values/tests/FilerControllerTest.cpp
   values/tests/ObjectResBufChainTest.cpp
-  values/tests/CodePageTextTest.cpp)
+  values/tests/CodePageTextTest.cpp
+  values/tests/StringBufTest.cpp)

@@ -237,8 +237,13 @@ TEST(HeaderAudit, ContinuousTradesPlacesWithTheFirstOrdinaryLinetype) {
   HeaderAuditFixture f;
   const OdDbObjectId tableId = f.database->getLinetypeTableId();
   const OdDbObjectId continuous = f.database->getLinetypeContinuousId();
-  OdDbSymbolTableRecord::cast(continuous.openObjectOrThrow(OdDb::kForWrite))
-      ->setName(OdString(u"Dashed"));
+  // "Continuous" refuses another name: the damage is done to the stored name.
+  {
+    OdDbSymbolTableRecordPtr record =
+        OdDbSymbolTableRecord::cast(continuous.openObjectOrThrow(OdDb::kForWrite));
+    OdDbSymbolTableRecordImpl::getImpl(record)->setNameRaw(OdString(u"Dashed"));
+    OdDbSymbolTableImpl::getImpl(oddbOpenSymbolTable(tableId).get())->m_sorted = false;
+  }
   for (const OdChar* name : {u"Dotted", u"CONTINUOUS"}) {
     const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
     linetype->setName(OdString(name));

@@ -193,7 +193,16 @@ TEST(RecordCloneNames, OldReleaseNamesAndTheirRoundTrip) {
     EXPECT_TRUE(OdDbObjectImpl::getImpl(f.database->getLayerTableId().openObjectOrThrow())
                     ->extensionDictionary()
                     .isNull());
-    EXPECT_TRUE(kept.openObjectOrThrow()->extensionDictionary().isNull());
+    // A name that fits keeps no name pair (the layer's own round-trip data may be there).
+    const OdDbObjectPtr keptRecord = kept.openObjectOrThrow();
+    if (!keptRecord->extensionDictionary().isNull()) {
+      const OdDbXrecordPtr keptData = OdDbXrecord::cast(
+          OdDbDictionary::cast(keptRecord->extensionDictionary().openObjectOrThrow())
+              ->openEntryByName(OdString(u"ACAD_XREC_ROUNDTRIP")));
+      for (OdResBufPtr item = keptData.isNull() ? OdResBufPtr() : keptData->getResBufChain();
+           !item.isNull(); item = item->next())
+        EXPECT_NE(item->groupCode() == 102 ? narrow(item->getString()) : "", "EXTNAMES");
+    }
   }
   // Renamed in between: the entry goes, the current name stays.
   {

@@ -49,7 +49,8 @@ TEST(StandardIds, RecordsOfTablesBuiltByHandAreFoundAndCached) {
   EXPECT_FALSE(f.database->newRegApp(OdString(u"acad")));
 
   // An erased cached layer is looked up again: the name may now stand for another record.
-  f.erase(f.drawing.layerZeroId);
+  // Layer "0" refuses to be erased, so its stub is marked as a damaged drawing would have it.
+  f.drawing.layerZeroId.stub()->setFlags(OdDbStub::kErased);
   EXPECT_TRUE(f.database->getLayerZeroId().isNull());
   const OdDbObjectId newZero =
       f.drawing.record<OdDbLayerTableRecord>(f.database->getLayerTableId(), u"0");

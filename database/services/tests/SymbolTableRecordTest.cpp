@@ -154,7 +154,10 @@ TEST(SymbolTableRecord, DxfCommonGroups) {
     std::vector<int> all = filer->groupCodes();
     return std::vector<int>(std::find(all.begin(), all.end(), 100), all.end());
   };
-  EXPECT_EQ(codes(f.layer(u"L")), (std::vector<int>{100, 100, 2, 70}));
+  // The record base's groups come first; the layer's own follow them.
+  const std::vector<int> layerCodes = codes(f.layer(u"L"));
+  EXPECT_EQ(std::vector<int>(layerCodes.begin(), layerCodes.begin() + 4),
+            (std::vector<int>{100, 100, 2, 70}));
   EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2}));
 
   OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
@@ -164,7 +167,9 @@ TEST(SymbolTableRecord, DxfCommonGroups) {
   Impl::getImpl(shapes)->setFlags(OdUInt8(0x41));
   filer->clear();
   shapes->writeDxfFields(filer);
-  EXPECT_EQ(filer->groupCodes(), (std::vector<int>{100, 100, 2, 70}));
+  const std::vector<int> styleCodes = filer->groupCodes();
+  EXPECT_EQ(std::vector<int>(styleCodes.begin(), styleCodes.begin() + 4),
+            (std::vector<int>{100, 100, 2, 70}));
   EXPECT_EQ(filer->items()[3].integer, 1);
 }
 

@@ -1,0 +1,221 @@
+// Layer records: DXF filing and the binding of linetypes named before the linetype table.
+
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbAuditReport.h"
+#include "database/core/values/OdDbDxfLoader.h"
+#include "database/core/values/OdDbFiler.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+namespace {
+
+using Impl = OdDbLayerTableRecordImpl;
+
+constexpr OdInt16 kDefaultColorIndex = 7;
+
+Impl* implOf(const OdDbLayerTableRecord* record) {
+  return Impl::getImpl(record);
+}
+
+// Binds the linetype a layer named once loading ends, when the linetype table is complete.
+class LinetypeDxfLoadResolver : public DxfLoadResolver {
+public:
+  void resolve() override {
+    if (m_layerId.isErased())
+      return;
+    const OdDbLayerTableRecordPtr layer =
+        OdDbLayerTableRecord::castChecked(m_layerId.openObjectOrThrow(OdDb::kForWrite).get());
+    Impl::getImpl(layer)->setLinetypeId(
+        oddbLayerLinetypeIdByName(m_linetypeName, m_layerId.database()));
+  }
+
+  OdDbObjectId m_layerId;
+  OdString m_linetypeName;
+};
+
+// The off state travels as the sign of the colour index.
+void readSignedColor(Impl* impl, OdDbDxfFiler* filer, OdDbLayerTableRecord* layer) {
+  OdInt16 index = filer->readInt16();
+  impl->m_isOff = index < 0;
+  if (index < 0)
+    index = static_cast<OdInt16>(-index);
+  oddbLayerCheckColorIndex(index, filer, layer);
+  impl->m_color.setColorIndex(static_cast<OdUInt16>(index));
+}
+
+void readLinetypeName(Impl* impl, OdDbDxfFiler* filer, OdDbLayerTableRecord* layer) {
+  OdString name;
+  filer->readString(name);
+  OdDbDatabase* database = filer->database() ? filer->database() : impl->database();
+  const OdDbSymbolTablePtr linetypes =
+      database ? OdDbSymbolTable::cast(database->getLinetypeTableId().openObjectOrNull())
+               : OdDbSymbolTablePtr();
+  if (!linetypes.isNull()) {
+    impl->setLinetypeId(linetypes->getAt(name));
+    return;
+  }
+  const OdDbDxfLoaderPtr loader = OdDbDxfLoader::cast(filer->controller());
+  if (loader.isNull())
+    return;
+  loader->addLoadResolver(oddbNewLinetypeDxfLoadResolver(layer->objectId(), name).get());
+}
+
+} // namespace
+
+// --- helpers ---
+
+void oddbLayerCheckColorIndex(OdInt16& colorIndex, OdDbDxfFiler* filer, OdDbObject* layer) {
+  if (colorIndex >= 1 && colorIndex <= 255)
+    return;
+  OdDbDatabase* database = filer ? filer->database() : nullptr;
+  if (!database && layer)
+    database = layer->database();
+  const OdString value = oddbAuditText(database, eColorIndex, OdInt32(colorIndex));
+  if (OdAuditInfo* audit = filer ? filer->getAuditInfo() : nullptr) {
+    OdDbAuditReport report(layer, audit, database);
+    report.error(value, report.text(eNot1255),
+                 report.text(eSetTo_503, OdInt32(kDefaultColorIndex)));
+  } else if (database && database->appServices()) {
+    database->appServices()->warning(oddbObjectToStr(layer) + OdString(u": ") + value);
+  }
+  colorIndex = kDefaultColorIndex;
+}
+
+OdDbObjectId oddbLayerLinetypeIdByName(const OdString& name, OdDbDatabase* database) {
+  if (!database)
+    return OdDbObjectId();
+  const OdDbSymbolTablePtr linetypes =
+      OdDbSymbolTable::cast(database->getLinetypeTableId().openObjectOrNull());
+  return linetypes.isNull() ? OdDbObjectId() : linetypes->getAt(name);
+}
+
+OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& layerId,
+                                                           const OdString& linetypeName) {
+  OdSmartPtr<LinetypeDxfLoadResolver> resolver =
+      OdRxObjectImpl<LinetypeDxfLoadResolver>::createObject();
+  resolver->m_layerId = layerId;
+  resolver->m_linetypeName = linetypeName;
+  return resolver;
+}
+
+// --- DXF ---
+
+void OdDbLayerTableRecord::writeDxfFields(OdDbDxfFiler* filer) const {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  OdDbSymbolTableRecord::writeDxfFields(filer);
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  filer->writeInt16(62, impl->signedColorIndex(/*negateWhenOff=*/true));
+  if (version > OdDb::kAC1015 && impl->m_color.isByColor()) {
+    filer->writeInt32(420, static_cast<OdInt32>(impl->m_color.color() & 0x00FFFFFFu));
+    if (!impl->m_color.colorName().isEmpty())
+      filer->writeString(430, impl->m_color.bookAndNameKey());
+  }
+  filer->writeString(6, impl->linetypeName());
+  if (version <= OdDb::kAC1014)
+    return;
+  if (filer->filerType() == OdDb::kBagFiler)
+    filer->writeBool(290, impl->isPlottable());
+  else
+    filer->writeBoolUnlessDefault(290, impl->isPlottable(), true);
+  filer->writeInt16(370, impl->m_lineWeight);
+  filer->writeObjectId(390, impl->plotStyleNameId());
+  if (version > OdDb::kAC1018b)
+    filer->writeObjectId(347, impl->materialId());
+  if (version > OdDb::kAC1024)
+    filer->writeObjectId(348, impl->m_extraHardPointerId);
+}
+
+OdResult OdDbLayerTableRecord::readDxfFields(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbSymbolTableRecord::readDxfFields(filer); result != eOk)
+    return result;
+  if (!filer->atSubclassData(OdString(u"AcDbLayerTableRecord")))
+    return eOk;
+  Impl* impl = implOf(this);
+  while (!filer->atSubclassDataEnd()) {
+    switch (filer->nextItem()) {
+    case 2: {
+      OdString name;
+      filer->readString(name);
+      impl->setNameRaw(name);
+      break;
+    }
+    case 6:
+      readLinetypeName(impl, filer, this);
+      break;
+    case 62:
+      readSignedColor(impl, filer, this);
+      break;
+    case 70:
+      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
+      break;
+    case 290:
+      impl->m_isPlottable = filer->readBool();
+      break;
+    case 347:
+      impl->m_materialId = filer->readObjectId();
+      break;
+    case 348:
+      impl->m_extraHardPointerId = filer->readObjectId();
+      break;
+    case 370:
+      impl->m_lineWeight = filer->readInt16();
+      break;
+    case 390:
+      impl->m_plotStyleNameId = filer->readObjectId();
+      break;
+    case 420:
+      filer->pushBackItem();
+      impl->m_color.dxfInColor(filer, 0);
+      break;
+    default:
+      break;
+    }
+  }
+  return eOk;
+}
+
+void OdDbLayerTableRecord::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  OdDbSymbolTableRecord::writeDxfFieldsR12(filer);
+  filer->writeInt16(62, impl->signedColorIndex(/*negateWhenOff=*/true));
+  filer->writeString(6, impl->linetypeName());
+}
+
+OdResult OdDbLayerTableRecord::readDxfFieldsR12(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  Impl* impl = implOf(this);
+  if (filer->atEndOfObject())
+    return eOk;
+  while (!filer->atExtendedData() && !filer->atEndOfObject()) {
+    switch (filer->nextItem()) {
+    case 2: {
+      OdString name;
+      filer->readString(name);
+      impl->setNameRaw(name);
+      break;
+    }
+    case 6: {
+      OdString name;
+      filer->readString(name);
+      impl->setLinetypeId(oddbLayerLinetypeIdByName(name, filer->database()));
+      break;
+    }
+    case 62:
+      readSignedColor(impl, filer, this);
+      break;
+    case 70:
+      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
+      break;
+    default:
+      break;
+    }
+  }
+  return eOk;
+}

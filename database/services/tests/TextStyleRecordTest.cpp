@@ -1,0 +1,228 @@
+#include "database/services/tests/DatabaseTestSupport.h"
+
+#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdResBuf.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dbobject_test;
+using Kind = OdTestFilerValueKind;
+
+struct StyleFixture {
+  StyleFixture() : database(scope.host().createDatabase(true, 0)) { database->startUndoRecord(); }
+
+  OdDbObjectId addStyle(const OdChar* name) {
+    const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::createObject();
+    record->setName(OdString(name));
+    return oddbSymbolTableAdd(database->getTextStyleTableId(), record.get());
+  }
+  static OdDbTextStyleTableRecordPtr open(const OdDbObjectId& id,
+                                          OdDb::OpenMode mode = OdDb::kForWrite) {
+    return OdDbTextStyleTableRecord::cast(id.openObjectOrThrow(mode, true));
+  }
+
+  DatabaseEngineScope scope;
+  OdDbDatabasePtr database;
+};
+
+TEST(TextStyleRecord, ShapeAndVerticalBitsMergeWithTheRecordFlags) {
+  StyleFixture f;
+  OdDbTextStyleTableRecordPtr style = f.open(f.addStyle(u"Shapes"));
+  OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(style.get());
+  impl->setFlags(static_cast<OdUInt8>(5));
+  EXPECT_TRUE(style->isShapeFile());
+  EXPECT_TRUE(style->isVertical());
+  EXPECT_EQ(impl->OdDbSymbolTableRecordImpl::m_flags, 0);
+  EXPECT_EQ(impl->getFlags(), 5);
+  // A shape file answers an empty name for output and takes no name checks.
+  EXPECT_TRUE(impl->name().isEmpty());
+  EXPECT_NO_THROW(impl->validateName(OdString(u"bad*name")));
+  style->setIsShapeFile(false);
+  EXPECT_EQ(odTestPrintable(impl->name()), "Shapes");
+}
+
+TEST(TextStyleRecord, DwgRoundTripByFiler) {
+  StyleFixture f;
+  const OdDbObjectId id = f.addStyle(u"Roman");
+  {
+    OdDbTextStyleTableRecordPtr style = f.open(id);
+    style->setFileName(OdString(u"romans.shx"));
+    style->setBigFontFileName(OdString(u"gbcbig.shx"));
+    style->setTextSize(2.5);
+    style->setXScale(0.8);
+    style->setObliquingAngle(15 * std::numbers::pi / 180);
+    style->setIsBackwards(true);
+    style->setIsUpsideDown(true);
+    style->setLastHeightUsed(3.0);
+  }
+  for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
+    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1027}) {
+      SCOPED_TRACE(::testing::Message() << type << "/" << version);
+      const auto filer = OdTestDwgFiler::create(type, version, f.database.get());
+      f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+      // The generation byte carries backward (2) and upside down (4).
+      bool sawGeneration = false;
+      for (const OdTestFilerValue& value : filer->values())
+        if (value.kind == Kind::UInt8 && value.integer == 6)
+          sawGeneration = true;
+      EXPECT_TRUE(sawGeneration);
+      const OdDbObjectId copyId = f.addStyle(u"Copy");
+      filer->rewind();
+      OdDbTextStyleTableRecordPtr copy = f.open(copyId);
+      ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+      EXPECT_EQ(odTestPrintable(copy->fileName()), "romans.shx");
+      EXPECT_EQ(odTestPrintable(copy->bigFontFileName()), "gbcbig.shx");
+      EXPECT_EQ(copy->textSize(), 2.5);
+      EXPECT_EQ(copy->xScale(), 0.8);
+      EXPECT_NEAR(copy->obliquingAngle(), 15 * std::numbers::pi / 180, 1e-12);
+      EXPECT_TRUE(copy->isBackwards());
+      EXPECT_TRUE(copy->isUpsideDown());
+      EXPECT_EQ(copy->lastHeightUsed(), 3.0);
+      copy->erase();
+    }
+  }
+}
+
+TEST(TextStyleRecord, TrueTypeDescriptionTravelsInAcadData) {
+  StyleFixture f;
+  OdDbTextStyleTableRecordPtr style = f.open(f.addStyle(u"Arial"));
+  style->setFont(OdString(u"Arial"), true, false, 134, 34);
+  OdString typeface;
+  bool bold = false;
+  bool italic = true;
+  int charset = 0;
+  int pitch = 0;
+  style->font(typeface, bold, italic, charset, pitch);
+  EXPECT_EQ(odTestPrintable(typeface), "Arial");
+  EXPECT_TRUE(bold);
+  EXPECT_FALSE(italic);
+  EXPECT_EQ(charset, 134);
+  EXPECT_EQ(pitch, 34);
+  OdResBufPtr data = style->getXData(OdString(u"ACAD"));
+  ASSERT_FALSE(data.isNull());
+  ASSERT_FALSE(data->next().isNull());
+  EXPECT_EQ(data->next()->groupCode(), 1000);
+  EXPECT_EQ(odTestPrintable(data->next()->getString()), "Arial");
+  ASSERT_FALSE(data->next()->next().isNull());
+  EXPECT_EQ(data->next()->next()->getInt32(), (1 << 25) | (134 << 8) | 34);
+
+  // A file name drops the description and its data.
+  style->setFileName(OdString(u"txt"));
+  style->font(typeface, bold, italic, charset, pitch);
+  EXPECT_TRUE(typeface.isEmpty());
+  EXPECT_TRUE(style->getXData(OdString(u"ACAD")).isNull());
+  EXPECT_EQ(odTestPrintable(oddbFontFileDependencyName(
+                *OdDbTextStyleTableRecordImpl::getImpl(style.get()), f.database.get())),
+            "txt.shx");
+}
+
+TEST(TextStyleRecord, FontDependencyNames) {
+  struct Row {
+    const char16_t* file;
+    const char* expected;
+  };
+  const Row rows[] = {{u"txt", "txt.shx"},
+                      {u"gdt.shx", "gdt.shx"},
+                      {u"", ""},
+                      {u"simsun.ttc", "simsun.ttc"},
+                      {u"a.b", "a.b.shx"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    OdGiTextStyle style;
+    style.setFontFileName(OdString(row.file));
+    style.setBigFontFileName(OdString(row.file));
+    EXPECT_EQ(odTestPrintable(oddbFontFileDependencyName(style, nullptr)), row.expected);
+    EXPECT_EQ(odTestPrintable(oddbBigFontFileDependencyName(style, nullptr)), row.expected);
+  }
+}
+
+TEST(TextStyleRecord, DxfGroups) {
+  StyleFixture f;
+  const OdDbObjectId id = f.addStyle(u"Dxf");
+  {
+    OdDbTextStyleTableRecordPtr style = f.open(id);
+    style->setFileName(OdString(u"txt.shx"));
+    style->setObliquingAngle(std::numbers::pi / 12);
+    style->setIsBackwards(true);
+  }
+  const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+  f.open(id, OdDb::kForRead)->writeDxfFields(dxf.get());
+  const std::vector<int> codes = dxf->groupCodes();
+  const std::vector<int> tail(codes.end() - 7, codes.end());
+  EXPECT_EQ(tail, (std::vector<int>{40, 41, 50, 71, 42, 3, 4}));
+  const OdDbObjectId copyId = f.addStyle(u"Read");
+  dxf->rewind();
+  OdDbTextStyleTableRecordPtr copy = f.open(copyId);
+  ASSERT_EQ(copy->readDxfFields(dxf.get()), eOk);
+  EXPECT_NEAR(copy->obliquingAngle(), std::numbers::pi / 12, 1e-12);
+  EXPECT_TRUE(copy->isBackwards());
+  EXPECT_FALSE(copy->isUpsideDown());
+  EXPECT_EQ(odTestPrintable(copy->fileName()), "txt.shx");
+}
+
+TEST(TextStyleRecord, AuditRepairsHeightWidthAndSize) {
+  StyleFixture f;
+  const OdDbObjectId id = f.addStyle(u"Bad");
+  {
+    OdDbTextStyleTableRecordPtr style = f.open(id);
+    OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(style.get());
+    impl->m_lastHeightUsed = 0.0;
+    impl->OdGiTextStyle::set(OdString(), OdString(), -1.0, 1.0, 0.0, 1.0, false, false, false,
+                             false, false);
+    style->setXScale(0.005);
+  }
+  OdTestAuditInfo report;
+  f.open(id, OdDb::kForWrite)->audit(&report);
+  EXPECT_EQ(report.errorsFound(), 3);
+  EXPECT_EQ(report.errorsFixed(), 0);
+  OdTestAuditInfo fix;
+  fix.setFixMode(true);
+  f.open(id, OdDb::kForWrite)->audit(&fix);
+  EXPECT_EQ(fix.errorsFixed(), 3);
+  const OdDbTextStyleTableRecordPtr repaired = f.open(id, OdDb::kForRead);
+  EXPECT_EQ(repaired->lastHeightUsed(), 0.2);
+  EXPECT_EQ(repaired->textSize(), 0.0);
+  EXPECT_EQ(repaired->xScale(), 1.0);
+}
+
+TEST(TextStyleRecord, StandardAndCurrentStylesStay) {
+  StyleFixture f;
+  OdDbTextStyleTableRecordPtr standard = f.open(f.database->getTextStyleStandardId());
+  EXPECT_EQ(standard->erase(), eObjectCantBeErased);
+  OdDbTextStyleTableRecordPtr other = f.open(f.addStyle(u"Other"));
+  EXPECT_EQ(other->erase(), eOk);
+}
+
+TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
+  StyleFixture f;
+  const OdDbObjectId id = f.addStyle(u"Drawn");
+  {
+    OdDbTextStyleTableRecordPtr style = f.open(id);
+    style->setFileName(OdString(u"romans.shx"));
+    style->setTextSize(1.5);
+    oddbSetTextStyleDefaults(style.get(), /*metric=*/true);
+    EXPECT_EQ(style->lastHeightUsed(), 2.5);
+    style->setTextSize(1.5);
+  }
+  OdGiTextStyle drawn;
+  drawn.setTextSize(9.0);
+  oddbGetGiTextStyle(OdDbObjectId(), drawn);
+  EXPECT_EQ(drawn.textSize(), 9.0);
+  oddbGetGiTextStyle(f.database->getLayerZeroId(), drawn);
+  EXPECT_EQ(drawn.textSize(), 9.0);
+  oddbGetGiTextStyle(id, drawn);
+  EXPECT_EQ(drawn.textSize(), 1.5);
+  EXPECT_EQ(odTestPrintable(drawn.fontFileName()), "romans.shx");
+  EXPECT_EQ(odTestPrintable(drawn.styleName()), "Drawn");
+}
+
+} // namespace
