@@ -359,6 +359,20 @@ OdDbEntityLinksPtr OdDbEntityImpl::takeEntityLinks() {
   return std::move(m_pEntityLinks);
 }
 
+bool OdDbEntityImpl::entityLinks(OdDbObjectId& previous, OdDbObjectId& next) const {
+  if (!m_pEntityLinks)
+    return false;
+  previous = m_pEntityLinks->previous;
+  next = m_pEntityLinks->next;
+  return true;
+}
+
+bool OdDbEntityImpl::takeEntityLinks(OdDbObjectId& previous, OdDbObjectId& next) {
+  const bool held = entityLinks(previous, next);
+  m_pEntityLinks.reset();
+  return held;
+}
+
 OdDbObjectId OdDbEntityImpl::previousEntityOf(const OdDbEntity* entity) {
   const OdDbEntityImpl* impl = entity ? getImpl(entity) : nullptr;
   return impl && impl->m_pEntityLinks ? impl->m_pEntityLinks->previous : OdDbObjectId();

@@ -120,8 +120,11 @@ public:
 
   // --- Entity links ---
 
+  bool isEntity() const override { return true; }
   // Makes (or overwrites) the pair when either id is set, drops it when both are null.
-  void setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next);
+  void setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next) override;
+  bool entityLinks(OdDbObjectId& previous, OdDbObjectId& next) const override;
+  bool takeEntityLinks(OdDbObjectId& previous, OdDbObjectId& next) override;
   // Hands the pair over and keeps none.
   OdDbEntityLinksPtr takeEntityLinks();
   bool hasNoEntityLinks() const noexcept { return !m_pEntityLinks; }

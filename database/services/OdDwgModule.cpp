@@ -1,6 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
@@ -19,6 +20,7 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
@@ -145,7 +147,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
+    {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
+    {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
+    {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -205,6 +210,9 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDbDatabase::unregisterPartClasses,
     &OdBagFiler::rxUninit,
+    &OdDbDgnLSPE::rxUninit,
+    &OdDbObjectIterator::rxUninit,
+    &OdDbBlockTableIterator::rxUninit,
     &OdDbLinetypeTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbXrecordIterator::rxUninit,

@@ -10,6 +10,14 @@
 OD_RX_DEFINE_SLOT_CLASS(OdFont, OdRxObject, odrxFontClass)
 OD_RX_DEFINE_SLOT_CLASS(OdFontServices, OdRxObject, odrxFontServicesClass)
 
+OdUInt16 OdFont::shapeNumberByName(const OdString&) const {
+  return 0;
+}
+
+OdString OdFont::shapeNameByNumber(OdUInt16) const {
+  return OdString();
+}
+
 void OdPolyPolygon3d::appendPoint(const OdGePoint3d& point) {
   m_points.append(point);
   if (m_counts.isEmpty())
@@ -110,4 +118,25 @@ OdFontServicesPtr odgiFontServices() {
     return OdFontServicesPtr();
   }
   return odrxCastChecked<OdFontServices>(service.get());
+}
+
+OdResult OdFont::drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
+                                   OdGiConveyorGeometry* geometry,
+                                   const OdCharProperties& properties) {
+  OdGePoint2d first(0.0, 0.0);
+  OdGePoint2d second(0.0, 0.0);
+  const OdResult result = drawCharacterToConveyor(high, first, geometry, properties);
+  const OdResult other = drawCharacterToConveyor(low, second, geometry, properties);
+  advance.set(first.x + second.x, first.y + second.y);
+  return result != eOk ? result : other;
+}
+
+OdResult OdFont::drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
+                                   OdGiCommonDraw* draw, const OdCharProperties& properties) {
+  OdGePoint2d first(0.0, 0.0);
+  OdGePoint2d second(0.0, 0.0);
+  const OdResult result = drawCharacter(high, first, draw, properties);
+  const OdResult other = drawCharacter(low, second, draw, properties);
+  advance.set(first.x + second.x, first.y + second.y);
+  return result != eOk ? result : other;
 }

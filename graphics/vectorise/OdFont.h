@@ -102,6 +102,10 @@ public:
   virtual double getUnderlinePos(double height) const { return height * -0.2; }
   virtual double getOverlinePos(double height) const { return height * 1.2; }
   virtual bool isShxFont() const { return true; }
+  // The number of the shape of that name in a shape font; 0 when there is none.
+  virtual OdUInt16 shapeNumberByName(const OdString& name) const;
+  // The name of the shape of that number in a shape font; empty when there is none.
+  virtual OdString shapeNameByNumber(OdUInt16 number) const;
   virtual double getAverageWidth() const { return 0.0; }
   // The advance, and the segments whose pointer is given and whose flag is set.
   virtual void getCharMetrics(OdChar character, OdGePoint2d& advance, OdTextSegment* overline,
@@ -123,6 +127,19 @@ public:
   virtual bool supportsVerticalMode() { return false; }
   virtual OdString getFileName() const { return OdString(); }
   virtual void getFontDescriptor(OdFontDescriptor& descriptor) const { (void)descriptor; }
+  // Whether the byte opens a double-byte code of the font (big fonts).
+  virtual bool isLeadByte(OdUInt16 byte) const {
+    (void)byte;
+    return false;
+  }
+  // Whether a surrogate pair draws as the glyph of its code point (typeface fonts).
+  virtual bool supportsSurrogates() const { return false; }
+  // Draws the pair as one character; the base draws each unit on its own and adds the advances.
+  virtual OdResult drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
+                                     OdGiConveyorGeometry* geometry,
+                                     const OdCharProperties& properties);
+  virtual OdResult drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
+                                     OdGiCommonDraw* draw, const OdCharProperties& properties);
 
 private:
   OdUInt32 m_flags = 0;

@@ -1,9 +1,156 @@
 #include "graphics/vectorise/OdGiContext.h"
 
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiExtentsCollector.h"
+#include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/objects/RxClassSlot.h"
+
+#include <cmath>
+#include <numbers>
 
 OD_RX_DEFINE_SLOT_CLASS(OdGiContext, OdRxObject, odrxGiContextClass)
 
+namespace {
+constexpr double kMaxObliquing = 1.4835298641951802; // 85 degrees
+
+double heightOf(const OdFont* font) {
+  const double height = font ? font->getAbove() : 1.0;
+  return std::fabs(height) <= 1e-10 ? 1.0 : height;
+}
+
+OdGeMatrix3d translation(double x, double y) {
+  return OdGeMatrix3d::translation(OdGeVector3d(x, y, 0.0));
+}
+} // namespace
+
 bool OdGiContext::generatesPlot() const {
   return false;
+}
+
+void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const OdChar* text,
+                           OdInt32 length, const OdGiTextStyle& style, OdUInt32 flags) {
+  endPoint = OdGePoint3d::kOrigin;
+  if (!draw || !text || length == 0)
+    return;
+  OdGiTextStyle loaded;
+  const OdGiTextStyle* source = &style;
+  if (!style.font()) {
+    loaded = style;
+    loaded.loadFonts(database());
+    source = &loaded;
+  }
+  OdFont* font = source->font();
+  OdFont* bigFont = source->bigFont();
+  if (!font)
+    return;
+  const double h = heightOf(font);
+  const double hb = heightOf(bigFont);
+  const double s = source->textSize() / h;
+  const double sb = source->textSize() / hb;
+  OdGeMatrix3d f = OdGeMatrix3d::scaling(OdGeScale3d(s * source->xScale(), s, s));
+  OdGeMatrix3d b = OdGeMatrix3d::scaling(OdGeScale3d(sb * source->xScale(), sb, sb));
+  const double angle = source->obliquingAngle();
+  if (angle != 0.0 && (angle <= kMaxObliquing || angle >= 2.0 * std::numbers::pi - kMaxObliquing)) {
+    OdGeMatrix3d shear;
+    shear(0, 1) = std::tan(angle);
+    f = shear * f;
+    b = shear * b;
+  }
+  if (source->isBackward() || source->isUpsideDown()) {
+    OdGeMatrix3d mirror;
+    if (source->isBackward())
+      mirror(0, 0) = -1.0;
+    if (source->isUpsideDown())
+      mirror(1, 1) = -1.0;
+    f = mirror * f;
+    b = mirror * b;
+  }
+  const bool raw = (flags & kTextRaw) != 0;
+  OdTextIterator iterator(text, length, raw, source->codePage(), font, bigFont);
+  OdCharProperties properties;
+  properties.tracking = source->trackingPercent();
+  if (source->isVertical())
+    properties.flags |= OdCharProperties::kVertical;
+  if (raw || draw->regenType() == kOdGiRegenForExtents) {
+    if (source->isUnderlined())
+      properties.flags |= OdCharProperties::kUnderlined;
+    if (source->isOverlined())
+      properties.flags |= OdCharProperties::kOverlined;
+    if (source->isStrikethrough())
+      properties.flags |= OdCharProperties::kStrikethrough;
+  }
+  OdGiGeometry& geometry = draw->geometry();
+  for (OdUInt16 code = iterator.nextChar(); code != 0; code = iterator.nextChar()) {
+    if (!raw) {
+      const OdUInt16 lines = OdCharProperties::kUnderlined | OdCharProperties::kOverlined |
+                             OdCharProperties::kStrikethrough;
+      properties.flags &= static_cast<OdUInt16>(~lines);
+      if (iterator.isUnderlined())
+        properties.flags |= OdCharProperties::kUnderlined;
+      if (iterator.isOverlined())
+        properties.flags |= OdCharProperties::kOverlined;
+      if (iterator.isStrikethrough())
+        properties.flags |= OdCharProperties::kStrikethrough;
+    }
+    const bool last = iterator.isEndOfText();
+    OdUInt16 partner = 0;
+    if (code >= 0xD800 && code <= 0xDBFF && !last && !font->isShxFont() &&
+        font->supportsSurrogates())
+      partner = iterator.nextChar();
+    if (!iterator.isVisible())
+      continue;
+    const bool big = iterator.isFromBigFont() && bigFont;
+    OdGePoint2d advance(0.0, 0.0);
+    geometry.pushModelTransform(big ? b : f);
+    try {
+      if (partner != 0)
+        font->drawSurrogatePair(code, partner, advance, draw, properties);
+      else
+        (big ? bigFont : font)->drawCharacter(code, advance, draw, properties);
+    } catch (...) {
+      geometry.popModelTransform();
+      throw;
+    }
+    geometry.popModelTransform();
+    if (big) {
+      b = b * translation(advance.x, advance.y);
+      f = f * translation(advance.x * h / hb, advance.y * h / hb);
+    } else {
+      f = f * translation(advance.x, advance.y);
+      if (bigFont)
+        b = b * translation(advance.x * hb / h, advance.y * hb / h);
+    }
+    if (iterator.isEndOfText())
+      break;
+  }
+  endPoint = f * OdGePoint3d::kOrigin;
+}
+
+void OdGiContext::textExtentsByVectorizing(const OdGiTextStyle& style, const OdChar* text,
+                                           OdInt32 length, OdUInt32 flags, OdGePoint3d& minPoint,
+                                           OdGePoint3d& maxPoint, OdGePoint3d* endPoint) {
+  OdGiExtentsCollector collector(database());
+  OdGiTextStyle measured = style;
+  measured.setUpsideDown(false);
+  measured.setBackward(false);
+  OdGePoint3d end;
+  drawText(&collector.worldDraw(), end, text, length, measured, flags);
+  if (endPoint)
+    *endPoint = end;
+  const OdGeExtents3d& extents = collector.extents();
+  if (extents.isValidExtents()) {
+    minPoint = extents.minPoint();
+    maxPoint = extents.maxPoint();
+  } else {
+    minPoint = OdGePoint3d::kOrigin;
+    maxPoint = OdGePoint3d::kOrigin;
+  }
 }

@@ -2,7 +2,13 @@
 // OdGiContext: what a drawing is drawn for: the database the drawables belong to and whether the
 // drawing generates a plot. The graphics layers bound to a database implement it.
 
+#include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
+
+class OdGeMatrix3d;
+class OdGePoint3d;
+class OdGiCommonDraw;
+class OdGiTextStyle;
 
 class OdGiContext : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiContext);
@@ -13,5 +19,21 @@ public:
   virtual OdRxObject* database() const = 0;
   // Whether the drawing is made for a plot; false by default.
   virtual bool generatesPlot() const;
+
+  // Bits of the text drawing flags.
+  enum : OdUInt32 {
+    kTextRaw = 4, // percent codes are not decoded
+  };
+  // Draws the characters (length -1: up to the terminating 0) in the style at the origin of the
+  // current model space, one glyph at a time through the draw context; the pen position after
+  // the text goes to endPoint. A style whose fonts are not loaded loads them for this
+  // context's database.
+  virtual void drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const OdChar* text,
+                        OdInt32 length, const OdGiTextStyle& style, OdUInt32 flags = 0);
+  // The box of the text in text space, found by drawing it into an extents calculator (upside
+  // down and backward ignored); the origin for a text that draws nothing.
+  virtual void textExtentsByVectorizing(const OdGiTextStyle& style, const OdChar* text,
+                                        OdInt32 length, OdUInt32 flags, OdGePoint3d& minPoint,
+                                        OdGePoint3d& maxPoint, OdGePoint3d* endPoint = nullptr);
 };
 using OdGiContextPtr = OdSmartPtr<OdGiContext>;

@@ -33,6 +33,12 @@ public:
                         const OdGeVector3d* normal = nullptr, OdGsMarker baseSubEntMarker = -1) = 0;
   // A closed polygon through the points (filled by the fill type).
   virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) = 0;
+  // A shell: the face list holds, per loop, its vertex count (negative for a hole of the face
+  // before it) and that many vertex indices. The base draws every loop as a polygon.
+  virtual void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                     const OdInt32* faceList, const OdGiEdgeData* edgeData = nullptr,
+                     const OdGiFaceData* faceData = nullptr,
+                     const OdGiVertexData* vertexData = nullptr);
   // Infinite in one direction: from the base point through the other.
   virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
   // Infinite in both directions through both points.

@@ -49,6 +49,8 @@ public:
   // Bit 0 and bit 1 each switch one shadow option off.
   virtual void setShadowFlags(OdUInt8 shadowFlags) = 0;
   virtual void setFillType(OdGiFillType fillType) = 0;
+  // The fill type in force; traits that do not keep it answer kOdGiFillNever.
+  virtual OdGiFillType fillType() const { return kOdGiFillNever; }
   // The plane fills are laid in; null: the plane of the filled geometry.
   virtual void setFillPlane(const OdGeVector3d* normal) = 0;
 };

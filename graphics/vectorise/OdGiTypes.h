@@ -5,6 +5,9 @@
 #include "runtime/OdTypes.h"
 
 class OdDbStub;
+class OdGeVector3d;
+class OdGiEdgeData;
+class OdGiVertexData;
 
 // Names a part of a drawable's geometry for selection and highlighting; 0 names none.
 using OdGsMarker = OdInt64;
@@ -30,6 +33,16 @@ enum OdGiArcType : OdInt32 {
   kOdGiArcSimple = 0, // the arc alone
   kOdGiArcSector = 1, // with both radii
   kOdGiArcChord = 2,  // with the chord
+};
+
+// Per-face data of a shell or mesh: one normal per face of the face list when set.
+class OdGiFaceData {
+public:
+  const OdGeVector3d* normals() const { return m_normals; }
+  void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
+
+private:
+  const OdGeVector3d* m_normals = nullptr;
 };
 
 // Value kinds of the database that the traits carry. The drawing interfaces sit below the

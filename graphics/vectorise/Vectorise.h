@@ -23,3 +23,4 @@
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/OdTextIterator.h"

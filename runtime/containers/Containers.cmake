@@ -14,4 +14,5 @@ list(APPEND RUNTIME_SOURCES
 list(APPEND RUNTIME_TESTS
   containers/tests/DictionaryTest.cpp
   containers/tests/ArrayTest.cpp
+  containers/tests/LinkedArrayTest.cpp
 )

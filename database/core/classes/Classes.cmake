@@ -9,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbSymbolTableImpl.h
   classes/OdDbSymbolTableIterator.h
   classes/OdDbSymbolTableRecord.h
+  classes/OdDbDgnLSPE.h
   classes/OdDbSymbolTableRecordImpl.h
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h
@@ -18,7 +19,10 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbCoreClassInfo.h
   classes/OdDbColor.h
   classes/OdDbDwgClassType.h
-  classes/PlotStyleRef.h)
+  classes/PlotStyleRef.h
+  classes/OdDbTableIndex.h
+  classes/OdDbBlockTableRecord.h
+  classes/OdDbBlockTableRecordImpl.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableFiling.cpp
@@ -41,10 +45,15 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbCoreClassInfo.cpp
   classes/OdDbColor.cpp
   classes/OdDbDwgClassType.cpp
-  classes/PlotStyleRef.cpp)
+  classes/PlotStyleRef.cpp
+  classes/OdDbTableIndex.cpp
+  classes/OdDbBlockTable.cpp
+  classes/OdDbBlockTableRecord.cpp
+  classes/OdDbBlockTableRecordFiling.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
   classes/tests/DimensionInfoTest.cpp
   classes/tests/XrecordTest.cpp
   classes/tests/CoreClassInfoTest.cpp
-  classes/tests/ColorObjectTest.cpp)
+  classes/tests/ColorObjectTest.cpp
+  classes/tests/TableIndexTest.cpp)

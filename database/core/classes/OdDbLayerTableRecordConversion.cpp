@@ -4,6 +4,7 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
@@ -135,6 +136,10 @@ void OdDbLayerTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTy
     OdResBufPtr head;
     OdResBufPtr last;
     if (version <= OdDb::kAC1014) {
+      if (m_lineWeight != -3)
+        appendPair(
+            head, last, u"LINEWEIGHT",
+            OdResBuf::newRbInt8(280, static_cast<OdInt8>(oddbLineWeightToIndex(m_lineWeight))));
       const OdString plotStyle = plotStyleName();
       if (odrxCompareNoCase(plotStyle.wideChars(), u"Normal") != 0)
         appendPair(head, last, u"PLOTSTYLENAMESTR", OdResBuf::newRbFromOdString(1, plotStyle));
@@ -194,6 +199,11 @@ void OdDbLayerTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType
             OdDbXrecord::cast(dictionary->openEntryByName(kRoundTripKey, OdDb::kForWrite));
         if (!xrecord.isNull()) {
           OdResBufPtr chain = xrecord->getResBufChain(db);
+          takeCheckedPair(xrecord.get(), chain, db, u"LINEWEIGHT", 280,
+                          [this](const OdResBuf& value) {
+                            m_lineWeight = static_cast<OdInt16>(
+                                oddbIndexToLineWeight(static_cast<OdUInt8>(value.getInt8())));
+                          });
           takeCheckedPair(
               xrecord.get(), chain, db, u"PLOTSTYLENAMESTR", 1,
               [layer](const OdResBuf& value) { layer->setPlotStyleName(value.getString()); });

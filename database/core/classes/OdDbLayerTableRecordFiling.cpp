@@ -1,9 +1,10 @@
-// Layer records: DXF filing and the binding of linetypes named before the linetype table.
+// Layer records: DWG and DXF filing and the binding of linetypes named before the linetype table.
 
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdCmColor.h"
@@ -18,6 +19,31 @@ namespace {
 using Impl = OdDbLayerTableRecordImpl;
 
 constexpr OdInt16 kDefaultColorIndex = 7;
+
+// Bits of the DWG flags word of AC1500 and later.
+constexpr OdInt16 kWordFrozen = 0x01;
+constexpr OdInt16 kWordOff = 0x02;
+constexpr OdInt16 kWordFrozenInNewViewports = 0x04;
+constexpr OdInt16 kWordLocked = 0x08;
+constexpr OdInt16 kWordPlottable = 0x10;
+constexpr int kWordLineWeightShift = 5;
+constexpr OdInt16 kWordLineWeightMask = 0x1F;
+
+// The flags word's lineweight code: the shared lineweight codes, except that codes 24 to 27 read
+// as lineweight 0 and a lineweight outside the table is written as the default code (31), so
+// that bits 10-15 of the word stay clear.
+constexpr OdInt16 kDefaultCode = 31;
+
+OdInt16 lineWeightFromCode(OdInt16 code) {
+  if (code >= 24 && code <= 27)
+    return 0;
+  return static_cast<OdInt16>(oddbIndexToLineWeight(static_cast<OdUInt32>(code)));
+}
+
+OdInt16 codeOfLineWeight(OdInt16 lineWeight) {
+  const OdUInt8 code = oddbLineWeightToIndex(lineWeight);
+  return oddbIndexToLineWeight(code) == lineWeight ? static_cast<OdInt16>(code) : kDefaultCode;
+}
 
 Impl* implOf(const OdDbLayerTableRecord* record) {
   return Impl::getImpl(record);
@@ -102,6 +128,94 @@ OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& l
   resolver->m_layerId = layerId;
   resolver->m_linetypeName = linetypeName;
   return resolver;
+}
+
+// --- DWG ---
+
+void OdDbLayerTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  OdDbSymbolTableRecord::writeDwgFields(filer);
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  if (version <= OdDb::kAC1014) {
+    filer->writeBool(impl->isFrozen());
+    filer->writeBool(impl->m_isOff);
+    filer->writeBool((impl->m_flags & Impl::kFrozenInNewViewports) != 0);
+    filer->writeBool(impl->isLocked());
+  } else {
+    OdInt16 word =
+        static_cast<OdInt16>(codeOfLineWeight(impl->m_lineWeight) << kWordLineWeightShift);
+    if (impl->isFrozen())
+      word |= kWordFrozen;
+    if (impl->m_isOff)
+      word |= kWordOff;
+    if ((impl->m_flags & Impl::kFrozenInNewViewports) != 0)
+      word |= kWordFrozenInNewViewports;
+    if (impl->isLocked())
+      word |= kWordLocked;
+    if (impl->isPlottable())
+      word |= kWordPlottable;
+    filer->writeInt16(word);
+    filer->writeHardPointerId(impl->plotStyleNameId());
+  }
+  impl->m_color.dwgOutColor(filer);
+  if (version > OdDb::kAC1018b)
+    filer->writeHardPointerId(impl->materialId());
+  filer->writeHardPointerId(impl->linetypeId());
+  if (version > OdDb::kAC1024)
+    filer->writeHardPointerId(impl->m_extraHardPointerId);
+}
+
+OdResult OdDbLayerTableRecord::readDwgFields(OdDbDwgFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbSymbolTableRecord::readDwgFields(filer); result != eOk)
+    return result;
+  Impl* impl = implOf(this);
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  const auto setFlag = [impl](OdUInt8 bit, bool on) {
+    impl->m_flags = static_cast<OdUInt8>(on ? (impl->m_flags | bit) : (impl->m_flags & ~bit));
+  };
+  if (version <= OdDb::kAC1014) {
+    setFlag(Impl::kFrozen, filer->readBool());
+    impl->m_isOff = filer->readBool();
+    setFlag(Impl::kFrozenInNewViewports, filer->readBool());
+    setFlag(Impl::kLocked, filer->readBool());
+  } else {
+    const OdInt16 word = filer->readInt16();
+    setFlag(Impl::kFrozen, (word & kWordFrozen) != 0);
+    impl->m_isOff = (word & kWordOff) != 0;
+    setFlag(Impl::kFrozenInNewViewports, (word & kWordFrozenInNewViewports) != 0);
+    setFlag(Impl::kLocked, (word & kWordLocked) != 0);
+    impl->m_isPlottable = (word & kWordPlottable) != 0;
+    impl->m_lineWeight = lineWeightFromCode(
+        static_cast<OdInt16>((word >> kWordLineWeightShift) & kWordLineWeightMask));
+    impl->m_plotStyleNameId = filer->readHardPointerId();
+  }
+  impl->m_color.dwgInColor(filer);
+  if (impl->m_color.isByBlock() || (impl->m_color.isByACI() && impl->m_color.colorIndex() == 0))
+    impl->m_color.setColorIndex(kDefaultColorIndex);
+  if (version > OdDb::kAC1018b)
+    impl->m_materialId = filer->readHardPointerId();
+  OdDbObjectId linetypeId = filer->readHardPointerId();
+  if (linetypeId.isNull()) {
+    OdDbDatabase* database = filer->database() ? filer->database() : impl->database();
+    if (database)
+      linetypeId = database->getLinetypeByLayerId();
+    if (OdAuditInfo* audit = filer->getAuditInfo()) {
+      OdDbAuditReport report(this, audit, database);
+      report.error(report.text(eLineTypeId, oddbObjectIdToStr(OdDbObjectId())),
+                   report.text(eInvalid), report.text(eSetToDefaultLineType, OdString(u"ByLayer")));
+      report.finish();
+      // The record is repaired as it is read: the error counts as fixed in any mode.
+      if (!audit->isFixMode())
+        audit->addErrorsFixed(1);
+    } else if (database && database->appServices()) {
+      database->appServices()->warning(nullptr, eUndefinedLineType, objectId());
+    }
+  }
+  impl->setLinetypeId(linetypeId);
+  if (version > OdDb::kAC1024)
+    impl->m_extraHardPointerId = filer->readHardPointerId();
+  return eOk;
 }
 
 // --- DXF ---

@@ -3,6 +3,7 @@
 
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 
+#include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
@@ -16,6 +17,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdCodePage.h"
 
@@ -142,6 +144,8 @@ bool isSpecialId(const OdDbDatabase* database, const OdDbObjectId& id) {
 }
 
 } // namespace
+
+OD_RX_DEFINE_CLASS(OdDbDgnLSPE, OdRxObject, nullptr)
 
 bool oddbIsByLayerName(const OdString& name) {
   return odrxCompareNoCase(name.wideChars(), u"ByLayer") == 0;
@@ -312,6 +316,13 @@ OdUInt32 OdDbLinetypeTableRecord::subSetAttributes(OdGiDrawableTraits* traits) c
   }
   if ((result & (kContinuousLinetype | kByBlockLinetype | kByLayerLinetype)) != 0)
     return result;
+
+  // A line-style module attached to the record class decides for the linetypes it handles.
+  if (OdRxClass* extensionClass = OdDbDgnLSPE::classDescriptor()) {
+    const OdDbDgnLSPEPtr extension = OdDbDgnLSPE::cast(queryProtocol(extensionClass).get());
+    if (!extension.isNull() && (extension->subSetAttributes(this, &result, traits) & 1) != 0)
+      return result;
+  }
 
   OdGiLinetypeTraits* linetypeTraits = traits ? OdGiLinetypeTraits::cast(traits).get() : nullptr;
   if (!linetypeTraits)

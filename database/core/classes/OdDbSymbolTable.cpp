@@ -52,27 +52,6 @@ bool isShapeFileStyle(const OdDbSymbolTableRecord* record) {
 
 } // namespace
 
-void OdDbBlockTable::setPaperSpaceBlock(const OdDbObjectId& blockId) {
-  if (!oddbSymbolTableHasRecordId(this, blockId))
-    throw OdError(eInvalidDrawing);
-  requireOpenForWrite();
-  const OdString paperSpaceName(u"*Paper_Space");
-  const OdDbObjectId previousId = oddbSymbolTableRecordId(this, paperSpaceName);
-  if (previousId == blockId)
-    return;
-  // The two records exchange their names as they stand; the index is sorted again from them.
-  const OdDbSymbolTableRecordPtr block =
-      OdDbSymbolTableRecord::castChecked(blockId.openObjectOrThrow(OdDb::kForWrite).get());
-  OdDbSymbolTableRecordImpl* blockImpl = OdDbSymbolTableRecordImpl::getImpl(block.get());
-  if (!previousId.isNull()) {
-    const OdDbSymbolTableRecordPtr previous =
-        OdDbSymbolTableRecord::castChecked(previousId.openObjectOrThrow(OdDb::kForWrite).get());
-    OdDbSymbolTableRecordImpl::getImpl(previous.get())->setNameRaw(blockImpl->name());
-  }
-  blockImpl->setNameRaw(paperSpaceName);
-  OdDbSymbolTableImpl::getImpl(this)->m_sorted = false;
-}
-
 // --- name map ---
 
 void OdSymbolTableNameMap::sort() const {

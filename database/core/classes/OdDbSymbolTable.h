@@ -69,19 +69,58 @@ using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
 // two tables themselves answer to OdDbSymbolTable.
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable)
 
+// The block table. The model-space record and the paper-space record of the current layout are
+// not entries of the table: they are kept apart, found by their names ("*Model_Space",
+// "*Paper_Space") and visited first by the iterator. Every other record, the paper-space blocks
+// of the other layouts included ("*Paper_Space" followed by their position), is an entry; an
+// anonymous block's full name is its base name followed by its position.
 class OdDbBlockTable : public OdDbSymbolTable {
   OD_DB_DECLARE_CLASS(OdDbBlockTable)
 
 public:
-  // The block becomes the paper-space block, the record named "*Paper_Space": the two records
-  // exchange names (nothing when the block has that name already). OdError 2 when the block is
-  // not a record of the table; then the write gate.
+  OdDbObjectId getModelSpaceId() const;
+  OdDbObjectId getPaperSpaceId() const;
+
+  // The two spaces first (by their full names), then the entries.
+  OdDbObjectId getAt(const OdString& name, bool getErased = false) const override;
+  // "*Model_Space" and "*Paper_Space" give the two spaces. OdError_NotThatKindOfClass for an
+  // object that is no record.
+  OdSmartPtr<OdDbSymbolTableRecord> getAt(const OdString& name, OdDb::OpenMode mode,
+                                          bool getErased = false) const override;
+  // True for the two spaces' names whether or not the table has them.
+  bool has(const OdString& name) const override;
+  bool has(const OdDbObjectId& id) const override;
+  // Model space, paper space, then the entries.
+  OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true,
+                                         bool skipErased = true) const override;
+  // The first "*Model_Space" and "*Paper_Space" records fill the two spaces; other star names
+  // are anonymous and numbered by the position they take. OdError 5 for null,
+  // OdError_NotThatKindOfClass for another record.
+  OdDbObjectId add(OdDbSymbolTableRecord* record) override;
+
+  // The entries, then the two spaces as hard owners.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // Records up to "ENDTAB": an empty name becomes "$TD_AUDIT_GENERATED_0", a duplicate is
+  // reported and left out.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+  // The entries (duplicated spaces and non-records removed in fix mode) and the spaces' names.
+  void audit(OdAuditInfo* auditInfo) override;
+
+  // The block becomes the paper-space block (see oddbSwapPaperSpaceBlock); nothing when it is
+  // already.
   void setPaperSpaceBlock(const OdDbObjectId& blockId);
 
 protected:
   explicit OdDbBlockTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
 };
 using OdDbBlockTablePtr = OdSmartPtr<OdDbBlockTable>;
+
+// Makes the block (an entry) the table's paper space: it takes the name "*Paper_Space" and the
+// former paper space its entry, named "*Paper_Space" followed by that position. OdError 2 when
+// the block is not an entry.
+void oddbSwapPaperSpaceBlock(OdDbBlockTable* table, const OdDbObjectId& blockId);
+
 // The layer table: layer records only, layer "0" first, and which layers are in use.
 class OdDbLayerTable : public OdDbSymbolTable {
   OD_DB_DECLARE_CLASS(OdDbLayerTable)

@@ -112,10 +112,22 @@ public:
 
 class OdDbBlockTableImpl : public OdDbSymbolTableImpl {
 public:
-  OdString dxfTableName() const override;
+  static OdDbBlockTableImpl* getImpl(const OdDbObject* table) {
+    return static_cast<OdDbBlockTableImpl*>(OdDbObjectImpl::getImpl(table));
+  }
 
-  OdInt32 m_field1 = 0;
-  OdInt32 m_field2 = 0;
+  OdString dxfTableName() const override;
+  // Before a DXF save to R12 and older the two spaces take their old names.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // Renumbers every anonymous entry by its position after a load; with `eraseUnreferenced` the
+  // anonymous blocks that nothing marked as kept (stub flag 0x40) are erased.
+  void updateAnonymousNames(bool eraseUnreferenced);
+  // The entry position of the id; -1 when it is not an entry.
+  OdInt32 itemIndex(const OdDbObjectId& id) const;
+
+  OdDbObjectId m_modelSpaceId;
+  OdDbObjectId m_paperSpaceId;
 
 protected:
   OdRxClass* recordClass() const override;

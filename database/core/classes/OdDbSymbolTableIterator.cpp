@@ -115,3 +115,85 @@ bool OdDbSymbolTableIterator::seek(const OdDbSymbolTableRecord* record) {
 bool OdDbSymbolTableIterator::seek(const OdDbObjectId& id) {
   return m_impl.seek(id);
 }
+
+// --- block table iterator ---
+
+OD_RX_DEFINE_CLASS(OdDbBlockTableIterator, OdDbSymbolTableIterator, nullptr)
+
+OdDbBlockTableIterator::OdDbBlockTableIterator(const OdDbBlockTableImpl* table) noexcept
+    : OdDbSymbolTableIterator(&table->m_items), m_pTable(table) {}
+
+OdDbBlockTableIteratorPtr OdDbBlockTableIterator::create(const OdDbBlockTableImpl* table) {
+  return OdRxObjectImpl<OdDbBlockTableIterator>::createObject(table);
+}
+
+void OdDbBlockTableIterator::start(bool atBeginning, bool skipErased) {
+  m_state = atBeginning ? kModelSpace : kItems;
+  OdDbSymbolTableIterator::start(atBeginning, skipErased);
+}
+
+bool OdDbBlockTableIterator::done() const {
+  return m_state == kDone || (m_state == kItems && OdDbSymbolTableIterator::done());
+}
+
+OdDbObjectId OdDbBlockTableIterator::getRecordId() const {
+  switch (m_state) {
+  case kModelSpace:
+    return m_pTable->m_modelSpaceId;
+  case kPaperSpace:
+    return m_pTable->m_paperSpaceId;
+  case kItems:
+    return OdDbSymbolTableIterator::getRecordId();
+  case kDone:
+    break;
+  }
+  throw OdError_InvalidIndex();
+}
+
+OdDbSymbolTableRecordPtr OdDbBlockTableIterator::getRecord(OdDb::OpenMode mode,
+                                                           bool openErased) const {
+  if (m_state == kItems)
+    return OdDbSymbolTableIterator::getRecord(mode, openErased);
+  const OdDbObjectId id = getRecordId();
+  if (id.isNull())
+    return OdDbSymbolTableRecordPtr();
+  const OdDbObjectPtr object = id.openObjectOrNull(mode, openErased);
+  return object.isNull() ? OdDbSymbolTableRecordPtr() : OdDbSymbolTableRecord::castChecked(object);
+}
+
+bool OdDbBlockTableIterator::step(bool forward, bool skipErased) {
+  switch (m_state) {
+  case kModelSpace:
+    m_state = forward ? kPaperSpace : kDone;
+    break;
+  case kPaperSpace:
+    if (forward) {
+      m_state = kItems;
+      OdDbSymbolTableIterator::start(true, skipErased);
+    } else {
+      m_state = kModelSpace;
+    }
+    break;
+  case kItems:
+    OdDbSymbolTableIterator::step(forward, skipErased);
+    if (!forward && OdDbSymbolTableIterator::done())
+      m_state = kPaperSpace;
+    break;
+  case kDone:
+    break;
+  }
+  return !done();
+}
+
+bool OdDbBlockTableIterator::seek(const OdDbObjectId& id) {
+  if (id == m_pTable->m_modelSpaceId) {
+    m_state = kModelSpace;
+    return true;
+  }
+  if (id == m_pTable->m_paperSpaceId) {
+    m_state = kPaperSpace;
+    return true;
+  }
+  m_state = kItems;
+  return OdDbSymbolTableIterator::seek(id);
+}

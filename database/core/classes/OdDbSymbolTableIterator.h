@@ -106,3 +106,31 @@ private:
   State m_state = kByBlock;
   bool m_backward = false;
 };
+
+// Iterates a block table: model space, paper space, then the entries. The two spaces are
+// visited whether or not they are erased; a missing space is visited as the null id.
+class OdDbBlockTableIterator : public OdDbSymbolTableIterator {
+  OD_RX_DECLARE_CLASS(OdDbBlockTableIterator);
+
+public:
+  void start(bool atBeginning = true, bool skipErased = true) override;
+  bool done() const override;
+  OdDbObjectId getRecordId() const override;
+  OdSmartPtr<OdDbSymbolTableRecord> getRecord(OdDb::OpenMode mode = OdDb::kForRead,
+                                              bool openErased = false) const override;
+  bool step(bool forward = true, bool skipErased = true) override;
+  bool seek(const OdDbObjectId& id) override;
+  using OdDbSymbolTableIterator::seek;
+
+  // A new iterator over the table's data (not owned), not yet started.
+  static OdSmartPtr<OdDbBlockTableIterator> create(const OdDbBlockTableImpl* table);
+
+protected:
+  explicit OdDbBlockTableIterator(const OdDbBlockTableImpl* table) noexcept;
+
+private:
+  enum State { kModelSpace = 0, kPaperSpace = 1, kItems = 2, kDone = 3 };
+  const OdDbBlockTableImpl* m_pTable;
+  State m_state = kModelSpace;
+};
+using OdDbBlockTableIteratorPtr = OdSmartPtr<OdDbBlockTableIterator>;

@@ -25,7 +25,6 @@ OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbSymbolTableRecord, OdDbSymbolTableRecordImpl
 OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
                    .className = u"AcDbAbstractViewTableRecord")
 
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord, OdDbLayerTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord,
                             OdDbTextStyleTableRecordImpl)
@@ -247,34 +246,6 @@ void OdDbSymbolTableRecord::swapIdentityWith(const OdDbObjectId& otherId, bool s
   if (const OdDbSymbolTablePtr table =
           ownerTable(OdDbSymbolTableRecordImpl::getImpl(this), OdDb::kForRead))
     OdDbSymbolTableImpl::getImpl(table)->m_sorted = false;
-}
-
-OdDbObjectId OdDbBlockTableRecord::getLayoutId() const {
-  return static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_layoutId;
-}
-
-void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId) {
-  requireOpenForWrite();
-  static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_layoutId = layoutId;
-}
-
-OdDbDatabase* OdDbBlockTableRecord::xrefDatabase() const {
-  return static_cast<OdDbDatabase*>(
-      static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead())->m_pXrefDatabase.get());
-}
-
-bool OdDbBlockTableRecord::isUnloaded() const {
-  const auto* impl = static_cast<OdDbBlockTableRecordImpl*>(requireOpenForRead());
-  return (impl->m_stateFlags & OdDbBlockTableRecordImpl::kXrefUnloaded) != 0;
-}
-
-void OdDbBlockTableRecord::setIsUnloaded(bool unloaded) {
-  requireOpenForWrite();
-  auto* impl = static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(this));
-  if (unloaded)
-    impl->m_stateFlags |= OdDbBlockTableRecordImpl::kXrefUnloaded;
-  else
-    impl->m_stateFlags &= ~OdUInt16(OdDbBlockTableRecordImpl::kXrefUnloaded);
 }
 
 OdString OdDbLinetypeTableRecord::comments() const {

@@ -58,25 +58,6 @@ using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 // The base of view and viewport records ("AcDbAbstractViewTableRecord").
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
 
-class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
-  OD_DB_DECLARE_CLASS(OdDbBlockTableRecord)
-
-public:
-  // The layout the block belongs to; the null id for other blocks (read gate).
-  OdDbObjectId getLayoutId() const;
-  // Write gate.
-  void setLayoutId(const OdDbObjectId& layoutId);
-  // The external-reference database loaded for the block; null when none is (read gate).
-  OdDbDatabase* xrefDatabase() const;
-  // Whether the block's external reference is unloaded (read gate); the setter passes the write
-  // gate.
-  bool isUnloaded() const;
-  void setIsUnloaded(bool unloaded);
-
-protected:
-  explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
-};
-using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 class OdCmColor;
 class OdCmPackedTransparency;
 
@@ -148,6 +129,12 @@ public:
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   // Erasing layer "0" or the current layer answers 116.
   OdResult handleErase(bool erasing) override;
+  // DWG: up to AC1014 four bools (frozen, off, frozen in new viewports, locked); later a flags
+  // word (bits 0 frozen, 1 off, 2 frozen in new viewports, 3 locked, 4 plottable, 5-9 the
+  // lineweight code) and the plot style; the colour; the material above AC1018; the linetype (a
+  // null one read becomes ByLayer, reported); an extra id above AC1024.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
   // DXF: 62 (negated when off), 420 and 430 above AC1015 for a colour by colour, 6, and above
   // AC1014 290, 370, 390, then 347 above AC1018 and 348 above AC1024. A linetype named before
   // the linetype table is read is bound when loading ends.
@@ -207,8 +194,11 @@ public:
   // A new record takes TEXTSIZE as last height used; a changed one counts the change and drops
   // its loaded fonts.
   void handleClose() override;
-  // Erasing the standard or the current text style answers 116.
+  // Erasing the standard or the current text style answers 116; erasing removes the font files
+  // from the drawing's dependencies, un-erasing registers them again.
   OdResult handleErase(bool erasing) override;
+  // The font files leave the drawing's dependencies.
+  void handOverDataTo(OdDbObject* newObject) override;
   // The file filer takes the TrueType description from the "ACAD" extended data.
   OdResult readDxf(OdDbDxfFiler* filer) override;
   // DWG: shape and vertical flags, size, width, obliquing, generation byte (2 backward, 4 upside
@@ -347,6 +337,10 @@ void oddbFillGiTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& 
 // Text size 0, obliquing 0, width 1, not backward or upside down, last height 2.5 for metric
 // drawings, else 0.2; no write gate.
 void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric);
+// The shape number of the name, or the name of the number, in the shape file of a shape-file
+// text style (its font loaded); 0 or empty for another style or a font without shapes.
+OdUInt16 oddbShapeIndexByName(const OdDbObjectId& textStyleId, const OdString& shapeName);
+OdString oddbShapeNameByIndex(const OdDbObjectId& textStyleId, OdUInt16 shapeNumber);
 // The name under which a font file is registered with the drawing: without a typeface the file
 // name with ".shx" appended unless its fourth character from the end is "."; with a typeface
 // the TrueType file found for it, else the file name.
@@ -379,3 +373,6 @@ OdDbObjectId oddbLayerLinetypeIdByName(const OdString& name, OdDbDatabase* datab
 // A resolver that gives the layer the linetype of the name once loading ends.
 OdSmartPtr<DxfLoadResolver> oddbNewLinetypeDxfLoadResolver(const OdDbObjectId& layerId,
                                                            const OdString& linetypeName);
+
+// The block record is the one record class with a header of its own.
+#include "database/core/classes/OdDbBlockTableRecord.h" // IWYU pragma: export

@@ -3,6 +3,7 @@
 
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 
+#include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -98,7 +99,8 @@ OdResult OdDbSymbolTableRecord::readDwgFields(OdDbDwgFiler* filer) {
 void OdDbSymbolTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
   const Impl* impl = static_cast<Impl*>(requireOpenForRead());
   OdDbObject::writeDwgFields(filer);
-  filer->writeString(impl->name());
+  // The base name: a block's full name is its own field.
+  filer->writeString(impl->m_name);
   if (filer->filerType() != OdDb::kFileFiler) {
     filer->writeUInt8(impl->getFlags());
   } else if (filer->dwgVersion() > OdDb::kAC1018b) {
@@ -192,7 +194,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
     OdDbBlockTableRecordPtr block = openBlock(m_xrefBlockId);
     if (block.isNull() && bar > 0) {
       const OdDbBlockTableRecordPtr named = blockNamed(db, xrefPart);
-      if (isXrefBlock(named) && !blockImpl(named)->m_pathName.isEmpty()) {
+      if (isXrefBlock(named) && !blockImpl(named)->m_xrefPath.fileName().isEmpty()) {
         report.error(report.text(eIsExternallyDependentOnAnXrefButXRefBlockId, xrefPart),
                      report.text(eInvalid), report.text(eCreated));
         if (fix) {
@@ -202,7 +204,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
         block = named;
       }
     }
-    if (!isXrefOrOverlay(block) || blockImpl(block)->m_pathName.isEmpty()) {
+    if (!isXrefOrOverlay(block) || blockImpl(block)->m_xrefPath.fileName().isEmpty()) {
       report.error(report.text(eIsExternallyDependentOnAnXrefButXrefBlockRec,
                                oddbObjectIdToStr(m_xrefBlockId)),
                    report.text(eInvalid), report.text(eRemovedDependence));

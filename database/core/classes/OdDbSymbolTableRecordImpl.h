@@ -7,6 +7,7 @@
 #include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbDependentFileName.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/OdArray.h"
@@ -95,22 +96,6 @@ public:
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
 
-class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl {
-public:
-  enum BlockFlags : OdUInt8 {
-    kXref = 0x04,
-    kOverlay = 0x08,
-  };
-  // Bits of m_stateFlags.
-  enum StateFlags : OdUInt16 { kXrefUnloaded = 0x2 };
-
-  OdDbObjectId m_layoutId;
-  // The path of an xref block's drawing.
-  OdString m_pathName;
-  OdUInt16 m_stateFlags = 0;
-  // The external-reference database loaded for the block (an OdDbDatabase), counted.
-  OdRxObjectPtr m_pXrefDatabase;
-};
 // The cached transparency word of a layer, shared by reference.
 class OdDbLayerTableRecordImplTransparencyContainer : public OdRxObject {
 public:
@@ -217,6 +202,9 @@ public:
   // Typeface (1000) and descriptor (1071) from the record's "ACAD" extended data; the last wins.
   void readFontXData(const OdResBuf* chain);
 
+  // The font files as registered with the drawing's file dependencies.
+  OdDbDependentFileName m_fontDependency{u"Acad:Text"};
+  OdDbDependentFileName m_bigFontDependency{u"Acad:Text"};
   double m_lastHeightUsed = 0.2;
   OdUInt32 m_changeCount = 0;
 };
@@ -255,3 +243,6 @@ bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* tabl
 // insert).
 void oddbAppendXrefBoundRecord(OdDbSymbolTableRecord* record, OdDbSymbolTable* table,
                                OdDbIdPair& idPair, OdDbIdMapping& idMap);
+
+// The block record has a header of its own.
+#include "database/core/classes/OdDbBlockTableRecordImpl.h" // IWYU pragma: export

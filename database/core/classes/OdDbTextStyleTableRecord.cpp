@@ -256,6 +256,8 @@ void OdDbTextStyleTableRecord::setFileName(const OdString& fileName) {
   Impl* impl = implOf(this);
   impl->setFontFileName(fileName);
   impl->updateFontXData(this);
+  if (OdDbDatabase* database = impl->database())
+    impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
 }
 
 OdString OdDbTextStyleTableRecord::bigFontFileName() const {
@@ -264,7 +266,11 @@ OdString OdDbTextStyleTableRecord::bigFontFileName() const {
 
 void OdDbTextStyleTableRecord::setBigFontFileName(const OdString& fileName) {
   requireOpenForWrite();
-  implOf(this)->setBigFontFileName(fileName);
+  Impl* impl = implOf(this);
+  impl->setBigFontFileName(fileName);
+  if (OdDbDatabase* database = impl->database())
+    impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
+                                     true);
 }
 
 void OdDbTextStyleTableRecord::font(OdString& typeface, bool& bold, bool& italic, int& charset,
@@ -285,6 +291,8 @@ void OdDbTextStyleTableRecord::setFont(const OdString& typeface, bool bold, bool
                 (static_cast<OdUInt32>(charset & 0xFF) << 8) |
                 static_cast<OdUInt32>(pitchAndFamily & 0xFF);
   impl->setFontDescriptor(descriptor, typeface);
+  if (OdDbDatabase* database = impl->database())
+    impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
   impl->updateFontXData(this);
 }
 
@@ -313,20 +321,34 @@ void OdDbTextStyleTableRecord::handleClose() {
   if (isAnyModified()) {
     if (!loading)
       ++impl->m_changeCount;
+    if (database && !impl->m_fontDependency.isRegistered())
+      impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
+    if (database && !impl->m_bigFontDependency.isRegistered())
+      impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
+                                       true);
     impl->setFontsLoaded(false);
   }
   OdDbSymbolTableRecord::handleClose();
 }
 
 OdResult OdDbTextStyleTableRecord::handleErase(bool erasing) {
-  const Impl* impl = implOf(this);
-  if (erasing && impl->database()) {
-    OdDbDatabase* database = impl->database();
+  Impl* impl = implOf(this);
+  OdDbDatabase* database = impl->database();
+  if (erasing && database) {
     const OdDbObjectId id = objectId();
     if (id == database->getTextStyleStandardId() || id == database->getTEXTSTYLE())
       return eObjectCantBeErased;
   }
+  impl->m_fontDependency.updateRegistration(erasing, database);
+  impl->m_bigFontDependency.updateRegistration(erasing, database);
   return OdDbSymbolTableRecord::handleErase(erasing);
+}
+
+void OdDbTextStyleTableRecord::handOverDataTo(OdDbObject* newObject) {
+  Impl* impl = implOf(this);
+  impl->m_fontDependency.updateRegistration(true, impl->database());
+  impl->m_bigFontDependency.updateRegistration(true, impl->database());
+  OdDbSymbolTableRecord::handOverDataTo(newObject);
 }
 
 // --- DWG ---
@@ -368,6 +390,10 @@ OdResult OdDbTextStyleTableRecord::readDwgFields(OdDbDwgFiler* filer) {
     impl->setFontDescriptor(descriptor, face);
   } else {
     impl->readFontXData(getXData(kAcadApp).get());
+    OdDbDatabase* database = filer->database() ? filer->database() : impl->database();
+    impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
+    impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
+                                     true);
   }
   return eOk;
 }
@@ -547,6 +573,31 @@ void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric) {
   impl->setBackward(false);
   impl->setUpsideDown(false);
   impl->m_lastHeightUsed = metric ? 2.5 : 0.2;
+}
+
+namespace {
+
+// The loaded font of a shape-file style; null for another style.
+OdFontPtr shapeFontOf(const OdDbObjectId& textStyleId) {
+  const OdDbTextStyleTableRecordPtr record =
+      OdDbTextStyleTableRecord::cast(textStyleId.openObjectOrNull(OdDb::kForRead));
+  if (record.isNull() || !record->isShapeFile())
+    return OdFontPtr();
+  OdGiTextStyle style;
+  oddbGetGiTextStyle(textStyleId, style);
+  return style.font();
+}
+
+} // namespace
+
+OdUInt16 oddbShapeIndexByName(const OdDbObjectId& textStyleId, const OdString& shapeName) {
+  const OdFontPtr font = shapeFontOf(textStyleId);
+  return font.isNull() || !font->isShxFont() ? 0 : font->shapeNumberByName(shapeName);
+}
+
+OdString oddbShapeNameByIndex(const OdDbObjectId& textStyleId, OdUInt16 shapeNumber) {
+  const OdFontPtr font = shapeFontOf(textStyleId);
+  return font.isNull() || !font->isShxFont() ? OdString() : font->shapeNameByNumber(shapeNumber);
 }
 
 OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase*) {

@@ -19,6 +19,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/objects/OdEntityContainer.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/memory/OdAlloc.h"
 #include "runtime/objects/OdError.h"
@@ -224,6 +225,9 @@ OdDbObjectId OdDbDatabase::addObject(OdDbObject* object, const OdDbObjectId& own
   if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler())
     oddbUndoRecordAppendState(undoFiler, /*unerasing=*/true);
   objectImpl->m_nTransactionLevel = numActiveTransactions();
+  // Entities held by pointer while the owner was not resident follow it.
+  if (OdEntityContainer* container = objectImpl->entityContainer())
+    container->makeDbResident();
   return OdDbObjectId(stub);
 }
 

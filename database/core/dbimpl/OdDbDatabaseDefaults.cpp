@@ -7,6 +7,7 @@
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -208,11 +209,8 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   const OdDbDictionaryPtr mlineStyles = OdDbDictionary::createObject();
   databaseImpl->m_mlineStyleDictionaryId =
       named->setEntry(OdString(u"ACAD_MLINESTYLE"), mlineStyles.get());
-  const OdDbMlineStyleBasePtr standardMline = OdDbMlineStyleBase::createObject();
-  standardMline->setName(OdString(u"Standard"));
-  const OdCmColor byLayerColor;
-  standardMline->addElement(0.5, byLayerColor, databaseImpl->m_linetypeByLayerId);
-  standardMline->addElement(-0.5, byLayerColor, databaseImpl->m_linetypeByLayerId);
+  const OdDbMlineStyleBasePtr standardMline =
+      oddbCreateStandardMlineStyle(databaseImpl->m_linetypeByLayerId);
   const OdDbObjectId standardMlineId =
       mlineStyles->setEntry(OdString(u"Standard"), standardMline.get());
   setCMLSTYLE(standardMlineId);
@@ -235,9 +233,9 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
 
   OdDbObjectId dimStyleId;
   if (!loading) {
-    // The table keeps one "*Paper_Space"; the second paper block is numbered.
+    // The table keeps one paper space; the second paper block is an entry the table numbers.
     const OdDbBlockTableRecordPtr secondPaper = OdDbBlockTableRecord::createObject();
-    const OdDbObjectId secondPaperId = addRecord(blockTableId, secondPaper.get(), u"*Paper_Space0");
+    const OdDbObjectId secondPaperId = addRecord(blockTableId, secondPaper.get(), u"*Paper_Space");
     oddbCreatePaperLayout(this, secondPaperId, 2);
 
     const OdDbDimStyleTableRecordPtr dimStyle = OdDbDimStyleTableRecord::createObject();

@@ -194,6 +194,8 @@ public:
 
   // Fields (public: the other parts of the database layer use them directly).
   OdDbObjectId m_fontTableId;
+  // The entity last appended to a layout block, reported as the drawing's last entity.
+  OdDbObjectId m_lastAppendedEntityId;
   OdDbConversionMeter m_conversionMeter;
   OdRxObjectPtr m_pXrefLinkObject;
   OdUInt32 m_flags = 0;

@@ -125,9 +125,6 @@ OdDbObjectId cachedRecord(const OdDbDatabase* database, CacheField cache,
   return cached;
 }
 
-constexpr const OdChar* kModelSpaceName = u"*Model_Space";
-constexpr const OdChar* kPaperSpaceName = u"*Paper_Space";
-
 } // namespace
 
 OdDbObjectId OdDbDatabase::getLayoutDictionaryId(bool createIfNotFound) {
@@ -292,12 +289,19 @@ OdDbObjectId OdDbDatabase::getRegAppAcadId() const {
 }
 
 OdDbObjectId OdDbDatabase::getModelSpaceId() const {
-  return cachedRecord(this, &OdDbDatabaseImpl::m_modelSpaceId, getBlockTableId(), kModelSpaceName);
+  OdDbObjectId& cached = implOf(this)->m_modelSpaceId;
+  if (!isValidCache(cached)) {
+    const OdDbSymbolTablePtr table = oddbOpenSymbolTable(getBlockTableId());
+    const auto* blocks = dynamic_cast<const OdDbBlockTable*>(table.get());
+    cached = blocks ? blocks->getModelSpaceId() : OdDbObjectId();
+  }
+  return cached;
 }
 
 OdDbObjectId OdDbDatabase::getPaperSpaceId() const {
-  return oddbSymbolTableRecordId(oddbOpenSymbolTable(getBlockTableId()).get(),
-                                 OdString(kPaperSpaceName));
+  const OdDbSymbolTablePtr table = oddbOpenSymbolTable(getBlockTableId());
+  const auto* blocks = dynamic_cast<const OdDbBlockTable*>(table.get());
+  return blocks ? blocks->getPaperSpaceId() : OdDbObjectId();
 }
 
 OdDbObjectId OdDbDatabase::getMaterialByLayerId() {

@@ -6,11 +6,15 @@ list(APPEND DBCORE_HEADERS
   objects/OdDbIdMapping.h
   objects/OdDbMemoryFilers.h
   objects/OdDbObjectParts.h
+  objects/OdEntityContainer.h
+  objects/OdDbObjectIterator.h
   objects/OdDbObjectUndo.h
 )
 list(APPEND DBCORE_SOURCES
   objects/OdDbMemoryFilers.cpp
   objects/OdDbObjectIdentity.cpp
+  objects/OdEntityContainer.cpp
+  objects/OdDbObjectIterator.cpp
   objects/OdDbObjectClone.cpp
   objects/OdDbObjectAudit.cpp
   objects/OdDbObjectConversion.cpp

@@ -77,7 +77,7 @@ void OdDbObject::transferIdentityTo(OdDbObject* newObject, bool keepXData, bool 
       undo->writeAddress(impl->proxyOriginalClass());
     dwgOut(undo);
     if (OdEntityContainer* container = impl->entityContainer())
-      container->dwgOutContents(undo);
+      container->writeAllIds(undo);
   }
 
   handOverDataTo(newObject);
@@ -234,7 +234,7 @@ void OdDbObject::applyIdentityUndo(OdDbDwgFiler* undoFiler, OdInt16 opcode) {
     restored->suspendUndoRecording(true);
     restored->dwgIn(undoFiler);
     if (OdEntityContainer* container = newImpl->entityContainer())
-      container->dwgInContents(undoFiler);
+      container->readAllIds(undoFiler);
     oddbUpdateOwnedObjects(restored, newImpl->objectId());
     break;
   }

@@ -179,6 +179,18 @@ public:
   virtual OdEntityContainer* entityContainer() { return nullptr; }
   // The object-context data manager of annotative objects.
   virtual OdDbContextDataManager* contextDataManager() { return nullptr; }
+  // Entities answer true (their implementation overrides the entity slots below).
+  virtual bool isEntity() const { return false; }
+  // The links to the previous and next entity that an entity keeps while its owner's list is
+  // filed in the chained form of older releases: set before the entity is written, taken out
+  // (the entity keeps none) when the owner turns the chain read back into its list. Null links
+  // remove them. Objects other than entities keep none.
+  virtual void setEntityLinks(const OdDbObjectId& /*previous*/, const OdDbObjectId& /*next*/) {}
+  // False when the object holds no links.
+  virtual bool entityLinks(OdDbObjectId& /*previous*/, OdDbObjectId& /*next*/) const {
+    return false;
+  }
+  virtual bool takeEntityLinks(OdDbObjectId& /*previous*/, OdDbObjectId& /*next*/) { return false; }
   // Proxy objects and entities keep the class they stand for; others have none.
   virtual bool isProxy() const { return false; }
   virtual OdRxClass* proxyOriginalClass() const { return nullptr; }

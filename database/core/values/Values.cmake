@@ -8,6 +8,7 @@ list(APPEND DBCORE_HEADERS
   values/OdCmColor.h
   values/OdDbCodePageText.h
   values/OdDbConstants.h
+  values/OdDbDependentFileName.h
   values/OdDbFiler.h
   values/OdDbFilerController.h
   values/OdDbDxfLoader.h
@@ -23,6 +24,7 @@ list(APPEND DBCORE_SOURCES
   values/OdBagFiler.cpp
   values/OdCmColor.cpp
   values/OdCmColorCheck.cpp
+  values/OdDbDependentFileName.cpp
   values/OdDbCodePageText.cpp
   values/OdDbFiler.cpp
   values/OdDbDxfLoader.cpp

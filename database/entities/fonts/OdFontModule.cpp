@@ -3,6 +3,7 @@
 #include "database/entities/fonts/OdDbFontServices.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/fonts/OdShxFont.h"
+#include "database/entities/fonts/OdTrueTypeFont.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -19,13 +20,19 @@ void odInitFontModule() {
   try {
     OdShxBigFont::rxInit();
     try {
-      odInitFontTable();
+      odInitTrueTypeFonts();
       try {
-        OdDbFontServices::rxInit();
-        OdRxObjectPtr services = OdDbFontServices::createObject();
-        odrxGetSystemRegistry()->putByKey(odrxFontServicesKey(), services.get());
+        odInitFontTable();
+        try {
+          OdDbFontServices::rxInit();
+          OdRxObjectPtr services = OdDbFontServices::createObject();
+          odrxGetSystemRegistry()->putByKey(odrxFontServicesKey(), services.get());
+        } catch (...) {
+          odUninitFontTable();
+          throw;
+        }
       } catch (...) {
-        odUninitFontTable();
+        odUninitTrueTypeFonts();
         throw;
       }
     } catch (...) {
@@ -44,6 +51,7 @@ void odUninitFontModule() {
   removeFontServices();
   OdDbFontServices::rxUninit();
   odUninitFontTable();
+  odUninitTrueTypeFonts();
   OdShxBigFont::rxUninit();
   OdShxFont::rxUninit();
   odClearReportedFonts();

@@ -3,10 +3,13 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/entities/fonts/OdBuiltInFontData.h"
 #include "database/entities/fonts/OdShxFont.h"
+#include "database/entities/fonts/OdTrueTypeFont.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/RxInit.h"
 
 #include <memory>
 #include <set>
@@ -113,11 +116,13 @@ OdFontPtr OdFontTable::loadShxFont(const OdString& path) {
   }
 }
 
-OdFontPtr OdFontTable::createTrueTypeFont(const OdFontDescriptor&, const OdString&) {
-  // TrueType fonts come from the engine registered under "TT_FONT_ENGINE", which arrives with the
-  // TrueType fonts; until then no TrueType font is made and resolution goes on with its next
-  // step.
-  return OdFontPtr();
+OdFontPtr OdFontTable::createTrueTypeFont(const OdFontDescriptor& descriptor,
+                                          const OdString& path) {
+  OdRxObjectPtr object = odrxGetSystemRegistry()->getByKey(odrxTrueTypeEngineKey());
+  OdTrueTypeEnginePtr engine = OdTrueTypeEngine::cast(object.get());
+  if (engine.isNull())
+    return OdFontPtr();
+  return engine->createFont(path, descriptor);
 }
 
 void odInitFontTable() {

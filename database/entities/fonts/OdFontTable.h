@@ -37,8 +37,8 @@ public:
   OdFontPtr loadFont(const OdString& path);
   // The default font for an unreadable file or a read error; null for a file that is no SHX.
   OdFontPtr loadShxFont(const OdString& path);
-  // A TrueType font through the engine registered as "TT_FONT_ENGINE", which comes with the
-  // TrueType fonts: null until then.
+  // A TrueType font through the engine registered as "TT_FONT_ENGINE"; null when none is
+  // registered or no face matches.
   OdFontPtr createTrueTypeFont(const OdFontDescriptor& descriptor, const OdString& path);
 
   OdMutex& mutex() { return m_mutex; }

@@ -91,6 +91,13 @@ public:
   virtual OdString getShapeName(OdUInt16 code);
   // The first code (ascending) whose shape name equals `name` ignoring case; 0 when none.
   virtual OdUInt16 getShapeCode(const OdString& name);
+  // The two lookups as the font interface offers them to the database (linetype shapes).
+  OdUInt16 shapeNumberByName(const OdString& name) const override {
+    return const_cast<OdShxFont*>(this)->getShapeCode(name);
+  }
+  OdString shapeNameByNumber(OdUInt16 number) const override {
+    return const_cast<OdShxFont*>(this)->getShapeName(number);
+  }
 
   void setFileName(const OdString& fileName) { m_fileName = fileName; }
   // For a big font: the main font of the same style, which draws the sub-shapes it lacks.
@@ -148,7 +155,7 @@ public:
   OdResult initialize(OdStreamBuf* stream) override;
   virtual int fontKind() const { return 3; }
   // The byte opens a double-byte code: some escape range holds it.
-  bool isLeadByte(OdUInt16 byte) const;
+  bool isLeadByte(OdUInt16 byte) const override;
 
   const std::vector<EscapeRange>& escapeRanges() const { return m_escapeRanges; }
   OdUInt8 bigFontHeight() const { return m_bigFontHeight; }

@@ -63,7 +63,7 @@ OdResult OdTestEntity::readDwgFields(OdDbDwgFiler* filer) {
   return eOk;
 }
 
-OdDbObjectId OdTestEntityContainer::appendEntity(OdDbEntity* entity) {
+OdDbObjectId OdTestEntityContainer::appendEntity(OdDbObject* entity) {
   m_log.push_back("appendEntity");
   return entity ? entity->objectId() : OdDbObjectId();
 }

@@ -62,11 +62,13 @@ public:
   std::vector<std::string> m_log;
   OdDbObjectId m_lastId;
   const OdEntityContainer* m_copiedFrom = nullptr;
+  OdDbObjectImpl* m_pOwnerImpl = nullptr; // not owned
 
-  void dwgOutContents(OdDbDwgFiler*) const override {}
-  void dwgInContents(OdDbDwgFiler*) override {}
+  OdTestEntityContainer() noexcept : OdEntityContainer(8) {}
+  OdDbObjectImpl* ownerImpl() const override { return m_pOwnerImpl; }
+  bool isAllowedEntityClass(const OdRxClass*) const override { return true; }
   void ownerChanged(OdDbObject*) override { m_log.push_back("ownerChanged"); }
-  OdDbObjectId appendEntity(OdDbEntity* entity) override;
+  OdDbObjectId appendEntity(OdDbObject* entity) override;
   void copyFrom(const OdEntityContainer* source) override;
   void convertChainToList() override { m_log.push_back("convertChainToList"); }
   void setColorIndex(OdUInt16) override { m_log.push_back("setColorIndex"); }

@@ -277,8 +277,9 @@ TEST(HeaderUndo, LayoutSwitchBringsThePaperSpaceBlockBack) {
   };
   const OdDbObjectId modelLayout = addLayout(f.drawing.modelSpaceId);
   addLayout(f.drawing.paperSpaceId);
+  // A further paper-space block is an entry the table names "*Paper_Space0".
   const OdDbObjectId secondBlock =
-      f.drawing.record<OdDbBlockTableRecord>(database->getBlockTableId(), u"*Paper_Space0");
+      f.drawing.record<OdDbBlockTableRecord>(database->getBlockTableId(), u"*Paper_Space");
   database->setTILEMODE(false);
 
   // A switch away from the model layout that made the second block the paper-space block.

@@ -3,11 +3,13 @@
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/contexts/OdDbAnnoScaleInfo.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdResBuf.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 
 #include <gtest/gtest.h>
@@ -430,6 +432,7 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
   {
     OdDbLayerTableRecordPtr layer = f.open(id);
     layer->setIsPlottable(false);
+    layer->setLineWeight(OdDb::kLnWt050);
     OdCmColor color;
     color.setRGB(200, 10, 10);
     layer->setColor(color);
@@ -437,6 +440,7 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
     OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1014);
     const std::vector<std::string> items = roundTripItems(layer.get());
     const std::vector<std::string> expected = {
+        "102:LINEWEIGHT",       "280",
         "102:PLOTSTYLENAMESTR", "1:" + odTestPrintable(layer->plotStyleName()),
         "102:PLOTBIT",          "280",
         "102:COLORACI",         "70",
@@ -449,11 +453,13 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
     plain.setColorIndex(3);
     layer->setColor(plain);
     layer->setIsPlottable(true);
+    layer->setLineWeight(OdDb::kLnWtByLwDefault);
     layer->setMaterialId(OdDbObjectId());
     OdDbObjectImpl::getImpl(layer.get())
         ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
     EXPECT_TRUE(roundTripItems(layer.get()).empty());
     EXPECT_FALSE(layer->isPlottable());
+    EXPECT_EQ(layer->lineWeight(), OdDb::kLnWt050);
     EXPECT_EQ(layer->color().red(), 200);
     EXPECT_TRUE(layer->color().isByColor());
   }
@@ -462,6 +468,24 @@ TEST(LayerConversions, RoundTripPairsForOldReleases) {
   OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDxf, OdDb::kAC1014);
   EXPECT_TRUE(roundTripItems(layer.get()).empty());
   OdDbObjectImpl::getImpl(layer.get())->decomposeForSave(layer.get(), OdDb::kDwg, OdDb::kAC1021);
+  EXPECT_TRUE(roundTripItems(layer.get()).empty());
+}
+
+TEST(LayerConversions, LineweightTagFollowedByAnotherGroupCutsTheChain) {
+  LayerFixture f;
+  OdDbLayerTableRecordPtr layer = f.open(f.addLayer(u"Cut"));
+  layer->setLineWeight(OdDb::kLnWt035);
+  OdDbXrecordPtr xrecord = oddbOpenXrecord(layer.get(), OdString(u"ACAD_XREC_ROUNDTRIP"), true);
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(u"LINEWEIGHT"));
+  chain->setNext(OdResBuf::newRbInt16(70, 11).get())
+      ->setNext(OdResBuf::newRbFromOdString(102, OdString(u"PLOTBIT")).get())
+      ->setNext(OdResBuf::newRbInt8(280, 0).get());
+  xrecord->setFromResBufChain(chain.get());
+  xrecord.release();
+  OdDbObjectImpl::getImpl(layer.get())
+      ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
+  EXPECT_EQ(layer->lineWeight(), OdDb::kLnWt035);
+  EXPECT_TRUE(layer->isPlottable());
   EXPECT_TRUE(roundTripItems(layer.get()).empty());
 }
 
@@ -511,6 +535,196 @@ TEST(LayerConversions, HiddenLayersTakeOrdinaryNamesAndBack) {
   OdDbLayerTableRecordPtr kept = f.open(newer);
   OdDbObjectImpl::getImpl(kept.get())->decomposeForSave(kept.get(), OdDb::kDwg, OdDb::kAC1021);
   EXPECT_EQ(odTestPrintable(kept->getName()), "*Kept");
+}
+
+TEST(LayerConversions, AuxiliaryAnnotationLayersRetireOnLoad) {
+  LayerFixture f;
+  const OdDbObjectId original = f.addLayer(u"Original");
+  const OdDbObjectId auxiliary = f.addLayer(u"Scale 1to2");
+  const OdDbObjectId scale = f.addLayer(u"StandsForAScale");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(auxiliary);
+    OdDbXrecordPtr info =
+        oddbOpenXrecord(layer.get(), OdString(u"ASDK_XREC_ANNO_SCALE_INFO"), /*create=*/true);
+    OdResBufPtr chain = OdResBuf::newRbInt16(70, 1);
+    chain->setNext(OdResBuf::newRbObjectId(340, scale).get())
+        ->setNext(OdResBuf::newRbObjectId(340, original).get())
+        ->setNext(OdResBuf::newRbInt16(70, -1).get());
+    info->setFromResBufChain(chain.get());
+  }
+  OdDbObjectId layerBack;
+  EXPECT_EQ(oddbReadAnnoScaleInfo(auxiliary, &layerBack), scale);
+  EXPECT_EQ(layerBack, original);
+  EXPECT_TRUE(oddbReadAnnoScaleInfo(original).isNull());
+
+  f.database->setCLAYER(auxiliary);
+  OdDbLayerTableRecordPtr layer = f.open(auxiliary);
+  OdDbObjectImpl::getImpl(layer.get())
+      ->composeForLoad(layer.get(), OdDb::kDwg, OdDb::kAC1027, nullptr);
+  layer.release();
+  EXPECT_EQ(f.database->getCLAYER(), original);
+  EXPECT_TRUE(auxiliary.isErased());
+}
+
+TEST(LayerFiling, DwgFlagsWordAndRoundTrip) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Filed");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setIsFrozen(true);
+    layer->setIsOff(true);
+    layer->setIsLocked(true);
+    layer->setLineWeight(OdDb::kLnWt035);
+    layer->setColorIndex(30);
+  }
+  const auto flagsWord = [&](OdDb::DwgVersion version) {
+    const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, version, f.database.get());
+    f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+    for (const OdTestFilerValue& value : filer->values())
+      if (value.kind == OdTestFilerValueKind::Int16 && (value.integer & 0x1F) == 0x1B)
+        return value.integer;
+    return OdInt64(-1);
+  };
+  EXPECT_EQ(flagsWord(OdDb::kAC1015), 0x013B);
+
+  const OdDb::DwgVersion versions[] = {OdDb::kAC1009,  OdDb::kAC1014, OdDb::kAC1015,
+                                       OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027};
+  for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
+    for (const OdDb::DwgVersion version : versions) {
+      SCOPED_TRACE(::testing::Message() << type << "/" << version);
+      const auto filer = OdTestDwgFiler::create(type, version, f.database.get());
+      f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+      const OdDbObjectId copyId = f.addLayer(u"Copy");
+      filer->rewind();
+      OdDbLayerTableRecordPtr copy = f.open(copyId);
+      ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+      EXPECT_TRUE(copy->isFrozen());
+      EXPECT_TRUE(copy->isOff());
+      EXPECT_TRUE(copy->isLocked());
+      EXPECT_EQ(copy->colorIndex(), 30);
+      EXPECT_EQ(copy->linetypeObjectId(), f.database->getLinetypeContinuousId());
+      if (version > OdDb::kAC1014) {
+        EXPECT_EQ(copy->lineWeight(), OdDb::kLnWt035);
+        EXPECT_TRUE(copy->isPlottable());
+      }
+      copy->erase();
+    }
+  }
+}
+
+TEST(LayerFiling, DwgWordOfDefpointsAndOddLineweights) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"Defpoints");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setIsPlottable(true);
+    // Only DXF 370 brings a lineweight outside the table: it files as the default code.
+    Impl::getImpl(layer)->m_lineWeight = 7;
+  }
+  const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+  f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+  // The record base writes its dependency word first; the layer's flags word is the second.
+  OdInt64 word = -1;
+  int int16Count = 0;
+  for (const OdTestFilerValue& value : filer->values()) {
+    if (value.kind == OdTestFilerValueKind::Int16 && ++int16Count == 2)
+      word = value.integer;
+  }
+  EXPECT_EQ(word & 0x10, 0);
+  EXPECT_EQ((word >> 5) & 0x1F, 31);
+  EXPECT_EQ(word & 0xFC00, 0);
+}
+
+TEST(LayerFiling, NullDwgLinetypeBecomesByLayerWithAReport) {
+  LayerFixture f;
+  const OdDbObjectId id = f.addLayer(u"NoLinetype");
+  const auto filer = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kAC1027, f.database.get());
+  f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
+  std::vector<OdTestFilerValue>& values =
+      const_cast<std::vector<OdTestFilerValue>&>(filer->values());
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    if (it->kind == OdTestFilerValueKind::HardPointerId &&
+        it->id == f.database->getLinetypeContinuousId()) {
+      it->id = OdDbObjectId();
+      break;
+    }
+  }
+  OdTestAuditInfo audit;
+  const auto controller = OdTestFilerController::create();
+  controller->setAuditInfo(&audit);
+  filer->setController(controller.get());
+  filer->rewind();
+  OdDbLayerTableRecordPtr layer = f.open(id);
+  ASSERT_EQ(layer->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(Impl::getImpl(layer)->m_linetypeId, f.database->getLinetypeByLayerId());
+  ASSERT_EQ(audit.m_errors.size(), 1u);
+  EXPECT_EQ(odTestPrintable(audit.m_errors[0].defaultValue), "Set to default LineType \"ByLayer\"");
+}
+
+// Sub-entity traits that keep what a layer sets for a viewport.
+class RecordingSubEntityTraits : public OdGiSubEntityTraits {
+public:
+  OdUInt32 auxMode() const override { return 0; }
+  void setTrueColor(const OdCmPackedColor& color) override { m_color = color.color(); }
+  void setLayer(OdDbStub*) override {}
+  void setLineType(OdDbStub* linetypeId) override { m_linetype = OdDbObjectId(linetypeId); }
+  void setLineWeight(OdDb::LineWeight lineWeight) override { m_lineWeight = lineWeight; }
+  void setLineTypeScale(double) override {}
+  void setThickness(double) override {}
+  void setTransparency(const OdCmPackedTransparency& transparency) override {
+    m_transparency = transparency.value();
+  }
+  void setPlotStyleName(OdDb::PlotStyleNameType, OdDbStub*) override {}
+  void setMaterial(OdDbStub*) override {}
+  void setMapper(const OdGiMapper*) override {}
+  void setShadowFlags(OdUInt8) override {}
+  void setFillType(OdGiFillType) override {}
+  void setFillPlane(const OdGeVector3d*) override {}
+
+  OdUInt32 m_color = 0;
+  OdDbObjectId m_linetype;
+  OdInt32 m_lineWeight = 0;
+  OdUInt32 m_transparency = 0;
+};
+
+// A viewport draw that only answers its traits and its viewport's id.
+class ViewportDrawOf : public OdGiViewportDraw {
+public:
+  explicit ViewportDrawOf(const OdDbObjectId& viewportId) : m_viewportId(viewportId) {}
+  OdGiViewportGeometry& geometry() const override { throw OdError(eNotImplementedYet); }
+  const OdGiViewport& viewport() const override { throw OdError(eNotImplementedYet); }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+  OdGiRegenType regenType() const override { return OdGiRegenType(0); }
+  bool regenAbort() const override { return false; }
+  OdGiContext* context() const override { return nullptr; }
+  OdDbStub* viewportObjectId() const override { return m_viewportId.stub(); }
+
+  mutable OdStaticRxObject<RecordingSubEntityTraits> m_traits;
+  OdDbObjectId m_viewportId;
+};
+
+TEST(LayerOverrides, ViewportDrawTakesTheViewportsValues) {
+  LayerFixture f;
+  const OdDbObjectId viewportA = f.addLayer(u"ViewportA");
+  const OdDbObjectId viewportB = f.addLayer(u"ViewportB");
+  const OdDbObjectId id = f.addLayer(u"Thick");
+  {
+    OdDbLayerTableRecordPtr layer = f.open(id);
+    layer->setColorIndex(4);
+    writeOverrides(layer.get(), u"ADSK_XREC_LAYER_LINEWT_OVR", u"{ADSK_LYR_LINEWT_OVERRIDE",
+                   {{viewportA, 70}});
+  }
+  const OdDbLayerTableRecordPtr layer = f.open(id, OdDb::kForRead);
+  for (const auto& [viewport, lineWeight] :
+       {std::pair<OdDbObjectId, OdInt32>{viewportA, 70}, {viewportB, -3}}) {
+    SCOPED_TRACE(lineWeight);
+    OdStaticRxObject<ViewportDrawOf> draw(viewport);
+    layer->viewportDraw(&draw);
+    EXPECT_EQ(draw.m_traits.m_lineWeight, lineWeight);
+    EXPECT_EQ(draw.m_traits.m_color, 0xC3000004u);
+    EXPECT_EQ(draw.m_traits.m_linetype, f.database->getLinetypeContinuousId());
+    EXPECT_EQ(draw.m_traits.m_transparency, 0x020000FFu);
+  }
 }
 
 } // namespace

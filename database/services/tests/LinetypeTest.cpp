@@ -7,6 +7,7 @@
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdDbWideString.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,64 @@ TEST(LinetypeTable, AuditCreatesAMissingByLayer) {
   const OdDbObjectId created = f.table()->byLayerId();
   ASSERT_FALSE(created.isNull());
   EXPECT_EQ(odTestPrintable(f.open(created, OdDb::kForRead)->getName()), "ByLayer");
+}
+
+// Linetype traits that keep what they are given.
+class RecordingLinetypeTraits : public OdGiLinetypeTraits {
+public:
+  double patternLength() const override { return m_patternLength; }
+  void dashes(OdArray<OdGiLinetypeDashEntry>& dashes) const override { dashes = m_dashes; }
+  double scale() const override { return m_scale; }
+  void setDashes(const OdArray<OdGiLinetypeDashEntry>& dashes) override { m_dashes = dashes; }
+  void setScale(double scale) override { m_scale = scale; }
+  void setPatternLength(double length) override { m_patternLength = length; }
+
+  OdArray<OdGiLinetypeDashEntry> m_dashes;
+  double m_scale = 1.0;
+  double m_patternLength = -1.0;
+};
+
+TEST(LinetypeRecord, DrawingTraits) {
+  LinetypeFixture f;
+  OdStaticRxObject<RecordingLinetypeTraits> traits;
+  struct Row {
+    OdDbObjectId id;
+    OdUInt32 flags;
+  };
+  const Row rows[] = {{f.database->getLinetypeContinuousId(), 0x20000},
+                      {f.database->getLinetypeByBlockId(), 0x8000},
+                      {f.database->getLinetypeByLayerId(), 0x10000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.flags);
+    EXPECT_EQ(f.open(row.id, OdDb::kForRead)->setAttributes(&traits), row.flags);
+    EXPECT_TRUE(traits.m_dashes.isEmpty());
+  }
+  const OdDbObjectId id = f.addLinetype(u"GAS");
+  f.addTextPattern(f.open(id));
+  EXPECT_EQ(f.open(id, OdDb::kForRead)->setAttributes(&traits), 0u);
+  ASSERT_EQ(traits.m_dashes.length(), 4u);
+  EXPECT_EQ(odTestPrintable(traits.m_dashes[1].m_text), "ab");
+  EXPECT_DOUBLE_EQ(traits.m_patternLength, 0.9);
+}
+
+TEST(LinetypeTable, DxfOfOldReleasesLeavesTheSpecialRecordsOut) {
+  // A drawing's records are written once per save, so each release gets a drawing of its own.
+  for (const auto& [version, records] :
+       {std::pair<OdDb::DwgVersion, int>{OdDb::kAC1009, 2}, {OdDb::kAC1027, 4}}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    LinetypeFixture f;
+    f.addLinetype(u"DASHED");
+    const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, version, f.database.get());
+    f.table()->writeDxf(dxf.get());
+    int written = 0;
+    for (const OdTestFilerValue& item : dxf->items()) {
+      if (item.groupCode == 0 && odTestPrintable(item.text) == "LTYPE")
+        ++written;
+      if (item.groupCode == 70 && written == 0)
+        EXPECT_EQ(item.integer, 2);
+    }
+    EXPECT_EQ(written, records);
+  }
 }
 
 } // namespace

@@ -99,16 +99,17 @@ TEST(SymbolTableRecord, DwgFlagsByFilerAndRelease) {
     impl->setXrefBlockId(record, xref);
     impl->setFlags(OdUInt8(impl->getFlags() | Impl::kResolved));
   }
-  const auto kindsAfterName = [](const OdTestDwgFilerPtr& filer) {
+  // The record base's values after the name; the layer's own follow them.
+  const auto kindsAfterName = [](const OdTestDwgFilerPtr& filer, std::size_t count) {
     std::vector<Kind> kinds = filer->kinds();
     const auto name = std::find(kinds.begin(), kinds.end(), Kind::String);
-    return std::vector<Kind>(name + 1, kinds.end());
+    return std::vector<Kind>(name + 1, name + 1 + count);
   };
   const OdDbSymbolTableRecordPtr record = f.open(id, OdDb::kForRead);
 
   OdTestDwgFilerPtr r21 = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1021, f.database);
   record->writeDwgFields(r21);
-  EXPECT_EQ(kindsAfterName(r21), (std::vector<Kind>{Kind::Int16, Kind::HardPointerId}));
+  EXPECT_EQ(kindsAfterName(r21, 2), (std::vector<Kind>{Kind::Int16, Kind::HardPointerId}));
   const auto& values = r21->values();
   const auto flagWord = std::find_if(values.begin(), values.end(),
                                      [](const auto& value) { return value.kind == Kind::Int16; });
@@ -116,7 +117,7 @@ TEST(SymbolTableRecord, DwgFlagsByFilerAndRelease) {
 
   OdTestDwgFilerPtr r15 = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, f.database);
   record->writeDwgFields(r15);
-  EXPECT_EQ(kindsAfterName(r15),
+  EXPECT_EQ(kindsAfterName(r15, 4),
             (std::vector<Kind>{Kind::Bool, Kind::Int16, Kind::Bool, Kind::HardPointerId}));
 
   // Read back from the file: 0x40 set, dependent again, resolved cleared.
@@ -131,7 +132,7 @@ TEST(SymbolTableRecord, DwgFlagsByFilerAndRelease) {
   OdTestDwgFilerPtr memory =
       OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kCurrentVersion, f.database);
   record->writeDwgFields(memory);
-  EXPECT_EQ(kindsAfterName(memory), (std::vector<Kind>{Kind::UInt8, Kind::HardPointerId}));
+  EXPECT_EQ(kindsAfterName(memory, 2), (std::vector<Kind>{Kind::UInt8, Kind::HardPointerId}));
   memory->rewind();
   ASSERT_EQ(copy->readDwgFields(memory), eOk);
   EXPECT_EQ(Impl::getImpl(copy)->getFlags(), Impl::kDependent | Impl::kResolved);
@@ -158,7 +159,8 @@ TEST(SymbolTableRecord, DxfCommonGroups) {
   const std::vector<int> layerCodes = codes(f.layer(u"L"));
   EXPECT_EQ(std::vector<int>(layerCodes.begin(), layerCodes.begin() + 4),
             (std::vector<int>{100, 100, 2, 70}));
-  EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2}));
+  // A block record writes no flags; its own groups follow the name.
+  EXPECT_EQ(codes(f.block(u"B")), (std::vector<int>{100, 100, 2, 340, 70, 280, 281}));
 
   OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
   OdDbTextStyleTableRecordPtr shapes = OdDbTextStyleTableRecord::createObject();
@@ -179,7 +181,8 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
   {
     OdDbSymbolTableRecordPtr block = f.open(xref);
     Impl::getImpl(block)->setFlags(OdUInt8(0x04));
-    static_cast<OdDbBlockTableRecordImpl*>(Impl::getImpl(block))->m_pathName = u"xr.dwg";
+    static_cast<OdDbBlockTableRecordImpl*>(Impl::getImpl(block))
+        ->m_xrefPath.assign(OdString(u"xr.dwg"), nullptr, false);
   }
   const OdDbObjectId plainBlock = f.block(u"PLAIN");
   struct Row {

@@ -65,7 +65,8 @@ TEST(TextStyleRecord, DwgRoundTripByFiler) {
     style->setLastHeightUsed(3.0);
   }
   for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
-    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1027}) {
+    for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1014, OdDb::kAC1015,
+                                           OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027}) {
       SCOPED_TRACE(::testing::Message() << type << "/" << version);
       const auto filer = OdTestDwgFiler::create(type, version, f.database.get());
       f.open(id, OdDb::kForRead)->writeDwgFields(filer.get());
@@ -115,8 +116,11 @@ TEST(TextStyleRecord, TrueTypeDescriptionTravelsInAcadData) {
   ASSERT_FALSE(data->next()->next().isNull());
   EXPECT_EQ(data->next()->next()->getInt32(), (1 << 25) | (134 << 8) | 34);
 
-  // A file name drops the description and its data.
+  // A file name drops the description and its data, and registers the SHX file.
   style->setFileName(OdString(u"txt"));
+  const OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(style.get());
+  EXPECT_EQ(odTestPrintable(impl->m_fontDependency.fileName()), "txt.shx");
+  EXPECT_TRUE(impl->m_fontDependency.isRegistered());
   style->font(typeface, bold, italic, charset, pitch);
   EXPECT_TRUE(typeface.isEmpty());
   EXPECT_TRUE(style->getXData(OdString(u"ACAD")).isNull());
@@ -199,7 +203,15 @@ TEST(TextStyleRecord, StandardAndCurrentStylesStay) {
   OdDbTextStyleTableRecordPtr standard = f.open(f.database->getTextStyleStandardId());
   EXPECT_EQ(standard->erase(), eObjectCantBeErased);
   OdDbTextStyleTableRecordPtr other = f.open(f.addStyle(u"Other"));
+  other->setFileName(OdString(u"romans"));
+  const OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(other.get());
+  EXPECT_TRUE(impl->m_fontDependency.isRegistered());
+  // Erasing takes the font file out of the drawing's dependencies, un-erasing puts it back.
   EXPECT_EQ(other->erase(), eOk);
+  EXPECT_FALSE(impl->m_fontDependency.isRegistered());
+  EXPECT_EQ(other->erase(false), eOk);
+  EXPECT_TRUE(impl->m_fontDependency.isRegistered());
+  EXPECT_EQ(odTestPrintable(impl->m_fontDependency.fileName()), "romans.shx");
 }
 
 TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
@@ -223,6 +235,21 @@ TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
   EXPECT_EQ(drawn.textSize(), 1.5);
   EXPECT_EQ(odTestPrintable(drawn.fontFileName()), "romans.shx");
   EXPECT_EQ(odTestPrintable(drawn.styleName()), "Drawn");
+  // Not a shape file: no shape lookups.
+  EXPECT_EQ(oddbShapeIndexByName(id, OdString(u"TRACK1")), 0);
+  EXPECT_TRUE(oddbShapeNameByIndex(id, 1).isEmpty());
+}
+
+TEST(TextStyleRecord, ClosingANewRecordTakesTheDrawingsTextSize) {
+  StyleFixture f;
+  f.database->setTEXTSIZE(3.5);
+  const OdDbObjectId id = f.addStyle(u"Fresh");
+  OdDbTextStyleTableRecordPtr style = f.open(id, OdDb::kForRead);
+  EXPECT_EQ(style->lastHeightUsed(), 3.5);
+  const OdUInt32 changes = style->changeCount();
+  style.release();
+  f.open(id)->setTextSize(1.0);
+  EXPECT_EQ(f.open(id, OdDb::kForRead)->changeCount(), changes + 1);
 }
 
 } // namespace

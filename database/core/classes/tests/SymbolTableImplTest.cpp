@@ -108,8 +108,8 @@ TEST(SymbolTableImpl, NewTableIsEmptyAndSorted) {
   EXPECT_TRUE(impl->m_sorted);
   EXPECT_TRUE(impl->m_sortedItems.isEmpty());
   const auto* blockTable = static_cast<OdDbBlockTableImpl*>(impl);
-  EXPECT_EQ(blockTable->m_field1, 0);
-  EXPECT_EQ(blockTable->m_field2, 0);
+  EXPECT_TRUE(blockTable->m_modelSpaceId.isNull());
+  EXPECT_TRUE(blockTable->m_paperSpaceId.isNull());
 }
 
 TEST(SymbolTableImpl, SortsByNameIgnoringCase) {

@@ -174,8 +174,13 @@ TEST(FontTable, LoadingFiles) {
   EXPECT_EQ(table.loadShxFont(u"/no/such/font.shx"), table.defaultFont());
   const OdString notShx = fonts.write("plain.shx", OdTestBytes(64, 'x'));
   EXPECT_TRUE(table.loadShxFont(notShx).isNull());
-  // TrueType files need the TrueType engine.
-  EXPECT_TRUE(table.loadFont(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").isNull());
+  // TrueType files go to the TrueType engine, which finds the face named in the file.
+  OdFontPtr trueType = table.loadFont(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(trueType.isNull());
+  EXPECT_EQ(trueType->flags(), OdUInt32(OdFont::kTrueType));
+  OdFontDescriptor face;
+  trueType->getFontDescriptor(face);
+  EXPECT_EQ(face.typeface(), OdString(u"DejaVu Sans"));
   OdFontPtr font = table.loadFont(text(kCorpus + "/ezdxf/fonts/strokefonts/iso3098.SHX"));
   ASSERT_FALSE(font.isNull());
   EXPECT_EQ(font->flags(), OdUInt32(OdFont::kUnifont));

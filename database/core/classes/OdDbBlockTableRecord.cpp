@@ -1,0 +1,844 @@
+// Block table records: names, entities, block begin and end, drawing and extents, the list of
+// block references, moving entities between blocks and the record's undo.
+
+#include "database/core/classes/OdDbBlockTableRecord.h"
+
+#include "database/core/classes/OdDbBlockTableRecordImpl.h"
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
+#include "database/core/classes/OdError_DuplicateRecordName.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdDbFiler.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiGeometry.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/text/OdCaseFold.h"
+
+#include <algorithm>
+
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
+
+namespace {
+
+using Impl = OdDbBlockTableRecordImpl;
+
+const OdString kModelSpace(u"*Model_Space");
+const OdString kPaperSpace(u"*Paper_Space");
+const OdString kOldModelSpace(u"$MODEL_SPACE");
+const OdString kOldPaperSpace(u"$PAPER_SPACE");
+// The drawable attribute a block adds to a record's.
+constexpr OdUInt32 kDrawableIsBlock = 0x02;
+// The stub flag a block passes on to the entities it draws.
+constexpr OdUInt32 kDrawnThroughBlock = 0x200;
+
+// Undo opcodes of the record.
+enum UndoOpcode : OdInt16 {
+  kUndoFullName = 0,
+  kUndoAppend = 1,
+  kRedoAppend = 2,
+  kUndoMove = 3,
+  kRedoMove = 4,
+  kUndoEntityList = 5,
+  kUndoAddReference = 6,
+  kRedoAddReference = 7,
+  kUndoRemoveReference = 8,
+  kRedoRemoveReference = 9,
+};
+
+bool sameName(const OdString& first, const OdString& second) {
+  return odrxCompareNoCase(first.wideChars(), second.wideChars()) == 0;
+}
+
+Impl* blockImpl(const OdDbBlockTableRecord* record) {
+  return Impl::getImpl(record);
+}
+
+// The class registered under the name; null when it is not registered.
+OdRxClass* registeredClass(const OdChar* className) {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  return classes.isNull() ? nullptr
+                          : static_cast<OdRxClass*>(classes->getByKey(OdString(className)).get());
+}
+
+bool derivesFrom(const OdRxClass* objectClass, const OdChar* className) {
+  const OdRxClass* named = registeredClass(className);
+  return objectClass && named && objectClass->isDerivedFrom(named);
+}
+
+OdDbUndoFiler* startUndo(OdDbBlockTableRecord* record, OdInt16 opcode) {
+  auto* filer = static_cast<OdDbUndoFiler*>(record->undoFiler());
+  if (!filer)
+    return nullptr;
+  filer->writeClass(OdDbBlockTableRecord::classDescriptor());
+  filer->writeInt16(opcode);
+  return filer;
+}
+
+void markReferencesChanged(const Impl* impl) {
+  if (OdDbDatabaseImpl* databaseImpl = impl->databaseImpl())
+    databaseImpl->setLinksChanged();
+}
+
+OdString indexedName(const OdString& baseName, OdInt32 index) {
+  OdString name;
+  name.format(u"%ls%d", baseName.wideChars(), index);
+  return name;
+}
+
+OdDbBlockTablePtr ownerBlockTable(const Impl* impl, OdDb::OpenMode mode) {
+  OdDbObjectId tableId = impl->OdDbObjectImpl::ownerId();
+  if (tableId.isNull() && impl->database())
+    tableId = impl->database()->getBlockTableId();
+  if (tableId.isNull())
+    return OdDbBlockTablePtr();
+  return OdDbBlockTable::cast(tableId.openObjectOrNull(mode, /*openErased=*/true));
+}
+
+// A new entity of the registered class, added to the database with the record as owner.
+OdDbObjectId createOwnedEntity(Impl* impl, const OdChar* className) {
+  OdRxClass* entityClass = registeredClass(className);
+  if (!entityClass)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr created = entityClass->createInstance();
+  auto* entity = dynamic_cast<OdDbObject*>(created.get());
+  if (!entity)
+    throw OdError_NotThatKindOfClass(entityClass, OdDbObject::classDescriptor());
+  return impl->database()->addObject(entity, impl->objectId());
+}
+
+} // namespace
+
+// --- names ---
+
+bool oddbIsModelSpaceName(const OdString& name, OdDb::DwgVersion version) {
+  return sameName(name, version > OdDb::kAC1009 ? kModelSpace : kOldModelSpace);
+}
+
+bool oddbIsPaperSpaceName(const OdString& name, OdDb::DwgVersion version) {
+  return sameName(name, version > OdDb::kAC1009 ? kPaperSpace : kOldPaperSpace);
+}
+
+bool oddbSplitBlockName(OdString& name, OdString& fullName, OdDb::DwgVersion version) {
+  fullName = name;
+  if (name.isEmpty() || name.charAt(0) != u'*')
+    return true;
+  const bool old = version <= OdDb::kAC1009;
+  OdString upper = name;
+  upper.convertToUpper();
+  for (const OdString* space :
+       {old ? &kOldPaperSpace : &kPaperSpace, old ? &kOldModelSpace : &kModelSpace}) {
+    OdString spaceUpper = *space;
+    spaceUpper.convertToUpper();
+    if (upper.findSubstring(spaceUpper.wideChars()) == 0) {
+      name = name.leftPart(int(space->length()));
+      return true;
+    }
+  }
+  if (fullName.length() == 1) {
+    fullName += u"U";
+    name += u"U";
+  }
+  int firstDigit = -1;
+  for (int position = 0; position < int(name.length()); ++position) {
+    if (name.charAt(position) >= u'0' && name.charAt(position) <= u'9') {
+      firstDigit = position;
+      break;
+    }
+  }
+  if (firstDigit == 2) {
+    name = name.leftPart(2);
+    return true;
+  }
+  return old;
+}
+
+Impl::~OdDbBlockTableRecordImpl() {
+  m_pXrefDatabase.release();
+}
+
+void Impl::setNameRaw(const OdString& name) {
+  m_fullName = name;
+  m_name = name;
+}
+
+void Impl::validateName(const OdString& name) const {
+  OdDbSymbolTableRecordImpl::validateName(name);
+}
+
+void Impl::setName(const OdString& name) {
+  if (name == m_name)
+    return;
+  if (name.isEmpty())
+    throw OdError(eEmptyRecordName);
+  if (name.charAt(0) == u'*' && !sameName(name, kModelSpace) && !sameName(name, kPaperSpace)) {
+    if (name.length() > 2)
+      throw OdError(eInvalidBlockName);
+    m_flags |= kAnonymous;
+  } else {
+    m_flags &= OdUInt8(~kAnonymous);
+  }
+  if (!isResident()) {
+    setNameRaw(name);
+    return;
+  }
+  const OdDbBlockTablePtr table = ownerBlockTable(this, OdDb::kForWrite);
+  if (table.isNull()) {
+    setNameRaw(name);
+    return;
+  }
+  const OdDbBlockTableImpl* tableImpl = OdDbBlockTableImpl::getImpl(table.get());
+  if (m_id == tableImpl->m_modelSpaceId || m_id == tableImpl->m_paperSpaceId) {
+    setNameRaw(name);
+    return;
+  }
+  table->requireOpenForWrite();
+  OdString newFullName = name;
+  if (name.charAt(0) == u'*' && table->has(m_id)) {
+    const OdInt32 index = tableImpl->itemIndex(m_id);
+    if (index >= 0)
+      newFullName = indexedName(name, index);
+  }
+  const OdString oldFullName = m_fullName;
+  OdDbObjectId holder;
+  const OdResult result = OdDbBlockTableImpl::getImpl(table.get())
+                              ->renameEntry(oldFullName, newFullName, m_id, &holder);
+  switch (result) {
+  case eOk:
+    m_fullName = newFullName;
+    break;
+  case eKeyNotFound:
+    m_fullName = newFullName;
+    break;
+  case eDuplicateRecordName:
+    throw OdError_DuplicateRecordName(holder);
+  default:
+    throw OdError(result);
+  }
+  m_name = name;
+}
+
+void Impl::setNameParts(const OdString& name, OdDb::DwgVersion version) {
+  OdString baseName = name;
+  OdString fullName;
+  if (oddbSplitBlockName(baseName, fullName, version))
+    m_stateFlags &= OdUInt16(~kNameNeedsNumber);
+  else
+    m_stateFlags |= kNameNeedsNumber;
+  m_name = baseName;
+  m_fullName = fullName;
+}
+
+void Impl::updateIndexedName(const OdDbBlockTable* table, OdInt32 index) {
+  if (m_name.isEmpty() || m_name.charAt(0) != u'*')
+    return;
+  if (m_stateFlags & kNameNeedsNumber) {
+    OdString baseName = m_name;
+    OdString fullName;
+    const OdDb::DwgVersion version = database() ? database()->originalFileVersion() : OdDb::kAC1027;
+    if (!oddbSplitBlockName(baseName, fullName, version))
+      m_name = m_name.leftPart(2);
+  }
+  composeIndexedName(table, index);
+}
+
+void Impl::composeIndexedName(const OdDbBlockTable* table, OdInt32 index) {
+  m_fullName = m_name;
+  OdDbBlockTablePtr ownTable;
+  if (!table) {
+    ownTable = ownerBlockTable(this, OdDb::kForRead);
+    table = ownTable.get();
+  }
+  if (!table)
+    return;
+  const OdDbBlockTableImpl* tableImpl = OdDbBlockTableImpl::getImpl(table);
+  if (m_id == tableImpl->m_modelSpaceId || m_id == tableImpl->m_paperSpaceId)
+    return;
+  if (index < 0)
+    index = tableImpl->itemIndex(m_id);
+  if (index < 0)
+    return;
+  m_fullName = indexedName(m_name, index);
+}
+
+// --- container slots ---
+
+bool Impl::isAllowedEntityClass(const OdRxClass* entityClass) const {
+  if (!derivesFrom(entityClass, u"AcDbEntity"))
+    return false;
+  for (const OdChar* refused : {u"AcDbBlockBegin", u"AcDbBlockEnd", u"AcDbSequenceEnd",
+                                u"AcDbVertex", u"AcDbFaceRecord", u"AcDbAttribute"}) {
+    if (derivesFrom(entityClass, refused))
+      return false;
+  }
+  return true;
+}
+
+OdDbObjectId Impl::nextEntityId(const OdDbObjectId& id) {
+  return OdEntityContainer::nextEntityId(id == m_blockBeginId ? OdDbObjectId() : id);
+}
+
+OdDbObjectId Impl::adoptEntity(OdDbObject* entity) {
+  const OdDbObjectId value = OdEntityContainer::adoptEntity(entity);
+  if (!m_layoutId.isNull() && !OdDbDatabaseImpl::isLoading(database()))
+    if (OdDbDatabaseImpl* databaseImpl = this->databaseImpl())
+      databaseImpl->m_lastAppendedEntityId = value;
+  m_stateFlags |= kEntitiesChanged;
+  return value;
+}
+
+// --- entities ---
+
+OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbObject* entity) {
+  requireOpenForWrite(/*recordFullUndo=*/false);
+  Impl* impl = blockImpl(this);
+  if (OdDbUndoFiler* undo = startUndo(this, kUndoAppend))
+    undo->writeBool((impl->m_flags & Impl::kHasAttributeDefinitions) != 0);
+  const OdDbObjectId id = impl->OdEntityContainer::appendEntity(entity);
+  if (!(impl->m_flags & Impl::kHasAttributeDefinitions) && impl->m_layoutId.isNull() &&
+      derivesFrom(entity->getRxClass(), u"AcDbAttributeDefinition"))
+    impl->m_flags |= Impl::kHasAttributeDefinitions;
+  return id;
+}
+
+OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased,
+                                                        bool sorted) const {
+  const Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (auto* xref = static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get())) {
+    const OdDbObjectPtr modelSpace = xref->getModelSpaceId().openObjectOrThrow(OdDb::kForRead);
+    return OdDbBlockTableRecord::castChecked(modelSpace.get())
+        ->newIterator(atBeginning, skipErased, sorted);
+  }
+  // Draw order needs the draw-order table, which is not there yet: list order.
+  return impl->OdEntityContainer::newIterator(atBeginning, skipErased);
+}
+
+namespace {
+
+OdDbObjectPtr openBracket(OdDbBlockTableRecord* record, OdDbObjectId Impl::*field,
+                          const OdChar* className, OdDb::OpenMode mode) {
+  Impl* impl = blockImpl(record);
+  if ((impl->*field).isNull()) {
+    if (!impl->database())
+      return OdDbObjectPtr();
+    if (!impl->isWriteEnabled())
+      record->upgradeToWrite();
+    record->suspendUndoRecording(true);
+    try {
+      record->requireOpenForWrite();
+    } catch (...) {
+      record->suspendUndoRecording(false);
+      throw;
+    }
+    record->suspendUndoRecording(false);
+    impl->*field = createOwnedEntity(impl, className);
+  }
+  const OdDbObjectPtr object = (impl->*field).openObjectOrNull(mode);
+  if (object.isNull())
+    return object;
+  if (!derivesFrom(object->getRxClass(), className))
+    throw OdError_NotThatKindOfClass(object->getRxClass(), registeredClass(className));
+  return object;
+}
+
+} // namespace
+
+OdDbObjectPtr OdDbBlockTableRecord::openBlockBegin(OdDb::OpenMode mode) {
+  return openBracket(this, &Impl::m_blockBeginId, u"AcDbBlockBegin", mode);
+}
+
+OdDbObjectPtr OdDbBlockTableRecord::openBlockEnd(OdDb::OpenMode mode) {
+  return openBracket(this, &Impl::m_blockEndId, u"AcDbBlockEnd", mode);
+}
+
+void OdDbBlockTableRecord::removeAllEntityIds() {
+  requireOpenForWrite();
+  blockImpl(this)->removeAll();
+}
+
+void OdDbBlockTableRecord::recordEntityListUndo() {
+  markReferencesChanged(blockImpl(this));
+  requireOpenForWrite(/*recordFullUndo=*/false);
+  if (OdDbUndoFiler* undo = startUndo(this, kUndoEntityList))
+    blockImpl(this)->writeAllIds(undo);
+}
+
+// --- moving entities ---
+
+OdResult OdDbBlockTableRecord::assumeOwnershipOf(const OdArray<OdDbObjectId>& entitiesToMove) {
+  Impl* impl = blockImpl(this);
+  if (!impl->isResident())
+    return eTheInvokedBlockTableRecordIsNotDatabaseResid;
+  OdArray<OdDbObjectPtr> opened;
+  OdArray<OdDbObjectId> oldBlocks;
+  for (const OdDbObjectId& id : entitiesToMove) {
+    const OdDbObjectPtr entity = id.openObjectOrNull(OdDb::kForWrite);
+    if (entity.isNull() || !oddbIsEntity(entity.get()))
+      return eAnObjectInEntitiesToMoveIsNotAnEntity;
+    if (!entity->isWriteEnabled())
+      return eNotOpenedForWrite;
+    if (entity->objectId().isNull())
+      return eNoDatabase;
+    if (entity->database() != impl->database())
+      return eWrongDatabase;
+    const OdRxClass* entityClass = entity->getRxClass();
+    if (derivesFrom(entityClass, u"AcDbViewport") || derivesFrom(entityClass, u"AcDbBlockBegin") ||
+        derivesFrom(entityClass, u"AcDbBlockEnd"))
+      return eIllegalEntityType;
+    const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull(OdDb::kForWrite);
+    if (owner.isNull() || !dynamic_cast<OdDbBlockTableRecord*>(owner.get()))
+      return eNotInBlock;
+    opened.append(entity);
+    oldBlocks.append(entity->ownerId());
+  }
+  moveEntitiesHere(entitiesToMove, oldBlocks);
+  return eOk;
+}
+
+void OdDbBlockTableRecord::moveEntitiesHere(const OdArray<OdDbObjectId>& entities,
+                                            const OdArray<OdDbObjectId>& oldBlocks) {
+  requireOpenForWrite(/*recordFullUndo=*/false);
+  Impl* impl = blockImpl(this);
+  if (OdDbUndoFiler* undo = startUndo(this, kUndoMove)) {
+    undo->writeInt32(OdInt32(entities.length()));
+    for (OdUInt32 index = 0; index < entities.length(); ++index) {
+      undo->writeSoftPointerId(oldBlocks[index]);
+      undo->writeSoftPointerId(entities[index]);
+    }
+  }
+  for (OdUInt32 index = 0; index < entities.length(); ++index) {
+    const OdDbBlockTableRecordPtr oldBlock = OdDbBlockTableRecord::castChecked(
+        oldBlocks[index].openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true).get());
+    oldBlock->requireOpenForWrite();
+    blockImpl(oldBlock.get())->removeEntity(entities[index]);
+    const OdDbObjectPtr entity = entities[index].openObjectOrThrow(OdDb::kForWrite, true);
+    entity->requireOpenForWrite();
+    OdDbObjectImpl::getImpl(entity.get())->setOwnerId(impl->objectId());
+    impl->OdEntityContainer::appendEntity(entity.get());
+  }
+}
+
+// --- settings ---
+
+OdDbObjectId OdDbBlockTableRecord::getLayoutId() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_layoutId;
+}
+
+void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& layoutId) {
+  requireOpenForWrite();
+  blockImpl(this)->m_layoutId = layoutId;
+}
+
+bool OdDbBlockTableRecord::isLayout() const {
+  return !getLayoutId().isNull();
+}
+
+OdGePoint3d OdDbBlockTableRecord::origin() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_origin;
+}
+
+void OdDbBlockTableRecord::setOrigin(const OdGePoint3d& origin) {
+  requireOpenForWrite();
+  blockImpl(this)->m_origin = origin;
+}
+
+OdString OdDbBlockTableRecord::comments() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_comments;
+}
+
+void OdDbBlockTableRecord::setComments(const OdString& comments) {
+  requireOpenForWrite();
+  blockImpl(this)->m_comments = comments;
+}
+
+OdUInt8 OdDbBlockTableRecord::blockScaling() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_blockScaling;
+}
+
+void OdDbBlockTableRecord::setBlockScaling(OdUInt8 scaling) {
+  requireOpenForWrite();
+  blockImpl(this)->m_blockScaling = scaling;
+}
+
+bool OdDbBlockTableRecord::explodable() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_explodable;
+}
+
+void OdDbBlockTableRecord::setExplodable(bool explodable) {
+  requireOpenForWrite();
+  blockImpl(this)->m_explodable = explodable;
+}
+
+OdInt16 OdDbBlockTableRecord::blockInsertUnits() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_insertUnits;
+}
+
+void OdDbBlockTableRecord::setBlockInsertUnits(OdInt16 units) {
+  requireOpenForWrite();
+  blockImpl(this)->m_insertUnits = units;
+}
+
+void OdDbBlockTableRecord::getPreviewIcon(OdBinaryData& previewIcon) const {
+  previewIcon = static_cast<Impl*>(requireOpenForRead())->m_previewData;
+}
+
+void OdDbBlockTableRecord::setPreviewIcon(const OdBinaryData& previewIcon) {
+  requireOpenForWrite();
+  blockImpl(this)->m_previewData = previewIcon;
+}
+
+bool OdDbBlockTableRecord::isAnonymous() const {
+  return static_cast<Impl*>(requireOpenForRead())->isAnonymous();
+}
+
+bool OdDbBlockTableRecord::hasAttributeDefinitions() const {
+  return (static_cast<Impl*>(requireOpenForRead())->m_flags & Impl::kHasAttributeDefinitions) != 0;
+}
+
+bool OdDbBlockTableRecord::isFromExternalReference() const {
+  return (static_cast<Impl*>(requireOpenForRead())->m_flags & Impl::kXref) != 0;
+}
+
+bool OdDbBlockTableRecord::isFromOverlayReference() const {
+  return (static_cast<Impl*>(requireOpenForRead())->m_flags & Impl::kOverlay) != 0;
+}
+
+void OdDbBlockTableRecord::setFullName(const OdString& fullName) {
+  requireOpenForWrite(/*recordFullUndo=*/false);
+  Impl* impl = blockImpl(this);
+  if (OdDbUndoFiler* undo = startUndo(this, kUndoFullName))
+    undo->writeString(impl->m_fullName);
+  impl->m_fullName = fullName;
+}
+
+// --- external references ---
+
+OdDbDatabase* OdDbBlockTableRecord::xrefDatabase() const {
+  return static_cast<OdDbDatabase*>(
+      static_cast<Impl*>(requireOpenForRead())->m_pXrefDatabase.get());
+}
+
+bool OdDbBlockTableRecord::isUnloaded() const {
+  return (static_cast<Impl*>(requireOpenForRead())->m_stateFlags & Impl::kXrefUnloaded) != 0;
+}
+
+void OdDbBlockTableRecord::setIsUnloaded(bool unloaded) {
+  requireOpenForWrite();
+  Impl* impl = blockImpl(this);
+  if (unloaded)
+    impl->m_stateFlags |= Impl::kXrefUnloaded;
+  else
+    impl->m_stateFlags &= OdUInt16(~Impl::kXrefUnloaded);
+}
+
+OdString OdDbBlockTableRecord::pathName() const {
+  return static_cast<Impl*>(requireOpenForRead())->m_xrefPath.fileName();
+}
+
+void OdDbBlockTableRecord::setPathName(const OdString& pathName) {
+  requireOpenForWrite();
+  Impl* impl = blockImpl(this);
+  if (pathName != impl->m_xrefPath.fileName())
+    impl->m_stateFlags &= OdUInt16(~Impl::kXrefNotFound);
+  impl->m_xrefPath.assign(pathName, impl->database(), /*update=*/true);
+}
+
+// --- block references ---
+
+bool OdDbBlockTableRecord::addBlockReferenceId(const OdDbObjectId& id) {
+  if (id.isNull())
+    return false;
+  Impl* impl = blockImpl(this);
+  if (impl->isResident()) {
+    markReferencesChanged(impl);
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    if (OdDbUndoFiler* undo = startUndo(this, kUndoAddReference))
+      undo->writeSoftPointerId(id);
+  }
+  impl->m_blockReferenceIds.append(id);
+  impl->m_stateFlags |= Impl::kReferencesChanged;
+  return true;
+}
+
+bool OdDbBlockTableRecord::removeBlockReferenceId(const OdDbObjectId& id) {
+  if (id.isNull())
+    return false;
+  Impl* impl = blockImpl(this);
+  OdArray<OdDbObjectId>& ids = impl->m_blockReferenceIds;
+  const auto found = std::find(ids.begin(), ids.end(), id);
+  if (found == ids.end())
+    return false;
+  const OdInt32 position = OdInt32(found - ids.begin());
+  if (impl->isResident()) {
+    markReferencesChanged(impl);
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    if (OdDbUndoFiler* undo = startUndo(this, kUndoRemoveReference)) {
+      undo->writeSoftPointerId(id);
+      undo->writeInt32(position);
+    }
+  }
+  ids[OdUInt32(position)] = OdDbObjectId();
+  return true;
+}
+
+bool OdDbBlockTableRecord::hasBlockReferences() const {
+  return !static_cast<Impl*>(requireOpenForRead())->m_blockReferenceIds.isEmpty();
+}
+
+void OdDbBlockTableRecord::getBlockReferenceIds(OdArray<OdDbObjectId>& ids, bool directOnly,
+                                                bool forceValidity) {
+  Impl* impl = blockImpl(this);
+  if (forceValidity) {
+    if (!impl->database())
+      throw OdError(eNoDatabase);
+    requireOpenForWrite();
+  } else {
+    requireOpenForRead();
+  }
+  ids.clear();
+  if (directOnly) {
+    for (const OdDbObjectId& id : impl->m_blockReferenceIds) {
+      if (!id.isErased())
+        ids.append(id);
+    }
+    return;
+  }
+  OdArray<OdDbObjectId> blocks;
+  blocks.append(impl->objectId());
+  for (OdUInt32 next = 0; next < blocks.length(); ++next) {
+    const OdDbObjectPtr object = blocks[next].openObjectOrNull(OdDb::kForRead);
+    const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+    if (!block)
+      continue;
+    // This record is open for write already; its list is read directly.
+    const Impl* current = blockImpl(block);
+    for (const OdDbObjectId& id : current->m_blockReferenceIds) {
+      if (id.isErased())
+        continue;
+      ids.append(id);
+      const OdDbObjectPtr reference = id.openObjectOrNull(OdDb::kForRead);
+      if (!reference.isNull() && derivesFrom(reference->getRxClass(), u"AcDbBlockReference")) {
+        const OdDbObjectId owner = reference->ownerId();
+        if (!owner.isNull() && std::find(blocks.begin(), blocks.end(), owner) == blocks.end())
+          blocks.append(owner);
+      }
+    }
+  }
+}
+
+void oddbRemoveBlockReferenceFromBlock(const OdDbObjectId& blockId, const OdDbObjectId& refId) {
+  const OdDbObjectPtr object = blockId.openObjectOrNull(OdDb::kForWrite);
+  if (auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get()))
+    block->removeBlockReferenceId(refId);
+}
+
+// --- drawing and extents ---
+
+OdUInt32 OdDbBlockTableRecord::subSetAttributes(OdGiDrawableTraits* traits) const {
+  return OdDbSymbolTableRecord::subSetAttributes(traits) | kDrawableIsBlock;
+}
+
+bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (impl->m_stateFlags & Impl::kDrawing)
+    return true;
+  impl->m_stateFlags |= Impl::kDrawing;
+  struct Guard {
+    Impl* impl;
+    ~Guard() { impl->m_stateFlags &= OdUInt16(~Impl::kDrawing); }
+  } guard{impl};
+  const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;
+  const OdDbStub* ownStub = impl->objectId().stub();
+  const bool passFlag = ownStub && ownStub->hasFlag(kDrawnThroughBlock);
+  for (OdDbObjectIteratorPtr it = newIterator(true, true, sorted);
+       !it->done() && !worldDraw->regenAbort(); it->step(true, true)) {
+    if (passFlag) {
+      const OdDbObjectId target = it->objectId().resolveRedirection();
+      if (OdDbStub* stub = target.stub())
+        stub->setFlags(kDrawnThroughBlock);
+    }
+    const OdDbObjectPtr entity = it->entity(OdDb::kForRead, false);
+    if (!entity.isNull())
+      worldDraw->geometry().draw(entity.get());
+  }
+  return true;
+}
+
+OdResult OdDbBlockTableRecord::getGeomExtents(OdGeExtents3d& extents) const {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (impl->m_stateFlags & Impl::kComputingExtents)
+    return eInvalidExtents;
+  impl->m_stateFlags |= Impl::kComputingExtents;
+  struct Guard {
+    Impl* impl;
+    ~Guard() { impl->m_stateFlags &= OdUInt16(~Impl::kComputingExtents); }
+  } guard{impl};
+  extents = OdGeExtents3d();
+  OdResult result = eInvalidExtents;
+  for (OdDbObjectIteratorPtr it = newIterator(true, true, false); !it->done(); it->step()) {
+    const OdDbObjectPtr entity = it->entity(OdDb::kForRead, false);
+    if (entity.isNull())
+      continue;
+    OdGeExtents3d entityExtents;
+    if (entity->getGeomExtents(entityExtents) == eOk) {
+      extents.addExt(entityExtents);
+      result = eOk;
+    }
+  }
+  if (result == eOk && !impl->m_origin.isEqualTo(OdGePoint3d::kOrigin)) {
+    const OdGeVector3d shift = impl->m_origin.asVector();
+    extents.set(extents.minPoint() - shift, extents.maxPoint() - shift);
+  }
+  return result;
+}
+
+// --- object overrides ---
+
+void OdDbBlockTableRecord::copyFromObject(const OdRxObject* source) {
+  const OdDbBlockTableRecordPtr other = OdDbBlockTableRecord::castChecked(source);
+  OdDbSymbolTableRecord::copyFromObject(source);
+  blockImpl(this)->OdEntityContainer::copyFrom(blockImpl(other.get()));
+}
+
+void OdDbBlockTableRecord::handleClose() {
+  OdDbSymbolTableRecord::handleClose();
+  Impl* impl = blockImpl(this);
+  impl->m_xrefPath.ensureRegistered(impl->database());
+  if ((isModified() || isModifiedGraphics()) && impl->database() &&
+      !OdDbDatabaseImpl::isLoading(impl->database()) && !isErased()) {
+    if (impl->m_blockBeginId.isNull())
+      openBlockBegin(OdDb::kForRead);
+    if (impl->m_blockEndId.isNull())
+      openBlockEnd(OdDb::kForRead);
+  }
+  impl->m_stateFlags &= OdUInt16(~Impl::kEntitiesChanged);
+}
+
+OdResult OdDbBlockTableRecord::handleErase(bool erasing) {
+  if (!isUndoing()) {
+    if (const OdResult result = OdDbSymbolTableRecord::handleErase(erasing); result != eOk)
+      return result;
+  }
+  Impl* impl = blockImpl(this);
+  impl->m_xrefPath.updateRegistration(erasing, impl->database());
+  return eOk;
+}
+
+void OdDbBlockTableRecord::handOverDataTo(OdDbObject* newObject) {
+  Impl* impl = blockImpl(this);
+  impl->m_xrefPath.updateRegistration(/*remove=*/true, impl->database());
+  OdDbSymbolTableRecord::handOverDataTo(newObject);
+}
+
+void OdDbBlockTableRecord::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classObj) {
+  if (classObj != classDescriptor()) {
+    OdDbSymbolTableRecord::applyPartialUndo(undoFiler, classObj);
+    return;
+  }
+  Impl* impl = blockImpl(this);
+  switch (undoFiler->readInt16()) {
+  case kUndoFullName:
+    setFullName(undoFiler->readString());
+    break;
+  case kUndoAppend: {
+    const bool hadAttributeDefinitions = undoFiler->readBool();
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    const OdDbObjectId id = impl->removeLastEntity();
+    if (OdDbDatabaseImpl* databaseImpl = impl->databaseImpl())
+      if (databaseImpl->m_lastAppendedEntityId == id)
+        databaseImpl->m_lastAppendedEntityId = OdDbObjectId();
+    impl->m_stateFlags |= Impl::kEntitiesChanged;
+    if (OdDbUndoFiler* redo = startUndo(this, kRedoAppend))
+      redo->writeSoftPointerId(id);
+    if (hadAttributeDefinitions)
+      impl->m_flags |= Impl::kHasAttributeDefinitions;
+    else
+      impl->m_flags &= OdUInt8(~Impl::kHasAttributeDefinitions);
+    break;
+  }
+  case kRedoAppend: {
+    const OdDbObjectId id = undoFiler->readSoftPointerId();
+    const OdDbObjectPtr entity = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+    if (!entity.isNull())
+      appendEntity(entity.get());
+    break;
+  }
+  case kUndoMove:
+  case kRedoMove: {
+    const OdInt32 count = undoFiler->readInt32();
+    OdArray<OdDbObjectId> oldBlocks;
+    OdArray<OdDbObjectId> entities;
+    for (OdInt32 index = 0; index < count; ++index) {
+      oldBlocks.append(undoFiler->readSoftPointerId());
+      entities.append(undoFiler->readSoftPointerId());
+    }
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    if (OdDbUndoFiler* redo = startUndo(this, kRedoMove)) {
+      redo->writeInt32(count);
+      for (OdInt32 index = 0; index < count; ++index) {
+        redo->writeSoftPointerId(oldBlocks[OdUInt32(index)]);
+        redo->writeSoftPointerId(entities[OdUInt32(index)]);
+      }
+    }
+    // Undo of a move gives each entity back to its old block; redo of that undo moves again.
+    for (OdInt32 index = 0; index < count; ++index) {
+      const OdDbBlockTableRecordPtr oldBlock = OdDbBlockTableRecord::castChecked(
+          oldBlocks[OdUInt32(index)].openObjectOrThrow(OdDb::kForWrite, true).get());
+      const OdDbObjectPtr entity =
+          entities[OdUInt32(index)].openObjectOrThrow(OdDb::kForWrite, true);
+      OdDbObjectImpl::getImpl(entity.get())->setOwnerId(oldBlock->objectId());
+      blockImpl(oldBlock.get())->OdEntityContainer::appendEntity(entity.get());
+      impl->removeEntity(entities[OdUInt32(index)]);
+    }
+    break;
+  }
+  case kUndoEntityList: {
+    markReferencesChanged(impl);
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    if (OdDbUndoFiler* redo = startUndo(this, kUndoEntityList))
+      impl->writeAllIds(redo);
+    impl->readAllIds(undoFiler);
+    impl->m_pXrefDatabase.release();
+    break;
+  }
+  case kUndoAddReference: {
+    const OdDbObjectId id = undoFiler->readSoftPointerId();
+    if (!impl->m_blockReferenceIds.isEmpty())
+      impl->m_blockReferenceIds.removeAt(impl->m_blockReferenceIds.length() - 1);
+    markReferencesChanged(impl);
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    if (OdDbUndoFiler* redo = startUndo(this, kRedoAddReference))
+      redo->writeSoftPointerId(id);
+    break;
+  }
+  case kRedoAddReference:
+    addBlockReferenceId(undoFiler->readSoftPointerId());
+    break;
+  case kUndoRemoveReference: {
+    const OdDbObjectId id = undoFiler->readSoftPointerId();
+    const OdInt32 position = undoFiler->readInt32();
+    OdArray<OdDbObjectId>& ids = impl->m_blockReferenceIds;
+    if (position >= 0 && OdUInt32(position) < ids.length() && ids[OdUInt32(position)].isNull()) {
+      markReferencesChanged(impl);
+      requireOpenForWrite(/*recordFullUndo=*/false);
+      if (OdDbUndoFiler* redo = startUndo(this, kRedoRemoveReference))
+        redo->writeSoftPointerId(id);
+      ids[OdUInt32(position)] = id;
+    } else {
+      addBlockReferenceId(id);
+    }
+    break;
+  }
+  case kRedoRemoveReference:
+    removeBlockReferenceId(undoFiler->readSoftPointerId());
+    break;
+  default:
+    break;
+  }
+}

@@ -1,0 +1,564 @@
+// Block tables, block table records and the entity containers they hold, on a drawing whose
+// tables a test builds by hand and with the test entity registered.
+
+#include "database/services/tests/DatabaseTestSupport.h"
+
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecordImpl.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
+#include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbText.h"
+#include "geometry/values/OdGeExtents3d.h"
+
+#include "database/entities/testsupport/OdTestEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dbobject_test;
+
+OdResult errorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const OdError& error) {
+    return error.code();
+  }
+  return eOk;
+}
+
+class BlockFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    OdTestEntity::registerClass();
+    database = scope.newDatabase();
+    drawing = std::make_unique<Drawing>(database.get());
+  }
+  void TearDown() override {
+    drawing.reset();
+    database.release();
+    OdTestEntity::unregisterClass();
+  }
+
+  OdDbBlockTablePtr blockTable(OdDb::OpenMode mode = OdDb::kForRead) const {
+    return OdDbBlockTable::cast(database->getBlockTableId().openObjectOrThrow(mode));
+  }
+  OdDbBlockTableRecordPtr block(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForWrite) {
+    return OdDbBlockTableRecord::cast(id.openObjectOrThrow(mode, true));
+  }
+  OdDbObjectId newBlock(const OdChar* name) {
+    return drawing->record<OdDbBlockTableRecord>(database->getBlockTableId(), name);
+  }
+  // A test entity with the points, appended to the block.
+  OdDbObjectId append(const OdDbObjectId& blockId, std::initializer_list<OdGePoint3d> points = {}) {
+    const OdTestEntityPtr entity = OdTestEntity::createObject();
+    for (const OdGePoint3d& point : points)
+      entity->testImpl()->m_points.append(point);
+    return block(blockId)->appendEntity(entity.get());
+  }
+  std::vector<OdDbObjectId> entities(const OdDbObjectId& blockId, bool skipErased = true,
+                                     bool atBeginning = true) {
+    std::vector<OdDbObjectId> ids;
+    const OdDbBlockTableRecordPtr record = block(blockId, OdDb::kForRead);
+    for (OdDbObjectIteratorPtr it = record->newIterator(atBeginning, skipErased); !it->done();
+         it->step(atBeginning, skipErased))
+      ids.push_back(it->objectId());
+    return ids;
+  }
+  void erase(const OdDbObjectId& id) {
+    ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(true), eOk);
+  }
+  OdString nameOf(const OdDbObjectId& id) { return block(id, OdDb::kForRead)->getName(); }
+
+  DatabaseEngineScope scope;
+  OdDbDatabasePtr database;
+  std::unique_ptr<Drawing> drawing;
+};
+
+// --- block table ---
+
+using BlockTable = BlockFixture;
+
+TEST_F(BlockTable, SpacesAreKeptApartAndVisitedFirst) {
+  const OdDbBlockTablePtr table = blockTable();
+  EXPECT_EQ(table->getModelSpaceId(), drawing->modelSpaceId);
+  EXPECT_EQ(table->getPaperSpaceId(), drawing->paperSpaceId);
+  EXPECT_EQ(database->getModelSpaceId(), drawing->modelSpaceId);
+  EXPECT_EQ(database->getPaperSpaceId(), drawing->paperSpaceId);
+  EXPECT_TRUE(OdDbBlockTableImpl::getImpl(table.get())->m_items.isEmpty());
+
+  const OdDbObjectId a = newBlock(u"A");
+  const OdDbObjectId b = newBlock(u"B");
+  const OdDbObjectId c = newBlock(u"C");
+  const std::vector<OdDbObjectId> all{drawing->modelSpaceId, drawing->paperSpaceId, a, b, c};
+  std::vector<OdDbObjectId> walked;
+  for (OdDbSymbolTableIteratorPtr it = blockTable()->newIterator(); !it->done(); it->step())
+    walked.push_back(it->getRecordId());
+  EXPECT_EQ(walked, all);
+  walked.clear();
+  for (OdDbSymbolTableIteratorPtr it = blockTable()->newIterator(false); !it->done();
+       it->step(false))
+    walked.push_back(it->getRecordId());
+  EXPECT_EQ(walked, (std::vector<OdDbObjectId>(all.rbegin(), all.rend())));
+
+  OdDbSymbolTableIteratorPtr it = blockTable()->newIterator();
+  EXPECT_TRUE(it->seek(b));
+  EXPECT_EQ(it->getRecordId(), b);
+  EXPECT_TRUE(it->seek(drawing->paperSpaceId));
+  it->step();
+  EXPECT_EQ(it->getRecordId(), a);
+}
+
+TEST_F(BlockTable, LookupsOfTheSpaces) {
+  const OdDbBlockTablePtr table = blockTable();
+  EXPECT_EQ(table->getAt(OdString(u"*MODEL_SPACE")), drawing->modelSpaceId);
+  EXPECT_EQ(table->getAt(OdString(u"*paper_space"), OdDb::kForRead)->objectId(),
+            drawing->paperSpaceId);
+  EXPECT_TRUE(table->has(drawing->modelSpaceId));
+  EXPECT_FALSE(table->has(OdDbObjectId()));
+
+  // The space names are always there, even in a table without spaces.
+  const OdDbBlockTablePtr empty = OdDbBlockTable::createObject();
+  database->addObject(empty.get());
+  EXPECT_TRUE(empty->has(OdString(u"*paper_space")));
+  EXPECT_TRUE(empty->getModelSpaceId().isNull());
+}
+
+TEST_F(BlockTable, FurtherSpaceNamesAndAnonymousBlocksAreNumbered) {
+  const OdDbObjectId layoutBlock = newBlock(u"*Paper_Space");
+  EXPECT_EQ(nameOf(layoutBlock), OdString(u"*Paper_Space0"));
+  const OdDbObjectId plain = newBlock(u"Door");
+  const OdDbObjectId anonymous = newBlock(u"*U");
+  EXPECT_EQ(nameOf(anonymous), OdString(u"*U2"));
+  EXPECT_TRUE(block(anonymous, OdDb::kForRead)->isAnonymous());
+  EXPECT_FALSE(block(layoutBlock, OdDb::kForRead)->isAnonymous());
+  const OdDbBlockTablePtr table = blockTable();
+  EXPECT_EQ(table->getAt(OdString(u"*u2")), anonymous);
+  EXPECT_EQ(table->getAt(OdString(u"*Paper_Space0")), layoutBlock);
+  EXPECT_EQ(table->getAt(OdString(u"door")), plain);
+  EXPECT_EQ(errorOf([&] { blockTable(OdDb::kForWrite)->add(nullptr); }), eInvalidInput);
+}
+
+TEST_F(BlockTable, SwapMakesAnotherLayoutBlockThePaperSpace) {
+  newBlock(u"A");
+  const OdDbObjectId layoutBlock = newBlock(u"*Paper_Space");
+  ASSERT_EQ(nameOf(layoutBlock), OdString(u"*Paper_Space1"));
+  oddbSwapPaperSpaceBlock(blockTable(OdDb::kForWrite).get(), layoutBlock);
+  const OdDbBlockTablePtr table = blockTable();
+  EXPECT_EQ(table->getPaperSpaceId(), layoutBlock);
+  EXPECT_EQ(nameOf(layoutBlock), OdString(u"*Paper_Space"));
+  EXPECT_EQ(nameOf(drawing->paperSpaceId), OdString(u"*Paper_Space1"));
+  EXPECT_EQ(OdDbBlockTableImpl::getImpl(table.get())->m_items[1].m_id, drawing->paperSpaceId);
+  EXPECT_EQ(table->getAt(OdString(u"*Paper_Space1")), drawing->paperSpaceId);
+  EXPECT_EQ(errorOf([&] {
+              oddbSwapPaperSpaceBlock(blockTable(OdDb::kForWrite).get(), drawing->modelSpaceId);
+            }),
+            eInvalidDrawing);
+}
+
+TEST_F(BlockTable, DwgFieldsCarryTheSpacesAsHardOwners) {
+  newBlock(u"A");
+  const OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kCopyFiler);
+  blockTable()->writeDwgFields(filer.get());
+  const auto& references = filer->references();
+  ASSERT_GE(references.size(), 2u);
+  EXPECT_EQ(references[references.size() - 2].id, drawing->modelSpaceId);
+  EXPECT_EQ(references.back().id, drawing->paperSpaceId);
+  EXPECT_EQ(references.back().type, OdDb::kHardOwnershipRef);
+
+  const OdDbBlockTablePtr copy = OdDbBlockTable::createObject();
+  filer->rewind();
+  EXPECT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(copy->getModelSpaceId(), drawing->modelSpaceId);
+  EXPECT_EQ(copy->getPaperSpaceId(), drawing->paperSpaceId);
+}
+
+// --- block table records ---
+
+using BlockTableRecord = BlockFixture;
+
+TEST_F(BlockTableRecord, NamesOfAnonymousBlocks) {
+  const OdDbObjectId first = newBlock(u"A");
+  const OdDbObjectId anonymous = newBlock(u"B");
+  block(anonymous)->setName(OdString(u"*U"));
+  EXPECT_EQ(nameOf(anonymous), OdString(u"*U1"));
+  EXPECT_TRUE(block(anonymous, OdDb::kForRead)->isAnonymous());
+  EXPECT_EQ(blockTable()->getAt(OdString(u"*U1")), anonymous);
+  EXPECT_EQ(errorOf([&] { block(first)->setName(OdString(u"*ABC")); }), eInvalidBlockName);
+  EXPECT_EQ(errorOf([&] { block(first)->setName(OdString()); }), eEmptyRecordName);
+  block(first)->setName(OdString(u"Renamed"));
+  EXPECT_EQ(blockTable()->getAt(OdString(u"renamed")), first);
+
+  // Not resident: the name is stored; "*Model_Space" is no anonymous name.
+  const OdDbBlockTableRecordPtr loose = OdDbBlockTableRecord::createObject();
+  loose->setName(OdString(u"*Model_Space"));
+  EXPECT_FALSE(loose->isAnonymous());
+  loose->setName(OdString(u"*D"));
+  EXPECT_TRUE(loose->isAnonymous());
+}
+
+TEST_F(BlockTableRecord, SplitOfBlockNames) {
+  struct Row {
+    const OdChar* name;
+    OdDb::DwgVersion version;
+    const OdChar* base;
+    const OdChar* full;
+    bool result;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"*U12", OdDb::kAC1027, u"*U", u"*U12", true},
+      {u"*Paper_Space7", OdDb::kAC1027, u"*Paper_Space", u"*Paper_Space7", true},
+      {u"$MODEL_SPACE", OdDb::kAC1009, u"$MODEL_SPACE", u"$MODEL_SPACE", true},
+      {u"*", OdDb::kAC1027, u"*U", u"*U", false},
+      {u"*ABC", OdDb::kAC1027, u"*ABC", u"*ABC", false},
+      {u"*ABC", OdDb::kAC1009, u"*ABC", u"*ABC", true},
+      {u"Door", OdDb::kAC1027, u"Door", u"Door", true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.name)));
+    OdString name(row.name);
+    OdString full;
+    EXPECT_EQ(oddbSplitBlockName(name, full, row.version), row.result);
+    EXPECT_EQ(name, OdString(row.base));
+    EXPECT_EQ(full, OdString(row.full));
+  }
+  EXPECT_TRUE(oddbIsModelSpaceName(OdString(u"$model_space"), OdDb::kAC1009));
+  EXPECT_FALSE(oddbIsModelSpaceName(OdString(u"$MODEL_SPACE"), OdDb::kAC1015));
+  EXPECT_TRUE(oddbIsPaperSpaceName(OdString(u"*PAPER_SPACE"), OdDb::kAC1015));
+}
+
+TEST_F(BlockTableRecord, AppendingAnAttributeDefinitionFlagsOrdinaryBlocksOnly) {
+  const OdDbObjectId blockId = newBlock(u"Tag");
+  block(blockId)->appendEntity(OdDbAttributeDefinition::createObject().get());
+  EXPECT_TRUE(block(blockId, OdDb::kForRead)->hasAttributeDefinitions());
+  block(drawing->paperSpaceId)->setLayoutId(drawing->layerZeroId); // any layout id will do
+  block(drawing->paperSpaceId)->appendEntity(OdDbAttributeDefinition::createObject().get());
+  EXPECT_FALSE(block(drawing->paperSpaceId, OdDb::kForRead)->hasAttributeDefinitions());
+}
+
+TEST_F(BlockTableRecord, AppendRefusesWhatABlockCannotHold) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  EXPECT_EQ(errorOf([&] { block(blockId)->appendEntity(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(errorOf([&] { block(blockId)->appendEntity(OdDbSequenceEnd::createObject().get()); }),
+            eIllegalEntityType);
+  EXPECT_EQ(errorOf([&] { block(blockId)->appendEntity(OdDbAttribute::createObject().get()); }),
+            eIllegalEntityType);
+  // An entity owned by model space cannot join another block outside a load.
+  const OdDbObjectId owned = append(drawing->modelSpaceId);
+  EXPECT_EQ(errorOf([&] {
+              block(blockId)->appendEntity(owned.openObjectOrThrow(OdDb::kForWrite).get());
+            }),
+            eAlreadyInDatabase);
+  EXPECT_TRUE(entities(blockId).empty());
+}
+
+TEST_F(BlockTableRecord, ExtentsAreRelativeToTheBasePoint) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  OdGeExtents3d extents;
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->getGeomExtents(extents), eInvalidExtents);
+  EXPECT_FALSE(extents.isValidExtents());
+  block(blockId)->setOrigin(OdGePoint3d(1, 2, 3));
+  append(blockId, {OdGePoint3d(1, 2, 3), OdGePoint3d(2, 2, 3)});
+  ASSERT_EQ(block(blockId, OdDb::kForRead)->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
+}
+
+TEST_F(BlockTableRecord, BlockBeginAndEndAppearWhenOpened) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectPtr begin = block(blockId)->openBlockBegin(OdDb::kForRead);
+  ASSERT_FALSE(begin.isNull());
+  EXPECT_FALSE(OdDbBlockBegin::cast(begin.get()).isNull());
+  EXPECT_EQ(begin->ownerId(), blockId);
+  EXPECT_EQ(block(blockId)->openBlockBegin(OdDb::kForRead)->objectId(), begin->objectId());
+  EXPECT_FALSE(OdDbBlockEnd::cast(block(blockId)->openBlockEnd().get()).isNull());
+  // Neither is an entry of the list.
+  EXPECT_TRUE(entities(blockId).empty());
+  const OdDbBlockTableRecordPtr loose = OdDbBlockTableRecord::createObject();
+  EXPECT_TRUE(loose->openBlockBegin().isNull());
+}
+
+TEST_F(BlockTableRecord, SettingsAndInitialState) {
+  const OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject();
+  EXPECT_TRUE(record->explodable());
+  EXPECT_EQ(record->blockScaling(), 0);
+  EXPECT_EQ(OdDbBlockTableRecordImpl::getImpl(record.get())->m_stateFlags, 8);
+  record->setBlockScaling(1);
+  record->setExplodable(false);
+  record->setBlockInsertUnits(4);
+  record->setComments(OdString(u"note"));
+  EXPECT_EQ(record->blockScaling(), 1);
+  EXPECT_FALSE(record->explodable());
+  EXPECT_EQ(record->blockInsertUnits(), 4);
+  EXPECT_EQ(record->comments(), OdString(u"note"));
+  record->setLayoutId(drawing->layerZeroId);
+  EXPECT_TRUE(record->isLayout());
+}
+
+// --- entity containers ---
+
+using EntityContainer = BlockFixture;
+
+TEST_F(EntityContainer, PagesOfSixteenForBlocks) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  std::vector<OdDbObjectId> appended;
+  for (int index = 0; index < 17; ++index)
+    appended.push_back(append(blockId));
+  const OdDbBlockTableRecordPtr record = block(blockId, OdDb::kForRead);
+  const OdEntityContainer* container = OdDbBlockTableRecordImpl::getImpl(record.get());
+  EXPECT_EQ(container->pageCount(), 2u);
+  EXPECT_EQ(entities(blockId), appended);
+  EXPECT_EQ(appended.front().openObjectOrThrow()->ownerId(), blockId);
+}
+
+TEST_F(EntityContainer, ABlockOutsideTheDatabaseHoldsPointersUntilAdded) {
+  const OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject();
+  record->setName(OdString(u"Loose"));
+  const OdTestEntityPtr first = OdTestEntity::createObject();
+  const OdTestEntityPtr second = OdTestEntity::createObject();
+  EXPECT_TRUE(record->appendEntity(first.get()).isNull());
+  EXPECT_TRUE(record->appendEntity(second.get()).isNull());
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  EXPECT_FALSE(impl->holdsIds());
+  // The pointer list yields the entities but no ids.
+  OdDbObjectIteratorPtr it = record->newIterator();
+  EXPECT_EQ(it->entity().get(), first.get());
+  EXPECT_EQ(errorOf([&] { it->objectId(); }), eNotApplicable);
+  // A resident entity cannot join a block that is not resident.
+  const OdDbObjectId resident = append(drawing->modelSpaceId);
+  EXPECT_EQ(
+      errorOf([&] { record->appendEntity(resident.openObjectOrThrow(OdDb::kForWrite).get()); }),
+      eOwnerNotInDatabase);
+
+  const OdDbObjectId blockId = blockTable(OdDb::kForWrite)->add(record.get());
+  EXPECT_TRUE(impl->holdsIds());
+  EXPECT_FALSE(first->objectId().isNull());
+  EXPECT_EQ(first->ownerId(), blockId);
+  EXPECT_FALSE(first->isNewObject());
+  EXPECT_EQ(impl->firstEntityId(), first->objectId());
+  EXPECT_EQ(impl->size(), 2u);
+}
+
+TEST_F(EntityContainer, RemovingAndInsertingKeepTheOrder) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId a = append(blockId);
+  const OdDbObjectId b = append(blockId);
+  OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  const OdTestEntityPtr inserted = OdTestEntity::createObject();
+  impl->insertEntity(a.openObjectOrThrow().get(), inserted.get());
+  EXPECT_EQ(impl->removeEntity(b), b);
+  EXPECT_EQ(errorOf([&] { impl->removeEntity(b); }), eInvalidIndex);
+  record.release();
+  EXPECT_EQ(entities(blockId), (std::vector<OdDbObjectId>{a, inserted->objectId()}));
+}
+
+TEST_F(EntityContainer, NextEntityIdWalksAndSkipsErased) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId a = append(blockId);
+  const OdDbObjectId b = append(blockId);
+  const OdDbObjectId c = append(blockId);
+  erase(b);
+  OdDbBlockTableRecordPtr record = block(blockId);
+  OdEntityContainer* container = OdDbBlockTableRecordImpl::getImpl(record.get());
+  EXPECT_EQ(container->nextEntityId(OdDbObjectId()), a);
+  EXPECT_EQ(container->nextEntityId(a), c);
+  EXPECT_TRUE(container->nextEntityId(c).isNull());
+}
+
+// --- object iterators ---
+
+using ObjectIterator = BlockFixture;
+
+TEST_F(ObjectIterator, SkipsErasedEntriesInBothDirections) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  std::vector<OdDbObjectId> ids;
+  for (int index = 0; index < 6; ++index)
+    ids.push_back(append(blockId));
+  for (int erased : {0, 2, 3, 5})
+    erase(ids[std::size_t(erased)]);
+  EXPECT_EQ(entities(blockId), (std::vector<OdDbObjectId>{ids[1], ids[4]}));
+  EXPECT_EQ(entities(blockId, true, false), (std::vector<OdDbObjectId>{ids[4], ids[1]}));
+  EXPECT_EQ(entities(blockId, false), ids);
+
+  const OdDbBlockTableRecordPtr record = block(blockId, OdDb::kForRead);
+  OdDbObjectIteratorPtr it = record->newIterator();
+  EXPECT_TRUE(it->seek(ids[2])); // erased entries are found
+  EXPECT_FALSE(it->seek(drawing->layerZeroId));
+  EXPECT_TRUE(it->done());
+  EXPECT_TRUE(it->objectId().isNull());
+  EXPECT_TRUE(it->entity().isNull());
+  it->step();
+  EXPECT_TRUE(it->done());
+  EXPECT_EQ(errorOf([&] { it->copyFromObject(it.get()); }), eNotApplicable);
+  EXPECT_EQ(it->getRxClass(), OdDbObjectIterator::classDescriptor());
+}
+
+TEST_F(ObjectIterator, AnEmptyBlockIsDoneAtOnce) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  for (const bool atBeginning : {true, false}) {
+    const OdDbObjectIteratorPtr it = block(blockId, OdDb::kForRead)->newIterator(atBeginning);
+    EXPECT_TRUE(it->done());
+  }
+  EXPECT_EQ(errorOf([] { OdDbObjectIteratorImpl::createObject(nullptr); }), eNullObjectPointer);
+}
+
+// --- container filing ---
+
+using ContainerFiling = BlockFixture;
+
+TEST_F(ContainerFiling, OldFilesLinkTheEntitiesNewFilesCountThem) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId a = append(blockId);
+  const OdDbObjectId b = append(blockId);
+  const OdDbObjectId c = append(blockId);
+  erase(b);
+  const OdDbBlockTableRecordPtr record = block(blockId, OdDb::kForRead);
+  const OdEntityContainer* container = OdDbBlockTableRecordImpl::getImpl(record.get());
+
+  const OdSmartPtr<OdTestDwgFiler> old = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
+  container->dwgOutFields(old.get());
+  ASSERT_EQ(old->values().size(), 2u);
+  EXPECT_EQ(old->values()[0].id, a);
+  EXPECT_EQ(old->values()[1].id, c);
+  OdDbObjectId previous;
+  OdDbObjectId next;
+  ASSERT_TRUE(oddbGetEntityLinks(a.openObjectOrThrow().get(), previous, next));
+  EXPECT_TRUE(previous.isNull());
+  EXPECT_EQ(next, c);
+  ASSERT_TRUE(oddbGetEntityLinks(c.openObjectOrThrow().get(), previous, next));
+  EXPECT_EQ(previous, a);
+  EXPECT_TRUE(next.isNull());
+
+  const OdSmartPtr<OdTestDwgFiler> later = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018);
+  container->dwgOutFields(later.get());
+  ASSERT_EQ(later->values().size(), 3u);
+  EXPECT_EQ(later->values()[0].id, a);
+  EXPECT_EQ(later->values()[1].id, c);
+  EXPECT_EQ(later->values()[2].integer, 2);
+
+  // An empty list: two null soft pointers, or no ids and a count of 0.
+  const OdDbObjectId emptyId = newBlock(u"Empty");
+  const OdDbBlockTableRecordPtr empty = block(emptyId, OdDb::kForRead);
+  const OdSmartPtr<OdTestDwgFiler> emptyOld =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
+  OdDbBlockTableRecordImpl::getImpl(empty.get())->dwgOutFields(emptyOld.get());
+  ASSERT_EQ(emptyOld->values().size(), 2u);
+  EXPECT_TRUE(emptyOld->values()[0].id.isNull());
+}
+
+TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  std::vector<OdDbObjectId> ids;
+  for (int index = 0; index < 3; ++index)
+    ids.push_back(append(drawing->modelSpaceId));
+  const auto link = [&](std::size_t index, const OdDbObjectId& previous, const OdDbObjectId& next) {
+    const OdDbObjectPtr entity = ids[index].openObjectOrThrow(OdDb::kForWrite);
+    OdDbObjectImpl::getImpl(entity.get())->setEntityLinks(previous, next);
+  };
+  // A damaged chain: the third entity links back to the first.
+  link(0, OdDbObjectId(), ids[1]);
+  link(1, ids[0], ids[2]);
+  link(2, ids[1], ids[0]);
+  const OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
+  filer->writeSoftPointerId(ids[0]);
+  filer->writeSoftPointerId(ids[2]);
+  filer->rewind();
+  OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  impl->readChainEnds(filer.get());
+  EXPECT_FALSE(impl->hasPendingChain());
+  EXPECT_EQ(impl->size(), 3u);
+
+  // A chain whose next links stop early: without audit the list stops at the break, with audit
+  // the tail is rebuilt backwards from the recorded last entity.
+  for (const bool audited : {false, true}) {
+    SCOPED_TRACE(audited);
+    link(0, OdDbObjectId(), ids[1]);
+    link(1, ids[0], OdDbObjectId());
+    link(2, ids[1], OdDbObjectId());
+    impl->removeAll();
+    OdTestAuditInfo audit;
+    const OdSmartPtr<OdTestFilerController> controller = OdTestFilerController::create();
+    if (audited) {
+      controller->setAuditInfo(&audit);
+      filer->setController(controller.get());
+    }
+    filer->rewind();
+    impl->readChainEnds(filer.get());
+    filer->setController(nullptr);
+    std::vector<OdDbObjectId> listed;
+    for (OdDbObjectIteratorPtr it = impl->OdEntityContainer::newIterator(true, false); !it->done();
+         it->step())
+      listed.push_back(it->objectId());
+    if (audited) {
+      EXPECT_EQ(listed, ids);
+      EXPECT_EQ(audit.errorsFound(), 1);
+      EXPECT_EQ(audit.errorsFixed(), 1);
+    } else {
+      EXPECT_EQ(listed, (std::vector<OdDbObjectId>{ids[0], ids[1]}));
+    }
+  }
+}
+
+TEST_F(ContainerFiling, CopyFilerReadsAndDropsOtherFilersResize) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId a = append(blockId);
+  const OdDbObjectId b = append(blockId);
+  OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+
+  const OdSmartPtr<OdTestDwgFiler> copy = OdTestDwgFiler::create(OdDb::kCopyFiler);
+  copy->writeInt32(1);
+  copy->writeHardOwnershipId(drawing->layerZeroId);
+  copy->rewind();
+  impl->dwgInFields(copy.get());
+  EXPECT_EQ(impl->size(), 2u);
+
+  const OdSmartPtr<OdTestDwgFiler> bag = OdTestDwgFiler::create(OdDb::kBagFiler);
+  impl->dwgOutFields(bag.get());
+  impl->removeAll();
+  bag->rewind();
+  impl->dwgInFields(bag.get());
+  record.release();
+  EXPECT_EQ(entities(blockId), (std::vector<OdDbObjectId>{a, b}));
+
+  // A negative count is refused before anything is sized.
+  const OdSmartPtr<OdTestDwgFiler> damaged = OdTestDwgFiler::create(OdDb::kBagFiler);
+  damaged->writeInt32(-5);
+  damaged->rewind();
+  record = block(blockId);
+  EXPECT_EQ(
+      errorOf([&] { OdDbBlockTableRecordImpl::getImpl(record.get())->dwgInFields(damaged.get()); }),
+      eObjectImproperlyRead);
+}
+
+TEST_F(ContainerFiling, AuditReportsRepeatedEntries) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId a = append(blockId);
+  OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  impl->insertAt(impl->end(), a);
+  OdTestAuditInfo audit;
+  audit.setFixMode(true);
+  impl->OdEntityContainer::audit(&audit);
+  EXPECT_EQ(audit.errorsFound(), 1);
+  EXPECT_EQ(audit.errorsFixed(), 1);
+  ASSERT_EQ(audit.m_errors.size(), 1u);
+  EXPECT_EQ(impl->size(), 2u);
+  OdEntityContainer::Position second = impl->begin();
+  impl->moveForward(second);
+  EXPECT_TRUE(OdEntityContainer::at(second).isNull());
+}
+
+} // namespace

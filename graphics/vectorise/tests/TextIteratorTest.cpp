@@ -1,0 +1,225 @@
+#include "graphics/vectorise/OdTextIterator.h"
+
+#include "graphics/vectorise/OdFont.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+// A font with kind bits and a fixed set of codes.
+class CodeFont : public OdFont {
+public:
+  OdResult initialize(OdStreamBuf*) override { return eOk; }
+  OdResult drawCharacterToConveyor(OdChar, OdGePoint2d&, OdGiConveyorGeometry*,
+                                   const OdCharProperties&) override {
+    return eOk;
+  }
+  OdResult drawCharacter(OdChar, OdGePoint2d&, OdGiCommonDraw*, const OdCharProperties&) override {
+    return eOk;
+  }
+  double getAbove() const override { return 1.0; }
+  double getBelow() const override { return 0.0; }
+  OdUInt32 getAvailableChars(OdArray<OdUInt16>&) override { return 0; }
+  bool hasCharacter(OdChar character) override {
+    for (OdChar code : codes)
+      if (code == character)
+        return true;
+    return false;
+  }
+  bool isLeadByte(OdUInt16 byte) const override { return byte >= 0x81 && byte <= 0xFE; }
+
+  std::vector<OdChar> codes;
+};
+
+std::vector<OdUInt16> walk(OdTextIterator& iterator) {
+  std::vector<OdUInt16> out;
+  for (OdUInt16 c = iterator.nextChar(); c != 0; c = iterator.nextChar())
+    out.push_back(c);
+  return out;
+}
+
+std::vector<OdUInt16> walk(const char16_t* text, OdFont* font = nullptr, OdFont* bigFont = nullptr,
+                           bool raw = false) {
+  OdTextIterator iterator(text, -1, raw, 0, font, bigFont);
+  return walk(iterator);
+}
+
+using Codes = std::vector<OdUInt16>;
+} // namespace
+
+TEST(TextIterator, PercentCodes) {
+  OdTestRuntimeScope runtime;
+  OdStaticRxObject<CodeFont> shapes10;
+  shapes10.setFlags(OdFont::kShapes10);
+  OdStaticRxObject<CodeFont> big;
+  big.setFlags(OdFont::kBigFont);
+  struct Case {
+    const char16_t* text;
+    OdFont* font;
+    OdFont* bigFont;
+    bool raw;
+    Codes expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {u"%%d%%p%%c",   &shapes10, nullptr, false, {127, 128, 129}},
+    {u"%%D%%P%%C",   nullptr,   nullptr, false, {256, 257, 258}},
+    {u"%%256%%258",  &shapes10, nullptr, false, {127, 129}},
+    {u"%%%",         nullptr,   nullptr, false, {'%'}},
+    {u"%%123",       nullptr,   nullptr, false, {123}},
+    {u"%%1234",      nullptr,   nullptr, false, {123, '4'}},
+    {u"%%q",         nullptr,   nullptr, false, {'q'}},
+    {u"%%qZ",        nullptr,   &big,    false, {'Z'}},
+    {u"%%d",         nullptr,   nullptr, true,  {'%', '%', 'd'}},
+    {u"a%%",         nullptr,   nullptr, false, {'a', '%', '%'}},
+    {u"%%v",         nullptr,   nullptr, false, {'v'}},
+    {u"\\U+00b0",    &shapes10, nullptr, true,  {127}},
+    {u"\\U+0041B",   nullptr,   nullptr, false, {'A', 'B'}},
+    {u"\\U+004",     nullptr,   nullptr, false, {'\\', 'U', '+', '0', '0', '4'}},
+  };
+  // clang-format on
+  for (const Case& item : cases)
+    EXPECT_EQ(walk(item.text, item.font, item.bigFont, item.raw), item.expected)
+        << std::u16string(item.text).size();
+}
+
+TEST(TextIterator, TogglesAndEnd) {
+  OdTextIterator iterator(u"%%u%%oAB%%u", -1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(iterator.nextChar(), 'A');
+  EXPECT_TRUE(iterator.isUnderlined());
+  EXPECT_TRUE(iterator.isOverlined());
+  EXPECT_FALSE(iterator.isEndOfText());
+  EXPECT_EQ(iterator.nextChar(), 'B');
+  EXPECT_EQ(iterator.nextChar(), 0);
+  EXPECT_FALSE(iterator.isUnderlined());
+  EXPECT_TRUE(iterator.isEndOfText());
+
+  OdTextIterator one(u"x", -1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(one.nextChar(), 'x');
+  EXPECT_TRUE(one.isEndOfText());
+  EXPECT_EQ(one.nextChar(), 0);
+
+  // An explicit length ends the walk without a terminator inside it.
+  const char16_t text[] = {'%', '%', '1', '2', '3'};
+  OdTextIterator bounded(text, 4, false, 0, nullptr, nullptr);
+  EXPECT_EQ(walk(bounded), Codes({12}));
+
+  OdTextIterator stop(u"a%%vb", -1, false, 0, nullptr, nullptr);
+  stop.setStopAtV(true);
+  EXPECT_EQ(stop.nextChar(), 'a');
+  EXPECT_EQ(stop.nextChar(), 0);
+  EXPECT_TRUE(stop.isStopped());
+  EXPECT_EQ(stop.nextChar(), 'b');
+}
+
+TEST(TextIterator, LongRunOfTogglesDoesNotRecurse) {
+  std::u16string text;
+  for (int i = 0; i < 200000; ++i)
+    text += u"%%u";
+  text += u"A";
+  OdTextIterator iterator(text.c_str(), -1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(iterator.nextChar(), 'A');
+  EXPECT_FALSE(iterator.isUnderlined());
+}
+
+TEST(TextIterator, EscapesAndBigFontCodes) {
+  OdTestRuntimeScope runtime;
+  OdTextIterator escape(u"\\M+5B0A1\\M+0B0A1", -1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(escape.nextChar(), 0xB0A1);
+  EXPECT_TRUE(escape.isWideChar());
+  OdTextIterator plain(u"\\M+0B0A1", -1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(plain.nextChar(), 0xB0A1);
+  EXPECT_FALSE(plain.isWideChar());
+
+  // Two 8-bit units that the big font counts as one code.
+  OdStaticRxObject<CodeFont> big;
+  big.setFlags(OdFont::kBigFont);
+  big.codes = {0x8141};
+  OdTextIterator pair(u"\x81\x41z", -1, false, 0, nullptr, &big);
+  EXPECT_EQ(pair.nextChar(), 0x8141);
+  EXPECT_TRUE(pair.isFromBigFont());
+  EXPECT_TRUE(pair.isWideChar());
+  EXPECT_EQ(pair.nextChar(), 'z');
+  EXPECT_FALSE(pair.isFromBigFont());
+
+  // TrueType fonts take Unicode; a surrogate pair stays two units.
+  OdStaticRxObject<CodeFont> trueType;
+  trueType.setFlags(OdFont::kTrueType);
+  OdTextIterator cjk(u"中\xD840\xDC00", -1, false, 0, &trueType, nullptr);
+  EXPECT_EQ(cjk.nextChar(), u'中');
+  EXPECT_TRUE(cjk.isWideChar());
+  EXPECT_EQ(cjk.nextChar(), 0xD840);
+  EXPECT_EQ(cjk.nextChar(), 0xDC00);
+  EXPECT_EQ(cjk.nextChar(), 0);
+}
+
+TEST(TextIterator, ChunksAndCollecting) {
+  std::u16string text(251, u'a');
+  OdTextIterator iterator(text.c_str(), -1, false, 0, nullptr, nullptr);
+  OdString piece;
+  EXPECT_EQ(iterator.nextChunk(250, piece), 3);
+  EXPECT_EQ(piece.length(), 250);
+  EXPECT_EQ(iterator.nextChunk(250, piece), 1);
+  EXPECT_EQ(piece.length(), 1);
+  EXPECT_EQ(iterator.nextChunk(250, piece), 0);
+
+  // Codes are never split; counts stay in UTF-16 units.
+  OdTextIterator codes(u"ab%%123\xD840\xDC00", -1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(codes.nextChunk(3, piece), 3);
+  EXPECT_EQ(piece, OdString(u"ab%%123"));
+  EXPECT_EQ(codes.nextChunk(3, piece), 1);
+  EXPECT_EQ(piece.length(), 2);
+
+  OdTextIterator all(u"%%uA%%dB", -1, false, 0, nullptr, nullptr);
+  OdArray<OdUInt16> collected;
+  all.collectChars(collected);
+  ASSERT_EQ(collected.length(), 3u);
+  EXPECT_EQ(collected[1], 256);
+}
+
+TEST(TextIterator, CodePagesAndEscapeHelpers) {
+  OdTestRuntimeScope runtime;
+  OdTextIterator latin(u"\u00e9", -1, true, 30, nullptr, nullptr);
+  EXPECT_EQ(std::string(latin.convertToCodePage(30).chars()), std::string("\xE9"));
+  EXPECT_EQ(std::string(latin.convertToCodePage(29).chars()), std::string("\\U+00E9"));
+  OdTextIterator chinese(u"A中", -1, true, 30, nullptr, nullptr);
+  EXPECT_EQ(std::string(chinese.convertToCodePage(39).chars()), std::string("A\\M+5D6D0"));
+
+  char buffer[8];
+  EXPECT_EQ(OdTextIterator::formatUnicodeEscape(0xabcd, buffer, 7), 7);
+  EXPECT_EQ(std::string(buffer, 7), "\\U+ABCD");
+  EXPECT_EQ(OdTextIterator::formatUnicodeEscape(0xabcd, buffer, 6), 0);
+  EXPECT_EQ(OdTextIterator::formatMultibyteEscape(0xB0A1, 39, buffer, 8), 8);
+  EXPECT_EQ(std::string(buffer, 8), "\\M+5B0A1");
+  EXPECT_EQ(OdTextIterator::formatMultibyteEscape(0xB0A1, 30, buffer, 8), 8);
+  EXPECT_EQ(std::string(buffer, 8), "\\M+0B0A1");
+  OdUInt16 value = 0;
+  EXPECT_TRUE(OdTextIterator::parseUnicodeEscape(u"\\u+00b0", value));
+  EXPECT_EQ(value, 0xB0);
+  EXPECT_FALSE(OdTextIterator::isMultibyteEscape(u"\\M+6B0A1"));
+
+  EXPECT_EQ(odCodePageIdFromName(u"ANSI_936"), 39);
+  EXPECT_EQ(odCodePageIdFromName(u"cnt"), 45);
+  EXPECT_EQ(odCodePageIdFromName(u"nothing"), 0);
+
+  EXPECT_TRUE(odIsPlainAnsiText(OdAnsiString("abc"), 30));
+  EXPECT_FALSE(odIsPlainAnsiText(OdAnsiString("a\\b"), 30));
+  EXPECT_FALSE(odIsPlainAnsiText(OdAnsiString("abc"), 39));
+
+  OdAnsiTextIterator narrow(OdAnsiString("\xB0\xA1x\\U+0041"), 39);
+  EXPECT_EQ(narrow.nextChar(), 0xB0A1);
+  EXPECT_EQ(narrow.nextChar(), 'x');
+  EXPECT_EQ(narrow.nextChar(), 'A');
+  EXPECT_EQ(narrow.nextChar(), 0);
+  OdAnsiTextIterator chunks(OdAnsiString("a\xB0\xA1"), 39);
+  OdAnsiString piece;
+  EXPECT_EQ(chunks.nextChunk(2, piece), 3);
+  EXPECT_EQ(piece.length(), 1);
+  EXPECT_EQ(chunks.nextChunk(3, piece), 1);
+  EXPECT_EQ(piece.length(), 2);
+  EXPECT_EQ(chunks.nextChunk(3, piece), 0);
+}
