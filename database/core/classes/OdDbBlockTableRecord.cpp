@@ -12,6 +12,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
@@ -549,6 +550,80 @@ void OdDbBlockTableRecord::setPathName(const OdString& pathName) {
   impl->m_xrefPath.assign(pathName, impl->database(), /*update=*/true);
 }
 
+void OdDbBlockTableRecord::setXrefDatabase(OdDbDatabase* database) {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (impl->m_pXrefDatabase.get() != database)
+    impl->m_pXrefDatabase = database;
+  if (!database) {
+    impl->m_flags &= OdUInt8(~Impl::kResolved);
+    impl->m_stateFlags &= OdUInt16(~Impl::kXrefLoadFailed);
+    return;
+  }
+  OdDbDatabase* host = impl->database();
+  const bool hostThreaded = host && host->threadingMode() != 0;
+  if (hostThreaded != (database->threadingMode() != 0))
+    database->setThreadingMode(hostThreaded ? 1 : 0);
+  impl->m_origin = database->getINSBASE();
+  impl->m_insertUnits = OdInt16(database->getINSUNITS());
+  impl->m_flags |= Impl::kResolved;
+  impl->m_stateFlags &= OdUInt16(~Impl::kXrefLoadFailed);
+}
+
+OdInt32 OdDbBlockTableRecord::xrefStatus() const {
+  const Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (!(impl->m_flags & Impl::kXref))
+    return 0;
+  if (impl->m_stateFlags & Impl::kXrefUnloaded)
+    return 2;
+  if (impl->m_flags & Impl::kResolved)
+    return 1;
+  if (!(impl->m_flags & Impl::kReferenced)) {
+    bool referenced = false;
+    for (const OdDbObjectId& id : impl->m_blockReferenceIds)
+      referenced = referenced || !id.isErased();
+    if (!referenced)
+      return 3;
+  }
+  if (impl->m_stateFlags & Impl::kXrefNotFound)
+    return 4;
+  return 5;
+}
+
+OdResult OdDbBlockTableRecord::resolveXrefOnDemand() {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  constexpr OdUInt16 kNoLoad = Impl::kXrefUnloaded | Impl::kXrefLoadFailed | Impl::kXrefNotFound;
+  if (!impl->isXref() || (impl->m_stateFlags & kNoLoad) || impl->isResolved())
+    return eOk;
+  // No drawing loader exists yet: the load fails as for a file that is not found, so that it
+  // is not tried again on every draw.
+  impl->m_stateFlags |= Impl::kXrefLoadFailed | Impl::kXrefNotFound;
+  return eOk;
+}
+
+void OdDbBlockTableRecord::getNestedXrefIds(OdArray<OdDbObjectId>& ids) const {
+  ids = static_cast<Impl*>(requireOpenForRead())->m_nestedXrefIds;
+}
+
+void OdDbBlockTableRecord::appendNestedXrefId(const OdDbObjectId& id) {
+  requireOpenForWrite();
+  blockImpl(this)->m_nestedXrefIds.append(id);
+}
+
+bool OdDbBlockTableRecord::removeNestedXrefId(const OdDbObjectId& id) {
+  requireOpenForWrite();
+  OdArray<OdDbObjectId>& ids = blockImpl(this)->m_nestedXrefIds;
+  const auto found = std::find(ids.begin(), ids.end(), id);
+  if (found == ids.end())
+    return false;
+  ids.removeAt(OdUInt32(found - ids.begin()));
+  return true;
+}
+
+void OdDbBlockTableRecord::clearNestedXrefIds() {
+  requireOpenForWrite();
+  blockImpl(this)->m_nestedXrefIds.clear();
+}
+
 // --- block references ---
 
 bool OdDbBlockTableRecord::addBlockReferenceId(const OdDbObjectId& id) {
@@ -653,6 +728,7 @@ bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     Impl* impl;
     ~Guard() { impl->m_stateFlags &= OdUInt16(~Impl::kDrawing); }
   } guard{impl};
+  const_cast<OdDbBlockTableRecord*>(this)->resolveXrefOnDemand();
   const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;
   const OdDbStub* ownStub = impl->objectId().stub();
   const bool passFlag = ownStub && ownStub->hasFlag(kDrawnThroughBlock);
@@ -841,4 +917,56 @@ void OdDbBlockTableRecord::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* 
   default:
     break;
   }
+}
+
+// --- annotative blocks ---
+
+bool oddbHasAnnotativeXData(const OdDbObject* object) {
+  for (const OdChar* application : {u"AcadAnnotative", u"AcadAnnotativeDecomposition"}) {
+    OdResBufPtr item = object->getXData(OdString(application));
+    if (item.isNull())
+      continue;
+    for (int position = 1; position < 5 && !item.isNull(); ++position)
+      item = item->next();
+    return !item.isNull() && item->getInt16() == 1;
+  }
+  return false;
+}
+
+bool oddbGetDecompositionXData(const OdDbObject* object) {
+  for (const OdChar* application :
+       {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
+        u"AcadNonAnnoHatchDecomposition"}) {
+    if (!object->getXData(OdString(application)).isNull())
+      return true;
+  }
+  return false;
+}
+
+bool Impl::isAnnotative() const {
+  const OdDbObjectPtr self = m_id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+  if (self.isNull())
+    return false;
+  if (isAnonymous() && database()) {
+    // The group's last item: the handle of the annotative block this one stands for.
+    constexpr int kXDataHandle = 1005;
+    const OdResBufPtr tag = self->getXData(OdString(u"AcDbBlockRepBTag"));
+    if (!tag.isNull()) {
+      const OdResBufPtr last = OdResBuf::lastInChain(tag.get());
+      if (last->groupCode() == kXDataHandle) {
+        const OdDbObjectId id = database()->getObjectIdByHandle(last->getHandle());
+        const OdDbObjectPtr original = id.openObjectOrNull(OdDb::kForRead);
+        if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(original.get()))
+          return oddbHasAnnotativeXData(block);
+      }
+    }
+  }
+  return oddbHasAnnotativeXData(self.get());
+}
+
+bool Impl::firstReferenceHasDecomposition() const {
+  if (m_blockReferenceIds.isEmpty())
+    return true;
+  const OdDbObjectPtr reference = m_blockReferenceIds[0].openObjectOrThrow(OdDb::kForRead);
+  return oddbGetDecompositionXData(reference.get());
 }

@@ -81,6 +81,20 @@ public:
   OdString pathName() const;
   // Write gate; a changed path clears the not-found state.
   void setPathName(const OdString& pathName);
+  // Attaches the drawing (takes its base point and insertion units, marks the block resolved)
+  // or, for null, detaches it.
+  void setXrefDatabase(OdDbDatabase* database);
+  // 0 not an xref, 2 unloaded, 1 resolved, 3 unreferenced, 4 file not found, 5 unresolved, tested
+  // in that order.
+  OdInt32 xrefStatus() const;
+  // Loads the drawing of an xref that is neither unloaded, failed, missing nor resolved. No
+  // drawing loader is attached yet: such a block is marked as failed and not found, eOk.
+  OdResult resolveXrefOnDemand();
+  void getNestedXrefIds(OdArray<OdDbObjectId>& ids) const;
+  void appendNestedXrefId(const OdDbObjectId& id);
+  // False when the id is not in the list.
+  bool removeNestedXrefId(const OdDbObjectId& id);
+  void clearNestedXrefIds();
 
   // --- block references ---
   // The references inserting this block that are not erased; without `directOnly` also the
@@ -130,3 +144,9 @@ bool oddbIsPaperSpaceName(const OdString& name, OdDb::DwgVersion version);
 bool oddbSplitBlockName(OdString& name, OdString& fullName, OdDb::DwgVersion version);
 // Opens the block for write and removes the reference from its list.
 void oddbRemoveBlockReferenceFromBlock(const OdDbObjectId& blockId, const OdDbObjectId& refId);
+// Whether the object's "AcadAnnotative" (else "AcadAnnotativeDecomposition") extended data holds
+// 1 in its fifth item (the application name counted as the first).
+bool oddbHasAnnotativeXData(const OdDbObject* object);
+// Whether the object carries extended data of "AcadAnnotativeDecomposition",
+// "AcadAnnotativeMTextDecomposition" or "AcadNonAnnoHatchDecomposition".
+bool oddbGetDecompositionXData(const OdDbObject* object);

@@ -4,6 +4,7 @@
 
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
@@ -13,6 +14,7 @@
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdResBuf.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -506,4 +508,199 @@ void Impl::auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) {
     setNameRaw(replacement);
     auditInfo->addErrorsFixed(1);
   }
+}
+
+// --- release conversions ---
+
+namespace {
+
+const OdString kEditDataPath[] = {OdString(u"AcDbBlockTableRecordData"), OdString(u"Edit")};
+const OdString kDesignCenter(u"DesignCenter Data");
+constexpr int kXDataString = 1000;
+constexpr int kXDataControl = 1002;
+constexpr int kXDataInt16 = 1070;
+
+OdArray<OdString> editDataPath() {
+  OdArray<OdString> keys;
+  for (const OdString& key : kEditDataPath)
+    keys.append(key);
+  return keys;
+}
+
+bool isSpaceName(const OdString& name) {
+  return sameName(name, OdString(u"*Model_Space")) || sameName(name, OdString(u"*Paper_Space"));
+}
+
+bool savesRoundTrip(const OdDbDatabase* database) {
+  const OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  return !services || services->getSAVEROUNDTRIP();
+}
+
+// Scaling and explodable in "AcDbBlockTableRecordData"/"Edit" when either differs from its
+// default.
+void writeEditData(OdDbObject* record, const Impl* impl) {
+  if (impl->m_explodable && impl->m_blockScaling == 0)
+    return;
+  const OdDbXrecordPtr xrecord = oddbOpenXrecordByPath(record, editDataPath(), /*create=*/true);
+  if (xrecord.isNull())
+    return;
+  const OdResBufPtr chain = OdResBuf::newRbInt16(kXDataInt16, 0);
+  chain->setNext(OdResBuf::newRbInt16(kXDataInt16, OdInt16(impl->m_blockScaling)).get())
+      ->setNext(OdResBuf::newRbInt16(kXDataInt16, impl->m_explodable ? 1 : 0).get());
+  xrecord->setFromResBufChain(chain.get());
+}
+
+void readEditData(OdDbObject* record, Impl* impl) {
+  const OdDbObjectId dictionaryId = record->extensionDictionary();
+  if (dictionaryId.isErased())
+    return;
+  const OdDbXrecordPtr xrecord = oddbOpenXrecordByPath(record, editDataPath(), /*create=*/false);
+  if (xrecord.isNull())
+    return;
+  const OdResBufPtr chain = xrecord->getResBufChain();
+  const OdResBufPtr scaling = chain.isNull() ? OdResBufPtr() : chain->next();
+  const OdResBufPtr explodable = scaling.isNull() ? OdResBufPtr() : scaling->next();
+  if (!scaling.isNull())
+    impl->m_blockScaling = OdUInt8(scaling->getInt16());
+  if (!explodable.isNull())
+    impl->m_explodable = explodable->getInt16() != 0;
+  const OdDbObjectId xrecordId = xrecord->objectId();
+  xrecord->erase(true);
+  const OdDbObjectPtr data =
+      OdDbDictionary::castChecked(dictionaryId.openObjectOrThrow(OdDb::kForRead).get())
+          ->openEntryByName(kEditDataPath[0], OdDb::kForWrite);
+  if (auto* dictionary = dynamic_cast<OdDbDictionary*>(data.get()))
+    dictionary->removeEntryById(xrecordId);
+}
+
+// The insertion units in the "ACAD" data's "DesignCenter Data" group.
+void writeDesignCenterData(OdDbObject* record, OdInt16 units) {
+  const OdString acad(u"ACAD");
+  OdResBufPtr xdata = record->getXData(acad);
+  for (OdResBufPtr item = xdata; !item.isNull(); item = item->next()) {
+    if (item->groupCode() == kXDataString && item->getString() == kDesignCenter) {
+      OdResBufPtr value = item->next();
+      for (int step = 0; step < 2 && !value.isNull(); ++step)
+        value = value->next();
+      if (!value.isNull()) {
+        value->setInt16(units);
+        record->setXData(xdata.get());
+        return;
+      }
+    }
+  }
+  const OdResBufPtr group = OdResBuf::newRb(kXDataString);
+  group->setString(kDesignCenter);
+  const OdResBufPtr open = OdResBuf::newRb(kXDataControl);
+  open->setString(OdString(u"{"));
+  const OdResBufPtr close = OdResBuf::newRb(kXDataControl);
+  close->setString(OdString(u"}"));
+  group->setNext(open.get())
+      ->setNext(OdResBuf::newRbInt16(kXDataInt16, 1).get())
+      ->setNext(OdResBuf::newRbInt16(kXDataInt16, units).get())
+      ->setNext(close.get());
+  if (xdata.isNull()) {
+    xdata = OdResBuf::newRb(1001);
+    xdata->setString(acad);
+  }
+  OdResBuf::lastInChain(xdata.get())->setNext(group.get());
+  record->setXData(xdata.get());
+}
+
+OdInt16 readDesignCenterUnits(const OdDbObject* record) {
+  for (OdResBufPtr item = record->getXData(OdString(u"ACAD")); !item.isNull();
+       item = item->next()) {
+    if (item->groupCode() != kXDataString || item->getString() != kDesignCenter)
+      continue;
+    const OdResBufPtr open = item->next();
+    const OdResBufPtr version = open.isNull() ? OdResBufPtr() : open->next();
+    const OdResBufPtr units = version.isNull() ? OdResBufPtr() : version->next();
+    if (open.isNull() || open->groupCode() != kXDataControl ||
+        version->groupCode() != kXDataInt16 || units.isNull() || units->groupCode() != kXDataInt16)
+      return 0;
+    return units->getInt16();
+  }
+  return 0;
+}
+
+} // namespace
+
+void Impl::decomposeForSave(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version) {
+  OdDbSymbolTableRecordImpl::decomposeForSave(object, format, version);
+  if (version <= OdDb::kAC1009 && format != OdDb::kDwg) {
+    if (isSpaceName(m_name)) {
+      object->erase(true);
+      return;
+    }
+  }
+  if (version > OdDb::kAC1009 && version <= OdDb::kAC1018b && !isAnonymous() &&
+      !isSpaceName(m_name) && savesRoundTrip(database())) {
+    writeEditData(object, this);
+    if (m_insertUnits != 0)
+      writeDesignCenterData(object, m_insertUnits);
+  }
+  if (m_flags & kXref) {
+    if ((m_stateFlags & kXrefUnloaded) && version <= OdDb::kAC1014) {
+      object->createExtensionDictionary();
+      const OdDbDictionaryPtr dictionary = OdDbDictionary::castChecked(
+          object->extensionDictionary().openObjectOrThrow(OdDb::kForWrite).get());
+      if (OdRxClass* bufferClass = registeredClass(u"AcDbIdBuffer")) {
+        const OdRxObjectPtr created = bufferClass->createInstance();
+        if (auto* buffer = dynamic_cast<OdDbObject*>(created.get()))
+          dictionary->setEntry(OdString(u"ACAD_UNLOAD"), buffer);
+      }
+    }
+  } else if (!(m_flags & kOverlay)) {
+    OdEntityContainer::decomposeForSave(format, version);
+  }
+}
+
+void Impl::composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                          OdAuditInfo* auditInfo) {
+  auto* record = static_cast<OdDbBlockTableRecord*>(object);
+  if (version <= OdDb::kAC1009) {
+    if (m_blockBeginId.isNull())
+      record->openBlockBegin(OdDb::kForRead);
+    if (m_blockEndId.isNull())
+      record->openBlockEnd(OdDb::kForRead);
+    if (oddbIsModelSpaceName(m_name, version)) {
+      setNameRaw(OdString(u"*Model_Space"));
+    } else if (oddbIsPaperSpaceName(m_name, version)) {
+      setNameRaw(OdString(u"*Paper_Space"));
+    } else {
+      OdString baseName = m_fullName;
+      OdString fullName;
+      if (!oddbSplitBlockName(baseName, fullName, OdDb::kAC1027))
+        record->setName(OdString(u"*U"));
+    }
+  }
+  bool removed = false;
+  if (version <= OdDb::kAC1014 && !object->extensionDictionary().isErased()) {
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(
+        object->extensionDictionary().openObjectOrThrow(OdDb::kForWrite).get());
+    if (!dictionary.isNull()) {
+      const OdChar* names[] = {u"ACAD_BLKREFS", u"ACAD_UNLOAD"};
+      for (const OdChar* name : names) {
+        const bool unload = OdString(name) == u"ACAD_UNLOAD";
+        if (unload && !(m_flags & kXref))
+          continue;
+        const OdDbObjectId entry = dictionary->removeEntryByName(OdString(name));
+        if (entry.isNull())
+          continue;
+        removed = true;
+        if (unload)
+          m_stateFlags |= kXrefUnloaded;
+        if (const OdDbObjectPtr stale = entry.openObjectOrNull(OdDb::kForWrite))
+          stale->erase(true);
+      }
+    }
+  }
+  if (version <= OdDb::kAC1018b) {
+    readEditData(object, this);
+    m_insertUnits = readDesignCenterUnits(object);
+  }
+  OdDbSymbolTableRecordImpl::composeForLoad(object, format, version, auditInfo);
+  OdEntityContainer::composeForLoad(format, version);
+  if (removed)
+    object->eraseEmptyExtensionDictionary();
 }

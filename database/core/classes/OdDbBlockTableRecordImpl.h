@@ -55,6 +55,15 @@ public:
   // The base's name audit, then star names other than the two spaces cut to "*" and a letter.
   void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
 
+  // Before a save to older releases: R12 DXF drops the two spaces' records; R13 to R2004 keep
+  // the scaling and explodable settings in an xrecord and the insertion units in "ACAD" data;
+  // an unloaded xref is marked for R14 and older; the entities convert themselves.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // After a load: old space names, the round-trip data taken back, the entities converted.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
   // --- container slots ---
   OdDbObjectImpl* ownerImpl() const override { return const_cast<OdDbBlockTableRecordImpl*>(this); }
   // Every entity but block begin and end, SEQEND, vertices, face records and attributes.
@@ -70,6 +79,12 @@ public:
   void updateIndexedName(const OdDbBlockTable* table, OdInt32 index);
   void composeIndexedName(const OdDbBlockTable* table, OdInt32 index);
   const OdString& baseName() const noexcept { return m_name; }
+
+  // An anonymous block made for an annotative one answers as that block (the handle of its
+  // "AcDbBlockRepBTag" data); else the annotative extended data of this block.
+  bool isAnnotative() const;
+  // True without references; else whether the first reference carries decomposition data.
+  bool firstReferenceHasDecomposition() const;
 
   bool isAnonymous() const noexcept { return (m_flags & kAnonymous) != 0; }
   bool isXref() const noexcept { return (m_flags & (kXref | kOverlay)) != 0; }

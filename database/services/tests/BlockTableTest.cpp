@@ -7,10 +7,13 @@
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbTableIndex.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
 
@@ -305,6 +308,28 @@ TEST_F(BlockTableRecord, SettingsAndInitialState) {
   EXPECT_TRUE(record->isLayout());
 }
 
+TEST_F(BlockTableRecord, AnnotativeDataIsTheFifthItem) {
+  const OdDbObjectId blockId = newBlock(u"Tag");
+  drawing->record<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"AcadAnnotative");
+  const OdDbBlockTableRecordPtr record = block(blockId);
+  EXPECT_FALSE(oddbHasAnnotativeXData(record.get()));
+  const OdResBufPtr chain = OdResBuf::newRb(1001);
+  chain->setString(OdString(u"AcadAnnotative"));
+  const OdResBufPtr text = OdResBuf::newRb(1000);
+  text->setString(OdString(u"AnnotativeData"));
+  const OdResBufPtr open = OdResBuf::newRb(1002);
+  open->setString(OdString(u"{"));
+  chain->setNext(text.get())
+      ->setNext(open.get())
+      ->setNext(OdResBuf::newRbInt16(1070, 1).get())
+      ->setNext(OdResBuf::newRbInt16(1070, 1).get());
+  record->setXData(chain.get());
+  EXPECT_TRUE(oddbHasAnnotativeXData(record.get()));
+  EXPECT_TRUE(OdDbBlockTableRecordImpl::getImpl(record.get())->isAnnotative());
+  EXPECT_FALSE(oddbGetDecompositionXData(record.get()));
+  EXPECT_TRUE(OdDbBlockTableRecordImpl::getImpl(record.get())->firstReferenceHasDecomposition());
+}
+
 // --- entity containers ---
 
 using EntityContainer = BlockFixture;
@@ -559,6 +584,285 @@ TEST_F(ContainerFiling, AuditReportsRepeatedEntries) {
   OdEntityContainer::Position second = impl->begin();
   impl->moveForward(second);
   EXPECT_TRUE(OdEntityContainer::at(second).isNull());
+}
+
+// --- block reference lists and moving entities ---
+
+using BlockReferenceList = BlockFixture;
+
+TEST_F(BlockReferenceList, RemovedReferencesLeaveANullThatUndoFills) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId first = append(drawing->modelSpaceId);
+  const OdDbObjectId second = append(drawing->modelSpaceId);
+  EXPECT_FALSE(block(blockId)->addBlockReferenceId(OdDbObjectId()));
+  EXPECT_TRUE(block(blockId)->addBlockReferenceId(first));
+  EXPECT_TRUE(block(blockId)->addBlockReferenceId(second));
+  EXPECT_TRUE(block(blockId)->addBlockReferenceId(second)); // duplicates are kept
+
+  database->startUndoRecord();
+  EXPECT_TRUE(block(blockId)->removeBlockReferenceId(first));
+  EXPECT_FALSE(block(blockId)->removeBlockReferenceId(drawing->layerZeroId));
+  OdArray<OdDbObjectId> ids;
+  block(blockId)->getBlockReferenceIds(ids);
+  EXPECT_EQ(ids.length(), 2u);
+  const OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block(blockId).get());
+  ASSERT_EQ(impl->m_blockReferenceIds.length(), 3u);
+  EXPECT_TRUE(impl->m_blockReferenceIds[0].isNull());
+  EXPECT_TRUE(block(blockId, OdDb::kForRead)->hasBlockReferences());
+
+  database->undo();
+  const OdDbBlockTableRecordPtr restored = block(blockId, OdDb::kForRead);
+  const OdArray<OdDbObjectId>& after =
+      OdDbBlockTableRecordImpl::getImpl(restored.get())->m_blockReferenceIds;
+  ASSERT_EQ(after.length(), 3u);
+  EXPECT_EQ(after[0], first);
+}
+
+TEST_F(BlockReferenceList, UndoOfAnAppendRemovesTheLastEntity) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId kept = append(blockId);
+  database->startUndoRecord();
+  block(blockId)->appendEntity(OdDbAttributeDefinition::createObject().get());
+  EXPECT_TRUE(block(blockId, OdDb::kForRead)->hasAttributeDefinitions());
+  database->undo();
+  EXPECT_EQ(entities(blockId), (std::vector<OdDbObjectId>{kept}));
+  EXPECT_FALSE(block(blockId, OdDb::kForRead)->hasAttributeDefinitions());
+}
+
+TEST_F(BlockReferenceList, AssumeOwnershipChecksEveryIdFirst) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId moved = append(drawing->modelSpaceId);
+  const OdDbObjectId viewport =
+      block(drawing->modelSpaceId)->appendEntity(OdDbViewport::createObject().get());
+  OdArray<OdDbObjectId> ids;
+  ids.append(moved);
+  ids.append(viewport);
+  EXPECT_EQ(block(blockId)->assumeOwnershipOf(ids), eIllegalEntityType);
+  EXPECT_EQ(moved.openObjectOrThrow()->ownerId(), drawing->modelSpaceId);
+  EXPECT_TRUE(entities(blockId).empty());
+
+  ids.removeAt(1);
+  EXPECT_EQ(block(blockId)->assumeOwnershipOf(ids), eOk);
+  EXPECT_EQ(moved.openObjectOrThrow()->ownerId(), blockId);
+  EXPECT_EQ(entities(blockId), (std::vector<OdDbObjectId>{moved}));
+  EXPECT_EQ(entities(drawing->modelSpaceId), (std::vector<OdDbObjectId>{viewport}));
+
+  const OdDbBlockTableRecordPtr loose = OdDbBlockTableRecord::createObject();
+  EXPECT_EQ(loose->assumeOwnershipOf(ids), eTheInvokedBlockTableRecordIsNotDatabaseResid);
+}
+
+// --- external references ---
+
+using XrefBlock = BlockFixture;
+
+TEST_F(XrefBlock, StatusIsTestedInOrder) {
+  const OdDbObjectId blockId = newBlock(u"XR");
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 0);
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block(blockId).get());
+  impl->m_flags |= OdDbBlockTableRecordImpl::kXref;
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 3); // unreferenced
+  impl->m_flags |= OdDbBlockTableRecordImpl::kReferenced;
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 5); // unresolved
+  // No loader yet: loading on demand ends as "not found" and is not tried again.
+  EXPECT_EQ(block(blockId)->resolveXrefOnDemand(), eOk);
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 4);
+  const OdDbDatabasePtr other = scope.newDatabase();
+  block(blockId)->setXrefDatabase(other.get());
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 1);
+  block(blockId)->setIsUnloaded(true);
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 2);
+  block(blockId)->setIsUnloaded(false);
+  block(blockId)->setXrefDatabase(nullptr);
+  EXPECT_FALSE(impl->isResolved());
+}
+
+TEST_F(XrefBlock, ANewPathClearsTheNotFoundState) {
+  const OdDbObjectId blockId = newBlock(u"XR");
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block(blockId).get());
+  block(blockId)->setPathName(OdString(u"a.dwg"));
+  impl->m_stateFlags |= OdDbBlockTableRecordImpl::kXrefNotFound;
+  block(blockId)->setPathName(OdString(u"a.dwg"));
+  EXPECT_TRUE(impl->m_stateFlags & OdDbBlockTableRecordImpl::kXrefNotFound);
+  block(blockId)->setPathName(OdString(u"b.dwg"));
+  EXPECT_FALSE(impl->m_stateFlags & OdDbBlockTableRecordImpl::kXrefNotFound);
+  EXPECT_EQ(block(blockId, OdDb::kForRead)->pathName(), OdString(u"b.dwg"));
+  EXPECT_TRUE(impl->m_xrefPath.isRegistered());
+
+  block(blockId)->appendNestedXrefId(drawing->paperSpaceId);
+  EXPECT_TRUE(block(blockId)->removeNestedXrefId(drawing->paperSpaceId));
+  EXPECT_FALSE(block(blockId)->removeNestedXrefId(drawing->paperSpaceId));
+}
+
+// --- block record filing ---
+
+using BlockRecordFiling = BlockFixture;
+
+TEST_F(BlockRecordFiling, RecordsReadBackEqual) {
+  const OdDbObjectId blockId = newBlock(u"Door");
+  const OdDbObjectId reference = append(drawing->modelSpaceId);
+  {
+    const OdDbBlockTableRecordPtr record = block(blockId);
+    record->setOrigin(OdGePoint3d(1, 2, 3));
+    record->setComments(OdString(u"a door"));
+    record->setBlockScaling(1);
+    record->setExplodable(false);
+    record->setBlockInsertUnits(4);
+    OdBinaryData preview;
+    preview.append(7);
+    record->setPreviewIcon(preview);
+    record->setPathName(OdString(u"door.dwg"));
+    record->addBlockReferenceId(reference);
+  }
+  struct Row {
+    OdDb::FilerType kind;
+    OdDb::DwgVersion version;
+  };
+  // The first file write makes the block begin and end, which the copy then carries too.
+  const Row rows[] = {{OdDb::kFileFiler, OdDb::kAC1014},
+                      {OdDb::kFileFiler, OdDb::kAC1015},
+                      {OdDb::kFileFiler, OdDb::kAC1018b},
+                      {OdDb::kFileFiler, OdDb::kAC1021},
+                      {OdDb::kCopyFiler, OdDb::kCurrentVersion}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(int(row.version));
+    SCOPED_TRACE(int(row.kind));
+    const OdSmartPtr<OdTestDwgFiler> filer =
+        OdTestDwgFiler::create(row.kind, row.version, database.get());
+    block(blockId)->writeDwgFields(filer.get());
+    filer->rewind();
+    const OdDbBlockTableRecordPtr copy = OdDbBlockTableRecord::createObject();
+    ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+    const OdDbBlockTableRecordPtr source = block(blockId, OdDb::kForRead);
+    EXPECT_EQ(copy->getName(), source->getName());
+    EXPECT_TRUE(copy->origin().isEqualTo(source->origin()));
+    EXPECT_EQ(copy->pathName(), source->pathName());
+    const bool withList = row.version > OdDb::kAC1014;
+    EXPECT_EQ(copy->comments(), withList ? source->comments() : OdString());
+    EXPECT_EQ(copy->hasBlockReferences(), withList);
+    const bool withSettings = row.version > OdDb::kAC1018b;
+    EXPECT_EQ(copy->blockScaling(), withSettings ? 1 : 0);
+    EXPECT_EQ(copy->explodable(), !withSettings);
+    EXPECT_EQ(copy->blockInsertUnits(), withSettings ? 4 : 0);
+    const OdDbBlockTableRecordImpl* copied = OdDbBlockTableRecordImpl::getImpl(copy.get());
+    const OdDbBlockTableRecordImpl* original = OdDbBlockTableRecordImpl::getImpl(source.get());
+    EXPECT_EQ(copied->m_blockBeginId, original->m_blockBeginId);
+    EXPECT_EQ(copied->m_blockEndId, original->m_blockEndId);
+    EXPECT_FALSE(copied->m_blockBeginId.isNull());
+  }
+}
+
+TEST_F(BlockRecordFiling, AnonymousNamesSplitOnRead) {
+  const OdDbObjectId blockId = newBlock(u"*U");
+  ASSERT_EQ(nameOf(blockId), OdString(u"*U0"));
+  // A file stores the full name as the record name.
+  OdDbSymbolTableRecordImpl::getImpl(block(blockId).get())->m_name = u"*U0";
+  const OdSmartPtr<OdTestDwgFiler> filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database.get());
+  block(blockId)->writeDwgFields(filer.get());
+  filer->rewind();
+  const OdDbBlockTableRecordPtr copy = OdDbBlockTableRecord::createObject();
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(copy->getName(), OdString(u"*U0"));
+  EXPECT_EQ(OdDbBlockTableRecordImpl::getImpl(copy.get())->baseName(), OdString(u"*U"));
+}
+
+OdArray<OdString> editDataKeys() {
+  OdArray<OdString> keys;
+  keys.append(OdString(u"AcDbBlockTableRecordData"));
+  keys.append(OdString(u"Edit"));
+  return keys;
+}
+
+TEST_F(BlockRecordFiling, SettingsRoundTripThroughOlderReleases) {
+  const OdDbObjectId blockId = newBlock(u"Door");
+  const OdDbObjectId plainId = newBlock(u"Plain");
+  {
+    const OdDbBlockTableRecordPtr record = block(blockId);
+    record->setExplodable(false);
+    record->setBlockScaling(1);
+    record->setBlockInsertUnits(6);
+    OdDbBlockTableRecordImpl::getImpl(record.get())
+        ->decomposeForSave(record.get(), OdDb::kDwg, OdDb::kAC1018b);
+    const OdDbBlockTableRecordPtr plain = block(plainId);
+    OdDbBlockTableRecordImpl::getImpl(plain.get())
+        ->decomposeForSave(plain.get(), OdDb::kDwg, OdDb::kAC1018b);
+  }
+  // The default settings need no round-trip data.
+  EXPECT_TRUE(block(plainId, OdDb::kForRead)->extensionDictionary().isNull());
+  const OdDbBlockTableRecordPtr record = block(blockId);
+  OdDbXrecordPtr xrecord = oddbOpenXrecordByPath(record.get(), editDataKeys(), false);
+  ASSERT_FALSE(xrecord.isNull());
+  std::vector<OdInt16> values;
+  for (OdResBufPtr item = xrecord->getResBufChain(); !item.isNull(); item = item->next())
+    values.push_back(item->getInt16());
+  EXPECT_EQ(values, (std::vector<OdInt16>{0, 1, 0}));
+  xrecord.release();
+
+  OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  impl->m_explodable = true;
+  impl->m_blockScaling = 0;
+  impl->m_insertUnits = 0;
+  impl->composeForLoad(record.get(), OdDb::kDwg, OdDb::kAC1018b, nullptr);
+  EXPECT_FALSE(impl->m_explodable);
+  EXPECT_EQ(impl->m_blockScaling, 1);
+  EXPECT_EQ(impl->m_insertUnits, 6);
+  EXPECT_TRUE(oddbOpenXrecordByPath(record.get(), editDataKeys(), false).isNull());
+}
+
+// --- record positions ---
+
+using TableRecordIndex = BlockFixture;
+
+TEST_F(TableRecordIndex, PositionsAreTheOrderOfAdding) {
+  const OdDbObjectId walls =
+      drawing->record<OdDbLayerTableRecord>(database->getLayerTableId(), u"Walls");
+  EXPECT_EQ(oddbLayerIndex(drawing->layerZeroId, database.get()), 0);
+  EXPECT_EQ(oddbLayerIndex(walls, database.get()), 1);
+  EXPECT_EQ(oddbLayerIdAtIndex(1, database.get(), OdDbObjectId()), walls);
+  // The number of entries is beyond them: the default id.
+  EXPECT_EQ(oddbLayerIdAtIndex(2, database.get(), drawing->layerZeroId), drawing->layerZeroId);
+  // ByBlock and ByLayer are kept apart from the linetype table's entries.
+  EXPECT_EQ(oddbLinetypeIndex(drawing->continuousId, database.get()), 0);
+  EXPECT_EQ(errorOf([&] { oddbLayerIndex(drawing->continuousId, database.get()); }), eInvalidKey);
+  EXPECT_TRUE(oddbPlotStyleNameIdAtIndex(0, database.get()).isNull());
+}
+
+// --- block record audit ---
+
+using BlockRecordAudit = BlockFixture;
+
+TEST_F(BlockRecordAudit, MissingBlockBeginIsRecreated) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  OdTestAuditInfo audit;
+  audit.setFixMode(true);
+  block(blockId)->audit(&audit);
+  EXPECT_EQ(audit.errorsFound(), 2); // begin and end
+  EXPECT_EQ(audit.errorsFixed(), 2);
+  const OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block(blockId).get());
+  EXPECT_FALSE(impl->m_blockBeginId.isNull());
+  EXPECT_FALSE(impl->m_blockEndId.isNull());
+  OdTestAuditInfo again;
+  again.setFixMode(true);
+  block(blockId)->audit(&again);
+  EXPECT_EQ(again.errorsFound(), 0);
+}
+
+TEST_F(BlockRecordAudit, AnonymousFlagFollowsTheName) {
+  const OdDbObjectId numbered = newBlock(u"*U");
+  const OdDbObjectId layoutBlock = newBlock(u"*Paper_Space");
+  for (const OdDbObjectId& id : {numbered, layoutBlock}) {
+    block(id)->openBlockBegin();
+    block(id)->openBlockEnd();
+  }
+  OdDbBlockTableRecordImpl::getImpl(block(numbered).get())->m_flags &=
+      OdUInt8(~OdDbBlockTableRecordImpl::kAnonymous);
+  OdTestAuditInfo audit;
+  audit.setFixMode(true);
+  block(numbered)->audit(&audit);
+  block(layoutBlock)->audit(&audit);
+  EXPECT_EQ(audit.errorsFound(), 1);
+  EXPECT_TRUE(block(numbered, OdDb::kForRead)->isAnonymous());
+  EXPECT_FALSE(block(layoutBlock, OdDb::kForRead)->isAnonymous());
 }
 
 } // namespace
