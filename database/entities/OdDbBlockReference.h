@@ -1,10 +1,92 @@
 #pragma once
 // Block references and the marker entities of block definitions and entity sequences.
+//
+// OdDbBlockReference places a block definition at a position (kept in world coordinates, filed
+// in the object coordinate system of the normal) with three scale factors (negative ones mirror),
+// a rotation about the normal in [0, 2π] (exactly 2π is kept) and a normal. Its block transform
+// maps block coordinates to world coordinates.
 
 #include "database/entities/OdDbEntity.h"
+#include "geometry/values/OdGeScale3d.h"
+
+class OdGeMatrix3d;
 
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockBegin, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockReference, OdDbEntity)
+
+class OdDbBlockReference : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbBlockReference)
+
+public:
+  // Getters pass the read gate, setters the write gate.
+  OdDbObjectId blockTableRecord() const;
+  // A reference in a database leaves the old block's list of references and joins the new one's.
+  virtual void setBlockTableRecord(const OdDbObjectId& blockId);
+  virtual OdGePoint3d position() const;
+  virtual void setPosition(const OdGePoint3d& position);
+  OdGeScale3d scaleFactors() const;
+  // Each factor needs 1e-15 < |f| < 1e99, else OdError 5; a block that must scale uniformly
+  // refuses other factors with OdError 137.
+  virtual void setScaleFactors(const OdGeScale3d& scale);
+  double rotation() const;
+  // Normalised: |angle| > 1e15 becomes 0, above 2π fmod(angle, 2π), below 0 fmod(angle, 2π) + 2π.
+  virtual void setRotation(double angle);
+  OdGeVector3d normal() const;
+  // The position keeps its coordinates in the object coordinate system. A zero vector throws
+  // OdError 5 and changes nothing.
+  virtual void setNormal(const OdGeVector3d& normal);
+  // Rotation(rotation about the normal) × PlaneToWorld(normal) × Scaling(scale), translated to
+  // the position, then × Translation(−base point of the block).
+  OdGeMatrix3d blockTransform() const;
+  // Position, scale, rotation and normal from the matrix: 5 when it is not scaled orthogonal, 137
+  // when the block must scale uniformly and the matrix does not.
+  virtual OdResult setBlockTransform(const OdGeMatrix3d& transform);
+  // false.
+  virtual bool reservedQuery() const;
+  // Explodes into the owner block: 138 when not in a database, 4 for non-uniform scale, 187 for
+  // an owner that is no block.
+  virtual OdResult explodeToOwnerSpace() const;
+
+  // The plane of the block transform's X and Y axes; 4 without a block record.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+  // null → OdError 20; the same class: the entity's copy and the placement; another block
+  // reference class: its entity data and placement; anything else OdError 39.
+  void copyFromObject(const OdRxObject* source) override;
+
+protected:
+  explicit OdDbBlockReference(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // 137 for a matrix that is not uniformly scaled orthogonal. Factors within 1e-8 of 1 become 1;
+  // a mirror negates the X factor and turns the rotation by π.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 5 for a matrix that is not scaled orthogonal, 137 for one not uniformly so; else a copy with
+  // setBlockTransform(transform × blockTransform()).
+  OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                 OdSmartPtr<OdDbEntity>& copy) const override;
+  // The block record's extents mapped by the block transform; 35 for a block without extents;
+  // the entity default without a block record.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // The block transform.
+  OdResult subSubentityQuery20(OdGeMatrix3d& transform) const override;
+  // The nesting path names the entity: 5 without a path, OdError 28 for an empty one, 21 for a
+  // null first id; a first entity that is no block reference answers for itself, else 5.
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  // 5 for an empty path, 21 for a null first id; this reference with sub-entity type 0 appends
+  // the path's index (when not 0); another block reference 25; other entities answer.
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+};
+using OdDbBlockReferencePtr = OdSmartPtr<OdDbBlockReference>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbMInsertBlock, OdDbBlockReference)
+
+// Position, scale, rotation and normal of a placing matrix (of a block reference or of other
+// entities that place blocks): normal = Z/|Z|; Q = WorldToPlane(normal) × M; the scale is the
+// lengths of Q's axes (x negated when det(Q) ≤ 0); rotation = atan2(Q[1][0], Q[0][0]) in
+// [0, 2π); position = M's origin.
+void decomposeBlockMatrix(const OdGeMatrix3d& transform, OdGePoint3d& position, OdGeScale3d& scale,
+                          double& rotation, OdGeVector3d& normal);

@@ -1,8 +1,15 @@
 #pragma once
 // Implementations of block references and marker entities.
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "runtime/text/OdString.h"
+
+class OdDbBlockReference;
+class OdGeMatrix3d;
 
 class OdDbBlockBeginImpl : public OdDbEntityImpl {
 public:
@@ -11,5 +18,27 @@ public:
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbBlockEndImpl, OdDbEntityImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbSequenceEndImpl, OdDbEntityImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbBlockReferenceImpl, OdDbEntityImpl)
+
+class OdDbBlockReferenceImpl : public OdDbEntityImpl {
+public:
+  static OdDbBlockReferenceImpl* getImpl(const OdDbBlockReference* reference);
+
+  // The held block record, else the one the id opens (null without one; OdError 63 for another
+  // class).
+  OdSmartPtr<OdDbBlockTableRecord> blockRecord() const;
+  // Steps 1 and 2 of the block transform: rotation, plane and scale, translated to the position.
+  OdGeMatrix3d placement() const;
+  // The same with the normal and the given values.
+  OdGeMatrix3d placement(const OdGePoint3d& position, const OdGeScale3d& scale,
+                         double rotation) const;
+
+  OdGePoint3d m_position; // world coordinates
+  OdGeScale3d m_scale;
+  double m_rotation = 0.0;
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  OdSmartPtr<OdDbBlockTableRecord> m_pHeldBlock; // used instead of opening m_blockRecordId
+  OdDbObjectId m_blockRecordId;
+  bool m_registered = false; // this id is in the block record's list of references
+};
+
 OD_DB_DECLARE_LEAST_IMPL(OdDbMInsertBlockImpl, OdDbBlockReferenceImpl)

@@ -1,11 +1,166 @@
 #pragma once
 // Curve entities: arcs, circles, lines, ellipses, splines, rays, construction lines and leaders.
+//
+// Circles and arcs lie in the plane of their normal; the centre is kept in world coordinates and
+// filed in the object coordinate system (OCS) of the normal. An arc runs counter-clockwise about
+// its normal from its start to its end angle. A line keeps two world points and the normal and
+// thickness of the planar part.
 
 #include "database/entities/OdDbEntity.h"
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbArc, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbCircle, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbLine, OdDbCurve)
+class OdGePoint3d;
+class OdGeVector3d;
+
+class OdDbCircle : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbCircle)
+
+public:
+  OdGePoint3d center() const;
+  void setCenter(const OdGePoint3d& center);
+  double radius() const;
+  void setRadius(double radius);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+
+  bool isPlanar() const override;
+  // The plane through the centre with the normal; planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  // 147 for a radius within 1e-10 (nothing written).
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbCircle(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // 137 (unchanged) for a matrix that does not scale the plane uniformly.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                 OdSmartPtr<OdDbEntity>& copy) const override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbCirclePtr = OdSmartPtr<OdDbCircle>;
+
+class OdDbArc : public OdDbCircle {
+  OD_DB_DECLARE_CLASS(OdDbArc)
+
+public:
+  double startAngle() const;
+  double endAngle() const;
+  // Reduced into [0, 2π): a negative angle becomes fmod(angle, 2π) + 2π, one of 2π or more
+  // fmod(angle, 2π).
+  void setStartAngle(double angle);
+  void setEndAngle(double angle);
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  OdResult getStartParam(double& startParam) const override;
+  // end − floor((end − start) / 2π)·2π: a value in [start, start + 2π).
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  // Parameters outside [start − 1e-10, end + 1e-10] give 5.
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  // The area between the arc and its chord.
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbArc(OdDbObjectImpl* impl) noexcept : OdDbCircle(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+};
+using OdDbArcPtr = OdSmartPtr<OdDbArc>;
+
+class OdDbLine : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbLine)
+
+public:
+  OdGePoint3d startPoint() const;
+  void setStartPoint(const OdGePoint3d& point);
+  OdGePoint3d endPoint() const;
+  void setEndPoint(const OdGePoint3d& point);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+
+  bool isPlanar() const override;
+  // The plane through the start point with the normal; planarity 2 (linear).
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  // The parameter is the distance from the start point.
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  // 147 for a zero-length line; else the point is written, and 5 when outside [0, length].
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // 147 for a zero-length line; 5 off the segment (the projection is written).
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  // end − start at every parameter.
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbLine(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // Any affine matrix, non-uniform scaling included.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+};
+using OdDbLinePtr = OdSmartPtr<OdDbLine>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbEllipse, OdDbCurve)
 OD_DB_DECLARE_LEAST_CLASS(OdDbSpline, OdDbCurve)
 OD_DB_DECLARE_LEAST_CLASS(OdDbRay, OdDbCurve)

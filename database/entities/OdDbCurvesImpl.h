@@ -5,15 +5,54 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
-class OdDbCircleImpl : public OdDbCurveImpl, public OdDb2dEntityImpl {};
+class OdDbArc;
+class OdDbCircle;
+class OdDbLine;
+
+// Radius 0 and centre at the origin at construction.
+class OdDbCircleImpl : public OdDbCurveImpl, public OdDb2dEntityImpl {
+public:
+  static OdDbCircleImpl* getImpl(const OdDbCircle* circle);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  // 137 (nothing changed) unless the matrix maps the OCS axes to perpendicular vectors of one
+  // length; else the planar base transform, the centre as a point, the radius scaled.
+  OdResult transformBy(const OdGeMatrix3d& transform) override;
+
+  // The centre in the OCS of the normal.
+  OdGePoint3d ocsCenter() const;
+  // centre + radius·(cos a, sin a, 0) taken from the OCS to world coordinates.
+  OdGePoint3d pointAtAngle(double angle) const;
+
+  double m_radius = 0.0;
+  OdGePoint3d m_center; // world coordinates
+};
 
 class OdDbArcImpl : public OdDbCircleImpl {
 public:
+  static OdDbArcImpl* getImpl(const OdDbArc* arc);
+
+  // The circle's transform; the angles follow the end points, swapped by a mirror.
+  OdResult transformBy(const OdGeMatrix3d& transform) override;
+  double endParam() const;
+
   double m_startAngle = 0.0;
   double m_endAngle = 0.0;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbLineImpl, OdDbCurveImpl)
+// Both points at the origin at construction; world coordinates whatever the normal.
+class OdDbLineImpl : public OdDbCurveImpl, public OdDb2dEntityImpl {
+public:
+  static OdDbLineImpl* getImpl(const OdDbLine* line);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+
+  OdGePoint3d m_startPoint;
+  OdGePoint3d m_endPoint;
+};
+
 OD_DB_DECLARE_LEAST_IMPL(OdDbEllipseImpl, OdDbCurveImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbSplineImpl, OdDbCurveImpl)
 

@@ -18,7 +18,6 @@
 #include "runtime/objects/OdError.h"
 
 OD_DB_DEFINE_CLASS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
-OD_DB_DEFINE_CLASS(OdDbCurve, OdDbEntity, .dwgVersion = 19, .className = u"AcDbCurve")
 
 namespace {
 
@@ -383,7 +382,7 @@ OdDbObjectId OdDbEntityImpl::nextEntityOf(const OdDbEntity* entity) {
   return impl && impl->m_pEntityLinks ? impl->m_pEntityLinks->next : OdDbObjectId();
 }
 
-OdResult OdDb2dEntityImpl::transformBy(const OdGeMatrix3d& transform) {
+OdResult OdDb2dEntityImpl::baseTransformBy(const OdGeMatrix3d& transform) {
   OdGeVector3d normal = m_normal;
   normal.transformBy(transform);
   const double length = normal.length();

@@ -19,6 +19,7 @@
 #include "graphics/vectorise/OdGiTypes.h"
 
 class OdCmColor;
+class OdDbBlockTableRecord;
 class OdCmPackedColor;
 class OdCmPackedTransparency;
 class OdDbEntityImpl;
@@ -182,6 +183,14 @@ public:
   OdResult transformBy(const OdGeMatrix3d& transform);
   OdResult getTransformedCopy(const OdGeMatrix3d& transform, OdSmartPtr<OdDbEntity>& copy) const;
   OdResult explode(OdRxObjectPtrArray& entities) const;
+  // explode, then each piece appended to the block in order (its id to `ids` when given);
+  // nothing is appended when explode fails, whose result is returned.
+  virtual OdResult explodeToBlock(OdDbBlockTableRecord* block, OdDbObjectIdArray* ids = nullptr);
+  // The entity drawn into a geometry explode drawer: its primitives as new entities.
+  virtual OdResult explodeGeometry(OdRxObjectPtrArray& entities) const;
+  // As explodeToBlock, with explodeGeometry.
+  virtual OdResult explodeGeometryToBlock(OdDbBlockTableRecord* block,
+                                          OdDbObjectIdArray* ids = nullptr);
   void listProperties() const;
   OdResult getOsnapPoints(OdDb::OsnapMode snapMode, OdGsMarker selectionMarker,
                           const OdGePoint3d& pickPoint, const OdGePoint3d& lastPoint,
@@ -347,5 +356,70 @@ private:
 };
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 
-// "AcDbCurve" (parent "AcDbEntity", DWG version 19, no pseudo-constructor).
-OD_DB_DECLARE_BASE_CLASS(OdDbCurve, OdDbEntity)
+class OdDbCurve;
+class OdDbSpline;
+using OdDbEntityPtrArray = OdArray<OdDbEntityPtr, OdObjectsAllocator<OdDbEntityPtr>>;
+
+// The base of every parametrised curve entity. Points and vectors are in world coordinates.
+// Operations that no curve class of the engine implements itself (closest point, projection,
+// offset, split, extend, conversion to a spline) are forwarded to the class's OdDbCurvePE, the
+// curve first; without one they answer 3 and leave their out arguments alone. Out arguments are
+// written only on success unless an operation says otherwise.
+class OdDbCurve : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbCurve)
+
+public:
+  // "AcDbCurve" (parent "AcDbEntity", DWG version 19, no pseudo-constructor).
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+  // false.
+  virtual bool isClosed() const;
+  virtual bool isPeriodic() const;
+  // Every curve class answers these; the base answers 3.
+  virtual OdResult getStartParam(double& startParam) const;
+  virtual OdResult getEndParam(double& endParam) const;
+  virtual OdResult getStartPoint(OdGePoint3d& startPoint) const;
+  virtual OdResult getEndPoint(OdGePoint3d& endPoint) const;
+  virtual OdResult getPointAtParam(double param, OdGePoint3d& point) const;
+  virtual OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const;
+  virtual OdResult getDistAtParam(double param, double& dist) const;
+  virtual OdResult getParamAtDist(double dist, double& param) const;
+  // getParamAtPoint, then getDistAtParam; the parameter stays in `dist` when the second fails.
+  virtual OdResult getDistAtPoint(const OdGePoint3d& point, double& dist) const;
+  // getParamAtDist, then getPointAtParam.
+  virtual OdResult getPointAtDist(double dist, OdGePoint3d& point) const;
+  // getParamAtPoint, then the derivative at that parameter.
+  virtual OdResult getFirstDeriv(const OdGePoint3d& point, OdGeVector3d& firstDeriv) const;
+  virtual OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const;
+  virtual OdResult getSecondDeriv(const OdGePoint3d& point, OdGeVector3d& secondDeriv) const;
+  virtual OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const;
+  // Forwarded to OdDbCurvePE.
+  virtual OdResult getClosestPointTo(const OdGePoint3d& givenPoint, const OdGeVector3d& normal,
+                                     OdGePoint3d& pointOnCurve, bool extend = false) const;
+  virtual OdResult getClosestPointTo(const OdGePoint3d& givenPoint, OdGePoint3d& pointOnCurve,
+                                     bool extend = false) const;
+  virtual OdResult getSpline(OdSmartPtr<OdDbSpline>& spline) const;
+  virtual OdResult extend(bool extendStart, const OdGePoint3d& toPoint);
+  virtual OdResult extend(double newParam);
+  // Every curve class answers it; the base answers 3.
+  virtual OdResult getArea(double& area) const;
+  // Forwarded to OdDbCurvePE.
+  virtual OdResult getOrthoProjectedCurve(const OdGePlane& plane,
+                                          OdSmartPtr<OdDbCurve>& projectedCurve) const;
+  virtual OdResult getProjectedCurve(const OdGePlane& plane, const OdGeVector3d& projectionDir,
+                                     OdSmartPtr<OdDbCurve>& projectedCurve) const;
+  virtual OdResult getOffsetCurves(double offsetDist, OdDbEntityPtrArray& offsetCurves) const;
+  virtual OdResult getOffsetCurvesGivenPlaneNormal(const OdGeVector3d& normal, double offsetDist,
+                                                   OdDbEntityPtrArray& offsetCurves) const;
+  virtual OdResult getSplitCurves(const OdGePoint3dArray& points,
+                                  OdDbEntityPtrArray& curveSegments) const;
+  virtual OdResult getSplitCurves(const OdGeDoubleArray& params,
+                                  OdDbEntityPtrArray& curveSegments) const;
+  // Nothing.
+  virtual void reverseCurve();
+
+protected:
+  explicit OdDbCurve(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;

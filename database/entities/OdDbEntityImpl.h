@@ -16,6 +16,7 @@
 #include <memory>
 
 class OdDbEntity;
+class OdDbObjectContextData;
 class OdGeMatrix3d;
 struct OdGiMapper;
 
@@ -135,6 +136,15 @@ public:
   // --- Parts ---
 
   OdDbContextDataManager* contextDataManager() override { return m_pContextDataManager.get(); }
+  // Gives the entity an empty context data manager when it has none.
+  void createContextDataManager();
+  // The entity's data for the database's current annotation scale, else its first data marked
+  // default; null without a database, a manager or annotation-scale contexts.
+  OdSmartPtr<OdDbObjectContextData> getCurrentContextData(const OdDbEntity* entity) const;
+  // After loading: an entity on a layer made for one annotation scale goes back to the layer it
+  // came from and, through its object-context extensions, gets the scale again. Entities of an
+  // anonymous block whose first reference still carries a decomposition marker stay.
+  void restoreFromScaleLayer(OdDbEntity* entity);
 
   // --- Filing and audit (see OdDbEntityFiling.cpp, OdDbEntityAudit.cpp) ---
 
@@ -170,9 +180,15 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)
 // implementations of those entities have it as a second base.
 class OdDb2dEntityImpl {
 public:
-  // Turns the normal with the matrix's linear part and scales the thickness by the length the
-  // normal gets. A normal that collapses keeps its old direction. Always eOk.
-  OdResult transformBy(const OdGeMatrix3d& transform);
+  virtual ~OdDb2dEntityImpl() = default;
+
+  // The planar base transform: turns the normal with the matrix's linear part and scales the
+  // thickness by the length the normal gets. A normal that collapses keeps its old direction.
+  // Always eOk.
+  OdResult baseTransformBy(const OdGeMatrix3d& transform);
+  // The planar transform the entity's subTransformBy calls; entities with more planar data
+  // (circle, arc, trace, solid, shape) override it. The base transform by default.
+  virtual OdResult transformBy(const OdGeMatrix3d& transform) { return baseTransformBy(transform); }
 
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
   double m_thickness = 0.0;

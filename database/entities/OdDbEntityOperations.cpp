@@ -4,12 +4,14 @@
 
 #include "database/entities/OdDbEntity.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectParts.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbEntityIntersectionPE.h"
 #include "database/entities/OdDbGripPointsPE.h"
+#include "database/entities/OdGiDrawObjectForExplode.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -55,6 +57,42 @@ OdResult OdDbEntity::getTransformedCopy(const OdGeMatrix3d& transform,
 
 OdResult OdDbEntity::explode(OdRxObjectPtrArray& entities) const {
   return subExplode(entities);
+}
+
+namespace {
+
+// Appends each piece to the block, in order.
+OdResult appendPieces(OdResult exploded, OdRxObjectPtrArray& pieces, OdDbBlockTableRecord* block,
+                      OdDbObjectIdArray* ids) {
+  if (exploded != eOk)
+    return exploded;
+  if (!block)
+    throw OdError(eNullObjectPointer);
+  for (OdRxObjectPtr& piece : pieces) {
+    const OdDbObjectId id = block->appendEntity(OdDbEntity::cast(piece.get()).get());
+    piece.release();
+    if (ids)
+      ids->append(id);
+  }
+  return eOk;
+}
+
+} // namespace
+
+OdResult OdDbEntity::explodeToBlock(OdDbBlockTableRecord* block, OdDbObjectIdArray* ids) {
+  OdRxObjectPtrArray pieces;
+  return appendPieces(explode(pieces), pieces, block, ids);
+}
+
+OdResult OdDbEntity::explodeGeometry(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdGiDrawObjectForExplodeGeometry drawer;
+  return drawer.explode(this, entities);
+}
+
+OdResult OdDbEntity::explodeGeometryToBlock(OdDbBlockTableRecord* block, OdDbObjectIdArray* ids) {
+  OdRxObjectPtrArray pieces;
+  return appendPieces(explodeGeometry(pieces), pieces, block, ids);
 }
 
 void OdDbEntity::listProperties() const {

@@ -3,6 +3,22 @@
 
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/entities/OdDbEntity.h"
+#include "runtime/containers/OdArray.h"
+
+// Steps over the viewport ids of a layout's list, passing over erased ones.
+class OdDbLayoutViewportIterator {
+public:
+  explicit OdDbLayoutViewportIterator(const OdDbObjectIdArray& ids);
+  bool done() const { return m_position >= m_ids.length(); }
+  void step();
+  OdDbObjectId objectId() const { return done() ? OdDbObjectId() : m_ids[m_position]; }
+
+private:
+  void skipErased();
+
+  OdDbObjectIdArray m_ids;
+  OdUInt32 m_position = 0;
+};
 
 // "AcDbPlotSettings" (parent "AcDbObject"), no pseudo-constructor.
 OD_DB_DECLARE_BASE_CLASS(OdDbPlotSettings, OdDbObject)
@@ -26,6 +42,10 @@ public:
   OdDbObjectId findActiveViewportId() const override;
   // Write gate.
   void setActiveViewportId(const OdDbObjectId& viewportId);
+  // The viewports of the layout's list from the first, erased ones passed over (read gate); the
+  // second list orders the VX record chain.
+  OdDbLayoutViewportIterator viewportIterator() const;
+  OdDbLayoutViewportIterator secondViewportIterator() const;
 
 protected:
   explicit OdDbLayout(OdDbObjectImpl* impl) noexcept : OdDbPlotSettings(impl) {}
@@ -37,10 +57,27 @@ class OdDbViewport : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbViewport)
 
 public:
-  // The viewport entity header record the viewport refers to (read gate).
+  // The viewport entity header record the viewport refers to (read gate); the setter passes the
+  // write gate.
   OdDbObjectId vxRecordId() const;
+  void setVxRecordId(const OdDbObjectId& recordId);
+  // The on state (read gate). setOn and setOff pass the write gate and change nothing when the
+  // viewport already is in that state.
+  bool isOn() const;
+  void setOn();
+  void setOff();
 
 protected:
   explicit OdDbViewport(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 };
 using OdDbViewportPtr = OdSmartPtr<OdDbViewport>;
+
+// Rebuilds the VX table from the paper-space layout's viewports before a DWG of AC1015 or older is
+// written: one record per viewport (reused, un-erased or added; those left over erased), each
+// with the viewport's id and on state, chained in the second list's order. Runs in a transaction
+// that any error aborts.
+void oddbUpdateVXTable(OdDbDatabase* database);
+
+// Lets VX records read from a file switch their viewports on or off (module start and stop).
+void oddbInstallVXViewportSwitch();
+void oddbRemoveVXViewportSwitch();

@@ -10,6 +10,10 @@ public:
   OdDbObjectId m_activeViewportId;
   OdString m_layoutName;
   OdInt32 m_tabOrder = 0;
+  // The layout's viewport entities, and the second list that orders the VX record chain (the
+  // first list serves while the second is empty).
+  OdDbObjectIdArray m_viewportIds;
+  OdDbObjectIdArray m_secondViewportIds;
 };
 
 class OdDbViewportImpl : public OdDbEntityImpl {
@@ -27,4 +31,5 @@ public:
 
   OdUInt32 m_flags = 0;
   OdDbObjectId m_vxRecordId;
+  bool m_isOn = true;
 };

@@ -9,7 +9,10 @@ OD_DB_DEFINE_CLASS(OdDbMTextObjectContextData, OdDbObjectContextData,
                    .className = u"AcDbMTextObjectContextData")
 OD_DB_DEFINE_CLASS(OdDbMTextAttributeObjectContextData, OdDbTextObjectContextData,
                    .className = u"AcDbMTextAttributeObjectContextData")
+OD_DB_DEFINE_CLASS(OdDbBlkRefObjectContextData, OdDbObjectContextData,
+                   .className = u"AcDbBlkRefObjectContextData")
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTextObjectContextData, OdDbTextObjectContextDataImpl)
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbBlkRefObjectContextData, OdDbBlkRefObjectContextDataImpl)
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextObjectContextData, OdDbMTextObjectContextDataImpl)
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextAttributeObjectContextData,
                                 OdDbMTextAttributeObjectContextDataImpl)
@@ -69,4 +72,36 @@ OdDbMTextAttributeObjectContextData::getMTextObjectContextData() const {
 void OdDbMTextAttributeObjectContextData::setMTextObjectContextData(
     OdDbMTextObjectContextData* context) {
   writeImpl<OdDbMTextAttributeObjectContextDataImpl>(this)->m_pMTextContext = context;
+}
+
+OdGePoint3d OdDbBlkRefObjectContextData::positionInEcs() const {
+  return readImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_positionInEcs;
+}
+
+void OdDbBlkRefObjectContextData::setPositionInEcs(const OdGePoint3d& position) {
+  writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_positionInEcs = position;
+}
+
+double OdDbBlkRefObjectContextData::rotation() const {
+  return readImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_rotation;
+}
+
+void OdDbBlkRefObjectContextData::setRotation(double rotation) {
+  writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_rotation = rotation;
+}
+
+OdGeScale3d OdDbBlkRefObjectContextData::scaleFactors() const {
+  return readImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scale;
+}
+
+void OdDbBlkRefObjectContextData::setScaleFactors(const OdGeScale3d& scale) {
+  writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scale = scale;
+}
+
+OdDbObjectId OdDbBlkRefObjectContextData::annotationScaleId() const {
+  return readImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scaleId;
+}
+
+void OdDbBlkRefObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
+  writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scaleId = scaleId;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Annotation-scale context data: the per-scale values of an annotative object, one context data
-// object per scale. Here the default-context mark and the values that text and attribute
-// positioning write.
+// object per scale. Here the default-context mark, the values that text and attribute
+// positioning write, and the placement of block references.
 
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "geometry/values/OdGeScale3d.h"
 
 class OdGePoint2d;
 class OdGePoint3d;
@@ -72,3 +73,26 @@ protected:
 };
 
 using OdDbMTextAttributeObjectContextDataPtr = OdSmartPtr<OdDbMTextAttributeObjectContextData>;
+
+// The per-scale placement of a block reference: its position in the object coordinate system of
+// the reference's normal, its rotation and scale factors, and the annotation scale it belongs to.
+class OdDbBlkRefObjectContextData : public OdDbObjectContextData {
+  OD_DB_DECLARE_CLASS(OdDbBlkRefObjectContextData);
+
+  // The gates as above.
+  OdGePoint3d positionInEcs() const;
+  void setPositionInEcs(const OdGePoint3d& position);
+  double rotation() const;
+  void setRotation(double rotation);
+  OdGeScale3d scaleFactors() const;
+  void setScaleFactors(const OdGeScale3d& scale);
+  // The scale object of the annotation scale (null for none).
+  OdDbObjectId annotationScaleId() const;
+  void setAnnotationScaleId(const OdDbObjectId& scaleId);
+
+protected:
+  explicit OdDbBlkRefObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbObjectContextData(impl) {}
+};
+
+using OdDbBlkRefObjectContextDataPtr = OdSmartPtr<OdDbBlkRefObjectContextData>;

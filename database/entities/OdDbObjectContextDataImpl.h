@@ -6,6 +6,7 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
 
 class OdDbObjectContextDataImpl : public OdDbObjectImpl {
 public:
@@ -26,4 +27,12 @@ public:
 class OdDbMTextAttributeObjectContextDataImpl : public OdDbTextObjectContextDataImpl {
 public:
   OdDbMTextObjectContextDataPtr m_pMTextContext;
+};
+
+class OdDbBlkRefObjectContextDataImpl : public OdDbObjectContextDataImpl {
+public:
+  OdGePoint3d m_positionInEcs;
+  double m_rotation = 0.0;
+  OdGeScale3d m_scale;
+  OdDbObjectId m_scaleId;
 };

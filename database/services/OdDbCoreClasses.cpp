@@ -2,8 +2,12 @@
 
 #include "database/services/internal/OdDbDwgClassMapEntry.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/classes/OdDbVXTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/entities/OdDbBlockReference.h"

@@ -1,5 +1,7 @@
 #include "database/services/OdDwgModule.h"
 
+#include "database/core/classes/OdAbstractViewPE.h"
+#include "database/core/classes/OdDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "database/core/classes/OdDbColor.h"
 #include "database/core/classes/OdDbDgnLSPE.h"
 #include "database/core/classes/OdDbDwgClassType.h"
@@ -25,8 +27,10 @@
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbXrecordIterator.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"
+#include "database/entities/OdDbCurvePE.h"
 #include "database/entities/OdDbDimension.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityIntersectionPE.h"
@@ -37,6 +41,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbStyles.h"
@@ -47,6 +52,10 @@
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/classes/OdDbVXTableRecord.h"
 #include <iterator>
 
 const OdChar* const OdDwgModule::kModuleName = u"DO_Vu.dll";
@@ -143,6 +152,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
@@ -175,17 +185,33 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbGeometryOverrule::rxInit, &OdDbGeometryOverrule::rxUninit},
     {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
+    {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
+    {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
+    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
+    {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&initSysVars, &oddbUninitSysVarDictionaries},
+    {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
+    {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
+    {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
+    &oddbRemoveVXViewportSwitch,
+    &oddbUnregisterViewRecordExtensions,
+    &OdDbAbstractViewportData::rxUninit,
+    &OdAbstractViewPE::rxUninit,
     &oddbUninitSysVarDictionaries,
     &oddbUnregisterUserIOClasses,
     &clearDwgClassTypeLookup,
+    &OdDbAnnotativeObjectPE::rxUninit,
+    &OdDbObjectContextPE::rxUninit,
+    &OdDbSplinePE::rxUninit,
+    &OdDbCurvePE::rxUninit,
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbGeometryOverrule::rxUninit,
@@ -218,6 +244,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbXrecordIterator::rxUninit,
     &OdXDataIterator::rxUninit,
     &OdResBuf::rxUninit,
+    &OdDwgStream::rxUninit,
     &OdDbFiler::rxUninit,
     &OdDbTransactionReactor::rxUninit,
     &OdDbDatabaseReactor::rxUninit,

@@ -1,14 +1,19 @@
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -150,6 +155,40 @@ public:
     }
     void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override {
       addPoints(numVertices, vertexList);
+    }
+    // The centre lines of the segments (widths are not taken into account).
+    void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override {
+      const OdUInt32 count = polyline.numVerts();
+      const OdUInt32 last = numSegs ? std::min(count, fromIndex + numSegs) : count;
+      for (OdUInt32 index = fromIndex; index < last; ++index) {
+        switch (polyline.segType(index)) {
+        case OdGiPolyline::kLine: {
+          OdGeLineSeg3d segment;
+          polyline.getLineSegAt(index, segment);
+          const OdGePoint3d ends[2] = {segment.startPoint(), segment.endPoint()};
+          addPoints(2, ends);
+          break;
+        }
+        case OdGiPolyline::kArc: {
+          OdGeCircArc3d arc;
+          polyline.getArcSegAt(index, arc);
+          circularArc(arc.center(), arc.radius(), arc.normal(), arc.startPoint() - arc.center(),
+                      arc.endAng() - arc.startAng(), kOdGiArcSimple);
+          break;
+        }
+        case OdGiPolyline::kCoincident:
+        case OdGiPolyline::kPoint: {
+          OdGePoint2d vertex;
+          polyline.getPointAt(index, vertex);
+          OdGePoint3d point(vertex.x, vertex.y, polyline.elevation());
+          point.transformBy(OdGeMatrix3d::planeToWorld(polyline.normal()));
+          addPoints(1, &point);
+          break;
+        }
+        case OdGiPolyline::kEmpty:
+          break;
+        }
+      }
     }
     void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
     void xline(const OdGePoint3d&, const OdGePoint3d&) override {}

@@ -1,11 +1,15 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
+#include "graphics/vectorise/OdGiPolyline.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxRootClasses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -38,6 +42,34 @@ void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& poin
   if (sweep < 0.0)
     sweep += 2.0 * std::numbers::pi;
   circularArc(center, startVector.length(), normal, startVector, sweep, arcType);
+}
+
+void OdGiGeometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) {
+  const OdUInt32 count = polyline.numVerts();
+  const OdUInt32 last = numSegs ? std::min(count, fromIndex + numSegs) : count;
+  const OdGeVector3d normal = polyline.normal();
+  for (OdUInt32 index = fromIndex; index < last; ++index) {
+    switch (polyline.segType(index)) {
+    case OdGiPolyline::kLine: {
+      OdGeLineSeg3d segment;
+      polyline.getLineSegAt(index, segment);
+      const OdGePoint3d ends[2] = {segment.startPoint(), segment.endPoint()};
+      this->polyline(2, ends, &normal);
+      break;
+    }
+    case OdGiPolyline::kArc: {
+      OdGeCircArc3d arc;
+      polyline.getArcSegAt(index, arc);
+      circularArc(arc.center(), arc.radius(), arc.normal(), arc.startPoint() - arc.center(),
+                  arc.endAng() - arc.startAng());
+      break;
+    }
+    case OdGiPolyline::kCoincident:
+    case OdGiPolyline::kPoint:
+    case OdGiPolyline::kEmpty:
+      break;
+    }
+  }
 }
 
 void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,

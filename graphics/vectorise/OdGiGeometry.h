@@ -12,6 +12,7 @@ class OdGeMatrix3d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
+class OdGiPolyline;
 
 class OdGiGeometry : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiGeometry);
@@ -31,6 +32,10 @@ public:
   // wide one; the marker names its first segment for selection (-1: none).
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                         const OdGeVector3d* normal = nullptr, OdGsMarker baseSubEntMarker = -1) = 0;
+  // Segments fromIndex .. fromIndex + numSegs - 1 of a lightweight polyline (0: all from
+  // fromIndex on), with their bulges and widths. By default the centre line of each segment is
+  // drawn as a two-point polyline or a circular arc.
+  virtual void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0);
   // A closed polygon through the points (filled by the fill type).
   virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) = 0;
   // A shell: the face list holds, per loop, its vertex count (negative for a hole of the face

@@ -22,7 +22,15 @@ list(APPEND DBCORE_HEADERS
   classes/PlotStyleRef.h
   classes/OdDbTableIndex.h
   classes/OdDbBlockTableRecord.h
-  classes/OdDbBlockTableRecordImpl.h)
+  classes/OdDbBlockTableRecordImpl.h
+  classes/OdViInfo.h
+  classes/OdDbAbstractViewTableRecord.h
+  classes/OdDbAbstractViewTableRecordImpl.h
+  classes/OdDbUCSTableRecord.h
+  classes/OdDbRegAppTableRecord.h
+  classes/OdDbVXTableRecord.h
+  classes/OdAbstractViewPE.h
+  classes/OdDbAbstractViewportDataForAbstractViewTabRec.h)
 list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTable.cpp
   classes/OdDbSymbolTableFiling.cpp
@@ -49,7 +57,18 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbTableIndex.cpp
   classes/OdDbBlockTable.cpp
   classes/OdDbBlockTableRecord.cpp
-  classes/OdDbBlockTableRecordFiling.cpp)
+  classes/OdDbBlockTableRecordFiling.cpp
+  classes/OdViInfo.cpp
+  classes/OdDbAbstractViewTableRecord.cpp
+  classes/OdDbViewTableRecord.cpp
+  classes/OdDbViewportTableRecord.cpp
+  classes/OdDbViewRoundTrip.cpp
+  classes/OdDbUCSTableRecord.cpp
+  classes/OdDbRegAppTableRecord.cpp
+  classes/OdDbVXTableRecord.cpp
+  classes/OdDbDimStyleTable.cpp
+  classes/OdAbstractViewPE.cpp
+  classes/OdDbAbstractViewportDataForAbstractViewTabRec.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
   classes/tests/DimensionInfoTest.cpp

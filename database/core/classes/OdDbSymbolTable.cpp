@@ -3,11 +3,14 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
 #include "database/core/classes/OdError_DuplicateRecordName.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "runtime/objects/OdError.h"
@@ -25,9 +28,9 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTable, OdDbSymbolTable, OdDbLayerTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTable, OdDbSymbolTable, OdDbTextStyleTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTable, OdDbSymbolTable, OdDbSymbolTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTable, OdDbSymbolTable, OdDbLinetypeTableImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTable, OdDbSymbolTable, OdDbViewTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTable, OdDbAbstractViewTable, OdDbViewTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTable, OdDbSymbolTable, OdDbUCSTableImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTable, OdDbSymbolTable, OdDbViewportTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTable, OdDbAbstractViewTable, OdDbViewportTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTable, OdDbSymbolTable, OdDbRegAppTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTable, OdDbSymbolTable, OdDbDimStyleTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTable, OdDbSymbolTable, OdDbVXTableImpl)

@@ -65,8 +65,7 @@ protected:
 };
 using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
 
-// The base of the view and viewport tables ("AcDbAbstractViewTable"); registered as a base, the
-// two tables themselves answer to OdDbSymbolTable.
+// The base of the view and viewport tables ("AcDbAbstractViewTable"), no data of its own.
 OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable)
 
 // The block table. The model-space record and the paper-space record of the current layout are
@@ -149,7 +148,20 @@ protected:
 };
 using OdDbTextStyleTablePtr = OdSmartPtr<OdDbTextStyleTable>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbFontTable, OdDbSymbolTable)
+// The alternate font the host offers for fonts that cannot be found (FONTALT).
+class OdDbFontTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbFontTable)
+
+public:
+  // Adds a record named by the host's FONTALT (nothing for an empty one) through the table's
+  // add, which refuses a name held already.
+  void addFontAltRecord();
+
+protected:
+  explicit OdDbFontTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbFontTablePtr = OdSmartPtr<OdDbFontTable>;
+
 // The linetype table keeps "ByBlock" and "ByLayer" in two fields of their own, outside its
 // entries and name index (entry numbers 0x7FFE and 0x7FFF); "Continuous" is the first entry.
 class OdDbLinetypeTable : public OdDbSymbolTable {
@@ -187,9 +199,65 @@ protected:
   explicit OdDbLinetypeTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
 };
 using OdDbLinetypeTablePtr = OdSmartPtr<OdDbLinetypeTable>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbSymbolTable)
+OD_DB_DECLARE_LEAST_CLASS(OdDbViewTable, OdDbAbstractViewTable)
 OD_DB_DECLARE_LEAST_CLASS(OdDbUCSTable, OdDbSymbolTable)
-OD_DB_DECLARE_LEAST_CLASS(OdDbViewportTable, OdDbSymbolTable)
+
+// The tiled viewports of model space. Records share names ("*Active" for every tile of the
+// current arrangement): adding, renaming and DXF reading keep repeated names.
+class OdDbViewportTable : public OdDbAbstractViewTable {
+  OD_DB_DECLARE_CLASS(OdDbViewportTable)
+
+public:
+  // The first record, in table order and not erased, named "*Active" (letter case ignored); null
+  // when none.
+  OdDbObjectId getActiveViewportId() const;
+  // Makes the record the first of the table: OdError 26 for an id outside the table,
+  // OdError_NotThatKindOfClass for another class; nothing when it is active already.
+  void setActiveViewportId(const OdDbObjectId& recordId);
+  // Viewport records only (OdError_NotThatKindOfClass), OdError 106 for an empty name; no
+  // duplicate check: the record goes before the records of the same name in the name index. DXF
+  // reading adds through it, so records of repeated names are kept there too.
+  OdDbObjectId add(OdDbSymbolTableRecord* record) override;
+  // A changed table synchronises the UCS of its active record (see the record's handleClose).
+  void handleClose() override;
+
+protected:
+  explicit OdDbViewportTable(OdDbObjectImpl* impl) noexcept : OdDbAbstractViewTable(impl) {}
+};
+using OdDbViewportTablePtr = OdSmartPtr<OdDbViewportTable>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbRegAppTable, OdDbSymbolTable)
-OD_DB_DECLARE_LEAST_CLASS(OdDbDimStyleTable, OdDbSymbolTable)
-OD_DB_DECLARE_LEAST_CLASS(OdDbVXTable, OdDbSymbolTable)
+
+// Dimension styles; the table also keeps the list of style ids its files carry.
+class OdDbDimStyleTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbDimStyleTable)
+
+public:
+  // Dimension style records only (OdError_NotThatKindOfClass before anything changes); the id is
+  // appended to the style list too.
+  OdDbObjectId add(OdDbSymbolTableRecord* record) override;
+  // DWG from AC1500: an 8-bit count and the list's hard pointers; written always as count 0.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // DXF from AC1500: 100 "AcDbDimStyleTable" alone; reading takes 71 (the count) and 340 ids.
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+
+protected:
+  explicit OdDbDimStyleTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbDimStyleTablePtr = OdSmartPtr<OdDbDimStyleTable>;
+
+// The viewport-entity headers of old releases.
+class OdDbVXTable : public OdDbSymbolTable {
+  OD_DB_DECLARE_CLASS(OdDbVXTable)
+
+public:
+  // With exactly one entry the record is named "1" and added as OdDbSymbolTable::add does;
+  // otherwise it joins the entries and the end of the name index without a name check.
+  OdDbObjectId add(OdDbSymbolTableRecord* record) override;
+
+protected:
+  explicit OdDbVXTable(OdDbObjectImpl* impl) noexcept : OdDbSymbolTable(impl) {}
+};
+using OdDbVXTablePtr = OdSmartPtr<OdDbVXTable>;

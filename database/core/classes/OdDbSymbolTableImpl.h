@@ -11,6 +11,7 @@
 #include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdString.h"
 
+class OdAuditInfo;
 class OdDbSymbolTable;
 class OdDbSymbolTableRecord;
 class OdRxClass;
@@ -149,7 +150,13 @@ class OdDbViewportTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
   bool requiresUniqueName(const OdDbSymbolTableRecord* record) const override;
-  OdArray<OdDbObjectId> m_extra;
+  // Saving to AC1014 up to AC1018 keeps each rectangle's visual style, grid, lighting and sun in
+  // the table's round-trip xrecord, keyed by oddbViewportRoundTripKey (one block per rectangle);
+  // loading gives them back to the records.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
 
 protected:
   OdRxClass* recordClass() const override;
@@ -158,7 +165,6 @@ protected:
 class OdDbViewTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
-  OdArray<OdDbObjectId> m_extra;
 
 protected:
   OdRxClass* recordClass() const override;
@@ -167,6 +173,7 @@ protected:
 class OdDbDimStyleTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
+  // The dimension style list: appended by every add, replaced by what a file carries.
   OdArray<OdDbObjectId> m_extra;
 
 protected:
@@ -184,6 +191,9 @@ protected:
 class OdDbRegAppTableImpl : public OdDbSymbolTableImpl {
 public:
   OdString dxfTableName() const override;
+  // Makes sure "ACAD" exists and stands first: messages 462 (created) and 463 (moved to entry 0)
+  // when audit information is given; fix mode is its mode, or on without one.
+  void checkAcadRegApp(OdAuditInfo* auditInfo);
 
 protected:
   OdRxClass* recordClass() const override;

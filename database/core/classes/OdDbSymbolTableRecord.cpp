@@ -22,24 +22,14 @@ void OdDbSymbolTableRecord::setClassDescriptor(OdRxClass* descriptor) {
 }
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbSymbolTableRecord, OdDbSymbolTableRecordImpl)
 
-OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
-                   .className = u"AcDbAbstractViewTableRecord")
-
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTableRecord, OdDbSymbolTableRecord, OdDbLayerTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord,
                             OdDbTextStyleTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTableRecord, OdDbSymbolTableRecord, OdDbFontTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord,
                             OdDbLinetypeTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord,
-                            OdDbViewTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord, OdDbUCSTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord,
-                            OdDbViewportTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord, OdDbRegAppTableRecordImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord,
                             OdDbDimStyleTableRecordImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord, OdDbVXTableRecordImpl)
 
 namespace {
 

@@ -55,9 +55,6 @@ protected:
 
 using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 
-// The base of view and viewport records ("AcDbAbstractViewTableRecord").
-OD_DB_DECLARE_BASE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord)
-
 class OdCmColor;
 class OdCmPackedTransparency;
 
@@ -291,10 +288,6 @@ protected:
   explicit OdDbLinetypeTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbLinetypeTableRecordPtr = OdSmartPtr<OdDbLinetypeTableRecord>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbViewTableRecord, OdDbAbstractViewTableRecord)
-OD_DB_DECLARE_LEAST_CLASS(OdDbUCSTableRecord, OdDbSymbolTableRecord)
-OD_DB_DECLARE_LEAST_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord)
-OD_DB_DECLARE_LEAST_CLASS(OdDbRegAppTableRecord, OdDbSymbolTableRecord)
 
 class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbDimStyleTableRecord)
@@ -308,7 +301,6 @@ protected:
   explicit OdDbDimStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbDimStyleTableRecordPtr = OdSmartPtr<OdDbDimStyleTableRecord>;
-OD_DB_DECLARE_LEAST_CLASS(OdDbVXTableRecord, OdDbSymbolTableRecord)
 
 // The index of the first character of the name that breaks the record-name rules, or -1: "*" only
 // first, space and "|" neither first nor last ("|" only with `barAllowed`), any other character

@@ -2,8 +2,10 @@
 // Implementations of the symbol-table records.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/classes/OdViInfo.h"
 #include "database/core/classes/PlotStyleRef.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdCmColor.h"
@@ -93,8 +95,6 @@ public:
   OdDbObjectId m_xrefBlockId;
   OdString m_name;
 };
-
-OD_DB_DECLARE_LEAST_IMPL(OdDbAbstractViewTableRecordImpl, OdDbSymbolTableRecordImpl)
 
 // The cached transparency word of a layer, shared by reference.
 class OdDbLayerTableRecordImplTransparencyContainer : public OdRxObject {
@@ -209,11 +209,41 @@ public:
   OdUInt32 m_changeCount = 0;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFontTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbViewTableRecordImpl, OdDbAbstractViewTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbUCSTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbViewportTableRecordImpl, OdDbAbstractViewTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbRegAppTableRecordImpl, OdDbSymbolTableRecordImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbVXTableRecordImpl, OdDbSymbolTableRecordImpl)
+
+// One orthographic origin of a UCS record.
+struct OdUcsOrthographicOrigin {
+  OdInt16 m_viewType = 0;
+  OdGePoint3d m_origin;
+};
+
+// The UCS part holds origin, axes, type (filed as 16 bits), elevation and base UCS; the named UCS
+// of OdUCSInfo is not used by records.
+class OdDbUCSTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdUCSInfo {
+public:
+  // Filed in DWG only.
+  OdDbObjectId m_secondUcsId;
+  OdArray<OdUcsOrthographicOrigin> m_orthographicOrigins;
+};
+
+// An application name never becomes xref-dependent and keeps its name when cloned.
+class OdDbRegAppTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  void setXrefBlockId(OdDbSymbolTableRecord* record, const OdDbObjectId& xrefBlockId) override;
+  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+
+  // The byte DWG files carry after the record base; kept, not interpreted.
+  OdUInt8 m_dwgByte = 0;
+};
+
+// Viewport-entity-header records take any name.
+class OdDbVXTableRecordImpl : public OdDbSymbolTableRecordImpl {
+public:
+  enum VXFlags : OdUInt8 { kViewportOn = 0x01 };
+
+  void validateName(const OdString& name) const override;
+  void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
+};
 
 // A linetype record keeps its pattern as the pattern record the vectoriser reads.
 class OdDbLinetypeTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdGiLinetype {

@@ -1,5 +1,6 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"

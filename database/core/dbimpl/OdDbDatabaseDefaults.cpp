@@ -3,6 +3,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
@@ -246,17 +247,12 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
     dimStyleId = oddbSymbolTableAdd(databaseImpl->m_dimStyleTableId, dimStyle.get());
   }
 
-  if (fontTable) {
-    const OdString fontAlt = appServices() ? appServices()->getFONTALT() : OdString();
-    if (!fontAlt.isEmpty()) {
-      const OdDbFontTableRecordPtr font = OdDbFontTableRecord::createObject();
-      font->setName(fontAlt);
-      fontTable->add(font.get());
-    }
-  }
+  if (fontTable)
+    fontTable->addFontAltRecord();
 
   if (!loading) {
     const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::createObject();
+    active->setDefaults(metric);
     addRecord(databaseImpl->m_viewportTableId, active.get(), u"*Active");
     oddbCreateVisualStyles(this);
     oddbCreateMaterials(this);

@@ -233,6 +233,8 @@ public:
   OdDbObjectId m_viewportTableId;
   OdDbObjectId m_regAppTableId;
   OdDbObjectId m_vxTableId;
+  // The first record of the VX chain.
+  OdDbObjectId m_vxFirstRecordId;
   OdDbObjectId m_layoutWriterId;
 
   OdDbObjectId m_modelSpaceId;

@@ -10,10 +10,12 @@
 
 class OdCmColor;
 class OdCmPackedTransparency;
+class OdDbContextDataSubManager;
 class OdDbDatabase;
 class OdDbDwgFiler;
 class OdDbEntity;
 class OdDbObject;
+class OdString;
 struct OdGiMapper;
 
 class OdDbContextDataManager {
@@ -25,4 +27,10 @@ public:
   // none there writes and reads nothing.
   virtual void writeContextData(OdDbDwgFiler* /*filer*/) const {}
   virtual void readContextData(OdDbDwgFiler* /*filer*/) {}
+  // The context data of one collection (contexts/OdDbContextDataSubManager.h); none by default.
+  virtual OdDbContextDataSubManager* findSubManager(const OdString& /*collectionName*/) {
+    return nullptr;
+  }
+  // Takes the sub-manager; a manager that keeps none refuses it (3, and deletes it).
+  virtual OdResult addSubManager(OdDbContextDataSubManager* subManager);
 };

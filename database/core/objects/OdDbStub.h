@@ -18,7 +18,9 @@ public:
     kErased = 0x2,
     kAuditVisited = 0x4,        // met in the current dictionary or table audit pass
     kLongXrefNames = 0x10,      // xref block whose dependent records have long names (old saves)
-    kWritten = 0x20,            // already written to the DXF file being saved, or converted for it
+    kWritten = 0x20,            // already written to the DXF file being saved, or converted for it;
+                                // also: reported as owned to a filer controller
+    kHardPointerTarget = 0x40,  // reported to a filer controller as a hard pointer's target
     kRedirected = 0x100,        // stands for an object of another database
     kNoLock = 0x200,            // exempt from per-object locking
     kKeptOpenForRead = 0x400,   // holds one extra reference to its object

@@ -94,6 +94,36 @@ void OdTestDwgFiler::writeId(Kind kind, OdDb::ReferenceType type, const OdDbObje
   m_references.push_back({id, type});
 }
 
+OdRxObjectPtr OdTestDwgFiler::queryProtocol(const OdRxClass* protocolClass) const {
+  if (!m_bitStream && protocolClass && protocolClass == OdDwgStream::classDescriptor())
+    return OdRxObjectPtr();
+  return OdDwgStream::queryProtocol(protocolClass);
+}
+
+bool OdTestDwgFiler::readBit() {
+  return take(Kind::Bit).integer != 0;
+}
+void OdTestDwgFiler::writeBit(bool value) {
+  append(Kind::Bit).integer = value ? 1 : 0;
+}
+double OdTestDwgFiler::readRawDouble() {
+  return take(Kind::RawDouble).reals[0];
+}
+void OdTestDwgFiler::writeRawDouble(double value) {
+  append(Kind::RawDouble).reals[0] = value;
+}
+// The value as the code chosen on writing leaves it: the default for an unchanged one.
+double OdTestDwgFiler::readDefaultDouble(double defaultValue) {
+  const OdTestFilerValue& value = take(Kind::DefaultDouble);
+  return value.integer == kDefaultUnchanged ? defaultValue : value.reals[0];
+}
+void OdTestDwgFiler::writeDefaultDouble(double value, double defaultValue) {
+  OdTestFilerValue& item = append(Kind::DefaultDouble);
+  item.reals[0] = value;
+  item.reals[1] = defaultValue;
+  item.integer = defaultDoubleCode(value, defaultValue);
+}
+
 bool OdTestDwgFiler::readBool() {
   return take(Kind::Bool).integer != 0;
 }

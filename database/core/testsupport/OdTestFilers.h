@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDwgStream.h"
 
 #include <cstddef>
 #include <vector>
@@ -38,7 +39,11 @@ enum class OdTestFilerValueKind {
   Vector2d,
   Vector3d,
   Scale3d,
-  Address
+  Address,
+  // The bit-stream operations of OdDwgStream.
+  Bit,
+  RawDouble,
+  DefaultDouble // reals[0] the value, reals[1] the default, integer the code chosen
 };
 
 // One logged value: integers (signed values sign-extended) in `integer`, reals and coordinates in
@@ -109,7 +114,9 @@ public:
   }
 };
 
-class OdTestDwgFiler : public OdDbDwgFiler {
+// Also a recording bit stream: with setBitStream(true) it answers OdDwgStream::cast and logs the
+// bits, raw doubles and default-doubles among the other values; otherwise the cast finds nothing.
+class OdTestDwgFiler : public OdDwgStream {
 public:
   struct Reference {
     OdDbObjectId id;
@@ -126,6 +133,7 @@ public:
     m_state.setVersion(version, maintRelease);
   }
   void setDatabase(OdDbDatabase* database) { m_state.m_pDatabase = database; }
+  void setBitStream(bool bitStream) { m_bitStream = bitStream; }
 
   const std::vector<OdTestFilerValue>& values() const { return m_state.m_values; }
   std::vector<OdTestFilerValueKind> kinds() const;
@@ -202,12 +210,22 @@ public:
   void writeScale3d(const OdGeScale3d& value) override;
   void writeAddress(const void* address) override;
 
+  // OdDwgStream
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;
+  bool readBit() override;
+  void writeBit(bool value) override;
+  double readRawDouble() override;
+  void writeRawDouble(double value) override;
+  double readDefaultDouble(double defaultValue) override;
+  void writeDefaultDouble(double value, double defaultValue) override;
+
 private:
   OdTestFilerValue& append(OdTestFilerValueKind kind);
   const OdTestFilerValue& take(OdTestFilerValueKind kind);
   void writeId(OdTestFilerValueKind kind, OdDb::ReferenceType type, const OdDbObjectId& id);
 
   OdTestFilerState m_state;
+  bool m_bitStream = false;
   std::vector<Reference> m_references;
   std::size_t m_readPosition = 0;
 };

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
@@ -238,7 +239,24 @@ void OdDbFilerController::appendTypedId(const OdDbObjectId& id, OdInt32 type) {
   m_typedIds.push_back(OdDbTypedId{id, type});
 }
 
-void OdDbFilerController::addReference(const OdDbObjectId&, OdDb::ReferenceType) {}
+void OdDbFilerController::addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) {
+  switch (referenceType) {
+  case OdDb::kHardPointerRef:
+    if (!id.isNull())
+      id.stub()->setFlags(OdDbStub::kHardPointerTarget);
+    break;
+  case OdDb::kSoftOwnershipRef:
+  case OdDb::kHardOwnershipRef:
+    if (id.isErased() || id.stub()->hasFlag(OdDbStub::kWritten))
+      break;
+    if (!m_noOwnedQueue)
+      m_ownedReferences.emplace_back(id, referenceType);
+    id.stub()->setFlags(OdDbStub::kWritten);
+    break;
+  default:
+    break;
+  }
+}
 
 OdSmartPtr<OdDbObject> OdDbFilerController::loadObject() {
   return OdSmartPtr<OdDbObject>();

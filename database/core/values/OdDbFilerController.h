@@ -13,6 +13,7 @@
 #include "runtime/system/OdMutex.h"
 
 #include <list>
+#include <utility>
 
 class DxfLoadResolver;
 class OdAuditInfo;
@@ -84,8 +85,18 @@ public:
   // The loaders' working values (0, 0, 0, 16, 0 after construction).
   const OdInt32* loaderValues() const { return m_loaderValues; }
 
-  // Collects an object to be written; nothing by default.
+  // Reference collection: a hard pointer marks its object's stub (0x40, erased objects too); an
+  // owner reference to an object that is not erased queues the pair once, unless the no-queue
+  // flag is set, and marks the stub with OdDbStub::kWritten. Soft pointers change nothing.
   virtual void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType);
+  // The owned references queued, in the order they came.
+  const std::list<std::pair<OdDbObjectId, OdDb::ReferenceType>>& ownedReferences() const {
+    return m_ownedReferences;
+  }
+  void clearOwnedReferences() { m_ownedReferences.clear(); }
+  // While set, owned references are marked but not queued.
+  bool isOwnedQueueOff() const { return m_noOwnedQueue; }
+  void setOwnedQueueOff(bool off) { m_noOwnedQueue = off; }
   // For a DXF loader, the id of the object it is reading; the null id for other controllers.
   virtual OdDbObjectId dxfLoaderObjectId() const;
   // An object read from a file gave a null owner while it had none: a loader in its plain loading
@@ -133,5 +144,7 @@ private:
   OdInt32 m_loadingThreads = 1;
   // Taken from the host services by startProgress, given back by stopProgress.
   OdDbHostAppProgressMeter* m_pProgressMeter = nullptr;
+  std::list<std::pair<OdDbObjectId, OdDb::ReferenceType>> m_ownedReferences;
+  bool m_noOwnedQueue = false;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;

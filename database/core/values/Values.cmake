@@ -13,6 +13,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbFilerController.h
   values/OdDbDxfLoader.h
   values/OdDbFilerUtils.h
+  values/OdDwgStream.h
   values/OdDxfCodeKinds.def
   values/OdDbWildcardMatch.h
   values/OdDbXrecordIterator.h
@@ -29,6 +30,7 @@ list(APPEND DBCORE_SOURCES
   values/OdDbFiler.cpp
   values/OdDbDxfLoader.cpp
   values/OdDbFilerUtils.cpp
+  values/OdDwgStream.cpp
   values/OdResBuf.cpp
   values/OdDbWildcardMatch.cpp
   values/OdDbXrecordIterator.cpp
@@ -40,6 +42,7 @@ list(APPEND DBCORE_TESTS
   values/tests/ResBufTest.cpp
   values/tests/AuditInfoTest.cpp
   values/tests/FilerUtilsTest.cpp
+  values/tests/DwgStreamTest.cpp
   values/tests/ValuesWithDatabaseTest.cpp
   values/tests/XDataIteratorTest.cpp
   values/tests/WildcardTest.cpp

@@ -267,7 +267,7 @@ TEST(EntityImplOps, ThicknessScalesWithTransformedNormal) {
     entity.m_thickness = row.thickness;
     OdGeVector3d scaled = row.normal;
     scaled.transformBy(row.transform);
-    EXPECT_EQ(entity.transformBy(row.transform), eOk);
+    EXPECT_EQ(entity.baseTransformBy(row.transform), eOk);
     EXPECT_NEAR(entity.m_thickness, row.thickness * scaled.length(), 1e-12);
     EXPECT_GE(entity.m_thickness, 0.0);
     EXPECT_NEAR(entity.m_normal.x, row.expectedNormal.x, 1e-12);
@@ -278,7 +278,7 @@ TEST(EntityImplOps, ThicknessScalesWithTransformedNormal) {
   // Uniform scaling by 2: thickness doubled, normal still unit.
   OdDb2dEntityImpl entity;
   entity.m_thickness = 3.0;
-  entity.transformBy(OdGeMatrix3d::scaling(2.0));
+  entity.baseTransformBy(OdGeMatrix3d::scaling(2.0));
   EXPECT_DOUBLE_EQ(entity.m_thickness, 6.0);
   EXPECT_DOUBLE_EQ(entity.m_normal.length(), 1.0);
 }

@@ -1,23 +1,29 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdXDataIterator.h"
 #include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbCurvePE.h"
+#include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbEntityIntersectionPE.h"
 #include "database/entities/OdDbEntityOverrules.h"
 #include "database/entities/OdDbEntityWithGrDataPE.h"
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbPolylines.h"
 
 namespace {
 
@@ -31,6 +37,7 @@ void setDescriptorOf(OdRxClass* descriptor) {
 OdTestEntityScope::OdTestEntityScope() {
   OdDbTransactionReactor::rxInit();
   OdDbFiler::rxInit();
+  OdDwgStream::rxInit();
   OdResBuf::rxInit();
   OdXDataIterator::rxInit();
   OdDbDictionary::rxInit();
@@ -70,6 +77,18 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbBlockEnd>);
   core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
+  core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
+       &setDescriptorOf<OdDbXrecord>);
+  OdRxClass* curve = OdDbCurve::classDescriptor();
+  core(u"OdDbLine", curve, &OdDbLine::pseudoConstructor, &setDescriptorOf<OdDbLine>);
+  core(u"OdDbCircle", curve, &OdDbCircle::pseudoConstructor, &setDescriptorOf<OdDbCircle>);
+  core(u"OdDbArc", OdDbCircle::classDescriptor(), &OdDbArc::pseudoConstructor,
+       &setDescriptorOf<OdDbArc>);
+  core(u"OdDbPolyline", curve, &OdDbPolyline::pseudoConstructor, &setDescriptorOf<OdDbPolyline>);
+  core(u"OdDbBlockReference", OdDbEntity::classDescriptor(), &OdDbBlockReference::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockReference>);
+  core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
+  core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
@@ -84,11 +103,15 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbGeometryOverrule::rxInit();
   OdDbEntityIntersectionPE::rxInit();
   OdDbEntityWithGrDataPE::rxInit();
+  OdDbCurvePE::rxInit();
+  OdDbSplinePE::rxInit();
   OdTestEntity::registerClass();
 }
 
 OdTestEntityScope::~OdTestEntityScope() {
   OdTestEntity::unregisterClass();
+  OdDbSplinePE::rxUninit();
+  OdDbCurvePE::rxUninit();
   OdDbEntityWithGrDataPE::rxUninit();
   OdDbEntityIntersectionPE::rxUninit();
   OdDbGeometryOverrule::rxUninit();
@@ -116,6 +139,7 @@ OdTestEntityScope::~OdTestEntityScope() {
   OdDbDictionary::rxUninit();
   OdXDataIterator::rxUninit();
   OdResBuf::rxUninit();
+  OdDwgStream::rxUninit();
   OdDbFiler::rxUninit();
   OdDbTransactionReactor::rxUninit();
 }

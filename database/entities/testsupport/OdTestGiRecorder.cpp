@@ -1,6 +1,7 @@
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiPolyline.h"
 
 #include <string>
 
@@ -80,18 +81,32 @@ void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {
   m_drawAnswer = drawable->worldDraw(&m_draw);
 }
 
-void OdTestGiRecorder::Geometry::circle(const OdGePoint3d&, double, const OdGeVector3d&) {
+void OdTestGiRecorder::Geometry::circle(const OdGePoint3d& center, double radius,
+                                        const OdGeVector3d& normal) {
   m_owner.m_primitives.push_back("circle");
+  m_owner.m_arcs.push_back({center, radius, normal, OdGeVector3d(), 2.0 * 3.14159265358979323846});
 }
 
-void OdTestGiRecorder::Geometry::circularArc(const OdGePoint3d&, double, const OdGeVector3d&,
-                                             const OdGeVector3d&, double, OdGiArcType) {
+void OdTestGiRecorder::Geometry::circularArc(const OdGePoint3d& center, double radius,
+                                             const OdGeVector3d& normal,
+                                             const OdGeVector3d& startVector, double sweepAngle,
+                                             OdGiArcType) {
   m_owner.m_primitives.push_back("circularArc");
+  m_owner.m_arcs.push_back({center, radius, normal, startVector, sweepAngle});
 }
 
-void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d*,
+void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                                           const OdGeVector3d*, OdGsMarker) {
   m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");
+  m_owner.m_lastPolyline.assign(vertexList, vertexList + numVertices);
+}
+
+void OdTestGiRecorder::Geometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex,
+                                       OdUInt32 numSegs) {
+  m_owner.m_primitives.push_back("pline(" + std::to_string(fromIndex) + "," +
+                                 std::to_string(numSegs) + ")");
+  m_owner.m_lastPlineSource = polyline.polyline();
+  m_owner.m_lastPlineVertexCount = polyline.numVerts();
 }
 
 void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d*) {

@@ -5,6 +5,8 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiMapper.h"
@@ -16,6 +18,7 @@
 #include <vector>
 
 class OdGiDrawable;
+class OdGiPolyline;
 
 // Sub-entity traits that record. auxMode answers what the test sets.
 class OdTestSubEntityTraits : public OdGiSubEntityTraits {
@@ -54,6 +57,15 @@ public:
   void setFillPlane(const OdGeVector3d* normal) override;
 };
 
+// A circle (sweep 2π, no start vector) or circular arc as drawn.
+struct OdTestGiArc {
+  OdGePoint3d center;
+  double radius = 0.0;
+  OdGeVector3d normal;
+  OdGeVector3d startVector;
+  double sweep = 0.0;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -68,6 +80,13 @@ public:
   OdTestSubEntityTraits& traits() { return m_traits; }
   // The primitives drawn, as "name" or "name(count)".
   const std::vector<std::string>& primitives() const { return m_primitives; }
+  // The circles and arcs drawn, in order.
+  const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
+  // The points and normal of the last polyline primitive.
+  const std::vector<OdGePoint3d>& lastPolyline() const { return m_lastPolyline; }
+  // What the view of the last pline primitive read, and its vertex count then.
+  const OdRxObjectPtr& lastPlineSource() const { return m_lastPlineSource; }
+  OdUInt32 lastPlineVertexCount() const { return m_lastPlineVertexCount; }
 
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
@@ -92,6 +111,7 @@ private:
     void polyline(OdInt32 numVertices, const OdGePoint3d*, const OdGeVector3d*,
                   OdGsMarker) override;
     void polygon(OdInt32 numVertices, const OdGePoint3d*) override;
+    void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
     void draw(const OdGiDrawable* drawable) override;
@@ -122,4 +142,8 @@ private:
   OdStaticRxObject<Geometry> m_geometry;
   OdStaticRxObject<Draw> m_draw;
   std::vector<std::string> m_primitives;
+  std::vector<OdTestGiArc> m_arcs;
+  std::vector<OdGePoint3d> m_lastPolyline;
+  OdRxObjectPtr m_lastPlineSource;
+  OdUInt32 m_lastPlineVertexCount = 0;
 };

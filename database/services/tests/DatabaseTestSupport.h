@@ -4,6 +4,7 @@
 // services the databases are made by, recording reactors, and a drawing whose tables and
 // named-objects dictionary a test builds by hand.
 
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"

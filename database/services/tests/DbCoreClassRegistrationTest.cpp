@@ -1,8 +1,12 @@
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDwgModule.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/classes/OdDbVXTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
@@ -91,11 +95,11 @@ const CoreClassRow kCoreClasses[] = {
     {55, u"AcDbFontTableRecord", u"FONT", u"AcDbSymbolTableRecord", 19, 0, 0, 131},
     {56, u"AcDbLinetypeTable", u"TABLE", u"AcDbSymbolTable", 19, 0, 0, 131},
     {57, u"AcDbLinetypeTableRecord", u"LTYPE", u"AcDbSymbolTableRecord", 19, 0, 0, 131},
-    {60, u"AcDbViewTable", u"TABLE", u"AcDbSymbolTable", 19, 0, 0, 131},
+    {60, u"AcDbViewTable", u"TABLE", u"AcDbAbstractViewTable", 19, 0, 0, 131},
     {61, u"AcDbViewTableRecord", u"VIEW", u"AcDbAbstractViewTableRecord", 19, 0, 0, 131},
     {62, u"AcDbUCSTable", u"TABLE", u"AcDbSymbolTable", 19, 0, 0, 131},
     {63, u"AcDbUCSTableRecord", u"UCS", u"AcDbSymbolTableRecord", 19, 0, 0, 131},
-    {64, u"AcDbViewportTable", u"TABLE", u"AcDbSymbolTable", 19, 0, 0, 131},
+    {64, u"AcDbViewportTable", u"TABLE", u"AcDbAbstractViewTable", 19, 0, 0, 131},
     {65, u"AcDbViewportTableRecord", u"VPORT", u"AcDbAbstractViewTableRecord", 19, 0, 0, 131},
     {66, u"AcDbRegAppTable", u"TABLE", u"AcDbSymbolTable", 19, 0, 0, 131},
     {67, u"AcDbRegAppTableRecord", u"APPID", u"AcDbSymbolTableRecord", 19, 0, 0, 131},

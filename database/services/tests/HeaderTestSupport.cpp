@@ -1,5 +1,6 @@
 #include "database/services/tests/HeaderTestSupport.h"
 
+#include "database/core/classes/OdDbUCSTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 

@@ -1,5 +1,6 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"

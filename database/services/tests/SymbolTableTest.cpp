@@ -1,5 +1,6 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"

@@ -1,0 +1,336 @@
+// The abstract view record: the view description's accessors, the UCS operations, copying, DWG
+// filing and audit shared by views and viewports.
+
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+
+#include "database/core/classes/OdDbAbstractViewTableRecordImpl.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/values/OdDbAuditReport.h"
+#include "database/core/values/OdDbFiler.h"
+#include "geometry/values/OdGeContext.h"
+#include "runtime/objects/OdError.h"
+
+OD_DB_DEFINE_CLASS(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, .dwgVersion = 19,
+                   .className = u"AcDbAbstractViewTableRecord")
+
+namespace {
+
+using Impl = OdDbAbstractViewTableRecordImpl;
+
+constexpr double kMinimumSize = 1e-10;
+
+const Impl* readImpl(const OdDbAbstractViewTableRecord* record) {
+  return static_cast<const Impl*>(record->requireOpenForRead());
+}
+
+Impl* writeImpl(OdDbAbstractViewTableRecord* record) {
+  record->requireOpenForWrite();
+  return Impl::getImpl(record);
+}
+
+void requireSize(double value) {
+  if (!(value > kMinimumSize))
+    throw OdError(eInvalidInput);
+}
+
+// The base system of an orthographic UCS: UCSBASE or PUCSBASE with its origin for the type, or
+// the world axes with the header's origin of that view.
+void orthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 type,
+                      OdGePoint3d& origin, OdGeVector3d& baseX, OdGeVector3d& baseY,
+                      OdDbObjectId& baseId) {
+  baseId = modelSpace ? database->getUCSBASE() : database->getPUCSBASE();
+  if (!baseId.isNull()) {
+    const OdDbObjectPtr object = baseId.openObjectOrNull(OdDb::kForRead);
+    if (!object.isNull()) {
+      const OdDbUCSTableRecordPtr base = OdDbUCSTableRecord::castChecked(object);
+      origin = base->orthographicOrigin(static_cast<OdInt16>(type));
+      baseX = base->xAxis();
+      baseY = base->yAxis();
+      return;
+    }
+  }
+  baseX = OdGeVector3d::kXAxis;
+  baseY = OdGeVector3d::kYAxis;
+  switch (type) {
+  case 1:
+    origin = modelSpace ? database->getUCSORGTOP() : database->getPUCSORGTOP();
+    break;
+  case 2:
+    origin = modelSpace ? database->getUCSORGBOTTOM() : database->getPUCSORGBOTTOM();
+    break;
+  case 3:
+    origin = modelSpace ? database->getUCSORGFRONT() : database->getPUCSORGFRONT();
+    break;
+  case 4:
+    origin = modelSpace ? database->getUCSORGBACK() : database->getPUCSORGBACK();
+    break;
+  case 5:
+    origin = modelSpace ? database->getUCSORGLEFT() : database->getPUCSORGLEFT();
+    break;
+  case 6:
+    origin = modelSpace ? database->getUCSORGRIGHT() : database->getPUCSORGRIGHT();
+    break;
+  default:
+    throw OdError(eInvalidInput);
+  }
+}
+
+} // namespace
+
+OdDbAbstractViewTableRecordImpl*
+OdDbAbstractViewTableRecordImpl::getImpl(const OdDbAbstractViewTableRecord* record) {
+  return static_cast<OdDbAbstractViewTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+}
+
+// --- accessors ---
+
+OdGePoint2d OdDbAbstractViewTableRecord::centerPoint() const {
+  return readImpl(this)->m_viewCenter;
+}
+void OdDbAbstractViewTableRecord::setCenterPoint(const OdGePoint2d& center) {
+  writeImpl(this)->m_viewCenter = center;
+}
+double OdDbAbstractViewTableRecord::height() const {
+  return readImpl(this)->m_viewHeight;
+}
+void OdDbAbstractViewTableRecord::setHeight(double height) {
+  requireSize(height);
+  writeImpl(this)->m_viewHeight = height;
+}
+double OdDbAbstractViewTableRecord::width() const {
+  return readImpl(this)->m_viewWidth;
+}
+void OdDbAbstractViewTableRecord::setWidth(double width) {
+  requireSize(width);
+  writeImpl(this)->m_viewWidth = width;
+}
+OdGePoint3d OdDbAbstractViewTableRecord::target() const {
+  return readImpl(this)->m_target;
+}
+void OdDbAbstractViewTableRecord::setTarget(const OdGePoint3d& target) {
+  writeImpl(this)->m_target = target;
+}
+OdGeVector3d OdDbAbstractViewTableRecord::viewDirection() const {
+  return readImpl(this)->m_viewDirection;
+}
+void OdDbAbstractViewTableRecord::setViewDirection(const OdGeVector3d& direction) {
+  writeImpl(this)->m_viewDirection = direction;
+}
+double OdDbAbstractViewTableRecord::viewTwist() const {
+  return readImpl(this)->m_twistAngle;
+}
+void OdDbAbstractViewTableRecord::setViewTwist(double angle) {
+  writeImpl(this)->m_twistAngle = angle;
+}
+double OdDbAbstractViewTableRecord::lensLength() const {
+  return readImpl(this)->m_lensLength;
+}
+void OdDbAbstractViewTableRecord::setLensLength(double length) {
+  writeImpl(this)->m_lensLength = length;
+}
+double OdDbAbstractViewTableRecord::frontClipDistance() const {
+  return readImpl(this)->m_frontClipDistance;
+}
+void OdDbAbstractViewTableRecord::setFrontClipDistance(double distance) {
+  writeImpl(this)->m_frontClipDistance = distance;
+}
+double OdDbAbstractViewTableRecord::backClipDistance() const {
+  return readImpl(this)->m_backClipDistance;
+}
+void OdDbAbstractViewTableRecord::setBackClipDistance(double distance) {
+  writeImpl(this)->m_backClipDistance = distance;
+}
+bool OdDbAbstractViewTableRecord::perspectiveEnabled() const {
+  return readImpl(this)->viewModeBit(OdViInfo::kPerspective);
+}
+void OdDbAbstractViewTableRecord::setPerspectiveEnabled(bool enabled) {
+  writeImpl(this)->setViewModeBit(OdViInfo::kPerspective, enabled);
+}
+bool OdDbAbstractViewTableRecord::frontClipEnabled() const {
+  return readImpl(this)->viewModeBit(OdViInfo::kFrontClip);
+}
+void OdDbAbstractViewTableRecord::setFrontClipEnabled(bool enabled) {
+  writeImpl(this)->setViewModeBit(OdViInfo::kFrontClip, enabled);
+}
+bool OdDbAbstractViewTableRecord::backClipEnabled() const {
+  return readImpl(this)->viewModeBit(OdViInfo::kBackClip);
+}
+void OdDbAbstractViewTableRecord::setBackClipEnabled(bool enabled) {
+  writeImpl(this)->setViewModeBit(OdViInfo::kBackClip, enabled);
+}
+bool OdDbAbstractViewTableRecord::frontClipAtEye() const {
+  return readImpl(this)->viewModeBit(OdViInfo::kFrontClipAtEye);
+}
+void OdDbAbstractViewTableRecord::setFrontClipAtEye(bool atEye) {
+  writeImpl(this)->setViewModeBit(OdViInfo::kFrontClipAtEye, atEye);
+}
+OdUInt8 OdDbAbstractViewTableRecord::renderMode() const {
+  return readImpl(this)->m_renderMode;
+}
+void OdDbAbstractViewTableRecord::setRenderMode(OdUInt8 renderMode) {
+  writeImpl(this)->setRenderMode(renderMode);
+}
+OdDbObjectId OdDbAbstractViewTableRecord::visualStyle() const {
+  return readImpl(this)->m_visualStyleId;
+}
+void OdDbAbstractViewTableRecord::setVisualStyle(const OdDbObjectId& visualStyleId) {
+  writeImpl(this)->m_visualStyleId = visualStyleId;
+}
+OdCmColor OdDbAbstractViewTableRecord::ambientLightColor() const {
+  return readImpl(this)->m_ambientColor;
+}
+void OdDbAbstractViewTableRecord::setAmbientLightColor(const OdCmColor& color) {
+  writeImpl(this)->m_ambientColor = color;
+}
+OdDbObjectId OdDbAbstractViewTableRecord::sunId() const {
+  return readImpl(this)->m_sunId;
+}
+OdDbObjectId OdDbAbstractViewTableRecord::setSun(OdDbObject* sun) {
+  OdDbDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  Impl* impl = writeImpl(this);
+  const OdDbObjectId sunId = db->addObject(sun, objectId());
+  impl->m_sunId = sunId;
+  return sunId;
+}
+double OdDbAbstractViewTableRecord::elevation() const {
+  return readImpl(this)->m_elevation;
+}
+void OdDbAbstractViewTableRecord::setElevation(double elevation) {
+  writeImpl(this)->m_elevation = elevation;
+}
+
+// --- UCS ---
+
+void OdDbAbstractViewTableRecord::getUcs(OdGePoint3d& origin, OdGeVector3d& xAxis,
+                                         OdGeVector3d& yAxis) const {
+  const Impl* impl = readImpl(this);
+  if (!impl->ucsCounts())
+    throw OdError(eBadUCS);
+  origin = impl->m_origin;
+  xAxis = impl->m_xAxis;
+  yAxis = impl->m_yAxis;
+}
+
+OdDbObjectId OdDbAbstractViewTableRecord::ucsName() const {
+  const Impl* impl = readImpl(this);
+  return impl->ucsCounts() ? impl->m_namedUcsId : OdDbObjectId();
+}
+
+bool OdDbAbstractViewTableRecord::isUcsOrthographic(OdInt32& orthographicType,
+                                                    const OdDbDatabase* database) const {
+  const Impl* impl = readImpl(this);
+  orthographicType = impl->m_orthographicType;
+  if (!impl->ucsCounts())
+    return false;
+  if (orthographicType < 1 || orthographicType > 6)
+    return false;
+  const OdDbDatabase* db = impl->database() ? impl->database() : database;
+  // Without a database there is no base UCS to compare with.
+  if (!db)
+    return false;
+  const OdDbObjectId base = impl->isModelSpaceView() ? db->getUCSBASE() : db->getPUCSBASE();
+  return impl->m_baseUcsId == base;
+}
+
+void OdDbAbstractViewTableRecord::setUcs(const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                                         const OdGeVector3d& yAxis) {
+  const OdGeVector3d unitX = xAxis.normal();
+  const OdGeVector3d unitY = yAxis.normal();
+  if (!unitX.isPerpendicularTo(unitY))
+    throw OdError(eInvalidAxis);
+  Impl* impl = writeImpl(this);
+  impl->m_origin = origin;
+  impl->m_xAxis = unitX;
+  impl->m_yAxis = unitY;
+  impl->m_namedUcsId = OdDbObjectId();
+  impl->m_baseUcsId = OdDbObjectId();
+  impl->m_orthographicType = 0;
+  if (impl->ucsNeedsSavedFlag())
+    impl->m_ucsSaved = true;
+}
+
+void OdDbAbstractViewTableRecord::setUcs(OdInt32 orthographicType, const OdDbDatabase* database) {
+  const Impl* impl = readImpl(this);
+  const OdDbDatabase* db = impl->database() ? impl->database() : database;
+  if (orthographicType < 1 || orthographicType > 6)
+    throw OdError(eInvalidInput);
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdGePoint3d origin;
+  OdGeVector3d baseX;
+  OdGeVector3d baseY;
+  OdDbObjectId baseId;
+  orthographicBase(db, impl->isModelSpaceView(), orthographicType, origin, baseX, baseY, baseId);
+  OdGeVector3d xAxis;
+  OdGeVector3d yAxis;
+  oddbOrthographicAxes(orthographicType, baseX, baseY, xAxis, yAxis);
+  setUcs(origin, xAxis, yAxis);
+  Impl* written = Impl::getImpl(this);
+  written->m_orthographicType = orthographicType;
+  written->m_baseUcsId = impl->isModelSpaceView() ? db->getUCSBASE() : db->getPUCSBASE();
+}
+
+void OdDbAbstractViewTableRecord::setUcs(const OdDbObjectId& ucsId) {
+  // A UCS that does not open leaves the record as it is; its open error goes to the caller.
+  const OdDbObjectPtr object = ucsId.openObjectOrThrow(OdDb::kForRead);
+  const OdDbUCSTableRecordPtr ucs = OdDbUCSTableRecord::castChecked(object);
+  setUcs(ucs->origin(), ucs->xAxis(), ucs->yAxis());
+  Impl* impl = Impl::getImpl(this);
+  impl->m_namedUcsId = ucsId;
+  impl->m_baseUcsId = OdDbObjectId();
+}
+
+// --- copying, filing, audit ---
+
+void OdDbAbstractViewTableRecord::copyFromObject(const OdRxObject* source) {
+  OdDbSymbolTableRecord::copyFromObject(source);
+  const OdDbAbstractViewTableRecordPtr other = OdDbAbstractViewTableRecord::cast(source);
+  if (other.isNull())
+    return;
+  const Impl* from = Impl::getImpl(other);
+  Impl* impl = Impl::getImpl(this);
+  impl->m_ucsSaved = from->m_ucsSaved;
+  impl->m_viewWidth = from->m_viewWidth;
+}
+
+OdResult OdDbAbstractViewTableRecord::readDwgFields(OdDbDwgFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbSymbolTableRecord::readDwgFields(filer); result != eOk)
+    return result;
+  Impl* impl = Impl::getImpl(this);
+  impl->m_viewHeight = filer->readDouble();
+  impl->m_viewWidth = filer->readDouble();
+  impl->readDwg(filer);
+  return eOk;
+}
+
+void OdDbAbstractViewTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
+  const Impl* impl = readImpl(this);
+  OdDbSymbolTableRecord::writeDwgFields(filer);
+  filer->writeDouble(impl->m_viewHeight);
+  filer->writeDouble(impl->m_viewWidth);
+  impl->writeDwg(filer);
+}
+
+void OdDbAbstractViewTableRecord::audit(OdAuditInfo* auditInfo) {
+  OdDbSymbolTableRecord::audit(auditInfo);
+  Impl::getImpl(this)->auditRecord(this, auditInfo);
+}
+
+void OdDbAbstractViewTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* record,
+                                                  OdAuditInfo* auditInfo) {
+  OdViInfo::audit(auditInfo, record, database());
+  if (m_viewWidth > kMinimumSize)
+    return;
+  OdDbAuditReport report(record, auditInfo, database());
+  report.error(report.text(eViewWidth, m_viewWidth), report.text(eNot0), report.text(eSetTo, 1.0));
+  if (report.fix()) {
+    if (!record->isWriteEnabled())
+      record->upgradeToWrite();
+    record->requireOpenForWrite();
+    m_viewWidth = 1.0;
+  }
+}
