@@ -2,6 +2,7 @@
 
 #include "database/services/OdDbSysVarCallbacks.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"

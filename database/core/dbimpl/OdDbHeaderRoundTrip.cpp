@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/classes/OdDimVarValues.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
