@@ -51,6 +51,7 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbHeaderBlock.h"
 #include "database/core/dbimpl/OdDbHeaderCheck.h"
+#include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dbimpl/OdDbLayerStateManager.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"

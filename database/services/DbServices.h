@@ -8,4 +8,6 @@
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
+#include "database/services/OdDbSysVarCallbacks.h"
+#include "database/services/OdDbVariableConversion.h"
 #include "database/services/OdDwgModule.h"

@@ -43,8 +43,11 @@
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPolylines.h"
+#include "database/entities/OdDbRasterVariables.h"
+#include "database/entities/OdDbStyles.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
+#include "database/services/OdDbSysVarCallbacks.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
@@ -104,6 +107,12 @@ void clearDwgClassTypeLookup() {
 }
 
 // The event object's classes, parents first.
+// The variables by name, the registered callbacks last.
+void initSysVars() {
+  oddbInitSysVarDictionaries();
+  oddbRegisterSysVarCallbacks();
+}
+
 void registerEventClasses() {
   OdRxEvent::rxInit();
   OdRxEventImpl::rxInit();
@@ -160,6 +169,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDictionaryWithDefault::registerClass, &OdDbDictionaryWithDefault::unregisterClass},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
+    {&OdDbRasterVariables::registerClass, &OdDbRasterVariables::unregisterClass},
+    {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
+    {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
@@ -179,7 +191,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
-    {&oddbInitSysVarDictionaries, &oddbUninitSysVarDictionaries},
+    {&initSysVars, &oddbUninitSysVarDictionaries},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
@@ -213,6 +225,9 @@ constexpr void (*kShutDown[])() = {
     &OdDbColor::unregisterClass,
     &clearBuiltInClassTest,
     &OdDbIdMappingImpl::unregisterClass,
+    &OdDbMLeaderStyle::unregisterClass,
+    &OdDbTableStyle::unregisterClass,
+    &OdDbRasterVariables::unregisterClass,
     &OdDbMaterial::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &OdDbDictionaryWithDefault::unregisterClass,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -153,6 +156,20 @@ TEST(Registry, VersionIsNtSixOne) {
   EXPECT_EQ(info.dwMinorVersion, 1u);
   info.dwOSVersionInfoSize = 8;
   EXPECT_FALSE(GetVersionExW(&info));
+}
+
+TEST(Registry, UserNameIsTheEffectiveUsersLogin) {
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string expected = entry->pw_name;
+  DWORD size = 0;
+  EXPECT_FALSE(GetUserNameW(nullptr, &size));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(size, expected.size() + 1); // an ASCII login name: one unit per byte, terminator
+  std::vector<char16_t> buffer(size);
+  ASSERT_TRUE(GetUserNameW(buffer.data(), &size));
+  EXPECT_EQ(std::u16string(buffer.data()), std::u16string(expected.begin(), expected.end()));
+  EXPECT_FALSE(GetUserNameW(buffer.data(), nullptr));
 }
 
 TEST(Registry, WindowsFolderComesFromTheEnvironment) {

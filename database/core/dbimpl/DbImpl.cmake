@@ -10,6 +10,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbHandleTree.h
   dbimpl/OdDbHeaderBlock.h
   dbimpl/OdDbHeaderCheck.h
+  dbimpl/OdDbHeaderConversion.h
   dbimpl/OdDbHeaderVars.def
   dbimpl/OdDbLayerStateManager.h
   dbimpl/OdDbLayoutUpdater.h
@@ -21,6 +22,10 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbUnitsFormatter.h)
 list(APPEND DBCORE_SOURCES
   dbimpl/OdDbClassNumbers.cpp
+  dbimpl/OdDbConversionMeter.cpp
+  dbimpl/OdDbRecomposeData.cpp
+  dbimpl/OdDbHeaderRoundTrip.cpp
+  dbimpl/OdDbVariableDictionary.cpp
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseSetters.cpp

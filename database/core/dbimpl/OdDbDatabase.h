@@ -320,3 +320,7 @@ void oddbCreateMaterials(OdDbDatabase* database);
 // The visual-style dictionary "ACAD_VISUALSTYLE" (made when missing or erased); fills the cache.
 // The standard visual styles come with the visual-style code.
 void oddbCreateVisualStyles(OdDbDatabase* database);
+
+// Whether the database runs its release conversion: true from the start of its conversion meter
+// to its stop. Code that reacts to object changes does nothing meanwhile, as while loading.
+bool oddbIsDatabaseConverting(const OdDbDatabase* database);

@@ -5,11 +5,45 @@
 #include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "runtime/OdTypes.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
 
-// Stepped once per object by the release conversions; no display is attached yet.
-class OdDbConversionMeter {
+class OdDbDatabaseImpl;
+
+// The progress of a release conversion, shown through the host's meter, and the database's
+// converting flag. The host's 100 steps are spread over phases: the first gets 66, each later one
+// 66 per cent of the steps left, and a phase lasts as many objects as the database held when it
+// began, so the display moves fast at first and never shows more than 99 steps. The host meter is
+// borrowed from start to stop; the flag follows start and stop whether or not the host has one.
+class OdDbConversionMeter : public OdDbHostAppProgressMeter {
 public:
-  void step() noexcept {}
+  // The database whose conversion is shown (not owned); set before each start.
+  OdDbDatabaseImpl* database() const noexcept { return m_pDatabase; }
+  void setDatabase(OdDbDatabaseImpl* database) noexcept { m_pDatabase = database; }
+
+  // Borrows the host's meter (when the database has host services that give one), resets the
+  // phases and starts the host meter with a limit of 100 and message 826; the display text is not
+  // used. Raises the flag in every case.
+  void start(const OdString& displayString = OdString()) override;
+  // Stops and gives back the host meter; lowers the flag in every case.
+  void stop() override;
+  // One object converted; nothing without a host meter.
+  void meterProgress() override;
+  void setLimit(OdInt32 max) override;
+
+  bool isActive() const noexcept { return m_active; }
+
+private:
+  OdDbDatabaseImpl* m_pDatabase = nullptr;
+  OdDbHostAppProgressMeter* m_pHostMeter = nullptr;
+  OdInt8 m_totalSteps = 100;
+  OdInt32 m_firstShare = 66;
+  OdInt32 m_phaseSteps = 66;
+  OdInt32 m_shownSteps = 0;
+  OdInt32 m_remainingSteps = 34;
+  OdInt32 m_count = 0;
+  OdInt32 m_phaseEnd = 0;
+  OdInt32 m_phaseStart = 0;
+  bool m_active = false;
 };
 
 class OdDbDatabase;

@@ -177,6 +177,21 @@ public:
   void setLoading(bool loading) noexcept { m_loading = loading ? 1 : 0; }
   static bool isLoading(const OdDbDatabase* database);
 
+  // Release conversion. One step of the conversion meter per object converted for a save.
+  void stepConversionMeter();
+  // The objects that converted themselves for an older release and are recomposed after the
+  // next read: a set without duplicates, ordered by id. Emptied when a save conversion starts.
+  void addRecomposeId(const OdDbObjectId& id);
+  const OdArray<OdDbObjectId>& recomposeIds() const noexcept { return m_recomposeIds; }
+  void clearRecomposeIds() { m_recomposeIds.clear(); }
+  // Stores the set in the named-objects dictionary as the xrecord "ACDB_RECOMPOSE_DATA", one
+  // (90 1)(330 id) pair per id; an empty set removes the entry and erases its record.
+  // OdError_NotThatKindOfClass when the entry is no xrecord.
+  void writeRecomposeData();
+  // Whether a 330 item of "ACDB_RECOMPOSE_DATA" holds the handle of `id` (of any database).
+  // OdError_NotThatKindOfClass when the named-objects dictionary or the entry has another class.
+  bool isListedForRecompose(const OdDbObjectId& id) const;
+
   // Fields (public: the other parts of the database layer use them directly).
   OdDbObjectId m_fontTableId;
   // The entity last appended to a layout block, reported as the drawing's last entity.
@@ -303,6 +318,7 @@ public:
   OdDbObjectId m_xrefIdMappingId;
   OdRxObjectPtr m_pSysVarObject;
   OdRxObjectPtr m_pLayerFilterManager;
+  OdArray<OdDbObjectId> m_recomposeIds;
 
   // Frees the handle map with every stub and object, and the database's own stub. Run by the
   // database's destructor while it is still whole, since objects may call back into it.

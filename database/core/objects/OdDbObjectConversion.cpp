@@ -74,7 +74,7 @@ void OdDbObjectImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   if (m_pXData && version <= OdDb::kAC1014)
     m_pXData->convertForm(/*legacy=*/true, database);
   if (database)
-    OdDbDatabaseImpl::getImpl(database)->m_conversionMeter.step();
+    OdDbDatabaseImpl::getImpl(database)->stepConversionMeter();
 }
 
 void OdDbObjectImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,

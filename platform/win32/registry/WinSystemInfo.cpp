@@ -1,10 +1,15 @@
 #include "platform/win32/registry/WinSystemInfo.h"
 
 #include "platform/win32/WinFileName.h"
+#include "platform/win32/text/WinText.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 BOOL GetVersionExW(OSVERSIONINFOW* info) {
   if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
@@ -29,4 +34,50 @@ UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
   folder.copy(buffer, folder.size());
   buffer[folder.size()] = 0;
   return static_cast<UINT>(folder.size());
+}
+
+namespace {
+
+std::string loginName() {
+  const uid_t user = geteuid();
+  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (bufferSize <= 0)
+    bufferSize = 16384;
+  std::vector<char> storage(static_cast<std::size_t>(bufferSize));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(user, &entry, storage.data(), storage.size(), &found) == 0 && found &&
+      found->pw_name)
+    return found->pw_name;
+  const char* fromEnvironment = std::getenv("USER");
+  return fromEnvironment ? fromEnvironment : "";
+}
+
+} // namespace
+
+BOOL GetUserNameW(LPWSTR buffer, DWORD* size) {
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string name = loginName();
+  if (name.empty()) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return FALSE;
+  }
+  const int needed =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, nullptr, 0);
+  if (needed <= 0) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return FALSE;
+  }
+  if (!buffer || *size < static_cast<DWORD>(needed)) {
+    *size = static_cast<DWORD>(needed);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, buffer, needed);
+  *size = static_cast<DWORD>(needed);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }

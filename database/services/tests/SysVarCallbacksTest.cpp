@@ -1,0 +1,396 @@
+// The registered system variables: registration, the notifying setter protocol and the layout,
+// plot style, frame, style, file, clock and space-dependent variables.
+
+#include "database/services/tests/HeaderConversionTestSupport.h"
+
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbXrecord.h"
+#include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/dictionary/OdDbDictionaryVar.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
+#include "database/core/sysvars/OdError_InvalidSysvarValue.h"
+#include "database/core/sysvars/OdSysVarInfo.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbRasterVariables.h"
+#include "database/services/OdDbSysVarCallbacks.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/values/OdJulianDateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace conversion_test;
+using dbobject_test::RecordingDatabaseReactor;
+using dbobject_test::RecordingEditorReactor;
+
+OdSysVarInfoPtr recordOf(const OdChar* name) {
+  return OdSysVarInfoPtr(
+      static_cast<OdSysVarInfo*>(oddbSysVarDictionary()->getByKey(OdString(name)).get()));
+}
+
+OdResBufPtr shortValue(OdInt16 value) {
+  return OdResBuf::newRbInt16(5003, value);
+}
+
+OdResBufPtr textValue(const OdChar* text) {
+  return OdResBuf::newRbFromOdString(5005, OdString(text));
+}
+
+struct SysVarFixture : ConversionFixture {
+  Log log;
+  OdSmartPtr<RecordingDatabaseReactor> reactor;
+  OdSmartPtr<RecordingEditorReactor> editor;
+
+  void SetUp() override {
+    ConversionFixture::SetUp();
+    reactor = dbobject_test::makeRecorder<RecordingDatabaseReactor>(log);
+    editor = dbobject_test::makeRecorder<RecordingEditorReactor>(log);
+    database->addReactor(reactor);
+    scope.event()->addReactor(editor);
+  }
+  void TearDown() override {
+    scope.event()->removeReactor(editor);
+    database->removeReactor(reactor);
+    ConversionFixture::TearDown();
+  }
+
+  OdResBufPtr get(const OdChar* name) { return database->getSystemVariable(OdString(name)); }
+  void set(const OdChar* name, const OdResBuf* value) {
+    const OdSysVarInfoPtr record = recordOf(name);
+    ASSERT_FALSE(record.isNull());
+    ASSERT_NE(record->setFn, nullptr) << OdString(name).ansiChars();
+    record->setFn(database, value);
+  }
+  OdResult setCode(const OdChar* name, const OdResBuf* value) {
+    return dbErrorCodeOf([&] { recordOf(name)->setFn(database, value); });
+  }
+  // The notices of the log that name the variable, both kinds.
+  Log noticesOf(const std::string& name) const {
+    Log notices;
+    for (const std::string& line : log) {
+      if (line.size() > name.size() &&
+          line.compare(line.size() - name.size(), name.size(), name) == 0)
+        notices.push_back(line);
+    }
+    return notices;
+  }
+  static Log fullNotices(const std::string& name) {
+    return {"variableWillChange " + name, "onSysVarWillChange " + name, "variableChanged " + name,
+            "onSysVarChanged " + name};
+  }
+};
+
+using RegisteredSysVars = SysVarFixture;
+
+TEST_F(RegisteredSysVars, ReadByNameGivesTheTableType) {
+  struct Row {
+    const OdChar* name;
+    int type;
+    bool settable;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"CTAB", 330, true},        {u"CPLOTSTYLE", 5005, true}, {u"CVPORT", 5003, true},
+      {u"DWGNAME", 5005, false},   {u"DWGPREFIX", 5005, false}, {u"DWGTITLED", 5003, false},
+      {u"EXTMAX", 5009, false},    {u"EXTMIN", 5009, false},    {u"INSBASE", 5009, true},
+      {u"LIMCHECK", 5003, true},   {u"LIMMAX", 5002, true},     {u"LIMMIN", 5002, true},
+      {u"SYSCODEPAGE", 5003, false}, {u"UCSNAME", 330, false},  {u"UCSORG", 5009, false},
+      {u"UCSXDIR", 5009, false},   {u"UCSYDIR", 5009, false},   {u"WORLDUCS", 5003, false},
+      {u"LOGINNAME", 5005, false}, {u"DATE", 5001, false},      {u"CDATE", 5001, false},
+      {u"DIMUNIT", 5003, true},    {u"IMAGEFRAME", 5003, true}, {u"FRAME", 5003, true},
+      {u"PDFFRAME", 5003, true},   {u"XCLIPFRAME", 5003, true}, {u"DWFFRAME", 280, true},
+      {u"DGNFRAME", 280, true},    {u"OLEFRAME", 280, true},    {u"TEXTSTYLE", 330, true},
+      {u"TEXTSIZE", 5001, true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    const OdResBufPtr value = get(row.name);
+    ASSERT_FALSE(value.isNull());
+    EXPECT_EQ(value->groupCode(), row.type);
+    EXPECT_EQ(recordOf(row.name)->setFn != nullptr, row.settable);
+  }
+}
+
+TEST_F(RegisteredSysVars, NamesAreFoundWithoutRegardToCase) {
+  EXPECT_EQ(get(u"dimunit")->getInt16(), get(u"DIMUNIT")->getInt16());
+  EXPECT_EQ(dbErrorCodeOf([&] { get(u"NOSUCHVARIABLE"); }), eInvalidInput);
+}
+
+TEST_F(RegisteredSysVars, EqualValueSendsNothing) {
+  set(u"LIMCHECK", shortValue(database->getLIMCHECK()));
+  set(u"TEXTSIZE", OdResBuf::newRbDouble(5001, database->getTEXTSIZE()));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RegisteredSysVars, ChangeNotifiesReactorsAndEventInOrder) {
+  set(u"TEXTSIZE", OdResBuf::newRbDouble(5001, 7.5));
+  EXPECT_DOUBLE_EQ(database->getTEXTSIZE(), 7.5);
+  // The header setter sends its own notices inside ours.
+  const Log expected = {"variableWillChange TEXTSIZE", "onSysVarWillChange TEXTSIZE",
+                        "variableWillChange TEXTSIZE", "onSysVarWillChange TEXTSIZE",
+                        "variableChanged TEXTSIZE",    "onSysVarChanged TEXTSIZE",
+                        "variableChanged TEXTSIZE",    "onSysVarChanged TEXTSIZE"};
+  EXPECT_EQ(noticesOf("TEXTSIZE"), expected);
+
+  // DIMUNIT writes the dimension block directly: only the protocol's notices.
+  log.clear();
+  set(u"DIMUNIT", shortValue(6));
+  EXPECT_EQ(log, fullNotices("DIMUNIT"));
+}
+
+TEST_F(RegisteredSysVars, SwitchCheckRunsBeforeAnyNotice) {
+  OdResBufPtr two = OdResBuf::newRbInt16(5003, 2);
+  two->setGroupCode(290);
+  const OdResult code = setCode(u"LIMCHECK", two);
+  EXPECT_EQ(code, eInvalidInput);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RegisteredSysVars, RangeCheckRunsAfterWillChangeAndNoChangedFollows) {
+  EXPECT_EQ(setCode(u"PDFFRAME", shortValue(5)), eInvalidInput);
+  EXPECT_EQ(log, (Log{"variableWillChange PDFFRAME", "onSysVarWillChange PDFFRAME"}));
+}
+
+using LayoutPlotStyleVars = SysVarFixture;
+
+TEST_F(LayoutPlotStyleVars, CtabSwitchesByNameAndRefusesForeignIds) {
+  const OdDbObjectId modelLayout = get(u"CTAB")->getObjectId(database);
+  OdResBufPtr external = get(u"CTAB");
+  recordOf(u"CTAB")->convertFn(database, external, 0);
+  EXPECT_EQ(external->getString(), u"Model");
+
+  // Callers by name translate to the internal form first.
+  OdResBufPtr layout = textValue(u"Layout1");
+  recordOf(u"CTAB")->convertFn(database, layout, 1);
+  EXPECT_EQ(layout->groupCode(), 330);
+  set(u"CTAB", layout);
+  EXPECT_EQ(database->getTILEMODE(), 0);
+  EXPECT_NE(get(u"CTAB")->getObjectId(database), modelLayout);
+
+  log.clear();
+  EXPECT_EQ(setCode(u"CTAB", OdResBuf::newRbObjectId(330, database->getLayerZeroId())),
+            eInvalidInput);
+  EXPECT_TRUE(log.empty());
+  set(u"CTAB", OdResBuf::newRbObjectId(330, modelLayout));
+  EXPECT_EQ(database->getTILEMODE(), 1);
+}
+
+TEST_F(LayoutPlotStyleVars, CplotstyleInNamedMode) {
+  OdDbDatabaseImpl::getImpl(database)->m_header.m_PSTYLEMODE = 0;
+  set(u"CPLOTSTYLE", textValue(u"bylayer"));
+  EXPECT_EQ(database->getCEPSNTYPE(), 0);
+  EXPECT_EQ(get(u"CPLOTSTYLE")->getString(), u"ByLayer");
+
+  set(u"CPLOTSTYLE", textValue(u"Style1"));
+  EXPECT_EQ(database->getCEPSNTYPE(), 3);
+  const OdDbDictionaryPtr names =
+      OdDbDictionary::cast(database->getPlotStyleNameDictionaryId().openObjectOrThrow());
+  EXPECT_EQ(names->getEntryId(u"STYLE1"), database->getCEPSNID());
+  EXPECT_EQ(get(u"CPLOTSTYLE")->getString(), u"STYLE1");
+
+  set(u"CPLOTSTYLE", textValue(u"normal"));
+  EXPECT_EQ(database->getCEPSNTYPE(), 2);
+  EXPECT_EQ(get(u"CPLOTSTYLE")->getString(), u"Normal");
+  EXPECT_EQ(setCode(u"CPLOTSTYLE", textValue(u"ByColor")), eNotApplicable);
+}
+
+TEST_F(LayoutPlotStyleVars, CplotstyleInColourMode) {
+  ASSERT_NE(database->getPSTYLEMODE(), 0);
+  const OdResBufPtr value = get(u"CPLOTSTYLE");
+  EXPECT_EQ(value->getString(), u"ByColor");
+  ASSERT_FALSE(value->next().isNull());
+  EXPECT_EQ(value->next()->groupCode(), 5000);
+  set(u"CPLOTSTYLE", textValue(u"BYCOLOR"));
+  EXPECT_EQ(get(u"CPLOTSTYLE")->getString(), u"ByColor");
+  EXPECT_EQ(setCode(u"CPLOTSTYLE", textValue(u"ByLayer")), eNotApplicable);
+}
+
+using FrameVars = SysVarFixture;
+
+TEST_F(FrameVars, ImageFrameMapsThroughTheRasterVariables) {
+  EXPECT_EQ(get(u"IMAGEFRAME")->getInt16(), 1);
+  set(u"IMAGEFRAME", shortValue(2));
+  OdDbRasterVariablesPtr variables =
+      OdDbRasterVariables::openRasterVariables(database, OdDb::kForRead);
+  ASSERT_FALSE(variables.isNull());
+  EXPECT_EQ(variables->imageFrame(), 3);
+  EXPECT_EQ(get(u"IMAGEFRAME")->getInt16(), 2);
+  EXPECT_EQ(database->getFRAME(), 3);
+  variables.release();
+
+  // 1 over a stored 2 keeps the 2.
+  OdDbRasterVariables::openRasterVariables(database, OdDb::kForWrite)->setImageFrame(2);
+  set(u"IMAGEFRAME", shortValue(0));
+  set(u"IMAGEFRAME", shortValue(1));
+  EXPECT_EQ(OdDbRasterVariables::openRasterVariables(database, OdDb::kForRead)->imageFrame(), 1);
+  OdDbRasterVariables::openRasterVariables(database, OdDb::kForWrite)->setImageFrame(2);
+  EXPECT_EQ(get(u"IMAGEFRAME")->getInt16(), 1);
+  EXPECT_EQ(setCode(u"IMAGEFRAME", shortValue(0)), eOk);
+  const struct {
+    OdInt32 stored;
+    OdInt16 shown;
+  } reads[] = {{1, 1}, {2, 1}, {3, 2}, {0, 0}, {-1, 0}, {7, 1}};
+  for (const auto& row : reads) {
+    OdDbRasterVariables::openRasterVariables(database, OdDb::kForWrite)->setImageFrame(row.stored);
+    EXPECT_EQ(get(u"IMAGEFRAME")->getInt16(), row.shown) << row.stored;
+  }
+}
+
+TEST_F(FrameVars, FrameSetsEveryFrameVariable) {
+  set(u"FRAME", shortValue(1));
+  EXPECT_EQ(get(u"IMAGEFRAME")->getInt16(), 1);
+  EXPECT_EQ(database->getDWFFRAME(), 1);
+  EXPECT_EQ(database->getDGNFRAME(), 1);
+  EXPECT_EQ(database->getPDFFRAME(), 1);
+  EXPECT_EQ(database->getXCLIPFRAME(), 1);
+  EXPECT_EQ(database->getFRAME(), 1);
+  set(u"DWFFRAME", OdResBuf::newRbInt8(280, 0));
+  EXPECT_EQ(database->getDWFFRAME(), 0);
+  EXPECT_EQ(database->getFRAME(), 3);
+  EXPECT_EQ(setCode(u"FRAME", shortValue(4)), eInvalidInput);
+}
+
+TEST_F(FrameVars, OleFrameLivesInTheVariableDictionary) {
+  const auto hasEntry = [&] {
+    OdDbDictionaryPtr dictionary;
+    return !oddbGetDictionaryVariable(database, dictionary, u"OLEFRAME", false).isNull() || [&] {
+      const OdDbDictionaryPtr named = namedObjects();
+      const OdDbDictionaryPtr variables =
+          OdDbDictionary::cast(named->openEntryByName(kVariableDictKey));
+      return !variables.isNull() && variables->hasEntryNamed(u"OLEFRAME");
+    }();
+  };
+  EXPECT_EQ(get(u"OLEFRAME")->getInt16(), 2);
+  set(u"OLEFRAME", OdResBuf::newRbInt8(280, 0));
+  EXPECT_EQ(get(u"OLEFRAME")->getInt16(), 0);
+  EXPECT_TRUE(hasEntry());
+  set(u"OLEFRAME", OdResBuf::newRbInt8(280, 2));
+  EXPECT_EQ(get(u"OLEFRAME")->getInt16(), 2);
+  EXPECT_FALSE(hasEntry());
+  EXPECT_EQ(setCode(u"OLEFRAME", OdResBuf::newRbInt8(280, 3)), eInvalidInput);
+}
+
+using StyleFileClockVars = SysVarFixture;
+
+TEST_F(StyleFileClockVars, DimunitSplitsIntoLunitAndFrac) {
+  struct Row {
+    OdInt16 unit;
+    OdInt16 lunit;
+    OdInt16 frac;
+    OdInt16 readBack;
+  };
+  const Row rows[] = {{1, 1, 0, 1}, {2, 2, 0, 2}, {3, 3, 0, 3}, {4, 4, 0, 4}, {5, 5, 0, 5},
+                      {6, 4, 2, 6}, {7, 5, 2, 7}, {8, 6, 0, 8}, {0, 2, 2, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.unit);
+    // A start that differs from the value set.
+    OdDbDatabaseImpl::getImpl(database)->m_DIMLUNIT = row.unit == 1 ? 2 : 1;
+    OdDbDatabaseImpl::getImpl(database)->m_DIMFRAC = 1;
+    set(u"DIMUNIT", shortValue(row.unit));
+    EXPECT_EQ(database->getDIMLUNIT(), row.lunit);
+    EXPECT_EQ(database->getDIMFRAC(), row.frac);
+    EXPECT_EQ(get(u"DIMUNIT")->getInt16(), row.readBack);
+  }
+  EXPECT_EQ(setCode(u"DIMUNIT", shortValue(9)), eInvalidInput);
+}
+
+TEST_F(StyleFileClockVars, TextStyleTakesOnlyTextStyleRecords) {
+  const OdDbObjectId standard = database->getTEXTSTYLE();
+  OdResBufPtr external = get(u"TEXTSTYLE");
+  recordOf(u"TEXTSTYLE")->convertFn(database, external, 0);
+  EXPECT_EQ(external->getString(), u"Standard");
+  EXPECT_EQ(setCode(u"TEXTSTYLE", OdResBuf::newRbObjectId(330, database->getLayerZeroId())),
+            eInvalidInput);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(database->getTEXTSTYLE(), standard);
+}
+
+TEST_F(StyleFileClockVars, FileNameSplitsAtTheLastSeparator) {
+  struct Row {
+    const OdChar* fileName;
+    const OdChar* name;
+    const OdChar* prefix;
+    OdInt16 titled;
+  };
+  const Row rows[] = {
+      {u"/home/user/plan.dwg", u"plan.dwg", u"/home/user/", 1},
+      {u"C:\\work\\plan.dwg", u"plan.dwg", u"C:\\work\\", 1},
+      {u"C:/a\\b.dwg", u"a\\b.dwg", u"C:/", 1},
+      {u"plan.dwg", u"plan.dwg", u"plan.dwg", 1},
+      {u"", u"", u"", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.fileName).ansiChars());
+    OdDbDatabaseImpl::getImpl(database)->m_fileName = row.fileName;
+    EXPECT_EQ(get(u"DWGNAME")->getString(), row.name);
+    EXPECT_EQ(get(u"DWGPREFIX")->getString(), row.prefix);
+    EXPECT_EQ(get(u"DWGTITLED")->getInt16(), row.titled);
+  }
+}
+
+TEST_F(StyleFileClockVars, ClockVariablesFollowLocalTime) {
+  OdJulianDateTime before;
+  before.getLocalTime();
+  const double cdate = get(u"CDATE")->getDouble();
+  const double date = get(u"DATE")->getDouble();
+  const double day = std::floor(cdate);
+  EXPECT_NEAR(day, before.year() * 10000.0 + before.month() * 100.0 + before.day(), 1.0);
+  // The fraction is HHMMSSmmm: the milliseconds stay below the seconds.
+  const auto fraction = static_cast<OdInt64>(std::llround((cdate - day) * 1e9));
+  EXPECT_LT(fraction / 10000000, 24);
+  EXPECT_LT(fraction / 100000 % 100, 60);
+  EXPECT_LT(fraction / 1000 % 100, 60);
+  EXPECT_NEAR(date, before.julianDay() + before.msecsPastMidnight() / 86400000.0, 1.0 / 24);
+  EXPECT_FALSE(get(u"LOGINNAME")->getString().isEmpty());
+}
+
+using SpaceVars = SysVarFixture;
+
+TEST_F(SpaceVars, ModelSpaceReadsTheModelCopies) {
+  ASSERT_NE(database->getTILEMODE(), 0);
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 2);
+  database->setINSBASE(OdGePoint3d(1, 2, 3));
+  database->setPINSBASE(OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(get(u"INSBASE")->getPoint3d(), OdGePoint3d(1, 2, 3));
+  set(u"LIMMAX", OdResBuf::newRbPoint2d(5002, OdGePoint2d(40, 30)));
+  EXPECT_EQ(database->getLIMMAX(), OdGePoint2d(40, 30));
+  EXPECT_EQ(setCode(u"CVPORT", shortValue(1)), eInvalidInput);
+  EXPECT_EQ(setCode(u"CVPORT", shortValue(3)), eInvalidIndex);
+}
+
+TEST_F(SpaceVars, ActiveRecordsAreFoundWithoutRegardToCase) {
+  const OdDbObjectId active = database->activeViewportId();
+  OdDbSymbolTableRecord::cast(active.openObjectOrThrow(OdDb::kForWrite))->setName(u"*ACTIVE");
+  OdDbObjectId first;
+  const OdArray<OdDbHandle> handles = oddbCollectActiveViewportHandles(database, &first);
+  ASSERT_EQ(handles.length(), 1u);
+  EXPECT_EQ(handles[0], active.getHandle());
+  EXPECT_EQ(first, active);
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 2);
+}
+
+TEST_F(SpaceVars, UcsNameAndWorldUcs) {
+  database->setUCSORTHOVIEW(2);
+  OdResBufPtr name = get(u"UCSNAME");
+  EXPECT_EQ(name->groupCode(), 5003);
+  EXPECT_EQ(name->getInt16(), 2);
+  recordOf(u"UCSNAME")->convertFn(database, name, 0);
+  EXPECT_EQ(name->getString(), u"*BOTTOM*");
+  database->setUCSORTHOVIEW(0);
+  name = get(u"UCSNAME");
+  EXPECT_EQ(name->groupCode(), 330);
+  EXPECT_TRUE(name->getObjectId(database).isNull());
+
+  EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 1);
+  OdDbDatabaseImpl::getImpl(database)->setUCSORG(OdGePoint3d(1e-11, 0, 0));
+  EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 1);
+  OdDbDatabaseImpl::getImpl(database)->m_header.m_UCSXDIR = OdGeVector3d(1, 1e-3, 0);
+  EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 0);
+}
+
+} // namespace
