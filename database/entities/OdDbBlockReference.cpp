@@ -9,6 +9,7 @@
 #include "database/core/contexts/OdDbScale.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
+#include "database/entities/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -163,6 +164,21 @@ void decomposeBlockMatrix(const OdGeMatrix3d& transform, OdGePoint3d& position, 
 
 OdDbBlockReferenceImpl* OdDbBlockReferenceImpl::getImpl(const OdDbBlockReference* reference) {
   return static_cast<OdDbBlockReferenceImpl*>(OdDbObjectImpl::getImpl(reference));
+}
+
+bool OdDbBlockReferenceImpl::isAllowedEntityClass(const OdRxClass* entityClass) const {
+  const OdRxClass* attributeClass = OdDbAttribute::classDescriptor();
+  return entityClass && attributeClass && entityClass->isDerivedFrom(attributeClass);
+}
+
+void OdDbBlockReferenceImpl::ensureSequenceEnd() {
+  if (needsSequenceEnd() && isResident())
+    OdEntitySeqEndContainer::ensureSequenceEnd();
+}
+
+void OdDbBlockReferenceImpl::makeDbResident() {
+  OdEntitySeqEndContainer::makeDbResident();
+  ensureSequenceEnd();
 }
 
 OdDbBlockTableRecordPtr OdDbBlockReferenceImpl::blockRecord() const {
@@ -338,6 +354,19 @@ OdResult OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& transform) {
     rotation += kTwoPi;
   impl->m_rotation = rotation;
   return eOk;
+}
+
+OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* attribute) {
+  requireOpenForWrite();
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  const OdDbObjectId id = impl->appendEntity(attribute);
+  impl->ensureSequenceEnd();
+  return id;
+}
+
+OdDbObjectIteratorPtr OdDbBlockReference::attributeIterator() const {
+  requireOpenForRead();
+  return OdDbBlockReferenceImpl::getImpl(this)->newIterator();
 }
 
 bool OdDbBlockReference::reservedQuery() const {

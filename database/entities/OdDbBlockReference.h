@@ -6,9 +6,11 @@
 // a rotation about the normal in [0, 2π] (exactly 2π is kept) and a normal. Its block transform
 // maps block coordinates to world coordinates.
 
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/entities/OdDbEntity.h"
 #include "geometry/values/OdGeScale3d.h"
 
+class OdDbAttribute;
 class OdGeMatrix3d;
 
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockBegin, OdDbEntity)
@@ -42,6 +44,11 @@ public:
   // Position, scale, rotation and normal from the matrix: 5 when it is not scaled orthogonal, 137
   // when the block must scale uniformly and the matrix does not.
   virtual OdResult setBlockTransform(const OdGeMatrix3d& transform);
+  // The reference takes ownership of the attribute and closes the list with a SEQEND. Its id;
+  // the null id for a reference not in a database (the attribute follows it in).
+  OdDbObjectId appendAttribute(OdDbAttribute* attribute);
+  // The attributes in list order, erased ones skipped.
+  OdDbObjectIteratorPtr attributeIterator() const;
   // false.
   virtual bool reservedQuery() const;
   // Explodes into the owner block: 138 when not in a database, 4 for non-uniform scale, 187 for

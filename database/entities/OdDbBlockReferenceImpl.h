@@ -3,6 +3,7 @@
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdEntitySeqEndContainer.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -19,9 +20,23 @@ public:
 OD_DB_DECLARE_LEAST_IMPL(OdDbBlockEndImpl, OdDbEntityImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbSequenceEndImpl, OdDbEntityImpl)
 
-class OdDbBlockReferenceImpl : public OdDbEntityImpl {
+// The container part holds the attributes; the entity part is the object's implementation.
+class OdDbBlockReferenceImpl : public OdEntitySeqEndContainer, public OdDbEntityImpl {
 public:
   static OdDbBlockReferenceImpl* getImpl(const OdDbBlockReference* reference);
+
+  // --- container slots ---
+  OdEntityContainer* entityContainer() override { return this; }
+  OdDbObjectImpl* ownerImpl() const override { return const_cast<OdDbBlockReferenceImpl*>(this); }
+  // Attributes only.
+  bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+  // A SEQEND closes the list only while it holds attributes.
+  bool needsSequenceEnd() const override { return hasAttributes(); }
+  // The SEQEND of a resident reference that holds attributes; nothing otherwise.
+  void ensureSequenceEnd() override;
+  // Attributes held while the reference was not resident follow it, then the SEQEND is made.
+  void makeDbResident() override;
+  bool hasAttributes() const { return size() != 0 || hasPendingChain(); }
 
   // The held block record, else the one the id opens (null without one; OdError 63 for another
   // class).

@@ -10,6 +10,7 @@
 #include "database/entities/OdDbBlockReferenceImpl.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbObjectContextPE.h"
+#include "database/entities/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -431,6 +433,54 @@ TEST_F(BlockReferenceBlockTest, ReferencesJoinTheirBlocksList) {
   OdInt32 planarity = 0;
   EXPECT_EQ(reference->getPlane(plane, planarity), eOk);
   EXPECT_EQ(planarity, 1);
+}
+
+std::vector<OdDbObjectId> attributeIds(const OdDbBlockReference* reference) {
+  std::vector<OdDbObjectId> ids;
+  for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step())
+    ids.push_back(it->objectId());
+  return ids;
+}
+
+TEST_F(BlockReferenceBlockTest, AttributesAreOwnedAndClosedBySequenceEnd) {
+  const OdDbBlockReferencePtr reference = insert();
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(reference.get());
+  impl->ensureSequenceEnd();
+  EXPECT_TRUE(impl->sequenceEndId().isNull()); // no attributes, no SEQEND
+
+  std::vector<OdDbObjectId> ids;
+  for (int i = 0; i < 2; ++i) {
+    const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+    ids.push_back(reference->appendAttribute(attribute.get()));
+    ASSERT_FALSE(ids.back().isNull());
+  }
+  const OdDbObjectId sequenceEndId = impl->sequenceEndId();
+  ASSERT_FALSE(impl->openSequenceEnd(OdDb::kForRead).isNull());
+  EXPECT_EQ(sequenceEndId.openObjectOrThrow()->ownerId(), reference->objectId());
+  EXPECT_EQ(attributeIds(reference.get()), ids);
+  for (const OdDbObjectId& id : ids)
+    EXPECT_EQ(id.openObjectOrThrow()->ownerId(), reference->objectId());
+
+  // Only attributes are taken; erased ones are skipped; the SEQEND stays the same.
+  const OdDbLinePtr line = OdDbLine::createObject();
+  EXPECT_EQ(odTestCodeOf([&] { impl->appendEntity(line.get()); }), eIllegalEntityType);
+  ids.front().openObjectOrThrow(OdDb::kForWrite)->erase();
+  EXPECT_EQ(attributeIds(reference.get()), std::vector<OdDbObjectId>{ids.back()});
+  EXPECT_EQ(impl->sequenceEndId(), sequenceEndId);
+}
+
+TEST_F(BlockReferenceBlockTest, AttributesFollowTheReferenceIntoTheDatabase) {
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+  EXPECT_TRUE(reference->appendAttribute(attribute.get()).isNull());
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(reference.get());
+  EXPECT_TRUE(impl->sequenceEndId().isNull());
+
+  OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get())
+      ->appendEntity(reference.get());
+  EXPECT_EQ(attributeIds(reference.get()), std::vector<OdDbObjectId>{attribute->objectId()});
+  EXPECT_EQ(attribute->ownerId(), reference->objectId());
+  ASSERT_FALSE(impl->openSequenceEnd(OdDb::kForRead).isNull());
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbPolylines.h"
+#include "database/entities/OdDbText.h"
 
 namespace {
 
@@ -87,6 +88,12 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbPolyline", curve, &OdDbPolyline::pseudoConstructor, &setDescriptorOf<OdDbPolyline>);
   core(u"OdDbBlockReference", OdDbEntity::classDescriptor(), &OdDbBlockReference::pseudoConstructor,
        &setDescriptorOf<OdDbBlockReference>);
+  core(u"OdDbSequenceEnd", OdDbEntity::classDescriptor(), &OdDbSequenceEnd::pseudoConstructor,
+       &setDescriptorOf<OdDbSequenceEnd>);
+  core(u"OdDbText", OdDbEntity::classDescriptor(), &OdDbText::pseudoConstructor,
+       &setDescriptorOf<OdDbText>);
+  core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
+       &setDescriptorOf<OdDbAttribute>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
 
