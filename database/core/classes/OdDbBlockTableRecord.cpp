@@ -225,6 +225,21 @@ void Impl::setName(const OdString& name) {
   m_name = name;
 }
 
+void Impl::setOldReleaseName(OdDbSymbolTableRecord* record, const OdString& name) {
+  OdString baseName = name;
+  OdString fullName;
+  if (oddbSplitBlockName(baseName, fullName, OdDb::kAC1027) && baseName != name &&
+      (sameName(baseName, kModelSpace) || sameName(baseName, kPaperSpace))) {
+    record->setName(baseName);
+    return;
+  }
+  record->setName(name);
+}
+
+void Impl::restoreLongName(const OdString& name) {
+  setNameParts(name, OdDb::kAC1027);
+}
+
 void Impl::setNameParts(const OdString& name, OdDb::DwgVersion version) {
   OdString baseName = name;
   OdString fullName;

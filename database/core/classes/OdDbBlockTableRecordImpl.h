@@ -48,6 +48,11 @@ public:
   void setNameRaw(const OdString& name) override;
   // The checked renaming of a block (see OdDbBlockTableRecord::setName).
   void setName(const OdString& name) override;
+  // A space block's old-release name ("*PAPER_SPACE" and its number) renames the base name to
+  // the space prefix, which keeps the number; other names go through setName.
+  void setOldReleaseName(OdDbSymbolTableRecord* record, const OdString& name) override;
+  // Split into base and full name, so that "*Paper_Space" and its number come back apart.
+  void restoreLongName(const OdString& name) override;
   // The block's name rules: anonymous "*" names are checked by setName.
   void validateName(const OdString& name) const override;
   // A block record has no xref dependency to audit.

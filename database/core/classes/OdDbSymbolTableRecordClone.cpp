@@ -320,7 +320,7 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
     return;
   for (;;) {
     try {
-      record->setName(candidate);
+      setOldReleaseName(record, candidate);
       break;
     } catch (const OdError_DuplicateRecordName&) {
       candidate = oddbMakeUniqueRecordName(record, candidate, codePage);
@@ -329,9 +329,15 @@ void OdDbSymbolTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
   if (format == OdDb::kDwg && version > OdDb::kAC1009 && host && host->getSAVEROUNDTRIP()) {
     OdArray<OdDbLongName> names;
-    names.append({candidate, current});
+    // The name the record took: a block's number comes from its table.
+    names.append({name(), current});
     oddbStoreLongNames(object, names);
   }
+}
+
+void OdDbSymbolTableRecordImpl::setOldReleaseName(OdDbSymbolTableRecord* record,
+                                                  const OdString& name) {
+  record->setName(name);
 }
 
 void OdDbSymbolTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
@@ -347,7 +353,7 @@ void OdDbSymbolTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveTyp
   }
   OdArray<OdDbLongName> names;
   if (oddbTakeLongNames(object, /*onePair=*/true, names) && names[0].shortName == name()) {
-    setNameRaw(names[0].longName);
+    restoreLongName(names[0].longName);
     // The name changed outside the owner table's index: it sorts again on the next lookup.
     const OdDbSymbolTablePtr table =
         OdDbSymbolTable::cast(ownerId().openObjectOrNull(OdDb::kForRead, /*openErased=*/true));

@@ -75,6 +75,10 @@ public:
   virtual void setName(const OdString& name);
   // Stores the name without any check.
   virtual void setNameRaw(const OdString& name) { m_name = name; }
+  // The save conversion's rename to the old-release form of the name (the checked setName).
+  virtual void setOldReleaseName(OdDbSymbolTableRecord* record, const OdString& name);
+  // The load conversion's return to the long name (stored without checks).
+  virtual void restoreLongName(const OdString& name) { setNameRaw(name); }
   OdString name() const {
     OdString result;
     getName(result);

@@ -3,6 +3,9 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecordImpl.h"
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -14,6 +17,7 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -167,19 +171,28 @@ TEST_F(HeaderRoundTrip, WriteResetReadGivesTheHeaderBack) {
 }
 
 TEST_F(HeaderRoundTrip, SaveConversionToR14BuildsTheSameDictionary) {
-  // Only the standard layouts: the block of a second paper layout does not take its old-release
-  // name yet ("*PAPER_SPACE0" is refused as a block name).
-  {
-    OdDbDictionaryPtr layouts =
-        OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForWrite));
-    const OdDbObjectId secondLayout = layouts->getEntryId(u"Layout2");
-    OdDbLayoutPtr second = OdDbLayout::cast(secondLayout.openObjectOrThrow());
-    const OdDbObjectId secondBlock = second->getBlockTableRecordId();
-    second.release();
-    layouts->removeEntryById(secondLayout);
-    oddbEraseObjectById(secondLayout);
-    oddbEraseObjectById(secondBlock);
-  }
+  // The new drawing's second paper layout converts with the rest.
+  const OdDbObjectId secondBlock = [&] {
+    const OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow());
+    const OdDbLayoutPtr second =
+        OdDbLayout::cast(layouts->getEntryId(u"Layout2").openObjectOrThrow());
+    return second->getBlockTableRecordId();
+  }();
+  ASSERT_FALSE(secondBlock.isNull());
+  const auto nameOf = [](const OdDbObjectId& id) {
+    return OdDbBlockTableRecord::cast(id.openObjectOrThrow())->getName();
+  };
+  const auto baseNameOf = [](const OdDbObjectId& id) {
+    return OdDbBlockTableRecordImpl::getImpl(id.openObjectOrThrow().get())->baseName();
+  };
+  const OdString secondName = nameOf(secondBlock);
+  ASSERT_EQ(secondName.leftPart(12), OdString(u"*Paper_Space"));
+  ASSERT_GT(secondName.length(), 12);
+  const auto blockOf = [&](const OdString& name) {
+    return OdDbBlockTable::cast(database->getBlockTableId().openObjectOrThrow())->getAt(name);
+  };
+
   setNonDefaults(database);
   oddbWriteHeaderRoundTrip(database);
   std::vector<std::u16string> written = keysOf(roundTrip());
@@ -190,6 +203,32 @@ TEST_F(HeaderRoundTrip, SaveConversionToR14BuildsTheSameDictionary) {
   std::erase(converted, std::u16string(u"COLORDICT"));
   EXPECT_EQ(converted, written);
   EXPECT_EQ(database->version(), OdDb::kAC1014);
+
+  // The block takes the old-release form of its name, number kept; still not anonymous.
+  OdString oldName = secondName;
+  oldName.convertToUpper();
+  EXPECT_EQ(nameOf(secondBlock), oldName);
+  EXPECT_EQ(baseNameOf(secondBlock), oldName.leftPart(12));
+  EXPECT_FALSE(OdDbBlockTableRecord::cast(secondBlock.openObjectOrThrow())->isAnonymous());
+  EXPECT_EQ(blockOf(oldName), secondBlock);
+  // A user still cannot give a block that name.
+  OdResult refused = eOk;
+  try {
+    OdDbBlockTableRecord::cast(secondBlock.openObjectOrThrow(OdDb::kForWrite))->setName(oldName);
+  } catch (const OdError& error) {
+    refused = error.code();
+  }
+  EXPECT_EQ(refused, eInvalidBlockName);
+
+  // The load conversion gives the name back, and a second save conversion works again.
+  oddbConvertHeaderForVersion(database, OdDb::kAC1027, OdDb::kDwg, true);
+  EXPECT_EQ(nameOf(secondBlock), secondName);
+  EXPECT_EQ(blockOf(secondName), secondBlock);
+  // Base name and number come back apart, as a read from a file splits them.
+  EXPECT_EQ(baseNameOf(secondBlock), OdString(u"*Paper_Space"));
+  EXPECT_EQ(nameOf(database->getPaperSpaceId()), OdString(u"*Paper_Space"));
+  oddbConvertHeaderForVersion(database, OdDb::kAC1014, OdDb::kDwg, false);
+  EXPECT_EQ(nameOf(secondBlock), oldName);
 }
 
 TEST_F(HeaderRoundTrip, DefaultDimensionVariablesWriteNoDimStyleData) {
