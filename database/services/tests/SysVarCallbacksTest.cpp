@@ -3,6 +3,7 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -391,6 +392,110 @@ TEST_F(SpaceVars, UcsNameAndWorldUcs) {
   EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 1);
   OdDbDatabaseImpl::getImpl(database)->m_header.m_UCSXDIR = OdGeVector3d(1, 1e-3, 0);
   EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 0);
+}
+
+using ViewportVars = SysVarFixture;
+
+TEST_F(ViewportVars, SetValuesReadBackThroughTheActiveViewportRecord) {
+  struct Row {
+    const OdChar* name;
+    OdResBufPtr value;
+    int type;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"ELEVATION", OdResBuf::newRbDouble(5001, 2.5), 5001},
+      {u"GRIDMODE", shortValue(1), 5003},
+      {u"GRIDUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(-3, 0)), 5002},
+      {u"GRIDDISPLAY", shortValue(15), 5003},
+      {u"GRIDMAJOR", shortValue(100), 5003},
+      {u"SNAPANG", OdResBuf::newRbDouble(5004, 0.5), 5004},
+      {u"SNAPBASE", OdResBuf::newRbPoint2d(5002, OdGePoint2d(1, 2)), 5002},
+      {u"SNAPISOPAIR", shortValue(2), 5003},
+      {u"SNAPMODE", shortValue(1), 5003},
+      {u"SNAPSTYL", shortValue(1), 5003},
+      {u"SNAPUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(0.5, 4)), 5002},
+      {u"UCSFOLLOW", shortValue(1), 5003},
+      {u"UCSICON", shortValue(2), 5003},
+      {u"UCSVP", shortValue(0), 5003},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    log.clear();
+    set(row.name, row.value);
+    // The protocol's notices open and close the change (ELEVATION's header copy adds its own).
+    const Log notices = noticesOf(OdString(row.name).ansiChars());
+    ASSERT_GE(notices.size(), 4u);
+    EXPECT_EQ(notices.front(), fullNotices(OdString(row.name).ansiChars()).front());
+    EXPECT_EQ(notices.back(), fullNotices(OdString(row.name).ansiChars()).back());
+    const OdResBufPtr value = get(row.name);
+    ASSERT_EQ(value->groupCode(), row.type);
+    if (row.type == 5002)
+      EXPECT_EQ(value->getPoint3d(), row.value->getPoint3d());
+    else if (row.type == 5003)
+      EXPECT_EQ(value->getInt16(), row.value->getInt16());
+    else
+      EXPECT_EQ(value->getDouble(), row.value->getDouble());
+  }
+  // The record itself carries the values.
+  const OdDbViewportTableRecordPtr record =
+      OdDbViewportTableRecord::cast(database->activeViewportId().openObjectOrThrow());
+  EXPECT_TRUE(record->gridEnabled());
+  EXPECT_EQ(record->gridMajor(), 100);
+  EXPECT_EQ(record->snapIncrements(), OdGeVector2d(0.5, 4));
+  EXPECT_TRUE(record->iconAtOrigin());
+  EXPECT_FALSE(record->iconEnabled());
+  EXPECT_FALSE(record->isUcsSavedWithViewport());
+  EXPECT_EQ(get(u"VIEWMODE")->groupCode(), 5010);
+  EXPECT_EQ(get(u"VIEWMODE")->getInt32() & 8, 8);
+  for (const OdChar* name : {u"BACKZ", u"FRONTZ", u"LENSLENGTH", u"VIEWSIZE", u"VIEWTWIST",
+                             u"TARGET", u"VIEWDIR", u"VIEWCTR", u"PERSPECTIVE"}) {
+    SCOPED_TRACE(OdString(name).ansiChars());
+    EXPECT_FALSE(get(name).isNull());
+  }
+}
+
+TEST_F(ViewportVars, RefusalsCarryTheNameAndRange) {
+  struct Row {
+    const OdChar* name;
+    OdResBufPtr value;
+    bool notified;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"GRIDDISPLAY", shortValue(-1), true},
+      {u"GRIDDISPLAY", shortValue(16), true},
+      {u"GRIDMAJOR", shortValue(0), true},
+      {u"GRIDMAJOR", shortValue(101), true},
+      {u"SNAPUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(1e-14, 5)), true},
+      {u"UCSICON", shortValue(4), true},
+      {u"SNAPMODE", OdResBuf::newRbInt16(5003, 2), false},
+  };
+  // clang-format on
+  // The switch check reads the byte of a boolean buffer.
+  rows[6].value->setGroupCode(290);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    const OdResBufPtr before = get(row.name);
+    log.clear();
+    EXPECT_EQ(setCode(row.name, row.value), eInvalidInput);
+    // A range check raises after the will-change notices; no changed notice follows.
+    EXPECT_EQ(noticesOf(OdString(row.name).ansiChars()).size(), row.notified ? 2u : 0u);
+    const OdResBufPtr after = get(row.name);
+    if (before->groupCode() == 5002)
+      EXPECT_EQ(after->getPoint3d(), before->getPoint3d());
+    else
+      EXPECT_EQ(after->getInt16(), before->getInt16());
+  }
+  try {
+    set(u"GRIDDISPLAY", shortValue(16));
+    ADD_FAILURE();
+  } catch (const OdError_InvalidSysvarValue& error) {
+    EXPECT_EQ(error.name(), u"GRIDDISPLAY");
+    EXPECT_EQ(error.lowerLimit()->getInt32(), 0);
+    EXPECT_EQ(error.upperLimit()->getInt32(), 15);
+  }
 }
 
 } // namespace
