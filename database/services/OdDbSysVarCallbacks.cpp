@@ -221,8 +221,11 @@ void setPaperViewportNumber(OdDbLayout*, OdInt16) {
   throw OdError(eNotImplementedYet);
 }
 
-void makeActiveViewport(OdDbDatabase*, const OdDbObjectId&) {
-  throw OdError(eNotImplementedYet);
+// Makes the "*Active" record the table's first, so that it is the current one.
+void makeActiveViewport(OdDbDatabase* database, const OdDbObjectId& recordId) {
+  const OdDbViewportTablePtr table = OdDbViewportTable::castChecked(
+      database->getViewportTableId().openObjectOrThrow(OdDb::kForWrite));
+  table->setActiveViewportId(recordId);
 }
 
 } // namespace

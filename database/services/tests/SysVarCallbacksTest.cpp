@@ -4,6 +4,7 @@
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
 #include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -496,6 +497,27 @@ TEST_F(ViewportVars, RefusalsCarryTheNameAndRange) {
     EXPECT_EQ(error.lowerLimit()->getInt32(), 0);
     EXPECT_EQ(error.upperLimit()->getInt32(), 15);
   }
+}
+
+TEST_F(ViewportVars, CvportPicksTheRecordTheViewportVariablesThenUse) {
+  const OdDbObjectId first = database->activeViewportId();
+  OdDbObjectId added;
+  {
+    const OdDbViewportTablePtr table =
+        OdDbViewportTable::cast(database->getViewportTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbViewportTableRecordPtr record = OdDbViewportTableRecord::createObject();
+    record->setName(u"*Active");
+    added = table->add(record);
+  }
+  ASSERT_LT(OdUInt64(first.getHandle()), OdUInt64(added.getHandle()));
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 2);
+  set(u"CVPORT", shortValue(3));
+  EXPECT_EQ(database->activeViewportId(), added);
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 3);
+  set(u"GRIDMAJOR", shortValue(7));
+  EXPECT_EQ(OdDbViewportTableRecord::cast(added.openObjectOrThrow())->gridMajor(), 7);
+  EXPECT_NE(OdDbViewportTableRecord::cast(first.openObjectOrThrow())->gridMajor(), 7);
+  EXPECT_EQ(setCode(u"CVPORT", shortValue(4)), eInvalidIndex);
 }
 
 } // namespace
