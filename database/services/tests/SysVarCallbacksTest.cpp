@@ -3,6 +3,7 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
+#include "database/core/classes/OdAbstractViewPE.h"
 #include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
@@ -17,6 +18,7 @@
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "runtime/values/OdJulianDateTime.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +520,65 @@ TEST_F(ViewportVars, CvportPicksTheRecordTheViewportVariablesThenUse) {
   EXPECT_EQ(OdDbViewportTableRecord::cast(added.openObjectOrThrow())->gridMajor(), 7);
   EXPECT_NE(OdDbViewportTableRecord::cast(first.openObjectOrThrow())->gridMajor(), 7);
   EXPECT_EQ(setCode(u"CVPORT", shortValue(4)), eInvalidIndex);
+}
+
+TEST_F(ViewportVars, PerspectiveNeedsAThreeDimensionalStyle) {
+  const OdDbObjectId active = database->activeViewportId();
+  const auto record = [&] { return OdDbViewportTableRecord::cast(active.openObjectOrThrow()); };
+  // Without a "Wireframe" entry the switch fails.
+  EXPECT_EQ(setCode(u"PERSPECTIVE", shortValue(1)), eNullObjectId);
+  OdDbObjectId flat;
+  OdDbObjectId wireframe;
+  OdDbObjectId shaded;
+  {
+    const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+        database->getVisualStyleDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+    flat = styles->setEntry(u"2dWireframe", OdDbXrecord::createObject());
+    wireframe = styles->setEntry(u"Wireframe", OdDbXrecord::createObject());
+    shaded = styles->setEntry(u"Realistic", OdDbXrecord::createObject());
+  }
+  struct Row {
+    OdDbObjectId style;
+    OdDbObjectId expected;
+  };
+  const Row rows[] = {{flat, wireframe}, {OdDbObjectId(), wireframe}, {shaded, shaded}};
+  for (const Row& row : rows) {
+    set(u"PERSPECTIVE", shortValue(0));
+    {
+      const OdDbViewportTableRecordPtr writable =
+          OdDbViewportTableRecord::cast(active.openObjectOrThrow(OdDb::kForWrite));
+      writable->setVisualStyle(row.style);
+      writable->setRenderMode(0);
+    }
+    set(u"PERSPECTIVE", shortValue(1));
+    EXPECT_EQ(get(u"PERSPECTIVE")->getInt16(), 1);
+    EXPECT_EQ(get(u"VIEWMODE")->getInt32() & 1, 1);
+    EXPECT_EQ(record()->visualStyle(), row.expected);
+    EXPECT_EQ(record()->renderMode(), 1);
+  }
+}
+
+TEST_F(ViewportVars, ViewCentreMeetsTheUcsPlaneElseItsZxPlane) {
+  struct Row {
+    OdGeVector3d direction;
+    OdGePoint3d centre;
+  };
+  const Row rows[] = {{OdGeVector3d(0, 0, 1), OdGePoint3d(1, 2, 0)},
+                      {OdGeVector3d(1, 1, 0), OdGePoint3d(-1, 0, 3)},
+                      {OdGeVector3d(1, 0, 0), OdGePoint3d::kOrigin}};
+  for (const Row& row : rows) {
+    {
+      const OdDbObjectPtr record = database->activeViewportId().openObjectOrThrow(OdDb::kForWrite);
+      const OdGeVector3d up = row.direction.isParallelTo(OdGeVector3d::kZAxis)
+                                  ? OdGeVector3d::kYAxis
+                                  : OdGeVector3d::kZAxis;
+      OdDbAbstractViewportData::cast(record)->setView(record, OdGePoint3d(1, 2, 3), row.direction,
+                                                      up, 10, 10, false);
+    }
+    EXPECT_TRUE(get(u"VIEWCTR")->getPoint3d().isEqualTo(row.centre));
+    EXPECT_TRUE(
+        OdGeVector3d(get(u"VIEWDIR")->getPoint3d().asVector()).isCodirectionalTo(row.direction));
+  }
 }
 
 } // namespace
