@@ -2,6 +2,7 @@
 
 #include "database/services/OdDbSysVarCallbacks.h"
 
+#include "database/core/classes/OdAbstractViewPE.h"
 #include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
@@ -23,9 +24,14 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbRasterVariables.h"
 #include "database/services/OdDbSmallObjects.h"
+#include "geometry/curves/OdGeLine3d.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
+#include "graphics/system/OdGsView.h"
 #include "platform/win32/registry/WinSystemInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -215,8 +221,11 @@ void setPaperViewportNumber(OdDbLayout*, OdInt16) {
   throw OdError(eNotImplementedYet);
 }
 
-void makeActiveViewport(OdDbDatabase*, const OdDbObjectId&) {
-  throw OdError(eNotImplementedYet);
+// Makes the "*Active" record the table's first, so that it is the current one.
+void makeActiveViewport(OdDbDatabase* database, const OdDbObjectId& recordId) {
+  const OdDbViewportTablePtr table = OdDbViewportTable::castChecked(
+      database->getViewportTableId().openObjectOrThrow(OdDb::kForWrite));
+  table->setActiveViewportId(recordId);
 }
 
 } // namespace
@@ -392,6 +401,348 @@ OdResBufPtr getWORLDUCS(OdDbDatabase* database) {
                      xAxis.isEqualTo(OdGeVector3d::kXAxis) && yAxis.isEqualTo(OdGeVector3d::kYAxis);
   return shortBuffer(world ? 1 : 0);
 }
+
+// -----------------------------------------------------------------------------------------------
+// Viewport-bound variables: the current viewport read and written through its protocol extensions
+
+constexpr OdChar kELEVATION[] = u"ELEVATION";
+constexpr OdChar kGRIDMODE[] = u"GRIDMODE";
+constexpr OdChar kGRIDUNIT[] = u"GRIDUNIT";
+constexpr OdChar kGRIDDISPLAY[] = u"GRIDDISPLAY";
+constexpr OdChar kGRIDMAJOR[] = u"GRIDMAJOR";
+constexpr OdChar kSNAPANG[] = u"SNAPANG";
+constexpr OdChar kSNAPBASE[] = u"SNAPBASE";
+constexpr OdChar kSNAPISOPAIR[] = u"SNAPISOPAIR";
+constexpr OdChar kSNAPMODE[] = u"SNAPMODE";
+constexpr OdChar kSNAPSTYL[] = u"SNAPSTYL";
+constexpr OdChar kSNAPUNIT[] = u"SNAPUNIT";
+constexpr OdChar kUCSFOLLOW[] = u"UCSFOLLOW";
+constexpr OdChar kUCSICON[] = u"UCSICON";
+constexpr OdChar kUCSVP[] = u"UCSVP";
+constexpr OdChar kPERSPECTIVE[] = u"PERSPECTIVE";
+
+constexpr int kRtAngle = 5004;
+constexpr int kRtOrientation = 5008;
+
+// TILEMODE on: the first "*Active" viewport record; off: the paper layout's active viewport.
+OdDbObjectPtr currentViewport(OdDbDatabase* database) {
+  return database->activeViewportId().openObjectOrThrow();
+}
+
+OdDbAbstractViewportDataPtr viewportData(const OdRxObject* viewport) {
+  return OdDbAbstractViewportData::castChecked(viewport);
+}
+
+// What the screen shows: the attached graphics view, else the viewport itself.
+OdRxObjectPtr viewOf(const OdRxObject* viewport, const OdDbAbstractViewportData* data) {
+  if (OdGsView* view = data->gsView(viewport))
+    return OdRxObjectPtr(view);
+  return OdRxObjectPtr(const_cast<OdRxObject*>(viewport));
+}
+
+template <class Read>
+OdResBufPtr readViewport(OdDbDatabase* database, Read read) {
+  const OdDbObjectPtr viewport = currentViewport(database);
+  const OdDbAbstractViewportDataPtr data = viewportData(viewport);
+  return read(data.get(), viewport.get());
+}
+
+// Reads through the view's own extension.
+template <class Read>
+OdResBufPtr readView(OdDbDatabase* database, Read read) {
+  return readViewport(database,
+                      [&](const OdDbAbstractViewportData* data, const OdDbObject* viewport) {
+                        const OdRxObjectPtr view = viewOf(viewport, data);
+                        return read(OdAbstractViewPE::castChecked(view).get(), view.get());
+                      });
+}
+
+// Opens the current viewport for write for the change, and back to read afterwards.
+template <class Write>
+void writeViewport(OdDbDatabase* database, Write write) {
+  const OdDbObjectPtr viewport = currentViewport(database);
+  const bool upgraded = !viewport->isWriteEnabled();
+  if (upgraded)
+    viewport->upgradeToWrite();
+  const OdDbAbstractViewportDataPtr data = viewportData(viewport);
+  write(data.get(), viewport.get());
+  if (upgraded)
+    viewport->downgradeToRead();
+}
+
+OdGePoint2d pointOf(const OdGeVector2d& vector) {
+  return OdGePoint2d(vector.x, vector.y);
+}
+
+#define ODDB_VIEWPORT_GET(NAME, EXPRESSION)                                                        \
+  OdResBufPtr get##NAME(OdDbDatabase* database) {                                                  \
+    return readViewport(database, [](const OdDbAbstractViewportData* data,                         \
+                                     const OdDbObject* viewport) { return EXPRESSION; });          \
+  }
+#define ODDB_VIEW_GET(NAME, EXPRESSION)                                                            \
+  OdResBufPtr get##NAME(OdDbDatabase* database) {                                                  \
+    return readView(database, [](const OdAbstractViewPE* data, const OdRxObject* view) {           \
+      return EXPRESSION;                                                                           \
+    });                                                                                            \
+  }
+
+// clang-format off
+ODDB_VIEWPORT_GET(BACKZ, realBuffer(data->backClipDistance(viewport)))
+ODDB_VIEWPORT_GET(FRONTZ, realBuffer(data->frontClipDistance(viewport)))
+ODDB_VIEWPORT_GET(ELEVATION, realBuffer(data->elevation(viewport)))
+ODDB_VIEWPORT_GET(GRIDMODE, shortBuffer(data->isGridOn(viewport) ? 1 : 0))
+ODDB_VIEWPORT_GET(GRIDUNIT, point2dBuffer(pointOf(data->gridIncrement(viewport))))
+ODDB_VIEWPORT_GET(GRIDMAJOR, shortBuffer(data->gridMajor(viewport)))
+ODDB_VIEWPORT_GET(GRIDDISPLAY, shortBuffer((data->isGridBoundToLimits(viewport) ? 0 : 1) +
+                                           (data->isGridAdaptive(viewport) ? 2 : 0) +
+                                           (data->isGridSubdivisionRestricted(viewport) ? 0 : 4) +
+                                           (data->isGridFollow(viewport) ? 8 : 0)))
+ODDB_VIEWPORT_GET(SNAPANG, OdResBuf::newRbDouble(kRtAngle, data->snapAngle(viewport)))
+ODDB_VIEWPORT_GET(SNAPBASE, point2dBuffer(data->snapBase(viewport)))
+ODDB_VIEWPORT_GET(SNAPISOPAIR, shortBuffer(data->snapIsoPair(viewport)))
+ODDB_VIEWPORT_GET(SNAPMODE, shortBuffer(data->isSnapOn(viewport) ? 1 : 0))
+ODDB_VIEWPORT_GET(SNAPSTYL, shortBuffer(data->isIsometricSnap(viewport) ? 1 : 0))
+ODDB_VIEWPORT_GET(SNAPUNIT, point2dBuffer(pointOf(data->snapIncrement(viewport))))
+ODDB_VIEWPORT_GET(UCSFOLLOW, shortBuffer(data->isUcsFollowModeOn(viewport) ? 1 : 0))
+ODDB_VIEWPORT_GET(UCSVP, shortBuffer(data->isUcsSavedWithViewport(viewport) ? 1 : 0))
+ODDB_VIEWPORT_GET(UCSICON, shortBuffer((data->iconEnabled(viewport) ? 1 : 0) +
+                                       (data->iconAtOrigin(viewport) ? 2 : 0)))
+ODDB_VIEWPORT_GET(PERSPECTIVE, shortBuffer(data->isPerspective(viewport) ? 1 : 0))
+ODDB_VIEW_GET(LENSLENGTH, realBuffer(data->lensLength(view)))
+ODDB_VIEW_GET(VIEWSIZE, realBuffer(data->fieldHeight(view)))
+ODDB_VIEW_GET(VIEWTWIST, OdResBuf::newRbDouble(kRtOrientation, data->viewTwist(view)))
+// clang-format on
+#undef ODDB_VIEW_GET
+#undef ODDB_VIEWPORT_GET
+
+OdResBufPtr getVIEWMODE(OdDbDatabase* database) {
+  return readViewport(database,
+                      [](const OdDbAbstractViewportData* data, const OdDbObject* viewport) {
+                        const OdRxObjectPtr view = viewOf(viewport, data);
+                        const OdAbstractViewPEPtr viewData = OdAbstractViewPE::castChecked(view);
+                        OdInt32 mode = 0;
+                        if (viewData->isPerspective(view))
+                          mode |= 1;
+                        if (viewData->isFrontClipOn(view))
+                          mode |= 2;
+                        if (viewData->isBackClipOn(view))
+                          mode |= 4;
+                        if (data->isUcsFollowModeOn(viewport))
+                          mode |= 8;
+                        if (!data->isFrontClipAtEyeOn(viewport))
+                          mode |= 16;
+                        return OdResBuf::newRbInt32(kRtLong, mode);
+                      });
+}
+
+// The UCS of the viewport as a matrix: columns x, y and z = x cross y, translation the origin.
+OdGeMatrix3d ucsMatrix(const OdDbAbstractViewportData* data, const OdDbObject* viewport) {
+  OdGePoint3d origin;
+  OdGeVector3d xAxis;
+  OdGeVector3d yAxis;
+  data->getUcs(viewport, origin, xAxis, yAxis);
+  OdGeMatrix3d matrix;
+  matrix.setCoordSystem(origin, xAxis, yAxis, xAxis.crossProduct(yAxis));
+  return matrix;
+}
+
+OdResBufPtr getVIEWDIR(OdDbDatabase* database) {
+  return readViewport(
+      database, [](const OdDbAbstractViewportData* data, const OdDbObject* viewport) {
+        const OdRxObjectPtr view = viewOf(viewport, data);
+        const OdGeMatrix3d toUcs = ucsMatrix(data, viewport).inverse();
+        OdGeVector3d direction = OdAbstractViewPE::castChecked(view)->direction(view);
+        return vectorBuffer(direction.transformBy(toUcs));
+      });
+}
+
+// Where the line of sight meets the UCS plane (else the UCS ZX plane), in UCS coordinates.
+OdResBufPtr getVIEWCTR(OdDbDatabase* database) {
+  return readViewport(database,
+                      [](const OdDbAbstractViewportData* data, const OdDbObject* viewport) {
+                        const OdRxObjectPtr view = viewOf(viewport, data);
+                        const OdAbstractViewPEPtr viewData = OdAbstractViewPE::castChecked(view);
+                        const OdGeMatrix3d ucs = ucsMatrix(data, viewport);
+                        const OdGeLine3d sight(viewData->target(view), viewData->direction(view));
+                        OdGePoint3d centre = OdGePoint3d::kOrigin;
+                        OdGePlane xyPlane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis);
+                        xyPlane.transformBy(ucs);
+                        if (!sight.intersectWith(xyPlane, centre)) {
+                          OdGePlane zxPlane(OdGePoint3d::kOrigin, OdGeVector3d::kYAxis);
+                          zxPlane.transformBy(ucs);
+                          if (!sight.intersectWith(zxPlane, centre))
+                            centre = OdGePoint3d::kOrigin;
+                        }
+                        return point3dBuffer(centre.transformBy(ucs.inverse()));
+                      });
+}
+
+// The stored target of the "*Active" record; a paper-space viewport's through its extension.
+OdResBufPtr getTARGET(OdDbDatabase* database) {
+  const OdDbObjectPtr viewport = currentViewport(database);
+  if (database->getTILEMODE() != 0)
+    return point3dBuffer(OdDbViewportTableRecord::castChecked(viewport)->target());
+  const OdDbViewportPtr entity = OdDbViewport::castChecked(viewport);
+  return point3dBuffer(OdAbstractViewPE::castChecked(entity)->target(entity));
+}
+
+void applyELEVATION(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setElevation(viewport, value->getDouble());
+  });
+}
+void applyGRIDMODE(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setGridOn(viewport, value->getInt16() != 0);
+  });
+}
+void applyGRIDUNIT(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    const OdGePoint2d spacing = point2dOf(value);
+    data->setGridIncrement(viewport, OdGeVector2d(spacing.x, spacing.y));
+  });
+}
+void applyGRIDDISPLAY(OdDbDatabase* database, const OdResBuf* value) {
+  const OdInt16 flags = value->getInt16();
+  if (flags < 0 || flags > 15)
+    throw OdError_InvalidSysvarValue(OdString(kGRIDDISPLAY), 0, 15);
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setGridBoundToLimits(viewport, (flags & 1) == 0);
+    data->setGridAdaptive(viewport, (flags & 2) != 0);
+    data->setGridSubdivisionRestricted(viewport, (flags & 4) == 0);
+    data->setGridFollow(viewport, (flags & 8) != 0);
+  });
+}
+void applyGRIDMAJOR(OdDbDatabase* database, const OdResBuf* value) {
+  const OdInt16 major = value->getInt16();
+  if (major < 1 || major > 100)
+    throw OdError_InvalidSysvarValue(OdString(kGRIDMAJOR), 1, 100);
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setGridMajor(viewport, major);
+  });
+}
+void applySNAPANG(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setSnapAngle(viewport, value->getDouble());
+  });
+}
+void applySNAPBASE(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setSnapBase(viewport, point2dOf(value));
+  });
+}
+void applySNAPISOPAIR(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setSnapIsoPair(viewport, value->getInt16());
+  });
+}
+void applySNAPMODE(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setSnapOn(viewport, value->getInt16() != 0);
+  });
+}
+void applySNAPSTYL(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setIsometricSnap(viewport, value->getInt16() != 0);
+  });
+}
+void applySNAPUNIT(OdDbDatabase* database, const OdResBuf* value) {
+  const OdGePoint2d spacing = point2dOf(value);
+  if (!(spacing.x > 1e-13) || !(spacing.y > 1e-13))
+    throw OdError_InvalidSysvarValue(OdString(kSNAPUNIT));
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setSnapIncrement(viewport, OdGeVector2d(spacing.x, spacing.y));
+  });
+}
+void applyUCSFOLLOW(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setUcsFollowModeOn(viewport, value->getInt16() != 0);
+  });
+}
+void applyUCSVP(OdDbDatabase* database, const OdResBuf* value) {
+  writeViewport(database, [&](const OdDbAbstractViewportData* data, OdDbObject* viewport) {
+    data->setUcsPerViewport(viewport, value->getInt16() != 0);
+  });
+}
+// The range check follows the cast, before the viewport is opened for write.
+void applyUCSICON(OdDbDatabase* database, const OdResBuf* value) {
+  const OdDbObjectPtr viewport = currentViewport(database);
+  const OdDbAbstractViewportDataPtr data = viewportData(viewport);
+  const OdInt16 icon = value->getInt16();
+  if (icon < 0 || icon > 3)
+    throw OdError_InvalidSysvarValue(OdString(kUCSICON), 0, 3);
+  const bool upgraded = !viewport->isWriteEnabled();
+  if (upgraded)
+    viewport->upgradeToWrite();
+  data->setIconEnabled(viewport, (icon & 1) != 0);
+  data->setIconAtOrigin(viewport, (icon & 2) != 0);
+  if (upgraded)
+    viewport->downgradeToRead();
+}
+
+// Whether the style is the 2D wire frame (none counts as one): known by its entry name in the
+// visual-style dictionary.
+bool isTwoDWireframe(OdDbDatabase* database, const OdDbObjectId& styleId) {
+  if (styleId.isNull() || styleId.openObjectOrNull().isNull())
+    return true;
+  const OdDbObjectId dictionaryId = database->getVisualStyleDictionaryId(false);
+  if (dictionaryId.isNull())
+    return false;
+  const OdDbDictionaryPtr styles = OdDbDictionary::castChecked(dictionaryId.openObjectOrThrow());
+  return odrxCompareNoCase(styles->nameOfEntry(styleId).wideChars(), u"2dWireframe") == 0;
+}
+
+// A perspective view needs a 3D style: a 2D wire frame (or none) becomes "Wireframe". The
+// overall paper-space viewport stays as it is.
+void applyPERSPECTIVE(OdDbDatabase* database, const OdResBuf* value) {
+  const bool perspective = value->getInt16() != 0;
+  const OdDbObjectPtr viewport = currentViewport(database);
+  if (database->getTILEMODE() == 0) {
+    const OdDbLayoutPtr layout = openLayout(database->getActiveLayoutId());
+    if (layout->viewportIterator().objectId() == viewport->objectId())
+      return;
+  }
+  viewport->upgradeToWrite();
+  const OdDbAbstractViewportDataPtr data = viewportData(viewport);
+  data->setView(viewport, data->target(viewport), data->direction(viewport),
+                data->upVector(viewport), data->fieldWidth(viewport), data->fieldHeight(viewport),
+                perspective, data->viewOffset(viewport));
+  if (!perspective)
+    return;
+  if (data->renderMode(viewport) == 0)
+    data->setRenderMode(viewport, 1);
+  if (isTwoDWireframe(database, data->visualStyle(viewport))) {
+    const OdDbDictionaryPtr styles =
+        OdDbDictionary::castChecked(database->getVisualStyleDictionaryId(true).openObjectOrThrow());
+    const OdDbObjectId wireframe = styles->getEntryId(u"Wireframe");
+    if (wireframe.isNull())
+      throw OdError(eNullObjectId);
+    data->setVisualStyle(viewport, wireframe);
+  }
+}
+
+#define ODDB_VIEWPORT_SET(NAME, COMPARE, CHECK)                                                    \
+  void set##NAME(OdDbDatabase* database, const OdResBuf* value) {                                  \
+    notifyingSet(database, value, k##NAME, &get##NAME, Compare::COMPARE, CHECK, &apply##NAME);     \
+  }
+// clang-format off
+ODDB_VIEWPORT_SET(ELEVATION, Real, nullptr)
+ODDB_VIEWPORT_SET(GRIDMODE, Bool, &checkSwitch<kGRIDMODE>)
+ODDB_VIEWPORT_SET(GRIDUNIT, Point2d, nullptr)
+ODDB_VIEWPORT_SET(GRIDDISPLAY, Int16, nullptr)
+ODDB_VIEWPORT_SET(GRIDMAJOR, Int16, nullptr)
+ODDB_VIEWPORT_SET(SNAPANG, Real, nullptr)
+ODDB_VIEWPORT_SET(SNAPBASE, Point2d, nullptr)
+ODDB_VIEWPORT_SET(SNAPISOPAIR, Int16, nullptr)
+ODDB_VIEWPORT_SET(SNAPMODE, Bool, &checkSwitch<kSNAPMODE>)
+ODDB_VIEWPORT_SET(SNAPSTYL, Bool, &checkSwitch<kSNAPSTYL>)
+ODDB_VIEWPORT_SET(SNAPUNIT, Point2d, nullptr)
+ODDB_VIEWPORT_SET(UCSFOLLOW, Bool, &checkSwitch<kUCSFOLLOW>)
+ODDB_VIEWPORT_SET(UCSICON, Int16, nullptr)
+ODDB_VIEWPORT_SET(UCSVP, Bool, &checkSwitch<kUCSVP>)
+ODDB_VIEWPORT_SET(PERSPECTIVE, Int16, nullptr)
+// clang-format on
+#undef ODDB_VIEWPORT_SET
 
 // -----------------------------------------------------------------------------------------------
 // Layout, plot style, frames, styles
@@ -812,6 +1163,30 @@ void oddbRegisterSysVarCallbacks() {
       {u"OLEFRAME", &getOrNull<&getOLEFRAME>, &setOLEFRAME, nullptr},
       {u"TEXTSTYLE", &getOrNull<&getTEXTSTYLE>, &setTEXTSTYLE, &oddbConvertSysVarTextStyleName},
       {u"TEXTSIZE", &getOrNull<&getTEXTSIZE>, &setTEXTSIZE, nullptr},
+      {u"BACKZ", &getOrNull<&getBACKZ>, nullptr, nullptr},
+      {u"ELEVATION", &getOrNull<&getELEVATION>, &setELEVATION, nullptr},
+      {u"FRONTZ", &getOrNull<&getFRONTZ>, nullptr, nullptr},
+      {u"GRIDMODE", &getOrNull<&getGRIDMODE>, &setGRIDMODE, nullptr},
+      {u"GRIDUNIT", &getOrNull<&getGRIDUNIT>, &setGRIDUNIT, nullptr},
+      {u"GRIDDISPLAY", &getOrNull<&getGRIDDISPLAY>, &setGRIDDISPLAY, nullptr},
+      {u"GRIDMAJOR", &getOrNull<&getGRIDMAJOR>, &setGRIDMAJOR, nullptr},
+      {u"LENSLENGTH", &getOrNull<&getLENSLENGTH>, nullptr, nullptr},
+      {u"PERSPECTIVE", &getOrNull<&getPERSPECTIVE>, &setPERSPECTIVE, nullptr},
+      {u"SNAPANG", &getOrNull<&getSNAPANG>, &setSNAPANG, nullptr},
+      {u"SNAPBASE", &getOrNull<&getSNAPBASE>, &setSNAPBASE, nullptr},
+      {u"SNAPISOPAIR", &getOrNull<&getSNAPISOPAIR>, &setSNAPISOPAIR, nullptr},
+      {u"SNAPMODE", &getOrNull<&getSNAPMODE>, &setSNAPMODE, nullptr},
+      {u"SNAPSTYL", &getOrNull<&getSNAPSTYL>, &setSNAPSTYL, nullptr},
+      {u"SNAPUNIT", &getOrNull<&getSNAPUNIT>, &setSNAPUNIT, nullptr},
+      {u"TARGET", &getOrNull<&getTARGET>, nullptr, nullptr},
+      {u"UCSFOLLOW", &getOrNull<&getUCSFOLLOW>, &setUCSFOLLOW, nullptr},
+      {u"UCSICON", &getOrNull<&getUCSICON>, &setUCSICON, nullptr},
+      {u"UCSVP", &getOrNull<&getUCSVP>, &setUCSVP, nullptr},
+      {u"VIEWCTR", &getOrNull<&getVIEWCTR>, nullptr, nullptr},
+      {u"VIEWDIR", &getOrNull<&getVIEWDIR>, nullptr, nullptr},
+      {u"VIEWMODE", &getOrNull<&getVIEWMODE>, nullptr, nullptr},
+      {u"VIEWSIZE", &getOrNull<&getVIEWSIZE>, nullptr, nullptr},
+      {u"VIEWTWIST", &getOrNull<&getVIEWTWIST>, nullptr, nullptr},
   };
   // clang-format on
   for (const Row& row : kRows)

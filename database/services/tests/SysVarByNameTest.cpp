@@ -224,10 +224,21 @@ TEST(SysVarDictionary, DisplayTextConvertsAndFormats) {
 
 // Every registered name reads with its group code, a single buffer owned by the caller; with a
 // null database every get function gives null and every set function does nothing.
+// The viewport-bound ones fail without a current viewport to read.
 void expectEveryNameReads(OdDbDatabase* database) {
+  const std::set<std::u16string> viewportBound = {
+      u"BACKZ",     u"FRONTZ",    u"ELEVATION", u"GRIDMODE",    u"GRIDUNIT",    u"GRIDDISPLAY",
+      u"GRIDMAJOR", u"SNAPANG",   u"SNAPBASE",  u"SNAPISOPAIR", u"SNAPMODE",    u"SNAPSTYL",
+      u"SNAPUNIT",  u"UCSFOLLOW", u"UCSICON",   u"UCSVP",       u"PERSPECTIVE", u"LENSLENGTH",
+      u"VIEWSIZE",  u"VIEWTWIST", u"TARGET",    u"VIEWMODE",    u"VIEWDIR",     u"VIEWCTR"};
+  const bool noViewport = database->activeViewportId().isNull();
   for (const SysVarRow& row : expectedRows()) {
     const OdString key(row.key.c_str());
     SCOPED_TRACE(dbobject_test::narrow(key));
+    if (noViewport && viewportBound.count(row.key) != 0) {
+      EXPECT_THROW(database->getSystemVariable(key), OdError);
+      continue;
+    }
     const OdResBufPtr value = database->getSystemVariable(key);
     ASSERT_FALSE(value.isNull());
     EXPECT_EQ(value->groupCode(), row.groupCode);

@@ -3,6 +3,9 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
+#include "database/core/classes/OdAbstractViewPE.h"
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -15,6 +18,7 @@
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "runtime/values/OdJulianDateTime.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +395,190 @@ TEST_F(SpaceVars, UcsNameAndWorldUcs) {
   EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 1);
   OdDbDatabaseImpl::getImpl(database)->m_header.m_UCSXDIR = OdGeVector3d(1, 1e-3, 0);
   EXPECT_EQ(get(u"WORLDUCS")->getInt16(), 0);
+}
+
+using ViewportVars = SysVarFixture;
+
+TEST_F(ViewportVars, SetValuesReadBackThroughTheActiveViewportRecord) {
+  struct Row {
+    const OdChar* name;
+    OdResBufPtr value;
+    int type;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"ELEVATION", OdResBuf::newRbDouble(5001, 2.5), 5001},
+      {u"GRIDMODE", shortValue(1), 5003},
+      {u"GRIDUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(-3, 0)), 5002},
+      {u"GRIDDISPLAY", shortValue(15), 5003},
+      {u"GRIDMAJOR", shortValue(100), 5003},
+      {u"SNAPANG", OdResBuf::newRbDouble(5004, 0.5), 5004},
+      {u"SNAPBASE", OdResBuf::newRbPoint2d(5002, OdGePoint2d(1, 2)), 5002},
+      {u"SNAPISOPAIR", shortValue(2), 5003},
+      {u"SNAPMODE", shortValue(1), 5003},
+      {u"SNAPSTYL", shortValue(1), 5003},
+      {u"SNAPUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(0.5, 4)), 5002},
+      {u"UCSFOLLOW", shortValue(1), 5003},
+      {u"UCSICON", shortValue(2), 5003},
+      {u"UCSVP", shortValue(0), 5003},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    log.clear();
+    set(row.name, row.value);
+    // The protocol's notices open and close the change (ELEVATION's header copy adds its own).
+    const Log notices = noticesOf(OdString(row.name).ansiChars());
+    ASSERT_GE(notices.size(), 4u);
+    EXPECT_EQ(notices.front(), fullNotices(OdString(row.name).ansiChars()).front());
+    EXPECT_EQ(notices.back(), fullNotices(OdString(row.name).ansiChars()).back());
+    const OdResBufPtr value = get(row.name);
+    ASSERT_EQ(value->groupCode(), row.type);
+    if (row.type == 5002)
+      EXPECT_EQ(value->getPoint3d(), row.value->getPoint3d());
+    else if (row.type == 5003)
+      EXPECT_EQ(value->getInt16(), row.value->getInt16());
+    else
+      EXPECT_EQ(value->getDouble(), row.value->getDouble());
+  }
+  // The record itself carries the values.
+  const OdDbViewportTableRecordPtr record =
+      OdDbViewportTableRecord::cast(database->activeViewportId().openObjectOrThrow());
+  EXPECT_TRUE(record->gridEnabled());
+  EXPECT_EQ(record->gridMajor(), 100);
+  EXPECT_EQ(record->snapIncrements(), OdGeVector2d(0.5, 4));
+  EXPECT_TRUE(record->iconAtOrigin());
+  EXPECT_FALSE(record->iconEnabled());
+  EXPECT_FALSE(record->isUcsSavedWithViewport());
+  EXPECT_EQ(get(u"VIEWMODE")->groupCode(), 5010);
+  EXPECT_EQ(get(u"VIEWMODE")->getInt32() & 8, 8);
+  for (const OdChar* name : {u"BACKZ", u"FRONTZ", u"LENSLENGTH", u"VIEWSIZE", u"VIEWTWIST",
+                             u"TARGET", u"VIEWDIR", u"VIEWCTR", u"PERSPECTIVE"}) {
+    SCOPED_TRACE(OdString(name).ansiChars());
+    EXPECT_FALSE(get(name).isNull());
+  }
+}
+
+TEST_F(ViewportVars, RefusalsCarryTheNameAndRange) {
+  struct Row {
+    const OdChar* name;
+    OdResBufPtr value;
+    bool notified;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"GRIDDISPLAY", shortValue(-1), true},
+      {u"GRIDDISPLAY", shortValue(16), true},
+      {u"GRIDMAJOR", shortValue(0), true},
+      {u"GRIDMAJOR", shortValue(101), true},
+      {u"SNAPUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(1e-14, 5)), true},
+      {u"UCSICON", shortValue(4), true},
+      {u"SNAPMODE", OdResBuf::newRbInt16(5003, 2), false},
+  };
+  // clang-format on
+  // The switch check reads the byte of a boolean buffer.
+  rows[6].value->setGroupCode(290);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    const OdResBufPtr before = get(row.name);
+    log.clear();
+    EXPECT_EQ(setCode(row.name, row.value), eInvalidInput);
+    // A range check raises after the will-change notices; no changed notice follows.
+    EXPECT_EQ(noticesOf(OdString(row.name).ansiChars()).size(), row.notified ? 2u : 0u);
+    const OdResBufPtr after = get(row.name);
+    if (before->groupCode() == 5002)
+      EXPECT_EQ(after->getPoint3d(), before->getPoint3d());
+    else
+      EXPECT_EQ(after->getInt16(), before->getInt16());
+  }
+  try {
+    set(u"GRIDDISPLAY", shortValue(16));
+    ADD_FAILURE();
+  } catch (const OdError_InvalidSysvarValue& error) {
+    EXPECT_EQ(error.name(), u"GRIDDISPLAY");
+    EXPECT_EQ(error.lowerLimit()->getInt32(), 0);
+    EXPECT_EQ(error.upperLimit()->getInt32(), 15);
+  }
+}
+
+TEST_F(ViewportVars, CvportPicksTheRecordTheViewportVariablesThenUse) {
+  const OdDbObjectId first = database->activeViewportId();
+  OdDbObjectId added;
+  {
+    const OdDbViewportTablePtr table =
+        OdDbViewportTable::cast(database->getViewportTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbViewportTableRecordPtr record = OdDbViewportTableRecord::createObject();
+    record->setName(u"*Active");
+    added = table->add(record);
+  }
+  ASSERT_LT(OdUInt64(first.getHandle()), OdUInt64(added.getHandle()));
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 2);
+  set(u"CVPORT", shortValue(3));
+  EXPECT_EQ(database->activeViewportId(), added);
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 3);
+  set(u"GRIDMAJOR", shortValue(7));
+  EXPECT_EQ(OdDbViewportTableRecord::cast(added.openObjectOrThrow())->gridMajor(), 7);
+  EXPECT_NE(OdDbViewportTableRecord::cast(first.openObjectOrThrow())->gridMajor(), 7);
+  EXPECT_EQ(setCode(u"CVPORT", shortValue(4)), eInvalidIndex);
+}
+
+TEST_F(ViewportVars, PerspectiveNeedsAThreeDimensionalStyle) {
+  const OdDbObjectId active = database->activeViewportId();
+  const auto record = [&] { return OdDbViewportTableRecord::cast(active.openObjectOrThrow()); };
+  // Without a "Wireframe" entry the switch fails.
+  EXPECT_EQ(setCode(u"PERSPECTIVE", shortValue(1)), eNullObjectId);
+  OdDbObjectId flat;
+  OdDbObjectId wireframe;
+  OdDbObjectId shaded;
+  {
+    const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+        database->getVisualStyleDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+    flat = styles->setEntry(u"2dWireframe", OdDbXrecord::createObject());
+    wireframe = styles->setEntry(u"Wireframe", OdDbXrecord::createObject());
+    shaded = styles->setEntry(u"Realistic", OdDbXrecord::createObject());
+  }
+  struct Row {
+    OdDbObjectId style;
+    OdDbObjectId expected;
+  };
+  const Row rows[] = {{flat, wireframe}, {OdDbObjectId(), wireframe}, {shaded, shaded}};
+  for (const Row& row : rows) {
+    set(u"PERSPECTIVE", shortValue(0));
+    {
+      const OdDbViewportTableRecordPtr writable =
+          OdDbViewportTableRecord::cast(active.openObjectOrThrow(OdDb::kForWrite));
+      writable->setVisualStyle(row.style);
+      writable->setRenderMode(0);
+    }
+    set(u"PERSPECTIVE", shortValue(1));
+    EXPECT_EQ(get(u"PERSPECTIVE")->getInt16(), 1);
+    EXPECT_EQ(get(u"VIEWMODE")->getInt32() & 1, 1);
+    EXPECT_EQ(record()->visualStyle(), row.expected);
+    EXPECT_EQ(record()->renderMode(), 1);
+  }
+}
+
+TEST_F(ViewportVars, ViewCentreMeetsTheUcsPlaneElseItsZxPlane) {
+  struct Row {
+    OdGeVector3d direction;
+    OdGePoint3d centre;
+  };
+  const Row rows[] = {{OdGeVector3d(0, 0, 1), OdGePoint3d(1, 2, 0)},
+                      {OdGeVector3d(1, 1, 0), OdGePoint3d(-1, 0, 3)},
+                      {OdGeVector3d(1, 0, 0), OdGePoint3d::kOrigin}};
+  for (const Row& row : rows) {
+    {
+      const OdDbObjectPtr record = database->activeViewportId().openObjectOrThrow(OdDb::kForWrite);
+      const OdGeVector3d up = row.direction.isParallelTo(OdGeVector3d::kZAxis)
+                                  ? OdGeVector3d::kYAxis
+                                  : OdGeVector3d::kZAxis;
+      OdDbAbstractViewportData::cast(record)->setView(record, OdGePoint3d(1, 2, 3), row.direction,
+                                                      up, 10, 10, false);
+    }
+    EXPECT_TRUE(get(u"VIEWCTR")->getPoint3d().isEqualTo(row.centre));
+    EXPECT_TRUE(
+        OdGeVector3d(get(u"VIEWDIR")->getPoint3d().asVector()).isCodirectionalTo(row.direction));
+  }
 }
 
 } // namespace
