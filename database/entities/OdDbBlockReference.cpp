@@ -7,6 +7,7 @@
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
@@ -179,6 +180,21 @@ void OdDbBlockReferenceImpl::ensureSequenceEnd() {
 void OdDbBlockReferenceImpl::makeDbResident() {
   OdEntitySeqEndContainer::makeDbResident();
   ensureSequenceEnd();
+}
+
+void OdDbBlockReferenceImpl::closeAttributes() {
+  if (hasAttributes())
+    ensureSequenceEnd();
+}
+
+void OdDbBlockReferenceImpl::audit(OdAuditInfo* auditInfo) {
+  if (isResident())
+    OdEntitySeqEndContainer::audit(auditInfo);
+}
+
+void OdDbBlockReferenceImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
+  OdDbEntityImpl::audit(entity, auditInfo);
+  audit(auditInfo);
 }
 
 OdDbBlockTableRecordPtr OdDbBlockReferenceImpl::blockRecord() const {
@@ -415,6 +431,39 @@ void OdDbBlockReference::copyFromObject(const OdRxObject* source) {
   to->m_normal = from->m_normal;
   to->m_blockRecordId = from->m_blockRecordId;
   to->m_pHeldBlock = from->m_pHeldBlock;
+}
+
+void OdDbBlockReference::handleClose() {
+  OdDbEntity::handleClose();
+  if (!isAnyModified())
+    return;
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  // A SEQEND made while the file is read would stand beside the one the file brings.
+  if (!OdDbDatabaseImpl::isLoading(impl->database()))
+    impl->closeAttributes();
+  if (!impl->m_registered) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(impl->m_blockRecordId.openObjectOrNull(OdDb::kForWrite).get());
+    impl->m_registered = block && block->addBlockReferenceId(objectId());
+  }
+}
+
+void OdDbBlockReference::handOverDataTo(OdDbObject* newObject) {
+  OdDbEntity::handOverDataTo(newObject);
+  OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
+  impl->m_registered = false;
+  // A reference of another block joins that block's list on its own close.
+  if (const OdDbBlockReferencePtr other = OdDbBlockReference::cast(newObject)) {
+    OdDbBlockReferenceImpl* otherImpl = OdDbBlockReferenceImpl::getImpl(other.get());
+    if (otherImpl->m_blockRecordId == impl->m_blockRecordId) {
+      otherImpl->m_registered = true;
+      return;
+    }
+    otherImpl->m_registered = false;
+  }
+  if (const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(impl->m_blockRecordId.openObjectOrNull(OdDb::kForWrite).get()))
+    block->removeBlockReferenceId(objectId());
 }
 
 // ---------------------------------------------------------------------------------------------

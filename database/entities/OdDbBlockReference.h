@@ -60,6 +60,12 @@ public:
   // null → OdError 20; the same class: the entity's copy and the placement; another block
   // reference class: its entity data and placement; anything else OdError 39.
   void copyFromObject(const OdRxObject* source) override;
+  // After a change: attributes get their SEQEND (not while the database loads) and a reference
+  // that is not in its block's list of references joins it.
+  void handleClose() override;
+  // A block reference of the same block that takes the id takes the place in the block's list of
+  // references; for any other object the id leaves the list.
+  void handOverDataTo(OdDbObject* newObject) override;
 
 protected:
   explicit OdDbBlockReference(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}

@@ -37,6 +37,14 @@ public:
   // Attributes held while the reference was not resident follow it, then the SEQEND is made.
   void makeDbResident() override;
   bool hasAttributes() const { return size() != 0 || hasPendingChain(); }
+  // The close step of the list: one that holds attributes gets its SEQEND.
+  void closeAttributes();
+  // The attribute list and its SEQEND, of a reference in a database.
+  void audit(OdAuditInfo* auditInfo) override;
+
+  // --- entity slots ---
+  // The common entity audit, then audit(auditInfo).
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
 
   // The held block record, else the one the id opens (null without one; OdError 63 for another
   // class).

@@ -151,8 +151,9 @@ public:
   // One group of the common data (6, 8, 39, 48, 60, 62/420/430, 67, 92/160, 284, 310, 347, 348,
   // 370, 380, 390, 440, 480/481; others are ignored). 310 chunks are appended to `graphics`.
   void readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int groupCode, OdBinaryData& graphics);
-  // The common entity audit; the object's audit has run before.
-  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
+  // The entity's audit; the object's audit has run before. This one is the common entity audit;
+  // entities with data of their own run it first and then check theirs.
+  virtual void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
 
   // Fields.
   OdDbObjectId m_linetypeId; // null: the database's ByLayer linetype

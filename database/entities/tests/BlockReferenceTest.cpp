@@ -16,6 +16,7 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 
+#include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
@@ -481,6 +482,74 @@ TEST_F(BlockReferenceBlockTest, AttributesFollowTheReferenceIntoTheDatabase) {
   EXPECT_EQ(attributeIds(reference.get()), std::vector<OdDbObjectId>{attribute->objectId()});
   EXPECT_EQ(attribute->ownerId(), reference->objectId());
   ASSERT_FALSE(impl->openSequenceEnd(OdDb::kForRead).isNull());
+}
+
+TEST_F(BlockReferenceBlockTest, AttributesGetTheirSequenceEndOnCloseAndAudit) {
+  const OdDbObjectId referenceId = insert()->objectId();
+  const auto open = [&] {
+    return OdDbBlockReference::cast(referenceId.openObjectOrThrow(OdDb::kForWrite).get());
+  };
+  const auto impl = [](const OdDbBlockReferencePtr& reference) {
+    return OdDbBlockReferenceImpl::getImpl(reference.get());
+  };
+  // Without attributes a changed reference closes without a SEQEND and audits clean.
+  open()->setRotation(1.0);
+  {
+    const OdDbBlockReferencePtr reference = open();
+    EXPECT_TRUE(impl(reference)->sequenceEndId().isNull());
+    OdTestAuditInfo audit;
+    reference->audit(&audit);
+    EXPECT_EQ(audit.errorsFound(), 0);
+    const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+    reference->appendAttribute(attribute.get());
+    impl(reference)->setSequenceEndId(OdDbObjectId()); // lost, as in a damaged drawing
+  }
+  // Closing after a change makes the SEQEND again.
+  EXPECT_FALSE(impl(open())->sequenceEndId().isNull());
+
+  // The entity's audit reaches the list: a missing SEQEND is reported, and made in fix mode.
+  for (const bool fix : {false, true}) {
+    SCOPED_TRACE(fix);
+    const OdDbBlockReferencePtr reference = open();
+    impl(reference)->setSequenceEndId(OdDbObjectId());
+    OdTestAuditInfo audit;
+    audit.setFixMode(fix);
+    reference->audit(&audit);
+    EXPECT_EQ(audit.errorsFound(), 1);
+    EXPECT_EQ(audit.errorsFixed(), fix ? 1 : 0);
+    EXPECT_EQ(impl(reference)->openSequenceEnd(OdDb::kForRead).isNull(), !fix);
+  }
+}
+
+TEST_F(BlockReferenceBlockTest, ReferencesJoinTheBlocksListOnceAndHandItOver) {
+  const auto referenceIds = [&] {
+    OdArray<OdDbObjectId> ids;
+    OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get())->getBlockReferenceIds(ids);
+    return std::vector<OdDbObjectId>(ids.begin(), ids.end());
+  };
+  // A reference given its block before it is in the database joins the list on its close.
+  OdDbObjectId id;
+  {
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(blockId);
+    id = OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get())
+             ->appendEntity(reference.get());
+    EXPECT_TRUE(referenceIds().empty());
+  }
+  EXPECT_EQ(referenceIds(), std::vector<OdDbObjectId>{id});
+  OdDbBlockReference::cast(id.openObjectOrThrow(OdDb::kForWrite).get())->setRotation(1.0);
+  EXPECT_EQ(referenceIds(), std::vector<OdDbObjectId>{id}); // no second entry
+
+  // A reference of the same block that takes the id keeps its place; a line gives it up.
+  {
+    const OdDbBlockReferencePtr replacement = OdDbBlockReference::createObject();
+    replacement->setBlockTableRecord(blockId);
+    id.openObjectOrThrow(OdDb::kForWrite)->transferIdentityTo(replacement.get());
+  }
+  EXPECT_EQ(referenceIds(), std::vector<OdDbObjectId>{id});
+  const OdDbLinePtr line = OdDbLine::createObject();
+  id.openObjectOrThrow(OdDb::kForWrite)->transferIdentityTo(line.get());
+  EXPECT_TRUE(referenceIds().empty());
 }
 
 } // namespace
