@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/internal/OdDbViewRecordFiling.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -155,15 +156,8 @@ OdResult OdDbViewTableRecord::readDwgFields(OdDbDwgFiler* filer) {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (version > OdDb::kAC1014) {
     impl->m_ucsSaved = filer->readBool();
-    if (impl->m_ucsSaved) {
-      impl->m_origin = filer->readPoint3d();
-      impl->m_xAxis = filer->readVector3d();
-      impl->m_yAxis = filer->readVector3d();
-      impl->m_elevation = filer->readDouble();
-      impl->m_orthographicType = filer->readInt16();
-      impl->m_namedUcsId = filer->readHardPointerId();
-      impl->m_baseUcsId = filer->readHardPointerId();
-    }
+    if (impl->m_ucsSaved)
+      oddbReadViewUcsDwg(impl, filer);
   }
   if (version > OdDb::kAC1018b) {
     impl->m_cameraPlottable = filer->readBool();
@@ -179,15 +173,8 @@ void OdDbViewTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (version > OdDb::kAC1014) {
     filer->writeBool(impl->m_ucsSaved);
-    if (impl->m_ucsSaved) {
-      filer->writePoint3d(impl->m_origin);
-      filer->writeVector3d(impl->m_xAxis);
-      filer->writeVector3d(impl->m_yAxis);
-      filer->writeDouble(impl->m_elevation);
-      filer->writeInt16(static_cast<OdInt16>(impl->m_orthographicType));
-      filer->writeHardPointerId(impl->m_namedUcsId);
-      filer->writeHardPointerId(impl->m_baseUcsId);
-    }
+    if (impl->m_ucsSaved)
+      oddbWriteViewUcsDwg(impl, filer);
   }
   if (version > OdDb::kAC1018b) {
     filer->writeBool(impl->m_cameraPlottable);
@@ -205,7 +192,10 @@ OdResult OdDbViewTableRecord::readDxfFields(OdDbDxfFiler* filer) {
     return eOk;
   Impl* impl = static_cast<Impl*>(OdDbObjectImpl::getImpl(this));
   while (!filer->atSubclassDataEnd()) {
-    switch (filer->nextItem()) {
+    const int code = filer->nextItem();
+    if (oddbReadViewCommonDxfGroup(impl, filer, code))
+      continue;
+    switch (code) {
     case 2:
       impl->setNameRaw(filer->readStringValue());
       break;
@@ -248,41 +238,8 @@ OdResult OdDbViewTableRecord::readDxfFields(OdDbDxfFiler* filer) {
     case 73:
       impl->m_cameraPlottable = filer->readInt16() != 0;
       break;
-    case 79:
-      impl->m_orthographicType = filer->readInt16();
-      break;
-    case 110:
-      filer->readPoint3d(impl->m_origin);
-      break;
-    case 111:
-      filer->readVector3d(impl->m_xAxis);
-      break;
-    case 112:
-      filer->readVector3d(impl->m_yAxis);
-      break;
-    case 146:
-      impl->m_elevation = filer->readDouble();
-      break;
-    case 281:
-      impl->setRenderMode(filer->readUInt8());
-      break;
-    case 332:
-      impl->m_backgroundId = filer->readObjectId();
-      break;
     case 334:
       impl->m_liveSectionId = filer->readObjectId();
-      break;
-    case 345:
-      impl->m_namedUcsId = filer->readObjectId();
-      break;
-    case 346:
-      impl->m_baseUcsId = filer->readObjectId();
-      break;
-    case 348:
-      impl->m_visualStyleId = filer->readObjectId();
-      break;
-    case 361:
-      impl->m_sunId = filer->readObjectId();
       break;
     default:
       break;
