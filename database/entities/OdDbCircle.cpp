@@ -7,6 +7,7 @@
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "database/entities/internal/OdDbDxfExtrusion.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -55,13 +56,6 @@ OdGeVector3d planeVector(const OdGeVector3d& normal, double x, double y) {
 
 bool insideArc(const OdDbArcImpl* impl, double param) {
   return param >= impl->m_startAngle - kParamTol && param <= impl->endParam() + kParamTol;
-}
-
-OdGeVector3d unitOrThrow(const OdGeVector3d& vector) {
-  const double length = vector.length();
-  if (!(length > OdGeContext::tol.equalVector()))
-    throw OdError(eInvalidInput);
-  return vector / length;
 }
 
 // Maps the centre from the OCS to world coordinates once the normal is known.
@@ -178,7 +172,7 @@ OdGeVector3d OdDbCircle::normal() const {
 }
 
 void OdDbCircle::setNormal(const OdGeVector3d& normal) {
-  const OdGeVector3d unit = unitOrThrow(normal);
+  const OdGeVector3d unit = oddbUnitNormalOrThrow(normal);
   requireOpenForWrite();
   OdDbCircleImpl::getImpl(this)->m_normal = unit;
 }

@@ -7,14 +7,13 @@
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "database/entities/internal/OdDbDxfExtrusion.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/surfaces/OdGePlane.h"
-#include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiGeometry.h"
-#include "runtime/objects/OdError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,11 +78,9 @@ OdGeVector3d OdDbLine::normal() const {
 }
 
 void OdDbLine::setNormal(const OdGeVector3d& normal) {
-  const double length = normal.length();
-  if (!(length > OdGeContext::tol.equalVector()))
-    throw OdError(eInvalidInput);
+  const OdGeVector3d unit = oddbUnitNormalOrThrow(normal);
   requireOpenForWrite();
-  OdDbLineImpl::getImpl(this)->m_normal = normal / length;
+  OdDbLineImpl::getImpl(this)->m_normal = unit;
 }
 
 bool OdDbLine::isPlanar() const {
