@@ -36,6 +36,51 @@ bool isPaperSpace(const Impl* impl) {
   return (impl->getFlags() & Impl::kPaperSpaceView) != 0;
 }
 
+// Reads a DXF group that R12 and later files give a view alike: name, flags, the view
+// description and its mode. False for any other group.
+bool readViewGroup(OdDbViewTableRecord* record, Impl* impl, OdDbDxfFiler* filer, int code) {
+  switch (code) {
+  case 2:
+    impl->setNameRaw(filer->readStringValue());
+    return true;
+  case 10:
+    filer->readPoint2d(impl->m_viewCenter);
+    return true;
+  case 11:
+    filer->readVector3d(impl->m_viewDirection);
+    return true;
+  case 12:
+    filer->readPoint3d(impl->m_target);
+    return true;
+  case 40:
+    impl->m_viewHeight = filer->readDouble();
+    return true;
+  case 41:
+    impl->m_viewWidth = filer->readDouble();
+    return true;
+  case 42:
+    record->setLensLength(filer->readDouble());
+    return true;
+  case 43:
+    impl->m_frontClipDistance = filer->readDouble();
+    return true;
+  case 44:
+    impl->m_backClipDistance = filer->readDouble();
+    return true;
+  case 50:
+    impl->m_twistAngle = filer->readAngle();
+    return true;
+  case 70:
+    impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
+    return true;
+  case 71:
+    impl->m_viewMode = OdViInfo::viewModeFromDxf(filer->readInt16());
+    return true;
+  default:
+    return false;
+  }
+}
+
 // The lens length a DXF file gets: a paper-space view's other than 50 is written as 50 after a
 // warning, since other readers fail on such files.
 double dxfLensLength(const OdDbViewTableRecord* record, const Impl* impl) {
@@ -193,45 +238,9 @@ OdResult OdDbViewTableRecord::readDxfFields(OdDbDxfFiler* filer) {
   Impl* impl = static_cast<Impl*>(OdDbObjectImpl::getImpl(this));
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
-    if (oddbReadViewCommonDxfGroup(impl, filer, code))
+    if (readViewGroup(this, impl, filer, code) || oddbReadViewCommonDxfGroup(impl, filer, code))
       continue;
     switch (code) {
-    case 2:
-      impl->setNameRaw(filer->readStringValue());
-      break;
-    case 10:
-      filer->readPoint2d(impl->m_viewCenter);
-      break;
-    case 11:
-      filer->readVector3d(impl->m_viewDirection);
-      break;
-    case 12:
-      filer->readPoint3d(impl->m_target);
-      break;
-    case 40:
-      impl->m_viewHeight = filer->readDouble();
-      break;
-    case 41:
-      impl->m_viewWidth = filer->readDouble();
-      break;
-    case 42:
-      setLensLength(filer->readDouble());
-      break;
-    case 43:
-      impl->m_frontClipDistance = filer->readDouble();
-      break;
-    case 44:
-      impl->m_backClipDistance = filer->readDouble();
-      break;
-    case 50:
-      impl->m_twistAngle = filer->readAngle();
-      break;
-    case 70:
-      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
-      break;
-    case 71:
-      impl->m_viewMode = OdViInfo::viewModeFromDxf(filer->readInt16());
-      break;
     case 72:
       impl->m_ucsSaved = filer->readInt16() != 0;
       break;
@@ -301,48 +310,8 @@ OdResult OdDbViewTableRecord::readDxfFieldsR12(OdDbDxfFiler* filer) {
   if (filer->atEndOfObject())
     return eOk;
   Impl* impl = static_cast<Impl*>(OdDbObjectImpl::getImpl(this));
-  while (!filer->atEndOfObject() && !filer->atExtendedData()) {
-    switch (filer->nextItem()) {
-    case 2:
-      impl->setNameRaw(filer->readStringValue());
-      break;
-    case 10:
-      filer->readPoint2d(impl->m_viewCenter);
-      break;
-    case 11:
-      filer->readVector3d(impl->m_viewDirection);
-      break;
-    case 12:
-      filer->readPoint3d(impl->m_target);
-      break;
-    case 40:
-      impl->m_viewHeight = filer->readDouble();
-      break;
-    case 41:
-      impl->m_viewWidth = filer->readDouble();
-      break;
-    case 42:
-      setLensLength(filer->readDouble());
-      break;
-    case 43:
-      impl->m_frontClipDistance = filer->readDouble();
-      break;
-    case 44:
-      impl->m_backClipDistance = filer->readDouble();
-      break;
-    case 50:
-      impl->m_twistAngle = filer->readAngle();
-      break;
-    case 70:
-      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
-      break;
-    case 71:
-      impl->m_viewMode = OdViInfo::viewModeFromDxf(filer->readInt16());
-      break;
-    default:
-      break;
-    }
-  }
+  while (!filer->atEndOfObject() && !filer->atExtendedData())
+    readViewGroup(this, impl, filer, filer->nextItem());
   return eOk;
 }
 
