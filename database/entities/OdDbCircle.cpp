@@ -6,6 +6,8 @@
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbCurvesImpl.h"
+#include "database/entities/internal/OdDbDxfExtrusion.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -54,13 +56,6 @@ OdGeVector3d planeVector(const OdGeVector3d& normal, double x, double y) {
 
 bool insideArc(const OdDbArcImpl* impl, double param) {
   return param >= impl->m_startAngle - kParamTol && param <= impl->endParam() + kParamTol;
-}
-
-OdGeVector3d unitOrThrow(const OdGeVector3d& vector) {
-  const double length = vector.length();
-  if (!(length > OdGeContext::tol.equalVector()))
-    throw OdError(eInvalidInput);
-  return vector / length;
 }
 
 // Maps the centre from the OCS to world coordinates once the normal is known.
@@ -177,7 +172,7 @@ OdGeVector3d OdDbCircle::normal() const {
 }
 
 void OdDbCircle::setNormal(const OdGeVector3d& normal) {
-  const OdGeVector3d unit = unitOrThrow(normal);
+  const OdGeVector3d unit = oddbUnitNormalOrThrow(normal);
   requireOpenForWrite();
   OdDbCircleImpl::getImpl(this)->m_normal = unit;
 }
@@ -356,10 +351,7 @@ void OdDbCircle::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writeDoubleUnlessDefault(39, impl->m_thickness, 0.0);
   filer->writePoint3d(10, impl->ocsCenter());
   filer->writeDouble(40, impl->m_radius, 16);
-  if (filer->filerType() == OdDb::kBagFiler)
-    filer->writeVector3d(210, impl->m_normal, 16);
-  else
-    filer->writeVector3dUnlessDefault(210, impl->m_normal, OdGeVector3d::kZAxis, 16);
+  oddbWriteDxfExtrusion(filer, impl->m_normal);
 }
 
 OdResult OdDbCircle::readDxfFields(OdDbDxfFiler* filer) {
@@ -384,12 +376,9 @@ OdResult OdDbCircle::readDxfFields(OdDbDxfFiler* filer) {
     case 40:
       impl->m_radius = filer->readDouble();
       break;
-    case 210: {
-      OdGeVector3d normal;
-      filer->readVector3d(normal);
-      impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
+    case 210:
+      impl->m_normal = oddbReadDxfExtrusion(filer, objectId());
       break;
-    }
     case 38:
       if (bag) {
         impl->m_center.z = filer->readDouble();
@@ -431,29 +420,16 @@ OdResult OdDbCircle::readDxfFieldsR12(OdDbDxfFiler* filer) {
   OdDbArcImpl* arcImpl = OdDbArc::cast(this).isNull() ? nullptr : static_cast<OdDbArcImpl*>(impl);
   const bool bag = filer->filerType() == OdDb::kBagFiler;
   OdGePoint3d center;
-  OdGeVector3d normal(0.0, 0.0, 0.0);
-  bool hasNormal = false;
+  OdDbR12ExtrusionReader extrusion;
   bool hasZ = false;
   double elevation = 0.0;
   OdBinaryData dropped;
   while (!filer->atEndOfObject() && !filer->atExtendedData()) {
     const int groupCode = filer->nextItem();
+    if (oddbReadR12PointGroup(filer, groupCode, 10, bag, center, hasZ) ||
+        extrusion.readGroup(filer, groupCode, bag))
+      continue;
     switch (groupCode) {
-    case 10:
-      if (bag) {
-        filer->readPoint3d(center);
-        hasZ = true;
-      } else {
-        center.x = filer->readDouble();
-      }
-      break;
-    case 20:
-      center.y = filer->readDouble();
-      break;
-    case 30:
-      center.z = filer->readDouble();
-      hasZ = true;
-      break;
     case 38:
       elevation = filer->readDouble();
       break;
@@ -468,28 +444,12 @@ OdResult OdDbCircle::readDxfFieldsR12(OdDbDxfFiler* filer) {
       }
       impl->readDxfGroup(this, filer, groupCode, dropped);
       break;
-    case 210:
-      hasNormal = true;
-      if (bag)
-        filer->readVector3d(normal);
-      else
-        normal.x = filer->readDouble();
-      break;
-    case 220:
-      hasNormal = true;
-      normal.y = filer->readDouble();
-      break;
-    case 230:
-      hasNormal = true;
-      normal.z = filer->readDouble();
-      break;
     default:
       impl->readDxfGroup(this, filer, groupCode, dropped);
       break;
     }
   }
-  if (hasNormal && !(normal.x == 0.0 && normal.y == 0.0 && normal.z == 0.0))
-    impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
+  extrusion.applyTo(impl->m_normal, filer, objectId());
   if (std::fabs(elevation) > kParamTol && !hasZ)
     center.z = elevation;
   impl->m_center = center;

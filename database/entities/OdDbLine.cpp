@@ -6,14 +6,14 @@
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbCurvesImpl.h"
+#include "database/entities/internal/OdDbDxfExtrusion.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/surfaces/OdGePlane.h"
-#include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiGeometry.h"
-#include "runtime/objects/OdError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,11 +78,9 @@ OdGeVector3d OdDbLine::normal() const {
 }
 
 void OdDbLine::setNormal(const OdGeVector3d& normal) {
-  const double length = normal.length();
-  if (!(length > OdGeContext::tol.equalVector()))
-    throw OdError(eInvalidInput);
+  const OdGeVector3d unit = oddbUnitNormalOrThrow(normal);
   requireOpenForWrite();
-  OdDbLineImpl::getImpl(this)->m_normal = normal / length;
+  OdDbLineImpl::getImpl(this)->m_normal = unit;
 }
 
 bool OdDbLine::isPlanar() const {
@@ -271,10 +269,7 @@ void OdDbLine::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writeDoubleUnlessDefault(39, impl->m_thickness, 0.0);
   filer->writePoint3d(10, impl->m_startPoint);
   filer->writePoint3d(11, impl->m_endPoint);
-  if (filer->filerType() == OdDb::kBagFiler)
-    filer->writeVector3d(210, impl->m_normal, 16);
-  else
-    filer->writeVector3dUnlessDefault(210, impl->m_normal, OdGeVector3d::kZAxis, 16);
+  oddbWriteDxfExtrusion(filer, impl->m_normal);
 }
 
 OdResult OdDbLine::readDxfFields(OdDbDxfFiler* filer) {
@@ -300,12 +295,9 @@ OdResult OdDbLine::readDxfFields(OdDbDxfFiler* filer) {
     case 39:
       impl->setThickness(filer->readDouble());
       break;
-    case 210: {
-      OdGeVector3d normal;
-      filer->readVector3d(normal);
-      impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
+    case 210:
+      impl->m_normal = oddbReadDxfExtrusion(filer, objectId());
       break;
-    }
     default:
       impl->readDxfGroup(this, filer, groupCode, graphics);
       break;
@@ -336,64 +328,22 @@ OdResult OdDbLine::readDxfFieldsR12(OdDbDxfFiler* filer) {
   const bool bag = filer->filerType() == OdDb::kBagFiler;
   OdGePoint3d start;
   OdGePoint3d end;
-  OdGeVector3d normal(0.0, 0.0, 0.0);
-  bool hasNormal = false;
+  OdDbR12ExtrusionReader extrusion;
   bool hasZ = false;
   double elevation = 0.0;
   OdBinaryData dropped;
   while (!filer->atEndOfObject() && !filer->atExtendedData()) {
     const int groupCode = filer->nextItem();
-    switch (groupCode) {
-    case 10:
-    case 11: {
-      OdGePoint3d& point = groupCode == 10 ? start : end;
-      if (bag) {
-        filer->readPoint3d(point);
-        hasZ = true;
-      } else {
-        point.x = filer->readDouble();
-      }
-      break;
-    }
-    case 20:
-      start.y = filer->readDouble();
-      break;
-    case 21:
-      end.y = filer->readDouble();
-      break;
-    case 30:
-      start.z = filer->readDouble();
-      hasZ = true;
-      break;
-    case 31:
-      end.z = filer->readDouble();
-      hasZ = true;
-      break;
-    case 38:
+    if (oddbReadR12PointGroup(filer, groupCode, 10, bag, start, hasZ) ||
+        oddbReadR12PointGroup(filer, groupCode, 11, bag, end, hasZ) ||
+        extrusion.readGroup(filer, groupCode, bag))
+      continue;
+    if (groupCode == 38)
       elevation = filer->readDouble();
-      break;
-    case 210:
-      hasNormal = true;
-      if (bag)
-        filer->readVector3d(normal);
-      else
-        normal.x = filer->readDouble();
-      break;
-    case 220:
-      hasNormal = true;
-      normal.y = filer->readDouble();
-      break;
-    case 230:
-      hasNormal = true;
-      normal.z = filer->readDouble();
-      break;
-    default:
+    else
       impl->readDxfGroup(this, filer, groupCode, dropped);
-      break;
-    }
   }
-  if (hasNormal && !(normal.x == 0.0 && normal.y == 0.0 && normal.z == 0.0))
-    impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
+  extrusion.applyTo(impl->m_normal, filer, objectId());
   if (std::fabs(elevation) > kParamTol && !hasZ)
     start.z = end.z = elevation;
   impl->m_startPoint = start;

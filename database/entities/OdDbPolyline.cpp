@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/OdDbPolylinesImpl.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
@@ -285,10 +286,7 @@ OdGeVector3d OdDbPolyline::normal() const {
 
 void OdDbPolyline::setNormal(const OdGeVector3d& normal) {
   requireOpenForWrite();
-  const double length = normal.length();
-  if (!(length > OdGeContext::tol.equalVector()))
-    throw OdError(eInvalidInput);
-  OdDbPolylineImpl::getImpl(this)->m_normal = normal / length;
+  OdDbPolylineImpl::getImpl(this)->m_normal = oddbUnitNormalOrThrow(normal);
 }
 
 bool OdDbPolyline::hasPlinegen() const {

@@ -5,13 +5,13 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
+#include "graphics/vectorise/internal/OdGiShellFaces.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxRootClasses.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 OD_RX_DEFINE_SLOT_CLASS(OdGiGeometry, OdRxObject, odrxGiGeometryClass)
@@ -75,22 +75,9 @@ void OdGiGeometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUIn
 void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
                          const OdInt32* faceList, const OdGiEdgeData*, const OdGiFaceData*,
                          const OdGiVertexData*) {
-  if (!vertexList || !faceList)
-    return;
-  OdArray<OdGePoint3d> loop;
-  OdInt32 at = 0;
-  while (at < faceListSize) {
-    const OdInt32 count = std::abs(faceList[at++]);
-    if (count > faceListSize - at)
-      return;
-    loop.clear();
-    for (OdInt32 i = 0; i < count; ++i) {
-      const OdInt32 index = faceList[at + i];
-      if (index >= 0 && index < numVertices)
-        loop.append(vertexList[index]);
-    }
-    at += count;
-    if (loop.length() >= 3)
-      polygon(static_cast<OdInt32>(loop.length()), loop.asArrayPtr());
-  }
+  odgiForEachShellFace(numVertices, vertexList, faceListSize, faceList,
+                       [this](const OdArray<OdGePoint3d>& loop) {
+                         if (loop.length() >= 3)
+                           polygon(static_cast<OdInt32>(loop.length()), loop.asArrayPtr());
+                       });
 }

@@ -8,6 +8,7 @@
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/internal/OdDbViewRecordFiling.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -447,5 +448,68 @@ void OdDbAbstractViewTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* r
       record->upgradeToWrite();
     record->requireOpenForWrite();
     m_viewWidth = 1.0;
+  }
+}
+
+// --- Filing shared with the view and viewport records ---
+
+void oddbReadViewUcsDwg(OdDbAbstractViewTableRecordImpl* impl, OdDbDwgFiler* filer) {
+  impl->m_origin = filer->readPoint3d();
+  impl->m_xAxis = filer->readVector3d();
+  impl->m_yAxis = filer->readVector3d();
+  impl->m_elevation = filer->readDouble();
+  impl->m_orthographicType = filer->readInt16();
+  impl->m_namedUcsId = filer->readHardPointerId();
+  impl->m_baseUcsId = filer->readHardPointerId();
+}
+
+void oddbWriteViewUcsDwg(const OdDbAbstractViewTableRecordImpl* impl, OdDbDwgFiler* filer) {
+  filer->writePoint3d(impl->m_origin);
+  filer->writeVector3d(impl->m_xAxis);
+  filer->writeVector3d(impl->m_yAxis);
+  filer->writeDouble(impl->m_elevation);
+  filer->writeInt16(static_cast<OdInt16>(impl->m_orthographicType));
+  filer->writeHardPointerId(impl->m_namedUcsId);
+  filer->writeHardPointerId(impl->m_baseUcsId);
+}
+
+bool oddbReadViewCommonDxfGroup(OdDbAbstractViewTableRecordImpl* impl, OdDbDxfFiler* filer,
+                                int groupCode) {
+  switch (groupCode) {
+  case 79:
+    impl->m_orthographicType = filer->readInt16();
+    return true;
+  case 110:
+    filer->readPoint3d(impl->m_origin);
+    return true;
+  case 111:
+    filer->readVector3d(impl->m_xAxis);
+    return true;
+  case 112:
+    filer->readVector3d(impl->m_yAxis);
+    return true;
+  case 146:
+    impl->m_elevation = filer->readDouble();
+    return true;
+  case 281:
+    impl->setRenderMode(filer->readUInt8());
+    return true;
+  case 332:
+    impl->m_backgroundId = filer->readObjectId();
+    return true;
+  case 345:
+    impl->m_namedUcsId = filer->readObjectId();
+    return true;
+  case 346:
+    impl->m_baseUcsId = filer->readObjectId();
+    return true;
+  case 348:
+    impl->m_visualStyleId = filer->readObjectId();
+    return true;
+  case 361:
+    impl->m_sunId = filer->readObjectId();
+    return true;
+  default:
+    return false;
   }
 }

@@ -46,6 +46,40 @@ Impl* implOf(const OdDbLinetypeTableRecord* record) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(record));
 }
 
+// Reads a DXF group that R12 and later files give a linetype alike: name, comments, pattern
+// length, flags, alignment and dash count. False for any other group.
+bool readLinetypeGroup(Impl* impl, OdDbDxfFiler* filer, int code) {
+  switch (code) {
+  case 2: {
+    OdString name;
+    filer->readString(name);
+    impl->setNameRaw(name);
+    return true;
+  }
+  case 3:
+    filer->readString(impl->m_comments);
+    return true;
+  case 40:
+    impl->assignPatternLength(filer->readDouble());
+    return true;
+  case 70:
+    impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
+    return true;
+  case 72:
+    impl->m_alignment = static_cast<OdUInt16>(filer->readInt16());
+    return true;
+  case 73: {
+    const OdInt16 count = filer->readInt16();
+    if (count < 0 || count > OdDbLinetypeTableRecord::kMaxDashes)
+      throw OdError(eInvalidInput);
+    impl->m_dashes.resize(static_cast<OdUInt32>(count));
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
 Dash& dashAt(Impl* impl, OdInt32 index) {
   if (index < 0 || static_cast<OdUInt32>(index) >= impl->m_dashes.length())
     throw OdError(eInvalidIndex);
@@ -566,21 +600,12 @@ OdResult OdDbLinetypeTableRecord::readDxfFields(OdDbDxfFiler* filer) {
       impl->m_dashes.at(static_cast<OdUInt32>(position)) = working;
   };
   while (!filer->atSubclassDataEnd()) {
-    switch (filer->nextItem()) {
-    case 2: {
-      OdString name;
-      filer->readString(name);
-      impl->setNameRaw(name);
-      break;
-    }
-    case 3:
-      filer->readString(impl->m_comments);
-      break;
+    const int code = filer->nextItem();
+    if (readLinetypeGroup(impl, filer, code))
+      continue;
+    switch (code) {
     case Dash::kDxfText:
       filer->readString(working.m_text);
-      break;
-    case 40:
-      impl->assignPatternLength(filer->readDouble());
       break;
     case Dash::kDxfShapeOffsetX:
       working.m_shapeOffset.x = filer->readDouble();
@@ -602,19 +627,6 @@ OdResult OdDbLinetypeTableRecord::readDxfFields(OdDbDxfFiler* filer) {
     case Dash::kDxfShapeRotation:
       working.m_shapeRotation = filer->readAngle();
       break;
-    case 70:
-      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
-      break;
-    case 72:
-      impl->m_alignment = static_cast<OdUInt16>(filer->readInt16());
-      break;
-    case 73: {
-      const OdInt16 count = filer->readInt16();
-      if (count < 0 || count > kMaxDashes)
-        throw OdError(eInvalidInput);
-      impl->m_dashes.resize(static_cast<OdUInt32>(count));
-      break;
-    }
     case Dash::kDxfFlags:
       working.m_flags = static_cast<OdUInt16>(filer->readInt16());
       break;
@@ -639,38 +651,11 @@ OdResult OdDbLinetypeTableRecord::readDxfFieldsR12(OdDbDxfFiler* filer) {
   Impl* impl = implOf(this);
   OdUInt32 position = 0;
   while (!filer->atEndOfObject() && !filer->atExtendedData()) {
-    switch (filer->nextItem()) {
-    case 2: {
-      OdString name;
-      filer->readString(name);
-      impl->setNameRaw(name);
-      break;
-    }
-    case 3:
-      filer->readString(impl->m_comments);
-      break;
-    case 40:
-      impl->assignPatternLength(filer->readDouble());
-      break;
-    case Dash::kDxfLength:
+    const int code = filer->nextItem();
+    if (code == Dash::kDxfLength)
       impl->setDashAt(position++, filer->readDouble());
-      break;
-    case 70:
-      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
-      break;
-    case 72:
-      impl->m_alignment = static_cast<OdUInt16>(filer->readInt16());
-      break;
-    case 73: {
-      const OdInt16 count = filer->readInt16();
-      if (count < 0 || count > kMaxDashes)
-        throw OdError(eInvalidInput);
-      impl->m_dashes.resize(static_cast<OdUInt32>(count));
-      break;
-    }
-    default:
-      break;
-    }
+    else
+      readLinetypeGroup(impl, filer, code);
   }
   if (filer->filerType() == OdDb::kFileFiler)
     impl->clearDependencyWithoutBar();

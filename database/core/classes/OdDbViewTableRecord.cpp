@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/internal/OdDbViewRecordFiling.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -33,6 +34,51 @@ Impl* writeImpl(OdDbViewTableRecord* record) {
 
 bool isPaperSpace(const Impl* impl) {
   return (impl->getFlags() & Impl::kPaperSpaceView) != 0;
+}
+
+// Reads a DXF group that R12 and later files give a view alike: name, flags, the view
+// description and its mode. False for any other group.
+bool readViewGroup(OdDbViewTableRecord* record, Impl* impl, OdDbDxfFiler* filer, int code) {
+  switch (code) {
+  case 2:
+    impl->setNameRaw(filer->readStringValue());
+    return true;
+  case 10:
+    filer->readPoint2d(impl->m_viewCenter);
+    return true;
+  case 11:
+    filer->readVector3d(impl->m_viewDirection);
+    return true;
+  case 12:
+    filer->readPoint3d(impl->m_target);
+    return true;
+  case 40:
+    impl->m_viewHeight = filer->readDouble();
+    return true;
+  case 41:
+    impl->m_viewWidth = filer->readDouble();
+    return true;
+  case 42:
+    record->setLensLength(filer->readDouble());
+    return true;
+  case 43:
+    impl->m_frontClipDistance = filer->readDouble();
+    return true;
+  case 44:
+    impl->m_backClipDistance = filer->readDouble();
+    return true;
+  case 50:
+    impl->m_twistAngle = filer->readAngle();
+    return true;
+  case 70:
+    impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
+    return true;
+  case 71:
+    impl->m_viewMode = OdViInfo::viewModeFromDxf(filer->readInt16());
+    return true;
+  default:
+    return false;
+  }
 }
 
 // The lens length a DXF file gets: a paper-space view's other than 50 is written as 50 after a
@@ -155,15 +201,8 @@ OdResult OdDbViewTableRecord::readDwgFields(OdDbDwgFiler* filer) {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (version > OdDb::kAC1014) {
     impl->m_ucsSaved = filer->readBool();
-    if (impl->m_ucsSaved) {
-      impl->m_origin = filer->readPoint3d();
-      impl->m_xAxis = filer->readVector3d();
-      impl->m_yAxis = filer->readVector3d();
-      impl->m_elevation = filer->readDouble();
-      impl->m_orthographicType = filer->readInt16();
-      impl->m_namedUcsId = filer->readHardPointerId();
-      impl->m_baseUcsId = filer->readHardPointerId();
-    }
+    if (impl->m_ucsSaved)
+      oddbReadViewUcsDwg(impl, filer);
   }
   if (version > OdDb::kAC1018b) {
     impl->m_cameraPlottable = filer->readBool();
@@ -179,15 +218,8 @@ void OdDbViewTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (version > OdDb::kAC1014) {
     filer->writeBool(impl->m_ucsSaved);
-    if (impl->m_ucsSaved) {
-      filer->writePoint3d(impl->m_origin);
-      filer->writeVector3d(impl->m_xAxis);
-      filer->writeVector3d(impl->m_yAxis);
-      filer->writeDouble(impl->m_elevation);
-      filer->writeInt16(static_cast<OdInt16>(impl->m_orthographicType));
-      filer->writeHardPointerId(impl->m_namedUcsId);
-      filer->writeHardPointerId(impl->m_baseUcsId);
-    }
+    if (impl->m_ucsSaved)
+      oddbWriteViewUcsDwg(impl, filer);
   }
   if (version > OdDb::kAC1018b) {
     filer->writeBool(impl->m_cameraPlottable);
@@ -205,84 +237,18 @@ OdResult OdDbViewTableRecord::readDxfFields(OdDbDxfFiler* filer) {
     return eOk;
   Impl* impl = static_cast<Impl*>(OdDbObjectImpl::getImpl(this));
   while (!filer->atSubclassDataEnd()) {
-    switch (filer->nextItem()) {
-    case 2:
-      impl->setNameRaw(filer->readStringValue());
-      break;
-    case 10:
-      filer->readPoint2d(impl->m_viewCenter);
-      break;
-    case 11:
-      filer->readVector3d(impl->m_viewDirection);
-      break;
-    case 12:
-      filer->readPoint3d(impl->m_target);
-      break;
-    case 40:
-      impl->m_viewHeight = filer->readDouble();
-      break;
-    case 41:
-      impl->m_viewWidth = filer->readDouble();
-      break;
-    case 42:
-      setLensLength(filer->readDouble());
-      break;
-    case 43:
-      impl->m_frontClipDistance = filer->readDouble();
-      break;
-    case 44:
-      impl->m_backClipDistance = filer->readDouble();
-      break;
-    case 50:
-      impl->m_twistAngle = filer->readAngle();
-      break;
-    case 70:
-      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
-      break;
-    case 71:
-      impl->m_viewMode = OdViInfo::viewModeFromDxf(filer->readInt16());
-      break;
+    const int code = filer->nextItem();
+    if (readViewGroup(this, impl, filer, code) || oddbReadViewCommonDxfGroup(impl, filer, code))
+      continue;
+    switch (code) {
     case 72:
       impl->m_ucsSaved = filer->readInt16() != 0;
       break;
     case 73:
       impl->m_cameraPlottable = filer->readInt16() != 0;
       break;
-    case 79:
-      impl->m_orthographicType = filer->readInt16();
-      break;
-    case 110:
-      filer->readPoint3d(impl->m_origin);
-      break;
-    case 111:
-      filer->readVector3d(impl->m_xAxis);
-      break;
-    case 112:
-      filer->readVector3d(impl->m_yAxis);
-      break;
-    case 146:
-      impl->m_elevation = filer->readDouble();
-      break;
-    case 281:
-      impl->setRenderMode(filer->readUInt8());
-      break;
-    case 332:
-      impl->m_backgroundId = filer->readObjectId();
-      break;
     case 334:
       impl->m_liveSectionId = filer->readObjectId();
-      break;
-    case 345:
-      impl->m_namedUcsId = filer->readObjectId();
-      break;
-    case 346:
-      impl->m_baseUcsId = filer->readObjectId();
-      break;
-    case 348:
-      impl->m_visualStyleId = filer->readObjectId();
-      break;
-    case 361:
-      impl->m_sunId = filer->readObjectId();
       break;
     default:
       break;
@@ -344,48 +310,8 @@ OdResult OdDbViewTableRecord::readDxfFieldsR12(OdDbDxfFiler* filer) {
   if (filer->atEndOfObject())
     return eOk;
   Impl* impl = static_cast<Impl*>(OdDbObjectImpl::getImpl(this));
-  while (!filer->atEndOfObject() && !filer->atExtendedData()) {
-    switch (filer->nextItem()) {
-    case 2:
-      impl->setNameRaw(filer->readStringValue());
-      break;
-    case 10:
-      filer->readPoint2d(impl->m_viewCenter);
-      break;
-    case 11:
-      filer->readVector3d(impl->m_viewDirection);
-      break;
-    case 12:
-      filer->readPoint3d(impl->m_target);
-      break;
-    case 40:
-      impl->m_viewHeight = filer->readDouble();
-      break;
-    case 41:
-      impl->m_viewWidth = filer->readDouble();
-      break;
-    case 42:
-      setLensLength(filer->readDouble());
-      break;
-    case 43:
-      impl->m_frontClipDistance = filer->readDouble();
-      break;
-    case 44:
-      impl->m_backClipDistance = filer->readDouble();
-      break;
-    case 50:
-      impl->m_twistAngle = filer->readAngle();
-      break;
-    case 70:
-      impl->setFlags(static_cast<OdUInt8>(filer->readInt16()));
-      break;
-    case 71:
-      impl->m_viewMode = OdViInfo::viewModeFromDxf(filer->readInt16());
-      break;
-    default:
-      break;
-    }
-  }
+  while (!filer->atEndOfObject() && !filer->atExtendedData())
+    readViewGroup(this, impl, filer, filer->nextItem());
   return eOk;
 }
 

@@ -10,6 +10,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/internal/OdDbViewRecordFiling.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "geometry/values/OdGeContext.h"
@@ -542,13 +543,7 @@ OdResult OdDbViewportTableRecord::readDwgFields(OdDbDwgFiler* filer) {
   if (version > OdDb::kAC1014) {
     impl->m_ucsIconFlag4 = filer->readBool();
     impl->m_ucsSaved = filer->readBool();
-    impl->m_origin = filer->readPoint3d();
-    impl->m_xAxis = filer->readVector3d();
-    impl->m_yAxis = filer->readVector3d();
-    impl->m_elevation = filer->readDouble();
-    impl->m_orthographicType = filer->readInt16();
-    impl->m_namedUcsId = filer->readHardPointerId();
-    impl->m_baseUcsId = filer->readHardPointerId();
+    oddbReadViewUcsDwg(impl, filer);
   }
   impl->checkCorners(this, filer);
   if (version > OdDb::kAC1018b) {
@@ -584,13 +579,7 @@ void OdDbViewportTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
   if (version > OdDb::kAC1014) {
     filer->writeBool(impl->m_ucsIconFlag4);
     filer->writeBool(impl->m_ucsSaved);
-    filer->writePoint3d(impl->m_origin);
-    filer->writeVector3d(impl->m_xAxis);
-    filer->writeVector3d(impl->m_yAxis);
-    filer->writeDouble(impl->m_elevation);
-    filer->writeInt16(static_cast<OdInt16>(impl->m_orthographicType));
-    filer->writeHardPointerId(impl->m_namedUcsId);
-    filer->writeHardPointerId(impl->m_baseUcsId);
+    oddbWriteViewUcsDwg(impl, filer);
   }
   if (version > OdDb::kAC1018b) {
     filer->writeInt16(impl->m_gridDisplay);
@@ -611,7 +600,8 @@ OdResult OdDbViewportTableRecord::readDxfFields(OdDbDxfFiler* filer) {
   Impl* impl = static_cast<Impl*>(OdDbObjectImpl::getImpl(this));
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
-    if (readCommonGroup(this, impl, filer, code, /*iconFlag4=*/true))
+    if (readCommonGroup(this, impl, filer, code, /*iconFlag4=*/true) ||
+        oddbReadViewCommonDxfGroup(impl, filer, code))
       continue;
     switch (code) {
     case 60:
@@ -627,50 +617,17 @@ OdResult OdDbViewportTableRecord::readDxfFields(OdDbDxfFiler* filer) {
     case 65:
       impl->m_ucsSaved = filer->readInt16() == 1;
       break;
-    case 79:
-      impl->m_orthographicType = filer->readInt16();
-      break;
-    case 110:
-      filer->readPoint3d(impl->m_origin);
-      break;
-    case 111:
-      filer->readVector3d(impl->m_xAxis);
-      break;
-    case 112:
-      filer->readVector3d(impl->m_yAxis);
-      break;
     case 141:
       impl->m_brightness = filer->readDouble();
       break;
     case 142:
       impl->m_contrast = filer->readDouble();
       break;
-    case 146:
-      impl->m_elevation = filer->readDouble();
-      break;
-    case 281:
-      impl->setRenderMode(filer->readUInt8());
-      break;
     case 282:
       impl->m_defaultLightingType = filer->readUInt8();
       break;
     case 292:
       impl->m_defaultLightingOn = filer->readBool();
-      break;
-    case 332:
-      impl->m_backgroundId = filer->readObjectId();
-      break;
-    case 345:
-      impl->m_namedUcsId = filer->readObjectId();
-      break;
-    case 346:
-      impl->m_baseUcsId = filer->readObjectId();
-      break;
-    case 348:
-      impl->m_visualStyleId = filer->readObjectId();
-      break;
-    case 361:
-      impl->m_sunId = filer->readObjectId();
       break;
     default:
       break;

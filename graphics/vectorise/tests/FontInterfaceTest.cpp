@@ -2,6 +2,7 @@
 
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/tests/StubFont.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,12 @@
 
 namespace {
 // A font with nothing but its kind bits.
-class KindFont : public OdFont {
+class KindFont : public StubFont {
 public:
-  OdResult initialize(OdStreamBuf*) override { return eOk; }
-  OdResult drawCharacterToConveyor(OdChar, OdGePoint2d&, OdGiConveyorGeometry*,
-                                   const OdCharProperties&) override {
-    return eOk;
+  KindFont() {
+    m_above = 3.0;
+    m_below = 1.0;
   }
-  OdResult drawCharacter(OdChar, OdGePoint2d&, OdGiCommonDraw*, const OdCharProperties&) override {
-    return eOk;
-  }
-  double getAbove() const override { return 3.0; }
-  double getBelow() const override { return 1.0; }
-  OdUInt32 getAvailableChars(OdArray<OdUInt16>&) override { return 0; }
-  bool hasCharacter(OdChar) override { return false; }
 };
 
 TEST(FontInterface, SpecialSignCodesFollowTheKind) {

@@ -1,6 +1,7 @@
 #include "graphics/vectorise/OdTextIterator.h"
 
 #include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/tests/StubFont.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/testsupport/TestSupport.h"
 
@@ -11,19 +12,8 @@
 
 namespace {
 // A font with kind bits and a fixed set of codes.
-class CodeFont : public OdFont {
+class CodeFont : public StubFont {
 public:
-  OdResult initialize(OdStreamBuf*) override { return eOk; }
-  OdResult drawCharacterToConveyor(OdChar, OdGePoint2d&, OdGiConveyorGeometry*,
-                                   const OdCharProperties&) override {
-    return eOk;
-  }
-  OdResult drawCharacter(OdChar, OdGePoint2d&, OdGiCommonDraw*, const OdCharProperties&) override {
-    return eOk;
-  }
-  double getAbove() const override { return 1.0; }
-  double getBelow() const override { return 0.0; }
-  OdUInt32 getAvailableChars(OdArray<OdUInt16>&) override { return 0; }
   bool hasCharacter(OdChar character) override {
     for (OdChar code : codes)
       if (code == character)

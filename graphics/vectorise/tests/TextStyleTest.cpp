@@ -1,6 +1,7 @@
 #include "graphics/vectorise/OdGiTextStyle.h"
 
 #include "graphics/vectorise/OdFontServices.h"
+#include "graphics/vectorise/tests/StubFont.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -23,20 +24,8 @@ public:
   }
 };
 
-class FakeFont : public OdFont {
+class FakeFont : public StubFont {
 public:
-  OdResult initialize(OdStreamBuf*) override { return eOk; }
-  OdResult drawCharacterToConveyor(OdChar, OdGePoint2d&, OdGiConveyorGeometry*,
-                                   const OdCharProperties&) override {
-    return eOk;
-  }
-  OdResult drawCharacter(OdChar, OdGePoint2d&, OdGiCommonDraw*, const OdCharProperties&) override {
-    return eOk;
-  }
-  double getAbove() const override { return 1.0; }
-  double getBelow() const override { return 0.0; }
-  OdUInt32 getAvailableChars(OdArray<OdUInt16>&) override { return 0; }
-  bool hasCharacter(OdChar) override { return false; }
   bool isShxFont() const override { return m_shx; }
   bool m_shx = false;
 };
