@@ -809,6 +809,76 @@ TEST_F(BlockRecordFiling, SettingsRoundTripThroughOlderReleases) {
   EXPECT_TRUE(oddbOpenXrecordByPath(record.get(), editDataKeys(), false).isNull());
 }
 
+// The "AcDbDynamicBlockTrueName" data: the application, then the true name when given.
+void setTrueName(OdDbObject* record, const OdChar* trueName) {
+  const OdResBufPtr chain = OdResBuf::newRb(1001);
+  chain->setString(OdString(u"AcDbDynamicBlockTrueName"));
+  if (trueName) {
+    const OdResBufPtr name = OdResBuf::newRb(1000);
+    name->setString(OdString(trueName));
+    chain->setNext(name.get());
+  }
+  record->setXData(chain.get());
+}
+
+OdString trueNameOf(const OdDbObject* record) {
+  const OdResBufPtr chain = record->getXData(OdString(u"AcDbDynamicBlockTrueName"));
+  return chain.isNull() || chain->next().isNull() ? OdString() : chain->next()->getString();
+}
+
+TEST_F(BlockRecordFiling, DynamicBlocksKeepTheirTrueNameThroughOlderReleases) {
+  drawing->record<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"AcDbDynamicBlockTrueName");
+  newBlock(u"Taken");
+  struct SaveCase {
+    const OdChar* name;
+    const OdChar* trueName; // null: the data has no second item
+    OdDb::DwgVersion version;
+    bool becomesAnonymous;
+    const OdChar* storedTrueName;
+  };
+  // clang-format off
+  const SaveCase saves[] = {
+      {u"Door",   u"Door",  OdDb::kAC1021, true,  u"Door"},
+      {u"Window", u"Stale", OdDb::kAC1021, true,  u"Window"},
+      {u"Gate",   nullptr,  OdDb::kAC1021, false, u""},
+      {u"Fence",  u"Fence", OdDb::kAC1024, false, u"Fence"},
+  };
+  // clang-format on
+  for (const SaveCase& c : saves) {
+    SCOPED_TRACE(narrow(OdString(c.name)));
+    const OdDbBlockTableRecordPtr record = block(newBlock(c.name));
+    setTrueName(record.get(), c.trueName);
+    OdDbBlockTableRecordImpl::getImpl(record.get())
+        ->decomposeForSave(record.get(), OdDb::kDwg, c.version);
+    EXPECT_EQ(record->isAnonymous(), c.becomesAnonymous);
+    EXPECT_EQ(record->getName().charAt(0) == u'*', c.becomesAnonymous);
+    EXPECT_EQ(trueNameOf(record.get()), OdString(c.storedTrueName));
+  }
+
+  struct LoadCase {
+    const OdChar* trueName;
+    const OdChar* expectedName; // null: the record stays anonymous
+  };
+  // clang-format off
+  const LoadCase loads[] = {
+      {u"Stair",  u"Stair"},
+      {u"Taken",  nullptr},  // another record holds the name
+      {u"*Other", nullptr},
+      {u"",       nullptr},
+  };
+  // clang-format on
+  for (const LoadCase& c : loads) {
+    SCOPED_TRACE(narrow(OdString(c.trueName)));
+    const OdDbBlockTableRecordPtr record = block(newBlock(u"*U"));
+    setTrueName(record.get(), c.trueName);
+    OdDbBlockTableRecordImpl::getImpl(record.get())
+        ->composeForLoad(record.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+    EXPECT_EQ(record->isAnonymous(), c.expectedName == nullptr);
+    if (c.expectedName)
+      EXPECT_EQ(record->getName(), OdString(c.expectedName));
+  }
+}
+
 // --- record positions ---
 
 using TableRecordIndex = BlockFixture;
