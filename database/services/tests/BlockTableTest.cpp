@@ -9,6 +9,7 @@
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -333,6 +334,59 @@ TEST_F(BlockTableRecord, AnnotativeDataIsTheFifthItem) {
 // --- entity containers ---
 
 using EntityContainer = BlockFixture;
+
+// Records the sub-object notices and whether the owner was notifying meanwhile.
+class SubObjectLog : public OdDbObjectReactor {
+public:
+  struct Call {
+    const OdDbObject* owner;
+    const OdDbObject* subObject;
+    bool notifying;
+  };
+  std::vector<Call> calls;
+  void subObjectModified(const OdDbObject* owner, const OdDbObject* subObject) override {
+    calls.push_back({owner, subObject, OdDbObjectImpl::getImpl(owner)->isNotifying()});
+  }
+};
+
+TEST_F(EntityContainer, ModifiedSubObjectsReachTheOwnersReactors) {
+  const OdDbObjectId entityId = append(newBlock(u"Unused"));
+  const OdDbObjectPtr entity = entityId.openObjectOrThrow(OdDb::kForRead);
+  const OdDbObjectPtr attribute = OdDbAttribute::createObject();
+  struct Row {
+    const char* what;
+    const OdChar* blockName;
+    bool ownerModified;
+    const OdDbObject* subObject;
+    bool told;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"held class",             u"Held",     false, entity.get(),    true},
+      {"owner modified already", u"Modified", true,  entity.get(),    false},
+      {"class a block refuses",  u"Refusing", false, attribute.get(), false},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbBlockTableRecordPtr owner = block(newBlock(row.blockName));
+    const OdSmartPtr<SubObjectLog> log = OdRxObjectImpl<SubObjectLog>::createObject();
+    owner->addReactor(log.get());
+    if (row.ownerModified)
+      owner->setComments(OdString(u"changed"));
+    EXPECT_EQ(owner->isAnyModified(), row.ownerModified);
+    oddbOnSubObjectModified(owner.get(), row.subObject);
+    ASSERT_EQ(log->calls.size(), row.told ? 1u : 0u);
+    if (row.told) {
+      EXPECT_EQ(log->calls[0].owner, owner.get());
+      EXPECT_EQ(log->calls[0].subObject, row.subObject);
+      EXPECT_TRUE(log->calls[0].notifying);
+      EXPECT_TRUE(owner->isAnyModified());
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(owner.get())->isNotifying());
+    }
+    owner->removeReactor(log.get());
+  }
+}
 
 TEST_F(EntityContainer, PagesOfSixteenForBlocks) {
   const OdDbObjectId blockId = newBlock(u"A");
