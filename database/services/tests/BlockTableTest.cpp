@@ -17,6 +17,8 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGsModel.h"
 
 #include "database/entities/testsupport/OdTestEntity.h"
 
@@ -703,6 +705,90 @@ TEST_F(BlockReferenceList, AssumeOwnershipChecksEveryIdFirst) {
 
   const OdDbBlockTableRecordPtr loose = OdDbBlockTableRecord::createObject();
   EXPECT_EQ(loose->assumeOwnershipOf(ids), eTheInvokedBlockTableRecordIsNotDatabaseResid);
+}
+
+// A graphics model writing "<notice> <drawable> <parent>" lines, and a node of it.
+class RecordingModel : public OdGsModel {
+public:
+  struct Notice {
+    std::string what;
+    OdGiDrawable* drawable;
+    OdDbStub* parentId;
+    bool operator==(const Notice&) const = default;
+  };
+  std::vector<Notice> notices;
+  void onAdded(OdGiDrawable* added, OdDbStub* parentId) override {
+    notices.push_back({"added", added, parentId});
+  }
+  void onModified(OdGiDrawable* modified, OdDbStub* parentId) override {
+    notices.push_back({"modified", modified, parentId});
+  }
+  void onErased(OdGiDrawable* erased, OdDbStub* parentId) override {
+    notices.push_back({"erased", erased, parentId});
+  }
+  void highlight(const OdGiPathNode&, bool, OdUInt32) override {}
+};
+
+class ModelNode : public OdGsCache {
+public:
+  explicit ModelNode(OdGsModel* model) : m_pModel(model) {}
+  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  void setDrawableNull() override {}
+  OdGsModel* model() const override { return m_pModel; }
+
+private:
+  OdGsModel* m_pModel;
+};
+
+TEST_F(BlockReferenceList, MovedEntitiesAreReportedToTheirGraphicsModels) {
+  struct Row {
+    const OdChar* from;
+    const OdChar* to;
+    bool blockShown;  // the target block has a node of the block model
+    bool entityShown; // the entity has a node of the entity model
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"From1", u"To1", false, false},
+      {u"From2", u"To2", true,  false},
+      {u"From3", u"To3", false, true},
+      {u"From4", u"To4", true,  true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.from)));
+    RecordingModel blockModel;
+    RecordingModel entityModel;
+    const OdSmartPtr<ModelNode> blockNode = OdRxObjectImpl<ModelNode>::createObject(&blockModel);
+    const OdSmartPtr<ModelNode> entityNode = OdRxObjectImpl<ModelNode>::createObject(&entityModel);
+    const OdDbObjectId fromId = newBlock(row.from);
+    const OdDbObjectId toId = newBlock(row.to);
+    const OdDbObjectId entityId = append(fromId);
+    OdGiDrawable* entity = entityId.openObjectOrThrow().get();
+    if (row.blockShown)
+      block(toId)->setGsNode(blockNode.get());
+    if (row.entityShown)
+      entityId.openObjectOrThrow(OdDb::kForWrite)->setGsNode(entityNode.get());
+
+    OdArray<OdDbObjectId> ids;
+    ids.append(entityId);
+    ASSERT_EQ(block(toId)->assumeOwnershipOf(ids), eOk);
+    EXPECT_EQ(entities(toId), (std::vector<OdDbObjectId>{entityId}));
+
+    std::vector<RecordingModel::Notice> expected;
+    if (row.entityShown) {
+      expected.push_back({"erased", entity, fromId.stub()});
+      expected.push_back({"added", entity, toId.stub()});
+    }
+    EXPECT_EQ(entityModel.notices, expected);
+    expected.clear();
+    if (row.blockShown && !row.entityShown)
+      expected.push_back({"added", entity, toId.stub()});
+    EXPECT_EQ(blockModel.notices, expected);
+
+    block(toId)->setGsNode(nullptr);
+    entityId.openObjectOrThrow(OdDb::kForWrite)->setGsNode(nullptr);
+  }
 }
 
 // --- external references ---
