@@ -16,7 +16,9 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/OdGsModel.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -428,6 +430,8 @@ void OdDbBlockTableRecord::moveEntitiesHere(const OdArray<OdDbObjectId>& entitie
       undo->writeSoftPointerId(entities[index]);
     }
   }
+  // The graphics model showing this block takes the entities that were shown nowhere.
+  OdGsModel* blockModel = impl->m_pGsNode ? impl->m_pGsNode->model() : nullptr;
   for (OdUInt32 index = 0; index < entities.length(); ++index) {
     const OdDbBlockTableRecordPtr oldBlock = OdDbBlockTableRecord::castChecked(
         oldBlocks[index].openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true).get());
@@ -437,6 +441,15 @@ void OdDbBlockTableRecord::moveEntitiesHere(const OdArray<OdDbObjectId>& entitie
     entity->requireOpenForWrite();
     OdDbObjectImpl::getImpl(entity.get())->setOwnerId(impl->objectId());
     impl->OdEntityContainer::appendEntity(entity.get());
+    OdGsModel* model = blockModel;
+    if (OdGsCache* node = entity->gsNode()) {
+      if (OdGsModel* entityModel = node->model()) {
+        entityModel->onErased(entity.get(), oldBlocks[index].stub());
+        model = entityModel;
+      }
+    }
+    if (model)
+      model->onAdded(entity.get(), impl->objectId().stub());
   }
 }
 

@@ -623,6 +623,43 @@ OdInt16 readDesignCenterUnits(const OdDbObject* record) {
   return 0;
 }
 
+const OdString kTrueNameApp(u"AcDbDynamicBlockTrueName");
+
+// The second item of the "AcDbDynamicBlockTrueName" data, when it is a string; else null.
+OdResBufPtr trueNameItem(const OdResBufPtr& xdata) {
+  const OdResBufPtr item = xdata.isNull() ? OdResBufPtr() : xdata->next();
+  return !item.isNull() && item->groupCode() == kXDataString ? item : OdResBufPtr();
+}
+
+// Older releases see a dynamic block as an anonymous one: the true name goes into the xdata.
+void storeDynamicBlockTrueName(OdDbBlockTableRecord* record, OdString baseName) {
+  const OdResBufPtr xdata = record->getXData(kTrueNameApp);
+  const OdResBufPtr item = trueNameItem(xdata);
+  if (item.isNull())
+    return;
+  if (item->getString() != baseName) {
+    item->setString(baseName);
+    record->setXData(xdata.get());
+  }
+  record->setName(OdString(u"*U"));
+}
+
+// Gives back a dynamic block its true name, unless another record of the table holds it.
+void restoreDynamicBlockTrueName(OdDbBlockTableRecord* record) {
+  const OdResBufPtr item = trueNameItem(record->getXData(kTrueNameApp));
+  if (item.isNull())
+    return;
+  const OdString trueName = item->getString();
+  {
+    const OdDbObjectPtr owner = record->ownerId().openObjectOrNull(OdDb::kForRead, true);
+    const auto* table = dynamic_cast<const OdDbBlockTable*>(owner.get());
+    if (table && table->has(trueName))
+      return;
+  }
+  if (!trueName.isEmpty() && trueName.charAt(0) != u'*')
+    record->setName(trueName);
+}
+
 } // namespace
 
 void Impl::decomposeForSave(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version) {
@@ -639,6 +676,8 @@ void Impl::decomposeForSave(OdDbObject* object, OdDb::SaveType format, OdDb::Dwg
     if (m_insertUnits != 0)
       writeDesignCenterData(object, m_insertUnits);
   }
+  if (version <= OdDb::kAC1021 && !isAnonymous())
+    storeDynamicBlockTrueName(static_cast<OdDbBlockTableRecord*>(object), m_name);
   if (m_flags & kXref) {
     if ((m_stateFlags & kXrefUnloaded) && version <= OdDb::kAC1014) {
       object->createExtensionDictionary();
@@ -700,6 +739,7 @@ void Impl::composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVe
     m_insertUnits = readDesignCenterUnits(object);
   }
   OdDbSymbolTableRecordImpl::composeForLoad(object, format, version, auditInfo);
+  restoreDynamicBlockTrueName(record);
   OdEntityContainer::composeForLoad(format, version);
   if (removed)
     object->eraseEmptyExtensionDictionary();

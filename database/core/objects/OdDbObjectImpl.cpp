@@ -192,6 +192,12 @@ void OdDbObjectImpl::fireReappended(OdDbObject* object) {
       [&](OdDbObject* reactor) { reactor->onReappended(object); });
 }
 
+void OdDbObjectImpl::fireSubObjModified(OdDbObject* object, const OdDbObject* subObject) {
+  fanOut(
+      this, [&](OdDbObjectReactor* reactor) { reactor->subObjectModified(object, subObject); },
+      [&](OdDbObject* reactor) { reactor->onSubObjectModifiedNotify(object, subObject); });
+}
+
 void OdDbObjectImpl::fireObjectClosed(OdDbObject*) {
   const OdDbObjectId id = m_id;
   fanOut(

@@ -122,6 +122,9 @@ public:
   void fireUnappended(OdDbObject* object);
   void fireReappended(OdDbObject* object);
   void fireObjectClosed(OdDbObject* object);
+  // A sub-entity the object owns changed: subObjectModified to the transient reactors,
+  // onSubObjectModifiedNotify to the persistent ones.
+  void fireSubObjModified(OdDbObject* object, const OdDbObject* subObject);
 
   // Extended data (see OdXDataBlock for the layout).
   // The chain of one application or of all (empty name); ids as 5006 buffers in id form.

@@ -5,6 +5,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -543,4 +544,17 @@ void OdEntityContainer::audit(OdAuditInfo* auditInfo) {
     if (fix)
       auditInfo->addErrorsFixed(errors);
   }
+}
+
+void oddbOnSubObjectModified(OdDbObject* owner, const OdDbObject* subObject) {
+  if (!owner || !subObject || owner->isAnyModified())
+    return;
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(owner);
+  const OdEntityContainer* container = impl->entityContainer();
+  if (!container || !container->isAllowedEntityClass(subObject->getRxClass()))
+    return;
+  owner->requireOpenForWrite(/*recordFullUndo=*/false);
+  if (OdDbDwgFiler* undo = owner->undoFiler())
+    oddbUndoRecordRepeat(undo);
+  impl->fireSubObjModified(owner, subObject);
 }

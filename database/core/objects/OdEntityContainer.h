@@ -141,3 +141,8 @@ protected:
   mutable OdDbObjectIteratorPtr m_pCachedIterator;
   bool m_bHoldsIds = true;
 };
+
+// A sub-entity that the owner's container may hold has changed: unless the owner is flagged
+// modified already, the owner is made writable (undo record: repeat) and its reactors are told.
+// Owners with an entity container call it from their sub-object slot.
+void oddbOnSubObjectModified(OdDbObject* owner, const OdDbObject* subObject);

@@ -9,6 +9,7 @@
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -16,6 +17,8 @@
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGsModel.h"
 
 #include "database/entities/testsupport/OdTestEntity.h"
 
@@ -334,6 +337,59 @@ TEST_F(BlockTableRecord, AnnotativeDataIsTheFifthItem) {
 
 using EntityContainer = BlockFixture;
 
+// Records the sub-object notices and whether the owner was notifying meanwhile.
+class SubObjectLog : public OdDbObjectReactor {
+public:
+  struct Call {
+    const OdDbObject* owner;
+    const OdDbObject* subObject;
+    bool notifying;
+  };
+  std::vector<Call> calls;
+  void subObjectModified(const OdDbObject* owner, const OdDbObject* subObject) override {
+    calls.push_back({owner, subObject, OdDbObjectImpl::getImpl(owner)->isNotifying()});
+  }
+};
+
+TEST_F(EntityContainer, ModifiedSubObjectsReachTheOwnersReactors) {
+  const OdDbObjectId entityId = append(newBlock(u"Unused"));
+  const OdDbObjectPtr entity = entityId.openObjectOrThrow(OdDb::kForRead);
+  const OdDbObjectPtr attribute = OdDbAttribute::createObject();
+  struct Row {
+    const char* what;
+    const OdChar* blockName;
+    bool ownerModified;
+    const OdDbObject* subObject;
+    bool told;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"held class",             u"Held",     false, entity.get(),    true},
+      {"owner modified already", u"Modified", true,  entity.get(),    false},
+      {"class a block refuses",  u"Refusing", false, attribute.get(), false},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbBlockTableRecordPtr owner = block(newBlock(row.blockName));
+    const OdSmartPtr<SubObjectLog> log = OdRxObjectImpl<SubObjectLog>::createObject();
+    owner->addReactor(log.get());
+    if (row.ownerModified)
+      owner->setComments(OdString(u"changed"));
+    EXPECT_EQ(owner->isAnyModified(), row.ownerModified);
+    oddbOnSubObjectModified(owner.get(), row.subObject);
+    ASSERT_EQ(log->calls.size(), row.told ? 1u : 0u);
+    if (row.told) {
+      EXPECT_EQ(log->calls[0].owner, owner.get());
+      EXPECT_EQ(log->calls[0].subObject, row.subObject);
+      EXPECT_TRUE(log->calls[0].notifying);
+      EXPECT_TRUE(owner->isAnyModified());
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(owner.get())->isNotifying());
+    }
+    owner->removeReactor(log.get());
+  }
+}
+
 TEST_F(EntityContainer, PagesOfSixteenForBlocks) {
   const OdDbObjectId blockId = newBlock(u"A");
   std::vector<OdDbObjectId> appended;
@@ -651,6 +707,90 @@ TEST_F(BlockReferenceList, AssumeOwnershipChecksEveryIdFirst) {
   EXPECT_EQ(loose->assumeOwnershipOf(ids), eTheInvokedBlockTableRecordIsNotDatabaseResid);
 }
 
+// A graphics model writing "<notice> <drawable> <parent>" lines, and a node of it.
+class RecordingModel : public OdGsModel {
+public:
+  struct Notice {
+    std::string what;
+    OdGiDrawable* drawable;
+    OdDbStub* parentId;
+    bool operator==(const Notice&) const = default;
+  };
+  std::vector<Notice> notices;
+  void onAdded(OdGiDrawable* added, OdDbStub* parentId) override {
+    notices.push_back({"added", added, parentId});
+  }
+  void onModified(OdGiDrawable* modified, OdDbStub* parentId) override {
+    notices.push_back({"modified", modified, parentId});
+  }
+  void onErased(OdGiDrawable* erased, OdDbStub* parentId) override {
+    notices.push_back({"erased", erased, parentId});
+  }
+  void highlight(const OdGiPathNode&, bool, OdUInt32) override {}
+};
+
+class ModelNode : public OdGsCache {
+public:
+  explicit ModelNode(OdGsModel* model) : m_pModel(model) {}
+  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  void setDrawableNull() override {}
+  OdGsModel* model() const override { return m_pModel; }
+
+private:
+  OdGsModel* m_pModel;
+};
+
+TEST_F(BlockReferenceList, MovedEntitiesAreReportedToTheirGraphicsModels) {
+  struct Row {
+    const OdChar* from;
+    const OdChar* to;
+    bool blockShown;  // the target block has a node of the block model
+    bool entityShown; // the entity has a node of the entity model
+  };
+  // clang-format off
+  const Row rows[] = {
+      {u"From1", u"To1", false, false},
+      {u"From2", u"To2", true,  false},
+      {u"From3", u"To3", false, true},
+      {u"From4", u"To4", true,  true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.from)));
+    RecordingModel blockModel;
+    RecordingModel entityModel;
+    const OdSmartPtr<ModelNode> blockNode = OdRxObjectImpl<ModelNode>::createObject(&blockModel);
+    const OdSmartPtr<ModelNode> entityNode = OdRxObjectImpl<ModelNode>::createObject(&entityModel);
+    const OdDbObjectId fromId = newBlock(row.from);
+    const OdDbObjectId toId = newBlock(row.to);
+    const OdDbObjectId entityId = append(fromId);
+    OdGiDrawable* entity = entityId.openObjectOrThrow().get();
+    if (row.blockShown)
+      block(toId)->setGsNode(blockNode.get());
+    if (row.entityShown)
+      entityId.openObjectOrThrow(OdDb::kForWrite)->setGsNode(entityNode.get());
+
+    OdArray<OdDbObjectId> ids;
+    ids.append(entityId);
+    ASSERT_EQ(block(toId)->assumeOwnershipOf(ids), eOk);
+    EXPECT_EQ(entities(toId), (std::vector<OdDbObjectId>{entityId}));
+
+    std::vector<RecordingModel::Notice> expected;
+    if (row.entityShown) {
+      expected.push_back({"erased", entity, fromId.stub()});
+      expected.push_back({"added", entity, toId.stub()});
+    }
+    EXPECT_EQ(entityModel.notices, expected);
+    expected.clear();
+    if (row.blockShown && !row.entityShown)
+      expected.push_back({"added", entity, toId.stub()});
+    EXPECT_EQ(blockModel.notices, expected);
+
+    block(toId)->setGsNode(nullptr);
+    entityId.openObjectOrThrow(OdDb::kForWrite)->setGsNode(nullptr);
+  }
+}
+
 // --- external references ---
 
 using XrefBlock = BlockFixture;
@@ -807,6 +947,76 @@ TEST_F(BlockRecordFiling, SettingsRoundTripThroughOlderReleases) {
   EXPECT_EQ(impl->m_blockScaling, 1);
   EXPECT_EQ(impl->m_insertUnits, 6);
   EXPECT_TRUE(oddbOpenXrecordByPath(record.get(), editDataKeys(), false).isNull());
+}
+
+// The "AcDbDynamicBlockTrueName" data: the application, then the true name when given.
+void setTrueName(OdDbObject* record, const OdChar* trueName) {
+  const OdResBufPtr chain = OdResBuf::newRb(1001);
+  chain->setString(OdString(u"AcDbDynamicBlockTrueName"));
+  if (trueName) {
+    const OdResBufPtr name = OdResBuf::newRb(1000);
+    name->setString(OdString(trueName));
+    chain->setNext(name.get());
+  }
+  record->setXData(chain.get());
+}
+
+OdString trueNameOf(const OdDbObject* record) {
+  const OdResBufPtr chain = record->getXData(OdString(u"AcDbDynamicBlockTrueName"));
+  return chain.isNull() || chain->next().isNull() ? OdString() : chain->next()->getString();
+}
+
+TEST_F(BlockRecordFiling, DynamicBlocksKeepTheirTrueNameThroughOlderReleases) {
+  drawing->record<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"AcDbDynamicBlockTrueName");
+  newBlock(u"Taken");
+  struct SaveCase {
+    const OdChar* name;
+    const OdChar* trueName; // null: the data has no second item
+    OdDb::DwgVersion version;
+    bool becomesAnonymous;
+    const OdChar* storedTrueName;
+  };
+  // clang-format off
+  const SaveCase saves[] = {
+      {u"Door",   u"Door",  OdDb::kAC1021, true,  u"Door"},
+      {u"Window", u"Stale", OdDb::kAC1021, true,  u"Window"},
+      {u"Gate",   nullptr,  OdDb::kAC1021, false, u""},
+      {u"Fence",  u"Fence", OdDb::kAC1024, false, u"Fence"},
+  };
+  // clang-format on
+  for (const SaveCase& c : saves) {
+    SCOPED_TRACE(narrow(OdString(c.name)));
+    const OdDbBlockTableRecordPtr record = block(newBlock(c.name));
+    setTrueName(record.get(), c.trueName);
+    OdDbBlockTableRecordImpl::getImpl(record.get())
+        ->decomposeForSave(record.get(), OdDb::kDwg, c.version);
+    EXPECT_EQ(record->isAnonymous(), c.becomesAnonymous);
+    EXPECT_EQ(record->getName().charAt(0) == u'*', c.becomesAnonymous);
+    EXPECT_EQ(trueNameOf(record.get()), OdString(c.storedTrueName));
+  }
+
+  struct LoadCase {
+    const OdChar* trueName;
+    const OdChar* expectedName; // null: the record stays anonymous
+  };
+  // clang-format off
+  const LoadCase loads[] = {
+      {u"Stair",  u"Stair"},
+      {u"Taken",  nullptr},  // another record holds the name
+      {u"*Other", nullptr},
+      {u"",       nullptr},
+  };
+  // clang-format on
+  for (const LoadCase& c : loads) {
+    SCOPED_TRACE(narrow(OdString(c.trueName)));
+    const OdDbBlockTableRecordPtr record = block(newBlock(u"*U"));
+    setTrueName(record.get(), c.trueName);
+    OdDbBlockTableRecordImpl::getImpl(record.get())
+        ->composeForLoad(record.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+    EXPECT_EQ(record->isAnonymous(), c.expectedName == nullptr);
+    if (c.expectedName)
+      EXPECT_EQ(record->getName(), OdString(c.expectedName));
+  }
 }
 
 // --- record positions ---
