@@ -212,13 +212,32 @@ OdDbLayoutPtr openLayout(const OdDbObjectId& layoutId, OdDb::OpenMode mode = OdD
 
 OdResBufPtr getCVPORT(OdDbDatabase* database);
 
-// The number of the active layout's active viewport.
-OdInt32 paperViewportNumber(OdDbDatabase*) {
-  throw OdError(eNotImplementedYet);
+// The number of the active layout's active viewport: its place in the layout's viewport list,
+// counted from 1 (the overall paper viewport). A layout without viewports answers 1.
+OdInt32 paperViewportNumber(OdDbDatabase* database) {
+  const OdDbLayoutPtr layout = openLayout(database->getActiveLayoutId());
+  const OdDbObjectId activeId = layout->findActiveViewportId();
+  OdInt32 number = 1;
+  for (OdDbLayoutViewportIterator it = layout->viewportIterator(); !it.done();
+       it.step(), ++number) {
+    if (it.objectId() == activeId)
+      return number;
+  }
+  return 1;
 }
 
-void setPaperViewportNumber(OdDbLayout*, OdInt16) {
-  throw OdError(eNotImplementedYet);
+// Makes the layout's viewport of that number the active one; OdError_InvalidIndex when the
+// layout has no viewport of that number.
+void setPaperViewportNumber(OdDbLayout* layout, OdInt16 number) {
+  OdInt32 at = 1;
+  for (OdDbLayoutViewportIterator it = layout->viewportIterator(); !it.done(); it.step(), ++at) {
+    if (at == number) {
+      layout->upgradeToWrite();
+      layout->setActiveViewportId(it.objectId());
+      return;
+    }
+  }
+  throw OdError_InvalidIndex();
 }
 
 // Makes the "*Active" record the table's first, so that it is the current one.

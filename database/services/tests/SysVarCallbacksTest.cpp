@@ -367,6 +367,18 @@ TEST_F(SpaceVars, ModelSpaceReadsTheModelCopies) {
   EXPECT_EQ(setCode(u"CVPORT", shortValue(3)), eInvalidIndex);
 }
 
+TEST_F(SpaceVars, PaperSpaceWithoutViewportsReadsThePaperCopies) {
+  OdResBufPtr layout = textValue(u"Layout1");
+  recordOf(u"CTAB")->convertFn(database, layout, 1);
+  set(u"CTAB", layout);
+  ASSERT_EQ(database->getTILEMODE(), 0);
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 1);
+  database->setINSBASE(OdGePoint3d(1, 2, 3));
+  database->setPINSBASE(OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(get(u"INSBASE")->getPoint3d(), OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(setCode(u"CVPORT", shortValue(2)), eInvalidIndex);
+}
+
 TEST_F(SpaceVars, ActiveRecordsAreFoundWithoutRegardToCase) {
   const OdDbObjectId active = database->activeViewportId();
   OdDbSymbolTableRecord::cast(active.openObjectOrThrow(OdDb::kForWrite))->setName(u"*ACTIVE");
