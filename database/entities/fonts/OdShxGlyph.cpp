@@ -291,7 +291,10 @@ OdResult OdShxShapeRenderer::subShape(OdShxFont& font, const std::vector<OdUInt8
 }
 
 void OdShxShapeRenderer::skipCommand(const std::vector<OdUInt8>& data) {
-  const OdUInt8 command = nextByte(data);
+  // Code 14 skips the command after it: a run of them is walked here, not by recursion.
+  OdUInt8 command = nextByte(data);
+  while (command == 14)
+    command = nextByte(data);
   switch (command) {
   case 3:
   case 4:
@@ -326,9 +329,6 @@ void OdShxShapeRenderer::skipCommand(const std::vector<OdUInt8>& data) {
         break;
       m_cursor += 1;
     }
-    break;
-  case 14:
-    skipCommand(data);
     break;
   default:
     break;
