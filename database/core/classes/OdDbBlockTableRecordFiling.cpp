@@ -615,7 +615,7 @@ OdInt16 readDesignCenterUnits(const OdDbObject* record) {
     const OdResBufPtr open = item->next();
     const OdResBufPtr version = open.isNull() ? OdResBufPtr() : open->next();
     const OdResBufPtr units = version.isNull() ? OdResBufPtr() : version->next();
-    if (open.isNull() || open->groupCode() != kXDataControl ||
+    if (open.isNull() || open->groupCode() != kXDataControl || version.isNull() ||
         version->groupCode() != kXDataInt16 || units.isNull() || units->groupCode() != kXDataInt16)
       return 0;
     return units->getInt16();
