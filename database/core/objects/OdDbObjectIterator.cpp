@@ -43,8 +43,10 @@ OdDbObjectIteratorPtr OdDbObjectIteratorImpl::createObject(const List* list) {
 }
 
 void OdDbObjectIteratorImpl::start(bool atBeginning, bool skipErased) {
-  if (!m_pList->size())
+  if (!m_pList->size()) {
+    m_position = {};
     return;
+  }
   if (atBeginning) {
     m_position = m_pList->begin();
   } else {
