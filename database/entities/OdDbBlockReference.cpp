@@ -11,6 +11,7 @@
 #include "database/entities/OdDbBlockReferenceImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -319,17 +320,11 @@ OdGeVector3d OdDbBlockReference::normal() const {
 // A zero vector would make a degenerate plane and a NaN position: refused like the lightweight
 // polyline's normal.
 void OdDbBlockReference::setNormal(const OdGeVector3d& normal) {
-  if (!(normal.length() > OdGeContext::tol.equalVector()))
-    throw OdError(eInvalidInput);
+  const OdGeVector3d unit = oddbUnitNormalOrThrow(normal);
   requireOpenForWrite();
   OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
-  OdGePoint3d ocs = impl->m_position;
-  if (!isZAxis(impl->m_normal))
-    ocs.transformBy(OdGeMatrix3d::worldToPlane(impl->m_normal));
-  impl->m_normal = unitOf(normal);
-  if (!isZAxis(impl->m_normal))
-    ocs.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
-  impl->m_position = ocs;
+  impl->m_position = ocsToWorld(worldToOcs(impl->m_position, impl->m_normal), unit);
+  impl->m_normal = unit;
 }
 
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
