@@ -444,9 +444,7 @@ void OdDbAbstractViewTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* r
   OdDbAuditReport report(record, auditInfo, database());
   report.error(report.text(eViewWidth, m_viewWidth), report.text(eNot0), report.text(eSetTo, 1.0));
   if (report.fix()) {
-    if (!record->isWriteEnabled())
-      record->upgradeToWrite();
-    record->requireOpenForWrite();
+    oddbOpenForRepair(record);
     m_viewWidth = 1.0;
   }
 }

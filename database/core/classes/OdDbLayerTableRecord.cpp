@@ -64,13 +64,6 @@ bool isDefpoints(const OdString& name) {
   return odrxCompareNoCase(name.wideChars(), u"Defpoints") == 0;
 }
 
-// Write access for a repair of a record the audit opened for read.
-void openForRepair(OdDbObject* record) {
-  if (!record->isWriteEnabled())
-    record->upgradeToWrite();
-  record->requireOpenForWrite();
-}
-
 OdDbXrecordIteratorPtr findOverride(const OdDbLayerTableRecord* record,
                                     const OdDbObjectId& viewportId, const OverrideKind& kind,
                                     bool* found) {
@@ -566,7 +559,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
       report.error(oddbAuditText(database, eColorIndex, OdInt32(index)), report.text(eNot1255),
                    report.text(eSetTo_503, OdInt32(kDefaultColorIndex)));
       if (fix) {
-        openForRepair(this);
+        oddbOpenForRepair(this);
         impl->m_color.setColorIndex(kDefaultColorIndex);
       }
     }
@@ -575,7 +568,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
                  report.text(eNotByLayerByBlockByPenForegroundLayerOffLaye),
                  report.text(eSetToByACI));
     if (fix) {
-      openForRepair(this);
+      oddbOpenForRepair(this);
       impl->m_color.setColorIndex(kDefaultColorIndex);
     }
   }
@@ -595,7 +588,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
     report.error(report.text(eLineTypeId, oddbObjectIdToStr(linetypeId)), report.text(eInvalid),
                  report.text(eSetToDefaultLineType, OdString(u"Continuous")));
     if (fix && database) {
-      openForRepair(this);
+      oddbOpenForRepair(this);
       impl->setLinetypeId(database->getLinetypeContinuousId());
     }
   }
@@ -614,7 +607,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
       report.error(report.text(ePlotStyleNameId, oddbObjectIdToStr(plotStyleId)),
                    report.text(eInvalid), report.text(eSetToNull));
       if (fix) {
-        openForRepair(this);
+        oddbOpenForRepair(this);
         impl->m_plotStyleNameId = OdDbObjectId();
       }
     }
@@ -639,7 +632,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
       report.error(report.text(eMaterialId, oddbObjectIdToStr(materialId)), report.text(eInvalid),
                    report.text(globalUsable ? eSetToGlobal : eSetToNull));
       if (fix) {
-        openForRepair(this);
+        oddbOpenForRepair(this);
         impl->m_materialId = globalUsable ? global : OdDbObjectId();
       }
     }

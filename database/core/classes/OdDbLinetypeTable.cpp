@@ -25,13 +25,6 @@ Impl* implOf(const OdDbLinetypeTable* table) {
   return static_cast<Impl*>(OdDbSymbolTableImpl::getImpl(table));
 }
 
-// Write access for a repair of a table the audit opened for read.
-void openForRepair(OdDbObject* object) {
-  if (!object->isWriteEnabled())
-    object->upgradeToWrite();
-  object->requireOpenForWrite();
-}
-
 OdDbLinetypeTableRecordPtr openLinetype(const OdDbObjectId& id) {
   if (id.isNull() || id.isErased())
     return OdDbLinetypeTableRecordPtr();
@@ -333,7 +326,7 @@ void OdDbLinetypeTable::audit(OdAuditInfo* auditInfo) {
       report.error(report.text(eLineTypeMissing, ownName), report.text(eInvalid),
                    report.text(eCreated));
       if (fix) {
-        openForRepair(this);
+        oddbOpenForRepair(this);
         special.field = OdDbObjectId();
       }
       continue;
@@ -351,7 +344,7 @@ void OdDbLinetypeTable::audit(OdAuditInfo* auditInfo) {
     }
     if (!fix)
       continue;
-    openForRepair(this);
+    oddbOpenForRepair(this);
     if (special.isOtherName(name)) {
       if (special.otherCandidate.isNull())
         special.otherCandidate = special.field;
@@ -395,7 +388,7 @@ void OdDbLinetypeTable::audit(OdAuditInfo* auditInfo) {
     report.error(report.text(eLineTypeMissing, continuous), report.text(eInvalid),
                  report.text(eCreated));
     if (fix) {
-      openForRepair(this);
+      oddbOpenForRepair(this);
       addNamedLinetype(this, u"Continuous");
     }
   }
@@ -408,7 +401,7 @@ void OdDbLinetypeTable::audit(OdAuditInfo* auditInfo) {
                                OdInt32(static_cast<OdInt16>(impl->indexOfId(id)))),
                    report.text(eNot_487, 0), report.text(eSetTo_503, 0));
       if (fix) {
-        openForRepair(this);
+        oddbOpenForRepair(this);
         impl->moveToFront(id);
       }
     }

@@ -669,11 +669,7 @@ void OdDbLinetypeTableRecord::audit(OdAuditInfo* auditInfo) {
   Impl* impl = implOf(this);
   OdDbAuditReport report(this, auditInfo, impl->database());
   const bool fix = report.fix();
-  const auto repair = [this] {
-    if (!isWriteEnabled())
-      upgradeToWrite();
-    requireOpenForWrite();
-  };
+  const auto repair = [this] { oddbOpenForRepair(this); };
 
   if (impl->m_dashes.length() == 1) {
     report.error(report.text(eDashCountLessThan2), report.text(eInvalid), OdString(u"Continuous"));

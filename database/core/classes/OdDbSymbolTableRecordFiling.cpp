@@ -24,13 +24,6 @@ OdUInt8 withBit(OdUInt8 flags, OdUInt8 bit, bool on) {
   return static_cast<OdUInt8>(on ? (flags | bit) : (flags & ~bit));
 }
 
-// Write access for a repair of a record the audit opened for read.
-void openForRepair(OdDbSymbolTableRecord* record) {
-  if (!record->isWriteEnabled())
-    record->upgradeToWrite();
-  record->requireOpenForWrite();
-}
-
 OdDbBlockTableRecordPtr openBlock(const OdDbObjectId& id) {
   return id.isNull() ? OdDbBlockTableRecordPtr()
                      : OdDbBlockTableRecord::cast(id.openObjectOrNull(OdDb::kForRead));
@@ -175,7 +168,7 @@ void OdDbSymbolTableRecordImpl::auditName(OdDbSymbolTableRecord* record, OdAudit
   const OdString generated = oddbAuditGeneratedName(m_id);
   report.error(report.text(problem), report.text(eInvalid), generated);
   if (report.fix()) {
-    openForRepair(record);
+    oddbOpenForRepair(record);
     setNameRaw(generated);
   }
 }
@@ -198,7 +191,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
         report.error(report.text(eIsExternallyDependentOnAnXrefButXRefBlockId, xrefPart),
                      report.text(eInvalid), report.text(eCreated));
         if (fix) {
-          openForRepair(record);
+          oddbOpenForRepair(record);
           m_xrefBlockId = named->objectId();
         }
         block = named;
@@ -209,7 +202,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
                                oddbObjectIdToStr(m_xrefBlockId)),
                    report.text(eInvalid), report.text(eRemovedDependence));
       if (fix) {
-        openForRepair(record);
+        oddbOpenForRepair(record);
         setFlags(withBit(withBit(getFlags(), kDependent, false), kResolved, false));
         m_xrefBlockId = OdDbObjectId();
       }
@@ -219,7 +212,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
       report.error(report.text(eIsExternallyDependentOnAnXrefButNameHasNoVer, current),
                    report.text(eInvalid), fixedName);
       if (fix) {
-        openForRepair(record);
+        oddbOpenForRepair(record);
         setNameRaw(fixedName);
       }
     }
@@ -230,7 +223,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
           report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbObjectToStr(block)),
           report.text(eInvalid), report.text(eSetToTrue));
       if (fix) {
-        openForRepair(record);
+        oddbOpenForRepair(record);
         setFlags(withBit(getFlags(), kDependent, true));
       }
     } else {
@@ -238,7 +231,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
                                oddbObjectIdToStr(m_xrefBlockId)),
                    report.text(eInvalid), report.text(eSetToNull));
       if (fix) {
-        openForRepair(record);
+        oddbOpenForRepair(record);
         m_xrefBlockId = OdDbObjectId();
       }
       barCheck = true;
@@ -250,7 +243,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
           report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbObjectToStr(block)),
           report.text(eInvalid), report.text(eSetToTrue));
       if (fix) {
-        openForRepair(record);
+        oddbOpenForRepair(record);
         setFlags(withBit(withBit(getFlags(), kDependent, true), kResolved,
                          blockImpl(block)->isResolved()));
         m_xrefBlockId = block->objectId();
@@ -265,7 +258,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
     report.error(report.text(eNonXrefDependentRecordContainsVerticalBar), report.text(eInvalid),
                  generated);
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       setNameRaw(generated);
     }
   }

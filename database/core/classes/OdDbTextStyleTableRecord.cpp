@@ -508,11 +508,7 @@ void OdDbTextStyleTableRecord::audit(OdAuditInfo* auditInfo) {
   OdDbDatabase* database = impl->database();
   OdDbAuditReport report(this, auditInfo, database);
   const bool fix = report.fix();
-  const auto repair = [this] {
-    if (!isWriteEnabled())
-      upgradeToWrite();
-    requireOpenForWrite();
-  };
+  const auto repair = [this] { oddbOpenForRepair(this); };
   if (!(impl->m_lastHeightUsed > kSizeTolerance)) {
     const double height = database && database->getMEASUREMENT() == 1 ? 2.5 : 0.2;
     report.error(report.text(eLastHeight, impl->m_lastHeightUsed), report.text(eNot0),

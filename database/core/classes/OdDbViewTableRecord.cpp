@@ -341,9 +341,7 @@ void OdDbViewTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* record,
   report.error(report.text(eLensLength, m_lensLength), report.text(eNot, kPaperSpaceLens),
                report.text(eSetTo, kPaperSpaceLens));
   if (report.fix()) {
-    if (!record->isWriteEnabled())
-      record->upgradeToWrite();
-    record->requireOpenForWrite();
+    oddbOpenForRepair(record);
     m_lensLength = kPaperSpaceLens;
   }
 }

@@ -66,12 +66,6 @@ bool isActiveName(const OdString& name) {
   return odrxCompareNoCase(name.wideChars(), u"*Active") == 0;
 }
 
-void openForRepair(OdDbObject* object) {
-  if (!object->isWriteEnabled())
-    object->upgradeToWrite();
-  object->requireOpenForWrite();
-}
-
 // The groups of the DXF record that both DXF forms read (R12 without the icon's flag 4); false for
 // groups of the newer form only.
 bool readCommonGroup(OdDbViewportTableRecord* record, Impl* impl, OdDbDxfFiler* filer, int code,
@@ -292,7 +286,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     report.error(report.text(eSnapXIncrement, m_snapSpacing.x), report.text(eNot0),
                  report.text(eSetTo, spacing));
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       m_snapSpacing.x = m_snapSpacing.y >= 1e-13 ? m_snapSpacing.y : spacing;
     }
   }
@@ -300,7 +294,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     report.error(report.text(eSnapYIncrement, m_snapSpacing.y), report.text(eNot0),
                  report.text(eSetTo, spacing));
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       m_snapSpacing.y = m_snapSpacing.x;
     }
   }
@@ -308,7 +302,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     report.error(report.text(eGridXIncrement, m_gridSpacing.x), report.text(eNot0_489),
                  report.text(eSetTo, 0.0));
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       m_gridSpacing.x = 0.0;
     }
   }
@@ -316,7 +310,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     report.error(report.text(eGridYIncrement, m_gridSpacing.y), report.text(eNot0_489),
                  report.text(eSetTo, 0.0));
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       m_gridSpacing.y = 0.0;
     }
   }
@@ -326,7 +320,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
       return;
     report.error(report.text(message), OdString(), report.text(eResized));
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       axis = length == 0.0 ? world : axis.normal();
     }
   };
@@ -336,7 +330,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
     report.error(report.text(eViewportCenter, m_viewCenter.x, m_viewCenter.y),
                  report.text(eInvalid), report.text(eSetTo00));
     if (fix) {
-      openForRepair(record);
+      oddbOpenForRepair(record);
       m_viewCenter = OdGePoint2d(0.0, 0.0);
       auditInfo->setFlagA();
       if (!OdDbAbstractViewportData::cast(record).isNull())

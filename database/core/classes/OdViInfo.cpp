@@ -13,12 +13,6 @@ namespace {
 
 constexpr double kHuge = 1e100;
 
-void openForRepair(OdDbObject* object) {
-  if (!object->isWriteEnabled())
-    object->upgradeToWrite();
-  object->requireOpenForWrite();
-}
-
 bool isUsableDirection(const OdGeVector3d& direction) {
   if (direction.length() <= 0.001)
     return false;
@@ -125,7 +119,7 @@ void OdViInfo::audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatab
     report.error(report.text(eViewHeight, m_viewHeight), report.text(eNot0),
                  report.text(eSetTo, 1.0));
     if (fix) {
-      openForRepair(object);
+      oddbOpenForRepair(object);
       m_viewHeight = 1.0;
     }
   }
@@ -133,14 +127,14 @@ void OdViInfo::audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatab
     report.error(report.text(eLensLength, m_lensLength), report.text(eNot0),
                  report.text(eSetTo, 50.0));
     if (fix) {
-      openForRepair(object);
+      oddbOpenForRepair(object);
       m_lensLength = 50.0;
     }
   }
   if (!isUsableDirection(m_viewDirection)) {
     report.error(report.text(eViewDirection), report.text(eInvalid), report.text(eSetTo001));
     if (fix) {
-      openForRepair(object);
+      oddbOpenForRepair(object);
       m_viewDirection = OdGeVector3d::kZAxis;
     }
   }
@@ -148,7 +142,7 @@ void OdViInfo::audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatab
     report.error(report.text(eViewMode, static_cast<int>(m_viewMode)), report.text(eInvalid),
                  report.text(eSetTo_510, static_cast<unsigned>(m_viewMode & 0x1F)));
     if (fix) {
-      openForRepair(object);
+      oddbOpenForRepair(object);
       m_viewMode &= 0x1F;
     }
   }
@@ -156,7 +150,7 @@ void OdViInfo::audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatab
     report.error(report.text(eRenderMode, static_cast<int>(m_renderMode)),
                  report.text(eNot_492, 0, 6), report.text(eSetTo_503, 0));
     if (fix) {
-      openForRepair(object);
+      oddbOpenForRepair(object);
       m_renderMode = 0;
     }
   }
@@ -164,7 +158,7 @@ void OdViInfo::audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatab
     report.error(report.text(eTwistAngle, m_twistAngle), report.text(eInvalid),
                  report.text(eSetTo, 0.0));
     if (fix) {
-      openForRepair(object);
+      oddbOpenForRepair(object);
       m_twistAngle = 0.0;
     }
   }

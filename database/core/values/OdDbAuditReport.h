@@ -5,6 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdAuditInfo.h"
 
 // The message of the code formatted with the values, through the database's host services when
@@ -12,6 +13,13 @@
 template <class... A>
 OdString oddbAuditText(const OdDbDatabase* database, OdUInt32 code, const A&... values) {
   return oddbFormatMessage(database ? database->appServices() : nullptr, code, values...);
+}
+
+// Write access for a repair of an object the audit opened for read.
+inline void oddbOpenForRepair(OdDbObject* object) {
+  if (!object->isWriteEnabled())
+    object->upgradeToWrite();
+  object->requireOpenForWrite();
 }
 
 class OdDbAuditReport {
