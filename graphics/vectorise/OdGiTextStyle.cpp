@@ -118,11 +118,8 @@ void OdGiTextStyle::setTracking(double factor) {
 void OdGiTextStyle::set(const OdString& fontName, const OdString& bigFontName, double textSize,
                         double xScale, double obliquingAngle, double trackingPercent, bool backward,
                         bool upsideDown, bool vertical, bool overlined, bool underlined) {
-  m_fontFileName = fontName;
-  m_typeface = OdString();
-  m_descriptorFlags = 0;
-  setIsShxFont(true);
-  m_bigFontFileName = bigFontName;
+  setFontFileName(fontName);
+  setBigFontFileName(bigFontName);
   m_textSize = textSize;
   setXScale(xScale);
   setObliquingAngle(obliquingAngle);
