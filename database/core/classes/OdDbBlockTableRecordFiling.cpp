@@ -4,6 +4,7 @@
 
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbTableIndex.h"
 #include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -599,12 +600,7 @@ void writeDesignCenterData(OdDbObject* record, OdInt16 units) {
       ->setNext(OdResBuf::newRbInt16(kXDataInt16, 1).get())
       ->setNext(OdResBuf::newRbInt16(kXDataInt16, units).get())
       ->setNext(close.get());
-  if (xdata.isNull()) {
-    xdata = OdResBuf::newRb(1001);
-    xdata->setString(acad);
-  }
-  OdResBuf::lastInChain(xdata.get())->setNext(group.get());
-  record->setXData(xdata.get());
+  oddbAppendAcadXData(record, group.get());
 }
 
 OdInt16 readDesignCenterUnits(const OdDbObject* record) {
