@@ -13,6 +13,7 @@ class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
 class OdGiPolyline;
+class OdGiTextStyle;
 
 class OdGiGeometry : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiGeometry);
@@ -50,6 +51,13 @@ public:
   virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
   // Another drawable, drawn inside this one under the current transform.
   virtual void draw(const OdGiDrawable* drawable) = 0;
+  // `length` characters of the text (-1: up to the terminating 0) in the style, starting at the
+  // position and running along the direction in the plane of the normal; `raw` leaves percent
+  // codes undecoded. Nothing by default: geometries that show text draw it through their
+  // drawing context's text drawing.
+  virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                    const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+                    const OdGiTextStyle* style);
 
   // Geometry drawn next is mapped by `transform` into the coordinates in force before the push:
   // the current transform becomes current * transform until the matching pop.
