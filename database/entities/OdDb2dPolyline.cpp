@@ -639,9 +639,9 @@ void OdDb2dPolyline::writeDwgFields(OdDbDwgFiler* filer) const {
   filer->writeInt16(OdInt16(impl->m_smoothType));
   filer->writeDouble(impl->m_defaultStartWidth);
   filer->writeDouble(impl->m_defaultEndWidth);
-  oddbWriteBitThickness(filer, impl->m_thickness);
+  oddbWriteThickness(filer, impl->m_thickness);
   filer->writeDouble(impl->m_elevation);
-  oddbWriteBitExtrusion(filer, impl->m_normal);
+  oddbWriteExtrusion(filer, impl->m_normal);
   impl->dwgOutFields(filer);
 }
 
@@ -655,10 +655,11 @@ OdResult OdDb2dPolyline::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_smoothType = OdUInt16(filer->readInt16());
   impl->m_defaultStartWidth = filer->readDouble();
   impl->m_defaultEndWidth = filer->readDouble();
-  impl->setThickness(oddbReadBitThickness(filer));
+  impl->setThickness(oddbReadThickness(filer));
   impl->m_elevation = filer->readDouble();
-  impl->m_normal =
-      oddbValidateNormal(oddbReadBitExtrusion(filer), filer->getAuditInfo(), objectId());
+  OdGeVector3d normal;
+  oddbReadExtrusion(filer, normal);
+  impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
   impl->dwgInFields(filer);
   return eOk;
 }

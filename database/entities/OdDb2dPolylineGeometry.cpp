@@ -90,10 +90,35 @@ OdGePoint2d arcPointAt(const OdGeCircArc2d& arc, double fraction) {
   return arc.evalPoint(arc.startAng() + fraction * (arc.endAng() - arc.startAng()));
 }
 
+// The exact length of an arc: its radius times its sweep.
+double arcLength(const OdGeCircArc2d& arc) {
+  return arc.radius() * std::fabs(arc.endAng() - arc.startAng());
+}
+
 double segmentLength(const OdGePoint2d& start, const OdGePoint2d& end, double bulge) {
   if (isBulged(bulge))
-    return arcOf(start, end, bulge).length();
+    return arcLength(arcOf(start, end, bulge));
   return start.distanceTo(end);
+}
+
+// The fraction of the arc's sweep at which the point lies on it; false when it is off the arc.
+bool arcFractionOf(const OdGeCircArc2d& arc, const OdGePoint2d& point, double& fraction) {
+  const OdGeVector2d radial = point - arc.center();
+  if (std::fabs(radial.length() - arc.radius()) > kTol)
+    return false;
+  const OdGeVector2d reference = arc.refVec();
+  double angle =
+      std::atan2(reference.x * radial.y - reference.y * radial.x, reference.dotProduct(radial));
+  if (arc.isClockwise())
+    angle = -angle;
+  const double sweep = arc.endAng() - arc.startAng();
+  angle -= arc.startAng();
+  while (angle < -kTol)
+    angle += 2.0 * 3.14159265358979323846;
+  if (sweep == 0.0 || angle > sweep + kTol / arc.radius())
+    return false;
+  fraction = angle / sweep;
+  return true;
 }
 
 OdGeVector3d toWorldVector(const OdDb2dPolylineImpl* impl, const OdGeVector2d& vector) {
@@ -212,12 +237,9 @@ OdResult OdDb2dPolyline::getParamAtPoint(const OdGePoint3d& point, double& param
     chain.next(k, end);
     const double bulge = chain.at(k).bulge;
     if (isBulged(bulge) && !start.isEqualTo(end)) {
-      const OdGeCircArc2d arc = arcOf(start, end, bulge);
-      double t = 0.0;
-      if (arc.isOn(target, t, tolerance)) {
-        const double low = arc.startAng();
-        const double high = arc.endAng();
-        param = double(k) + (high != low ? (t - low) / (high - low) : 0.0);
+      double fraction = 0.0;
+      if (arcFractionOf(arcOf(start, end, bulge), target, fraction)) {
+        param = double(k) + fraction;
         return eOk;
       }
       continue;
@@ -284,7 +306,7 @@ OdResult OdDb2dPolyline::getParamAtDist(double dist, double& param) const {
     OdGePoint2d end;
     chain.next(k, end);
     const double bulge = chain.at(k).bulge;
-    lengths[k] = isBulged(bulge) && !start.isEqualTo(end) ? arcOf(start, end, bulge).length()
+    lengths[k] = isBulged(bulge) && !start.isEqualTo(end) ? arcLength(arcOf(start, end, bulge))
                                                           : start.distanceTo(end);
     total += lengths[k];
   }

@@ -68,11 +68,6 @@ OdDbVertexImpl* vertexImpl(const OdDbVertex* vertex) {
   return static_cast<OdDbVertexImpl*>(OdDbObjectImpl::getImpl(vertex));
 }
 
-// The kind marker of a vertex class: its registered name.
-OdString vertexKindMarker(const OdDbVertex* vertex) {
-  return vertex->getRxClass()->name();
-}
-
 } // namespace
 
 void OdDbVertexImpl::writeDxfData(const OdDbEntity*, OdDbDxfFiler*) const {}
@@ -85,8 +80,9 @@ void OdDbVertex::writeDxfFields(OdDbDxfFiler* filer) const {
   requireOpenForRead();
   OdDbEntity::writeDxfFields(filer);
   filer->writeSubclassMarker(OdString(kVertexMarker));
-  if (filer->dwgVersion() > OdDb::kAC1009)
-    filer->writeSubclassMarker(vertexKindMarker(this));
+  const OdChar* kindMarker = vertexImpl(this)->dxfKindMarker();
+  if (kindMarker && filer->dwgVersion() > OdDb::kAC1009)
+    filer->writeSubclassMarker(OdString(kindMarker));
   vertexImpl(this)->writeDxfData(this, filer);
 }
 

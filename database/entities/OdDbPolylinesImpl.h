@@ -18,6 +18,8 @@ using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 // The vertices' implementation base: the kind's own DXF groups, after its subclass marker.
 class OdDbVertexImpl : public OdDbEntityImpl {
 public:
+  // The DXF subclass marker of the vertex kind; null when the kind writes none.
+  virtual const OdChar* dxfKindMarker() const { return nullptr; }
   // Nothing by default.
   virtual void writeDxfData(const OdDbEntity* vertex, OdDbDxfFiler* filer) const;
   virtual OdResult readDxfData(OdDbEntity* vertex, OdDbDxfFiler* filer);
@@ -26,6 +28,8 @@ public:
 class OdDb2dVertexImpl : public OdDbVertexImpl {
 public:
   static OdDb2dVertexImpl* getImpl(const OdDb2dVertex* vertex);
+
+  const OdChar* dxfKindMarker() const override { return u"AcDb2dVertex"; }
 
   // 10 at the owner's elevation, 40, 41, 42, 91 (after AC1021, when set), 70, 50: all of them for
   // a bag filer, else each unless it equals its default (the owner's default widths, 0).

@@ -48,6 +48,7 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbSymbolTableRecord::registerClass();
   OdDbEntity::registerClass();
   OdDbCurve::registerClass();
+  OdDbVertex::registerClass();
   OdDbPlotSettings::registerClass();
 
   const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
@@ -94,6 +95,10 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbText>);
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
+  core(u"OdDb2dPolyline", curve, &OdDb2dPolyline::pseudoConstructor,
+       &setDescriptorOf<OdDb2dPolyline>);
+  core(u"OdDb2dVertex", OdDbVertex::classDescriptor(), &OdDb2dVertex::pseudoConstructor,
+       &setDescriptorOf<OdDb2dVertex>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
 
@@ -137,6 +142,7 @@ OdTestEntityScope::~OdTestEntityScope() {
     odrxUnregisterClass(it->descriptor);
   }
   OdDbPlotSettings::unregisterClass();
+  OdDbVertex::unregisterClass();
   OdDbCurve::unregisterClass();
   OdDbEntity::unregisterClass();
   OdDbSymbolTableRecord::unregisterClass();
