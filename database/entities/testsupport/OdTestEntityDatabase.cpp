@@ -69,6 +69,10 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRegAppTable>);
   core(u"OdDbBlockTableRecord", record, &OdDbBlockTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbBlockTableRecord>);
+  core(u"OdDbTextStyleTable", table, &OdDbTextStyleTable::pseudoConstructor,
+       &setDescriptorOf<OdDbTextStyleTable>);
+  core(u"OdDbTextStyleTableRecord", record, &OdDbTextStyleTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbTextStyleTableRecord>);
   core(u"OdDbLayerTableRecord", record, &OdDbLayerTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbLayerTableRecord>);
   core(u"OdDbLinetypeTableRecord", record, &OdDbLinetypeTableRecord::pseudoConstructor,
@@ -193,6 +197,12 @@ OdTestEntityDatabase::OdTestEntityDatabase()
 
 OdTestEntityDatabase::~OdTestEntityDatabase() {
   database.release();
+}
+
+OdDbObjectId OdTestEntityDatabase::addTextStyleTable() {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_textStyleTableId = addTo(database.get(), OdDbTextStyleTable::createObject());
+  return addRecord<OdDbTextStyleTableRecord>(impl->m_textStyleTableId, u"Standard");
 }
 
 void OdTestEntityDatabase::setNamedPlotStyles(bool named) {
