@@ -3,7 +3,9 @@
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
@@ -48,6 +50,7 @@ protected:
   TextTest() {
     odInitFontModule();
     OdDbField::registerClass();
+    OdDbScale::registerClass();
     OdDbObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
     standardStyle = db.addTextStyleTable();
@@ -55,6 +58,7 @@ protected:
   ~TextTest() override {
     OdDbTextObjectContextData::rxUninit();
     OdDbObjectContextData::rxUninit();
+    OdDbScale::unregisterClass();
     OdDbField::unregisterClass();
     odUninitFontModule();
   }
@@ -332,16 +336,46 @@ TEST_F(TextTest, TextDrawEmptyFieldOnAGreyBox) {
   EXPECT_EQ(plain.texts()[0].text, OdString(u"ABC"));
 }
 
-TEST_F(TextTest, TextDrawAnnotativeTextWaitsForItsViewports) {
-  OdDbTextPtr text = addText(u"AB", OdGePoint3d(0, 0, 0));
+TEST_F(TextTest, TextDrawAnnotativeTextAtTheCurrentScale) {
+  // Scales 1:1 (the text's default context) and 1:2, each with its own position.
+  auto* collection = static_cast<OdDbAnnotationScaleCollection*>(
+      db.database->objectContextManager()->getContextCollection(
+          OdString(kAnnotationScalesCollectionName)));
+  auto addScale = [&](const OdChar* name, double drawingUnits) {
+    const OdDbScalePtr scale = OdDbScale::createObject();
+    scale->setScaleName(OdString(name));
+    scale->setPaperUnits(1.0);
+    scale->setDrawingUnits(drawingUnits);
+    db.database->addObject(scale.get());
+    return collection->setScaleContext(scale.get());
+  };
+  const OdDbAnnotationScalePtr full = addScale(u"1:1", 1.0);
+  const OdDbAnnotationScalePtr half = addScale(u"1:2", 2.0);
+  OdDbTextPtr text = addText(u"AB", OdGePoint3d(1, 1, 0));
   OdDbTextImpl* impl = OdDbTextImpl::getImpl(text);
   auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
   impl->contextDataManager()->addSubManager(contexts);
-  OdStaticRxObject<OdDbAnnotationScale> scale;
-  const OdDbTextObjectContextDataPtr data = OdDbTextObjectContextData::createObject();
-  data->setIsDefaultContext(true);
-  contexts->addContextData(&scale, data);
+  auto newData = [&](const OdDbAnnotationScale* scale, bool isDefault, const OdGePoint2d& at) {
+    const OdDbTextObjectContextDataPtr data =
+        OdDbTextObjectContextData::cast(OdDbTextObjectContextData::pseudoConstructor());
+    data->setIsDefaultContext(isDefault);
+    data->setAnnotationScaleId(scale->scaleId());
+    data->setPosition(at);
+    return data;
+  };
+  contexts->addContextData(full.get(), newData(full, true, OdGePoint2d(1, 1)));
+  contexts->addContextData(half.get(), newData(half, false, OdGePoint2d(6, 1)));
 
+  // At 1:2 the text is twice as high and stands where that scale puts it.
+  ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+  EXPECT_EQ(text->height(), 2.0);
+  expectPoint(text->position(), OdGePoint3d(6, 1, 0));
+  text->setHeight(3.0);
+  EXPECT_EQ(impl->m_height, 1.5);
+  text->setPosition(OdGePoint3d(7, 1, 0));
+  expectPoint(impl->toWorld(impl->m_position), OdGePoint3d(1, 1, 0));
+
+  // Ordinary display leaves it to the viewports; extents see it at the scale's size.
   OdTestGiRecorder display(db.database.get());
   display.draw(text);
   EXPECT_FALSE(display.m_drawAnswer);
@@ -350,7 +384,14 @@ TEST_F(TextTest, TextDrawAnnotativeTextWaitsForItsViewports) {
   extents.m_regenType = kOdGiRegenForExtents;
   extents.draw(text);
   EXPECT_TRUE(extents.m_drawAnswer);
-  EXPECT_EQ(extents.texts().size(), 1u);
+  ASSERT_EQ(extents.texts().size(), 1u);
+  EXPECT_EQ(extents.texts()[0].textSize, 3.0);
+  expectPoint(extents.texts()[0].position, OdGePoint3d(7, 1, 0));
+
+  // At the default scale the text's own values.
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+  EXPECT_EQ(text->height(), 1.5);
+  expectPoint(text->position(), OdGePoint3d(1, 1, 0));
 }
 
 TEST_F(TextTest, TextDrawTransformsWithTheMirrorRules) {
