@@ -595,6 +595,52 @@ TEST_F(Polyline2dTest, PolylineBaseMakesItsSeqendOnClose) {
             eOk);
 }
 
+TEST_F(Polyline2dTest, Polyline2dDrawsThroughALightweightPolylineAndItsFrame) {
+  OdTestEntityDatabase db;
+  const OdDb2dPolylinePtr polyline =
+      newPolyline({{{0, 0}}, {{5, 5}}, {{10, 0}, 0.5}, {{15, 5}}, {{20, 0}}});
+  std::vector<OdDb2dVertexPtr> vertices = verticesOf(polyline);
+  for (const std::size_t control : {1u, 3u})
+    OdDb2dVertexImpl::getImpl(vertices[control].get())->m_vertexFlags = 0x10;
+  polyline->setPolyType(OdDb::k2dQuadSplinePoly);
+  polyline->setElevation(1.0);
+  db.database->addObject(polyline.get(), db.modelSpaceId);
+
+  struct Row {
+    bool frame;
+    std::vector<std::string> primitives;
+  };
+  for (const Row& row : {Row{false, {"pline(0,0)"}}, Row{true, {"pline(0,0)", "polyline(2)"}}}) {
+    SCOPED_TRACE(row.frame);
+    db.database->setSPLFRAME(row.frame ? 1 : 0);
+    OdTestGiRecorder recorder(db.database.get());
+    recorder.draw(polyline);
+    EXPECT_TRUE(recorder.m_drawAnswer);
+    EXPECT_EQ(recorder.primitives(), row.primitives);
+    // The curve holds the three vertices that are not control points.
+    EXPECT_EQ(recorder.lastPlineVertexCount(), 3u);
+    if (row.frame) {
+      expectPoint(recorder.lastPolyline()[1], OdGePoint3d(15, 5, 1));
+      EXPECT_EQ(recorder.traits().m_linetype, db.continuousId.stub());
+    }
+  }
+
+  // Subentity markers count the curve's vertices from 1.
+  OdDbSubentityPathArray paths;
+  EXPECT_EQ(
+      polyline->subentityQuery17(OdDb::kVertexSubentType, 3, OdGePoint3d(), OdGeMatrix3d(), paths),
+      eOk);
+  ASSERT_EQ(paths.length(), 1u);
+  EXPECT_EQ(paths[0].index(), 3);
+  EXPECT_EQ(
+      polyline->subentityQuery17(OdDb::kEdgeSubentType, 4, OdGePoint3d(), OdGeMatrix3d(), paths),
+      eInvalidInput);
+  OdGsMarkerArray markers;
+  EXPECT_EQ(polyline->getGsMarkersAtSubentPath(paths[0], markers), eOk);
+  ASSERT_EQ(markers.length(), 1u);
+  EXPECT_EQ(markers[0], 3);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Vertex2d
 

@@ -12,6 +12,7 @@
 #include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
@@ -315,6 +316,44 @@ TEST_F(TextTest, TextDrawCenteredAtTheAdjustedPosition) {
   // The position lies half the measured width before the alignment point, along the text.
   EXPECT_NEAR(text->position().x, 10.0, 1e-12);
   EXPECT_LT(text->position().y, 2.0);
+}
+
+TEST_F(TextTest, TextDrawExtentsMatchTheBoundingPoints) {
+  OdDbTextPtr text = addText(u"Abc", OdGePoint3d(3, 4, 0));
+  text->setHeight(2.0);
+  text->setNormal(OdGeVector3d(0, 0, -1)); // unrotated ink fills the box; the plane turns over
+  OdGePoint3dArray corners;
+  text->getBoundingPoints(corners);
+  ASSERT_EQ(corners.length(), 4u);
+  OdGeExtents3d box;
+  for (const OdGePoint3d& corner : corners)
+    box.addPoint(corner);
+  OdGeExtents3d drawn;
+  ASSERT_EQ(text->getGeomExtents(drawn), eOk);
+  expectPoint(drawn.minPoint(), box.minPoint(), 1e-6);
+  expectPoint(drawn.maxPoint(), box.maxPoint(), 1e-6);
+}
+
+TEST_F(TextTest, TextDrawRealignsAfterItsStyleChanged) {
+  OdDbTextPtr text = addText(u"AB", OdGePoint3d(0, 0, 0));
+  text->setTextStyle(standardStyle);
+  text->setHorizontalMode(OdDb::kTextRight);
+  text->setAlignmentPoint(OdGePoint3d(10, 0, 0));
+  const OdDbObjectId id = text->objectId();
+  text.release(); // closed: realigned to the left of the alignment point
+  const double width = measure(u"AB", 1.0).maxPoint.x;
+  {
+    const OdDbTextStyleTableRecordPtr style =
+        OdDbTextStyleTableRecord::cast(standardStyle.openObjectOrThrow(OdDb::kForWrite).get());
+    style->setIsBackwards(true);
+  }
+  // The next draw notices the style's change and realigns once: backward text extends right.
+  const OdDbTextPtr reopened = OdDbText::cast(id.openObjectOrThrow().get());
+  OdTestGiRecorder recorder(db.database.get());
+  recorder.draw(reopened);
+  expectPoint(reopened->position(), OdGePoint3d(10 + width, 0, 0));
+  ASSERT_EQ(recorder.texts().size(), 1u);
+  EXPECT_TRUE(recorder.texts()[0].backward);
 }
 
 TEST_F(TextTest, TextDrawEmptyFieldOnAGreyBox) {
