@@ -203,14 +203,16 @@ void OdDbTextImpl::setFromContextData(OdDbObjectContextData* loaded, OdDbObjectC
   m_horizontalMode = OdUInt8(data->horizontalMode());
 }
 
-void OdDbTextImpl::refreshForStyleChange(const OdDbText* text) const {
+OdUInt32 OdDbTextImpl::styleRevision() const {
   const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(
       (m_textStyleId.isNull() && database() ? database()->getTextStyleStandardId() : m_textStyleId)
           .openObjectOrNull()
           .get());
-  if (record.isNull())
-    return;
-  const OdUInt32 revision = record->changeCount();
+  return record ? record->changeCount() : m_styleRevision;
+}
+
+void OdDbTextImpl::refreshForStyleChange(const OdDbText* text) const {
+  const OdUInt32 revision = styleRevision();
   if (revision == m_styleRevision)
     return;
   const bool computed = (m_verticalMode >= 1 && m_verticalMode <= 3) ||
@@ -496,6 +498,7 @@ void OdDbText::adjustAlignment(OdDbDatabase* databaseArgument) {
 
   OdGiTextStyle style;
   impl->fillTextStyle(this, style);
+  impl->m_styleRevision = impl->styleRevision();
   style.setObliquingAngle(0.0);
   style.setTextSize(height());
   style.setXScale(impl->m_widthFactor);

@@ -38,6 +38,9 @@ public:
   bool isAnnotative() const;
   // The context data marked default; null when there is none.
   OdSmartPtr<OdDbTextObjectContextData> defaultContext() const;
+  // The change count of the style record (the standard style when none is set); the one last
+  // seen when the record does not open.
+  OdUInt32 styleRevision() const;
   // The style record's change count; realigns the text (upgraded to write) when it changed
   // since the last realignment and the modes compute the position.
   void refreshForStyleChange(const OdDbText* text) const;
