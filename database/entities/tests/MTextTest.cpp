@@ -274,6 +274,7 @@ TEST(MTextParser, FormattingCodes) {
     {u"\\t0.5;a",         2.5, 1.0,   0.0, 0.75, black,       0, 0},
     {u"\\C300;a",         2.5, 1.0,   0.0, 1.0,  0xC0000000u, 0, 0},
     {u"\\C0;a",           2.5, 1.0,   0.0, 1.0,  0xC1000000u, 0, 0},
+    {u"\\C257;a",         2.5, 1.0,   0.0, 1.0,  0xC8000000u, 0, 0},
     {u"\\C5;a",           2.5, 1.0,   0.0, 1.0,  0xC3000005u, 0, 0},
     {u"\\c16711935;a",    2.5, 1.0,   0.0, 1.0,  0xC2FF00FFu, 0, 0},
     {u"\\c4227327;a",     2.5, 1.0,   0.0, 1.0,  0xC2FF8040u, 0, 0},
@@ -548,6 +549,18 @@ TEST(MTextMeasure, TextFragments) {
   EXPECT_DOUBLE_EQ(lined.m_underlineStart, std::min(lined.m_boxMin.x, 0.0));
   EXPECT_DOUBLE_EQ(lined.m_underlineEnd, lined.m_advance);
   EXPECT_DOUBLE_EQ(lined.m_overlineEnd, lined.m_advance);
+
+  // Box-only extents of SHX text hold the pen-up moves before the ink.
+  OdGePoint3d boxMin, boxMax, inkMin, inkMax, boxEnd, inkEnd;
+  OdGiExtentsCollector collector(fixture.database());
+  const TextProps plainShx = fixture.shx(2.0);
+  collector.context().textExtentsByVectorizing(plainShx.m_style, u"a", -1,
+                                               OdGiContext::kTextBoxOnly, boxMin, boxMax, &boxEnd);
+  collector.context().textExtentsByVectorizing(plainShx.m_style, u"a", -1, 0, inkMin, inkMax,
+                                               &inkEnd);
+  EXPECT_EQ(boxMin, OdGePoint3d::kOrigin);
+  EXPECT_GT(inkMin.x, 0.1);
+  EXPECT_EQ(inkEnd, boxEnd);
 
   // An obliqued typeface is measured upright and gains its slant.
   TextProps slanted = sans;
