@@ -6,8 +6,8 @@
 #include "runtime/text/OdDToStr.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numbers>
+#include <string>
 
 namespace {
 constexpr OdChar kNoBreakSpace = 0x00A0;
