@@ -44,6 +44,7 @@
 #include "database/entities/OdEntitySeqEndContainer.h"
 #include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
+#include "database/entities/OdMTextIterator.h"
 #include "database/entities/OdMTextPlacedFragment.h"
 #include "database/entities/fonts/OdBuiltInFontData.h"
 #include "database/entities/fonts/OdDbFontServices.h"
