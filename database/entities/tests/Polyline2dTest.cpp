@@ -356,6 +356,13 @@ TEST_F(Polyline2dTest, Polyline2dDwgFieldsRoundTrip) {
   EXPECT_EQ(copy->defaultEndWidth(), 0.75);
   EXPECT_EQ(copy->elevation(), 6.0);
   EXPECT_EQ(filer->readPosition(), filer->values().size());
+
+  // From AC1500 on a zero thickness and the +Z normal are one bit each.
+  const std::vector<OdTestFilerValueKind> kinds = filer->kinds();
+  using Kind = OdTestFilerValueKind;
+  const std::vector<Kind> fields = {Kind::Int16, Kind::Int16,  Kind::Double, Kind::Double,
+                                    Kind::Bool,  Kind::Double, Kind::Bool};
+  EXPECT_NE(std::search(kinds.begin(), kinds.end(), fields.begin(), fields.end()), kinds.end());
 }
 
 TEST_F(Polyline2dTest, Polyline2dDxfGroupsAndR12Thresholds) {
