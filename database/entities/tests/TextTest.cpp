@@ -1,11 +1,14 @@
 #include "database/entities/OdDbText.h"
 
+#include "database/core/classes/OdDbRegAppTableRecord.h"
+#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
@@ -15,6 +18,8 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
@@ -44,6 +49,75 @@ struct Box {
   OdGePoint3d minPoint;
   OdGePoint3d maxPoint;
   OdGePoint3d endPoint;
+};
+
+// A viewport draw that records the text primitives, for a viewport with the given eye-to-model
+// transform.
+class ViewportTextRecorder {
+public:
+  ViewportTextRecorder(OdDbDatabase* database, const OdGeMatrix3d& eyeToModel) {
+    m_context.setDatabase(database);
+    m_viewport.m_eyeToModel = eyeToModel;
+  }
+  void draw(const OdDbText* text) { text->viewportDraw(&m_draw); }
+  const std::vector<OdTestGiText>& texts() const { return m_texts; }
+
+private:
+  class Viewport : public OdGiViewport {
+  public:
+    OdGeMatrix3d modelToEyeTransform() const override { return m_eyeToModel.inverse(); }
+    OdGeMatrix3d eyeToModelTransform() const override { return m_eyeToModel; }
+    OdGeMatrix3d m_eyeToModel;
+  };
+  class Geometry : public OdGiViewportGeometry {
+  public:
+    explicit Geometry(ViewportTextRecorder& owner) : m_owner(owner) {}
+    void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
+    void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
+                     OdGiArcType) override {}
+    void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
+    void polygon(OdInt32, const OdGePoint3d*) override {}
+    void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void draw(const OdGiDrawable*) override {}
+    void pushModelTransform(const OdGeMatrix3d&) override {}
+    void popModelTransform() override {}
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+              const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+              const OdGiTextStyle* style) override {
+      OdTestGiText drawn;
+      drawn.position = position;
+      drawn.normal = normal;
+      drawn.direction = direction;
+      drawn.text = OdString(text, length);
+      drawn.raw = raw;
+      drawn.textSize = style ? style->textSize() : 0.0;
+      m_owner.m_texts.push_back(drawn);
+    }
+
+  private:
+    ViewportTextRecorder& m_owner;
+  };
+  class Draw : public OdGiViewportDraw {
+  public:
+    explicit Draw(ViewportTextRecorder& owner) : m_owner(owner) {}
+    OdGiViewportGeometry& geometry() const override { return m_owner.m_geometry; }
+    OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
+    OdGiRegenType regenType() const override { return kOdGiRegenStandardDisplay; }
+    bool regenAbort() const override { return false; }
+    OdGiContext* context() const override { return &m_owner.m_context; }
+    const OdGiViewport& viewport() const override { return m_owner.m_viewport; }
+
+  private:
+    ViewportTextRecorder& m_owner;
+  };
+
+  OdStaticRxObject<OdGiContextForDbDatabase> m_context;
+  OdStaticRxObject<Viewport> m_viewport;
+  OdStaticRxObject<OdTestSubEntityTraits> m_traits;
+  OdStaticRxObject<Geometry> m_geometry{*this};
+  OdStaticRxObject<Draw> m_draw{*this};
+  std::vector<OdTestGiText> m_texts;
 };
 
 class TextTest : public ::testing::Test {
@@ -426,6 +500,27 @@ TEST_F(TextTest, TextDrawAnnotativeTextAtTheCurrentScale) {
   ASSERT_EQ(extents.texts().size(), 1u);
   EXPECT_EQ(extents.texts()[0].textSize, 3.0);
   expectPoint(extents.texts()[0].position, OdGePoint3d(7, 1, 0));
+
+  // A viewport draws it at the scale's size; "AcadAnnoPO" turns it to face the viewer.
+  const OdGeMatrix3d eyeToModel = OdGeMatrix3d::rotation(kPi / 2.0, OdGeVector3d::kXAxis);
+  ViewportTextRecorder viewport(db.database.get(), eyeToModel);
+  viewport.draw(text);
+  ASSERT_EQ(viewport.texts().size(), 1u);
+  EXPECT_EQ(viewport.texts()[0].textSize, 3.0);
+  expectPoint(OdGePoint3d::kOrigin + viewport.texts()[0].normal, OdGePoint3d(0, 0, 1));
+  const OdDbRegAppTableRecordPtr application = OdDbRegAppTableRecord::createObject();
+  application->setName(OdString(u"AcadAnnoPO"));
+  oddbSymbolTableAdd(db.database->getRegAppTableId(), application.get());
+  const OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"AcadAnnoPO"));
+  xdata->setNext(OdResBuf::newRbInt16(1070, 1).get());
+  text->setXData(xdata);
+  ViewportTextRecorder facing(db.database.get(), eyeToModel);
+  facing.draw(text);
+  ASSERT_EQ(facing.texts().size(), 1u);
+  OdGeVector3d towardsViewer = OdGeVector3d::kZAxis;
+  towardsViewer.transformBy(eyeToModel);
+  expectPoint(OdGePoint3d::kOrigin + facing.texts()[0].normal,
+              OdGePoint3d::kOrigin + towardsViewer);
 
   // At the default scale the text's own values.
   ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
