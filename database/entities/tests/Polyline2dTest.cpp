@@ -545,6 +545,9 @@ TEST_F(Polyline2dTest, PolylineBaseDxfSequenceErrors) {
   const OdTestDxfFilerPtr emptyFile = OdTestDxfFiler::create(OdDb::kFileFiler);
   quiet.m_pFiler = emptyFile.get();
   EXPECT_EQ(odTestCodeOf([&] { readInto(emptyFile, &quiet); }), eBadDxfSequence);
+
+  // Without a loader the entities cannot be read: the sequence fails instead of spinning.
+  EXPECT_EQ(readInto(sequence(OdDb::kFileFiler, true, false), nullptr).second, eBadDxfSequence);
 }
 
 TEST_F(Polyline2dTest, PolylineBaseAuditsVerticesAgainstTheirOwner) {
