@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct VertexSpec {
+struct VertexInput {
   OdGePoint2d point;
   double bulge = 0.0;
 };
@@ -44,12 +44,12 @@ void expectVector(const OdGeVector3d& actual, const OdGeVector3d& expected, doub
   EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
-OdDb2dPolylinePtr newPolyline(std::initializer_list<VertexSpec> vertices, bool closed = false) {
+OdDb2dPolylinePtr newPolyline(std::initializer_list<VertexInput> vertices, bool closed = false) {
   OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
-  for (const VertexSpec& spec : vertices) {
+  for (const VertexInput& input : vertices) {
     OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
-    vertex->setPosition(OdGePoint3d(spec.point.x, spec.point.y, 0.0));
-    vertex->setBulge(spec.bulge);
+    vertex->setPosition(OdGePoint3d(input.point.x, input.point.y, 0.0));
+    vertex->setBulge(input.bulge);
     polyline->appendVertex(vertex);
   }
   if (closed)
