@@ -18,6 +18,7 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -367,6 +368,26 @@ OdDbObjectPtr openBracket(OdDbBlockTableRecord* record, OdDbObjectId Impl::*fiel
 
 } // namespace
 
+void OdDbBlockTableRecord::completeOldFormatLoad(OdDb::SaveType format, OdDb::DwgVersion version) {
+  Impl* impl = blockImpl(this);
+  impl->OdEntityContainer::composeForLoad(format, version);
+  const OdDbObjectPtr begin = impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
+  if (begin.isNull())
+    return;
+  if (!derivesFrom(begin->getRxClass(), u"AcDbBlockBegin"))
+    throw OdError_NotThatKindOfClass(begin->getRxClass(), registeredClass(u"AcDbBlockBegin"));
+  OdDbStub* beginStub = impl->m_blockBeginId.stub();
+  if (beginStub->owner() != objectId())
+    beginStub->setOwner(objectId());
+  const OdString name = OdDbObjectImpl::getImpl(begin.get())->blockBeginName();
+  if (name.isEmpty() || name.charAt(0) != u'*')
+    return;
+  if (impl->m_name.isEmpty() || impl->m_name.charAt(0) != u'*')
+    impl->setNameParts(name, version);
+  else
+    impl->m_fullName = name;
+}
+
 OdDbObjectPtr OdDbBlockTableRecord::openBlockBegin(OdDb::OpenMode mode) {
   return openBracket(this, &Impl::m_blockBeginId, u"AcDbBlockBegin", mode);
 }
@@ -691,7 +712,12 @@ bool OdDbBlockTableRecord::removeBlockReferenceId(const OdDbObjectId& id) {
 }
 
 bool OdDbBlockTableRecord::hasBlockReferences() const {
-  return !static_cast<Impl*>(requireOpenForRead())->m_blockReferenceIds.isEmpty();
+  const Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  // Reference lists of an R14 or older file are filled by the load completion.
+  OdDbDatabase* database = impl->database();
+  if (database && database->hasDeferredLoad() && database->originalFileVersion() <= OdDb::kAC1014)
+    database->recomposeData();
+  return !impl->m_blockReferenceIds.isEmpty();
 }
 
 void OdDbBlockTableRecord::getBlockReferenceIds(OdArray<OdDbObjectId>& ids, bool directOnly,
@@ -701,6 +727,7 @@ void OdDbBlockTableRecord::getBlockReferenceIds(OdArray<OdDbObjectId>& ids, bool
     if (!impl->database())
       throw OdError(eNoDatabase);
     requireOpenForWrite();
+    impl->database()->recomposeData();
   } else {
     requireOpenForRead();
   }
@@ -747,15 +774,38 @@ OdUInt32 OdDbBlockTableRecord::subSetAttributes(OdGiDrawableTraits* traits) cons
   return OdDbSymbolTableRecord::subSetAttributes(traits) | kDrawableIsBlock;
 }
 
+bool oddbIsBlockInDrawablePath(const OdGiPathNode* path, const OdDbStub* blockId) {
+  // The first link is the drawable being drawn: the search starts at the one containing it.
+  for (const OdGiPathNode* node = path ? path->outerNode() : nullptr; node;
+       node = node->outerNode()) {
+    if (node->drawableId() == blockId)
+      return true;
+  }
+  return false;
+}
+
 bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   Impl* impl = static_cast<Impl*>(requireOpenForRead());
-  if (impl->m_stateFlags & Impl::kDrawing)
+  const auto* database = dynamic_cast<const OdDbDatabase*>(worldDraw->context()->database());
+  if (!database)
+    database = impl->database();
+  // Threads drawing one block at once cannot share a flag: the drawable path tells a block
+  // that contains itself.
+  const bool perThread = database && database->threadingMode() == 1;
+  if (perThread) {
+    if (oddbIsBlockInDrawablePath(worldDraw->geometry().currentDrawablePath(),
+                                  impl->objectId().stub()))
+      return true;
+  } else if (impl->m_stateFlags & Impl::kDrawing) {
     return true;
-  impl->m_stateFlags |= Impl::kDrawing;
+  }
+  const OdUInt16 drawingFlag = perThread ? 0 : Impl::kDrawing;
+  impl->m_stateFlags |= drawingFlag;
   struct Guard {
     Impl* impl;
-    ~Guard() { impl->m_stateFlags &= OdUInt16(~Impl::kDrawing); }
-  } guard{impl};
+    OdUInt16 flag;
+    ~Guard() { impl->m_stateFlags &= OdUInt16(~flag); }
+  } guard{impl, drawingFlag};
   const_cast<OdDbBlockTableRecord*>(this)->resolveXrefOnDemand();
   const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;
   const OdDbStub* ownStub = impl->objectId().stub();
