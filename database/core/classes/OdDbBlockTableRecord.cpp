@@ -10,6 +10,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -766,6 +767,59 @@ void oddbRemoveBlockReferenceFromBlock(const OdDbObjectId& blockId, const OdDbOb
   const OdDbObjectPtr object = blockId.openObjectOrNull(OdDb::kForWrite);
   if (auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get()))
     block->removeBlockReferenceId(refId);
+}
+
+// --- write-block cloning ---
+
+OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const {
+  const Impl* impl = static_cast<const Impl*>(requireOpenForRead());
+  const OdDbObjectId id = impl->objectId();
+  OdDbIdPair pair(id);
+  if (idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull()))
+    return OdDbObjectPtr();
+  OdDbDatabase* destination = idMap.destDb();
+  if (!idMap.xrefBlockId().isNull() && (impl->m_flags & Impl::kOverlay)) {
+    if (!destination)
+      throw OdError(eNoDatabase);
+    OdDbObjectId& placeholder = OdDbDatabaseImpl::getImpl(destination)->m_overlayPlaceholderBlockId;
+    if (placeholder.isNull()) {
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+      block->setName(OdString(u"*U"));
+      const OdDbSymbolTablePtr table =
+          OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+      placeholder = table->add(block.get());
+    }
+    idMap.assign(OdDbIdPair(id, placeholder, true));
+    return OdDbObjectPtr();
+  }
+  OdDbIdPair tablePair(impl->database() ? impl->database()->getBlockTableId() : OdDbObjectId());
+  const bool tableCloned = idMap.compute(tablePair) && tablePair.isCloned();
+  if (impl->isXref() && !tableCloned && destination) {
+    const OdDbSymbolTablePtr table =
+        OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbObjectId existing = table->getAt(impl->m_fullName);
+    if (!existing.isNull() && existing.database() == destination) {
+      idMap.assign(OdDbIdPair(id, existing, false));
+      return OdDbObjectPtr();
+    }
+  }
+  const OdDbObjectPtr clone = OdDbSymbolTableRecord::subWblockClone(idMap, owner);
+  if (clone.isNull())
+    return clone;
+  auto* record = dynamic_cast<OdDbBlockTableRecord*>(clone.get());
+  if (!record)
+    throw OdError_NotThatKindOfClass(clone->getRxClass(), classDescriptor());
+  Impl* cloneImpl = blockImpl(record);
+  // The copy has no drawing attached.
+  if (cloneImpl->isXref() && !(cloneImpl->m_stateFlags & Impl::kXrefUnloaded) &&
+      cloneImpl->isResolved()) {
+    record->requireOpenForWrite();
+    cloneImpl->m_flags &= OdUInt8(~Impl::kResolved);
+    cloneImpl->m_stateFlags &= OdUInt16(~Impl::kXrefLoadFailed);
+  }
+  if (tableCloned)
+    cloneImpl->m_fullName = impl->m_fullName;
+  return clone;
 }
 
 // --- drawing and extents ---

@@ -130,6 +130,9 @@ public:
   void writeDxfFields(OdDbDxfFiler* filer) const override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void audit(OdAuditInfo* auditInfo) override;
+  // Null for a record mapped already; overlays below an xref become one placeholder block of
+  // the destination, and an xref block the destination holds already is reused.
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
 protected:
   explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}

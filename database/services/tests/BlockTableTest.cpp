@@ -3,6 +3,8 @@
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/services/OdDbIdMappingImpl.h"
+
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
@@ -963,6 +965,41 @@ TEST_F(XrefBlock, StatusIsTestedInOrder) {
   block(blockId)->setIsUnloaded(false);
   block(blockId)->setXrefDatabase(nullptr);
   EXPECT_FALSE(impl->isResolved());
+}
+
+TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
+  const OdDbDatabasePtr destination = scope.newDatabase();
+  Drawing target(destination.get());
+  const OdDbObjectId firstOverlay = newBlock(u"Over1");
+  const OdDbObjectId secondOverlay = newBlock(u"Over2");
+  const OdDbObjectId site = newBlock(u"Site");
+  for (const OdDbObjectId& overlay : {firstOverlay, secondOverlay})
+    OdDbBlockTableRecordImpl::getImpl(block(overlay).get())->m_flags |=
+        OdDbBlockTableRecordImpl::kXref | OdDbBlockTableRecordImpl::kOverlay;
+  OdDbBlockTableRecordImpl::getImpl(block(site).get())->m_flags |= OdDbBlockTableRecordImpl::kXref;
+  const OdDbObjectId known =
+      target.record<OdDbBlockTableRecord>(destination->getBlockTableId(), u"Site");
+  const OdDbIdMappingImplPtr map =
+      OdDbIdMappingImpl::createObject(destination.get(), database.get(), 0);
+  map->setXrefBlockId(site);
+
+  EXPECT_TRUE(block(firstOverlay, OdDb::kForRead)->wblockClone(*map).isNull());
+  EXPECT_TRUE(block(secondOverlay, OdDb::kForRead)->wblockClone(*map).isNull());
+  OdDbIdPair first(firstOverlay);
+  OdDbIdPair second(secondOverlay);
+  ASSERT_TRUE(map->compute(first));
+  ASSERT_TRUE(map->compute(second));
+  EXPECT_TRUE(first.isCloned());
+  EXPECT_EQ(first.value(), second.value());
+  EXPECT_EQ(first.value().database(), destination.get());
+  EXPECT_TRUE(block(first.value(), OdDb::kForRead)->isAnonymous());
+
+  // An xref block the destination holds already is used as it is.
+  EXPECT_TRUE(block(site, OdDb::kForRead)->wblockClone(*map).isNull());
+  OdDbIdPair reused(site);
+  ASSERT_TRUE(map->compute(reused));
+  EXPECT_EQ(reused.value(), known);
+  EXPECT_FALSE(reused.isCloned());
 }
 
 TEST_F(XrefBlock, ANewPathClearsTheNotFoundState) {
