@@ -822,6 +822,38 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
   return clone;
 }
 
+bool Impl::renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                         const OdString& baseName, OdInt32 number, const OdString& prefix) {
+  const bool overlay = (m_flags & kOverlay) != 0;
+  if (isXref() && !(overlay && (duplicateRecordCloning == OdDb::kDrcNumbered ||
+                                duplicateRecordCloning == OdDb::kDrcIgnore)))
+    return false;
+  if (isAnonymous() || (!m_name.isEmpty() && m_name.charAt(0) == u'*')) {
+    if (duplicateRecordCloning == OdDb::kDrcXrefPrefix && deepCloneContext == OdDb::kDcXrefResolve)
+      m_name += OdString(u"|REF");
+  } else {
+    OdDbSymbolTableRecordImpl::renameForBind(
+        deepCloneContext, overlay ? OdInt32(OdDb::kDrcNumbered) : duplicateRecordCloning, baseName,
+        number, prefix);
+  }
+  m_fullName = m_name;
+  return true;
+}
+
+void Impl::afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                          OdDbSymbolTableRecord* record) {
+  OdDbSymbolTableRecordImpl::afterXrefClone(idPair, ownerTable, idMap, record);
+  if (!isXref())
+    return;
+  const OdDbObjectPtr object = idMap.xrefBlockId().openObjectOrThrow(OdDb::kForRead);
+  auto* xrefBlock = dynamic_cast<OdDbBlockTableRecord*>(object.get());
+  if (!xrefBlock)
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbBlockTableRecord::classDescriptor());
+  // The caller holds the xref block open for write.
+  xrefBlock->requireOpenForWrite();
+  blockImpl(xrefBlock)->m_nestedXrefIds.append(idPair.value());
+}
+
 // --- drawing and extents ---
 
 OdUInt32 OdDbBlockTableRecord::subSetAttributes(OdGiDrawableTraits* traits) const {

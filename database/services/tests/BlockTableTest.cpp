@@ -1002,6 +1002,42 @@ TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
   EXPECT_FALSE(reused.isCloned());
 }
 
+TEST_F(XrefBlock, NamesOfBoundBlocks) {
+  using Impl = OdDbBlockTableRecordImpl;
+  struct Row {
+    const char* what;
+    OdUInt8 flags;
+    const OdChar* name;
+    OdInt32 context;
+    OdInt32 mode;
+    bool renamed;
+    const OdChar* result;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"xref keeps its name",           Impl::kXref,                 u"Site",  3, 4, false, u"Site"},
+      {"overlay in mode 4",             Impl::kXref | Impl::kOverlay, u"Over", 3, 4, true,  u"X$2$Over"},
+      {"overlay in mode 1 numbers too", Impl::kXref | Impl::kOverlay, u"Over", 3, 1, true,  u"X$2$Over"},
+      {"overlay in mode 2 keeps it",    Impl::kXref | Impl::kOverlay, u"Over", 3, 2, false, u"Over"},
+      {"star name resolved by prefix",  0,                           u"*D",    4, 3, true,  u"*D|REF"},
+      {"star name bound",               0,                           u"*D",    3, 4, true,  u"*D"},
+      {"plain block bound",             0,                           u"Door",  3, 4, true,  u"X$2$Door"},
+      {"plain block resolved",          0,                           u"Door",  4, 3, true,  u"X|Door"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject();
+    Impl* impl = Impl::getImpl(record.get());
+    impl->setNameRaw(OdString(row.name));
+    impl->m_flags |= row.flags;
+    EXPECT_EQ(impl->renameForBind(row.context, row.mode, OdString(row.name), 2, OdString(u"X")),
+              row.renamed);
+    EXPECT_EQ(record->getName(), OdString(row.result));
+    EXPECT_EQ(impl->baseName(), OdString(row.result));
+  }
+}
+
 TEST_F(XrefBlock, ANewPathClearsTheNotFoundState) {
   const OdDbObjectId blockId = newBlock(u"XR");
   OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block(blockId).get());
