@@ -313,9 +313,10 @@ void OdDwgStream::readBytes(void* buffer, OdUInt32 numBytes) {
 void OdDwgStream::writeBytes(const void* buffer, OdUInt32 numBytes) {
   if (numBytes == 0)
     return;
+  // Bit positions are 32-bit: the array cannot grow beyond what they address.
   const OdUInt64 needed = OdUInt64(m_nByteIndex) + numBytes + 1;
-  if (needed > UINT32_MAX)
-    throw OdError(eOutOfMemory);
+  if (needed * 8 > UINT32_MAX)
+    throw OdError(eOutOfRange);
   ensureLength(OdUInt32(needed));
   const OdUInt8* in = static_cast<const OdUInt8*>(buffer);
   OdUInt8* data = writeData();
