@@ -108,6 +108,15 @@ void OdDwgStream::openForWrite(OdBinaryData* bytes) {
   }
 }
 
+void OdDwgStream::setEndBit(OdUInt32 end) {
+  if (!m_bWriteMode) {
+    const OdUInt64 arrayBits = m_pBuffer ? OdUInt64(m_pBuffer->length()) * 8 : 0;
+    if (end > arrayBits)
+      end = OdUInt32(arrayBits);
+  }
+  m_nEnd = end;
+}
+
 const OdUInt8* OdDwgStream::readData() const {
   return m_pBuffer ? static_cast<const OdBinaryData*>(m_pBuffer)->begin() : nullptr;
 }
