@@ -41,7 +41,6 @@ enum class OdTestFilerValueKind {
   Scale3d,
   Address,
   // The bit-stream operations of OdDwgStream.
-  Bit,
   RawDouble,
   DefaultDouble // reals[0] the value, reals[1] the default, integer the code chosen
 };
@@ -115,7 +114,7 @@ public:
 };
 
 // Also a recording bit stream: with setBitStream(true) it answers OdDwgStream::cast and logs the
-// bits, raw doubles and default-doubles among the other values; otherwise the cast finds nothing.
+// raw doubles and default-doubles among the other values; otherwise the cast finds nothing.
 class OdTestDwgFiler : public OdDwgStream {
 public:
   struct Reference {
@@ -159,7 +158,10 @@ public:
   void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
   OdUInt64 tell() const override { return m_readPosition; }
 
-  // OdDbDwgFiler
+  // OdDbDwgFiler. What is left to read is not counted in bits: unknown.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override {
+    return OdDbDwgFiler::bitsLeft(part);
+  }
   bool readBool() override;
   OdInt8 readInt8() override;
   OdUInt8 readUInt8() override;
@@ -212,12 +214,10 @@ public:
 
   // OdDwgStream
   OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;
-  bool readBit() override;
-  void writeBit(bool value) override;
   double readRawDouble() override;
   void writeRawDouble(double value) override;
-  double readDefaultDouble(double defaultValue) override;
-  void writeDefaultDouble(double value, double defaultValue) override;
+  double readDoubleWithDefault(double defaultValue) override;
+  void writeDoubleWithDefault(double value, double defaultValue) override;
 
 private:
   OdTestFilerValue& append(OdTestFilerValueKind kind);
