@@ -66,6 +66,11 @@ public:
   bool isOn() const;
   void setOn();
   void setOff();
+  // The layers frozen in this viewport (read gate); freezing passes the write gate and adds the
+  // ids not listed yet, thawing removes them.
+  bool isLayerFrozenInViewport(const OdDbObjectId& layerId) const;
+  void freezeLayersInViewport(const OdArray<OdDbObjectId>& layerIds);
+  void thawLayersInViewport(const OdArray<OdDbObjectId>& layerIds);
 
 protected:
   explicit OdDbViewport(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
@@ -81,3 +86,7 @@ void oddbUpdateVXTable(OdDbDatabase* database);
 // Lets VX records read from a file switch their viewports on or off (module start and stop).
 void oddbInstallVXViewportSwitch();
 void oddbRemoveVXViewportSwitch();
+
+// Lets layer filters ask whether a viewport freezes a layer (module start and stop).
+void oddbInstallViewportFrozenLayerTest();
+void oddbRemoveViewportFrozenLayerTest();
