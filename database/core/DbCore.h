@@ -42,6 +42,7 @@
 #include "database/core/classes/PlotStyleRef.h"
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbAnnotationScaleLookup.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/contexts/OdDbScale.h"

@@ -7,6 +7,7 @@
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbVXTableRecord.h"
 #include "database/core/classes/OdLyLayerFilterExpr.h"
+#include "database/core/contexts/OdDbAnnotationScaleLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "runtime/text/OdString.h"
@@ -140,6 +141,12 @@ void OdDbViewport::thawLayersInViewport(const OdArray<OdDbObjectId>& layerIds) {
     if (impl->m_frozenLayers.find(id, index))
       impl->m_frozenLayers.removeAt(index);
   }
+}
+
+OdDbAnnotationScalePtr OdDbViewport::annotationScale() const {
+  if (!database())
+    return OdDbAnnotationScalePtr();
+  return oddbGetAnnotationScale(this, OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"));
 }
 
 namespace {

@@ -53,6 +53,8 @@ protected:
 using OdDbLayoutPtr = OdSmartPtr<OdDbLayout>;
 
 // A paper-space viewport. The rest comes with the viewport code.
+class OdDbAnnotationScale;
+
 class OdDbViewport : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbViewport)
 
@@ -71,6 +73,9 @@ public:
   bool isLayerFrozenInViewport(const OdDbObjectId& layerId) const;
   void freezeLayersInViewport(const OdArray<OdDbObjectId>& layerIds);
   void thawLayersInViewport(const OdArray<OdDbObjectId>& layerIds);
+  // The annotation scale the viewport records under "ASDK_XREC_ANNOTATION_SCALE_INFO" (with the
+  // fallbacks of oddbGetAnnotationScale); null for a viewport in no database.
+  OdSmartPtr<OdDbAnnotationScale> annotationScale() const;
 
 protected:
   explicit OdDbViewport(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
