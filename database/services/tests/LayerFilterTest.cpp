@@ -6,6 +6,7 @@
 #include "database/core/classes/OdLyLayerFilter.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,37 @@ TEST(LayerFilter, OlderFiltersAreConverted) {
   EXPECT_EQ(converted->name(), OdString(u"Old"));
   EXPECT_EQ(converted->filterExpression(),
             OdString(u"(NAME==\"A\" OR NAME==\"B\") AND LINEWEIGHT==\"0.25\""));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayerFilter, ViewportRelationsInPaperSpace) {
+  FilterFixture f;
+  const OdDbObjectId alpha = f.addLayer(u"Alpha");
+  const OdDbObjectId beta = f.addLayer(u"Beta");
+  f.database->setTILEMODE(false);
+  const OdLyLayerFilterPtr filter = OdLyLayerFilter::createObject();
+  filter->setFilterExpression(OdString(u"VPFROZEN==\"True\""));
+  // No active viewport yet: every viewport relation passes.
+  EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "Alpha Beta");
+
+  OdDbViewportPtr viewport = OdDbViewport::createObject();
+  const OdDbObjectId viewportId =
+      f.database->addObject(viewport.get(), f.database->getPaperSpaceId());
+  OdArray<OdDbObjectId> frozen;
+  frozen.append(alpha);
+  viewport->freezeLayersInViewport(frozen);
+  viewport.release();
+  OdDbLayout::cast(f.database->getActiveLayoutId().openObjectOrThrow(OdDb::kForWrite))
+      ->setActiveViewportId(viewportId);
+  EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "Alpha");
+  filter->setFilterExpression(OdString(u"VPFROZEN==\"False\""));
+  EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "Beta");
+  // Another VP property tests the empty text.
+  filter->setFilterExpression(OdString(u"VPOTHER==\"x\""));
+  EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "");
 }
 
 } // namespace
