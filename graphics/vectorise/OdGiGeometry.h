@@ -12,6 +12,7 @@ class OdGeMatrix3d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
+class OdGiPathNode;
 class OdGiPolyline;
 class OdGiTextStyle;
 
@@ -58,6 +59,9 @@ public:
   virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal,
                     const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
                     const OdGiTextStyle* style);
+  // The path node of the drawable being drawn, leading outwards to the drawables containing it;
+  // null where the geometry keeps no path.
+  virtual const OdGiPathNode* currentDrawablePath() const { return nullptr; }
 
   // Geometry drawn next is mapped by `transform` into the coordinates in force before the push:
   // the current transform becomes current * transform until the matching pop.

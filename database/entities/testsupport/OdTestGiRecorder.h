@@ -19,6 +19,7 @@
 #include <vector>
 
 class OdGiDrawable;
+class OdGiPathNode;
 class OdGiPolyline;
 
 // Sub-entity traits that record. auxMode answers what the test sets.
@@ -107,6 +108,8 @@ public:
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
   OdGiRegenType m_regenType = kOdGiRegenStandardDisplay;
+  // What the geometry answers as the path of the drawable being drawn.
+  const OdGiPathNode* m_drawablePath = nullptr;
 
 private:
   class Context : public OdGiContext {
@@ -134,6 +137,7 @@ private:
     void text(const OdGePoint3d& position, const OdGeVector3d& normal,
               const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
               const OdGiTextStyle* style) override;
+    const OdGiPathNode* currentDrawablePath() const override { return m_owner.m_drawablePath; }
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
     void setExtents(const OdGeExtents3d&) override;
