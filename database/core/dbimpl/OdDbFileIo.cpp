@@ -1,0 +1,66 @@
+// Reading and writing whole drawing files: the entry points the file libraries install, and the
+// completion of an on-demand load.
+
+#include "database/core/dbimpl/OdDbFileIo.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "runtime/objects/OdError.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<const OdDbFileIoHooks*> g_hooks{nullptr};
+
+const OdDbFileIoHooks& requireHooks() {
+  const OdDbFileIoHooks* hooks = g_hooks.load();
+  if (!hooks)
+    throw OdError(eNotInitializedYet);
+  return *hooks;
+}
+
+} // namespace
+
+void oddbSetFileIoHooks(const OdDbFileIoHooks* hooks) {
+  g_hooks.store(hooks);
+}
+
+const OdDbFileIoHooks* oddbFileIoHooks() {
+  return g_hooks.load();
+}
+
+void OdDbDatabase::readStream(OdStreamBuf* stream, bool partialLoad, OdAuditInfo* auditInfo,
+                              const OdString& password, bool /*allowCPConversion*/) {
+  requireHooks().readStream(this, stream, partialLoad, auditInfo, password);
+}
+
+void OdDbDatabase::writeDrawing(OdStreamBuf* stream, OdDb::SaveType saveType,
+                                OdDb::DwgVersion version, bool saveThumbnail, int dxfPrecision) {
+  requireHooks().writeDrawing(this, stream, saveType, version, saveThumbnail, dxfPrecision);
+}
+
+void OdDbDatabase::finishLoading() {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  const OdDbFilerControllerPtr controller =
+      OdDbFilerController::cast(databaseImpl->m_pFilerController.get());
+  if (controller.isNull())
+    return;
+  const bool partial = controller->isPartialLoading();
+  suspendUndoRecording(true);
+  try {
+    controller->endDbLoading();
+  } catch (...) {
+    databaseImpl->m_pFilerController.release();
+    suspendUndoRecording(false);
+    throw;
+  }
+  // No more loading on demand: an id never reached keeps a resolver that yields null.
+  databaseImpl->m_pFilerController.release();
+  if (partial) {
+    recomposeData();
+    databaseImpl->m_recomposeIds.clear();
+  }
+  suspendUndoRecording(false);
+}
