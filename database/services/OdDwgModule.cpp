@@ -26,6 +26,7 @@
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbXrecordIterator.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
@@ -196,11 +197,15 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
+    // File reading: the controller base of the loaders and writers.
+    {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
+    // File reading.
+    &OdDbFilerController::rxUninit,
     &oddbRemoveVXViewportSwitch,
     &oddbUnregisterViewRecordExtensions,
     &OdDbAbstractViewportData::rxUninit,

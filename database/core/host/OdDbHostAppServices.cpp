@@ -516,9 +516,9 @@ OdInt32 OdDbHostAppServices::dwgHeaderValue() const {
   return 0;
 }
 
-OdDbDatabasePtr OdDbHostAppServices::readDrawing(const OdString& fileName,
-                                                 bool allowCPConversion, bool partialLoad,
-                                                 OdUInt32 shareMode, const OdString& password) {
+OdDbDatabasePtr OdDbHostAppServices::readDrawing(const OdString& fileName, bool allowCPConversion,
+                                                 bool partialLoad, OdUInt32 shareMode,
+                                                 const OdString& password) {
   OdRxSystemServices* services = odrxSystemServices();
   if (!services)
     throw OdError(eNotInitializedYet);
@@ -527,9 +527,8 @@ OdDbDatabasePtr OdDbHostAppServices::readDrawing(const OdString& fileName,
   return readDrawingStream(stream.get(), allowCPConversion, partialLoad, password);
 }
 
-OdDbDatabasePtr OdDbHostAppServices::readDrawingStream(OdStreamBuf* stream,
-                                                       bool allowCPConversion, bool partialLoad,
-                                                       const OdString& password) {
+OdDbDatabasePtr OdDbHostAppServices::readDrawingStream(OdStreamBuf* stream, bool allowCPConversion,
+                                                       bool partialLoad, const OdString& password) {
   const OdDbDatabasePtr database = createDatabase(false);
   database->readStream(stream, partialLoad, nullptr, password, allowCPConversion);
   return database;

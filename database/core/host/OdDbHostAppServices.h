@@ -152,8 +152,7 @@ public:
   // readDrawingStream. A partial load reads objects when they are first opened.
   virtual OdSmartPtr<OdDbDatabase> readDrawing(const OdString& fileName,
                                                bool allowCPConversion = false,
-                                               bool partialLoad = false,
-                                               OdUInt32 shareMode = 0x20,
+                                               bool partialLoad = false, OdUInt32 shareMode = 0x20,
                                                const OdString& password = OdString());
   // A new empty database filled by OdDbDatabase::readStream.
   virtual OdSmartPtr<OdDbDatabase> readDrawingStream(OdStreamBuf* stream,

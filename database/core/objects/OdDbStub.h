@@ -17,6 +17,7 @@ public:
     kModifiedAtClose = 0x1, // closed after a modification
     kErased = 0x2,
     kAuditVisited = 0x4,        // met in the current dictionary or table audit pass
+    kBeingLoaded = 0x8,         // its object is being read from the file
     kLongXrefNames = 0x10,      // xref block whose dependent records have long names (old saves)
     kWritten = 0x20,            // already written to the DXF file being saved, or converted for it;
                                 // also: reported as owned to a filer controller
