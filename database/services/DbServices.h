@@ -6,6 +6,7 @@
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbHostAppServices2.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"

@@ -47,6 +47,7 @@
 #include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbStyles.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "runtime/objects/OdError.h"
@@ -87,16 +88,11 @@ void clearBuiltInClassTest() {
   oddbSetBuiltInClassTest(nullptr);
 }
 
-// The fixed DWG object type of a class: its code in the class map, 0 for any other class.
+// The fixed DWG object type of a class: its code in the class map, 498/499 for the proxies, 0
+// for any other class.
 OdUInt16 dwgClassTypeOf(const OdRxClass* objectClass) {
   OdDbDwgClassMap* classMap = oddbDwgClassMap();
-  if (!classMap || !classMap->isMember(objectClass))
-    return 0;
-  for (OdUInt16 code = 0; code < OdDbDwgClassMap::kNumEntries; ++code) {
-    if (classMap->lookup(code) == objectClass)
-      return code;
-  }
-  return 0;
+  return classMap ? classMap->typeNumberOf(objectClass) : 0;
 }
 
 void setDwgClassTypeLookup() {
@@ -197,14 +193,21 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
-    // File reading: the controller base of the loaders and writers.
+    // File reading: the controller base of the loaders and writers, and the proxies that stand
+    // for objects of classes the engine lacks.
     {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
+    {&OdProxyClass::registerClass, &OdProxyClass::unregisterClass},
+    {&OdDbProxyObject::registerClass, &OdDbProxyObject::unregisterClass},
+    {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
 };
 
 // Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
 // dimension, entity before curve).
 constexpr void (*kShutDown[])() = {
-    // File reading.
+    // File reading and proxies.
+    &OdDbProxyEntity::unregisterClass,
+    &OdDbProxyObject::unregisterClass,
+    &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
     &oddbRemoveVXViewportSwitch,
     &oddbUnregisterViewRecordExtensions,

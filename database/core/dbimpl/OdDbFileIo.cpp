@@ -3,6 +3,8 @@
 
 #include "database/core/dbimpl/OdDbFileIo.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDbFilerController.h"
@@ -48,9 +50,15 @@ void OdDbDatabase::finishLoading() {
   if (controller.isNull())
     return;
   const bool partial = controller->isPartialLoading();
+  const OdDb::DwgVersion version = controller->dwgVersion();
   suspendUndoRecording(true);
   try {
     controller->endDbLoading();
+    // Anonymous block names are numbered again; from R13 on, an anonymous block that no hard
+    // pointer of the file reached is erased.
+    const OdDbObjectPtr table = databaseImpl->m_blockTableId.openObjectOrNull(OdDb::kForWrite);
+    if (auto* blockTable = dynamic_cast<OdDbBlockTable*>(table.get()))
+      OdDbBlockTableImpl::getImpl(blockTable)->updateAnonymousNames(version >= OdDb::kAC1010);
   } catch (...) {
     databaseImpl->m_pFilerController.release();
     suspendUndoRecording(false);
