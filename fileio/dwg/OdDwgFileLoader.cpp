@@ -144,6 +144,8 @@ OdInt32 OdDwgFileLoader::batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount)
 
 void OdDwgFileLoader::readFileHeader() {
   OdStreamBuf* file = stream();
+  if (!file)
+    throw OdError(eInvalidInput);
   file->seek(0, OdDb::kSeekFromStart);
   std::array<OdUInt8, 25> head{};
   file->getBytes(head.data(), 25);
@@ -248,6 +250,8 @@ void OdDwgFileLoader::endDbLoading() {
       startProgress(db, oddbFormatMessage(db->appServices(), eLoadingFrom, shortName));
     }
   }
+  if (isMultiThreadedLoading() && loadingThreadCount() > 1 && !onDemand && !getAuditInfo())
+    loadMultiThreaded();
   OdDbTypedId next;
   while (popTypedId(next)) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))

@@ -42,10 +42,17 @@ public:
     std::size_t m_next = 0;
   };
 
-  // Per-thread streams and buffers of a multi-threaded load (later releases).
+  // Per-thread buffers (and, in the later releases' contexts, streams) of a multi-threaded load.
   class MTContext {
   public:
+    explicit MTContext(OdInt32 threadCount)
+        : m_buffers(static_cast<std::size_t>(threadCount > 0 ? threadCount : 0)) {}
     virtual ~MTContext() = default;
+    OdInt32 threadCount() const { return static_cast<OdInt32>(m_buffers.size()); }
+    // OdError 28 for an index beyond the threads.
+    ObjectBuffers& buffers(OdInt32 threadIndex);
+
+    std::vector<ObjectBuffers> m_buffers;
     OdInt32 m_batchSize = 1;
   };
 
@@ -68,8 +75,13 @@ public:
   virtual void loadHeader();
   virtual void loadClasses();
   virtual void loadObjFreeSpace();
-  // The multi-threaded context of a later release; OdError 5 without one.
+  // Sets the batch size and makes multi-threaded loading active; the later releases create their
+  // context first. OdError 5 without a context.
   virtual void prepareMTLoading(OdInt32 threadCount);
+  // Sets the controller's and the database's multi-threaded-active flags; true also empties the
+  // queue.
+  void setMTLoadingActive(bool active);
+  MTContext* mtContext() const { return m_pMTContext.get(); }
 
   // The file header: maintenance version, preview address, code page and section locators,
   // checked against the header CRC (OdError 81).
@@ -94,6 +106,9 @@ public:
 protected:
   // Reads the object at the offset from the file (the object record: size, data, CRC).
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
+  // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
+  // what they may; what they hand back joins the queue.
+  void loadMultiThreaded();
 
   SectionLocator m_sections[kSectionCount];
   OdUInt64 m_objectsEnd = 0;

@@ -5,6 +5,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -22,10 +23,21 @@ OdRxObjectPtr OdObjLoadResolver::queryProtocol(const OdRxClass* protocolClass) c
   return OdRxObject::queryProtocol(protocolClass);
 }
 
+OdResult OdObjLoadResolver::loadInThread(OdDbFilerController* controller, OdInt32 threadIndex) {
+  if (!controller)
+    return eNullObjectPointer;
+  OdDbObjectPtr object;
+  const OdRxObjectPtr self(this);
+  return controller->loadObjectInThread(object, this, threadIndex);
+}
+
 OdRxObjectPtr OdObjLoadResolver::load() const {
   OdDbStub* stub = m_id.stub();
   if (!stub)
     return OdRxObjectPtr();
+  OdDbDatabase* owner = stub->database();
+  if (owner && OdDbDatabaseImpl::getImpl(owner)->m_mtLoadingActive.load())
+    throw OdError(eWrongObjectType);
   // The stub's reference is the only one: keep this resolver alive while the stub lets it go.
   const OdRxObjectPtr self(const_cast<OdObjLoadResolver*>(this));
   if (stub->object() == this)

@@ -4,7 +4,10 @@
 // attached loader and returns it; with no loader attached any more it answers null.
 
 #include "database/core/OdDbObjectId.h"
+#include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
+
+class OdDbFilerController;
 
 class OdObjLoadResolver : public OdRxObject {
 public:
@@ -15,6 +18,10 @@ public:
 
   OdDbObjectId objectId() const { return m_id; }
   OdUInt64 offset() const { return m_offset; }
+
+  // Reads the object on a loading thread (index -1: the main thread) through the controller's
+  // loadObjectInThread; the stub is claimed by the caller.
+  OdResult loadInThread(OdDbFilerController* controller, OdInt32 threadIndex);
 
 protected:
   OdObjLoadResolver(const OdDbObjectId& id, OdUInt64 offset) : m_id(id), m_offset(offset) {}

@@ -320,6 +320,9 @@ public:
   OdRxObjectPtr m_pSysVarObject;
   OdRxObjectPtr m_pLayerFilterManager;
   OdArray<OdDbObjectId> m_recomposeIds;
+  // Set while loading threads read objects: an object one of them is reading cannot be opened
+  // by another (OdError 39; the main thread reads it later).
+  std::atomic<bool> m_mtLoadingActive{false};
   // The preview images of the file read or to be written.
   OdDbPreviewData m_previewData;
   // As-loaded markers of a complete read: model space's last entity, model space, handle seed.
