@@ -2,11 +2,13 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -148,14 +150,46 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
     throw;
   }
   dbImpl->m_readFlag = OdDbDxfLoader::cast(loader.get()).isNull() ? 0 : 1;
+  const bool hasHeader = !dbImpl->m_blockTableId.isNull();
+
+  // Header round trip: what the file's release cannot hold in its header comes back from the
+  // dictionaries that kept it.
+  if (loader->supportsPartialLoading() && hasHeader) {
+    OdDb::MaintReleaseVer maintenance = 0;
+    const OdDb::DwgVersion version = loader->dwgVersion(&maintenance);
+    loader->startProgress(database, oddbFormatMessage(services, eResolvingHeaderRoundTrip));
+    if (version < OdDb::kAC1021 || (version == OdDb::kAC1021 && maintenance < 15))
+      dbImpl->m_header.m_MSLTSCALE = 0;
+    if (version <= OdDb::kAC1014)
+      oddbReadHeaderRoundTrip(database);
+    if (version <= OdDb::kAC1015)
+      oddbLoadHeaderVariablesPre2004(database, OdDb::kDwg);
+    else
+      oddbLoadHeaderVariables(database);
+    if (version < OdDb::kAC1021)
+      oddbLoad2007HeaderVariables(database);
+    loader->stopProgress();
+  }
 
   if (!partial)
     database->finishLoading();
   if (meter && services)
     services->releaseProgressMeter(meter);
 
+  if (hasHeader) {
+    // The scale list: a cached id of an erased dictionary is forgotten, a missing list made.
+    if (dbImpl->m_scaleListDictionaryId.isErased())
+      dbImpl->m_scaleListDictionaryId = OdDbObjectId();
+    database->getScaleListDictionaryId(/*createIfNotFound=*/true);
+  }
+
   const bool dwgLoader = !OdDwgFileLoader::cast(loader.get()).isNull();
   if (dwgLoader) {
+    if (loader->isMultiThreadedLoading() && hasHeader) {
+      database->suspendUndoRecording(true);
+      oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDwg, true);
+      database->suspendUndoRecording(false);
+    }
     if (auditInfo) {
       auditInfo->printInfo(oddbFormatMessage(services, eAuditRecoveredDatabase));
       database->audit(auditInfo);
@@ -163,6 +197,12 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
     // The in-memory form is the newest release; the file's stays the original version.
     dbImpl->m_version = OdDb::kCurrentVersion;
     dbImpl->m_maintenanceVersion = OdDb::kCurrentMaintRelease;
+    if (hasHeader && !partial)
+      oddbRepairLayouts(database);
+  }
+  if (!partial && hasHeader) {
+    database->recomposeData();
+    dbImpl->m_recomposeIds.clear();
   }
 
   dbImpl->m_loadedModelSpaceId = dbImpl->m_modelSpaceId;
