@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbFileIo.h"
 #include "database/services/OdDwgModule.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
@@ -32,6 +33,7 @@ struct Registration {
 
 // Parents first; the stop runs backwards.
 constexpr Registration kRegistrations[] = {
+    {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
     {&installHooks, &removeHooks},

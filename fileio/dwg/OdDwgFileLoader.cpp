@@ -3,16 +3,23 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbProxy.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <algorithm>
 #include <array>
@@ -79,6 +86,11 @@ void OdDwgFileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offs
 }
 
 void OdDwgFileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
+  OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  if (services && services->wrapStreamsWithCrc() && stream() && m_pCrcStream.isNull()) {
+    m_pCrcStream = OdStreamWithCrc16::createObject(stream());
+    setStream(m_pCrcStream.get());
+  }
   OdDbFilerController::startDbLoading(database, meter);
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->setFixMode(true);
@@ -101,12 +113,12 @@ void OdDwgFileLoader::loadDrawing() {
   loadClasses();
   loadHeader();
   OdDbDatabase* db = database();
-  const SectionLocator& templ = m_sections[kTemplate];
+  const Locator& templ = m_sections[kTemplate];
   if (templ.address > 0 && templ.size > 0) {
     OdStreamBuf* file = stream();
     const OdUInt64 end = OdUInt64(templ.address) + OdUInt64(templ.size);
     if (end <= file->length() && templ.size >= 2) {
-      file->seek(templ.address + templ.size - 2, OdDb::kSeekFromStart);
+      file->seek(static_cast<OdInt64>(end) - 2, OdDb::kSeekFromStart);
       if (readShort(file) == 1)
         OdDbDatabaseImpl::getImpl(db)->m_header.m_MEASUREMENT = 1;
     }
@@ -116,9 +128,130 @@ void OdDwgFileLoader::loadDrawing() {
     readPreviewImage(&dbImpl->m_previewData);
 }
 
-void OdDwgFileLoader::loadHeader() {}
+void OdDwgFileLoader::loadHeader() {
+  readHeaderSection();
+}
 
-void OdDwgFileLoader::loadClasses() {}
+void OdDwgFileLoader::loadClasses() {
+  readClasses();
+}
+
+void OdDwgFileLoader::setCrcSeed(OdUInt16 seed) {
+  if (m_pCrcStream)
+    m_pCrcStream->setCrc(seed);
+}
+
+void OdDwgFileLoader::xorCrc(OdUInt16 value) {
+  if (m_pCrcStream)
+    m_pCrcStream->setCrc(static_cast<OdUInt16>(m_pCrcStream->crc() ^ value));
+}
+
+void OdDwgFileLoader::checkCrc() const {
+  if (m_pCrcStream)
+    m_pCrcStream->checkCrc();
+}
+
+OdSmartPtr<OdDwgFileSplitStream> OdDwgFileLoader::createObjectStream() {
+  const OdSmartPtr<OdDwgFileSplitStream> objectStream =
+      OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
+  // From R2000 on the references follow the data; before, they lie among the fields.
+  objectStream->setSplitHandles(dwgVersion() >= OdDb::kAC1015);
+  return objectStream;
+}
+
+void OdDwgFileLoader::readClasses() {
+  OdStreamBuf* file = stream();
+  const Locator& locator = m_sections[kClasses];
+  if (locator.address == 0 && locator.size == 0)
+    return;
+  file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
+  const OdUInt32 size = readLong(file);
+  if (size == 0)
+    return;
+  readSectionBytes(size);
+  OdDbDatabase* db = database();
+  const OdSmartPtr<OdDwgFileStream> records = OdRxObjectImpl<OdDwgFileStream>::createObject();
+  records->openBuffer(&m_sectionBuffer, this);
+  records->setEndBit(size * 8);
+  const OdDb::DwgVersion version = dwgVersion();
+  if (version >= OdDb::kAC1018) {
+    records->readInt32(); // highest class number
+    records->readBool();
+  }
+  const OdRxDictionaryPtr registered = odrxGetClassDictionary();
+  while (records->position() + 8 < size * 8) {
+    const OdInt16 number = records->readInt16();
+    const OdUInt16 proxyFlags = records->readUInt16();
+    const OdString appName = records->readString();
+    const OdString className = records->readString();
+    const OdString dxfName = records->readString();
+    const bool wasProxy = records->readBool();
+    const OdUInt16 itemClassId = records->readUInt16();
+    OdInt32 classVersion = 0;
+    OdInt32 maintenance = 0;
+    if (version >= OdDb::kAC1018) {
+      records->readInt32();
+      classVersion = records->readInt32();
+      maintenance = records->readInt32();
+      records->readInt32();
+      records->readInt32();
+    }
+    const OdProxyClassPtr record = OdProxyClass::createObject();
+    record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
+                      classVersion, maintenance);
+    OdRxClass* found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+    if (!found) {
+      // "\"Module|x\"": the module is the text before the first '|', quotes dropped.
+      OdString module = appName;
+      while (!module.isEmpty() && module.wideChars()[0] == u'"')
+        module = module.midPart(1);
+      const int bar = module.findChar(u'|');
+      if (bar >= 0)
+        module = module.midPart(0, bar);
+      while (!module.isEmpty() && module.wideChars()[module.length() - 1] == u'"')
+        module = module.midPart(0, module.length() - 1);
+      if (!module.isEmpty()) {
+        if (OdRxDynamicLinker* linker = odrxGetDynamicLinker()) {
+          try {
+            if (!linker->loadModule(module, true).isNull())
+              found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+          } catch (const OdError&) {
+            // A module that fails to start leaves the class to the proxies.
+          }
+        }
+      }
+    }
+    OdRxClass* stored = found ? found : static_cast<OdRxClass*>(record.get());
+    if (number < 0)
+      oddbAddClass(db, stored, false);
+    else
+      oddbAddClassAt(db, number, stored);
+  }
+  m_sectionBuffer.clear();
+}
+
+void OdDwgFileLoader::readHeaderSection() {
+  OdStreamBuf* file = stream();
+  const Locator& locator = m_sections[kHeaderVars];
+  file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
+  setCrcSeed(0xC0C1);
+  const OdUInt32 size = readLong(file);
+  readSectionBytes(size);
+  readShort(file);
+  checkCrc();
+
+  OdDbDatabase* db = database();
+  const OdSmartPtr<OdDwgFileStream> header = OdRxObjectImpl<OdDwgFileStream>::createObject();
+  header->openBuffer(&m_sectionBuffer, this);
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  dbImpl->readDwgHeader(header.get(), dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
+  oddbReadFixedFileRecord(header.get());
+  m_sectionBuffer.clear();
+
+  file->seek(16, OdDb::kSeekFromCurrent);
+  m_writerSignature = static_cast<OdInt32>(oddbReadWriterSignature(file));
+  dbImpl->m_writerSignature = m_writerSignature;
+}
 
 void OdDwgFileLoader::loadObjFreeSpace() {
   OdStreamBuf* file = stream();
@@ -147,6 +280,7 @@ void OdDwgFileLoader::readFileHeader() {
   if (!file)
     throw OdError(eInvalidInput);
   file->seek(0, OdDb::kSeekFromStart);
+  setCrcSeed(0);
   std::array<OdUInt8, 25> head{};
   file->getBytes(head.data(), 25);
   const OdUInt8 maintenance = head[11];
@@ -164,9 +298,26 @@ void OdDwgFileLoader::readFileHeader() {
     const OdUInt32 address = readLong(file);
     const OdUInt32 size = readLong(file);
     if (number < kSectionCount)
-      m_sections[number] = SectionLocator{OdInt64(address), OdInt64(size)};
+      m_sections[number] = Locator{address, size};
   }
-  readShort(file); // header CRC
+  switch (count) {
+  case 3:
+    xorCrc(0xA598);
+    break;
+  case 4:
+    xorCrc(0x8101);
+    break;
+  case 5:
+    xorCrc(0x3CC4);
+    break;
+  case 6:
+    xorCrc(0x8461);
+    break;
+  default:
+    break;
+  }
+  readShort(file); // the header CRC, folded into the register
+  checkCrc();
   m_objectsEnd = OdUInt64(m_sections[kObjectMap].address);
 
   if (OdDbDatabase* db = database()) {
@@ -183,8 +334,8 @@ void OdDwgFileLoader::readFileHeader() {
 
 void OdDwgFileLoader::loadObjectMap() {
   OdStreamBuf* file = stream();
-  const SectionLocator& map = m_sections[kObjectMap];
-  if (map.address <= 0 || OdUInt64(map.address) >= file->length())
+  const Locator& map = m_sections[kObjectMap];
+  if (map.address == 0 || OdUInt64(map.address) >= file->length())
     throw OdError(eDwgFileNeedsRecovery);
   OdDbDatabase* db = database();
   file->seek(map.address, OdDb::kSeekFromStart);
@@ -281,8 +432,4 @@ void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
-}
-
-void OdDwgFileLoader::readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64) {
-  result.release();
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 class OdDbObject;
+class OdDwgFileSplitStream;
+class OdStreamWithCrc16;
 
 class OdDwgFileLoader : public OdDwgInController {
   OD_RX_DECLARE_CLASS(OdDwgFileLoader);
@@ -91,7 +93,7 @@ public:
   // Reads queued objects until `stub` has an owner or the queue is empty.
   void loadQueuedUntilOwned(OdDbStub* stub);
 
-  const SectionLocator& section(Section which) const { return m_sections[which]; }
+  const Locator& section(SectionNumber which) const { return m_sections[which]; }
   // The end of the objects area: offsets at or past it give null objects.
   OdUInt64 objectsEnd() const { return m_objectsEnd; }
   void setObjectsEnd(OdUInt64 end) { m_objectsEnd = end; }
@@ -100,21 +102,43 @@ public:
   // The number of object-map entries read.
   OdUInt32 objectMapCount() const { return m_objectMapCount; }
 
+  // Reads the class records of the classes section and registers each under its number: the
+  // registered class of its name (after loading the module its application names, silently),
+  // else the class record itself, whose objects then load as proxies.
+  void readClasses();
+  // Reads the header variables (CRC checked) and the writer signature after them.
+  void readHeaderSection();
+  // One object from its split stream: type, handle, class, fields; proxies for what the class
+  // cannot read. eNullObjectId for a handle the map does not know.
+  OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);
+  // Extended data, stored graphics of entities, then the object's own fields.
+  OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
+
   // Batch size of a multi-threaded load: object count / threads, clamped to 1..100.
   static OdInt32 batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount);
 
 protected:
   // Reads the object at the offset from the file (the object record: size, data, CRC).
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
+  // A split stream of the release for one object record.
+  virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
+  // MS: the object size in bytes.
+  OdUInt64 readObjectSize(OdStreamBuf* file);
+  // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).
+  void setCrcSeed(OdUInt16 seed);
+  void xorCrc(OdUInt16 value);
+  // OdError 81 unless the register is 0.
+  void checkCrc() const;
   // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
   // what they may; what they hand back joins the queue.
   void loadMultiThreaded();
 
-  SectionLocator m_sections[kSectionCount];
   OdUInt64 m_objectsEnd = 0;
   ObjectBuffers m_buffers;
   std::unique_ptr<MTContext> m_pMTContext;
   OdUInt32 m_objectMapCount = 0;
   bool m_inOwnerRepair = false;
+  OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
+  OdInt32 m_writerSignature = 0;
 };
 using OdDwgFileLoaderPtr = OdSmartPtr<OdDwgFileLoader>;

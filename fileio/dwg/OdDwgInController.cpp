@@ -12,7 +12,7 @@
 
 #include <array>
 
-OD_RX_DEFINE_CLASS(OdDwgInController, OdDbFilerController, nullptr)
+OD_RX_DEFINE_CLASS(OdDwgInController, OdDwgFileController, nullptr)
 
 namespace {
 

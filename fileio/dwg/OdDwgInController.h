@@ -4,12 +4,12 @@
 // from DWG object type numbers to classes.
 
 #include "database/core/values/OdBinaryData.h"
-#include "database/core/values/OdDbFilerController.h"
+#include "fileio/dwg/OdDwgFileController.h"
 #include "runtime/text/OdString.h"
 
 class OdRxClass;
 
-class OdDwgInController : public OdDbFilerController {
+class OdDwgInController : public OdDwgFileController {
   OD_RX_DECLARE_CLASS(OdDwgInController);
 
 public:
