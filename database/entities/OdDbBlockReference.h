@@ -13,12 +13,16 @@
 class OdDbAttribute;
 class OdGeMatrix3d;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockBegin, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbBlockBegin, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
 
 class OdDbBlockReference : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbBlockReference)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 public:
   // Getters pass the read gate, setters the write gate.
@@ -95,7 +99,7 @@ protected:
 };
 using OdDbBlockReferencePtr = OdSmartPtr<OdDbBlockReference>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbMInsertBlock, OdDbBlockReference)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMInsertBlock, OdDbBlockReference)
 
 // Position, scale, rotation and normal of a placing matrix (of a block reference or of other
 // entities that place blocks): normal = Z/|Z|; Q = WorldToPlane(normal) × M; the scale is the
