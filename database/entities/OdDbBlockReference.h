@@ -13,7 +13,21 @@
 class OdDbAttribute;
 class OdGeMatrix3d;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbBlockBegin, OdDbEntity)
+// The start of a block definition's entities. DWG files give it the block's name after the
+// entity's common data; the name is the block record's, so it is read and dropped, and written
+// from the owning record.
+class OdDbBlockBegin : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbBlockBegin)
+
+public:
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+
+protected:
+  explicit OdDbBlockBegin(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbBlockBeginPtr = OdSmartPtr<OdDbBlockBegin>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
 

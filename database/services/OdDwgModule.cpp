@@ -8,6 +8,7 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdLyLayerFilter.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
@@ -152,6 +153,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
+    {&oddbRegisterLayerFilterClasses, &oddbUnregisterLayerFilterClasses},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&odrxRegisterEventReactorClasses, &odrxUnregisterEventReactorClasses},
     {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
@@ -200,6 +202,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
+    {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
     // File reading: the controller base of the loaders and writers, and the proxies that stand
     // for objects of classes the engine lacks.
     {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
@@ -218,6 +221,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
+    &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
     &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
@@ -257,6 +261,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbHostAppServices::rxUninit,
     &odrxUnregisterEventReactorClasses,
     &OdXDataIterator::rxUninit,
+    &oddbUnregisterLayerFilterClasses,
     &OdDbTransactionReactor::rxUninit,
     &OdDbObjectIterator::rxUninit,
     &OdDbIdMappingImpl::unregisterClass,

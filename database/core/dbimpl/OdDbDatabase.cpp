@@ -597,7 +597,17 @@ bool OdDbDatabase::isMultiThreadedMode() const {
   return impl()->m_threadingMode != 0;
 }
 
+bool OdDbDatabase::hasDeferredLoad() const {
+  const OdDbDatabaseImpl* databaseImpl = impl();
+  return !databaseImpl->m_pFilerController.isNull() && !databaseImpl->isLoading();
+}
+
 void OdDbDatabase::recomposeData() {
+  // A load left to be completed on demand is completed first (that recomposes the data).
+  if (hasDeferredLoad()) {
+    finishLoading();
+    return;
+  }
   const OdDbObjectId dictionaryId = impl()->m_namedObjectsDictionaryId;
   if (dictionaryId.isNull())
     return;
