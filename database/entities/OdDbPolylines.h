@@ -97,6 +97,10 @@ class OdDb3dPolylineVertex : public OdDbVertex {
   OD_DB_DECLARE_CLASS(OdDb3dPolylineVertex)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbVertex)
+
+public:
   // From the flag byte (read gate): 1 a control point (0x10), 2 a fitted vertex (0x08), else 0.
   OdInt32 vertexType() const;
   // Write gate; 0 clears both bits, 1 sets 0x10, 2 sets 0x08. OdError 5 for any other value
@@ -112,6 +116,10 @@ class OdDbPolygonMeshVertex : public OdDbVertex {
   OD_DB_DECLARE_CLASS(OdDbPolygonMeshVertex)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbVertex)
+
+public:
   // A mesh vertex is never erased on its own: 116.
   OdResult handleErase(bool erasing) override;
 
@@ -120,11 +128,12 @@ protected:
 };
 using OdDbPolygonMeshVertexPtr = OdSmartPtr<OdDbPolygonMeshVertex>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbPolyFaceMeshVertex, OdDbVertex)
-OD_DB_DECLARE_LEAST_CLASS(OdDbFaceRecord, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDb3dPolyline, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbPolyFaceMesh, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbPolygonMesh, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbPolyFaceMeshVertex, OdDbVertex)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbFaceRecord, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDb3dPolyline, OdDbCurve)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbPolyFaceMesh, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbPolygonMesh, OdDbEntity)
+
 // The old-style 2D polyline: a chain of OdDb2dVertex entities closed by a SEQEND, in the plane
 // of its normal at its elevation. Flags: 0x01 closed, 0x02 curve-fit, 0x04 spline-fit, 0x80
 // linetype generation; the smooth type tells the spline kind (5 quadratic, 6 cubic). The curve is
@@ -241,6 +250,10 @@ class OdGePoint2d;
 // linetype-generation flag and an identifier per vertex. Index errors throw OdError 28.
 class OdDbPolyline : public OdDbCurve {
   OD_DB_DECLARE_CLASS(OdDbPolyline)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbCurve)
 
 public:
   // What segmentType answers.

@@ -91,6 +91,8 @@ public:
 
   // After a change (outside undo and file loading): realigned, then a "TEXT" field's value taken.
   void handleClose() override;
+  // The text's own DWG fields are not read yet: files load texts as proxies.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 protected:
   explicit OdDbText(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
@@ -108,6 +110,6 @@ protected:
 };
 using OdDbTextPtr = OdSmartPtr<OdDbText>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbAttribute, OdDbText)
-OD_DB_DECLARE_LEAST_CLASS(OdDbAttributeDefinition, OdDbText)
-OD_DB_DECLARE_LEAST_CLASS(OdDbMText, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbAttribute, OdDbText)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbAttributeDefinition, OdDbText)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMText, OdDbEntity)
