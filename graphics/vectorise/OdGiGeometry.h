@@ -7,6 +7,7 @@
 #include "graphics/vectorise/OdGiTypes.h"
 #include "runtime/objects/RxObject.h"
 
+class OdGeEllipArc3d;
 class OdGeExtents3d;
 class OdGeMatrix3d;
 class OdGePoint3d;
@@ -28,6 +29,11 @@ public:
   // primitive above; collinear points draw a polyline through them.
   virtual void circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
                            const OdGePoint3d& end, OdGiArcType arcType = kOdGiArcSimple);
+  // An elliptical arc; the end-point overrides (may be null) replace the arc's two end points.
+  // The base draws a polyline through points of the arc (a closed ellipse in 128 chords).
+  virtual void ellipArc(const OdGeEllipArc3d& ellipArc,
+                        const OdGePoint3d* endPointOverrides = nullptr,
+                        OdGiArcType arcType = kOdGiArcSimple);
   // An open polyline through the points; the normal (may be null) is the plane of a thick or
   // wide one; the marker names its first segment for selection (-1: none).
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,

@@ -94,6 +94,7 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbText>);
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
+  core(u"OdDbEllipse", curve, &OdDbEllipse::pseudoConstructor, &setDescriptorOf<OdDbEllipse>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
 
