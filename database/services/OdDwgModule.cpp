@@ -47,6 +47,7 @@
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
 #include "database/services/OdDbRootModule.h"
+#include "database/entities/OdDbPlanarEntities.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -201,6 +202,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
+    // The class names of the group iterator and the hatch extension.
+    {&oddbRegisterGroupIteratorClass, &oddbUnregisterGroupIteratorClass},
+    {&oddbRegisterHatchPEClass, &oddbUnregisterHatchPEClass},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
 };
@@ -211,6 +215,8 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &oddbRemoveVXViewportSwitch,
+    &oddbUnregisterHatchPEClass,
+    &oddbUnregisterGroupIteratorClass,
     &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
     &OdDbMatchProperties::rxUninit,
