@@ -99,3 +99,6 @@ void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdI
                            polygon(static_cast<OdInt32>(loop.length()), loop.asArrayPtr());
                        });
 }
+
+void OdGiViewportGeometry::ownerDrawDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
+                                       const OdGiSelfGdiDrawable*, bool, bool) {}

@@ -14,6 +14,7 @@ class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
 class OdGiPolyline;
+class OdGiSelfGdiDrawable;
 
 class OdGiGeometry : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiGeometry);
@@ -77,5 +78,12 @@ using OdGiWorldGeometryPtr = OdSmartPtr<OdGiWorldGeometry>;
 
 class OdGiViewportGeometry : public OdGiGeometry {
   OD_RX_DECLARE_CLASS(OdGiViewportGeometry);
+
+public:
+  // Hands a drawable that draws itself onto the device (an OLE item) the parallelogram from
+  // origin spanned by u and v. Nothing by default: a device without owner drawing leaves it out.
+  virtual void ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                           const OdGiSelfGdiDrawable* drawable, bool dcAligned = true,
+                           bool allowClipping = false);
 };
 using OdGiViewportGeometryPtr = OdSmartPtr<OdGiViewportGeometry>;

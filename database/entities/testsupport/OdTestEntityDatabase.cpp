@@ -20,6 +20,7 @@
 #include "database/entities/OdDbEntityIntersectionPE.h"
 #include "database/entities/OdDbEntityOverrules.h"
 #include "database/entities/OdDbEntityWithGrDataPE.h"
+#include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
@@ -49,6 +50,7 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbEntity::registerClass();
   OdDbCurve::registerClass();
   OdDbPlotSettings::registerClass();
+  OdDbFrame::registerClass();
 
   const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
                            void (*setDescriptor)(OdRxClass*)) {
@@ -95,6 +97,10 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
   core(u"OdDbEllipse", curve, &OdDbEllipse::pseudoConstructor, &setDescriptorOf<OdDbEllipse>);
+  core(u"OdDbOleFrame", OdDbFrame::classDescriptor(), &OdDbOleFrame::pseudoConstructor,
+       &setDescriptorOf<OdDbOleFrame>);
+  core(u"OdDbOle2Frame", OdDbOleFrame::classDescriptor(), &OdDbOle2Frame::pseudoConstructor,
+       &setDescriptorOf<OdDbOle2Frame>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
 
@@ -137,6 +143,7 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbFrame::unregisterClass();
   OdDbPlotSettings::unregisterClass();
   OdDbCurve::unregisterClass();
   OdDbEntity::unregisterClass();
