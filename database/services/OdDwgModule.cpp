@@ -8,6 +8,7 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdLyLayerFilter.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
@@ -156,6 +157,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
+    {&oddbRegisterLayerFilterClasses, &oddbUnregisterLayerFilterClasses},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&odrxRegisterEventReactorClasses, &odrxUnregisterEventReactorClasses},
     {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
@@ -207,6 +209,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterHatchPEClass, &oddbUnregisterHatchPEClass},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
+    {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
 };
 // clang-format on
 
@@ -214,6 +217,7 @@ constexpr ClassRegistration kStartUp[] = {
 // curve base and the vertex base before the dimension base.
 // clang-format off
 constexpr void (*kShutDown[])() = {
+    &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
     &oddbUnregisterHatchPEClass,
     &oddbUnregisterGroupIteratorClass,
@@ -255,6 +259,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbHostAppServices::rxUninit,
     &odrxUnregisterEventReactorClasses,
     &OdXDataIterator::rxUninit,
+    &oddbUnregisterLayerFilterClasses,
     &OdDbTransactionReactor::rxUninit,
     &OdDbObjectIterator::rxUninit,
     &OdDbIdMappingImpl::unregisterClass,

@@ -24,6 +24,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
 
@@ -103,6 +104,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbOle2Frame>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
+  core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
+       &setDescriptorOf<OdDbPoint>);
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
