@@ -213,6 +213,30 @@ TEST_F(OleFrameTest, DxfChunksAndRoundTrip) {
   EXPECT_EQ(corners.upRight, OdGePoint3d(5, 3, 0));
 }
 
+TEST_F(OleFrameTest, DxfCornersComeFromTheOleBlock) {
+  const OdBinaryData data = oleData(newFrame(2).get());
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, drawing.database);
+  filer->writeSubclassMarker(OdString(u"AcDbOle2Frame"));
+  filer->writeInt16(70, 2);
+  filer->writePoint3d(10, OdGePoint3d(99, 99, 99));
+  filer->writePoint3d(11, OdGePoint3d(-9, -9, -9));
+  filer->writeInt32(90, OdInt32(data.length()));
+  // Groups between the pieces are skipped.
+  filer->writeBinaryChunk(310, data.asArrayPtr(), 100);
+  filer->writeInt16(72, 1);
+  filer->writeBinaryChunk(310, data.asArrayPtr() + 100, data.length() - 100);
+  filer->writeString(1, OdString(u"OLE"));
+  filer->rewind();
+  const OdDbOle2FramePtr frame = OdDbOle2Frame::createObject();
+  ASSERT_EQ(frame->readDxfFields(filer.get()), eOk);
+  OdRectangle3d corners;
+  frame->getCornerPoints(corners);
+  EXPECT_EQ(corners.upLeft, OdGePoint3d(1, 3, 0));
+  EXPECT_EQ(corners.lowRight, OdGePoint3d(5, 1, 0));
+  EXPECT_EQ(bytesOf(oleData(frame.get())), bytesOf(data));
+}
+
 TEST_F(OleFrameTest, DxfDataEndingEarlyStops) {
   struct Row {
     OdInt32 declared;
