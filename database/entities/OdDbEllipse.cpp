@@ -34,8 +34,9 @@ constexpr double kPerpendicularTol = 1e-6;
 
 const OdChar kEllipseMarker[] = u"AcDbEllipse";
 
+// False for a value that is not a number too.
 bool ratioInRange(double ratio) {
-  return !(ratio > kMaxRatio || ratio < kMinRatio);
+  return ratio >= kMinRatio && ratio <= kMaxRatio;
 }
 
 OdDbHostAppServices* hostOf(const OdDbObject* object) {

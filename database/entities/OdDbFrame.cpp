@@ -101,21 +101,26 @@ void storeCounter(OdDbDatabase* database, const OdResBuf* head) {
   database->suspendUndoRecording(false);
 }
 
-// Reads the OLE block of a frame from its bytes; an OdError of the reading erases the frame
-// unless an audit runs.
+// A failed read of the OLE data, called from the handler of its error: under an audit the error
+// goes on; otherwise the host is warned, the frame erased and the read answers 312.
+OdResult failOleRead(OdDbOle2Frame* frame, OdDbFiler* filer, const OdError& error) {
+  if (filer->getAuditInfo())
+    throw;
+  OdDbDatabase* database = frame->database();
+  if (OdDbHostAppServices* host = database ? database->appServices() : nullptr)
+    host->warning(error.description());
+  frame->erase(true);
+  return eExtendedError;
+}
+
+// Reads the OLE block of a frame from its bytes.
 OdResult readOleBlock(OdDbOle2Frame* frame, OdDbOle2FrameImpl* impl, OdBinaryData& data,
                       OdDbFiler* filer) {
   try {
     const OdFlatMemStreamPtr stream = OdFlatMemStream::createNew(data.asArrayPtr(), data.length());
     impl->readOleData(*stream);
   } catch (const OdError& error) {
-    if (filer->getAuditInfo())
-      throw;
-    OdDbDatabase* database = frame->database();
-    if (OdDbHostAppServices* host = database ? database->appServices() : nullptr)
-      host->warning(error.description());
-    frame->erase(true);
-    return eExtendedError;
+    return failOleRead(frame, filer, error);
   }
   return eOk;
 }
@@ -356,11 +361,15 @@ OdResult OdDbOle2Frame::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_oleVersion = filer->readInt32();
   impl->m_dwgValue = r15 ? filer->readInt32() : 0;
   // The length sizes the buffer only once the bytes are known to be there.
-  const OdUInt32 length = filer->checkedCount(filer->readInt32(), 8);
   OdBinaryData data;
-  data.resize(length);
-  if (length)
-    filer->readBytes(data.asArrayPtr(), length);
+  try {
+    const OdUInt32 length = filer->checkedCount(filer->readInt32(), 8);
+    data.resize(length);
+    if (length)
+      filer->readBytes(data.asArrayPtr(), length);
+  } catch (const OdError& error) {
+    return failOleRead(this, filer, error);
+  }
   impl->m_trailerFlag = r15 ? filer->readUInt8() : 1;
   const OdResult result = readOleBlock(this, impl, data, filer);
   if (result != eOk)
@@ -448,12 +457,7 @@ OdResult OdDbOle2Frame::readDxfFields(OdDbDxfFiler* filer) {
             std::memcpy(data.asArrayPtr() + at, chunk.asArrayPtr(), take);
         }
       } catch (const OdError& error) {
-        if (filer->getAuditInfo())
-          throw;
-        if (OdDbHostAppServices* host = database() ? database()->appServices() : nullptr)
-          host->warning(error.description());
-        erase(true);
-        return eExtendedError;
+        return failOleRead(this, filer, error);
       }
       result = readOleBlock(this, impl, data, filer);
       if (result != eOk)

@@ -318,11 +318,14 @@ TEST_F(EllipseTest, DxfRatioZeroIsRefusedUnlessRecovering) {
     return edited;
   };
   const OdDbEllipsePtr copy = OdDbEllipse::createObject();
-  try {
-    copy->readDxfFields(writeWithRatio(0.0, OdGeVector3d::kZAxis).get());
-    ADD_FAILURE() << "no error";
-  } catch (const OdError& error) {
-    EXPECT_EQ(error.code(), eInvalidInput);
+  for (const double ratio : {0.0, 1.5, std::nan("")}) {
+    SCOPED_TRACE(ratio);
+    try {
+      copy->readDxfFields(writeWithRatio(ratio, OdGeVector3d::kZAxis).get());
+      ADD_FAILURE() << "no error";
+    } catch (const OdError& error) {
+      EXPECT_EQ(error.code(), eInvalidInput);
+    }
   }
 
   // Under recovery the ratio stays for the audit, and a slanted normal is reported adjusted.
