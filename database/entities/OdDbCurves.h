@@ -242,7 +242,8 @@ double oddbEllipseAngleToParam(double angle, double radiusRatio);
 double oddbNearestTurn(double x, double reference);
 // x moved by whole turns into [reference − tolerance, reference + 2π + tolerance].
 double oddbParamIntoTurn(double reference, double tolerance, double x);
-OD_DB_DECLARE_LEAST_CLASS(OdDbSpline, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbRay, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbXline, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbLeader, OdDbCurve)
+
+OD_DB_DECLARE_UNREAD_CLASS(OdDbSpline, OdDbCurve)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbRay, OdDbCurve)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbXline, OdDbCurve)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbLeader, OdDbCurve)

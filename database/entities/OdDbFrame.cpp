@@ -353,7 +353,8 @@ void OdDbOle2Frame::writeDwgFields(OdDbDwgFiler* filer) const {
 
 OdResult OdDbOle2Frame::readDwgFields(OdDbDwgFiler* filer) {
   requireOpenForWrite();
-  const OdResult base = OdDbOleFrame::readDwgFields(filer);
+  // The OLE frame base adds no fields of its own and is read as the frame base.
+  const OdResult base = OdDbFrame::readDwgFields(filer);
   if (base != eOk)
     return base;
   OdDbOle2FrameImpl* impl = OdDbOle2FrameImpl::getImpl(this);

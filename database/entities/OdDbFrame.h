@@ -6,7 +6,7 @@
 
 // "AcDbFrame" (parent "AcDbEntity"), no pseudo-constructor.
 OD_DB_DECLARE_BASE_CLASS(OdDbFrame, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbOleFrame, OdDbFrame)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbOleFrame, OdDbFrame)
 
 // The four corners of a frame as a rectangle.
 struct OdRectangle3d {

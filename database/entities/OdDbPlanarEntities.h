@@ -49,13 +49,13 @@ protected:
 };
 using OdDbPointPtr = OdSmartPtr<OdDbPoint>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbFace, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbSolid, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbTrace, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbShape, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbFcf, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbMline, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbHatch, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbFace, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbSolid, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbTrace, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbShape, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbHatch, OdDbEntity)
 
 // The class name "OdDbHatchPE" (parent OdRxObject, no constructor): 312 when registered already,
 // 254 on removal when not registered.

@@ -5,7 +5,7 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbVbaProject, OdDbObject)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbVbaProject, OdDbObject)
 // A named, ordered set of entities ("GROUP"), kept as an entry of a dictionary whose key is its
 // name ("*A…" for anonymous groups). The group is a persistent reactor of each member.
 class OdDbGroup : public OdDbObject {
@@ -56,6 +56,6 @@ using OdDbGroupPtr = OdSmartPtr<OdDbGroup>;
 void oddbRegisterGroupIteratorClass();
 void oddbUnregisterGroupIteratorClass();
 OD_DB_DECLARE_LEAST_CLASS(OdDbPlaceHolder, OdDbObject)
-OD_DB_DECLARE_LEAST_CLASS(OdDbLongTransaction, OdDbObject)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbLongTransaction, OdDbObject)
 // "AcDbIdBuffer" (parent "AcDbObject"), registered as a base.
 OD_DB_DECLARE_BASE_CLASS(OdDbIdBuffer, OdDbObject)
