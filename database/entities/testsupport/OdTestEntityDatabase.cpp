@@ -20,6 +20,7 @@
 #include "database/entities/OdDbEntityIntersectionPE.h"
 #include "database/entities/OdDbEntityOverrules.h"
 #include "database/entities/OdDbEntityWithGrDataPE.h"
+#include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
@@ -51,6 +52,7 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbCurve::registerClass();
   OdDbVertex::registerClass();
   OdDbPlotSettings::registerClass();
+  OdDbFrame::registerClass();
 
   const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
                            void (*setDescriptor)(OdRxClass*)) {
@@ -104,6 +106,11 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDb2dPolyline>);
   core(u"OdDb2dVertex", OdDbVertex::classDescriptor(), &OdDb2dVertex::pseudoConstructor,
        &setDescriptorOf<OdDb2dVertex>);
+  core(u"OdDbEllipse", curve, &OdDbEllipse::pseudoConstructor, &setDescriptorOf<OdDbEllipse>);
+  core(u"OdDbOleFrame", OdDbFrame::classDescriptor(), &OdDbOleFrame::pseudoConstructor,
+       &setDescriptorOf<OdDbOleFrame>);
+  core(u"OdDbOle2Frame", OdDbOleFrame::classDescriptor(), &OdDbOle2Frame::pseudoConstructor,
+       &setDescriptorOf<OdDbOle2Frame>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
   core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
@@ -148,6 +155,7 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbFrame::unregisterClass();
   OdDbPlotSettings::unregisterClass();
   OdDbVertex::unregisterClass();
   OdDbCurve::unregisterClass();

@@ -96,6 +96,12 @@ void OdTestGiRecorder::Geometry::circularArc(const OdGePoint3d& center, double r
   m_owner.m_arcs.push_back({center, radius, normal, startVector, sweepAngle});
 }
 
+void OdTestGiRecorder::Geometry::ellipArc(const OdGeEllipArc3d& arc,
+                                          const OdGePoint3d* endPointOverrides, OdGiArcType) {
+  m_owner.m_primitives.push_back(endPointOverrides ? "ellipArc(overrides)" : "ellipArc");
+  m_owner.m_ellipArcs.push_back(arc);
+}
+
 void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                                           const OdGeVector3d*, OdGsMarker) {
   m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");

@@ -5,6 +5,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
@@ -99,6 +100,8 @@ public:
   const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
   // The text primitives drawn, in order.
   const std::vector<OdTestGiText>& texts() const { return m_texts; }
+  // The elliptical arcs drawn, in order.
+  const std::vector<OdGeEllipArc3d>& ellipArcs() const { return m_ellipArcs; }
   // The points and normal of the last polyline primitive.
   const std::vector<OdGePoint3d>& lastPolyline() const { return m_lastPolyline; }
   // What the view of the last pline primitive read, and its vertex count then.
@@ -127,6 +130,8 @@ private:
     void circle(const OdGePoint3d&, double, const OdGeVector3d&) override;
     void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
                      OdGiArcType) override;
+    void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides,
+                  OdGiArcType) override;
     void polyline(OdInt32 numVertices, const OdGePoint3d*, const OdGeVector3d*,
                   OdGsMarker) override;
     void polygon(OdInt32 numVertices, const OdGePoint3d*) override;
@@ -167,6 +172,7 @@ private:
   std::vector<std::string> m_primitives;
   std::vector<OdTestGiArc> m_arcs;
   std::vector<OdTestGiText> m_texts;
+  std::vector<OdGeEllipArc3d> m_ellipArcs;
   std::vector<OdGePoint3d> m_lastPolyline;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
