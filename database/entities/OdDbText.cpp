@@ -7,14 +7,9 @@
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbText, OdDbEntity, OdDbTextImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbAttribute, OdDbText, OdDbAttributeImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbAttributeDefinition, OdDbText, OdDbAttributeDefinitionImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
 
 OdDbTextImpl* OdDbTextImpl::getImpl(const OdDbText* text) {
   return static_cast<OdDbTextImpl*>(OdDbObjectImpl::getImpl(text));
-}
-
-OdDbMTextImpl* OdDbMTextImpl::getImpl(const OdDbMText* mtext) {
-  return static_cast<OdDbMTextImpl*>(OdDbObjectImpl::getImpl(mtext));
 }
 
 void OdDbTextImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context) {

@@ -2,8 +2,8 @@
 // Text entities: single-line text, attributes, attribute definitions and multi-line text.
 
 #include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbMText.h"
 
 OD_DB_DECLARE_LEAST_CLASS(OdDbText, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbAttribute, OdDbText)
 OD_DB_DECLARE_LEAST_CLASS(OdDbAttributeDefinition, OdDbText)
-OD_DB_DECLARE_LEAST_CLASS(OdDbMText, OdDbEntity)

@@ -2,6 +2,7 @@
 // Implementations of the text entities.
 
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdMTextPlacedFragment.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -25,15 +26,6 @@ public:
   OdGePoint2d m_position; // in the text's own coordinate system
   double m_height = 0.0;
   double m_rotation = 0.0; // radians
-};
-
-class OdDbMTextImpl : public OdDbEntityImpl {
-public:
-  static OdDbMTextImpl* getImpl(const OdDbMText* mtext);
-
-  OdGePoint3d m_location;
-  bool m_bNeedsLayout = false;                // the cached fragments are out of date
-  OdArray<OdMTextPlacedFragment> m_fragments; // cached until the next layout
 };
 
 class OdDbAttributeImpl : public OdDbTextImpl {
