@@ -131,7 +131,8 @@ OdDbMTextImpl* OdDbMTextImpl::getImpl(const OdDbMText* mtext) {
 void OdDbMTextImpl::prepareTextStyle(OdRxObject* database, OdGiTextStyle& style, double textSize,
                                      bool vertical) const {
   OdDbObjectId styleId = m_textStyleId;
-  OdDbDatabase* db = database ? OdDbDatabase::cast(database).get() : nullptr;
+  // A text without a style of its own takes the standard style of the drawing it lies in.
+  OdDbDatabase* db = this->database();
   if (styleId.isNull() && db)
     styleId = db->getTextStyleStandardId();
   if (!styleId.isNull())
@@ -1084,8 +1085,10 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   OdDbObjectMutexLock lock(impl, database());
   if (impl->m_fragments.isEmpty()) {
     impl->m_insideTable = false;
+    const OdDbObjectId ownerBlockId = ownerId();
     const OdDbBlockTableRecordPtr owner =
-        OdDbBlockTableRecord::cast(ownerId().openObjectOrNull().get());
+        ownerBlockId.isNull() ? OdDbBlockTableRecordPtr()
+                              : OdDbBlockTableRecord::cast(ownerBlockId.openObjectOrNull().get());
     if (!owner.isNull()) {
       const OdString name = owner->getName();
       impl->m_insideTable = name.length() > 1 && name.charAt(0) == u'*' &&
