@@ -128,6 +128,36 @@ OdDbMTextImpl* OdDbMTextImpl::getImpl(const OdDbMText* mtext) {
   return static_cast<OdDbMTextImpl*>(OdDbObjectImpl::getImpl(mtext));
 }
 
+void OdDbMTextImpl::copyFromContextData(const OdDbObjectContextData* context) {
+  const OdDbMTextObjectContextDataPtr data = OdDbMTextObjectContextData::cast(context);
+  if (data.isNull())
+    throw OdError(eNotThatKindOfClass);
+  m_attachment = data->attachment();
+  m_direction = data->direction();
+  m_location = data->location();
+  m_referenceWidth = data->width();
+  m_definedHeight = data->definedHeight();
+  m_columns.m_columnType = data->columnType();
+  if (m_columns.m_columnType != 0) {
+    m_columns.m_columnCount = data->columnCount();
+    m_columns.m_columnWidth = data->columnWidth();
+    m_columns.m_gutter = data->columnGutter();
+    m_columns.m_autoHeight = data->columnAutoHeight();
+    m_columns.m_flowReversed = data->columnFlowReversed();
+    if (m_columns.m_autoHeight) {
+      m_columns.m_columnHeights.clear();
+    } else {
+      const OdArray<double> heights = data->columnHeights();
+      const OdInt32 count = std::max<OdInt32>(m_columns.m_columnCount, 0);
+      m_columns.m_columnHeights.resize(count, 0.0);
+      for (OdInt32 i = 0; i < count; ++i)
+        m_columns.m_columnHeights[i] =
+            i < static_cast<OdInt32>(heights.length()) ? heights[i] : 0.0;
+    }
+  }
+  invalidate();
+}
+
 void OdDbMTextImpl::prepareTextStyle(OdRxObject* database, OdGiTextStyle& style, double textSize,
                                      bool vertical) const {
   OdDbObjectId styleId = m_textStyleId;
@@ -216,6 +246,41 @@ void OdDbMTextImpl::ensureLayout(OdGiContext* context) {
   }
   OdGiExtentsCollector collector(database());
   layoutAndDraw(nullptr, &collector.context(), 0xC2000000u, false);
+}
+
+namespace {
+// The renderer data and columns of a context over the text's own values.
+void applyContext(const OdDbMTextObjectContextData* context, OdMTextRendererData& data,
+                  OdMTextColumnSettings& columns) {
+  data.m_location = context->location();
+  data.m_attachment = context->attachment();
+  data.m_direction = context->direction();
+  data.m_referenceWidth = context->width();
+  data.m_definedHeight = context->definedHeight();
+  if (context->columnType() != 0) {
+    columns.m_columnType = context->columnType();
+    columns.m_autoHeight = context->columnAutoHeight();
+    columns.m_columnCount = context->columnCount();
+    columns.m_gutter = context->columnGutter();
+    columns.m_columnWidth = context->columnWidth();
+    columns.m_columnHeights = context->columnHeights();
+  }
+}
+} // namespace
+
+void OdDbMTextImpl::layoutForContext(const OdDbMTextObjectContextData* context,
+                                     OdMTextRendererData& data) {
+  data = *this;
+  OdMTextColumnSettings columns = m_columns;
+  if (context)
+    applyContext(context, data, columns);
+  OdGiExtentsCollector collector(database());
+  OdGiContext* giContext = &collector.context();
+  OdGiTextStyle style;
+  prepareTextStyle(giContext->database(), style, data.m_textHeight, false);
+  style.setVertical(isVertical(style));
+  OdArray<OdMTextPlacedFragment> fragments;
+  runLayout(giContext, data, columns, style, style.isVertical(), 0xC2000000u, fragments);
 }
 
 // --- Box corners ---
@@ -940,6 +1005,11 @@ void OdDbMText::setColumnHeight(OdInt32 index, double height) {
 double OdDbMText::actualHeight(OdGiContext* context) const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  if (const OdDbMTextObjectContextDataPtr current = nonDefaultContext(this)) {
+    OdMTextRendererData data;
+    impl->layoutForContext(current.get(), data);
+    return data.m_actualHeight;
+  }
   impl->ensureLayout(context);
   return impl->m_actualHeight;
 }
@@ -947,6 +1017,11 @@ double OdDbMText::actualHeight(OdGiContext* context) const {
 double OdDbMText::actualWidth() const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  if (const OdDbMTextObjectContextDataPtr current = nonDefaultContext(this)) {
+    OdMTextRendererData data;
+    impl->layoutForContext(current.get(), data);
+    return data.m_actualWidth;
+  }
   impl->ensureLayout(nullptr);
   return impl->m_actualWidth;
 }
@@ -968,6 +1043,13 @@ double OdDbMText::descent() const {
 void OdDbMText::getBoundingPoints(OdGePoint3dArray& points) const {
   requireOpenForRead();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  if (const OdDbMTextObjectContextDataPtr current = nonDefaultContext(this)) {
+    OdMTextRendererData data;
+    impl->layoutForContext(current.get(), data);
+    impl->textBoxCorners(points, data);
+    OdDbMTextImpl::frameMapping(data, points.asArrayPtr(), 4);
+    return;
+  }
   impl->ensureLayout(nullptr);
   impl->textBoxCorners(points, *impl);
   OdDbMTextImpl::frameMapping(*impl, points.asArrayPtr(), 4);
@@ -1107,21 +1189,8 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   OdMTextRendererData data = *impl;
   OdMTextColumnSettings columns = impl->m_columns;
   const OdDbMTextObjectContextDataPtr context = nonDefaultContext(this);
-  if (!context.isNull()) {
-    data.m_location = context->location();
-    data.m_attachment = context->attachment();
-    data.m_direction = context->direction();
-    data.m_referenceWidth = context->width();
-    data.m_definedHeight = context->definedHeight();
-    if (context->columnType() != 0) {
-      columns.m_columnType = context->columnType();
-      columns.m_autoHeight = context->columnAutoHeight();
-      columns.m_columnCount = context->columnCount();
-      columns.m_gutter = context->columnGutter();
-      columns.m_columnWidth = context->columnWidth();
-      columns.m_columnHeights = context->columnHeights();
-    }
-  }
+  if (!context.isNull())
+    applyContext(context.get(), data, columns);
   OdGiContext* giContext = viewportDraw->context();
   OdGiTextStyle style;
   impl->prepareTextStyle(giContext ? giContext->database() : nullptr, style, data.m_textHeight,

@@ -9,6 +9,8 @@
 #include "database/entities/OdMTextPlacedFragment.h"
 #include "runtime/containers/OdArray.h"
 
+class OdDbObjectContextData;
+class OdDbMTextObjectContextData;
 class OdGiCommonDraw;
 class OdGiGeometry;
 class OdGiTextStyle;
@@ -29,6 +31,10 @@ public:
   OdDbMTextImpl();
   static OdDbMTextImpl* getImpl(const OdDbMText* mtext);
 
+  // Takes the values of an annotation context that becomes current: placement, width, defined
+  // height and the column settings (OdError_NotThatKindOfClass for another kind of context).
+  void copyFromContextData(const OdDbObjectContextData* context);
+
   // Empties the cached layout.
   void invalidate() {
     m_fragments.clear();
@@ -44,6 +50,10 @@ public:
   void layoutAndDraw(OdGiCommonDraw* draw, OdGiContext* context, OdUInt32 color, bool drawIt);
   // The cache, built through an extents collector when no context is given.
   void ensureLayout(OdGiContext* context);
+
+  // Lays out one annotation context into `data` (not cached): the context's placement, width,
+  // defined height and columns over the text's own values.
+  void layoutForContext(const OdDbMTextObjectContextData* context, OdMTextRendererData& data);
 
   // The text box corners in the text's own coordinates: top left, top right, bottom left,
   // bottom right.

@@ -516,6 +516,15 @@ TEST(MText, DefaultsAndModes) {
                        eInvalidInput);
   mtext->setRotation(std::numbers::pi / 2.0);
   EXPECT_NEAR(mtext->rotation(), std::numbers::pi / 2.0, kEps);
+  // Drawing direction: 0, 3, 4 vertical; 1, 2 horizontal; 5 and above as the style says.
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext.get());
+  OdGiTextStyle style;
+  for (const OdUInt8 direction : {0, 3, 4})
+    EXPECT_TRUE((impl->m_drawingDirection = direction, impl->isVertical(style)));
+  for (const OdUInt8 direction : {1, 2, 5, 6})
+    EXPECT_FALSE((impl->m_drawingDirection = direction, impl->isVertical(style)));
+  style.setVertical(true);
+  EXPECT_TRUE((impl->m_drawingDirection = 5, impl->isVertical(style)));
   OdGePlane plane;
   OdInt32 planarity = 0;
   EXPECT_EQ(mtext->getPlane(plane, planarity), eOk);
