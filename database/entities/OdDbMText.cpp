@@ -632,7 +632,7 @@ OdGeVector3d OdDbMText::direction() const {
 
 double OdDbMText::rotation() const {
   requireOpenForRead();
-  return oddbMTextAngleInPlane(OdDbMTextImpl::getImpl(this)->m_normal, direction());
+  return OdDbMTextImpl::getImpl(this)->angleInTextPlane(direction());
 }
 
 double OdDbMText::width() const {
@@ -1153,7 +1153,7 @@ OdResult OdDbMText::subTransformBy(const OdGeMatrix3d& transform) {
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   OdDbDatabase* db = database();
   const bool mirrorText = db && db->getMIRRTEXT();
-  oddbMTextTransformPlacement(*impl, transform, mirrorText);
+  impl->transformPlacement(transform, mirrorText);
   impl->invalidate();
   transformXDataBy(transform);
   return eOk;

@@ -31,6 +31,15 @@ public:
   OdDbMTextImpl();
   static OdDbMTextImpl* getImpl(const OdDbMText* mtext);
 
+  // The angle of the vector in the plane of the text's normal, in [0, 2π).
+  double angleInTextPlane(const OdGeVector3d& vector) const {
+    return oddbMTextAngleInPlane(m_normal, vector);
+  }
+  // Transforms the placement; a mirroring matrix keeps the text readable unless `mirrorText`.
+  void transformPlacement(const OdGeMatrix3d& matrix, bool mirrorText) {
+    oddbMTextTransformPlacement(*this, matrix, mirrorText);
+  }
+
   // Takes the values of an annotation context that becomes current: placement, width, defined
   // height and the column settings (OdError_NotThatKindOfClass for another kind of context).
   void copyFromContextData(const OdDbObjectContextData* context);
