@@ -241,11 +241,11 @@ void OdDbMTextImpl::layoutAndDraw(OdGiCommonDraw* draw, OdGiContext* context, Od
 
 void OdDbMTextImpl::ensureLayout(OdGiContext* context) {
   if (context) {
-    layoutAndDraw(nullptr, context, 0xC2000000u, false);
+    layoutAndDraw(nullptr, context, m_entityColor.color(), false);
     return;
   }
   OdGiExtentsCollector collector(database());
-  layoutAndDraw(nullptr, &collector.context(), 0xC2000000u, false);
+  layoutAndDraw(nullptr, &collector.context(), m_entityColor.color(), false);
 }
 
 namespace {
@@ -280,7 +280,7 @@ void OdDbMTextImpl::layoutForContext(const OdDbMTextObjectContextData* context,
   prepareTextStyle(giContext->database(), style, data.m_textHeight, false);
   style.setVertical(isVertical(style));
   OdArray<OdMTextPlacedFragment> fragments;
-  runLayout(giContext, data, columns, style, style.isVertical(), 0xC2000000u, fragments);
+  runLayout(giContext, data, columns, style, style.isVertical(), m_entityColor.color(), fragments);
 }
 
 // --- Box corners ---
@@ -1177,7 +1177,7 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
                             (name.charAt(1) == u'T' || name.charAt(1) == u't');
     }
   }
-  impl->layoutAndDraw(worldDraw, worldDraw->context(), 0xC2000000u, true);
+  impl->layoutAndDraw(worldDraw, worldDraw->context(), entityColor().color(), true);
   return true;
 }
 
@@ -1197,7 +1197,7 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
                          false);
   style.setVertical(impl->isVertical(style));
   OdArray<OdMTextPlacedFragment> fragments;
-  runLayout(giContext, data, columns, style, style.isVertical(), 0xC2000000u, fragments);
+  runLayout(giContext, data, columns, style, style.isVertical(), entityColor().color(), fragments);
   impl->drawBackground(viewportDraw, impl->m_background, data, columns);
   if (data.m_contentsFromField)
     impl->computeFieldBoxes(giContext, fragments);
