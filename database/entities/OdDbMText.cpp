@@ -570,6 +570,45 @@ void OdDbMTextImpl::drawFragments(OdGiCommonDraw* draw, const OdMTextRendererDat
   traits.setLineType(linetype);
 }
 
+void oddbMTextFillFragmentData(const OdMTextPlacedFragment& fragment, OdMTextFragmentData& out) {
+  const OdGiTextStyle& style = fragment.m_style;
+  const bool shx = style.isShxFont();
+  out.location = fragment.m_position;
+  out.text = textOfFragment(fragment);
+  if (shx) {
+    out.font = style.fontFileName();
+    out.bigFont = style.bigFontFileName();
+  } else {
+    out.fontName = style.typeface().isEmpty() ? style.fontFileName() : style.typeface();
+    out.bold = style.isBold();
+    out.italic = style.isItalic();
+  }
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  style.typeface(bold, italic, charset, pitch);
+  out.charset = charset;
+  out.extents[0] = fragment.m_boxWidth;
+  out.extents[1] = fragment.m_boxHeight;
+  out.capsHeight = style.textSize();
+  out.widthFactor = style.xScale();
+  out.obliqueAngle = style.obliquingAngle();
+  out.trackingFactor = style.trackingPercent();
+  out.color = fragment.m_color;
+  out.vertical = style.isVertical();
+  out.stackTop = fragment.m_stackTop;
+  out.stackBottom = fragment.m_stackBottom;
+  out.underlined = fragment.m_hasLine1;
+  out.overlined = fragment.m_hasLine2;
+  out.strikethrough = fragment.m_hasLine3;
+  for (int i = 0; i < 2; ++i) {
+    out.underPoints[i] = fragment.m_line1[i];
+    out.overPoints[i] = fragment.m_line2[i];
+    out.strikePoints[i] = fragment.m_line3[i];
+  }
+  out.lineBreak = fragment.m_lineBreak;
+  out.paragraphEnd = fragment.m_paragraphEnd;
+}
+
 // --- Stand-alone renderer data ---
 
 void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,
@@ -1080,42 +1119,8 @@ void OdDbMText::explodeFragments(OdDbMTextEnum callback, void* param, OdGiContex
     OdMTextPlacedFragment fragment = cached;
     fragment.measureBox(db);
     OdMTextFragmentData data;
+    oddbMTextFillFragmentData(fragment, data);
     const OdGiTextStyle& style = fragment.m_style;
-    const bool shx = style.isShxFont();
-    data.location = fragment.m_position;
-    data.text = textOfFragment(fragment);
-    if (shx) {
-      data.font = style.fontFileName();
-      data.bigFont = style.bigFontFileName();
-    } else {
-      data.fontName = style.typeface().isEmpty() ? style.fontFileName() : style.typeface();
-      data.bold = style.isBold();
-      data.italic = style.isItalic();
-    }
-    bool bold = false, italic = false;
-    int charset = 0, pitch = 0;
-    style.typeface(bold, italic, charset, pitch);
-    data.charset = charset;
-    data.extents[0] = fragment.m_boxWidth;
-    data.extents[1] = fragment.m_boxHeight;
-    data.capsHeight = style.textSize();
-    data.widthFactor = style.xScale();
-    data.obliqueAngle = style.obliquingAngle();
-    data.trackingFactor = style.trackingPercent();
-    data.color = fragment.m_color;
-    data.vertical = style.isVertical();
-    data.stackTop = fragment.m_stackTop;
-    data.stackBottom = fragment.m_stackBottom;
-    data.underlined = fragment.m_hasLine1;
-    data.overlined = fragment.m_hasLine2;
-    data.strikethrough = fragment.m_hasLine3;
-    for (int i = 0; i < 2; ++i) {
-      data.underPoints[i] = fragment.m_line1[i];
-      data.overPoints[i] = fragment.m_line2[i];
-      data.strikePoints[i] = fragment.m_line3[i];
-    }
-    data.lineBreak = fragment.m_lineBreak;
-    data.paragraphEnd = fragment.m_paragraphEnd;
     int fontChange = 0;
     if (style.fontFileName() != previousFont || style.bigFontFileName() != previousBigFont) {
       fontChange = (style.fontFileName() != textStyle.fontFileName() ||

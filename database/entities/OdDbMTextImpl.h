@@ -88,6 +88,9 @@ public:
   OdString m_contentsBeforeRoundTrip;
 };
 
+// Copies a laid-out fragment into the public record of the fragment enumeration.
+void oddbMTextFillFragmentData(const OdMTextPlacedFragment& fragment, OdMTextFragmentData& out);
+
 // Lays out and draws renderer data of a text that is no entity (reactive text); the fragments
 // are kept in `fragments` when given.
 void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,

@@ -369,6 +369,17 @@ TEST(MTextLayout, AttachmentTabsAndDecorations) {
   const double height = data.m_actualHeight;
   EXPECT_NEAR(out[0].m_position.y, height / 2.0 - 1.0, kEps);
 
+  // A paragraph aligned right by its code in a left-attached text of width 10 ends at 10 less
+  // its right indent; the next paragraph goes back to the attachment's alignment.
+  data = rendererData(u"\\pxr1,qr;ab\\P\\pxqc;cd\\P\\pxq*;ef", 1.0, 10.0);
+  out = fixture.layout(data);
+  ASSERT_EQ(out.length(), 3u);
+  EXPECT_GT(out[0].m_position.x, 7.0);
+  EXPECT_LT(out[0].m_position.x, 9.0);
+  EXPECT_GT(out[1].m_position.x, 3.5);
+  EXPECT_LT(out[1].m_position.x, 5.0);
+  EXPECT_LT(out[2].m_position.x, 0.5);
+
   // A tab in the middle of a line: the next run starts at the tab stop (4 × height).
   data = rendererData(u"a\tb", 1.0);
   out = fixture.layout(data);
