@@ -467,10 +467,10 @@ void OdDbMTextImpl::drawBackground(OdGiCommonDraw* draw,
 
 // --- Field boxes ---
 
-void OdDbMTextImpl::computeFieldBoxes(OdGiContext* context,
-                                      OdArray<OdMTextPlacedFragment>& fragments) const {
-  OdGeVector3d xAxis, yAxis, zAxis;
-  frameAxes(xAxis, yAxis, zAxis);
+namespace {
+// Gives every field fragment the box of its text, in the plane of the axes.
+void fieldBoxes(OdGiContext* context, OdArray<OdMTextPlacedFragment>& fragments,
+                const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, const OdGeVector3d& zAxis) {
   for (OdMTextPlacedFragment& fragment : fragments) {
     if (fragment.m_tab || fragment.m_text.isEmpty() || !fragment.m_fieldText)
       continue;
@@ -512,6 +512,15 @@ void OdDbMTextImpl::computeFieldBoxes(OdGiContext* context,
     for (int i = 0; i < 4; ++i)
       fragment.m_placementData[i] = box[i].transformBy(frame);
   }
+}
+
+} // namespace
+
+void OdDbMTextImpl::computeFieldBoxes(OdGiContext* context,
+                                      OdArray<OdMTextPlacedFragment>& fragments) const {
+  OdGeVector3d xAxis, yAxis, zAxis;
+  frameAxes(xAxis, yAxis, zAxis);
+  fieldBoxes(context, fragments, xAxis, yAxis, zAxis);
 }
 
 // --- Fragments ---
@@ -617,6 +626,8 @@ void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,
   OdArray<OdMTextPlacedFragment> local;
   OdArray<OdMTextPlacedFragment>& out = fragments ? *fragments : local;
   OdGiContext* context = draw->context();
+  OdGeVector3d xAxis, yAxis, zAxis;
+  data.frameAxes(xAxis, yAxis, zAxis);
   if (out.isEmpty()) {
     OdGiTextStyle style;
     if (!textStyleId.isNull())
@@ -634,15 +645,26 @@ void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,
     } else {
       oddbMTextLayoutHorizontal(context, data, style, 0xC2000000u, out);
       data.m_laidOutVertically = false;
+      fieldBoxes(context, out, xAxis, yAxis, zAxis);
     }
   }
   if (!drawIt)
     return;
-  OdGeVector3d xAxis, yAxis, zAxis;
-  data.frameAxes(xAxis, yAxis, zAxis);
   OdGiSubEntityTraits& traits = draw->subEntityTraits();
+  OdDbDatabase* database = databaseOf(context);
+  const bool fieldDisplay = draw->regenType() != kOdGiRegenForExtents && database &&
+                            database->appServices() && database->appServices()->getFIELDDISPLAY();
   for (const OdMTextPlacedFragment& fragment : out) {
     if (!fragment.m_tab && !fragment.m_text.isEmpty()) {
+      if (fieldDisplay && fragment.m_fieldText && fragment.m_placementData.length() == 4) {
+        OdCmPackedColor grey;
+        grey.setRGB(192, 192, 192);
+        traits.setTrueColor(grey);
+        const OdGiFillType fill = traits.fillType();
+        traits.setFillType(kOdGiFillAlways);
+        draw->geometry().polygon(4, fragment.m_placementData.asArrayPtr());
+        traits.setFillType(fill);
+      }
       traits.setTrueColor(OdCmPackedColor(fragment.m_color));
       drawTextPrimitive(draw, fragment.m_position, zAxis, xAxis, fragment.m_text, fragment.m_style);
     }

@@ -723,3 +723,21 @@ TEST(MTextExplode, FragmentsInOrderUntilTheCallbackStops) {
   mtext->explodeFragments(collect, &first);
   EXPECT_EQ(first.texts.size(), 1u);
 }
+
+TEST(MTextDraw, StandAloneRendererData) {
+  Fixture fixture;
+  OdMTextRendererData data = rendererData(u"\\Lab\\l\\Pcd", 1.0);
+  data.m_location = OdGePoint3d(2.0, 3.0, 0.0);
+  OdTestGiRecorder recorder(fixture.database());
+  OdArray<OdMTextPlacedFragment> kept;
+  oddbMTextDrawRenderData(&recorder.worldDraw(), data, OdDbObjectId(), false, &kept, true);
+  ASSERT_EQ(kept.length(), 2u);
+  EXPECT_EQ(recorder.transformOrigins().size(), 2u);
+  EXPECT_NEAR(recorder.transformOrigins()[0].x, kept[0].m_position.x, kEps);
+  EXPECT_EQ(recorder.polylines().size(), 1u);
+  // Kept fragments are drawn again without a new layout.
+  OdTestGiRecorder again(fixture.database());
+  data.m_contents = OdString(u"changed");
+  oddbMTextDrawRenderData(&again.worldDraw(), data, OdDbObjectId(), false, &kept, true);
+  EXPECT_EQ(again.transformOrigins().size(), 2u);
+}
