@@ -741,3 +741,17 @@ TEST(MTextDraw, StandAloneRendererData) {
   oddbMTextDrawRenderData(&again.worldDraw(), data, OdDbObjectId(), false, &kept, true);
   EXPECT_EQ(again.transformOrigins().size(), 2u);
 }
+
+TEST(MTextExplode, GeometryOfTheGlyphs) {
+  Fixture fixture;
+  OdDbMTextPtr mtext = newMText();
+  mtext->setTextHeight(1.0);
+  mtext->setContents(OdString(u"\\Lab"));
+  OdRxObjectPtrArray entities;
+  EXPECT_EQ(mtext->explodeGeometry(entities), eOk);
+  EXPECT_FALSE(entities.isEmpty());
+  // Nothing to explode: 153.
+  mtext->setContents(OdString());
+  OdRxObjectPtrArray none;
+  EXPECT_EQ(mtext->explodeGeometry(none), eCanNotExplodeEntity);
+}
