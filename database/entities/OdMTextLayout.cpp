@@ -457,16 +457,6 @@ OdString OdMTextLineLayout::contentsString() const {
 
 void OdMTextParagraphLayout::alignAnchor(double& x, bool& centered, bool& right,
                                          double anchorWidth) const {
-  if (!m_hasAlignment)
-    return;
-  if (m_alignment == 1) {
-    if (centered)
-      x -= anchorWidth / 2.0;
-    else if (right)
-      x -= anchorWidth;
-    centered = right = false;
-    return;
-  }
   oddbMTextAlignmentShift(*this, x, centered, right, anchorWidth);
 }
 

@@ -174,7 +174,8 @@ bool oddbMTextHasHangingIndent(const OdMTextParagraphProps& paragraph);
 OdMTextLineLayout oddbMTextLineSpacing(OdInt16 spacingStyle, double factor, double extent,
                                        double textHeight, double length, double largestSize);
 void oddbMTextAddFragmentToLine(OdMTextLineLayout& line, const TextProps& fragment);
-// Moves the anchor x for the paragraph's centre or right alignment.
+// Moves the anchor x for the paragraph's left, centre or right alignment, undoing the earlier
+// shift that the flags record; other alignments change nothing.
 void oddbMTextAlignmentShift(const OdMTextParagraphProps& paragraph, double& x, bool& centered,
                              bool& right, double width);
 

@@ -255,7 +255,13 @@ void oddbMTextAlignmentShift(const OdMTextParagraphProps& paragraph, double& x, 
                              bool& right, double width) {
   if (!paragraph.m_hasAlignment)
     return;
-  if (paragraph.m_alignment == 2) {
+  if (paragraph.m_alignment == 1) {
+    if (centered)
+      x -= width / 2.0;
+    else if (right)
+      x -= width;
+    centered = right = false;
+  } else if (paragraph.m_alignment == 2) {
     if (right)
       x -= width / 2.0;
     else if (!centered)
