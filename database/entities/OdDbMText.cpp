@@ -12,6 +12,7 @@
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbObjectContextPE.h"
+#include "database/entities/OdDbTextImpl.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -1209,15 +1210,24 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
 }
 
 void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
-  // Annotative texts draw per viewport with the context's values; without the annotation draw
-  // scale every viewport draws the text at its own height.
   requireOpenForRead();
+  OdDbObjectContextDataPtr contextData;
+  double scale = 1.0;
+  if (!OdDbTextImpl::annotationDrawScale(this, viewportDraw, contextData, scale))
+    return;
   const OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   OdMTextRendererData data = *impl;
   OdMTextColumnSettings columns = impl->m_columns;
-  const OdDbMTextObjectContextDataPtr context = nonDefaultContext(this);
-  if (!context.isNull())
+  if (!contextData.isNull()) {
+    const OdDbMTextObjectContextDataPtr context =
+        OdDbMTextObjectContextData::cast(contextData.get());
+    if (context.isNull())
+      throw OdError(eNotThatKindOfClass);
     applyContext(context.get(), data, columns);
+  }
+  data.m_textHeight = scale * impl->m_textHeight;
+  if (OdDbTextImpl::hasAnnoPaperOrientation(this))
+    data.m_pViewportForFacing = &viewportDraw->viewport();
   OdGiContext* giContext = viewportDraw->context();
   OdGiTextStyle style;
   impl->prepareTextStyle(giContext ? giContext->database() : nullptr, style, data.m_textHeight,

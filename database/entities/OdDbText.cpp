@@ -1,5 +1,6 @@
 #include "database/entities/OdDbText.h"
 
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -50,4 +51,23 @@ void OdDbAttributeImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectCont
     mtext->m_location = location;
     mtext->m_bNeedsLayout = true;
   }
+}
+
+// The current context's data when the entity has one (its default data otherwise); drawn at
+// scale 1 until context data report their annotation scale.
+bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* /*draw*/,
+                                       OdSmartPtr<OdDbObjectContextData>& contextData,
+                                       double& scale) {
+  const OdDbEntityImpl* impl = static_cast<const OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity));
+  contextData = impl->getCurrentContextData(entity);
+  scale = 1.0;
+  return true;
+}
+
+bool OdDbTextImpl::hasAnnoPaperOrientation(const OdDbObject* object) {
+  const OdResBufPtr data = object->getXData(OdString(u"AcadAnnoPO"));
+  if (data.isNull())
+    return false;
+  const OdResBufPtr first = data->next();
+  return !first.isNull() && first->groupCode() == 1070 && first->getInt16() == 1;
 }

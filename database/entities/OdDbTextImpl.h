@@ -10,7 +10,9 @@
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 
+class OdDbObjectContextData;
 class OdDbTextObjectContextData;
+class OdGiCommonDraw;
 
 // Normal and thickness come from OdDb2dEntityImpl.
 class OdDbTextImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
@@ -21,6 +23,14 @@ public:
   // the position (of the context data when one is given, and the text's own when there is none
   // or it is the default context), its z there the elevation.
   virtual void setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context);
+
+  // Whether an annotative entity is drawn in this draw, with the context data it is drawn with
+  // (null for none) and the scale its height is drawn at (1 for the default context).
+  static bool annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* draw,
+                                  OdSmartPtr<OdDbObjectContextData>& contextData, double& scale);
+  // The entity's extended data of "AcadAnnoPO" starts with the 16-bit integer 1: an annotative
+  // text faces the viewer.
+  static bool hasAnnoPaperOrientation(const OdDbObject* object);
 
   double m_elevation = 0.0;
   OdGePoint2d m_position; // in the text's own coordinate system

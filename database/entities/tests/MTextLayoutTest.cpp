@@ -1,10 +1,12 @@
 #include "database/entities/OdDbMText.h"
 
 #include "database/entities/OdDbMTextImpl.h"
+#include "database/entities/OdDbTextImpl.h"
 #include "database/entities/OdMTextLayout.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/core/values/OdResBuf.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeScale3d.h"
@@ -67,6 +69,7 @@ public:
   Fixture& operator=(const Fixture&) = delete;
 
   OdRxObject* database() { return m_drawing.database.get(); }
+  OdTestEntityDatabase& drawing() { return m_drawing; }
 
   // An SHX style of the corpus at the size.
   OdGiTextStyle shx(double size) {
@@ -754,4 +757,18 @@ TEST(MTextExplode, GeometryOfTheGlyphs) {
   mtext->setContents(OdString());
   OdRxObjectPtrArray none;
   EXPECT_EQ(mtext->explodeGeometry(none), eCanNotExplodeEntity);
+}
+
+TEST(MTextDraw, PaperOrientationMarker) {
+  Fixture fixture;
+  OdTestEntityDatabase& drawing = fixture.drawing();
+  const OdTestEntityPtr entity = drawing.open(drawing.addEntity());
+  EXPECT_FALSE(OdDbTextImpl::hasAnnoPaperOrientation(entity.get()));
+  drawing.database->newRegApp(u"AcadAnnoPO");
+  for (const OdInt16 value : {0, 1}) {
+    OdResBufPtr chain = OdResBuf::newRbFromOdString(1001, u"AcadAnnoPO");
+    chain->setNext(OdResBuf::newRbInt16(1070, value));
+    entity->setXData(chain);
+    EXPECT_EQ(OdDbTextImpl::hasAnnoPaperOrientation(entity.get()), value == 1);
+  }
 }
