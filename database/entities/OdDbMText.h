@@ -48,6 +48,8 @@ using OdDbMTextEnum = int (*)(OdMTextFragmentData* fragment, int fontChange, voi
 
 class OdDbMText : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbMText)
+  // Its own DWG fields are not read yet: files load MText as proxies.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 public:
   // Attachment points (DXF group 71).
