@@ -107,6 +107,94 @@ void OdDbMTextObjectContextData::setNeedsLayout(bool needsLayout) {
   writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_bNeedsLayout = needsLayout;
 }
 
+OdGeVector3d OdDbMTextObjectContextData::direction() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_direction;
+}
+
+void OdDbMTextObjectContextData::setDirection(const OdGeVector3d& value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_direction = value;
+}
+
+double OdDbMTextObjectContextData::width() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_width;
+}
+
+void OdDbMTextObjectContextData::setWidth(double value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_width = value;
+}
+
+double OdDbMTextObjectContextData::definedHeight() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_definedHeight;
+}
+
+void OdDbMTextObjectContextData::setDefinedHeight(double value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_definedHeight = value;
+}
+
+OdUInt8 OdDbMTextObjectContextData::attachment() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_attachment;
+}
+
+void OdDbMTextObjectContextData::setAttachment(OdUInt8 value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_attachment = value;
+}
+
+OdInt32 OdDbMTextObjectContextData::columnType() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnType;
+}
+
+void OdDbMTextObjectContextData::setColumnType(OdInt32 value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnType = value;
+}
+
+OdInt32 OdDbMTextObjectContextData::columnCount() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnCount;
+}
+
+void OdDbMTextObjectContextData::setColumnCount(OdInt32 value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnCount = value;
+}
+
+double OdDbMTextObjectContextData::columnWidth() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnWidth;
+}
+
+void OdDbMTextObjectContextData::setColumnWidth(double value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnWidth = value;
+}
+
+double OdDbMTextObjectContextData::columnGutter() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnGutter;
+}
+
+void OdDbMTextObjectContextData::setColumnGutter(double value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnGutter = value;
+}
+
+bool OdDbMTextObjectContextData::columnAutoHeight() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_bColumnAutoHeight;
+}
+
+void OdDbMTextObjectContextData::setColumnAutoHeight(bool value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_bColumnAutoHeight = value;
+}
+
+bool OdDbMTextObjectContextData::columnFlowReversed() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_bColumnFlowReversed;
+}
+
+void OdDbMTextObjectContextData::setColumnFlowReversed(bool value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_bColumnFlowReversed = value;
+}
+
+OdArray<double> OdDbMTextObjectContextData::columnHeights() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnHeights;
+}
+
+void OdDbMTextObjectContextData::setColumnHeights(const OdArray<double>& value) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnHeights = value;
+}
+
 OdDbMTextObjectContextDataPtr
 OdDbMTextAttributeObjectContextData::getMTextObjectContextData() const {
   return readImpl<OdDbMTextAttributeObjectContextDataImpl>(this)->m_pMTextContext;

@@ -6,6 +6,8 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
 
 class OdGePoint2d;
 class OdGePoint3d;
@@ -66,6 +68,30 @@ class OdDbMTextObjectContextData : public OdDbObjectContextData {
   // Set when the text must be laid out anew for this scale; the gates as above.
   bool needsLayout() const;
   void setNeedsLayout(bool needsLayout);
+  // The text's x direction, reference width, defined height and attachment at this scale.
+  OdGeVector3d direction() const;
+  void setDirection(const OdGeVector3d& direction);
+  double width() const;
+  void setWidth(double width);
+  double definedHeight() const;
+  void setDefinedHeight(double height);
+  OdUInt8 attachment() const;
+  void setAttachment(OdUInt8 attachment);
+  // The column settings at this scale: type 0 none, 1 static, 2 dynamic.
+  OdInt32 columnType() const;
+  void setColumnType(OdInt32 type);
+  OdInt32 columnCount() const;
+  void setColumnCount(OdInt32 count);
+  double columnWidth() const;
+  void setColumnWidth(double width);
+  double columnGutter() const;
+  void setColumnGutter(double gutter);
+  bool columnAutoHeight() const;
+  void setColumnAutoHeight(bool autoHeight);
+  bool columnFlowReversed() const;
+  void setColumnFlowReversed(bool reversed);
+  OdArray<double> columnHeights() const;
+  void setColumnHeights(const OdArray<double>& heights);
 
 protected:
   explicit OdDbMTextObjectContextData(OdDbObjectImpl* impl) noexcept

@@ -26,6 +26,17 @@ class OdDbMTextObjectContextDataImpl : public OdDbObjectContextDataImpl {
 public:
   OdGePoint3d m_location;
   bool m_bNeedsLayout = false;
+  OdGeVector3d m_direction = OdGeVector3d::kXAxis;
+  double m_width = 0.0;
+  double m_definedHeight = 0.0;
+  OdUInt8 m_attachment = 1;
+  OdInt32 m_columnType = 0;
+  OdInt32 m_columnCount = 0;
+  double m_columnWidth = 0.0;
+  double m_columnGutter = 0.0;
+  bool m_bColumnAutoHeight = false;
+  bool m_bColumnFlowReversed = false;
+  OdArray<double> m_columnHeights;
 };
 
 class OdDbMTextAttributeObjectContextDataImpl : public OdDbTextObjectContextDataImpl {

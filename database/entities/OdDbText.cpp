@@ -11,6 +11,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
@@ -29,7 +30,6 @@
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbText, OdDbEntity, OdDbTextImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbAttribute, OdDbText, OdDbAttributeImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbAttributeDefinition, OdDbText, OdDbAttributeDefinitionImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
 
 namespace {
 
@@ -39,10 +39,6 @@ constexpr double kMaxOblique = 1.4835298641951802; // 85 degrees
 constexpr double kMaxRotation = 1e16;
 constexpr double kTol = 1e-10;
 const OdChar kTextFieldName[] = u"TEXT";
-
-bool isZAxis(const OdGeVector3d& normal) {
-  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-}
 
 double storedRotation(double rotation) {
   return rotation > kMaxRotation ? 0.0 : rotation;
@@ -103,22 +99,12 @@ OdDbTextImpl* OdDbTextImpl::getImpl(const OdDbText* text) {
   return static_cast<OdDbTextImpl*>(OdDbObjectImpl::getImpl(text));
 }
 
-OdDbMTextImpl* OdDbMTextImpl::getImpl(const OdDbMText* mtext) {
-  return static_cast<OdDbMTextImpl*>(OdDbObjectImpl::getImpl(mtext));
-}
-
 OdGePoint3d OdDbTextImpl::toWorld(const OdGePoint2d& point) const {
-  OdGePoint3d world(point.x, point.y, m_elevation);
-  if (!isZAxis(m_normal))
-    world.transformBy(OdGeMatrix3d::planeToWorld(m_normal));
-  return world;
+  return oddbOcsToWorld(OdGePoint3d(point.x, point.y, m_elevation), m_normal);
 }
 
 OdGePoint3d OdDbTextImpl::toPlane(const OdGePoint3d& point) const {
-  OdGePoint3d planePoint = point;
-  if (!isZAxis(m_normal))
-    planePoint.transformBy(OdGeMatrix3d::worldToPlane(m_normal));
-  return planePoint;
+  return oddbWorldToOcs(point, m_normal);
 }
 
 void OdDbTextImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context) {
@@ -763,4 +749,23 @@ void OdDbAttributeImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectCont
     mtext->m_location = location;
     mtext->m_bNeedsLayout = true;
   }
+}
+
+// The current context's data when the entity has one (its default data otherwise); drawn at
+// scale 1 until context data report their annotation scale.
+bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* /*draw*/,
+                                       OdSmartPtr<OdDbObjectContextData>& contextData,
+                                       double& scale) {
+  const OdDbEntityImpl* impl = static_cast<const OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity));
+  contextData = impl->getCurrentContextData(entity);
+  scale = 1.0;
+  return true;
+}
+
+bool OdDbTextImpl::hasAnnoPaperOrientation(const OdDbObject* object) {
+  const OdResBufPtr data = object->getXData(OdString(u"AcadAnnoPO"));
+  if (data.isNull())
+    return false;
+  const OdResBufPtr first = data->next();
+  return !first.isNull() && first->groupCode() == 1070 && first->getInt16() == 1;
 }

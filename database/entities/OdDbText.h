@@ -10,6 +10,7 @@
 // is one. Getters pass the read gate (61), setters the write gate (62).
 
 #include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbMText.h"
 
 class OdGePoint2d;
 class OdGePoint3d;
@@ -112,4 +113,3 @@ using OdDbTextPtr = OdSmartPtr<OdDbText>;
 
 OD_DB_DECLARE_UNREAD_CLASS(OdDbAttribute, OdDbText)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbAttributeDefinition, OdDbText)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbMText, OdDbEntity)

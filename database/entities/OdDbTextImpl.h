@@ -3,6 +3,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdMTextPlacedFragment.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -56,6 +57,14 @@ public:
   // The current context when it is not the default one, else null.
   OdSmartPtr<OdDbTextObjectContextData> readContext(const OdDbText* text) const;
 
+  // Whether an annotative entity is drawn in this draw, with the context data it is drawn with
+  // (null for none) and the scale its height is drawn at (1 for the default context).
+  static bool annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* draw,
+                                  OdSmartPtr<OdDbObjectContextData>& contextData, double& scale);
+  // The entity's extended data of "AcadAnnoPO" starts with the 16-bit integer 1: an annotative
+  // text faces the viewer.
+  static bool hasAnnoPaperOrientation(const OdDbObject* object);
+
   // A world point from the text's own system, and back (the z there is the elevation).
   OdGePoint3d toWorld(const OdGePoint2d& point) const;
   OdGePoint3d toPlane(const OdGePoint3d& point) const;
@@ -101,28 +110,6 @@ public:
   double m_oblique = 0.0; // radians
   OdString m_text;
   OdUInt32 m_styleRevision = 0; // the style's change count at the last realignment
-};
-
-class OdMTextPlacementRecord;
-
-class OdDbMTextImpl : public OdDbEntityImpl {
-public:
-  static OdDbMTextImpl* getImpl(const OdDbMText* mtext);
-
-  // The angle of the vector in the plane of the placement's normal, 0 to 2π (a direction just
-  // below 0, within 1e-10, keeps its small negative angle).
-  static double angleInTextPlane(const OdMTextPlacementRecord& placement,
-                                 const OdGeVector3d& vector);
-  // Transforms the placement: location, axes, width and height. A transformation that mirrors
-  // the text reverses the normal when `mirrorText` (MIRRTEXT) is set; otherwise the text stays
-  // readable: a left-right mirror reverses the direction and swaps the attachment's column, any
-  // other mirror swaps top and bottom rows.
-  static void transformPlacement(OdMTextPlacementRecord& placement, const OdGeMatrix3d& transform,
-                                 bool mirrorText);
-
-  OdGePoint3d m_location;
-  bool m_bNeedsLayout = false;                // the cached fragments are out of date
-  OdArray<OdMTextPlacedFragment> m_fragments; // cached until the next layout
 };
 
 class OdDbAttributeImpl : public OdDbTextImpl {

@@ -38,6 +38,8 @@ public:
   virtual void setTrueColor(const OdCmPackedColor& color) = 0;
   virtual void setLayer(OdDbStub* layerId) = 0;
   virtual void setLineType(OdDbStub* linetypeId) = 0;
+  // The linetype in force; traits that do not keep it answer null.
+  virtual OdDbStub* lineType() const { return nullptr; }
   virtual void setLineWeight(OdDb::LineWeight lineWeight) = 0;
   virtual void setLineTypeScale(double scale) = 0;
   virtual void setThickness(double thickness) = 0;

@@ -1,8 +1,10 @@
-#include "database/entities/OdMTextPlacement.h"
+#include "database/entities/OdMTextLayout.h"
 
-#include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdDbMTextImpl.h"
 #include "geometry/values/OdGeScale3d.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,8 @@
 
 namespace {
 
-OdMTextPlacementRecord placementWith(OdUInt8 attachment) {
-  OdMTextPlacementRecord placement;
+OdMTextRendererData placementWith(OdUInt8 attachment) {
+  OdMTextRendererData placement;
   placement.m_attachment = attachment;
   return placement;
 }
@@ -21,7 +23,7 @@ TEST(MTextPlacement, AttachmentRowsAndColumns) {
   struct Case {
     OdUInt8 attachment;
     bool horizontal;
-    OdInt32 part;
+    int part;
     OdUInt8 result;
   };
   const Case cases[] = {
@@ -29,14 +31,14 @@ TEST(MTextPlacement, AttachmentRowsAndColumns) {
       {1, false, 1, 7}, {6, false, 3, 3}, {8, false, 2, 5}, {0, false, 1, 7},
   };
   for (const Case& c : cases) {
-    OdMTextPlacementRecord placement = placementWith(c.attachment);
+    OdMTextRendererData placement = placementWith(c.attachment);
     if (c.horizontal)
       oddbMTextSetHorizontalPart(placement, c.part);
     else
       oddbMTextSetVerticalPart(placement, c.part);
     EXPECT_EQ(placement.m_attachment, c.result) << int(c.attachment) << " " << c.part;
   }
-  OdMTextPlacementRecord placement = placementWith(5);
+  OdMTextRendererData placement = placementWith(5);
   EXPECT_THROW(oddbMTextSetHorizontalPart(placement, 3), OdError);
   EXPECT_THROW(oddbMTextSetVerticalPart(placement, 0), OdError);
   EXPECT_EQ(placement.m_attachment, 5);
@@ -44,13 +46,24 @@ TEST(MTextPlacement, AttachmentRowsAndColumns) {
     EXPECT_EQ(oddbMTextVerticalPart(placementWith(OdUInt8(attachment))), row) << attachment;
 }
 
+// A viewport whose eye-to-model transform turns a quarter about z.
+class TurnedViewport : public OdGiViewport {
+public:
+  OdGeMatrix3d modelToEyeTransform() const override {
+    return OdGeMatrix3d::rotation(-std::numbers::pi / 2, OdGeVector3d::kZAxis);
+  }
+  OdGeMatrix3d eyeToModelTransform() const override {
+    return OdGeMatrix3d::rotation(std::numbers::pi / 2, OdGeVector3d::kZAxis);
+  }
+};
+
 TEST(MTextPlacement, AxesAndRotation) {
-  OdMTextPlacementRecord placement;
+  OdMTextRendererData placement;
   placement.m_direction = OdGeVector3d(0, -1, 0);
-  EXPECT_NEAR(OdDbMTextImpl::angleInTextPlane(placement, placement.m_direction),
+  EXPECT_NEAR(oddbMTextAngleInPlane(placement.m_normal, placement.m_direction),
               3 * std::numbers::pi / 2, 1e-12);
   const OdGeVector3d tiny(std::cos(-1e-12), std::sin(-1e-12), 0);
-  EXPECT_NEAR(OdDbMTextImpl::angleInTextPlane(placement, tiny), -1e-12, 1e-15);
+  EXPECT_NEAR(oddbMTextAngleInPlane(placement.m_normal, tiny), -1e-12, 1e-15);
 
   OdGeVector3d direction;
   OdGeVector3d yAxis;
@@ -58,13 +71,9 @@ TEST(MTextPlacement, AxesAndRotation) {
   oddbMTextAxes(placement, direction, yAxis, normal);
   EXPECT_EQ(yAxis, OdGeVector3d(1, 0, 0));
 
-  class Frame : public OdMTextFrameProvider {
-  public:
-    OdGeMatrix3d frameMatrix() const override {
-      return OdGeMatrix3d::rotation(std::numbers::pi / 2, OdGeVector3d::kZAxis);
-    }
-  } frame;
-  placement.m_pFrameProvider = &frame;
+  // A text facing a viewport takes the viewport's axes.
+  OdStaticRxObject<TurnedViewport> viewport;
+  placement.m_pViewportForFacing = &viewport;
   oddbMTextAxes(placement, direction, yAxis, normal);
   EXPECT_TRUE(direction.isEqualTo(OdGeVector3d(0, 1, 0)));
   EXPECT_TRUE(yAxis.isEqualTo(OdGeVector3d(-1, 0, 0)));
@@ -87,20 +96,20 @@ TEST(MTextPlacement, MirrorsKeepTheTextReadableUnlessMirrtext) {
       {aboutX, false, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 1), 7},
   };
   for (const Case& c : cases) {
-    OdMTextPlacementRecord placement = placementWith(1);
-    OdDbMTextImpl::transformPlacement(placement, c.transform, c.mirrorText);
+    OdMTextRendererData placement = placementWith(1);
+    oddbMTextTransformPlacement(placement, c.transform, c.mirrorText);
     EXPECT_TRUE(placement.m_direction.isEqualTo(c.direction));
     EXPECT_TRUE(placement.m_normal.isEqualTo(c.normal));
     EXPECT_EQ(placement.m_attachment, c.attachment);
   }
 
-  OdMTextPlacementRecord placement = placementWith(5);
-  placement.m_width = 10;
+  OdMTextRendererData placement = placementWith(5);
+  placement.m_referenceWidth = 10;
   placement.m_textHeight = 2.5;
   placement.m_definedHeight = 7;
   placement.m_location = OdGePoint3d(1, 1, 0);
-  OdDbMTextImpl::transformPlacement(placement, OdGeMatrix3d::scaling(2.0), false);
-  EXPECT_EQ(placement.m_width, 20);
+  oddbMTextTransformPlacement(placement, OdGeMatrix3d::scaling(2.0), false);
+  EXPECT_EQ(placement.m_referenceWidth, 20);
   EXPECT_EQ(placement.m_textHeight, 5);
   EXPECT_EQ(placement.m_definedHeight, 7);
   EXPECT_EQ(placement.m_location, OdGePoint3d(2, 2, 0));
@@ -110,80 +119,80 @@ TEST(MTextPlacement, MirrorsKeepTheTextReadableUnlessMirrtext) {
 TEST(MTextPlacement, CodesIndentsAndLineSpacing) {
   EXPECT_EQ(oddbMTextParagraphFormatCode(), OdString(u"\\p"));
   EXPECT_EQ(oddbMTextParagraphBreakCode(), OdString(u"\\P"));
-  OdMTextLineLayoutRecord layout;
-  layout.m_leftIndent = -1;
-  layout.m_firstLineIndent = -2;
-  EXPECT_EQ(oddbMTextEffectiveLeftIndent(layout), 0.0);
-  EXPECT_TRUE(oddbMTextHasHangingIndent(layout));
+  OdMTextParagraphProps paragraph;
+  paragraph.m_leftIndent = -1;
+  paragraph.m_firstIndent = -2;
+  EXPECT_EQ(oddbMTextEffectiveLeftIndent(paragraph), 0.0);
+  EXPECT_TRUE(oddbMTextHasHangingIndent(paragraph));
 
-  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(2, 1.0, 0, 2.5, 0, 0).m_spacing, 5.0);
-  // Style 1: e between 0 and c.
-  const OdMTextLineRecord atLeast = oddbMTextLineSpacing(1, 2.0, 3.0, 1.5, 1.0, 6.0);
-  EXPECT_DOUBLE_EQ(atLeast.m_spacing, 2.0 * ((6.0 - 1.5) / 3.0 + (3.0 + 1.5)));
-  EXPECT_EQ(atLeast.m_spacingBelow, 1.0);
-  EXPECT_EQ(atLeast.m_spacingAbove, 3.0);
-  EXPECT_EQ(atLeast.m_largestHeight, 0.0);
-  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(1, 1.0, 3.0, 1.5, 0.0, 6.0).m_spacing,
+  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(2, 1.0, 0, 2.5, 0, 0).m_pitch, 5.0);
+  // Style 1: the length between 0 and the extent.
+  const OdMTextLineLayout atLeast = oddbMTextLineSpacing(1, 2.0, 3.0, 1.5, 1.0, 6.0);
+  EXPECT_DOUBLE_EQ(atLeast.m_pitch, 2.0 * ((6.0 - 1.5) / 3.0 + (3.0 + 1.5)));
+  EXPECT_EQ(atLeast.m_width, 1.0);
+  EXPECT_EQ(atLeast.m_maxTextSize, 3.0);
+  EXPECT_EQ(atLeast.m_descent, 0.0);
+  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(1, 1.0, 3.0, 1.5, 0.0, 6.0).m_pitch,
                    3.0 / 2 + 6.0 / 3 + 2 * 1.5 / 3);
 }
 
 TEST(MTextPlacement, LineExtentsAndAlignmentShift) {
-  OdMTextLineRecord line;
-  OdMTextFragmentRecord plain;
-  plain.m_height = 2;
-  plain.m_point = OdGePoint3d(0, -0.5, 0);
-  plain.m_advance = 3;
-  plain.m_width = 2.5;
-  plain.m_secondHeight = 1;
-  plain.m_byte = 7;
+  static const OdChar kText[] = u"ab";
+  OdMTextLineLayout line;
+  TextProps plain;
+  plain.m_style.setTextSize(2);
+  plain.m_textStart = kText;
+  plain.m_textLength = 2;
+  plain.m_boxMin = OdGePoint3d(0, -0.5, 0);
+  plain.m_boxMax = OdGePoint3d(2.5, 1, 0);
+  plain.m_extent = 3;
+  plain.m_columnBreak = true;
   oddbMTextAddFragmentToLine(line, plain);
-  OdMTextFragmentRecord measured;
-  measured.m_height = 1;
-  measured.m_measured = true;
-  measured.m_measure = 4;
-  measured.m_advance = 1;
-  measured.m_width = 0.5;
-  measured.m_measuredWidth = 0.75;
-  measured.m_secondHeight = 5;
-  measured.m_setsLastHeight = false;
-  oddbMTextAddFragmentToLine(line, measured);
-  EXPECT_EQ(line.m_largestHeight, 2);
-  EXPECT_EQ(line.m_largestMeasure, 4);
-  EXPECT_EQ(line.m_lastHeight, 2);
-  EXPECT_EQ(line.m_lowestY, -0.5);
-  EXPECT_EQ(line.m_difference, 0.5);
-  EXPECT_EQ(line.m_tallestHeight, 1);
-  EXPECT_EQ(line.m_tallestValue, 5);
-  EXPECT_EQ(line.m_end, 3.75);
-  EXPECT_EQ(line.m_runningWidth, 4);
-  EXPECT_EQ(line.m_byte, 0);
+  TextProps stacked;
+  stacked.m_style.setTextSize(1);
+  stacked.m_stacked = true;
+  stacked.m_stackHeight = 4;
+  stacked.m_extent = 1;
+  stacked.m_boxMax = OdGePoint3d(0.5, 5, 0);
+  stacked.m_inkLength = 0.75;
+  oddbMTextAddFragmentToLine(line, stacked);
+  EXPECT_EQ(line.m_maxTextSize, 2);
+  EXPECT_EQ(line.m_maxStackHeight, 4);
+  EXPECT_EQ(line.m_lastTextSize, 2); // the fraction has no text
+  EXPECT_EQ(line.m_descent, -0.5);
+  EXPECT_EQ(line.m_trailing, 0.5);
+  EXPECT_EQ(line.m_ascentOwnerSize, 1);
+  EXPECT_EQ(line.m_ascent, 5);
+  EXPECT_EQ(line.m_inkRight, 3.75);
+  EXPECT_EQ(line.m_width, 4);
+  EXPECT_FALSE(line.m_columnBreak);
 
-  OdMTextLineLayoutRecord layout;
-  layout.m_contentWidth = 4;
-  layout.m_leftIndent = 1;
-  layout.m_alignmentActive = true;
-  OdGePoint3d pen;
+  OdMTextParagraphProps paragraph;
+  paragraph.m_rightIndent = 4;
+  paragraph.m_leftIndent = 1;
+  paragraph.m_hasAlignment = true;
+  double x = 0;
   bool centre = false;
   bool right = false;
-  layout.m_alignment = 2;
-  oddbMTextAlignmentShift(layout, pen, centre, right, 10);
-  EXPECT_EQ(pen.x, 5 - 1.5);
+  paragraph.m_alignment = 2;
+  oddbMTextAlignmentShift(paragraph, x, centre, right, 10);
+  EXPECT_EQ(x, 5 - 1.5);
   EXPECT_TRUE(centre);
-  layout.m_alignment = 3;
-  pen.x = 0;
-  oddbMTextAlignmentShift(layout, pen, centre, right, 10);
-  EXPECT_EQ(pen.x, 5 - 4);
+  paragraph.m_alignment = 3;
+  x = 0;
+  oddbMTextAlignmentShift(paragraph, x, centre, right, 10);
+  EXPECT_EQ(x, 5 - 4);
   EXPECT_TRUE(right);
   EXPECT_FALSE(centre);
-  layout.m_alignment = 1;
-  pen.x = 0;
-  oddbMTextAlignmentShift(layout, pen, centre, right, 10);
-  EXPECT_EQ(pen.x, -10);
+  paragraph.m_alignment = 1;
+  x = 0;
+  oddbMTextAlignmentShift(paragraph, x, centre, right, 10);
+  EXPECT_EQ(x, -10);
   EXPECT_FALSE(right);
-  layout.m_alignmentActive = false;
-  layout.m_alignment = 3;
-  oddbMTextAlignmentShift(layout, pen, centre, right, 10);
-  EXPECT_EQ(pen.x, -10);
+  paragraph.m_hasAlignment = false;
+  paragraph.m_alignment = 3;
+  oddbMTextAlignmentShift(paragraph, x, centre, right, 10);
+  EXPECT_EQ(x, -10);
 }
 
 } // namespace

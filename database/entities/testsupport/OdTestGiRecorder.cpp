@@ -1,5 +1,6 @@
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 
+#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
@@ -106,6 +107,8 @@ void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d
                                           const OdGeVector3d*, OdGsMarker) {
   m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");
   m_owner.m_lastPolyline.assign(vertexList, vertexList + numVertices);
+  if (m_owner.m_transformDepth == 0)
+    m_owner.m_polylines.emplace_back(vertexList, vertexList + numVertices);
 }
 
 void OdTestGiRecorder::Geometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex,
@@ -116,8 +119,10 @@ void OdTestGiRecorder::Geometry::pline(const OdGiPolyline& polyline, OdUInt32 fr
   m_owner.m_lastPlineVertexCount = polyline.numVerts();
 }
 
-void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d*) {
+void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) {
   m_owner.m_primitives.push_back("polygon(" + std::to_string(numVertices) + ")");
+  if (m_owner.m_transformDepth == 0)
+    m_owner.m_polygons.emplace_back(vertexList, vertexList + numVertices);
 }
 
 void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVector3d& normal,
@@ -155,12 +160,17 @@ void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
   }
 }
 
-void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d&) {
+void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transform) {
   m_owner.m_primitives.push_back("pushModelTransform");
+  OdGePoint3d origin;
+  if (m_owner.m_transformDepth == 0)
+    m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
+  ++m_owner.m_transformDepth;
 }
 
 void OdTestGiRecorder::Geometry::popModelTransform() {
   m_owner.m_primitives.push_back("popModelTransform");
+  --m_owner.m_transformDepth;
 }
 
 void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d&) {

@@ -107,6 +107,11 @@ public:
   // What the view of the last pline primitive read, and its vertex count then.
   const OdRxObjectPtr& lastPlineSource() const { return m_lastPlineSource; }
   OdUInt32 lastPlineVertexCount() const { return m_lastPlineVertexCount; }
+  // The points of every polyline and polygon drawn outside a pushed model transform, in order.
+  const std::vector<std::vector<OdGePoint3d>>& polylines() const { return m_polylines; }
+  const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
+  // The origin of every outermost model transform pushed (where a text primitive starts).
+  const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
 
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
@@ -174,6 +179,10 @@ private:
   std::vector<OdTestGiText> m_texts;
   std::vector<OdGeEllipArc3d> m_ellipArcs;
   std::vector<OdGePoint3d> m_lastPolyline;
+  std::vector<std::vector<OdGePoint3d>> m_polylines;
+  std::vector<std::vector<OdGePoint3d>> m_polygons;
+  std::vector<OdGePoint3d> m_transformOrigins;
+  int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
 };

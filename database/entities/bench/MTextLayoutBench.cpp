@@ -1,0 +1,37 @@
+// The horizontal MText layout: parsing, measuring each fragment once, wrapping and placing a
+// paragraph of text in the built-in font. Drawing reuses this result from the MText's cache.
+
+#include "database/entities/OdMTextLayout.h"
+#include "database/entities/fonts/OdFontTable.h"
+#include "graphics/vectorise/OdGiExtentsCollector.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+void BM_MTextLayoutHorizontal(benchmark::State& state) {
+  const OdFontPtr font = OdRxObjectImpl<OdFontTable>::createObject()->defaultFont();
+  OdGiTextStyle style;
+  style.setFont(font.get());
+  style.setFontsLoaded(true);
+  style.setTextSize(2.5);
+  OdString contents;
+  for (int i = 0; i < state.range(0); ++i)
+    contents += u"Lorem {\\Lipsum} dolor sit amet, consectetur\\Padipiscing elit ";
+  OdGiExtentsCollector collector;
+  std::int64_t placed = 0;
+  for (auto _ : state) {
+    OdMTextRendererData data;
+    data.m_contents = contents;
+    data.m_textHeight = 2.5;
+    data.m_referenceWidth = 60.0;
+    OdArray<OdMTextPlacedFragment> out;
+    oddbMTextLayoutHorizontal(&collector.context(), data, style, 0xC2000000u, out);
+    placed += out.length();
+  }
+  benchmark::DoNotOptimize(placed);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MTextLayoutHorizontal)->Arg(1)->Arg(16);
+} // namespace
