@@ -20,4 +20,5 @@ list(APPEND FILEIO_DWG_R21_TESTS
   r21/tests/R21ChecksumsTest.cpp
   r21/tests/R21CompressionTest.cpp
   r21/tests/R21ContainerTest.cpp
+  r21/tests/R21SectionsTest.cpp
 )

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,8 +101,8 @@ TEST(DwgR21Container, CorpusFilesDecodeHeaderMapsAndSections) {
 }
 
 TEST(DwgR21Container, DamagedHeaderBlockIsCorrectedOrRefused) {
-  const Bytes original = readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" /
-                                  "2007" / "Line.dwg");
+  const Bytes original =
+      readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2007" / "Line.dwg");
   // 8 changed bytes in each of the 3 interleaved code words: corrected.
   Bytes damaged = original;
   for (int d = 0; d < 3; ++d)
