@@ -152,6 +152,141 @@ TEST(DwgR21Container, HeaderBlockWrittenReadsBack) {
   EXPECT_EQ(reader.header().sectionMapCrcSeed, 0u);
 }
 
+void put64(OdUInt8* bytes, OdUInt64 value) {
+  for (int i = 0; i < 8; ++i, value >>= 8)
+    bytes[i] = OdUInt8(value);
+}
+
+// A file of 0x480 + 0x400 bytes whose header block carries `record` stored as it is, with the
+// stored length `storedLength` and the prefix of the version.
+Bytes makeHeaderBlockFile(int version, Bytes record, OdInt64 storedLength,
+                          bool wrongRecordCrc = false) {
+  const bool early = version < 27;
+  if (early) {
+    put64(record.data() + 48, 0);
+    put64(record.data() + 48, oddbDwgCrc64EcmaSeeded(record.data(), record.size(), 0));
+  } else {
+    put64(record.data() + 264, 0);
+    put64(record.data() + 264, oddbDwgCrc64EcmaSeeded2(record.data(), record.size(), 0));
+  }
+  if (wrongRecordCrc)
+    record[early ? 48 : 264] ^= 1;
+  const OdUInt64 seed = 0x0123456789ABCDEFull;
+  OdUInt8 seedBytes[16];
+  put64(seedBytes, seed);
+  put64(seedBytes + 8, early ? seed : oddbRotl64(seed, seed & 31));
+  const OdUInt64 seedCheck =
+      early ? oddbDwgCrc64Seeded(seedBytes, 16, 0) : oddbDwgCrc64EcmaSeeded(seedBytes, 16, 0);
+  const OdUInt64 storedCrc = early ? oddbDwgCrc64EcmaSeeded(record.data(), record.size(), 0)
+                                   : oddbDwgCrc64EcmaSeeded2(record.data(), record.size(), 0);
+  Bytes payload(717, 0);
+  put64(payload.data() + (early ? 0 : 8), seed);
+  put64(payload.data() + (early ? 8 : 0), seedCheck);
+  put64(payload.data() + (early ? 16 : 24), OdUInt64(storedLength));
+  put64(payload.data() + (early ? 24 : 16), storedCrc);
+  std::copy(record.begin(), record.end(), payload.begin() + 32);
+
+  OdDwgR21FileController coderOwner;
+  Bytes file(0x480 + 0x400, 0);
+  const Bytes fill(512, 0);
+  oddbRsEncodeInterleaved(file.data() + 0x80, payload.data(), payload.size(),
+                          coderOwner.systemCoder(), fill.data());
+  return file;
+}
+
+OdResult readHeaderBlock(Bytes file, int version, OdDwgR21FileHeader* header = nullptr) {
+  OdFlatMemStreamPtr stream = OdFlatMemStream::createNew(file.data(), file.size());
+  OdDwgR21FileController controller;
+  controller.setFileStream(stream.get());
+  controller.setVersions(version, 0);
+  const OdResult code = errorOf([&] { controller.readFileHeaderBlock(); });
+  if (header)
+    *header = controller.header();
+  return code;
+}
+
+TEST(DwgR21Container, StoredRecordLengthsAndTheEarlyLayout) {
+  // Version 27, stored as it is.
+  Bytes record(272, 0);
+  put64(record.data() + 64, 17);         // pageMapId
+  put64(record.data() + 240, 3);         // dataCrcSeed
+  put64(record.data() + 32, 1ull << 59); // pageMapCrcSeed, encoded: bit 59 is bit 0
+  OdDwgR21FileHeader header;
+  EXPECT_EQ(readHeaderBlock(makeHeaderBlockFile(27, record, -272), 27, &header), eOk);
+  EXPECT_EQ(header.pageMapId, 17u);
+  EXPECT_EQ(header.pageMapCrcSeed, 1u);
+  for (OdInt64 wrong : {OdInt64(-271), OdInt64(273), OdInt64(-1)}) {
+    SCOPED_TRACE(wrong);
+    EXPECT_EQ(readHeaderBlock(makeHeaderBlockFile(27, record, wrong), 27), eInvalidInput);
+  }
+
+  // Version 26: 232 bytes, its own field order, the record CRC at 48; no data seed.
+  Bytes early(232, 0);
+  put64(early.data() + 56, 21);  // pageMapId
+  put64(early.data() + 168, 22); // sectionMapId
+  put64(early.data() + 224, 3);  // sectionMapCopies
+  EXPECT_EQ(readHeaderBlock(makeHeaderBlockFile(26, early, -232), 26, &header), eOk);
+  EXPECT_EQ(header.pageMapId, 21u);
+  EXPECT_EQ(header.sectionMapId, 22u);
+  EXPECT_EQ(header.sectionMapCopies, 3u);
+  EXPECT_EQ(header.dataCrcSeed, 0u);
+  EXPECT_EQ(header.fixedValueD, 0xF800u); // not in the early record: the built value
+
+  // A record whose own CRC does not match (the stored bytes' CRC does): 81.
+  EXPECT_EQ(readHeaderBlock(makeHeaderBlockFile(26, early, -232, true), 26), eCRCDoesNotMatch);
+  EXPECT_EQ(readHeaderBlock(makeHeaderBlockFile(27, record, -272, true), 27), eCRCDoesNotMatch);
+  // The seed check of the other version's prefix fails.
+  EXPECT_EQ(readHeaderBlock(makeHeaderBlockFile(27, record, -272), 26), eCRCDoesNotMatch);
+}
+
+// Writes a page map of (size, id) entries as a system page and reads it back.
+OdResult readPageMap(const std::vector<std::pair<OdInt64, OdInt64>>& entries, OdUInt64 maxPageId,
+                     std::vector<OdDwgR21FileController::PageEntry>* table = nullptr) {
+  OdMemoryStreamPtr file = OdMemoryStream::createWithPageSize(4096);
+  const Bytes start(0x480, 0);
+  file->putBytes(start.data(), OdUInt32(start.size()));
+  OdDwgR21FileController controller;
+  controller.setFileStream(file.get());
+  OdMemoryStreamPtr map = OdMemoryStream::createWithPageSize(1024);
+  for (const auto& [size, id] : entries) {
+    OdUInt8 bytes[16];
+    put64(bytes, OdUInt64(size));
+    put64(bytes + 8, OdUInt64(id));
+    map->putBytes(bytes, 16);
+  }
+  OdDwgR21FileController::SystemPage page;
+  const Bytes image = controller.writeSystemPage(map.get(), 0x400, 0, page);
+  controller.appendPage(image.data(), image.size());
+  OdDwgR21FileHeader& header = controller.header();
+  header.pageMapOffset = 0;
+  header.pageMapSizeStored = page.storedSize;
+  header.pageMapSizeData = page.dataSize;
+  header.pageMapCrcStored = page.crcStored;
+  header.pageMapCrcData = page.crcData;
+  header.pageMapCopies = page.copies;
+  header.pageMapCrcSeed = 0;
+  header.maxPageId = maxPageId;
+  const OdResult code = errorOf([&] { controller.readPageMap(); });
+  if (table)
+    *table = controller.pageTable();
+  return code;
+}
+
+TEST(DwgR21Container, PageMapPlacesPagesByTheirIds) {
+  std::vector<OdDwgR21FileController::PageEntry> table;
+  ASSERT_EQ(readPageMap({{0x400, 1}, {0x100, -5}, {0x200, 2}}, 6, &table), eOk);
+  ASSERT_EQ(table.size(), 7u);
+  EXPECT_EQ(table[1].offset, 0u);
+  EXPECT_EQ(table[5].id, -5);
+  EXPECT_EQ(table[5].offset, 0x400u);
+  EXPECT_EQ(table[5].size, 0x100u);
+  EXPECT_EQ(table[2].offset, 0x500u);
+  EXPECT_EQ(readPageMap({{0x400, 1}, {0x100, 7}}, 6), eInvalidIndex);
+  EXPECT_EQ(readPageMap({{0x400, 1}, {0x100, -7}}, 6), eInvalidIndex);
+  // A page-table size far beyond what the file can hold is damage, not an allocation.
+  EXPECT_EQ(readPageMap({{0x400, 1}}, 1ull << 40), eDwgFileNeedsRecovery);
+}
+
 TEST(DwgR21Container, RandomGeneratorAndFlags) {
   OdDwgR21RandomGenerator generator;
   generator.seed(0x12345678u, 0x9ABCDEF0u);
