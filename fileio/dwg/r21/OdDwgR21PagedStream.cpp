@@ -46,23 +46,14 @@ OdDwgR21PagedStream::OdDwgR21PagedStream(OdDwgR21FileController* controller)
 
 OdDwgR21PagedStream::~OdDwgR21PagedStream() = default;
 
-bool OdDwgR21PagedStream::isEof() {
-  return m_currentPage >= m_pages.size() || m_pages[m_currentPage].offset + m_position >= m_length;
+bool OdDwgR21PagedStream::cursorIsEof(const Cursor& cursor) const {
+  return cursor.page >= m_pages.size() || m_pages[cursor.page].offset + cursor.position >= m_length;
 }
 
-OdUInt64 OdDwgR21PagedStream::tell() {
-  if (m_currentPage >= m_pages.size())
+OdUInt64 OdDwgR21PagedStream::cursorTell(const Cursor& cursor) const {
+  if (cursor.page >= m_pages.size())
     return m_length;
-  return m_pages[m_currentPage].offset + m_position;
-}
-
-OdUInt64 OdDwgR21PagedStream::length() {
-  return m_length;
-}
-
-void OdDwgR21PagedStream::rewind() {
-  m_currentPage = 0;
-  m_position = 0;
+  return m_pages[cursor.page].offset + cursor.position;
 }
 
 size_t OdDwgR21PagedStream::findPage(OdUInt64 target, size_t first, size_t last) const {
@@ -76,14 +67,14 @@ size_t OdDwgR21PagedStream::findPage(OdUInt64 target, size_t first, size_t last)
   return after == begin ? first : size_t(after - m_pages.begin()) - 1;
 }
 
-OdUInt64 OdDwgR21PagedStream::seek(OdInt64 offset, OdInt32 origin) {
+OdUInt64 OdDwgR21PagedStream::cursorSeek(Cursor& cursor, OdInt64 offset, OdInt32 origin) const {
   OdUInt64 target = 0;
   switch (origin) {
   case OdSeek::kFromStart:
     target = OdUInt64(offset);
     break;
   case OdSeek::kFromCurrent:
-    target = tell() + OdUInt64(offset);
+    target = cursorTell(cursor) + OdUInt64(offset);
     break;
   case OdSeek::kFromEnd:
     target = m_length + OdUInt64(offset);
@@ -93,92 +84,111 @@ OdUInt64 OdDwgR21PagedStream::seek(OdInt64 offset, OdInt32 origin) {
   }
   if (target > m_length)
     endOfFile();
-  if (target == 0) {
-    rewind();
-    return 0;
-  }
-  if (m_pages.empty()) {
-    m_currentPage = 0;
-    m_position = 0;
+  if (target == 0 || m_pages.empty()) {
+    cursor = Cursor{};
     return target;
   }
   if (target == m_length) {
-    m_currentPage = m_pages.size() - 1;
-    const OdDwgR21PageRecord& last = m_pages[m_currentPage];
+    cursor.page = m_pages.size() - 1;
+    const OdDwgR21PageRecord& last = m_pages[cursor.page];
     if (last.offset + last.pageSize <= target) {
-      ++m_currentPage;
-      m_position = 0;
+      ++cursor.page;
+      cursor.position = 0;
     } else {
-      m_position = last.dataSize;
+      cursor.position = last.dataSize;
     }
     return target;
   }
-  if (target == tell())
+  if (target == cursorTell(cursor))
     return target;
-  if (m_currentPage >= m_pages.size()) {
-    m_currentPage = m_pages.size() - 1;
-    m_position = m_pages[m_currentPage].dataSize;
+  if (cursor.page >= m_pages.size()) {
+    cursor.page = m_pages.size() - 1;
+    cursor.position = m_pages[cursor.page].dataSize;
   }
-  const OdDwgR21PageRecord& current = m_pages[m_currentPage];
+  const OdDwgR21PageRecord& current = m_pages[cursor.page];
   if (target >= current.offset && target < current.offset + current.dataSize) {
-    m_position = target - current.offset;
+    cursor.position = target - current.offset;
     return target;
   }
-  m_currentPage = target < current.offset ? findPage(target, 0, m_currentPage + 1)
-                                          : findPage(target, m_currentPage, m_pages.size());
-  m_position = target - std::min(target, m_pages[m_currentPage].offset);
+  cursor.page = target < current.offset ? findPage(target, 0, cursor.page + 1)
+                                        : findPage(target, cursor.page, m_pages.size());
+  cursor.position = target - std::min(target, m_pages[cursor.page].offset);
   return target;
 }
 
-OdUInt32 OdDwgR21PagedStream::copyFromCurrent(OdUInt8* target, OdUInt32 count) {
-  // Pages that are used up (or empty) pass the cursor on.
-  while (m_currentPage < m_pages.size() && m_position >= m_pages[m_currentPage].dataSize) {
-    ++m_currentPage;
-    m_position = 0;
-  }
-  if (m_currentPage >= m_pages.size())
+void OdDwgR21PagedStream::cursorRead(Cursor& cursor, OdUInt8* target, OdUInt32 count,
+                                     const PageLoader& load) {
+  if (count == 0)
+    return;
+  if (cursor.page >= m_pages.size() ||
+      m_pages[cursor.page].offset + cursor.position + count > m_length)
     endOfFile();
-  OdDwgR21PageRecord& page = m_pages[m_currentPage];
-  if (!page.buffer)
-    loadPage();
-  const OdUInt32 taken = OdUInt32(std::min<OdUInt64>(count, page.dataSize - m_position));
-  std::memcpy(target, page.buffer.get() + m_position, taken);
-  m_position += taken;
-  if (m_position >= page.dataSize) {
-    ++m_currentPage;
-    m_position = 0;
+  while (count != 0) {
+    // Pages that are used up (or empty) pass the cursor on.
+    while (cursor.page < m_pages.size() && cursor.position >= m_pages[cursor.page].dataSize) {
+      ++cursor.page;
+      cursor.position = 0;
+    }
+    if (cursor.page >= m_pages.size())
+      endOfFile(); // the pages do not cover the length: damaged
+    OdDwgR21PageRecord& page = m_pages[cursor.page];
+    const OdUInt8* data = load(page);
+    const OdUInt32 taken = OdUInt32(std::min<OdUInt64>(count, page.dataSize - cursor.position));
+    std::memcpy(target, data + cursor.position, taken);
+    target += taken;
+    count -= taken;
+    cursor.position += taken;
+    if (cursor.position >= page.dataSize) {
+      ++cursor.page;
+      cursor.position = 0;
+    }
   }
-  return taken;
+}
+
+bool OdDwgR21PagedStream::isEof() {
+  return cursorIsEof(m_cursor);
+}
+
+OdUInt64 OdDwgR21PagedStream::tell() {
+  return cursorTell(m_cursor);
+}
+
+OdUInt64 OdDwgR21PagedStream::length() {
+  return m_length;
+}
+
+void OdDwgR21PagedStream::rewind() {
+  m_cursor = Cursor{};
+}
+
+OdUInt64 OdDwgR21PagedStream::seek(OdInt64 offset, OdInt32 origin) {
+  return cursorSeek(m_cursor, offset, origin);
 }
 
 OdUInt8 OdDwgR21PagedStream::getByte() {
-  if (m_currentPage >= m_pages.size() || m_pages[m_currentPage].offset + m_position >= m_length)
-    endOfFile();
   OdUInt8 value = 0;
-  copyFromCurrent(&value, 1);
+  getBytes(&value, 1);
   return value;
 }
 
 void OdDwgR21PagedStream::getBytes(void* buffer, OdUInt32 count) {
-  if (count == 0)
-    return;
-  if (m_currentPage >= m_pages.size() ||
-      m_pages[m_currentPage].offset + m_position + count > m_length)
-    endOfFile();
-  OdUInt8* target = static_cast<OdUInt8*>(buffer);
-  while (count != 0) {
-    const OdUInt32 taken = copyFromCurrent(target, count);
-    target += taken;
-    count -= taken;
-  }
+  cursorRead(m_cursor, static_cast<OdUInt8*>(buffer), count, [this](OdDwgR21PageRecord& page) {
+    if (!page.buffer) {
+      OdDwgR21FileController& controller = *m_controller;
+      loadPageShared(page, controller.scratchA(), controller.scratchB(), controller.compressor());
+    }
+    return static_cast<const OdUInt8*>(page.buffer.get());
+  });
 }
 
 void OdDwgR21PagedStream::loadPage() {
-  if (m_currentPage >= m_pages.size())
+  if (m_cursor.page >= m_pages.size())
     endOfFile();
+  OdDwgR21PageRecord& page = m_pages[m_cursor.page];
+  if (page.buffer)
+    return;
   OdDwgR21FileController& controller = *m_controller;
-  loadPageShared(m_pages[m_currentPage], controller.scratchA(), controller.scratchB(),
-                 controller.compressor());
+  loadPageShared(page, controller.scratchA(), controller.scratchB(), controller.compressor());
 }
 
 void OdDwgR21PagedStream::loadPageShared(OdDwgR21PageRecord& page, std::vector<OdUInt8>& stored,
@@ -259,15 +269,15 @@ void OdDwgR21PagedStream::startPage() {
   page.pageSize = m_pageSize;
   page.buffer = allocatePage(m_pageSize);
   m_pages.push_back(std::move(page));
-  m_currentPage = m_pages.size() - 1;
-  m_position = 0;
+  m_cursor.page = m_pages.size() - 1;
+  m_cursor.position = 0;
 }
 
 void OdDwgR21PagedStream::resetForWriting() {
   m_length = 0;
   m_pages.clear();
   m_pageLocks.clear();
-  m_currentPage = 0;
+  m_cursor.page = 0;
   startPage();
 }
 
@@ -279,17 +289,17 @@ void OdDwgR21PagedStream::putBytes(const void* buffer, OdUInt32 count) {
   if (count == 0)
     return;
   const OdUInt8* source = static_cast<const OdUInt8*>(buffer);
-  if (m_currentPage >= m_pages.size())
+  if (m_cursor.page >= m_pages.size())
     startPage();
   while (count != 0) {
-    OdDwgR21PageRecord& page = m_pages[m_currentPage];
-    const OdUInt32 taken = OdUInt32(std::min<OdUInt64>(count, page.pageSize - m_position));
-    std::memcpy(page.buffer.get() + m_position, source, taken);
+    OdDwgR21PageRecord& page = m_pages[m_cursor.page];
+    const OdUInt32 taken = OdUInt32(std::min<OdUInt64>(count, page.pageSize - m_cursor.position));
+    std::memcpy(page.buffer.get() + m_cursor.position, source, taken);
     source += taken;
     count -= taken;
-    m_position += taken;
-    page.dataSize = std::max(page.dataSize, m_position);
-    m_length = std::max(m_length, page.offset + m_position);
+    m_cursor.position += taken;
+    page.dataSize = std::max(page.dataSize, m_cursor.position);
+    m_length = std::max(m_length, page.offset + m_cursor.position);
     if (page.dataSize == page.pageSize) {
       writePage();
       if (count != 0)
@@ -299,13 +309,13 @@ void OdDwgR21PagedStream::putBytes(const void* buffer, OdUInt32 count) {
 }
 
 void OdDwgR21PagedStream::flush() {
-  if (m_currentPage < m_pages.size())
+  if (m_cursor.page < m_pages.size())
     writePage();
 }
 
 void OdDwgR21PagedStream::writePage() {
   OdDwgR21FileController& controller = *m_controller;
-  OdDwgR21PageRecord& page = m_pages[m_currentPage];
+  OdDwgR21PageRecord& page = m_pages[m_cursor.page];
   const OdUInt8* data = page.buffer.get();
   const OdUInt64 dataSize = page.dataSize;
   const OdUInt64 seed = controller.header().dataCrcSeed;
@@ -339,8 +349,8 @@ void OdDwgR21PagedStream::writePage() {
                        controller.random().fillBuffer());
   }
   page.pageId = controller.appendPage(image.data(), image.size());
-  m_currentPage = m_currentPage + 1;
-  m_position = 0;
+  ++m_cursor.page;
+  m_cursor.position = 0;
 }
 
 void OdDwgR21FileSection::readDescription(OdStreamBuf* map) {

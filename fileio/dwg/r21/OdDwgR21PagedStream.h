@@ -7,6 +7,7 @@
 #include "runtime/system/OdMutex.h"
 #include "runtime/text/OdString.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,11 +70,24 @@ public:
   // One lock per page for multi-threaded reading.
   void assignPageLocks();
 
+  // A reading position: a page and the position within it. Cursors of worker threads share
+  // this stream's pages.
+  struct Cursor {
+    size_t page = 0;
+    OdUInt64 position = 0;
+  };
+  // Gives the data of a page, loading it first when needed.
+  using PageLoader = std::function<const OdUInt8*(OdDwgR21PageRecord&)>;
+  bool cursorIsEof(const Cursor& cursor) const;
+  OdUInt64 cursorTell(const Cursor& cursor) const;
+  OdUInt64 cursorSeek(Cursor& cursor, OdInt64 offset, OdInt32 origin) const;
+  // Copies `count` bytes at the cursor and advances it; OdError 46 (nothing copied) when they
+  // pass the length.
+  void cursorRead(Cursor& cursor, OdUInt8* target, OdUInt32 count, const PageLoader& load);
+
 protected:
   // Index of the last page whose offset is at most `target`, among pages [first, last).
   size_t findPage(OdUInt64 target, size_t first, size_t last) const;
-  // Copies what the current page holds at the position and advances; returns the bytes copied.
-  OdUInt32 copyFromCurrent(OdUInt8* target, OdUInt32 count);
 
   OdUInt64 m_length = 0;
   OdUInt64 m_pageSize = 0;
@@ -82,8 +96,7 @@ protected:
   bool m_compressed = true;
   std::vector<std::unique_ptr<OdMutex>> m_pageLocks;
   std::vector<OdDwgR21PageRecord> m_pages;
-  size_t m_currentPage = 0;
-  OdUInt64 m_position = 0;
+  Cursor m_cursor;
   OdDwgR21FileController* m_controller = nullptr;
 };
 

@@ -7,6 +7,7 @@ list(APPEND FILEIO_DWG_R21_HEADERS
   r21/OdDwgR21FileHeader.h
   r21/OdDwgR21FileController.h
   r21/OdDwgR21PagedStream.h
+  r21/OdDwgR21PagedStreamMTHelper.h
 )
 list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21Checksums.cpp
@@ -15,6 +16,7 @@ list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21FileHeader.cpp
   r21/OdDwgR21FileController.cpp
   r21/OdDwgR21PagedStream.cpp
+  r21/OdDwgR21PagedStreamMTHelper.cpp
 )
 list(APPEND FILEIO_DWG_R21_TESTS
   r21/tests/R21ChecksumsTest.cpp

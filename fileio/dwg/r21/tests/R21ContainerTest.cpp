@@ -1,6 +1,7 @@
 #include "fileio/dwg/r21/OdDwgR21Checksums.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
+#include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +100,56 @@ TEST(DwgR21Container, CorpusFilesDecodeHeaderMapsAndSections) {
     const Bytes sentinel = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9};
     EXPECT_EQ(Bytes(headerBytes.begin(), headerBytes.begin() + 8), sentinel);
   }
+}
+
+struct ThreadBuffers : OdDwgR21ThreadBufferSource {
+  explicit ThreadBuffers(size_t count) : buffers(count) {}
+  OdDwgR21ThreadBuffers* threadBuffers(OdUInt32 index) override {
+    return index < buffers.size() ? &buffers[index] : nullptr;
+  }
+  std::vector<OdDwgR21ThreadBuffers> buffers;
+};
+
+TEST(DwgR21Sections, WorkerCursorsShareThePagesOfASection) {
+  const Bytes bytes =
+      readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "example_2007.dwg");
+  OpenedFile reference(bytes);
+  reference.open();
+  const Bytes expected = readSection(*reference.controller.section(u"AcDb:AcDbObjects"));
+
+  OpenedFile file(bytes);
+  file.open();
+  OdDwgR21FileSectionPtr objects = file.controller.section(u"AcDb:AcDbObjects");
+  objects->assignPageLocks();
+  constexpr OdUInt32 kThreads = 4;
+  ThreadBuffers buffers(kThreads);
+  std::vector<Bytes> results(kThreads);
+  std::vector<std::thread> workers;
+  for (OdUInt32 index = 0; index < kThreads; ++index) {
+    workers.emplace_back([&, index] {
+      OdDwgR21PagedStreamMTHelperPtr cursor = oddbCreateR21MTCursor(objects.get(), &buffers, index);
+      Bytes& out = results[index];
+      out.assign(expected.size(), 0);
+      // Each thread reads in chunks from its own starting point, wrapping around.
+      const OdUInt64 length = cursor->length();
+      const OdUInt64 chunk = 997;
+      for (OdUInt64 done = 0, at = index * length / kThreads; done < length;) {
+        const OdUInt64 taken = std::min(chunk, std::min(length - done, length - at));
+        cursor->seek(OdInt64(at), OdSeek::kFromStart);
+        cursor->getBytes(out.data() + at, OdUInt32(taken));
+        done += taken;
+        at = (at + taken) % length;
+      }
+    });
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  for (OdUInt32 index = 0; index < kThreads; ++index)
+    EXPECT_EQ(results[index], expected) << "thread " << index;
+
+  OdDwgR21PagedStreamMTHelperPtr cursor = oddbCreateR21MTCursor(objects.get(), &buffers, 9);
+  EXPECT_TRUE(cursor->isEof()); // made at the end
+  EXPECT_EQ(errorOf([&] { cursor->putByte(1); }), eUnsupportedMethod);
 }
 
 TEST(DwgR21Container, DamagedHeaderBlockIsCorrectedOrRefused) {
