@@ -102,6 +102,26 @@ TEST(DwgR21Container, CorpusFilesDecodeHeaderMapsAndSections) {
   }
 }
 
+TEST(DwgR21Checksums, CorpusPageChecksumsFeedBytesInGroupOrder) {
+  OpenedFile file(
+      readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2007" / "Line.dwg"));
+  file.open();
+  OdDwgR21FileSectionPtr header = file.controller.section(u"AcDb:Header");
+  readSection(*header);
+  const OdDwgR21PageRecord& page = header->pages()[0];
+  ASSERT_TRUE(page.buffer);
+  const OdUInt64 seed = file.controller.header().dataCrcSeed;
+  EXPECT_EQ(oddbDwgR21Checksum(page.buffer.get(), page.dataSize, seed), page.checksum);
+  // The same sums over the bytes in memory order do not give the stored value.
+  const OdUInt64 start = (page.dataSize + seed) * 214013u + 2531011u;
+  OdUInt64 sum1 = start & 0xFFFF, sum2 = (start >> 16) & 0xFFFF;
+  for (OdUInt64 i = 0; i < page.dataSize; ++i) {
+    sum1 = (sum1 + page.buffer[i]) % 65521;
+    sum2 = (sum2 + sum1) % 65521;
+  }
+  EXPECT_NE((sum2 << 16) | sum1, page.checksum);
+}
+
 struct ThreadBuffers : OdDwgR21ThreadBufferSource {
   explicit ThreadBuffers(size_t count) : buffers(count) {}
   OdDwgR21ThreadBuffers* threadBuffers(OdUInt32 index) override {
