@@ -8,6 +8,7 @@ list(APPEND FILEIO_DWG_R21_HEADERS
   r21/OdDwgR21FileController.h
   r21/OdDwgR21PagedStream.h
   r21/OdDwgR21PagedStreamMTHelper.h
+  r21/OdDwgR21Strings.h
 )
 list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21Checksums.cpp
@@ -17,10 +18,12 @@ list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21FileController.cpp
   r21/OdDwgR21PagedStream.cpp
   r21/OdDwgR21PagedStreamMTHelper.cpp
+  r21/OdDwgR21Strings.cpp
 )
 list(APPEND FILEIO_DWG_R21_TESTS
   r21/tests/R21ChecksumsTest.cpp
   r21/tests/R21CompressionTest.cpp
   r21/tests/R21ContainerTest.cpp
   r21/tests/R21SectionsTest.cpp
+  r21/tests/R21LoaderTest.cpp
 )
