@@ -93,8 +93,7 @@ void OdDwgR21FileController::readFileHeaderBlock() {
   m_scratchA.resize(kHeaderBlockSize);
   file->getBytes(m_scratchA.data(), kHeaderBlockSize);
 
-  OdDwgR21HeaderTrailer trailer;
-  trailer.read(m_scratchA.data() + kHeaderTrailerOffset);
+  m_trailer.read(m_scratchA.data() + kHeaderTrailerOffset);
 
   m_scratchB.resize(kHeaderPayloadSize);
   oddbRsDecodeInterleaved(m_scratchB.data(), m_scratchA.data(), kHeaderPayloadSize, 3,
@@ -156,8 +155,7 @@ void OdDwgR21FileController::writeFileHeaderBlock() {
   m_header.sectionMapCrcSeed = m_random.encodeFlags(m_header.sectionMapCrcSeed);
   m_header.pageMapCrcSeed = m_random.encodeFlags(m_header.pageMapCrcSeed);
 
-  OdDwgR21HeaderTrailer trailer;
-  trailer.fill(m_random, m_writeSeed);
+  m_trailer.fill(m_random, m_writeSeed);
   m_header.dataCrcSeedEncoded = m_random.encodeFlags(m_header.dataCrcSeed);
 
   m_scratchA.assign(OdDwgR21FileHeader::kSize, 0);
@@ -191,7 +189,7 @@ void OdDwgR21FileController::writeFileHeaderBlock() {
   m_random.fill(block.data() + 765, kHeaderBlockSize - 765);
   oddbRsEncodeInterleaved(block.data(), payload.data(), kHeaderPayloadSize, m_systemCoder,
                           m_random.fillBuffer());
-  trailer.write(block.data() + kHeaderTrailerOffset);
+  m_trailer.write(block.data() + kHeaderTrailerOffset);
 
   file->seek(0, OdSeek::kFromEnd);
   file->putBytes(block.data(), kHeaderBlockSize);

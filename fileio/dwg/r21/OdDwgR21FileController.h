@@ -92,6 +92,8 @@ public:
   void addSection(OdDwgR21FileSection* section);
   std::vector<OdString> sectionNames() const;
 
+  // The trailer of the last header block read or written.
+  const OdDwgR21HeaderTrailer& trailer() const { return m_trailer; }
   OdDwgR21FileHeader& header() { return m_header; }
   const OdDwgR21FileHeader& header() const { return m_header; }
   const std::vector<PageEntry>& pageTable() const { return m_pageTable; }
@@ -130,6 +132,7 @@ private:
   };
   std::map<OdString, OdDwgR21FileSectionPtr, NameLess> m_sections;
   OdDwgR21FileHeader m_header;
+  OdDwgR21HeaderTrailer m_trailer;
   OdStreamBufPtr m_fileStream;
   OdUInt32 m_writeSeed = 0;
 };

@@ -365,7 +365,7 @@ void OdDwgR21FileSection::readDescription(OdStreamBuf* map) {
 
   const OdUInt64 left = map->length() - map->tell();
   if (nameBytes > left)
-    endOfFile();
+    throw OdError(eDwgFileNeedsRecovery);
   const OdUInt64 units = nameBytes / 2;
   if (units > 0) {
     std::vector<OdChar> name(static_cast<size_t>(units));
@@ -388,7 +388,7 @@ void OdDwgR21FileSection::readDescription(OdStreamBuf* map) {
   }
   // Counts and offsets come from the file: check them before they size or place anything.
   if (pageCount > (map->length() - map->tell()) / 56)
-    endOfFile();
+    throw OdError(eDwgFileNeedsRecovery);
   if (m_pageSize == 0 && m_length != 0)
     throw OdError(eDwgFileNeedsRecovery);
   m_pages.reserve(size_t(pageCount));

@@ -106,8 +106,8 @@ public:
   using OdDwgR21PagedStream::OdDwgR21PagedStream;
 
   // Fills the section from one description of the section map. OdError 169 for a description
-  // whose pages cannot belong to it (page size 0, starts that go back, pages past its length),
-  // 46 when the map ends inside it.
+  // whose pages cannot belong to it (page size 0, starts that go back, pages past its length) or
+  // whose name or page entries pass the end of the map.
   void readDescription(OdStreamBuf* sectionMap);
   void writeDescription(OdStreamBuf* sectionMap);
 

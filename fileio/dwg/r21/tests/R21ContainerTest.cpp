@@ -95,6 +95,10 @@ TEST(DwgR21Container, CorpusFilesDecodeHeaderMapsAndSections) {
       OdDwgR21FileSectionPtr section = file.controller.section(name);
       EXPECT_NO_THROW(readSection(*section));
     }
+    // Readers check nothing in the trailer, but the writers' check values hold.
+    const OdDwgR21HeaderTrailer& trailer = file.controller.trailer();
+    EXPECT_EQ(trailer.checkA, trailer.checkValueA());
+    EXPECT_EQ(trailer.checkB, trailer.checkValueB());
     // The header section starts with its sentinel.
     const Bytes headerBytes = readSection(*file.controller.section(u"AcDb:Header"));
     const Bytes sentinel = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9};

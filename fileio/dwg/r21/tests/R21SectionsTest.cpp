@@ -232,7 +232,7 @@ TEST(DwgR21Sections, DescriptionsAreCheckedAndGapsReadAsZeros) {
   OdFlatMemStreamPtr map = OdFlatMemStream::createNew(truncated.data(), truncated.size());
   EXPECT_EQ(
       errorOf([&] { oddbCreateR21FileSection(&file.controller)->readDescription(map.get()); }),
-      eUnexpectedEndOfFile);
+      eDwgFileNeedsRecovery);
 }
 
 TEST(DwgR21Sections, DamagedPagesFailEveryTime) {
