@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +280,48 @@ OdResult readHeaderBlock(Bytes file, int version, OdDwgR21FileHeader* header = n
   if (header)
     *header = controller.header();
   return code;
+}
+
+TEST(DwgR21Container, DamagedCopiesEndInAnErrorCode) {
+  const Bytes original =
+      readFile(std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2007" / "Line.dwg");
+  OpenedFile reference(original);
+  reference.open();
+  // Aim at the header block, the two system pages, and the pages of two sections.
+  std::vector<std::pair<OdUInt64, OdUInt64>> areas = {{0x80, 0x480}};
+  const OdDwgR21FileHeader& header = reference.controller.header();
+  for (OdInt64 id : {OdInt64(header.pageMapId), OdInt64(header.sectionMapId)}) {
+    const OdUInt64 start = reference.controller.pageFileOffset(id);
+    areas.push_back({start, start + reference.controller.pageSizeOf(id)});
+  }
+  for (const char16_t* name : {u"AcDb:Header", u"AcDb:Handles"}) {
+    for (const OdDwgR21PageRecord& page : reference.controller.section(name)->pages()) {
+      const OdUInt64 start = reference.controller.pageFileOffset(page.pageId);
+      areas.push_back({start, start + 64}); // the start of its code words and stored bytes
+    }
+  }
+  std::mt19937 random(17);
+  int failures = 0;
+  for (int mutant = 0; mutant < 48; ++mutant) {
+    Bytes damaged = original;
+    if (mutant % 8 == 7) {
+      damaged.resize(random() % original.size());
+    } else {
+      const auto& area = areas[size_t(mutant) % areas.size()];
+      const int flips = 1 + int(random() % 40);
+      for (int i = 0; i < flips; ++i)
+        damaged[area.first + random() % (area.second - area.first)] ^= OdUInt8(1 + random() % 255);
+    }
+    OpenedFile file(damaged);
+    try {
+      file.open();
+      for (const OdString& name : file.controller.sectionNames())
+        readSection(*file.controller.section(name));
+    } catch (const OdError&) {
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST(DwgR21Container, StoredRecordLengthsAndTheEarlyLayout) {
