@@ -3,3 +3,11 @@
 // Umbrella header: includes every public header of the library.
 
 #include "fileio/dwg/OdDwgR12Tables.h"
+#include "fileio/dwg/r21/OdDwgR21Checksums.h"
+#include "fileio/dwg/r21/OdDwgR21Compressor.h"
+#include "fileio/dwg/r21/OdDwgR21FileController.h"
+#include "fileio/dwg/r21/OdDwgR21FileHeader.h"
+#include "fileio/dwg/r21/OdDwgR21PagedStream.h"
+#include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
+#include "fileio/dwg/r21/OdDwgR21Strings.h"
+#include "fileio/dwg/r21/OdDwgReedSolomonCoder.h"
