@@ -36,6 +36,12 @@ void OdDwgReedSolomonCoder::init(const OdUInt8* polynomial, int m, int t) {
     m_indexOf[m_alphaTo[i]] = i;
   m_indexOf[0] = -1;
 
+  m_rootProducts.assign(size_t(m_parityCount) * 256, 0);
+  for (int root = 1; root <= m_parityCount; ++root)
+    for (int value = 0; value < 256; ++value)
+      m_rootProducts[size_t(root - 1) * 256 + size_t(value)] =
+          OdUInt8(multiply(value, m_alphaTo[root]));
+
   // g(x) = (x + alpha^1) ... (x + alpha^2t), lowest degree first.
   m_generator.assign(m_parityCount + 1, 0);
   m_generator[0] = 1;
@@ -82,9 +88,10 @@ void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
   int syndromes[kFieldOrder] = {};
   bool clean = true;
   for (int i = 1; i <= m_parityCount; ++i) {
+    const OdUInt8* timesRoot = m_rootProducts.data() + size_t(i - 1) * 256;
     int value = 0;
     for (int p = kFieldOrder - 1; p >= 0; --p) // Horner at alpha^i
-      value = multiply(value, m_alphaTo[i]) ^ received[p];
+      value = timesRoot[value] ^ received[p];
     syndromes[i - 1] = value;
     clean = clean && value == 0;
   }

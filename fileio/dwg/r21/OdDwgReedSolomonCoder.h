@@ -36,6 +36,8 @@ private:
   std::vector<int> m_generator; // 2t + 1 coefficients, lowest degree first, as field elements
   std::vector<int> m_alphaTo;   // 256 entries: alpha^i
   std::vector<int> m_indexOf;   // 256 entries: log; -1 for zero
+  // Row i - 1 maps v to v x alpha^i (i = 1 .. 2t): syndromes without log look-ups.
+  std::vector<OdUInt8> m_rootProducts;
 };
 
 // Encodes `length` bytes as ceil(length / k) interleaved code words: byte i of word d goes to

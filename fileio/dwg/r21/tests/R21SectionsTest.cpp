@@ -102,6 +102,22 @@ TEST(DwgR21Sections, WrittenSectionsReadBack) {
   }
 }
 
+TEST(DwgR21Sections, FullPagesAreWrittenAtOnceAndTheRestAtFlush) {
+  MemoryFile file;
+  OdDwgR21FileSectionPtr section = oddbCreateR21FileSection(&file.controller);
+  section->setPageSize(0x100);
+  section->resetForWriting();
+  const Bytes data = patterned(0x280, 1);
+  section->putBytes(data.data(), OdUInt32(data.size()));
+  EXPECT_EQ(section->length(), 0x280u);
+  EXPECT_EQ(file.controller.pageTable().size(), 1u + 2u); // ids count from 1
+  EXPECT_EQ(section->pages()[2].pageId, 0);
+  section->flush();
+  EXPECT_EQ(file.controller.pageTable().size(), 1u + 3u);
+  EXPECT_EQ(section->pages()[2].pageId, 3);
+  EXPECT_EQ(section->pages()[2].dataSize, 0x80u);
+}
+
 TEST(DwgR21Sections, SeeksAndReadsAcrossPages) {
   MemoryFile file;
   const Bytes data = patterned(0x300 * 3 + 0x80, 4);
