@@ -73,6 +73,7 @@
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/host/OdFontMapper.h"
+#include "database/core/host/OdOleItemHandler.h"
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
