@@ -2,7 +2,10 @@
 // DWG file input and output.
 // Umbrella header: includes every public header of the library.
 
+#include "fileio/dwg/OdDwgFileController.h"
+#include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgR12Tables.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r21/OdDwgR21Checksums.h"
 #include "fileio/dwg/r21/OdDwgR21Compressor.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"

@@ -9,6 +9,7 @@
 #include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdCodePage.h"
 
 #include <algorithm>
@@ -908,4 +909,101 @@ void oddbWriteExtrusion(OdDbDwgFiler* filer, const OdGeVector3d& normal) {
       return;
   }
   oddbWriteNormal(filer, normal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// String parts
+
+namespace {
+
+// Bits of a bit buffer beyond its count are zero; the array holds exactly its bytes.
+void trimBits(OdBitBinaryData& bits, OdUInt32 bitSize) {
+  bits.setBitSize(bitSize);
+  bits.resize((bitSize + 7) / 8);
+  if (bitSize % 8)
+    bits[bitSize / 8] &= OdUInt8(0xFF00u >> (bitSize % 8));
+}
+
+} // namespace
+
+void oddbReadStringStreamSize(OdDwgStream* stream, OdUInt32 bitPosition, OdUInt32& size) {
+  size = 0;
+  if (bitPosition < 1)
+    throw OdError_DwgObjectImproperlyRead();
+  OdUInt32 at = bitPosition - 1;
+  stream->seek(at, OdDb::kSeekFromStart);
+  if (!stream->readBool()) {
+    stream->seek(at, OdDb::kSeekFromStart);
+    return;
+  }
+  if (at < 16)
+    throw OdError_DwgObjectImproperlyRead();
+  at -= 16;
+  stream->seek(at, OdDb::kSeekFromStart);
+  const OdUInt16 low = stream->readRawShort();
+  OdUInt32 bits = low;
+  if (low & 0x8000) {
+    if (at < 16)
+      throw OdError_DwgObjectImproperlyRead();
+    at -= 16;
+    stream->seek(at, OdDb::kSeekFromStart);
+    const OdUInt32 high = stream->readRawShort();
+    bits = (low & 0x7FFFu) + high * 32768u;
+  }
+  stream->seek(at, OdDb::kSeekFromStart);
+  size = bits;
+}
+
+void oddbAppendStringStream(OdDwgStream* stream, const OdBinaryData& stringBits,
+                            OdUInt32 bitCount) {
+  if (bitCount == 0) {
+    stream->writeBool(false);
+    return;
+  }
+  const OdUInt32 byteCount = (bitCount + 7) / 8;
+  if (stringBits.length() < byteCount)
+    throw OdError(eInvalidIndex);
+  stream->writeBytes(stringBits.begin(), byteCount);
+  if (bitCount % 8)
+    stream->seek(-OdInt64(8 - bitCount % 8), OdDb::kSeekFromCurrent);
+  if (bitCount >= 32768) {
+    stream->writeRawShort(OdUInt16(bitCount / 32768));
+    stream->writeRawShort(OdUInt16(bitCount % 32768 + 32768));
+  } else {
+    stream->writeRawShort(OdUInt16(bitCount));
+  }
+  stream->writeBool(true);
+}
+
+void oddbSplitStringBits(OdBitBinaryData& data, OdBitBinaryData& strings) {
+  strings.clear();
+  strings.setBitSize(0);
+  OdStaticRxObject<OdDwgStream> stream;
+  stream.openBitsForRead(&data);
+  const OdUInt32 end = stream.endBit();
+  OdUInt32 size = 0;
+  oddbReadStringStreamSize(&stream, end, size);
+  if (size == 0 && stream.bitPosition() == end - 1) {
+    trimBits(data, end - 1);
+    return;
+  }
+  const OdUInt32 trailer = stream.bitPosition();
+  if (size > trailer)
+    throw OdError_DwgObjectImproperlyRead();
+  const OdUInt32 start = trailer - size;
+  stream.seek(start, OdDb::kSeekFromStart);
+  stream.copyRemainingBits(strings);
+  trimBits(strings, size);
+  trimBits(data, start);
+}
+
+void oddbJoinStringBits(OdBitBinaryData& data, const OdBitBinaryData& strings) {
+  OdStaticRxObject<OdDwgStream> stream;
+  const OdUInt32 dataBits = data.bitSize();
+  stream.openForWrite(&data);
+  stream.seek(dataBits, OdDb::kSeekFromStart);
+  oddbAppendStringStream(&stream, strings, strings.bitSize());
+  const OdUInt32 end = stream.bitPosition();
+  stream.releaseBuffer();
+  trimBits(data, end);
 }

@@ -246,3 +246,20 @@ void oddbWriteNormal(OdDbDwgFiler* filer, const OdGeVector3d& normal);
 // the normal (oddbReadNormal); older releases the normal only.
 void oddbReadExtrusion(OdDbDwgFiler* filer, OdGeVector3d& normal);
 void oddbWriteExtrusion(OdDbDwgFiler* filer, const OdGeVector3d& normal);
+
+// The string part of AC1021 and later records ends in a size trailer that is read backwards from
+// the handle start h: bit h - 1 is a flag (0: no strings); when set, the 16 bits before it are an
+// RS s1, and when bit 15 of s1 is set the 16 bits before s1 are an RS s2; the string data (s1 bits,
+// or (s1 & 0x7FFF) + s2 * 32768 bits) lies right before the first size field.
+
+// Reads the trailer that ends at `bitPosition` and leaves the stream at its first size field (at
+// the flag without strings). A trailer that does not fit before the position: OdError 83.
+void oddbReadStringStreamSize(OdDwgStream* stream, OdUInt32 bitPosition, OdUInt32& size);
+// Writes `bitCount` bits of string data, their size and the flag at the stream's position; no
+// strings is the flag 0 alone.
+void oddbAppendStringStream(OdDwgStream* stream, const OdBinaryData& stringBits, OdUInt32 bitCount);
+// Takes the string data and the trailer off the end of a stand-alone data buffer into `strings`
+// (the data alone); without strings only the flag bit goes.
+void oddbSplitStringBits(OdBitBinaryData& data, OdBitBinaryData& strings);
+// Appends the string data, its size and the flag to the data buffer.
+void oddbJoinStringBits(OdBitBinaryData& data, const OdBitBinaryData& strings);

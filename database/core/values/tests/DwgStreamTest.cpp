@@ -1,6 +1,7 @@
 #include "database/core/values/OdDwgStream.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -430,8 +431,9 @@ TEST_F(DwgBitStream, RemainingBitsCopyAndWriteBack) {
     EXPECT_EQ(in->copyRemainingBits(bits), count);
     EXPECT_EQ(bits.bitSize(), count);
     EXPECT_EQ(bits.length(), (count + 7) / 8);
-    if (count % 8)
+    if (count % 8) {
       EXPECT_EQ(bits.last() & (0xFF >> (count % 8)), 0);
+    }
 
     OdBinaryData copy;
     const OdSmartPtr<OdDwgStream> again = writer(copy);
@@ -483,6 +485,18 @@ TEST_F(DwgBitStream, CountsAreCheckedAgainstTheBitsLeft) {
   const OdTestDwgFilerPtr filer = newFiler(OdDb::kAC1015, true);
   EXPECT_EQ(filer->checkedCount(1000000, 64), 1000000u);
   EXPECT_EQ(errorOf([&] { filer->checkedCount(-5); }), eObjectImproperlyRead);
+}
+
+// A reader that sizes a list by a count from the data refuses a count the data cannot hold.
+TEST_F(DwgBitStream, IdListCountBeyondTheDataIsRefused) {
+  OdBinaryData bytes;
+  const OdSmartPtr<OdDwgStream> out = writer(bytes);
+  out->writeInt32(0x7FFFFFFF);
+  out->writeHardPointerId(OdDbObjectId());
+  const OdSmartPtr<OdDwgStream> in = reader(bytes, out->endBit());
+  OdDbObjectIdArray ids;
+  EXPECT_EQ(errorOf([&] { oddbReadIdArray(in.get(), ids); }), eObjectImproperlyRead);
+  EXPECT_TRUE(ids.isEmpty());
 }
 
 TEST_F(DwgBitStream, DefaultDoubleTakesTheShortestForm) {
