@@ -6,6 +6,7 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgR12Tables.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/r21/OdDwgR21Checksums.h"
 #include "fileio/dwg/r21/OdDwgR21Compressor.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
