@@ -56,7 +56,11 @@ OdUInt64 storedRecordCrc(OdInt32 fileVersion, const OdUInt8* bytes, OdUInt64 siz
 OdDwgR21FileController::OdDwgR21FileController() {
   m_dataCoder.init(kDataPagePolynomial, 8, 2);
   m_systemCoder.init(kSystemPagePolynomial, 8, 8);
-  m_draws.seed(OdUInt32(std::time(nullptr)));
+  seedWriter(OdUInt32(std::time(nullptr)));
+}
+
+void OdDwgR21FileController::seedWriter(OdUInt32 seconds) {
+  m_draws.seed(seconds);
   const OdUInt32 first = oddbR21RandomWord(m_draws);
   const OdUInt32 second = oddbR21RandomWord(m_draws);
   m_random.seed(second, first);

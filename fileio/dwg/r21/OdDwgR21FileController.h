@@ -98,7 +98,9 @@ public:
   const OdDwgR21FileHeader& header() const { return m_header; }
   const std::vector<PageEntry>& pageTable() const { return m_pageTable; }
   OdDwgR21RandomGenerator& random() { return m_random; }
-  OdDwgR21RandomDraws& randomDraws() { return m_draws; }
+  // Seeds the writer's generator and the record's random seed from a clock value (the
+  // constructor uses the current time; tests give a fixed one for repeatable files).
+  void seedWriter(OdUInt32 seconds);
   // Re-seeds the generator from the record's randomSeed, as the writer seeded it.
   void reseedFromHeader();
 

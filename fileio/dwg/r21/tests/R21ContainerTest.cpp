@@ -205,7 +205,7 @@ TEST(DwgR21Container, HeaderBlockWrittenReadsBack) {
   Bytes start(0x480, 0);
   stream->putBytes(start.data(), OdUInt32(start.size()));
   OdDwgR21FileController writer;
-  writer.randomDraws().seed(42);
+  writer.seedWriter(42);
   writer.setFileStream(stream.get());
   writer.header().pageMapId = 3;
   writer.header().maxPageId = 9;

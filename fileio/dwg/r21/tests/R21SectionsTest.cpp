@@ -41,7 +41,7 @@ struct MemoryFile {
     const Bytes start(0x480, 0);
     stream->putBytes(start.data(), OdUInt32(start.size()));
     controller.setFileStream(stream.get());
-    controller.randomDraws().seed(1);
+    controller.seedWriter(1);
   }
   OdMemoryStreamPtr stream;
   OdDwgR21FileController controller;
