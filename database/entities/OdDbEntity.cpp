@@ -11,7 +11,9 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectParts.h"
+#include "database/core/objects/OdEntityContainer.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiMapper.h"
@@ -372,6 +374,11 @@ bool OdDbEntityImpl::takeEntityLinks(OdDbObjectId& previous, OdDbObjectId& next)
   return held;
 }
 
+void OdDbEntityImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) {
+  if (entityContainer())
+    oddbOnSubObjectModified(object, subObject);
+}
+
 OdDbObjectId OdDbEntityImpl::previousEntityOf(const OdDbEntity* entity) {
   const OdDbEntityImpl* impl = entity ? getImpl(entity) : nullptr;
   return impl && impl->m_pEntityLinks ? impl->m_pEntityLinks->previous : OdDbObjectId();
@@ -390,6 +397,11 @@ OdResult OdDb2dEntityImpl::baseTransformBy(const OdGeMatrix3d& transform) {
   if (length > kZeroNormalLength)
     m_normal = normal / length;
   return eOk;
+}
+
+void OdDb2dEntityImpl::setNormalChecked(const OdGeVector3d& normal, OdAuditInfo* auditInfo,
+                                        const OdDbObjectId& objectId) {
+  m_normal = oddbValidateNormal(normal, auditInfo, objectId);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class OdAuditInfo;
 class OdDbEntity;
 class OdDbObjectContextData;
 class OdGeMatrix3d;
@@ -122,6 +123,9 @@ public:
   // --- Entity links ---
 
   bool isEntity() const override { return true; }
+  // An entity that owns entities (polylines, meshes, block references, tables) marks itself
+  // modified when one of them changes.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
   // Makes (or overwrites) the pair when either id is set, drops it when both are null.
   void setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next) override;
   bool entityLinks(OdDbObjectId& previous, OdDbObjectId& next) const override;
@@ -190,6 +194,9 @@ public:
   // The planar transform the entity's subTransformBy calls; entities with more planar data
   // (circle, arc, trace, solid, shape) override it. The base transform by default.
   virtual OdResult transformBy(const OdGeMatrix3d& transform) { return baseTransformBy(transform); }
+  // Stores the normal as oddbValidateNormal gives it, reporting a repair for the object.
+  void setNormalChecked(const OdGeVector3d& normal, OdAuditInfo* auditInfo,
+                        const OdDbObjectId& objectId);
 
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
   double m_thickness = 0.0;
