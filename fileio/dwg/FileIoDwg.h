@@ -17,6 +17,7 @@
 #include "fileio/dwg/r21/OdDwgR21Compressor.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "fileio/dwg/r21/OdDwgR21FileHeader.h"
+#include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
 #include "fileio/dwg/r21/OdDwgR21Strings.h"

@@ -6,6 +6,7 @@ list(APPEND FILEIO_DWG_R21_HEADERS
   r21/OdDwgR21Compressor.h
   r21/OdDwgR21FileHeader.h
   r21/OdDwgR21FileController.h
+  r21/OdDwgR21FileLoader.h
   r21/OdDwgR21PagedStream.h
   r21/OdDwgR21PagedStreamMTHelper.h
   r21/OdDwgR21Strings.h
@@ -16,6 +17,7 @@ list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21Compressor.cpp
   r21/OdDwgR21FileHeader.cpp
   r21/OdDwgR21FileController.cpp
+  r21/OdDwgR21FileLoader.cpp
   r21/OdDwgR21PagedStream.cpp
   r21/OdDwgR21PagedStreamMTHelper.cpp
   r21/OdDwgR21Strings.cpp
