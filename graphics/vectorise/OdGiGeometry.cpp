@@ -81,3 +81,7 @@ void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdI
                            polygon(static_cast<OdInt32>(loop.length()), loop.asArrayPtr());
                        });
 }
+
+void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*normal*/,
+                        const OdGeVector3d& /*direction*/, const OdChar* /*text*/,
+                        OdInt32 /*length*/, bool /*raw*/, const OdGiTextStyle* /*style*/) {}

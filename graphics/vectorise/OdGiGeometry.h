@@ -14,6 +14,7 @@ class OdGeVector3d;
 class OdGiDrawable;
 class OdGiPathNode;
 class OdGiPolyline;
+class OdGiTextStyle;
 
 class OdGiGeometry : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiGeometry);
@@ -51,6 +52,13 @@ public:
   virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
   // Another drawable, drawn inside this one under the current transform.
   virtual void draw(const OdGiDrawable* drawable) = 0;
+  // `length` characters of the text (-1: up to the terminating 0) in the style, starting at the
+  // position and running along the direction in the plane of the normal; `raw` leaves percent
+  // codes undecoded. Nothing by default: geometries that show text draw it through their
+  // drawing context's text drawing.
+  virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                    const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+                    const OdGiTextStyle* style);
   // The path node of the drawable being drawn, leading outwards to the drawables containing it;
   // null where the geometry keeps no path.
   virtual const OdGiPathNode* currentDrawablePath() const { return nullptr; }

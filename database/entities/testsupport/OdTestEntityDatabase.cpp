@@ -49,6 +49,7 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbSymbolTableRecord::registerClass();
   OdDbEntity::registerClass();
   OdDbCurve::registerClass();
+  OdDbVertex::registerClass();
   OdDbPlotSettings::registerClass();
 
   const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
@@ -69,6 +70,10 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRegAppTable>);
   core(u"OdDbBlockTableRecord", record, &OdDbBlockTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbBlockTableRecord>);
+  core(u"OdDbTextStyleTable", table, &OdDbTextStyleTable::pseudoConstructor,
+       &setDescriptorOf<OdDbTextStyleTable>);
+  core(u"OdDbTextStyleTableRecord", record, &OdDbTextStyleTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbTextStyleTableRecord>);
   core(u"OdDbLayerTableRecord", record, &OdDbLayerTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbLayerTableRecord>);
   core(u"OdDbLinetypeTableRecord", record, &OdDbLinetypeTableRecord::pseudoConstructor,
@@ -95,6 +100,10 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbText>);
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
+  core(u"OdDb2dPolyline", curve, &OdDb2dPolyline::pseudoConstructor,
+       &setDescriptorOf<OdDb2dPolyline>);
+  core(u"OdDb2dVertex", OdDbVertex::classDescriptor(), &OdDb2dVertex::pseudoConstructor,
+       &setDescriptorOf<OdDb2dVertex>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
   core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
@@ -140,6 +149,7 @@ OdTestEntityScope::~OdTestEntityScope() {
     odrxUnregisterClass(it->descriptor);
   }
   OdDbPlotSettings::unregisterClass();
+  OdDbVertex::unregisterClass();
   OdDbCurve::unregisterClass();
   OdDbEntity::unregisterClass();
   OdDbSymbolTableRecord::unregisterClass();
@@ -190,6 +200,12 @@ OdTestEntityDatabase::OdTestEntityDatabase()
 
 OdTestEntityDatabase::~OdTestEntityDatabase() {
   database.release();
+}
+
+OdDbObjectId OdTestEntityDatabase::addTextStyleTable() {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_textStyleTableId = addTo(database.get(), OdDbTextStyleTable::createObject());
+  return addRecord<OdDbTextStyleTableRecord>(impl->m_textStyleTableId, u"Standard");
 }
 
 void OdTestEntityDatabase::setNamedPlotStyles(bool named) {

@@ -12,6 +12,7 @@
 #include "graphics/vectorise/OdGiMapper.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdString.h"
 
 #include <optional>
 #include <string>
@@ -67,6 +68,19 @@ struct OdTestGiArc {
   double sweep = 0.0;
 };
 
+// A text primitive as drawn: its placement, characters and the style's size and flags.
+struct OdTestGiText {
+  OdGePoint3d position;
+  OdGeVector3d normal;
+  OdGeVector3d direction;
+  OdString text;
+  bool raw = false;
+  double textSize = 0.0;
+  double xScale = 0.0;
+  bool backward = false;
+  bool upsideDown = false;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -83,6 +97,8 @@ public:
   const std::vector<std::string>& primitives() const { return m_primitives; }
   // The circles and arcs drawn, in order.
   const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
+  // The text primitives drawn, in order.
+  const std::vector<OdTestGiText>& texts() const { return m_texts; }
   // The points and normal of the last polyline primitive.
   const std::vector<OdGePoint3d>& lastPolyline() const { return m_lastPolyline; }
   // What the view of the last pline primitive read, and its vertex count then.
@@ -118,6 +134,9 @@ private:
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
     void draw(const OdGiDrawable* drawable) override;
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+              const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+              const OdGiTextStyle* style) override;
     const OdGiPathNode* currentDrawablePath() const override { return m_owner.m_drawablePath; }
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
@@ -147,6 +166,7 @@ private:
   OdStaticRxObject<Draw> m_draw;
   std::vector<std::string> m_primitives;
   std::vector<OdTestGiArc> m_arcs;
+  std::vector<OdTestGiText> m_texts;
   std::vector<OdGePoint3d> m_lastPolyline;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
