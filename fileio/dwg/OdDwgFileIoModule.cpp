@@ -5,6 +5,7 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -36,6 +37,7 @@ constexpr Registration kRegistrations[] = {
     {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
+    {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&installHooks, &removeHooks},
 };
 

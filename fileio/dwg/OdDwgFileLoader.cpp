@@ -160,6 +160,10 @@ OdSmartPtr<OdDwgFileSplitStream> OdDwgFileLoader::createObjectStream() {
   return objectStream;
 }
 
+OdSmartPtr<OdDwgFileStream> OdDwgFileLoader::createSectionStream() {
+  return OdRxObjectImpl<OdDwgFileStream>::createObject();
+}
+
 void OdDwgFileLoader::readClasses() {
   OdStreamBuf* file = stream();
   const Locator& locator = m_sections[kClasses];
@@ -171,16 +175,18 @@ void OdDwgFileLoader::readClasses() {
     return;
   readSectionBytes(size);
   OdDbDatabase* db = database();
-  const OdSmartPtr<OdDwgFileStream> records = OdRxObjectImpl<OdDwgFileStream>::createObject();
+  const OdSmartPtr<OdDwgFileStream> records = createSectionStream();
   records->openBuffer(&m_sectionBuffer, this);
   records->setEndBit(size * 8);
+  // From AC1021 on the texts lie in a part of their own at the end of the data.
+  records->readObjectStreams();
   const OdDb::DwgVersion version = dwgVersion();
   if (version >= OdDb::kAC1018) {
     records->readInt32(); // highest class number
     records->readBool();
   }
   const OdRxDictionaryPtr registered = odrxGetClassDictionary();
-  while (records->position() + 8 < size * 8) {
+  while (records->position() + 8 < records->endBit()) {
     const OdInt16 number = records->readInt16();
     const OdUInt16 proxyFlags = records->readUInt16();
     const OdString appName = records->readString();
@@ -242,13 +248,17 @@ void OdDwgFileLoader::readHeaderSection() {
   checkCrc();
 
   OdDbDatabase* db = database();
-  const OdSmartPtr<OdDwgFileStream> header = OdRxObjectImpl<OdDwgFileStream>::createObject();
+  const OdSmartPtr<OdDwgFileStream> header = createSectionStream();
   header->openBuffer(&m_sectionBuffer, this);
+  header->readObjectStreams();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   dbImpl->readDwgHeader(header.get(), dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
   oddbReadFixedFileRecord(header.get());
   m_sectionBuffer.clear();
 
+  // The end sentinel, then the writer's signature where the file has room for one.
+  if (file->tell() + 16 >= file->length())
+    return;
   file->seek(16, OdDb::kSeekFromCurrent);
   m_writerSignature = static_cast<OdInt32>(oddbReadWriterSignature(file));
   dbImpl->m_writerSignature = m_writerSignature;
@@ -336,7 +346,8 @@ void OdDwgFileLoader::readFileHeader() {
 void OdDwgFileLoader::loadObjectMap() {
   OdStreamBuf* file = stream();
   const Locator& map = m_sections[kObjectMap];
-  if (map.address == 0 || OdUInt64(map.address) >= file->length())
+  // Before AC1018 the file header lies at 0; later releases read the map from a section of its own.
+  if ((map.address == 0 && dwgVersion() < OdDb::kAC1018) || OdUInt64(map.address) >= file->length())
     throw OdError(eDwgFileNeedsRecovery);
   OdDbDatabase* db = database();
   file->seek(map.address, OdDb::kSeekFromStart);

@@ -12,6 +12,7 @@
 
 class OdDbObject;
 class OdDwgFileSplitStream;
+class OdDwgFileStream;
 class OdStreamWithCrc16;
 
 class OdDwgFileLoader : public OdDwgInController {
@@ -87,9 +88,9 @@ public:
 
   // The file header: maintenance version, preview address, code page and section locators,
   // checked against the header CRC (OdError 81).
-  void readFileHeader();
+  virtual void readFileHeader();
   // Every object-map entry becomes an id with a load resolver.
-  void loadObjectMap();
+  virtual void loadObjectMap();
   // Reads queued objects until `stub` has an owner or the queue is empty.
   void loadQueuedUntilOwned(OdDbStub* stub);
 
@@ -122,6 +123,8 @@ protected:
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
+  // The stream through which the classes and the header variables are read.
+  virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
   // MS: the object size in bytes.
   OdUInt64 readObjectSize(OdStreamBuf* file);
   // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).

@@ -1,0 +1,140 @@
+#pragma once
+// The state of one open DWG 2007 file: header record, page table, sections, coders, compression
+// engine and scratch buffers. The 2007 loader (and later the writer) derive from it.
+
+#include "fileio/dwg/r21/OdDwgR21Compressor.h"
+#include "fileio/dwg/r21/OdDwgR21FileHeader.h"
+#include "fileio/dwg/r21/OdDwgReedSolomonCoder.h"
+#include "runtime/OdTypes.h"
+#include "runtime/objects/SmartPtr.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdString.h"
+
+#include <map>
+#include <vector>
+
+class OdDwgR21FileSection;
+using OdDwgR21FileSectionPtr = OdSmartPtr<OdDwgR21FileSection>;
+
+// File layout of a DWG 2007 container.
+namespace OdDwgR21Layout {
+inline constexpr OdUInt64 kHeaderBlockOffset = 0x80;
+inline constexpr OdUInt32 kHeaderBlockSize = 0x400;
+inline constexpr OdUInt64 kPagesOffset = 0x480;
+inline constexpr OdUInt32 kHeaderPayloadSize = 717; // 3 words of 239 data bytes
+inline constexpr OdUInt32 kHeaderTrailerOffset = 984;
+} // namespace OdDwgR21Layout
+
+inline OdUInt64 oddbAlign8(OdUInt64 value) {
+  return (value + 7) & ~OdUInt64(7);
+}
+
+class OdDwgR21FileController {
+public:
+  struct PageEntry {
+    OdInt64 id = 0;
+    OdUInt64 offset = 0; // from the start of the pages (file offset 0x480)
+    OdUInt64 size = 0;
+  };
+  // The sizes and checks of one system page, as the header record gives them.
+  struct SystemPage {
+    OdUInt64 storedSize = 0;
+    OdUInt64 dataSize = 0;
+    OdUInt64 crcStored = 0;
+    OdUInt64 crcData = 0;
+    OdUInt64 copies = 0;
+  };
+
+  OdDwgR21FileController();
+  virtual ~OdDwgR21FileController();
+  OdDwgR21FileController(const OdDwgR21FileController&) = delete;
+  OdDwgR21FileController& operator=(const OdDwgR21FileController&) = delete;
+
+  virtual OdStreamBufPtr fileStream();
+  void setFileStream(OdStreamBuf* stream) { m_fileStream = stream; }
+
+  // File version number (26 or 27) and maintenance release of the file being read or written.
+  void setVersions(OdInt32 fileVersion, OdInt32 maintenanceVersion) {
+    m_fileVersion = fileVersion;
+    m_maintenanceVersion = maintenanceVersion;
+  }
+  OdInt32 fileVersion() const { return m_fileVersion; }
+  OdInt32 maintenanceVersion() const { return m_maintenanceVersion; }
+
+  // Reads and checks the header block at 0x80 into the header record. OdError 81 for a failed
+  // check, 5 for a stored length out of range.
+  void readFileHeaderBlock();
+  // Writes the header block from the header record at the end of the file and at 0x80.
+  void writeFileHeaderBlock();
+
+  // The decoded, checked data of the system page at page-map offset `offset`, in scratch A.
+  const std::vector<OdUInt8>& readSystemPage(OdUInt32 offset, const SystemPage& page,
+                                             OdUInt64 seed);
+  // The image of a system page holding all of `data`, padded to `pageSize` bytes, in scratch A;
+  // `page` receives its sizes and checks.
+  const std::vector<OdUInt8>& writeSystemPage(OdStreamBuf* data, OdUInt64 pageSize, OdUInt64 seed,
+                                              SystemPage& page);
+  // Writes a page image at the stream's position padded to a multiple of 32 with fill bytes,
+  // records it in the page table and returns its id.
+  OdInt64 appendPage(const OdUInt8* image, OdUInt64 size);
+
+  // The page table and the sections from the page map and the section map of the header record.
+  void readPageMap();
+  void readSectionMap();
+
+  // File offset and size of a page; OdError 28 for an id outside the page table.
+  OdUInt64 pageFileOffset(OdInt64 pageId) const;
+  OdUInt64 pageSizeOf(OdInt64 pageId) const;
+
+  // The named section, or null.
+  OdDwgR21FileSectionPtr section(const OdString& name) const;
+  void addSection(OdDwgR21FileSection* section);
+  std::vector<OdString> sectionNames() const;
+
+  // The trailer of the last header block read or written.
+  const OdDwgR21HeaderTrailer& trailer() const { return m_trailer; }
+  OdDwgR21FileHeader& header() { return m_header; }
+  const OdDwgR21FileHeader& header() const { return m_header; }
+  const std::vector<PageEntry>& pageTable() const { return m_pageTable; }
+  OdDwgR21RandomGenerator& random() { return m_random; }
+  // Seeds the writer's generator and the record's random seed from a clock value (the
+  // constructor uses the current time; tests give a fixed one for repeatable files).
+  void seedWriter(OdUInt32 seconds);
+  // Re-seeds the generator from the record's randomSeed, as the writer seeded it.
+  void reseedFromHeader();
+
+  const OdDwgReedSolomonCoder& systemCoder() const { return m_systemCoder; }
+  const OdDwgReedSolomonCoder& dataCoder() const { return m_dataCoder; }
+  OdDwgR21Compressor& compressor() { return m_compressor; }
+  std::vector<OdUInt8>& scratchA() { return m_scratchA; }
+  std::vector<OdUInt8>& scratchB() { return m_scratchB; }
+  OdMutex& fileLock() { return m_lock; }
+  OdUInt32 writeSeed() const { return m_writeSeed; }
+
+  // Decryption and encryption of the stored bytes of encrypted sections. Without the password
+  // support of a loader, a drawing with encrypted pages cannot be read: OdError 307.
+  virtual void decryptPageData(OdUInt8* data, OdUInt32 size);
+  virtual void encryptPageData(OdUInt8* data, OdUInt32 size);
+
+private:
+  OdInt32 m_fileVersion = 27;
+  OdInt32 m_maintenanceVersion = 0;
+  OdDwgR21Compressor m_compressor;
+  OdDwgReedSolomonCoder m_systemCoder;
+  OdDwgReedSolomonCoder m_dataCoder;
+  std::vector<OdUInt8> m_scratchA;
+  std::vector<OdUInt8> m_scratchB;
+  OdDwgR21RandomDraws m_draws;
+  OdDwgR21RandomGenerator m_random;
+  OdMutex m_lock;
+  std::vector<PageEntry> m_pageTable;
+  struct NameLess {
+    bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
+  };
+  std::map<OdString, OdDwgR21FileSectionPtr, NameLess> m_sections;
+  OdDwgR21FileHeader m_header;
+  OdDwgR21HeaderTrailer m_trailer;
+  OdStreamBufPtr m_fileStream;
+  OdUInt32 m_writeSeed = 0;
+};

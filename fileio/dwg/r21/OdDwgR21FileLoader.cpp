@@ -1,0 +1,204 @@
+#include "fileio/dwg/r21/OdDwgR21FileLoader.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/r21/OdDwgR21PagedStream.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <array>
+
+namespace {
+
+OdRxObjectPtr newR21Loader() {
+  return OdRxObjectImpl<OdDwgR21FileLoader>::createObject();
+}
+
+// Bit 0x10 of the database implementation's option word: read the file's preview on load.
+constexpr OdUInt32 kReadPreviewOption = 0x10;
+constexpr std::size_t kPreambleSize = 0x30;
+
+OdUInt32 longAt(const std::array<OdUInt8, kPreambleSize>& bytes, std::size_t at) {
+  return OdUInt32(bytes[at]) | (OdUInt32(bytes[at + 1]) << 8) | (OdUInt32(bytes[at + 2]) << 16) |
+         (OdUInt32(bytes[at + 3]) << 24);
+}
+
+} // namespace
+
+OD_RX_DEFINE_CLASS(OdDwgR21FileLoader, OdDwgFileLoader, newR21Loader)
+
+OdDwgR21FileLoader::OdDwgR21FileLoader() = default;
+
+OdDwgR21FileLoader::~OdDwgR21FileLoader() {
+  // The sections read through the file stream: they go before it.
+  m_objectsCrc.release();
+  m_objectsStream.release();
+}
+
+void OdDwgR21FileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
+  setMultiThreadedLoading(false);
+  OdDwgFileLoader::startDbLoading(database, meter);
+}
+
+OdSmartPtr<OdDwgFileSplitStream> OdDwgR21FileLoader::createObjectStream() {
+  const OdSmartPtr<OdDwgFileSplitStream> objectStream =
+      OdRxObjectImpl<OdDwgR21FileSplitStream>::createObject();
+  objectStream->setSplitHandles(true);
+  return objectStream;
+}
+
+OdSmartPtr<OdDwgFileStream> OdDwgR21FileLoader::createSectionStream() {
+  const OdSmartPtr<OdDwgR21FileSplitStream> sectionStream =
+      OdRxObjectImpl<OdDwgR21FileSplitStream>::createObject();
+  sectionStream->setSplitHandles(true);
+  return sectionStream;
+}
+
+void OdDwgR21FileLoader::readFileHeader() {
+  OdStreamBuf* current = stream();
+  if (!current)
+    throw OdError(eInvalidInput);
+  // The base may have wrapped the file for CRC checks; the container reads the file itself.
+  if (m_rawFile.isNull()) {
+    auto* wrapper = dynamic_cast<OdStreamWithCrc*>(current);
+    m_rawFile = wrapper ? wrapper->wrappedStream() : current;
+  }
+  m_pCrcStream.release();
+  OdStreamBuf* file = m_rawFile.get();
+  setFileStream(file);
+  setStream(file);
+  if (file->length() < OdDwgR21Layout::kPagesOffset)
+    throw OdError(eDwgFileNeedsRecovery);
+  file->seek(0, OdDb::kSeekFromStart);
+  std::array<OdUInt8, kPreambleSize> head{};
+  file->getBytes(head.data(), static_cast<OdUInt32>(kPreambleSize));
+  const OdUInt8 maintenance = head[0x0B];
+  setDwgVersion(dwgVersion(), maintenance);
+  setVersions(dwgVersion(), maintenance);
+  setImageAddress(static_cast<OdInt32>(longAt(head, 0x0D)));
+  const OdUInt16 codePage = static_cast<OdUInt16>(head[0x13] | (head[0x14] << 8));
+  if (OdDbDatabase* db = database()) {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+    dbImpl->m_version = dwgVersion();
+    dbImpl->m_maintenanceVersion = maintenance;
+    dbImpl->m_loadedFileVersion = dwgVersion();
+    dbImpl->m_loadedFileMaintenance = maintenance;
+    dbImpl->m_fileHeaderBytes[0] = head[0x11];
+    dbImpl->m_fileHeaderBytes[1] = head[0x12];
+    dbImpl->m_header.m_DWGCODEPAGE = codePage;
+  }
+  readFileHeaderBlock();
+  reseedFromHeader();
+  readPageMap();
+  readSectionMap();
+  if (OdDbDatabase* db = database()) {
+    if (OdDbHostAppServices* services = db->appServices())
+      m_wrapCrc = services->wrapStreamsWithCrc();
+  }
+}
+
+OdStreamBuf* OdDwgR21FileLoader::optionalSection(const OdChar* name) const {
+  const OdDwgR21FileSectionPtr found = OdDwgR21FileController::section(OdString(name));
+  if (found.isNull() || found->length() == 0)
+    return nullptr;
+  return found.get();
+}
+
+OdStreamBuf* OdDwgR21FileLoader::requiredSection(const OdChar* name) const {
+  OdStreamBuf* found = optionalSection(name);
+  if (!found)
+    throw OdError(eDwgFileNeedsRecovery);
+  return found;
+}
+
+void OdDwgR21FileLoader::makeCurrent(OdStreamBuf* sectionStream) {
+  sectionStream->seek(0, OdDb::kSeekFromStart);
+  if (m_wrapCrc) {
+    m_pCrcStream = OdStreamWithCrc16::createObject(sectionStream);
+    setStream(m_pCrcStream.get());
+  } else {
+    m_pCrcStream.release();
+    setStream(sectionStream);
+  }
+}
+
+void OdDwgR21FileLoader::readHeaderVariables() {
+  OdStreamBuf* header = requiredSection(u"AcDb:Header");
+  makeCurrent(header);
+  OdDwgFileController::m_sections[kHeaderVars] = {0, static_cast<OdUInt32>(header->length())};
+  readHeaderSection();
+}
+
+void OdDwgR21FileLoader::loadObjectMap() {
+  OdStreamBuf* handles = requiredSection(u"AcDb:Handles");
+  makeCurrent(handles);
+  OdDwgFileController::m_sections[kObjectMap] = {0, static_cast<OdUInt32>(handles->length())};
+  OdDwgFileLoader::loadObjectMap();
+}
+
+void OdDwgR21FileLoader::loadDrawing() {
+  readFileHeader();
+  auto& locators = OdDwgFileController::m_sections;
+
+  loadObjectMap();
+
+  m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
+  m_objectsCrc = m_wrapCrc ? OdStreamWithCrc16::createObject(m_objectsStream.get())
+                           : OdSmartPtr<OdStreamWithCrc16>();
+  setObjectsEnd(m_objectsStream->length());
+
+  OdStreamBuf* classes = requiredSection(u"AcDb:Classes");
+  makeCurrent(classes);
+  locators[kClasses] = {0, static_cast<OdUInt32>(classes->length())};
+  readClasses();
+
+  readHeaderVariables();
+
+  OdDbDatabase* db = database();
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  if (OdStreamBuf* templ = optionalSection(u"AcDb:Template")) {
+    // The measurement system is the template's last short.
+    if (templ->length() >= 4) {
+      templ->seek(static_cast<OdInt64>(templ->length()) - 2, OdDb::kSeekFromStart);
+      std::array<OdUInt8, 2> measurement{};
+      templ->getBytes(measurement.data(), 2);
+      if (measurement[0] == 1 && measurement[1] == 0)
+        dbImpl->m_header.m_MEASUREMENT = 1;
+    }
+  }
+  m_pCrcStream.release();
+  setStream(m_rawFile.get());
+  if (dbImpl->m_flags & kReadPreviewOption)
+    readPreviewImage(&dbImpl->m_previewData);
+  setStream(m_rawFile.get());
+}
+
+void OdDwgR21FileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
+                                      OdDbHostAppServices* services) {
+  result = services->createDatabase(false);
+  OdDbFilerController::startDbLoading(result.get(), nullptr);
+  readFileHeader();
+  readHeaderVariables();
+  m_pCrcStream.release();
+  setStream(m_rawFile.get());
+}
+
+void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {
+  if (m_objectsStream.isNull()) {
+    result.release();
+    return;
+  }
+  if (m_objectsCrc) {
+    m_pCrcStream = m_objectsCrc;
+    setStream(m_objectsCrc.get());
+  } else {
+    m_pCrcStream.release();
+    setStream(m_objectsStream.get());
+  }
+  readObjectAt(result, offset);
+}

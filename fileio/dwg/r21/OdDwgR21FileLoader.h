@@ -1,0 +1,57 @@
+#pragma once
+// OdDwgR21FileLoader: reads DWG 2007 files (version codes 26 and 27). The file header, page map
+// and section map come from the 2007 container; the classes, header variables, object map and
+// objects are read by the R13 to 2000 loader from the named sections, through the 2007 split
+// stream.
+
+#include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/r21/OdDwgR21FileController.h"
+
+class OdStreamWithCrc16;
+
+class OdDwgR21FileLoader : public OdDwgFileLoader, public OdDwgR21FileController {
+  OD_RX_DECLARE_CLASS(OdDwgR21FileLoader);
+
+public:
+  using OdDwgFileLoader::section;
+  using OdDwgR21FileController::section;
+
+  OdDwgR21FileLoader();
+  ~OdDwgR21FileLoader() override;
+
+  // Objects are read on the loading thread only: multi-threaded loading is switched off.
+  void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
+  void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
+  // File header, object map, objects section, classes, header variables, template, preview.
+  void loadDrawing() override;
+
+  // The preamble, the header block, the page map and the section map.
+  void readFileHeader() override;
+  // The object map from "AcDb:Handles" (OdError 169 without it).
+  void loadObjectMap() override;
+  // The objects section ("AcDb:AcDbObjects"), null before loadDrawing.
+  OdStreamBuf* objectsStream() const { return m_objectsStream.get(); }
+
+  OdStreamBufPtr fileStream() override { return m_rawFile; }
+
+protected:
+  OdSmartPtr<OdDwgFileSplitStream> createObjectStream() override;
+  OdSmartPtr<OdDwgFileStream> createSectionStream() override;
+
+private:
+  // The named section, required: OdError 169 when it is missing or empty.
+  OdStreamBuf* requiredSection(const OdChar* name) const;
+  // The named section when it exists with data, else null.
+  OdStreamBuf* optionalSection(const OdChar* name) const;
+  // Makes the stream current, wrapped in a CRC-16 stream when the host asks for CRC checks.
+  void makeCurrent(OdStreamBuf* stream);
+  // Reads the header variables from "AcDb:Header".
+  void readHeaderVariables();
+
+  OdStreamBufPtr m_rawFile;
+  OdStreamBufPtr m_objectsStream;
+  OdSmartPtr<OdStreamWithCrc16> m_objectsCrc;
+  bool m_wrapCrc = false;
+};
+using OdDwgR21FileLoaderPtr = OdSmartPtr<OdDwgR21FileLoader>;
