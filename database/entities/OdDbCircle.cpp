@@ -325,8 +325,8 @@ void OdDbCircle::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdDbCircleImpl* impl = OdDbCircleImpl::getImpl(this);
   filer->writePoint3d(impl->ocsCenter());
   filer->writeDouble(impl->m_radius);
-  oddbWriteBitThickness(filer, impl->m_thickness);
-  oddbWriteBitExtrusion(filer, impl->m_normal);
+  oddbWriteThickness(filer, impl->m_thickness);
+  oddbWriteExtrusion(filer, impl->m_normal);
 }
 
 OdResult OdDbCircle::readDwgFields(OdDbDwgFiler* filer) {
@@ -336,9 +336,10 @@ OdResult OdDbCircle::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_center = filer->readPoint3d();
   const double radius = filer->readDouble();
   impl->m_radius = radius < 0.0 ? 0.0 : radius;
-  impl->setThickness(oddbReadBitThickness(filer));
-  impl->m_normal =
-      oddbValidateNormal(oddbReadBitExtrusion(filer), filer->getAuditInfo(), objectId());
+  impl->setThickness(oddbReadThickness(filer));
+  OdGeVector3d normal;
+  oddbReadExtrusion(filer, normal);
+  impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
   centerToWorld(impl);
   return eOk;
 }

@@ -228,13 +228,13 @@ void OdDbLine::writeDwgFields(OdDbDwgFiler* filer) const {
           ? OdDwgStream::cast(filer)
           : OdDwgStreamPtr();
   if (stream) {
-    oddbWriteLinePoints(stream.get(), impl->m_startPoint, impl->m_endPoint);
+    stream->writeLinePoints(impl->m_startPoint, impl->m_endPoint);
   } else {
     filer->writePoint3d(impl->m_startPoint);
     filer->writePoint3d(impl->m_endPoint);
   }
-  oddbWriteBitThickness(filer, impl->m_thickness);
-  oddbWriteBitExtrusion(filer, impl->m_normal);
+  oddbWriteThickness(filer, impl->m_thickness);
+  oddbWriteExtrusion(filer, impl->m_normal);
 }
 
 OdResult OdDbLine::readDwgFields(OdDbDwgFiler* filer) {
@@ -248,14 +248,15 @@ OdResult OdDbLine::readDwgFields(OdDbDwgFiler* filer) {
   OdGePoint3d start;
   OdGePoint3d end;
   if (stream) {
-    oddbReadLinePoints(stream.get(), start, end);
+    stream->readLinePoints(start, end);
   } else {
     start = filer->readPoint3d();
     end = filer->readPoint3d();
   }
-  impl->setThickness(oddbReadBitThickness(filer));
-  impl->m_normal =
-      oddbValidateNormal(oddbReadBitExtrusion(filer), filer->getAuditInfo(), objectId());
+  impl->setThickness(oddbReadThickness(filer));
+  OdGeVector3d normal;
+  oddbReadExtrusion(filer, normal);
+  impl->m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId());
   impl->m_startPoint = start;
   impl->m_endPoint = end;
   return eOk;

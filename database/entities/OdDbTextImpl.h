@@ -3,6 +3,7 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbText.h"
+#include "database/entities/OdMTextPlacedFragment.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/OdArray.h"
@@ -26,20 +27,13 @@ public:
   double m_rotation = 0.0; // radians
 };
 
-// One laid-out piece of a multi-line text, cached until the next layout.
-class OdDbMTextFragment {
-public:
-  OdString m_text;
-  OdGePoint3d m_location;
-};
-
 class OdDbMTextImpl : public OdDbEntityImpl {
 public:
   static OdDbMTextImpl* getImpl(const OdDbMText* mtext);
 
   OdGePoint3d m_location;
-  bool m_bNeedsLayout = false; // the cached fragments are out of date
-  OdArray<OdDbMTextFragment> m_fragments;
+  bool m_bNeedsLayout = false;                // the cached fragments are out of date
+  OdArray<OdMTextPlacedFragment> m_fragments; // cached until the next layout
 };
 
 class OdDbAttributeImpl : public OdDbTextImpl {

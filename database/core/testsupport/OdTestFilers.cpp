@@ -100,12 +100,6 @@ OdRxObjectPtr OdTestDwgFiler::queryProtocol(const OdRxClass* protocolClass) cons
   return OdDwgStream::queryProtocol(protocolClass);
 }
 
-bool OdTestDwgFiler::readBit() {
-  return take(Kind::Bit).integer != 0;
-}
-void OdTestDwgFiler::writeBit(bool value) {
-  append(Kind::Bit).integer = value ? 1 : 0;
-}
 double OdTestDwgFiler::readRawDouble() {
   return take(Kind::RawDouble).reals[0];
 }
@@ -113,11 +107,11 @@ void OdTestDwgFiler::writeRawDouble(double value) {
   append(Kind::RawDouble).reals[0] = value;
 }
 // The value as the code chosen on writing leaves it: the default for an unchanged one.
-double OdTestDwgFiler::readDefaultDouble(double defaultValue) {
+double OdTestDwgFiler::readDoubleWithDefault(double defaultValue) {
   const OdTestFilerValue& value = take(Kind::DefaultDouble);
   return value.integer == kDefaultUnchanged ? defaultValue : value.reals[0];
 }
-void OdTestDwgFiler::writeDefaultDouble(double value, double defaultValue) {
+void OdTestDwgFiler::writeDoubleWithDefault(double value, double defaultValue) {
   OdTestFilerValue& item = append(Kind::DefaultDouble);
   item.reals[0] = value;
   item.reals[1] = defaultValue;

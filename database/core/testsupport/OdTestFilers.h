@@ -41,7 +41,6 @@ enum class OdTestFilerValueKind {
   Scale3d,
   Address,
   // The bit-stream operations of OdDwgStream.
-  Bit,
   RawDouble,
   DefaultDouble // reals[0] the value, reals[1] the default, integer the code chosen
 };
@@ -115,7 +114,7 @@ public:
 };
 
 // Also a recording bit stream: with setBitStream(true) it answers OdDwgStream::cast and logs the
-// bits, raw doubles and default-doubles among the other values; otherwise the cast finds nothing.
+// raw doubles and default-doubles among the other values; otherwise the cast finds nothing.
 class OdTestDwgFiler : public OdDwgStream {
 public:
   struct Reference {
@@ -212,12 +211,10 @@ public:
 
   // OdDwgStream
   OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;
-  bool readBit() override;
-  void writeBit(bool value) override;
   double readRawDouble() override;
   void writeRawDouble(double value) override;
-  double readDefaultDouble(double defaultValue) override;
-  void writeDefaultDouble(double value, double defaultValue) override;
+  double readDoubleWithDefault(double defaultValue) override;
+  void writeDoubleWithDefault(double value, double defaultValue) override;
 
 private:
   OdTestFilerValue& append(OdTestFilerValueKind kind);

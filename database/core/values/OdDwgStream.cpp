@@ -16,20 +16,6 @@ bool hasBitShortcuts(const OdDbDwgFiler* filer) {
   return filer->dwgVersion() > OdDb::kAC1014;
 }
 
-// A bit stream writes a bit; other filers keep it as a bool.
-void putBit(OdDbDwgFiler* filer, bool value) {
-  if (const OdDwgStreamPtr stream = OdDwgStream::cast(filer))
-    stream->writeBit(value);
-  else
-    filer->writeBool(value);
-}
-
-bool getBit(OdDbDwgFiler* filer) {
-  if (const OdDwgStreamPtr stream = OdDwgStream::cast(filer))
-    return stream->readBit();
-  return filer->readBool();
-}
-
 OdUInt64 bitsOf(double value) {
   OdUInt64 bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -50,30 +36,28 @@ OdDwgStream::DefaultDoubleCode OdDwgStream::defaultDoubleCode(double value, doub
   return kRawDouble;
 }
 
-double oddbReadBitThickness(OdDbDwgFiler* filer) {
-  if (hasBitShortcuts(filer) && getBit(filer))
+double oddbReadThickness(OdDbDwgFiler* filer) {
+  if (hasBitShortcuts(filer) && filer->readBool())
     return 0.0;
   return filer->readDouble();
 }
 
-void oddbWriteBitThickness(OdDbDwgFiler* filer, double thickness) {
+void oddbWriteThickness(OdDbDwgFiler* filer, double thickness) {
   if (hasBitShortcuts(filer)) {
     const bool zero = std::fabs(thickness) <= 1e-10;
-    putBit(filer, zero);
+    filer->writeBool(zero);
     if (zero)
       return;
   }
   filer->writeDouble(thickness);
 }
 
-OdGeVector3d oddbReadNormal(OdDbDwgFiler* filer) {
-  OdGeVector3d normal;
+void oddbReadNormal(OdDbDwgFiler* filer, OdGeVector3d& normal) {
   normal.x = filer->readDouble();
   normal.y = filer->readDouble();
   normal.z = filer->readDouble();
   if (normal.x == 0.0 && normal.y == 0.0)
     normal.z = normal.z < 0.0 ? -1.0 : 1.0;
-  return normal;
 }
 
 void oddbWriteNormal(OdDbDwgFiler* filer, const OdGeVector3d& normal) {
@@ -85,44 +69,45 @@ void oddbWriteNormal(OdDbDwgFiler* filer, const OdGeVector3d& normal) {
     filer->writeDouble(normal.z);
 }
 
-OdGeVector3d oddbReadBitExtrusion(OdDbDwgFiler* filer) {
-  if (hasBitShortcuts(filer) && getBit(filer))
-    return OdGeVector3d::kZAxis;
-  return oddbReadNormal(filer);
+void oddbReadExtrusion(OdDbDwgFiler* filer, OdGeVector3d& normal) {
+  if (hasBitShortcuts(filer) && filer->readBool())
+    normal = OdGeVector3d::kZAxis;
+  else
+    oddbReadNormal(filer, normal);
 }
 
-void oddbWriteBitExtrusion(OdDbDwgFiler* filer, const OdGeVector3d& normal) {
+void oddbWriteExtrusion(OdDbDwgFiler* filer, const OdGeVector3d& normal) {
   if (hasBitShortcuts(filer)) {
     const bool zAxis = normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-    putBit(filer, zAxis);
+    filer->writeBool(zAxis);
     if (zAxis)
       return;
   }
   oddbWriteNormal(filer, normal);
 }
 
-void oddbReadLinePoints(OdDwgStream* stream, OdGePoint3d& start, OdGePoint3d& end) {
-  const bool flat = stream->readBit();
-  start.x = stream->readRawDouble();
-  end.x = stream->readDefaultDouble(start.x);
-  start.y = stream->readRawDouble();
-  end.y = stream->readDefaultDouble(start.y);
+void OdDwgStream::readLinePoints(OdGePoint3d& start, OdGePoint3d& end) {
+  const bool flat = readBool();
+  start.x = readRawDouble();
+  end.x = readDoubleWithDefault(start.x);
+  start.y = readRawDouble();
+  end.y = readDoubleWithDefault(start.y);
   start.z = end.z = 0.0;
   if (!flat) {
-    start.z = stream->readRawDouble();
-    end.z = stream->readDefaultDouble(start.z);
+    start.z = readRawDouble();
+    end.z = readDoubleWithDefault(start.z);
   }
 }
 
-void oddbWriteLinePoints(OdDwgStream* stream, const OdGePoint3d& start, const OdGePoint3d& end) {
+void OdDwgStream::writeLinePoints(const OdGePoint3d& start, const OdGePoint3d& end) {
   const bool flat = start.z == 0.0 && end.z == 0.0;
-  stream->writeBit(flat);
-  stream->writeRawDouble(start.x);
-  stream->writeDefaultDouble(end.x, start.x);
-  stream->writeRawDouble(start.y);
-  stream->writeDefaultDouble(end.y, start.y);
+  writeBool(flat);
+  writeRawDouble(start.x);
+  writeDoubleWithDefault(end.x, start.x);
+  writeRawDouble(start.y);
+  writeDoubleWithDefault(end.y, start.y);
   if (!flat) {
-    stream->writeRawDouble(start.z);
-    stream->writeDefaultDouble(end.z, start.z);
+    writeRawDouble(start.z);
+    writeDoubleWithDefault(end.z, start.z);
   }
 }

@@ -380,7 +380,7 @@ TEST(EntityImplOps, MultilineAttributeTextSitsOneHeightUp) {
     impl->m_rotation = row.rotation;
     impl->m_pMText = create<OdDbMText>();
     OdDbMTextImpl* mtext = OdDbMTextImpl::getImpl(impl->m_pMText);
-    mtext->m_fragments.append(OdDbMTextFragment());
+    mtext->m_fragments.append(OdMTextPlacedFragment());
 
     impl->setPosition(OdGePoint3d(10.0, 20.0, 0.0), nullptr);
     EXPECT_EQ(impl->m_position, OdGePoint2d(10.0, 20.0));

@@ -109,8 +109,8 @@ TEST_F(LineTest, DwgCompactPointsOnlyOnABitStreamFromAC1500) {
   };
   // clang-format off
   const Row rows[] = {
-      {OdDb::kAC1015, true, {Kind::Bit, Kind::RawDouble, Kind::DefaultDouble, Kind::RawDouble,
-                             Kind::DefaultDouble, Kind::Bit, Kind::Bit}},
+      {OdDb::kAC1015, true, {Kind::Bool, Kind::RawDouble, Kind::DefaultDouble, Kind::RawDouble,
+                             Kind::DefaultDouble, Kind::Bool, Kind::Bool}},
       {OdDb::kAC1014, true, {Kind::Point3d, Kind::Point3d, Kind::Double, Kind::Double,
                              Kind::Double, Kind::Double}},
       {OdDb::kAC1015, false, {Kind::Point3d, Kind::Point3d, Kind::Bool, Kind::Bool}},

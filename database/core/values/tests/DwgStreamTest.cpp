@@ -74,10 +74,9 @@ TEST_F(DwgStreamTest, ThicknessAndExtrusionShortcutsFromAC1500) {
   const OdGeVector3d tilted(0.0, 0.6, 0.8);
   // clang-format off
   const Row rows[] = {
-      {OdDb::kAC1015, true, 0.0, OdGeVector3d::kZAxis, {Kind::Bit, Kind::Bit}},
+      {OdDb::kAC1015, true, 0.0, OdGeVector3d::kZAxis, {Kind::Bool, Kind::Bool}},
       {OdDb::kAC1015, true, 2.0, tilted,
-       {Kind::Bit, Kind::Double, Kind::Bit, Kind::Double, Kind::Double, Kind::Double}},
-      // Other filers keep the flag as a bool.
+       {Kind::Bool, Kind::Double, Kind::Bool, Kind::Double, Kind::Double, Kind::Double}},
       {OdDb::kAC1015, false, 0.0, OdGeVector3d::kZAxis, {Kind::Bool, Kind::Bool}},
       {OdDb::kAC1014, true, 0.0, OdGeVector3d::kZAxis,
        {Kind::Double, Kind::Double, Kind::Double, Kind::Double}},
@@ -86,21 +85,23 @@ TEST_F(DwgStreamTest, ThicknessAndExtrusionShortcutsFromAC1500) {
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.version) * 10 + int(row.bitStream));
     const OdTestDwgFilerPtr filer = newFiler(row.version, row.bitStream);
-    oddbWriteBitThickness(filer.get(), row.thickness);
-    oddbWriteBitExtrusion(filer.get(), row.normal);
+    oddbWriteThickness(filer.get(), row.thickness);
+    oddbWriteExtrusion(filer.get(), row.normal);
     EXPECT_EQ(filer->kinds(), row.kinds);
     filer->rewind();
-    EXPECT_DOUBLE_EQ(oddbReadBitThickness(filer.get()), row.thickness);
-    EXPECT_TRUE(oddbReadBitExtrusion(filer.get()).isEqualTo(row.normal));
+    EXPECT_DOUBLE_EQ(oddbReadThickness(filer.get()), row.thickness);
+    OdGeVector3d normal;
+    oddbReadExtrusion(filer.get(), normal);
+    EXPECT_TRUE(normal.isEqualTo(row.normal));
   }
 }
 
 TEST_F(DwgStreamTest, ThicknessNearZeroIsWrittenAsZero) {
   const OdTestDwgFilerPtr filer = newFiler(OdDb::kAC1018, true);
-  oddbWriteBitThickness(filer.get(), 1e-11);
-  ASSERT_EQ(filer->kinds(), std::vector<Kind>{Kind::Bit});
+  oddbWriteThickness(filer.get(), 1e-11);
+  ASSERT_EQ(filer->kinds(), std::vector<Kind>{Kind::Bool});
   filer->rewind();
-  EXPECT_EQ(oddbReadBitThickness(filer.get()), 0.0);
+  EXPECT_EQ(oddbReadThickness(filer.get()), 0.0);
 }
 
 TEST_F(DwgStreamTest, AxisNormalsAreExactlyUnit) {
@@ -110,31 +111,34 @@ TEST_F(DwgStreamTest, AxisNormalsAreExactlyUnit) {
   filer->writeDouble(-0.999999);
   oddbWriteNormal(filer.get(), OdGeVector3d(0.0, 0.0, 0.5));
   filer->rewind();
-  EXPECT_EQ(oddbReadNormal(filer.get()), OdGeVector3d(0.0, 0.0, -1.0));
+  OdGeVector3d normal;
+  oddbReadNormal(filer.get(), normal);
+  EXPECT_EQ(normal, OdGeVector3d(0.0, 0.0, -1.0));
   EXPECT_EQ(filer->values()[5].reals[0], 1.0);
-  EXPECT_EQ(oddbReadNormal(filer.get()).z, 1.0);
+  oddbReadNormal(filer.get(), normal);
+  EXPECT_EQ(normal.z, 1.0);
 }
 
 TEST_F(DwgStreamTest, LinePointsSkipZeroZ) {
   const OdTestDwgFilerPtr filer = newFiler(OdDb::kAC1015, true);
-  oddbWriteLinePoints(filer.get(), OdGePoint3d(1, 2, 0), OdGePoint3d(1, 5, 0));
-  EXPECT_EQ(filer->kinds(), (std::vector<Kind>{Kind::Bit, Kind::RawDouble, Kind::DefaultDouble,
+  filer->writeLinePoints(OdGePoint3d(1, 2, 0), OdGePoint3d(1, 5, 0));
+  EXPECT_EQ(filer->kinds(), (std::vector<Kind>{Kind::Bool, Kind::RawDouble, Kind::DefaultDouble,
                                                Kind::RawDouble, Kind::DefaultDouble}));
   EXPECT_EQ(filer->values()[0].integer, 1);
   EXPECT_EQ(filer->values()[2].integer, OdDwgStream::kDefaultUnchanged);
   filer->rewind();
   OdGePoint3d start;
   OdGePoint3d end;
-  oddbReadLinePoints(filer.get(), start, end);
+  filer->readLinePoints(start, end);
   EXPECT_EQ(start, OdGePoint3d(1, 2, 0));
   EXPECT_EQ(end, OdGePoint3d(1, 5, 0));
 
   filer->clear();
-  oddbWriteLinePoints(filer.get(), OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 0));
+  filer->writeLinePoints(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 0));
   EXPECT_EQ(filer->kinds().size(), 7u);
   EXPECT_EQ(filer->values()[0].integer, 0);
   filer->rewind();
-  oddbReadLinePoints(filer.get(), start, end);
+  filer->readLinePoints(start, end);
   EXPECT_EQ(start, OdGePoint3d(1, 2, 3));
   EXPECT_EQ(end, OdGePoint3d(4, 5, 0));
 }
