@@ -454,3 +454,59 @@ TEST(DwgR18Pages, CorpusPageDamageIsFound) {
 }
 
 } // namespace
+
+namespace {
+
+// Opens the container of `file` and reads every section whole.
+void readContainer(Bytes& file) {
+  OdDwgR18FileController controller;
+  controller.setFileStream(OdFlatMemStream::createNew(file.data(), file.size()));
+  if (file.size() < 0x80 + 0x6C)
+    throw OdError(eUnexpectedEndOfFile);
+  Bytes block(file.begin() + 0x80, file.begin() + 0x80 + 0x6C);
+  controller.readFileHeaderBlock(block.data());
+  controller.readPageMap();
+  controller.readSectionMap();
+  for (const auto& section : controller.sections()) {
+    section->rewind();
+    readAll(*section);
+  }
+}
+
+TEST(DwgR18Pages, DamagedCopiesEndInErrors) {
+  const Bytes original = odTestReadCorpusFile("libredwg/2004/Line.dwg");
+  ASSERT_GT(original.size(), 0x1000u);
+  // Where the system pages lie: flips aimed there reach the map decoders.
+  OdDwgR18FileController probe;
+  Bytes copy = original;
+  probe.setFileStream(OdFlatMemStream::createNew(copy.data(), copy.size()));
+  Bytes block(copy.begin() + 0x80, copy.begin() + 0x80 + 0x6C);
+  probe.readFileHeaderBlock(block.data());
+  probe.readPageMap();
+  const OdUInt64 pageMapAt = probe.header().pageMapAddress;
+  const OdUInt64 sectionMapAt = probe.pageMap()[probe.header().sectionMapId].offset;
+
+  std::mt19937 generator(2004);
+  int failures = 0;
+  for (int round = 0; round < 300; ++round) {
+    Bytes damaged = original;
+    const int kind = round % 4;
+    if (kind == 0) {
+      damaged.resize(generator() % original.size());
+    } else {
+      const OdUInt64 base = kind == 1 ? pageMapAt : kind == 2 ? sectionMapAt : 0x100;
+      const OdUInt64 span = kind == 3 ? original.size() - 0x100 : 64;
+      for (int flips = 1 + generator() % 3; flips > 0; --flips)
+        damaged[std::min<OdUInt64>(base + generator() % span, damaged.size() - 1)] ^=
+            static_cast<OdUInt8>(1 + generator() % 255);
+    }
+    try {
+      readContainer(damaged);
+    } catch (const OdError&) {
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+} // namespace
