@@ -4,8 +4,8 @@
 
 #include "fileio/dwg/OdDwgR12Tables.h"
 // The 2004 paged container and protected drawings.
-#include "fileio/dwg/OdDwgChecksum32.h"
-#include "fileio/dwg/OdDwgFileSecurity.h"
-#include "fileio/dwg/OdDwgR18Compressor.h"
-#include "fileio/dwg/OdDwgR18FileController.h"
-#include "fileio/dwg/OdDwgR18PagedStream.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgFileSecurity.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
+#include "fileio/dwg/r18/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"

@@ -1,4 +1,4 @@
-#include "fileio/dwg/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "fileio/dwg/OdDwgR18PagedStream.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
-#include "fileio/dwg/OdDwgChecksum32.h"
-#include "fileio/dwg/OdDwgR18Compressor.h"
-#include "fileio/dwg/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
+#include "fileio/dwg/r18/OdDwgR18FileController.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 
 #include "runtime/objects/OdError.h"

@@ -1,7 +1,7 @@
-#include "fileio/dwg/OdDwgChecksum32.h"
-#include "fileio/dwg/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18FileController.h"
 
-#include "fileio/dwg/tests/DwgCorpusFiles.h"
+#include "fileio/dwg/r18/tests/DwgCorpusFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fileio/dwg/OdDwgR18Compressor.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 
 #include "runtime/objects/OdError.h"
 

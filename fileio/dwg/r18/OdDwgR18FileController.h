@@ -2,8 +2,8 @@
 // OdDwgR18FileController: what the DWG 2004 loader and writer share: the masked header block,
 // the page map, the named sections, the page compression engine and the file stream.
 
-#include "fileio/dwg/OdDwgFileSecurity.h"
-#include "fileio/dwg/OdDwgR18Compressor.h"
+#include "fileio/dwg/r18/OdDwgFileSecurity.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -83,7 +83,7 @@ public:
   OdDwgR18FileSection* findSection(const OdString& name) const;
   // Adds a section the caller made; a named one is found by its name.
   void addSection(OdDwgR18FileSection* section);
-  const std::vector<OdSmartPtr<OdDwgR18FileSection>>& sections() const { return m_sections; }
+  const std::vector<OdSmartPtr<OdDwgR18FileSection>>& sections() const { return m_namedSections; }
 
   OdDwgR18FileHeader& header() { return m_header; }
   std::vector<OdDwgR18PageMapEntry>& pageMap() { return m_pageMap; }
@@ -97,7 +97,7 @@ protected:
   OdMutex m_fileLock;
   OdDwgR18FileHeader m_header;
   std::vector<OdDwgR18PageMapEntry> m_pageMap;
-  std::vector<OdSmartPtr<OdDwgR18FileSection>> m_sections;
+  std::vector<OdSmartPtr<OdDwgR18FileSection>> m_namedSections;
   OdStreamBufPtr m_pFileStream;
   // Stored bytes of the page being read or written.
   OdBinaryData m_scratch;

@@ -1,4 +1,4 @@
-#include "fileio/dwg/OdDwgFileSecurity.h"
+#include "fileio/dwg/r18/OdDwgFileSecurity.h"
 
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 

@@ -1,7 +1,7 @@
-#include "fileio/dwg/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgR18FileController.h"
 
-#include "fileio/dwg/OdDwgChecksum32.h"
-#include "fileio/dwg/OdDwgR18PagedStream.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 
 #include "runtime/objects/OdError.h"
@@ -225,19 +225,19 @@ void OdDwgR18FileController::readSectionMap() {
   constexpr OdUInt32 kDescriptionSize = 0x60;
   if (count > (map->length() - map->tell()) / kDescriptionSize)
     throw OdError(eDwgFileNeedsRecovery);
-  m_sections.clear();
+  m_namedSections.clear();
   for (OdUInt32 i = 0; i < count; ++i) {
     OdSmartPtr<OdDwgR18FileSection> section = OdDwgR18FileSection::createObject(this);
     const OdString name = section->readDescription(*map);
     if (name.isEmpty())
       continue;
     section->setSectionName(name);
-    m_sections.push_back(section);
+    m_namedSections.push_back(section);
   }
 }
 
 OdDwgR18FileSection* OdDwgR18FileController::findSection(const OdString& name) const {
-  for (const OdSmartPtr<OdDwgR18FileSection>& section : m_sections) {
+  for (const OdSmartPtr<OdDwgR18FileSection>& section : m_namedSections) {
     if (section->sectionName() == name)
       return section.get();
   }
@@ -245,5 +245,5 @@ OdDwgR18FileSection* OdDwgR18FileController::findSection(const OdString& name) c
 }
 
 void OdDwgR18FileController::addSection(OdDwgR18FileSection* section) {
-  m_sections.emplace_back(section);
+  m_namedSections.emplace_back(section);
 }

@@ -1,10 +1,10 @@
-#include "fileio/dwg/OdDwgChecksum32.h"
-#include "fileio/dwg/OdDwgR18Compressor.h"
-#include "fileio/dwg/OdDwgR18FileController.h"
-#include "fileio/dwg/OdDwgR18PagedStream.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
+#include "fileio/dwg/r18/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
-#include "fileio/dwg/tests/DwgCorpusFiles.h"
-#include "fileio/dwg/tests/DwgTestCrypt.h"
+#include "fileio/dwg/r18/tests/DwgCorpusFiles.h"
+#include "fileio/dwg/r18/tests/DwgTestCrypt.h"
 
 #include "database/core/host/OdCrypt.h"
 #include "runtime/objects/RxObjectImpl.h"

@@ -1,6 +1,6 @@
-#include "fileio/dwg/OdDwgFileSecurity.h"
+#include "fileio/dwg/r18/OdDwgFileSecurity.h"
 
-#include "fileio/dwg/tests/DwgTestCrypt.h"
+#include "fileio/dwg/r18/tests/DwgTestCrypt.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
