@@ -44,6 +44,8 @@ public:
   // when it makes no instance.
   void initCrypt();
   bool hasCrypt() const { return !m_pCrypt.isNull(); }
+  // The cipher; a writer initialises it with the protection data before encrypting.
+  OdCrypt* crypt() const { return m_pCrypt.get(); }
 
   // False without a cipher; otherwise the whole array goes through the cipher in place (after
   // being made private). A failing cipher is OdError 307.

@@ -405,8 +405,10 @@ void OdDwgR18PagedStream::putBytes(const void* buffer, OdUInt32 count) {
 void OdDwgR18PagedStream::flush() {
   if (m_nPage >= m_records.size())
     return;
+  // Only a page being written (not stored yet, with a buffer) has anything to write.
   OdDwgR18PageRecord& record = m_records[m_nPage];
-  if (record.valid != 0 && oddbAdler32(0, record.buffer.load(), record.valid) != 0)
+  const OdUInt8* data = record.buffer.load();
+  if (record.pageId == 0 && data && record.valid != 0 && oddbAdler32(0, data, record.valid) != 0)
     writePage();
 }
 

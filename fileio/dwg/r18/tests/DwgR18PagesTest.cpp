@@ -249,7 +249,7 @@ public:
     if (encryption) {
       m_writer.protectionData().m_password = OdString(u"pw");
       m_writer.initCrypt();
-      m_writer.checkPassword(OdBinaryData());
+      m_writer.crypt()->initialize(m_writer.protectionData());
     }
     OdSmartPtr<OdDwgR18FileSection> section = OdDwgR18FileSection::createObject(&m_writer);
     section->setSectionName(OdString(u"AcDb:Written"));
@@ -269,7 +269,7 @@ public:
     if (m_writer.hasCrypt()) {
       reader.protectionData().m_password = OdString(u"pw");
       reader.initCrypt();
-      reader.checkPassword(OdBinaryData());
+      reader.crypt()->initialize(reader.protectionData());
     }
     OdSmartPtr<OdDwgR18FileSection> section = OdDwgR18FileSection::createObject(&reader);
     m_map->rewind();

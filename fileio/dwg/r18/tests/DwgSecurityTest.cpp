@@ -54,7 +54,7 @@ protected:
     writer.protectionData().m_providerName = provider;
     writer.protectionData().m_providerType = 1;
     writer.initCrypt();
-    EXPECT_FALSE(writer.checkPassword(OdBinaryData())); // prepares the cipher; no block passes
+    EXPECT_TRUE(writer.crypt()->initialize(writer.protectionData()));
     OdMemoryStreamPtr section = OdMemoryStreamImpl<OdMemoryStream>::createObject();
     writer.writeSecurityData(*section);
     section->rewind();
