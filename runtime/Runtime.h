@@ -7,6 +7,7 @@
 #include "runtime/containers/OdArray.h"
 #include "runtime/containers/OdBaseDictionaryImpl.h"
 #include "runtime/containers/OdLinkedArray.h"
+#include "runtime/containers/OdList.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/containers/RxIterator.h"

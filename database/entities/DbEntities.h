@@ -43,6 +43,7 @@
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/OdEntitySeqEndContainer.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
+#include "database/entities/OdMTextIterator.h"
 #include "database/entities/OdMTextPlacedFragment.h"
 #include "database/entities/fonts/OdBuiltInFontData.h"
 #include "database/entities/fonts/OdDbFontServices.h"

@@ -13,6 +13,10 @@ class OdRxObject;
 
 class OdMTextPlacedFragment {
 public:
+  // Measures m_text raw, once: box width and height, and the end point's x as the advance. The
+  // halves of a stacked fraction keep the box they were given.
+  void measureBox(OdRxObject* database);
+
   // Formatting: fonts, text size, width factor, obliquing, tracking and the vertical, underline,
   // overline and strike-through flags.
   OdGiTextStyle m_style;

@@ -79,6 +79,8 @@ void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const Od
   properties.tracking = source->trackingPercent();
   if (source->isVertical())
     properties.flags |= OdCharProperties::kVertical;
+  if (flags & kTextBoxOnly)
+    properties.flags |= OdCharProperties::kBoxOnly;
   if (raw || draw->regenType() == kOdGiRegenForExtents) {
     if (source->isUnderlined())
       properties.flags |= OdCharProperties::kUnderlined;

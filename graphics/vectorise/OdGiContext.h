@@ -22,7 +22,8 @@ public:
 
   // Bits of the text drawing flags.
   enum : OdUInt32 {
-    kTextRaw = 4, // percent codes are not decoded
+    kTextRaw = 4,     // percent codes are not decoded
+    kTextBoxOnly = 8, // SHX glyphs measure by their boxes, pen-up moves included
   };
   // Draws the characters (length -1: up to the terminating 0) in the style at the origin of the
   // current model space, one glyph at a time through the draw context; the pen position after

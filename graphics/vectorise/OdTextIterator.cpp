@@ -80,6 +80,12 @@ int OdTextIterator::available(const OdChar* at, int limit) const {
   return count;
 }
 
+void OdTextIterator::setFonts(OdFont* font, OdFont* bigFont) {
+  m_font = font;
+  m_bigFont = bigFont;
+  m_bigFontCodePage = 0;
+}
+
 OdUInt16 OdTextIterator::readRawChar() {
   m_currentChar = *m_cursor;
   ++m_cursor;
@@ -224,6 +230,7 @@ OdInt32 OdTextIterator::resolveBigFontCodePage() {
 }
 
 bool OdTextIterator::plainCharacter(OdUInt16 character) {
+  m_wideChar = false;
   OdChar mapped = character;
   if (odgiMapSpecialCharacter(m_font, character, mapped)) {
     m_currentChar = mapped;

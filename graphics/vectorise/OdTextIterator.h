@@ -52,6 +52,9 @@ public:
   bool isVisible() const { return m_visible; }
   bool isStopped() const { return m_stopped; }
   void setStopAtV(bool on) { m_stopAtV = on; }
+  // Off: percent codes are ordinary characters (the raw mode of the constructor).
+  void setProcessCodes(bool on) { m_processCodes = on; }
+  bool processesCodes() const { return m_processCodes; }
   // Where the next character is read.
   const OdChar* cursor() const { return m_cursor; }
   const OdChar* start() const { return m_start; }
@@ -63,6 +66,10 @@ protected:
   bool atEnd(const OdChar* at) const;
   // The units left from `at` (up to the 0 or the length), counted up to `limit`.
   int available(const OdChar* at, int limit) const;
+  // Changes the fonts the characters are mapped for; the big font's code page is found anew.
+  void setFonts(OdFont* font, OdFont* bigFont);
+  OdFont* font() const { return m_font; }
+  OdFont* bigFont() const { return m_bigFont; }
 
 private:
   // One decoding step; false when it produced no character (a toggle, a dropped code).

@@ -2,6 +2,7 @@
 list(APPEND RUNTIME_HEADERS
   containers/OdArray.h
   containers/OdLinkedArray.h
+  containers/OdList.h
   containers/RxIterator.h
   containers/RxDictionary.h
   containers/RxDictionaryImpl.h

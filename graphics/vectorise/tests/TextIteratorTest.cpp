@@ -143,6 +143,7 @@ TEST(TextIterator, EscapesAndBigFontCodes) {
   EXPECT_EQ(cjk.nextChar(), u'中');
   EXPECT_TRUE(cjk.isWideChar());
   EXPECT_EQ(cjk.nextChar(), 0xD840);
+  EXPECT_FALSE(cjk.isWideChar()); // each plain character decides anew
   EXPECT_EQ(cjk.nextChar(), 0xDC00);
   EXPECT_EQ(cjk.nextChar(), 0);
 }
