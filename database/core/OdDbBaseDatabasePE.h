@@ -4,6 +4,7 @@
 // implementation; its operations come with the database.
 
 #include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
 
 class OdDbBaseHostAppServices;
 
@@ -14,6 +15,8 @@ public:
   // The host services the database was created with; null for no database. The base answers
   // for a drawing database (OdDbDatabase::appServices).
   virtual OdDbBaseHostAppServices* appServices(OdRxObject* database) const;
+  // The file the database was read from or last saved to; empty by default.
+  virtual OdString fileName(OdRxObject* database) const;
 };
 
 using OdDbBaseDatabasePEPtr = OdSmartPtr<OdDbBaseDatabasePE>;

@@ -22,6 +22,10 @@ OdDbBaseHostAppServices* OdDbBaseDatabasePE::appServices(OdRxObject* database) c
   return drawing ? drawing->appServices() : nullptr;
 }
 
+OdString OdDbBaseDatabasePE::fileName(OdRxObject*) const {
+  return OdString();
+}
+
 void odDbRegisterBaseRootClasses() {
   OdDbUndoControllerRecord::rxInit();
   OdDbUndoController::rxInit();

@@ -445,7 +445,7 @@ OdResult OdDbEntity::readDwgFields(OdDbDwgFiler* filer) {
     case OdDb::kPageFiler:
     case OdDb::kDeepCloneFiler:
     case OdDb::kWblockCloneFiler: {
-      const OdUInt32 size = filer->readUInt32();
+      const OdUInt32 size = filer->checkedCount(filer->readUInt32(), 8);
       OdUInt8* bytes = impl->resizeGraphicsData(size);
       if (size)
         filer->readBytes(bytes, size);

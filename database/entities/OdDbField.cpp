@@ -28,8 +28,9 @@ OdDbFieldListImpl* listImpl(OdDbObjectImpl* impl) {
 
 void readIds(OdDbDwgFiler* filer, OdArray<OdDbObjectId>& ids, bool hard) {
   ids.clear();
-  const OdInt32 count = filer->readInt32();
-  for (OdInt32 i = 0; i < count; ++i)
+  const OdUInt32 count =
+      filer->checkedCount(filer->readInt32(), 8, OdDbDwgFiler::RecordPart::kReferences);
+  for (OdUInt32 i = 0; i < count; ++i)
     ids.append(hard ? filer->readHardOwnershipId() : filer->readSoftPointerId());
 }
 

@@ -6,6 +6,8 @@
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbHostAppServices2.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/OdDbModuleExtensions.h"
+#include "database/services/OdDbRootModule.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"

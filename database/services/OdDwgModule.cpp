@@ -19,7 +19,6 @@
 #include "database/core/host/OdCrypt.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbLayoutManager.h"
-#include "database/core/host/OdFontMapper.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -46,8 +45,11 @@
 #include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbStyles.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/OdDbModuleExtensions.h"
+#include "database/services/OdDbRootModule.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSysVarCallbacks.h"
+#include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
@@ -106,34 +108,24 @@ void clearDwgClassTypeLookup() {
   oddbSetDwgClassTypeLookup(nullptr);
 }
 
-// The event object's classes, parents first.
 // The variables by name, the registered callbacks last.
 void initSysVars() {
   oddbInitSysVarDictionaries();
   oddbRegisterSysVarCallbacks();
 }
 
-void registerEventClasses() {
-  OdRxEvent::rxInit();
-  OdRxEventImpl::rxInit();
-  OdRxEventReactor::rxInit();
-  OdEditorReactor::rxInit();
-}
-
-void unregisterEventClasses() {
-  OdEditorReactor::rxUninit();
-  OdRxEventReactor::rxUninit();
-  OdRxEventImpl::rxUninit();
-  OdRxEvent::rxUninit();
-}
-
-// Module start-up, in order: the engine's services, the object, entity and curve bases, the
-// bases that core classes name as parents, the core classes, then the module's remaining
-// classes (each later subsystem adds its rows at the end).
+// Module start-up, in the order of its steps: the root and vectorisation modules, the event
+// classes and object, the database classes, the protocol extensions and the services. Each later
+// subsystem adds its rows at the place of its classes.
+// clang-format off
 constexpr ClassRegistration kStartUp[] = {
-    {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
-    {&OdCrypt::registerClass, &OdCrypt::unregisterClass},
-    {&OdDbLayoutManager::registerClass, &OdDbLayoutManager::unregisterClass},
+    // The root module and the vectorisation module.
+    {&oddbInitRootModule, &oddbUninitRootModule},
+    {&odgiReferenceModule, &odgiReleaseModule},
+    // The event classes and the one event object under "OdEditor" and "OdRxEvent".
+    {&odrxRegisterEventClasses, &odrxUnregisterEventClasses},
+    {&odrxCreateEventObject, &odrxRemoveEventObject},
+    // The database classes.
     {&OdDbObject::registerClass, &OdDbObject::unregisterClass},
     {&OdDbEntity::registerClass, &OdDbEntity::unregisterClass},
     {&OdDbCurve::registerClass, &OdDbCurve::unregisterClass},
@@ -147,35 +139,42 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbFrame::registerClass, &OdDbFrame::unregisterClass},
     {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
-    {&OdDbDictionaryIterator::registerClass, &OdDbDictionaryIterator::unregisterClass},
-    {&OdDbField::registerClass, &OdDbField::unregisterClass},
-    {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
-    {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
+    {&setBuiltInClassTest, &clearBuiltInClassTest},
+    {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
-    {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
-    {&OdResBuf::rxInit, &OdResBuf::rxUninit},
-    {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
-    {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
-    {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
-    {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
-    {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
-    {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
-    {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
-    {&registerEventClasses, &unregisterEventClasses},
-    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
+    {&OdDbDictionaryIterator::registerClass, &OdDbDictionaryIterator::unregisterClass},
     {&OdDbDictionaryWithDefault::registerClass, &OdDbDictionaryWithDefault::unregisterClass},
-    {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
-    {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
     {&OdDbRasterVariables::registerClass, &OdDbRasterVariables::unregisterClass},
+    {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
+    {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
+    {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
+    {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
+    {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
+    {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
+    {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
+    {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
+    {&odrxRegisterEventReactorClasses, &odrxUnregisterEventReactorClasses},
+    {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
+    {&OdResBuf::rxInit, &OdResBuf::rxUninit},
+    {&OdCrypt::registerClass, &OdCrypt::unregisterClass},
+    {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
+    {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
+    {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
     {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
-    {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
-    {&setBuiltInClassTest, &clearBuiltInClassTest},
-    {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
-    {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
+    {&OdDbField::registerClass, &OdDbField::unregisterClass},
+    {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
+    {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
+    {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
+    // The view protocol extensions.
+    {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    // The proxy extension and the graphics-data extension.
+    {&OdDbProxyExt::rxInit, &OdDbProxyExt::rxUninit},
+    {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
+    // The overrules and the grip points extension.
     {&OdDbGripOverrule::rxInit, &OdDbGripOverrule::rxUninit},
     {&OdDbOsnapOverrule::rxInit, &OdDbOsnapOverrule::rxUninit},
     {&OdDbTransformOverrule::rxInit, &OdDbTransformOverrule::rxUninit},
@@ -183,37 +182,49 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbHighlightOverrule::rxInit, &OdDbHighlightOverrule::rxUninit},
     {&OdDbVisibilityOverrule::rxInit, &OdDbVisibilityOverrule::rxUninit},
     {&OdDbGeometryOverrule::rxInit, &OdDbGeometryOverrule::rxUninit},
-    {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
-    {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
+    {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
+    // The entity extensions.
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
-    {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
-    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
-    {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
-    {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
-    {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
+    {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
+    {&OdDbEntityIntersectionPE::rxInit, &OdDbEntityIntersectionPE::rxUninit},
+    // The layout manager, the variable dictionaries, scales and object contexts.
+    {&OdDbLayoutManager::registerClass, &OdDbLayoutManager::unregisterClass},
     {&initSysVars, &oddbUninitSysVarDictionaries},
-    {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
-    {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
-    {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
+    {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
+    {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
+    // The object-context extensions.
+    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
+    // The database's own base extension.
+    {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
+    // The match-properties protocol, the spline extension and the bag filer.
+    {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
+    {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
+    {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
+    // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
 };
+// clang-format on
 
-// Module shut-down, in its own fixed order (not quite the reverse of the start-up: vertex before
-// dimension, entity before curve).
+// Module shut-down: the reverse of the start-up, except that the entity base goes before the
+// curve base and the vertex base before the dimension base.
+// clang-format off
 constexpr void (*kShutDown[])() = {
     &oddbRemoveVXViewportSwitch,
-    &oddbUnregisterViewRecordExtensions,
-    &OdDbAbstractViewportData::rxUninit,
-    &OdAbstractViewPE::rxUninit,
-    &oddbUninitSysVarDictionaries,
-    &oddbUnregisterUserIOClasses,
-    &clearDwgClassTypeLookup,
-    &OdDbAnnotativeObjectPE::rxUninit,
-    &OdDbObjectContextPE::rxUninit,
+    &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
-    &OdDbCurvePE::rxUninit,
-    &OdDbEntityWithGrDataPE::rxUninit,
+    &OdDbMatchProperties::rxUninit,
+    &oddbDetachDatabasePE,
+    &OdDbObjectContextPE::rxUninit,
+    &OdDbAnnotativeObjectPE::rxUninit,
+    &OdDbDatabase::unregisterPartClasses,
+    &OdDbScale::unregisterClass,
+    &oddbUninitSysVarDictionaries,
+    &OdDbLayoutManager::unregisterClass,
     &OdDbEntityIntersectionPE::rxUninit,
+    &OdDbDgnLSPE::rxUninit,
+    &OdDbCurvePE::rxUninit,
+    &OdDbGripPointsPE::rxUninit,
     &OdDbGeometryOverrule::rxUninit,
     &OdDbVisibilityOverrule::rxUninit,
     &OdDbHighlightOverrule::rxUninit,
@@ -221,35 +232,39 @@ constexpr void (*kShutDown[])() = {
     &OdDbTransformOverrule::rxUninit,
     &OdDbOsnapOverrule::rxUninit,
     &OdDbGripOverrule::rxUninit,
-    &OdDbGripPointsPE::rxUninit,
-    &OdDbColor::unregisterClass,
-    &clearBuiltInClassTest,
-    &OdDbIdMappingImpl::unregisterClass,
+    &OdDbEntityWithGrDataPE::rxUninit,
+    &OdDbProxyExt::rxUninit,
+    &oddbUnregisterViewRecordExtensions,
+    &OdDbAbstractViewportData::rxUninit,
+    &OdAbstractViewPE::rxUninit,
+    &OdDbMaterial::unregisterClass,
+    &OdDbField::unregisterClass,
     &OdDbMLeaderStyle::unregisterClass,
     &OdDbTableStyle::unregisterClass,
-    &OdDbRasterVariables::unregisterClass,
-    &OdDbMaterial::unregisterClass,
+    &OdDbColor::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
-    &OdDbDictionaryWithDefault::unregisterClass,
-    &OdDbScale::unregisterClass,
-    &unregisterEventClasses,
-    &OdDbDatabase::rxUninit,
-    &OdDbDatabase::unregisterPartClasses,
-    &OdBagFiler::rxUninit,
-    &OdDbDgnLSPE::rxUninit,
-    &OdDbObjectIterator::rxUninit,
-    &OdDbBlockTableIterator::rxUninit,
-    &OdDbLinetypeTableIterator::rxUninit,
-    &OdDbSymbolTableIterator::rxUninit,
-    &OdDbXrecordIterator::rxUninit,
-    &OdXDataIterator::rxUninit,
+    &oddbUnregisterUserIOClasses,
+    &OdCrypt::unregisterClass,
     &OdResBuf::rxUninit,
-    &OdDwgStream::rxUninit,
-    &OdDbFiler::rxUninit,
+    &OdDbHostAppServices::rxUninit,
+    &odrxUnregisterEventReactorClasses,
+    &OdXDataIterator::rxUninit,
     &OdDbTransactionReactor::rxUninit,
+    &OdDbObjectIterator::rxUninit,
+    &OdDbIdMappingImpl::unregisterClass,
     &OdDbDatabaseReactor::rxUninit,
-    &OdDbField::unregisterClass,
+    &OdDbDatabase::rxUninit,
+    &OdDwgStream::rxUninit,
+    &OdDbXrecordIterator::rxUninit,
+    &OdDbRasterVariables::unregisterClass,
+    &OdDbDictionaryWithDefault::unregisterClass,
     &OdDbDictionaryIterator::unregisterClass,
+    &OdDbLinetypeTableIterator::rxUninit,
+    &OdDbBlockTableIterator::rxUninit,
+    &OdDbSymbolTableIterator::rxUninit,
+    &OdDbFiler::rxUninit,
+    &clearDwgClassTypeLookup,
+    &clearBuiltInClassTest,
     &oddbUnregisterCoreClasses,
     &OdDbIdBuffer::unregisterClass,
     &OdDbFrame::unregisterClass,
@@ -263,10 +278,12 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntity::unregisterClass,
     &OdDbCurve::unregisterClass,
     &OdDbObject::unregisterClass,
-    &OdDbLayoutManager::unregisterClass,
-    &OdCrypt::unregisterClass,
-    &OdDbHostAppServices::rxUninit,
+    &odrxRemoveEventObject,
+    &odrxUnregisterEventClasses,
+    &odgiReleaseModule,
+    &oddbUninitRootModule,
 };
+// clang-format on
 
 static_assert(std::size(kStartUp) == std::size(kShutDown), "every registration is undone");
 
@@ -317,7 +334,6 @@ void OdDwgModule::initApp() {
 void OdDwgModule::uninitApp() {
   for (void (*unregisterClass)() : kShutDown)
     unregisterClass();
-  oddbReleaseFontMapper();
   g_instance = nullptr;
 }
 

@@ -2,7 +2,10 @@
 // DWG file input and output.
 // Umbrella header: includes every public header of the library.
 
+#include "fileio/dwg/OdDwgFileController.h"
+#include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgR12Tables.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 // The 2004 paged container and protected drawings.
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgFileSecurity.h"

@@ -227,9 +227,7 @@ OdResult OdDbBlockTableRecord::readDwgFields(OdDbDwgFiler* filer) {
     }
     impl->m_layoutId = filer->readHardPointerId();
     impl->m_comments = filer->readString();
-    const OdInt32 previewSize = filer->readInt32();
-    if (previewSize < 0)
-      throw OdError(eObjectImproperlyRead);
+    const OdInt32 previewSize = OdInt32(filer->checkedCount(filer->readInt32(), 8));
     impl->m_previewData.clear();
     if (previewSize > 0) {
       OdBinaryData preview;

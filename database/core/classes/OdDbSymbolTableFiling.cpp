@@ -207,9 +207,8 @@ OdResult OdDbSymbolTable::readDwgFields(OdDbDwgFiler* filer) {
   if (const OdResult result = OdDbObject::readDwgFields(filer); result != eOk)
     return result;
   OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(this);
-  const OdInt32 count = filer->readInt32();
-  if (count < 0)
-    throw OdError(eObjectImproperlyRead);
+  const OdInt32 count =
+      OdInt32(filer->checkedCount(filer->readInt32(), 8, OdDbDwgFiler::RecordPart::kReferences));
   impl->m_items.clear();
   impl->m_sortedItems.clear();
   impl->m_sorted = true;

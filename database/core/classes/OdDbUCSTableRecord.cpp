@@ -79,8 +79,9 @@ OdResult OdDbUCSTableRecord::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_baseUcsId = filer->readHardPointerId();
   impl->m_secondUcsId = filer->readHardPointerId();
   impl->m_orthographicType = filer->readInt16();
-  const OdInt16 count = filer->readInt16();
-  for (OdInt16 entry = 0; entry < count; ++entry) {
+  // Each origin is a BS and a 3BD: at least 8 bits.
+  const OdUInt32 count = filer->checkedCount(filer->readInt16(), 8);
+  for (OdUInt32 entry = 0; entry < count; ++entry) {
     OdUcsOrthographicOrigin origin;
     origin.m_viewType = filer->readInt16();
     origin.m_origin = filer->readPoint3d();

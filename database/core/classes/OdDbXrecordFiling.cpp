@@ -99,9 +99,7 @@ OdResult OdDbXrecord::readDwgFields(OdDbDwgFiler* filer) {
       setFromResBufChain(head, filer->database());
   } else {
     impl->m_layout = version < OdDb::kAC701a ? 1 : 0;
-    const OdInt32 count = filer->readInt32();
-    if (count < 0)
-      throw OdError(eObjectImproperlyRead);
+    const OdInt32 count = OdInt32(filer->checkedCount(filer->readInt32(), 8));
     impl->m_data.clear();
     for (OdUInt32 done = 0; done < static_cast<OdUInt32>(count);) {
       const OdUInt32 step = std::min(static_cast<OdUInt32>(count) - done, kReadChunk);

@@ -111,6 +111,8 @@ OdResult OdDbDictionary::readDwgFields(OdDbDwgFiler* filer) {
   const OdInt32 count = filer->readInt32();
   if (count < 0)
     throw OdError(eInvalidInput);
+  // Every entry has an id.
+  filer->checkedCount(count, 8, OdDbDwgFiler::RecordPart::kReferences);
   if (version > OdDb::kAC1012) {
     if (version > OdDb::kAC1014)
       impl->m_mergeStyle = filer->readInt16();

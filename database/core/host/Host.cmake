@@ -19,14 +19,17 @@ list(APPEND DBCORE_HEADERS
   host/OdPwdCache.h
   host/OdCrypt.h
   host/OdDbPlotSettingsValidator.h
-  host/OdDbLayoutManager.h)
+  host/OdDbLayoutManager.h
+  host/OdOleItemHandler.h)
 list(APPEND DBCORE_SOURCES
   host/OdDbLibraryInfo.cpp
   host/OdFontMapper.cpp
   host/OdPwdCache.cpp
   host/OdCrypt.cpp
   host/OdDbPlotSettingsValidator.cpp
-  host/OdDbLayoutManager.cpp)
+  host/OdDbLayoutManager.cpp
+  host/OdOleItemHandler.cpp)
 list(APPEND DBCORE_TESTS
   host/tests/HostAppServicesTest.cpp
-  host/tests/FontMapperTest.cpp)
+  host/tests/FontMapperTest.cpp
+  host/tests/OleItemHandlerTest.cpp)

@@ -66,6 +66,12 @@ OdUInt64 OdDbPagedDwgFiler::tell() const {
   return m_pStream->tell();
 }
 
+OdUInt64 OdDbPagedDwgFiler::bitsLeft(RecordPart) const {
+  const OdUInt64 length = m_pStream->length();
+  const OdUInt64 position = m_pStream->tell();
+  return position < length ? (length - position) * 8 : 0;
+}
+
 bool OdDbPagedDwgFiler::readBool() {
   return readValue<OdUInt8>(m_pStream.get()) != 0;
 }
@@ -342,11 +348,17 @@ OdGePoint3d OdIdFiler::readPoint3d() {
 OdGeVector2d OdIdFiler::readVector2d() {
   return OdGeVector2d();
 }
+// Defaults that keep an object valid when it reads them: the unit z vector and the unit scale.
 OdGeVector3d OdIdFiler::readVector3d() {
-  return OdGeVector3d();
+  return OdGeVector3d::kZAxis;
 }
 OdGeScale3d OdIdFiler::readScale3d() {
-  return OdGeScale3d();
+  return OdGeScale3d(1.0, 1.0, 1.0);
+}
+OdDb::DwgVersion OdIdFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
+  if (maintReleaseVer)
+    *maintReleaseVer = 1;
+  return OdDb::kCurrentVersion;
 }
 
 // Owner-update filer.

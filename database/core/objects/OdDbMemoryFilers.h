@@ -29,6 +29,8 @@ public:
 
   void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
   OdUInt64 tell() const override;
+  // The bytes after the position, in bits, for every part.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override;
 
   bool readBool() override;
   OdInt8 readInt8() override;
@@ -138,6 +140,8 @@ public:
   using OdRxObject::addReference;
 
   OdDb::FilerType filerType() const override { return OdDb::kIdFiler; }
+  // The current release with maintenance release 1.
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
   OdDbDatabase* database() const override { return m_pDatabase; }
 
   bool readBool() override { return false; }

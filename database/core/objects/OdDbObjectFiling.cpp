@@ -148,7 +148,8 @@ bool startsWith(const OdString& text, OdChar unit) {
 // --- helpers ---
 
 void oddbReadIdArray(OdDbDwgFiler* filer, OdDbObjectIdArray& ids) {
-  const OdInt32 count = std::max<OdInt32>(filer->readInt32(), 0);
+  const OdInt32 count = OdInt32(filer->checkedCount(std::max<OdInt32>(filer->readInt32(), 0), 8,
+                                                    OdDbDwgFiler::RecordPart::kReferences));
   if (filer->filerType() != OdDb::kFileFiler) {
     ids.resize(static_cast<OdUInt32>(count));
     for (OdDbObjectId& id : ids)

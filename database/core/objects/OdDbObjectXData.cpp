@@ -407,7 +407,7 @@ void OdDbObjectImpl::readXDataDwg(OdDbDwgFiler* filer, const OdDbObject* object)
       }
       keep = checkXDataSize(size, filer, object);
     }
-    items.resize(size);
+    items.resize(filer->checkedCount(size, 8));
     filer->readBytes(items.asArrayPtr(), size);
     if (keep) {
       OdXDataEntry entry;

@@ -332,9 +332,8 @@ namespace {
 // gathered before the list is sized, so a damaged count fails on the data instead of sizing
 // the list.
 std::vector<OdDbObjectId> readOwnedIds(OdDbDwgFiler* filer) {
-  const OdInt32 count = filer->readInt32();
-  if (count < 0)
-    throw OdError(eObjectImproperlyRead);
+  const OdInt32 count =
+      OdInt32(filer->checkedCount(filer->readInt32(), 8, OdDbDwgFiler::RecordPart::kReferences));
   std::vector<OdDbObjectId> ids;
   for (OdInt32 index = 0; index < count; ++index)
     ids.push_back(filer->readHardOwnershipId());

@@ -158,7 +158,10 @@ public:
   void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
   OdUInt64 tell() const override { return m_readPosition; }
 
-  // OdDbDwgFiler
+  // OdDbDwgFiler. What is left to read is not counted in bits: unknown.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override {
+    return OdDbDwgFiler::bitsLeft(part);
+  }
   bool readBool() override;
   OdInt8 readInt8() override;
   OdUInt8 readUInt8() override;

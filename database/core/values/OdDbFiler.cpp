@@ -45,6 +45,33 @@ OdAuditInfo* OdDbFiler::getAuditInfo() const {
 
 // ---------------------------------------------------------------------------------------------
 
+OdInt32 OdDbDwgFiler::readRawInt32() {
+  OdUInt8 bytes[4];
+  readBytes(bytes, 4);
+  return OdInt32(OdUInt32(bytes[0]) | OdUInt32(bytes[1]) << 8 | OdUInt32(bytes[2]) << 16 |
+                 OdUInt32(bytes[3]) << 24);
+}
+
+void OdDbDwgFiler::writeRawInt32(OdInt32 value) {
+  const OdUInt32 bits = OdUInt32(value);
+  const OdUInt8 bytes[4] = {OdUInt8(bits), OdUInt8(bits >> 8), OdUInt8(bits >> 16),
+                            OdUInt8(bits >> 24)};
+  writeBytes(bytes, 4);
+}
+
+OdUInt64 OdDbDwgFiler::bitsLeft(RecordPart) const {
+  return ~OdUInt64(0);
+}
+
+OdUInt32 OdDbDwgFiler::checkedCount(OdInt64 count, OdUInt32 minBitsPerItem, RecordPart part) const {
+  if (count < 0 || count > OdInt64(0x7FFFFFFF))
+    throw OdError(eObjectImproperlyRead);
+  const OdUInt64 left = bitsLeft(part);
+  if (minBitsPerItem && OdUInt64(count) > left / minBitsPerItem)
+    throw OdError(eObjectImproperlyRead);
+  return OdUInt32(count);
+}
+
 void OdDbDwgFiler::writeAddress(const void*) {
   odrxThrowNotApplicable();
 }

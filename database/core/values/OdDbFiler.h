@@ -98,6 +98,22 @@ public:
   virtual void writeVector3d(const OdGeVector3d& value) = 0;
   virtual void writeScale3d(const OdGeScale3d& value) = 0;
 
+  // RL: four raw bytes through readBytes / writeBytes, low byte first.
+  virtual OdInt32 readRawInt32();
+  virtual void writeRawInt32(OdInt32 value);
+
+  // The parts of a filed record: the data, the texts (a part of their own in the split streams of
+  // AC1021 on) and the references (the handle part of the split streams).
+  enum class RecordPart { kData, kStrings, kReferences };
+  // Bits left to read in that part where the filer knows them (bit streams, memory filers); the
+  // largest value where it does not.
+  virtual OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const;
+  // A count read from the data, checked before it sizes an array or a loop: OdError 83 when it is
+  // negative or when `count` items of at least `minBitsPerItem` bits each (in that part) cannot
+  // be left to read. Returns the count.
+  OdUInt32 checkedCount(OdInt64 count, OdUInt32 minBitsPerItem = 1,
+                        RecordPart part = RecordPart::kData) const;
+
   // A raw pointer-width value, for the in-memory filers (copy, page) that carry addresses. Both
   // throw OdError 4 by default.
   virtual void writeAddress(const void* address);

@@ -14,6 +14,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbDxfLoader.h
   values/OdDbFilerUtils.h
   values/OdDwgStream.h
+  values/OdMeasurementIo.h
   values/OdDxfCodeKinds.def
   values/OdDbWildcardMatch.h
   values/OdDbXrecordIterator.h
@@ -31,6 +32,7 @@ list(APPEND DBCORE_SOURCES
   values/OdDbDxfLoader.cpp
   values/OdDbFilerUtils.cpp
   values/OdDwgStream.cpp
+  values/OdMeasurementIo.cpp
   values/OdResBuf.cpp
   values/OdDbWildcardMatch.cpp
   values/OdDbXrecordIterator.cpp

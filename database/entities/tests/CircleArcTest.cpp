@@ -193,7 +193,7 @@ TEST_F(CircleArcTest, DwgRoundTripKeepsTheWorldCentre) {
         OdTestDwgFiler::create(OdDb::kFileFiler, version, drawing.database);
     filer->setBitStream(true);
     arc->writeDwgFields(filer.get());
-    const std::size_t common = filer->values().size() - (version > OdDb::kAC1014 ? 10 : 8);
+    const std::size_t common = filer->values().size() - (version > OdDb::kAC1014 ? 8 : 6);
     // The centre goes out in the OCS of the normal.
     OdGePoint3d ocs(1, 2, 3);
     ocs.transformBy(OdGeMatrix3d::worldToPlane(OdGeVector3d(0, 1, 0)));

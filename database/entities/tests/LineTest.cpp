@@ -111,8 +111,7 @@ TEST_F(LineTest, DwgCompactPointsOnlyOnABitStreamFromAC1500) {
   const Row rows[] = {
       {OdDb::kAC1015, true, {Kind::Bool, Kind::RawDouble, Kind::DefaultDouble, Kind::RawDouble,
                              Kind::DefaultDouble, Kind::Bool, Kind::Bool}},
-      {OdDb::kAC1014, true, {Kind::Point3d, Kind::Point3d, Kind::Double, Kind::Double,
-                             Kind::Double, Kind::Double}},
+      {OdDb::kAC1014, true, {Kind::Point3d, Kind::Point3d, Kind::Double, Kind::Vector3d}},
       {OdDb::kAC1015, false, {Kind::Point3d, Kind::Point3d, Kind::Bool, Kind::Bool}},
   };
   // clang-format on

@@ -1,6 +1,6 @@
 #pragma once
 // Test support of the database object: the engine started on system services that answer a code
-// page, the event object registered as "OdRxEvent" (the module does not register one yet), host
+// page, the event object the module registers as "OdRxEvent", host
 // services the databases are made by, recording reactors, and a drawing whose tables and
 // named-objects dictionary a test builds by hand.
 
@@ -51,16 +51,14 @@ private:
   unsigned m_guidCount = 0;
 };
 
-// The engine with the database module, an event object under "OdRxEvent" and the host services.
+// The engine with the database module, its event object and the host services.
 class DatabaseEngineScope {
 public:
   DatabaseEngineScope() {
     oddbStartEngine(&s_services);
-    m_event = OdRxObjectImpl<OdRxEventImpl>::createObject();
-    odrxGetSystemRegistry()->putByKey(OdString(u"OdRxEvent"), m_event.get());
+    m_event = odrxGetEventImpl();
   }
   ~DatabaseEngineScope() {
-    odrxGetSystemRegistry()->removeByKey(OdString(u"OdRxEvent"));
     m_event.release();
     try {
       oddbStopEngine();

@@ -1,7 +1,6 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/system/ExSystemServices.h"
@@ -14,14 +13,9 @@ using namespace dbobject_test;
 
 // A drawing with the fonts started, on system services that reach files.
 struct FontsFixture {
-  FontsFixture() : files(&fileServices()) {
-    odInitFontModule();
-    database = scope.host().createDatabase(true, 0);
-  }
-  ~FontsFixture() {
-    database.release();
-    odUninitFontModule();
-  }
+  // The engine's start has started the fonts.
+  FontsFixture() : files(&fileServices()) { database = scope.host().createDatabase(true, 0); }
+  ~FontsFixture() { database.release(); }
 
   OdDbObjectId addStyle(const OdChar* name, const OdChar* fontFile) {
     const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::createObject();

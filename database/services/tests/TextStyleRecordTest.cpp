@@ -5,6 +5,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "runtime/system/ExSystemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,9 @@ TEST(TextStyleRecord, StandardAndCurrentStylesStay) {
 
 TEST(TextStyleRecord, GiTextStyleFromTheRecord) {
   StyleFixture f;
+  // The engine's fonts look for the style's font file: services that reach files.
+  static ExSystemServices files;
+  const OdTestServicesScope filesScope(&files);
   const OdDbObjectId id = f.addStyle(u"Drawn");
   {
     OdDbTextStyleTableRecordPtr style = f.open(id);

@@ -1,6 +1,9 @@
+#include "database/core/OdDbObjectId.h"
 #include "database/core/events/OdRxEventImpl.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxInit.h"
 #include "runtime/text/OdString.h"
@@ -15,24 +18,21 @@
 
 namespace {
 
-// The run time with the event classes and one event object registered as "OdRxEvent".
+// The run time with the event classes and one event object registered as "OdRxEvent" and
+// "OdEditor".
 class EventScope {
 public:
   EventScope() {
-    OdRxEvent::rxInit();
-    OdRxEventImpl::rxInit();
-    OdRxEventReactor::rxInit();
-    OdEditorReactor::rxInit();
-    m_event = OdRxObjectImpl<OdRxEventImpl>::createObject();
-    odrxGetSystemRegistry()->putByKey(OdString(u"OdRxEvent"), m_event.get());
+    odrxRegisterEventClasses();
+    odrxRegisterEventReactorClasses();
+    odrxCreateEventObject();
+    m_event = odrxGetEventImpl();
   }
   ~EventScope() {
-    odrxGetSystemRegistry()->removeByKey(OdString(u"OdRxEvent"));
+    odrxRemoveEventObject();
     m_event.release();
-    OdEditorReactor::rxUninit();
-    OdRxEventReactor::rxUninit();
-    OdRxEventImpl::rxUninit();
-    OdRxEvent::rxUninit();
+    odrxUnregisterEventReactorClasses();
+    odrxUnregisterEventClasses();
   }
   EventScope(const EventScope&) = delete;
   EventScope& operator=(const EventScope&) = delete;
@@ -166,6 +166,146 @@ TEST(RxEvent, ReactorThatThrowsEndsTheWalk) {
   log.clear();
   scope.event()->fireDatabaseCreated(nullptr);
   EXPECT_EQ(log.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Records every named notification by its name.
+class SlotRecorder : public OdEditorReactor {
+public:
+  Log log;
+
+  void onDwgFileRead(OdDbDatabase*, const OdString&) override { log.push_back("onDwgFileRead"); }
+  void onFileReadComplete(OdDbDatabase*) override { log.push_back("onFileReadComplete"); }
+  void onDatabaseCreated(OdDbDatabase*) override { log.push_back("onDatabaseCreated"); }
+  void onDatabaseDestroying(OdDbDatabase*) override { log.push_back("onDatabaseDestroying"); }
+  void onSaveBegin(OdDbDatabase*, const OdString&) override { log.push_back("onSaveBegin"); }
+  void onSaveEnd(OdDbDatabase*, const OdString&) override { log.push_back("onSaveEnd"); }
+  void onSaveAbort(OdDbDatabase*) override { log.push_back("onSaveAbort"); }
+  void onDxfInBegin(OdDbDatabase*) override { log.push_back("onDxfInBegin"); }
+  void onDxfInAbort(OdDbDatabase*) override { log.push_back("onDxfInAbort"); }
+  void onDxfInEnd(OdDbDatabase*) override { log.push_back("onDxfInEnd"); }
+  void onDxfOutBegin(OdDbDatabase*) override { log.push_back("onDxfOutBegin"); }
+  void onDxfOutAbort(OdDbDatabase*) override { log.push_back("onDxfOutAbort"); }
+  void onDxfOutEnd(OdDbDatabase*) override { log.push_back("onDxfOutEnd"); }
+  void onWblockObjectsBegin(OdDbDatabase*, OdDbIdMapping&) override {
+    log.push_back("onWblockObjectsBegin");
+  }
+  void onDeepCloneBegin(OdDbDatabase*, OdDbIdMapping&) override {
+    log.push_back("onDeepCloneBegin");
+  }
+  void onDeepCloneTranslation(OdDbIdMapping&) override { log.push_back("onDeepCloneTranslation"); }
+  void onDeepCloneAbort(OdDbIdMapping&) override { log.push_back("onDeepCloneAbort"); }
+  void onDeepCloneEnd(OdDbIdMapping&) override { log.push_back("onDeepCloneEnd"); }
+  void onPartialOpen(OdDbDatabase*) override { log.push_back("onPartialOpen"); }
+  void xrefDrawingRead(OdDbDatabase*, const OdString&, const OdDbObjectId&) override {
+    log.push_back("xrefDrawingRead");
+  }
+  void xrefObjectsBringIn(OdDbDatabase*, const OdDbObjectId&) override {
+    log.push_back("xrefObjectsBringIn");
+  }
+  void xrefResolveFailed(OdUInt32) override { log.push_back("xrefResolveFailed"); }
+  void xrefResolveEnd(OdDbDatabase*) override { log.push_back("xrefResolveEnd"); }
+  void onSysVarChanged(OdDbDatabase*, const OdString&) override {
+    log.push_back("onSysVarChanged");
+  }
+  void onSysVarWillChange(OdDbDatabase*, const OdString&) override {
+    log.push_back("onSysVarWillChange");
+  }
+};
+
+// Fires every notification once, in the order of the slots.
+void fireAll(OdRxEventImpl* event, OdDbIdMapping& idMap) {
+  const OdString name(u"X");
+  const OdDbObjectId id;
+  event->fireDwgFileRead(nullptr, name);
+  event->fireFileReadComplete(nullptr);
+  event->fireDatabaseCreated(nullptr);
+  event->fireDatabaseWillBeDestroyed(nullptr);
+  event->fireSaveBegin(nullptr, name);
+  event->fireSaveEnd(nullptr, name);
+  event->fireSaveAbort(nullptr);
+  event->fireDxfInBegin(nullptr);
+  event->fireDxfInAbort(nullptr);
+  event->fireDxfInEnd(nullptr);
+  event->fireDxfOutBegin(nullptr);
+  event->fireDxfOutAbort(nullptr);
+  event->fireDxfOutEnd(nullptr);
+  event->fireWblockObjectsBegin(nullptr, idMap);
+  event->fireDeepCloneBegin(nullptr, idMap);
+  event->fireDeepCloneTranslation(idMap);
+  event->fireDeepCloneAbort(idMap);
+  event->fireDeepCloneEnd(idMap);
+  event->firePartialOpen(nullptr);
+  event->fireXrefDrawingRead(nullptr, name, id);
+  event->fireXrefObjectsBringIn(nullptr, id);
+  event->fireXrefResolveFailed(1);
+  event->fireXrefResolveEnd(nullptr);
+  event->fireVariableChanged(nullptr, name);
+  event->fireVariableWillChange(nullptr, name);
+}
+
+// An id mapping that is never asked anything.
+class NoIdMapping : public OdDbIdMapping {
+public:
+  bool compute(OdDbIdPair&) const override { return false; }
+  void assign(const OdDbIdPair&) override {}
+  OdDbDatabase* destDb() const override { return nullptr; }
+  OdDbDatabase* origDb() const override { return nullptr; }
+  OdInt32 deepCloneContext() const override { return 0; }
+  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
+  OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() override { return {}; }
+  OdRxClass* destinationClass(OdRxClass*) override { return nullptr; }
+};
+
+TEST(RxEvent, EachFiringReachesItsOwnSlot) {
+  const EventScope scope;
+  const auto reactor = OdRxObjectImpl<SlotRecorder>::createObject();
+  scope.event()->addReactor(reactor.get());
+  OdStaticRxObject<NoIdMapping> idMap;
+  fireAll(scope.event(), idMap);
+  EXPECT_EQ(reactor->log, (Log{"onDwgFileRead",      "onFileReadComplete",
+                               "onDatabaseCreated",  "onDatabaseDestroying",
+                               "onSaveBegin",        "onSaveEnd",
+                               "onSaveAbort",        "onDxfInBegin",
+                               "onDxfInAbort",       "onDxfInEnd",
+                               "onDxfOutBegin",      "onDxfOutAbort",
+                               "onDxfOutEnd",        "onWblockObjectsBegin",
+                               "onDeepCloneBegin",   "onDeepCloneTranslation",
+                               "onDeepCloneAbort",   "onDeepCloneEnd",
+                               "onPartialOpen",      "xrefDrawingRead",
+                               "xrefObjectsBringIn", "xrefResolveFailed",
+                               "xrefResolveEnd",     "onSysVarChanged",
+                               "onSysVarWillChange"}));
+}
+
+TEST(RxEvent, PlainReactorGetsNoEditorNotification) {
+  const EventScope scope;
+  Log log;
+  const auto plain = makeReactor<RecordingEventReactor>(log, "plain");
+  scope.event()->addReactor(plain.get());
+  OdStaticRxObject<NoIdMapping> idMap;
+  // The editor notifications are passed over; the plain ones arrive.
+  fireAll(scope.event(), idMap);
+  EXPECT_EQ(log, (Log{"plain.created", "plain.destroying"}));
+}
+
+TEST(RxEvent, ClassesChainToTheirParentsAndOneObjectServesBothNames) {
+  const EventScope scope;
+  EXPECT_EQ(OdEditor::classDescriptor()->parentClass(), OdRxEvent::classDescriptor());
+  EXPECT_EQ(OdRxEventImpl::classDescriptor()->parentClass(), OdEditor::classDescriptor());
+  EXPECT_EQ(OdEditorImpl::classDescriptor()->parentClass(), OdRxEventImpl::classDescriptor());
+  EXPECT_EQ(OdEditorReactor::classDescriptor()->parentClass(), OdRxEventReactor::classDescriptor());
+  const OdRxObjectPtr editor = odrxGetSystemRegistry()->getByKey(OdString(u"OdEditor"));
+  EXPECT_EQ(editor.get(), odrxGetEvent().get());
+  EXPECT_TRUE(OdEditorImpl::cast(editor.get()).get() != nullptr);
+  // Registering the classes again is refused and leaves them as they were.
+  EXPECT_THROW(odrxRegisterEventClasses(), OdError);
+  EXPECT_TRUE(OdRxEvent::classDescriptor() != nullptr);
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+#include "database/services/OdDbModuleExtensions.h"
+#include "database/services/OdDbRootModule.h"
+#include "database/services/OdDwgModule.h"
+
+#include "database/core/OdDbBaseDatabasePE.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/events/OdRxEventImpl.h"
+#include "database/core/host/OdOleItemHandler.h"
+#include "database/services/ExHostAppServices.h"
+#include "database/services/tests/DatabaseTestSupport.h"
+#include "database/services/tests/DbEngineScope.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxInit.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> keysOf(OdRxDictionary* dictionary) {
+  std::set<std::string> keys;
+  for (OdRxDictionaryIteratorPtr it = dictionary->newIterator(kOdRxDictKeyOrder); !it->isDone();
+       it->advance())
+    keys.insert(it->key().ansiChars());
+  return keys;
+}
+
+bool registered(const OdChar* key) {
+  return !odrxGetSystemRegistry()->getByKey(OdString(key)).isNull();
+}
+
+// The database module loaded into a running run time and unloaded again, as the engine's start and
+// stop do.
+void loadAndUnloadModule() {
+  OdRxModule* module =
+      odrxLoadStaticModule(OdString(OdDwgModule::kModuleName), &OdDwgModule::createModule);
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(registered(u"OdEditor"));
+  EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(OdString(OdDwgModule::kModuleName)));
+}
+
+TEST(DwgModuleStartup, StopLeavesTheClassesAndRegistryAsBeforeStart) {
+  const OdTestStartedRuntime runtime;
+  const std::set<std::string> classesBefore = keysOf(odrxGetClassDictionary().get());
+  const std::set<std::string> registryBefore = keysOf(odrxGetSystemRegistry());
+  for (int round = 0; round < 2; ++round) {
+    loadAndUnloadModule();
+    EXPECT_EQ(keysOf(odrxGetClassDictionary().get()), classesBefore) << "round " << round;
+    EXPECT_EQ(keysOf(odrxGetSystemRegistry()), registryBefore) << "round " << round;
+    EXPECT_EQ(odrxGetDynamicLinker()->getModule(OdString(u"DO_VuRoot.dll")).get(), nullptr);
+    EXPECT_EQ(odrxGetDynamicLinker()->getModule(OdString(u"TD_Gi.dll")).get(), nullptr);
+  }
+}
+
+TEST(DwgModuleStartup, RegistryEntriesAndModulesWhileRunning) {
+  const DbEngineScope engine;
+  // One event object under two names.
+  const OdRxObjectPtr editor = odrxGetSystemRegistry()->getByKey(OdString(u"OdEditor"));
+  ASSERT_FALSE(editor.isNull());
+  EXPECT_EQ(editor.get(), odrxGetSystemRegistry()->getByKey(OdString(u"OdRxEvent")).get());
+  EXPECT_FALSE(OdEditorImpl::cast(editor.get()).isNull());
+  for (const OdChar* key :
+       {u"OdDbFontServices", u"TT_FONT_ENGINE", u"ODDB_SYSVARDICT", u"ODDB_SETVARDICT"})
+    EXPECT_TRUE(registered(key)) << OdString(key).ansiChars();
+  // The root module's classes.
+  for (const OdChar* name :
+       {u"OdShxFont", u"OdShxBigFont", u"OdGiDefaultContext", u"OdDbUndoController",
+        u"OdDbFontServices", u"OdOleItemHandler", u"OdOleItemHandlerBase", u"OdOleItemInitStream",
+        u"OdRxEvent", u"OdEditor", u"OdRxEventImpl", u"OdEditorImpl", u"OdRxEventReactor",
+        u"OdEditorReactor", u"OdDbProxyExt", u"OdDbMatchProperties"})
+    EXPECT_TRUE(odrxGetClassDictionary()->hasKey(OdString(name))) << OdString(name).ansiChars();
+  EXPECT_NE(OdDbRootModuleObject::instance(), nullptr);
+  EXPECT_NE(odrxGetDynamicLinker()->getModule(OdString(u"TD_Gi.dll")).get(), nullptr);
+  // Registering a class of the module again is refused.
+  EXPECT_EQ(dbErrorCodeOf([] { OdDbProxyExt::rxInit(); }), eExtendedError);
+}
+
+TEST(DwgModuleStartup, DatabaseAnswersThroughItsBaseExtension) {
+  dbobject_test::DatabaseEngineScope scope;
+  ExHostAppServices& host = scope.host();
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbBaseDatabasePEPtr pe = OdDbBaseDatabasePE::cast(database.get());
+  ASSERT_FALSE(pe.isNull());
+  EXPECT_EQ(pe->appServices(database.get()), static_cast<OdDbBaseHostAppServices*>(&host));
+  EXPECT_TRUE(pe->fileName(database.get()).isEmpty());
+  // Another object is refused.
+  const OdRxObjectPtr other = OdRxObjectImpl<OdOleItemSimplestHandler>::createObject();
+  EXPECT_EQ(dbErrorCodeOf([&] { pe->appServices(other.get()); }), eNotThatKindOfClass);
+}
+
+TEST(RootModule, AcquiredOncePerStartAndReleasedByTheStop) {
+  {
+    const OdTestStartedRuntime runtime;
+    // Never acquired.
+    EXPECT_EQ(dbErrorCodeOf(&oddbUninitRootModule), eNotInitializedYet);
+    oddbInitRootModule();
+    oddbInitRootModule();
+    OdDbRootModuleObject* module = OdDbRootModuleObject::instance();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->moduleName(), OdString(u"DO_VuRoot.dll"));
+    EXPECT_EQ(module->getReferenceCount(), 2);
+    EXPECT_TRUE(registered(u"OdDbFontServices"));
+    oddbUninitRootModule();
+    EXPECT_EQ(OdDbRootModuleObject::instance(), module);
+    oddbUninitRootModule();
+    // The last release stops the module: its registrations are gone.
+    EXPECT_EQ(OdDbRootModuleObject::instance(), nullptr);
+    EXPECT_FALSE(registered(u"OdDbFontServices"));
+    EXPECT_FALSE(registered(u"TT_FONT_ENGINE"));
+    EXPECT_FALSE(odrxGetClassDictionary()->hasKey(OdString(u"OdOleItemHandler")));
+    EXPECT_EQ(OdGiDefaultContext::classDescriptor(), nullptr);
+  }
+}
+
+TEST(RootModule, FailedStartUndoesItself) {
+  const OdTestStartedRuntime runtime;
+  // A class of the root module registered beforehand makes its start fail midway.
+  oddbRegisterOleItemClasses();
+  EXPECT_EQ(dbErrorCodeOf(&oddbInitRootModule), eExtendedError);
+  EXPECT_EQ(OdDbRootModuleObject::instance(), nullptr);
+  EXPECT_FALSE(registered(u"TT_FONT_ENGINE"));
+  EXPECT_EQ(OdGiDefaultContext::classDescriptor(), nullptr);
+  oddbUnregisterOleItemClasses();
+}
+
+} // namespace

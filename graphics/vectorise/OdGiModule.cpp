@@ -1,0 +1,43 @@
+#include "graphics/vectorise/OdGiModule.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/system/RxDynamicLinker.h"
+
+OD_RX_DEFINE_CLASS(OdGiSelfGdiDrawable, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdGiDefaultContext, OdGiContext, nullptr)
+
+const OdChar* const OdGiModule::kModuleName = u"TD_Gi.dll";
+
+// The drawing interfaces are registered with the run time itself; the module adds nothing yet.
+void OdGiModule::initApp() {}
+void OdGiModule::uninitApp() {}
+
+OdRxModule* OdGiModule::createModule(const OdString& moduleName) {
+  return OdRxStaticModule<OdGiModule>::createModule(moduleName);
+}
+
+void odgiReferenceModule() {
+  OdRxModule* module =
+      odrxLoadStaticModule(OdString(OdGiModule::kModuleName), &OdGiModule::createModule);
+  if (!module)
+    throw OdError(eNotInitializedYet);
+  module->addReference();
+}
+
+void odgiReleaseModule() {
+  const OdString name(OdGiModule::kModuleName);
+  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
+  OdRxModule* module = nullptr;
+  {
+    const OdRxModulePtr found = linker->getModule(name);
+    if (found.isNull())
+      throw OdError(eNotInitializedYet);
+    module = found.get();
+  }
+  module->releaseReference();
+  if (module->getReferenceCount() == 0)
+    linker->unloadModule(name);
+}
