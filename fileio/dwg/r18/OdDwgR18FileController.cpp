@@ -1,10 +1,12 @@
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 
+#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
-#include "fileio/dwg/internal/OdDwgLittleEndian.h"
+#include "fileio/dwg/r18/OdStreamWithCrc32.h"
 
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFlatMemStream.h"
 
 #include <cstring>
@@ -17,35 +19,20 @@ constexpr OdUInt32 kCrcOffset = 0x68;
 // adds 255.
 constexpr OdUInt64 kMaxExpansion = 255;
 
-// Reads the header block field by field, folding every byte into a CRC-32 register.
+// Reads the header block field by field through a CRC-32 stream.
 class BlockReader {
 public:
-  explicit BlockReader(const OdUInt8* block) : m_pBlock(block) {}
-  OdUInt32 uint32() {
-    const OdUInt32 value = OdDwgLE::getUInt32(m_pBlock + m_nPos);
-    advance(4);
-    return value;
-  }
-  OdUInt64 uint64() {
-    const OdUInt64 value = OdDwgLE::getUInt64(m_pBlock + m_nPos);
-    advance(8);
-    return value;
-  }
-  const OdUInt8* bytes(OdUInt32 count) {
-    const OdUInt8* start = m_pBlock + m_nPos;
-    advance(count);
-    return start;
-  }
-  OdUInt32 crc() const { return ~m_nCrc; }
+  explicit BlockReader(OdUInt8* block)
+      : m_block(block, OdDwgR18FileHeader::kBlockSize),
+        m_pCrc(OdStreamWithCrc32::createObject(&m_block)) {}
+  OdUInt32 uint32() { return OdDwgLE::readUInt32(*m_pCrc); }
+  OdUInt64 uint64() { return OdDwgLE::readUInt64(*m_pCrc); }
+  void bytes(void* buffer, OdUInt32 count) { m_pCrc->getBytes(buffer, count); }
+  OdUInt32 crc() const { return ~m_pCrc->crcRegister(); }
 
 private:
-  void advance(OdUInt32 count) {
-    m_nCrc = oddbCrc32Update(m_nCrc, m_pBlock + m_nPos, count);
-    m_nPos += count;
-  }
-  const OdUInt8* m_pBlock;
-  OdUInt32 m_nPos = 0;
-  OdUInt32 m_nCrc = 0xFFFFFFFFu;
+  OdStaticRxObject<OdFlatMemStream> m_block;
+  OdStreamWithCrc32Ptr m_pCrc;
 };
 
 class BlockWriter {
@@ -101,9 +88,9 @@ void OdDwgR18FileController::readFileHeaderBlock(OdUInt8* block) {
   OdDwgLE::setUInt32(block + kCrcOffset, 0);
 
   BlockReader reader(block);
-  const OdUInt8* identification = reader.bytes(sizeof kIdentification);
-  if (std::strncmp(reinterpret_cast<const char*>(identification), kIdentification,
-                   sizeof kIdentification) != 0)
+  char identification[sizeof kIdentification];
+  reader.bytes(identification, sizeof identification);
+  if (std::strncmp(identification, kIdentification, sizeof kIdentification) != 0)
     throw OdError(eDwgFileNeedsRecovery);
   reader.uint32(); // 0
   reader.uint32(); // the block size

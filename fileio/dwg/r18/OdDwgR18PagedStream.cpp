@@ -1,9 +1,9 @@
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
+#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
-#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"

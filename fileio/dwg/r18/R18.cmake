@@ -6,6 +6,7 @@ list(APPEND FILEIO_DWG_R18_HEADERS
   r18/OdDwgR18Compressor.h
   r18/OdDwgR18FileController.h
   r18/OdDwgR18PagedStream.h
+  r18/OdStreamWithCrc32.h
 )
 list(APPEND FILEIO_DWG_R18_SOURCES
   r18/OdDwgChecksum32.cpp
@@ -13,6 +14,7 @@ list(APPEND FILEIO_DWG_R18_SOURCES
   r18/OdDwgR18Compressor.cpp
   r18/OdDwgR18FileController.cpp
   r18/OdDwgR18PagedStream.cpp
+  r18/OdStreamWithCrc32.cpp
 )
 list(APPEND FILEIO_DWG_R18_TESTS
   r18/tests/DwgSecurityTest.cpp

@@ -1,7 +1,13 @@
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdStreamWithCrc32.h"
 
 #include "fileio/dwg/r18/tests/DwgCorpusFiles.h"
+
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
+#include "runtime/streams/MemoryStreamImpl.h"
+#include "runtime/streams/OdFlatMemStream.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,26 @@ TEST(DwgR18Header, ChecksumsGiveTheStandardCheckValues) {
     second = (second + first) % 65521;
   }
   EXPECT_EQ(oddbAdler32(1, ones.data(), ones.size()), (second << 16) | first);
+}
+
+TEST(DwgR18Header, CrcStreamFoldsWhatPassesThrough) {
+  char digits[] = "123456789";
+  OdMemoryStreamPtr memory = OdMemoryStreamImpl<OdMemoryStream>::createObject();
+  OdStreamBufPtr writer = oddbCreateStreamWithCrc32(memory);
+  writer->putByte('1');
+  writer->putBytes(digits + 1, 8);
+  OdUInt32 crcRegister = 0;
+  ASSERT_TRUE(oddbStreamCrc32Register(writer, crcRegister));
+  EXPECT_EQ(~crcRegister, 0xCBF43926u);
+  EXPECT_EQ(memory->length(), 9u);
+
+  OdStaticRxObject<OdFlatMemStream> flat(digits, 9);
+  OdStreamWithCrc32Ptr reader = OdStreamWithCrc32::createObject(&flat);
+  char read[9];
+  reader->getBytes(read, 8);
+  reader->getByte();
+  EXPECT_EQ(~reader->crcRegister(), 0xCBF43926u);
+  EXPECT_FALSE(oddbStreamCrc32Register(memory, crcRegister));
 }
 
 TEST(DwgR18Header, MaskIsTheGeneratorSequence) {
