@@ -45,6 +45,7 @@
 #include "database/entities/OdGiDrawObjectForExplode.h"
 #include "database/entities/OdMTextIterator.h"
 #include "database/entities/OdMTextPlacedFragment.h"
+#include "database/entities/OdMTextPlacement.h"
 #include "database/entities/fonts/OdBuiltInFontData.h"
 #include "database/entities/fonts/OdDbFontServices.h"
 #include "database/entities/fonts/OdFontModule.h"

@@ -12,6 +12,7 @@
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectParts.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiMapper.h"
@@ -390,6 +391,11 @@ OdResult OdDb2dEntityImpl::baseTransformBy(const OdGeMatrix3d& transform) {
   if (length > kZeroNormalLength)
     m_normal = normal / length;
   return eOk;
+}
+
+void OdDb2dEntityImpl::setNormalChecked(const OdGeVector3d& normal, OdAuditInfo* auditInfo,
+                                        const OdDbObjectId& objectId) {
+  m_normal = oddbValidateNormal(normal, auditInfo, objectId);
 }
 
 // ---------------------------------------------------------------------------------------------

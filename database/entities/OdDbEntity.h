@@ -356,6 +356,10 @@ private:
 };
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 
+class OdGiSubEntityTraits;
+// The traits as sub-entity traits (counted); null for null traits or traits of another kind.
+OdSmartPtr<OdGiSubEntityTraits> oddbQuerySubEntityTraits(OdGiDrawableTraits* traits);
+
 class OdDbCurve;
 class OdDbSpline;
 using OdDbEntityPtrArray = OdArray<OdDbEntityPtr, OdObjectsAllocator<OdDbEntityPtr>>;

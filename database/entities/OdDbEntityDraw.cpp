@@ -54,9 +54,13 @@ void OdDbGsPath::setFromIds(const OdDbObjectIdArray& ids, OdGsMarker marker) {
 // ---------------------------------------------------------------------------------------------
 // OdDbEntity
 
+OdGiSubEntityTraitsPtr oddbQuerySubEntityTraits(OdGiDrawableTraits* traits) {
+  return traits ? OdGiSubEntityTraits::cast(traits) : OdGiSubEntityTraitsPtr();
+}
+
 OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* traits) const {
   OdUInt32 flags = OdDbObject::subSetAttributes(traits);
-  if (const OdGiSubEntityTraitsPtr subTraits = OdGiSubEntityTraits::cast(traits)) {
+  if (const OdGiSubEntityTraitsPtr subTraits = oddbQuerySubEntityTraits(traits)) {
     OdDbEntityImpl* impl = entityImpl();
     requireOpenForRead();
     const OdUInt32 wanted = subTraits->auxMode();

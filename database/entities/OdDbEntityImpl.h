@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class OdAuditInfo;
 class OdDbEntity;
 class OdDbObjectContextData;
 class OdGeMatrix3d;
@@ -190,6 +191,9 @@ public:
   // The planar transform the entity's subTransformBy calls; entities with more planar data
   // (circle, arc, trace, solid, shape) override it. The base transform by default.
   virtual OdResult transformBy(const OdGeMatrix3d& transform) { return baseTransformBy(transform); }
+  // Stores the normal as oddbValidateNormal gives it, reporting a repair for the object.
+  void setNormalChecked(const OdGeVector3d& normal, OdAuditInfo* auditInfo,
+                        const OdDbObjectId& objectId);
 
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
   double m_thickness = 0.0;

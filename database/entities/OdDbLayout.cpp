@@ -6,6 +6,8 @@
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/classes/OdDbVXTableRecord.h"
+#include "database/core/classes/OdLyLayerFilterExpr.h"
+#include "database/core/contexts/OdDbAnnotationScaleLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "runtime/text/OdString.h"
@@ -115,7 +117,45 @@ void OdDbViewport::setOff() {
   static_cast<OdDbViewportImpl*>(m_pImpl)->m_isOn = false;
 }
 
+bool OdDbViewport::isLayerFrozenInViewport(const OdDbObjectId& layerId) const {
+  const auto* impl = static_cast<const OdDbViewportImpl*>(requireOpenForRead());
+  OdUInt32 index = 0;
+  return impl->m_frozenLayers.find(layerId, index);
+}
+
+void OdDbViewport::freezeLayersInViewport(const OdArray<OdDbObjectId>& layerIds) {
+  requireOpenForWrite();
+  auto* impl = static_cast<OdDbViewportImpl*>(m_pImpl);
+  for (const OdDbObjectId& id : layerIds) {
+    OdUInt32 index = 0;
+    if (!impl->m_frozenLayers.find(id, index))
+      impl->m_frozenLayers.append(id);
+  }
+}
+
+void OdDbViewport::thawLayersInViewport(const OdArray<OdDbObjectId>& layerIds) {
+  requireOpenForWrite();
+  auto* impl = static_cast<OdDbViewportImpl*>(m_pImpl);
+  for (const OdDbObjectId& id : layerIds) {
+    OdUInt32 index = 0;
+    if (impl->m_frozenLayers.find(id, index))
+      impl->m_frozenLayers.removeAt(index);
+  }
+}
+
+OdDbAnnotationScalePtr OdDbViewport::annotationScale() const {
+  if (!database())
+    return OdDbAnnotationScalePtr();
+  return oddbGetAnnotationScale(this, OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"));
+}
+
 namespace {
+
+bool viewportFreezesLayer(const OdDbObjectId& viewportId, const OdDbObjectId& layerId) {
+  const OdDbViewportPtr viewport =
+      OdDbViewport::castChecked(viewportId.openObjectOrThrow(OdDb::kForRead));
+  return viewport->isLayerFrozenInViewport(layerId);
+}
 
 void switchViewport(const OdDbObjectId& viewportId, bool on) {
   const OdDbViewportPtr viewport =
@@ -205,6 +245,14 @@ void oddbInstallVXViewportSwitch() {
 
 void oddbRemoveVXViewportSwitch() {
   oddbSetVXViewportSwitch(nullptr);
+}
+
+void oddbInstallViewportFrozenLayerTest() {
+  oddbLySetViewportFreezesLayer(&viewportFreezesLayer);
+}
+
+void oddbRemoveViewportFrozenLayerTest() {
+  oddbLySetViewportFreezesLayer(nullptr);
 }
 
 void oddbUpdateVXTable(OdDbDatabase* database) {

@@ -53,6 +53,8 @@ protected:
 using OdDbLayoutPtr = OdSmartPtr<OdDbLayout>;
 
 // A paper-space viewport. The rest comes with the viewport code.
+class OdDbAnnotationScale;
+
 class OdDbViewport : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbViewport)
 
@@ -66,6 +68,14 @@ public:
   bool isOn() const;
   void setOn();
   void setOff();
+  // The layers frozen in this viewport (read gate); freezing passes the write gate and adds the
+  // ids not listed yet, thawing removes them.
+  bool isLayerFrozenInViewport(const OdDbObjectId& layerId) const;
+  void freezeLayersInViewport(const OdArray<OdDbObjectId>& layerIds);
+  void thawLayersInViewport(const OdArray<OdDbObjectId>& layerIds);
+  // The annotation scale the viewport records under "ASDK_XREC_ANNOTATION_SCALE_INFO" (with the
+  // fallbacks of oddbGetAnnotationScale); null for a viewport in no database.
+  OdSmartPtr<OdDbAnnotationScale> annotationScale() const;
 
 protected:
   explicit OdDbViewport(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
@@ -81,3 +91,7 @@ void oddbUpdateVXTable(OdDbDatabase* database);
 // Lets VX records read from a file switch their viewports on or off (module start and stop).
 void oddbInstallVXViewportSwitch();
 void oddbRemoveVXViewportSwitch();
+
+// Lets layer filters ask whether a viewport freezes a layer (module start and stop).
+void oddbInstallViewportFrozenLayerTest();
+void oddbRemoveViewportFrozenLayerTest();

@@ -32,4 +32,5 @@ public:
   OdUInt32 m_flags = 0;
   OdDbObjectId m_vxRecordId;
   bool m_isOn = true;
+  OdArray<OdDbObjectId> m_frozenLayers;
 };

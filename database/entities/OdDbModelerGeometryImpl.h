@@ -1,20 +1,74 @@
 #pragma once
 // Implementations of the modeler-geometry entities.
 
+#include "database/core/OdDbObjectId.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/SharedPtr.h"
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
-// Silhouettes of a body computed for views, kept until the body changes.
-class OdDbModelerSilhouetteCache {
+// One silhouette curve of a body, captured from its drawing in a viewport.
+class wrWire {
 public:
-  void clear() { m_silhouettes.clear(); }
+  OdArray<OdGePoint3d> m_points;
+  OdUInt32 m_color = 0;
+};
+
+// The silhouette of a body computed for one viewport's view. Copies share the wire list until one
+// of them changes it.
+class wrSilhouette {
+public:
+  // Identity transform, index 0, no viewport, zero camera, no perspective, no wires (with a list
+  // of its own that doubles as it grows), wires not confirmed.
+  wrSilhouette();
+
+  // Whether the record was computed for a view of this direction (target towards camera), up
+  // vector and projection: each component within 1e-7 of the record's normalised direction and
+  // up vector. A record whose camera location equals its target matches no view.
+  bool isSameView(const OdGeVector3d& viewDirection, const OdGeVector3d& upVector,
+                  bool perspective) const;
+
+  OdGeMatrix3d m_transform;
+  OdInt32 m_viewportIndex = 0;
+  OdDbObjectId m_viewportId;
+  OdGePoint3d m_cameraLocation;
+  OdGePoint3d m_cameraTarget;
+  OdGeVector3d m_upVector{0.0, 0.0, 0.0};
+  bool m_perspective = false;
+  OdArray<wrWire> m_wires;
+  bool m_wiresConfirmed = false;
+};
+
+// The removal predicate: the record's viewport was not found at the last numbering.
+bool wrIsUnindexedSilhouette(const wrSilhouette& silhouette);
+
+// Moves the records after `first` for which the predicate is false onto the places from `first`
+// on, in order; answers the new end. The records past it keep their former values until erased.
+wrSilhouette* wrCompactSilhouettes(wrSilhouette* first, wrSilhouette* end,
+                                   bool (*predicate)(const wrSilhouette&));
+
+// Silhouettes of a body computed for views, kept until the body changes.
+class wrSilhouetteCache {
+public:
+  void clear();
   bool isEmpty() const noexcept { return m_silhouettes.isEmpty(); }
 
-  OdArray<OdRxObjectPtr> m_silhouettes;
+  // The records' viewport indices are out of date: the next preparation for saving renumbers.
+  void invalidateIndices() { m_indicesCurrent = false; }
+  // Before the body's data is saved: unless the indices are current, each record gets the
+  // position of its viewport among `viewportIds` (-1 when not there), and the records left at
+  // -1 are removed, the others keeping their order.
+  void prepareForSave(const OdArray<OdDbObjectId>& viewportIds);
+  // Removes the records whose index is -1.
+  void removeUnindexed();
+
+  OdArray<wrSilhouette> m_silhouettes;
+  bool m_indicesCurrent = true;
+  bool m_idsPending = true;
 };
 
 // A piece of data derived from a body that entities of the kind share.
@@ -38,7 +92,7 @@ public:
   void invalidateDerivedData();
 
   OdRxObjectPtr m_pBody;
-  OdDbModelerSilhouetteCache m_silhouetteCache;
+  wrSilhouetteCache m_silhouetteCache;
   OdGeMatrix3d m_pendingTransform; // not yet applied to the body
   OdInt32 m_index = -1;
   OdArray<NamedEntry> m_namedEntries;

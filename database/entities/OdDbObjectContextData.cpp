@@ -2,6 +2,8 @@
 
 #include "database/entities/OdDbObjectContextDataImpl.h"
 
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+
 OD_DB_DEFINE_CLASS(OdDbObjectContextData, OdDbObject)
 OD_DB_DEFINE_CLASS(OdDbTextObjectContextData, OdDbObjectContextData,
                    .className = u"AcDbTextObjectContextData")
@@ -104,4 +106,14 @@ OdDbObjectId OdDbBlkRefObjectContextData::annotationScaleId() const {
 
 void OdDbBlkRefObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
   writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scaleId = scaleId;
+}
+
+OdDbObjectContextDataPtr oddbGetDefaultContextData(const OdDbContextDataSubManager& subManager) {
+  for (OdUInt32 index = 0; index < subManager.contextCount(); ++index) {
+    const OdDbObjectContextDataPtr data =
+        OdDbObjectContextData::cast(subManager.dataAt(index).get());
+    if (!data.isNull() && data->isDefaultContext())
+      return data;
+  }
+  return OdDbObjectContextDataPtr();
 }

@@ -26,6 +26,11 @@ protected:
 
 using OdDbObjectContextDataPtr = OdSmartPtr<OdDbObjectContextData>;
 
+class OdDbContextDataSubManager;
+// The data of the list's first pair that is the default context (each data opened for read, as
+// isDefaultContext asks); pairs without data are passed over. Null when there is none.
+OdDbObjectContextDataPtr oddbGetDefaultContextData(const OdDbContextDataSubManager& subManager);
+
 // The per-scale values of a single-line text.
 class OdDbTextObjectContextData : public OdDbObjectContextData {
   OD_DB_DECLARE_CLASS(OdDbTextObjectContextData);

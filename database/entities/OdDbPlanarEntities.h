@@ -2,8 +2,53 @@
 // Point, face, solid, trace and shape entities, tolerances, multilines and hatches.
 
 #include "database/entities/OdDbEntity.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbPoint, OdDbEntity)
+// A point: a position with a thickness, a normal and the angle of the x axis of the system it was
+// placed in. It draws as the marker of the drawing's point display mode (PDMODE) and size
+// (PDSIZE).
+class OdDbPoint : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbPoint)
+
+public:
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+  // The angle of the x axis, radians, in the plane of the normal.
+  double ecsRotation() const;
+  void setEcsRotation(double angle);
+
+  bool isPlanar() const override;
+  // The plane through the position with the normal; planarity 2.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbPoint(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // A point on the "Defpoints" layer draws on layer "0".
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // The dot for the standard display types with mode 0 (and always on "Defpoints"); false, for
+  // the viewport drawing, when the mode asks for a marker.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The marker, sized by PDSIZE: absolute when positive, else a percentage of the viewport's
+  // height (0 as 5 percent).
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+};
+using OdDbPointPtr = OdSmartPtr<OdDbPoint>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbFace, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbSolid, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbTrace, OdDbEntity)

@@ -27,9 +27,22 @@ public:
   double m_rotation = 0.0; // radians
 };
 
+class OdMTextPlacementRecord;
+
 class OdDbMTextImpl : public OdDbEntityImpl {
 public:
   static OdDbMTextImpl* getImpl(const OdDbMText* mtext);
+
+  // The angle of the vector in the plane of the placement's normal, 0 to 2π (a direction just
+  // below 0, within 1e-10, keeps its small negative angle).
+  static double angleInTextPlane(const OdMTextPlacementRecord& placement,
+                                 const OdGeVector3d& vector);
+  // Transforms the placement: location, axes, width and height. A transformation that mirrors
+  // the text reverses the normal when `mirrorText` (MIRRTEXT) is set; otherwise the text stays
+  // readable: a left-right mirror reverses the direction and swaps the attachment's column, any
+  // other mirror swaps top and bottom rows.
+  static void transformPlacement(OdMTextPlacementRecord& placement, const OdGeMatrix3d& transform,
+                                 bool mirrorText);
 
   OdGePoint3d m_location;
   bool m_bNeedsLayout = false;                // the cached fragments are out of date

@@ -8,6 +8,7 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdLyLayerFilter.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
@@ -155,6 +156,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
+    {&oddbRegisterLayerFilterClasses, &oddbUnregisterLayerFilterClasses},
     {&OdXDataIterator::rxInit, &OdXDataIterator::rxUninit},
     {&odrxRegisterEventReactorClasses, &odrxUnregisterEventReactorClasses},
     {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
@@ -203,6 +205,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
+    {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
 };
 // clang-format on
 
@@ -210,6 +213,7 @@ constexpr ClassRegistration kStartUp[] = {
 // curve base and the vertex base before the dimension base.
 // clang-format off
 constexpr void (*kShutDown[])() = {
+    &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
     &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
@@ -249,6 +253,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbHostAppServices::rxUninit,
     &odrxUnregisterEventReactorClasses,
     &OdXDataIterator::rxUninit,
+    &oddbUnregisterLayerFilterClasses,
     &OdDbTransactionReactor::rxUninit,
     &OdDbObjectIterator::rxUninit,
     &OdDbIdMappingImpl::unregisterClass,

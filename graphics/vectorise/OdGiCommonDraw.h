@@ -9,6 +9,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdGeMatrix3d;
+class OdGePoint2d;
 class OdGiContext;
 class OdGiSubEntityTraits;
 
@@ -39,6 +40,9 @@ class OdGiViewport : public OdRxObject {
 public:
   virtual OdGeMatrix3d modelToEyeTransform() const = 0;
   virtual OdGeMatrix3d eyeToModelTransform() const = 0;
+  // The device corners of the viewport: lower left and upper right. Both (0, 0) unless the
+  // viewport knows its device.
+  virtual void getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const;
 };
 using OdGiViewportPtr = OdSmartPtr<OdGiViewport>;
 

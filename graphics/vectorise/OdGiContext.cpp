@@ -1,4 +1,5 @@
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -11,6 +12,7 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdTextIterator.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxClassSlot.h"
 
 #include <cmath>
@@ -156,3 +158,5 @@ void OdGiContext::textExtentsByVectorizing(const OdGiTextStyle& style, const OdC
     maxPoint = OdGePoint3d::kOrigin;
   }
 }
+
+OD_RX_DEFINE_CLASS(OdGiDefaultContext, OdGiContext, nullptr)

@@ -1,5 +1,7 @@
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxRootClasses.h"
 
@@ -47,3 +49,5 @@ OdUInt32 OdGiDrawable::subViewportDrawFlags(OdGiViewportDraw*) const {
 OdUInt32 OdGiDrawable::subRegenFlags() const {
   return 0;
 }
+
+OD_RX_DEFINE_CLASS(OdGiSelfGdiDrawable, OdRxObject, nullptr)

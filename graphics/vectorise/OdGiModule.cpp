@@ -1,13 +1,7 @@
 #include "graphics/vectorise/OdGiModule.h"
-#include "graphics/vectorise/OdGiDefaultContext.h"
-#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 
 #include "runtime/objects/OdError.h"
-#include "runtime/objects/RxClass.h"
 #include "runtime/system/RxDynamicLinker.h"
-
-OD_RX_DEFINE_CLASS(OdGiSelfGdiDrawable, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiDefaultContext, OdGiContext, nullptr)
 
 const OdChar* const OdGiModule::kModuleName = u"TD_Gi.dll";
 

@@ -13,6 +13,9 @@ list(APPEND DBCORE_HEADERS
   classes/OdDbSymbolTableRecordImpl.h
   classes/OdDbXrecord.h
   classes/OdDbXrecordImpl.h
+  classes/OdDbXrecDxfFiler.h
+  classes/OdLyLayerFilter.h
+  classes/OdLyLayerFilterExpr.h
   classes/OdError_DuplicateRecordName.h
   classes/OdDbSymbolTableLookup.h
   classes/CoreClasses.def
@@ -46,6 +49,9 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbSymbolTableRecordClone.cpp
   classes/OdDbSymbolTableRecordFiling.cpp
   classes/OdDbXrecord.cpp
+  classes/OdDbXrecDxfFiler.cpp
+  classes/OdLyLayerFilter.cpp
+  classes/OdLyLayerFilterExpr.cpp
   classes/OdDbXrecordFiling.cpp
   classes/OdDbSymbolTableLookup.cpp
   classes/OdDimensionInfo.cpp
@@ -71,6 +77,7 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbAbstractViewportDataForAbstractViewTabRec.cpp)
 list(APPEND DBCORE_TESTS
   classes/tests/SymbolTableImplTest.cpp
+  classes/tests/LayerFilterExpressionTest.cpp
   classes/tests/DimensionInfoTest.cpp
   classes/tests/XrecordTest.cpp
   classes/tests/CoreClassInfoTest.cpp

@@ -5,6 +5,7 @@ list(APPEND DBCORE_HEADERS
   contexts/OdDbContextDataSubManager.h
   contexts/OdDbObjectContext.h
   contexts/OdDbAnnotationScale.h
+  contexts/OdDbAnnotationScaleLookup.h
   contexts/OdDbScale.h
   contexts/OdDbScaleList.h
   contexts/OdDbAnnoScaleInfo.h)
@@ -12,6 +13,7 @@ list(APPEND DBCORE_SOURCES
   contexts/OdDbContextDataSubManager.cpp
   contexts/OdDbObjectContext.cpp
   contexts/OdDbAnnotationScale.cpp
+  contexts/OdDbAnnotationScaleLookup.cpp
   contexts/OdDbScale.cpp
   contexts/OdDbScaleList.cpp
   contexts/OdDbAnnoScaleInfo.cpp)

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+OdInt32 OdDbContextDataSubManager::indexOfContext(OdIntPtr uniqueIdentifier) const {
+  for (std::size_t index = 0; index < m_items.size(); ++index) {
+    if (!m_items[index].data.isNull() && m_items[index].contextId == uniqueIdentifier)
+      return OdInt32(index);
+  }
+  return -1;
+}
+
+bool OdDbContextDataSubManager::hasContext(const OdDbObjectContext* context) const {
+  return context && indexOfContext(context->uniqueIdentifier()) >= 0;
+}
+
 OdDbObjectPtr OdDbContextDataSubManager::getContextData(const OdDbObjectContext* context) const {
   if (!context)
     return OdDbObjectPtr();
-  const OdIntPtr id = context->uniqueIdentifier();
-  for (const Item& item : m_items) {
-    if (item.contextId == id)
-      return item.data;
-  }
-  return OdDbObjectPtr();
+  const OdInt32 index = indexOfContext(context->uniqueIdentifier());
+  return index < 0 ? OdDbObjectPtr() : m_items[std::size_t(index)].data;
 }
 
 OdDbObjectPtr OdDbContextDataSubManager::dataAt(OdUInt32 index) const {

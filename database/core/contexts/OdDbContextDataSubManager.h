@@ -19,6 +19,10 @@ public:
 
   const OdString& collectionName() const { return m_collectionName; }
   OdUInt32 contextCount() const { return OdUInt32(m_items.size()); }
+  // The index of the first pair of the context's unique identifier; pairs without data are
+  // passed over. -1 when none matches.
+  OdInt32 indexOfContext(OdIntPtr uniqueIdentifier) const;
+  bool hasContext(const OdDbObjectContext* context) const;
   // The data of the context, or null.
   OdDbObjectPtr getContextData(const OdDbObjectContext* context) const;
   // The data of the index-th pair (no check beyond the count: null past it).

@@ -108,6 +108,15 @@ void OdDwgStream::openForWrite(OdBinaryData* bytes) {
   }
 }
 
+void OdDwgStream::setEndBit(OdUInt32 end) {
+  if (!m_bWriteMode) {
+    const OdUInt64 arrayBits = m_pBuffer ? OdUInt64(m_pBuffer->length()) * 8 : 0;
+    if (end > arrayBits)
+      end = OdUInt32(arrayBits);
+  }
+  m_nEnd = end;
+}
+
 const OdUInt8* OdDwgStream::readData() const {
   return m_pBuffer ? static_cast<const OdBinaryData*>(m_pBuffer)->begin() : nullptr;
 }
@@ -313,9 +322,10 @@ void OdDwgStream::readBytes(void* buffer, OdUInt32 numBytes) {
 void OdDwgStream::writeBytes(const void* buffer, OdUInt32 numBytes) {
   if (numBytes == 0)
     return;
+  // Bit positions are 32-bit: the array cannot grow beyond what they address.
   const OdUInt64 needed = OdUInt64(m_nByteIndex) + numBytes + 1;
-  if (needed > UINT32_MAX)
-    throw OdError(eOutOfMemory);
+  if (needed * 8 > UINT32_MAX)
+    throw OdError(eOutOfRange);
   ensureLength(OdUInt32(needed));
   const OdUInt8* in = static_cast<const OdUInt8*>(buffer);
   OdUInt8* data = writeData();

@@ -61,7 +61,8 @@ public:
   OdBinaryData* buffer() const { return m_pBuffer; }
   // The end in bits: reads stop there, writes raise it to the highest bit written.
   OdUInt32 endBit() const { return m_nEnd; }
-  void setEndBit(OdUInt32 end) { m_nEnd = end; }
+  // In read mode never past the bits of the array.
+  void setEndBit(OdUInt32 end);
   // The bit position.
   OdUInt32 position() const { return m_nByteIndex * 8 + m_nBitIndex; }
   bool isAtEnd() const { return position() >= m_nEnd; }

@@ -465,7 +465,8 @@ TEST(EntityImplOps, InvalidateDerivedDataKeepsTheBody) {
   impl.m_namedEntries.append(OdDbModelerGeometryImpl::NamedEntry{OdString(u"face"), {}});
   impl.m_pendingTransform = OdGeMatrix3d::scaling(3.0);
   impl.m_bDerivedValid = true;
-  impl.m_silhouetteCache.m_silhouettes.append(create<OdDbLine>());
+  impl.m_silhouetteCache.m_silhouettes.append(wrSilhouette());
+  impl.m_silhouetteCache.invalidateIndices();
   impl.m_pDerived = create<OdDbLine>();
   impl.m_sharedDerived.append(SharedOwningPtr<OdDbModelerDerivedData>(new OdDbModelerDerivedData));
   impl.m_bDerivedFlag = true;
@@ -477,6 +478,7 @@ TEST(EntityImplOps, InvalidateDerivedDataKeepsTheBody) {
   EXPECT_EQ(impl.m_pendingTransform, OdGeMatrix3d::kIdentity);
   EXPECT_FALSE(impl.m_bDerivedValid);
   EXPECT_TRUE(impl.m_silhouetteCache.isEmpty());
+  EXPECT_TRUE(impl.m_silhouetteCache.m_indicesCurrent);
   EXPECT_TRUE(impl.m_pDerived.isNull());
   EXPECT_TRUE(impl.m_sharedDerived.isEmpty());
   EXPECT_FALSE(impl.m_bDerivedFlag);

@@ -23,6 +23,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
 
@@ -96,6 +97,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbAttribute>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
+  core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
+       &setDescriptorOf<OdDbPoint>);
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -379,6 +380,78 @@ TEST_F(DwgFileStreams, R24ObjectTypesAndHandleStart) {
     EXPECT_EQ(in->readSoftPointerId(), idOf(0x1000));
     EXPECT_TRUE(in->isAtEnd());
   }
+}
+
+// Damaged records, read as a loader reads them, end in an OdError and nothing else.
+TEST_F(DwgFileStreams, DamagedRecordsEndInAnError) {
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  int errors = 0;
+  for (int round = 0; round < 300; ++round) {
+    OdBinaryData bytes;
+    const OdUInt32 length = next() % 48;
+    for (OdUInt32 i = 0; i < length; ++i)
+      bytes.append(OdUInt8(next()));
+    const int release = round % 3;
+    controller->setDwgVersion(release == 0   ? OdDb::kAC1015
+                              : release == 1 ? OdDb::kAC1021
+                                             : OdDb::kAC1024,
+                              0);
+    OdDwgFileSplitStreamPtr in;
+    if (release == 0)
+      in = newStream<OdDwgFileSplitStream>();
+    else if (release == 1)
+      in = newStream<OdDwgR21FileSplitStream>();
+    else
+      in = newStream<OdDwgR24FileSplitStream>();
+    in->setSplitHandles(true);
+    in->setObjectId(idOf(0x2F));
+    in->setHandleStart(next() % 512);
+    const OdResult result = errorOf([&] {
+      in->openBuffer(&bytes, controller.get());
+      in->readObjectType();
+      in->readObjectStreams();
+      for (int step = 0; step < 64; ++step) {
+        switch (next() % 9) {
+        case 0:
+          in->readInt32();
+          break;
+        case 1:
+          in->readString();
+          break;
+        case 2:
+          in->readHardOwnershipId();
+          break;
+        case 3:
+          in->readPoint3d();
+          break;
+        case 4: {
+          OdBinaryData chunk;
+          in->readBinaryChunk(chunk);
+          break;
+        }
+        case 5:
+          in->readInt64();
+          break;
+        case 6:
+          in->readDoubleWithDefault(1.0);
+          break;
+        case 7:
+          in->checkedCount(in->readInt32(), 8, OdDbDwgFiler::RecordPart::kReferences);
+          break;
+        default:
+          in->readSoftPointerId();
+          break;
+        }
+      }
+    });
+    if (result != eOk)
+      ++errors;
+  }
+  EXPECT_GT(errors, 250);
 }
 
 // R13 and R14 records: split off, references in place.

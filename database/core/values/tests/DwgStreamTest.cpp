@@ -381,6 +381,10 @@ TEST_F(DwgBitStream, AFailedReadKeepsThePosition) {
   EXPECT_EQ(errorOf([&] { in->seek(-1, OdDb::kSeekFromStart); }), eOutOfRange);
   EXPECT_EQ(errorOf([&] { in->seek(-41, OdDb::kSeekFromEnd); }), eOutOfRange);
 
+  // The end never passes the array.
+  in->setEndBit(1000);
+  EXPECT_EQ(in->endBit(), 40u);
+
   // Nothing to read without an array; a stream opened for reading refuses writes.
   OdSmartPtr<OdDwgStream> empty = OdRxObjectImpl<OdDwgStream>::createObject();
   empty->openForRead(nullptr);

@@ -1,0 +1,80 @@
+#include "database/core/contexts/OdDbAnnotationScaleLookup.h"
+
+#include "database/core/classes/OdDbXrecord.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdResBuf.h"
+#include "runtime/objects/OdError.h"
+
+namespace {
+
+const OdChar* const kAnnotationScales = u"ACDB_ANNOTATIONSCALES";
+
+OdDbAnnotationScalePtr asAnnotationScale(const OdDbObjectContextPtr& context) {
+  if (context.isNull())
+    return OdDbAnnotationScalePtr();
+  return OdDbAnnotationScale::castChecked(context.get());
+}
+
+// The name of the last scale the record names that opens; empty without one.
+OdString recordedScaleName(const OdDbObject* object, const OdString& xrecordName) {
+  OdString name;
+  const OdDbObjectId extensionId = object->extensionDictionary();
+  const OdDbObjectPtr extension = extensionId.openObjectOrNull(OdDb::kForRead);
+  if (extension.isNull())
+    return name;
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::castChecked(extension.get());
+  const OdDbObjectPtr entry = dictionary->getEntryId(xrecordName).openObjectOrNull(OdDb::kForRead);
+  if (entry.isNull())
+    return name;
+  const OdDbXrecordPtr xrecord = OdDbXrecord::castChecked(entry.get());
+  OdDbDatabase* database = object->database();
+  for (OdResBufPtr item = xrecord->getResBufChain(database); !item.isNull(); item = item->next()) {
+    if (item->groupCode() != 340)
+      continue;
+    const OdDbObjectPtr scale = item->getObjectId(database).openObjectOrNull(OdDb::kForRead);
+    if (!scale.isNull())
+      name = OdDbScale::castChecked(scale.get())->scaleName();
+  }
+  return name;
+}
+
+} // namespace
+
+OdDbScalePtr oddbFindUnitScale(OdDbDatabase* database) {
+  const OdDbObjectPtr list =
+      database->getScaleListDictionaryId(true).openObjectOrThrow(OdDb::kForRead);
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::castChecked(list.get());
+  for (OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(OdDbDictionary::kDictCollated);
+       !it->atEnd(); it->advance()) {
+    const OdDbObjectPtr entry = it->openObjectInMode(OdDb::kForRead);
+    if (entry.isNull())
+      throw OdError(eNotOpenedForRead);
+    const OdDbScalePtr scale = OdDbScale::castChecked(entry.get());
+    if (scale->isUnitScale())
+      return scale;
+  }
+  return OdDbScalePtr();
+}
+
+OdDbAnnotationScalePtr oddbGetAnnotationScale(const OdDbObject* object,
+                                              const OdString& xrecordName) {
+  OdString name = recordedScaleName(object, xrecordName);
+  OdDbDatabase* database = object->database();
+  const OdDbObjectContextCollection* collection =
+      database->objectContextManager()->getContextCollection(OdString(kAnnotationScales));
+  if (!collection)
+    return OdDbAnnotationScalePtr();
+  if (!name.isEmpty())
+    return asAnnotationScale(collection->getContext(name));
+  const OdDbScalePtr unitScale = oddbFindUnitScale(database);
+  name = unitScale.isNull() ? OdString(u"1:1") : unitScale->scaleName();
+  if (const OdDbAnnotationScalePtr named = asAnnotationScale(collection->getContext(name)))
+    return named;
+  if (const OdDbAnnotationScalePtr current = asAnnotationScale(collection->currentContext(object)))
+    return current;
+  const OdDbObjectContextCollectionIteratorPtr it = collection->newIterator();
+  return asAnnotationScale(it.isNull() ? OdDbObjectContextPtr() : it->getContext());
+}
