@@ -46,10 +46,6 @@ bool normalizeAngle(double& angle) {
   return true;
 }
 
-bool isZAxis(const OdGeVector3d& normal) {
-  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-}
-
 OdGeVector3d unitOf(const OdGeVector3d& vector) {
   const double length = vector.length();
   return length > OdGeContext::tol.equalVector() ? vector / length : vector;
@@ -89,20 +85,6 @@ OdDbBlkRefObjectContextDataPtr currentContext(const OdDbBlockReference* referenc
       OdDbBlockReferenceImpl::getImpl(reference)->getCurrentContextData(reference).get());
 }
 
-OdGePoint3d ocsToWorld(const OdGePoint3d& point, const OdGeVector3d& normal) {
-  OdGePoint3d world = point;
-  if (!isZAxis(normal))
-    world.transformBy(OdGeMatrix3d::planeToWorld(normal));
-  return world;
-}
-
-OdGePoint3d worldToOcs(const OdGePoint3d& point, const OdGeVector3d& normal) {
-  OdGePoint3d ocs = point;
-  if (!isZAxis(normal))
-    ocs.transformBy(OdGeMatrix3d::worldToPlane(normal));
-  return ocs;
-}
-
 // The annotation-scale contexts of a reference with the placement each one gives (steps 1 and
 // 2 of the block transform), taken before a transform changes the reference's normal.
 using ContextPlacements = std::vector<std::pair<OdDbBlkRefObjectContextDataPtr, OdGeMatrix3d>>;
@@ -117,9 +99,7 @@ ContextPlacements contextPlacements(OdDbBlockReferenceImpl* impl) {
         OdDbBlkRefObjectContextData::cast(contexts->dataAt(index).get());
     if (!context)
       continue;
-    OdGePoint3d position = context->positionInEcs();
-    if (!isZAxis(impl->m_normal))
-      position.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+    const OdGePoint3d position = oddbOcsToWorld(context->positionInEcs(), impl->m_normal);
     placements.emplace_back(
         context, impl->placement(position, context->scaleFactors(), context->rotation()));
   }
@@ -135,9 +115,7 @@ void transformContextData(const ContextPlacements& placements, const OdGeMatrix3
     double rotation = 0.0;
     OdGeVector3d normal;
     decomposeBlockMatrix(transform * placement, position, scale, rotation, normal);
-    if (!isZAxis(normal))
-      position.transformBy(OdGeMatrix3d::worldToPlane(normal));
-    context->setPositionInEcs(position);
+    context->setPositionInEcs(oddbWorldToOcs(position, normal));
     context->setRotation(rotation);
     context->setScaleFactors(scale);
   }
@@ -248,7 +226,7 @@ OdGePoint3d OdDbBlockReference::position() const {
   const OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
   const OdDbBlkRefObjectContextDataPtr context = currentContext(this);
   if (context && !context->isDefaultContext())
-    return ocsToWorld(context->positionInEcs(), impl->m_normal);
+    return oddbOcsToWorld(context->positionInEcs(), impl->m_normal);
   return impl->m_position;
 }
 
@@ -256,7 +234,7 @@ void OdDbBlockReference::setPosition(const OdGePoint3d& position) {
   requireOpenForWrite();
   OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
   if (const OdDbBlkRefObjectContextDataPtr context = currentContext(this)) {
-    context->setPositionInEcs(worldToOcs(position, impl->m_normal));
+    context->setPositionInEcs(oddbWorldToOcs(position, impl->m_normal));
     if (!context->isDefaultContext())
       return;
   }
@@ -323,7 +301,7 @@ void OdDbBlockReference::setNormal(const OdGeVector3d& normal) {
   const OdGeVector3d unit = oddbUnitNormalOrThrow(normal);
   requireOpenForWrite();
   OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
-  impl->m_position = ocsToWorld(worldToOcs(impl->m_position, impl->m_normal), unit);
+  impl->m_position = oddbOcsToWorld(oddbWorldToOcs(impl->m_position, impl->m_normal), unit);
   impl->m_normal = unit;
 }
 
@@ -331,10 +309,11 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const {
   requireOpenForRead();
   const OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
   const OdDbBlkRefObjectContextDataPtr context = currentContext(this);
-  OdGeMatrix3d matrix = context && !context->isDefaultContext()
-                            ? impl->placement(ocsToWorld(context->positionInEcs(), impl->m_normal),
-                                              context->scaleFactors(), context->rotation())
-                            : impl->placement();
+  OdGeMatrix3d matrix =
+      context && !context->isDefaultContext()
+          ? impl->placement(oddbOcsToWorld(context->positionInEcs(), impl->m_normal),
+                            context->scaleFactors(), context->rotation())
+          : impl->placement();
   const OdGePoint3d base = blockOrigin(impl->blockRecord().get());
   if (!base.isEqualTo(OdGePoint3d::kOrigin))
     matrix = matrix * OdGeMatrix3d::translation(OdGePoint3d::kOrigin - base);

@@ -14,6 +14,8 @@ class OdGeMatrix3d;
 
 class OdDbBlockBeginImpl : public OdDbEntityImpl {
 public:
+  OdString blockBeginName() const override { return m_name; }
+
   OdString m_name; // empty at construction
 };
 

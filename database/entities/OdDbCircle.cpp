@@ -29,10 +29,6 @@ constexpr double kParamTol = 1e-10;
 const OdChar kCircleMarker[] = u"AcDbCircle";
 const OdChar kArcMarker[] = u"AcDbArc";
 
-bool isZAxis(const OdGeVector3d& normal) {
-  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-}
-
 // The angle of (x, y) from the X axis, in [0, 2π).
 double angleOf(double x, double y) {
   double angle = std::atan2(y, x);
@@ -60,8 +56,7 @@ bool insideArc(const OdDbArcImpl* impl, double param) {
 
 // Maps the centre from the OCS to world coordinates once the normal is known.
 void centerToWorld(OdDbCircleImpl* impl) {
-  if (!isZAxis(impl->m_normal))
-    impl->m_center.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+  impl->m_center = oddbOcsToWorld(impl->m_center, impl->m_normal);
 }
 
 } // namespace
@@ -78,10 +73,7 @@ OdDbArcImpl* OdDbArcImpl::getImpl(const OdDbArc* arc) {
 }
 
 OdGePoint3d OdDbCircleImpl::ocsCenter() const {
-  OdGePoint3d center = m_center;
-  if (!isZAxis(m_normal))
-    center.transformBy(OdGeMatrix3d::worldToPlane(m_normal));
-  return center;
+  return oddbWorldToOcs(m_center, m_normal);
 }
 
 OdGePoint3d OdDbCircleImpl::pointAtAngle(double angle) const {

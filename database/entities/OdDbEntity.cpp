@@ -11,6 +11,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectParts.h"
+#include "database/core/objects/OdEntityContainer.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbEntityImpl.h"
@@ -371,6 +372,11 @@ bool OdDbEntityImpl::takeEntityLinks(OdDbObjectId& previous, OdDbObjectId& next)
   const bool held = entityLinks(previous, next);
   m_pEntityLinks.reset();
   return held;
+}
+
+void OdDbEntityImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) {
+  if (entityContainer())
+    oddbOnSubObjectModified(object, subObject);
 }
 
 OdDbObjectId OdDbEntityImpl::previousEntityOf(const OdDbEntity* entity) {

@@ -123,6 +123,9 @@ public:
   // --- Entity links ---
 
   bool isEntity() const override { return true; }
+  // An entity that owns entities (polylines, meshes, block references, tables) marks itself
+  // modified when one of them changes.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
   // Makes (or overwrites) the pair when either id is set, drops it when both are null.
   void setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next) override;
   bool entityLinks(OdDbObjectId& previous, OdDbObjectId& next) const override;

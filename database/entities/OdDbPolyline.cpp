@@ -34,10 +34,6 @@ void checkIndex(const OdDbPolylineImpl* impl, OdUInt32 index) {
     throw OdError(eInvalidIndex);
 }
 
-bool isZAxis(const OdGeVector3d& normal) {
-  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-}
-
 OdGeCircArc2d arcSegment(const OdDbPolylineImpl* impl, OdUInt32 index) {
   const OdUInt32 end = impl->segmentEnd(index);
   const double bulge = impl->bulgeAt(index);
@@ -163,10 +159,7 @@ OdUInt32 OdDbPolylineImpl::segmentEnd(OdUInt32 index) const {
 }
 
 OdGePoint3d OdDbPolylineImpl::toWorld(const OdGePoint2d& point) const {
-  OdGePoint3d result(point.x, point.y, m_elevation);
-  if (!isZAxis(m_normal))
-    result.transformBy(OdGeMatrix3d::planeToWorld(m_normal));
-  return result;
+  return oddbOcsToWorld(OdGePoint3d(point.x, point.y, m_elevation), m_normal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,9 +379,8 @@ void OdDbPolyline::getArcSegAt(OdUInt32 index, OdGeCircArc3d& arc) const {
   checkIndex(impl, index);
   const OdGeCircArc2d planar = arcSegment(impl, index);
   const OdGePoint3d center = impl->toWorld(planar.center());
-  OdGeVector3d refVec(planar.refVec().x, planar.refVec().y, 0.0);
-  if (!isZAxis(impl->m_normal))
-    refVec.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+  const OdGeVector3d refVec =
+      oddbOcsToWorld(OdGeVector3d(planar.refVec().x, planar.refVec().y, 0.0), impl->m_normal);
   const OdGeVector3d normal = planar.isClockwise() ? -impl->m_normal : impl->m_normal;
   arc.set(center, normal, refVec, planar.radius(), planar.startAng(), planar.endAng());
 }

@@ -289,14 +289,9 @@ const VariableRow kVariables[] = {
 #undef ROW
 // clang-format on
 
-OdDbDictionaryPtr openNamedObjects(OdDbDatabase* database, OdDb::OpenMode mode) {
-  return OdDbDictionary::castChecked(
-      database->getNamedObjectsDictionaryId().openObjectOrThrow(mode));
-}
-
 // The variable dictionary opened for write; null when absent.
 OdDbDictionaryPtr openVariableDictionary(OdDbDatabase* database) {
-  const OdDbObjectPtr entry = openNamedObjects(database, OdDb::kForRead)
+  const OdDbObjectPtr entry = oddbOpenNamedObjects(database, OdDb::kForRead)
                                   ->openEntryByName(kVariableDictKey, OdDb::kForWrite);
   return entry.isNull() ? OdDbDictionaryPtr() : OdDbDictionary::castChecked(entry);
 }
@@ -309,13 +304,13 @@ void renameEntry(OdDbDictionary* dictionary, const OdString& from, const OdStrin
 // Removes a style dictionary that holds no entry, with the variable that names its style.
 void dropEmptyStyleDictionary(OdDbDatabase* database, OdDbDictionary* variables,
                               const OdString& dictionaryKey, const OdString& variableName) {
-  const OdDbObjectPtr entry =
-      openNamedObjects(database, OdDb::kForRead)->openEntryByName(dictionaryKey, OdDb::kForWrite);
+  const OdDbObjectPtr entry = oddbOpenNamedObjects(database, OdDb::kForRead)
+                                  ->openEntryByName(dictionaryKey, OdDb::kForWrite);
   const OdDbDictionaryPtr styles = OdDbDictionary::cast(entry);
   if (styles.isNull() || styles->numEntries() != 0)
     return;
   variables->removeEntryByName(variableName);
-  openNamedObjects(database, OdDb::kForWrite)->removeEntryByName(dictionaryKey);
+  oddbOpenNamedObjects(database, OdDb::kForWrite)->removeEntryByName(dictionaryKey);
 }
 
 // Reads one variable of the dictionary into the header; errors are reported, not thrown.
@@ -405,8 +400,8 @@ std::vector<OdDbObjectId> flagLongDependentNames(OdDbDatabase* database) {
 
 // A save to R13 or R14 in a DXF file keeps only the standard layouts' blocks.
 void dropExtraLayoutBlocks(OdDbDatabase* database) {
-  const OdDbObjectPtr entry =
-      openNamedObjects(database, OdDb::kForRead)->openEntryByName(kLayoutDictKey, OdDb::kForWrite);
+  const OdDbObjectPtr entry = oddbOpenNamedObjects(database, OdDb::kForRead)
+                                  ->openEntryByName(kLayoutDictKey, OdDb::kForWrite);
   if (entry.isNull())
     return;
   const OdDbDictionaryPtr layouts = OdDbDictionary::castChecked(entry);
@@ -505,7 +500,7 @@ void oddbSaveHeaderVariablesPre2004(OdDbDatabase* database) {
     OdDbDictionaryPtr variables = openVariableDictionary(database);
     if (variables.isNull()) {
       variables = OdDbDictionary::createObject();
-      openNamedObjects(database, OdDb::kForWrite)->setEntry(kVariableDictKey, variables);
+      oddbOpenNamedObjects(database, OdDb::kForWrite)->setEntry(kVariableDictKey, variables);
     }
     renameEntry(variables, kObscuredColorFileName, kObscuredColorName);
     renameEntry(variables, kObscuredLtypeFileName, kObscuredLtypeName);
@@ -670,7 +665,7 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
       OdDbObjectImpl::getImpl(table)->decomposeForSave(table, format, version);
   }
   {
-    const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
+    const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
     {
       OdDbDictionaryPtr variables = openVariableDictionary(database);
       const OdDbAnnotationScalePtr scale = impl->currentAnnoScale();
@@ -711,7 +706,7 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
   if (isRecovering(database))
     return;
   OdAuditInfo* auditInfo = loadAuditInfo(database);
-  openNamedObjects(database, OdDb::kForWrite)->convertAfterLoad(format, fileVersion, auditInfo);
+  oddbOpenNamedObjects(database, OdDb::kForWrite)->convertAfterLoad(format, fileVersion, auditInfo);
   for (const OdDbObjectId& tableId : tablesForLoad(database)) {
     if (const OdDbObjectPtr table = tableId.openObjectOrNull(OdDb::kForWrite))
       table->convertAfterLoad(format, fileVersion, auditInfo);
@@ -745,7 +740,7 @@ void oddbConvertHeaderForVersion(OdDbDatabase* database, OdInt32 version, OdDb::
         registerClass(database, OdDbPlaceHolder::classDescriptor());
         registerClass(database, OdDbLayout::classDescriptor());
       }
-      if (!openNamedObjects(database, OdDb::kForRead)->getEntryId(kVbaDictKey).isNull())
+      if (!oddbOpenNamedObjects(database, OdDb::kForRead)->getEntryId(kVbaDictKey).isNull())
         registerClass(database, OdDbVbaProject::classDescriptor());
     }
     database->setVersion(static_cast<OdDb::DwgVersion>(version), oddbMaintenanceOfVersion(version));

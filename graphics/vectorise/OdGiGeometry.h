@@ -12,6 +12,7 @@ class OdGeMatrix3d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
+class OdGiPathNode;
 class OdGiPolyline;
 
 class OdGiGeometry : public OdRxObject {
@@ -50,6 +51,9 @@ public:
   virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
   // Another drawable, drawn inside this one under the current transform.
   virtual void draw(const OdGiDrawable* drawable) = 0;
+  // The path node of the drawable being drawn, leading outwards to the drawables containing it;
+  // null where the geometry keeps no path.
+  virtual const OdGiPathNode* currentDrawablePath() const { return nullptr; }
 
   // Geometry drawn next is mapped by `transform` into the coordinates in force before the push:
   // the current transform becomes current * transform until the matching pop.

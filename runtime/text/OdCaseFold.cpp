@@ -12,6 +12,15 @@ int odrxCompareNoCase(const OdChar* first, OdUInt32 firstLength, const OdChar* s
                                second ? secondLength : 0);
 }
 
+bool odrxEndsWithNoCase(const OdChar* text, OdUInt32 textLength, const OdChar* suffix) {
+  OdUInt32 suffixLength = 0;
+  while (suffix && suffix[suffixLength] != 0)
+    ++suffixLength;
+  return text && textLength >= suffixLength &&
+         odrxCompareNoCase(text + (textLength - suffixLength), suffixLength, suffix,
+                           suffixLength) == 0;
+}
+
 OdChar odrxToUpper(OdChar unit) {
   return lumdex::caseUpper(unit);
 }

@@ -12,6 +12,17 @@ int odrxCompareNoCase(const OdChar* first, const OdChar* second);
 int odrxCompareNoCase(const OdChar* first, OdUInt32 firstLength, const OdChar* second,
                       OdUInt32 secondLength);
 
+// Whether the text of `textLength` code units ends with the zero-terminated suffix, ignoring
+// case; the same for string classes with wideChars() and length().
+bool odrxEndsWithNoCase(const OdChar* text, OdUInt32 textLength, const OdChar* suffix);
+template <class Text>
+requires requires(const Text& text) {
+  {text.wideChars()};
+}
+bool odrxEndsWithNoCase(const Text& text, const OdChar* suffix) {
+  return odrxEndsWithNoCase(text.wideChars(), OdUInt32(text.length()), suffix);
+}
+
 OdChar odrxToUpper(OdChar unit);
 OdChar odrxToLower(OdChar unit);
 

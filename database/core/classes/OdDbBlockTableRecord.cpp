@@ -10,6 +10,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -18,6 +19,7 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -367,6 +369,26 @@ OdDbObjectPtr openBracket(OdDbBlockTableRecord* record, OdDbObjectId Impl::*fiel
 
 } // namespace
 
+void OdDbBlockTableRecord::completeOldFormatLoad(OdDb::SaveType format, OdDb::DwgVersion version) {
+  Impl* impl = blockImpl(this);
+  impl->OdEntityContainer::composeForLoad(format, version);
+  const OdDbObjectPtr begin = impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
+  if (begin.isNull())
+    return;
+  if (!derivesFrom(begin->getRxClass(), u"AcDbBlockBegin"))
+    throw OdError_NotThatKindOfClass(begin->getRxClass(), registeredClass(u"AcDbBlockBegin"));
+  OdDbStub* beginStub = impl->m_blockBeginId.stub();
+  if (beginStub->owner() != objectId())
+    beginStub->setOwner(objectId());
+  const OdString name = OdDbObjectImpl::getImpl(begin.get())->blockBeginName();
+  if (name.isEmpty() || name.charAt(0) != u'*')
+    return;
+  if (impl->m_name.isEmpty() || impl->m_name.charAt(0) != u'*')
+    impl->setNameParts(name, version);
+  else
+    impl->m_fullName = name;
+}
+
 OdDbObjectPtr OdDbBlockTableRecord::openBlockBegin(OdDb::OpenMode mode) {
   return openBracket(this, &Impl::m_blockBeginId, u"AcDbBlockBegin", mode);
 }
@@ -691,7 +713,12 @@ bool OdDbBlockTableRecord::removeBlockReferenceId(const OdDbObjectId& id) {
 }
 
 bool OdDbBlockTableRecord::hasBlockReferences() const {
-  return !static_cast<Impl*>(requireOpenForRead())->m_blockReferenceIds.isEmpty();
+  const Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  // Reference lists of an R14 or older file are filled by the load completion.
+  OdDbDatabase* database = impl->database();
+  if (database && database->hasDeferredLoad() && database->originalFileVersion() <= OdDb::kAC1014)
+    database->recomposeData();
+  return !impl->m_blockReferenceIds.isEmpty();
 }
 
 void OdDbBlockTableRecord::getBlockReferenceIds(OdArray<OdDbObjectId>& ids, bool directOnly,
@@ -701,6 +728,7 @@ void OdDbBlockTableRecord::getBlockReferenceIds(OdArray<OdDbObjectId>& ids, bool
     if (!impl->database())
       throw OdError(eNoDatabase);
     requireOpenForWrite();
+    impl->database()->recomposeData();
   } else {
     requireOpenForRead();
   }
@@ -741,21 +769,129 @@ void oddbRemoveBlockReferenceFromBlock(const OdDbObjectId& blockId, const OdDbOb
     block->removeBlockReferenceId(refId);
 }
 
+// --- write-block cloning ---
+
+OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const {
+  const Impl* impl = static_cast<const Impl*>(requireOpenForRead());
+  const OdDbObjectId id = impl->objectId();
+  OdDbIdPair pair(id);
+  if (idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull()))
+    return OdDbObjectPtr();
+  OdDbDatabase* destination = idMap.destDb();
+  if (!idMap.xrefBlockId().isNull() && (impl->m_flags & Impl::kOverlay)) {
+    if (!destination)
+      throw OdError(eNoDatabase);
+    OdDbObjectId& placeholder = OdDbDatabaseImpl::getImpl(destination)->m_overlayPlaceholderBlockId;
+    if (placeholder.isNull()) {
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+      block->setName(OdString(u"*U"));
+      const OdDbSymbolTablePtr table =
+          OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+      placeholder = table->add(block.get());
+    }
+    idMap.assign(OdDbIdPair(id, placeholder, true));
+    return OdDbObjectPtr();
+  }
+  OdDbIdPair tablePair(impl->database() ? impl->database()->getBlockTableId() : OdDbObjectId());
+  const bool tableCloned = idMap.compute(tablePair) && tablePair.isCloned();
+  if (impl->isXref() && !tableCloned && destination) {
+    const OdDbSymbolTablePtr table =
+        OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbObjectId existing = table->getAt(impl->m_fullName);
+    if (!existing.isNull() && existing.database() == destination) {
+      idMap.assign(OdDbIdPair(id, existing, false));
+      return OdDbObjectPtr();
+    }
+  }
+  const OdDbObjectPtr clone = OdDbSymbolTableRecord::subWblockClone(idMap, owner);
+  if (clone.isNull())
+    return clone;
+  auto* record = dynamic_cast<OdDbBlockTableRecord*>(clone.get());
+  if (!record)
+    throw OdError_NotThatKindOfClass(clone->getRxClass(), classDescriptor());
+  Impl* cloneImpl = blockImpl(record);
+  // The copy has no drawing attached.
+  if (cloneImpl->isXref() && !(cloneImpl->m_stateFlags & Impl::kXrefUnloaded) &&
+      cloneImpl->isResolved()) {
+    record->requireOpenForWrite();
+    cloneImpl->m_flags &= OdUInt8(~Impl::kResolved);
+    cloneImpl->m_stateFlags &= OdUInt16(~Impl::kXrefLoadFailed);
+  }
+  if (tableCloned)
+    cloneImpl->m_fullName = impl->m_fullName;
+  return clone;
+}
+
+bool Impl::renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                         const OdString& baseName, OdInt32 number, const OdString& prefix) {
+  const bool overlay = (m_flags & kOverlay) != 0;
+  if (isXref() && !(overlay && (duplicateRecordCloning == OdDb::kDrcNumbered ||
+                                duplicateRecordCloning == OdDb::kDrcIgnore)))
+    return false;
+  if (isAnonymous() || (!m_name.isEmpty() && m_name.charAt(0) == u'*')) {
+    if (duplicateRecordCloning == OdDb::kDrcXrefPrefix && deepCloneContext == OdDb::kDcXrefResolve)
+      m_name += OdString(u"|REF");
+  } else {
+    OdDbSymbolTableRecordImpl::renameForBind(
+        deepCloneContext, overlay ? OdInt32(OdDb::kDrcNumbered) : duplicateRecordCloning, baseName,
+        number, prefix);
+  }
+  m_fullName = m_name;
+  return true;
+}
+
+void Impl::afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                          OdDbSymbolTableRecord* record) {
+  OdDbSymbolTableRecordImpl::afterXrefClone(idPair, ownerTable, idMap, record);
+  if (!isXref())
+    return;
+  const OdDbObjectPtr object = idMap.xrefBlockId().openObjectOrThrow(OdDb::kForRead);
+  auto* xrefBlock = dynamic_cast<OdDbBlockTableRecord*>(object.get());
+  if (!xrefBlock)
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbBlockTableRecord::classDescriptor());
+  // The caller holds the xref block open for write.
+  xrefBlock->requireOpenForWrite();
+  blockImpl(xrefBlock)->m_nestedXrefIds.append(idPair.value());
+}
+
 // --- drawing and extents ---
 
 OdUInt32 OdDbBlockTableRecord::subSetAttributes(OdGiDrawableTraits* traits) const {
   return OdDbSymbolTableRecord::subSetAttributes(traits) | kDrawableIsBlock;
 }
 
+bool oddbIsBlockInDrawablePath(const OdGiPathNode* path, const OdDbStub* blockId) {
+  // The first link is the drawable being drawn: the search starts at the one containing it.
+  for (const OdGiPathNode* node = path ? path->outerNode() : nullptr; node;
+       node = node->outerNode()) {
+    if (node->drawableId() == blockId)
+      return true;
+  }
+  return false;
+}
+
 bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   Impl* impl = static_cast<Impl*>(requireOpenForRead());
-  if (impl->m_stateFlags & Impl::kDrawing)
+  const auto* database = dynamic_cast<const OdDbDatabase*>(worldDraw->context()->database());
+  if (!database)
+    database = impl->database();
+  // Threads drawing one block at once cannot share a flag: the drawable path tells a block
+  // that contains itself.
+  const bool perThread = database && database->threadingMode() == 1;
+  if (perThread) {
+    if (oddbIsBlockInDrawablePath(worldDraw->geometry().currentDrawablePath(),
+                                  impl->objectId().stub()))
+      return true;
+  } else if (impl->m_stateFlags & Impl::kDrawing) {
     return true;
-  impl->m_stateFlags |= Impl::kDrawing;
+  }
+  const OdUInt16 drawingFlag = perThread ? 0 : Impl::kDrawing;
+  impl->m_stateFlags |= drawingFlag;
   struct Guard {
     Impl* impl;
-    ~Guard() { impl->m_stateFlags &= OdUInt16(~Impl::kDrawing); }
-  } guard{impl};
+    OdUInt16 flag;
+    ~Guard() { impl->m_stateFlags &= OdUInt16(~flag); }
+  } guard{impl, drawingFlag};
   const_cast<OdDbBlockTableRecord*>(this)->resolveXrefOnDemand();
   const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;
   const OdDbStub* ownStub = impl->objectId().stub();

@@ -18,6 +18,7 @@
 
 class OdDbBlockTable;
 class OdGeExtents3d;
+class OdGiPathNode;
 
 class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbBlockTableRecord)
@@ -98,14 +99,21 @@ public:
 
   // --- block references ---
   // The references inserting this block that are not erased; without `directOnly` also the
-  // references of every block that contains one of them. `forceValidity` needs a database (122).
+  // references of every block that contains one of them. `forceValidity` needs a database (122)
+  // and completes a deferred load first.
   void getBlockReferenceIds(OdArray<OdDbObjectId>& ids, bool directOnly = true,
                             bool forceValidity = false);
   // Appends the id (duplicates allowed); false for the null id.
   bool addBlockReferenceId(const OdDbObjectId& id);
   // The id's first entry becomes null, so that positions stay; false when absent.
   bool removeBlockReferenceId(const OdDbObjectId& id);
+  // Completes a deferred load of an R14 or older file first.
   bool hasBlockReferences() const;
+
+  // --- loading ---
+  // After a header or older-format load: the entity chain becomes the list, the block begin is
+  // owned by this record, and an anonymous name carried by the block begin is taken over.
+  void completeOldFormatLoad(OdDb::SaveType format, OdDb::DwgVersion version);
 
   // --- object overrides ---
   // Extents of the entities relative to the base point: 35 for an empty block or one being
@@ -122,6 +130,9 @@ public:
   void writeDxfFields(OdDbDxfFiler* filer) const override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void audit(OdAuditInfo* auditInfo) override;
+  // Null for a record mapped already; overlays below an xref become one placeholder block of
+  // the destination, and an xref block the destination holds already is reused.
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
 protected:
   explicit OdDbBlockTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
@@ -142,6 +153,8 @@ bool oddbIsPaperSpaceName(const OdString& name, OdDb::DwgVersion version);
 // Splits a block name: `fullName` becomes the name and `name` its base name (an anonymous "*U12"
 // gives "*U"; "*" alone becomes "*U"). False when a star name above version 16 has no number.
 bool oddbSplitBlockName(OdString& name, OdString& fullName, OdDb::DwgVersion version);
+// Whether a drawable containing the one being drawn (the path's first node) is the block.
+bool oddbIsBlockInDrawablePath(const OdGiPathNode* path, const OdDbStub* blockId);
 // Opens the block for write and removes the reference from its list.
 void oddbRemoveBlockReferenceFromBlock(const OdDbObjectId& blockId, const OdDbObjectId& refId);
 // Whether the object's "AcadAnnotative" (else "AcadAnnotativeDecomposition") extended data holds

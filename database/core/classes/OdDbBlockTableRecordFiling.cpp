@@ -11,6 +11,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -102,6 +103,10 @@ void OdDbBlockTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
       if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(modelSpace.get()))
         Impl::getImpl(block)->dwgOutFields(filer);
     }
+  } else if (kind == OdDb::kWblockCloneFiler && !impl->m_layoutId.isNull() &&
+             oddbCloneContextOf(filer) != OdDb::kDcWblkObjects) {
+    // Only a write-block of selected objects carries the entities of a layout block.
+    filer->writeInt32(0);
   } else {
     impl->dwgOutFields(filer);
   }

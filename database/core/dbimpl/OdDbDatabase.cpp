@@ -567,6 +567,11 @@ bool OdDbDatabase::isMultiThreadedMode() const {
   return impl()->m_threadingMode != 0;
 }
 
+bool OdDbDatabase::hasDeferredLoad() const {
+  const OdDbDatabaseImpl* databaseImpl = impl();
+  return !databaseImpl->m_pFilerController.isNull() && !databaseImpl->isLoading();
+}
+
 void OdDbDatabase::recomposeData() {
   const OdDbObjectId dictionaryId = impl()->m_namedObjectsDictionaryId;
   if (dictionaryId.isNull())

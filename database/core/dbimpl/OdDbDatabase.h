@@ -235,6 +235,9 @@ public:
   // Completes a load that left its "ACDB_RECOMPOSE_DATA" entry in the named-objects dictionary:
   // the entry is removed and its object erased. Nothing when there is no such entry.
   void recomposeData();
+  // Whether a file loader is still attached to read objects on demand (a partial load) while no
+  // read is running.
+  bool hasDeferredLoad() const;
 
   // The database's own undo records are replayed here: opcodes -1 group closed, -2 group
   // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction, and the header's

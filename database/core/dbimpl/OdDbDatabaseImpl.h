@@ -196,6 +196,8 @@ public:
   OdDbObjectId m_fontTableId;
   // The entity last appended to a layout block, reported as the drawing's last entity.
   OdDbObjectId m_lastAppendedEntityId;
+  // The one anonymous block that stands for every overlay a write-block clone leaves behind.
+  OdDbObjectId m_overlayPlaceholderBlockId;
   OdDbConversionMeter m_conversionMeter;
   OdRxObjectPtr m_pXrefLinkObject;
   OdUInt32 m_flags = 0;

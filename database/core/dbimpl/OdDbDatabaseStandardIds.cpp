@@ -40,14 +40,6 @@ OdDbDatabaseImpl* implOf(const OdDbDatabase* database) {
   return OdDbDatabaseImpl::getImpl(database);
 }
 
-OdDbDictionaryPtr openNamedObjects(const OdDbDatabase* database, OdDb::OpenMode mode) {
-  const OdDbObjectPtr object = database->getNamedObjectsDictionaryId().openObjectOrThrow(mode);
-  auto* dictionary = dynamic_cast<OdDbDictionary*>(object.get());
-  if (!dictionary)
-    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbDictionary::classDescriptor());
-  return OdDbDictionaryPtr(dictionary);
-}
-
 OdDbObjectId makeEmptyDictionary(OdDbDatabase*, OdDbDictionary* named, const OdString& entryName) {
   return named->setEntry(entryName, OdDbDictionary::createObject().get());
 }
@@ -89,7 +81,7 @@ OdDbObjectId namedEntry(OdDbDatabase* database, CacheField cache, const OdChar* 
   if (isValidCache(cached))
     return cached;
   const OdString name(entryName);
-  const OdDbDictionaryPtr named = openNamedObjects(database, OdDb::kForRead);
+  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForRead);
   cached = named->getEntryId(name);
   const bool missing = remake == Remake::kWhenMissing ? cached.isNull() : cached.isErased();
   if (!createIfNotFound || !missing)
@@ -190,7 +182,7 @@ OdDbObjectId OdDbDatabase::getScaleListDictionaryId(bool createIfNotFound) {
   OdDbObjectId& cached = databaseImpl->m_scaleListDictionaryId;
   const OdString name(u"ACAD_SCALELIST");
   if (!isValidCache(cached))
-    cached = openNamedObjects(this, OdDb::kForRead)->getEntryId(name);
+    cached = oddbOpenNamedObjects(this, OdDb::kForRead)->getEntryId(name);
   if (!createIfNotFound)
     return cached;
   // An empty list, or an entry that is no dictionary, is replaced like a missing one.
@@ -201,8 +193,8 @@ OdDbObjectId OdDbDatabase::getScaleListDictionaryId(bool createIfNotFound) {
       return cached;
   }
   const OdDbUndoSuspension suspension(databaseImpl);
-  cached =
-      openNamedObjects(this, OdDb::kForWrite)->setEntry(name, OdDbDictionary::createObject().get());
+  cached = oddbOpenNamedObjects(this, OdDb::kForWrite)
+               ->setEntry(name, OdDbDictionary::createObject().get());
   odDbCreateDefaultScaleList(this);
   return cached;
 }
@@ -212,7 +204,7 @@ OdDbObjectId OdDbDatabase::getMaterialDictionaryId(bool createIfNotFound) {
   OdDbObjectId& cached = databaseImpl->m_materialDictionaryId;
   if (isValidCache(cached))
     return cached;
-  cached = openNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_MATERIAL"));
+  cached = oddbOpenNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_MATERIAL"));
   if (createIfNotFound && cached.isErased()) {
     const OdDbUndoSuspension suspension(databaseImpl);
     oddbCreateMaterials(this);
@@ -225,7 +217,7 @@ OdDbObjectId OdDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound) {
   OdDbObjectId& cached = databaseImpl->m_visualStyleDictionaryId;
   if (isValidCache(cached))
     return cached;
-  cached = openNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_VISUALSTYLE"));
+  cached = oddbOpenNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_VISUALSTYLE"));
   if (createIfNotFound && cached.isErased()) {
     const OdDbUndoSuspension suspension(databaseImpl);
     oddbCreateVisualStyles(this);
@@ -234,7 +226,7 @@ OdDbObjectId OdDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound) {
 }
 
 OdDbObjectId OdDbDatabase::getSectionManagerId() const {
-  return openNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_SECTION_MANAGER"));
+  return oddbOpenNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_SECTION_MANAGER"));
 }
 
 OdDbObjectId OdDbDatabase::getLayerZeroId() const {
@@ -325,7 +317,7 @@ OdDbObjectId OdDbDatabase::getMaterialGlobalId() {
 void oddbCreateMaterials(OdDbDatabase* database) {
   OdDbDatabaseImpl* databaseImpl = implOf(database);
   const OdString dictionaryName(u"ACAD_MATERIAL");
-  const OdDbDictionaryPtr named = openNamedObjects(database, OdDb::kForWrite);
+  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForWrite);
   OdDbObjectId dictionaryId = named->getEntryId(dictionaryName);
   if (dictionaryId.isErased())
     dictionaryId = named->setEntry(dictionaryName, OdDbDictionary::createObject().get());
@@ -355,7 +347,7 @@ void oddbCreateMaterials(OdDbDatabase* database) {
 
 void oddbCreateVisualStyles(OdDbDatabase* database) {
   const OdString dictionaryName(u"ACAD_VISUALSTYLE");
-  const OdDbDictionaryPtr named = openNamedObjects(database, OdDb::kForWrite);
+  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForWrite);
   OdDbObjectId dictionaryId = named->getEntryId(dictionaryName);
   if (dictionaryId.isErased())
     dictionaryId = named->setEntry(dictionaryName, OdDbDictionary::createObject().get());

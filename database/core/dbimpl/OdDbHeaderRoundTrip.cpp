@@ -68,11 +68,6 @@ OdInt32 lineweightOfIndex(OdInt32 index) {
   return OdDb::kLnWtByLayer;
 }
 
-OdDbDictionaryPtr openNamedObjectsForWrite(OdDbDatabase* database) {
-  return OdDbDictionary::castChecked(
-      database->getNamedObjectsDictionaryId().openObjectOrThrow(OdDb::kForWrite));
-}
-
 void putRecord(OdDbDictionary* dictionary, const OdString& name, const OdResBufPtr& item) {
   OdDbXrecordPtr record = OdDbXrecord::createObject();
   dictionary->setEntry(name, record);
@@ -268,7 +263,7 @@ void oddbApplyHeaderDimStyleData(OdDbDatabase* database, const OdResBuf* chain) 
 void oddbWriteHeaderRoundTrip(OdDbDatabase* database) {
   OdDbDictionaryPtr roundTrip = OdDbDictionary::createObject();
   {
-    const OdDbDictionaryPtr namedObjects = openNamedObjectsForWrite(database);
+    const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
     namedObjects->setEntry(kHeaderRoundTripDictKey, roundTrip);
   }
   putRecord(roundTrip, u"TSTACKALIGN",
@@ -327,7 +322,7 @@ bool oddbTakeRoundTripEntry(OdDbDictionary* dictionary, const OdString& name, in
 void oddbReadHeaderRoundTrip(OdDbDatabase* database) {
   OdDbDictionaryPtr roundTrip;
   {
-    const OdDbDictionaryPtr namedObjects = openNamedObjectsForWrite(database);
+    const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
     const OdDbObjectPtr entry =
         namedObjects->getEntryId(kHeaderRoundTripDictKey).openObjectOrNull(OdDb::kForWrite);
     if (entry.isNull())

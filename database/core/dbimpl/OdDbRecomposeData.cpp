@@ -31,11 +31,6 @@ constexpr int kDictionaryIdCode = 340;
 const OdString kColorRecordKey(u"COLORDICT");
 const OdString kMaterialRecordKey(u"MATERIALDICT");
 
-OdDbDictionaryPtr openNamedObjects(OdDbDatabase* database, OdDb::OpenMode mode) {
-  const OdDbObjectId id = database->getNamedObjectsDictionaryId();
-  return OdDbDictionary::castChecked(id.openObjectOrThrow(mode));
-}
-
 OdDbDictionaryPtr openRoundTripDictionary(OdDbDictionary* namedObjects) {
   const OdDbObjectPtr object =
       namedObjects->getEntryId(kHeaderRoundTripDictKey).openObjectOrNull(OdDb::kForWrite);
@@ -114,7 +109,7 @@ void OdDbDatabaseImpl::addRecomposeId(const OdDbObjectId& id) {
 
 void OdDbDatabaseImpl::writeRecomposeData() {
   OdDbDatabase* database = OdDbObjectImpl::database();
-  const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
+  const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
   OdDbXrecordPtr record;
   if (const OdDbObjectPtr entry =
           namedObjects->getEntryId(kRecomposeDataKey).openObjectOrNull(OdDb::kForWrite))
@@ -146,7 +141,7 @@ void OdDbDatabaseImpl::writeRecomposeData() {
 
 bool OdDbDatabaseImpl::isListedForRecompose(const OdDbObjectId& id) const {
   OdDbDatabase* database = OdDbObjectImpl::database();
-  const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForRead);
+  const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForRead);
   const OdDbObjectPtr entry =
       namedObjects->getEntryId(kRecomposeDataKey).openObjectOrNull(OdDb::kForRead);
   if (entry.isNull())
@@ -161,7 +156,7 @@ bool OdDbDatabaseImpl::isListedForRecompose(const OdDbObjectId& id) const {
 }
 
 void oddbSaveColorMaterialRecords(OdDbDatabase* database) {
-  const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
+  const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
   OdDbDictionaryPtr roundTrip = openRoundTripDictionary(namedObjects);
   if (!roundTrip.isNull()) {
     roundTrip->removeEntryByName(kColorRecordKey);
@@ -186,7 +181,7 @@ void oddbSaveColorMaterialRecords(OdDbDatabase* database) {
 }
 
 void oddbLoadColorMaterialRecords(OdDbDatabase* database) {
-  const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
+  const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
   const OdDbDictionaryPtr roundTrip = openRoundTripDictionary(namedObjects);
   if (roundTrip.isNull())
     return;
@@ -197,7 +192,7 @@ void oddbLoadColorMaterialRecords(OdDbDatabase* database) {
 }
 
 void oddbLoad2007HeaderVariables(OdDbDatabase* database) {
-  const OdDbDictionaryPtr namedObjects = openNamedObjects(database, OdDb::kForWrite);
+  const OdDbDictionaryPtr namedObjects = oddbOpenNamedObjects(database, OdDb::kForWrite);
   const OdDbObjectPtr entry =
       namedObjects->getEntryId(k2007HeaderVarsDictKey).openObjectOrNull(OdDb::kForWrite);
   if (entry.isNull())

@@ -468,3 +468,8 @@ void OdDbDictionary::onErased(const OdDbObject* object, bool erasing) {
 void OdDbDictionary::onGoodbye(const OdDbObject*) {
   requireOpenForNotify();
 }
+
+OdDbDictionaryPtr oddbOpenNamedObjects(const OdDbDatabase* database, OdDb::OpenMode mode) {
+  return OdDbDictionary::castChecked(
+      database->getNamedObjectsDictionaryId().openObjectOrThrow(mode));
+}

@@ -11,6 +11,7 @@
 #include "runtime/text/OdString.h"
 
 class OdAuditInfo;
+class OdDbDatabase;
 class OdDbDictionaryImpl;
 class OdDbDwgFiler;
 class OdDbDxfFiler;
@@ -121,3 +122,7 @@ private:
   OdDbDictionaryImpl* dictImpl() const;
 };
 using OdDbDictionaryPtr = OdSmartPtr<OdDbDictionary>;
+
+// The database's named-objects dictionary opened in the mode; an object of another class there
+// throws OdError_NotThatKindOfClass.
+OdDbDictionaryPtr oddbOpenNamedObjects(const OdDbDatabase* database, OdDb::OpenMode mode);

@@ -24,13 +24,6 @@ namespace {
 
 constexpr OdInt32 kMaxMergeStyle = 5;
 
-// The clone context of a write-block-clone filer's id mapping; -1 when it cannot be told.
-OdInt32 writeBlockCloneContext(const OdDbDwgFiler* filer) {
-  if (const auto* cloneFiler = dynamic_cast<const OdDbCloneFiler*>(filer))
-    return cloneFiler->idMapping().deepCloneContext();
-  return -1;
-}
-
 // Whether the entry ids go to the filer as hard-ownership references. A file carries ownership
 // in the hard-owner flag itself, so file filers always get soft references.
 bool writesHardIds(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
@@ -40,7 +33,7 @@ bool writesHardIds(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
   if (impl->isHard())
     return true;
   if (type == OdDb::kWblockCloneFiler) {
-    const OdInt32 context = writeBlockCloneContext(filer);
+    const OdInt32 context = oddbCloneContextOf(filer);
     return context == 6 || context == 10;
   }
   return false;
@@ -50,7 +43,7 @@ bool writesHardIds(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
 bool writesEntries(const OdDbDictionaryImpl* impl, const OdDbDwgFiler* filer) {
   if (filer->filerType() != OdDb::kWblockCloneFiler || impl->isHard())
     return true;
-  const OdInt32 context = writeBlockCloneContext(filer);
+  const OdInt32 context = oddbCloneContextOf(filer);
   return context == 6 || context == 10;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/text/OdCaseFold.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ OdString upperCopy(const OdString& text) {
   OdString upper = text;
   upper.convertToUpper();
   return upper;
-}
-
-bool endsWithNoCase(const OdString& text, const OdChar* suffix) {
-  const OdString tail(suffix);
-  return text.length() >= tail.length() &&
-         text.rightPart(tail.length()).compareIgnoringCase(tail) == 0;
 }
 
 } // namespace
@@ -86,9 +81,9 @@ OdString OdFontMapper::resolveGuarded(const OdString& name, std::map<OdString, b
       const OdString resolved = resolveGuarded(value + OdString(u".SHX"), met);
       if (!resolved.isEmpty())
         value = resolved;
-    } else if (endsWithNoCase(value, u".TTF")) {
+    } else if (odrxEndsWithNoCase(value, u".TTF")) {
       return value;
-    } else if (endsWithNoCase(value, u".SHX")) {
+    } else if (odrxEndsWithNoCase(value, u".SHX")) {
       const OdString resolved = resolveGuarded(value, met);
       if (!resolved.isEmpty())
         value = resolved;

@@ -40,10 +40,11 @@ private:
 namespace OdDb {
 // Deep-clone contexts the object base tells apart.
 enum DeepCloneContext : OdInt32 {
-  kDcXrefBind = 3,    // write-block cloning skips paper space; xref names take "$n$"
-  kDcXrefResolve = 4, // records become dependent: the xref block's name, "|" and the name
-  kDcInsertSelf = 6,  // write-block cloning hands over the object itself
-  kDcXrefInsert = 9,  // xref names are kept as they are
+  kDcXrefBind = 3,     // write-block cloning skips paper space; xref names take "$n$"
+  kDcXrefResolve = 4,  // records become dependent: the xref block's name, "|" and the name
+  kDcInsertSelf = 6,   // write-block cloning hands over the object itself
+  kDcXrefInsert = 9,   // xref names are kept as they are
+  kDcWblkObjects = 11, // write-block of selected objects
 };
 // Duplicate-record cloning: what a clone does when its owner already holds its name.
 enum DuplicateRecordCloning : OdInt32 {
@@ -119,3 +120,6 @@ private:
   OdDbIdMapping* m_pIdMapping;
 };
 using OdDbCloneFilerPtr = OdSmartPtr<OdDbCloneFiler>;
+
+// The deep-clone context of a clone filer's id mapping; -1 for any other filer.
+OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer);

@@ -195,6 +195,8 @@ public:
   }
   virtual bool takeEntityLinks(OdDbObjectId& /*previous*/, OdDbObjectId& /*next*/) { return false; }
   // Proxy objects and entities keep the class they stand for; others have none.
+  // The block name a BLOCK marker entity carries; empty for every other object.
+  virtual OdString blockBeginName() const { return OdString(); }
   virtual bool isProxy() const { return false; }
   virtual OdRxClass* proxyOriginalClass() const { return nullptr; }
   virtual void setProxyOriginalClass(OdRxClass* /*originalClass*/) {}

@@ -56,6 +56,12 @@ void OdDbIdMapping::setOrigDb(OdDbDatabase*) {
   odrxThrowNotApplicable();
 }
 
+OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer) {
+  if (const auto* cloneFiler = dynamic_cast<const OdDbCloneFiler*>(filer))
+    return cloneFiler->idMapping().deepCloneContext();
+  return -1;
+}
+
 void OdDbIdMapping::setDeepCloneContext(OdInt32) {
   odrxThrowNotApplicable();
 }

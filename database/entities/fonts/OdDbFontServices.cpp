@@ -11,6 +11,7 @@
 #include "runtime/system/ExFontLookup.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/OdTtfFaceDescriptor.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <cstring>
 #include <string>
@@ -32,12 +33,6 @@ OdString withoutLeadingSpaces(const OdString& text) {
   OdString result = text;
   result.trimLeadingSpaces();
   return result;
-}
-
-bool endsWithNoCase(const OdString& text, const OdChar* suffix) {
-  const OdString tail(suffix);
-  return text.length() >= tail.length() &&
-         text.rightPart(tail.length()).compareIgnoringCase(tail) == 0;
 }
 
 bool isGdtName(const OdString& name) {
@@ -235,7 +230,8 @@ void OdDbFontServices::loadStyleFonts(OdGiTextStyle& style, OdRxObject* database
 
     // A face name in the file-name field.
     const OdString& fileName = style.fontFileName();
-    if (!found && !fileName.isEmpty() && typeface.isEmpty() && !endsWithNoCase(fileName, u".SHX")) {
+    if (!found && !fileName.isEmpty() && typeface.isEmpty() &&
+        !odrxEndsWithNoCase(fileName, u".SHX")) {
       OdFontDescriptor descriptor = descriptorOf(style);
       descriptor.setTypeface(fileName);
       if (OdFontPtr font = table.createTrueTypeFont(descriptor, fileName); !font.isNull()) {
@@ -253,11 +249,11 @@ void OdDbFontServices::loadStyleFonts(OdGiTextStyle& style, OdRxObject* database
         kind = 2;
       } else if (!fileName.isEmpty()) {
         lookupName = fileName;
-        if (endsWithNoCase(fileName, u".TTF") || endsWithNoCase(fileName, u".TTC")) {
+        if (odrxEndsWithNoCase(fileName, u".TTF") || odrxEndsWithNoCase(fileName, u".TTC")) {
           kind = 2;
         } else {
           kind = 1;
-          if (!endsWithNoCase(fileName, u".SHX"))
+          if (!odrxEndsWithNoCase(fileName, u".SHX"))
             lookupName += u".shx";
         }
       }

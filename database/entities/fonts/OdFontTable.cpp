@@ -10,6 +10,7 @@
 #include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxInit.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <memory>
 #include <set>
@@ -26,12 +27,6 @@ OdFontPtr builtInFont(const OdUInt8* table, OdUInt32 tableSize, OdUInt32 count, 
   font->initFromTable(stream.get(), count, tableSize - 6 * count, kBuiltInAbove, kBuiltInBelow,
                       kBuiltInModes, kind);
   return OdFontPtr(font.get());
-}
-
-bool endsWithNoCase(const OdString& text, const OdChar* suffix) {
-  const OdString tail(suffix);
-  return text.length() >= tail.length() &&
-         text.rightPart(tail.length()).compareIgnoringCase(tail) == 0;
 }
 
 OdMutex g_tableLock;
@@ -96,7 +91,7 @@ OdFontPtr OdFontTable::blankFont() {
 
 OdFontPtr OdFontTable::loadFont(const OdString& path) {
   OdMutexAutoLock<OdMutex> lock(m_mutex);
-  if (endsWithNoCase(path, u".SHX"))
+  if (odrxEndsWithNoCase(path, u".SHX"))
     return loadShxFont(path);
   return createTrueTypeFont(OdFontDescriptor(), path);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -11,4 +13,27 @@ inline OdGeVector3d oddbUnitNormalOrThrow(const OdGeVector3d& normal) {
   if (!(length > OdGeContext::tol.equalVector()))
     throw OdError(eInvalidInput);
   return normal / length;
+}
+
+// Whether the normal is exactly the world Z axis, whose entity coordinates are world ones.
+inline bool oddbIsWorldZ(const OdGeVector3d& normal) {
+  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
+}
+
+// Points (and vectors) between world coordinates and the entity coordinate system of `normal`; the
+// world Z normal maps nothing, bit for bit.
+inline OdGePoint3d oddbOcsToWorld(OdGePoint3d point, const OdGeVector3d& normal) {
+  if (!oddbIsWorldZ(normal))
+    point.transformBy(OdGeMatrix3d::planeToWorld(normal));
+  return point;
+}
+inline OdGeVector3d oddbOcsToWorld(OdGeVector3d vector, const OdGeVector3d& normal) {
+  if (!oddbIsWorldZ(normal))
+    vector.transformBy(OdGeMatrix3d::planeToWorld(normal));
+  return vector;
+}
+inline OdGePoint3d oddbWorldToOcs(OdGePoint3d point, const OdGeVector3d& normal) {
+  if (!oddbIsWorldZ(normal))
+    point.transformBy(OdGeMatrix3d::worldToPlane(normal));
+  return point;
 }

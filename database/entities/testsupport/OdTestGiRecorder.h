@@ -18,6 +18,7 @@
 #include <vector>
 
 class OdGiDrawable;
+class OdGiPathNode;
 class OdGiPolyline;
 
 // Sub-entity traits that record. auxMode answers what the test sets.
@@ -91,6 +92,8 @@ public:
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
   OdGiRegenType m_regenType = kOdGiRegenStandardDisplay;
+  // What the geometry answers as the path of the drawable being drawn.
+  const OdGiPathNode* m_drawablePath = nullptr;
 
 private:
   class Context : public OdGiContext {
@@ -115,6 +118,7 @@ private:
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
     void draw(const OdGiDrawable* drawable) override;
+    const OdGiPathNode* currentDrawablePath() const override { return m_owner.m_drawablePath; }
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
     void setExtents(const OdGeExtents3d&) override;

@@ -3,6 +3,8 @@
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/services/OdDbIdMappingImpl.h"
+
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
@@ -12,15 +14,19 @@
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestCloneFilers.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbBlockReferenceImpl.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsModel.h"
 
 #include "database/entities/testsupport/OdTestEntity.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +286,83 @@ TEST_F(BlockTableRecord, ExtentsAreRelativeToTheBasePoint) {
   EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
 }
 
+// A node of a drawable path naming its drawable by id.
+class IdPathNode : public OdGiPathNode {
+public:
+  IdPathNode(const OdDbObjectId& id, const OdGiPathNode* outer) : m_id(id), m_pOuter(outer) {}
+  const OdGiPathNode* outerNode() const override { return m_pOuter; }
+  OdDbStub* drawableId() const override { return m_id.stub(); }
+  const OdGiDrawable* transientDrawable() const override { return nullptr; }
+  OdGsMarker selectionMarker() const override { return 0; }
+
+private:
+  OdDbObjectId m_id;
+  const OdGiPathNode* m_pOuter;
+};
+
+TEST_F(BlockTableRecord, DrawablePathIsSearchedFromTheContainingDrawableOut) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  const OdDbObjectId otherId = newBlock(u"B");
+  const OdDbObjectId entityId = append(blockId);
+  const IdPathNode blockOutermost(blockId, nullptr);
+  const IdPathNode otherInBlock(otherId, &blockOutermost);
+  const IdPathNode otherOutermost(otherId, nullptr);
+  const IdPathNode entityInBlock(entityId, &blockOutermost);
+  const IdPathNode entityInOtherInBlock(entityId, &otherInBlock);
+  const IdPathNode entityInOther(entityId, &otherOutermost);
+  struct Row {
+    const char* what;
+    const OdGiPathNode* path;
+    bool found;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"no path",                       nullptr,               false},
+      {"the block is the one drawn",    &blockOutermost,       false},
+      {"directly inside the block",     &entityInBlock,        true},
+      {"two levels inside the block",   &entityInOtherInBlock, true},
+      {"inside another block only",     &entityInOther,        false},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(oddbIsBlockInDrawablePath(row.path, blockId.stub()), row.found);
+  }
+}
+
+TEST_F(BlockTableRecord, PerObjectThreadingGuardsRecursionByTheDrawablePath) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  append(blockId, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)});
+  const OdDbObjectId otherId = newBlock(u"B");
+  const IdPathNode blockNode(blockId, nullptr);
+  const IdPathNode drawnInBlock(blockId, &blockNode);
+  const IdPathNode otherNode(otherId, nullptr);
+  const IdPathNode drawnInOther(blockId, &otherNode);
+  struct Row {
+    const char* what;
+    OdInt32 threadingMode;
+    const OdGiPathNode* path;
+    bool drawn;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"single thread: the state flag decides", 0, &drawnInBlock, true},
+      {"per object: inside itself",             1, &drawnInBlock, false},
+      {"per object: inside another block",      1, &drawnInOther, true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    database->setThreadingMode(row.threadingMode);
+    OdTestGiRecorder recorder(database.get());
+    recorder.m_drawablePath = row.path;
+    recorder.draw(block(blockId, OdDb::kForRead).get());
+    EXPECT_TRUE(recorder.m_drawAnswer);
+    EXPECT_EQ(!recorder.primitives().empty(), row.drawn);
+  }
+  database->setThreadingMode(0);
+}
+
 TEST_F(BlockTableRecord, BlockBeginAndEndAppearWhenOpened) {
   const OdDbObjectId blockId = newBlock(u"A");
   const OdDbObjectPtr begin = block(blockId)->openBlockBegin(OdDb::kForRead);
@@ -387,6 +470,35 @@ TEST_F(EntityContainer, ModifiedSubObjectsReachTheOwnersReactors) {
       EXPECT_FALSE(OdDbObjectImpl::getImpl(owner.get())->isNotifying());
     }
     owner->removeReactor(log.get());
+  }
+}
+
+TEST_F(EntityContainer, EntitiesHoldingEntitiesHearOfTheirChangesBlocksDoNot) {
+  const OdDbObjectId blockId = newBlock(u"Door");
+  OdDbObjectId referenceId;
+  OdDbObjectId attributeId;
+  {
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(blockId);
+    referenceId = block(drawing->modelSpaceId)->appendEntity(reference.get());
+    attributeId = reference->appendAttribute(OdDbAttribute::createObject().get());
+  }
+  const OdDbObjectId entityId = append(blockId);
+  struct Row {
+    const char* what;
+    OdDbObjectId owner;
+    OdDbObjectId subObject;
+    bool told;
+  };
+  const Row rows[] = {{"block reference and its attribute", referenceId, attributeId, true},
+                      {"block and its entity", blockId, entityId, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdSmartPtr<SubObjectLog> log = OdRxObjectImpl<SubObjectLog>::createObject();
+    row.owner.openObjectOrThrow(OdDb::kForWrite)->addReactor(log.get());
+    OdDbEntity::cast(row.subObject.openObjectOrThrow(OdDb::kForWrite))->setColorIndex(3);
+    EXPECT_EQ(log->calls.size(), row.told ? 1u : 0u);
+    row.owner.openObjectOrThrow(OdDb::kForWrite)->removeReactor(log.get());
   }
 }
 
@@ -674,6 +786,45 @@ TEST_F(BlockReferenceList, RemovedReferencesLeaveANullThatUndoFills) {
   EXPECT_EQ(after[0], first);
 }
 
+TEST_F(BlockReferenceList, ADeferredLoadOfAnR14FileIsCompletedFirst) {
+  const OdDbObjectId blockId = newBlock(u"A");
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database.get());
+  const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+  struct Row {
+    const char* what;
+    bool attached;
+    bool loading;
+    OdInt32 fileVersion;
+    bool completed;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"deferred load of an R14 file",  true,  false, OdDb::kAC1014, true},
+      {"deferred load of a 2000 file",  true,  false, OdDb::kAC1015, false},
+      {"while the file is being read",  true,  true,  OdDb::kAC1014, false},
+      {"no loader attached",            false, false, OdDb::kAC1014, false},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    {
+      const OdDbDictionaryPtr named = oddbOpenNamedObjects(database.get(), OdDb::kForWrite);
+      named->setEntry(u"ACDB_RECOMPOSE_DATA", OdDbXrecord::createObject().get());
+    }
+    databaseImpl->m_pFilerController = nullptr;
+    if (row.attached)
+      databaseImpl->m_pFilerController = controller;
+    databaseImpl->setLoading(row.loading);
+    databaseImpl->m_loadedFileVersion = row.fileVersion;
+    EXPECT_FALSE(block(blockId, OdDb::kForRead)->hasBlockReferences());
+    const bool pending = oddbOpenNamedObjects(database.get(), OdDb::kForRead)
+                             ->hasEntryNamed(OdString(u"ACDB_RECOMPOSE_DATA"));
+    EXPECT_EQ(pending, !row.completed);
+  }
+  databaseImpl->m_pFilerController = nullptr;
+  databaseImpl->setLoading(false);
+}
+
 TEST_F(BlockReferenceList, UndoOfAnAppendRemovesTheLastEntity) {
   const OdDbObjectId blockId = newBlock(u"A");
   const OdDbObjectId kept = append(blockId);
@@ -816,6 +967,77 @@ TEST_F(XrefBlock, StatusIsTestedInOrder) {
   EXPECT_FALSE(impl->isResolved());
 }
 
+TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
+  const OdDbDatabasePtr destination = scope.newDatabase();
+  Drawing target(destination.get());
+  const OdDbObjectId firstOverlay = newBlock(u"Over1");
+  const OdDbObjectId secondOverlay = newBlock(u"Over2");
+  const OdDbObjectId site = newBlock(u"Site");
+  for (const OdDbObjectId& overlay : {firstOverlay, secondOverlay})
+    OdDbBlockTableRecordImpl::getImpl(block(overlay).get())->m_flags |=
+        OdDbBlockTableRecordImpl::kXref | OdDbBlockTableRecordImpl::kOverlay;
+  OdDbBlockTableRecordImpl::getImpl(block(site).get())->m_flags |= OdDbBlockTableRecordImpl::kXref;
+  const OdDbObjectId known =
+      target.record<OdDbBlockTableRecord>(destination->getBlockTableId(), u"Site");
+  const OdDbIdMappingImplPtr map =
+      OdDbIdMappingImpl::createObject(destination.get(), database.get(), 0);
+  map->setXrefBlockId(site);
+
+  EXPECT_TRUE(block(firstOverlay, OdDb::kForRead)->wblockClone(*map).isNull());
+  EXPECT_TRUE(block(secondOverlay, OdDb::kForRead)->wblockClone(*map).isNull());
+  OdDbIdPair first(firstOverlay);
+  OdDbIdPair second(secondOverlay);
+  ASSERT_TRUE(map->compute(first));
+  ASSERT_TRUE(map->compute(second));
+  EXPECT_TRUE(first.isCloned());
+  EXPECT_EQ(first.value(), second.value());
+  EXPECT_EQ(first.value().database(), destination.get());
+  EXPECT_TRUE(block(first.value(), OdDb::kForRead)->isAnonymous());
+
+  // An xref block the destination holds already is used as it is.
+  EXPECT_TRUE(block(site, OdDb::kForRead)->wblockClone(*map).isNull());
+  OdDbIdPair reused(site);
+  ASSERT_TRUE(map->compute(reused));
+  EXPECT_EQ(reused.value(), known);
+  EXPECT_FALSE(reused.isCloned());
+}
+
+TEST_F(XrefBlock, NamesOfBoundBlocks) {
+  using Impl = OdDbBlockTableRecordImpl;
+  struct Row {
+    const char* what;
+    OdUInt8 flags;
+    const OdChar* name;
+    OdInt32 context;
+    OdInt32 mode;
+    bool renamed;
+    const OdChar* result;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"xref keeps its name",           Impl::kXref,                 u"Site",  3, 4, false, u"Site"},
+      {"overlay in mode 4",             Impl::kXref | Impl::kOverlay, u"Over", 3, 4, true,  u"X$2$Over"},
+      {"overlay in mode 1 numbers too", Impl::kXref | Impl::kOverlay, u"Over", 3, 1, true,  u"X$2$Over"},
+      {"overlay in mode 2 keeps it",    Impl::kXref | Impl::kOverlay, u"Over", 3, 2, false, u"Over"},
+      {"star name resolved by prefix",  0,                           u"*D",    4, 3, true,  u"*D|REF"},
+      {"star name bound",               0,                           u"*D",    3, 4, true,  u"*D"},
+      {"plain block bound",             0,                           u"Door",  3, 4, true,  u"X$2$Door"},
+      {"plain block resolved",          0,                           u"Door",  4, 3, true,  u"X|Door"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject();
+    Impl* impl = Impl::getImpl(record.get());
+    impl->setNameRaw(OdString(row.name));
+    impl->m_flags |= row.flags;
+    EXPECT_EQ(impl->renameForBind(row.context, row.mode, OdString(row.name), 2, OdString(u"X")),
+              row.renamed);
+    EXPECT_EQ(record->getName(), OdString(row.result));
+    EXPECT_EQ(impl->baseName(), OdString(row.result));
+  }
+}
+
 TEST_F(XrefBlock, ANewPathClearsTheNotFoundState) {
   const OdDbObjectId blockId = newBlock(u"XR");
   OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block(blockId).get());
@@ -888,6 +1110,80 @@ TEST_F(BlockRecordFiling, RecordsReadBackEqual) {
     EXPECT_EQ(copied->m_blockBeginId, original->m_blockBeginId);
     EXPECT_EQ(copied->m_blockEndId, original->m_blockEndId);
     EXPECT_FALSE(copied->m_blockBeginId.isNull());
+  }
+}
+
+TEST_F(BlockRecordFiling, OldFormatLoadTakesOverTheBlockBeginsOwnerAndStarName) {
+  struct Row {
+    const char* what;
+    const OdChar* recordName;
+    const OdChar* beginName;
+    const OdChar* name;
+    const OdChar* baseName;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"plain record takes a star name",    u"Plain",  u"*D3",   u"*D3",    u"*D"},
+      {"star record takes the full name",   u"*U",     u"*U7",   u"*U7",    u"*U"},
+      {"no name on the block begin",        u"Empty",  u"",      u"Empty",  u"Empty"},
+      {"a name without a star is ignored",  u"Other",  u"Named", u"Other",  u"Other"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbObjectId blockId = newBlock(row.recordName);
+    OdDbObjectId beginId;
+    {
+      const OdDbObjectPtr begin = block(blockId)->openBlockBegin(OdDb::kForWrite);
+      static_cast<OdDbBlockBeginImpl*>(OdDbObjectImpl::getImpl(begin.get()))->m_name =
+          row.beginName;
+      beginId = begin->objectId();
+    }
+    beginId.stub()->setOwner(drawing->modelSpaceId);
+    block(blockId)->completeOldFormatLoad(OdDb::kDwg, OdDb::kAC1015);
+    EXPECT_EQ(beginId.stub()->owner(), blockId);
+    EXPECT_EQ(nameOf(blockId), OdString(row.name));
+    EXPECT_EQ(OdDbBlockTableRecordImpl::getImpl(block(blockId).get())->baseName(),
+              OdString(row.baseName));
+  }
+  const OdDbObjectId misplaced = newBlock(u"Misplaced");
+  OdDbBlockTableRecordImpl::getImpl(block(misplaced).get())->m_blockBeginId = append(misplaced);
+  EXPECT_EQ(errorOf([&] { block(misplaced)->completeOldFormatLoad(OdDb::kDwg, OdDb::kAC1015); }),
+            eNotThatKindOfClass);
+}
+
+TEST_F(BlockRecordFiling, LayoutBlocksGoToWriteBlockClonesOnlyForSelectedObjects) {
+  const OdDbObjectId sheetId = newBlock(u"Sheet");
+  const OdDbObjectId plainId = newBlock(u"Plain");
+  for (const OdDbObjectId& blockId : {sheetId, plainId}) {
+    append(blockId);
+    append(blockId);
+  }
+  // Any object stands for the layout here.
+  block(sheetId)->setLayoutId(drawing->layerZeroId);
+  struct Row {
+    const char* what;
+    OdDbObjectId blockId;
+    OdInt32 context;
+    OdInt32 count;
+  };
+  const Row rows[] = {{"layout block, selected objects", sheetId, OdDb::kDcWblkObjects, 2},
+                      {"layout block, other context", sheetId, OdDb::kDcXrefBind, 0},
+                      {"other block, other context", plainId, OdDb::kDcXrefBind, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OdStaticRxObject<OdTestContextMapping> mapping(row.context);
+    const OdDbBlockTableRecordPtr record = block(row.blockId, OdDb::kForRead);
+    OdStaticRxObject<OdTestWblockFiler> base(mapping, database.get());
+    record->OdDbSymbolTableRecord::writeDwgFields(&base);
+    OdStaticRxObject<OdTestWblockFiler> full(mapping, database.get());
+    record->writeDwgFields(&full);
+    full.seek(static_cast<OdInt64>(base.tell()), OdDb::kSeekFromStart);
+    for (int flag = 0; flag < 5; ++flag)
+      full.readBool();
+    EXPECT_EQ(full.readHardOwnershipId(),
+              OdDbBlockTableRecordImpl::getImpl(record.get())->m_blockBeginId);
+    EXPECT_EQ(full.readInt32(), row.count);
   }
 }
 

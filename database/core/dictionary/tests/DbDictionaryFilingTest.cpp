@@ -6,6 +6,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/objects/tests/ObjectDataTestSupport.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestCloneFilers.h"
 #include "database/core/testsupport/OdTestFilers.h"
 
 #include <gtest/gtest.h>
@@ -195,32 +196,6 @@ TEST(DbDictionaryFiling, DwgRelease20ReadsTheHardFlagFromMaintenance5On) {
   }
 }
 
-// A mapping that answers only its clone context, and a write-block clone filer over it.
-class ContextMapping : public OdDbIdMapping {
-public:
-  explicit ContextMapping(OdInt32 context) : m_context(context) {}
-  bool compute(OdDbIdPair&) const override { return false; }
-  void assign(const OdDbIdPair&) override {}
-  OdDbDatabase* destDb() const override { return nullptr; }
-  OdDbDatabase* origDb() const override { return nullptr; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return 1; }
-  OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override { return OdDbCloneFilerPtr(); }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { return OdDbCloneFilerPtr(); }
-  OdRxClass* destinationClass(OdRxClass* representedClass) override { return representedClass; }
-
-private:
-  OdInt32 m_context;
-};
-
-class WblockFiler : public OdDbCloneFiler {
-public:
-  WblockFiler(OdDbIdMapping& mapping, OdDbDatabase* database) : OdDbCloneFiler(mapping, database) {}
-  OdDb::FilerType filerType() const override { return OdDb::kWblockCloneFiler; }
-  void finish() override {}
-};
-
 TEST(DbDictionaryFiling, SoftOwnerWritesEntriesToWriteBlockClonesOnlyInContexts6And10) {
   DictionaryFixture f;
   {
@@ -230,11 +205,11 @@ TEST(DbDictionaryFiling, SoftOwnerWritesEntriesToWriteBlockClonesOnlyInContexts6
   }
   for (const OdInt32 context : {1, 3, 6, 10}) {
     SCOPED_TRACE(context);
-    OdStaticRxObject<ContextMapping> mapping(context);
+    OdStaticRxObject<OdTestContextMapping> mapping(context);
     const OdDbDictionaryPtr dictionary = f.openDictionary();
-    OdStaticRxObject<WblockFiler> base(mapping, f.database);
+    OdStaticRxObject<OdTestWblockFiler> base(mapping, f.database);
     dictionary->OdDbObject::writeDwgFields(&base);
-    OdStaticRxObject<WblockFiler> full(mapping, f.database);
+    OdStaticRxObject<OdTestWblockFiler> full(mapping, f.database);
     dictionary->writeDwgFields(&full);
     full.seek(static_cast<OdInt64>(base.tell()), OdDb::kSeekFromStart);
     const bool entries = context == 6 || context == 10;

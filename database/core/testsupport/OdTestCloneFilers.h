@@ -1,0 +1,31 @@
+#pragma once
+// An id mapping that answers only its clone context, and a write-block clone filer over it: what
+// objects that file differently by clone context need in a test.
+
+#include "database/core/objects/OdDbIdMapping.h"
+
+class OdTestContextMapping : public OdDbIdMapping {
+public:
+  explicit OdTestContextMapping(OdInt32 context) : m_context(context) {}
+  bool compute(OdDbIdPair&) const override { return false; }
+  void assign(const OdDbIdPair&) override {}
+  OdDbDatabase* destDb() const override { return nullptr; }
+  OdDbDatabase* origDb() const override { return nullptr; }
+  OdInt32 deepCloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
+  OdDbCloneFilerPtr newDeepCloneFiler() override { return OdDbCloneFilerPtr(); }
+  OdDbCloneFilerPtr newWblockCloneFiler() override { return OdDbCloneFilerPtr(); }
+  OdRxClass* destinationClass(OdRxClass* representedClass) override { return representedClass; }
+
+private:
+  OdInt32 m_context;
+};
+
+class OdTestWblockFiler : public OdDbCloneFiler {
+public:
+  OdTestWblockFiler(OdDbIdMapping& mapping, OdDbDatabase* database)
+      : OdDbCloneFiler(mapping, database) {}
+  OdDb::FilerType filerType() const override { return OdDb::kWblockCloneFiler; }
+  void finish() override {}
+};
