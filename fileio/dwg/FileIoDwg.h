@@ -9,6 +9,7 @@
 // The 2004 paged container and protected drawings.
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgFileSecurity.h"
+#include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"

@@ -2,6 +2,7 @@
 # compression, and the password support of protected drawings.
 list(APPEND FILEIO_DWG_R18_HEADERS
   r18/OdDwgChecksum32.h
+  r18/OdDwgR18Classes.h
   r18/OdDwgFileSecurity.h
   r18/OdDwgR18Compressor.h
   r18/OdDwgR18FileController.h
@@ -10,6 +11,7 @@ list(APPEND FILEIO_DWG_R18_HEADERS
 )
 list(APPEND FILEIO_DWG_R18_SOURCES
   r18/OdDwgChecksum32.cpp
+  r18/OdDwgR18Classes.cpp
   r18/OdDwgFileSecurity.cpp
   r18/OdDwgR18Compressor.cpp
   r18/OdDwgR18FileController.cpp

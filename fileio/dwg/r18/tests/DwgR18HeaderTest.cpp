@@ -1,8 +1,15 @@
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/r18/OdStreamWithCrc32.h"
 
 #include "fileio/dwg/r18/tests/DwgCorpusFiles.h"
+
+#include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
 
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
@@ -63,6 +70,24 @@ TEST(DwgR18Header, CrcStreamFoldsWhatPassesThrough) {
   reader->getByte();
   EXPECT_EQ(~reader->crcRegister(), 0xCBF43926u);
   EXPECT_FALSE(oddbStreamCrc32Register(memory, crcRegister));
+}
+
+TEST(DwgR18Header, ContainerClassesRegisterUnderTheirNames) {
+  const OdTestEntityScope scope;
+  oddwgInitStreamClasses();
+  oddwgInitR18Classes();
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  EXPECT_EQ(classes->getByKey(OdString(u"OdStreamWithCrc32")).get(),
+            OdStreamWithCrc32::classDescriptor());
+  EXPECT_EQ(OdStreamWithCrc32::classDescriptor()->parentClass(),
+            OdStreamWithCrc::classDescriptor());
+  EXPECT_EQ(classes->getByKey(OdString(u"OdDwgR18PagedStream")).get(),
+            OdDwgR18PagedStream::classDescriptor());
+  EXPECT_EQ(OdDwgR18PagedStream::classDescriptor()->parentClass(), OdStreamBuf::classDescriptor());
+  EXPECT_EQ(codeThrownBy([] { OdStreamWithCrc32::rxInit(); }), eExtendedError);
+  oddwgUninitR18Classes();
+  EXPECT_EQ(codeThrownBy([] { OdDwgR18PagedStream::rxUninit(); }), eNotInitializedYet);
+  oddwgUninitStreamClasses();
 }
 
 TEST(DwgR18Header, MaskIsTheGeneratorSequence) {
