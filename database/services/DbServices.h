@@ -7,6 +7,7 @@
 #include "database/services/OdDbHostAppServices2.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbRootModule.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"

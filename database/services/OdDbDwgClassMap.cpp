@@ -1,5 +1,7 @@
 #include "database/services/OdDbDwgClassMap.h"
 
+#include "database/services/OdDbProxy.h"
+
 #include "database/services/internal/OdDbDwgClassMapEntry.h"
 #include "runtime/objects/OdError.h"
 
@@ -23,4 +25,20 @@ bool OdDbDwgClassMap::isMember(const OdRxClass* descriptor) const {
       return true;
   }
   return false;
+}
+
+OdUInt16 OdDbDwgClassMap::typeNumberOf(const OdRxClass* descriptor) const {
+  if (!descriptor)
+    return 0;
+  if (isMember(descriptor)) {
+    for (OdUInt16 code = 0; code < kNumEntries; ++code) {
+      if (&m_entries[code] == descriptor)
+        return code;
+    }
+  }
+  if (descriptor == OdDbProxyEntity::classDescriptor())
+    return 498;
+  if (descriptor == OdDbProxyObject::classDescriptor())
+    return 499;
+  return 0;
 }

@@ -29,6 +29,9 @@ public:
   Entry* entryAt(OdUInt16 typeCode);
   // Whether the descriptor is one of the map's entries.
   bool isMember(const OdRxClass* descriptor) const;
+  // The DWG object type of a class: its entry's code, 498 for the proxy entity class, 499 for
+  // the proxy object class, 0 for any other class.
+  OdUInt16 typeNumberOf(const OdRxClass* descriptor) const;
 
 private:
   std::unique_ptr<Entry[]> m_entries;

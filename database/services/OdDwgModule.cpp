@@ -26,6 +26,7 @@
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbXrecordIterator.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
@@ -47,6 +48,7 @@
 #include "database/entities/OdDbStyles.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbRootModule.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSysVarCallbacks.h"
@@ -89,16 +91,11 @@ void clearBuiltInClassTest() {
   oddbSetBuiltInClassTest(nullptr);
 }
 
-// The fixed DWG object type of a class: its code in the class map, 0 for any other class.
+// The fixed DWG object type of a class: its code in the class map, 498/499 for the proxies, 0
+// for any other class.
 OdUInt16 dwgClassTypeOf(const OdRxClass* objectClass) {
   OdDbDwgClassMap* classMap = oddbDwgClassMap();
-  if (!classMap || !classMap->isMember(objectClass))
-    return 0;
-  for (OdUInt16 code = 0; code < OdDbDwgClassMap::kNumEntries; ++code) {
-    if (classMap->lookup(code) == objectClass)
-      return code;
-  }
-  return 0;
+  return classMap ? classMap->typeNumberOf(objectClass) : 0;
 }
 
 void setDwgClassTypeLookup() {
@@ -206,6 +203,12 @@ constexpr ClassRegistration kStartUp[] = {
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
+    // File reading: the controller base of the loaders and writers, and the proxies that stand
+    // for objects of classes the engine lacks.
+    {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
+    {&OdProxyClass::registerClass, &OdProxyClass::unregisterClass},
+    {&OdDbProxyObject::registerClass, &OdDbProxyObject::unregisterClass},
+    {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
 };
 // clang-format on
 
@@ -213,6 +216,11 @@ constexpr ClassRegistration kStartUp[] = {
 // curve base and the vertex base before the dimension base.
 // clang-format off
 constexpr void (*kShutDown[])() = {
+    // File reading and proxies.
+    &OdDbProxyEntity::unregisterClass,
+    &OdDbProxyObject::unregisterClass,
+    &OdProxyClass::unregisterClass,
+    &OdDbFilerController::rxUninit,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
     &OdBagFiler::rxUninit,

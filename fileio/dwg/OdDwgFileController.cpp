@@ -10,7 +10,7 @@
 
 // The filer controller has no class descriptor of its own yet; the file controller's parent is
 // the run-time object until it has.
-OD_RX_DEFINE_CLASS(OdDwgFileController, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDwgFileController, OdDbFilerController, nullptr)
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "runtime/internal/RxInit.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxRootClasses.h"
+#include "runtime/system/OdRxThreadPoolService.h"
 
 #include <atomic>
 
@@ -20,3 +22,5 @@ OdRxModule* odrxCurrentModule() {
 void odrxSetCurrentModule(OdRxModule* module) {
   g_currentModule.store(module);
 }
+
+OD_RX_DEFINE_SLOT_CLASS(OdRxThreadPoolService, OdRxModule, odrxRxThreadPoolServiceClass)

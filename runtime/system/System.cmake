@@ -4,6 +4,7 @@ list(APPEND RUNTIME_HEADERS
   system/OdMutex.h
   system/OdRxSystemServices.h
   system/RxModule.h
+  system/OdRxThreadPoolService.h
   system/RxStaticModuleTable.h
   system/ExSystemServices.h
   system/OdDbHostAppProgressMeter.h

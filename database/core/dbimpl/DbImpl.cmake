@@ -6,6 +6,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabaseAux.h
   dbimpl/OdDbDatabaseImpl.h
   dbimpl/OdDbDatabaseUndo.h
+  dbimpl/OdDbFileIo.h
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h
   dbimpl/OdDbHeaderBlock.h
@@ -27,6 +28,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbHeaderRoundTrip.cpp
   dbimpl/OdDbVariableDictionary.cpp
   dbimpl/OdDbDatabase.cpp
+  dbimpl/OdDbFileIo.cpp
   dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp

@@ -58,10 +58,6 @@ OdUInt16 OdDbFilerController::classNumber(const OdRxClass* objectClass) const {
   return static_cast<OdUInt16>(kFirstClassNumber + position);
 }
 
-void OdDbFilerController::finishFiling() {
-  stopProgress();
-}
-
 void OdDbFilerController::startProgress(OdDbDatabase* database, const OdString& text) {
   if (!m_pProgressMeter && database && database->appServices())
     m_pProgressMeter = database->appServices()->newProgressMeter();

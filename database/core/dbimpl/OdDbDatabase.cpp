@@ -16,11 +16,13 @@
 #include "database/core/dbimpl/OdDbUndoSuspension.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEventImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/objects/OdEntityContainer.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/memory/OdAlloc.h"
 #include "runtime/objects/OdError.h"
@@ -559,8 +561,36 @@ OdInt32 OdDbDatabase::threadingMode() const {
 }
 
 void OdDbDatabase::audit(OdAuditInfo* auditInfo) {
+  if (!auditInfo)
+    throw OdError(eNullObjectPointer);
   OdDbObject::audit(auditInfo);
   impl()->auditHeader(auditInfo);
+  // Every loaded object; objects still in the file are left alone.
+  OdArray<OdDbObjectId> ids;
+  if (const OdDbHandleTree* map = impl()->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      OdDbStub* stub = it.stub();
+      if (!stub->object() || stub->object() == this ||
+          stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending | OdDbStub::kErased |
+                        OdDbStub::kPermanentlyErased | OdDbStub::kRedirected))
+        continue;
+      ids.append(OdDbObjectId(stub));
+    }
+  }
+  const OdDb::OpenMode mode = auditInfo->isFixMode() ? OdDb::kForWrite : OdDb::kForRead;
+  OdInt32 audited = 0;
+  for (const OdDbObjectId& id : ids) {
+    OdDbObjectPtr object;
+    if (id.openObjectWithResult(object, mode) != eOk || object.isNull())
+      continue;
+    object->audit(auditInfo);
+    auditInfo->incrementObjectsAudited();
+    ++audited;
+  }
+  OdDbHostAppServices* services = appServices();
+  auditInfo->printInfo(oddbFormatMessage(services, eObjectsAudited, audited));
+  auditInfo->printInfo(oddbFormatMessage(services, eTotalErrorsFoundDuringAuditFixed,
+                                         auditInfo->errorsFound(), auditInfo->errorsFixed()));
 }
 
 bool OdDbDatabase::isMultiThreadedMode() const {

@@ -22,6 +22,7 @@ class OdDbHostAppServices;
 class OdDbObjectContextManager;
 class OdDbTransactionReactor;
 class OdDbUndoFiler;
+class OdStreamBuf;
 class OdDbUnitsFormatter;
 class OdResBuf;
 class OdGePoint2d;
@@ -243,8 +244,22 @@ public:
   // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction, and the header's
   // records (oddbApplyHeaderUndo); records of other classes go to the object base.
   void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) override;
-  // The object audit, then the header audit (OdDbDatabaseImpl::auditHeader).
+  // The header audit (OdDbDatabaseImpl::auditHeader), then the audit of every loaded object;
+  // reports "%d objects audited" and the totals to the audit info. OdError 20 for null.
   void audit(OdAuditInfo* auditInfo) override;
+
+  // Fills this empty database from a drawing file (DWG by its first bytes, else DXF) through the
+  // file readers' module (OdError 254 while it is not running). A partial load leaves objects
+  // unread until they are first opened or finishLoading runs. allowCPConversion has no effect.
+  void readStream(OdStreamBuf* stream, bool partialLoad = false, OdAuditInfo* auditInfo = nullptr,
+                  const OdString& password = OdString(), bool allowCPConversion = false);
+  // Loads every object a partial load left unread and lets go of the file; nothing when no
+  // loader is attached.
+  void finishLoading();
+  // Writes the database as DWG (save type 0) of the release or as DXF (1 text, 2 binary)
+  // through the file writers' module (OdError 254 while it is not running).
+  void writeDrawing(OdStreamBuf* stream, OdDb::SaveType saveType, OdDb::DwgVersion version,
+                    bool saveThumbnail = false, int dxfPrecision = 16);
 
   // The header getters and setters, in the order of database/core/dbimpl/OdDbHeaderVars.def.
   // A getter reads the stored value, but CANNOSCALE's finds the current annotation scale: the

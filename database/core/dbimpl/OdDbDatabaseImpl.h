@@ -14,6 +14,7 @@
 #include "database/core/host/OdCrypt.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdDbPreviewData.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/text/OdString.h"
@@ -321,6 +322,15 @@ public:
   OdRxObjectPtr m_pSysVarObject;
   OdRxObjectPtr m_pLayerFilterManager;
   OdArray<OdDbObjectId> m_recomposeIds;
+  // Set while loading threads read objects: an object one of them is reading cannot be opened
+  // by another (OdError 39; the main thread reads it later).
+  std::atomic<bool> m_mtLoadingActive{false};
+  // The preview images of the file read or to be written.
+  OdDbPreviewData m_previewData;
+  // As-loaded markers of a complete read: model space's last entity, model space, handle seed.
+  OdDbObjectId m_loadedLastEntityId;
+  OdDbObjectId m_loadedModelSpaceId;
+  OdDbHandle m_loadedHandseed;
 
   // Frees the handle map with every stub and object, and the database's own stub. Run by the
   // database's destructor while it is still whole, since objects may call back into it.

@@ -12,9 +12,13 @@
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/OdRxThreadPoolService.h"
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/text/OdCaseFold.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/values/OdVariant.h"
@@ -24,6 +28,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -513,6 +518,53 @@ OdRxClass* OdDbHostAppServices::databaseClass() const {
 
 OdInt32 OdDbHostAppServices::dwgHeaderValue() const {
   return 0;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readDrawing(const OdString& fileName, bool allowCPConversion,
+                                                 bool partialLoad, OdUInt32 shareMode,
+                                                 const OdString& password) {
+  OdRxSystemServices* services = odrxSystemServices();
+  if (!services)
+    throw OdError(eNotInitializedYet);
+  const OdStreamBufPtr stream =
+      services->createFile(fileName, OdFile::kRead, shareMode, OdFile::kOpenExisting);
+  return readDrawingStream(stream.get(), allowCPConversion, partialLoad, password);
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readDrawingStream(OdStreamBuf* stream, bool allowCPConversion,
+                                                       bool partialLoad, const OdString& password) {
+  const OdDbDatabasePtr database = createDatabase(false);
+  database->readStream(stream, partialLoad, nullptr, password, allowCPConversion);
+  return database;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::recoverDrawingStream(OdStreamBuf* stream,
+                                                          OdAuditInfo* auditInfo,
+                                                          const OdString& password) {
+  std::unique_ptr<OdAuditInfo> ownInfo;
+  if (!auditInfo) {
+    ownInfo = std::make_unique<OdAuditInfo>();
+    auditInfo = ownInfo.get();
+  }
+  auditInfo->setFixMode(true);
+  const OdDbDatabasePtr database = createDatabase(false);
+  database->readStream(stream, false, auditInfo, password, false);
+  return database;
+}
+
+OdInt32 OdDbHostAppServices::numThreads(OdInt32 kind) {
+  if (kind != 2 || (getMtMode() & 1) == 0)
+    return 1;
+  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
+  if (!linker)
+    return 1;
+  const OdRxThreadPoolServicePtr pool =
+      OdRxThreadPoolService::cast(linker->loadModule(OdString(kOdThreadPoolModuleName), true));
+  return pool.isNull() ? 1 : pool->processorCount();
+}
+
+bool OdDbHostAppServices::wrapStreamsWithCrc() {
+  return true;
 }
 
 OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefaults, OdInt32 measurement) {

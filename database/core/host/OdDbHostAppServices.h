@@ -22,6 +22,8 @@ class OdRxClass;
 class OdDbObjectId;
 class OdDbPlotSettingsValidator;
 class OdPwdCache;
+class OdStreamBuf;
+class OdAuditInfo;
 class OdVariant;
 
 // What a file searched by findFile is; the number decides where it is looked for. Callers may
@@ -147,6 +149,29 @@ public:
   // registered event object is of another kind (the database is released).
   virtual OdSmartPtr<OdDbDatabase> createDatabase(bool createDefaults = true,
                                                   OdInt32 measurement = 0);
+
+  // Reads a drawing file (DWG or DXF, told by its first bytes) into a new database: the file is
+  // opened for reading (existing files only, the share mode given) and handed to
+  // readDrawingStream. A partial load reads objects when they are first opened.
+  virtual OdSmartPtr<OdDbDatabase> readDrawing(const OdString& fileName,
+                                               bool allowCPConversion = false,
+                                               bool partialLoad = false, OdUInt32 shareMode = 0x20,
+                                               const OdString& password = OdString());
+  // A new empty database filled by OdDbDatabase::readStream.
+  virtual OdSmartPtr<OdDbDatabase> readDrawingStream(OdStreamBuf* stream,
+                                                     bool allowCPConversion = false,
+                                                     bool partialLoad = false,
+                                                     const OdString& password = OdString());
+  // Reads a damaged drawing in recover mode: the audit info (a default one for the call when
+  // null) is put in fix mode and collects the findings.
+  virtual OdSmartPtr<OdDbDatabase> recoverDrawingStream(OdStreamBuf* stream,
+                                                        OdAuditInfo* auditInfo = nullptr,
+                                                        const OdString& password = OdString());
+  // The number of loading threads for the kind of work: 1, but for kind 2 with bit 0 of MtMode
+  // set the processor count of the "ThreadPool" module when there is one.
+  virtual OdInt32 numThreads(OdInt32 kind);
+  // Whether file readers check the CRCs of what they read; true.
+  virtual bool wrapStreamsWithCrc();
 
   // A progress meter for a long operation, null for none; given back through
   // releaseProgressMeter. None by default.

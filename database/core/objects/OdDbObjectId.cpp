@@ -22,6 +22,11 @@ OdDbStub* resolvedStub(OdDbStub* stub) {
 
 // Opens the object of a stub that is neither null nor redirected, without locking.
 OdResult openPlain(OdDbStub* stub, OdDbObjectPtr& result, OdDb::OpenMode mode) {
+  // While loading threads run, an object still in the file or being read by one of them is left
+  // to the main thread, which reads it after them.
+  if (stub->hasFlag(OdDbStub::kBeingLoaded | OdDbStub::kLoadPending) && stub->database() &&
+      OdDbDatabaseImpl::getImpl(stub->database())->m_mtLoadingActive.load())
+    throw OdError(eWrongObjectType);
   if (stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending)) {
     // The resolver yields the real object when it is asked for the object protocol.
     OdRxObject* resolver = stub->object();

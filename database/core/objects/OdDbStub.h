@@ -7,6 +7,8 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "runtime/OdTypes.h"
 
+#include <atomic>
+
 class OdDbDatabase;
 class OdDbObject;
 class OdRxObject;
@@ -17,6 +19,7 @@ public:
     kModifiedAtClose = 0x1, // closed after a modification
     kErased = 0x2,
     kAuditVisited = 0x4,        // met in the current dictionary or table audit pass
+    kBeingLoaded = 0x8,         // its object is being read from the file
     kLongXrefNames = 0x10,      // xref block whose dependent records have long names (old saves)
     kWritten = 0x20,            // already written to the DXF file being saved, or converted for it;
                                 // also: reported as owned to a filer controller
@@ -41,10 +44,27 @@ public:
   OdDbStub(const OdDbStub&) = delete;
   OdDbStub& operator=(const OdDbStub&) = delete;
 
-  OdUInt32 flags() const noexcept { return m_flags; }
-  bool hasFlag(OdUInt32 mask) const noexcept { return (m_flags & mask) != 0; }
-  void setFlags(OdUInt32 mask) noexcept { m_flags |= mask; }
-  void clearFlags(OdUInt32 mask) noexcept { m_flags &= ~mask; }
+  // The flags are read and changed atomically: the loading threads of a multi-threaded load mark
+  // and claim stubs side by side.
+  OdUInt32 flags() const noexcept { return atomicFlags().load(std::memory_order_acquire); }
+  bool hasFlag(OdUInt32 mask) const noexcept { return (flags() & mask) != 0; }
+  void setFlags(OdUInt32 mask) noexcept { atomicFlags().fetch_or(mask, std::memory_order_acq_rel); }
+  void clearFlags(OdUInt32 mask) noexcept {
+    atomicFlags().fetch_and(~mask, std::memory_order_acq_rel);
+  }
+  // Claims a stub whose object is still in the file for one loading thread: sets 0x8 (being
+  // loaded) when 0x20000000 (not loaded) is set and 0x8 is not. Of several threads claiming the
+  // same stub, exactly one gets true.
+  bool claimForLoading() noexcept {
+    OdUInt32 current = flags();
+    for (;;) {
+      if ((current & kLoadPending) == 0 || (current & kBeingLoaded) != 0)
+        return false;
+      if (atomicFlags().compare_exchange_weak(current, current | kBeingLoaded,
+                                              std::memory_order_acq_rel))
+        return true;
+    }
+  }
   void setFlags(OdUInt32 mask, bool on) noexcept { on ? setFlags(mask) : clearFlags(mask); }
 
   // Extension values, one per kind bit (0x10000 up to 0x400000); the chain runs in ascending
@@ -86,7 +106,11 @@ private:
   friend class OdDbStubExtFactory;
   struct ExtNode;
 
-  OdUInt32 m_flags = 0;
+  std::atomic_ref<OdUInt32> atomicFlags() const noexcept {
+    return std::atomic_ref<OdUInt32>(const_cast<OdUInt32&>(m_flags));
+  }
+
+  alignas(std::atomic_ref<OdUInt32>::required_alignment) OdUInt32 m_flags = 0;
   void* m_pExt = nullptr;
   OdDbHandle m_handle;
   OdRxObject* m_pObject = nullptr;

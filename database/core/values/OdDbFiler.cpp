@@ -3,6 +3,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -208,13 +210,29 @@ OdString OdDbDxfFiler::readStringValue() {
 
 // ---------------------------------------------------------------------------------------------
 
+OD_RX_DEFINE_CLASS(OdDbFilerController, OdRxObject, nullptr)
+
+void oddbClearIdMarks(OdDbDatabase* database) {
+  if (!database)
+    return;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->m_pObjectMap;
+  if (!map)
+    return;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
+    it.stub()->clearFlags(OdDbStub::kWritten | OdDbStub::kHardPointerTarget);
+}
+
 OdDbFilerController::OdDbFilerController()
     : m_version(OdDb::kCurrentVersion), m_maintenance(OdDb::kCurrentMaintRelease) {}
 
 OdDbFilerController::~OdDbFilerController() = default;
 
-OdResult OdDbFilerController::loadObjectThreaded(OdDbObject*, OdRxObject*, OdInt32) {
+OdResult OdDbFilerController::loadObjectInThread(OdSmartPtr<OdDbObject>&, OdRxObject*, OdInt32) {
   return eUnsupportedMethod;
+}
+
+void OdDbFilerController::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64) {
+  result.release();
 }
 
 void OdDbFilerController::setStream(OdStreamBuf* stream) {
@@ -222,23 +240,47 @@ void OdDbFilerController::setStream(OdStreamBuf* stream) {
     m_pStream = stream;
 }
 
-void OdDbFilerController::attachStream(OdStreamBuf* stream, OdUInt32 value) {
+void OdDbFilerController::setStreamAndPreview(OdStreamBuf* stream, OdDbPreviewData* preview) {
   setStream(stream);
-  m_streamValue = value;
+  m_pPreview = preview;
 }
 
-void OdDbFilerController::setDatabase(OdDbDatabase* database, OdInt32 value) {
+void OdDbFilerController::readPreviewImage(OdDbPreviewData*) {}
+
+void OdDbFilerController::loadPreviewImage(OdDbPreviewData*) {}
+
+void OdDbFilerController::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
   m_pDatabase = database;
   if (database)
     OdDbDatabaseImpl::getImpl(database)->m_pFilerController = this;
-  m_databaseValue = value;
+  if (meter)
+    m_pProgressMeter = meter;
 }
 
-void OdDbFilerController::beginWriting(OdDbDatabase* database) {
+void OdDbFilerController::endDbLoading() {}
+
+void OdDbFilerController::startDbSaving(OdDbDatabase* database) {
   OdDb::MaintReleaseVer maintenance = 0;
   m_version = database->version(&maintenance);
   m_maintenance = maintenance;
   m_pDatabase = database;
+  oddbClearIdMarks(database);
+  const OdString name = m_pStream.isNull() ? OdString() : m_pStream->fileName();
+  startProgress(database, oddbFormatMessage(database->appServices(), eSavingTo, name));
+}
+
+void OdDbFilerController::endDbSaving() {
+  stopProgress();
+}
+
+bool OdDbFilerController::supportsPartialLoading() const {
+  return true;
+}
+
+void OdDbFilerController::setPassword(const OdString&) {}
+
+void OdDbFilerController::loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices*) {
+  result.release();
 }
 
 void OdDbFilerController::setAuditInfo(OdAuditInfo* auditInfo) {
@@ -266,6 +308,20 @@ void OdDbFilerController::appendTypedId(const OdDbObjectId& id, OdInt32 type) {
   m_typedIds.push_back(OdDbTypedId{id, type});
 }
 
+bool OdDbFilerController::popTypedId(OdDbTypedId& result) {
+  OdMutexAutoLock lock(m_typedIdLock);
+  if (m_typedIds.empty())
+    return false;
+  result = m_typedIds.front();
+  m_typedIds.pop_front();
+  return true;
+}
+
+void OdDbFilerController::clearTypedIds() {
+  OdMutexAutoLock lock(m_typedIdLock);
+  m_typedIds.clear();
+}
+
 void OdDbFilerController::addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) {
   switch (referenceType) {
   case OdDb::kHardPointerRef:
@@ -276,8 +332,8 @@ void OdDbFilerController::addReference(const OdDbObjectId& id, OdDb::ReferenceTy
   case OdDb::kHardOwnershipRef:
     if (id.isErased() || id.stub()->hasFlag(OdDbStub::kWritten))
       break;
-    if (!m_noOwnedQueue)
-      m_ownedReferences.emplace_back(id, referenceType);
+    if (!m_noOwnedQueue && !m_multiThreadedActive)
+      appendTypedId(id, referenceType);
     id.stub()->setFlags(OdDbStub::kWritten);
     break;
   default:

@@ -19,6 +19,8 @@ class DxfLoadResolver;
 class OdAuditInfo;
 class OdDbDatabase;
 class OdDbHostAppProgressMeter;
+class OdDbHostAppServices;
+class OdDbPreviewData;
 class OdDbObject;
 class OdRxClass;
 class OdStreamBuf;
@@ -32,6 +34,8 @@ struct OdDbTypedId {
 };
 
 class OdDbFilerController : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdDbFilerController);
+
 public:
   // The reference collection below would hide the count's addReference, which smart pointers
   // need.
@@ -40,69 +44,98 @@ public:
   // No database, no stream, release 31 maintenance 8, no queued objects, no audit information,
   // one loading thread.
   OdDbFilerController();
+  // The database may be gone already when its attached controller goes: its ids' marks are
+  // cleared where a load or save starts, not here.
   ~OdDbFilerController() override;
   OdDbFilerController(const OdDbFilerController&) = delete;
   OdDbFilerController& operator=(const OdDbFilerController&) = delete;
 
-  // Loads the object on a loading thread; the base has no multi-threaded loading and answers
-  // eUnsupportedMethod (13) without doing anything.
-  virtual OdResult loadObjectThreaded(OdDbObject* object, OdRxObject* resolver,
+  // Reads the object of a load resolver on a loading thread (index -1: the main thread); the base
+  // has no multi-threaded loading and answers eUnsupportedMethod (13) without doing anything.
+  virtual OdResult loadObjectInThread(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
                                       OdInt32 threadIndex);
+  // Reads the object at the file offset; controllers that read no objects answer null.
+  virtual void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
   // The file stream (counted); the same stream again changes nothing.
   virtual void setStream(OdStreamBuf* stream);
-  // The stream as setStream, and the value that goes with it (stored in every case).
-  virtual void attachStream(OdStreamBuf* stream, OdUInt32 value);
+  // The stream as setStream, and the preview images a writer stores with the file.
+  virtual void setStreamAndPreview(OdStreamBuf* stream, OdDbPreviewData* preview);
   OdStreamBuf* stream() const { return m_pStream.get(); }
-  OdUInt32 streamValue() const { return m_streamValue; }
-  // Remembers the database, becomes its file controller (the previous one is released) and stores
-  // the value. A null database only forgets the one remembered.
-  virtual void setDatabase(OdDbDatabase* database, OdInt32 value = 0);
-  OdDbDatabase* database() const { return m_pDatabase; }
-  OdInt32 databaseValue() const { return m_databaseValue; }
+  OdDbPreviewData* previewData() const { return m_pPreview; }
+  // Preview reading of the loaders: from the remembered preview address, and from the file's
+  // own header; nothing by default.
+  virtual void readPreviewImage(OdDbPreviewData* preview);
+  virtual void loadPreviewImage(OdDbPreviewData* preview);
+  // Remembers the database and becomes its attached controller (the previous one is released),
+  // keeps the meter. A null database only forgets the one remembered.
+  virtual void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr);
+  // Loads what is still unloaded; nothing by default.
+  virtual void endDbLoading();
   // The start of writing: the database's release and maintenance release become the
-  // controller's, and the database is remembered.
-  virtual void beginWriting(OdDbDatabase* database);
+  // controller's, the database is remembered, its ids' marks are cleared and the meter starts
+  // with "Saving to %ls ...".
+  virtual void startDbSaving(OdDbDatabase* database);
+  // Calls stopProgress.
+  virtual void endDbSaving();
+  // Takes a meter from the database's host services at the first start (there may be none),
+  // starts it with the text and sets its limit to the database's number of object ids.
+  virtual void startProgress(OdDbDatabase* database, const OdString& text);
+  // Stops the meter and gives it back to the host services; nothing without a meter.
+  virtual void stopProgress();
+  // Whether objects may be left unread until first opened; true by default.
+  virtual bool supportsPartialLoading() const;
   // The audit information of a recover or audit run; recover controllers refuse null (OdError 20).
   virtual void setAuditInfo(OdAuditInfo* auditInfo);
   virtual OdAuditInfo* getAuditInfo() const;
+  // The password of a protected file; ignored by default.
+  virtual void setPassword(const OdString& password);
+  // A new database holding only the file's header variables; null by default.
+  virtual void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services);
+
+  OdDbDatabase* database() const { return m_pDatabase; }
 
   // The release of the file read or written (a DWG version value) and its maintenance release.
   OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintRelease = nullptr) const;
   void setDwgVersion(OdDb::DwgVersion version, OdDb::MaintReleaseVer maintRelease);
 
-  // Objects queued by the loading threads, appended under the queue's lock.
+  // Whether the database is loaded on demand (objects read when first opened).
+  bool isPartialLoading() const { return m_partial != 0; }
+  void setPartialLoading(bool on) { m_partial = on ? 1 : 0; }
+
+  // The queue of ids to load: owned references recorded while objects were read, and objects a
+  // loading thread handed back. Appended under the queue's lock.
   void appendTypedId(const OdDbObjectId& id, OdInt32 type);
   const std::list<OdDbTypedId>& typedIds() const { return m_typedIds; }
+  // Takes the first queued id; false when the queue is empty.
+  bool popTypedId(OdDbTypedId& result);
+  void clearTypedIds();
   OdMutex& typedIdLock() { return m_typedIdLock; }
   OdMutex& loaderLock() { return m_loaderLock; }
   OdMutex& threadLock() { return m_threadLock; }
 
-  // Set by the database's file reading when the host offers more than one loading thread.
+  // Multi-threaded loading requested (by the database's file reading when the host offers more
+  // than one loading thread) and active (while the loading threads run).
   bool isMultiThreadedLoading() const { return m_multiThreadedLoading != 0; }
   void setMultiThreadedLoading(bool on) { m_multiThreadedLoading = on ? 1 : 0; }
+  bool isMultiThreadedLoadingActive() const { return m_multiThreadedActive != 0; }
+  void setMultiThreadedLoadingActive(bool on) { m_multiThreadedActive = on ? 1 : 0; }
   OdInt32 loadingThreadCount() const { return m_loadingThreads; }
   void setLoadingThreadCount(OdInt32 count) { m_loadingThreads = count; }
-  // The loaders' working values (0, 0, 0, 16, 0 after construction).
-  const OdInt32* loaderValues() const { return m_loaderValues; }
 
   // Reference collection: a hard pointer marks its object's stub (0x40, erased objects too); an
-  // owner reference to an object that is not erased queues the pair once, unless the no-queue
-  // flag is set, and marks the stub with OdDbStub::kWritten. Soft pointers change nothing.
+  // owner reference to an object that is not erased queues the id once, unless the no-queue
+  // flag is set or multi-threaded loading is active, and marks the stub with OdDbStub::kWritten.
+  // Soft pointers change nothing.
   virtual void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType);
-  // The owned references queued, in the order they came.
-  const std::list<std::pair<OdDbObjectId, OdDb::ReferenceType>>& ownedReferences() const {
-    return m_ownedReferences;
-  }
-  void clearOwnedReferences() { m_ownedReferences.clear(); }
   // While set, owned references are marked but not queued.
   bool isOwnedQueueOff() const { return m_noOwnedQueue; }
   void setOwnedQueueOff(bool off) { m_noOwnedQueue = off; }
   // For a DXF loader, the id of the object it is reading; the null id for other controllers.
   virtual OdDbObjectId dxfLoaderObjectId() const;
-  // An object read from a file gave a null owner while it had none: a loader in its plain loading
-  // state notes it and finds the owner later. Nothing by default.
+  // An object read from a file gave a null owner while it had none: a file loader reads queued
+  // objects until one of them claims it. Nothing by default.
   virtual void requestOwnerRepair(const OdDbObjectId& id);
-  // The meter a writer advances once per object written; null (the default) for none.
+  // The meter of the running load or save; null for none.
   virtual OdDbHostAppProgressMeter* progressMeter() const;
   // For a DXF loader, reads the next object of the file (group 0 names its class, then its
   // fields) and returns it; null for other controllers and when no object results.
@@ -116,35 +149,32 @@ public:
   // 500 plus the position of the class's item in the database's classes dictionary;
   // OdError_InvalidKey for a class the database does not know.
   OdUInt16 classNumber(const OdRxClass* objectClass) const;
-  // Calls stopProgress.
-  virtual void finishFiling();
-  // Takes a meter from the database's host services at the first start (there may be none),
-  // starts it with the text and sets its limit to the database's number of object ids.
-  virtual void startProgress(OdDbDatabase* database, const OdString& text);
-  // Stops the meter and gives it back to the host services; nothing without a meter.
-  virtual void stopProgress();
+
+protected:
+  OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
+  void setMeter(OdDbHostAppProgressMeter* meter) { m_pProgressMeter = meter; }
 
 private:
   OdDbDatabase* m_pDatabase = nullptr;
   OdStreamBufPtr m_pStream;
   OdInt32 m_version;
   OdInt32 m_maintenance;
-  OdInt16 m_shortValue = 0;
+  OdUInt8 m_partial = 0;
   std::list<OdDbTypedId> m_typedIds;
-  OdUInt32 m_streamValue = 0;
+  OdDbPreviewData* m_pPreview = nullptr;
   OdAuditInfo* m_pAuditInfo = nullptr;
-  OdInt32 m_databaseValue = 0;
-  OdInt32 m_spareValue = 0;
+  // Taken from the host services by startProgress or given to startDbLoading.
+  OdDbHostAppProgressMeter* m_pProgressMeter = nullptr;
   OdUInt8 m_multiThreadedLoading = 0;
-  OdUInt8 m_spareFlag = 0;
+  OdUInt8 m_multiThreadedActive = 0;
   OdMutex m_typedIdLock;
   OdMutex m_loaderLock;
-  OdInt32 m_loaderValues[5] = {0, 0, 0, 16, 0};
   OdMutex m_threadLock;
   OdInt32 m_loadingThreads = 1;
-  // Taken from the host services by startProgress, given back by stopProgress.
-  OdDbHostAppProgressMeter* m_pProgressMeter = nullptr;
-  std::list<std::pair<OdDbObjectId, OdDb::ReferenceType>> m_ownedReferences;
   bool m_noOwnedQueue = false;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;
+
+// Clears the load and save marks (OdDbStub::kWritten and kHardPointerTarget) of every id of the
+// database; a null database is ignored.
+void oddbClearIdMarks(OdDbDatabase* database);

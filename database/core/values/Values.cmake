@@ -11,6 +11,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbDependentFileName.h
   values/OdDbFiler.h
   values/OdDbFilerController.h
+  values/OdDbPreviewData.h
   values/OdDbDxfLoader.h
   values/OdDbFilerUtils.h
   values/OdDwgStream.h

@@ -128,7 +128,7 @@ TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {
 }
 
 struct ClassesFixture {
-  ClassesFixture() : database(scope.newDatabase()) { controller->setDatabase(database.get()); }
+  ClassesFixture() : database(scope.newDatabase()) { controller->startDbLoading(database.get()); }
   OdUInt16 number(OdRxClass* objectClass) const { return controller->classNumber(objectClass); }
   OdDbDatabaseImpl* impl() const { return OdDbDatabaseImpl::getImpl(database.get()); }
 
@@ -187,7 +187,7 @@ TEST(ClassNumbers, ProgressTakesAndGivesBackTheMeter) {
   fixture.controller->startProgress(fixture.database.get(), OdString(u"Saving"));
   EXPECT_EQ(fixture.controller->progressMeter(),
             static_cast<OdDbHostAppProgressMeter*>(&fixture.scope.host()));
-  fixture.controller->finishFiling();
+  fixture.controller->endDbSaving();
   EXPECT_EQ(fixture.controller->progressMeter(), nullptr);
 }
 

@@ -36,7 +36,7 @@ struct HeaderAuditFixture {
   std::vector<std::string> audit(bool fix) {
     info = std::make_unique<OdTestAuditInfo>();
     info->setFixMode(fix);
-    database->audit(info.get());
+    impl()->auditHeader(info.get());
     return findings(*info);
   }
 

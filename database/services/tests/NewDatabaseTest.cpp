@@ -146,7 +146,7 @@ OdDbDatabasePtr loadingDatabase(DatabaseEngineScope& scope, OdDb::DwgVersion rel
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
   const OdDbFilerControllerPtr controller = OdRxObjectImpl<OdDbFilerController>::createObject();
   controller->setDwgVersion(release, 0);
-  controller->setDatabase(database);
+  controller->startDbLoading(database);
   impl->setLoading(true);
   impl->m_readFlag = dxfSource;
   return database;
@@ -241,10 +241,9 @@ TEST(NewDatabase, ControllerBecomesTheDatabasesFileController) {
   DatabaseEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(false);
   const OdDbFilerControllerPtr controller = OdRxObjectImpl<OdDbFilerController>::createObject();
-  controller->setDatabase(database, 3);
+  controller->startDbLoading(database);
   EXPECT_EQ(controller->database(), database.get());
   EXPECT_EQ(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get(), controller.get());
-  EXPECT_EQ(controller->databaseValue(), 3);
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
 }
 

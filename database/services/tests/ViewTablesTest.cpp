@@ -1093,14 +1093,14 @@ TEST(FilerReferenceCollection, MarksAndQueues) {
 
   controller->addReference(owned, OdDb::kHardOwnershipRef);
   controller->addReference(owned, OdDb::kSoftOwnershipRef);
-  EXPECT_EQ(controller->ownedReferences().size(), 1u);
+  EXPECT_EQ(controller->typedIds().size(), 1u);
   EXPECT_TRUE(owned.stub()->hasFlag(OdDbStub::kWritten));
 
   controller->setOwnedQueueOff(true);
   controller->addReference(other, OdDb::kSoftOwnershipRef);
   controller->setOwnedQueueOff(false);
   controller->addReference(other, OdDb::kSoftOwnershipRef);
-  EXPECT_EQ(controller->ownedReferences().size(), 1u);
+  EXPECT_EQ(controller->typedIds().size(), 1u);
 
   controller->addReference(erased, OdDb::kHardPointerRef);
   EXPECT_TRUE(erased.stub()->hasFlag(OdDbStub::kHardPointerTarget));
@@ -1109,7 +1109,7 @@ TEST(FilerReferenceCollection, MarksAndQueues) {
   const OdUInt32 flags = other.stub()->flags();
   controller->addReference(other, OdDb::kSoftPointerRef);
   EXPECT_EQ(other.stub()->flags(), flags);
-  EXPECT_EQ(controller->ownedReferences().size(), 1u);
+  EXPECT_EQ(controller->typedIds().size(), 1u);
 }
 
 // --- protocol extensions ---

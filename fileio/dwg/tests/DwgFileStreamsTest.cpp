@@ -1,5 +1,6 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -35,10 +36,11 @@ protected:
     for (const OdUInt64 handle : {0x1F, 0x2E, 0x2F, 0x30, 0x3F, 0x1000})
       ids.push_back(drawing.database->addObject(drawing.newEntity().get(), drawing.modelSpaceId,
                                                 OdDbHandle(handle)));
-    controller->setDatabase(drawing.database.get());
+    controller->startDbLoading(drawing.database.get());
   }
   ~DwgFileStreams() override {
-    controller->setDatabase(nullptr);
+    controller->startDbLoading(nullptr);
+    OdDbDatabaseImpl::getImpl(drawing.database)->m_pFilerController.release();
     oddwgUninitStreamClasses();
   }
 

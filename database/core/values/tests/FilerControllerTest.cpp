@@ -1,6 +1,8 @@
 #include "database/core/values/OdDbFilerController.h"
 
+#include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbPreviewData.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 
@@ -25,9 +27,10 @@ TEST(FilerController, StartsAsAnUnboundControllerOfTheNewestRelease) {
   EXPECT_EQ(controller->stream(), nullptr);
   EXPECT_EQ(controller->database(), nullptr);
   EXPECT_EQ(controller->getAuditInfo(), nullptr);
-  const OdInt32* values = controller->loaderValues();
-  EXPECT_EQ((std::vector<OdInt32>(values, values + 5)), (std::vector<OdInt32>{0, 0, 0, 16, 0}));
-  EXPECT_EQ(controller->loadObjectThreaded(nullptr, nullptr, 0), eUnsupportedMethod);
+  EXPECT_FALSE(controller->isPartialLoading());
+  EXPECT_TRUE(controller->supportsPartialLoading());
+  OdSmartPtr<OdDbObject> object;
+  EXPECT_EQ(controller->loadObjectInThread(object, nullptr, 0), eUnsupportedMethod);
 }
 
 TEST(FilerController, AttachingAStreamCountsEachStreamOnce) {
@@ -35,15 +38,16 @@ TEST(FilerController, AttachingAStreamCountsEachStreamOnce) {
   const OdSmartPtr<OdMemoryStream> first = OdMemoryStream::createWithPageSize(64);
   const OdSmartPtr<OdMemoryStream> second = OdMemoryStream::createWithPageSize(64);
   const OdInt32 before = first->getReferenceCount();
-  controller->attachStream(first, 7);
+  OdDbPreviewData preview;
+  controller->setStreamAndPreview(first, &preview);
   EXPECT_EQ(first->getReferenceCount(), before + 1);
-  controller->attachStream(first, 9);
+  controller->setStreamAndPreview(first, nullptr);
   EXPECT_EQ(first->getReferenceCount(), before + 1);
-  EXPECT_EQ(controller->streamValue(), 9u);
-  controller->attachStream(second, 11);
+  EXPECT_EQ(controller->previewData(), nullptr);
+  controller->setStreamAndPreview(second, &preview);
   EXPECT_EQ(first->getReferenceCount(), before);
   EXPECT_EQ(controller->stream(), second.get());
-  EXPECT_EQ(controller->streamValue(), 11u);
+  EXPECT_EQ(controller->previewData(), &preview);
   controller->setStream(nullptr);
   EXPECT_EQ(controller->stream(), nullptr);
 }
@@ -54,9 +58,13 @@ TEST(FilerController, KeepsItsAuditInfoAndQueuedObjects) {
   controller->setAuditInfo(&auditInfo);
   EXPECT_EQ(controller->getAuditInfo(), &auditInfo);
   controller->appendTypedId(OdDbObjectId(), 2);
-  controller->appendTypedId(OdDbObjectId(), 2);
+  controller->appendTypedId(OdDbObjectId(), 3);
   EXPECT_EQ(controller->typedIds().size(), 2u);
-  EXPECT_EQ(controller->typedIds().front().m_type, 2);
+  OdDbTypedId first;
+  ASSERT_TRUE(controller->popTypedId(first));
+  EXPECT_EQ(first.m_type, 2);
+  controller->clearTypedIds();
+  EXPECT_FALSE(controller->popTypedId(first));
   controller->setDwgVersion(OdDb::kAC1015, 1);
   EXPECT_EQ(controller->dwgVersion(), OdDb::kAC1015);
 }

@@ -1,0 +1,74 @@
+// Reading and writing whole drawing files: the entry points the file libraries install, and the
+// completion of an on-demand load.
+
+#include "database/core/dbimpl/OdDbFileIo.h"
+
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableImpl.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "runtime/objects/OdError.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<const OdDbFileIoHooks*> g_hooks{nullptr};
+
+const OdDbFileIoHooks& requireHooks() {
+  const OdDbFileIoHooks* hooks = g_hooks.load();
+  if (!hooks)
+    throw OdError(eNotInitializedYet);
+  return *hooks;
+}
+
+} // namespace
+
+void oddbSetFileIoHooks(const OdDbFileIoHooks* hooks) {
+  g_hooks.store(hooks);
+}
+
+const OdDbFileIoHooks* oddbFileIoHooks() {
+  return g_hooks.load();
+}
+
+void OdDbDatabase::readStream(OdStreamBuf* stream, bool partialLoad, OdAuditInfo* auditInfo,
+                              const OdString& password, bool /*allowCPConversion*/) {
+  requireHooks().readStream(this, stream, partialLoad, auditInfo, password);
+}
+
+void OdDbDatabase::writeDrawing(OdStreamBuf* stream, OdDb::SaveType saveType,
+                                OdDb::DwgVersion version, bool saveThumbnail, int dxfPrecision) {
+  requireHooks().writeDrawing(this, stream, saveType, version, saveThumbnail, dxfPrecision);
+}
+
+void OdDbDatabase::finishLoading() {
+  OdDbDatabaseImpl* databaseImpl = impl();
+  const OdDbFilerControllerPtr controller =
+      OdDbFilerController::cast(databaseImpl->m_pFilerController.get());
+  if (controller.isNull())
+    return;
+  const bool partial = controller->isPartialLoading();
+  const OdDb::DwgVersion version = controller->dwgVersion();
+  suspendUndoRecording(true);
+  try {
+    controller->endDbLoading();
+    // Anonymous block names are numbered again; from R13 on, an anonymous block that no hard
+    // pointer of the file reached is erased.
+    const OdDbObjectPtr table = databaseImpl->m_blockTableId.openObjectOrNull(OdDb::kForWrite);
+    if (auto* blockTable = dynamic_cast<OdDbBlockTable*>(table.get()))
+      OdDbBlockTableImpl::getImpl(blockTable)->updateAnonymousNames(version >= OdDb::kAC1010);
+  } catch (...) {
+    databaseImpl->m_pFilerController.release();
+    suspendUndoRecording(false);
+    throw;
+  }
+  // No more loading on demand: an id never reached keeps a resolver that yields null.
+  databaseImpl->m_pFilerController.release();
+  if (partial) {
+    recomposeData();
+    databaseImpl->m_recomposeIds.clear();
+  }
+  suspendUndoRecording(false);
+}

@@ -1,0 +1,443 @@
+#include "database/services/OdDbProxy.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "database/entities/OdDbEntityImpl.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+namespace {
+
+constexpr OdInt32 kProxyEntityTypeId = 498;
+constexpr OdInt32 kProxyObjectTypeId = 499;
+constexpr OdInt32 kFirstClassNumber = 500;
+
+OdRxClass* g_proxyClassDesc = nullptr;
+
+OdRxObjectPtr newProxyClass() {
+  return OdProxyClass::createObject();
+}
+
+class OdDbProxyObjectImpl : public OdDbObjectImpl, public OdProxyStuff {
+public:
+  bool isProxy() const override { return true; }
+  OdRxClass* proxyOriginalClass() const override { return originalClass(); }
+  void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+};
+
+class OdDbProxyEntityImpl : public OdDbEntityImpl, public OdProxyStuff {
+public:
+  bool isProxy() const override { return true; }
+  OdRxClass* proxyOriginalClass() const override { return originalClass(); }
+  void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+
+  OdInt32 m_graphicsKind = 0;
+};
+
+OdDbProxyObjectImpl* proxyObjectImpl(const OdDbProxyObject* object) {
+  return static_cast<OdDbProxyObjectImpl*>(OdDbObjectImpl::getImpl(object));
+}
+
+OdDbProxyEntityImpl* proxyEntityImpl(const OdDbProxyEntity* entity) {
+  return static_cast<OdDbProxyEntityImpl*>(OdDbObjectImpl::getImpl(entity));
+}
+
+OdUInt32 flagsOf(const OdProxyStuff& stuff) {
+  return stuff.originalClass() ? stuff.originalClass()->proxyFlags() : 0;
+}
+
+OdString nameOf(const OdProxyStuff& stuff, OdString (OdRxClass::*get)() const) {
+  return stuff.originalClass() ? (stuff.originalClass()->*get)() : OdString();
+}
+
+// The class the database lists under the number (500 on), or null.
+OdRxClass* classOfNumber(OdDbDatabase* database, OdInt32 number) {
+  if (!database || number < kFirstClassNumber)
+    return nullptr;
+  const OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get();
+  if (!classes)
+    return nullptr;
+  return dynamic_cast<OdRxClass*>(
+      classes->getById(static_cast<OdUInt32>(number - kFirstClassNumber)).get());
+}
+
+OdInt32 numberOfClass(OdDbDatabase* database, const OdRxClass* objectClass) {
+  const OdRxDictionary* classes =
+      database ? OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get() : nullptr;
+  const OdUInt32 position =
+      classes && objectClass ? classes->idOf(objectClass->name()) : OdRxDictionary::kNoId;
+  if (position == OdRxDictionary::kNoId)
+    throw OdError(eInvalidKey);
+  return kFirstClassNumber + static_cast<OdInt32>(position);
+}
+
+// The object's remaining data bits, string bits and references, read from the file streams.
+OdResult oddbReadProxyBits(OdDbDwgFiler* /*filer*/, OdProxyStuff& /*stuff*/) {
+  return eOk;
+}
+
+void oddbWriteProxyBits(OdDbDwgFiler* /*filer*/, const OdProxyStuff& /*stuff*/) {}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// OdProxyClass
+
+OdProxyClass::OdProxyClass() {
+  setPseudoConstructor(nullptr);
+}
+
+OdSmartPtr<OdProxyClass> OdProxyClass::createObject() {
+  return OdSmartPtr<OdProxyClass>(new OdProxyClass, kOdRxObjAttach);
+}
+
+OdRxClass* OdProxyClass::classDescriptor() {
+  return g_proxyClassDesc;
+}
+
+void OdProxyClass::registerClass() {
+  if (g_proxyClassDesc)
+    throw OdError(eExtendedError);
+  g_proxyClassDesc =
+      odrxRegisterNewClass(OdString(u"OdProxyClass"), OdRxClass::classDescriptor(), &newProxyClass);
+}
+
+void OdProxyClass::unregisterClass() {
+  if (!g_proxyClassDesc)
+    throw OdError(eNotInitializedYet);
+  OdRxClass* descriptor = g_proxyClassDesc;
+  g_proxyClassDesc = nullptr;
+  odrxUnregisterClass(descriptor);
+}
+
+void OdProxyClass::addReference() {
+  m_count.increment();
+}
+
+void OdProxyClass::releaseReference() {
+  if (m_count.decrement() == 0)
+    delete this;
+}
+
+OdInt32 OdProxyClass::getReferenceCount() const {
+  return m_count.value();
+}
+
+OdRxObjectPtr OdProxyClass::createInstance() const {
+  if (OdRxObjectPtr real = odrxCreateObjectByClassName(name()))
+    return real;
+  OdRxObjectPtr proxy =
+      odrxCreateObjectByClassName(OdString(isEntity() ? u"AcDbProxyEntity" : u"AcDbProxyObject"));
+  if (OdDbObject* object = dynamic_cast<OdDbObject*>(proxy.get()))
+    OdDbObjectImpl::getImpl(object)->setProxyOriginalClass(const_cast<OdProxyClass*>(this));
+  return proxy;
+}
+
+bool OdProxyClass::isDerivedFrom(const OdRxClass* other) const {
+  if (other == this)
+    return true;
+  const OdRxClass* parent = parentClass();
+  return parent && parent->isDerivedFrom(other);
+}
+
+OdRxClass* OdProxyClass::parentClass() const {
+  return isEntity() ? OdDbEntity::classDescriptor() : OdDbObject::classDescriptor();
+}
+
+OdRxObjectPtr OdProxyClass::attachExtension(OdRxClass*, OdRxObject*) {
+  throw OdError(eNotApplicable);
+}
+
+OdRxObjectPtr OdProxyClass::detachExtension(const OdRxClass*) {
+  throw OdError(eNotApplicable);
+}
+
+void OdProxyClass::copyFrom(const OdRxClass* other) {
+  if (!other)
+    throw OdError(eObjectHasWrongType);
+  OdInt32 maintenance = 0;
+  const OdInt32 version = other->classVersion(&maintenance);
+  setRecord(other->applicationName(), other->name(), other->dxfClassName(), other->proxyFlags(),
+            wasProxy(),
+            OdDbEntity::classDescriptor() && other->isDerivedFrom(OdDbEntity::classDescriptor()),
+            version, maintenance);
+}
+
+void OdProxyClass::setRecord(const OdString& appName, const OdString& className,
+                             const OdString& dxfName, OdUInt32 proxyFlags, bool wasProxy,
+                             bool isEntity, OdInt32 dwgVersion, OdInt32 maintVersion) {
+  setName(className);
+  setDxfData(dxfName, appName, proxyFlags, 0, dwgVersion, maintVersion);
+  m_wasProxy = wasProxy ? 1 : 0;
+  m_isEntity = isEntity ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// OdProxyStuff
+
+OdProxyStuff::~OdProxyStuff() = default;
+
+OdResult OdProxyStuff::readDwg(OdDbDwgFiler* filer) {
+  if (filer->filerType() == OdDb::kFileFiler)
+    return readFile(filer);
+  m_isWrapper = filer->readBool() ? 1 : 0;
+  m_dataIsDxfFormat = filer->readBool() ? 1 : 0;
+  if (filer->filerType() != OdDb::kWblockCloneFiler) {
+    // An in-memory filer: the class travels as its address, at pointer width.
+    auto* objectClass = static_cast<OdRxObject*>(filer->readAddress());
+    if (objectClass && !dynamic_cast<OdRxClass*>(objectClass))
+      throw OdError_NotThatKindOfClass(objectClass->getRxClass(), OdRxClass::classDescriptor());
+    m_pClass = static_cast<OdRxClass*>(objectClass);
+  }
+  m_dataVersion = filer->readInt32();
+  for (auto [bytes, bits] : {std::pair{&m_data, &m_dataBits}, {&m_stringData, &m_stringBits}}) {
+    const OdUInt32 byteCount = static_cast<OdUInt32>(filer->readInt32());
+    *bits = static_cast<OdUInt32>(filer->readInt32());
+    if (byteCount != (*bits + 7) / 8)
+      throw OdError(eInvalidInput);
+    bytes->resize(byteCount);
+    if (byteCount)
+      filer->readBytes(bytes->asArrayPtr(), byteCount);
+  }
+  const OdInt32 count = filer->readInt32();
+  if (count < 0)
+    throw OdError(eInvalidInput);
+  m_references.clear();
+  for (OdInt32 i = 0; i < count; ++i) {
+    Reference reference;
+    reference.kind = filer->readUInt8();
+    switch (reference.kind) {
+    case 0:
+      reference.id = filer->readSoftPointerId();
+      break;
+    case 1:
+      reference.id = filer->readHardPointerId();
+      break;
+    case 2:
+      reference.id = filer->readSoftOwnershipId();
+      break;
+    case 3:
+      reference.id = filer->readHardOwnershipId();
+      break;
+    default:
+      break;
+    }
+    m_references.append(reference);
+  }
+  return eOk;
+}
+
+void OdProxyStuff::writeDwg(OdDbDwgFiler* filer) const {
+  if (filer->filerType() == OdDb::kFileFiler) {
+    writeFile(filer);
+    return;
+  }
+  filer->writeBool(m_isWrapper != 0);
+  filer->writeBool(m_dataIsDxfFormat != 0);
+  if (filer->filerType() != OdDb::kWblockCloneFiler)
+    filer->writeAddress(static_cast<const OdRxObject*>(m_pClass.get()));
+  filer->writeInt32(m_dataVersion);
+  filer->writeInt32(static_cast<OdInt32>(m_data.length()));
+  filer->writeInt32(static_cast<OdInt32>(m_dataBits));
+  if (!m_data.isEmpty())
+    filer->writeBytes(m_data.asArrayPtr(), m_data.length());
+  filer->writeInt32(static_cast<OdInt32>(m_stringData.length()));
+  filer->writeInt32(static_cast<OdInt32>(m_stringBits));
+  if (!m_stringData.isEmpty())
+    filer->writeBytes(m_stringData.asArrayPtr(), m_stringData.length());
+  filer->writeInt32(static_cast<OdInt32>(m_references.length()));
+  for (const Reference& reference : m_references) {
+    filer->writeUInt8(reference.kind);
+    switch (reference.kind) {
+    case 0:
+      filer->writeSoftPointerId(reference.id);
+      break;
+    case 1:
+      filer->writeHardPointerId(reference.id);
+      break;
+    case 2:
+      filer->writeSoftOwnershipId(reference.id);
+      break;
+    case 3:
+      filer->writeHardOwnershipId(reference.id);
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+OdResult OdProxyStuff::readFile(OdDbDwgFiler* filer) {
+  OdDb::MaintReleaseVer maintenance = 0;
+  const OdDb::DwgVersion version = filer->dwgVersion(&maintenance);
+  if (m_pClass.isNull()) {
+    OdInt32 number = 0;
+    if (version <= OdDb::kAC1014) {
+      filer->readInt32(); // item class id
+      number = filer->readInt32() & 0xFFFF;
+      m_dataIsDxfFormat = 1;
+    } else {
+      number = filer->readInt32() & 0xFFFF;
+      if (version > OdDb::kAC1015)
+        filer->readString();
+      m_dataVersion = filer->readInt32();
+      m_dataIsDxfFormat = filer->readBool() ? 1 : 0;
+      if (m_dataIsDxfFormat) {
+        filer->readInt32();
+        filer->readInt32();
+      }
+    }
+    m_pClass = classOfNumber(filer->database(), number);
+    if (m_pClass.isNull())
+      return eNoClassId;
+  } else {
+    m_dataVersion = static_cast<OdInt32>(version) | (static_cast<OdInt32>(maintenance) << 16);
+    m_dataIsDxfFormat = 0;
+  }
+  return oddbReadProxyBits(filer, *this);
+}
+
+void OdProxyStuff::writeFile(OdDbDwgFiler* filer) const {
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  if (!m_writeOwnForm) {
+    const bool entityClass = m_pClass && OdDbEntity::classDescriptor() &&
+                             m_pClass->isDerivedFrom(OdDbEntity::classDescriptor());
+    const OdInt32 itemClassId = entityClass ? kProxyEntityTypeId : kProxyObjectTypeId;
+    const OdInt32 number = numberOfClass(filer->database(), m_pClass.get());
+    if (version <= OdDb::kAC1014) {
+      filer->writeInt32(itemClassId);
+      filer->writeInt32(number);
+    } else {
+      filer->writeInt32(number);
+      if (version > OdDb::kAC1015)
+        filer->writeString(OdString(u"cn:") + m_pClass->name());
+      filer->writeInt32(m_dataVersion);
+      filer->writeBool(m_dataIsDxfFormat != 0);
+      if (m_dataIsDxfFormat) {
+        filer->writeInt32(itemClassId);
+        filer->writeInt32(number);
+      }
+    }
+  }
+  oddbWriteProxyBits(filer, *this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OdDbProxyObject
+
+OD_RX_DEFINE_CLASS(OdDbProxyObject, OdDbObject, &OdDbProxyObject::pseudoConstructor,
+                   .dxfName = u"ACAD_PROXY_OBJECT", .appName = u"ObjectDBX Classes",
+                   .customFlags = 128, .className = u"AcDbProxyObject")
+
+void OdDbProxyObject::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbProxyObject, OdDbProxyObjectImpl)
+
+OdResult OdDbProxyObject::readDwgFields(OdDbDwgFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbObject::readDwgFields(filer); result != eOk)
+    return result;
+  return proxyObjectImpl(this)->readDwg(filer);
+}
+
+void OdDbProxyObject::writeDwgFields(OdDbDwgFiler* filer) const {
+  requireOpenForRead();
+  OdDbObject::writeDwgFields(filer);
+  proxyObjectImpl(this)->writeDwg(filer);
+}
+
+OdUInt32 OdDbProxyObject::proxyFlags() const {
+  requireOpenForRead();
+  return flagsOf(*proxyObjectImpl(this));
+}
+
+OdString OdDbProxyObject::sourceClassName() const {
+  requireOpenForRead();
+  return nameOf(*proxyObjectImpl(this), &OdRxClass::name);
+}
+
+OdString OdDbProxyObject::sourceDxfName() const {
+  requireOpenForRead();
+  return nameOf(*proxyObjectImpl(this), &OdRxClass::dxfClassName);
+}
+
+OdString OdDbProxyObject::sourceAppName() const {
+  requireOpenForRead();
+  return nameOf(*proxyObjectImpl(this), &OdRxClass::applicationName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OdDbProxyEntity
+
+OD_RX_DEFINE_CLASS(OdDbProxyEntity, OdDbEntity, &OdDbProxyEntity::pseudoConstructor,
+                   .dxfName = u"ACAD_PROXY_ENTITY", .appName = u"ObjectDBX Classes",
+                   .customFlags = 131, .className = u"AcDbProxyEntity")
+
+void OdDbProxyEntity::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbProxyEntity, OdDbProxyEntityImpl)
+
+OdResult OdDbProxyEntity::readDwgFields(OdDbDwgFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbEntity::readDwgFields(filer); result != eOk)
+    return result;
+  OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
+  const OdResult result = impl->readDwg(filer);
+  if (filer->filerType() != OdDb::kFileFiler)
+    return result;
+  OdUInt32 graphicsBytes = 0;
+  impl->graphicsData(graphicsBytes);
+  OdDbDatabase* database = filer->database();
+  impl->m_graphicsKind =
+      graphicsBytes <= 8 ? 0 : (database && database->getPROXYGRAPHICS() != 0 ? 2 : 1);
+  return result;
+}
+
+void OdDbProxyEntity::writeDwgFields(OdDbDwgFiler* filer) const {
+  requireOpenForRead();
+  OdDbEntity::writeDwgFields(filer);
+  proxyEntityImpl(this)->writeDwg(filer);
+}
+
+OdInt32 OdDbProxyEntity::graphicsKind() const {
+  return proxyEntityImpl(this)->m_graphicsKind;
+}
+
+OdUInt32 OdDbProxyEntity::proxyFlags() const {
+  requireOpenForRead();
+  return flagsOf(*proxyEntityImpl(this));
+}
+
+OdString OdDbProxyEntity::sourceClassName() const {
+  requireOpenForRead();
+  return nameOf(*proxyEntityImpl(this), &OdRxClass::name);
+}
+
+OdString OdDbProxyEntity::sourceDxfName() const {
+  requireOpenForRead();
+  return nameOf(*proxyEntityImpl(this), &OdRxClass::dxfClassName);
+}
+
+OdString OdDbProxyEntity::sourceAppName() const {
+  requireOpenForRead();
+  return nameOf(*proxyEntityImpl(this), &OdRxClass::applicationName);
+}
+
+OdProxyStuff* oddbProxyStuff(const OdDbObject* object) {
+  if (!object)
+    return nullptr;
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  if (!impl->isProxy())
+    return nullptr;
+  if (dynamic_cast<const OdDbProxyEntity*>(object))
+    return static_cast<OdDbProxyEntityImpl*>(impl);
+  return static_cast<OdDbProxyObjectImpl*>(impl);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// Proxies: what stands in the database for an object or entity whose class the engine lacks (or
+// cannot read yet). OdProxyClass is the class record of a drawing's class list; OdProxyStuff the
+// data a proxy keeps of the object (class, data version, data and string bits, references), filed
+// back unchanged; OdDbProxyObject and OdDbProxyEntity the proxies ("AcDbProxyObject",
+// "AcDbProxyEntity").
+
+#include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdBinaryData.h"
+#include "database/entities/OdDbEntity.h"
+#include "runtime/objects/RxClassImpl.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+class OdDbDwgFiler;
+
+// A class record of a drawing: names, versions and proxy flags; it stands in the database's class
+// list for a class that is not registered. Counted (starts at 1).
+class OdProxyClass : public OdDxfClassImpl {
+public:
+  static OdSmartPtr<OdProxyClass> createObject();
+  static OdRxClass* classDescriptor();
+  static void registerClass();
+  static void unregisterClass();
+
+  void addReference() override;
+  void releaseReference() override;
+  OdInt32 getReferenceCount() const override;
+
+  // A new object of the registered class of this name when there is one by now, else a proxy
+  // entity or proxy object keeping this class as its original class.
+  OdRxObjectPtr createInstance() const override;
+  // As OdDbEntity's descriptor when the record describes an entity class, else as OdDbObject's.
+  bool isDerivedFrom(const OdRxClass* other) const override;
+  OdRxClass* parentClass() const override;
+  // Protocol extensions cannot be attached: OdError 4.
+  OdRxObjectPtr attachExtension(OdRxClass* protocolClass, OdRxObject* extension) override;
+  OdRxObjectPtr detachExtension(const OdRxClass* protocolClass) override;
+
+  // Names, flags, entity test and versions of the other class; OdError 301 for null.
+  void copyFrom(const OdRxClass* other);
+  // Fills the record as a DWG class record gives it.
+  void setRecord(const OdString& appName, const OdString& className, const OdString& dxfName,
+                 OdUInt32 proxyFlags, bool wasProxy, bool isEntity, OdInt32 dwgVersion = 0,
+                 OdInt32 maintVersion = 0);
+
+  bool wasProxy() const { return m_wasProxy != 0; }
+  bool isEntity() const { return m_isEntity != 0; }
+
+private:
+  OdProxyClass();
+
+  OdAtomicCounter m_count{1};
+  OdUInt8 m_wasProxy = 1;
+  OdUInt8 m_isEntity = 0;
+};
+using OdProxyClassPtr = OdSmartPtr<OdProxyClass>;
+
+// The data a proxy keeps of the object it stands for.
+class OdProxyStuff {
+public:
+  struct Reference {
+    OdDbObjectId id;
+    OdUInt8 kind = 0; // 0 soft pointer, 1 hard pointer, 2 soft owner, 3 hard owner
+  };
+
+  OdProxyStuff() = default;
+  virtual ~OdProxyStuff();
+  OdProxyStuff(const OdProxyStuff&) = delete;
+  OdProxyStuff& operator=(const OdProxyStuff&) = delete;
+
+  // Reads or writes the record after the proxy's common fields: file filers the proxy record of
+  // the file, other filers the in-memory form.
+  OdResult readDwg(OdDbDwgFiler* filer);
+  void writeDwg(OdDbDwgFiler* filer) const;
+
+  OdRxClass* originalClass() const { return m_pClass.get(); }
+  void setOriginalClass(OdRxClass* objectClass) { m_pClass = objectClass; }
+
+  OdUInt8 m_writeOwnForm = 0;
+  OdUInt8 m_dataIsDxfFormat = 0;
+  OdUInt8 m_isWrapper = 0;
+  OdUInt8 m_isDxfZombie = 0;
+  OdSmartPtr<OdRxClass> m_pClass;
+  OdInt32 m_dataVersion = 0;
+  OdBinaryData m_data;
+  OdUInt32 m_dataBits = 0;
+  OdBinaryData m_stringData;
+  OdUInt32 m_stringBits = 0;
+  OdArray<Reference> m_references;
+
+private:
+  OdResult readFile(OdDbDwgFiler* filer);
+  void writeFile(OdDbDwgFiler* filer) const;
+};
+
+class OdDbProxyObject : public OdDbObject {
+  OD_DB_DECLARE_CLASS(OdDbProxyObject)
+
+public:
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+  // The common fields, then the proxy record.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+
+  OdUInt32 proxyFlags() const;
+  OdString sourceClassName() const;
+  OdString sourceDxfName() const;
+  OdString sourceAppName() const;
+
+protected:
+  explicit OdDbProxyObject(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+};
+using OdDbProxyObjectPtr = OdSmartPtr<OdDbProxyObject>;
+
+class OdDbProxyEntity : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbProxyEntity)
+
+public:
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+  // The common entity fields, then the proxy record; file filers set the graphics kind.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+
+  // 0 no graphics, 1 bounding box only, 2 full graphics.
+  OdInt32 graphicsKind() const;
+  OdUInt32 proxyFlags() const;
+  OdString sourceClassName() const;
+  OdString sourceDxfName() const;
+  OdString sourceAppName() const;
+
+protected:
+  explicit OdDbProxyEntity(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbProxyEntityPtr = OdSmartPtr<OdDbProxyEntity>;
+
+// The data record of a proxy object or entity; null for other objects.
+OdProxyStuff* oddbProxyStuff(const OdDbObject* object);

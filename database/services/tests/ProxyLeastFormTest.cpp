@@ -1,0 +1,146 @@
+#include "database/services/OdDbProxy.h"
+
+#include "database/core/classes/OdDbDwgClassType.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/entities/OdDbCurves.h"
+#include "database/services/tests/DatabaseTestSupport.h"
+#include "runtime/objects/OdError.h"
+
+namespace {
+
+using dbobject_test::DatabaseEngineScope;
+
+OdResult codeOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const OdError& error) {
+    return error.code();
+  }
+  return eOk;
+}
+
+TEST(ProxyLeastForm, ProxyClassesAreRegisteredWithTheirNumbers) {
+  DatabaseEngineScope scope;
+  struct Case {
+    OdRxClass* descriptor;
+    const char16_t* name;
+    const char16_t* dxfName;
+    OdUInt32 customFlags;
+    OdUInt16 type;
+  };
+  const Case cases[] = {
+      {OdDbProxyEntity::classDescriptor(), u"AcDbProxyEntity", u"ACAD_PROXY_ENTITY", 131, 498},
+      {OdDbProxyObject::classDescriptor(), u"AcDbProxyObject", u"ACAD_PROXY_OBJECT", 128, 499},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.descriptor, nullptr);
+    EXPECT_EQ(c.descriptor->name(), OdString(c.name));
+    EXPECT_EQ(c.descriptor->dxfClassName(), OdString(c.dxfName));
+    EXPECT_EQ(c.descriptor->applicationName(), OdString(u"ObjectDBX Classes"));
+    EXPECT_EQ(c.descriptor->customFlags(), c.customFlags);
+    EXPECT_EQ(c.descriptor->classVersion(), 0);
+    EXPECT_EQ(oddbDwgClassType(c.descriptor), c.type);
+  }
+  EXPECT_NE(OdProxyClass::classDescriptor(), nullptr);
+  EXPECT_EQ(codeOf([] { OdProxyClass::registerClass(); }), eExtendedError);
+}
+
+TEST(ProxyLeastForm, ProxyClassStandsForMissingClassesOnly) {
+  DatabaseEngineScope scope;
+  const OdProxyClassPtr entityClass = OdProxyClass::createObject();
+  EXPECT_TRUE(entityClass->wasProxy());
+  entityClass->setRecord(u"\"Module|x\"", u"AcDbNotHere", u"NOTHERE", 0x81, true, true, 27, 3);
+  EXPECT_TRUE(entityClass->isDerivedFrom(OdDbEntity::classDescriptor()));
+  EXPECT_EQ(entityClass->proxyFlags(), 0x81u);
+  OdInt32 maintenance = 0;
+  EXPECT_EQ(entityClass->classVersion(&maintenance), 27);
+  EXPECT_EQ(maintenance, 3);
+
+  const OdRxObjectPtr created = entityClass->createInstance();
+  const OdDbProxyEntityPtr proxy = OdDbProxyEntity::cast(created.get());
+  ASSERT_FALSE(proxy.isNull());
+  EXPECT_EQ(OdDbObjectImpl::getImpl(proxy)->proxyOriginalClass(), entityClass.get());
+  EXPECT_TRUE(OdDbObjectImpl::getImpl(proxy)->isProxy());
+
+  const OdProxyClassPtr objectClass = OdProxyClass::createObject();
+  objectClass->setRecord(u"", u"AcDbNotHereEither", u"", 0, false, false);
+  EXPECT_FALSE(objectClass->isDerivedFrom(OdDbEntity::classDescriptor()));
+  EXPECT_TRUE(objectClass->isDerivedFrom(OdDbObject::classDescriptor()));
+  EXPECT_FALSE(OdDbProxyObject::cast(objectClass->createInstance().get()).isNull());
+
+  // A class of that name registered by now gives the real object.
+  const OdProxyClassPtr lineClass = OdProxyClass::createObject();
+  lineClass->copyFrom(OdDbLine::classDescriptor());
+  EXPECT_TRUE(lineClass->isEntity());
+  EXPECT_EQ(lineClass->name(), OdString(u"AcDbLine"));
+  EXPECT_FALSE(OdDbLine::cast(lineClass->createInstance().get()).isNull());
+  EXPECT_EQ(codeOf([&] { lineClass->copyFrom(nullptr); }), eObjectHasWrongType);
+  EXPECT_EQ(codeOf([&] { lineClass->attachExtension(OdDbLine::classDescriptor(), nullptr); }),
+            eNotApplicable);
+}
+
+TEST(ProxyLeastForm, InMemoryCopyKeepsTheRecord) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdProxyClassPtr objectClass = OdProxyClass::createObject();
+  objectClass->setRecord(u"App", u"AcDbMissing", u"MISSING", 1, true, false);
+  const OdDbProxyObjectPtr source = OdDbProxyObject::cast(objectClass->createInstance().get());
+  ASSERT_FALSE(source.isNull());
+  OdProxyStuff* stuff = oddbProxyStuff(source.get());
+  ASSERT_NE(stuff, nullptr);
+  stuff->m_dataVersion = 23 | (6 << 16);
+  stuff->m_data = OdBinaryData();
+  for (OdUInt8 byte : {0xA5, 0x5A, 0xF0})
+    stuff->m_data.append(byte);
+  stuff->m_dataBits = 21;
+
+  const OdDbProxyObjectPtr copy = OdDbProxyObject::cast(OdDbProxyObject::pseudoConstructor().get());
+  copy->copyFromObject(source.get());
+  const OdProxyStuff* copied = oddbProxyStuff(copy.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->originalClass(), objectClass.get());
+  EXPECT_EQ(copied->m_dataVersion, stuff->m_dataVersion);
+  EXPECT_EQ(copied->m_dataBits, 21u);
+  ASSERT_EQ(copied->m_data.length(), 3u);
+  EXPECT_EQ(copied->m_data[2], 0xF0);
+  EXPECT_EQ(copy->sourceClassName(), OdString(u"AcDbMissing"));
+  EXPECT_EQ(copy->proxyFlags(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The database audit: header, then every loaded object, then the two totals.
+class LinesAuditInfo : public OdAuditInfo {
+public:
+  void printInfo(const OdString& info) override { m_infos.push_back(info.ansiChars()); }
+  std::vector<std::string> m_infos;
+};
+
+TEST(DatabaseAudit, AuditsLoadedObjectsAndPrintsTotals) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  EXPECT_EQ(codeOf([&] { database->audit(nullptr); }), eNullObjectPointer);
+  LinesAuditInfo info;
+  info.setFixMode(true);
+  database->audit(&info);
+  ASSERT_GE(info.m_infos.size(), 2u);
+  const std::string audited = info.m_infos[info.m_infos.size() - 2];
+  EXPECT_NE(audited.find("objects audited"), std::string::npos) << audited;
+  EXPECT_GT(info.objectsAudited(), 10);
+  EXPECT_EQ(info.m_infos.back(), "Total errors found during audit " +
+                                     std::to_string(info.errorsFound()) + ", fixed " +
+                                     std::to_string(info.errorsFixed()));
+  // What the first audit repaired, a second one finds no more.
+  LinesAuditInfo again;
+  again.setFixMode(true);
+  database->audit(&again);
+  EXPECT_EQ(again.errorsFound(), 0);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "fileio/dwg/OdDwgFileIoModule.h"
+
+#include "database/core/dbimpl/OdDbFileIo.h"
+#include "database/services/OdDwgModule.h"
+#include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgReadDispatch.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/RxDynamicLinker.h"
+
+#include <iterator>
+
+const OdChar* const OdDwgFileIoModule::kModuleName = u"DwgFileIo";
+
+namespace {
+
+OdRxModule* g_fileIoModule = nullptr;
+
+constexpr OdDbFileIoHooks kHooks = {&oddbDwgReadStream, &oddbDwgWriteDrawing};
+
+void installHooks() {
+  oddbSetFileIoHooks(&kHooks);
+}
+
+void removeHooks() {
+  oddbSetFileIoHooks(nullptr);
+}
+
+struct Registration {
+  void (*start)();
+  void (*stop)();
+};
+
+// Parents first; the stop runs backwards.
+constexpr Registration kRegistrations[] = {
+    {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
+    {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
+    {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
+    {&installHooks, &removeHooks},
+};
+
+} // namespace
+
+OdRxModule* OdDwgFileIoModule::createModule(const OdString& moduleName) {
+  return OdRxStaticModule<OdDwgFileIoModule>::createModule(moduleName);
+}
+
+void OdDwgFileIoModule::initApp() {
+  std::size_t done = 0;
+  try {
+    for (; done < std::size(kRegistrations); ++done)
+      kRegistrations[done].start();
+  } catch (...) {
+    while (done > 0)
+      kRegistrations[--done].stop();
+    throw;
+  }
+}
+
+void OdDwgFileIoModule::uninitApp() {
+  for (std::size_t i = std::size(kRegistrations); i > 0; --i)
+    kRegistrations[i - 1].stop();
+}
+
+void oddbStartFileIoEngine(OdRxSystemServices* services) {
+  oddbStartEngine(services);
+  OdRxModule* module = nullptr;
+  try {
+    module = odrxLoadStaticModule(OdString(OdDwgFileIoModule::kModuleName),
+                                  &OdDwgFileIoModule::createModule);
+  } catch (...) {
+    oddbStopEngine();
+    throw;
+  }
+  if (!module) {
+    oddbStopEngine();
+    throw OdError(eNotInitializedYet);
+  }
+  module->addReference();
+  g_fileIoModule = module;
+}
+
+void oddbStopFileIoEngine() {
+  if (OdRxModule* module = g_fileIoModule) {
+    g_fileIoModule = nullptr;
+    module->releaseReference();
+    if (OdRxDynamicLinker* linker = odrxGetDynamicLinker())
+      linker->unloadModule(OdString(OdDwgFileIoModule::kModuleName));
+  }
+  oddbStopEngine();
+}

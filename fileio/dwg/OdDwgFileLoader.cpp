@@ -1,0 +1,435 @@
+#include "fileio/dwg/OdDwgFileLoader.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbProxy.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgWriterSignature.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+#include "runtime/system/RxDynamicLinker.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+OdRxObjectPtr newLoader() {
+  return OdRxObjectImpl<OdDwgFileLoader>::createObject();
+}
+
+constexpr OdUInt32 kMapStep = 2032;
+// Bit 0x10 of the database implementation's option word: read the file's preview on load.
+constexpr OdUInt32 kReadPreviewOption = 0x10;
+
+OdUInt32 readLong(OdStreamBuf* stream) {
+  std::array<OdUInt8, 4> bytes{};
+  stream->getBytes(bytes.data(), 4);
+  return OdUInt32(bytes[0]) | (OdUInt32(bytes[1]) << 8) | (OdUInt32(bytes[2]) << 16) |
+         (OdUInt32(bytes[3]) << 24);
+}
+
+OdUInt16 readShort(OdStreamBuf* stream) {
+  std::array<OdUInt8, 2> bytes{};
+  stream->getBytes(bytes.data(), 2);
+  return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+}
+
+// Keeps a flag set for the life of a scope.
+class FlagScope {
+public:
+  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~FlagScope() { m_flag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+  bool& m_flag;
+};
+
+} // namespace
+
+OD_RX_DEFINE_CLASS(OdDwgFileLoader, OdDwgInController, newLoader)
+
+OdBinaryData& OdDwgFileLoader::ObjectBuffers::take() {
+  if (m_next == m_buffers.size())
+    m_buffers.push_back(std::make_unique<OdBinaryData>());
+  return *m_buffers[m_next++];
+}
+
+void OdDwgFileLoader::ObjectBuffers::giveBack() {
+  if (m_next > 0)
+    --m_next;
+}
+
+OdDwgFileLoader::OdDwgFileLoader() = default;
+OdDwgFileLoader::~OdDwgFileLoader() = default;
+
+OdResult OdDwgFileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>&, OdRxObject*, OdInt32) {
+  throw OdError(eUnsupportedMethod);
+}
+
+void OdDwgFileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {
+  readObjectAt(result, offset);
+}
+
+void OdDwgFileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
+  OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  if (services && services->wrapStreamsWithCrc() && stream() && m_pCrcStream.isNull()) {
+    m_pCrcStream = OdStreamWithCrc16::createObject(stream());
+    setStream(m_pCrcStream.get());
+  }
+  OdDbFilerController::startDbLoading(database, meter);
+  if (OdAuditInfo* auditInfo = getAuditInfo()) {
+    auditInfo->setFixMode(true);
+    auditInfo->printInfo(oddbFormatMessage(database->appServices(), eRecoverDwgFile));
+  }
+  loadDrawing();
+}
+
+void OdDwgFileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
+                                   OdDbHostAppServices* services) {
+  result = services->createDatabase(false);
+  OdDbFilerController::startDbLoading(result.get(), nullptr);
+  readFileHeader();
+  loadHeader();
+}
+
+void OdDwgFileLoader::loadDrawing() {
+  readFileHeader();
+  loadObjectMap();
+  loadClasses();
+  loadHeader();
+  OdDbDatabase* db = database();
+  const Locator& templ = m_sections[kTemplate];
+  if (templ.address > 0 && templ.size > 0) {
+    OdStreamBuf* file = stream();
+    const OdUInt64 end = OdUInt64(templ.address) + OdUInt64(templ.size);
+    if (end <= file->length() && templ.size >= 2) {
+      file->seek(static_cast<OdInt64>(end) - 2, OdDb::kSeekFromStart);
+      if (readShort(file) == 1)
+        OdDbDatabaseImpl::getImpl(db)->m_header.m_MEASUREMENT = 1;
+    }
+  }
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  if (dbImpl->m_flags & kReadPreviewOption)
+    readPreviewImage(&dbImpl->m_previewData);
+}
+
+void OdDwgFileLoader::loadHeader() {
+  readHeaderSection();
+}
+
+void OdDwgFileLoader::loadClasses() {
+  readClasses();
+}
+
+void OdDwgFileLoader::setCrcSeed(OdUInt16 seed) {
+  if (m_pCrcStream)
+    m_pCrcStream->setCrc(seed);
+}
+
+void OdDwgFileLoader::xorCrc(OdUInt16 value) {
+  if (m_pCrcStream)
+    m_pCrcStream->setCrc(static_cast<OdUInt16>(m_pCrcStream->crc() ^ value));
+}
+
+void OdDwgFileLoader::checkCrc() const {
+  if (m_pCrcStream)
+    m_pCrcStream->checkCrc();
+}
+
+OdSmartPtr<OdDwgFileSplitStream> OdDwgFileLoader::createObjectStream() {
+  const OdSmartPtr<OdDwgFileSplitStream> objectStream =
+      OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
+  // From R2000 on the references follow the data; before, they lie among the fields.
+  objectStream->setSplitHandles(dwgVersion() >= OdDb::kAC1015);
+  return objectStream;
+}
+
+void OdDwgFileLoader::readClasses() {
+  OdStreamBuf* file = stream();
+  const Locator& locator = m_sections[kClasses];
+  if (locator.address == 0 && locator.size == 0)
+    return;
+  file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
+  const OdUInt32 size = readLong(file);
+  if (size == 0)
+    return;
+  readSectionBytes(size);
+  OdDbDatabase* db = database();
+  const OdSmartPtr<OdDwgFileStream> records = OdRxObjectImpl<OdDwgFileStream>::createObject();
+  records->openBuffer(&m_sectionBuffer, this);
+  records->setEndBit(size * 8);
+  const OdDb::DwgVersion version = dwgVersion();
+  if (version >= OdDb::kAC1018) {
+    records->readInt32(); // highest class number
+    records->readBool();
+  }
+  const OdRxDictionaryPtr registered = odrxGetClassDictionary();
+  while (records->position() + 8 < size * 8) {
+    const OdInt16 number = records->readInt16();
+    const OdUInt16 proxyFlags = records->readUInt16();
+    const OdString appName = records->readString();
+    const OdString className = records->readString();
+    const OdString dxfName = records->readString();
+    const bool wasProxy = records->readBool();
+    const OdUInt16 itemClassId = records->readUInt16();
+    OdInt32 classVersion = 0;
+    OdInt32 maintenance = 0;
+    if (version >= OdDb::kAC1018) {
+      records->readInt32();
+      classVersion = records->readInt32();
+      maintenance = records->readInt32();
+      records->readInt32();
+      records->readInt32();
+    }
+    const OdProxyClassPtr record = OdProxyClass::createObject();
+    record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
+                      classVersion, maintenance);
+    OdRxClass* found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+    if (!found) {
+      // "\"Module|x\"": the module is the text before the first '|', quotes dropped.
+      OdString module = appName;
+      while (!module.isEmpty() && module.wideChars()[0] == u'"')
+        module = module.midPart(1);
+      const int bar = module.findChar(u'|');
+      if (bar >= 0)
+        module = module.midPart(0, bar);
+      while (!module.isEmpty() && module.wideChars()[module.length() - 1] == u'"')
+        module = module.midPart(0, module.length() - 1);
+      if (!module.isEmpty()) {
+        if (OdRxDynamicLinker* linker = odrxGetDynamicLinker()) {
+          try {
+            if (!linker->loadModule(module, true).isNull())
+              found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+          } catch (const OdError&) {
+            // A module that fails to start leaves the class to the proxies.
+          }
+        }
+      }
+    }
+    OdRxClass* stored = found ? found : static_cast<OdRxClass*>(record.get());
+    if (number < 0)
+      oddbAddClass(db, stored, false);
+    else
+      oddbAddClassAt(db, number, stored);
+  }
+  m_sectionBuffer.clear();
+}
+
+void OdDwgFileLoader::readHeaderSection() {
+  OdStreamBuf* file = stream();
+  const Locator& locator = m_sections[kHeaderVars];
+  file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
+  setCrcSeed(0xC0C1);
+  const OdUInt32 size = readLong(file);
+  readSectionBytes(size);
+  readShort(file);
+  checkCrc();
+
+  OdDbDatabase* db = database();
+  const OdSmartPtr<OdDwgFileStream> header = OdRxObjectImpl<OdDwgFileStream>::createObject();
+  header->openBuffer(&m_sectionBuffer, this);
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  dbImpl->readDwgHeader(header.get(), dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
+  oddbReadFixedFileRecord(header.get());
+  m_sectionBuffer.clear();
+
+  file->seek(16, OdDb::kSeekFromCurrent);
+  m_writerSignature = static_cast<OdInt32>(oddbReadWriterSignature(file));
+  dbImpl->m_writerSignature = m_writerSignature;
+}
+
+void OdDwgFileLoader::loadObjFreeSpace() {
+  OdStreamBuf* file = stream();
+  for (int i = 0; i < 5; ++i)
+    readLong(file);
+  const OdUInt8 count = file->getByte();
+  for (OdUInt8 i = 0; i < count; ++i) {
+    readLong(file);
+    readLong(file);
+  }
+}
+
+void OdDwgFileLoader::prepareMTLoading(OdInt32 threadCount) {
+  if (!m_pMTContext)
+    throw OdError(eInvalidInput);
+  m_pMTContext->m_batchSize = batchSizeFor(database() ? database()->stubCount() : 0, threadCount);
+}
+
+OdInt32 OdDwgFileLoader::batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount) {
+  const OdInt64 size = threadCount > 0 ? OdInt64(objectCount) / threadCount : 0;
+  return static_cast<OdInt32>(std::clamp<OdInt64>(size, 1, 100));
+}
+
+void OdDwgFileLoader::readFileHeader() {
+  OdStreamBuf* file = stream();
+  if (!file)
+    throw OdError(eInvalidInput);
+  file->seek(0, OdDb::kSeekFromStart);
+  setCrcSeed(0);
+  std::array<OdUInt8, 25> head{};
+  file->getBytes(head.data(), 25);
+  const OdUInt8 maintenance = head[11];
+  setDwgVersion(dwgVersion(), maintenance);
+  m_imageAddress = static_cast<OdInt32>(OdUInt32(head[13]) | (OdUInt32(head[14]) << 8) |
+                                        (OdUInt32(head[15]) << 16) | (OdUInt32(head[16]) << 24));
+  const OdUInt16 codePage = static_cast<OdUInt16>(head[19] | (head[20] << 8));
+  const OdUInt32 count = OdUInt32(head[21]) | (OdUInt32(head[22]) << 8) |
+                         (OdUInt32(head[23]) << 16) | (OdUInt32(head[24]) << 24);
+  // Every record takes 9 bytes of the file: a count the file cannot hold is damage.
+  if (count > (file->length() - 25) / 9)
+    throw OdError(eDwgFileNeedsRecovery);
+  for (OdUInt32 i = 0; i < count; ++i) {
+    const OdUInt8 number = file->getByte();
+    const OdUInt32 address = readLong(file);
+    const OdUInt32 size = readLong(file);
+    if (number < kSectionCount)
+      m_sections[number] = Locator{address, size};
+  }
+  switch (count) {
+  case 3:
+    xorCrc(0xA598);
+    break;
+  case 4:
+    xorCrc(0x8101);
+    break;
+  case 5:
+    xorCrc(0x3CC4);
+    break;
+  case 6:
+    xorCrc(0x8461);
+    break;
+  default:
+    break;
+  }
+  readShort(file); // the header CRC, folded into the register
+  checkCrc();
+  m_objectsEnd = OdUInt64(m_sections[kObjectMap].address);
+
+  if (OdDbDatabase* db = database()) {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+    dbImpl->m_version = dwgVersion();
+    dbImpl->m_maintenanceVersion = maintenance;
+    dbImpl->m_loadedFileVersion = dwgVersion();
+    dbImpl->m_loadedFileMaintenance = maintenance;
+    dbImpl->m_fileHeaderBytes[0] = head[17];
+    dbImpl->m_fileHeaderBytes[1] = head[18];
+    dbImpl->m_header.m_DWGCODEPAGE = codePage;
+  }
+}
+
+void OdDwgFileLoader::loadObjectMap() {
+  OdStreamBuf* file = stream();
+  const Locator& map = m_sections[kObjectMap];
+  if (map.address == 0 || OdUInt64(map.address) >= file->length())
+    throw OdError(eDwgFileNeedsRecovery);
+  OdDbDatabase* db = database();
+  file->seek(map.address, OdDb::kSeekFromStart);
+  startProgress(db, oddbFormatMessage(db->appServices(), eLoadingHandles));
+  if (OdDbHostAppProgressMeter* progress = meter())
+    progress->setLimit(static_cast<OdInt32>(map.size / kMapStep + 1));
+  const bool threaded = isMultiThreadedLoading();
+  OdUInt32 sinceStep = 0;
+  for (;;) {
+    const OdUInt64 pageStart = file->tell();
+    const OdUInt8 high = file->getByte();
+    const OdUInt8 low = file->getByte();
+    const OdUInt32 pageSize = (OdUInt32(high) << 8) | low;
+    if (pageSize <= 2) {
+      if (pageSize == 2)
+        readShort(file);
+      break;
+    }
+    OdUInt64 handle = 0;
+    OdInt64 offset = 0;
+    while (file->tell() < pageStart + pageSize) {
+      OdUInt64 handleDelta = 0;
+      OdInt32 offsetDelta = 0;
+      readModularChar(handleDelta);
+      readSignedModularChar(offsetDelta);
+      handle += handleDelta;
+      offset += offsetDelta;
+      const OdDbObjectId id = db->getObjectIdByHandle(OdDbHandle(handle), true);
+      if (id.isNull())
+        continue;
+      OdDbStub* stub = id.stub();
+      const OdRxObjectPtr resolver =
+          OdObjLoadResolver::create(id, static_cast<OdUInt64>(offset), threaded);
+      stub->setObject(resolver.get());
+      stub->setFlags(OdDbStub::kLoadPending);
+      ++m_objectMapCount;
+    }
+    readShort(file); // page CRC, not checked
+    sinceStep += pageSize;
+    while (sinceStep >= kMapStep) {
+      sinceStep -= kMapStep;
+      if (OdDbHostAppProgressMeter* progress = meter())
+        progress->meterProgress();
+    }
+  }
+  stopProgress();
+}
+
+void OdDwgFileLoader::endDbLoading() {
+  OdDbDatabase* db = database();
+  if (!db)
+    return;
+  const bool onDemand = isPartialLoading();
+  if (!onDemand) {
+    const OdString name = OdDbDatabaseImpl::getImpl(db)->m_fileName;
+    if (name.isEmpty()) {
+      startProgress(db, oddbFormatMessage(db->appServices(), eLoadingDwgFile));
+    } else {
+      OdString shortName = name;
+      const int slash = std::max(name.findLastChar(u'/'), name.findLastChar(u'\\'));
+      if (slash >= 0)
+        shortName = name.midPart(slash + 1);
+      startProgress(db, oddbFormatMessage(db->appServices(), eLoadingFrom, shortName));
+    }
+  }
+  if (isMultiThreadedLoading() && loadingThreadCount() > 1 && !onDemand && !getAuditInfo())
+    loadMultiThreaded();
+  OdDbTypedId next;
+  while (popTypedId(next)) {
+    if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+      next.m_id.openObjectOrNull();
+  }
+  if (!onDemand)
+    stopProgress();
+  if (OdAuditInfo* auditInfo = getAuditInfo())
+    auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
+                                           auditInfo->errorsFound()));
+}
+
+void OdDwgFileLoader::requestOwnerRepair(const OdDbObjectId& id) {
+  if (id.isNull() || getAuditInfo() || isMultiThreadedLoadingActive())
+    return;
+  loadQueuedUntilOwned(id.stub());
+}
+
+void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
+  // Each object read here may ask again: a nested call returns at once, and the object gets its
+  // owner when its owner is read.
+  if (!stub || m_inOwnerRepair)
+    return;
+  const FlagScope scope(m_inOwnerRepair);
+  OdDbTypedId next;
+  while (stub->owner().isNull() && popTypedId(next)) {
+    if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+      next.m_id.openObjectOrNull();
+  }
+}

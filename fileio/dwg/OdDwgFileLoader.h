@@ -1,0 +1,144 @@
+#pragma once
+// OdDwgFileLoader: reads DWG files of release R13 to 2000 (version codes 17 to 23) into a
+// database, and is the base of the later releases' loaders. Loading the drawing reads the file
+// header, the object map, the classes and the header variables; every object of the map gets an
+// id whose stub holds a load resolver, and objects are read when first opened or when
+// endDbLoading walks the queue of owned references.
+
+#include "fileio/dwg/OdDwgInController.h"
+
+#include <memory>
+#include <vector>
+
+class OdDbObject;
+class OdDwgFileSplitStream;
+class OdStreamWithCrc16;
+
+class OdDwgFileLoader : public OdDwgInController {
+  OD_RX_DECLARE_CLASS(OdDwgFileLoader);
+
+public:
+  // Section-locator record numbers of the file header.
+  enum Section {
+    kHeader = 0,
+    kClasses = 1,
+    kObjectMap = 2,
+    kFreeSpace = 3,
+    kTemplate = 4,
+    kSixth = 5,
+    kSectionCount = 6
+  };
+  struct SectionLocator {
+    OdInt64 address = 0;
+    OdInt64 size = 0;
+  };
+
+  // Reusable byte buffers of object reading, one per nesting level.
+  class ObjectBuffers {
+  public:
+    OdBinaryData& take();
+    void giveBack();
+
+  private:
+    std::vector<std::unique_ptr<OdBinaryData>> m_buffers;
+    std::size_t m_next = 0;
+  };
+
+  // Per-thread buffers (and, in the later releases' contexts, streams) of a multi-threaded load.
+  class MTContext {
+  public:
+    explicit MTContext(OdInt32 threadCount)
+        : m_buffers(static_cast<std::size_t>(threadCount > 0 ? threadCount : 0)) {}
+    virtual ~MTContext() = default;
+    OdInt32 threadCount() const { return static_cast<OdInt32>(m_buffers.size()); }
+    // OdError 28 for an index beyond the threads.
+    ObjectBuffers& buffers(OdInt32 threadIndex);
+
+    std::vector<ObjectBuffers> m_buffers;
+    OdInt32 m_batchSize = 1;
+  };
+
+  OdDwgFileLoader();
+  ~OdDwgFileLoader() override;
+
+  // Not for this release: OdError 13.
+  OdResult loadObjectInThread(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
+                              OdInt32 threadIndex) override;
+  void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
+  void endDbLoading() override;
+  void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
+  // Reads queued objects until the stub has an owner; a nested call returns at once.
+  void requestOwnerRepair(const OdDbObjectId& id) override;
+
+  virtual void loadVbaProject() {}
+  // File header, object map, classes, header variables, template, preview (when asked).
+  virtual void loadDrawing();
+  virtual void loadHeader();
+  virtual void loadClasses();
+  virtual void loadObjFreeSpace();
+  // Sets the batch size and makes multi-threaded loading active; the later releases create their
+  // context first. OdError 5 without a context.
+  virtual void prepareMTLoading(OdInt32 threadCount);
+  // Sets the controller's and the database's multi-threaded-active flags; true also empties the
+  // queue.
+  void setMTLoadingActive(bool active);
+  MTContext* mtContext() const { return m_pMTContext.get(); }
+
+  // The file header: maintenance version, preview address, code page and section locators,
+  // checked against the header CRC (OdError 81).
+  void readFileHeader();
+  // Every object-map entry becomes an id with a load resolver.
+  void loadObjectMap();
+  // Reads queued objects until `stub` has an owner or the queue is empty.
+  void loadQueuedUntilOwned(OdDbStub* stub);
+
+  const Locator& section(SectionNumber which) const { return m_sections[which]; }
+  // The end of the objects area: offsets at or past it give null objects.
+  OdUInt64 objectsEnd() const { return m_objectsEnd; }
+  void setObjectsEnd(OdUInt64 end) { m_objectsEnd = end; }
+  ObjectBuffers& objectBuffers() { return m_buffers; }
+
+  // The number of object-map entries read.
+  OdUInt32 objectMapCount() const { return m_objectMapCount; }
+
+  // Reads the class records of the classes section and registers each under its number: the
+  // registered class of its name (after loading the module its application names, silently),
+  // else the class record itself, whose objects then load as proxies.
+  void readClasses();
+  // Reads the header variables (CRC checked) and the writer signature after them.
+  void readHeaderSection();
+  // One object from its split stream: type, handle, class, fields; proxies for what the class
+  // cannot read. eNullObjectId for a handle the map does not know.
+  OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);
+  // Extended data, stored graphics of entities, then the object's own fields.
+  OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
+
+  // Batch size of a multi-threaded load: object count / threads, clamped to 1..100.
+  static OdInt32 batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount);
+
+protected:
+  // Reads the object at the offset from the file (the object record: size, data, CRC).
+  virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
+  // A split stream of the release for one object record.
+  virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
+  // MS: the object size in bytes.
+  OdUInt64 readObjectSize(OdStreamBuf* file);
+  // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).
+  void setCrcSeed(OdUInt16 seed);
+  void xorCrc(OdUInt16 value);
+  // OdError 81 unless the register is 0.
+  void checkCrc() const;
+  // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
+  // what they may; what they hand back joins the queue.
+  void loadMultiThreaded();
+
+  OdUInt64 m_objectsEnd = 0;
+  ObjectBuffers m_buffers;
+  std::unique_ptr<MTContext> m_pMTContext;
+  OdUInt32 m_objectMapCount = 0;
+  bool m_inOwnerRepair = false;
+  OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
+  OdInt32 m_writerSignature = 0;
+};
+using OdDwgFileLoaderPtr = OdSmartPtr<OdDwgFileLoader>;

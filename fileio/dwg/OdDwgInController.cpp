@@ -1,0 +1,218 @@
+#include "fileio/dwg/OdDwgInController.h"
+
+#include "database/core/classes/OdDbColor.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbDwgClassMap.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
+
+#include <array>
+
+OD_RX_DEFINE_CLASS(OdDwgInController, OdDwgFileController, nullptr)
+
+namespace {
+
+constexpr OdUInt32 kProxyEntityType = 498;
+constexpr OdUInt32 kProxyObjectType = 499;
+constexpr OdUInt32 kFirstCustomType = 500;
+
+OdUInt32 readLong(OdStreamBuf* stream) {
+  std::array<OdUInt8, 4> bytes{};
+  stream->getBytes(bytes.data(), 4);
+  return OdUInt32(bytes[0]) | (OdUInt32(bytes[1]) << 8) | (OdUInt32(bytes[2]) << 16) |
+         (OdUInt32(bytes[3]) << 24);
+}
+
+OdRxClass* classByName(const OdChar* name) {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  return static_cast<OdRxClass*>(classes->getByKey(OdString(name)).get());
+}
+
+// Preview entry codes and the array each fills.
+OdBinaryData* previewArray(OdDbPreviewData& preview, OdUInt8 code) {
+  switch (code) {
+  case 1:
+    return &preview.m_header;
+  case 2:
+    return &preview.m_bmp;
+  case 3:
+    return &preview.m_wmf;
+  case 6:
+    return &preview.m_png;
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+void OdDwgInController::loadPreviewImage(OdDbPreviewData* preview) {
+  if (!preview)
+    return;
+  try {
+    OdStreamBuf* file = stream();
+    file->seek(13, OdDb::kSeekFromStart);
+    m_imageAddress = static_cast<OdInt32>(readLong(file));
+  } catch (const OdError&) {
+    preview->clear();
+    return;
+  }
+  readPreviewImage(preview);
+}
+
+void OdDwgInController::readPreviewImage(OdDbPreviewData* preview) {
+  if (!preview)
+    return;
+  preview->clear();
+  try {
+    OdStreamBuf* file = stream();
+    const OdUInt64 length = file->length();
+    const OdInt64 start = static_cast<OdInt64>(m_imageAddress) + 16;
+    if (m_imageAddress < 0 || static_cast<OdUInt64>(start) >= length)
+      return;
+    file->seek(start, OdDb::kSeekFromStart);
+    readLong(file); // overall size, not used
+    const OdUInt8 count = file->getByte();
+    if (count == 0 || count >= 4)
+      return;
+    struct Entry {
+      OdBinaryData* array = nullptr;
+      OdUInt32 start = 0;
+      OdUInt32 size = 0;
+    };
+    std::array<Entry, 4> entries{};
+    std::size_t used = 0;
+    for (OdUInt8 i = 0; i < count; ++i) {
+      const OdUInt8 code = file->getByte();
+      OdBinaryData* array = previewArray(*preview, code);
+      if (!array)
+        return; // an unknown code ends the whole reading
+      bool met = false;
+      for (std::size_t k = 0; k < used; ++k)
+        met = met || entries[k].array == array;
+      if (met) {
+        file->seek(8, OdDb::kSeekFromCurrent);
+        continue;
+      }
+      Entry& entry = entries[used++];
+      entry.array = array;
+      entry.start = readLong(file);
+      entry.size = readLong(file);
+      // Sizes come from the file: an entry reaching past its end is damage, not an allocation.
+      if (OdUInt64(entry.start) + entry.size > length)
+        throw OdError(eInvalidInput);
+    }
+    for (OdBinaryData* array :
+         {&preview->m_header, &preview->m_bmp, &preview->m_wmf, &preview->m_png}) {
+      for (std::size_t k = 0; k < used; ++k) {
+        if (entries[k].array != array || entries[k].size == 0)
+          continue;
+        array->resize(entries[k].size);
+        file->seek(entries[k].start, OdDb::kSeekFromStart);
+        file->getBytes(array->asArrayPtr(), entries[k].size);
+      }
+    }
+  } catch (const OdError&) {
+    preview->clear();
+  }
+}
+
+OdRxClass* OdDwgInController::classForType(OdUInt32 type) const {
+  if (type == 0)
+    throw OdError(eInvalidInput);
+  if (type < OdDbDwgClassMap::kNumEntries) {
+    OdDbDwgClassMap* map = oddbDwgClassMap();
+    OdRxClass* found = map ? map->lookup(static_cast<OdUInt16>(type)) : nullptr;
+    if (!found || found->name().isEmpty())
+      throw OdError(eDwgFileNeedsRecovery);
+    return found;
+  }
+  if (type == OdDbDwgClassMap::kNumEntries) {
+    OdDb::MaintReleaseVer maintenance = 0;
+    if (dwgVersion(&maintenance) == OdDb::kAC1018b && maintenance == 0 &&
+        OdDbColor::classDescriptor())
+      return OdDbColor::classDescriptor();
+    throw OdError(eDwgFileNeedsRecovery);
+  }
+  if (type == kProxyEntityType || type == kProxyObjectType) {
+    OdRxClass* proxy =
+        classByName(type == kProxyEntityType ? u"AcDbProxyEntity" : u"AcDbProxyObject");
+    if (!proxy)
+      throw OdError(eDwgFileNeedsRecovery);
+    return proxy;
+  }
+  if (type < kFirstCustomType)
+    throw OdError(eDwgFileNeedsRecovery);
+  return customClass(type);
+}
+
+OdRxClass* OdDwgInController::customClass(OdUInt32 type) const {
+  OdDbDatabase* db = database();
+  if (!db || type < kFirstCustomType)
+    throw OdError(eDwgFileNeedsRecovery);
+  const OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get();
+  OdRxObjectPtr item = classes ? classes->getById(type - kFirstCustomType) : OdRxObjectPtr();
+  auto* found = dynamic_cast<OdRxClass*>(item.get());
+  if (!found)
+    throw OdError(eDwgFileNeedsRecovery);
+  return found;
+}
+
+bool OdDwgInController::isThreadLoadable(OdUInt32 type) const {
+  return (classForType(type)->customFlags() & 0x80) != 0;
+}
+
+OdUInt32 OdDwgInController::readModularChar(OdUInt64& result) {
+  OdStreamBuf* file = stream();
+  result = 0;
+  for (OdUInt32 i = 0; i < 10; ++i) {
+    const OdUInt8 byte = file->getByte();
+    result |= OdUInt64(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0)
+      return i + 1;
+  }
+  throw OdError(eDwgFileNeedsRecovery);
+}
+
+OdUInt32 OdDwgInController::readSignedModularChar(OdInt32& result) {
+  OdStreamBuf* file = stream();
+  OdUInt64 value = 0;
+  for (OdUInt32 i = 0; i < 6; ++i) {
+    const OdUInt8 byte = file->getByte();
+    if (byte & 0x80) {
+      value |= OdUInt64(byte & 0x7F) << (7 * i);
+      continue;
+    }
+    value |= OdUInt64(byte & 0x3F) << (7 * i);
+    const auto magnitude = static_cast<OdInt32>(value & 0x7FFFFFFF);
+    result = (byte & 0x40) ? -magnitude : magnitude;
+    return i + 1;
+  }
+  throw OdError(eDwgFileNeedsRecovery);
+}
+
+void OdDwgInController::readSectionBytes(OdInt64 size) {
+  OdStreamBuf* file = stream();
+  const OdUInt64 position = file->tell();
+  const OdUInt64 length = file->length();
+  if (size < 0 || position > length || static_cast<OdUInt64>(size) > length - position ||
+      size > 0x7FFFFFFF)
+    throw OdError(eInvalidInput);
+  m_sectionBuffer.resize(static_cast<OdUInt32>(size));
+  if (size > 0)
+    file->getBytes(m_sectionBuffer.asArrayPtr(), static_cast<OdUInt32>(size));
+}
+
+void oddbReadRawHandle(OdStreamBuf* stream, OdUInt8& code, OdUInt64& handle) {
+  const OdUInt8 count = stream->getByte();
+  code = stream->getByte();
+  if (count > 8)
+    throw OdError(eDwgFileNeedsRecovery);
+  handle = 0;
+  for (OdUInt8 i = 0; i < count; ++i)
+    handle = (handle << 8) | stream->getByte();
+}

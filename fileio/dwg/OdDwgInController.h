@@ -1,0 +1,57 @@
+#pragma once
+// OdDwgInController: the reading branch of the DWG controllers for files of release R13 and
+// later: the preview-image reader, the section buffer, the modular-number readers and the map
+// from DWG object type numbers to classes.
+
+#include "database/core/values/OdBinaryData.h"
+#include "fileio/dwg/OdDwgFileController.h"
+#include "runtime/text/OdString.h"
+
+class OdRxClass;
+
+class OdDwgInController : public OdDwgFileController {
+  OD_RX_DECLARE_CLASS(OdDwgInController);
+
+public:
+  // Reads the preview address at file offset 13, then readPreviewImage.
+  void loadPreviewImage(OdDbPreviewData* preview) override;
+  // Reads the preview block at the remembered address into the four arrays. A damaged block
+  // leaves all four empty and is not reported.
+  void readPreviewImage(OdDbPreviewData* preview) override;
+
+  // The class of a DWG object type number: 1..82 the built-in classes, 83 the colour class in
+  // files of release 25 maintenance 0, 498/499 the proxies, 500 on the database's class list.
+  // Type 0: OdError 5; anything else without a class: OdError 169.
+  OdRxClass* classForType(OdUInt32 type) const;
+  // The class the database's class list holds at type - 500 (OdError 169 beyond it).
+  OdRxClass* customClass(OdUInt32 type) const;
+  // Whether objects of the type may be read by a loading thread (custom flag 0x80).
+  bool isThreadLoadable(OdUInt32 type) const;
+
+  // An unsigned modular number read from the stream: 7 bits a byte, lowest first; an 11th byte
+  // is OdError 169. Returns the bytes read.
+  OdUInt32 readModularChar(OdUInt64& result);
+  // A signed modular number: the last byte gives 6 bits and the sign (0x40); a 7th byte is
+  // OdError 169. Returns the bytes read.
+  OdUInt32 readSignedModularChar(OdInt32& result);
+  // Reads `size` bytes of the stream into the section buffer; OdError 5 for a negative size or
+  // one beyond the end of the stream.
+  void readSectionBytes(OdInt64 size);
+  OdBinaryData& sectionBuffer() { return m_sectionBuffer; }
+
+  OdInt32 imageAddress() const { return m_imageAddress; }
+  void setImageAddress(OdInt32 address) { m_imageAddress = address; }
+
+  // The arrow-block names of an R14 or earlier header (DIMBLK, DIMBLK1, DIMBLK2).
+  OdString* arrowBlockNames() { return m_arrowNames; }
+
+protected:
+  OdInt32 m_imageAddress = 0;
+  OdBinaryData m_sectionBuffer;
+  OdString m_arrowNames[3];
+};
+using OdDwgInControllerPtr = OdSmartPtr<OdDwgInController>;
+
+// Reads a raw handle: a count byte, a code byte (returned through `code`) and count bytes of the
+// handle, most significant first; a count above 8 is OdError 169.
+void oddbReadRawHandle(OdStreamBuf* stream, OdUInt8& code, OdUInt64& handle);

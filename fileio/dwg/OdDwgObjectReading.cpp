@@ -1,0 +1,234 @@
+// Reading single objects of R13 and later files: from an object-map offset through size, CRC and
+// the split stream to a bound and filled object, with the fall-back to proxies and the checks
+// that an object read exactly its data.
+
+#include "fileio/dwg/OdDwgFileLoader.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/entities/OdDbEntity.h"
+#include "database/entities/OdDbEntityImpl.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+namespace {
+
+const OdChar kDwgFilePlace[] = u".dwg file";
+
+// Gives an object buffer back when the read ends, however it ends.
+class BufferLease {
+public:
+  explicit BufferLease(OdDwgFileLoader::ObjectBuffers& buffers)
+      : m_buffers(buffers), m_buffer(buffers.take()) {}
+  ~BufferLease() { m_buffers.giveBack(); }
+  BufferLease(const BufferLease&) = delete;
+  BufferLease& operator=(const BufferLease&) = delete;
+  OdBinaryData& buffer() { return m_buffer; }
+
+private:
+  OdDwgFileLoader::ObjectBuffers& m_buffers;
+  OdBinaryData& m_buffer;
+};
+
+OdString hexHandle(const OdDbObjectId& id) {
+  return id.getHandle().toHexString();
+}
+
+} // namespace
+
+OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
+  // MS: words of 15 bits, least significant first, bit 15 set when another follows; at most two
+  // words before version 28, five from 28 on.
+  const int maxWords = dwgVersion() >= 28 ? 5 : 2;
+  OdUInt64 size = 0;
+  for (int word = 0; word < maxWords; ++word) {
+    const OdUInt8 low = file->getByte();
+    const OdUInt8 high = file->getByte();
+    const OdUInt16 value = static_cast<OdUInt16>(low | (high << 8));
+    size |= OdUInt64(value & 0x7FFF) << (15 * word);
+    if ((value & 0x8000) == 0)
+      break;
+  }
+  return size;
+}
+
+void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
+  result.release();
+  OdDbDatabase* db = database();
+  OdAuditInfo* auditInfo = getAuditInfo();
+  OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  OdStreamBuf* file = stream();
+  if ((offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length()) {
+    if (auditInfo) {
+      auditInfo->addErrorsFound(1);
+      auditInfo->printError(OdString(kDwgFilePlace),
+                            oddbFormatMessage(services, eObjectHasInvalidOffset,
+                                              OdString(u"Unknown"), static_cast<OdUInt32>(offset)),
+                            OdString(), oddbFormatMessage(services, eResize));
+    }
+    return;
+  }
+  const BufferLease lease(m_buffers);
+  OdBinaryData& buffer = const_cast<BufferLease&>(lease).buffer();
+  file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+  setCrcSeed(0xC0C1);
+  OdUInt64 size = readObjectSize(file);
+  const OdUInt64 left = file->length() - file->tell();
+  if (size + 2 > left) {
+    if (!auditInfo)
+      throw OdError(eDwgFileNeedsRecovery);
+    auditInfo->addErrorsFound(1);
+    // Fewer than three bytes cannot hold any object: the object is skipped, never read with a
+    // negative size.
+    const bool skip = left < 3;
+    auditInfo->printError(OdString(kDwgFilePlace),
+                          oddbFormatMessage(services, eObjectAtAddressHasInvalidSize,
+                                            static_cast<OdUInt32>(offset),
+                                            static_cast<OdInt32>(size)),
+                          OdString(), oddbFormatMessage(services, skip ? eSkip : eResize));
+    if (skip)
+      return;
+    size = left - 2;
+  }
+  if (size > 0x7FFFFFFF)
+    throw OdError(eDwgFileNeedsRecovery);
+  buffer.resize(static_cast<OdUInt32>(size));
+  if (size)
+    file->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+  file->getByte();
+  file->getByte();
+  checkCrc();
+
+  OdDbObjectPtr object;
+  try {
+    const OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
+    objectStream->openBuffer(&buffer, this);
+    const OdResult code = loadObjectFromStream(objectStream.get(), object);
+    objectStream->releaseBuffer();
+    if (code != eOk && code != eNullObjectId)
+      object.release();
+  } catch (const OdError&) {
+    if (!auditInfo)
+      throw;
+    auditInfo->addErrorsFound(1);
+    const OdDbObjectId id = object.isNull() ? OdDbObjectId() : object->objectId();
+    auditInfo->printError(OdString(kDwgFilePlace),
+                          oddbFormatMessage(services, eObjectHasInvalidData,
+                                            id.isNull() ? OdString(u"Unknown") : hexHandle(id)),
+                          OdString(), oddbFormatMessage(services, eRemoved));
+    if (!id.isNull())
+      id.stub()->detachObject();
+    object.release();
+  }
+  result = object;
+  if (!isPartialLoading()) {
+    if (OdDbHostAppProgressMeter* progress = meter())
+      progress->meterProgress();
+  }
+}
+
+OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStream,
+                                               OdDbObjectPtr& result) {
+  OdDbDatabase* db = database();
+  const OdUInt16 type = objectStream->readObjectType();
+  objectStream->readObjectStreams();
+  const OdDbHandle handle = objectStream->readDbHandle();
+  const OdDbObjectId id = db->getObjectIdByHandle(handle);
+  if (id.isNull()) {
+    if (OdAuditInfo* auditInfo = getAuditInfo()) {
+      auditInfo->addErrorsFound(1);
+      auditInfo->addErrorsFixed(1);
+      OdDbHostAppServices* services = db->appServices();
+      auditInfo->printError(OdString(kDwgFilePlace), oddbFormatMessage(services, eNullObjectId),
+                            OdString(), oddbFormatMessage(services, eSkip));
+    } else if (OdDbHostAppServices* services = db->appServices()) {
+      services->warning(nullptr, eNullObjectId, OdDbObjectId());
+    }
+    return eNullObjectId;
+  }
+  objectStream->setObjectId(id);
+  OdRxClass* objectClass = classForType(type);
+  OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
+  if (object.isNull())
+    throw OdError(eDwgFileNeedsRecovery);
+  OdDbStub* stub = id.stub();
+  id.bindObject(object.get());
+  stub->clearFlags(OdDbStub::kLoadPending);
+  result = object;
+
+  OdDwgFileSplitStream::StreamPositions positions;
+  objectStream->getStreamPositions(positions);
+  OdResult code = readObjectData(objectStream, object.get());
+  if (code == eMakeMeProxy) {
+    if (isMultiThreadedLoadingActive())
+      return eWrongObjectType;
+    // The class cannot read this object: a proxy keeps its data under the same id.
+    const bool entity = objectClass->isDerivedFrom(OdDbEntity::classDescriptor());
+    OdDbObjectPtr proxy = OdDbObject::cast(
+        odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject")));
+    if (proxy.isNull())
+      throw OdError(eDwgFileNeedsRecovery);
+    OdDbObjectImpl::getImpl(proxy)->setProxyOriginalClass(objectClass);
+    object->transferIdentityTo(proxy.get());
+    object = proxy;
+    result = object;
+    objectStream->seekStreamPositions(positions.data, positions.strings, positions.handles);
+    code = readObjectData(objectStream, object.get());
+  }
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  if (code == eOk && !isMultiThreadedLoadingActive())
+    object->convertAfterLoad(OdDb::kDwg, dwgVersion(), getAuditInfo());
+  // Read as far as it went; the object is closed and no longer new.
+  impl->setOpenMode(OdDb::kNotOpen);
+  stub->setFlags(OdDbStub::kTouched);
+  if (code != eOk)
+    return code;
+
+  // The object read exactly its data, its texts and its references.
+  OdDbHostAppServices* services = db->appServices();
+  const bool dataLeft = objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kData) != 0;
+  const bool stringsLeft = objectStream->stringStream() &&
+                           objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0;
+  const bool handlesLeft = objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8;
+  if ((dataLeft || stringsLeft || handlesLeft) && services)
+    services->warning(nullptr, eObjectImproperlyRead, id);
+  return eOk;
+}
+
+OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object) {
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  // The extended data's application handles lie among the data, not in the handle part.
+  const bool split = objectStream->isSplit();
+  objectStream->setSplitHandles(false);
+  try {
+    impl->readXDataDwg(objectStream, object);
+  } catch (...) {
+    objectStream->setSplitHandles(split);
+    throw;
+  }
+  objectStream->setSplitHandles(split);
+  if (auto* entity = dynamic_cast<OdDbEntity*>(object)) {
+    if (objectStream->readBool()) {
+      const OdUInt64 size = dwgVersion() > 27 ? static_cast<OdUInt64>(objectStream->readInt64())
+                                              : static_cast<OdUInt32>(objectStream->readRawInt32());
+      // Graphics sizes come from the file: checked against the data left before any buffer.
+      if (size > objectStream->bitsLeft() / 8)
+        throw OdError_DwgObjectImproperlyRead();
+      auto* entityImpl = static_cast<OdDbEntityImpl*>(impl);
+      if (OdUInt8* graphics = entityImpl->resizeGraphicsData(static_cast<OdUInt32>(size)))
+        objectStream->readBytes(graphics, static_cast<OdUInt32>(size));
+    }
+    (void)entity;
+  }
+  if (dwgVersion() <= OdDb::kAC1014)
+    objectStream->readRawInt32(); // size in bits
+  return object->readDwgFields(objectStream);
+}

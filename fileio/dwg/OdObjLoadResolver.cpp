@@ -1,0 +1,66 @@
+#include "fileio/dwg/OdObjLoadResolver.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+OdRxObjectPtr OdObjLoadResolver::create(const OdDbObjectId& id, OdUInt64 offset,
+                                        bool multiThreaded) {
+  if (multiThreaded)
+    return OdRxObjectPtr(new OdRxObjectImpl<OdObjMTLoadResolver>(id, offset), kOdRxObjAttach);
+  return OdRxObjectPtr(new OdRxObjectImpl<OdObjLoadResolver>(id, offset), kOdRxObjAttach);
+}
+
+OdRxObjectPtr OdObjLoadResolver::queryProtocol(const OdRxClass* protocolClass) const {
+  OdRxClass* objectClass = OdDbObject::classDescriptor();
+  if (protocolClass && objectClass && protocolClass->isDerivedFrom(objectClass))
+    return load();
+  return OdRxObject::queryProtocol(protocolClass);
+}
+
+OdResult OdObjLoadResolver::loadInThread(OdDbFilerController* controller, OdInt32 threadIndex) {
+  if (!controller)
+    return eNullObjectPointer;
+  OdDbObjectPtr object;
+  const OdRxObjectPtr self(this);
+  return controller->loadObjectInThread(object, this, threadIndex);
+}
+
+OdRxObjectPtr OdObjLoadResolver::load() const {
+  OdDbStub* stub = m_id.stub();
+  if (!stub)
+    return OdRxObjectPtr();
+  OdDbDatabase* owner = stub->database();
+  if (owner && OdDbDatabaseImpl::getImpl(owner)->m_mtLoadingActive.load())
+    throw OdError(eWrongObjectType);
+  // The stub's reference is the only one: keep this resolver alive while the stub lets it go.
+  const OdRxObjectPtr self(const_cast<OdObjLoadResolver*>(this));
+  if (stub->object() == this)
+    stub->setObject(nullptr);
+  stub->setFlags(OdDbStub::kBeingLoaded);
+  OdDbObjectPtr object;
+  OdDbDatabase* database = stub->database();
+  const OdDbFilerControllerPtr controller =
+      database
+          ? OdDbFilerController::cast(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
+          : OdDbFilerControllerPtr();
+  try {
+    if (!controller.isNull())
+      controller->loadObjectAt(object, m_offset);
+  } catch (...) {
+    stub->clearFlags(OdDbStub::kBeingLoaded);
+    // The object stays in the file: the resolver goes back for a later attempt.
+    if (!stub->object()) {
+      stub->setObject(self.get());
+      stub->setFlags(OdDbStub::kLoadPending);
+    }
+    throw;
+  }
+  stub->clearFlags(OdDbStub::kBeingLoaded);
+  return object;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Load resolvers: what an object id's stub holds in place of an object that is still in the
+// file. Asked for the object protocol, a resolver reads its object through the database's
+// attached loader and returns it; with no loader attached any more it answers null.
+
+#include "database/core/OdDbObjectId.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxObject.h"
+
+class OdDbFilerController;
+
+class OdObjLoadResolver : public OdRxObject {
+public:
+  // A resolver for the object of `id` at the file offset; a multi-threaded one when asked.
+  static OdRxObjectPtr create(const OdDbObjectId& id, OdUInt64 offset, bool multiThreaded);
+
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;
+
+  OdDbObjectId objectId() const { return m_id; }
+  OdUInt64 offset() const { return m_offset; }
+
+  // Reads the object on a loading thread (index -1: the main thread) through the controller's
+  // loadObjectInThread; the stub is claimed by the caller.
+  OdResult loadInThread(OdDbFilerController* controller, OdInt32 threadIndex);
+
+protected:
+  OdObjLoadResolver(const OdDbObjectId& id, OdUInt64 offset) : m_id(id), m_offset(offset) {}
+  // Reads the object through the attached controller; null without one.
+  virtual OdRxObjectPtr load() const;
+
+  OdDbObjectId m_id;
+  OdUInt64 m_offset;
+};
+
+// The resolver of a multi-threaded load: a worker that handed its object back leaves the
+// object's header here for the main thread.
+class OdObjMTLoadResolver : public OdObjLoadResolver {
+public:
+  bool m_headerCached = false;
+  OdUInt16 m_type = 0;
+  OdUInt64 m_dataSize = 0;
+  OdUInt64 m_handleBits = 0;
+  OdUInt64 m_dataPosition = 0;
+  OdUInt16 m_crc = 0;
+
+protected:
+  using OdObjLoadResolver::OdObjLoadResolver;
+  friend class OdObjLoadResolver;
+};

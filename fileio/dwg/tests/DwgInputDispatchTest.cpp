@@ -1,0 +1,177 @@
+#include "fileio/dwg/OdDwgReadDispatch.h"
+
+#include "database/services/OdDwgModule.h"
+#include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+#include "runtime/objects/RxClass.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace dwg_test;
+
+std::vector<OdUInt8> bytesOf(const char* text, std::size_t length) {
+  return std::vector<OdUInt8>(text, text + length);
+}
+
+TEST(DwgInputDispatch, HeaderStringsMapToVersionCodes) {
+  struct Case {
+    const char* header;
+    OdInt32 version;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"AC1.2\0", 0}, {"AC1.50", 0}, {"AC2.22", 7}, {"AC1009", 16}, {"AC1012", 19},
+      {"AC1014", 21}, {"AC1500", 22}, {"AC1015", 23}, {"AC402b", 25}, {"AC1018", 25},
+      {"AC701a", 26}, {"AC1021", 27}, {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 32766},
+      {"AC1015x", 23}, {"ACxxxx", 32766},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const OdUInt8*>(c.header);
+    EXPECT_EQ(oddbDwgVersionOfHeader(bytes, 6), c.version) << c.header;
+  }
+}
+
+TEST(DwgInputDispatch, LoaderClassesFollowVersionRanges) {
+  struct Case {
+    OdInt32 version;
+    bool recover;
+    const char* loader;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {31, false, "OdDwgR24FileLoader"}, {28, true, "OdDwgR24FileLoader"},
+      {27, false, "OdDwgR21FileLoader"}, {26, true, "OdDwgR21FileLoader"},
+      {25, false, "OdDwgR18FileLoader"}, {24, true, "OdDwgR18FileLoader"},
+      {23, false, "OdDwgFileLoader"},    {17, true, "OdDwgRecover"},
+      {16, false, "OdDwgR12Loader"},     {0, true, "OdDwgR12Recover"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(OdString(oddbDwgLoaderClassName(static_cast<OdDb::DwgVersion>(c.version), c.recover))
+                  .ansiChars(),
+              std::string(c.loader))
+        << c.version;
+  }
+}
+
+TEST(DwgInputDispatch, BinaryDxfSentinelIgnoresLetterCase) {
+  EXPECT_TRUE(
+      oddbIsBinaryDxfSentinel(reinterpret_cast<const OdUInt8*>("AutoCAD Binary DXF\r\n\x1a"), 21));
+  EXPECT_TRUE(oddbIsBinaryDxfSentinel(reinterpret_cast<const OdUInt8*>("aUTOcad bINARY dxf"), 18));
+  EXPECT_FALSE(oddbIsBinaryDxfSentinel(reinterpret_cast<const OdUInt8*>("AutoCAD Binary DX"), 17));
+  EXPECT_FALSE(oddbIsBinaryDxfSentinel(reinterpret_cast<const OdUInt8*>("AutoCAD Binary DXG"), 18));
+}
+
+// A loader class registered under a name for the time of a test, recording its creation.
+class FakeLoader : public OdDbFilerController {};
+
+class FakeLoaderClass {
+public:
+  explicit FakeLoaderClass(const OdChar* name)
+      : m_class(odrxRegisterNewClass(OdString(name), OdDbFilerController::classDescriptor(),
+                                     &create)) {}
+  ~FakeLoaderClass() { odrxUnregisterClass(m_class); }
+  FakeLoaderClass(const FakeLoaderClass&) = delete;
+  FakeLoaderClass& operator=(const FakeLoaderClass&) = delete;
+
+  static inline int s_created = 0;
+
+private:
+  static OdRxObjectPtr create() {
+    ++s_created;
+    return OdRxObjectImpl<FakeLoader>::createObject();
+  }
+  OdRxClass* m_class;
+};
+
+TEST(DwgInputDispatch, StreamsGoToTheLoaderOfTheirFirstBytes) {
+  FileIoEngineScope scope;
+  const FakeLoaderClass r18(u"OdDwgR18FileLoader");
+  const FakeLoaderClass r24(u"OdDwgR24FileLoader");
+  const FakeLoaderClass r12(u"OdDwgR12Loader");
+  const FakeLoaderClass dxf(u"OdDbDxfLoader");
+
+  const OdStreamBufPtr r15 = memoryStream(bytesOf("AC1015\0\0\0\0\0\0", 12));
+  const OdDbFilerControllerPtr loader15 = oddbCreateLoader(r15);
+  EXPECT_FALSE(OdDwgFileLoader::cast(loader15.get()).isNull());
+  EXPECT_EQ(loader15->dwgVersion(), 23);
+  EXPECT_EQ(loader15->stream(), r15.get());
+
+  struct Case {
+    std::vector<OdUInt8> bytes;
+    OdInt32 version;
+  };
+  const Case dwgCases[] = {{bytesOf("AC402b", 6), 25},
+                           {bytesOf("AC1018", 6), 25},
+                           {bytesOf("AC1027", 6), 31},
+                           {bytesOf("AC1.50", 6), 0},
+                           {bytesOf("AC1009", 6), 16}};
+  for (const Case& c : dwgCases) {
+    const OdDbFilerControllerPtr loader = oddbCreateLoader(memoryStream(c.bytes));
+    EXPECT_NE(dynamic_cast<FakeLoader*>(loader.get()), nullptr);
+    EXPECT_EQ(loader->dwgVersion(), c.version);
+  }
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1032", 6))); }),
+            eInvalidFileVersion);
+
+  // Binary DXF: the stream is left after the 22-byte sentinel.
+  std::vector<OdUInt8> binary = bytesOf("AUTOcad binary dxf\r\n\x1a\0\0\0", 24);
+  const OdStreamBufPtr binaryStream = memoryStream(binary);
+  const OdDbFilerControllerPtr binaryLoader = oddbCreateLoader(binaryStream);
+  EXPECT_NE(dynamic_cast<FakeLoader*>(binaryLoader.get()), nullptr);
+  EXPECT_EQ(binaryStream->tell(), 22u);
+
+  // Anything else, an empty file or a picture included, is text DXF from the start.
+  const std::vector<OdUInt8> others[] = {
+      {}, bytesOf("\x89PNG\r\n\x1a\n", 8), bytesOf("  0\nSECTION\n", 12)};
+  for (const std::vector<OdUInt8>& other : others) {
+    const OdStreamBufPtr stream = memoryStream(other);
+    const OdDbFilerControllerPtr loader = oddbCreateLoader(stream);
+    EXPECT_NE(dynamic_cast<FakeLoader*>(loader.get()), nullptr);
+    EXPECT_EQ(stream->tell(), 0u);
+  }
+}
+
+TEST(DwgInputDispatch, MissingLoaderClassesAreNotInitialized) {
+  FileIoEngineScope scope;
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1018", 6))); }),
+            eNotInitializedYet);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }),
+            eNotInitializedYet);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("0\nSECTION", 9))); }),
+            eNotInitializedYet);
+  // Recover mode of R13 to 2000 has its own class, not registered yet.
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }),
+            eNotInitializedYet);
+}
+
+TEST(DwgInputDispatch, DatabaseReadsFailWithoutTheReaderModule) {
+  static OdStaticRxObject<CodePageServices> services;
+  oddbStartEngine(&services);
+  {
+    OdStaticRxObject<ExHostAppServices> host;
+    const OdDbDatabasePtr database = host.createDatabase(false);
+    EXPECT_EQ(errorCodeOf([&] { database->readStream(memoryStream(bytesOf("AC1015", 6))); }),
+              eNotInitializedYet);
+  }
+  oddbStopEngine();
+}
+
+TEST(DwgInputDispatch, HostReadsRefuseUnknownReleases) {
+  FileIoEngineScope scope;
+  EXPECT_EQ(errorCodeOf([&] {
+              scope.host().readDrawingStream(memoryStream(bytesOf("AC1032\0\0\0\0\0\0", 12)));
+            }),
+            eInvalidFileVersion);
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  EXPECT_EQ(
+      errorCodeOf([&] { database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1013); }),
+      eInvalidFileVersion);
+  EXPECT_EQ(errorCodeOf([&] { database->writeDrawing(nullptr, OdDb::kDwg, OdDb::kAC1015); }),
+            eInvalidInput);
+}
+
+} // namespace

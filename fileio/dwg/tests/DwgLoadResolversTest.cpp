@@ -1,0 +1,175 @@
+#include "fileio/dwg/OdDwgFileLoader.h"
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbStub.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+#include "fileio/dwg/tests/TestThreadPool.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace dwg_test;
+
+constexpr OdUInt64 kFirstHandle = 0x1000;
+
+// A loader whose "file" makes a dictionary for every offset: loading threads read even offsets
+// and hand odd ones back; every read is counted per id and per thread.
+class CountingLoader : public OdDwgFileLoader {
+public:
+  OdResult loadObjectInThread(OdDbObjectPtr& result, OdRxObject* resolver,
+                              OdInt32 threadIndex) override {
+    auto* load = static_cast<OdObjLoadResolver*>(resolver);
+    if (load->offset() % 2 == 1)
+      return eWrongObjectType;
+    mtContext()->buffers(threadIndex);
+    result = make(load->objectId(), threadIndex);
+    return eOk;
+  }
+  void prepareMTLoading(OdInt32 threadCount) override {
+    m_pMTContext = std::make_unique<MTContext>(threadCount);
+    OdDwgFileLoader::prepareMTLoading(threadCount);
+  }
+
+  std::mutex m_lock;
+  std::map<OdUInt64, int> m_readsPerHandle;
+  std::set<std::thread::id> m_threads;
+  std::atomic<int> m_mainReads{0};
+
+protected:
+  void readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) override {
+    ++m_mainReads;
+    result = make(database()->getObjectIdByHandle(OdDbHandle(offset)), -1);
+  }
+
+private:
+  OdDbObjectPtr make(const OdDbObjectId& id, OdInt32 threadIndex) {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      ++m_readsPerHandle[id.getHandle()];
+      if (threadIndex >= 0)
+        m_threads.insert(std::this_thread::get_id());
+    }
+    const OdDbObjectPtr object = OdDbDictionary::createObject();
+    id.bindObject(object.get());
+    id.stub()->clearFlags(OdDbStub::kLoadPending);
+    return object;
+  }
+};
+
+// A database with `count` objects still "in the file" (resolvers at offset = handle).
+OdDbDatabasePtr databaseWithResolvers(FileIoEngineScope& scope, OdUInt32 count, bool threaded) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  for (OdUInt64 handle = kFirstHandle; handle < kFirstHandle + count; ++handle) {
+    const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle), true);
+    id.stub()->setObject(OdObjLoadResolver::create(id, handle, threaded).get());
+    id.stub()->setFlags(OdDbStub::kLoadPending);
+    // Queued as the header's ownership references queue them.
+    (void)id;
+  }
+  return database;
+}
+
+TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadYieldsNull) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, 4, false);
+  const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+
+  const OdDbObjectId first = database->getObjectIdByHandle(OdDbHandle(kFirstHandle));
+  EXPECT_FALSE(first.openObjectOrNull().isNull());
+  EXPECT_FALSE(first.openObjectOrNull().isNull());
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle], 1);
+  EXPECT_FALSE(first.stub()->hasFlag(OdDbStub::kLoadPending | OdDbStub::kBeingLoaded));
+
+  database->finishLoading();
+  EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.isNull());
+  // Never reached by an owner: no loader any more, no object.
+  const OdDbObjectId last = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 3));
+  EXPECT_TRUE(last.openObjectOrNull().isNull());
+  EXPECT_EQ(loader->m_readsPerHandle.count(kFirstHandle + 3), 0u);
+}
+
+TEST(DwgLoadResolvers, OwnedReferencesQueueAndMarkOnce) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, 3, false);
+  const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  const OdDbObjectId a = database->getObjectIdByHandle(OdDbHandle(kFirstHandle));
+  const OdDbObjectId b = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 1));
+  loader->addReference(a, OdDb::kHardOwnershipRef);
+  loader->addReference(a, OdDb::kSoftOwnershipRef);
+  loader->addReference(b, OdDb::kHardPointerRef);
+  loader->addReference(b, OdDb::kSoftPointerRef);
+  EXPECT_EQ(loader->typedIds().size(), 1u);
+  EXPECT_TRUE(a.stub()->hasFlag(OdDbStub::kWritten));
+  EXPECT_TRUE(b.stub()->hasFlag(OdDbStub::kHardPointerTarget));
+  loader->endDbLoading();
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle], 1);
+  EXPECT_EQ(loader->m_readsPerHandle.count(kFirstHandle + 1), 0u);
+  oddbClearIdMarks(database.get());
+  EXPECT_FALSE(a.stub()->hasFlag(OdDbStub::kWritten | OdDbStub::kHardPointerTarget));
+  EXPECT_FALSE(b.stub()->hasFlag(OdDbStub::kWritten | OdDbStub::kHardPointerTarget));
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+}
+
+TEST(DwgLoadResolvers, ThreadsReadEachObjectOnceAndHandBackTheRest) {
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  constexpr OdUInt32 kObjects = 400;
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, kObjects, true);
+  const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
+  loader->setMultiThreadedLoading(true);
+  loader->setLoadingThreadCount(4);
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  loader->endDbLoading();
+
+  EXPECT_EQ(loader->m_readsPerHandle.size(), kObjects);
+  for (const auto& [handle, reads] : loader->m_readsPerHandle)
+    EXPECT_EQ(reads, 1) << handle;
+  // Odd offsets were handed back and read on the main thread.
+  EXPECT_EQ(loader->m_mainReads.load(), static_cast<int>(kObjects / 2));
+  EXPECT_GE(loader->m_threads.size(), 1u);
+  EXPECT_FALSE(loader->isMultiThreadedLoadingActive());
+  EXPECT_EQ(loader->mtContext(), nullptr);
+  for (OdUInt64 handle = kFirstHandle; handle < kFirstHandle + kObjects; ++handle) {
+    const OdDbStub* stub = database->getObjectIdByHandle(OdDbHandle(handle)).stub();
+    EXPECT_FALSE(stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kBeingLoaded)) << handle;
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+}
+
+TEST(DwgLoadResolvers, PreparingWithoutAContextIsInvalid) {
+  FileIoEngineScope scope;
+  const OdDwgFileLoaderPtr loader = OdDwgFileLoader::createObject();
+  EXPECT_EQ(errorCodeOf([&] { loader->prepareMTLoading(2); }), eInvalidInput);
+  OdDbObjectPtr object;
+  EXPECT_EQ(errorCodeOf([&] { loader->loadObjectInThread(object, nullptr, 0); }),
+            eUnsupportedMethod);
+  OdDwgFileLoader::MTContext context(2);
+  EXPECT_EQ(errorCodeOf([&] { context.buffers(2); }), eInvalidIndex);
+}
+
+TEST(DwgLoadResolvers, HostThreadCountComesFromTheThreadPoolModule) {
+  {
+    FileIoEngineScope scope;
+    scope.host().setMtMode(1);
+    EXPECT_EQ(scope.host().numThreads(2), 1); // no module table: no pool
+  }
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  TestThreadPoolService::s_processorCount = 3;
+  EXPECT_EQ(scope.host().numThreads(2), 1); // MtMode bit 0 clear
+  scope.host().setMtMode(1);
+  EXPECT_EQ(scope.host().numThreads(2), 3);
+  EXPECT_EQ(scope.host().numThreads(1), 1);
+  TestThreadPoolService::s_processorCount = 4;
+}
+
+} // namespace

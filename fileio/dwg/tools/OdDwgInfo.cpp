@@ -1,0 +1,102 @@
+#include "fileio/dwg/tools/OdDwgInfo.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbUnitsFormatter.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/sysvars/OdSysVarInfo.h"
+#include "database/core/values/OdResBuf.h"
+#include "fileio/dwg/OdDwgReadDispatch.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
+
+#include <array>
+
+namespace {
+
+std::string narrow(const OdString& text) {
+  return std::string(text.ansiChars());
+}
+
+} // namespace
+
+OdString oddbDwgInfoClassName(const OdDbObject* object) {
+  OdString name = object->getRxClass()->name();
+  if (OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
+    name += OdString(u"(") + original->name() + OdString(u")");
+  return name;
+}
+
+void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
+  OdArray<OdDbObjectId> ids;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
+      ids.append(OdDbObjectId(it.stub()));
+  }
+  for (const OdDbObjectId& id : ids) {
+    if (id.stub()->object() == database)
+      continue;
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+    if (object.isNull()) {
+      ++info.nullObjects;
+      continue;
+    }
+    ++info.objectsPerClass[narrow(oddbDwgInfoClassName(object.get()))];
+  }
+}
+
+OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host) {
+  if (!stream || !host)
+    throw OdError(eInvalidInput);
+  OdDwgInfo info;
+  std::array<OdUInt8, 6> head{};
+  stream->seek(0, OdDb::kSeekFromStart);
+  const OdUInt64 available = std::min<OdUInt64>(stream->length(), head.size());
+  if (available)
+    stream->getBytes(head.data(), static_cast<OdUInt32>(available));
+  for (OdUInt64 i = 0; i < available && head[i]; ++i)
+    info.headerString += static_cast<char>(head[i]);
+  stream->seek(0, OdDb::kSeekFromStart);
+
+  // The object map is counted on a load that reads no object yet.
+  const OdDbDatabasePtr database = host->readDrawingStream(stream, false, true);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  if (const OdDbHandleTree* map = impl->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
+      info.objectMapCount += it.stub()->hasFlag(OdDbStub::kLoadPending) ? 1 : 0;
+  }
+  info.versionCode = impl->m_loadedFileVersion;
+  info.releaseName =
+      narrow(OdString(oddbDwgReleaseName(static_cast<OdDb::DwgVersion>(info.versionCode))));
+  info.maintenanceVersion = impl->m_loadedFileMaintenance;
+  info.codePage = impl->m_header.m_DWGCODEPAGE;
+
+  oddbCountObjectsPerClass(database.get(), info);
+  database->finishLoading();
+
+  if (OdRxDictionary* variables = oddbSysVarDictionary()) {
+    for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();
+         it->advance()) {
+      const OdSysVarInfoPtr entry = OdSysVarInfoPtr(it->object().get());
+      auto* varInfo = dynamic_cast<OdSysVarInfo*>(it->object().get());
+      if (!varInfo || !varInfo->getFn)
+        continue;
+      try {
+        const OdResBufPtr value = varInfo->getFn(database.get());
+        if (!value.isNull())
+          info.variables.emplace_back(narrow(it->key()),
+                                      narrow(oddbFormatResBuf(database.get(), value.get())));
+      } catch (const OdError&) {
+        // A variable the drawing cannot give is left out.
+      }
+    }
+  }
+  return info;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What a DWG file holds, collected through the readers: the file's header string and release,
+// the header variables by name, the object map, and the objects per class after every object of
+// the map was read. The lumdex-dwginfo tool prints it; tests check the same counts.
+
+#include "runtime/OdTypes.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/text/OdString.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class OdDbDatabase;
+class OdDbObject;
+class OdDbHostAppServices;
+class OdStreamBuf;
+
+struct OdDwgInfo {
+  std::string headerString;
+  OdInt32 versionCode = 0;
+  std::string releaseName;
+  OdInt32 maintenanceVersion = 0;
+  OdInt32 codePage = 0;
+  // Header variables and their display texts, in name order.
+  std::vector<std::pair<std::string, std::string>> variables;
+  OdUInt32 objectMapCount = 0;
+  // Objects per class name; proxies as "AcDbProxyEntity(original class)".
+  std::map<std::string, OdUInt32> objectsPerClass;
+  // Ids of the map that opened to no object.
+  OdUInt32 nullObjects = 0;
+};
+
+// The class name an object counts under: its class, proxies with the class they stand for.
+OdString oddbDwgInfoClassName(const OdDbObject* object);
+
+// Counts every object of the database's map, opening each (which reads what is still unread).
+void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info);
+
+// Reads the stream completely through the host and fills the description. OdError on failure.
+OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host);

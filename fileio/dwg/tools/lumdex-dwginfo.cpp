@@ -1,0 +1,73 @@
+// lumdex-dwginfo FILE: prints what a DWG file holds (header string, release, code page, header
+// variables, object map and objects per class) and the warnings the readers gave.
+
+#include "database/services/ExHostAppServices.h"
+#include "fileio/dwg/OdDwgFileIoModule.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFileBuf.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class InfoHost : public ExHostAppServices {
+public:
+  using ExHostAppServices::warning;
+  void warning(const char*, OdResult code, const OdDbObjectId&) override {
+    m_warnings.push_back(code);
+  }
+  std::vector<OdResult> m_warnings;
+};
+
+int run(const char* path) {
+  OdStaticRxObject<ExSystemServices> services;
+  oddbStartFileIoEngine(&services);
+  int status = 0;
+  {
+    OdStaticRxObject<InfoHost> host;
+    try {
+      const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+      file->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead,
+                 OdFile::kOpenExisting);
+      const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host);
+      std::printf("header string: %s\n", info.headerString.c_str());
+      std::printf("version code: %d\n", info.versionCode);
+      std::printf("release: %s\n", info.releaseName.c_str());
+      std::printf("maintenance version: %d\n", info.maintenanceVersion);
+      std::printf("code page: %d\n", info.codePage);
+      std::printf("header variables:\n");
+      for (const auto& [name, value] : info.variables)
+        std::printf("  %s = %s\n", name.c_str(), value.c_str());
+      std::printf("object map: %u objects\n", info.objectMapCount);
+      std::printf("objects per class:\n");
+      for (const auto& [name, count] : info.objectsPerClass)
+        std::printf("  %s %u\n", name.c_str(), count);
+      if (info.nullObjects)
+        std::printf("  (null) %u\n", info.nullObjects);
+      std::printf("warnings: %zu\n", host.m_warnings.size());
+      for (OdResult code : host.m_warnings)
+        std::printf("  %d %s\n", static_cast<int>(code), host.messageOfCode(code).ansiChars());
+    } catch (const OdError& error) {
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
+                   error.description().ansiChars());
+      status = 1;
+    }
+  }
+  oddbStopFileIoEngine();
+  return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: lumdex-dwginfo FILE\n");
+    return 2;
+  }
+  return run(argv[1]);
+}
