@@ -18,5 +18,6 @@
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
+#include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/r18/OdStreamWithCrc32.h"

@@ -335,7 +335,8 @@ void OdDwgFileLoader::readFileHeader() {
 void OdDwgFileLoader::loadObjectMap() {
   OdStreamBuf* file = stream();
   const Locator& map = m_sections[kObjectMap];
-  if (map.address == 0 || OdUInt64(map.address) >= file->length())
+  // A paged container's object-map section starts at 0 of its own stream.
+  if ((map.address == 0 && map.size == 0) || OdUInt64(map.address) >= file->length())
     throw OdError(eDwgFileNeedsRecovery);
   OdDbDatabase* db = database();
   file->seek(map.address, OdDb::kSeekFromStart);

@@ -6,6 +6,7 @@ list(APPEND FILEIO_DWG_R18_HEADERS
   r18/OdDwgFileSecurity.h
   r18/OdDwgR18Compressor.h
   r18/OdDwgR18FileController.h
+  r18/OdDwgR18FileLoader.h
   r18/OdDwgR18PagedStream.h
   r18/OdStreamWithCrc32.h
 )
@@ -15,6 +16,7 @@ list(APPEND FILEIO_DWG_R18_SOURCES
   r18/OdDwgFileSecurity.cpp
   r18/OdDwgR18Compressor.cpp
   r18/OdDwgR18FileController.cpp
+  r18/OdDwgR18FileLoader.cpp
   r18/OdDwgR18PagedStream.cpp
   r18/OdStreamWithCrc32.cpp
 )
@@ -22,4 +24,5 @@ list(APPEND FILEIO_DWG_R18_TESTS
   r18/tests/DwgSecurityTest.cpp
   r18/tests/DwgR18HeaderTest.cpp
   r18/tests/DwgR18PagesTest.cpp
+  r18/tests/DwgR18LoaderTest.cpp
 )
