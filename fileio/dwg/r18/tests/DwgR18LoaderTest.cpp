@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -208,6 +209,31 @@ TEST(DwgCorpusR18R24, Drawings2004OpenWhole) {
     }
     if (std::string(file.path) == "libredwg/2004/Line.dwg") {
       EXPECT_EQ(counts["AcDbLine"], 1);
+    }
+  }
+}
+
+TEST(DwgCorpusR18R24, DamagedCopiesOf2004LineEndInErrorCodes) {
+  FileIoEngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Line.dwg"));
+  ASSERT_GT(original.size(), 0x1000u);
+  std::mt19937 generator(1018);
+  for (int round = 0; round < 48; ++round) {
+    std::vector<OdUInt8> damaged = original;
+    if (round % 3 == 0) {
+      damaged.resize(0x80 + generator() % (original.size() - 0x80));
+    } else {
+      // Flips in the header block and the first pages, or anywhere.
+      const std::size_t span = round % 3 == 1 ? 0x400 : original.size() - 0x80;
+      for (int flips = 1 + static_cast<int>(generator() % 4); flips > 0; --flips)
+        damaged[0x80 + generator() % span] ^= static_cast<OdUInt8>(1 + generator() % 255);
+    }
+    SCOPED_TRACE(round);
+    try {
+      const OdDbDatabasePtr database =
+          scope.host().readDrawingStream(memoryStream(damaged), false, false);
+    } catch (const OdError&) {
+      // An error code is an accepted end; anything else fails the test.
     }
   }
 }
