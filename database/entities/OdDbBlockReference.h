@@ -13,12 +13,30 @@
 class OdDbAttribute;
 class OdGeMatrix3d;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockBegin, OdDbEntity)
+// The start of a block definition's entities. DWG files give it the block's name after the
+// entity's common data; the name is the block record's, so it is read and dropped, and written
+// from the owning record.
+class OdDbBlockBegin : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbBlockBegin)
+
+public:
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+
+protected:
+  explicit OdDbBlockBegin(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbBlockBeginPtr = OdSmartPtr<OdDbBlockBegin>;
+
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
 OD_DB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
 
 class OdDbBlockReference : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbBlockReference)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 public:
   // Getters pass the read gate, setters the write gate.
@@ -95,7 +113,7 @@ protected:
 };
 using OdDbBlockReferencePtr = OdSmartPtr<OdDbBlockReference>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbMInsertBlock, OdDbBlockReference)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMInsertBlock, OdDbBlockReference)
 
 // Position, scale, rotation and normal of a placing matrix (of a block reference or of other
 // entities that place blocks): normal = Z/|Z|; Q = WorldToPlane(normal) × M; the scale is the

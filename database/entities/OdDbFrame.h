@@ -5,5 +5,5 @@
 
 // "AcDbFrame" (parent "AcDbEntity"), no pseudo-constructor.
 OD_DB_DECLARE_BASE_CLASS(OdDbFrame, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbOleFrame, OdDbFrame)
-OD_DB_DECLARE_LEAST_CLASS(OdDbOle2Frame, OdDbOleFrame)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbOleFrame, OdDbFrame)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbOle2Frame, OdDbOleFrame)

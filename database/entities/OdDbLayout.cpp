@@ -10,6 +10,7 @@
 #include "database/core/contexts/OdDbAnnotationScaleLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "runtime/text/OdString.h"
 
 OD_DB_DEFINE_CLASS(OdDbPlotSettings, OdDbObject, .dwgVersion = 19, .className = u"AcDbPlotSettings")
@@ -158,8 +159,11 @@ bool viewportFreezesLayer(const OdDbObjectId& viewportId, const OdDbObjectId& la
 }
 
 void switchViewport(const OdDbObjectId& viewportId, bool on) {
-  const OdDbViewportPtr viewport =
-      OdDbViewport::castChecked(viewportId.openObjectOrThrow(OdDb::kForWrite));
+  const OdDbObjectPtr object = viewportId.openObjectOrThrow(OdDb::kForWrite);
+  // A viewport read from a file as a proxy keeps its own state.
+  if (OdDbObjectImpl::getImpl(object)->isProxy())
+    return;
+  const OdDbViewportPtr viewport = OdDbViewport::castChecked(object);
   if (on)
     viewport->setOn();
   else

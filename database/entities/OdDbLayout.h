@@ -29,6 +29,10 @@ class OdDbLayout : public OdDbPlotSettings, public OdDbLayoutBase {
   OD_DB_DECLARE_CLASS(OdDbLayout)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbPlotSettings)
+
+public:
   OdDbObjectId getBlockTableRecordId() const override;
   // Write gate.
   void setBlockTableRecordId(const OdDbObjectId& blockId) override;
@@ -57,6 +61,10 @@ class OdDbAnnotationScale;
 
 class OdDbViewport : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbViewport)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 public:
   // The viewport entity header record the viewport refers to (read gate); the setter passes the

@@ -9,6 +9,10 @@ class OdDbMaterial : public OdDbMaterialBase {
   OD_DB_DECLARE_CLASS(OdDbMaterial)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbMaterialBase)
+
+public:
   // 312 when registered already; unregisterClass: 254 when not.
   static void registerClass() { rxInit(); }
   static void unregisterClass() { rxUninit(); }

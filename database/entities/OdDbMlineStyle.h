@@ -9,6 +9,10 @@ class OdDbMlineStyle : public OdDbMlineStyleBase {
   OD_DB_DECLARE_CLASS(OdDbMlineStyle)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbMlineStyleBase)
+
+public:
   OdString name() const override;
   OdUInt32 numElements() const override;
   void getElementAt(OdUInt32 index, double& offset, OdCmColor& color,

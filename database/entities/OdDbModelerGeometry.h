@@ -3,6 +3,6 @@
 
 #include "database/entities/OdDbEntity.h"
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbRegion, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDb3dSolid, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbBody, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbRegion, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDb3dSolid, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbBody, OdDbEntity)

@@ -5,10 +5,14 @@
 
 // "AcDbVertex" (parent "AcDbEntity"), no pseudo-constructor.
 OD_DB_DECLARE_BASE_CLASS(OdDbVertex, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDb2dVertex, OdDbVertex)
+OD_DB_DECLARE_UNREAD_CLASS(OdDb2dVertex, OdDbVertex)
 
 class OdDb3dPolylineVertex : public OdDbVertex {
   OD_DB_DECLARE_CLASS(OdDb3dPolylineVertex)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbVertex)
 
 public:
   // From the flag byte (read gate): 1 a control point (0x10), 2 a fitted vertex (0x08), else 0.
@@ -26,6 +30,10 @@ class OdDbPolygonMeshVertex : public OdDbVertex {
   OD_DB_DECLARE_CLASS(OdDbPolygonMeshVertex)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbVertex)
+
+public:
   // A mesh vertex is never erased on its own: 116.
   OdResult handleErase(bool erasing) override;
 
@@ -34,12 +42,12 @@ protected:
 };
 using OdDbPolygonMeshVertexPtr = OdSmartPtr<OdDbPolygonMeshVertex>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbPolyFaceMeshVertex, OdDbVertex)
-OD_DB_DECLARE_LEAST_CLASS(OdDbFaceRecord, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDb2dPolyline, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDb3dPolyline, OdDbCurve)
-OD_DB_DECLARE_LEAST_CLASS(OdDbPolyFaceMesh, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbPolygonMesh, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbPolyFaceMeshVertex, OdDbVertex)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbFaceRecord, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDb2dPolyline, OdDbCurve)
+OD_DB_DECLARE_UNREAD_CLASS(OdDb3dPolyline, OdDbCurve)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbPolyFaceMesh, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbPolygonMesh, OdDbEntity)
 class OdGeCircArc2d;
 class OdGeCircArc3d;
 class OdGeLineSeg2d;
@@ -52,6 +60,10 @@ class OdGePoint2d;
 // linetype-generation flag and an identifier per vertex. Index errors throw OdError 28.
 class OdDbPolyline : public OdDbCurve {
   OD_DB_DECLARE_CLASS(OdDbPolyline)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbCurve)
 
 public:
   // What segmentType answers.

@@ -13,6 +13,10 @@ class OdDbTableStyle : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbTableStyle)
 
 public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
+
+public:
   // 312 when registered already; unregisterClass: 254 when not.
   static void registerClass() { rxInit(); }
   static void unregisterClass() { rxUninit(); }
@@ -33,6 +37,10 @@ using OdDbTableStylePtr = OdSmartPtr<OdDbTableStyle>;
 
 class OdDbMLeaderStyle : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbMLeaderStyle)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
 
 public:
   static void registerClass() { rxInit(); }

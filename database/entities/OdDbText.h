@@ -3,7 +3,7 @@
 
 #include "database/entities/OdDbEntity.h"
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbText, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbAttribute, OdDbText)
-OD_DB_DECLARE_LEAST_CLASS(OdDbAttributeDefinition, OdDbText)
-OD_DB_DECLARE_LEAST_CLASS(OdDbMText, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbText, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbAttribute, OdDbText)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbAttributeDefinition, OdDbText)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMText, OdDbEntity)

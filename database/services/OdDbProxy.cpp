@@ -5,6 +5,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -76,11 +77,90 @@ OdInt32 numberOfClass(OdDbDatabase* database, const OdRxClass* objectClass) {
 }
 
 // The object's remaining data bits, string bits and references, read from the file streams.
-OdResult oddbReadProxyBits(OdDbDwgFiler* /*filer*/, OdProxyStuff& /*stuff*/) {
+OdResult oddbReadProxyBits(OdDbDwgFiler* filer, OdProxyStuff& stuff) {
+  auto* stream = dynamic_cast<OdDwgStream*>(filer);
+  if (!stream)
+    throw OdError_NotThatKindOfClass(filer->getRxClass(), OdDwgStream::classDescriptor());
+  OdDwgStream* handles = stream->handleStream();
+  OdDwgStream* strings = stream->stringStream();
+  // The data part: what is left of it (up to the handles when they are not split off).
+  if (handles == stream) {
+    stuff.m_data.clear();
+    stuff.m_dataBits = 0;
+  } else {
+    OdBitBinaryData bits;
+    stream->copyRemainingBits(bits);
+    stuff.m_data = bits;
+    stuff.m_dataBits = bits.bitSize();
+  }
+  if (strings && strings != stream) {
+    OdBitBinaryData bits;
+    strings->copyRemainingBits(bits);
+    stuff.m_stringData = bits;
+    stuff.m_stringBits = bits.bitSize();
+  } else {
+    stuff.m_stringData.clear();
+    stuff.m_stringBits = 0;
+  }
+  stuff.m_references.clear();
+  if (handles == stream) {
+    // References lie among the data (before R2000): the rest is kept as data bits as it stands.
+    OdBitBinaryData bits;
+    stream->copyRemainingBits(bits);
+    stuff.m_data = bits;
+    stuff.m_dataBits = bits.bitSize();
+    return eOk;
+  }
+  // A whole number of bytes of references: up to 7 trailing bits are dropped.
+  const OdUInt32 left = handles->bitsToEnd();
+  handles->setEndBit(handles->endBit() - left % 8);
+  while (handles->bitsToEnd() >= 8) {
+    OdProxyStuff::Reference reference;
+    OdDb::ReferenceType type = OdDb::kSoftPointerRef;
+    handles->readTaggedPointer(reference.id, &type);
+    reference.kind = static_cast<OdUInt8>(type);
+    stuff.m_references.append(reference);
+    if (!reference.id.isNull() && type != OdDb::kSoftPointerRef)
+      stream->addReference(reference.id, type);
+  }
   return eOk;
 }
 
-void oddbWriteProxyBits(OdDbDwgFiler* /*filer*/, const OdProxyStuff& /*stuff*/) {}
+void oddbWriteProxyBits(OdDbDwgFiler* filer, const OdProxyStuff& stuff) {
+  auto* stream = dynamic_cast<OdDwgStream*>(filer);
+  if (!stream)
+    throw OdError_NotThatKindOfClass(filer->getRxClass(), OdDwgStream::classDescriptor());
+  OdBitBinaryData data;
+  static_cast<OdBinaryData&>(data) = stuff.m_data;
+  data.setBitSize(stuff.m_dataBits);
+  stream->writeBits(data);
+  if (stuff.m_stringBits) {
+    if (OdDwgStream* strings = stream->stringStream()) {
+      OdBitBinaryData bits;
+      static_cast<OdBinaryData&>(bits) = stuff.m_stringData;
+      bits.setBitSize(stuff.m_stringBits);
+      strings->writeBits(bits);
+    }
+  }
+  for (const OdProxyStuff::Reference& reference : stuff.m_references) {
+    switch (reference.kind) {
+    case 0:
+      filer->writeSoftPointerId(reference.id);
+      break;
+    case 1:
+      filer->writeHardPointerId(reference.id);
+      break;
+    case 2:
+      filer->writeSoftOwnershipId(reference.id);
+      break;
+    case 3:
+      filer->writeHardOwnershipId(reference.id);
+      break;
+    default:
+      break;
+    }
+  }
+}
 
 } // namespace
 

@@ -5,9 +5,9 @@
 #include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbVbaProject, OdDbObject)
-OD_DB_DECLARE_LEAST_CLASS(OdDbGroup, OdDbObject)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbVbaProject, OdDbObject)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbGroup, OdDbObject)
 OD_DB_DECLARE_LEAST_CLASS(OdDbPlaceHolder, OdDbObject)
-OD_DB_DECLARE_LEAST_CLASS(OdDbLongTransaction, OdDbObject)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbLongTransaction, OdDbObject)
 // "AcDbIdBuffer" (parent "AcDbObject"), registered as a base.
 OD_DB_DECLARE_BASE_CLASS(OdDbIdBuffer, OdDbObject)

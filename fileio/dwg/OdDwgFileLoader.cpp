@@ -154,8 +154,9 @@ void OdDwgFileLoader::checkCrc() const {
 OdSmartPtr<OdDwgFileSplitStream> OdDwgFileLoader::createObjectStream() {
   const OdSmartPtr<OdDwgFileSplitStream> objectStream =
       OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
-  // From R2000 on the references follow the data; before, they lie among the fields.
-  objectStream->setSplitHandles(dwgVersion() >= OdDb::kAC1015);
+  // The references follow the data: from R2000 on the record says where at its start, before
+  // R2000 the size in bits after the extended data does.
+  objectStream->setSplitHandles(true);
   return objectStream;
 }
 

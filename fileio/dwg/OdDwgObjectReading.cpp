@@ -139,7 +139,8 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
                                                OdDbObjectPtr& result) {
   OdDbDatabase* db = database();
   const OdUInt16 type = objectStream->readObjectType();
-  objectStream->readObjectStreams();
+  if (dwgVersion() > OdDb::kAC1014)
+    objectStream->readObjectStreams();
   const OdDbHandle handle = objectStream->readDbHandle();
   const OdDbObjectId id = db->getObjectIdByHandle(handle);
   if (id.isNull()) {
@@ -166,7 +167,18 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
 
   OdDwgFileSplitStream::StreamPositions positions;
   objectStream->getStreamPositions(positions);
-  OdResult code = readObjectData(objectStream, object.get());
+  OdResult code = eOk;
+  try {
+    code = readObjectData(objectStream, object.get());
+  } catch (const OdError& error) {
+    // A reader that runs off its data cannot read this object yet: the object keeps its data as
+    // a proxy, and the host hears which object it was.
+    if (error.code() != eObjectImproperlyRead || isMultiThreadedLoadingActive() || getAuditInfo())
+      throw;
+    if (OdDbHostAppServices* services = db->appServices())
+      services->warning(nullptr, eObjectImproperlyRead, id);
+    code = eMakeMeProxy;
+  }
   if (code == eMakeMeProxy) {
     if (isMultiThreadedLoadingActive())
       return eWrongObjectType;
@@ -228,7 +240,15 @@ OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdD
     }
     (void)entity;
   }
-  if (dwgVersion() <= OdDb::kAC1014)
-    objectStream->readRawInt32(); // size in bits
+  if (dwgVersion() <= OdDb::kAC1014) {
+    // The size in bits of the data: the references start there.
+    const OdUInt32 handleStart = static_cast<OdUInt32>(objectStream->readRawInt32());
+    if (OdDwgStream* handles = objectStream->handleStream();
+        handles != objectStream && handleStart <= objectStream->endBit() &&
+        handleStart >= objectStream->position()) {
+      handles->seek(handleStart, OdDb::kSeekFromStart);
+      objectStream->setEndBit(handleStart);
+    }
+  }
   return object->readDwgFields(objectStream);
 }

@@ -3,10 +3,12 @@
 // implementation, and OdObjectWithImpl, which puts interface and implementation into one
 // allocation. Also the macros that declare and define a database class's descriptor members.
 
+#include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/objects/SmartPtr.h"
 
+class OdDbDwgFiler;
 class OdDbObjectImpl;
 
 // Interface T (constructed from a pointer to its implementation) and implementation TImpl in one
@@ -71,6 +73,31 @@ public:
     explicit ClassName(OdDbObjectImpl* impl) noexcept : BaseClass(impl) {}                         \
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
+
+// The least form of a class whose DWG fields are not read yet: for file filers readDwgFields
+// answers eMakeMeProxy, so that a file's object of the class loads as a proxy keeping its data;
+// copies, undo and clones file through the base as the least form does.
+#define OD_DB_DECLARE_UNREAD_CLASS(ClassName, BaseClass)                                           \
+  class ClassName : public BaseClass {                                                             \
+    OD_DB_DECLARE_CLASS(ClassName)                                                                 \
+    OdResult readDwgFields(OdDbDwgFiler* filer) override {                                         \
+      return oddbIsFileFiler(filer) ? eMakeMeProxy : BaseClass::readDwgFields(filer);              \
+    }                                                                                              \
+                                                                                                   \
+  protected:                                                                                       \
+    explicit ClassName(OdDbObjectImpl* impl) noexcept : BaseClass(impl) {}                         \
+  };                                                                                               \
+  using ClassName##Ptr = OdSmartPtr<ClassName>;
+
+// In the body of a class that reads part of its DWG fields only: files load its objects as
+// proxies until the class reads them completely.
+#define OD_DB_UNREAD_DWG_FIELDS(BaseClass)                                                         \
+  OdResult readDwgFields(OdDbDwgFiler* filer) override {                                           \
+    return oddbIsFileFiler(filer) ? eMakeMeProxy : BaseClass::readDwgFields(filer);                \
+  }
+
+// Whether the filer reads or writes a file (OdDb::kFileFiler).
+bool oddbIsFileFiler(const OdDbDwgFiler* filer);
 
 // The least form of an implementation class.
 #define OD_DB_DECLARE_LEAST_IMPL(ImplClass, BaseImpl)                                              \

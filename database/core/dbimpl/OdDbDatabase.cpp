@@ -603,6 +603,9 @@ bool OdDbDatabase::hasDeferredLoad() const {
 }
 
 void OdDbDatabase::recomposeData() {
+  // A load left to be completed on demand is completed first.
+  if (hasDeferredLoad())
+    finishLoading();
   const OdDbObjectId dictionaryId = impl()->m_namedObjectsDictionaryId;
   if (dictionaryId.isNull())
     return;

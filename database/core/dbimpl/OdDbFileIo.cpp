@@ -3,8 +3,10 @@
 
 #include "database/core/dbimpl/OdDbFileIo.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableImpl.h"
+#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDbFilerController.h"
@@ -66,6 +68,22 @@ void OdDbDatabase::finishLoading() {
   }
   // No more loading on demand: an id never reached keeps a resolver that yields null.
   databaseImpl->m_pFilerController.release();
+  // Files up to 2000 chain their entities: each block record turns the chain into its list.
+  if (version <= OdDb::kAC1015) {
+    try {
+      if (const OdDbSymbolTablePtr blocks =
+              OdDbSymbolTable::cast(databaseImpl->m_blockTableId.openObjectOrNull())) {
+        for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+          if (const OdDbBlockTableRecordPtr block =
+                  OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite)))
+            block->completeOldFormatLoad(OdDb::kDwg, version);
+        }
+      }
+    } catch (...) {
+      suspendUndoRecording(false);
+      throw;
+    }
+  }
   if (partial) {
     recomposeData();
     databaseImpl->m_recomposeIds.clear();

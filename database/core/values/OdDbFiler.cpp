@@ -1,5 +1,6 @@
 #include "database/core/values/OdDbFiler.h"
 
+#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
@@ -211,6 +212,10 @@ OdString OdDbDxfFiler::readStringValue() {
 // ---------------------------------------------------------------------------------------------
 
 OD_RX_DEFINE_CLASS(OdDbFilerController, OdRxObject, nullptr)
+
+bool oddbIsFileFiler(const OdDbDwgFiler* filer) {
+  return filer && filer->filerType() == OdDb::kFileFiler;
+}
 
 void oddbClearIdMarks(OdDbDatabase* database) {
   if (!database)

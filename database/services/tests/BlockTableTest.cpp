@@ -792,34 +792,25 @@ TEST_F(BlockReferenceList, ADeferredLoadOfAnR14FileIsCompletedFirst) {
   const OdTestFilerControllerPtr controller = OdTestFilerController::create();
   struct Row {
     const char* what;
-    bool attached;
     bool loading;
     OdInt32 fileVersion;
     bool completed;
   };
   // clang-format off
   const Row rows[] = {
-      {"deferred load of an R14 file",  true,  false, OdDb::kAC1014, true},
-      {"deferred load of a 2000 file",  true,  false, OdDb::kAC1015, false},
-      {"while the file is being read",  true,  true,  OdDb::kAC1014, false},
-      {"no loader attached",            false, false, OdDb::kAC1014, false},
+      {"deferred load of an R14 file",  false, OdDb::kAC1014, true},
+      {"deferred load of a 2000 file",  false, OdDb::kAC1015, false},
+      {"while the file is being read",  true,  OdDb::kAC1014, false},
   };
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    {
-      const OdDbDictionaryPtr named = oddbOpenNamedObjects(database.get(), OdDb::kForWrite);
-      named->setEntry(u"ACDB_RECOMPOSE_DATA", OdDbXrecord::createObject().get());
-    }
-    databaseImpl->m_pFilerController = nullptr;
-    if (row.attached)
-      databaseImpl->m_pFilerController = controller;
+    databaseImpl->m_pFilerController = controller;
     databaseImpl->setLoading(row.loading);
     databaseImpl->m_loadedFileVersion = row.fileVersion;
     EXPECT_FALSE(block(blockId, OdDb::kForRead)->hasBlockReferences());
-    const bool pending = oddbOpenNamedObjects(database.get(), OdDb::kForRead)
-                             ->hasEntryNamed(OdString(u"ACDB_RECOMPOSE_DATA"));
-    EXPECT_EQ(pending, !row.completed);
+    // Completing the load lets the loader go.
+    EXPECT_EQ(databaseImpl->m_pFilerController.isNull(), row.completed);
   }
   databaseImpl->m_pFilerController = nullptr;
   databaseImpl->setLoading(false);

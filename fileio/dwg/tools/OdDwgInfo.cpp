@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -11,6 +12,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdResBuf.h"
+#include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -18,6 +20,7 @@
 #include "runtime/streams/OdStreamBuf.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -52,7 +55,8 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
   }
 }
 
-OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host) {
+OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
+                             const OdDwgInfoWarnings* warnings) {
   if (!stream || !host)
     throw OdError(eInvalidInput);
   OdDwgInfo info;
@@ -65,13 +69,26 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host) {
     info.headerString += static_cast<char>(head[i]);
   stream->seek(0, OdDb::kSeekFromStart);
 
-  // The object map is counted on a load that reads no object yet.
+  // The object map is counted by a loader that reads no object.
+  {
+    const OdDbDatabasePtr mapOnly = host->createDatabase(false);
+    const OdDbFilerControllerPtr controller = oddbCreateLoader(stream, false);
+    if (const OdDwgFileLoaderPtr loader = OdDwgFileLoader::cast(controller.get())) {
+      loader->OdDbFilerController::startDbLoading(mapOnly.get(), nullptr);
+      try {
+        loader->readFileHeader();
+        loader->loadObjectMap();
+      } catch (...) {
+        OdDbDatabaseImpl::getImpl(mapOnly)->m_pFilerController.release();
+        throw;
+      }
+      info.objectMapCount = loader->objectMapCount();
+      OdDbDatabaseImpl::getImpl(mapOnly)->m_pFilerController.release();
+    }
+  }
+  stream->seek(0, OdDb::kSeekFromStart);
   const OdDbDatabasePtr database = host->readDrawingStream(stream, false, true);
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-  if (const OdDbHandleTree* map = impl->objectMap()) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
-      info.objectMapCount += it.stub()->hasFlag(OdDbStub::kLoadPending) ? 1 : 0;
-  }
   info.versionCode = impl->m_loadedFileVersion;
   info.releaseName =
       narrow(OdString(oddbDwgReleaseName(static_cast<OdDb::DwgVersion>(info.versionCode))));
@@ -80,6 +97,19 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host) {
 
   oddbCountObjectsPerClass(database.get(), info);
   database->finishLoading();
+  if (warnings) {
+    for (const auto& [code, id] : *warnings) {
+      std::string text = std::to_string(static_cast<int>(code)) + " " +
+                         narrow(host->messageOfCode(code));
+      if (!id.isNull()) {
+        const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, true);
+        text += " " + (object.isNull() ? std::string("?")
+                                       : narrow(oddbDwgInfoClassName(object.get()))) +
+                " " + narrow(id.getHandle().toHexString());
+      }
+      info.warnings.push_back(text);
+    }
+  }
 
   if (OdRxDictionary* variables = oddbSysVarDictionary()) {
     for (OdRxDictionaryIteratorPtr it = variables->newIterator(kOdRxDictKeyOrder); !it->isDone();

@@ -3,6 +3,7 @@
 // the header variables by name, the object map, and the objects per class after every object of
 // the map was read. The lumdex-dwginfo tool prints it; tests check the same counts.
 
+#include "database/core/OdDbObjectId.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/text/OdString.h"
@@ -30,7 +31,12 @@ struct OdDwgInfo {
   std::map<std::string, OdUInt32> objectsPerClass;
   // Ids of the map that opened to no object.
   OdUInt32 nullObjects = 0;
+  // The host warnings of the read: code, message, and the object's class and handle.
+  std::vector<std::string> warnings;
 };
+
+// Host warnings as a host records them (code and object id).
+using OdDwgInfoWarnings = std::vector<std::pair<OdResult, OdDbObjectId>>;
 
 // The class name an object counts under: its class, proxies with the class they stand for.
 OdString oddbDwgInfoClassName(const OdDbObject* object);
@@ -39,4 +45,7 @@ OdString oddbDwgInfoClassName(const OdDbObject* object);
 void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info);
 
 // Reads the stream completely through the host and fills the description. OdError on failure.
-OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host);
+// `warnings`, when given, is the list the host fills; its entries are described while the
+// database still lives.
+OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
+                             const OdDwgInfoWarnings* warnings = nullptr);

@@ -1,6 +1,8 @@
 // lumdex-dwginfo FILE: prints what a DWG file holds (header string, release, code page, header
 // variables, object map and objects per class) and the warnings the readers gave.
 
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
@@ -11,6 +13,7 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,10 +21,10 @@ namespace {
 class InfoHost : public ExHostAppServices {
 public:
   using ExHostAppServices::warning;
-  void warning(const char*, OdResult code, const OdDbObjectId&) override {
-    m_warnings.push_back(code);
+  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
+    m_warnings.emplace_back(code, id);
   }
-  std::vector<OdResult> m_warnings;
+  OdDwgInfoWarnings m_warnings;
 };
 
 int run(const char* path) {
@@ -34,7 +37,7 @@ int run(const char* path) {
       const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
       file->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead,
                  OdFile::kOpenExisting);
-      const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host);
+      const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host, &host.m_warnings);
       std::printf("header string: %s\n", info.headerString.c_str());
       std::printf("version code: %d\n", info.versionCode);
       std::printf("release: %s\n", info.releaseName.c_str());
@@ -50,8 +53,8 @@ int run(const char* path) {
       if (info.nullObjects)
         std::printf("  (null) %u\n", info.nullObjects);
       std::printf("warnings: %zu\n", host.m_warnings.size());
-      for (OdResult code : host.m_warnings)
-        std::printf("  %d %s\n", static_cast<int>(code), host.messageOfCode(code).ansiChars());
+      for (const std::string& warning : info.warnings)
+        std::printf("  %s\n", warning.c_str());
     } catch (const OdError& error) {
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                    error.description().ansiChars());

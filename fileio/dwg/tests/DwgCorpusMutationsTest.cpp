@@ -1,0 +1,59 @@
+// Damaged copies of real drawings through the fuzz entry's body: cut at telling places and with
+// bytes flipped in a fixed pattern, every copy ends in success or an OdError.
+
+#include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+
+#include <random>
+
+namespace {
+
+using namespace dwg_test;
+
+// The offsets a copy is cut at: the start, inside the header string, the section locators, the
+// header CRC, half, and one byte short.
+std::vector<std::size_t> cutOffsets(const std::vector<OdUInt8>& bytes) {
+  std::size_t locators = 0;
+  if (bytes.size() >= 25)
+    locators = bytes[21] | (bytes[22] << 8);
+  return {0,
+          6,
+          24,
+          30,
+          25 + 9 * std::min<std::size_t>(locators, 6),
+          bytes.size() / 2,
+          bytes.size() - 1};
+}
+
+TEST(DwgCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
+  FileIoEngineScope scope;
+  std::mt19937 random(20261214u);
+  int reads = 0;
+  for (const char* file : {"libredwg/2000/Line.dwg", "libredwg/example_r14.dwg",
+                           "acadsharp/sample_AC1015.dwg", "libredwg/example_r13.dwg"}) {
+    SCOPED_TRACE(file);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(file));
+    ASSERT_GT(original.size(), 1000u);
+    for (std::size_t cut : cutOffsets(original)) {
+      SCOPED_TRACE(cut);
+      const std::vector<OdUInt8> copy(original.begin(), original.begin() + cut);
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      ++reads;
+    }
+    // A few bytes flipped: in the file header, in the sections and among the objects.
+    for (int round = 0; round < 6; ++round) {
+      std::vector<OdUInt8> copy = original;
+      const std::size_t region = round % 3 == 0 ? 64 : copy.size();
+      for (int flip = 0; flip < 3; ++flip) {
+        const std::size_t at = random() % region;
+        copy[at] = static_cast<OdUInt8>(copy[at] ^ (1u << (random() % 8)));
+      }
+      SCOPED_TRACE(round);
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      ++reads;
+    }
+  }
+  EXPECT_EQ(reads, 4 * 13);
+}
+
+} // namespace

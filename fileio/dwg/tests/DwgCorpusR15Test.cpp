@@ -1,0 +1,293 @@
+// The readers on real drawings of other programs: every R13 to 2000 file of the corpus opens,
+// its objects read without warnings where their classes have readers, the dumps' entities have
+// the dumps' values, and the files of other releases are refused with an error.
+
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/entities/OdDbCurves.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace dwg_test;
+
+// Host services that keep the warnings with their ids.
+class WarningHost : public ExHostAppServices {
+public:
+  using ExHostAppServices::warning;
+  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
+    m_warnings.emplace_back(code, id);
+  }
+  OdDwgInfoWarnings m_warnings;
+};
+
+class CorpusScope {
+public:
+  CorpusScope() { oddbStartFileIoEngine(&s_services); }
+  ~CorpusScope() { oddbStopFileIoEngine(); }
+  CorpusScope(const CorpusScope&) = delete;
+  CorpusScope& operator=(const CorpusScope&) = delete;
+  WarningHost& host() { return m_host; }
+
+private:
+  static inline OdStaticRxObject<CodePageServices> s_services;
+  OdStaticRxObject<WarningHost> m_host;
+};
+
+// The R13 to 2000 drawings of the corpus (dwg-check.tsv).
+const char* const kR15Files[] = {
+    "libredwg/example_r13.dwg",
+    "libredwg/example_r14.dwg",
+    "libredwg/r14/Leader.dwg",
+    "libredwg/r14/Constraints.dwg",
+    "libredwg/example_2000.dwg",
+    "libredwg/sample_2000.dwg",
+    "acadsharp/sample_AC1014.dwg",
+    "acadsharp/sample_AC1015.dwg",
+    "libredwg/2000/Arc.dwg",
+    "libredwg/2000/Constraints.dwg",
+    "libredwg/2000/ConstructionLine.dwg",
+    "libredwg/2000/Donut.dwg",
+    "libredwg/2000/Ellipse.dwg",
+    "libredwg/2000/Helix.dwg",
+    "libredwg/2000/Leader.dwg",
+    "libredwg/2000/Line.dwg",
+    "libredwg/2000/Multiline.dwg",
+    "libredwg/2000/Point.dwg",
+    "libredwg/2000/PolyLine2D.dwg",
+    "libredwg/2000/PolyLine3D.dwg",
+    "libredwg/2000/Polygon.dwg",
+    "libredwg/2000/Polyline.dwg",
+    "libredwg/2000/RAY.dwg",
+    "libredwg/2000/Spline.dwg",
+    "libredwg/2000/TS1.dwg",
+    "libredwg/2000/Text.dwg",
+    "libredwg/2000/circle.dwg",
+    "libredwg/2000/entities-2d.dwg",
+    "libredwg/2000/entities-3d.dwg",
+};
+
+// Classes whose readers leave bits of these files unread (their owners' work).
+const std::set<std::string> kKnownOffenders = {
+    "AcDbDimStyleTableRecord", "AcDbDictionaryWithDefault", "AcDbFieldList", "AcDbField"};
+
+std::vector<OdDbObjectId> allIds(OdDbDatabase* database) {
+  std::vector<OdDbObjectId> ids;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
+      ids.emplace_back(it.stub());
+  }
+  return ids;
+}
+
+// Entities per class over every block record, and the number of block records.
+std::map<std::string, int> entitiesPerClass(OdDbDatabase* database, int& blockRecords) {
+  std::map<std::string, int> counts;
+  blockRecords = 0;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull())
+      continue;
+    ++blockRecords;
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
+      if (!entity.isNull())
+        ++counts[oddbDwgInfoClassName(entity.get()).ansiChars()];
+    }
+  }
+  return counts;
+}
+
+TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
+  CorpusScope scope;
+  std::map<std::string, std::set<std::string>> offenders;
+  for (const char* file : kR15Files) {
+    SCOPED_TRACE(file);
+    scope.host().m_warnings.clear();
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(file)); }),
+              eOk);
+    for (const OdDbObjectId& id : allIds(database.get())) {
+      OdDbObjectPtr object;
+      EXPECT_EQ(errorCodeOf([&] { id.openObjectWithResult(object, OdDb::kForRead, true); }), eOk);
+    }
+    for (const auto& [code, id] : scope.host().m_warnings) {
+      if (code != eObjectImproperlyRead)
+        continue;
+      const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, true);
+      OdRxClass* objectClass = object.isNull() ? nullptr : object->getRxClass();
+      if (OdRxClass* original =
+              object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
+        objectClass = original;
+      const std::string name = objectClass ? objectClass->name().ansiChars() : "?";
+      if (!kKnownOffenders.count(name))
+        offenders[name].insert(file);
+    }
+  }
+  // A failure names the class whose reader is at fault, and the files.
+  for (const auto& [name, files] : offenders) {
+    std::string list;
+    for (const std::string& file : files)
+      list += " " + file;
+    ADD_FAILURE() << name << " read improperly in" << list;
+  }
+}
+
+TEST(DwgCorpusR15, EntityCountsMatchTheIndependentReader) {
+  CorpusScope scope;
+  struct Case {
+    const char* file;
+    int lines;
+    int blockRecords;
+  };
+  const Case cases[] = {{"libredwg/example_2000.dwg", 68, 16},
+                        {"libredwg/example_r14.dwg", 68, 16},
+                        {"acadsharp/sample_AC1014.dwg", 98, 27},
+                        {"acadsharp/sample_AC1015.dwg", 98, 27}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
+    int blockRecords = 0;
+    const std::map<std::string, int> counts = entitiesPerClass(database.get(), blockRecords);
+    EXPECT_EQ(blockRecords, c.blockRecords);
+    EXPECT_EQ(counts.count("AcDbLine") ? counts.at("AcDbLine") : 0, c.lines);
+  }
+}
+
+// "Key (RO) = value" lines of a dump.
+std::map<std::string, std::string> parseDump(const std::string& path) {
+  std::map<std::string, std::string> values;
+  const std::vector<OdUInt8> bytes = readBytes(path);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(";   ", 0) != 0)
+      continue;
+    const std::size_t equals = line.find(" = ");
+    if (equals == std::string::npos)
+      continue;
+    std::string key = line.substr(4, equals - 4);
+    if (const std::size_t ro = key.find(" (RO)"); ro != std::string::npos)
+      key = key.substr(0, ro);
+    std::string value = line.substr(equals + 3);
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    values[key] = value;
+  }
+  return values;
+}
+
+OdGePoint3d pointOf(const std::string& text) {
+  OdGePoint3d point;
+  std::sscanf(text.c_str(), "(%lf %lf %lf)", &point.x, &point.y, &point.z);
+  return point;
+}
+
+std::string unquoted(const std::string& text) {
+  return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+}
+
+TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
+  CorpusScope scope;
+  constexpr double kTolerance = 1e-4;
+  const auto near = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    return a.distanceTo(b) <= kTolerance * 2;
+  };
+  for (const char* name : {"Line", "circle", "Arc", "Point"}) {
+    SCOPED_TRACE(name);
+    const std::map<std::string, std::string> dump =
+        parseDump(corpusPath(std::string("libredwg/2000/") + name + ".txt"));
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(std::string("libredwg/2000/") + name + ".dwg"));
+    const OdDbHandle handle(std::stoull(unquoted(dump.at("Handle")), nullptr, 16));
+    const OdDbObjectPtr object = database->getObjectIdByHandle(handle).openObjectOrNull();
+    ASSERT_FALSE(object.isNull());
+    const std::string objectName = unquoted(dump.at("ObjectName"));
+    if (OdDbObjectImpl::getImpl(object)->isProxy()) {
+      // A class without its reader yet: a proxy that stands for the dump's class.
+      EXPECT_EQ(OdDbObjectImpl::getImpl(object)->proxyOriginalClass()->name().ansiChars(),
+                objectName);
+      continue;
+    }
+    EXPECT_EQ(object->getRxClass()->name().ansiChars(), objectName);
+    if (const OdDbLinePtr line = OdDbLine::cast(object)) {
+      EXPECT_TRUE(near(line->startPoint(), pointOf(dump.at("StartPoint"))));
+      EXPECT_TRUE(near(line->endPoint(), pointOf(dump.at("EndPoint"))));
+      EXPECT_EQ(line->layer().ansiChars(), unquoted(dump.at("Layer")));
+    } else if (const OdDbCirclePtr circle = OdDbCircle::cast(object)) {
+      EXPECT_TRUE(near(circle->center(), pointOf(dump.at("Center"))));
+      EXPECT_NEAR(circle->radius(), std::stod(dump.at("Radius")), kTolerance);
+      if (const OdDbArcPtr arc = OdDbArc::cast(object)) {
+        EXPECT_NEAR(arc->startAngle(), std::stod(dump.at("StartAngle")), kTolerance);
+        EXPECT_NEAR(arc->endAngle(), std::stod(dump.at("EndAngle")), kTolerance);
+      }
+    }
+  }
+}
+
+TEST(DwgCorpusR15, OtherReleasesAreRefused) {
+  CorpusScope scope;
+  int refused = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(LUMDEX_CORPUS_DIR))) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".dwg")
+      continue;
+    const std::vector<OdUInt8> head = readBytes(entry.path().string());
+    const std::string magic(head.begin(), head.begin() + std::min<std::size_t>(6, head.size()));
+    if (magic == "AC1012" || magic == "AC1014" || magic == "AC1015")
+      continue;
+    SCOPED_TRACE(entry.path().string());
+    const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
+    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eNotInitializedYet);
+    ++refused;
+  }
+  EXPECT_GT(refused, 100);
+}
+
+TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"), false, true);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  ASSERT_FALSE(impl->m_pFilerController.isNull());
+  // Objects are still in the file until they are opened.
+  std::vector<OdDbObjectId> pending;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
+      pending.push_back(id);
+  }
+  ASSERT_FALSE(pending.empty());
+  const auto read = std::find_if(pending.begin(), pending.end(), [](const OdDbObjectId& id) {
+    return !id.openObjectOrNull().isNull();
+  });
+  ASSERT_NE(read, pending.end());
+  EXPECT_FALSE(read->stub()->hasFlag(OdDbStub::kLoadPending));
+
+  database->finishLoading();
+  EXPECT_TRUE(impl->m_pFilerController.isNull());
+  // Whatever no owner reached stays in the file: it opens as null now.
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
+      EXPECT_TRUE(id.openObjectOrNull().isNull());
+  }
+}
+
+} // namespace
