@@ -4,10 +4,12 @@
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "fileio/dwg/tests/TestThreadPool.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "runtime/streams/OdFlatMemStream.h"
@@ -47,8 +49,12 @@ std::map<std::string, int> classCounts(const OdDbDatabasePtr& database) {
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
-    if (!object.isNull())
-      ++counts[std::string(object->getRxClass()->name().ansiChars())];
+    if (object.isNull())
+      continue;
+    // A class without its reader yet loads as a proxy that keeps the file's class.
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+    const OdRxClass* counted = original ? original : object->getRxClass();
+    ++counts[std::string(counted->name().ansiChars())];
   }
   return counts;
 }
@@ -236,6 +242,23 @@ TEST(DwgCorpusR18R24, DamagedCopiesOf2004LineEndInErrorCodes) {
       // An error code is an accepted end; anything else fails the test.
     }
   }
+}
+
+TEST(DwgCorpusR18R24, ThreadedLoadOf2004ReadsTheSameObjects) {
+  std::map<std::string, int> single;
+  {
+    FileIoEngineScope scope;
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_2004.dwg"), false, false);
+    single = classCounts(database);
+  }
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  scope.host().setMtMode(1);
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2004.dwg"), false, false);
+  EXPECT_EQ(classCounts(database), single);
+  EXPECT_EQ(single["AcDbLine"], 68);
 }
 
 } // namespace
