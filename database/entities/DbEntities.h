@@ -42,6 +42,7 @@
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/OdEntitySeqEndContainer.h"
+#include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
 #include "database/entities/OdMTextIterator.h"
 #include "database/entities/OdMTextPlacedFragment.h"

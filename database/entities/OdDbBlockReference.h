@@ -29,7 +29,20 @@ protected:
 using OdDbBlockBeginPtr = OdSmartPtr<OdDbBlockBegin>;
 
 OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
-OD_DB_DECLARE_LEAST_CLASS(OdDbSequenceEnd, OdDbEntity)
+
+// The entity that closes the owned list of a polyline, mesh or block reference ("SEQEND").
+class OdDbSequenceEnd : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbSequenceEnd)
+
+public:
+  // After a bag filer's reading, the vertices of an owning 2D polyline that have no widths take
+  // its default widths.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbSequenceEnd(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbSequenceEndPtr = OdSmartPtr<OdDbSequenceEnd>;
 
 class OdDbBlockReference : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbBlockReference)

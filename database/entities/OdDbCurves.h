@@ -161,7 +161,88 @@ protected:
 };
 using OdDbLinePtr = OdSmartPtr<OdDbLine>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbEllipse, OdDbCurve)
+// An ellipse or elliptical arc in any plane. Angles are measured from the major axis in the
+// ellipse's plane; parameters are the eccentric angles that the files store (tan angle = ratio ·
+// tan parameter). The radius ratio lies in [1e-6, 1.0000000001].
+class OdDbEllipse : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbEllipse)
+
+public:
+  OdGePoint3d center() const;
+  // Unit major axis times the major radius; the minor axis likewise.
+  OdGeVector3d majorAxis() const;
+  OdGeVector3d minorAxis() const;
+  // Major axis × minor axis, of unit length.
+  OdGeVector3d normal() const;
+  double radiusRatio() const;
+  // From the start and end parameters; the start raised by 2π while negative, the end raised
+  // by 2π while below the start.
+  double startAngle() const;
+  double endAngle() const;
+  void get(OdGePoint3d& center, OdGeVector3d& unitNormal, OdGeVector3d& majorAxis,
+           double& radiusRatio, double& startAngle, double& endAngle) const;
+  // 5 (nothing changed) for a ratio outside [1e-6, 1.0000000001], a normal or major axis of
+  // squared length below 1e-12 or a major axis not perpendicular to the normal within 1e-6.
+  // Angles within 1e-7 of each other make a full ellipse.
+  void set(const OdGePoint3d& center, const OdGeVector3d& unitNormal, const OdGeVector3d& majorAxis,
+           double radiusRatio, double startAngle = 0.0, double endAngle = 6.283185307179586);
+  // A parameter within 1e-7 of the other end changes nothing.
+  void setStartParam(double param);
+  void setEndParam(double param);
+
+  bool isPlanar() const override;
+  // The plane of the axes; planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  // Closed when the sweep lies within 1e-10 of 2π.
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  // No range check.
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // 5 for a point off the arc.
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  // The parameter is clamped to the arc.
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  // Closed: π·a·b; else the area between the arc and its chord; 4 when not computable.
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // Without an audit info a ratio out of range warns 83 to the host, erases the ellipse and
+  // returns 83.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // Without an audit info a ratio out of range throws 5.
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbEllipse(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Any matrix; the axes are made principal again. 5 (unchanged) when both axes collapse.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+};
+using OdDbEllipsePtr = OdSmartPtr<OdDbEllipse>;
+
+// The angle from the major axis of the point at the parameter; within 1e-10 of 0 or 2π the
+// parameter itself. The result lies within π of the parameter.
+double oddbEllipseParamToAngle(double param, double radiusRatio);
+// The inverse of oddbEllipseParamToAngle.
+double oddbEllipseAngleToParam(double angle, double radiusRatio);
+// x when within π of the reference, else x moved by the whole turns nearest to the difference
+// (half a turn rounds up).
+double oddbNearestTurn(double x, double reference);
+// x moved by whole turns into [reference − tolerance, reference + 2π + tolerance].
+double oddbParamIntoTurn(double reference, double tolerance, double x);
+
 OD_DB_DECLARE_UNREAD_CLASS(OdDbSpline, OdDbCurve)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbRay, OdDbCurve)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbXline, OdDbCurve)

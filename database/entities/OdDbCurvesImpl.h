@@ -2,11 +2,13 @@
 // Implementations of the curve entities.
 
 #include "database/entities/OdDbEntityImpl.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
 class OdDbArc;
 class OdDbCircle;
+class OdDbEllipse;
 class OdDbLine;
 
 // Radius 0 and centre at the origin at construction.
@@ -53,7 +55,19 @@ public:
   OdGePoint3d m_endPoint;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbEllipseImpl, OdDbCurveImpl)
+// The unit circle of the geometry library at construction.
+class OdDbEllipseImpl : public OdDbCurveImpl, public OdGeEllipArc3d {
+public:
+  static OdDbEllipseImpl* getImpl(const OdDbEllipse* ellipse);
+
+  double radiusRatio() const;
+  // Sets the arc from file data (centre, major axis vector, normal, ratio, parameters), with
+  // the ratio refused without an audit info and the normal made perpendicular under one.
+  void setFromFileData(OdDbEllipse* ellipse, const OdGePoint3d& center,
+                       const OdGeVector3d& majorAxis, const OdGeVector3d& normal, double ratio,
+                       double startParam, double endParam, OdAuditInfo* auditInfo);
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+};
 OD_DB_DECLARE_LEAST_IMPL(OdDbSplineImpl, OdDbCurveImpl)
 
 // Base point at the origin, unit direction along Z.

@@ -1,6 +1,7 @@
 #include "database/entities/OdDbDimension.h"
 
 #include "database/entities/OdDbDimensionImpl.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 OD_DB_DEFINE_CLASS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"AcDbDimension")
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbOrdinateDimension, OdDbDimension, OdDbOrdinateDimensionImpl)
@@ -11,3 +12,8 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDb3PointAngularDimension, OdDbDimension,
 OD_DB_DEFINE_CONCRETE_CLASS(OdDb2LineAngularDimension, OdDbDimension, OdDb2LineAngularDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRadialDimension, OdDbDimension, OdDbRadialDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDiametricDimension, OdDbDimension, OdDbDiametricDimensionImpl)
+
+void oddbR12ArcPointToWorld(OdDbDimensionImpl* impl) {
+  if (impl->m_normal != OdGeVector3d::kZAxis)
+    impl->m_arcPoint.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+}

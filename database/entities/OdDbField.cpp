@@ -11,6 +11,9 @@ namespace {
 class OdDbFieldImpl : public OdDbObjectImpl {
 public:
   OdArray<OdDbObjectId> m_children;
+  OdString m_code;
+  OdString m_evaluatorId;
+  OdString m_value;
 };
 
 class OdDbFieldListImpl : public OdDbObjectImpl {
@@ -73,6 +76,39 @@ OdUInt32 OdDbField::childCount() const {
 OdDbObjectId OdDbField::childId(OdUInt32 index) const {
   const OdArray<OdDbObjectId>& children = fieldImpl(requireOpenForRead())->m_children;
   return index < children.length() ? children[index] : OdDbObjectId();
+}
+
+OdString OdDbField::getFieldCode(OdUInt32 flags) const {
+  const OdDbFieldImpl* impl = fieldImpl(requireOpenForRead());
+  if ((flags & kEvaluatedText) == 0)
+    return impl->m_code;
+  if (flags & kAddMarkers)
+    return OdString(u"%<") + impl->m_value + OdString(u">%");
+  return impl->m_value.isEmpty() ? OdString(u"----") : impl->m_value;
+}
+
+void OdDbField::setFieldCode(const OdString& code, OdUInt32 /*flags*/) {
+  requireOpenForWrite();
+  fieldImpl(m_pImpl)->m_code = code;
+}
+
+OdString OdDbField::evaluatorId() const {
+  return fieldImpl(requireOpenForRead())->m_evaluatorId;
+}
+
+void OdDbField::setEvaluatorId(const OdString& evaluatorId) {
+  requireOpenForWrite();
+  fieldImpl(m_pImpl)->m_evaluatorId = evaluatorId;
+}
+
+void OdDbField::setEvaluatedText(const OdString& text) {
+  requireOpenForWrite();
+  fieldImpl(m_pImpl)->m_value = text;
+}
+
+bool OdDbField::isTextField() const {
+  const OdDbFieldImpl* impl = fieldImpl(requireOpenForRead());
+  return impl->m_evaluatorId == OdString(u"_text") && !impl->m_children.isEmpty();
 }
 
 void OdDbField::appendChildField(const OdDbObjectId& fieldId) {

@@ -18,6 +18,24 @@ public:
   OdUInt32 childCount() const;
   OdDbObjectId childId(OdUInt32 index) const;
 
+  // What getFieldCode answers.
+  enum FieldCodeFlag : OdUInt32 {
+    kFieldCode = 0x00,     // the field code
+    kEvaluatedText = 0x02, // the evaluated text; "----" when it is empty
+    kAddMarkers = 0x10,    // with kEvaluatedText: the value wrapped in "%<" and ">%"
+  };
+  // The code, or the evaluated text by the flags (read gate).
+  OdString getFieldCode(OdUInt32 flags = kFieldCode) const;
+  // Write gate; the flags are kept for the caller and not read here.
+  void setFieldCode(const OdString& code, OdUInt32 flags = 0);
+  // The evaluator ("_text" for a text field) and the evaluated text (the stored value while
+  // fields are not evaluated here).
+  OdString evaluatorId() const;
+  void setEvaluatorId(const OdString& evaluatorId);
+  void setEvaluatedText(const OdString& text);
+  // A text field: evaluator "_text" with child fields.
+  bool isTextField() const;
+
   // Write gate for the changes.
   void appendChildField(const OdDbObjectId& fieldId) override;
   bool removeChildField(const OdDbObjectId& fieldId) override;

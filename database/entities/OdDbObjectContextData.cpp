@@ -3,6 +3,7 @@
 #include "database/entities/OdDbObjectContextDataImpl.h"
 
 #include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 
 OD_DB_DEFINE_CLASS(OdDbObjectContextData, OdDbObject)
 OD_DB_DEFINE_CLASS(OdDbTextObjectContextData, OdDbObjectContextData,
@@ -48,6 +49,46 @@ OdGePoint2d OdDbTextObjectContextData::position() const {
 
 void OdDbTextObjectContextData::setPosition(const OdGePoint2d& position) {
   writeImpl<OdDbTextObjectContextDataImpl>(this)->m_position = position;
+}
+
+OdGePoint2d OdDbTextObjectContextData::alignmentPoint() const {
+  return readImpl<OdDbTextObjectContextDataImpl>(this)->m_alignmentPoint;
+}
+
+void OdDbTextObjectContextData::setAlignmentPoint(const OdGePoint2d& alignmentPoint) {
+  writeImpl<OdDbTextObjectContextDataImpl>(this)->m_alignmentPoint = alignmentPoint;
+}
+
+double OdDbTextObjectContextData::rotation() const {
+  return readImpl<OdDbTextObjectContextDataImpl>(this)->m_rotation;
+}
+
+void OdDbTextObjectContextData::setRotation(double rotation) {
+  writeImpl<OdDbTextObjectContextDataImpl>(this)->m_rotation = rotation;
+}
+
+OdInt16 OdDbTextObjectContextData::horizontalMode() const {
+  return readImpl<OdDbTextObjectContextDataImpl>(this)->m_horizontalMode;
+}
+
+void OdDbTextObjectContextData::setHorizontalMode(OdInt16 mode) {
+  writeImpl<OdDbTextObjectContextDataImpl>(this)->m_horizontalMode = mode;
+}
+
+OdDbObjectId OdDbTextObjectContextData::annotationScaleId() const {
+  return readImpl<OdDbTextObjectContextDataImpl>(this)->m_scaleId;
+}
+
+void OdDbTextObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
+  writeImpl<OdDbTextObjectContextDataImpl>(this)->m_scaleId = scaleId;
+}
+
+OdResult OdDbTextObjectContextData::getScale(double& scale) const {
+  const OdDbScalePtr scaleObject = OdDbScale::cast(annotationScaleId().openObjectOrNull().get());
+  if (scaleObject.isNull())
+    return eInvalidInput;
+  scale = scaleObject->scale();
+  return eOk;
 }
 
 OdGePoint3d OdDbMTextObjectContextData::location() const {

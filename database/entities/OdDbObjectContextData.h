@@ -38,6 +38,17 @@ class OdDbTextObjectContextData : public OdDbObjectContextData {
   // The position in the text's own coordinate system; the gates as above.
   OdGePoint2d position() const;
   void setPosition(const OdGePoint2d& position);
+  OdGePoint2d alignmentPoint() const;
+  void setAlignmentPoint(const OdGePoint2d& alignmentPoint);
+  double rotation() const;
+  void setRotation(double rotation);
+  OdInt16 horizontalMode() const;
+  void setHorizontalMode(OdInt16 mode);
+  // The scale object of the annotation scale (null for none).
+  OdDbObjectId annotationScaleId() const;
+  void setAnnotationScaleId(const OdDbObjectId& scaleId);
+  // The ratio of the scale object; 5 (value untouched) when the id opens none.
+  OdResult getScale(double& scale) const;
 
 protected:
   explicit OdDbTextObjectContextData(OdDbObjectImpl* impl) noexcept : OdDbObjectContextData(impl) {}

@@ -16,6 +16,10 @@ public:
 class OdDbTextObjectContextDataImpl : public OdDbObjectContextDataImpl {
 public:
   OdGePoint2d m_position;
+  OdGePoint2d m_alignmentPoint;
+  double m_rotation = 0.0;
+  OdInt16 m_horizontalMode = 0;
+  OdDbObjectId m_scaleId;
 };
 
 class OdDbMTextObjectContextDataImpl : public OdDbObjectContextDataImpl {

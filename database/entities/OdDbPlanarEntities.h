@@ -56,3 +56,8 @@ OD_DB_DECLARE_UNREAD_CLASS(OdDbShape, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbHatch, OdDbEntity)
+
+// The class name "OdDbHatchPE" (parent OdRxObject, no constructor): 312 when registered already,
+// 254 on removal when not registered.
+void oddbRegisterHatchPEClass();
+void oddbUnregisterHatchPEClass();

@@ -3,7 +3,9 @@
 // entities.
 
 #include "database/entities/OdDbEntityImpl.h"
+#include "geometry/hatch/OdHatchPatternLine.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "runtime/text/OdString.h"
 
 class OdDbPoint;
 class OdGiGeometry;
@@ -32,4 +34,26 @@ OD_DB_DECLARE_LEAST_IMPL(OdDbSolidImpl, OdDbTraceImpl)
 class OdDbShapeImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {};
 OD_DB_DECLARE_LEAST_IMPL(OdDbFcfImpl, OdDbEntityImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbHatchImpl, OdDbEntityImpl)
+class OdDbHatchImpl : public OdDbEntityImpl {
+public:
+  // The pattern definition lines that the filing and the drawing share.
+  OdHatchPattern& patternLines() { return m_patternLines; }
+  const OdHatchPattern& patternLines() const { return m_patternLines; }
+
+  // The pattern angle (DXF 52), which is also the gradient angle (DXF 460), in radians.
+  double m_angle = 0.0;
+  // DXF 461.
+  double m_gradientShift = 0.0;
+  OdString m_gradientName;
+  OdHatchPattern m_patternLines;
+};
+
+// The gradient shape of a gradient name: a leading "INV" marks the inverted form and is removed;
+// then 1 "SPHERICAL", 2 "HEMISPHERICAL", 3 "CURVED", 4 "LINEAR", 5 "CYLINDER", 0 any other name.
+int oddbHatchGradientKind(const OdString& gradientName, bool& inverted);
+// The place in [0, 1] of the point between the two ends of the gradient of the given shape over
+// the box from lower to upper, in the hatch plane (1 − that for an inverted form). A box of
+// no width or height gives 0. OdError 5 for a kind other than 1 to 5.
+double oddbHatchGradientParameter(const OdDbHatchImpl* hatch, const OdGePoint2d& lower,
+                                  const OdGePoint2d& upper, const OdGePoint2d& point, int kind,
+                                  bool inverted);

@@ -2,15 +2,59 @@
 // Implementations of polylines, meshes and vertices.
 
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdEntitySeqEndContainer.h"
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 
+class OdDb2dPolyline;
+class OdDb2dVertex;
+class OdDbDxfFiler;
+class OdDbEntity;
 class OdDbPolyline;
+class OdGeMatrix3d;
 using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbVertexImpl, OdDbEntityImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDb2dVertexImpl, OdDbVertexImpl)
+// The vertices' implementation base: the kind's own DXF groups, after its subclass marker.
+class OdDbVertexImpl : public OdDbEntityImpl {
+public:
+  // The DXF subclass marker of the vertex kind; null when the kind writes none.
+  virtual const OdChar* dxfKindMarker() const { return nullptr; }
+  // Nothing by default.
+  virtual void writeDxfData(const OdDbEntity* vertex, OdDbDxfFiler* filer) const;
+  virtual OdResult readDxfData(OdDbEntity* vertex, OdDbDxfFiler* filer);
+};
+
+class OdDb2dVertexImpl : public OdDbVertexImpl {
+public:
+  static OdDb2dVertexImpl* getImpl(const OdDb2dVertex* vertex);
+
+  const OdChar* dxfKindMarker() const override { return u"AcDb2dVertex"; }
+
+  // 10 at the owner's elevation, 40, 41, 42, 91 (after AC1021, when set), 70, 50: all of them for
+  // a bag filer, else each unless it equals its default (the owner's default widths, 0).
+  void writeDxfData(const OdDbEntity* vertex, OdDbDxfFiler* filer) const override;
+  // Widths start at -1 (not given) except for a bag filer.
+  OdResult readDxfData(OdDbEntity* vertex, OdDbDxfFiler* filer) override;
+  // Carries the vertex by the matrix: position, widths by the scale, bulge negated by a mirror,
+  // the tangent turned when it is used.
+  void transformData(const OdGeMatrix3d& transform, double scale, bool mirror);
+  // The identifier into (and back from) the "ACAD_XREC_ROUNDTRIP" xrecord of the vertex.
+  void saveVertexIdentifier(OdDbObject* vertex) const;
+  void loadVertexIdentifier(OdDbObject* vertex);
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
+  OdUInt8 m_vertexFlags = 0;
+  OdGePoint3d m_position;
+  double m_startWidth = 0.0;
+  double m_endWidth = 0.0;
+  double m_bulge = 0.0;
+  double m_tangent = 0.0;
+  OdInt32 m_vertexId = 0;
+};
 
 class OdDb3dPolylineVertexImpl : public OdDbVertexImpl {
 public:
@@ -21,12 +65,102 @@ public:
 OD_DB_DECLARE_LEAST_IMPL(OdDbPolygonMeshVertexImpl, OdDbVertexImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbPolyFaceMeshVertexImpl, OdDbVertexImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbFaceRecordImpl, OdDbEntityImpl)
-// The part the 2D and 3D polylines share.
-OD_DB_DECLARE_LEAST_IMPL(OdPolylineBaseImpl, OdDbCurveImpl)
-class OdDb2dPolylineImpl : public OdPolylineBaseImpl, public OdDb2dEntityImpl {};
-OD_DB_DECLARE_LEAST_IMPL(OdDb3dPolylineImpl, OdPolylineBaseImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbPolyFaceMeshImpl, OdDbEntityImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbPolygonMeshImpl, OdDbEntityImpl)
+// The part old-style polylines and meshes share: the owned vertex list closed by a SEQEND, the
+// flags word (0x01 closed, 0x02 curve-fit, 0x04 spline-fit, 0x08 3D polyline, 0x40 polyface
+// mesh, 0x80 linetype generation) and the smooth type (0, 5, 6 or 8).
+class OdPolylineBaseImpl : public OdDbCurveImpl, public OdEntitySeqEndContainer {
+public:
+  enum : OdUInt16 {
+    kClosed = 0x01,
+    kCurveFit = 0x02,
+    kSplineFit = 0x04,
+    k3dPolyline = 0x08,
+    kPolyFaceMesh = 0x40,
+    kPlinegen = 0x80,
+  };
+
+  static OdPolylineBaseImpl* getImpl(const OdDbObject* polyline);
+
+  // --- container slots ---
+  OdEntityContainer* entityContainer() override { return this; }
+  OdDbObjectImpl* ownerImpl() const override { return const_cast<OdPolylineBaseImpl*>(this); }
+  // The vertices that follow the polyline into its database, then its SEQEND.
+  void makeDbResident() override;
+  // The list and its SEQEND (a resident polyline only).
+  void audit(OdAuditInfo* auditInfo) override;
+
+  // --- entity slots ---
+  // The common entity audit and the list's, then each vertex against its owner's layer,
+  // linetype and colour, and the smooth type.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // The object's conversion, then the SEQEND guarantee.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // A vertex of an accepted class changed: the polyline counts as modified.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
+  using OdDbCurveImpl::audit;
+  using OdEntitySeqEndContainer::composeForLoad;
+  using OdEntitySeqEndContainer::decomposeForSave;
+
+  // The entities after a DXF POLYLINE up to its SEQEND, read through the filer's controller:
+  // accepted vertices are appended, others dropped (message 689). 63 for an object that is not
+  // an entity; 69 when a group other than 0 interrupts the sequence (a bag filer may end there).
+  OdResult readVertexSequence(OdDbEntity* polyline, OdDbDxfFiler* filer);
+  // After an object close: the SEQEND of a changed resident polyline outside file loading.
+  void closeVertices(const OdDbObject* polyline);
+
+  OdUInt16 m_polyFlags = 0;
+  OdUInt16 m_smoothType = 0;
+};
+
+class OdDb2dPolylineImpl : public OdPolylineBaseImpl, public OdDb2dEntityImpl {
+public:
+  static OdDb2dPolylineImpl* getImpl(const OdDb2dPolyline* polyline);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  // OdDb2dVertex and its derived classes.
+  bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+  // The base audit, then at least two vertices (message 667; fix mode adds them).
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdPolylineBaseImpl::audit;
+  // Vertex identifiers into round-trip records for AC1010 .. AC1021 under SAVEROUNDTRIP.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The base conversion, then the identifiers back from DXF files of AC1021 and older.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  using OdPolylineBaseImpl::composeForLoad;
+  using OdPolylineBaseImpl::decomposeForSave;
+  // Vertices whose widths are negative (not given) take the default widths.
+  void applyDefaultWidths();
+  // A world point from an OCS point at the elevation.
+  OdGePoint3d toWorld(const OdGePoint2d& point) const;
+
+  double m_defaultStartWidth = 0.0;
+  double m_defaultEndWidth = 0.0;
+  double m_elevation = 0.0;
+};
+
+class OdDb3dPolylineImpl : public OdPolylineBaseImpl {
+public:
+  // OdDb3dPolylineVertex and its derived classes.
+  bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+};
+
+class OdDbPolyFaceMeshImpl : public OdPolylineBaseImpl {
+public:
+  // OdDbPolyFaceMeshVertex or OdDbFaceRecord.
+  bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+};
+
+class OdDbPolygonMeshImpl : public OdPolylineBaseImpl {
+public:
+  // OdDbPolygonMeshVertex.
+  bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+};
 // The lightweight polyline's data. The bulge, identifier and width arrays may be shorter than
 // the vertices: a missing bulge is 0, a missing identifier 0, a missing width pair
 // (constantWidth, constantWidth).

@@ -1,6 +1,7 @@
 #pragma once
 // Implementations of the text entities.
 
+#include "database/core/OdDbObjectId.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/OdMTextPlacedFragment.h"
@@ -9,22 +10,97 @@
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
 
+class OdDbObjectContextData;
 class OdDbTextObjectContextData;
+class OdGeMatrix3d;
+class OdGiCommonDraw;
+class OdGiTextStyle;
+class OdGiViewportDraw;
 
 // Normal and thickness come from OdDb2dEntityImpl.
 class OdDbTextImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
 public:
+  // Generation flags.
+  enum : OdUInt8 {
+    kMirroredInX = 0x02, // backward
+    kMirroredInY = 0x04, // upside down
+  };
+
+  OdDbTextImpl();
   static OdDbTextImpl* getImpl(const OdDbText* text);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  // The common entity audit, then height, width factor, oblique angle and text style.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+
+  // Whether the text has annotation-scale context data.
+  bool isAnnotative() const;
+  // The context data marked default; null when there is none.
+  OdSmartPtr<OdDbTextObjectContextData> defaultContext() const;
+  // The change count of the style record (the standard style when none is set); the one last
+  // seen when the record does not open.
+  OdUInt32 styleRevision() const;
+  // The style record's change count; realigns the text (upgraded to write) when it changed
+  // since the last realignment and the modes compute the position.
+  void refreshForStyleChange(const OdDbText* text) const;
 
   // Sets the position from a point in world coordinates: its x and y in the text's plane become
   // the position (of the context data when one is given, and the text's own when there is none
   // or it is the default context), its z there the elevation.
   virtual void setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context);
+  // The same rule for the alignment point.
+  void setAlignmentPoint(const OdGePoint3d& point, OdDbTextObjectContextData* context);
+  // The text's current annotation-scale context data; null when it is not annotative.
+  OdSmartPtr<OdDbTextObjectContextData> currentContext(const OdDbText* text) const;
+  // The current context when it is not the default one, else null.
+  OdSmartPtr<OdDbTextObjectContextData> readContext(const OdDbText* text) const;
 
+  // A world point from the text's own system, and back (the z there is the elevation).
+  OdGePoint3d toWorld(const OdGePoint2d& point) const;
+  OdGePoint3d toPlane(const OdGePoint3d& point) const;
+
+  // The style record as a drawing style: the standard style when none is set.
+  void fillTextStyle(const OdDbText* text, OdGiTextStyle& style) const;
+  // The text box relative to the position before rotation: the text drawn at height x factor.
+  void measure(const OdDbText* text, double factor, OdGePoint3d& minPoint, OdGePoint3d& maxPoint,
+               double& boxHeight, double& boxWidth, double& descent) const;
+  // Loads a context's values into the text: height scaled from the other context's scale to
+  // the loaded one's, then rotation, points and horizontal mode.
+  void setFromContextData(OdDbObjectContextData* loaded, OdDbObjectContextData* other);
+  // The core of transformation: `mirrorText` mirrors the text on a mirroring matrix (flipping Y
+  // when `mirrorInY`), otherwise it stays readable. Always 0.
+  OdResult transformText(const OdDbText* text, const OdGeMatrix3d& transform, bool mirrorText,
+                         bool mirrorInY);
+  // Every annotation context transformed like the text; the text's own values are restored.
+  void transformContexts(const OdDbText* text, const OdGeMatrix3d& transform, bool mirrorText,
+                         bool mirrorInY);
+  // Draws the text (the string of its "TEXT" field when one is shown) into the draw.
+  void draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewportDraw* viewportDraw) const;
+  // The grey box behind the field text, drawn before it.
+  void drawFieldBackground(OdGiCommonDraw* draw, const OdGiTextStyle& style, const OdString& drawn,
+                           const OdGePoint3d& position, const OdGeVector3d& direction,
+                           const OdGeVector3d& normal) const;
+  // The text data of another text-based entity (after the common entity data).
+  void copyFrom(const OdDbTextImpl* other);
+  // The factor annotative text is drawn with for the draw; false when it is not shown there.
+  bool annotationDrawScale(const OdDbText* text, OdGiCommonDraw* draw,
+                           OdGiViewportDraw* viewportDraw, double& scale,
+                           OdSmartPtr<OdDbTextObjectContextData>& context) const;
+
+  OdDbObjectId m_textStyleId;
+  OdUInt8 m_generationFlags = 0;
   double m_elevation = 0.0;
-  OdGePoint2d m_position; // in the text's own coordinate system
-  double m_height = 0.0;
+  OdGePoint2d m_position;       // in the text's own coordinate system
+  OdGePoint2d m_alignmentPoint; // in the text's own coordinate system
+  OdUInt8 m_horizontalMode = 0;
+  OdUInt8 m_verticalMode = 0;
+  double m_height = 1.0;
   double m_rotation = 0.0; // radians
+  double m_widthFactor = 1.0;
+  double m_oblique = 0.0; // radians
+  OdString m_text;
+  OdUInt32 m_styleRevision = 0; // the style's change count at the last realignment
 };
 
 class OdMTextPlacementRecord;

@@ -50,6 +50,7 @@
 #include "database/services/OdDbModuleExtensions.h"
 #include "database/services/OdDbProxy.h"
 #include "database/services/OdDbRootModule.h"
+#include "database/entities/OdDbPlanarEntities.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -200,6 +201,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
+    // The class names of the group iterator and the hatch extension.
+    {&oddbRegisterGroupIteratorClass, &oddbUnregisterGroupIteratorClass},
+    {&oddbRegisterHatchPEClass, &oddbUnregisterHatchPEClass},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
@@ -223,6 +227,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbFilerController::rxUninit,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
+    &oddbUnregisterHatchPEClass,
+    &oddbUnregisterGroupIteratorClass,
     &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
     &OdDbMatchProperties::rxUninit,

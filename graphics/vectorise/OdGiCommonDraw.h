@@ -23,6 +23,8 @@ public:
   // Whether the drawable should stop drawing (the user or the pipeline gave up on it).
   virtual bool regenAbort() const = 0;
   virtual OdGiContext* context() const = 0;
+  // Whether the drawable is being dragged; false by default.
+  virtual bool isDragging() const { return false; }
 };
 using OdGiCommonDrawPtr = OdSmartPtr<OdGiCommonDraw>;
 

@@ -193,6 +193,25 @@ public:
     void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
     void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
     void draw(const OdGiDrawable* drawable) override { m_owner.drawDrawable(drawable); }
+    // The glyphs drawn by the context in the text's own system.
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+              const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+              const OdGiTextStyle* style) override {
+      if (!style || !text)
+        return;
+      const OdGeVector3d zAxis = unitOrZ(normal);
+      OdGeVector3d xAxis = direction - zAxis * direction.dotProduct(zAxis);
+      if (xAxis.length() <= 1e-12)
+        xAxis = zAxis.perpVector();
+      xAxis.normalize();
+      OdGeMatrix3d placing;
+      placing.setCoordSystem(position, xAxis, zAxis.crossProduct(xAxis), zAxis);
+      pushModelTransform(placing);
+      OdGePoint3d end;
+      m_owner.m_context.drawText(&m_owner.m_draw, end, text, length, *style,
+                                 raw ? OdGiContext::kTextRaw : 0);
+      popModelTransform();
+    }
     void pushModelTransform(const OdGeMatrix3d& transform) override {
       m_owner.m_transforms.push_back(
           m_owner.m_transforms.empty() ? transform : m_owner.m_transforms.back() * transform);

@@ -1,6 +1,7 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -44,6 +45,23 @@ void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& poin
   circularArc(center, startVector.length(), normal, startVector, sweep, arcType);
 }
 
+void OdGiGeometry::ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
+                            OdGiArcType) {
+  const double start = ellipArc.startAng();
+  const double sweep = ellipArc.endAng() - start;
+  const int count =
+      std::max(2, int(std::ceil(std::fabs(sweep) / (2.0 * std::numbers::pi) * 128.0)));
+  OdArray<OdGePoint3d> points;
+  points.resize(unsigned(count) + 1);
+  for (int i = 0; i <= count; ++i)
+    points[unsigned(i)] = ellipArc.evalPoint(start + sweep * i / count);
+  if (endPointOverrides) {
+    points[0] = endPointOverrides[0];
+    points[unsigned(count)] = endPointOverrides[1];
+  }
+  polyline(OdInt32(points.length()), points.asArrayPtr());
+}
+
 void OdGiGeometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) {
   const OdUInt32 count = polyline.numVerts();
   const OdUInt32 last = numSegs ? std::min(count, fromIndex + numSegs) : count;
@@ -81,3 +99,10 @@ void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdI
                            polygon(static_cast<OdInt32>(loop.length()), loop.asArrayPtr());
                        });
 }
+
+void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*normal*/,
+                        const OdGeVector3d& /*direction*/, const OdChar* /*text*/,
+                        OdInt32 /*length*/, bool /*raw*/, const OdGiTextStyle* /*style*/) {}
+
+void OdGiViewportGeometry::ownerDrawDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
+                                       const OdGiSelfGdiDrawable*, bool, bool) {}

@@ -7,6 +7,7 @@
 #include "graphics/vectorise/OdGiTypes.h"
 #include "runtime/objects/RxObject.h"
 
+class OdGeEllipArc3d;
 class OdGeExtents3d;
 class OdGeMatrix3d;
 class OdGePoint3d;
@@ -14,6 +15,8 @@ class OdGeVector3d;
 class OdGiDrawable;
 class OdGiPathNode;
 class OdGiPolyline;
+class OdGiSelfGdiDrawable;
+class OdGiTextStyle;
 
 class OdGiGeometry : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiGeometry);
@@ -29,6 +32,11 @@ public:
   // primitive above; collinear points draw a polyline through them.
   virtual void circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
                            const OdGePoint3d& end, OdGiArcType arcType = kOdGiArcSimple);
+  // An elliptical arc; the end-point overrides (may be null) replace the arc's two end points.
+  // The base draws a polyline through points of the arc (a closed ellipse in 128 chords).
+  virtual void ellipArc(const OdGeEllipArc3d& ellipArc,
+                        const OdGePoint3d* endPointOverrides = nullptr,
+                        OdGiArcType arcType = kOdGiArcSimple);
   // An open polyline through the points; the normal (may be null) is the plane of a thick or
   // wide one; the marker names its first segment for selection (-1: none).
   virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
@@ -51,6 +59,13 @@ public:
   virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
   // Another drawable, drawn inside this one under the current transform.
   virtual void draw(const OdGiDrawable* drawable) = 0;
+  // `length` characters of the text (-1: up to the terminating 0) in the style, starting at the
+  // position and running along the direction in the plane of the normal; `raw` leaves percent
+  // codes undecoded. Nothing by default: geometries that show text draw it through their
+  // drawing context's text drawing.
+  virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                    const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+                    const OdGiTextStyle* style);
   // The path node of the drawable being drawn, leading outwards to the drawables containing it;
   // null where the geometry keeps no path.
   virtual const OdGiPathNode* currentDrawablePath() const { return nullptr; }
@@ -75,5 +90,12 @@ using OdGiWorldGeometryPtr = OdSmartPtr<OdGiWorldGeometry>;
 
 class OdGiViewportGeometry : public OdGiGeometry {
   OD_RX_DECLARE_CLASS(OdGiViewportGeometry);
+
+public:
+  // Hands a drawable that draws itself onto the device (an OLE item) the parallelogram from
+  // origin spanned by u and v. Nothing by default: a device without owner drawing leaves it out.
+  virtual void ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                           const OdGiSelfGdiDrawable* drawable, bool dcAligned = true,
+                           bool allowClipping = false);
 };
 using OdGiViewportGeometryPtr = OdSmartPtr<OdGiViewportGeometry>;

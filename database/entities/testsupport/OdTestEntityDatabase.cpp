@@ -20,6 +20,7 @@
 #include "database/entities/OdDbEntityIntersectionPE.h"
 #include "database/entities/OdDbEntityOverrules.h"
 #include "database/entities/OdDbEntityWithGrDataPE.h"
+#include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
@@ -49,7 +50,9 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbSymbolTableRecord::registerClass();
   OdDbEntity::registerClass();
   OdDbCurve::registerClass();
+  OdDbVertex::registerClass();
   OdDbPlotSettings::registerClass();
+  OdDbFrame::registerClass();
 
   const auto core = [this](const OdChar* name, OdRxClass* parent, OdPseudoConstructorType make,
                            void (*setDescriptor)(OdRxClass*)) {
@@ -69,6 +72,10 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRegAppTable>);
   core(u"OdDbBlockTableRecord", record, &OdDbBlockTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbBlockTableRecord>);
+  core(u"OdDbTextStyleTable", table, &OdDbTextStyleTable::pseudoConstructor,
+       &setDescriptorOf<OdDbTextStyleTable>);
+  core(u"OdDbTextStyleTableRecord", record, &OdDbTextStyleTableRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbTextStyleTableRecord>);
   core(u"OdDbLayerTableRecord", record, &OdDbLayerTableRecord::pseudoConstructor,
        &setDescriptorOf<OdDbLayerTableRecord>);
   core(u"OdDbLinetypeTableRecord", record, &OdDbLinetypeTableRecord::pseudoConstructor,
@@ -95,6 +102,15 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbText>);
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
+  core(u"OdDb2dPolyline", curve, &OdDb2dPolyline::pseudoConstructor,
+       &setDescriptorOf<OdDb2dPolyline>);
+  core(u"OdDb2dVertex", OdDbVertex::classDescriptor(), &OdDb2dVertex::pseudoConstructor,
+       &setDescriptorOf<OdDb2dVertex>);
+  core(u"OdDbEllipse", curve, &OdDbEllipse::pseudoConstructor, &setDescriptorOf<OdDbEllipse>);
+  core(u"OdDbOleFrame", OdDbFrame::classDescriptor(), &OdDbOleFrame::pseudoConstructor,
+       &setDescriptorOf<OdDbOleFrame>);
+  core(u"OdDbOle2Frame", OdDbOleFrame::classDescriptor(), &OdDbOle2Frame::pseudoConstructor,
+       &setDescriptorOf<OdDbOle2Frame>);
   core(u"OdDbRay", curve, &OdDbRay::pseudoConstructor, &setDescriptorOf<OdDbRay>);
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
   core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
@@ -139,7 +155,9 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbFrame::unregisterClass();
   OdDbPlotSettings::unregisterClass();
+  OdDbVertex::unregisterClass();
   OdDbCurve::unregisterClass();
   OdDbEntity::unregisterClass();
   OdDbSymbolTableRecord::unregisterClass();
@@ -190,6 +208,12 @@ OdTestEntityDatabase::OdTestEntityDatabase()
 
 OdTestEntityDatabase::~OdTestEntityDatabase() {
   database.release();
+}
+
+OdDbObjectId OdTestEntityDatabase::addTextStyleTable() {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_textStyleTableId = addTo(database.get(), OdDbTextStyleTable::createObject());
+  return addRecord<OdDbTextStyleTableRecord>(impl->m_textStyleTableId, u"Standard");
 }
 
 void OdTestEntityDatabase::setNamedPlotStyles(bool named) {

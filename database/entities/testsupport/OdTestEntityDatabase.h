@@ -44,6 +44,8 @@ struct OdTestEntityDatabase {
   // Named plot styles (PSTYLEMODE 0) or colour-dependent ones (1, the default).
   void setNamedPlotStyles(bool named);
   OdDbObjectId addLayer(const OdChar* name);
+  // A text style table holding the record "Standard", whose id is returned.
+  OdDbObjectId addTextStyleTable();
   OdDbObjectId addLinetype(const OdChar* name);
   // A new test entity, not in the database.
   OdTestEntityPtr newEntity() const;

@@ -2,6 +2,7 @@
 
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiPolyline.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 
 #include <string>
 
@@ -95,6 +96,12 @@ void OdTestGiRecorder::Geometry::circularArc(const OdGePoint3d& center, double r
   m_owner.m_arcs.push_back({center, radius, normal, startVector, sweepAngle});
 }
 
+void OdTestGiRecorder::Geometry::ellipArc(const OdGeEllipArc3d& arc,
+                                          const OdGePoint3d* endPointOverrides, OdGiArcType) {
+  m_owner.m_primitives.push_back(endPointOverrides ? "ellipArc(overrides)" : "ellipArc");
+  m_owner.m_ellipArcs.push_back(arc);
+}
+
 void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                                           const OdGeVector3d*, OdGsMarker) {
   m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");
@@ -111,6 +118,25 @@ void OdTestGiRecorder::Geometry::pline(const OdGiPolyline& polyline, OdUInt32 fr
 
 void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d*) {
   m_owner.m_primitives.push_back("polygon(" + std::to_string(numVertices) + ")");
+}
+
+void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                                      const OdGeVector3d& direction, const OdChar* text,
+                                      OdInt32 length, bool raw, const OdGiTextStyle* style) {
+  m_owner.m_primitives.push_back("text");
+  OdTestGiText drawn;
+  drawn.position = position;
+  drawn.normal = normal;
+  drawn.direction = direction;
+  drawn.text = length < 0 ? OdString(text) : OdString(text, length);
+  drawn.raw = raw;
+  if (style) {
+    drawn.textSize = style->textSize();
+    drawn.xScale = style->xScale();
+    drawn.backward = style->isBackward();
+    drawn.upsideDown = style->isUpsideDown();
+  }
+  m_owner.m_texts.push_back(drawn);
 }
 
 void OdTestGiRecorder::Geometry::ray(const OdGePoint3d&, const OdGePoint3d&) {

@@ -5,6 +5,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
@@ -12,6 +13,7 @@
 #include "graphics/vectorise/OdGiMapper.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdString.h"
 
 #include <optional>
 #include <string>
@@ -67,6 +69,19 @@ struct OdTestGiArc {
   double sweep = 0.0;
 };
 
+// A text primitive as drawn: its placement, characters and the style's size and flags.
+struct OdTestGiText {
+  OdGePoint3d position;
+  OdGeVector3d normal;
+  OdGeVector3d direction;
+  OdString text;
+  bool raw = false;
+  double textSize = 0.0;
+  double xScale = 0.0;
+  bool backward = false;
+  bool upsideDown = false;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -83,6 +98,10 @@ public:
   const std::vector<std::string>& primitives() const { return m_primitives; }
   // The circles and arcs drawn, in order.
   const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
+  // The text primitives drawn, in order.
+  const std::vector<OdTestGiText>& texts() const { return m_texts; }
+  // The elliptical arcs drawn, in order.
+  const std::vector<OdGeEllipArc3d>& ellipArcs() const { return m_ellipArcs; }
   // The points and normal of the last polyline primitive.
   const std::vector<OdGePoint3d>& lastPolyline() const { return m_lastPolyline; }
   // What the view of the last pline primitive read, and its vertex count then.
@@ -111,6 +130,8 @@ private:
     void circle(const OdGePoint3d&, double, const OdGeVector3d&) override;
     void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
                      OdGiArcType) override;
+    void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides,
+                  OdGiArcType) override;
     void polyline(OdInt32 numVertices, const OdGePoint3d*, const OdGeVector3d*,
                   OdGsMarker) override;
     void polygon(OdInt32 numVertices, const OdGePoint3d*) override;
@@ -118,6 +139,9 @@ private:
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
     void draw(const OdGiDrawable* drawable) override;
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+              const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+              const OdGiTextStyle* style) override;
     const OdGiPathNode* currentDrawablePath() const override { return m_owner.m_drawablePath; }
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
@@ -147,6 +171,8 @@ private:
   OdStaticRxObject<Draw> m_draw;
   std::vector<std::string> m_primitives;
   std::vector<OdTestGiArc> m_arcs;
+  std::vector<OdTestGiText> m_texts;
+  std::vector<OdGeEllipArc3d> m_ellipArcs;
   std::vector<OdGePoint3d> m_lastPolyline;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
