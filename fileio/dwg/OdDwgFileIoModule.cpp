@@ -5,6 +5,8 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/r18/OdDwgR18Classes.h"
+#include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
@@ -37,6 +39,9 @@ constexpr Registration kRegistrations[] = {
     {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
+    // The DWG 2004 container and loader.
+    {&oddwgInitR18Classes, &oddwgUninitR18Classes},
+    {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&installHooks, &removeHooks},
 };

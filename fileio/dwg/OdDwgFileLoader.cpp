@@ -346,8 +346,10 @@ void OdDwgFileLoader::readFileHeader() {
 void OdDwgFileLoader::loadObjectMap() {
   OdStreamBuf* file = stream();
   const Locator& map = m_sections[kObjectMap];
-  // Before AC1018 the file header lies at 0; later releases read the map from a section of its own.
-  if ((map.address == 0 && dwgVersion() < OdDb::kAC1018) || OdUInt64(map.address) >= file->length())
+  // Before AC1018 the file header lies at 0; a paged container's object-map section starts at 0
+  // of its own stream, and is empty only when damaged.
+  if ((map.address == 0 && (dwgVersion() < OdDb::kAC1018 || map.size == 0)) ||
+      OdUInt64(map.address) >= file->length())
     throw OdError(eDwgFileNeedsRecovery);
   OdDbDatabase* db = database();
   file->seek(map.address, OdDb::kSeekFromStart);

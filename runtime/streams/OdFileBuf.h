@@ -132,13 +132,13 @@ public:
   // Writes the buffer out unless a write failed before, then releases the file. A failing final
   // write still releases the file, then throws OdError 50.
   void close() override;
+  // Writes the buffered bytes to the file.
+  void flush() override;
 
 protected:
   OdWrFileBuf() = default;
 
 private:
-  void flush();
-
   OdUInt8 m_buffer[kBufferSize];
   OdUInt32 m_nBuffered = 0;
 };

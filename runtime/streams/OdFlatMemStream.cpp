@@ -15,6 +15,12 @@ OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(void* data, OdUInt64 size
   return OdRxObjectImpl<OdFlatMemStream>::createObject(data, size, start);
 }
 
+void OdFlatMemStream::init(void* data, OdUInt64 size, OdUInt64 start) {
+  m_pData = static_cast<OdUInt8*>(data);
+  m_nEnd = start + size;
+  m_nPosition = start;
+}
+
 bool OdFlatMemStream::isEof() {
   return m_nPosition == m_nEnd;
 }

@@ -16,6 +16,9 @@ public:
   // alive.
   static OdSmartPtr<OdFlatMemStream> createNew(void* data, OdUInt64 size, OdUInt64 start = 0);
 
+  // Points the stream at another buffer, as the constructor does.
+  void init(void* data, OdUInt64 size, OdUInt64 start = 0);
+
   bool isEof() override;
   OdUInt64 tell() override;
   OdUInt64 length() override;

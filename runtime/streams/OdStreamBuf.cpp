@@ -24,6 +24,10 @@ OdUInt64 OdStreamBuf::length() {
   odrxThrowNotApplicable();
 }
 
+void OdStreamBuf::flush() {
+  odrxThrowNotApplicable();
+}
+
 void OdStreamBuf::truncate() {
   odrxThrowNotApplicable();
 }

@@ -41,6 +41,8 @@ public:
   virtual bool isEof();
   virtual OdUInt64 tell();
   virtual OdUInt64 length();
+  // Writes what the stream buffers; OdError 4 for a stream that buffers nothing it could write.
+  virtual void flush();
   // Cuts the stream at the position.
   virtual void truncate();
   virtual void rewind();

@@ -490,6 +490,10 @@ OdPwdCachePtr OdDbHostAppServices::defaultPasswordCache() {
   return m_pPasswordCache;
 }
 
+bool OdDbHostAppServices::getPassword(const OdString&, bool, OdString&) {
+  return false;
+}
+
 OdDbLayoutManagerPtr OdDbHostAppServices::defaultLayoutManager() {
   OdMutexAutoLock lock(m_layoutManagerLock);
   if (!m_pLayoutManager)

@@ -128,6 +128,9 @@ public:
   // class "OdDbLayoutManager" is not registered).
   virtual OdDbPlotSettingsValidator* defaultPlotSettingsValidator();
   virtual OdSmartPtr<OdPwdCache> defaultPasswordCache();
+  // Asks the user for the password of the protected drawing `dwgName` (`isXref` when it is an
+  // external reference); true with `password` set when one was entered. The base declines.
+  virtual bool getPassword(const OdString& dwgName, bool isXref, OdString& password);
   virtual OdSmartPtr<OdDbLayoutManager> defaultLayoutManager();
 
   // eInvalidInput for a null database; otherwise asks the database's object pager to page objects

@@ -252,14 +252,15 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     const std::vector<OdUInt8> head = readBytes(entry.path().string());
     const std::string magic(head.begin(), head.begin() + std::min<std::size_t>(6, head.size()));
-    if (magic == "AC1012" || magic == "AC1014" || magic == "AC1015" || magic == "AC1021")
+    if (magic == "AC1012" || magic == "AC1014" || magic == "AC1015" || magic == "AC1018" ||
+        magic == "AC1021")
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
     EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eNotInitializedYet);
     ++refused;
   }
-  EXPECT_GT(refused, 80);
+  EXPECT_GT(refused, 20);
 }
 
 TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {

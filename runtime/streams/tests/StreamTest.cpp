@@ -451,3 +451,45 @@ TEST_F(Stream, FlatStreamCopiesWithoutMoving) {
 }
 
 } // namespace
+
+namespace {
+
+class FlatMemStream : public Stream {};
+
+TEST_F(FlatMemStream, EmptyStreamIsAtItsEnd) {
+  OdStaticRxObject<OdFlatMemStream> stream;
+  EXPECT_TRUE(stream.isEof());
+  EXPECT_EQ(stream.length(), 0u);
+  EXPECT_EQ(stream.seek(0, OdSeek::kFromEnd), 0u);
+  EXPECT_EQ(codeThrownBy([&] { stream.getByte(); }), eUnexpectedEndOfFile);
+  OdUInt8 byte = 0;
+  EXPECT_EQ(codeThrownBy([&] { stream.getBytes(&byte, 1); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(codeThrownBy([&] { stream.putByte(1); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(stream.getShareMode(), 0u);
+  EXPECT_EQ(codeThrownBy([&] { stream.flush(); }), eNotApplicable);
+}
+
+TEST_F(FlatMemStream, ReadsAndWritesExactlyToTheEnd) {
+  OdUInt8 buffer[6] = {1, 2, 3, 4, 5, 6};
+  OdStaticRxObject<OdFlatMemStream> stream;
+  stream.init(buffer, 4, 2);
+  EXPECT_EQ(stream.tell(), 2u);
+  EXPECT_EQ(stream.length(), 6u);
+  EXPECT_EQ(readBytes(stream, 4), (std::vector<OdUInt8>{3, 4, 5, 6}));
+  EXPECT_TRUE(stream.isEof());
+
+  const OdUInt8 five[] = {9, 9, 9, 9, 9};
+  stream.seek(-4, OdSeek::kFromEnd);
+  EXPECT_EQ(codeThrownBy([&] { stream.putBytes(five, 5); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(buffer[2], 3);
+  stream.putBytes(five, 4);
+  EXPECT_TRUE(stream.isEof());
+  EXPECT_EQ(buffer[5], 9);
+
+  // A seek back from 0 wraps to the largest offset: past the end, the position stays.
+  stream.rewind();
+  EXPECT_EQ(codeThrownBy([&] { stream.seek(-1, OdSeek::kFromCurrent); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(stream.tell(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,404 @@
+#include "fileio/dwg/r18/OdDwgR18FileLoader.h"
+
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/internal/OdDwgLittleEndian.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
+#include "runtime/streams/MemoryStreamImpl.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+OdRxObjectPtr newLoader() {
+  return OdRxObjectImpl<OdDwgR18FileLoader>::createObject();
+}
+
+constexpr OdUInt32 kFixedHeaderSize = 0x80;
+// Bit 0x10 of the database implementation's option word: read the file's preview on load.
+constexpr OdUInt32 kReadPreviewOption = 0x10;
+// The VBA project's bytes follow a 16-byte head.
+constexpr OdUInt64 kVbaProjectHead = 16;
+constexpr OdUInt32 kAuxHeaderSize = 123;
+
+OdUInt16 readShort(OdStreamBuf& stream) {
+  OdUInt8 bytes[2];
+  stream.getBytes(bytes, 2);
+  return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+}
+
+OdDwgFileSectionsInfo::Locator wholeSection(OdStreamBuf* section) {
+  return {0, static_cast<OdUInt32>(std::min<OdUInt64>(section->length(), 0xFFFFFFFFu))};
+}
+
+} // namespace
+
+OD_RX_DEFINE_CLASS(OdDwgR18FileLoader, OdDwgFileLoader, newLoader)
+
+OdDwgR18FileLoader::R18MTContext::R18MTContext(OdInt32 threadCount)
+    : MTContext(threadCount), m_scratch(static_cast<std::size_t>(std::max(threadCount, 0))),
+      m_engines(static_cast<std::size_t>(std::max(threadCount, 0))) {}
+
+OdDwgR18FileLoader::OdDwgR18FileLoader() = default;
+OdDwgR18FileLoader::~OdDwgR18FileLoader() = default;
+
+void OdDwgR18FileLoader::setPassword(const OdString& password) {
+  protectionData().m_password = password;
+}
+
+OdDwgR18PagedStream* OdDwgR18FileLoader::nonEmptySection(const OdChar* name) const {
+  OdDwgR18PagedStream* section = findSection(OdString(name));
+  return section && section->length() != 0 ? section : nullptr;
+}
+
+OdStreamBufPtr OdDwgR18FileLoader::makeCurrent(OdStreamBuf* section, bool checked) {
+  section->rewind();
+  OdDbHostAppServices* host = database() ? database()->appServices() : nullptr;
+  if (checked && host && host->wrapStreamsWithCrc()) {
+    m_pCrcStream = OdStreamWithCrc16::createObject(section);
+    setStream(m_pCrcStream.get());
+  } else {
+    m_pCrcStream.release();
+    setStream(section);
+  }
+  return stream();
+}
+
+void OdDwgR18FileLoader::makeFileCurrent() {
+  m_pCrcStream.release();
+  setStream(fileStream());
+}
+
+void OdDwgR18FileLoader::reportSection(const OdChar* sectionName, OdResult action) {
+  OdAuditInfo* audit = getAuditInfo();
+  OdDbHostAppServices* host = database()->appServices();
+  audit->addErrorsFound(1);
+  audit->printError(OdString(u".dwg file"),
+                    oddbFormatMessage(host, eFileSectionHasInvalidData, OdString(sectionName)),
+                    OdString(), oddbFormatMessage(host, action));
+}
+
+void OdDwgR18FileLoader::requiredSectionMissing(const OdChar* sectionName) {
+  if (!getAuditInfo())
+    throw OdError(eDwgFileNeedsRecovery);
+  reportSection(sectionName, eFailed);
+  throw OdError(eRecoveryFailed);
+}
+
+template <class Step>
+void OdDwgR18FileLoader::guarded(const OdChar* sectionName, Step step) {
+  try {
+    step();
+  } catch (const OdError&) {
+    if (!getAuditInfo())
+      throw;
+    reportSection(sectionName, eRemoved);
+  }
+}
+
+void OdDwgR18FileLoader::readFileHeader() {
+  // The loader's own CRC wrapper of the file is not used: the container checks its pages.
+  OdStreamBufPtr file = m_pCrcStream.isNull() ? OdStreamBufPtr(stream())
+                                              : OdStreamBufPtr(m_pCrcStream->wrappedStream());
+  m_pCrcStream.release();
+  setFileStream(file);
+  setStream(file);
+  file->seek(0, OdSeek::kFromStart);
+  std::array<OdUInt8, kFixedHeaderSize> head{};
+  file->getBytes(head.data(), kFixedHeaderSize);
+  const OdUInt8 maintenance = head[0x0B];
+  setDwgVersion(dwgVersion(), maintenance);
+  m_imageAddress = static_cast<OdInt32>(OdDwgLE::getUInt32(&head[0x0D]));
+  protectionData().m_flags = OdDwgLE::getUInt32(&head[0x18]);
+  m_summaryInfoAddress = OdDwgLE::getUInt32(&head[0x20]);
+  m_vbaProjectAddress = OdDwgLE::getUInt32(&head[0x24]);
+  if (OdDbDatabase* db = database()) {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+    dbImpl->m_version = dwgVersion();
+    dbImpl->m_maintenanceVersion = maintenance;
+    dbImpl->m_loadedFileVersion = dwgVersion();
+    dbImpl->m_loadedFileMaintenance = maintenance;
+    // The release and maintenance release of the application that saved the file.
+    dbImpl->m_fileHeaderBytes[0] = head[0x11];
+    dbImpl->m_fileHeaderBytes[1] = head[0x12];
+    dbImpl->m_header.m_DWGCODEPAGE = static_cast<OdInt16>(head[0x13] | (head[0x14] << 8));
+  }
+
+  file->seek(static_cast<OdInt64>(OdDwgR18FileHeader::kBlockOffset), OdSeek::kFromStart);
+  std::array<OdUInt8, OdDwgR18FileHeader::kBlockSize> block{};
+  file->getBytes(block.data(), OdDwgR18FileHeader::kBlockSize);
+  readFileHeaderBlock(block.data());
+  readPageMap();
+  readSectionMap();
+
+  OdDwgR18PagedStream* security = nonEmptySection(u"AcDb:Security");
+  if (protectionData().m_flags != 0 && security) {
+    security->rewind();
+    readSecurityData(*security, database());
+  }
+}
+
+void OdDwgR18FileLoader::loadDrawing() {
+  OdAuditInfo* audit = getAuditInfo();
+  const bool checked = !audit;
+  readFileHeader();
+
+  if (OdDwgR18PagedStream* aux = nonEmptySection(u"AcDb:AuxHeader")) {
+    guarded(u"AcDb:AuxHeader", [&] {
+      makeCurrent(aux, false);
+      readAuxHeader();
+    });
+  }
+
+  OdDwgR18PagedStream* handles = nonEmptySection(u"AcDb:Handles");
+  if (!handles)
+    requiredSectionMissing(u"AcDb:Handles");
+  guarded(u"AcDb:Handles", [&] {
+    makeCurrent(handles, checked);
+    m_sections[kObjectMap] = wholeSection(handles);
+    loadObjectMap();
+  });
+
+  OdDwgR18PagedStream* objects = nonEmptySection(u"AcDb:AcDbObjects");
+  if (!objects)
+    requiredSectionMissing(u"AcDb:AcDbObjects");
+  if (isMultiThreadedLoading())
+    assignPageLocks(objects);
+  m_pObjectsCrc = makeCurrent(objects, checked).get() == objects ? nullptr : m_pCrcStream;
+  m_pObjectsStream = stream();
+  setObjectsEnd(objects->length());
+
+  if (OdDwgR18PagedStream* classes = nonEmptySection(u"AcDb:Classes")) {
+    guarded(u"AcDb:Classes", [&] {
+      makeCurrent(classes, checked);
+      m_sections[kClasses] = wholeSection(classes);
+      loadClasses();
+    });
+  } else if (!audit) {
+    throw OdError(eDwgFileNeedsRecovery);
+  } else {
+    reportSection(u"AcDb:Classes", eFailed);
+  }
+
+  OdDwgR18PagedStream* header = nonEmptySection(u"AcDb:Header");
+  if (!header)
+    requiredSectionMissing(u"AcDb:Header");
+  guarded(u"AcDb:Header", [&] {
+    makeCurrent(header, checked);
+    m_sections[kHeaderVars] = wholeSection(header);
+    loadHeader();
+  });
+
+  if (OdDwgR18PagedStream* templ = nonEmptySection(u"AcDb:Template")) {
+    guarded(u"AcDb:Template", [&] {
+      makeCurrent(templ, false);
+      m_sections[kTemplate] = wholeSection(templ);
+      readTemplateSection();
+    });
+  }
+
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
+  if (dbImpl->m_flags & kReadPreviewOption) {
+    makeFileCurrent();
+    readPreviewImage(&dbImpl->m_previewData);
+  }
+
+  if (OdDwgR18PagedStream* summary = nonEmptySection(u"AcDb:SummaryInfo")) {
+    guarded(u"AcDb:SummaryInfo", [&] {
+      makeCurrent(summary, false);
+      readSummaryInfo();
+    });
+  }
+
+  if (OdDwgR18PagedStream* storage = nonEmptySection(u"AcDb:AcDsPrototype_1b")) {
+    guarded(u"AcDb:AcDsPrototype", [&] {
+      makeCurrent(storage, false);
+      loadDataStorage();
+    });
+  }
+  makeFileCurrent();
+}
+
+void OdDwgR18FileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
+                                      OdDbHostAppServices* services) {
+  result = services->createDatabase(false);
+  OdDbFilerController::startDbLoading(result.get(), nullptr);
+  readFileHeader();
+  OdDwgR18PagedStream* header = nonEmptySection(u"AcDb:Header");
+  if (!header)
+    throw OdError(eDwgFileNeedsRecovery);
+  makeCurrent(header, !getAuditInfo());
+  m_sections[kHeaderVars] = wholeSection(header);
+  loadHeader();
+  makeFileCurrent();
+}
+
+void OdDwgR18FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {
+  if (m_pObjectsStream.isNull()) {
+    result.release();
+    return;
+  }
+  setStream(m_pObjectsStream);
+  m_pCrcStream = m_pObjectsCrc;
+  OdDwgFileLoader::loadObjectAt(result, offset);
+}
+
+OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
+                                                OdRxObject* resolver, OdInt32 threadIndex) {
+  auto* loadResolver = dynamic_cast<OdObjLoadResolver*>(resolver);
+  if (!loadResolver)
+    return eInvalidInput;
+  const OdUInt64 offset = loadResolver->offset();
+  if (threadIndex < 0) {
+    loadObjectAt(result, offset);
+    return eOk;
+  }
+  auto* context = dynamic_cast<R18MTContext*>(mtContext());
+  if (!context || threadIndex >= context->threadCount())
+    throw OdError(eInvalidIndex);
+  if (offset >= objectsEnd())
+    return eInvalidInput;
+  const auto thread = static_cast<std::size_t>(threadIndex);
+  OdStreamBuf* objects = context->m_objectStreams[thread];
+  OdStreamWithCrc16* crc = context->m_crcStreams[thread];
+  objects->seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
+  if (crc)
+    crc->setCrc(0xC0C1);
+  const OdUInt64 size = readObjectSize(objects);
+  if (size + 2 > objects->length() - objects->tell() || size > 0x7FFFFFFF)
+    throw OdError(eDwgFileNeedsRecovery);
+  ObjectBuffers& buffers = context->buffers(threadIndex);
+  OdBinaryData& buffer = buffers.take();
+  struct GiveBack {
+    ObjectBuffers& buffers;
+    ~GiveBack() { buffers.giveBack(); }
+  } giveBack{buffers};
+  buffer.resize(static_cast<OdUInt32>(size));
+  if (size)
+    objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+  readShort(*objects);
+  if (crc)
+    crc->checkCrc();
+
+  OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
+  objectStream->openBuffer(&buffer, this);
+  const OdUInt16 type = objectStream->readObjectType();
+  objectStream->releaseBuffer();
+  if (!isThreadLoadable(type))
+    return eWrongObjectType;
+  objectStream = createObjectStream();
+  objectStream->openBuffer(&buffer, this);
+  const OdResult code = loadObjectFromStream(objectStream.get(), result);
+  objectStream->releaseBuffer();
+  return code;
+}
+
+void OdDwgR18FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination) {
+  if (size == 0)
+    return;
+  OdDwgR18PagedStream* vba = nonEmptySection(u"AcDb:VBAProject");
+  if (!vba || vba->length() < kVbaProjectHead || size > vba->length() - kVbaProjectHead)
+    throw OdError(eDwgFileNeedsRecovery);
+  makeCurrent(vba, false);
+  vba->seek(static_cast<OdInt64>(kVbaProjectHead), OdSeek::kFromStart);
+  destination.resize(size);
+  vba->getBytes(destination.asArrayPtr(), size);
+}
+
+void OdDwgR18FileLoader::loadAppInfo() {
+  OdString dropped;
+  readString16(dropped);
+  OdDwgLE::readUInt32(*stream());
+  for (int i = 0; i < 3; ++i)
+    readString16(dropped);
+}
+
+void OdDwgR18FileLoader::loadRevHistory() {
+  OdStreamBuf* current = stream();
+  for (int i = 0; i < 3; ++i)
+    OdDwgLE::readUInt32(*current);
+  if (current->isEof())
+    return;
+  OdDwgR18PagedStream* history = findSection(OdString(u"AcDb:RevHistory"));
+  if (!history)
+    return;
+  const OdUInt64 rest = history->length() > 16 ? history->length() - 16 : 0;
+  const OdUInt64 left = current->length() - current->tell();
+  current->seek(static_cast<OdInt64>(std::min(rest, left)), OdSeek::kFromCurrent);
+}
+
+void OdDwgR18FileLoader::loadDataStorage() {
+  OdStreamBuf* current = stream();
+  OdMemoryStreamPtr whole = OdMemoryStreamImpl<OdMemoryStream>::createObject();
+  current->copyDataTo(whole, current->tell(), current->length());
+  whole->rewind();
+}
+
+void OdDwgR18FileLoader::assignPageLocks(OdDwgR18PagedStream* section) {
+  section->assignPageLocks();
+}
+
+void OdDwgR18FileLoader::prepareMTLoading(OdInt32 threadCount) {
+  auto* objects = dynamic_cast<OdDwgR18PagedStream*>(
+      m_pObjectsCrc.isNull() ? m_pObjectsStream.get() : m_pObjectsCrc->wrappedStream());
+  if (!objects)
+    throw OdError(eInvalidInput);
+  auto context = std::make_unique<R18MTContext>(threadCount);
+  OdDbHostAppServices* host = database() ? database()->appServices() : nullptr;
+  const bool checked = !m_pObjectsCrc.isNull() && host && host->wrapStreamsWithCrc();
+  for (OdInt32 i = 0; i < context->threadCount(); ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    OdStreamBufPtr cursor = OdDwgR18PagedStreamMTHelper::createObject(
+        objects, static_cast<OdUInt32>(i), &context->m_scratch[index], &context->m_engines[index]);
+    OdSmartPtr<OdStreamWithCrc16> crc;
+    if (checked)
+      crc = OdStreamWithCrc16::createObject(cursor);
+    context->m_crcStreams.push_back(crc);
+    context->m_objectStreams.push_back(crc.isNull() ? cursor : OdStreamBufPtr(crc.get()));
+  }
+  m_pMTContext = std::move(context);
+  OdDwgFileLoader::prepareMTLoading(threadCount);
+}
+
+void OdDwgR18FileLoader::readAuxHeader() {
+  OdStreamBuf* current = stream();
+  if (current->length() - current->tell() < kAuxHeaderSize)
+    throw OdError(eDwgFileNeedsRecovery);
+  std::array<OdUInt8, kAuxHeaderSize> aux{};
+  current->getBytes(aux.data(), kAuxHeaderSize);
+}
+
+void OdDwgR18FileLoader::readSummaryInfo() {
+  OdStreamBuf* current = stream();
+  OdString text;
+  for (int i = 0; i < 8; ++i)
+    readString16(text);
+  for (int i = 0; i < 6; ++i)
+    OdDwgLE::readUInt32(*current);
+  const OdUInt16 count = readShort(*current);
+  for (OdUInt16 i = 0; i < count; ++i) {
+    readString16(text);
+    readString16(text);
+  }
+}
+
+void OdDwgR18FileLoader::readTemplateSection() {
+  OdStreamBuf* current = stream();
+  if (current->length() < 2)
+    return;
+  current->seek(-2, OdSeek::kFromEnd);
+  if (readShort(*current) == 1)
+    OdDbDatabaseImpl::getImpl(database())->m_header.m_MEASUREMENT = 1;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// OdDwgR18FileLoader: reads DWG 2004 files. The drawing's parts are named sections of the paged
+// container; each is made the current stream in turn and read by the R13-R15 loader's steps.
+
+#include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/r18/OdDwgR18FileController.h"
+
+#include <vector>
+
+class OdDwgR18PagedStream;
+class OdStreamWithCrc16;
+
+class OdDwgR18FileLoader : public OdDwgFileLoader, public OdDwgR18FileController {
+  OD_RX_DECLARE_CLASS(OdDwgR18FileLoader);
+
+public:
+  // What each loading thread reads with: its cursor over the objects section (wrapped in a CRC
+  // stream when the host asks for CRC checks), its scratch array and its compression engine.
+  class R18MTContext : public OdDwgFileLoader::MTContext {
+  public:
+    explicit R18MTContext(OdInt32 threadCount);
+    std::vector<OdStreamBufPtr> m_objectStreams;
+    std::vector<OdSmartPtr<OdStreamWithCrc16>> m_crcStreams;
+    std::vector<OdBinaryData> m_scratch;
+    std::vector<OdDwgR18Compressor> m_engines;
+  };
+
+  OdDwgR18FileLoader();
+  ~OdDwgR18FileLoader() override;
+
+  // Reads the object of the resolver with the thread's own cursor and buffers; eInvalidInput for
+  // an offset past the objects, eWrongObjectType for an object a thread may not read.
+  OdResult loadObjectInThread(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
+                              OdInt32 threadIndex) override;
+  void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  void setPassword(const OdString& password) override;
+  // The file header and the header variables only; no header section is OdError 169.
+  void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
+  // Reads `size` bytes of "AcDb:VBAProject" from its 17th byte on; nothing for size 0. OdError
+  // 169 when the section is missing or too short.
+  virtual void loadVbaProject(OdUInt32 size, OdBinaryData& destination);
+  void loadDrawing() override;
+  void prepareMTLoading(OdInt32 threadCount) override;
+  // Application information and its history are read and dropped.
+  virtual void loadAppInfo();
+  virtual void loadAppInfoHistory() {}
+  virtual void loadRevHistory();
+
+  // The fixed header, the header block, the page map, the section map and, when the drawing is
+  // protected, the security section.
+  void readFileHeader();
+  // Hands the current stream, whole, to the data-storage reader (which reads nothing yet).
+  void loadDataStorage();
+  // Gives each page of the section a lock of its own, for loading threads.
+  void assignPageLocks(OdDwgR18PagedStream* section);
+
+  // The auxiliary header: read, two values kept in the database.
+  void readAuxHeader();
+  // The summary information: eight texts, times and custom properties, read and checked.
+  void readSummaryInfo();
+  // The template section's last two bytes: MEASUREMENT 1 when they hold 1.
+  void readTemplateSection();
+
+  OdUInt32 summaryInfoAddress() const { return m_summaryInfoAddress; }
+  OdUInt32 vbaProjectAddress() const { return m_vbaProjectAddress; }
+  OdStreamBuf* objectsStream() const { return m_pObjectsStream.get(); }
+
+private:
+  // The named section, null when the file has none or it is empty.
+  OdDwgR18PagedStream* nonEmptySection(const OdChar* name) const;
+  // Makes the section the current stream, through a CRC-16 stream when `checked` and the host
+  // asks for CRC checks; returns the stream made current.
+  OdStreamBufPtr makeCurrent(OdStreamBuf* section, bool checked);
+  // The file stream as the current stream, without CRC checks.
+  void makeFileCurrent();
+  // Runs a step; with an audit info its error is reported under `sectionName` and loading goes
+  // on.
+  template <class Step>
+  void guarded(const OdChar* sectionName, Step step);
+  // Reports the section as damaged with the action text.
+  void reportSection(const OdChar* sectionName, OdResult action);
+  // Reports a required section that is missing: OdError 169 without an audit info, else 170
+  // after the report.
+  [[noreturn]] void requiredSectionMissing(const OdChar* sectionName);
+
+  OdStreamBufPtr m_pObjectsStream;
+  OdSmartPtr<OdStreamWithCrc16> m_pObjectsCrc;
+  OdUInt32 m_summaryInfoAddress = 0;
+  OdUInt32 m_vbaProjectAddress = 0;
+};
+
+using OdDwgR18FileLoaderPtr = OdSmartPtr<OdDwgR18FileLoader>;
