@@ -137,7 +137,7 @@ TEST(DwgInputDispatch, StreamsGoToTheLoaderOfTheirFirstBytes) {
 
 TEST(DwgInputDispatch, MissingLoaderClassesAreNotInitialized) {
   FileIoEngineScope scope;
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1021", 6))); }),
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1024", 6))); }),
             eNotInitializedYet);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }),
             eNotInitializedYet);
