@@ -331,16 +331,22 @@ void OdDwgFileLoader::readFileHeader() {
   checkCrc();
   m_objectsEnd = OdUInt64(m_sections[kObjectMap].address);
 
-  if (OdDbDatabase* db = database()) {
-    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
-    dbImpl->m_version = dwgVersion();
-    dbImpl->m_maintenanceVersion = maintenance;
-    dbImpl->m_loadedFileVersion = dwgVersion();
-    dbImpl->m_loadedFileMaintenance = maintenance;
-    dbImpl->m_fileHeaderBytes[0] = head[17];
-    dbImpl->m_fileHeaderBytes[1] = head[18];
-    dbImpl->m_header.m_DWGCODEPAGE = codePage;
-  }
+  storeFileVersions(maintenance, head[17], head[18], static_cast<OdInt16>(codePage));
+}
+
+void OdDwgFileLoader::storeFileVersions(OdUInt8 maintenance, OdUInt8 savedRelease,
+                                        OdUInt8 savedMaintenance, OdInt16 codePage) {
+  OdDbDatabase* db = database();
+  if (!db)
+    return;
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  dbImpl->m_version = dwgVersion();
+  dbImpl->m_maintenanceVersion = maintenance;
+  dbImpl->m_loadedFileVersion = dwgVersion();
+  dbImpl->m_loadedFileMaintenance = maintenance;
+  dbImpl->m_fileHeaderBytes[0] = savedRelease;
+  dbImpl->m_fileHeaderBytes[1] = savedMaintenance;
+  dbImpl->m_header.m_DWGCODEPAGE = codePage;
 }
 
 void OdDwgFileLoader::loadObjectMap() {

@@ -119,6 +119,11 @@ public:
   static OdInt32 batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount);
 
 protected:
+  // The file header's versions into the database: the release read and its maintenance version
+  // (current and as loaded), the saving application's release and maintenance release, and the
+  // drawing code page. Nothing without a database.
+  void storeFileVersions(OdUInt8 maintenance, OdUInt8 savedRelease, OdUInt8 savedMaintenance,
+                         OdInt16 codePage);
   // Reads the object at the offset from the file (the object record: size, data, CRC).
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
   // A split stream of the release for one object record.

@@ -1,12 +1,12 @@
 #include "database/entities/OdDbMText.h"
 
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/OdMTextLayout.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
-#include "database/core/values/OdResBuf.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeScale3d.h"

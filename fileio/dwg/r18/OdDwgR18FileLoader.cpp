@@ -124,17 +124,8 @@ void OdDwgR18FileLoader::readFileHeader() {
   protectionData().m_flags = OdDwgLE::getUInt32(&head[0x18]);
   m_summaryInfoAddress = OdDwgLE::getUInt32(&head[0x20]);
   m_vbaProjectAddress = OdDwgLE::getUInt32(&head[0x24]);
-  if (OdDbDatabase* db = database()) {
-    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
-    dbImpl->m_version = dwgVersion();
-    dbImpl->m_maintenanceVersion = maintenance;
-    dbImpl->m_loadedFileVersion = dwgVersion();
-    dbImpl->m_loadedFileMaintenance = maintenance;
-    // The release and maintenance release of the application that saved the file.
-    dbImpl->m_fileHeaderBytes[0] = head[0x11];
-    dbImpl->m_fileHeaderBytes[1] = head[0x12];
-    dbImpl->m_header.m_DWGCODEPAGE = static_cast<OdInt16>(head[0x13] | (head[0x14] << 8));
-  }
+  storeFileVersions(maintenance, head[0x11], head[0x12],
+                    static_cast<OdInt16>(head[0x13] | (head[0x14] << 8)));
 
   file->seek(static_cast<OdInt64>(OdDwgR18FileHeader::kBlockOffset), OdSeek::kFromStart);
   std::array<OdUInt8, OdDwgR18FileHeader::kBlockSize> block{};

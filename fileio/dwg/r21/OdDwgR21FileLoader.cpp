@@ -82,16 +82,7 @@ void OdDwgR21FileLoader::readFileHeader() {
   setVersions(dwgVersion(), maintenance);
   setImageAddress(static_cast<OdInt32>(longAt(head, 0x0D)));
   const OdUInt16 codePage = static_cast<OdUInt16>(head[0x13] | (head[0x14] << 8));
-  if (OdDbDatabase* db = database()) {
-    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
-    dbImpl->m_version = dwgVersion();
-    dbImpl->m_maintenanceVersion = maintenance;
-    dbImpl->m_loadedFileVersion = dwgVersion();
-    dbImpl->m_loadedFileMaintenance = maintenance;
-    dbImpl->m_fileHeaderBytes[0] = head[0x11];
-    dbImpl->m_fileHeaderBytes[1] = head[0x12];
-    dbImpl->m_header.m_DWGCODEPAGE = codePage;
-  }
+  storeFileVersions(maintenance, head[0x11], head[0x12], static_cast<OdInt16>(codePage));
   readFileHeaderBlock();
   reseedFromHeader();
   readPageMap();

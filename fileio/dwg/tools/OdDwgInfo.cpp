@@ -99,12 +99,12 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
   database->finishLoading();
   if (warnings) {
     for (const auto& [code, id] : *warnings) {
-      std::string text = std::to_string(static_cast<int>(code)) + " " +
-                         narrow(host->messageOfCode(code));
+      std::string text =
+          std::to_string(static_cast<int>(code)) + " " + narrow(host->messageOfCode(code));
       if (!id.isNull()) {
         const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, true);
-        text += " " + (object.isNull() ? std::string("?")
-                                       : narrow(oddbDwgInfoClassName(object.get()))) +
+        text += " " +
+                (object.isNull() ? std::string("?") : narrow(oddbDwgInfoClassName(object.get()))) +
                 " " + narrow(id.getHandle().toHexString());
       }
       info.warnings.push_back(text);
