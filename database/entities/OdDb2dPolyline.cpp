@@ -33,10 +33,6 @@ constexpr OdInt32 kAC1004 = 11;
 constexpr OdInt32 kAC1005 = 12;
 constexpr OdInt32 kAC1006 = 13;
 
-bool isZAxis(const OdGeVector3d& normal) {
-  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-}
-
 // The owner of a vertex that writes DXF: a 2D polyline, open for read.
 OdDb2dPolylinePtr ownerPolyline(const OdDbObject* vertex) {
   const OdDbObjectPtr owner = vertex->ownerId().openObjectOrNull();
@@ -397,10 +393,7 @@ OdDb2dPolylineImpl* OdDb2dPolylineImpl::getImpl(const OdDb2dPolyline* polyline) 
 }
 
 OdGePoint3d OdDb2dPolylineImpl::toWorld(const OdGePoint2d& point) const {
-  OdGePoint3d world(point.x, point.y, m_elevation);
-  if (!isZAxis(m_normal))
-    world.transformBy(OdGeMatrix3d::planeToWorld(m_normal));
-  return world;
+  return oddbOcsToWorld(OdGePoint3d(point.x, point.y, m_elevation), m_normal);
 }
 
 void OdDb2dPolylineImpl::applyDefaultWidths() {

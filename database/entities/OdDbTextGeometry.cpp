@@ -13,6 +13,7 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/OdGiContextForDbDatabase.h"
+#include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGeVector2d.h"
 #include "graphics/vectorise/OdFont.h"
@@ -33,10 +34,6 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kTol = 1e-10;
 constexpr double kMaxRotation = 1e16;
 const OdChar kTextFieldName[] = u"TEXT";
-
-bool isZAxis(const OdGeVector3d& normal) {
-  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
-}
 
 double angleInPlane(const OdGeVector3d& vector) {
   double angle = std::atan2(vector.y, vector.x);
@@ -133,11 +130,8 @@ void OdDbText::getBoundingPoints(OdGePoint3dArray& points) const {
     for (OdGePoint3d& point : points)
       point.transformBy(turn);
   }
-  if (!isZAxis(impl->m_normal)) {
-    const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(impl->m_normal);
-    for (OdGePoint3d& point : points)
-      point.transformBy(toWorld);
-  }
+  for (OdGePoint3d& point : points)
+    point = oddbOcsToWorld(point, impl->m_normal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,9 +237,8 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw,
   const bool fromContext = context && !context->isDefaultContext();
   const double rotation =
       usableRotation(fromContext ? context->rotation() : m_rotation, kMaxRotation);
-  OdGeVector3d direction(std::cos(rotation), std::sin(rotation), 0.0);
-  if (!isZAxis(m_normal))
-    direction.transformBy(OdGeMatrix3d::planeToWorld(m_normal));
+  OdGeVector3d direction =
+      oddbOcsToWorld(OdGeVector3d(std::cos(rotation), std::sin(rotation), 0.0), m_normal);
   const OdGePoint3d position = toWorld(fromContext ? context->position() : m_position);
   OdGeVector3d normal = m_normal;
 
