@@ -170,7 +170,7 @@ void OdDwgFileLoader::readClasses() {
   if (locator.address == 0 && locator.size == 0)
     return;
   file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
-  const OdUInt32 size = readLong(file);
+  const OdUInt32 size = readSectionSize(file);
   if (size == 0)
     return;
   readSectionBytes(size);
@@ -237,12 +237,21 @@ void OdDwgFileLoader::readClasses() {
   m_sectionBuffer.clear();
 }
 
+OdUInt32 OdDwgFileLoader::readSectionSize(OdStreamBuf* file) {
+  const OdUInt32 size = readLong(file);
+  // From 2010 on, maintenance versions above 3 add the high half of the size.
+  OdDb::MaintReleaseVer maintenance = 0;
+  if (dwgVersion(&maintenance) > OdDb::kAC1021 && maintenance > 3 && readLong(file) != 0)
+    throw OdError(eDwgFileNeedsRecovery);
+  return size;
+}
+
 void OdDwgFileLoader::readHeaderSection() {
   OdStreamBuf* file = stream();
   const Locator& locator = m_sections[kHeaderVars];
   file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
   setCrcSeed(0xC0C1);
-  const OdUInt32 size = readLong(file);
+  const OdUInt32 size = readSectionSize(file);
   readSectionBytes(size);
   readShort(file);
   checkCrc();

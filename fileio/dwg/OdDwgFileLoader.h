@@ -130,6 +130,9 @@ protected:
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
   virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
+  // The size of the header-variables or classes section (RL, and from 2010 on with maintenance
+  // versions above 3 an RL high half that must be 0: 169 otherwise).
+  OdUInt32 readSectionSize(OdStreamBuf* file);
   // MS: the object size in bytes.
   OdUInt64 readObjectSize(OdStreamBuf* file);
   // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).

@@ -69,26 +69,12 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
     info.headerString += static_cast<char>(head[i]);
   stream->seek(0, OdDb::kSeekFromStart);
 
-  // The object map is counted by a loader that reads no object.
-  {
-    const OdDbDatabasePtr mapOnly = host->createDatabase(false);
-    const OdDbFilerControllerPtr controller = oddbCreateLoader(stream, false);
-    if (const OdDwgFileLoaderPtr loader = OdDwgFileLoader::cast(controller.get())) {
-      loader->OdDbFilerController::startDbLoading(mapOnly.get(), nullptr);
-      try {
-        loader->readFileHeader();
-        loader->loadObjectMap();
-      } catch (...) {
-        OdDbDatabaseImpl::getImpl(mapOnly)->m_pFilerController.release();
-        throw;
-      }
-      info.objectMapCount = loader->objectMapCount();
-      OdDbDatabaseImpl::getImpl(mapOnly)->m_pFilerController.release();
-    }
-  }
   stream->seek(0, OdDb::kSeekFromStart);
+  // A partial load reads no object yet: the loader it keeps attached knows the object map.
   const OdDbDatabasePtr database = host->readDrawingStream(stream, false, true);
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  if (const OdDwgFileLoaderPtr loader = OdDwgFileLoader::cast(impl->m_pFilerController.get()))
+    info.objectMapCount = loader->objectMapCount();
   info.versionCode = impl->m_loadedFileVersion;
   info.releaseName =
       narrow(OdString(oddbDwgReleaseName(static_cast<OdDb::DwgVersion>(info.versionCode))));
