@@ -85,10 +85,9 @@ void OdDb2dVertexImpl::writeDxfData(const OdDbEntity* vertex, OdDbDxfFiler* file
   filer->writeAngleUnlessDefault(50, m_tangent, 0.0);
 }
 
-OdResult OdDb2dVertexImpl::readDxfData(OdDbEntity* vertex, OdDbDxfFiler* filer) {
+OdResult OdDb2dVertexImpl::readDxfData(OdDbEntity* /*vertex*/, OdDbDxfFiler* filer) {
   if (filer->filerType() != OdDb::kBagFiler)
     m_startWidth = m_endWidth = -1.0;
-  OdBinaryData dropped;
   while (!filer->atSubclassDataEnd()) {
     const int groupCode = filer->nextItem();
     switch (groupCode) {
@@ -114,7 +113,6 @@ OdResult OdDb2dVertexImpl::readDxfData(OdDbEntity* vertex, OdDbDxfFiler* filer) 
       m_vertexId = filer->readInt32();
       break;
     default:
-      (void)vertex;
       break;
     }
   }

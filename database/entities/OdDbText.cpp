@@ -165,11 +165,10 @@ OdDbTextObjectContextDataPtr OdDbTextImpl::readContext(const OdDbText* text) con
   return context;
 }
 
-void OdDbTextImpl::fillTextStyle(const OdDbText* text, OdGiTextStyle& style) const {
+void OdDbTextImpl::fillTextStyle(OdGiTextStyle& style) const {
   OdDbObjectId styleId = m_textStyleId;
   if (styleId.isNull() && database())
     styleId = database()->getTextStyleStandardId();
-  (void)text;
   oddbGetGiTextStyle(styleId, style);
 }
 
@@ -483,7 +482,7 @@ void OdDbText::adjustAlignment(OdDbDatabase* databaseArgument) {
   const OdGePoint2d position = readContext ? readContext->position() : impl->m_position;
 
   OdGiTextStyle style;
-  impl->fillTextStyle(this, style);
+  impl->fillTextStyle(style);
   impl->m_styleRevision = impl->styleRevision();
   style.setObliquingAngle(0.0);
   style.setTextSize(height());

@@ -47,9 +47,8 @@ double usableRotation(double rotation, double limit) {
 }
 
 // The style of the text as measured and drawn: its record's style with the text's values.
-void textStyleFor(const OdDbText* text, const OdDbTextImpl* impl, double size,
-                  OdGiTextStyle& style) {
-  impl->fillTextStyle(text, style);
+void textStyleFor(const OdDbTextImpl* impl, double size, OdGiTextStyle& style) {
+  impl->fillTextStyle(style);
   style.setObliquingAngle(impl->m_oblique);
   style.setTextSize(size);
   style.setXScale(impl->m_widthFactor);
@@ -71,11 +70,10 @@ double descentOf(const OdGiTextStyle& style) {
 // ---------------------------------------------------------------------------------------------
 // Measuring
 
-void OdDbTextImpl::measure(const OdDbText* text, double factor, OdGePoint3d& minPoint,
-                           OdGePoint3d& maxPoint, double& boxHeight, double& boxWidth,
-                           double& descent) const {
+void OdDbTextImpl::measure(double factor, OdGePoint3d& minPoint, OdGePoint3d& maxPoint,
+                           double& boxHeight, double& boxWidth, double& descent) const {
   OdGiTextStyle style;
-  textStyleFor(text, this, m_height * factor, style);
+  textStyleFor(this, m_height * factor, style);
   OdStaticRxObject<OdGiContextForDbDatabase> context;
   context.setDatabase(database());
   context.textExtentsByVectorizing(style, m_text.wideChars(), OdInt32(m_text.length()), 0, minPoint,
@@ -112,7 +110,7 @@ void OdDbText::getBoundingPoints(OdGePoint3dArray& points) const {
   double boxHeight = 0.0;
   double boxWidth = 0.0;
   double descent = 0.0;
-  impl->measure(this, factor, minPoint, maxPoint, boxHeight, boxWidth, descent);
+  impl->measure(factor, minPoint, maxPoint, boxHeight, boxWidth, descent);
 
   const OdGePoint2d origin = context ? context->position() : impl->m_position;
   const double left = origin.x + minPoint.x;
@@ -224,7 +222,7 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw,
     size = m_height * scale;
   }
   OdGiTextStyle style;
-  fillTextStyle(text, style);
+  fillTextStyle(style);
   style.setTextSize(size);
   style.setXScale(std::fabs(m_widthFactor));
   style.setObliquingAngle(m_oblique);
@@ -323,8 +321,8 @@ void OdDbTextImpl::drawFieldBackground(OdGiCommonDraw* draw, const OdGiTextStyle
 // ---------------------------------------------------------------------------------------------
 // Transformation
 
-OdResult OdDbTextImpl::transformText(const OdDbText* text, const OdGeMatrix3d& transform,
-                                     bool mirrorText, bool mirrorInY) {
+OdResult OdDbTextImpl::transformText(const OdGeMatrix3d& transform, bool mirrorText,
+                                     bool mirrorInY) {
   const OdGeVector3d oldNormal = m_normal;
   baseTransformBy(transform);
   OdGeMatrix3d map = OdGeMatrix3d::worldToPlane(m_normal);
@@ -371,7 +369,7 @@ OdResult OdDbTextImpl::transformText(const OdDbText* text, const OdGeMatrix3d& t
       double boxHeight = 0.0;
       double boxWidth = 0.0;
       double descent = 0.0;
-      measure(text, 1.0, minPoint, maxPoint, boxHeight, boxWidth, descent);
+      measure(1.0, minPoint, maxPoint, boxHeight, boxWidth, descent);
       const bool rightBefore = xBefore.x > kTol;
       const bool leftBefore = xBefore.x < -kTol;
       const bool rightAfter = xVector.x > kTol;
@@ -442,8 +440,8 @@ OdResult OdDbTextImpl::transformText(const OdDbText* text, const OdGeMatrix3d& t
   return eOk;
 }
 
-void OdDbTextImpl::transformContexts(const OdDbText* text, const OdGeMatrix3d& transform,
-                                     bool mirrorText, bool mirrorInY) {
+void OdDbTextImpl::transformContexts(const OdGeMatrix3d& transform, bool mirrorText,
+                                     bool mirrorInY) {
   OdDbContextDataManager* manager = m_pContextDataManager.get();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
@@ -474,7 +472,7 @@ void OdDbTextImpl::transformContexts(const OdDbText* text, const OdGeMatrix3d& t
     m_oblique = oblique;
     m_generationFlags = flags;
     setFromContextData(data.get(), defaultData.get());
-    transformText(text, transform, mirrorText, mirrorInY);
+    transformText(transform, mirrorText, mirrorInY);
     data->setPosition(m_position);
     data->setAlignmentPoint(m_alignmentPoint);
     data->setRotation(m_rotation);
@@ -517,8 +515,8 @@ OdResult OdDbText::subTransformBy(const OdGeMatrix3d& transform) {
   OdDbTextImpl* impl = OdDbTextImpl::getImpl(this);
   OdDbDatabase* database = impl->database();
   const bool mirrorText = database && database->getMIRRTEXT() != 0;
-  impl->transformContexts(this, transform, mirrorText, false);
-  const OdResult result = impl->transformText(this, transform, mirrorText, false);
+  impl->transformContexts(transform, mirrorText, false);
+  const OdResult result = impl->transformText(transform, mirrorText, false);
   if (result == eOk)
     transformXDataBy(transform);
   return result;
@@ -530,8 +528,8 @@ OdResult OdDbText::subGetTransformedCopy(const OdGeMatrix3d& transform,
   const OdDbTextPtr clone = OdDbText::castChecked(cloneObject().get());
   OdDbTextImpl* impl = OdDbTextImpl::getImpl(clone.get());
   impl->copyFrom(OdDbTextImpl::getImpl(this));
-  impl->transformContexts(clone.get(), transform, true, true);
-  const OdResult result = impl->transformText(clone.get(), transform, true, true);
+  impl->transformContexts(transform, true, true);
+  const OdResult result = impl->transformText(transform, true, true);
   if (result != eOk)
     return result;
   clone->transformXDataBy(transform);

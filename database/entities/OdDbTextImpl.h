@@ -70,20 +70,18 @@ public:
   OdGePoint3d toPlane(const OdGePoint3d& point) const;
 
   // The style record as a drawing style: the standard style when none is set.
-  void fillTextStyle(const OdDbText* text, OdGiTextStyle& style) const;
+  void fillTextStyle(OdGiTextStyle& style) const;
   // The text box relative to the position before rotation: the text drawn at height x factor.
-  void measure(const OdDbText* text, double factor, OdGePoint3d& minPoint, OdGePoint3d& maxPoint,
-               double& boxHeight, double& boxWidth, double& descent) const;
+  void measure(double factor, OdGePoint3d& minPoint, OdGePoint3d& maxPoint, double& boxHeight,
+               double& boxWidth, double& descent) const;
   // Loads a context's values into the text: height scaled from the other context's scale to
   // the loaded one's, then rotation, points and horizontal mode.
   void setFromContextData(OdDbObjectContextData* loaded, OdDbObjectContextData* other);
   // The core of transformation: `mirrorText` mirrors the text on a mirroring matrix (flipping Y
   // when `mirrorInY`), otherwise it stays readable. Always 0.
-  OdResult transformText(const OdDbText* text, const OdGeMatrix3d& transform, bool mirrorText,
-                         bool mirrorInY);
+  OdResult transformText(const OdGeMatrix3d& transform, bool mirrorText, bool mirrorInY);
   // Every annotation context transformed like the text; the text's own values are restored.
-  void transformContexts(const OdDbText* text, const OdGeMatrix3d& transform, bool mirrorText,
-                         bool mirrorInY);
+  void transformContexts(const OdGeMatrix3d& transform, bool mirrorText, bool mirrorInY);
   // Draws the text (the string of its "TEXT" field when one is shown) into the draw.
   void draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewportDraw* viewportDraw) const;
   // The grey box behind the field text, drawn before it.

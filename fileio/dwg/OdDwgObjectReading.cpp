@@ -227,7 +227,7 @@ OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdD
     throw;
   }
   objectStream->setSplitHandles(split);
-  if (auto* entity = dynamic_cast<OdDbEntity*>(object)) {
+  if (impl->isEntity()) {
     if (objectStream->readBool()) {
       const OdUInt64 size = dwgVersion() > 27 ? static_cast<OdUInt64>(objectStream->readInt64())
                                               : static_cast<OdUInt32>(objectStream->readRawInt32());
@@ -238,7 +238,6 @@ OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdD
       if (OdUInt8* graphics = entityImpl->resizeGraphicsData(static_cast<OdUInt32>(size)))
         objectStream->readBytes(graphics, static_cast<OdUInt32>(size));
     }
-    (void)entity;
   }
   if (dwgVersion() <= OdDb::kAC1014) {
     // The size in bits of the data: the references start there.
