@@ -30,6 +30,7 @@
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/streams/OdPath.h"
+#include "runtime/streams/OdSeekTarget.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/EdCommandContext.h"
 #include "runtime/system/EdCommandStack.h"

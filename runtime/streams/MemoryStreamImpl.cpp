@@ -2,6 +2,7 @@
 
 #include "runtime/memory/OdAlloc.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/streams/OdSeekTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,25 +83,9 @@ void OdMemoryStreamImpl<TBase>::rewind() {
 
 template <class TBase>
 OdUInt64 OdMemoryStreamImpl<TBase>::seek(OdInt64 offset, OdInt32 origin) {
-  OdUInt64 target;
-  switch (origin) {
-  case OdSeek::kFromStart:
-    target = static_cast<OdUInt64>(offset);
-    break;
-  case OdSeek::kFromCurrent:
-    target = m_nPosition + static_cast<OdUInt64>(offset);
-    break;
-  case OdSeek::kFromEnd:
-    target = m_nLength + static_cast<OdUInt64>(offset);
-    break;
-  default:
-    throw OdError(eInvalidInput);
-  }
+  const OdUInt64 target = odrxSeekTarget(offset, origin, m_nPosition, m_nLength);
   if (target == m_nPosition)
     return m_nPosition;
-  // Compared unsigned: a negative target lies beyond the length too.
-  if (target > m_nLength)
-    throw OdError(eUnexpectedEndOfFile);
   moveTo(target);
   return m_nPosition;
 }

@@ -3,6 +3,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdSeekTarget.h"
 
 #include <cstring>
 
@@ -34,24 +35,7 @@ OdUInt64 OdFlatMemStream::length() {
 }
 
 OdUInt64 OdFlatMemStream::seek(OdInt64 offset, OdInt32 origin) {
-  OdUInt64 base;
-  switch (origin) {
-  case OdSeek::kFromStart:
-    base = 0;
-    break;
-  case OdSeek::kFromCurrent:
-    base = m_nPosition;
-    break;
-  case OdSeek::kFromEnd:
-    base = m_nEnd;
-    break;
-  default:
-    throw OdError(eInvalidInput);
-  }
-  // Wraps around: a negative target lies beyond the end.
-  const OdUInt64 target = base + static_cast<OdUInt64>(offset);
-  if (target > m_nEnd)
-    throw OdError(eUnexpectedEndOfFile);
+  const OdUInt64 target = odrxSeekTarget(offset, origin, m_nPosition, m_nEnd);
   m_nPosition = target;
   return m_nPosition;
 }

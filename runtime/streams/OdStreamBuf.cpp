@@ -2,6 +2,7 @@
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdSeekTarget.h"
 
 #include <algorithm>
 
@@ -90,4 +91,24 @@ void OdStreamBuf::putAllBytes(OdStreamBuf* destination, const OdUInt8* data, OdU
     data += chunk;
     size -= chunk;
   }
+}
+
+OdUInt64 odrxSeekTarget(OdInt64 offset, OdInt32 origin, OdUInt64 current, OdUInt64 length) {
+  OdUInt64 base = 0;
+  switch (origin) {
+  case OdSeek::kFromStart:
+    break;
+  case OdSeek::kFromCurrent:
+    base = current;
+    break;
+  case OdSeek::kFromEnd:
+    base = length;
+    break;
+  default:
+    throw OdError(eInvalidInput);
+  }
+  const OdUInt64 target = base + static_cast<OdUInt64>(offset);
+  if (target > length)
+    throw OdError(eUnexpectedEndOfFile);
+  return target;
 }

@@ -6,6 +6,7 @@ list(APPEND RUNTIME_HEADERS
   streams/OdFlatMemStream.h
   streams/OdFileBuf.h
   streams/OdPath.h
+  streams/OdSeekTarget.h
 )
 list(APPEND RUNTIME_SOURCES
   streams/OdStreamBuf.cpp

@@ -8,6 +8,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdSeekTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,28 +37,6 @@ void maskHeader(OdUInt8* bytes, OdUInt64 offset) {
   const OdUInt32 mask = OdDwgR18DataPageHeader::kMaskSeed ^ static_cast<OdUInt32>(offset);
   for (OdUInt32 word = 0; word < OdDwgR18DataPageHeader::kSize; word += 4)
     OdDwgLE::setUInt32(bytes + word, OdDwgLE::getUInt32(bytes + word) ^ mask);
-}
-
-// The new position of a seek: OdError 5 for an unknown origin, 46 beyond `size`.
-OdUInt64 seekTarget(OdInt64 offset, OdInt32 origin, OdUInt64 current, OdUInt64 size) {
-  OdUInt64 base;
-  switch (origin) {
-  case OdSeek::kFromStart:
-    base = 0;
-    break;
-  case OdSeek::kFromCurrent:
-    base = current;
-    break;
-  case OdSeek::kFromEnd:
-    base = size;
-    break;
-  default:
-    throw OdError(eInvalidInput);
-  }
-  const OdUInt64 target = base + static_cast<OdUInt64>(offset);
-  if (target > size)
-    throw OdError(eUnexpectedEndOfFile);
-  return target;
 }
 
 } // namespace
@@ -344,7 +323,7 @@ void OdDwgR18PagedStream::rewind() {
 }
 
 OdUInt64 OdDwgR18PagedStream::seek(OdInt64 offset, OdInt32 origin) {
-  const OdUInt64 target = seekTarget(offset, origin, tell(), m_nSize);
+  const OdUInt64 target = odrxSeekTarget(offset, origin, tell(), m_nSize);
   if (target == 0)
     rewind();
   else if (target != tell())
@@ -502,7 +481,7 @@ void OdDwgR18PagedStreamMTHelper::rewind() {
 }
 
 OdUInt64 OdDwgR18PagedStreamMTHelper::seek(OdInt64 offset, OdInt32 origin) {
-  const OdUInt64 target = seekTarget(offset, origin, tell(), m_pStream->m_nSize);
+  const OdUInt64 target = odrxSeekTarget(offset, origin, tell(), m_pStream->m_nSize);
   if (target == 0)
     rewind();
   else if (target != tell())

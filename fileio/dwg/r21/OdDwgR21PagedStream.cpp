@@ -3,6 +3,7 @@
 #include "fileio/dwg/r21/OdDwgR21Checksums.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/streams/OdSeekTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,22 +69,7 @@ size_t OdDwgR21PagedStream::findPage(OdUInt64 target, size_t first, size_t last)
 }
 
 OdUInt64 OdDwgR21PagedStream::cursorSeek(Cursor& cursor, OdInt64 offset, OdInt32 origin) const {
-  OdUInt64 target = 0;
-  switch (origin) {
-  case OdSeek::kFromStart:
-    target = OdUInt64(offset);
-    break;
-  case OdSeek::kFromCurrent:
-    target = cursorTell(cursor) + OdUInt64(offset);
-    break;
-  case OdSeek::kFromEnd:
-    target = m_length + OdUInt64(offset);
-    break;
-  default:
-    throw OdError(eInvalidInput);
-  }
-  if (target > m_length)
-    endOfFile();
+  const OdUInt64 target = odrxSeekTarget(offset, origin, cursorTell(cursor), m_length);
   if (target == 0 || m_pages.empty()) {
     cursor = Cursor{};
     return target;

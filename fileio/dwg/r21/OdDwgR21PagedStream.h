@@ -43,7 +43,7 @@ public:
   void putByte(OdUInt8 value) override;
   void putBytes(const void* buffer, OdUInt32 count) override;
   // Writes the current page when the cursor is on one.
-  virtual void flush();
+  void flush() override;
 
   // Reading: loads the current page with the controller's buffers and engine.
   void loadPage();
