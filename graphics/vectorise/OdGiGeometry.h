@@ -55,6 +55,12 @@ public:
                      const OdInt32* faceList, const OdGiEdgeData* edgeData = nullptr,
                      const OdGiFaceData* faceData = nullptr,
                      const OdGiVertexData* vertexData = nullptr);
+  // A mesh of rows × columns vertices, row by row. Its edges are numbered row edges first
+  // (row by row, along each row), then column edges (column by column); its faces are the cells
+  // row by row. The base draws the cells as a shell of quadrilaterals with the face data.
+  virtual void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                    const OdGiEdgeData* edgeData = nullptr, const OdGiFaceData* faceData = nullptr,
+                    const OdGiVertexData* vertexData = nullptr);
   // Infinite in one direction: from the base point through the other.
   virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
   // Infinite in both directions through both points.
