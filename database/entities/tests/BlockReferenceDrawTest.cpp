@@ -333,6 +333,26 @@ TEST_F(BlockReferenceDrawTest, ExplodeIntoEntitiesAndTexts) {
   EXPECT_TRUE(pieces.isEmpty());
 }
 
+TEST_F(BlockReferenceDrawTest, AttributesFollowTransformsAndCopies) {
+  const OdDbBlockReferencePtr reference = insert(1);
+  const auto attributePosition = [](const OdDbBlockReference* owner) {
+    OdDbObjectIteratorPtr it = owner->attributeIterator();
+    return OdDbText::cast(it->entity().get())->position();
+  };
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0));
+  ASSERT_EQ(reference->transformBy(move), eOk);
+  EXPECT_TRUE(reference->position().isEqualTo(OdGePoint3d(5, 0, 0)));
+  EXPECT_TRUE(attributePosition(reference.get()).isEqualTo(OdGePoint3d(5, 0, 0)));
+  OdDbEntityPtr copy;
+  ASSERT_EQ(reference->getTransformedCopy(move, copy), eOk);
+  const OdDbBlockReferencePtr moved = OdDbBlockReference::cast(copy.get());
+  ASSERT_TRUE(moved);
+  // The copy owns copies of the attributes; the source's stay where they were.
+  EXPECT_TRUE(moved->position().isEqualTo(OdGePoint3d(10, 0, 0)));
+  EXPECT_FALSE(moved->attributeIterator()->done());
+  EXPECT_TRUE(attributePosition(reference.get()).isEqualTo(OdGePoint3d(5, 0, 0)));
+}
+
 TEST_F(BlockReferenceDrawTest, ExplodeToBlockPlacesClonesOrHoldsThemInAnonymousBlock) {
   const auto modelSpace = [&] {
     return OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite));
