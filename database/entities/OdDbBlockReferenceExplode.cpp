@@ -5,6 +5,7 @@
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/events/OdRxEventImpl.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
@@ -297,6 +298,14 @@ OdResult OdDbBlockReference::explodeToBlock(OdDbBlockTableRecord* target, OdDbOb
   const OdGeMatrix3d transform = blockTransform();
   const bool identity = transform.isEqualTo(OdGeMatrix3d::kIdentity);
 
+  // The editor's reactors see a deep clone that always ends or aborts.
+  const OdRxEventImplPtr events = odrxGetEventImpl();
+  if (events)
+    events->fireDeepCloneBegin(destination, *mapping);
+  const auto abort = [&] {
+    if (events)
+      events->fireDeepCloneAbort(*mapping);
+  };
   CloneList clones;
   OdDbObjectIdArray placed;
   try {
@@ -318,15 +327,23 @@ OdResult OdDbBlockReference::explodeToBlock(OdDbBlockTableRecord* target, OdDbOb
         clones.append(id);
       }
     }
+    if (events)
+      events->fireDeepCloneTranslation(*mapping);
     if (identity) {
       if (ids)
         ids->append(placed);
-      return eOk;
-    }
-    if (!transformClones(clones.ids(), target, transform, ids, *mapping))
+    } else if (!transformClones(clones.ids(), target, transform, ids, *mapping)) {
+      abort();
       return eCanNotExplodeEntity;
+    }
   } catch (const OdError& error) {
+    abort();
     return error.code();
+  } catch (...) {
+    abort();
+    throw;
   }
+  if (events)
+    events->fireDeepCloneEnd(*mapping);
   return eOk;
 }

@@ -422,6 +422,30 @@ TEST_F(BlockReferenceFilingTest, R12ReadElevationAndBlocksNamedBeforeTheyExist) 
   }
 }
 
+TEST_F(BlockReferenceFilingTest, ResolverReportsCreatedBlocksToTheLoadersAudit) {
+  OdStaticRxObject<TestDxfLoader> loader;
+  OdTestAuditInfo audit;
+  loader.setAuditInfo(&audit);
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, drawing.database.get());
+  filer->writeString(2, u"*X5");
+  filer->rewind();
+  filer->setController(&loader);
+  const OdDbBlockReferencePtr read = target();
+  ASSERT_EQ(read->readDxfFieldsR12(filer), eOk);
+  read->downgradeToRead();
+  drawing.host.m_warnings.clear();
+  loader.resolveLoadResolvers();
+  ASSERT_EQ(audit.m_errors.size(), 1u);
+  EXPECT_EQ(audit.m_errors[0].value, OdString(u"BlockTableRecord *X is missing"));
+  EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Invalid"));
+  EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Created"));
+  EXPECT_EQ(audit.errorsFound(), 1);
+  EXPECT_EQ(audit.errorsFixed(), 1);
+  EXPECT_TRUE(drawing.host.m_warnings.empty());
+  EXPECT_FALSE(read->blockTableRecord().isNull());
+}
+
 TEST_F(BlockReferenceFilingTest, DxfInsertTakesTheAttributesUpToItsSequenceEnd) {
   const OdDbBlockReferencePtr source = insert(2);
   source->setPosition(OdGePoint3d(3, 4, 0));
