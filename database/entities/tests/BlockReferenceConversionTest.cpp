@@ -157,10 +157,10 @@ TEST_F(BlockReferenceConversionTest, AnnotativeBlockReferenceGetsTheCurrentScale
         OdDbBlockTableRecord::cast(annotativeId.openObjectOrThrow(OdDb::kForWrite).get());
     OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"AcadAnnotative"));
     OdResBufPtr last = xdata;
-    for (OdResBufPtr item : {OdResBuf::newRbFromOdString(1000, OdString(u"AnnotativeData")),
-                             OdResBuf::newRbFromOdString(1002, OdString(u"{")),
-                             OdResBuf::newRbInt16(1070, 1), OdResBuf::newRbInt16(1070, 1),
-                             OdResBuf::newRbFromOdString(1002, OdString(u"}"))}) {
+    for (OdResBufPtr item :
+         {OdResBuf::newRbFromOdString(1000, OdString(u"AnnotativeData")),
+          OdResBuf::newRbFromOdString(1002, OdString(u"{")), OdResBuf::newRbInt16(1070, 1),
+          OdResBuf::newRbInt16(1070, 1), OdResBuf::newRbFromOdString(1002, OdString(u"}"))}) {
       last->setNext(item.get());
       last = item;
     }

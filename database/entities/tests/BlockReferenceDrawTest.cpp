@@ -82,6 +82,60 @@ std::vector<std::string> structure(const OdTestGiRecorder& recorder) {
   return kept;
 }
 
+// A viewport draw whose viewport twists the view by `twist` about Z and whose geometry keeps the
+// model transforms pushed.
+class TwistedViewportDraw : public OdGiViewportDraw {
+public:
+  TwistedViewportDraw(OdRxObject* database, double twist) : m_context(database) {
+    m_viewport.m_modelToEye = OdGeMatrix3d::rotation(twist, OdGeVector3d::kZAxis);
+  }
+  OdGiViewportGeometry& geometry() const override { return m_geometry; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+  OdGiRegenType regenType() const override { return kOdGiRegenStandardDisplay; }
+  bool regenAbort() const override { return false; }
+  OdGiContext* context() const override { return &m_context; }
+  const OdGiViewport& viewport() const override { return m_viewport; }
+  const std::vector<OdGeMatrix3d>& pushed() const { return m_geometry.m_pushed; }
+  OdGeMatrix3d modelToEye() const { return m_viewport.m_modelToEye; }
+
+private:
+  class Context : public OdGiContext {
+  public:
+    explicit Context(OdRxObject* database) : m_pDatabase(database) {}
+    OdRxObject* database() const override { return m_pDatabase; }
+
+  private:
+    OdRxObject* m_pDatabase;
+  };
+  class Viewport : public OdGiViewport {
+  public:
+    OdGeMatrix3d m_modelToEye;
+    OdGeMatrix3d modelToEyeTransform() const override { return m_modelToEye; }
+    OdGeMatrix3d eyeToModelTransform() const override { return m_modelToEye.inverse(); }
+  };
+  class Geometry : public OdGiViewportGeometry {
+  public:
+    void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
+    void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
+                     OdGiArcType) override {}
+    void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
+    void polygon(OdInt32, const OdGePoint3d*) override {}
+    void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void draw(const OdGiDrawable*) override {}
+    void pushModelTransform(const OdGeMatrix3d& transform) override {
+      m_pushed.push_back(transform);
+    }
+    void popModelTransform() override {}
+    std::vector<OdGeMatrix3d> m_pushed;
+  };
+
+  mutable OdStaticRxObject<Geometry> m_geometry;
+  mutable OdStaticRxObject<OdTestSubEntityTraits> m_traits;
+  mutable OdStaticRxObject<Context> m_context;
+  OdStaticRxObject<Viewport> m_viewport;
+};
+
 class BlockReferenceDrawTest : public ::testing::Test {
 protected:
   BlockReferenceDrawTest() {
@@ -424,6 +478,43 @@ TEST_F(BlockReferenceDrawTest, ExplodeToBlockPlacesClonesOrHoldsThemInAnonymousB
   EXPECT_EQ(reference->explodeToBlock(modelSpace().get(), &none), eOk);
   EXPECT_TRUE(none.isEmpty());
   EXPECT_EQ(odTestCodeOf([&] { reference->explodeToBlock(nullptr); }), eNullObjectPointer);
+}
+
+TEST_F(BlockReferenceDrawTest, PaperOrientedBlocksFaceTheLayout) {
+  oddbSymbolTableAdd(drawing.database->getRegAppTableId(),
+                     [] {
+                       const OdSmartPtr<OdDbRegAppTableRecord> application =
+                           OdDbRegAppTableRecord::createObject();
+                       application->setName(u"AcadAnnoPO");
+                       return application;
+                     }()
+                         .get());
+  {
+    const OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"AcadAnnoPO"));
+    xdata->setNext(OdResBuf::newRbInt16(1070, 1).get());
+    openBlock()->setXData(xdata.get());
+  }
+  const OdDbBlockReferencePtr reference = insert();
+  reference->setRotation(0.25);
+  const double twist = 0.5;
+  for (const OdUInt8 tileMode : {0, 1}) {
+    SCOPED_TRACE(int(tileMode));
+    OdDbDatabaseImpl::getImpl(drawing.database.get())->m_header.m_TILEMODE = tileMode;
+    OdStaticRxObject<TwistedViewportDraw> draw(drawing.database.get(), twist);
+    reference->viewportDraw(&draw);
+    ASSERT_EQ(draw.pushed().size(), 1u);
+    OdGeVector3d xAxis = OdGeVector3d::kXAxis;
+    xAxis.transformBy(draw.pushed()[0]);
+    if (tileMode == 1) {
+      // Model space: the block turns with the model.
+      EXPECT_TRUE(draw.pushed()[0].isEqualTo(reference->blockTransform()));
+      continue;
+    }
+    // A paper-space layout: the block's X axis is seen horizontal.
+    xAxis.transformBy(draw.modelToEye());
+    EXPECT_NEAR(xAxis.y, 0.0, 1e-12);
+    EXPECT_GT(xAxis.x, 0.0);
+  }
 }
 
 } // namespace
