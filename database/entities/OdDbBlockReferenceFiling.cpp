@@ -609,6 +609,9 @@ OdResult OdDbSequenceEnd::readDxfFields(OdDbDxfFiler* filer) {
 }
 
 OdResult OdDbSequenceEnd::handleErase(bool erasing) {
+  // Undo replays what happened to the owner's list, the SEQEND's creation included.
+  if (isUndoing())
+    return eOk;
   return erasing ? eObjectCantBeErased : eOk;
 }
 
