@@ -17,11 +17,14 @@
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbScaleLayers.h"
+#include "database/entities/OdDbText.h"
+#include "database/entities/OdDbTextImpl.h"
 
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +35,7 @@ protected:
     OdDbScale::registerClass();
     OdDbObjectContextData::rxInit();
     OdDbBlkRefObjectContextData::rxInit();
+    OdDbTextObjectContextData::rxInit();
     collection = static_cast<OdDbAnnotationScaleCollection*>(
         drawing.database->objectContextManager()->getContextCollection(
             OdString(kAnnotationScalesCollectionName)));
@@ -41,6 +45,7 @@ protected:
   }
   ~BlockReferenceConversionTest() override {
     drawing.database.release();
+    OdDbTextObjectContextData::rxUninit();
     OdDbBlkRefObjectContextData::rxUninit();
     OdDbObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
@@ -193,6 +198,41 @@ TEST_F(BlockReferenceConversionTest, AnnotativeBlockReferenceGetsTheCurrentScale
   OdDbBlockReferenceImpl::getImpl(plain.get())->takeFromContextData(contexts[0].get());
   EXPECT_EQ(plain->scaleFactors().sy, 3.0);
   EXPECT_TRUE(plain->position().isEqualTo(OdGePoint3d(4, 4, 0)));
+}
+
+TEST_F(BlockReferenceConversionTest, ScaleOfADecompositionReachesTheAttributes) {
+  const OdDbBlockReferencePtr reference = newReference(blockId, OdGeScale3d(1, 1, 1));
+  OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get())
+      ->appendEntity(reference.get());
+  const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+  attribute->setDatabaseDefaults(drawing.database.get());
+  reference->appendAttribute(attribute.get());
+  // The attribute's contexts: 1:1 the default at (0, 0), 1:2 at (7, 0).
+  OdDbTextImpl* textImpl = OdDbTextImpl::getImpl(attribute.get());
+  textImpl->createContextDataManager();
+  auto* list = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+  textImpl->contextDataManager()->addSubManager(list);
+  for (const auto& [scale, x] : {std::pair{fullScale, 0.0}, std::pair{halfScale, 7.0}}) {
+    const OdDbTextObjectContextDataPtr data =
+        OdDbTextObjectContextData::cast(OdDbTextObjectContextData::pseudoConstructor().get());
+    data->setAnnotationScaleId(scale->scaleId());
+    data->setIsDefaultContext(scale == fullScale);
+    data->setPosition(OdGePoint2d(x, 0));
+    list->addContextData(scale.get(), data.get());
+  }
+  const OdDbBlkRefObjectContextDataPtr half =
+      OdDbBlkRefObjectContextData::cast(OdDbBlkRefObjectContextData::pseudoConstructor().get());
+  half->setAnnotationScaleId(halfScale->scaleId());
+  half->setScaleFactors(OdGeScale3d(2, 2, 2));
+
+  oddbApplyScaleToAttributes(reference.get(), half.get());
+
+  const std::vector<OdDbBlkRefObjectContextDataPtr> contexts = contextsOf(reference.get());
+  ASSERT_EQ(contexts.size(), 1u);
+  EXPECT_EQ(contexts[0].get(), half.get());
+  EXPECT_FALSE(OdDbObjectContextData::cast(list->dataAt(0).get())->isDefaultContext());
+  EXPECT_TRUE(OdDbObjectContextData::cast(list->dataAt(1).get())->isDefaultContext());
+  EXPECT_EQ(textImpl->m_position, OdGePoint2d(7, 0)); // the attribute takes its values
 }
 
 } // namespace
