@@ -566,8 +566,10 @@ OdResult OdDbBlockReference::readDxf(OdDbDxfFiler* filer) {
         return eOk;
     }
     const OdDbObjectPtr object = controller ? controller->loadObject() : OdDbObjectPtr();
+    // A DXF loader has read the record it could not make; another controller (or none) may
+    // have read nothing, and the sequence ends there.
     if (object.isNull()) {
-      if (!controller)
+      if (!loader)
         return eOk;
       continue;
     }

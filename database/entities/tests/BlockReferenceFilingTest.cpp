@@ -503,6 +503,18 @@ TEST_F(BlockReferenceFilingTest, DxfInsertTakesTheAttributesUpToItsSequenceEnd) 
   lined->readString(next);
   EXPECT_EQ(next, OdString(u"LINE"));
 
+  // A controller that loads nothing ends the sequence instead of spinning on it.
+  OdStaticRxObject<OdTestFilerController> plain;
+  const OdTestDxfFilerPtr unloaded =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database.get());
+  unloaded->writeString(0, u"INSERT");
+  unloaded->writeString(100, u"AcDbEntity");
+  unloaded->writeString(0, u"ATTRIB");
+  unloaded->rewind();
+  unloaded->setController(&plain);
+  unloaded->nextItem();
+  EXPECT_EQ(target()->readDxf(unloaded), eOk);
+
   // A stream that ends after the INSERT is a bad sequence.
   const OdTestDxfFilerPtr cut =
       OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database.get());
