@@ -385,6 +385,13 @@ TEST_F(BlockReferenceDrawTest, ExplodeIntoEntitiesAndTexts) {
   OdDbBlockReferenceImpl::getImpl(reference.get())->m_blockRecordId = OdDbObjectId();
   EXPECT_EQ(reference->explode(pieces), eCanNotExplodeEntity);
   EXPECT_TRUE(pieces.isEmpty());
+  OdDbObjectIdArray ids;
+  EXPECT_EQ(
+      reference->explodeToBlock(
+          OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite)).get(),
+          &ids),
+      eCanNotExplodeEntity);
+  EXPECT_TRUE(ids.isEmpty());
 }
 
 TEST_F(BlockReferenceDrawTest, AttributesFollowTransformsAndCopies) {
