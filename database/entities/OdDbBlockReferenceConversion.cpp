@@ -278,7 +278,7 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
           OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
       if (block && (format != OdDb::kDwg || !block->hasBlockReferences()))
         if (OdDbStub* stub = blockId.stub())
-          stub->setFlags(0x40, false);
+          stub->setFlags(OdDbStub::kHardPointerTarget, false);
       return;
     }
   }
