@@ -135,6 +135,12 @@ protected:
   OdUInt32 readSectionSize(OdStreamBuf* file);
   // MS: the object size in bytes.
   OdUInt64 readObjectSize(OdStreamBuf* file);
+  // From AC1024 on, the MC after the object size: the size in bits of the record's handle area
+  // (0 before AC1024, nothing read).
+  OdUInt64 readHandleAreaBits(OdStreamBuf* file);
+  // From AC1024 on, tells the object stream where the handle area of a record of `size` bytes
+  // starts; a handle area larger than the record is OdError 169.
+  void setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size, OdUInt64 handleBits) const;
   // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).
   void setCrcSeed(OdUInt16 seed);
   void xorCrc(OdUInt16 value);

@@ -60,6 +60,30 @@ OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
   return size;
 }
 
+OdUInt64 OdDwgFileLoader::readHandleAreaBits(OdStreamBuf* file) {
+  if (dwgVersion() <= OdDb::kAC1021)
+    return 0;
+  // MC, unsigned: 7 bits a byte, least significant first, bit 7 set when another follows.
+  OdUInt64 bits = 0;
+  for (int i = 0; i < 10; ++i) {
+    const OdUInt8 byte = file->getByte();
+    bits |= OdUInt64(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0)
+      return bits;
+  }
+  throw OdError(eDwgFileNeedsRecovery);
+}
+
+void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size,
+                                    OdUInt64 handleBits) const {
+  if (dwgVersion() <= OdDb::kAC1021)
+    return;
+  // The handle area closes the record: it cannot be larger than the record.
+  if (handleBits > size * 8)
+    throw OdError(eDwgFileNeedsRecovery);
+  objectStream->setHandleStart(static_cast<OdUInt32>(size * 8 - handleBits));
+}
+
 void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   result.release();
   OdDbDatabase* db = database();
@@ -81,6 +105,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
   setCrcSeed(0xC0C1);
   OdUInt64 size = readObjectSize(file);
+  const OdUInt64 handleBits = readHandleAreaBits(file);
   const OdUInt64 left = file->length() - file->tell();
   if (size + 2 > left) {
     if (!auditInfo)
@@ -111,6 +136,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   try {
     const OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
     objectStream->openBuffer(&buffer, this);
+    setHandleArea(objectStream.get(), size, handleBits);
     const OdResult code = loadObjectFromStream(objectStream.get(), object);
     objectStream->releaseBuffer();
     if (code != eOk && code != eNullObjectId)

@@ -268,6 +268,7 @@ OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
   if (crc)
     crc->setCrc(0xC0C1);
   const OdUInt64 size = readObjectSize(objects);
+  const OdUInt64 handleBits = readHandleAreaBits(objects);
   if (size + 2 > objects->length() - objects->tell() || size > 0x7FFFFFFF)
     throw OdError(eDwgFileNeedsRecovery);
   ObjectBuffers& buffers = context->buffers(threadIndex);
@@ -285,12 +286,14 @@ OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
 
   OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
   objectStream->openBuffer(&buffer, this);
+  setHandleArea(objectStream.get(), size, handleBits);
   const OdUInt16 type = objectStream->readObjectType();
   objectStream->releaseBuffer();
   if (!isThreadLoadable(type))
     return eWrongObjectType;
   objectStream = createObjectStream();
   objectStream->openBuffer(&buffer, this);
+  setHandleArea(objectStream.get(), size, handleBits);
   const OdResult code = loadObjectFromStream(objectStream.get(), result);
   objectStream->releaseBuffer();
   return code;
