@@ -60,6 +60,21 @@ OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
   return size;
 }
 
+namespace {
+
+// A proxy entity or proxy object, by the class's base, that keeps the class as its original.
+OdDbObjectPtr newProxyFor(OdRxClass* objectClass) {
+  const bool entity = objectClass->isDerivedFrom(OdDbEntity::classDescriptor());
+  OdDbObjectPtr proxy = OdDbObject::cast(
+      odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject")));
+  if (proxy.isNull())
+    throw OdError(eDwgFileNeedsRecovery);
+  OdDbObjectImpl::getImpl(proxy)->setProxyOriginalClass(objectClass);
+  return proxy;
+}
+
+} // namespace
+
 OdUInt64 OdDwgFileLoader::readHandleAreaBits(OdStreamBuf* file) {
   if (dwgVersion() <= OdDb::kAC1021)
     return 0;
@@ -183,9 +198,14 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   }
   objectStream->setObjectId(id);
   OdRxClass* objectClass = classForType(type);
-  OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
-  if (object.isNull())
-    throw OdError(eDwgFileNeedsRecovery);
+  OdDbObjectPtr object;
+  if (objectClass->pseudoConstructor())
+    object = OdDbObject::cast(objectClass->createInstance());
+  if (object.isNull()) {
+    // A registered class that makes no objects of its own (a base class): its objects keep their
+    // data in a proxy.
+    object = newProxyFor(objectClass);
+  }
   OdDbStub* stub = id.stub();
   id.bindObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
@@ -209,12 +229,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     if (isMultiThreadedLoadingActive())
       return eWrongObjectType;
     // The class cannot read this object: a proxy keeps its data under the same id.
-    const bool entity = objectClass->isDerivedFrom(OdDbEntity::classDescriptor());
-    OdDbObjectPtr proxy = OdDbObject::cast(
-        odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject")));
-    if (proxy.isNull())
-      throw OdError(eDwgFileNeedsRecovery);
-    OdDbObjectImpl::getImpl(proxy)->setProxyOriginalClass(objectClass);
+    OdDbObjectPtr proxy = newProxyFor(objectClass);
     object->transferIdentityTo(proxy.get());
     object = proxy;
     result = object;
