@@ -30,4 +30,5 @@ list(APPEND FILEIO_DWG_R21_TESTS
   r21/tests/R21ContainerTest.cpp
   r21/tests/R21SectionsTest.cpp
   r21/tests/R21LoaderTest.cpp
+  r21/tests/R24LoaderTest.cpp
 )
