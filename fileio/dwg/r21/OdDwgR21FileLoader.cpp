@@ -83,10 +83,17 @@ void OdDwgR21FileLoader::readFileHeader() {
   setImageAddress(static_cast<OdInt32>(longAt(head, 0x0D)));
   const OdUInt16 codePage = static_cast<OdUInt16>(head[0x13] | (head[0x14] << 8));
   storeFileVersions(maintenance, head[0x11], head[0x12], static_cast<OdInt16>(codePage));
+  protectionData().m_flags = longAt(head, 0x18);
   readFileHeaderBlock();
   reseedFromHeader();
   readPageMap();
   readSectionMap();
+  if (protectionData().m_flags != 0) {
+    if (OdStreamBuf* security = optionalSection(u"AcDb:Security")) {
+      security->seek(0, OdDb::kSeekFromStart);
+      readSecurityData(*security, database());
+    }
+  }
   if (OdDbDatabase* db = database()) {
     if (OdDbHostAppServices* services = db->appServices())
       m_wrapCrc = services->wrapStreamsWithCrc();
@@ -177,6 +184,10 @@ void OdDwgR21FileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
   readHeaderVariables();
   m_pCrcStream.release();
   setStream(m_rawFile.get());
+}
+
+void OdDwgR21FileLoader::setPassword(const OdString& password) {
+  protectionData().m_password = password;
 }
 
 void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {

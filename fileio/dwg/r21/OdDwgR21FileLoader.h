@@ -22,11 +22,14 @@ public:
   // Objects are read on the loading thread only: multi-threaded loading is switched off.
   void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
   void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  // Kept in the security support, which tries it first on a protected drawing.
+  void setPassword(const OdString& password) override;
   void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
   // File header, object map, objects section, classes, header variables, template, preview.
   void loadDrawing() override;
 
-  // The preamble, the header block, the page map and the section map.
+  // The preamble, the header block, the page map, the section map and, when the drawing is
+  // protected, the security section.
   void readFileHeader() override;
   // The object map from "AcDb:Handles" (OdError 169 without it).
   void loadObjectMap() override;
