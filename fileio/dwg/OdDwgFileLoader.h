@@ -126,6 +126,11 @@ protected:
                          OdInt16 codePage);
   // Reads the object at the offset from the file (the object record: size, data, CRC).
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
+  // A loading thread's read of the object record at the offset of its own cursor over the objects
+  // section (CRC checked through `crc` when given), with the thread's buffers: eInvalidInput past
+  // the objects, eWrongObjectType for an object a thread may not read.
+  OdResult readObjectWithCursor(OdSmartPtr<OdDbObject>& result, OdStreamBuf* objects,
+                                OdStreamWithCrc16* crc, OdUInt64 offset, OdInt32 threadIndex);
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.

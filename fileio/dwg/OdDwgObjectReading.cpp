@@ -14,6 +14,7 @@
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -97,6 +98,45 @@ void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64
   if (handleBits > size * 8)
     throw OdError(eDwgFileNeedsRecovery);
   objectStream->setHandleStart(static_cast<OdUInt32>(size * 8 - handleBits));
+}
+
+OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBuf* objects,
+                                               OdStreamWithCrc16* crc, OdUInt64 offset,
+                                               OdInt32 threadIndex) {
+  if (offset >= objectsEnd() || offset >= objects->length())
+    return eInvalidInput;
+  objects->seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
+  if (crc)
+    crc->setCrc(0xC0C1);
+  const OdUInt64 size = readObjectSize(objects);
+  const OdUInt64 handleBits = readHandleAreaBits(objects);
+  if (size + 2 > objects->length() - objects->tell() || size > 0x7FFFFFFF)
+    throw OdError(eDwgFileNeedsRecovery);
+  ObjectBuffers& buffers = mtContext()->buffers(threadIndex);
+  const BufferLease lease(buffers);
+  OdBinaryData& buffer = const_cast<BufferLease&>(lease).buffer();
+  buffer.resize(static_cast<OdUInt32>(size));
+  if (size)
+    objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+  objects->getByte();
+  objects->getByte();
+  if (crc)
+    crc->checkCrc();
+
+  // Objects a thread may not read go back to the loading thread.
+  OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
+  objectStream->openBuffer(&buffer, this);
+  setHandleArea(objectStream.get(), size, handleBits);
+  const OdUInt16 type = objectStream->readObjectType();
+  objectStream->releaseBuffer();
+  if (!isThreadLoadable(type))
+    return eWrongObjectType;
+  objectStream = createObjectStream();
+  objectStream->openBuffer(&buffer, this);
+  setHandleArea(objectStream.get(), size, handleBits);
+  const OdResult code = loadObjectFromStream(objectStream.get(), result);
+  objectStream->releaseBuffer();
+  return code;
 }
 
 void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {

@@ -5,13 +5,16 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -40,9 +43,46 @@ OdDwgR21FileLoader::~OdDwgR21FileLoader() {
   m_objectsStream.release();
 }
 
-void OdDwgR21FileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
-  setMultiThreadedLoading(false);
-  OdDwgFileLoader::startDbLoading(database, meter);
+OdDwgR21FileLoader::R21MTContext::R21MTContext(OdInt32 threadCount)
+    : MTContext(threadCount), m_pageBuffers(static_cast<std::size_t>(std::max(threadCount, 0))) {}
+
+OdDwgR21ThreadBuffers* OdDwgR21FileLoader::R21MTContext::threadBuffers(OdUInt32 threadIndex) {
+  return threadIndex < m_pageBuffers.size() ? &m_pageBuffers[threadIndex] : nullptr;
+}
+
+OdResult OdDwgR21FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
+                                                OdRxObject* resolver, OdInt32 threadIndex) {
+  auto* loadResolver = dynamic_cast<OdObjLoadResolver*>(resolver);
+  if (!loadResolver)
+    return eInvalidInput;
+  const OdUInt64 offset = loadResolver->offset();
+  if (threadIndex < 0) {
+    loadObjectAt(result, offset);
+    return eOk;
+  }
+  auto* context = dynamic_cast<R21MTContext*>(mtContext());
+  if (!context || threadIndex >= context->threadCount())
+    throw OdError(eInvalidIndex);
+  const auto thread = static_cast<std::size_t>(threadIndex);
+  return readObjectWithCursor(result, context->m_objectStreams[thread],
+                              context->m_crcStreams[thread], offset, threadIndex);
+}
+
+void OdDwgR21FileLoader::prepareMTLoading(OdInt32 threadCount) {
+  auto* objects = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get());
+  if (!objects)
+    throw OdError(eInvalidInput);
+  auto context = std::make_unique<R21MTContext>(threadCount);
+  for (OdInt32 i = 0; i < context->threadCount(); ++i) {
+    OdStreamBufPtr cursor = oddbCreateR21MTCursor(objects, context.get(), static_cast<OdUInt32>(i));
+    OdSmartPtr<OdStreamWithCrc16> crc;
+    if (m_wrapCrc)
+      crc = OdStreamWithCrc16::createObject(cursor);
+    context->m_crcStreams.push_back(crc);
+    context->m_objectStreams.push_back(crc.isNull() ? cursor : OdStreamBufPtr(crc.get()));
+  }
+  m_pMTContext = std::move(context);
+  OdDwgFileLoader::prepareMTLoading(threadCount);
 }
 
 OdSmartPtr<OdDwgFileSplitStream> OdDwgR21FileLoader::createObjectStream() {
@@ -146,6 +186,10 @@ void OdDwgR21FileLoader::loadDrawing() {
   loadObjectMap();
 
   m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
+  if (isMultiThreadedLoading()) {
+    if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get()))
+      paged->assignPageLocks();
+  }
   m_objectsCrc = m_wrapCrc ? OdStreamWithCrc16::createObject(m_objectsStream.get())
                            : OdSmartPtr<OdStreamWithCrc16>();
   setObjectsEnd(m_objectsStream->length());

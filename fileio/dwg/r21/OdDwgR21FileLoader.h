@@ -6,6 +6,9 @@
 
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
+#include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
+
+#include <vector>
 
 class OdStreamWithCrc16;
 
@@ -19,8 +22,23 @@ public:
   OdDwgR21FileLoader();
   ~OdDwgR21FileLoader() override;
 
-  // Objects are read on the loading thread only: multi-threaded loading is switched off.
-  void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
+  // What each loading thread reads with: its cursor over the objects section (wrapped in a CRC
+  // stream when the host asks for CRC checks) and its page buffers and compression engine.
+  class R21MTContext : public OdDwgFileLoader::MTContext, public OdDwgR21ThreadBufferSource {
+  public:
+    explicit R21MTContext(OdInt32 threadCount);
+    OdDwgR21ThreadBuffers* threadBuffers(OdUInt32 threadIndex) override;
+    std::vector<OdStreamBufPtr> m_objectStreams;
+    std::vector<OdSmartPtr<OdStreamWithCrc16>> m_crcStreams;
+    std::vector<OdDwgR21ThreadBuffers> m_pageBuffers;
+  };
+
+  // Reads the object of the resolver with the thread's own cursor and buffers; eInvalidInput for
+  // an offset past the objects, eWrongObjectType for an object a thread may not read.
+  OdResult loadObjectInThread(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
+                              OdInt32 threadIndex) override;
+  // One cursor per thread over the objects section, then the batch sizes.
+  void prepareMTLoading(OdInt32 threadCount) override;
   void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
   // Kept in the security support, which tries it first on a protected drawing.
   void setPassword(const OdString& password) override;

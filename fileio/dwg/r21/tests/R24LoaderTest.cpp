@@ -152,10 +152,12 @@ TEST(DwgCorpusR18R24, EntityCountsOf2010And2013AgreeWithTheIndependentReader) {
     EXPECT_EQ(entityCount(info, "AcDbLine"), c.lines);
     EXPECT_EQ(entityCount(info, "AcDbPoint"), c.points);
     EXPECT_EQ(entityCount(info, "AcDbMText"), c.mtexts);
-    if (c.solids)
+    if (c.solids) {
       EXPECT_EQ(entityCount(info, "AcDbSolid"), c.solids);
-    if (c.texts)
+    }
+    if (c.texts) {
       EXPECT_EQ(entityCount(info, "AcDbText"), c.texts);
+    }
     EXPECT_EQ(countOf(info, "AcDbBlockBegin"), c.blocks);
     EXPECT_EQ(countOf(info, "AcDbBlockTableRecord"), c.blocks);
   }
@@ -354,19 +356,24 @@ TEST(DwgR24Loader, ObjectRecordsWithBadHandleAreasEndInAnError) {
 }
 
 TEST(DwgCorpusR18R24, ThreadedLoadOf2010ReadsTheSameObjects) {
+  // A complete load (not on demand), so that the loading threads take part.
+  const auto completeLoadCounts = [](FileIoEngineScope& scope) {
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_2010.dwg"), false, false);
+    OdDwgInfo info;
+    oddbCountObjectsPerClass(database.get(), info);
+    return info.objectsPerClass;
+  };
   std::map<std::string, OdUInt32> single;
   {
     FileIoEngineScope scope;
-    single = oddbCollectDwgInfo(corpusStream("libredwg/example_2010.dwg").get(), &scope.host())
-                 .objectsPerClass;
+    single = completeLoadCounts(scope);
   }
   const ThreadPoolModuleScope modules;
   FileIoEngineScope scope;
   scope.host().setMtMode(1);
-  const OdDwgInfo threaded =
-      oddbCollectDwgInfo(corpusStream("libredwg/example_2010.dwg").get(), &scope.host());
-  EXPECT_EQ(threaded.objectsPerClass, single);
-  EXPECT_EQ(threaded.objectMapCount, 536u);
+  EXPECT_EQ(completeLoadCounts(scope), single);
+  EXPECT_EQ(single.at("AcDbLine"), 68u);
 }
 
 } // namespace
