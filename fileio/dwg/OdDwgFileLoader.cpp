@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -271,6 +272,33 @@ void OdDwgFileLoader::readHeaderSection() {
   file->seek(16, OdDb::kSeekFromCurrent);
   m_writerSignature = static_cast<OdInt32>(oddbReadWriterSignature(file));
   dbImpl->m_writerSignature = m_writerSignature;
+}
+
+void OdDwgFileLoader::readSummaryInfo() {
+  OdStreamBuf* file = stream();
+  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database());
+  using Setter = void (OdDbDatabaseSummaryInfo::*)(const OdString&);
+  for (const Setter setter :
+       {&OdDbDatabaseSummaryInfo::setTitle, &OdDbDatabaseSummaryInfo::setSubject,
+        &OdDbDatabaseSummaryInfo::setAuthor, &OdDbDatabaseSummaryInfo::setKeywords,
+        &OdDbDatabaseSummaryInfo::setComments, &OdDbDatabaseSummaryInfo::setLastSavedBy,
+        &OdDbDatabaseSummaryInfo::setRevisionNumber, &OdDbDatabaseSummaryInfo::setHyperlinkBase}) {
+    OdString text;
+    readString16(text);
+    (info.get()->*setter)(text);
+  }
+  // Total editing time, creation and update time stamps.
+  for (int i = 0; i < 6; ++i)
+    readLong(file);
+  const OdUInt16 count = readShort(file);
+  for (OdUInt16 i = 0; i < count; ++i) {
+    OdString key;
+    OdString value;
+    readString16(key);
+    readString16(value);
+    info->appendCustom(key, value);
+  }
+  oddbPutSummaryInfo(info.get());
 }
 
 void OdDwgFileLoader::loadObjFreeSpace() {

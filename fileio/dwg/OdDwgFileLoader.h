@@ -109,6 +109,9 @@ public:
   void readClasses();
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
+  // The summary information from the current stream (eight texts, three time stamps that are
+  // not kept, the custom properties), stored in the database.
+  void readSummaryInfo();
   // One object from its split stream: type, handle, class, fields; proxies for what the class
   // cannot read. eNullObjectId for a handle the map does not know.
   OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);

@@ -19,6 +19,7 @@ list(APPEND DBCORE_SOURCES
   objects/OdDbObjectAudit.cpp
   objects/OdDbObjectConversion.cpp
   objects/OdDbObjectFields.cpp
+  objects/OdDbDatabaseSummaryInfo.cpp
 )
 list(APPEND DBCORE_TESTS
   objects/tests/ObjectBaseTestSupport.cpp

@@ -37,6 +37,17 @@ public:
     key.formatPrintf(u"key%d", index);
     value.formatPrintf(u"value%d", index);
   }
+  void setTitle(const OdString&) override {}
+  void setSubject(const OdString&) override {}
+  void setAuthor(const OdString&) override {}
+  void setKeywords(const OdString&) override {}
+  void setComments(const OdString&) override {}
+  void setLastSavedBy(const OdString&) override {}
+  void setRevisionNumber(const OdString&) override {}
+  void setHyperlinkBase(const OdString&) override {}
+  void appendCustom(const OdString&, const OdString&) override {}
+  OdDbDatabase* database() const override { return nullptr; }
+  void setDatabase(OdDbDatabase*) override {}
   OdInt32 m_custom = 0;
 };
 

@@ -339,20 +339,6 @@ void OdDwgR18FileLoader::readAuxHeader() {
   current->getBytes(aux.data(), kAuxHeaderSize);
 }
 
-void OdDwgR18FileLoader::readSummaryInfo() {
-  OdStreamBuf* current = stream();
-  OdString text;
-  for (int i = 0; i < 8; ++i)
-    readString16(text);
-  for (int i = 0; i < 6; ++i)
-    OdDwgLE::readUInt32(*current);
-  const OdUInt16 count = readShort(*current);
-  for (OdUInt16 i = 0; i < count; ++i) {
-    readString16(text);
-    readString16(text);
-  }
-}
-
 void OdDwgR18FileLoader::readTemplateSection() {
   OdStreamBuf* current = stream();
   if (current->length() < 2)

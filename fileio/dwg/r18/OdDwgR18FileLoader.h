@@ -56,8 +56,6 @@ public:
 
   // The auxiliary header: read, two values kept in the database.
   void readAuxHeader();
-  // The summary information: eight texts, times and custom properties, read and checked.
-  void readSummaryInfo();
   // The template section's last two bytes: MEASUREMENT 1 when they hold 1.
   void readTemplateSection();
 

@@ -8,6 +8,7 @@
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
+#include "fileio/dwg/r21/OdDwgR21Strings.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -217,6 +218,11 @@ void OdDwgR21FileLoader::loadDrawing() {
   setStream(m_rawFile.get());
   if (dbImpl->m_flags & kReadPreviewOption)
     readPreviewImage(&dbImpl->m_previewData);
+  if (OdStreamBuf* summary = optionalSection(u"AcDb:SummaryInfo")) {
+    summary->seek(0, OdDb::kSeekFromStart);
+    setStream(summary);
+    readSummaryInfo();
+  }
   setStream(m_rawFile.get());
 }
 
@@ -232,6 +238,18 @@ void OdDwgR21FileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
 
 void OdDwgR21FileLoader::setPassword(const OdString& password) {
   protectionData().m_password = password;
+}
+
+void OdDwgR21FileLoader::readString16(OdString& result) {
+  if (!stream())
+    throw OdError(eInvalidInput);
+  result = oddbR21ReadString16(stream());
+}
+
+void OdDwgR21FileLoader::readString32(OdString& result) {
+  if (!stream())
+    throw OdError(eInvalidInput);
+  result = oddbR21ReadString32(stream());
 }
 
 void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {

@@ -42,6 +42,9 @@ public:
   void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
   // Kept in the security support, which tries it first on a protected drawing.
   void setPassword(const OdString& password) override;
+  // The UTF-16 texts of the 2007 sections: a unit count with the terminator, or a byte count.
+  void readString16(OdString& result) override;
+  void readString32(OdString& result) override;
   void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
   // File header, object map, objects section, classes, header variables, template, preview.
   void loadDrawing() override;

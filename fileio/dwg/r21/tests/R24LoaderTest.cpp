@@ -6,6 +6,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
@@ -195,13 +196,14 @@ std::string unquoted(const std::string& text) {
   return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
 }
 
-TEST(DwgCorpusR18R24, DumpedEntitiesOf2010And2013HaveTheDumpsValues) {
+TEST(DwgCorpusR18R24, DumpedEntitiesOfThePagedReleasesHaveTheDumpsValues) {
   CorpusScope scope;
   constexpr double kTolerance = 1e-4;
   const auto near = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
     return a.distanceTo(b) <= kTolerance * 2;
   };
-  for (const char* folder : {"libredwg/2010/", "libredwg/2013/"}) {
+  for (const char* folder :
+       {"libredwg/2004/", "libredwg/2007/", "libredwg/2010/", "libredwg/2013/"}) {
     for (const char* name : {"Line", "circle", "Arc", "Point"}) {
       const std::string base = std::string(folder) + name;
       SCOPED_TRACE(base);
@@ -353,6 +355,88 @@ TEST(DwgR24Loader, ObjectRecordsWithBadHandleAreasEndInAnError) {
     EXPECT_TRUE(object.isNull());
     OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
   }
+}
+
+// A 2010 summary section: eight UTF-16 texts, three time stamps, two custom properties.
+std::vector<OdUInt8> summarySection() {
+  std::vector<OdUInt8> bytes;
+  const auto text = [&](const std::u16string& value) {
+    const std::size_t units = value.empty() ? 0 : value.size() + 1;
+    bytes.push_back(static_cast<OdUInt8>(units));
+    bytes.push_back(static_cast<OdUInt8>(units >> 8));
+    for (char16_t unit : value) {
+      bytes.push_back(static_cast<OdUInt8>(unit));
+      bytes.push_back(static_cast<OdUInt8>(unit >> 8));
+    }
+    if (units) {
+      bytes.push_back(0);
+      bytes.push_back(0);
+    }
+  };
+  for (const char16_t* value :
+       {u"Title", u"", u"\u4F5C\u8005", u"k", u"c", u"saver", u"7", u"http://x"})
+    text(value);
+  bytes.insert(bytes.end(), 24, 0x11);
+  bytes.push_back(2);
+  bytes.push_back(0);
+  for (const char16_t* value : {u"Client", u"ACME", u"", u"empty key"})
+    text(value);
+  return bytes;
+}
+
+TEST(DwgR24Loader, SummaryInformationIsKeptInTheDatabase) {
+  CorpusScope scope;
+  // The corpus drawings name who saved them last.
+  const std::pair<const char*, const char16_t*> saved[] = {
+      {"libredwg/2004/Line.dwg", u"THEAI"},
+      {"libredwg/2007/Line.dwg", u"THEAI"},
+      {"libredwg/2010/Line.dwg", u"THEAI"},
+      {"libredwg/example_2013.dwg", u"rurban"},
+  };
+  for (const auto& [file, lastSavedBy] : saved) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    EXPECT_EQ(oddbGetSummaryInfo(database.get())->getLastSavedBy(), OdString(lastSavedBy));
+  }
+
+  // A section with every text and custom properties, read with the 2010 texts.
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  std::vector<OdUInt8> bytes = summarySection();
+  const OdDwgR24FileLoaderPtr loader = OdRxObjectImpl<OdDwgR24FileLoader>::createObject();
+  loader->setDwgVersion(OdDb::kAC1024, 0);
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  loader->setStream(OdFlatMemStream::createNew(bytes.data(), bytes.size()));
+  loader->readSummaryInfo();
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database.get());
+  EXPECT_EQ(info->getTitle(), OdString(u"Title"));
+  EXPECT_EQ(info->getSubject(), OdString());
+  EXPECT_EQ(info->getAuthor(), OdString(u"\u4F5C\u8005"));
+  EXPECT_EQ(info->getRevisionNumber(), OdString(u"7"));
+  EXPECT_EQ(info->getHyperlinkBase(), OdString(u"http://x"));
+  ASSERT_EQ(info->customCount(), 2);
+  OdString key;
+  OdString value;
+  info->getCustomAt(1, key, value);
+  EXPECT_EQ(key, OdString());
+  EXPECT_EQ(value, OdString(u"empty key"));
+  EXPECT_EQ(errorCodeOf([&] { info->getCustomAt(2, key, value); }), eInvalidIndex);
+
+  // The copy is the caller's until it is stored back.
+  info->setTitle(OdString(u"Changed"));
+  EXPECT_EQ(oddbGetSummaryInfo(database.get())->getTitle(), OdString(u"Title"));
+  oddbPutSummaryInfo(info.get());
+  EXPECT_EQ(oddbGetSummaryInfo(database.get())->getTitle(), OdString(u"Changed"));
+  EXPECT_EQ(errorCodeOf([] { oddbPutSummaryInfo(nullptr); }), eNullObjectPointer);
+  info->setDatabase(nullptr);
+  EXPECT_EQ(errorCodeOf([&] { oddbPutSummaryInfo(info.get()); }), eNoDatabase);
+
+  // A section cut inside its texts ends in an error.
+  bytes.resize(9);
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  loader->setStream(OdFlatMemStream::createNew(bytes.data(), bytes.size()));
+  EXPECT_NE(errorCodeOf([&] { loader->readSummaryInfo(); }), eOk);
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
 }
 
 TEST(DwgCorpusR18R24, ThreadedLoadOf2010ReadsTheSameObjects) {
