@@ -1,6 +1,6 @@
-// The 2010 and 2013 drawings of the corpus through OdDwgR24FileLoader: every file opens with the
-// object map the independent reader counted, objects read exactly their data, the dumps' entities
-// have the dumps' values, and damaged copies end in an OdError.
+// The 2004 to 2013 drawings of the corpus, the 2010 and 2013 ones through OdDwgR24FileLoader:
+// every file opens with the object map the independent reader counted, objects read exactly their
+// data, the dumps' entities have the dumps' values, and damaged copies end in an OdError.
 
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 
@@ -61,6 +61,46 @@ struct CorpusFile {
 
 // clang-format off
 const CorpusFile kFiles[] = {
+    {"acadsharp/sample_AC1018.dwg", "AC1018", 1014},
+    {"libredwg/2004/Arc.dwg", "AC1018", 215},
+    {"libredwg/2004/Constraints.dwg", "AC1018", 227},
+    {"libredwg/2004/ConstructionLine.dwg", "AC1018", 216},
+    {"libredwg/2004/Donut.dwg", "AC1018", 215},
+    {"libredwg/2004/Ellipse.dwg", "AC1018", 215},
+    {"libredwg/2004/Helix.dwg", "AC1018", 215},
+    {"libredwg/2004/Leader.dwg", "AC1018", 251},
+    {"libredwg/2004/Line.dwg", "AC1018", 215},
+    {"libredwg/2004/Multiline.dwg", "AC1018", 215},
+    {"libredwg/2004/Point.dwg", "AC1018", 216},
+    {"libredwg/2004/PolyLine3D.dwg", "AC1018", 222},
+    {"libredwg/2004/Polygon.dwg", "AC1018", 215},
+    {"libredwg/2004/Polyline.dwg", "AC1018", 215},
+    {"libredwg/2004/RAY.dwg", "AC1018", 215},
+    {"libredwg/2004/Spline.dwg", "AC1018", 215},
+    {"libredwg/2004/Surface.dwg", "AC1018", 287},
+    {"libredwg/2004/Text.dwg", "AC1018", 216},
+    {"libredwg/2004/Underlay.dwg", "AC1018", 217},
+    {"libredwg/2004/circle.dwg", "AC1018", 215},
+    {"libredwg/2004/material.dwg", "AC1018", 264},
+    {"libredwg/example_2004.dwg", "AC1018", 735},
+    {"libredwg/2007/ATMOS-DC22S.dwg", "AC1021", 424},
+    {"libredwg/2007/Arc.dwg", "AC1021", 211},
+    {"libredwg/2007/Constraints.dwg", "AC1021", 219},
+    {"libredwg/2007/ConstructionLine.dwg", "AC1021", 212},
+    {"libredwg/2007/Donut.dwg", "AC1021", 211},
+    {"libredwg/2007/Ellipse.dwg", "AC1021", 211},
+    {"libredwg/2007/Leader.dwg", "AC1021", 245},
+    {"libredwg/2007/Line.dwg", "AC1021", 211},
+    {"libredwg/2007/Multiline.dwg", "AC1021", 211},
+    {"libredwg/2007/Point.dwg", "AC1021", 212},
+    {"libredwg/2007/PolyLine3D.dwg", "AC1021", 218},
+    {"libredwg/2007/Polygon.dwg", "AC1021", 211},
+    {"libredwg/2007/Polyline.dwg", "AC1021", 211},
+    {"libredwg/2007/RAY.dwg", "AC1021", 211},
+    {"libredwg/2007/Spline.dwg", "AC1021", 211},
+    {"libredwg/2007/Text.dwg", "AC1021", 212},
+    {"libredwg/2007/circle.dwg", "AC1021", 211},
+    {"libredwg/example_2007.dwg", "AC1021", 540},
     {"libredwg/2010/Arc.dwg", "AC1024", 208},         {"libredwg/2010/Constraints.dwg", "AC1024", 216},
     {"libredwg/2010/ConstructionLine.dwg", "AC1024", 209}, {"libredwg/2010/Donut.dwg", "AC1024", 208},
     {"libredwg/2010/Ellipse.dwg", "AC1024", 208},     {"libredwg/2010/Helix.dwg", "AC1024", 208},
@@ -98,7 +138,7 @@ OdUInt32 entityCount(const OdDwgInfo& info, const std::string& className) {
          countOf(info, ("AcDbProxyEntity(" + className + ")").c_str());
 }
 
-TEST(DwgCorpusR18R24, Drawings2010And2013OpenWithTheirObjectMaps) {
+TEST(DwgCorpusR18R24, PagedDrawingsOpenWithTheirObjectMaps) {
   CorpusScope scope;
   std::map<std::string, std::set<std::string>> offenders;
   for (const CorpusFile& file : kFiles) {
@@ -134,7 +174,7 @@ TEST(DwgCorpusR18R24, Drawings2010And2013OpenWithTheirObjectMaps) {
   }
 }
 
-TEST(DwgCorpusR18R24, EntityCountsOf2010And2013AgreeWithTheIndependentReader) {
+TEST(DwgCorpusR18R24, EntityCountsAgreeWithTheIndependentReader) {
   CorpusScope scope;
   struct Case {
     const char* file;
@@ -142,6 +182,8 @@ TEST(DwgCorpusR18R24, EntityCountsOf2010And2013AgreeWithTheIndependentReader) {
   };
   // Solids and texts are checked where the independent reader names them among the most frequent.
   const Case cases[] = {
+      {"libredwg/example_2004.dwg", 68, 46, 18, 15, 0, 16},
+      {"libredwg/example_2007.dwg", 68, 46, 18, 15, 0, 16},
       {"libredwg/example_2010.dwg", 68, 46, 18, 15, 0, 16},
       {"libredwg/example_2013.dwg", 68, 46, 18, 15, 0, 16},
       {"acadsharp/sample_AC1024.dwg", 98, 40, 36, 0, 29, 27},
@@ -270,7 +312,10 @@ TEST(DwgR24Loader, LoaderOfTheDispatchReadsTheHeaderAndThePreview) {
     EXPECT_EQ(impl->m_header.m_VERSIONGUID, wholeImpl->m_header.m_VERSIONGUID);
     EXPECT_FALSE(impl->m_header.m_VERSIONGUID.isEmpty());
   }
-  // The preview of a 2013 drawing is a PNG.
+  // The preview of a 2007 drawing is a BMP, that of a 2013 drawing a PNG.
+  OdDbPreviewData bitmap;
+  oddbReadPreviewImage(corpusStream("libredwg/example_2007.dwg"), &bitmap);
+  EXPECT_EQ(bitmap.m_bmp.length(), 302120u);
   OdDbPreviewData preview;
   oddbReadPreviewImage(corpusStream("libredwg/2013/Line.dwg"), &preview);
   ASSERT_EQ(preview.m_png.length(), 950u);
