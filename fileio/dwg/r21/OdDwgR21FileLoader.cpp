@@ -252,6 +252,19 @@ void OdDwgR21FileLoader::readString32(OdString& result) {
   result = oddbR21ReadString32(stream());
 }
 
+void OdDwgR21FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination) {
+  if (size == 0)
+    return;
+  // The project's bytes follow a 16-byte head.
+  constexpr OdUInt64 kHead = 16;
+  OdStreamBuf* vba = optionalSection(u"AcDb:VBAProject");
+  if (!vba || vba->length() < kHead || size > vba->length() - kHead)
+    throw OdError(eDwgFileNeedsRecovery);
+  vba->seek(static_cast<OdInt64>(kHead), OdDb::kSeekFromStart);
+  destination.resize(size);
+  vba->getBytes(destination.asArrayPtr(), size);
+}
+
 void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {
   if (m_objectsStream.isNull()) {
     result.release();

@@ -49,6 +49,11 @@ public:
   // File header, object map, objects section, classes, header variables, template, preview.
   void loadDrawing() override;
 
+  // Reads `size` bytes of "AcDb:VBAProject" from its 17th byte on; nothing for size 0. OdError
+  // 169 when the section is missing or too short.
+  void loadVbaProject(OdUInt32 size, OdBinaryData& destination);
+  using OdDwgFileLoader::loadVbaProject;
+
   // The preamble, the header block, the page map, the section map and, when the drawing is
   // protected, the security section.
   void readFileHeader() override;

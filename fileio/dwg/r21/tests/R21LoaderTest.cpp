@@ -158,6 +158,11 @@ TEST(DwgR21Loader, HeaderOnlyLoadReadsTheVariables) {
   EXPECT_EQ(OdDbDatabaseImpl::getImpl(database)->m_loadedFileVersion, OdDb::kAC1021);
   EXPECT_FALSE(loader->OdDwgR21FileController::section(OdString(u"AcDb:Header")).isNull());
   EXPECT_TRUE(loader->objectsStream() == nullptr);
+  // No VBA project: size 0 reads nothing, any other size needs the section.
+  OdBinaryData vba;
+  EXPECT_EQ(errorCodeOf([&] { loader->loadVbaProject(0, vba); }), eOk);
+  EXPECT_EQ(errorCodeOf([&] { loader->loadVbaProject(4, vba); }), eDwgFileNeedsRecovery);
+  EXPECT_TRUE(vba.isEmpty());
 }
 
 TEST(DwgR21Loader, ThreadedLoadReadsTheSameObjects) {
