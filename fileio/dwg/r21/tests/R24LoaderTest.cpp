@@ -6,13 +6,16 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbPlanarEntities.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tests/TestThreadPool.h"
@@ -22,6 +25,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -400,6 +404,68 @@ TEST(DwgR24Loader, ObjectRecordsWithBadHandleAreasEndInAnError) {
     EXPECT_TRUE(object.isNull());
     OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
   }
+}
+
+// The bytes of a named section of a paged drawing, decompressed.
+std::vector<OdUInt8> sectionBytes(const std::vector<OdUInt8>& file, const char* sectionName) {
+  std::vector<OdUInt8> bytes = file;
+  OdDwgR18FileController probe;
+  probe.setFileStream(OdFlatMemStream::createNew(bytes.data(), bytes.size()));
+  std::vector<OdUInt8> block(bytes.begin() + 0x80, bytes.begin() + 0x80 + 0x6C);
+  probe.readFileHeaderBlock(block.data());
+  probe.readPageMap();
+  probe.readSectionMap();
+  OdDwgR18FileSection* section = probe.findSection(OdString(OdAnsiString(sectionName)));
+  if (!section)
+    return {};
+  std::vector<OdUInt8> data(static_cast<std::size_t>(section->length()));
+  section->rewind();
+  section->getBytes(data.data(), static_cast<OdUInt32>(data.size()));
+  return data;
+}
+
+TEST(DwgR24Loader, MutatedObjectRecordsEndInAnObjectOrAnError) {
+  FileIoEngineScope scope;
+  const char* const file = "libredwg/2013/Line.dwg";
+  const std::vector<OdUInt8> objects =
+      sectionBytes(readBytes(corpusPath(file)), "AcDb:AcDbObjects");
+  ASSERT_FALSE(objects.empty());
+  std::mt19937 random(2013);
+  int reads = 0;
+  for (int round = 0; round < 4; ++round) {
+    // The offsets of the map, from a load that leaves the objects in the file.
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, true);
+    std::vector<OdUInt64> offsets;
+    const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      if (const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object()))
+        offsets.push_back(resolver->offset());
+    }
+    ASSERT_GT(offsets.size(), 50u);
+    // Each record read once from a copy with bytes flipped inside it (no CRC check: the flips
+    // reach the object's data).
+    const OdSmartPtr<RecordProbe> probe = OdRxObjectImpl<RecordProbe>::createObject();
+    probe->setDwgVersion(OdDb::kAC1027, 0);
+    probe->OdDbFilerController::startDbLoading(database.get(), nullptr);
+    for (const OdUInt64 offset : offsets) {
+      std::vector<OdUInt8> copy = objects;
+      const std::size_t span = std::min<std::size_t>(copy.size() - offset, 48);
+      for (int flip = 0; flip <= round; ++flip)
+        copy[offset + random() % span] ^= static_cast<OdUInt8>(1u << (random() % 8));
+      probe->setStream(OdFlatMemStream::createNew(copy.data(), copy.size()));
+      probe->setObjectsEnd(copy.size());
+      OdDbObjectPtr object;
+      try {
+        probe->readObjectAt(object, offset);
+      } catch (const OdError&) {
+        // An error code is an accepted end.
+      }
+      ++reads;
+    }
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  }
+  EXPECT_GT(reads, 200);
 }
 
 // A 2010 summary section: eight UTF-16 texts, three time stamps, two custom properties.
