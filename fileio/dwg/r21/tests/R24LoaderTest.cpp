@@ -372,6 +372,19 @@ TEST(DwgR24Loader, DamagedPagesEndInAnErrorOrAReport) {
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
 }
 
+TEST(DwgR24Loader, SecurityFlagsWithoutASecuritySectionReadNothing) {
+  FileIoEngineScope scope;
+  // No "OdCrypt" service is registered: reading a security section would end in OdError 307.
+  for (const char* file : {"libredwg/2007/Line.dwg", "libredwg/2010/Line.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<OdUInt8> bytes = readBytes(corpusPath(file));
+    bytes[0x18] = 0x01;
+    EXPECT_EQ(
+        errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(bytes), false, false); }),
+        eOk);
+  }
+}
+
 // A loader whose object reading is reached directly, on a record of the test's own.
 class RecordProbe : public OdDwgR24FileLoader {
 public:
