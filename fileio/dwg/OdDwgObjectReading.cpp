@@ -94,8 +94,9 @@ void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64
                                     OdUInt64 handleBits) const {
   if (dwgVersion() <= OdDb::kAC1021)
     return;
-  // The handle area closes the record: it cannot be larger than the record.
-  if (handleBits > size * 8)
+  // The handle area closes the record: it cannot be larger than the record, and its start is a
+  // bit position of the record's stream.
+  if (handleBits > size * 8 || size * 8 - handleBits > 0xFFFFFFFFu)
     throw OdError(eDwgFileNeedsRecovery);
   objectStream->setHandleStart(static_cast<OdUInt32>(size * 8 - handleBits));
 }
