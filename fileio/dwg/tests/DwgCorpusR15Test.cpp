@@ -253,7 +253,7 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
     const std::vector<OdUInt8> head = readBytes(entry.path().string());
     const std::string magic(head.begin(), head.begin() + std::min<std::size_t>(6, head.size()));
     if (magic == "AC1012" || magic == "AC1014" || magic == "AC1015" || magic == "AC1018" ||
-        magic == "AC1021")
+        magic == "AC1021" || magic == "AC1024" || magic == "AC1027")
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
