@@ -1,0 +1,402 @@
+#include "database/entities/OdDbMText.h"
+
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "database/entities/OdDbMTextImpl.h"
+#include "database/entities/OdMTextCodePages.h"
+#include "database/entities/fonts/OdFontModule.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/text/OdCodePage.h"
+
+#include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
+#include "database/entities/testsupport/OdTestEntityDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = OdTestFilerValueKind;
+
+ExSystemServices& fileServices() {
+  static ExSystemServices services;
+  return services;
+}
+
+// Fonts started, MText registered, a drawing with a text style table ("Standard" and "Asian",
+// whose big font is chineset.shx).
+class MTextFilingFixture : public ::testing::Test {
+protected:
+  MTextFilingFixture() : files(&fileServices()) {
+    odInitFontModule();
+    OdDbMText::rxInit();
+    standardId = drawing.addTextStyleTable();
+    OdDbTextStyleTableRecordPtr asian = OdDbTextStyleTableRecord::createObject();
+    asian->setName(OdString(u"Asian"));
+    asian->setBigFontFileName(OdString(u"chineset.shx"));
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(
+        drawing.database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite));
+    asianId = table->add(asian.get());
+    setCodePage(CP_ANSI_1252);
+  }
+  ~MTextFilingFixture() override {
+    OdDbMText::rxUninit();
+    try {
+      odUninitFontModule();
+    } catch (const OdError&) {
+      ADD_FAILURE() << "odUninitFontModule failed";
+    }
+  }
+
+  void setCodePage(OdInt32 codePage) {
+    OdDbDatabaseImpl::getImpl(drawing.database)->m_header.m_DWGCODEPAGE = codePage;
+  }
+
+  OdDbDatabase* database() { return drawing.database.get(); }
+
+  // An MText in model space, open for write.
+  OdDbMTextPtr addMText(const OdString& contents = OdString(u"Text")) {
+    OdDbMTextPtr mtext(OdDbMText::pseudoConstructor());
+    database()->addObject(mtext.get(), drawing.modelSpaceId);
+    OdDbMTextImpl* data = impl(mtext);
+    data->m_contents = contents;
+    data->m_textHeight = 2.0;
+    data->m_textStyleId = standardId;
+    return mtext;
+  }
+
+  // An MText with its properties off their defaults.
+  OdDbMTextPtr addFullMText() {
+    OdDbMTextPtr mtext = addMText(OdString(u"{\\LFull} text\\Pnext"));
+    OdDbMTextImpl* data = impl(mtext);
+    data->m_location.set(1, 2, 3);
+    data->m_normal = OdGeVector3d(0, 0.6, 0.8);
+    data->m_direction = OdGeVector3d(0, 0.8, -0.6);
+    data->m_referenceWidth = 20;
+    data->m_definedHeight = 7;
+    data->m_attachment = 5;
+    data->m_drawingDirection = 3;
+    data->m_actualHeight = 4;
+    data->m_actualWidth = 15;
+    data->m_lineSpacingStyle = 2;
+    data->m_lineSpacingFactor = 1.5;
+    data->m_background.m_flags = 1;
+    data->m_background.m_scaleFactor = 2.0;
+    data->m_background.m_fillColor.setColorIndex(3);
+    data->m_background.m_transparency = 0x02000080;
+    data->m_columns.m_columnType = 2;
+    data->m_columns.m_columnCount = 2;
+    data->m_columns.m_columnWidth = 9;
+    data->m_columns.m_gutter = 1;
+    data->m_columns.m_flowReversed = true;
+    data->m_columns.m_columnHeights = OdArray<double>();
+    data->m_columns.m_columnHeights.append(5.0);
+    data->m_columns.m_columnHeights.append(6.0);
+    return mtext;
+  }
+
+  static OdDbMTextImpl* impl(const OdDbMText* mtext) { return OdDbMTextImpl::getImpl(mtext); }
+
+  // The text's own values agree; `spacing`, `background`, `defined` and `columns` say which of
+  // the release-bound ones are compared.
+  static void expectSame(const OdDbMText* a, const OdDbMText* b, bool spacing, bool background,
+                         bool defined, bool columns) {
+    const OdDbMTextImpl* x = impl(a);
+    const OdDbMTextImpl* y = impl(b);
+    EXPECT_EQ(x->m_location, y->m_location);
+    EXPECT_TRUE(x->m_normal.isEqualTo(y->m_normal));
+    EXPECT_TRUE(x->m_direction.isEqualTo(y->m_direction));
+    EXPECT_EQ(x->m_referenceWidth, y->m_referenceWidth);
+    EXPECT_EQ(x->m_textHeight, y->m_textHeight);
+    EXPECT_EQ(x->m_attachment, y->m_attachment);
+    EXPECT_EQ(x->m_drawingDirection, y->m_drawingDirection);
+    EXPECT_EQ(x->m_contents, y->m_contents);
+    EXPECT_EQ(x->m_textStyleId, y->m_textStyleId);
+    if (defined)
+      EXPECT_EQ(x->m_definedHeight, y->m_definedHeight);
+    if (spacing) {
+      EXPECT_EQ(x->m_lineSpacingStyle, y->m_lineSpacingStyle);
+      EXPECT_EQ(x->m_lineSpacingFactor, y->m_lineSpacingFactor);
+    }
+    if (background)
+      EXPECT_EQ(x->m_background.m_flags, y->m_background.m_flags);
+    if (background && (x->m_background.m_flags & 1)) {
+      EXPECT_EQ(x->m_background.m_scaleFactor, y->m_background.m_scaleFactor);
+      EXPECT_EQ(x->m_background.m_fillColor.color(), y->m_background.m_fillColor.color());
+      EXPECT_EQ(x->m_background.m_transparency, y->m_background.m_transparency);
+    }
+    if (columns) {
+      EXPECT_EQ(x->m_columns.m_columnType, y->m_columns.m_columnType);
+      EXPECT_EQ(x->m_columns.m_columnCount, y->m_columns.m_columnCount);
+      EXPECT_EQ(x->m_columns.m_columnWidth, y->m_columns.m_columnWidth);
+      EXPECT_EQ(x->m_columns.m_gutter, y->m_columns.m_gutter);
+      EXPECT_EQ(x->m_columns.m_flowReversed, y->m_columns.m_flowReversed);
+      EXPECT_EQ(x->m_columns.m_autoHeight, y->m_columns.m_autoHeight);
+      EXPECT_EQ(x->m_columns.m_columnHeights.length(), y->m_columns.m_columnHeights.length());
+    }
+  }
+
+  // Groups of the "AcDbMText" subclass.
+  static std::vector<int> ownGroups(const OdTestDxfFiler* filer) {
+    std::vector<int> codes;
+    bool own = false;
+    for (const OdTestFilerValue& item : filer->items()) {
+      if (item.groupCode == 100)
+        own = item.text == OdString(u"AcDbMText");
+      if (own && item.groupCode != 100)
+        codes.push_back(item.groupCode);
+    }
+    return codes;
+  }
+
+  OdTestEntityScope scope;
+  OdTestServicesScope files;
+  OdTestEntityDatabase drawing;
+  OdDbObjectId standardId;
+  OdDbObjectId asianId;
+};
+
+class MTextFiling : public MTextFilingFixture {};
+class MTextCodePage : public MTextFilingFixture {};
+
+TEST_F(MTextFiling, DwgFieldsByReleaseAndFiler) {
+  struct Row {
+    OdDb::FilerType type;
+    OdDb::DwgVersion version;
+    OdUInt8 background;
+    std::vector<Kind> tail; // the last values written
+    bool spacing, backgroundKept, defined, columns;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {OdDb::kFileFiler, OdDb::kAC1014, 1, {Kind::String, Kind::HardPointerId},
+       false, false, false, false},
+      {OdDb::kFileFiler, OdDb::kAC1015, 1, {Kind::HardPointerId, Kind::Int16, Kind::Double,
+       Kind::Bool}, true, false, false, false},
+      {OdDb::kFileFiler, OdDb::kAC1018, 2, {Kind::Double, Kind::Bool, Kind::Int32},
+       true, true, false, false},
+      {OdDb::kFileFiler, OdDb::kAC1021, 1, {Kind::UInt8, Kind::Int32},
+       true, true, true, false},
+      {OdDb::kCopyFiler, OdDb::kAC1024, 1, {Kind::Bool, Kind::Double, Kind::Double, Kind::Int16,
+       Kind::Double, Kind::Double}, true, true, true, true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.type << " " << row.version);
+    const OdDbMTextPtr mtext = addFullMText();
+    impl(mtext)->m_background.m_flags = row.background;
+    const OdTestDwgFilerPtr filer = OdTestDwgFiler::create(row.type, row.version, database());
+    mtext->writeDwgFields(filer.get());
+    const std::vector<Kind> kinds = filer->kinds();
+    ASSERT_GE(kinds.size(), row.tail.size());
+    EXPECT_EQ(std::vector<Kind>(kinds.end() - row.tail.size(), kinds.end()), row.tail);
+    filer->rewind();
+    const OdDbMTextPtr copy = addMText(OdString());
+    ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+    expectSame(mtext, copy, row.spacing, row.backgroundKept, row.defined, row.columns);
+    if (!row.columns)
+      EXPECT_EQ(impl(copy)->m_columns.m_columnType, 0);
+  }
+}
+
+TEST_F(MTextFiling, ReadersCheckTheDirectionAndRepairAZeroHeight) {
+  OdDbDatabaseImpl::getImpl(drawing.database)->m_header.m_TEXTSIZE = 0.3;
+  struct Row {
+    OdGeVector3d written;
+    OdGeVector3d read;
+    const OdChar* fix;
+  };
+  const Row rows[] = {{OdGeVector3d(0, 0, 0), OdGeVector3d(1, 0, 0), u"1.0 0.0 0.0"},
+                      {OdGeVector3d(2, 0, 0), OdGeVector3d(1, 0, 0), u"Normalized"},
+                      {OdGeVector3d(0, 1, 0), OdGeVector3d(0, 1, 0), nullptr}};
+  for (const Row& row : rows) {
+    const OdDbMTextPtr mtext = addMText();
+    impl(mtext)->m_direction = row.written;
+    impl(mtext)->m_textHeight = 0.0;
+    const OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database());
+    mtext->writeDwgFields(filer.get());
+    filer->rewind();
+    OdTestAuditInfo audit;
+    const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+    controller->setAuditInfo(&audit);
+    filer->setController(controller.get());
+    const OdDbMTextPtr copy = addMText();
+    ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+    EXPECT_TRUE(impl(copy)->m_direction.isEqualTo(row.read));
+    EXPECT_DOUBLE_EQ(impl(copy)->m_textHeight, 0.3);
+    // The height repair always, the direction when it was off.
+    const std::size_t reports = row.fix ? 2u : 1u;
+    ASSERT_EQ(audit.m_errors.size(), reports);
+    EXPECT_EQ(audit.errorsFound(), OdInt32(reports));
+    EXPECT_EQ(audit.errorsFixed(), OdInt32(reports));
+    if (row.fix) {
+      EXPECT_EQ(audit.m_errors[0].value, OdString(u"X-axis direction"));
+      EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(row.fix));
+    }
+    EXPECT_EQ(audit.m_errors.back().value, OdString(u"Height (0)"));
+    EXPECT_EQ(audit.m_errors.back().defaultValue, OdString(u"Set to 0.3"));
+  }
+
+  // A height below 1e-16 goes to DXF as 0 and comes back as TEXTSIZE.
+  const OdDbMTextPtr tiny = addMText();
+  impl(tiny)->m_textHeight = 1e-17;
+  const OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1024, database());
+  tiny->writeDxfFields(dxf.get());
+  for (const OdTestFilerValue& item : dxf->items()) {
+    if (item.groupCode == 40) {
+      EXPECT_EQ(item.reals[0], 0.0);
+    }
+  }
+  dxf->rewind();
+  const OdDbMTextPtr back = addMText();
+  ASSERT_EQ(back->readDxfFields(dxf.get()), eOk);
+  EXPECT_DOUBLE_EQ(impl(back)->m_textHeight, 0.3);
+}
+
+TEST_F(MTextFiling, DxfGroupsByReleaseAndFiler) {
+  const OdDbMTextPtr mtext = addFullMText();
+  const OdTestDxfFilerPtr r2007 =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1021, database());
+  mtext->writeDxfFields(r2007.get());
+  EXPECT_EQ(ownGroups(r2007.get()),
+            (std::vector<int>{10, 40, 41, 46, 71, 72, 1, 210, 11, 73, 44, 90, 63, 45, 441}));
+  const OdTestDxfFilerPtr r2004 =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database());
+  mtext->writeDxfFields(r2004.get());
+  EXPECT_EQ(ownGroups(r2004.get()),
+            (std::vector<int>{10, 40, 41, 71, 72, 1, 210, 11, 73, 44, 90, 63, 45, 441}));
+  const OdTestDxfFilerPtr r14 = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1014, database());
+  mtext->writeDxfFields(r14.get());
+  EXPECT_EQ(ownGroups(r14.get()), (std::vector<int>{10, 40, 41, 71, 72, 1, 210, 11}));
+
+  // The result-buffer filer lists the normal, direction, sizes and rotation always.
+  const OdDbMTextPtr plain = addMText();
+  const OdTestDxfFilerPtr bag = OdTestDxfFiler::create(OdDb::kBagFiler, OdDb::kAC1024, database());
+  plain->writeDxfFields(bag.get());
+  EXPECT_EQ(ownGroups(bag.get()),
+            (std::vector<int>{10, 40, 41, 46, 71, 72, 1, 210, 11, 42, 43, 50, 73, 44}));
+
+  // Round trip: every field DXF holds comes back (the columns do not travel in DXF).
+  r2007->rewind();
+  const OdDbMTextPtr copy = addMText(OdString(u"old contents"));
+  ASSERT_EQ(copy->readDxfFields(r2007.get()), eOk);
+  expectSame(mtext, copy, true, true, true, false);
+}
+
+TEST_F(MTextFiling, DxfContentsPiecesAndDrawingDirection) {
+  // Narrow text of old releases goes in pieces shorter than 250 bytes; from R2007 the pieces are
+  // at least 250 characters long, so 250 characters are one piece.
+  struct Row {
+    int length;
+    OdDb::DwgVersion version;
+    std::vector<int> groups;
+  };
+  const Row rows[] = {{249, OdDb::kAC1018, {1}},       {250, OdDb::kAC1018, {3, 1}},
+                      {600, OdDb::kAC1018, {3, 3, 1}}, {249, OdDb::kAC1024, {1}},
+                      {250, OdDb::kAC1024, {1}},       {251, OdDb::kAC1024, {3, 1}},
+                      {600, OdDb::kAC1024, {3, 3, 1}}};
+  for (const Row& row : rows) {
+    {
+      const OdDb::DwgVersion version = row.version;
+      SCOPED_TRACE(testing::Message() << row.length << " " << version);
+      const OdDbMTextPtr mtext = addMText(OdString(u'x', row.length));
+      const OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, version, database());
+      mtext->writeDxfFields(filer.get());
+      std::vector<int> pieces;
+      for (int code : ownGroups(filer.get())) {
+        if (code == 1 || code == 3)
+          pieces.push_back(code);
+      }
+      EXPECT_EQ(pieces, row.groups);
+      filer->rewind();
+      const OdDbMTextPtr copy = addMText();
+      ASSERT_EQ(copy->readDxfFields(filer.get()), eOk);
+      EXPECT_EQ(copy->contents(), mtext->contents());
+    }
+  }
+
+  for (OdInt16 written : {0, 7, 3}) {
+    const OdTestDxfFilerPtr filer =
+        OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1024, database());
+    filer->writeString(100, OdString(u"AcDbMText"));
+    filer->writeDouble(40, 1.0);
+    filer->writeInt16(72, written);
+    const OdDbMTextPtr mtext = addMText();
+    ASSERT_EQ(mtext->readDxfFields(filer.get()), eOk);
+    EXPECT_EQ(impl(mtext)->m_drawingDirection, written == 3 ? 3 : 5);
+  }
+}
+
+TEST_F(MTextFiling, NarrowContentsBeforeR2007) {
+  const OdDbMTextPtr mtext = addMText(OdString(u"A\x00E9\\P\x0E01"));
+  const OdTestDwgFilerPtr old = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database());
+  mtext->writeDwgFields(old.get());
+  const OdTestDwgFilerPtr recent =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1021, database());
+  mtext->writeDwgFields(recent.get());
+  auto stringOf = [](const OdTestDwgFiler* filer) {
+    for (const OdTestFilerValue& value : filer->values()) {
+      if (value.kind == Kind::String)
+        return value.text;
+    }
+    return OdString();
+  };
+  EXPECT_STREQ(stringOf(old.get()).ansiChars(), "A\xE9\\P\\U+0E01");
+  EXPECT_EQ(stringOf(recent.get()), mtext->contents());
+  // A null style takes the standard one before the conversion, and keeps it.
+  impl(mtext)->m_textStyleId = OdDbObjectId();
+  const OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, database());
+  mtext->writeDxfFields(dxf.get());
+  EXPECT_EQ(impl(mtext)->m_textStyleId, standardId);
+}
+
+TEST_F(MTextCodePage, NarrowContentsReadPerFontSegment) {
+  const auto narrow = [](const char* bytes) { return OdString(bytes, CP_ANSI_1252); };
+  // No font codes, no big font: unchanged.
+  const OdString plain = narrow("caf\xE9 \xA4\xA4");
+  EXPECT_EQ(oddbConvertMTextFromNarrow(plain, database(), standardId), plain);
+  // A font code with character set 136 (Big5) up to its closing brace.
+  EXPECT_EQ(oddbConvertMTextFromNarrow(narrow("\xE9{\\fMingLiU|b0|c136;\xA4\xA4}\xE9"), database(),
+                                       standardId),
+            OdString(u"\x00E9{\\fMingLiU|b0|c136;\x4E2D}\x00E9"));
+  // Two font codes without braces: each segment ends before the next code.
+  EXPECT_EQ(oddbConvertMTextFromNarrow(narrow("\\fMingLiU|c136;\xA4\xA4\\fArial|c0;\xE9"),
+                                       database(), standardId),
+            OdString(u"\\fMingLiU|c136;\x4E2D\\fArial|c0;\x00E9"));
+  // A style with a big font: text holding a lead byte of its code page is taken whole in it.
+  EXPECT_EQ(oddbConvertMTextFromNarrow(narrow("a\xA4\xA4"), database(), asianId),
+            OdString(u"a\x4E2D"));
+  EXPECT_EQ(oddbConvertMTextFromNarrow(narrow("a\\U+4E2D\xA4\xA4"), database(), asianId),
+            narrow("a\\U+4E2D\xA4\xA4"));
+
+  EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fMingLiU|b0|i0|c136|p2;x"), OdInt32(CP_ANSI_950));
+  EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fArial;c136"), 0);
+  EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fArial|b1;"), 0);
+}
+
+TEST_F(MTextCodePage, WideContentsWrittenPerFragment) {
+  EXPECT_TRUE(oddbConvertMTextToNarrow(OdString(), database(), standardId).isEmpty());
+  // Plain contents and codes in the drawing's code page.
+  const OdString plain(u"{\\LA}\\P\x00E9 x\\~y");
+  EXPECT_STREQ(oddbConvertMTextToNarrow(plain, database(), standardId).chars(),
+               "{\\LA}\\P\xE9 x\\~y");
+  // A big-font style writes the characters in its code page, the codes in the drawing's.
+  const OdAnsiString asian =
+      oddbConvertMTextToNarrow(OdString(u"{\\L\x4E2D}"), database(), asianId);
+  EXPECT_EQ(std::string(asian.chars()).rfind("{\\L", 0), 0u);
+  EXPECT_EQ(std::string(asian.chars()).find("\\U+"), std::string::npos);
+  // Read back with the same style, the text is what was written.
+  EXPECT_EQ(oddbConvertMTextFromNarrow(OdString(asian), database(), asianId),
+            OdString(u"{\\L\x4E2D}"));
+}
+
+} // namespace
