@@ -8,6 +8,8 @@
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdMTextCodePages.h"
 #include "database/entities/fonts/OdFontModule.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/text/OdCodePage.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,7 @@ protected:
 
 class MTextFiling : public MTextFilingFixture {};
 class MTextCodePage : public MTextFilingFixture {};
+class MTextSetters : public MTextFilingFixture {};
 
 TEST_F(MTextFiling, DwgFieldsByReleaseAndFiler) {
   struct Row {
@@ -397,6 +401,157 @@ TEST_F(MTextCodePage, WideContentsWrittenPerFragment) {
   // Read back with the same style, the text is what was written.
   EXPECT_EQ(oddbConvertMTextFromNarrow(OdString(asian), database(), asianId),
             OdString(u"{\\L\x4E2D}"));
+}
+
+TEST_F(MTextSetters, ChecksLeaveTheTextUnchanged) {
+  const OdDbMTextPtr mtext = addMText();
+  struct Row {
+    const char* name;
+    std::function<void()> call;
+    OdResult code;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"height 0", [&] { mtext->setTextHeight(0.0); }, eInvalidInput},
+      {"attachment 10", [&] { mtext->setAttachment(OdDbMText::AttachmentPoint(10)); }, eInvalidInput},
+      {"horizontal mode 3", [&] { mtext->setHorizontalMode(3); }, eNotApplicable},
+      {"drawing direction 2", [&] { mtext->setDrawingDirection(2); }, eInvalidInput},
+      {"spacing style 3", [&] { mtext->setLineSpacingStyle(3); }, eInvalidInput},
+      {"factor 0.2499", [&] { mtext->setLineSpacingFactor(0.2499); }, eInvalidInput},
+      {"factor 4.0001", [&] { mtext->setLineSpacingFactor(4.0001); }, eInvalidInput},
+      {"factor 0.25", [&] { mtext->setLineSpacingFactor(0.25); }, eOk},
+      {"factor 4", [&] { mtext->setLineSpacingFactor(4.0); }, eOk},
+      {"count without columns", [&] { mtext->setColumnCount(2); }, eNotApplicable},
+      {"flow without columns", [&] { mtext->setColumnFlowReversed(true); }, eNotApplicable},
+      {"static count 101", [&] { mtext->setStaticColumns(5, 1, 101); }, eInvalidInput},
+      {"height without dynamic columns", [&] { mtext->setColumnHeight(0, 1.0); }, eNotApplicable},
+      {"zero normal", [&] { mtext->setNormal(OdGeVector3d(0, 0, 1e-12)); }, eInvalidInput},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(odTestCodeOf(row.call), row.code);
+  }
+  EXPECT_EQ(impl(mtext)->m_textHeight, 2.0);
+  EXPECT_EQ(impl(mtext)->m_attachment, 1);
+  EXPECT_EQ(impl(mtext)->m_columns.m_columnType, 0);
+
+  mtext->setWidth(1e-11);
+  EXPECT_EQ(mtext->width(), 0.0);
+  impl(mtext)->m_attachment = 4;
+  mtext->setHorizontalMode(2);
+  EXPECT_EQ(mtext->attachment(), OdDbMText::kMiddleRight);
+}
+
+TEST_F(MTextSetters, ColumnsAndTheirHeights) {
+  const OdDbMTextPtr mtext = addMText();
+  mtext->setStaticColumns(10.0, 2.0, 2);
+  mtext->setColumnCount(3);
+  EXPECT_EQ(impl(mtext)->m_columns.m_columnHeights.length(), 3u);
+  EXPECT_EQ(mtext->getColumnCount(), 3);
+  mtext->setColumnFlowReversed(true);
+  EXPECT_TRUE(mtext->getColumnFlowReversed());
+
+  mtext->setDynamicColumns(10.0, 2.0, false);
+  EXPECT_EQ(odTestCodeOf([&] { mtext->setColumnHeight(0, -1.0); }), eInvalidInput);
+  mtext->setColumnHeight(1, 7.0);
+  EXPECT_EQ(mtext->getColumnHeight(1), 7.0);
+  // An index beyond the heights changes nothing and keeps the cached layout.
+  impl(mtext)->m_bNeedsLayout = false;
+  mtext->setColumnHeight(5, 3.0);
+  EXPECT_EQ(impl(mtext)->m_columns.m_columnHeights.length(), 3u);
+  EXPECT_FALSE(impl(mtext)->m_bNeedsLayout);
+  mtext->setDynamicColumns(10.0, 2.0, true);
+  EXPECT_EQ(odTestCodeOf([&] { mtext->setColumnHeight(0, 1.0); }), eNotApplicable);
+}
+
+TEST_F(MTextSetters, DefaultsOfANewTextOnClose) {
+  OdDbDatabaseImpl* data = OdDbDatabaseImpl::getImpl(drawing.database);
+  data->m_header.m_TEXTSTYLE = asianId;
+  struct Row {
+    double textSize;
+    OdInt32 measurement;
+    double height;
+  };
+  const Row rows[] = {{0.0, 1, 2.5}, {0.0, 0, 0.2}, {0.7, 1, 0.7}};
+  for (const Row& row : rows) {
+    data->m_header.m_TEXTSIZE = row.textSize;
+    data->m_header.m_MEASUREMENT = row.measurement;
+    OdDbMTextPtr mtext(OdDbMText::pseudoConstructor());
+    const OdDbObjectId id = database()->addObject(mtext.get(), drawing.modelSpaceId);
+    mtext->setContents(OdString(u"new"));
+    mtext.release();
+    const OdDbMTextPtr closed = OdDbMText::cast(id.openObjectOrThrow());
+    EXPECT_EQ(closed->textStyle(), asianId);
+    EXPECT_DOUBLE_EQ(closed->textHeight(), row.height);
+  }
+}
+
+TEST_F(MTextSetters, AttachmentMovingLocationKeepsTheTextInPlace) {
+  struct Row {
+    int from;
+    int to;
+    OdGeVector3d move;
+  };
+  const Row rows[] = {{1, 9, OdGeVector3d(10, -4, 0)},
+                      {9, 1, OdGeVector3d(-10, 4, 0)},
+                      {1, 5, OdGeVector3d(5, -2, 0)},
+                      {3, 3, OdGeVector3d(0, 0, 0)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
+    const OdDbMTextPtr mtext = addMText();
+    OdDbMTextImpl* data = impl(mtext);
+    data->m_referenceWidth = 10.0;
+    data->m_definedHeight = 4.0;
+    data->m_attachment = OdUInt8(row.from);
+    data->m_location.set(1, 1, 0);
+    mtext->setAttachmentMovingLocation(OdDbMText::AttachmentPoint(row.to));
+    EXPECT_EQ(mtext->attachment(), row.to);
+    EXPECT_TRUE(mtext->location().isEqualTo(OdGePoint3d(1, 1, 0) + row.move))
+        << mtext->location().x << " " << mtext->location().y;
+  }
+}
+
+TEST_F(MTextSetters, TransformationMirrorsByMirrtext) {
+  struct Row {
+    const char* name;
+    OdGeMatrix3d matrix;
+    bool mirrorText;
+    OdGeVector3d direction;
+    OdGeVector3d normal;
+    int attachment;
+  };
+  const OdGeMatrix3d mirrorX =
+      OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis));
+  const OdGeMatrix3d mirrorY =
+      OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kYAxis));
+  const Row rows[] = {
+      // The mirrored direction turned back: the text reads left to right, anchored on the right.
+      {"x -> -x", mirrorX, false, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 1), 3},
+      {"x -> -x, MIRRTEXT", mirrorX, true, OdGeVector3d(-1, 0, 0), OdGeVector3d(0, 0, -1), 1},
+      {"y -> -y", mirrorY, false, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 1), 7},
+      {"scale 2", OdGeMatrix3d::scaling(2.0), false, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 1),
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdDbDatabaseImpl::getImpl(drawing.database)->m_header.m_MIRRTEXT = row.mirrorText ? 1 : 0;
+    const OdDbMTextPtr mtext = addMText();
+    impl(mtext)->m_location.set(3, 4, 0);
+    impl(mtext)->m_referenceWidth = 5.0;
+    ASSERT_EQ(mtext->transformBy(row.matrix), eOk);
+    EXPECT_TRUE(mtext->direction().isEqualTo(row.direction));
+    EXPECT_TRUE(mtext->normal().isEqualTo(row.normal));
+    EXPECT_EQ(mtext->attachment(), row.attachment);
+    OdGePoint3d expected(3, 4, 0);
+    expected.transformBy(row.matrix);
+    EXPECT_TRUE(mtext->location().isEqualTo(expected));
+    const double scale = row.matrix.scale();
+    EXPECT_DOUBLE_EQ(impl(mtext)->m_textHeight, 2.0 * scale);
+    EXPECT_DOUBLE_EQ(impl(mtext)->m_referenceWidth, 5.0 * scale);
+  }
+  OdDbMTextPtr loose(OdDbMText::pseudoConstructor());
+  EXPECT_EQ(odTestCodeOf([&] { loose->transformBy(OdGeMatrix3d::scaling(2.0)); }), eNoDatabase);
 }
 
 } // namespace
