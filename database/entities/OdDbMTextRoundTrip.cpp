@@ -305,7 +305,10 @@ void oddbMTextReadColumnInfoBlock(OdDbMTextImpl* impl, OdResBufPtr& cursor, bool
       columns.m_gutter = cursor->getDouble();
       break;
     case 50: {
+      // The heights replace those the text holds, so that a text composed again after its own
+      // save does not get them twice.
       const OdInt16 count = cursor->getInt16();
+      columns.m_columnHeights.clear();
       for (OdInt16 i = 0; i < count; ++i) {
         cursor = cursor->next();
         if (cursor.isNull() || cursor->groupCode() != 1040)
@@ -455,8 +458,10 @@ bool readContentsRecord(OdDbDictionary* dictionary, const OdChar* name, OdDbMTex
   if (record.isNull())
     throw OdError(eNotThatKindOfClass);
   const OdResBufPtr chain = record->getResBufChain();
-  if (oddbMTextReadRoundTripRecord(chain.get(), impl, version, mtext))
+  if (oddbMTextReadRoundTripRecord(chain.get(), impl, version, mtext)) {
+    dictionary->removeEntryByName(OdString(name));
     record->erase(true);
+  }
   return true;
 }
 
@@ -480,6 +485,7 @@ void eraseStrikeEntities(OdDbDictionary* dictionary, OdDbDatabase* database) {
       throw OdError(eNotThatKindOfClass);
     object->erase(true);
   }
+  dictionary->removeEntryByName(OdString(kStrikeRecord));
   record->erase(true);
 }
 

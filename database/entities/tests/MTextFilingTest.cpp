@@ -2,10 +2,14 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbMTextImpl.h"
+#include "database/entities/OdDbMTextRoundTrip.h"
 #include "database/entities/OdMTextCodePages.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -170,6 +174,34 @@ protected:
 class MTextFiling : public MTextFilingFixture {};
 class MTextCodePage : public MTextFilingFixture {};
 class MTextSetters : public MTextFilingFixture {};
+class MTextRoundTrip : public MTextFilingFixture {
+protected:
+  // An "ACAD" chain of the items, for setXData.
+  static OdResBufPtr acad(std::initializer_list<OdResBufPtr> items) {
+    const OdResBufPtr chain = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+    OdResBufPtr tail = chain;
+    for (const OdResBufPtr& item : items) {
+      tail->setNext(item.get());
+      tail = item;
+    }
+    return chain;
+  }
+  static OdResBufPtr marker(const OdChar* text) {
+    return OdResBuf::newRbFromOdString(1000, OdString(text));
+  }
+  static OdResBufPtr key(OdInt16 value) { return OdResBuf::newRbInt16(1070, value); }
+  static OdResBufPtr real(double value) { return OdResBuf::newRbDouble(1040, value); }
+  // The 1000 strings left in the text's "ACAD" data.
+  static std::vector<OdString> markersLeft(const OdDbMText* mtext) {
+    std::vector<OdString> markers;
+    for (OdResBufPtr item = mtext->getXData(OdString(u"ACAD")); item; item = item->next()) {
+      if (item->groupCode() == 1000)
+        markers.push_back(item->getString());
+    }
+    return markers;
+  }
+};
+class MTextAudit : public MTextFilingFixture {};
 
 TEST_F(MTextFiling, DwgFieldsByReleaseAndFiler) {
   struct Row {
@@ -552,6 +584,248 @@ TEST_F(MTextSetters, TransformationMirrorsByMirrtext) {
   }
   OdDbMTextPtr loose(OdDbMText::pseudoConstructor());
   EXPECT_EQ(odTestCodeOf([&] { loose->transformBy(OdGeMatrix3d::scaling(2.0)); }), eNoDatabase);
+}
+
+TEST_F(MTextRoundTrip, LineSpacingBlockAppliesToR14DwgOnly) {
+  struct Row {
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    OdInt16 style;
+    double factor;
+  };
+  const Row rows[] = {{OdDb::kDwg, OdDb::kAC1014, 2, 1.5},
+                      {OdDb::kDwg, OdDb::kAC1015, 1, 1.0},
+                      {OdDb::kDxf, OdDb::kAC1014, 1, 1.0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.format << " " << row.version);
+    const OdDbMTextPtr mtext = addMText();
+    impl(mtext)->m_lineSpacingStyle = 2;
+    mtext->setXData(acad({marker(u"MTEXTBEGIN"), key(73), key(2), key(44), real(1.5),
+                          marker(u"MTEXTEND"), marker(u"kept")})
+                        .get());
+    impl(mtext)->composeForLoad(mtext.get(), row.format, row.version, nullptr);
+    EXPECT_EQ(mtext->lineSpacingStyle(), row.style);
+    EXPECT_EQ(mtext->lineSpacingFactor(), row.factor);
+    EXPECT_EQ(markersLeft(mtext), std::vector<OdString>{OdString(u"kept")});
+  }
+}
+
+TEST_F(MTextRoundTrip, MalformedBlocksAreResetAndTheRestIsRead) {
+  const OdDbMTextPtr mtext = addMText();
+  impl(mtext)->m_background.m_flags = 1;
+  impl(mtext)->m_background.m_scaleFactor = 3.0;
+  mtext->setXData(acad({marker(u"ACAD_MTEXT_BBRT"), key(91), OdResBuf::newRbInt32(1071, 1), key(64),
+                        marker(u"wrong"), marker(u"ACAD_MTEXT_BERT"),
+                        marker(u"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN"), key(46), real(6.0),
+                        marker(u"ACAD_MTEXT_DEFINED_HEIGHT_END"),
+                        marker(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), key(75), key(2), key(50), key(2),
+                        real(10.0), real(12.0), marker(u"ACAD_MTEXT_COLUMN_INFO_END")})
+                      .get());
+  impl(mtext)->composeForLoad(mtext.get(), OdDb::kDwg, OdDb::kAC1015, nullptr);
+  EXPECT_EQ(impl(mtext)->m_background.m_flags, 0);
+  EXPECT_EQ(impl(mtext)->m_background.m_scaleFactor, 1.5);
+  EXPECT_EQ(mtext->definedHeight(), 6.0);
+  EXPECT_EQ(mtext->getColumnType(), OdDbMText::kDynamicColumns);
+  ASSERT_EQ(impl(mtext)->m_columns.m_columnHeights.length(), 2u);
+  EXPECT_EQ(impl(mtext)->m_columns.m_columnHeights[1], 12.0);
+  EXPECT_TRUE(markersLeft(mtext).empty());
+}
+
+TEST_F(MTextRoundTrip, ColumnTextsAreMergedBack) {
+  const OdDbMTextPtr main = addMText(OdString(u"A"));
+  OdDbMTextPtr second = addMText(OdString(u"B"));
+  OdDbMTextPtr third = addMText(OdString(u"C"));
+  const OdDbObjectId secondId = second->objectId();
+  const OdDbObjectId thirdId = third->objectId();
+  OdResBufPtr secondHandle = OdResBuf::newRb(1005);
+  secondHandle->setHandle(secondId.getHandle());
+  OdResBufPtr thirdHandle = OdResBuf::newRb(1005);
+  thirdHandle->setHandle(thirdId.getHandle());
+  second.release();
+  third.release();
+  impl(main)->m_attachment = 2;
+  main->setXData(
+      acad({marker(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), key(75), key(1), key(76), key(3), key(48),
+            real(10.0), key(49), real(2.0), marker(u"ACAD_MTEXT_COLUMN_INFO_END"),
+            marker(u"ACAD_MTEXT_COLUMNS_BEGIN"), key(47), key(3), secondHandle, thirdHandle,
+            marker(u"ACAD_MTEXT_COLUMNS_END")})
+          .get());
+  impl(main)->composeForLoad(main.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+  EXPECT_EQ(main->contents(), OdString(u"ABC"));
+  const OdArray<OdString>& columns = impl(main)->m_columns.m_columnContents;
+  ASSERT_EQ(columns.length(), 3u);
+  EXPECT_EQ(columns[2], OdString(u"C"));
+  EXPECT_TRUE(main->location().isEqualTo(OdGePoint3d(12, 0, 0)));
+  EXPECT_TRUE(secondId.openObjectOrNull().isNull());
+  EXPECT_TRUE(thirdId.openObjectOrNull().isNull());
+  EXPECT_TRUE(impl(main)->m_columnTextIds.isEmpty());
+}
+
+TEST_F(MTextRoundTrip, ContentsRecordsRestoreOnlyMatchingContents) {
+  struct Row {
+    const OdChar* record;
+    const OdChar* loaded;
+    const OdChar* expected;
+  };
+  const Row rows[] = {{u"ACAD_MTEXT_2013_RT", u"AB", u"A\\KB"},
+                      {u"ACAD_MTEXT_2013_RT", u"edited", u"edited"},
+                      {u"ACAD_MTEXT_2008_RT", u"AB", u"A\\KB"}};
+  for (const Row& row : rows) {
+    const OdDbMTextPtr mtext = addMText(OdString(row.loaded));
+    const OdDbXrecordPtr record = mtext->openOrCreateExtensionXrecord(OdString(row.record));
+    record->setFromResBufChain(
+        oddbMTextRoundTripRecordChain(odrxStringChecksum(OdString(u"AB")), OdString(u"A\\KB"), 0)
+            .get());
+    impl(mtext)->composeForLoad(mtext.get(), OdDb::kDxf, OdDb::kAC1024, nullptr);
+    EXPECT_EQ(mtext->contents(), OdString(row.expected));
+    EXPECT_TRUE(mtext->extensionDictionary().isNull());
+  }
+  // An empty old record stays.
+  const OdDbMTextPtr mtext = addMText();
+  mtext->openOrCreateExtensionXrecord(OdString(u"ACAD_MTEXT_RT"));
+  impl(mtext)->composeForLoad(mtext.get(), OdDb::kDxf, OdDb::kAC1015, nullptr);
+  EXPECT_FALSE(mtext->extensionDictionary().isNull());
+}
+
+TEST_F(MTextRoundTrip, SaveAndComposeAgainAtEachThreshold) {
+  for (OdDb::DwgVersion version :
+       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1021, OdDb::kAC1024}) {
+    SCOPED_TRACE(version);
+    // The column split rebuilds each column's contents from the laid-out lines, so the text here
+    // keeps to codes that come back unchanged.
+    const OdDbMTextPtr mtext = addMText(OdString(u"Alpha {\\Kstruck\\k} beta"));
+    OdDbMTextImpl* data = impl(mtext);
+    data->m_lineSpacingStyle = 2;
+    data->m_lineSpacingFactor = 1.5;
+    data->m_definedHeight = 7.0;
+    mtext->setBackgroundFill(true);
+    mtext->setBackgroundScaleFactor(2.0);
+    mtext->setDynamicColumns(30.0, 2.0, false);
+    data->m_columns.m_columnHeights.resize(1, 40.0);
+    const OdDbMTextPtr original(OdDbMText::pseudoConstructor());
+    OdDbMTextImpl* before = impl(original);
+    static_cast<OdMTextRendererData&>(*before) = *data;
+    before->m_background = data->m_background;
+    before->m_columns = data->m_columns;
+
+    data->decomposeForSave(mtext.get(), OdDb::kDwg, version);
+    EXPECT_EQ(mtext->contents().findSubstring(u"\\K"), -1);
+    data->composeForLoad(mtext.get(), OdDb::kDwg, version, nullptr);
+
+    EXPECT_EQ(data->m_contents, before->m_contents);
+    EXPECT_EQ(data->m_lineSpacingStyle, 2);
+    EXPECT_EQ(data->m_lineSpacingFactor, 1.5);
+    EXPECT_EQ(data->m_definedHeight, 7.0);
+    EXPECT_EQ(data->m_background.m_flags, before->m_background.m_flags);
+    EXPECT_EQ(data->m_background.m_scaleFactor, 2.0);
+    EXPECT_EQ(data->m_background.m_fillColor.color(), before->m_background.m_fillColor.color());
+    EXPECT_EQ(data->m_columns.m_columnType, 2);
+    EXPECT_EQ(data->m_columns.m_columnWidth, 30.0);
+    EXPECT_EQ(data->m_columns.m_gutter, 2.0);
+    EXPECT_EQ(data->m_columns.m_columnHeights.length(), 1u);
+    EXPECT_TRUE(data->m_location.isEqualTo(before->m_location));
+    EXPECT_TRUE(markersLeft(mtext).empty());
+    EXPECT_TRUE(mtext->extensionDictionary().isNull());
+  }
+}
+
+TEST_F(MTextRoundTrip, StrikeThroughCodesStripKeepsEscapedBackslashes) {
+  const OdString contents(u"a\\\\Kb {\\Kc\\k}");
+  const OdDbMTextPtr mtext = addMText(contents);
+  impl(mtext)->decomposeForSave(mtext.get(), OdDb::kDwg, OdDb::kAC1024);
+  EXPECT_EQ(mtext->contents(), OdString(u"a\\\\Kb {c}"));
+  const OdDbXrecordPtr record =
+      OdDbXrecord::cast(OdDbDictionary::cast(mtext->extensionDictionary().openObjectOrThrow())
+                            ->openEntryByName(OdString(u"ACAD_MTEXT_2013_RT")));
+  ASSERT_FALSE(record.isNull());
+  const OdResBufPtr chain = record->getResBufChain();
+  EXPECT_DOUBLE_EQ(chain->getDouble(), odrxStringChecksum(OdString(u"a\\\\Kb {c}")));
+  EXPECT_EQ(chain->next()->getString(), contents);
+  // From 2013 on nothing is stripped.
+  const OdDbMTextPtr recent = addMText(contents);
+  impl(recent)->decomposeForSave(recent.get(), OdDb::kDwg, OdDb::kAC1027);
+  EXPECT_EQ(recent->contents(), contents);
+}
+
+TEST_F(MTextRoundTrip, StaticColumnsAreSavedAsOneTextPerColumn) {
+  // Three paragraphs, each filling a column of its own.
+  const OdDbMTextPtr mtext = addMText(OdString(u"one\\Ntwo\\Nthree"));
+  impl(mtext)->m_attachment = 2;
+  mtext->setStaticColumns(10.0, 2.0, 3);
+  impl(mtext)->decomposeForSave(mtext.get(), OdDb::kDwg, OdDb::kAC1018);
+  EXPECT_EQ(mtext->contents().findSubstring(u"two"), -1);
+  // Centered: the first column moves by width / 2 - total / 2 = 5 - 17 = -12.
+  EXPECT_TRUE(mtext->location().isEqualTo(OdGePoint3d(-12, 0, 0)))
+      << mtext->location().x << " " << mtext->location().y;
+  std::vector<OdDbMTextPtr> columns;
+  const OdResBufPtr xdata = mtext->getXData(OdString(u"ACAD"));
+  for (OdResBufPtr item = xdata; item; item = item->next()) {
+    if (item->groupCode() == 1005) {
+      columns.push_back(
+          OdDbMText::cast(database()->getObjectIdByHandle(item->getHandle()).openObjectOrThrow()));
+    }
+  }
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_TRUE(columns[0]->location().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(columns[1]->location().isEqualTo(OdGePoint3d(12, 0, 0)));
+  EXPECT_EQ(columns[1]->getColumnType(), OdDbMText::kNoColumns);
+  EXPECT_GE(columns[1]->contents().findSubstring(u"three"), 0);
+}
+
+TEST_F(MTextRoundTrip, ParagraphFormattingBecomesExplicitBreaksBefore2004) {
+  const OdDbMTextPtr mtext = addMText(OdString(u"\\pi0,l5;indented text"));
+  impl(mtext)->decomposeForSave(mtext.get(), OdDb::kDwg, OdDb::kAC1015);
+  const OdString saved = mtext->contents();
+  // Filler spaces in front stand for the indent.
+  EXPECT_GT(saved.findSubstring(u"indented"), 0);
+  EXPECT_EQ(saved.charAt(0), u' ');
+  EXPECT_EQ(saved.charAt(1), u' ');
+  const OdDbXrecordPtr record =
+      OdDbXrecord::cast(OdDbDictionary::cast(mtext->extensionDictionary().openObjectOrThrow())
+                            ->openEntryByName(OdString(u"ACAD_MTEXT_RT")));
+  ASSERT_FALSE(record.isNull());
+  impl(mtext)->composeForLoad(mtext.get(), OdDb::kDxf, OdDb::kAC1015, nullptr);
+  EXPECT_EQ(mtext->contents(), OdString(u"\\pi0,l5;indented text"));
+
+  // Lines the width wraps end in explicit breaks.
+  const OdDbMTextPtr wrapped =
+      addMText(OdString(u"\\pl1;alpha beta gamma delta epsilon zeta eta theta iota kappa"));
+  impl(wrapped)->m_referenceWidth = 12.0;
+  impl(wrapped)->decomposeForSave(wrapped.get(), OdDb::kDwg, OdDb::kAC1015);
+  EXPECT_GT(wrapped->contents().findSubstring(u"\\P"), 0);
+  EXPECT_GT(wrapped->contents().findSubstring(u"kappa"), 0);
+
+  // No tab and no paragraph code: nothing to rewrite.
+  const OdDbMTextPtr plain = addMText(OdString(u"plain \\p; text"));
+  impl(plain)->decomposeForSave(plain.get(), OdDb::kDwg, OdDb::kAC1015);
+  EXPECT_EQ(plain->contents(), OdString(u"plain \\p; text"));
+  EXPECT_TRUE(plain->extensionDictionary().isNull());
+}
+
+TEST_F(MTextAudit, ChecksAndFixes) {
+  const OdDbMTextPtr mtext = addMText();
+  OdDbMTextImpl* data = impl(mtext);
+  data->m_lineSpacingStyle = 3;
+  data->m_attachment = 12;
+  data->m_drawingDirection = 0;
+  OdTestAuditInfo check;
+  data->audit(mtext.get(), &check);
+  EXPECT_EQ(check.errorsFound(), 3);
+  EXPECT_EQ(check.errorsFixed(), 0);
+  EXPECT_EQ(data->m_attachment, 12);
+
+  OdTestAuditInfo fix;
+  fix.setFixMode(true);
+  data->audit(mtext.get(), &fix);
+  ASSERT_EQ(fix.m_errors.size(), 3u);
+  EXPECT_EQ(fix.m_errors[0].value, OdString(u"Line spacing style (3)"));
+  EXPECT_EQ(fix.m_errors[1].validation, OdString(u"Not 1..9"));
+  // The drawing-direction report names the value the fix sets.
+  EXPECT_EQ(fix.m_errors[2].defaultValue, OdString(u"Set to 5"));
+  EXPECT_EQ(fix.errorsFixed(), 3);
+  EXPECT_EQ(data->m_lineSpacingStyle, 1);
+  EXPECT_EQ(data->m_attachment, 1);
+  EXPECT_EQ(data->m_drawingDirection, 5);
 }
 
 } // namespace
