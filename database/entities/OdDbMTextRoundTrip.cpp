@@ -563,7 +563,7 @@ void OdDbMTextImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
         reader = &oddbMTextReadColumnsBlock;
       } else if (isMarker(cursor.get(), kDefinedHeightBegin)) {
         reader = &oddbMTextReadDefinedHeightBlock;
-        apply = version <= OdDb::kAC1018;
+        apply = version <= OdDb::kAC1018b;
       }
       if (!reader) {
         previous = cursor;

@@ -217,7 +217,7 @@ TEST_F(MTextFiling, DwgFieldsByReleaseAndFiler) {
        false, false, false, false},
       {OdDb::kFileFiler, OdDb::kAC1015, 1, {Kind::HardPointerId, Kind::Int16, Kind::Double,
        Kind::Bool}, true, false, false, false},
-      {OdDb::kFileFiler, OdDb::kAC1018, 2, {Kind::Double, Kind::Bool, Kind::Int32},
+      {OdDb::kFileFiler, OdDb::kAC1018b, 2, {Kind::Double, Kind::Bool, Kind::Int32},
        true, true, false, false},
       {OdDb::kFileFiler, OdDb::kAC1021, 1, {Kind::UInt8, Kind::Int32},
        true, true, true, false},
@@ -258,7 +258,7 @@ TEST_F(MTextFiling, ReadersCheckTheDirectionAndRepairAZeroHeight) {
     impl(mtext)->m_direction = row.written;
     impl(mtext)->m_textHeight = 0.0;
     const OdTestDwgFilerPtr filer =
-        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database());
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018b, database());
     mtext->writeDwgFields(filer.get());
     filer->rewind();
     OdTestAuditInfo audit;
@@ -306,7 +306,7 @@ TEST_F(MTextFiling, DxfGroupsByReleaseAndFiler) {
   EXPECT_EQ(ownGroups(r2007.get()),
             (std::vector<int>{10, 40, 41, 46, 71, 72, 1, 210, 11, 73, 44, 90, 63, 45, 441}));
   const OdTestDxfFilerPtr r2004 =
-      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database());
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018b, database());
   mtext->writeDxfFields(r2004.get());
   EXPECT_EQ(ownGroups(r2004.get()),
             (std::vector<int>{10, 40, 41, 71, 72, 1, 210, 11, 73, 44, 90, 63, 45, 441}));
@@ -336,9 +336,9 @@ TEST_F(MTextFiling, DxfContentsPiecesAndDrawingDirection) {
     OdDb::DwgVersion version;
     std::vector<int> groups;
   };
-  const Row rows[] = {{249, OdDb::kAC1018, {1}},       {250, OdDb::kAC1018, {3, 1}},
-                      {600, OdDb::kAC1018, {3, 3, 1}}, {249, OdDb::kAC1024, {1}},
-                      {250, OdDb::kAC1024, {1}},       {251, OdDb::kAC1024, {3, 1}},
+  const Row rows[] = {{249, OdDb::kAC1018b, {1}},       {250, OdDb::kAC1018b, {3, 1}},
+                      {600, OdDb::kAC1018b, {3, 3, 1}}, {249, OdDb::kAC1024, {1}},
+                      {250, OdDb::kAC1024, {1}},        {251, OdDb::kAC1024, {3, 1}},
                       {600, OdDb::kAC1024, {3, 3, 1}}};
   for (const Row& row : rows) {
     {
@@ -374,7 +374,8 @@ TEST_F(MTextFiling, DxfContentsPiecesAndDrawingDirection) {
 
 TEST_F(MTextFiling, NarrowContentsBeforeR2007) {
   const OdDbMTextPtr mtext = addMText(OdString(u"A\x00E9\\P\x0E01"));
-  const OdTestDwgFilerPtr old = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, database());
+  const OdTestDwgFilerPtr old =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018b, database());
   mtext->writeDwgFields(old.get());
   const OdTestDwgFilerPtr recent =
       OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1021, database());
@@ -689,7 +690,7 @@ TEST_F(MTextRoundTrip, ContentsRecordsRestoreOnlyMatchingContents) {
 
 TEST_F(MTextRoundTrip, SaveAndComposeAgainAtEachThreshold) {
   for (OdDb::DwgVersion version :
-       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1021, OdDb::kAC1024}) {
+       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024}) {
     SCOPED_TRACE(version);
     // The column split rebuilds each column's contents from the laid-out lines, so the text here
     // keeps to codes that come back unchanged.
@@ -752,7 +753,7 @@ TEST_F(MTextRoundTrip, StaticColumnsAreSavedAsOneTextPerColumn) {
   const OdDbMTextPtr mtext = addMText(OdString(u"one\\Ntwo\\Nthree"));
   impl(mtext)->m_attachment = 2;
   mtext->setStaticColumns(10.0, 2.0, 3);
-  impl(mtext)->decomposeForSave(mtext.get(), OdDb::kDwg, OdDb::kAC1018);
+  impl(mtext)->decomposeForSave(mtext.get(), OdDb::kDwg, OdDb::kAC1018b);
   EXPECT_EQ(mtext->contents().findSubstring(u"two"), -1);
   // Centered: the first column moves by width / 2 - total / 2 = 5 - 17 = -12.
   EXPECT_TRUE(mtext->location().isEqualTo(OdGePoint3d(-12, 0, 0)))

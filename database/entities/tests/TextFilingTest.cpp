@@ -169,7 +169,7 @@ TEST_F(TextFiling, DwgRoundTripsAtTheReleaseBoundaries) {
   };
   const Row rows[] = {
       {OdDb::kFileFiler, OdDb::kAC1014, true},  {OdDb::kFileFiler, OdDb::kAC1015, true},
-      {OdDb::kFileFiler, OdDb::kAC1018, true},  {OdDb::kFileFiler, OdDb::kAC1021, true},
+      {OdDb::kFileFiler, OdDb::kAC1018b, true}, {OdDb::kFileFiler, OdDb::kAC1021, true},
       {OdDb::kFileFiler, OdDb::kAC1024, true},  {OdDb::kFileFiler, OdDb::kAC1015, false},
       {OdDb::kCopyFiler, OdDb::kAC1015, false}, {OdDb::kUndoFiler, OdDb::kAC1024, true},
   };
@@ -198,9 +198,9 @@ TEST_F(TextFiling, NarrowTextBeforeR2007InFilesOnly) {
     OdDb::DwgVersion version;
     const char* filed;
   };
-  const Row rows[] = {{OdDb::kFileFiler, OdDb::kAC1018, "A\xE9\\U+0E01"},
+  const Row rows[] = {{OdDb::kFileFiler, OdDb::kAC1018b, "A\xE9\\U+0E01"},
                       {OdDb::kFileFiler, OdDb::kAC1021, nullptr},
-                      {OdDb::kCopyFiler, OdDb::kAC1018, nullptr}};
+                      {OdDb::kCopyFiler, OdDb::kAC1018b, nullptr}};
   for (const Row& row : rows) {
     const OdTestDwgFilerPtr filer =
         OdTestDwgFiler::create(row.type, row.version, drawing.database.get());
