@@ -688,6 +688,26 @@ TEST_F(MTextRoundTrip, ContentsRecordsRestoreOnlyMatchingContents) {
   EXPECT_FALSE(mtext->extensionDictionary().isNull());
 }
 
+TEST_F(MTextRoundTrip, StrikeThroughEntitiesOfOlderProgramsAreErased) {
+  const OdDbObjectId line = drawing.addEntity();
+  const OdDbMTextPtr mtext = addMText(OdString(u"AB"));
+  mtext->openOrCreateExtensionXrecord(OdString(u"ACAD_MTEXT_2013_RT"))
+      ->setFromResBufChain(
+          oddbMTextRoundTripRecordChain(odrxStringChecksum(OdString(u"AB")), OdString(u"A\\KB"), 0)
+              .get());
+  const OdResBufPtr strike = OdResBuf::newRbInt16(70, 0);
+  const OdResBufPtr count = OdResBuf::newRbInt32(90, 1);
+  const OdResBufPtr entity = OdResBuf::newRbObjectId(340, line);
+  strike->setNext(count.get());
+  count->setNext(entity.get());
+  mtext->openOrCreateExtensionXrecord(OdString(u"ACAD_MTEXT_STRIKE_RT"))
+      ->setFromResBufChain(strike.get());
+  impl(mtext)->composeForLoad(mtext.get(), OdDb::kDwg, OdDb::kAC1024, nullptr);
+  EXPECT_EQ(mtext->contents(), OdString(u"A\\KB"));
+  EXPECT_TRUE(line.openObjectOrNull().isNull());
+  EXPECT_TRUE(mtext->extensionDictionary().isNull());
+}
+
 TEST_F(MTextRoundTrip, SaveAndComposeAgainAtEachThreshold) {
   for (OdDb::DwgVersion version :
        {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024}) {

@@ -8,7 +8,10 @@
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/fonts/OdFontModule.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -23,6 +26,11 @@
 namespace {
 
 using Kind = OdTestFilerValueKind;
+
+ExSystemServices& fileServices() {
+  static ExSystemServices services;
+  return services;
+}
 
 class TextFiling : public ::testing::Test {
 protected:
@@ -392,6 +400,28 @@ TEST_F(TextFiling, StrikeThroughRoundTripThroughOlderReleases) {
   EXPECT_TRUE(plain->extensionDictionary().isNull());
   EXPECT_TRUE(recent->extensionDictionary().isNull());
   EXPECT_EQ(recent->textString(), original);
+}
+
+TEST_F(TextFiling, DxfTextsAreRealignedOnlyUnderTheHostSetting) {
+  OdTestServicesScope files(&fileServices());
+  odInitFontModule();
+  for (bool adjust : {false, true}) {
+    SCOPED_TRACE(adjust);
+    drawing.host.setDxfTextAdjustAlignment(adjust);
+    const OdDbTextPtr text = addText(OdString(u"Centered"));
+    OdDbTextImpl* data = impl(text);
+    data->m_horizontalMode = 1;
+    data->m_alignmentPoint.set(10.0, 0.0);
+    data->m_position.set(0.0, 0.0);
+    data->composeForLoad(text.get(), OdDb::kDwg, OdDb::kAC1024, nullptr);
+    EXPECT_EQ(data->m_position, OdGePoint2d(0.0, 0.0)); // DWG texts keep their place
+    data->composeForLoad(text.get(), OdDb::kDxf, OdDb::kAC1024, nullptr);
+    if (adjust)
+      EXPECT_LT(data->m_position.x, 10.0); // the text's start moved left of its center
+    else
+      EXPECT_EQ(data->m_position, OdGePoint2d(0.0, 0.0));
+  }
+  odUninitFontModule();
 }
 
 } // namespace
