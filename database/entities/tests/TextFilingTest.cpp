@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/fonts/OdFontModule.h"
@@ -422,6 +423,43 @@ TEST_F(TextFiling, DxfTextsAreRealignedOnlyUnderTheHostSetting) {
       EXPECT_EQ(data->m_position, OdGePoint2d(0.0, 0.0));
   }
   odUninitFontModule();
+}
+
+// A bit stream that files as a DWG file of a release does.
+class FileBitStream : public OdDwgStream {
+public:
+  OdDb::FilerType filerType() const override { return OdDb::kFileFiler; }
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override {
+    if (maintReleaseVer)
+      *maintReleaseVer = OdDb::kCurrentMaintRelease;
+    return m_version;
+  }
+  OdDb::DwgVersion m_version = OdDb::kAC1015;
+};
+
+TEST_F(TextFiling, BitStreamRoundTripOfBothForms) {
+  const OdDbTextPtr full = addFullText();
+  const OdDbTextPtr plain = addText();
+  impl(plain)->m_position.set(5.0, 5.0);
+  for (OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1024}) {
+    for (const OdDbTextPtr& text : {full, plain}) {
+      SCOPED_TRACE(testing::Message() << version << " " << text->textString().ansiChars());
+      OdBinaryData bytes;
+      OdStaticRxObject<FileBitStream> out;
+      out.m_version = version;
+      out.openForWrite(&bytes);
+      text->writeDwgFields(&out);
+      const OdUInt32 written = out.position();
+      OdStaticRxObject<FileBitStream> in;
+      in.m_version = version;
+      in.openForRead(&bytes);
+      in.setEndBit(written);
+      const OdDbTextPtr copy = addText();
+      ASSERT_EQ(copy->readDwgFields(&in), eOk);
+      EXPECT_EQ(in.position(), written);
+      expectSameText(text, copy);
+    }
+  }
 }
 
 } // namespace
