@@ -850,13 +850,14 @@ void OdDbMText::setTextHeight(double height) {
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   impl->invalidate();
   impl->m_textHeight = height;
-  if (!isAnnotative(this))
-    return;
-  // An annotative text keeps its height at the default scale.
+  // An annotative text (one with annotation-scale contexts) keeps its height at the default
+  // scale.
   OdDbDatabase* db = impl->database();
   OdDbContextDataManager* manager = impl->contextDataManager();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  if (!isAnnotative(this) && (!contexts || contexts->contextCount() == 0))
+    return;
   const OdDbObjectContextManagerPtr contextManager = db ? db->objectContextManager() : nullptr;
   const OdDbObjectContextCollection* collection =
       contextManager

@@ -3,13 +3,18 @@
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/classes/OdDbXrecord.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbMTextRoundTrip.h"
+#include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdMTextCodePages.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -847,6 +852,60 @@ TEST_F(MTextAudit, ChecksAndFixes) {
   EXPECT_EQ(data->m_lineSpacingStyle, 1);
   EXPECT_EQ(data->m_attachment, 1);
   EXPECT_EQ(data->m_drawingDirection, 5);
+}
+
+TEST_F(MTextSetters, AnnotativeTextKeepsItsOwnValuesOutsideTheDefaultContext) {
+  // Scales 1:1 (the default context) and 1:2, the current one.
+  OdDbScale::registerClass();
+  OdDbObjectContextData::rxInit();
+  OdDbMTextObjectContextData::rxInit();
+  auto* collection = static_cast<OdDbAnnotationScaleCollection*>(
+      database()->objectContextManager()->getContextCollection(
+          OdString(kAnnotationScalesCollectionName)));
+  auto addScale = [&](const OdChar* name, double drawingUnits) {
+    const OdDbScalePtr scale = OdDbScale::createObject();
+    scale->setScaleName(OdString(name));
+    scale->setPaperUnits(1.0);
+    scale->setDrawingUnits(drawingUnits);
+    database()->addObject(scale.get());
+    return collection->setScaleContext(scale.get());
+  };
+  const OdDbAnnotationScalePtr full = addScale(u"1:1", 1.0);
+  const OdDbAnnotationScalePtr half = addScale(u"1:2", 2.0);
+  {
+    const OdDbMTextPtr mtext = addMText();
+    OdDbMTextImpl* data = impl(mtext);
+    auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+    data->contextDataManager()->addSubManager(contexts);
+    auto newData = [&](bool isDefault) {
+      const OdDbMTextObjectContextDataPtr context =
+          OdDbMTextObjectContextData::cast(OdDbMTextObjectContextData::pseudoConstructor());
+      context->setIsDefaultContext(isDefault);
+      context->setAttachment(1);
+      return context;
+    };
+    const OdDbMTextObjectContextDataPtr fullData = newData(true);
+    const OdDbMTextObjectContextDataPtr halfData = newData(false);
+    contexts->addContextData(full.get(), fullData.get());
+    contexts->addContextData(half.get(), halfData.get());
+    ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+
+    // The height is kept at the default scale: half of what is asked at 1:2.
+    mtext->setTextHeight(3.0);
+    EXPECT_DOUBLE_EQ(data->m_textHeight, 1.5);
+    // Context-aware setters change only the current context's value.
+    mtext->setLocation(OdGePoint3d(4, 5, 0));
+    EXPECT_TRUE(halfData->location().isEqualTo(OdGePoint3d(4, 5, 0)));
+    EXPECT_TRUE(data->m_location.isEqualTo(OdGePoint3d::kOrigin));
+    mtext->setAttachment(OdDbMText::kBottomRight);
+    EXPECT_EQ(halfData->attachment(), 9);
+    EXPECT_EQ(data->m_attachment, 1);
+    // Column settings of a context without columns do not apply.
+    EXPECT_EQ(odTestCodeOf([&] { mtext->setColumnCount(2); }), eNotApplicable);
+  }
+  OdDbMTextObjectContextData::rxUninit();
+  OdDbObjectContextData::rxUninit();
+  OdDbScale::unregisterClass();
 }
 
 } // namespace
