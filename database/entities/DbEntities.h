@@ -40,6 +40,7 @@
 #include "database/entities/OdDbPolylinesImpl.h"
 #include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbScaleLayers.h"
+#include "database/entities/OdDbSpatialFilter.h"
 #include "database/entities/OdDbStyles.h"
 #include "database/entities/OdDbSubentityPath.h"
 #include "database/entities/OdDbText.h"
