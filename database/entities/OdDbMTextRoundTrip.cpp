@@ -381,7 +381,10 @@ bool oddbMTextReadRoundTripRecord(const OdResBuf* chain, OdDbMTextImpl* impl,
       restored += item->getString();
       break;
     case 360: {
-      const OdDbObjectPtr object = item->getObjectId(database).openObjectOrThrow(OdDb::kForWrite);
+      // A reference that leads nowhere (a damaged file) is passed over.
+      const OdDbObjectPtr object = item->getObjectId(database).openObjectOrNull(OdDb::kForWrite);
+      if (object.isNull())
+        break;
       const OdDbFieldPtr field = OdDbField::cast(object.get());
       if (field.isNull())
         throw OdError(eNotThatKindOfClass);
@@ -392,8 +395,8 @@ bool oddbMTextReadRoundTripRecord(const OdResBuf* chain, OdDbMTextImpl* impl,
       break;
     }
     case 340: {
-      const OdDbObjectPtr object = item->getObjectId(database).openObjectOrThrow(OdDb::kForWrite);
-      if (OdDbEntity::cast(object.get()).isNull())
+      const OdDbObjectPtr object = item->getObjectId(database).openObjectOrNull(OdDb::kForWrite);
+      if (object && OdDbEntity::cast(object.get()).isNull())
         throw OdError(eNotThatKindOfClass);
       break;
     }
@@ -480,7 +483,9 @@ void eraseStrikeEntities(OdDbDictionary* dictionary, OdDbDatabase* database) {
     const OdDbObjectId id = item->getObjectId(database);
     if (id.isNull())
       continue;
-    const OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForWrite);
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForWrite);
+    if (object.isNull())
+      continue;
     if (OdDbEntity::cast(object.get()).isNull())
       throw OdError(eNotThatKindOfClass);
     object->erase(true);
@@ -600,9 +605,14 @@ void OdDbMTextImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
     OdUInt32 nextIndex = field ? field->childCount() : 0;
     m_columns.m_columnContents.clear();
     m_columns.m_columnContents.append(field ? code : m_contents);
-    const OdUInt32 processed = m_columnTextIds.length();
+    OdUInt32 processed = 0;
     for (const OdDbObjectId& id : m_columnTextIds) {
-      const OdDbObjectPtr opened = id.openObjectOrThrow(OdDb::kForWrite);
+      // The text itself, or a column listed twice (a damaged file), is not merged.
+      if (id == object->objectId())
+        continue;
+      const OdDbObjectPtr opened = id.openObjectOrNull(OdDb::kForWrite);
+      if (opened.isNull())
+        continue;
       const OdDbMTextPtr column = OdDbMText::cast(opened.get());
       if (column.isNull())
         throw OdError(eNotThatKindOfClass);
@@ -640,6 +650,7 @@ void OdDbMTextImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
       }
       column->erase(true);
       m_contents += columnContents;
+      ++processed;
     }
     if (field)
       field->setFieldCode(code, 0x180);

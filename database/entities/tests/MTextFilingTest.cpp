@@ -650,11 +650,16 @@ TEST_F(MTextRoundTrip, ColumnTextsAreMergedBack) {
   second.release();
   third.release();
   impl(main)->m_attachment = 2;
+  // The text's own handle and a repeated one (a damaged file) are passed over.
+  OdResBufPtr ownHandle = OdResBuf::newRb(1005);
+  ownHandle->setHandle(main->objectId().getHandle());
+  OdResBufPtr repeated = OdResBuf::newRb(1005);
+  repeated->setHandle(thirdId.getHandle());
   main->setXData(
       acad({marker(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), key(75), key(1), key(76), key(3), key(48),
             real(10.0), key(49), real(2.0), marker(u"ACAD_MTEXT_COLUMN_INFO_END"),
-            marker(u"ACAD_MTEXT_COLUMNS_BEGIN"), key(47), key(3), secondHandle, thirdHandle,
-            marker(u"ACAD_MTEXT_COLUMNS_END")})
+            marker(u"ACAD_MTEXT_COLUMNS_BEGIN"), key(47), key(3), secondHandle, ownHandle,
+            thirdHandle, repeated, marker(u"ACAD_MTEXT_COLUMNS_END")})
           .get());
   impl(main)->composeForLoad(main.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
   EXPECT_EQ(main->contents(), OdString(u"ABC"));
