@@ -25,6 +25,7 @@
 #include "database/entities/OdDbLineweights.h"
 #include "database/entities/OdDbMText.h"
 #include "database/entities/OdDbMTextImpl.h"
+#include "database/entities/OdDbMTextRoundTrip.h"
 #include "database/entities/OdDbMaterial.h"
 #include "database/entities/OdDbMlineStyle.h"
 #include "database/entities/OdDbMlineStyleImpl.h"

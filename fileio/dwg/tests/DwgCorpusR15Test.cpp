@@ -5,6 +5,7 @@
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -12,6 +13,8 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/entities/OdDbCurves.h"
+#include "database/entities/OdDbMText.h"
+#include "database/entities/OdDbText.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
@@ -241,6 +244,45 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
       }
     }
   }
+}
+
+TEST(DwgCorpusR15, TextsHaveTheDumpsValues) {
+  CorpusScope scope;
+  constexpr double kTolerance = 1e-4;
+  // The same multi-line text saved by three releases: narrow contents (2000, 2004) and wide.
+  for (const char* folder : {"2000", "2004", "2007"}) {
+    SCOPED_TRACE(folder);
+    const std::string base = std::string("libredwg/") + folder + "/Text";
+    const std::map<std::string, std::string> dump = parseDump(corpusPath(base + ".txt"));
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(base + ".dwg"));
+    const OdDbHandle handle(std::stoull(unquoted(dump.at("Handle")), nullptr, 16));
+    const OdDbMTextPtr mtext =
+        OdDbMText::cast(database->getObjectIdByHandle(handle).openObjectOrNull());
+    ASSERT_FALSE(mtext.isNull());
+    EXPECT_LE(mtext->location().distanceTo(pointOf(dump.at("InsertionPoint"))), kTolerance * 2);
+    EXPECT_NEAR(mtext->textHeight(), std::stod(dump.at("Height")), kTolerance);
+    EXPECT_NEAR(mtext->width(), std::stod(dump.at("Width")), kTolerance);
+    EXPECT_EQ(int(mtext->attachment()), std::stoi(dump.at("AttachmentPoint")));
+    EXPECT_EQ(int(mtext->drawingDirection()), std::stoi(dump.at("DrawingDirection")));
+    EXPECT_EQ(mtext->lineSpacingStyle(), std::stoi(dump.at("LineSpacingStyle")));
+    EXPECT_STREQ(mtext->contents().ansiChars(), unquoted(dump.at("TextString")).c_str());
+    const OdDbSymbolTableRecordPtr style =
+        OdDbSymbolTableRecord::cast(mtext->textStyle().openObjectOrNull());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName().ansiChars(), unquoted(dump.at("StyleName")));
+  }
+
+  // A single-line text among the entities of a larger drawing.
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/TS1.dwg"));
+  const OdDbTextPtr text =
+      OdDbText::cast(database->getObjectIdByHandle(OdDbHandle(0x22A)).openObjectOrNull());
+  ASSERT_FALSE(text.isNull());
+  EXPECT_STREQ(text->textString().ansiChars(), "some text");
+  EXPECT_LE(text->position().distanceTo(OdGePoint3d(24.826, 57.7467, 0.0)), kTolerance * 2);
+  EXPECT_NEAR(text->height(), 0.2, kTolerance);
+  EXPECT_EQ(text->rotation(), 0.0);
+  EXPECT_EQ(text->horizontalMode(), OdDb::kTextLeft);
 }
 
 TEST(DwgCorpusR15, OtherReleasesAreRefused) {
