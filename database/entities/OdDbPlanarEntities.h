@@ -94,7 +94,22 @@ OD_DB_DECLARE_UNREAD_CLASS(OdDbTrace, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbShape, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbHatch, OdDbEntity)
+class OdDbHatch : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbHatch)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+
+public:
+  // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block
+  // reference it was written as. Hatches keep no such data yet: false.
+  virtual bool rebuildFromR14Data(const OdResBuf* xdata, const OdDbEntity* reference);
+
+protected:
+  explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
 
 // The class name "OdDbHatchPE" (parent OdRxObject, no constructor): 312 when registered already,
 // 254 on removal when not registered.
