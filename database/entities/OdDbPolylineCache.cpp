@@ -173,6 +173,10 @@ protected:
   }
 };
 
+OdDb2dPolylineImpl* impl2d(const OdDbObject* polyline) {
+  return static_cast<OdDb2dPolylineImpl*>(OdPolylineBaseImpl::getImpl(polyline));
+}
+
 template <class Resolver>
 OdRxObjectPtr newResolver(OdDbStub* stub, OdUInt32 index) {
   return OdRxObjectPtr(new OdRxObjectImpl<Resolver>(stub, index), kOdRxObjAttach);
@@ -276,7 +280,7 @@ void OdDb2dPolylineCache::openedForModify(const OdDbObject* object) {
 }
 
 void oddbBuild2dPolylineCache(OdDbObject* polyline) {
-  OdDb2dPolylineImpl* impl = static_cast<OdDb2dPolylineImpl*>(OdPolylineBaseImpl::getImpl(polyline));
+  OdDb2dPolylineImpl* impl = impl2d(polyline);
   const OdUInt32 entries = entryCount(impl);
   if (entries == 0)
     return;
@@ -326,7 +330,7 @@ void oddbBuild2dPolylineCache(OdDbObject* polyline) {
 }
 
 void oddbDrop2dPolylineCache(const OdDbObject* polyline) {
-  OdDb2dPolylineImpl* impl = static_cast<OdDb2dPolylineImpl*>(OdPolylineBaseImpl::getImpl(polyline));
+  OdDb2dPolylineImpl* impl = impl2d(polyline);
   const OdDb2dPolylineCachePtr cache = impl->m_pVertexCache;
   if (cache.isNull())
     return;
@@ -336,7 +340,7 @@ void oddbDrop2dPolylineCache(const OdDbObject* polyline) {
 }
 
 void oddbUpdate2dPolylineCache(const OdDbObject* polyline, const OdDbObject* vertex) {
-  OdDb2dPolylineImpl* impl = static_cast<OdDb2dPolylineImpl*>(OdPolylineBaseImpl::getImpl(polyline));
+  OdDb2dPolylineImpl* impl = impl2d(polyline);
   OdDb2dPolylineCache* cache = impl->m_pVertexCache.get();
   const OdDb2dVertex* changed = OdDb2dVertex::cast(vertex).get();
   if (!cache || !changed)

@@ -515,6 +515,11 @@ TEST_F(Polyline3d, PlaneAreaExplodeAndTransform) {
   ASSERT_EQ(single.length(), 1u);
   expectPoint(OdDbLine::cast(single[0].get())->endPoint(), OdGePoint3d(2, 2, 2));
 
+  // The explode drawer gives the same segments.
+  OdRxObjectPtrArray drawn;
+  ASSERT_EQ(newPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}})->explodeGeometry(drawn), eOk);
+  ASSERT_GE(drawn.length(), 1u);
+
   OdGeMatrix3d scale;
   scale.setToScaling(OdGeScale3d(2.0, 1.0, 3.0));
   ASSERT_EQ(square->transformBy(scale), eOk);

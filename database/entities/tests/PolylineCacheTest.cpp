@@ -138,6 +138,18 @@ TEST_F(PolylineCache3d, VerticesRebuildOneByOneAndAllOnWrite) {
   EXPECT_TRUE(isLazy(ids[4]));
   EXPECT_EQ(OdDb3dPolylineVertex::cast(ids[2].openObjectOrThrow().get())->vertexType(), 1);
 
+  // A changed vertex updates its entry: now a second control point of the frame.
+  {
+    const OdDbObjectPtr changed = ids[3].openObjectOrThrow();
+    OdDb3dPolylineVertexImpl::getImpl(changed.get())->m_vertexFlags = 0x10;
+    OdDb3dPolylineVertexImpl::getImpl(changed.get())->m_position = OdGePoint3d(7, 7, 7);
+    oddbUpdate3dPolylineCache(polyline, changed);
+  }
+  EXPECT_EQ(impl->m_pCache->m_positions[3], OdGePoint3d(7, 7, 7));
+  OdTestGiRecorder updated(db.database.get());
+  updated.draw(polyline);
+  EXPECT_EQ(updated.polylines()[1], (std::vector<OdGePoint3d>{{2, 4, 1}, {7, 7, 7}}));
+
   // Opened for write, the polyline rebuilds everything and lets the cache go.
   id.openObjectOrThrow(OdDb::kForWrite);
   EXPECT_TRUE(impl->m_pCache.isNull());
@@ -146,6 +158,8 @@ TEST_F(PolylineCache3d, VerticesRebuildOneByOneAndAllOnWrite) {
     EXPECT_FALSE(isLazy(vertexId));
   EXPECT_EQ(OdDb3dPolylineVertex::cast(ids[4].openObjectOrThrow().get())->position(),
             OdGePoint3d(4, 16, 1));
+  EXPECT_EQ(OdDb3dPolylineVertex::cast(ids[3].openObjectOrThrow().get())->position(),
+            OdGePoint3d(7, 7, 7));
 }
 
 TEST_F(PolylineCache3d, DefaultFlagsAndTheHalfThatMustStayObjects) {
