@@ -36,6 +36,7 @@
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPlanarEntitiesImpl.h"
+#include "database/entities/OdDbPolylineCache.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
 #include "database/entities/OdDbRasterVariables.h"
