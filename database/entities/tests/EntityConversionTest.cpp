@@ -2,16 +2,21 @@
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbPolylines.h"
+#include "database/entities/OdDbPolylinesImpl.h"
 
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -304,6 +309,73 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
     ++count;
   EXPECT_GT(count, 1);
+}
+
+TEST_F(EntityConversionTest, SaveAndLoadConversionsGiveTheEntitiesBack) {
+  // Every kind of run on one entity each, and a lightweight polyline with identifiers.
+  std::vector<OdDbObjectId> ids;
+  const auto add = [&](const std::function<void(OdDbEntity*)>& setUp) {
+    const OdTestEntityPtr entity = addEntity();
+    setUp(entity);
+    ids.push_back(entity->objectId());
+  };
+  add([](OdDbEntity* e) { e->setLineWeight(OdDb::kLnWt025); });
+  add([](OdDbEntity* e) {
+    OdCmColor red;
+    red.setRGB(255, 0, 0);
+    e->setColor(red);
+  });
+  add([&](OdDbEntity* e) {
+    impl(e)->m_materialId = db.byBlockId;
+    impl(e)->setMaterialKind(OdDbEntityImpl::kMaterialNone);
+  });
+  add([](OdDbEntity* e) { impl(e)->m_entityFlags |= OdDbEntityImpl::kShadowFlag0; });
+  add([&](OdDbEntity* e) {
+    for (int kind = 0; kind < 3; ++kind)
+      impl(e)->m_visualStyleIds[kind] = db.continuousId;
+  });
+  add([](OdDbEntity*) {});
+  {
+    const OdDbPolylinePtr polyline = OdDbPolyline::createInstance();
+    for (OdUInt32 i = 0; i < 3; ++i)
+      polyline->addVertexAt(i, OdGePoint2d(i, i * i), 0.0, 0.0, 0.0, OdInt32(i + 1));
+    ids.push_back(db.database->addObject(polyline.get(), db.modelSpaceId));
+  }
+
+  // The common data each entity had, as a DWG copy filer writes it.
+  const auto snapshot = [&](const OdDbObjectId& id) {
+    const OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow());
+    const OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kCopyFiler);
+    entity->writeDwgFields(filer);
+    std::vector<std::pair<OdTestFilerValueKind, OdInt64>> values;
+    for (const OdTestFilerValue& value : filer->values())
+      values.emplace_back(value.kind, value.integer + OdInt64(value.reals[0] * 1000.0));
+    return values;
+  };
+  std::vector<std::vector<std::pair<OdTestFilerValueKind, OdInt64>>> before;
+  for (const OdDbObjectId& id : ids)
+    before.push_back(snapshot(id));
+
+  for (const OdDb::DwgVersion version :
+       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
+    SCOPED_TRACE(version);
+    for (const OdDbObjectId& id : ids) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow(OdDb::kForWrite));
+      id.stub()->clearFlags(OdDbStub::kWritten);
+      save(entity, version);
+    }
+    for (const OdDbObjectId& id : ids) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow(OdDb::kForWrite));
+      load(entity, version);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObjectOrThrow());
+      EXPECT_TRUE(acad(entity).isNull()) << i;
+      EXPECT_TRUE(entity->extensionDictionary().isNull()) << i;
+      EXPECT_FALSE(entity->isModified()) << i;
+      EXPECT_EQ(snapshot(ids[i]), before[i]) << i;
+    }
+  }
 }
 
 } // namespace
