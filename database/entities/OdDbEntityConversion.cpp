@@ -16,7 +16,9 @@
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbLineweights.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
+#include "database/entities/OdGrDataSaver.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/streams/MemoryStream.h"
 
 namespace {
 
@@ -302,6 +304,29 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
   // Per-scale decomposition needs the annotative extensions of the entity's class; no class
   // attaches them yet, so an entity is saved as it is.
   return false;
+}
+
+void OdDbEntityImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                                        OdDb::DwgVersion version) const {
+  OdGrDataSaverR14 r14Saver;
+  OdGrDataSaver plainSaver;
+  OdGrDataSaver& saver = version <= OdDb::kAC1014 ? r14Saver : plainSaver;
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(2048);
+  saver.init(stream, entity->database(), version);
+  // Room for the header: the total size and the number of records.
+  const OdUInt8 header[8] = {};
+  stream->putBytes(header, 8);
+  saver.saveEntity(entity);
+  const OdUInt32 size = OdUInt32(stream->tell());
+  const OdUInt32 count = OdUInt32(saver.recordCount());
+  stream->seek(0, OdSeek::kFromStart);
+  const OdUInt8 counts[8] = {OdUInt8(size),        OdUInt8(size >> 8),  OdUInt8(size >> 16),
+                             OdUInt8(size >> 24),  OdUInt8(count),      OdUInt8(count >> 8),
+                             OdUInt8(count >> 16), OdUInt8(count >> 24)};
+  stream->putBytes(counts, 8);
+  buffer.resize(size);
+  stream->seek(0, OdSeek::kFromStart);
+  stream->getBytes(buffer.asArrayPtr(), size);
 }
 
 OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion /*version*/,

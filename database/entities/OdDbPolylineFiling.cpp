@@ -469,8 +469,10 @@ void OdDbPolylineImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
 
 void OdDbPolylineImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                                           OdDb::DwgVersion version) const {
-  if (entity->getRxClass() == OdDbPolyline::classDescriptor())
+  if (entity->getRxClass() == OdDbPolyline::classDescriptor()) {
+    buffer.clear();
     return;
+  }
   OdDbCurveImpl::writeProxyGraphics(entity, buffer, version);
 }
 

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -376,6 +378,54 @@ TEST_F(EntityConversionTest, SaveAndLoadConversionsGiveTheEntitiesBack) {
       EXPECT_EQ(snapshot(ids[i]), before[i]) << i;
     }
   }
+}
+
+TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitive) {
+  const auto int32At = [](const OdBinaryData& bytes, OdUInt32 offset) {
+    return OdInt32(OdUInt32(bytes[offset]) | OdUInt32(bytes[offset + 1]) << 8 |
+                   OdUInt32(bytes[offset + 2]) << 16 | OdUInt32(bytes[offset + 3]) << 24);
+  };
+  const auto doubleAt = [](const OdBinaryData& bytes, OdUInt32 offset) {
+    OdUInt64 bits = 0;
+    for (int i = 7; i >= 0; --i)
+      bits = bits << 8 | bytes[offset + i];
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
+
+  const OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setCenter(OdGePoint3d(1, 2, 3));
+  circle->setRadius(4.0);
+  OdBinaryData buffer;
+  impl(circle)->writeProxyGraphics(circle, buffer, OdDb::kAC1015);
+  ASSERT_EQ(buffer.length(), 72u);
+  EXPECT_EQ(int32At(buffer, 0), 72); // total size, header included
+  EXPECT_EQ(int32At(buffer, 4), 1);  // records
+  EXPECT_EQ(int32At(buffer, 8), 64);
+  EXPECT_EQ(int32At(buffer, 12), 2); // circle
+  EXPECT_EQ(doubleAt(buffer, 16), 1.0);
+  EXPECT_EQ(doubleAt(buffer, 40), 4.0);
+
+  // A lightweight polyline of two straight segments: polylines with their normal from 2000 on.
+  const OdDbPolylinePtr polyline = OdDbPolyline::createInstance();
+  polyline->addVertexAt(0, OdGePoint2d(0, 0));
+  polyline->addVertexAt(1, OdGePoint2d(5, 0));
+  polyline->addVertexAt(2, OdGePoint2d(5, 5));
+  const OdDb2dPolylinePtr old = polyline->convertTo(false);
+  for (const auto& [version, type, size] :
+       {std::tuple{OdDb::kAC1014, 6, 60}, std::tuple{OdDb::kAC1015, 32, 84}}) {
+    SCOPED_TRACE(version);
+    impl(old)->writeProxyGraphics(old, buffer, version);
+    ASSERT_EQ(buffer.length(), OdUInt32(8 + 2 * size));
+    EXPECT_EQ(int32At(buffer, 4), 2);
+    EXPECT_EQ(int32At(buffer, 8), size);
+    EXPECT_EQ(int32At(buffer, 12), type);
+    EXPECT_EQ(int32At(buffer, 16), 2);
+  }
+  // The lightweight polyline itself writes none.
+  impl(polyline)->writeProxyGraphics(polyline, buffer, OdDb::kAC1015);
+  EXPECT_TRUE(buffer.isEmpty());
 }
 
 } // namespace
