@@ -7,7 +7,11 @@
 #include "database/core/classes/OdDbColor.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbTableIndex.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdCmColor.h"
@@ -15,6 +19,9 @@
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbLineweights.h"
+#include "database/entities/OdDbObjectContextData.h"
+#include "database/entities/OdDbObjectContextPE.h"
+#include "database/entities/OdDbScaleLayers.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
 #include "database/entities/OdGrDataSaver.h"
 #include "runtime/objects/OdError.h"
@@ -288,7 +295,7 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   setModified(false);
 }
 
-bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveType /*format*/,
+bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveType format,
                                                 OdDb::DwgVersion version) {
   if (version >= OdDb::kAC1024)
     return false;
@@ -301,10 +308,73 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
     }
     return false;
   }
-  // Per-scale decomposition needs the annotative extensions of the entity's class; no class
-  // attaches them yet, so an entity is saved as it is.
+  if (format != OdDb::kDwg && version <= OdDb::kAC1014)
+    return false;
+
+  OdDbContextDataSubManager* scales =
+      m_pContextDataManager
+          ? m_pContextDataManager->findSubManager(OdString(kAnnotationScalesCollectionName))
+          : nullptr;
+  OdDbDatabase* db = database();
+  if (!scales || scales->contextCount() == 0 || !db)
+    return false;
+  auto* entity = static_cast<OdDbEntity*>(object);
+  OdRxClass* extensionClass = OdDbAnnotativeObjectPE::classDescriptor();
+  const OdDbAnnotativeObjectPEPtr annotative =
+      extensionClass ? OdDbAnnotativeObjectPE::cast(entity->queryProtocol(extensionClass).get())
+                     : OdDbAnnotativeObjectPEPtr();
+  if (annotative.isNull() || !annotative->annotative(entity))
+    return false;
+  const OdDbHostAppServices* host = hostOf(db);
+  const bool fidelity = !host || host->getSAVEFIDELITY() != 0;
+  // One copy per scale in an anonymous block is not made yet: such an entity is saved as it is.
+  if (fidelity && scales->contextCount() > 1)
+    return false;
+
+  const OdDbObjectContextManagerPtr contexts = db->objectContextManager();
+  OdDbObjectContextCollection* collection =
+      contexts.isNull() ? nullptr
+                        : contexts->getContextCollection(OdString(kAnnotationScalesCollectionName));
+  const OdDbObjectContextPtr current =
+      collection ? collection->currentContext(entity) : OdDbObjectContextPtr();
+  const OdDbObjectContextDataPtr currentData =
+      current.isNull() ? OdDbObjectContextDataPtr()
+                       : OdDbObjectContextData::cast(scales->getContextData(current.get()));
+  const OdDbObjectContextDataPtr defaultData = oddbGetDefaultContextData(*scales);
+  OdIntPtr scaleKey = 0;
+  if (!currentData.isNull() && !currentData->isDefaultContext()) {
+    applyContextData(entity, currentData, defaultData);
+    if (!fidelity) {
+      // The current scale's values become the entity's own.
+      if (!defaultData.isNull())
+        defaultData->setIsDefaultContext(false);
+      currentData->setIsDefaultContext(true);
+      m_pContextDataManager->objectChanged(entity);
+      return false;
+    }
+    scaleKey = current->uniqueIdentifier();
+  } else {
+    if (!fidelity)
+      return false;
+    if (!currentData.isNull()) {
+      scaleKey = current->uniqueIdentifier();
+    } else {
+      for (OdUInt32 index = 0; index < scales->contextCount(); ++index) {
+        if (scales->dataAt(index) == defaultData.get())
+          scaleKey = scales->contextIdAt(index);
+      }
+    }
+  }
+  if (scaleKey != 0)
+    oddbPutOnScaleLayer(entity, OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)));
+  annotative->setAnnotative(entity, false);
+  OdDbDatabaseImpl::getImpl(db)->addRecomposeId(entity->objectId());
   return false;
 }
+
+void OdDbEntityImpl::applyContextData(OdDbEntity* /*entity*/,
+                                      const OdDbObjectContextData* /*context*/,
+                                      const OdDbObjectContextData* /*defaultContext*/) {}
 
 void OdDbEntityImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                                         OdDb::DwgVersion version) const {

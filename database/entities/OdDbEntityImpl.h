@@ -165,9 +165,17 @@ public:
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
   // Annotative data for releases without annotation scales: up to AC1009 the "AcadAnnotative"
-  // extended data goes. True when the entity was replaced and must not be converted further.
+  // extended data goes; up to AC1021 an annotative entity takes the values of the current scale
+  // (its context becomes the default one) or, under SAVEFIDELITY, goes onto the layer of its
+  // only scale, stops being annotative and joins the recompose set. An entity of several scales
+  // under SAVEFIDELITY is saved as it is. True when the entity was replaced and must not be
+  // converted further.
   virtual bool decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveType format,
                                           OdDb::DwgVersion version);
+  // Takes a context's values into the entity (the default context's data given too); nothing
+  // here, annotative entity classes override it.
+  virtual void applyContextData(OdDbEntity* entity, const OdDbObjectContextData* context,
+                                const OdDbObjectContextData* defaultContext);
 
   // --- Filing and audit (see OdDbEntityFiling.cpp, OdDbEntityAudit.cpp) ---
 

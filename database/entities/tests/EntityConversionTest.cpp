@@ -1,13 +1,20 @@
 #include "database/entities/OdDbEntity.h"
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbObjectContextData.h"
+#include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
 
@@ -16,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -426,6 +434,91 @@ TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitiv
   // The lightweight polyline itself writes none.
   impl(polyline)->writeProxyGraphics(polyline, buffer, OdDb::kAC1015);
   EXPECT_TRUE(buffer.isEmpty());
+}
+
+// Answers what the test sets.
+class SwitchableAnnotativePE : public OdDbAnnotativeObjectPE {
+public:
+  bool annotative(const OdDbObject*) const override { return m_annotative; }
+  OdResult setAnnotative(OdDbObject*, bool annotative) const override {
+    m_annotative = annotative;
+    return eOk;
+  }
+  mutable bool m_annotative = true;
+};
+
+TEST_F(EntityConversionTest, AnnotativeEntityTakesItsCurrentScale) {
+  OdDbScale::registerClass();
+  OdDbObjectContextData::rxInit();
+  OdDbBlkRefObjectContextData::rxInit();
+  OdDbAnnotativeObjectPE::rxInit();
+  OdStaticRxObject<SwitchableAnnotativePE> annotative;
+  OdTestEntity::classDescriptor()->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(),
+                                                   &annotative);
+  {
+    auto* collection = static_cast<OdDbAnnotationScaleCollection*>(
+        db.database->objectContextManager()->getContextCollection(
+            OdString(kAnnotationScalesCollectionName)));
+    std::vector<OdDbAnnotationScalePtr> contexts;
+    for (const double drawingUnits : {1.0, 2.0}) {
+      const OdDbScalePtr scale = OdDbScale::createObject();
+      scale->setScaleName(drawingUnits == 1.0 ? OdString(u"1:1") : OdString(u"1:2"));
+      scale->setPaperUnits(1.0);
+      scale->setDrawingUnits(drawingUnits);
+      db.database->addObject(scale.get());
+      contexts.push_back(collection->setScaleContext(scale.get()));
+    }
+    collection->setCurrentContext(contexts[1].get());
+
+    // An entity of the given scales, the first one its default.
+    std::vector<OdDbObjectContextDataPtr> data;
+    const auto annotativeEntity = [&](std::size_t scaleCount) {
+      const OdTestEntityPtr entity = addEntity();
+      impl(entity)->createContextDataManager();
+      auto* scales = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+      impl(entity)->contextDataManager()->addSubManager(scales);
+      data.clear();
+      for (std::size_t i = 0; i < scaleCount; ++i) {
+        data.push_back(
+            OdDbObjectContextData::cast(OdDbBlkRefObjectContextData::pseudoConstructor().get()));
+        data.back()->setIsDefaultContext(i == 0);
+        scales->addContextData(contexts[i].get(), data.back());
+      }
+      return entity;
+    };
+
+    // Without fidelity the current scale becomes the default one.
+    db.host.setSAVEFIDELITY(0);
+    const OdTestEntityPtr plain = annotativeEntity(2);
+    save(plain, OdDb::kAC1021);
+    EXPECT_FALSE(data[0]->isDefaultContext());
+    EXPECT_TRUE(data[1]->isDefaultContext());
+    EXPECT_TRUE(annotative.m_annotative);
+
+    // With fidelity one scale puts the entity on the scale's layer and ends its annotation.
+    db.host.setSAVEFIDELITY(1);
+    const OdTestEntityPtr single = annotativeEntity(1);
+    save(single, OdDb::kAC1021);
+    EXPECT_NE(single->layerId(), db.layerZeroId);
+    EXPECT_FALSE(annotative.m_annotative);
+    const OdArray<OdDbObjectId>& recompose =
+        OdDbDatabaseImpl::getImpl(db.database.get())->recomposeIds();
+    EXPECT_NE(std::find(recompose.begin(), recompose.end(), single->objectId()), recompose.end());
+
+    // From 2010 on nothing is decomposed.
+    annotative.m_annotative = true;
+    const OdTestEntityPtr current = annotativeEntity(2);
+    save(current, OdDb::kAC1024);
+    EXPECT_TRUE(data[0]->isDefaultContext());
+    EXPECT_TRUE(annotative.m_annotative);
+  }
+  OdTestEntity::classDescriptor()->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(),
+                                                   nullptr);
+  db.database.release();
+  OdDbAnnotativeObjectPE::rxUninit();
+  OdDbBlkRefObjectContextData::rxUninit();
+  OdDbObjectContextData::rxUninit();
+  OdDbScale::unregisterClass();
 }
 
 } // namespace
