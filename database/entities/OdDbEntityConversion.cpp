@@ -399,12 +399,20 @@ void OdDbEntityImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& 
   stream->getBytes(buffer.asArrayPtr(), size);
 }
 
-OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion /*version*/,
+OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion version,
                                             bool replace) {
-  // The pieces, not in a database. Releases up to AC1009 get the same drawer: the R12 forms of
-  // plines, rays and construction lines are not made yet.
+  // The pieces, not in a database; for R12 in the forms it holds, curves approximated within
+  // R12SaveDeviation.
   OdRxObjectPtrArray pieces;
-  {
+  if (version <= OdDb::kAC1009) {
+    OdGiDrawObjectForExplodeAsR12 drawer;
+    const OdDbDatabase* database = entity->database();
+    const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+    OdGeDoubleArray deviations;
+    deviations.resize(5, host ? host->getR12SaveDeviation() : 0.0);
+    drawer.setDeviation(deviations);
+    drawer.explode(entity, pieces);
+  } else {
     OdGiDrawObjectForExplode drawer;
     drawer.explode(entity, pieces);
   }

@@ -319,6 +319,21 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
     ++count;
   EXPECT_GT(count, 1);
+
+  // For R12 a lightweight polyline comes out as a 2D polyline.
+  const OdDbPolylinePtr polyline = OdDbPolyline::createInstance();
+  for (OdUInt32 i = 0; i < 3; ++i)
+    polyline->addVertexAt(i, OdGePoint2d(i, 2.0 * i));
+  db.database->addObject(polyline.get(), db.modelSpaceId);
+  EXPECT_FALSE(
+      OdDbPolyline::cast(oddbExplodeIntoAnonymousBlock(polyline, OdDb::kAC1015, false)).isNull());
+  const OdDb2dPolylinePtr old =
+      OdDb2dPolyline::cast(oddbExplodeIntoAnonymousBlock(polyline, OdDb::kAC1009, false));
+  ASSERT_FALSE(old.isNull());
+  int vertices = 0;
+  for (OdDbObjectIteratorPtr it = old->vertexIterator(); !it->done(); it->step())
+    ++vertices;
+  EXPECT_EQ(vertices, 3);
 }
 
 TEST_F(EntityConversionTest, SaveAndLoadConversionsGiveTheEntitiesBack) {
