@@ -54,53 +54,39 @@ TEST(DwgCorpusLwPolyline, DumpedPolylinesMeasureAsTheWritingProgramSaid) {
   };
   // From the dumps beside the drawings (rounded there to six digits).
   const Case cases[] = {
-      {"libredwg/2000/Polyline.dwg",
-       "1BD",
-       false,
-       {9.00535, 12.2913},
-       {17.1819, 14.7267},
-       54.3027,
-       32.2673},
-      {"libredwg/2000/Polygon.dwg",
-       "1BE",
-       true,
-       {28.9217, 8.88171},
-       {30.6459, 5.29844},
-       121.668,
-       39.7655},
-      {"libredwg/2000/Donut.dwg",
-       "1C2",
-       true,
-       {23.3461, 3.11167},
-       {28.3461, 3.11167},
-       19.635,
-       15.708},
+      {"Polyline.dwg", "1BD", false, {9.00535, 12.2913}, {17.1819, 14.7267}, 54.3027, 32.2673},
+      {"Polygon.dwg", "1BE", true, {28.9217, 8.88171}, {30.6459, 5.29844}, 121.668, 39.7655},
+      {"Donut.dwg", "1C2", true, {23.3461, 3.11167}, {28.3461, 3.11167}, 19.635, 15.708},
   };
+  // The same drawings saved as 2000, 2004 and 2007 files.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
-    const OdDbHandle handle(std::stoull(c.handle, nullptr, 16));
-    const OdDbObjectPtr object = database->getObjectIdByHandle(handle).openObjectOrNull();
-    ASSERT_FALSE(object.isNull());
-    ASSERT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
-    const OdDbPolylinePtr polyline = OdDbPolyline::cast(object);
-    ASSERT_FALSE(polyline.isNull());
-    EXPECT_EQ(polyline->isClosed(), c.closed);
-    OdGePoint2d point;
-    polyline->getPointAt(0, point);
-    EXPECT_NEAR(point.x, c.first.x, 1e-4);
-    EXPECT_NEAR(point.y, c.first.y, 1e-4);
-    polyline->getPointAt(1, point);
-    EXPECT_NEAR(point.x, c.second.x, 1e-4);
-    EXPECT_NEAR(point.y, c.second.y, 1e-4);
-    double area = 0.0;
-    ASSERT_EQ(polyline->getArea(area), eOk);
-    EXPECT_NEAR(area, c.area, 1e-3);
-    double endParam = 0.0;
-    double length = 0.0;
-    ASSERT_EQ(polyline->getEndParam(endParam), eOk);
-    ASSERT_EQ(polyline->getDistAtParam(endParam, length), eOk);
-    EXPECT_NEAR(length, c.length, 1e-3);
+    for (const char* folder : {"libredwg/2000/", "libredwg/2004/", "libredwg/2007/"}) {
+      const std::string file = std::string(folder) + c.file;
+      SCOPED_TRACE(file);
+      const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+      const OdDbHandle handle(std::stoull(c.handle, nullptr, 16));
+      const OdDbObjectPtr object = database->getObjectIdByHandle(handle).openObjectOrNull();
+      ASSERT_FALSE(object.isNull());
+      ASSERT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
+      const OdDbPolylinePtr polyline = OdDbPolyline::cast(object);
+      ASSERT_FALSE(polyline.isNull());
+      EXPECT_EQ(polyline->isClosed(), c.closed);
+      OdGePoint2d point;
+      polyline->getPointAt(0, point);
+      EXPECT_NEAR(point.x, c.first.x, 1e-4);
+      EXPECT_NEAR(point.y, c.first.y, 1e-4);
+      polyline->getPointAt(1, point);
+      EXPECT_NEAR(point.x, c.second.x, 1e-4);
+      EXPECT_NEAR(point.y, c.second.y, 1e-4);
+      double area = 0.0;
+      ASSERT_EQ(polyline->getArea(area), eOk);
+      EXPECT_NEAR(area, c.area, 1e-3);
+      double endParam = 0.0;
+      double length = 0.0;
+      ASSERT_EQ(polyline->getEndParam(endParam), eOk);
+      ASSERT_EQ(polyline->getDistAtParam(endParam, length), eOk);
+      EXPECT_NEAR(length, c.length, 1e-3);
+    }
   }
 }
 
@@ -109,7 +95,8 @@ TEST(DwgCorpusLwPolyline, NoPolylineOfTheCorpusLoadsAsAProxy) {
   int total = 0;
   for (const char* file :
        {"libredwg/example_2000.dwg", "libredwg/sample_2000.dwg", "acadsharp/sample_AC1014.dwg",
-        "acadsharp/sample_AC1015.dwg", "libredwg/2000/entities-2d.dwg", "libredwg/2000/TS1.dwg"}) {
+        "acadsharp/sample_AC1015.dwg", "libredwg/2000/entities-2d.dwg", "libredwg/2000/TS1.dwg",
+        "libredwg/2004/Surface.dwg"}) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
     std::vector<OdDbPolylinePtr> polylines;
