@@ -49,6 +49,7 @@
 #include "database/entities/OdEntitySeqEndContainer.h"
 #include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
+#include "database/entities/OdGrDataSaver.h"
 #include "database/entities/OdMTextCodePages.h"
 #include "database/entities/OdMTextIterator.h"
 #include "database/entities/OdMTextLayout.h"
