@@ -13,22 +13,40 @@
 class OdDbAttribute;
 class OdGeMatrix3d;
 
-// The start of a block definition's entities. DWG files give it the block's name after the
-// entity's common data; the name is the block record's, so it is read and dropped, and written
-// from the owning record.
+// The start of a block definition's entities, owned by its block record. Its files carry the
+// record's header data: in DWG the record's name (an anonymous one read back into the record),
+// in DXF and R12 DXF the name, flags, base point, path and description. Reading DXF repairs an
+// empty name and creates a record the block table lacks.
 class OdDbBlockBegin : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbBlockBegin)
 
 public:
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // OdError_NotThatKindOfClass for an owner that is not a block record.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  // A block begin whose record does not open erases itself: 88.
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbBlockBegin(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 };
 using OdDbBlockBeginPtr = OdSmartPtr<OdDbBlockBegin>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
+// The end of a block definition's entities ("AcDbBlockEnd").
+class OdDbBlockEnd : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbBlockEnd)
+
+public:
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbBlockEnd(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbBlockEndPtr = OdSmartPtr<OdDbBlockEnd>;
 
 // The entity that closes the owned list of a polyline, mesh or block reference ("SEQEND").
 class OdDbSequenceEnd : public OdDbEntity {

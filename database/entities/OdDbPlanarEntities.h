@@ -49,7 +49,23 @@ protected:
 };
 using OdDbPointPtr = OdSmartPtr<OdDbPoint>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbFace, OdDbEntity)
+// A 3D face: four corners in space. Corner numbers above 3 throw OdError 28.
+class OdDbFace : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbFace)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+
+public:
+  void getVertexAt(OdUInt16 index, OdGePoint3d& point) const;
+  void setVertexAt(OdUInt16 index, const OdGePoint3d& point);
+
+protected:
+  explicit OdDbFace(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbFacePtr = OdSmartPtr<OdDbFace>;
+
 OD_DB_DECLARE_UNREAD_CLASS(OdDbSolid, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbTrace, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbShape, OdDbEntity)

@@ -3,6 +3,7 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
@@ -98,6 +99,36 @@ void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdI
                          if (loop.length() >= 3)
                            polygon(static_cast<OdInt32>(loop.length()), loop.asArrayPtr());
                        });
+}
+
+void OdGiGeometry::mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                        const OdGiEdgeData*, const OdGiFaceData* faceData,
+                        const OdGiVertexData* vertexData) {
+  if (numRows < 2 || numColumns < 2)
+    return;
+  OdArray<OdInt32> faces;
+  for (OdInt32 row = 0; row + 1 < numRows; ++row) {
+    for (OdInt32 column = 0; column + 1 < numColumns; ++column) {
+      const OdInt32 first = row * numColumns + column;
+      faces.append(4);
+      faces.append(first);
+      faces.append(first + 1);
+      faces.append(first + numColumns + 1);
+      faces.append(first + numColumns);
+    }
+  }
+  shell(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
+        faceData, vertexData);
+}
+
+void OdGiGeometry::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
+  if (nurbsCurve.numControlPoints() == 0)
+    return;
+  const int count = std::clamp(8 * nurbsCurve.numControlPoints(), 16, 4096);
+  OdGePoint3dArray points;
+  nurbsCurve.getSamplePoints(count, points);
+  if (points.length() >= 2)
+    polyline(OdInt32(points.length()), points.asArrayPtr());
 }
 
 void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*normal*/,

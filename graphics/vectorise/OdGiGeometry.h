@@ -10,6 +10,7 @@
 class OdGeEllipArc3d;
 class OdGeExtents3d;
 class OdGeMatrix3d;
+class OdGeNurbCurve3d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdGiDrawable;
@@ -53,10 +54,18 @@ public:
                      const OdInt32* faceList, const OdGiEdgeData* edgeData = nullptr,
                      const OdGiFaceData* faceData = nullptr,
                      const OdGiVertexData* vertexData = nullptr);
+  // A mesh of rows × columns vertices, row by row. Its edges are numbered row edges first
+  // (row by row, along each row), then column edges (column by column); its faces are the cells
+  // row by row. The base draws the cells as a shell of quadrilaterals with the face data.
+  virtual void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                    const OdGiEdgeData* edgeData = nullptr, const OdGiFaceData* faceData = nullptr,
+                    const OdGiVertexData* vertexData = nullptr);
   // Infinite in one direction: from the base point through the other.
   virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
   // Infinite in both directions through both points.
   virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
+  // A NURBS curve. The base draws a polyline through points of the curve.
+  virtual void nurbs(const OdGeNurbCurve3d& nurbsCurve);
   // Another drawable, drawn inside this one under the current transform.
   virtual void draw(const OdGiDrawable* drawable) = 0;
   // `length` characters of the text (-1: up to the terminating 0) in the style, starting at the
