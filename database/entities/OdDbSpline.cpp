@@ -32,6 +32,16 @@ constexpr double kParamTol = 1e-10;
 constexpr double kFarFitPoint = 1e31;
 constexpr double kFitPointGap = 1e16;
 constexpr OdInt32 kControlDataParameterization = 15;
+// Counts of a file only size the first allocation, and never beyond this.
+constexpr OdInt64 kReserveCap = 4096;
+
+// Room for `count` items (capped) in an array that has less.
+template <class Array>
+void reserveHint(Array& array, OdInt64 count) {
+  const OdUInt32 hint = OdUInt32(std::clamp<OdInt64>(count, 0, kReserveCap));
+  if (hint > array.physicalLength())
+    array.setCapacity(hint);
+}
 const OdChar kSplineMarker[] = u"AcDbSpline";
 const OdChar kSplineData[] = u"ACAD_SPLINE_DATA";
 const OdChar kSplineData2[] = u"ACAD_SPLINE_DATA2";
@@ -42,13 +52,6 @@ void checkFitPoint(const OdGePoint3d& point, const OdGePoint3d* previous) {
     throw OdError(eGeneralModelingFailure);
   if (previous && !(point.distanceTo(*previous) <= kFitPointGap))
     throw OdError(eGeneralModelingFailure);
-}
-
-// The knots of the curve; empty without a definition.
-OdGeKnotVector knotsOf(const OdGeNurbCurve3d& curve) {
-  if (curve.numControlPoints() == 0)
-    return OdGeKnotVector();
-  return curve.knots();
 }
 
 // The spline class's extension, looked up on every call.
@@ -791,7 +794,7 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
       const OdGeVector3d end = filer->readVector3d();
       const OdUInt32 count = filer->checkedCount(filer->readInt32(), 6);
       OdGePoint3dArray points;
-      points.setCapacity(count);
+      reserveHint(points, count);
       for (OdUInt32 i = 0; i < count; ++i) {
         const OdGePoint3d point = filer->readPoint3d();
         const OdGePoint3d* previous = points.isEmpty() ? nullptr : &points[points.length() - 1];
@@ -817,12 +820,12 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
       const OdUInt32 pointCount = filer->checkedCount(filer->readInt32(), 6);
       const bool weighted = filer->readBool();
       OdGeDoubleArray knotValues;
-      knotValues.setCapacity(knotCount);
+      reserveHint(knotValues, knotCount);
       for (OdUInt32 i = 0; i < knotCount; ++i)
         knotValues.append(filer->readDouble());
       OdGePoint3dArray points;
       OdGeDoubleArray weights;
-      points.setCapacity(pointCount);
+      reserveHint(points, pointCount);
       for (OdUInt32 i = 0; i < pointCount; ++i) {
         points.append(filer->readPoint3d());
         if (weighted)
@@ -924,11 +927,6 @@ OdResult OdDbSpline::readDxfFields(OdDbDxfFiler* filer) {
   if (!filer->atSubclassData(OdString(kSplineMarker)))
     return eOk;
   OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
-  // Counts announced by the file only size the first allocation, and never beyond this.
-  constexpr OdInt32 kReserveCap = 4096;
-  auto reserveHint = [kReserveCap](auto& array, OdInt32 count) {
-    array.setCapacity(OdUInt32(std::clamp(count, 0, kReserveCap)));
-  };
   double knotTol = 1e-7;
   double controlTol = 1e-7;
   double fitTol = 1e-10;

@@ -84,6 +84,16 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRegAppTableRecord>);
   core(u"OdDbBlockEnd", OdDbEntity::classDescriptor(), &OdDbBlockEnd::pseudoConstructor,
        &setDescriptorOf<OdDbBlockEnd>);
+  core(u"OdDbBlockBegin", OdDbEntity::classDescriptor(), &OdDbBlockBegin::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockBegin>);
+  core(u"OdDbSpline", OdDbCurve::classDescriptor(), &OdDbSpline::pseudoConstructor,
+       &setDescriptorOf<OdDbSpline>);
+  core(u"OdDbPolygonMesh", OdDbEntity::classDescriptor(), &OdDbPolygonMesh::pseudoConstructor,
+       &setDescriptorOf<OdDbPolygonMesh>);
+  core(u"OdDbPolygonMeshVertex", OdDbVertex::classDescriptor(),
+       &OdDbPolygonMeshVertex::pseudoConstructor, &setDescriptorOf<OdDbPolygonMeshVertex>);
+  core(u"OdDbFace", OdDbEntity::classDescriptor(), &OdDbFace::pseudoConstructor,
+       &setDescriptorOf<OdDbFace>);
   core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
   core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
