@@ -43,12 +43,24 @@ TEST(DwgCorpusEntities, SplinesReadTheirFitAndControlData) {
     ASSERT_EQ(spline->controlPointAt(1, second), eOk);
     EXPECT_NEAR(second.x, 33.9643, 1e-4);
     EXPECT_NEAR(second.y, 7.72128, 1e-5);
+    // The area is computed to 1e-4 of the control points' extent.
     double area = 0.0;
     ASSERT_EQ(spline->getArea(area), eOk);
-    EXPECT_NEAR(std::fabs(area), 20.1091, 1e-3);
+    EXPECT_NEAR(std::fabs(area), 20.1091, 5e-3);
     double end = 0.0;
     ASSERT_EQ(spline->getEndParam(end), eOk);
-    EXPECT_GT(end, 26.0835);
+    EXPECT_NEAR(end, 26.0835, 1e-4);
+    int degree = 0;
+    bool rational = true, closed = true, periodic = true;
+    OdGePoint3dArray control;
+    OdGeDoubleArray knots, weights;
+    double controlTol = 0.0, knotTol = 0.0;
+    spline->getNurbsData(degree, rational, closed, periodic, control, knots, weights, controlTol,
+                         knotTol);
+    EXPECT_FALSE(rational);
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(knots.length(), 9u);
+    EXPECT_NEAR(knots[4], 12.2776, 1e-4);
   }
 }
 
