@@ -230,6 +230,8 @@ void OdTestGiRecorder::Geometry::xline(const OdGePoint3d&, const OdGePoint3d&) {
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
   m_owner.m_primitives.push_back("draw");
+  m_owner.m_drawTransforms.push_back(
+      m_owner.m_transformStack.empty() ? OdGeMatrix3d::kIdentity : m_owner.m_transformStack.back());
   if (drawable) {
     drawable->setAttributes(&m_owner.m_traits);
     drawable->worldDraw(&m_owner.m_draw);
@@ -242,11 +244,15 @@ void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transfor
   if (m_owner.m_transformDepth == 0)
     m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
   ++m_owner.m_transformDepth;
+  m_owner.m_transformStack.push_back(
+      m_owner.m_transformStack.empty() ? transform : m_owner.m_transformStack.back() * transform);
 }
 
 void OdTestGiRecorder::Geometry::popModelTransform() {
   m_owner.m_primitives.push_back("popModelTransform");
   --m_owner.m_transformDepth;
+  if (!m_owner.m_transformStack.empty())
+    m_owner.m_transformStack.pop_back();
 }
 
 void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d&) {

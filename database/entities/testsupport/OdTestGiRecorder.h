@@ -7,6 +7,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
@@ -133,6 +134,9 @@ public:
   // The points of every polyline and polygon drawn outside a pushed model transform, in order.
   const std::vector<std::vector<OdGePoint3d>>& polylines() const { return m_polylines; }
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
+  // The model transform in force (all pushed transforms composed) at each draw of another
+  // drawable, in order.
+  const std::vector<OdGeMatrix3d>& drawTransforms() const { return m_drawTransforms; }
   // The origin of every outermost model transform pushed (where a text primitive starts).
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
 
@@ -224,6 +228,8 @@ private:
   mutable int m_abortChecks = 0;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
+  std::vector<OdGeMatrix3d> m_transformStack;
+  std::vector<OdGeMatrix3d> m_drawTransforms;
   int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
