@@ -66,4 +66,15 @@ public:
   bool m_registered = false; // this id is in the block record's list of references
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbMInsertBlockImpl, OdDbBlockReferenceImpl)
+// The array: counts (0 at construction, drawn as 1) and spacings.
+class OdDbMInsertBlockImpl : public OdDbBlockReferenceImpl {
+public:
+  // The reference's audit, then rows and columns below 1 (set to 1 in fix mode).
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdDbBlockReferenceImpl::audit;
+
+  double m_rowSpacing = 0.0;
+  double m_columnSpacing = 0.0;
+  OdInt16 m_rows = 0;
+  OdInt16 m_columns = 0;
+};

@@ -106,6 +106,8 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbPolyline", curve, &OdDbPolyline::pseudoConstructor, &setDescriptorOf<OdDbPolyline>);
   core(u"OdDbBlockReference", OdDbEntity::classDescriptor(), &OdDbBlockReference::pseudoConstructor,
        &setDescriptorOf<OdDbBlockReference>);
+  core(u"OdDbMInsertBlock", OdDbBlockReference::classDescriptor(),
+       &OdDbMInsertBlock::pseudoConstructor, &setDescriptorOf<OdDbMInsertBlock>);
   core(u"OdDbSequenceEnd", OdDbEntity::classDescriptor(), &OdDbSequenceEnd::pseudoConstructor,
        &setDescriptorOf<OdDbSequenceEnd>);
   core(u"OdDbText", OdDbEntity::classDescriptor(), &OdDbText::pseudoConstructor,
