@@ -147,6 +147,7 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   const OdInt32 columns = std::max<OdInt32>(impl->m_columns, 1);
 
   geometry.pushModelTransform(transform);
+  const bool clipped = impl->pushSpatialClip(worldDraw, geometry);
   for (OdInt32 row = 0; row < rows; ++row) {
     for (OdInt32 column = 0; column < columns; ++column) {
       geometry.pushModelTransform(
@@ -174,6 +175,8 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* worldDraw) const {
       }
     }
   }
+  if (clipped)
+    geometry.popClipBoundary();
   return true;
 }
 

@@ -44,38 +44,6 @@ OdDbPolygonMeshVertexImpl* OdDbPolygonMeshVertexImpl::getImpl(const OdDbObject* 
   return static_cast<OdDbPolygonMeshVertexImpl*>(OdDbObjectImpl::getImpl(vertex));
 }
 
-void OdDbPolygonMeshVertexImpl::writeDxfData(const OdDbEntity*, OdDbDxfFiler* filer) const {
-  const bool bag = filer->filerType() == OdDb::kBagFiler;
-  filer->writePoint3d(10, m_position);
-  if (bag) {
-    filer->writeDouble(40, 0.0);
-    filer->writeDouble(41, 0.0);
-    filer->writeDouble(42, 0.0);
-  }
-  filer->writeInt16UnlessDefault(70, OdInt16(m_vertexFlags), 0);
-  if (bag) {
-    filer->writeDouble(50, 0.0);
-    for (int groupCode = 71; groupCode <= 74; ++groupCode)
-      filer->writeInt16(groupCode, 0);
-  }
-}
-
-OdResult OdDbPolygonMeshVertexImpl::readDxfData(OdDbEntity*, OdDbDxfFiler* filer) {
-  while (!filer->atSubclassDataEnd()) {
-    switch (filer->nextItem()) {
-    case 10:
-      filer->readPoint3d(m_position);
-      break;
-    case 70:
-      m_vertexFlags = OdUInt8(filer->readInt16());
-      break;
-    default:
-      break;
-    }
-  }
-  return eOk;
-}
-
 OdGePoint3d OdDbPolygonMeshVertex::position() const {
   requireOpenForRead();
   return meshVertexImpl(this)->m_position;
@@ -91,12 +59,17 @@ OdInt32 OdDbPolygonMeshVertex::vertexType() const {
   return vertexTypeOf(meshVertexImpl(this)->m_vertexFlags);
 }
 
+OdResult OdDbPolygonMeshVertex::subTransformBy(const OdGeMatrix3d& transform) {
+  requireOpenForWrite();
+  meshVertexImpl(this)->m_position.transformBy(transform);
+  transformXDataBy(transform);
+  return eOk;
+}
+
 void OdDbPolygonMeshVertex::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();
   OdDbVertex::writeDwgFields(filer);
-  const OdDbPolygonMeshVertexImpl* impl = meshVertexImpl(this);
-  filer->writeUInt8(impl->m_vertexFlags);
-  filer->writePoint3d(impl->m_position);
+  meshVertexImpl(this)->writeDwgData(filer);
 }
 
 OdResult OdDbPolygonMeshVertex::readDwgFields(OdDbDwgFiler* filer) {
@@ -104,53 +77,19 @@ OdResult OdDbPolygonMeshVertex::readDwgFields(OdDbDwgFiler* filer) {
   const OdResult result = OdDbVertex::readDwgFields(filer);
   if (result != eOk)
     return result;
-  OdDbPolygonMeshVertexImpl* impl = meshVertexImpl(this);
-  impl->m_vertexFlags = filer->readUInt8();
-  impl->m_position = filer->readPoint3d();
+  meshVertexImpl(this)->readDwgData(filer);
   return eOk;
 }
 
 void OdDbPolygonMeshVertex::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
   requireOpenForRead();
   OdDbVertex::writeDxfFieldsR12(filer);
-  const OdDbPolygonMeshVertexImpl* impl = meshVertexImpl(this);
-  filer->writePoint3d(10, impl->m_position);
-  filer->writeInt16UnlessDefault(70, OdInt16(impl->m_vertexFlags), 0);
+  meshVertexImpl(this)->writeDxfDataR12(filer);
 }
 
 OdResult OdDbPolygonMeshVertex::readDxfFieldsR12(OdDbDxfFiler* filer) {
   requireOpenForWrite();
-  OdDbPolygonMeshVertexImpl* impl = meshVertexImpl(this);
-  OdBinaryData dropped;
-  while (!filer->atEndOfObject() && !filer->atExtendedData()) {
-    const int groupCode = filer->nextItem();
-    switch (groupCode) {
-    case 10:
-      if (filer->filerType() == OdDb::kBagFiler)
-        filer->readPoint3d(impl->m_position);
-      else
-        impl->m_position.x = filer->readDouble();
-      break;
-    case 20:
-      impl->m_position.y = filer->readDouble();
-      break;
-    case 30:
-      impl->m_position.z = filer->readDouble();
-      break;
-    case 70:
-      impl->m_vertexFlags = OdUInt8(filer->readInt16());
-      break;
-    case 40:
-    case 41:
-    case 42:
-    case 50:
-      filer->readDouble();
-      break;
-    default:
-      impl->readDxfGroup(this, filer, groupCode, dropped);
-      break;
-    }
-  }
+  meshVertexImpl(this)->readDxfDataR12(this, filer);
   return eOk;
 }
 
@@ -361,9 +300,7 @@ OdResult OdDbPolygonMesh::subTransformBy(const OdGeMatrix3d& transform) {
          it->step(true, true)) {
       const OdDbObjectPtr object = it->entity(OdDb::kForWrite, false);
       if (OdDbEntity* vertex = dynamic_cast<OdDbEntity*>(object.get())) {
-        if (OdDbPolygonMeshVertex* meshVertex = dynamic_cast<OdDbPolygonMeshVertex*>(vertex))
-          meshVertexImpl(meshVertex)->m_position.transformBy(transform);
-        vertex->transformXDataBy(transform);
+        vertex->transformBy(transform);
         if (!vertex->objectId().isNull())
           vertex->downgradeToRead();
       }

@@ -137,3 +137,9 @@ void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*n
 
 void OdGiViewportGeometry::ownerDrawDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
                                        const OdGiSelfGdiDrawable*, bool, bool) {}
+
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*) {}
+
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) {}
+
+void OdGiGeometry::popClipBoundary() {}

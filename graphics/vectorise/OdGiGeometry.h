@@ -13,6 +13,8 @@ class OdGeMatrix3d;
 class OdGeNurbCurve3d;
 class OdGePoint3d;
 class OdGeVector3d;
+class OdGiAbstractClipBoundary;
+struct OdGiClipBoundary;
 class OdGiDrawable;
 class OdGiPathNode;
 class OdGiPolyline;
@@ -83,6 +85,12 @@ public:
   // the current transform becomes current * transform until the matching pop.
   virtual void pushModelTransform(const OdGeMatrix3d& transform) = 0;
   virtual void popModelTransform() = 0;
+  // Geometry drawn next is clipped by the boundary (given in current model coordinates) until
+  // the matching pop; the extension, when given, carries what the record cannot (an inverted
+  // boundary). The base clips nothing: geometries that clip override all three.
+  virtual void pushClipBoundary(OdGiClipBoundary* boundary);
+  virtual void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension);
+  virtual void popClipBoundary();
 };
 using OdGiGeometryPtr = OdSmartPtr<OdGiGeometry>;
 

@@ -92,8 +92,6 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbPolygonMesh>);
   core(u"OdDbPolygonMeshVertex", OdDbVertex::classDescriptor(),
        &OdDbPolygonMeshVertex::pseudoConstructor, &setDescriptorOf<OdDbPolygonMeshVertex>);
-  core(u"OdDbFace", OdDbEntity::classDescriptor(), &OdDbFace::pseudoConstructor,
-       &setDescriptorOf<OdDbFace>);
   core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
   core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
@@ -127,6 +125,18 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
   core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
        &setDescriptorOf<OdDbPoint>);
+  core(u"OdDb3dPolyline", curve, &OdDb3dPolyline::pseudoConstructor,
+       &setDescriptorOf<OdDb3dPolyline>);
+  core(u"OdDb3dPolylineVertex", OdDbVertex::classDescriptor(),
+       &OdDb3dPolylineVertex::pseudoConstructor, &setDescriptorOf<OdDb3dPolylineVertex>);
+  core(u"OdDbPolyFaceMesh", OdDbEntity::classDescriptor(), &OdDbPolyFaceMesh::pseudoConstructor,
+       &setDescriptorOf<OdDbPolyFaceMesh>);
+  core(u"OdDbPolyFaceMeshVertex", OdDbVertex::classDescriptor(),
+       &OdDbPolyFaceMeshVertex::pseudoConstructor, &setDescriptorOf<OdDbPolyFaceMeshVertex>);
+  core(u"OdDbFaceRecord", OdDbEntity::classDescriptor(), &OdDbFaceRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbFaceRecord>);
+  core(u"OdDbFace", OdDbEntity::classDescriptor(), &OdDbFace::pseudoConstructor,
+       &setDescriptorOf<OdDbFace>);
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
