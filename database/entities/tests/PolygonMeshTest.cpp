@@ -115,6 +115,11 @@ TEST_F(PolygonMeshTest, WalkDrawsTheGridWithFillerPointsAndMarkers) {
     }
   }
 
+  // Counts of a damaged file far beyond the vertices: the grid is sized by the vertices there.
+  OdTestGiRecorder huge;
+  huge.draw(newMesh(32767, 32767, 4).get());
+  EXPECT_TRUE(huge.shells().empty());
+
   // Fewer than two rows or columns: nothing drawn, explode 147.
   const OdDbPolygonMeshPtr thin = newMesh(1, 5, 5);
   OdTestGiRecorder none;
