@@ -160,6 +160,37 @@ TEST_F(MInsertTest, DxfGroupsAndRoundTrip) {
   EXPECT_EQ(copy->scaleFactors().sz, 2);
 }
 
+TEST_F(MInsertTest, R12CarriesASingleInsertAndReadsTheArray) {
+  const OdDbMInsertBlockPtr array = insert();
+  array->setRows(2);
+  array->setColumns(3);
+  array->setColumnSpacing(4);
+  const OdTestDxfFilerPtr written =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, drawing.database);
+  array->writeDxfFieldsR12(written.get());
+  const std::vector<int> codes = written->groupCodes();
+  for (const int code : {70, 71, 44, 45})
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 0) << code;
+
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, drawing.database);
+  filer->writeString(2, u"B");
+  filer->writeDouble(10, 1.0);
+  filer->writeDouble(20, 2.0);
+  filer->writeInt16(70, 3);
+  filer->writeInt16(71, 2);
+  filer->writeDouble(44, 1.5);
+  filer->writeDouble(45, 2.5);
+  filer->rewind();
+  const OdDbMInsertBlockPtr read = OdDbMInsertBlock::createObject();
+  drawing.database->addObject(read.get(), drawing.modelSpaceId);
+  ASSERT_EQ(read->readDxfFieldsR12(filer.get()), eOk);
+  EXPECT_EQ(read->columns(), 3);
+  EXPECT_EQ(read->rows(), 2);
+  EXPECT_EQ(read->columnSpacing(), 1.5);
+  EXPECT_EQ(read->rowSpacing(), 2.5);
+}
+
 TEST_F(MInsertTest, DwgArrayFieldsFollowTheReference) {
   const OdDbMInsertBlockPtr array = insert();
   array->setRows(3);
