@@ -292,6 +292,9 @@ public:
 protected:
   explicit OdDb3dPolyline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
 
+  // Opened for write, a cached polyline rebuilds its vertices and drops the cache.
+  OdResult subOpen(OdDb::OpenMode mode) override;
+
   // The curve in the "Continuous" linetype, marker 1; the control frame (marker -1) under
   // SPLFRAME or when there is nothing else.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
@@ -441,6 +444,9 @@ public:
 
 protected:
   explicit OdDb2dPolyline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  // Opened for write, a cached polyline rebuilds its vertices and drops the cache.
+  OdResult subOpen(OdDb::OpenMode mode) override;
 
   // Through a temporary lightweight polyline; the spline frame under SPLFRAME.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;

@@ -2,6 +2,7 @@
 // Implementations of polylines, meshes and vertices.
 
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbPolylineCache.h"
 #include "database/entities/OdEntitySeqEndContainer.h"
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -178,9 +179,14 @@ public:
   // A world point from an OCS point at the elevation.
   OdGePoint3d toWorld(const OdGePoint2d& point) const;
 
+  // A vertex changed: its cache entry follows, then the base hook.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
+
   double m_defaultStartWidth = 0.0;
   double m_defaultEndWidth = 0.0;
   double m_elevation = 0.0;
+  // The vertex cache; null when there is none.
+  OdDb2dPolylineCachePtr m_pVertexCache;
 };
 
 class OdDb3dPolylineImpl : public OdPolylineBaseImpl {
@@ -193,9 +199,19 @@ public:
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::audit;
 
+  // The base conversion; then, under PLINECACHE, the vertex cache.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  using OdPolylineBaseImpl::composeForLoad;
+  // A vertex changed: its cache entry follows, then the base hook.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
+
   // Whether the flags and smooth type make a smoothed polyline (0x04 with 5 or 6).
   bool isSmoothed() const;
   bool isClosedFlag() const { return (m_polyFlags & kClosed) != 0; }
+
+  // The vertex cache; null when there is none.
+  OdDb3dPolylineCachePtr m_pCache;
 };
 
 class OdDbPolyFaceMeshImpl : public OdPolylineBaseImpl {
