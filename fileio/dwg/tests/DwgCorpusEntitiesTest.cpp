@@ -20,8 +20,8 @@ OdDbObjectPtr openByHandle(OdDbDatabase* database, OdUInt64 handle) {
 
 TEST(DwgCorpusEntities, SplinesReadTheirFitAndControlData) {
   FileIoEngineScope scope;
-  for (const char* file :
-       {"libredwg/2000/Spline.dwg", "libredwg/2004/Spline.dwg", "libredwg/2007/Spline.dwg"}) {
+  for (const char* file : {"libredwg/2000/Spline.dwg", "libredwg/2004/Spline.dwg",
+                           "libredwg/2007/Spline.dwg", "libredwg/2013/Spline.dwg"}) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
     const OdDbObjectPtr object = openByHandle(database.get(), 0x1BE);
