@@ -3,6 +3,7 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
@@ -68,7 +69,44 @@ public:
                        double startParam, double endParam, OdAuditInfo* auditInfo);
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbSplineImpl, OdDbCurveImpl)
+class OdDbSpline;
+
+// The spline's data; the curve part is the NURBS curve of the geometry library. Fit data through
+// (0, 0, 0) and (1, 0, 0) with both tangents (1, 0, 0) at construction.
+class OdDbSplineImpl : public OdDbCurveImpl, public OdGeNurbCurve3d {
+public:
+  // Planarity flags: kPlanar alone planar, kRecompute alone to be recomputed, both linear.
+  enum : OdUInt8 { kPlanar = 0x02, kRecompute = 0x04, kLinear = kPlanar | kRecompute };
+
+  OdDbSplineImpl();
+  static OdDbSplineImpl* getImpl(const OdDbSpline* spline);
+
+  // After every change of the geometry.
+  void invalidatePlanarity() { m_planarity = OdUInt8((m_planarity & ~kPlanar) | kRecompute); }
+  // Recomputes the planarity flags and the normal when they are marked for it.
+  void updatePlanarity();
+  bool isLinear() const { return (m_planarity & kLinear) == kLinear; }
+  // The first and last fit points (or control points) closer than 1e-6; OdError 147 with
+  // neither.
+  bool closedTest() const;
+  // The curve's degree; 3 for a curve without a definition.
+  int curveDegree() const;
+
+  // Knots not decreasing and control points apart; else one error, erased in fix mode.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // "ACAD_SPLINE_DATA" (and "ACAD_SPLINE_DATA2") for DWG saves up to AC1024.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The flags and parameterisation back from that extended data, which is then removed.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
+  OdUInt8 m_planarity = kPlanar;
+  OdInt32 m_splineFlags = 0;
+  OdInt32 m_knotParameterization = 0;
+  double m_controlPtTol = 1e-10;
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+};
 
 // Base point at the origin, unit direction along Z.
 class OdDbRayImpl : public OdDbCurveImpl {

@@ -84,6 +84,14 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRegAppTableRecord>);
   core(u"OdDbBlockEnd", OdDbEntity::classDescriptor(), &OdDbBlockEnd::pseudoConstructor,
        &setDescriptorOf<OdDbBlockEnd>);
+  core(u"OdDbBlockBegin", OdDbEntity::classDescriptor(), &OdDbBlockBegin::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockBegin>);
+  core(u"OdDbSpline", OdDbCurve::classDescriptor(), &OdDbSpline::pseudoConstructor,
+       &setDescriptorOf<OdDbSpline>);
+  core(u"OdDbPolygonMesh", OdDbEntity::classDescriptor(), &OdDbPolygonMesh::pseudoConstructor,
+       &setDescriptorOf<OdDbPolygonMesh>);
+  core(u"OdDbPolygonMeshVertex", OdDbVertex::classDescriptor(),
+       &OdDbPolygonMeshVertex::pseudoConstructor, &setDescriptorOf<OdDbPolygonMeshVertex>);
   core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
   core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
@@ -96,6 +104,8 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbPolyline", curve, &OdDbPolyline::pseudoConstructor, &setDescriptorOf<OdDbPolyline>);
   core(u"OdDbBlockReference", OdDbEntity::classDescriptor(), &OdDbBlockReference::pseudoConstructor,
        &setDescriptorOf<OdDbBlockReference>);
+  core(u"OdDbMInsertBlock", OdDbBlockReference::classDescriptor(),
+       &OdDbMInsertBlock::pseudoConstructor, &setDescriptorOf<OdDbMInsertBlock>);
   core(u"OdDbSequenceEnd", OdDbEntity::classDescriptor(), &OdDbSequenceEnd::pseudoConstructor,
        &setDescriptorOf<OdDbSequenceEnd>);
   core(u"OdDbText", OdDbEntity::classDescriptor(), &OdDbText::pseudoConstructor,

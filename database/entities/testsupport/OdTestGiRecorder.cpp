@@ -217,6 +217,11 @@ void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVec
   m_owner.m_texts.push_back(drawn);
 }
 
+void OdTestGiRecorder::Geometry::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
+  m_owner.m_primitives.push_back("nurbs");
+  m_owner.m_nurbsCurves.push_back(nurbsCurve);
+}
+
 void OdTestGiRecorder::Geometry::ray(const OdGePoint3d&, const OdGePoint3d&) {
   m_owner.m_primitives.push_back("ray");
 }
@@ -227,6 +232,8 @@ void OdTestGiRecorder::Geometry::xline(const OdGePoint3d&, const OdGePoint3d&) {
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
   m_owner.m_primitives.push_back("draw");
+  m_owner.m_drawTransforms.push_back(
+      m_owner.m_transformStack.empty() ? OdGeMatrix3d::kIdentity : m_owner.m_transformStack.back());
   if (m_owner.m_throwInDraw)
     throw OdError(eInvalidInput);
   if (drawable) {
@@ -242,11 +249,15 @@ void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transfor
   if (m_owner.m_transformDepth == 0)
     m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
   ++m_owner.m_transformDepth;
+  m_owner.m_transformStack.push_back(
+      m_owner.m_transformStack.empty() ? transform : m_owner.m_transformStack.back() * transform);
 }
 
 void OdTestGiRecorder::Geometry::popModelTransform() {
   m_owner.m_primitives.push_back("popModelTransform");
   --m_owner.m_transformDepth;
+  if (!m_owner.m_transformStack.empty())
+    m_owner.m_transformStack.pop_back();
 }
 
 void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*) {

@@ -6,6 +6,7 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -117,6 +118,8 @@ public:
   const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
   // The text primitives drawn, in order.
   const std::vector<OdTestGiText>& texts() const { return m_texts; }
+  // The NURBS curves drawn, in order.
+  const std::vector<OdGeNurbCurve3d>& nurbsCurves() const { return m_nurbsCurves; }
   // The elliptical arcs drawn, in order.
   const std::vector<OdGeEllipArc3d>& ellipArcs() const { return m_ellipArcs; }
   // The points and normal of the last polyline primitive.
@@ -131,6 +134,9 @@ public:
   // The points of every polyline and polygon drawn outside a pushed model transform, in order.
   const std::vector<std::vector<OdGePoint3d>>& polylines() const { return m_polylines; }
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
+  // The model transform in force (all pushed transforms composed) at each draw of another
+  // drawable, in order.
+  const std::vector<OdGeMatrix3d>& drawTransforms() const { return m_drawTransforms; }
   // The origin of every outermost model transform pushed (where a text primitive starts).
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
   // Every model transform pushed, in order.
@@ -175,6 +181,7 @@ private:
               const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
               const OdGiVertexData* vertexData) override;
     void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+    void nurbs(const OdGeNurbCurve3d& nurbsCurve) override;
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
     void draw(const OdGiDrawable* drawable) override;
@@ -221,6 +228,7 @@ private:
   std::vector<OdTestGiArc> m_arcs;
   std::vector<OdTestGiText> m_texts;
   std::vector<OdGeEllipArc3d> m_ellipArcs;
+  std::vector<OdGeNurbCurve3d> m_nurbsCurves;
   std::vector<OdGePoint3d> m_lastPolyline;
   std::vector<std::vector<OdGePoint3d>> m_polylines;
   std::vector<OdGsMarker> m_polylineMarkers;
@@ -228,6 +236,8 @@ private:
   mutable int m_abortChecks = 0;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
+  std::vector<OdGeMatrix3d> m_transformStack;
+  std::vector<OdGeMatrix3d> m_drawTransforms;
   std::vector<OdGeMatrix3d> m_pushedTransforms;
   int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
