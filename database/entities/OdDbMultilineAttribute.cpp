@@ -151,15 +151,6 @@ private:
   OdDbObjectPtr m_pPrimary;
 };
 
-// Sets the evaluation option of the field and of all its children.
-void setFieldOptionRecursive(OdDbField* field, OdInt32 option) {
-  field->setEvaluationOption(option);
-  for (OdUInt32 index = 0; index < field->childCount(); ++index) {
-    if (const OdDbFieldPtr child = field->getChild(index, OdDb::kForWrite))
-      setFieldOptionRecursive(child.get(), option);
-  }
-}
-
 OdDbDictionaryPtr openExtensionDictionary(const OdDbObject* object) {
   const OdDbObjectId id = object->extensionDictionary();
   if (id.isNull())
@@ -248,7 +239,7 @@ void restoreMultilineField(OdDbText* object, OdDbAttributeImpl* impl,
   fields->renameEntry(OdString(kMultilineFields), OdString(kTextFieldName));
   const OdDbFieldPtr multiline =
       OdDbField::castChecked(multilineId.openObjectOrThrow(OdDb::kForWrite).get());
-  setFieldOptionRecursive(multiline.get(), option);
+  oddbSetFieldOptionRecursive(multiline.get(), option);
   if (!impl->m_pMText.isNull())
     impl->m_pMText->setField(OdString(kTextFieldName), multiline.get());
 }
@@ -408,6 +399,14 @@ void OdDbAttributeImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   }
   syncMTextContexts();
   object->setModifiedFlagIfWritable(false);
+}
+
+void oddbSetFieldOptionRecursive(OdDbField* field, OdInt32 option) {
+  field->setEvaluationOption(option);
+  for (OdUInt32 index = 0; index < field->childCount(); ++index) {
+    if (const OdDbFieldPtr child = field->getChild(index, OdDb::kForWrite))
+      oddbSetFieldOptionRecursive(child.get(), option);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -203,3 +203,7 @@ public:
 // paragraph breaks kept as "\P", underline and overline codes as percent codes, formatting
 // dropped.
 OdString oddbMTextContentsToText(const OdString& contents);
+
+class OdDbField;
+// Sets the evaluation option of the field (open for write) and of all its children.
+void oddbSetFieldOptionRecursive(OdDbField* field, OdInt32 option);

@@ -585,6 +585,173 @@ TEST_F(Attribute, R12WritesVerticalModeAboveRelease11) {
   }
 }
 
+// Every field an attribute or definition files, as read back.
+struct AttributeFields {
+  OdString tag;
+  OdString text;
+  OdString prompt;
+  OdGePoint3d position;
+  OdGePoint3d alignment;
+  double height = 0.0;
+  double rotation = 0.0;
+  double widthFactor = 0.0;
+  double oblique = 0.0;
+  double thickness = 0.0;
+  int horizontal = 0;
+  int vertical = 0;
+  bool mirroredX = false;
+  OdUInt8 flags = 0;
+  OdUInt16 fieldLength = 0;
+  bool locked = false;
+};
+
+template <class T>
+AttributeFields fieldsOf(const T* object) {
+  AttributeFields fields;
+  fields.tag = object->tag();
+  fields.text = object->textString();
+  fields.position = object->position();
+  fields.alignment = object->alignmentPoint();
+  fields.height = object->height();
+  fields.rotation = object->rotation();
+  fields.widthFactor = object->widthFactor();
+  fields.oblique = object->oblique();
+  fields.thickness = object->thickness();
+  fields.horizontal = object->horizontalMode();
+  fields.vertical = object->verticalMode();
+  fields.mirroredX = object->isMirroredInX();
+  fields.flags = OdUInt8(OdDbAttributeImpl::getImpl(object)->m_attributeFlags & 0x0F);
+  fields.fieldLength = object->fieldLength();
+  fields.locked = object->isPositionLocked();
+  return fields;
+}
+
+void expectSameFields(const AttributeFields& read, const AttributeFields& written, bool fieldLength,
+                      bool lock) {
+  EXPECT_EQ(read.tag, written.tag);
+  EXPECT_EQ(read.text, written.text);
+  EXPECT_EQ(read.prompt, written.prompt);
+  expectPoint(read.position, written.position);
+  expectPoint(read.alignment, written.alignment);
+  EXPECT_NEAR(read.height, written.height, 1e-10);
+  EXPECT_NEAR(read.rotation, written.rotation, 1e-10);
+  EXPECT_NEAR(read.widthFactor, written.widthFactor, 1e-10);
+  EXPECT_NEAR(read.oblique, written.oblique, 1e-10);
+  EXPECT_NEAR(read.thickness, written.thickness, 1e-10);
+  EXPECT_EQ(read.horizontal, written.horizontal);
+  EXPECT_EQ(read.vertical, written.vertical);
+  EXPECT_EQ(read.mirroredX, written.mirroredX);
+  EXPECT_EQ(read.flags, written.flags);
+  if (fieldLength)
+    EXPECT_EQ(read.fieldLength, written.fieldLength);
+  if (lock)
+    EXPECT_EQ(read.locked, written.locked);
+}
+
+template <class T>
+OdSmartPtr<T> fullAttribute(OdDbDatabase* database, const OdDbObjectId& ownerId) {
+  const OdSmartPtr<T> object = T::createObject();
+  database->addObject(object.get(), ownerId);
+  object->setTag(u"PART_NO");
+  object->setTextString(u"A-100");
+  object->setPosition(OdGePoint3d(1.5, 2.5, 0.75));
+  object->setAlignmentPoint(OdGePoint3d(4, 2.5, 0.75));
+  object->setHorizontalMode(OdDb::kTextRight);
+  object->setVerticalMode(OdDb::kTextBottom);
+  object->setHeight(0.35);
+  object->setRotation(0.25);
+  object->setWidthFactor(0.8);
+  object->setOblique(0.1);
+  object->setThickness(0.5);
+  object->mirrorInX(true);
+  object->setInvisible(true);
+  object->setVerify(true);
+  object->setFieldLength(12);
+  object->setPositionLocked(true);
+  return object;
+}
+
+// Written and read back through DWG and DXF filers at the release boundaries.
+TEST_F(Attribute, DISABLED_RoundTripsAtTheReleaseBoundaries) {
+  const OdDb::DwgVersion versions[] = {OdDb::kAC1009,  OdDb::kAC1014, OdDb::kAC1015,
+                                       OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024};
+  const OdDbAttributePtr source = fullAttribute<OdDbAttribute>(db.database.get(), db.modelSpaceId);
+  const AttributeFields written = fieldsOf(source.get());
+  for (const OdDb::DwgVersion version : versions) {
+    SCOPED_TRACE(int(version));
+    const bool lockFiled = version > OdDb::kAC1018b;
+    if (version > OdDb::kAC1009) {
+      const OdTestDwgFilerPtr dwg =
+          OdTestDwgFiler::create(OdDb::kFileFiler, version, db.database.get());
+      source->writeDwgFields(dwg.get());
+      const OdDbAttributePtr read = OdDbAttribute::createObject();
+      db.database->addObject(read.get(), db.modelSpaceId);
+      dwg->rewind();
+      ASSERT_EQ(read->readDwgFields(dwg.get()), eOk);
+      expectSameFields(fieldsOf(read.get()), written, true, lockFiled);
+    }
+    const OdTestDxfFilerPtr dxf =
+        OdTestDxfFiler::create(OdDb::kFileFiler, version, db.database.get());
+    const OdDbAttributePtr read = OdDbAttribute::createObject();
+    db.database->addObject(read.get(), db.modelSpaceId);
+    if (version > OdDb::kAC1009) {
+      source->writeDxfFields(dxf.get());
+      dxf->rewind();
+      ASSERT_EQ(read->readDxfFields(dxf.get()), eOk);
+    } else {
+      source->writeDxfFieldsR12(dxf.get());
+      dxf->rewind();
+      ASSERT_EQ(read->readDxfFieldsR12(dxf.get()), eOk);
+    }
+    // DXF carries no field length.
+    expectSameFields(fieldsOf(read.get()), written, false, lockFiled);
+  }
+}
+
+TEST_F(AttributeDefinition, DISABLED_RoundTripsAtTheReleaseBoundaries) {
+  const OdDb::DwgVersion versions[] = {OdDb::kAC1009,  OdDb::kAC1014, OdDb::kAC1015,
+                                       OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024};
+  const OdDbObjectId blockId = addBlock();
+  const OdDbAttributeDefinitionPtr source =
+      fullAttribute<OdDbAttributeDefinition>(db.database.get(), blockId);
+  source->setPrompt(u"Part number?");
+  AttributeFields written = fieldsOf(source.get());
+  written.prompt = source->prompt();
+  for (const OdDb::DwgVersion version : versions) {
+    SCOPED_TRACE(int(version));
+    const bool lockFiled = version > OdDb::kAC1018b;
+    const auto readBack = [&](const OdDbAttributeDefinition* read) {
+      AttributeFields fields = fieldsOf(read);
+      fields.prompt = read->prompt();
+      return fields;
+    };
+    if (version > OdDb::kAC1009) {
+      const OdTestDwgFilerPtr dwg =
+          OdTestDwgFiler::create(OdDb::kFileFiler, version, db.database.get());
+      source->writeDwgFields(dwg.get());
+      const OdDbAttributeDefinitionPtr read = OdDbAttributeDefinition::createObject();
+      db.database->addObject(read.get(), blockId);
+      dwg->rewind();
+      ASSERT_EQ(read->readDwgFields(dwg.get()), eOk);
+      expectSameFields(readBack(read.get()), written, true, lockFiled);
+    }
+    const OdTestDxfFilerPtr dxf =
+        OdTestDxfFiler::create(OdDb::kFileFiler, version, db.database.get());
+    const OdDbAttributeDefinitionPtr read = OdDbAttributeDefinition::createObject();
+    db.database->addObject(read.get(), blockId);
+    if (version > OdDb::kAC1009) {
+      source->writeDxfFields(dxf.get());
+      dxf->rewind();
+      ASSERT_EQ(read->readDxfFields(dxf.get()), eOk);
+    } else {
+      source->writeDxfFieldsR12(dxf.get());
+      dxf->rewind();
+      ASSERT_EQ(read->readDxfFieldsR12(dxf.get()), eOk);
+    }
+    expectSameFields(readBack(read.get()), written, false, lockFiled);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Attribute definition
 
@@ -996,6 +1163,19 @@ TEST_F(MultilineAttributeSplit, FieldSegmentsGoToTheirLinesAndSurplusToTheLast) 
   EXPECT_EQ(second->getFieldCode(), OdString(u"B\\PC%<\\_FldIdx 0>%"));
   ASSERT_EQ(second->childCount(), 1u);
   EXPECT_EQ(second->getChild(0, OdDb::kForRead)->getFieldCode(), OdString(u"child"));
+
+  // Loading gives the whole field back as the text's, with the first line's evaluation option.
+  OdDbField::cast(attribute->openField(u"TEXT", OdDb::kForWrite).get())->setEvaluationOption(5);
+  OdDbAttributeImpl::getImpl(attribute.get())
+      ->composeForLoad(attribute.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+  const OdDbFieldPtr whole = OdDbField::cast(attribute->openField(u"TEXT", OdDb::kForRead).get());
+  ASSERT_FALSE(whole.isNull());
+  EXPECT_EQ(whole->objectId(), field->objectId());
+  EXPECT_EQ(whole->evaluationOption(), 5);
+  EXPECT_EQ(whole->getChild(0, OdDb::kForRead)->evaluationOption(), 5);
+  EXPECT_TRUE(attribute->getField(u"MATT_ATTR_FIELDS").isNull());
+  ASSERT_TRUE(attribute->hasMText());
+  EXPECT_EQ(attribute->mtext()->getField(u"TEXT"), field->objectId());
 }
 
 } // namespace
