@@ -185,11 +185,6 @@ void OdDbBlockReferenceImpl::closeAttributes() {
     ensureSequenceEnd();
 }
 
-void OdDbBlockReferenceImpl::audit(OdAuditInfo* auditInfo) {
-  if (isResident())
-    OdEntitySeqEndContainer::audit(auditInfo);
-}
-
 void OdDbBlockReferenceImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   OdDbEntityImpl::audit(entity, auditInfo);
   audit(auditInfo);

@@ -31,8 +31,7 @@ OdRxObjectPtr newLoader() {
 }
 
 constexpr OdUInt32 kMapStep = 2032;
-// Bit 0x10 of the database implementation's option word: read the file's preview on load.
-constexpr OdUInt32 kReadPreviewOption = 0x10;
+constexpr OdUInt32 kReadPreviewOption = OdDbDatabaseImpl::kReadPreview;
 
 OdUInt32 readLong(OdStreamBuf* stream) {
   std::array<OdUInt8, 4> bytes{};

@@ -82,6 +82,22 @@ struct OdTestGiText {
   bool upsideDown = false;
 };
 
+// A shell or mesh as drawn, with the edge and face arrays that were given (empty when absent).
+// A mesh keeps its rows and columns; a shell has 0 for both.
+struct OdTestGiShell {
+  OdInt32 rows = 0;
+  OdInt32 columns = 0;
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faceList;
+  std::vector<OdGsMarker> edgeMarkers;
+  std::vector<OdUInt8> edgeVisibility;
+  std::vector<OdUInt16> faceColors;
+  std::vector<OdDbStub*> faceLayers;
+  std::vector<OdGsMarker> faceMarkers;
+  std::vector<OdUInt8> faceVisibility;
+  bool hasVertexData = false;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -107,6 +123,10 @@ public:
   // What the view of the last pline primitive read, and its vertex count then.
   const OdRxObjectPtr& lastPlineSource() const { return m_lastPlineSource; }
   OdUInt32 lastPlineVertexCount() const { return m_lastPlineVertexCount; }
+  // The shells and meshes drawn, in order.
+  const std::vector<OdTestGiShell>& shells() const { return m_shells; }
+  // The base subentity marker of every polyline in polylines().
+  const std::vector<OdGsMarker>& polylineMarkers() const { return m_polylineMarkers; }
   // The points of every polyline and polygon drawn outside a pushed model transform, in order.
   const std::vector<std::vector<OdGePoint3d>>& polylines() const { return m_polylines; }
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
@@ -116,6 +136,9 @@ public:
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
   OdGiRegenType m_regenType = kOdGiRegenStandardDisplay;
+  bool m_dragging = false;
+  // regenAbort answers true once this many calls have been made (negative: never).
+  int m_abortAfter = -1;
   // What the geometry answers as the path of the drawable being drawn.
   const OdGiPathNode* m_drawablePath = nullptr;
 
@@ -140,6 +163,12 @@ private:
     void polyline(OdInt32 numVertices, const OdGePoint3d*, const OdGeVector3d*,
                   OdGsMarker) override;
     void polygon(OdInt32 numVertices, const OdGePoint3d*) override;
+    void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+               const OdInt32* faceList, const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+               const OdGiVertexData* vertexData) override;
+    void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+              const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+              const OdGiVertexData* vertexData) override;
     void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
@@ -163,7 +192,12 @@ private:
     OdGiWorldGeometry& geometry() const override { return m_owner.m_geometry; }
     OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
     OdGiRegenType regenType() const override { return m_owner.m_regenType; }
-    bool regenAbort() const override { return false; }
+    bool regenAbort() const override {
+      if (m_owner.m_abortAfter < 0)
+        return false;
+      return m_owner.m_abortChecks++ >= m_owner.m_abortAfter;
+    }
+    bool isDragging() const override { return m_owner.m_dragging; }
     OdGiContext* context() const override { return &m_owner.m_context; }
 
   private:
@@ -180,6 +214,9 @@ private:
   std::vector<OdGeEllipArc3d> m_ellipArcs;
   std::vector<OdGePoint3d> m_lastPolyline;
   std::vector<std::vector<OdGePoint3d>> m_polylines;
+  std::vector<OdGsMarker> m_polylineMarkers;
+  std::vector<OdTestGiShell> m_shells;
+  mutable int m_abortChecks = 0;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
   int m_transformDepth = 0;
