@@ -127,8 +127,16 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
   const OdResult result = OdDbTextImpl::transformText(transform, mirrorText, mirrorInY);
   if (result != eOk)
     return result;
-  if (!m_pMText.isNull())
-    m_pMText->transformBy(transform);
+  if (!m_pMText.isNull()) {
+    OdDbMTextImpl* mtext = OdDbMTextImpl::getImpl(m_pMText.get());
+    if (mtext->database()) {
+      m_pMText->transformBy(transform);
+    } else {
+      // Without a drawing there is no MIRRTEXT to ask: the placement alone, kept readable.
+      mtext->transformPlacement(transform, false);
+      mtext->invalidate();
+    }
+  }
   OdDbContextDataManager* manager = m_pContextDataManager.get();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;

@@ -3,10 +3,7 @@
 
 #include "database/entities/OdDbText.h"
 
-#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/host/OdDbHostAppServices.h"
-#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/entities/OdDbAuditHelpers.h"
@@ -81,30 +78,6 @@ OdResult readAttributeDwg(OdDbAttributeImpl* impl, OdDbDwgFiler* filer) {
   return eOk;
 }
 
-// The style named in the file, looked up in the drawing's text style table; a missing name is
-// reported to the filer's audit info and the text keeps its style.
-void setStyleByName(OdDbText* text, OdDbAttributeImpl* impl, OdDbDxfFiler* filer,
-                    const OdString& name) {
-  OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
-  if (!database)
-    throw OdError(eNoDatabase);
-  const OdDbObjectId styleId = oddbSymbolTableGetAt(database->getTextStyleTableId(), name);
-  if (!styleId.isNull()) {
-    impl->m_textStyleId = styleId;
-    if (!impl->m_pDatabase)
-      impl->m_pDatabase = database;
-    return;
-  }
-  OdAuditInfo* auditInfo = filer->getAuditInfo();
-  if (!auditInfo)
-    return;
-  OdDbHostAppServices* host = database->appServices();
-  auditInfo->printError(text, oddbFormatMessage(host, eTextStyle, name),
-                        oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eSetToDefault));
-  auditInfo->addErrorsFound(1);
-  auditInfo->addErrorsFixed(1);
-}
-
 // The groups of the "AcDbAttribute" subclass data.
 void readAttributeGroups(OdDbText* text, OdDbAttributeImpl* impl, OdDbDxfFiler* filer) {
   OdBinaryData graphics;
@@ -120,7 +93,7 @@ void readAttributeGroups(OdDbText* text, OdDbAttributeImpl* impl, OdDbDxfFiler* 
     case 7: {
       OdString name;
       filer->readString(name);
-      setStyleByName(text, impl, filer, name);
+      impl->setTextStyleByName(text, name, filer);
       break;
     }
     case 11:
@@ -221,7 +194,7 @@ void readR12Groups(OdDbText* text, OdDbAttributeImpl* impl, OdDbDxfFiler* filer,
     case 7: {
       OdString name;
       filer->readString(name);
-      setStyleByName(text, impl, filer, name);
+      impl->setTextStyleByName(text, name, filer);
       break;
     }
     case 38:
@@ -310,8 +283,11 @@ OdResult OdDbAttribute::readDwgFields(OdDbDwgFiler* filer) {
 }
 
 void OdDbAttribute::writeDxfFields(OdDbDxfFiler* filer) const {
-  OdDbText::writeDxfFields(filer);
+  requireOpenForRead();
+  // The text's first subclass only: the vertical mode goes with the attribute's groups.
+  OdDbEntity::writeDxfFields(filer);
   const OdDbAttributeImpl* impl = attributeImpl(this);
+  impl->writeDxfTextGroups(this, filer);
   filer->writeSubclassMarker(OdString(kAttributeMarker));
   filer->writeString(2, impl->m_tag);
   filer->writeInt16(70, OdInt16(impl->m_attributeFlags & OdDbAttributeImpl::kFlagsMask));
@@ -377,8 +353,10 @@ OdResult OdDbAttributeDefinition::readDwgFields(OdDbDwgFiler* filer) {
 }
 
 void OdDbAttributeDefinition::writeDxfFields(OdDbDxfFiler* filer) const {
-  OdDbText::writeDxfFields(filer);
+  requireOpenForRead();
+  OdDbEntity::writeDxfFields(filer);
   const auto* impl = static_cast<const OdDbAttributeDefinitionImpl*>(attributeImpl(this));
+  impl->writeDxfTextGroups(this, filer);
   const OdDb::DwgVersion version = filer->dwgVersion();
   const bool bag = filer->filerType() == OdDb::kBagFiler;
   filer->writeSubclassMarker(OdString(kDefinitionMarker));

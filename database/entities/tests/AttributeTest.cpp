@@ -241,7 +241,7 @@ TEST_F(Attribute, ConvertToSingleLineDropsBreaksAndBraces) {
   }
 }
 
-TEST_F(Attribute, DISABLED_SetFromDefinitionCopiesAndPlaces) {
+TEST_F(Attribute, SetFromDefinitionCopiesAndPlaces) {
   const OdDbAttributeDefinitionPtr definition = OdDbAttributeDefinition::createObject();
   definition->setTag(u"NAME");
   definition->setPrompt(u"Name?");
@@ -400,7 +400,7 @@ TEST_F(Attribute, AnnotativeBlockReferenceLeavesItsAttributesToTheViewport) {
 // ---------------------------------------------------------------------------------------------
 // Attribute: filing
 
-TEST_F(Attribute, DISABLED_DwgFieldsByVersionAndFiler) {
+TEST_F(Attribute, DwgFieldsByVersionAndFiler) {
   struct Case {
     OdDb::DwgVersion version;
     OdDb::FilerType type;
@@ -672,7 +672,7 @@ OdSmartPtr<T> fullAttribute(OdDbDatabase* database, const OdDbObjectId& ownerId)
 }
 
 // Written and read back through DWG and DXF filers at the release boundaries.
-TEST_F(Attribute, DISABLED_RoundTripsAtTheReleaseBoundaries) {
+TEST_F(Attribute, RoundTripsAtTheReleaseBoundaries) {
   const OdDb::DwgVersion versions[] = {OdDb::kAC1009,  OdDb::kAC1014, OdDb::kAC1015,
                                        OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024};
   const OdDbAttributePtr source = fullAttribute<OdDbAttribute>(db.database.get(), db.modelSpaceId);
@@ -699,6 +699,8 @@ TEST_F(Attribute, DISABLED_RoundTripsAtTheReleaseBoundaries) {
       dxf->rewind();
       ASSERT_EQ(read->readDxfFields(dxf.get()), eOk);
     } else {
+      // The recording filer keeps points whole, as a result-buffer filer hands them.
+      dxf->setFilerType(OdDb::kBagFiler);
       source->writeDxfFieldsR12(dxf.get());
       dxf->rewind();
       ASSERT_EQ(read->readDxfFieldsR12(dxf.get()), eOk);
@@ -708,7 +710,7 @@ TEST_F(Attribute, DISABLED_RoundTripsAtTheReleaseBoundaries) {
   }
 }
 
-TEST_F(AttributeDefinition, DISABLED_RoundTripsAtTheReleaseBoundaries) {
+TEST_F(AttributeDefinition, RoundTripsAtTheReleaseBoundaries) {
   const OdDb::DwgVersion versions[] = {OdDb::kAC1009,  OdDb::kAC1014, OdDb::kAC1015,
                                        OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024};
   const OdDbObjectId blockId = addBlock();
@@ -744,6 +746,8 @@ TEST_F(AttributeDefinition, DISABLED_RoundTripsAtTheReleaseBoundaries) {
       dxf->rewind();
       ASSERT_EQ(read->readDxfFields(dxf.get()), eOk);
     } else {
+      // The recording filer keeps points whole, as a result-buffer filer hands them.
+      dxf->setFilerType(OdDb::kBagFiler);
       source->writeDxfFieldsR12(dxf.get());
       dxf->rewind();
       ASSERT_EQ(read->readDxfFieldsR12(dxf.get()), eOk);
@@ -835,7 +839,7 @@ TEST_F(AttributeDefinition, TextFieldDataDecidesTagOrValue) {
       OdDbAttributeDefinition::tagOrValue(loose.get(), db.database.get(), nullptr, drawValue));
 }
 
-TEST_F(AttributeDefinition, DISABLED_DwgCarriesThePromptAfterTheAttributeFields) {
+TEST_F(AttributeDefinition, DwgCarriesThePromptAfterTheAttributeFields) {
   for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1024}) {
     SCOPED_TRACE(int(version));
     const OdDbAttributeDefinitionPtr source = OdDbAttributeDefinition::createObject();
@@ -1089,6 +1093,8 @@ TEST_F(MultilineAttributeSplit, ThreeParagraphsSaveAsThreeAttributesAndLoadAsOne
   EXPECT_TRUE(impl->m_bLoadedPositionValid);
   EXPECT_EQ(attributes().size(), 1u);
   EXPECT_TRUE(record(u"ACAD_MLATT").isNull());
+  // The height record goes with the text's round-trip record, and the empty dictionary with it.
+  EXPECT_TRUE(attribute->extensionDictionary().isNull());
 }
 
 TEST_F(MultilineAttributeSplit, EmptyLastLineIsNotListed) {
@@ -1121,7 +1127,7 @@ TEST_F(MultilineAttributeSplit, ReadWithoutTheRecordStaysSingleLine) {
   expectPoint(attribute->alignmentPoint(), OdGePoint3d(3, 4, 0));
 }
 
-TEST_F(MultilineAttributeSplit, DISABLED_EditedLinesReplaceTheFormattedContents) {
+TEST_F(MultilineAttributeSplit, EditedLinesReplaceTheFormattedContents) {
   multiline(u"{\\H1;ONE}\\PTWO");
   OdDbAttributeImpl* impl = OdDbAttributeImpl::getImpl(attribute.get());
   impl->decomposeForSave(attribute.get(), OdDb::kDwg, OdDb::kAC1021);
