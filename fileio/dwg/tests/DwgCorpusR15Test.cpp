@@ -11,7 +11,9 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
+#include "database/entities/OdDbText.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
@@ -292,3 +294,73 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
 }
 
 } // namespace
+
+// The attribute definitions of two drawings, with the multi-line one composed again from its
+// file form.
+TEST(DwgCorpusR15, AttributeDefinitionsReadTheirDataAndMultilineForm) {
+  CorpusScope scope;
+  struct Expected {
+    const char* block;
+    const char* tag;
+    const char* prompt;
+    const char* value;
+    bool constant;
+    bool verify;
+    bool preset;
+    bool multiline;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Expected> definitions;
+  };
+  const Case cases[] = {
+      {"libredwg/example_2000.dwg",
+       {{"*Model_Space", "ATRIBUTO", "atrib", "at", false, false, false, false},
+        {"*Model_Space", "ETIKEDO", "invitilo", "valoro", false, false, false, false},
+        {"bloko", "ETIKEDO", "invitilo", "valoro", false, false, false, false}}},
+      {"acadsharp/sample_AC1015.dwg",
+       {{"MyBlock", "ATTINFO", "Enter number:", "1", false, false, false, false},
+        {"my_block_v2", "MULTI_LINE_ATT", "this is an example of prompt", "", false, false, false,
+         true},
+        {"my_block_v2", "PRESET_ATT", "a preset prompt", "", false, false, true, false},
+        {"my_block_v2", "CONSTANT_ATT", "", "", true, false, false, false},
+        {"my_block_v2", "VERIFY_ATT", "verify_prompt", "", false, true, false, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+    std::vector<Expected> found;
+    std::vector<std::string> names;
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+      names.push_back(block->getName().ansiChars());
+      for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+           entities->step()) {
+        const OdDbAttributeDefinitionPtr definition =
+            OdDbAttributeDefinition::cast(entities->objectId().openObjectOrNull());
+        if (definition.isNull())
+          continue;
+        SCOPED_TRACE(definition->tag().ansiChars());
+        found.push_back({nullptr, nullptr, nullptr, nullptr, definition->isConstant(),
+                         definition->isVerify(), definition->isPreset(), definition->hasMText()});
+        const std::size_t index = found.size() - 1;
+        ASSERT_LT(index, c.definitions.size());
+        const Expected& expected = c.definitions[index];
+        EXPECT_EQ(names.back(), expected.block);
+        EXPECT_EQ(std::string(definition->tag().ansiChars()), expected.tag);
+        EXPECT_EQ(std::string(definition->prompt().ansiChars()), expected.prompt);
+        EXPECT_EQ(std::string(definition->textString().ansiChars()), expected.value);
+        EXPECT_EQ(definition->isConstant(), expected.constant);
+        EXPECT_EQ(definition->isVerify(), expected.verify);
+        EXPECT_EQ(definition->isPreset(), expected.preset);
+        EXPECT_EQ(definition->hasMText(), expected.multiline);
+        // The file form's record is gone after the load.
+        EXPECT_TRUE(definition->extensionDictionary().isNull());
+      }
+    }
+    EXPECT_EQ(found.size(), c.definitions.size());
+  }
+}
