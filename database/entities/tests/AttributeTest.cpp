@@ -15,8 +15,11 @@
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGiGeometry.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
 
@@ -73,6 +76,75 @@ const OdTestFilerValue* findGroup(const OdTestDxfFiler* filer, int code) {
       return &item;
   return nullptr;
 }
+
+// A viewport draw that records the text primitives, for a viewport with the given eye-to-model
+// transform.
+class ViewportTextRecorder {
+public:
+  ViewportTextRecorder(OdDbDatabase* database, const OdGeMatrix3d& eyeToModel) {
+    m_context.setDatabase(database);
+    m_viewport.m_eyeToModel = eyeToModel;
+  }
+  void draw(const OdDbEntity* entity) { entity->viewportDraw(&m_draw); }
+  const std::vector<OdTestGiText>& texts() const { return m_texts; }
+
+private:
+  class Viewport : public OdGiViewport {
+  public:
+    OdGeMatrix3d modelToEyeTransform() const override { return m_eyeToModel.inverse(); }
+    OdGeMatrix3d eyeToModelTransform() const override { return m_eyeToModel; }
+    OdGeMatrix3d m_eyeToModel;
+  };
+  class Geometry : public OdGiViewportGeometry {
+  public:
+    explicit Geometry(ViewportTextRecorder& owner) : m_owner(owner) {}
+    void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
+    void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
+                     OdGiArcType) override {}
+    void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
+    void polygon(OdInt32, const OdGePoint3d*) override {}
+    void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
+    void draw(const OdGiDrawable*) override {}
+    void pushModelTransform(const OdGeMatrix3d&) override {}
+    void popModelTransform() override {}
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal,
+              const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+              const OdGiTextStyle* style) override {
+      OdTestGiText drawn;
+      drawn.position = position;
+      drawn.normal = normal;
+      drawn.direction = direction;
+      drawn.text = OdString(text, length);
+      drawn.raw = raw;
+      drawn.textSize = style ? style->textSize() : 0.0;
+      m_owner.m_texts.push_back(drawn);
+    }
+
+  private:
+    ViewportTextRecorder& m_owner;
+  };
+  class Draw : public OdGiViewportDraw {
+  public:
+    explicit Draw(ViewportTextRecorder& owner) : m_owner(owner) {}
+    OdGiViewportGeometry& geometry() const override { return m_owner.m_geometry; }
+    OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
+    OdGiRegenType regenType() const override { return kOdGiRegenStandardDisplay; }
+    bool regenAbort() const override { return false; }
+    OdGiContext* context() const override { return &m_owner.m_context; }
+    const OdGiViewport& viewport() const override { return m_owner.m_viewport; }
+
+  private:
+    ViewportTextRecorder& m_owner;
+  };
+
+  OdStaticRxObject<OdGiContextForDbDatabase> m_context;
+  OdStaticRxObject<Viewport> m_viewport;
+  OdStaticRxObject<OdTestSubEntityTraits> m_traits;
+  OdStaticRxObject<Geometry> m_geometry{*this};
+  OdStaticRxObject<Draw> m_draw{*this};
+  std::vector<OdTestGiText> m_texts;
+};
 
 // The engine with the text classes, fonts and a drawing with a standard text style.
 class AttributeFixture : public ::testing::Test {
@@ -365,6 +437,11 @@ TEST_F(Attribute, DeferredAndMultilineWorldDrawing) {
     EXPECT_FALSE(recorder.m_drawAnswer);
     EXPECT_TRUE(recorder.texts().empty());
     EXPECT_TRUE(recorder.primitives().empty());
+    // The viewport draw still draws it.
+    ViewportTextRecorder viewport(db.database.get(), OdGeMatrix3d());
+    viewport.draw(attribute.get());
+    ASSERT_EQ(viewport.texts().size(), 1u);
+    EXPECT_EQ(viewport.texts()[0].text, OdString(u"VALUE"));
     OdDbAttributeImpl::setDrawDeferred(attribute.get(), false);
   }
   // A multi-line attribute draws its embedded text, fragment by fragment.
@@ -1112,6 +1189,16 @@ TEST_F(MultilineAttributeSplit, UnderlineCodesFollowTheFragments) {
   OdDbAttributeImpl::getImpl(attribute.get())
       ->decomposeForSave(attribute.get(), OdDb::kDwg, OdDb::kAC1021);
   EXPECT_EQ(narrow(attribute->textString()), "A%%UB%%uC");
+}
+
+TEST_F(MultilineAttributeSplit, StackedFractionPartsGetLinesOfTheirOwn) {
+  multiline(u"1{\\S2/3;}4");
+  OdDbAttributeImpl::getImpl(attribute.get())
+      ->decomposeForSave(attribute.get(), OdDb::kDwg, OdDb::kAC1021);
+  std::vector<std::string> texts;
+  for (const OdDbAttributePtr& line : attributes())
+    texts.push_back(narrow(line->textString()));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST_F(MultilineAttributeSplit, ReadWithoutTheRecordStaysSingleLine) {
