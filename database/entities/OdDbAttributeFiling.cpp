@@ -291,7 +291,9 @@ void OdDbAttribute::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writeSubclassMarker(OdString(kAttributeMarker));
   filer->writeString(2, impl->m_tag);
   filer->writeInt16(70, OdInt16(impl->m_attributeFlags & OdDbAttributeImpl::kFlagsMask));
-  if (impl->m_verticalMode != 0 || filer->includesDefaultValues())
+  // A result-buffer filer takes every group.
+  if (impl->m_verticalMode != 0 || filer->includesDefaultValues() ||
+      filer->filerType() == OdDb::kBagFiler)
     filer->writeInt16(74, impl->m_verticalMode);
   if (filer->dwgVersion() > OdDb::kAC1018b)
     filer->writeUInt8(280, impl->hasFlag(OdDbAttributeImpl::kLockPosition) ? 1 : 0);
