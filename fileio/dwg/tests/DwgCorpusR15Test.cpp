@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbText.h"
@@ -362,5 +363,60 @@ TEST(DwgCorpusR15, AttributeDefinitionsReadTheirDataAndMultilineForm) {
       }
     }
     EXPECT_EQ(found.size(), c.definitions.size());
+  }
+}
+
+// The attributes of the block references in model space: values, the position lock of an
+// R2000 file (kept as extended data there) and a multi-line attribute joined from its lines.
+TEST(DwgCorpusR15, BlockReferenceAttributesReadTheirValuesAndLocks) {
+  CorpusScope scope;
+  struct Expected {
+    const char* tag;
+    const char* value;
+    bool locked;
+    bool multiline;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Expected> attributes;
+  };
+  const Case cases[] = {
+      {"libredwg/example_2000.dwg",
+       {{"ETIKEDO", "valoro de la teksto en bloko", false, false},
+        {"ETIKEDO", "valoro", false, false}}},
+      {"acadsharp/sample_AC1015.dwg",
+       {{"ATTINFO", "17", true, false},
+        {"MULTI_LINE_ATT", "my multi line text for the attrrib", true, true},
+        {"PRESET_ATT", "hello", true, false},
+        {"VERIFY_ATT", "bla bla", true, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+    std::size_t index = 0;
+    for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbBlockReferencePtr reference =
+          OdDbBlockReference::cast(entities->objectId().openObjectOrNull());
+      if (reference.isNull())
+        continue;
+      for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
+        const OdDbAttributePtr attribute = OdDbAttribute::cast(it->objectId().openObjectOrNull());
+        ASSERT_FALSE(attribute.isNull());
+        ASSERT_LT(index, c.attributes.size());
+        const Expected& expected = c.attributes[index++];
+        SCOPED_TRACE(expected.tag);
+        EXPECT_EQ(std::string(attribute->tag().ansiChars()), expected.tag);
+        EXPECT_EQ(std::string(attribute->textString().ansiChars()), expected.value);
+        EXPECT_EQ(attribute->isPositionLocked(), expected.locked);
+        EXPECT_EQ(attribute->hasMText(), expected.multiline);
+        EXPECT_TRUE(attribute->getXData(u"AcDbAttr").isNull());
+        if (expected.multiline)
+          EXPECT_EQ(std::string(attribute->mtext()->contents().ansiChars()), expected.value);
+      }
+    }
+    EXPECT_EQ(index, c.attributes.size());
   }
 }
