@@ -146,6 +146,12 @@ private:
   std::vector<OdTestGiText> m_texts;
 };
 
+// Context data through the pseudo-constructor (the classes register without one here).
+template <class T>
+OdSmartPtr<T> newContextData() {
+  return T::cast(T::pseudoConstructor().get());
+}
+
 // The engine with the text classes, fonts and a drawing with a standard text style.
 class AttributeFixture : public ::testing::Test {
 protected:
@@ -364,6 +370,45 @@ TEST_F(Attribute, TransformCarriesTheEmbeddedText) {
   expectPoint(attribute->mtext()->location(), before + OdGeVector3d(3, 4, 5));
 }
 
+TEST_F(Attribute, MultilineContextsJoinTheEmbeddedTextAndTransformWithIt) {
+  const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+  db.database->addObject(attribute.get(), db.modelSpaceId);
+  attribute->convertToMultiline(true);
+  OdDbAttributeImpl* impl = OdDbAttributeImpl::getImpl(attribute.get());
+  EXPECT_EQ(impl->syncMTextContexts(), 0); // no contexts
+
+  const OdDbMTextObjectContextDataPtr mtextContext = newContextData<OdDbMTextObjectContextData>();
+  mtextContext->setLocation(OdGePoint3d(1, 1, 0));
+  mtextContext->setWidth(3.0);
+  mtextContext->setDefinedHeight(1.0);
+  const OdDbMTextAttributeObjectContextDataPtr context =
+      newContextData<OdDbMTextAttributeObjectContextData>();
+  context->setMTextObjectContextData(mtextContext.get());
+  auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+  contexts->addContextData(OdIntPtr(7), context.get());
+  impl->contextDataManager()->addSubManager(contexts);
+
+  EXPECT_EQ(impl->syncMTextContexts(), 1);
+  OdDbContextDataManager* mtextManager =
+      OdDbMTextImpl::getImpl(attribute->mtext().get())->contextDataManager();
+  ASSERT_NE(mtextManager, nullptr);
+  const OdDbContextDataSubManager* mtextContexts =
+      mtextManager->findSubManager(OdString(kAnnotationScalesCollectionName));
+  ASSERT_NE(mtextContexts, nullptr);
+  ASSERT_EQ(mtextContexts->contextCount(), 1u);
+  EXPECT_EQ(mtextContexts->dataAt(0).get(), mtextContext.get());
+  EXPECT_EQ(mtextContexts->contextIdAt(0), OdIntPtr(7));
+
+  ASSERT_EQ(impl->transformText(OdGeMatrix3d::scaling(2.0), false, false), eOk);
+  expectPoint(mtextContext->location(), OdGePoint3d(2, 2, 0));
+  EXPECT_DOUBLE_EQ(mtextContext->width(), 6.0);
+  EXPECT_DOUBLE_EQ(mtextContext->definedHeight(), 2.0);
+
+  // Context data of another kind is refused.
+  contexts->addContextData(OdIntPtr(8), newContextData<OdDbTextObjectContextData>().get());
+  EXPECT_EQ(odTestCodeOf([&] { impl->syncMTextContexts(); }), eNotThatKindOfClass);
+}
+
 TEST_F(Attribute, CloseAfterAChangeForgetsTheLoadedPosition) {
   OdDbObjectId id;
   OdDbAttributeImpl* impl = nullptr;
@@ -461,7 +506,7 @@ TEST_F(Attribute, AnnotativeBlockReferenceLeavesItsAttributesToTheViewport) {
   if (!referenceImpl->contextDataManager())
     referenceImpl->createContextDataManager();
   auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
-  contexts->addContextData(OdIntPtr(1), OdDbBlkRefObjectContextData::createObject().get());
+  contexts->addContextData(OdIntPtr(1), newContextData<OdDbBlkRefObjectContextData>().get());
   referenceImpl->contextDataManager()->addSubManager(contexts);
   OdTestGiRecorder recorder(db.database.get());
   recorder.draw(attribute.get());
