@@ -10,6 +10,7 @@
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectParts.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
@@ -25,6 +26,8 @@
 namespace {
 
 const OdChar kTextFieldName[] = u"TEXT";
+// Guards the walk to the outermost host drawing against a cycle.
+constexpr int kMaxHostDepth = 64;
 
 OdDbAttributeImpl* attributeImpl(const OdDbObject* object) {
   return OdDbAttributeImpl::getImpl(object);
@@ -551,7 +554,15 @@ OdUInt32 OdDbAttributeDefinition::subSetAttributes(OdGiDrawableTraits* traits) c
     flags &= ~OdUInt32(kDrawableInvisible);
   if (flags & kDrawableInvisible)
     return flags;
-  const OdDbDatabase* owningDatabase = impl->database();
+  // A drawing attached to another one asks its host (up to the outermost one) for ATTMODE.
+  OdDbDatabase* owningDatabase = impl->database();
+  for (int depth = 0; owningDatabase && depth < kMaxHostDepth; ++depth) {
+    const OdDbObjectId hostBlockId = OdDbDatabaseImpl::getImpl(owningDatabase)->m_xrefBlockId;
+    OdDbDatabase* host = hostBlockId.isNull() ? nullptr : hostBlockId.ownDatabase();
+    if (!host || host == owningDatabase)
+      break;
+    owningDatabase = host;
+  }
   const OdDbObjectId ownerId = impl->ownerId();
   if (ownerId.isNull() || isSpaceBlock(owningDatabase, ownerId))
     return flags;

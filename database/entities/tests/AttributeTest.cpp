@@ -7,6 +7,7 @@
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/values/OdResBuf.h"
@@ -923,6 +924,28 @@ TEST_F(AttributeDefinition, DrawsItsTagInASpaceAndItsValueInABlockOnlyWhenShown)
       EXPECT_TRUE(recorder.texts().empty());
     }
   }
+}
+
+TEST_F(AttributeDefinition, AnAttachedDrawingTakesItsHostsAttMode) {
+  OdTestEntityDatabase inner;
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(u"INNER");
+  oddbSymbolTableAdd(inner.database->getBlockTableId(), block.get());
+  const OdDbAttributeDefinitionPtr definition = OdDbAttributeDefinition::createObject();
+  definition->setConstant(true);
+  definition->setInvisible(true);
+  block->appendEntity(definition.get());
+  inner.database->setATTMODE(1);
+  db.database->setATTMODE(2);
+  const auto hidden = [&] {
+    OdTestGiRecorder recorder(inner.database.get());
+    recorder.draw(definition.get());
+    return (recorder.m_attributeFlags & OdGiDrawable::kDrawableInvisible) != 0;
+  };
+  EXPECT_TRUE(hidden());
+  OdDbDatabaseImpl::getImpl(inner.database)->m_xrefBlockId = addBlock(u"XREF");
+  EXPECT_FALSE(hidden());
+  OdDbDatabaseImpl::getImpl(inner.database)->m_xrefBlockId = OdDbObjectId();
 }
 
 TEST_F(AttributeDefinition, TextFieldDataDecidesTagOrValue) {
