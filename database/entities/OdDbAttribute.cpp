@@ -71,6 +71,15 @@ OdString singleLineFromContents(const OdString& contents) {
   return kept;
 }
 
+// Whether the collection holds the data object.
+bool holdsData(const OdDbContextDataSubManager* contexts, const OdDbObject* data) {
+  for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
+    if (contexts->dataAt(index).get() == data)
+      return true;
+  }
+  return false;
+}
+
 // ATTMODE of the database; 1 (normal) without one.
 int attributeMode(const OdDbDatabase* database) {
   return database ? database->getATTMODE() : 1;
@@ -130,10 +139,14 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
   const OdResult result = OdDbTextImpl::transformText(transform, mirrorText, mirrorInY);
   if (result != eOk)
     return result;
+  // Contexts registered in the embedded text move with it; the others are moved below.
+  const OdDbContextDataSubManager* movedWithText = nullptr;
   if (!m_pMText.isNull()) {
     OdDbMTextImpl* mtext = OdDbMTextImpl::getImpl(m_pMText.get());
     if (mtext->database()) {
       m_pMText->transformBy(transform);
+      if (OdDbContextDataManager* mtextManager = mtext->contextDataManager())
+        movedWithText = mtextManager->findSubManager(OdString(kAnnotationScalesCollectionName));
     } else {
       // Without a drawing there is no MIRRTEXT to ask: the placement alone, kept readable.
       mtext->transformPlacement(transform, false);
@@ -149,7 +162,7 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
         OdDbMTextAttributeObjectContextData::castChecked(data.get());
     const OdDbMTextObjectContextDataPtr mtextContext =
         attributeContext->getMTextObjectContextData();
-    if (mtextContext.isNull())
+    if (mtextContext.isNull() || holdsData(movedWithText, mtextContext.get()))
       continue;
     OdGePoint3d location = mtextContext->location();
     location.transformBy(transform);

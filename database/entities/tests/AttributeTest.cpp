@@ -389,6 +389,12 @@ TEST_F(Attribute, MultilineContextsJoinTheEmbeddedTextAndTransformWithIt) {
   contexts->addContextData(OdIntPtr(7), context.get());
   impl->contextDataManager()->addSubManager(contexts);
 
+  // Not registered in the embedded text yet: the attribute moves the context, once.
+  ASSERT_EQ(impl->transformText(OdGeMatrix3d::scaling(2.0), false, false), eOk);
+  expectPoint(mtextContext->location(), OdGePoint3d(2, 2, 0));
+  EXPECT_DOUBLE_EQ(mtextContext->width(), 6.0);
+  EXPECT_DOUBLE_EQ(mtextContext->definedHeight(), 2.0);
+
   EXPECT_EQ(impl->syncMTextContexts(), 1);
   OdDbContextDataManager* mtextManager =
       OdDbMTextImpl::getImpl(attribute->mtext().get())->contextDataManager();
@@ -400,10 +406,10 @@ TEST_F(Attribute, MultilineContextsJoinTheEmbeddedTextAndTransformWithIt) {
   EXPECT_EQ(mtextContexts->dataAt(0).get(), mtextContext.get());
   EXPECT_EQ(mtextContexts->contextIdAt(0), OdIntPtr(7));
 
+  // Registered: it moves with the embedded text, still once.
   ASSERT_EQ(impl->transformText(OdGeMatrix3d::scaling(2.0), false, false), eOk);
-  expectPoint(mtextContext->location(), OdGePoint3d(2, 2, 0));
-  EXPECT_DOUBLE_EQ(mtextContext->width(), 6.0);
-  EXPECT_DOUBLE_EQ(mtextContext->definedHeight(), 2.0);
+  expectPoint(mtextContext->location(), OdGePoint3d(4, 4, 0));
+  EXPECT_DOUBLE_EQ(mtextContext->width(), 12.0);
 
   // Context data of another kind is refused.
   contexts->addContextData(OdIntPtr(8), newContextData<OdDbTextObjectContextData>().get());
@@ -791,6 +797,8 @@ OdSmartPtr<T> fullAttribute(OdDbDatabase* database, const OdDbObjectId& ownerId)
   object->setVerify(true);
   object->setFieldLength(12);
   object->setPositionLocked(true);
+  // The position the justification gives (drawing for proxy graphics realigns the text).
+  object->adjustAlignment();
   return object;
 }
 
