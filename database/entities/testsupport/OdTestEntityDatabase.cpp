@@ -112,6 +112,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbText>);
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
+  core(u"OdDbAttributeDefinition", OdDbText::classDescriptor(),
+       &OdDbAttributeDefinition::pseudoConstructor, &setDescriptorOf<OdDbAttributeDefinition>);
   core(u"OdDb2dPolyline", curve, &OdDb2dPolyline::pseudoConstructor,
        &setDescriptorOf<OdDb2dPolyline>);
   core(u"OdDb2dVertex", OdDbVertex::classDescriptor(), &OdDb2dVertex::pseudoConstructor,
