@@ -22,8 +22,7 @@ OdDbRayImpl* OdDbRayImpl::getImpl(const OdDbEntity* rayOrXline) {
   return static_cast<OdDbRayImpl*>(OdDbObjectImpl::getImpl(rayOrXline));
 }
 
-OdResult OdDbRayImpl::paramAtPoint(const OdGePoint3d& point, double& param,
-                                   bool bothSides) const {
+OdResult OdDbRayImpl::paramAtPoint(const OdGePoint3d& point, double& param, bool bothSides) const {
   const OdGeVector3d v = point - m_basePoint;
   const OdGeVector3d& d = m_unitDir;
   if (std::fabs(d.x) > kTolerance)

@@ -35,6 +35,21 @@ enum OdGiArcType : OdInt32 {
   kOdGiArcChord = 2,  // with the chord
 };
 
+// Per-edge data of a shell or mesh, one entry per edge in the order the face list walks them
+// (each loop from its first vertex, closing edge last): the selection marker of the edge, and
+// its visibility (1 visible, 0 hidden; no list: all visible).
+class OdGiEdgeData {
+public:
+  const OdGsMarker* selectionMarkers() const { return m_selectionMarkers; }
+  void setSelectionMarkers(const OdGsMarker* markers) { m_selectionMarkers = markers; }
+  const OdUInt8* visibility() const { return m_visibility; }
+  void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
+
+private:
+  const OdGsMarker* m_selectionMarkers = nullptr;
+  const OdUInt8* m_visibility = nullptr;
+};
+
 // Per-face data of a shell or mesh: one normal per face of the face list when set.
 class OdGiFaceData {
 public:
