@@ -320,10 +320,9 @@ void OdDbShape::writeDxf(OdDbDxfFiler* filer) const {
     if (OdDbHostAppServices* host = hostOf(this)) {
       const OdDbTextStyleTableRecordPtr style =
           OdDbTextStyleTableRecord::cast(impl->m_styleId.openObjectOrNull());
-      host->warning(style.isNull()
-                        ? host->formatMessage(OdUInt32(eShapeStyleFontFileIsNotSet))
-                        : host->formatMessage(OdUInt32(eCantGetShapeNameWithout),
-                                              style->fileName()));
+      host->warning(style.isNull() ? host->formatMessage(OdUInt32(eShapeStyleFontFileIsNotSet))
+                                   : host->formatMessage(OdUInt32(eCantGetShapeNameWithout),
+                                                         style->fileName()));
     }
     return;
   }
@@ -405,7 +404,7 @@ OdResult OdDbShape::readDxfFields(OdDbDxfFiler* filer) {
         const OdDbSymbolTablePtr styles =
             OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrNull());
         for (OdDbSymbolTableIteratorPtr it = styles.isNull() ? OdDbSymbolTableIteratorPtr()
-                                                              : styles->newIterator();
+                                                             : styles->newIterator();
              !it.isNull() && !it->done(); it->step()) {
           impl->m_name = oddbShapeNameByIndex(it->getRecordId(), impl->m_shapeNumber);
           if (!impl->m_name.isEmpty())

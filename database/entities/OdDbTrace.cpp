@@ -105,8 +105,8 @@ void drawFlat(OdGiGeometry& geometry, OdGePoint3d* v, int n) {
     shell.draw(geometry, v, 3, true);
     return;
   }
-  const bool degenerate = v[0].isEqualTo(v[3]) || v[1].isEqualTo(v[2]) || v[0].isEqualTo(v[1]) ||
-                          v[3].isEqualTo(v[2]);
+  const bool degenerate =
+      v[0].isEqualTo(v[3]) || v[1].isEqualTo(v[2]) || v[0].isEqualTo(v[1]) || v[3].isEqualTo(v[2]);
   const Crossing crossing = degenerate ? Crossing::kNone : findCrossing(v, v[4]);
   switch (crossing) {
   case Crossing::kOnAD:
@@ -472,10 +472,9 @@ void OdDbTraceImpl::draw(const OdDbEntity* entity, OdGiWorldDraw* worldDraw) con
   OdResult ClassName::subExplode(OdRxObjectPtrArray&) const {                                      \
     return eNotApplicable;                                                                         \
   }                                                                                                \
-  OdResult ClassName::subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,       \
-                                          const OdGePoint3d&, const OdGeMatrix3d&,                 \
-                                          OdDbSubentityPathArray& paths,                           \
-                                          const OdDbObjectIdArray*) const {                        \
+  OdResult ClassName::subSubentityQuery17(                                                         \
+      OdDb::SubentType type, OdGsMarker selectionMarker, const OdGePoint3d&, const OdGeMatrix3d&,  \
+      OdDbSubentityPathArray& paths, const OdDbObjectIdArray*) const {                             \
     return edgeSubentity(this, type, selectionMarker, paths);                                      \
   }                                                                                                \
   OdResult ClassName::subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,                   \
