@@ -80,7 +80,7 @@ OdResult OdDbModelerGeometryImpl::readDwgFields(OdDbDwgFiler* filer) {
   m_references2007.clear();
   if (version > OdDb::kAC1018b) {
     // Each entry holds at least two 2-bit longs.
-    const OdUInt32 count = filer->checkedCount(filer->readInt32(), 4);
+    const OdUInt32 count = filer->checkedCount(filer->readUInt32(), 4);
     for (OdUInt32 k = 0; k < count; ++k) {
       Reference2007 reference;
       reference.m_first = filer->readUInt32();

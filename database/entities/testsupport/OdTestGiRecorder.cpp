@@ -5,6 +5,7 @@
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 
+#include <cstdlib>
 #include <string>
 
 void OdTestSubEntityTraits::setTrueColor(const OdCmPackedColor& color) {
@@ -76,7 +77,22 @@ void OdTestSubEntityTraits::setFillPlane(const OdGeVector3d*) {
 }
 
 OdTestGiRecorder::OdTestGiRecorder(OdRxObject* database)
-    : m_context(database), m_geometry(*this), m_draw(*this) {}
+    : m_context(*this, database), m_geometry(*this), m_draw(*this) {}
+
+void OdTestGiRecorder::Context::drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position,
+                                          int shapeNumber, const OdGiTextStyle* style) {
+  OdTestGiShape shape;
+  shape.position = position;
+  shape.number = shapeNumber;
+  if (style) {
+    shape.textSize = style->textSize();
+    shape.xScale = style->xScale();
+    shape.obliquingAngle = style->obliquingAngle();
+    shape.backward = style->isBackward();
+  }
+  m_owner.m_shapes.push_back(shape);
+  OdGiContext::drawShape(draw, position, shapeNumber, style);
+}
 
 void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {
   m_attributeFlags = drawable->setAttributes(&m_traits);
@@ -144,12 +160,35 @@ void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVec
   m_owner.m_texts.push_back(drawn);
 }
 
-void OdTestGiRecorder::Geometry::ray(const OdGePoint3d&, const OdGePoint3d&) {
-  m_owner.m_primitives.push_back("ray");
+void OdTestGiRecorder::Geometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                       OdInt32 faceListSize, const OdInt32* faceList,
+                                       const OdGiEdgeData* edgeData, const OdGiFaceData*,
+                                       const OdGiVertexData*) {
+  OdTestGiShell shell;
+  shell.vertices.assign(vertexList, vertexList + numVertices);
+  shell.faces.assign(faceList, faceList + faceListSize);
+  std::size_t edges = 0;
+  for (OdInt32 at = 0; at < faceListSize; at += std::abs(faceList[at]) + 1)
+    edges += std::size_t(std::abs(faceList[at]));
+  if (edgeData && edgeData->selectionMarkers())
+    shell.markers.assign(edgeData->selectionMarkers(), edgeData->selectionMarkers() + edges);
+  if (edgeData && edgeData->visibility())
+    shell.visibility.assign(edgeData->visibility(), edgeData->visibility() + edges);
+  m_owner.m_shells.push_back(shell);
+  // Drawn on as the base draws it: one polygon a loop.
+  OdGiGeometry::shell(numVertices, vertexList, faceListSize, faceList, edgeData, nullptr, nullptr);
 }
 
-void OdTestGiRecorder::Geometry::xline(const OdGePoint3d&, const OdGePoint3d&) {
+void OdTestGiRecorder::Geometry::ray(const OdGePoint3d& basePoint,
+                                     const OdGePoint3d& throughPoint) {
+  m_owner.m_primitives.push_back("ray");
+  m_owner.m_infiniteLines.emplace_back(basePoint, throughPoint);
+}
+
+void OdTestGiRecorder::Geometry::xline(const OdGePoint3d& firstPoint,
+                                       const OdGePoint3d& secondPoint) {
   m_owner.m_primitives.push_back("xline");
+  m_owner.m_infiniteLines.emplace_back(firstPoint, secondPoint);
 }
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
@@ -163,8 +202,10 @@ void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
 void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transform) {
   m_owner.m_primitives.push_back("pushModelTransform");
   OdGePoint3d origin;
-  if (m_owner.m_transformDepth == 0)
+  if (m_owner.m_transformDepth == 0) {
     m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
+    m_owner.m_transforms.push_back(transform);
+  }
   ++m_owner.m_transformDepth;
 }
 
@@ -173,8 +214,9 @@ void OdTestGiRecorder::Geometry::popModelTransform() {
   --m_owner.m_transformDepth;
 }
 
-void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d&) {
+void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d& extents) {
   m_owner.m_primitives.push_back("setExtents");
+  m_owner.m_extents.push_back(extents);
 }
 
 void OdTestGiRecorder::Geometry::startAttributesSegment() {

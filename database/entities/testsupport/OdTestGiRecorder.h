@@ -6,6 +6,8 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
@@ -17,6 +19,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OdGiDrawable;
@@ -82,6 +85,24 @@ struct OdTestGiText {
   bool upsideDown = false;
 };
 
+// A shell as drawn: vertices, face list and edge data (empty: none given).
+struct OdTestGiShell {
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  std::vector<OdGsMarker> markers;
+  std::vector<OdUInt8> visibility;
+};
+
+// A shape the context was asked to draw, with what the style said then.
+struct OdTestGiShape {
+  OdGePoint3d position;
+  int number = 0;
+  double textSize = 0.0;
+  double xScale = 0.0;
+  double obliquingAngle = 0.0;
+  bool backward = false;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -112,6 +133,17 @@ public:
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
   // The origin of every outermost model transform pushed (where a text primitive starts).
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
+  // Every outermost model transform pushed.
+  const std::vector<OdGeMatrix3d>& transforms() const { return m_transforms; }
+  // The shells drawn (each also drawn as the base geometry draws it: a polygon a loop, which is
+  // what primitives() lists), the extents set, the base and through points of rays and xlines, and
+  // the shapes drawn through the context (which draws them as the default context does), in order.
+  const std::vector<OdTestGiShell>& shells() const { return m_shells; }
+  const std::vector<OdGeExtents3d>& extents() const { return m_extents; }
+  const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& infiniteLines() const {
+    return m_infiniteLines;
+  }
+  const std::vector<OdTestGiShape>& shapes() const { return m_shapes; }
 
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
@@ -122,10 +154,14 @@ public:
 private:
   class Context : public OdGiContext {
   public:
-    explicit Context(OdRxObject* database) : m_pDatabase(database) {}
+    Context(OdTestGiRecorder& owner, OdRxObject* database)
+        : m_owner(owner), m_pDatabase(database) {}
     OdRxObject* database() const override { return m_pDatabase; }
+    void drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, int shapeNumber,
+                   const OdGiTextStyle* style) override;
 
   private:
+    OdTestGiRecorder& m_owner;
     OdRxObject* m_pDatabase;
   };
 
@@ -140,6 +176,9 @@ private:
     void polyline(OdInt32 numVertices, const OdGePoint3d*, const OdGeVector3d*,
                   OdGsMarker) override;
     void polygon(OdInt32 numVertices, const OdGePoint3d*) override;
+    void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+               const OdInt32* faceList, const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+               const OdGiVertexData* vertexData) override;
     void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
@@ -182,6 +221,11 @@ private:
   std::vector<std::vector<OdGePoint3d>> m_polylines;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
+  std::vector<OdGeMatrix3d> m_transforms;
+  std::vector<OdTestGiShell> m_shells;
+  std::vector<OdGeExtents3d> m_extents;
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> m_infiniteLines;
+  std::vector<OdTestGiShape> m_shapes;
   int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
