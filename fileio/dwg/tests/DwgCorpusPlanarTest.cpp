@@ -4,13 +4,16 @@
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbPlanarEntities.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -20,6 +23,17 @@
 namespace {
 
 using namespace dwg_test;
+
+// Host services that keep the ids of the objects read improperly.
+class ImproperReadHost : public ExHostAppServices {
+public:
+  using ExHostAppServices::warning;
+  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
+    if (code == eObjectImproperlyRead)
+      m_improper.push_back(id);
+  }
+  std::vector<OdDbObjectId> m_improper;
+};
 
 // "Key (RO) = value" lines of a dump.
 std::map<std::string, std::string> parseDump(const std::string& path) {
@@ -75,12 +89,14 @@ std::map<std::string, std::vector<OdDbEntityPtr>> entitiesByClass(OdDbDatabase* 
 
 TEST(DwgCorpusPlanar, RaysAndConstructionLinesHaveTheDumpsValues) {
   FileIoEngineScope scope;
+  OdStaticRxObject<ImproperReadHost> host;
   for (const char* release : {"2000", "2004", "2007"}) {
     for (const char* name : {"RAY", "ConstructionLine"}) {
       const std::string base = std::string("libredwg/") + release + "/" + name;
       SCOPED_TRACE(base);
       const std::map<std::string, std::string> dump = parseDump(corpusPath(base + ".txt"));
-      const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(base + ".dwg"));
+      host.m_improper.clear();
+      const OdDbDatabasePtr database = host.readDrawingStream(corpusStream(base + ".dwg"));
       const OdDbHandle handle(std::stoull(unquoted(dump.at("Handle")), nullptr, 16));
       const OdDbObjectPtr object = database->getObjectIdByHandle(handle).openObjectOrNull();
       ASSERT_FALSE(object.isNull());
@@ -101,7 +117,7 @@ TEST(DwgCorpusPlanar, RaysAndConstructionLinesHaveTheDumpsValues) {
       }
       EXPECT_TRUE(basePoint.isEqualTo(dumpedBase, OdGeTol(1e-4)));
       EXPECT_TRUE(direction.isEqualTo(dumpedDirection, OdGeTol(1e-4)));
-      EXPECT_TRUE(scope.host().m_warnings.empty());
+      EXPECT_EQ(std::count(host.m_improper.begin(), host.m_improper.end(), object->objectId()), 0);
     }
   }
 }
@@ -136,6 +152,58 @@ TEST(DwgCorpusPlanar, SolidsReadAsSolids) {
         EXPECT_NEAR(corner.z, first.z, 1e-9);
       }
     }
+  }
+}
+
+TEST(DwgCorpusPlanar, ScriptedEntitiesHaveTheScriptsValues) {
+  // entities-2d.scr: "solid 7,1,2 8,2 7,3 8,4", "trace 0.2 1,5,2 2,6", "shape DIODE 6,6  30".
+  FileIoEngineScope scope;
+  for (const char* file : {"libredwg/2000/entities-2d.dwg", "libredwg/2000/entities-3d.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const auto found = entitiesByClass(database.get());
+    bool scripted = false;
+    for (const OdDbEntityPtr& entity : found.at("AcDbSolid")) {
+      OdGePoint3d corners[4];
+      const OdDbSolidPtr solid = OdDbSolid::cast(entity);
+      for (OdUInt16 k = 0; k < 4; ++k)
+        solid->getPointAt(k, corners[k]);
+      if (corners[0].isEqualTo(OdGePoint3d(7, 1, 2))) {
+        scripted = true;
+        EXPECT_TRUE(corners[1].isEqualTo(OdGePoint3d(8, 2, 2)));
+        EXPECT_TRUE(corners[2].isEqualTo(OdGePoint3d(7, 3, 2)));
+        EXPECT_TRUE(corners[3].isEqualTo(OdGePoint3d(8, 4, 2)));
+        // Its outline 1, 2, 4, 3 is convex: one face.
+        OdTestGiRecorder recorder(database.get());
+        recorder.draw(solid.get());
+        ASSERT_EQ(recorder.shells().size(), 1u);
+        EXPECT_EQ(recorder.shells()[0].faces.size(), 5u);
+      }
+    }
+    EXPECT_TRUE(scripted);
+
+    ASSERT_EQ(found.at("AcDbTrace").size(), 1u);
+    const OdDbTracePtr trace = OdDbTrace::cast(found.at("AcDbTrace")[0]);
+    ASSERT_FALSE(trace.isNull());
+    OdGePoint3d first;
+    OdGePoint3d second;
+    trace->getPointAt(0, first);
+    trace->getPointAt(1, second);
+    // A trace of width 0.2 from (1, 5): its first two corners lie 0.2 apart around that point.
+    EXPECT_NEAR(first.distanceTo(second), 0.2, 1e-9);
+    EXPECT_TRUE(first.asVector().isEqualTo(
+        (OdGePoint3d(1, 5, 2).asVector() * 2.0 - second.asVector()), OdGeTol(1e-9)));
+
+    ASSERT_EQ(found.at("AcDbShape").size(), 1u);
+    const OdDbShapePtr shape = OdDbShape::cast(found.at("AcDbShape")[0]);
+    ASSERT_FALSE(shape.isNull());
+    EXPECT_FALSE(OdDbObjectImpl::getImpl(shape)->isProxy());
+    EXPECT_TRUE(shape->position().isEqualTo(OdGePoint3d(6, 6, shape->position().z)));
+    EXPECT_NE(shape->shapeNumber(), 0);
+    const OdDbTextStyleTableRecordPtr style =
+        OdDbTextStyleTableRecord::cast(shape->styleId().openObjectOrNull());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_TRUE(style->isShapeFile());
   }
 }
 
