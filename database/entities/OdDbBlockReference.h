@@ -38,6 +38,12 @@ public:
   // After a bag filer's reading, the vertices of an owning 2D polyline that have no widths take
   // its default widths.
   OdResult readDxf(OdDbDxfFiler* filer) override;
+  // The common data; a bag filer adds group -2 with the owner's id.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // The common data; group -2 names the owner.
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // A SEQEND goes with its owner only: erasing it alone answers 116 (undo may).
+  OdResult handleErase(bool erasing) override;
 
 protected:
   explicit OdDbSequenceEnd(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
@@ -46,10 +52,6 @@ using OdDbSequenceEndPtr = OdSmartPtr<OdDbSequenceEnd>;
 
 class OdDbBlockReference : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbBlockReference)
-
-public:
-  // Read partly: files load these objects as proxies for now.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 public:
   // Getters pass the read gate, setters the write gate.
@@ -98,8 +100,37 @@ public:
   // references; for any other object the id leaves the list.
   void handOverDataTo(OdDbObject* newObject) override;
 
+  // Filing. DWG: the insertion point in the object coordinate system of the normal, the scale
+  // (packed by a file's bit stream from AC1500 on), rotation, normal, block record, and the
+  // attributes with their SEQEND. DXF: "AcDbBlockReference" with 66, 2, 10, 41-43, 50, 210.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The reference, then (file filers) its attributes and SEQEND.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  // The reference, then the ATTRIB entities that follow it up to their SEQEND (OdError 69 when
+  // the next group is not 0).
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+
+  // Clones the block's entities into the block record, placed by the block transform: 153 for a
+  // block that cannot be exploded or a placement that fails. Entities that take no transform
+  // are exploded, or kept in a new "*E" block inserted with the transform.
+  OdResult explodeToBlock(OdDbBlockTableRecord* block, OdDbObjectIdArray* ids = nullptr) override;
+  // The block's geometry, and the attributes as texts (invisible by ATTMODE); always 0.
+  OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
+
 protected:
   explicit OdDbBlockReference(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // An annotative block draws per viewport (world drawing only for extents).
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // The block's entities placed by the block transform, without attributes: 153 for a block
+  // that cannot be exploded or cannot be opened.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
 
   // 137 for a matrix that is not uniformly scaled orthogonal. Factors within 1e-8 of 1 become 1;
   // a mirror negates the X factor and turns the rotation by π.
@@ -134,3 +165,10 @@ OD_DB_DECLARE_UNREAD_CLASS(OdDbMInsertBlock, OdDbBlockReference)
 // [0, 2π); position = M's origin.
 void decomposeBlockMatrix(const OdGeMatrix3d& transform, OdGePoint3d& position, OdGeScale3d& scale,
                           double& rotation, OdGeVector3d& normal);
+
+class OdDbObjectContextData;
+// The block reference's part of a save that writes an annotative entity once per annotation
+// scale: the context joins the reference's annotation scales; each attribute with a context of
+// that scale makes it its default (a multi-line attribute is marked
+// "AcadMAttdefInAnnoBlockDecomposition" and listed for recomposition).
+void oddbApplyScaleToAttributes(OdDbBlockReference* reference, OdDbObjectContextData* context);

@@ -10,7 +10,10 @@
 #include "runtime/text/OdString.h"
 
 class OdDbBlockReference;
+class OdDbObjectContextData;
 class OdGeMatrix3d;
+class OdGiCommonDraw;
+class OdGiGeometry;
 
 class OdDbBlockBeginImpl : public OdDbEntityImpl {
 public:
@@ -20,7 +23,13 @@ public:
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbBlockEndImpl, OdDbEntityImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbSequenceEndImpl, OdDbEntityImpl)
+
+class OdDbSequenceEndImpl : public OdDbEntityImpl {
+public:
+  // The common conversion, then the entity goes back from a per-scale layer.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+};
 
 // The container part holds the attributes; the entity part is the object's implementation.
 class OdDbBlockReferenceImpl : public OdEntitySeqEndContainer, public OdDbEntityImpl {
@@ -41,12 +50,41 @@ public:
   bool hasAttributes() const { return size() != 0 || hasPendingChain(); }
   // The close step of the list: one that holds attributes gets its SEQEND.
   void closeAttributes();
-  // The attribute list and its SEQEND, of a reference in a database.
+  // The attribute list and its SEQEND (of a reference in a database), the scale factors, then
+  // the block record: an erased one is unerased, a missing one replaced by a block named
+  // "$TD_AUDIT_GENERATED_(<handle>)" holding a text of that name (fix mode). In fix mode the
+  // reference joins the block's list of references again.
   void audit(OdAuditInfo* auditInfo) override;
+  // The array-insert counts and spacings of the R12 DXF reader: no effect here.
+  virtual void setRowCount(OdUInt16 /*rows*/) {}
+  virtual void setColumnCount(OdUInt16 /*columns*/) {}
+  virtual void setRowSpacing(double /*spacing*/) {}
+  virtual void setColumnSpacing(double /*spacing*/) {}
+  // Factors with |f| <= 1e-15, |f| >= 1e99 or not a number become 1.0, reported (698/699) to the
+  // audit info or, without one, as a warning.
+  void validateScale(OdAuditInfo* auditInfo);
 
   // --- entity slots ---
   // The common entity audit, then audit(auditInfo).
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // The common conversion, then the attributes and SEQEND of a resident reference.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The common conversion; an R14 hatch kept as a reference becomes a hatch again, a
+  // decomposed annotative entity is composed back; then the attributes, the annotation context
+  // of an annotative block, and the block's list of references.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Rotation, position and scale from the context data.
+  void takeFromContextData(const OdDbObjectContextData* context);
+  // Whether the block record is annotative (false without one).
+  bool isBlockAnnotative() const;
+  // Pushes the spatial filter of the extension dictionary ("ACAD_FILTER" / "SPATIAL") onto the
+  // geometry; true when a boundary was pushed (the caller pops it).
+  bool pushSpatialClip(OdGiCommonDraw* draw, OdGiGeometry& geometry) const;
+  // Draws the block through the block transform, then the attributes; `entity` is the
+  // reference for viewport drawing and null for world drawing.
+  void draw(OdGiCommonDraw* draw, OdGiGeometry& geometry, const OdDbBlockReference* entity) const;
 
   // The held block record, else the one the id opens (null without one; OdError 63 for another
   // class).

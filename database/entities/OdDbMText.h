@@ -48,8 +48,6 @@ using OdDbMTextEnum = int (*)(OdMTextFragmentData* fragment, int fontChange, voi
 
 class OdDbMText : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbMText)
-  // Its own DWG fields are not read yet: files load MText as proxies.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
 
 public:
   // Attachment points (DXF group 71).
@@ -143,6 +141,15 @@ public:
   // The four corners: top left, top right, bottom left, bottom right.
   void getBoundingPoints(OdGePoint3dArray& points) const;
   void explodeFragments(OdDbMTextEnum callback, void* param, OdGiContext* context = nullptr) const;
+
+  // --- Filing ---
+
+  // DWG: the fields by release; the column settings only for filers other than file filers.
+  // DXF: the "AcDbMText" groups by release. Files before AC1021 hold narrow contents.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
   // --- Entity overrides ---
 

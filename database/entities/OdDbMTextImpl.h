@@ -8,9 +8,13 @@
 #include "database/entities/OdMTextLayout.h"
 #include "database/entities/OdMTextPlacedFragment.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/text/OdAnsiString.h"
 
 class OdDbObjectContextData;
 class OdDbMTextObjectContextData;
+class OdAuditInfo;
+class OdDbDxfFiler;
+class OdDbFiler;
 class OdGiCommonDraw;
 class OdGiGeometry;
 class OdGiTextStyle;
@@ -76,6 +80,21 @@ public:
   void computeFieldBoxes(OdGiContext* context, OdArray<OdMTextPlacedFragment>& fragments) const;
   void drawFragments(OdGiCommonDraw* draw, const OdMTextRendererData* data,
                      const OdArray<OdMTextPlacedFragment>& fragments) const;
+
+  // --- Filing (OdDbMTextFiling.cpp) ---
+
+  // Stores the direction read from a file: kept within 1e-10 of unit length, else normalised, or
+  // the X axis for a vector near zero; a repair is reported to the audit info (found and fixed).
+  void setDirectionChecked(const OdGeVector3d& vector, OdAuditInfo* auditInfo,
+                           const OdDbObject* object);
+  // A text height of exactly 0 becomes TEXTSIZE; reported (found and fixed) with an audit info.
+  void repairZeroHeight(OdAuditInfo* auditInfo, const OdDbObject* object);
+  // The contents as the filer files them: for file filers before AC1021 the narrow text of the
+  // style (a null style becomes the standard one), handed out in `narrow` too.
+  OdString filedContents(const OdDbFiler* filer, OdAnsiString* narrow);
+  // Group 1 below 250 characters, else pieces with group 3 and a last one with group 1.
+  void writeDxfContents(OdDbDxfFiler* filer);
+  void setTextStyleByName(const OdDbObject* object, const OdString& name, OdDbFiler* filer);
 
   OdDbObjectId m_textStyleId;
   OdMTextBackgroundSettings m_background;

@@ -47,6 +47,12 @@ OdResBufPtr findDecompositionMarker(const OdDbEntity* entity) {
   return OdResBufPtr();
 }
 
+bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* /*draw*/, const OdDbEntity* entity,
+                                     OdDbObjectContextDataPtr& context) {
+  context = OdDbEntityImpl::getImpl(entity)->getCurrentContextData(entity);
+  return true;
+}
+
 void OdDbEntityImpl::createContextDataManager() {
   if (!m_pContextDataManager)
     m_pContextDataManager = std::make_unique<OdDbObjectContextDataManager>();

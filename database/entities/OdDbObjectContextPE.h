@@ -11,6 +11,7 @@
 #include "database/entities/OdDbObjectContextData.h"
 
 class OdDbEntity;
+class OdGiViewportDraw;
 
 class OdDbObjectContextPE : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdDbObjectContextPE);
@@ -39,3 +40,9 @@ using OdDbAnnotativeObjectPEPtr = OdSmartPtr<OdDbAnnotativeObjectPE>;
 // The extended data of "AcadAnnotativeDecomposition", else of
 // "AcadAnnotativeMTextDecomposition", else of "AcadNonAnnoHatchDecomposition"; null for none.
 OdResBufPtr findDecompositionMarker(const OdDbEntity* entity);
+
+// Whether the entity shows in the viewport at the viewport's annotation scale, and the context
+// data to draw it with: a non-annotative entity is visible with no context; an annotative one
+// draws with its data for the current annotation scale (else its default data).
+bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* draw, const OdDbEntity* entity,
+                                     OdDbObjectContextDataPtr& context);

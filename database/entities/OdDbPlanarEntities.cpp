@@ -10,3 +10,7 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbShape, OdDbEntity, OdDbShapeImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbFcf, OdDbEntity, OdDbFcfImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbMline, OdDbEntity, OdDbMlineImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbHatch, OdDbEntity, OdDbHatchImpl)
+
+bool OdDbHatch::rebuildFromR14Data(const OdResBuf* /*xdata*/, const OdDbEntity* /*reference*/) {
+  return false;
+}

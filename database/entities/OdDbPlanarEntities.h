@@ -49,7 +49,46 @@ protected:
 };
 using OdDbPointPtr = OdSmartPtr<OdDbPoint>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbFace, OdDbEntity)
+// A 3D face: four corners in space (a triangle when two coincide), each of the four edges
+// (corner i to corner i + 1, corner 3 back to corner 0) visible or not. Corner and edge numbers
+// above 3 throw OdError 28.
+class OdDbFace : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbFace)
+
+public:
+  void getVertexAt(OdUInt16 index, OdGePoint3d& point) const;
+  void setVertexAt(OdUInt16 index, const OdGePoint3d& point);
+  bool isEdgeVisibleAt(OdUInt16 index) const;
+  void makeEdgeVisibleAt(OdUInt16 index);
+  void makeEdgeInvisibleAt(OdUInt16 index);
+
+  bool isPlanar() const override;
+  // The compressed form (corners as raw and default-compressed doubles) for DWG files from
+  // AC1500 on; the corners as points and the flags otherwise.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbFace(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // One 2 × 2 mesh in the "Continuous" linetype; invisible edges hidden unless SPLFRAME is on.
+  // An extents calculation only reports the corners.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // Edges (2) and vertices (3) numbered 1 to 4, the marker equal to the number; 5 otherwise.
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+};
+using OdDbFacePtr = OdSmartPtr<OdDbFace>;
+
 // Filled four-corner figures, optionally extruded by a thickness along their normal. The corners
 // are kept in world coordinates and filed in the coordinate system of the normal with one
 // elevation. The outline runs through corners 1, 2, 4 and 3: corner 4 on corner 3 gives a
@@ -210,7 +249,22 @@ using OdDbShapePtr = OdSmartPtr<OdDbShape>;
 
 OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbHatch, OdDbEntity)
+class OdDbHatch : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbHatch)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+
+public:
+  // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block
+  // reference it was written as. Hatches keep no such data yet: false.
+  virtual bool rebuildFromR14Data(const OdResBuf* xdata, const OdDbEntity* reference);
+
+protected:
+  explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
 
 // The class name "OdDbHatchPE" (parent OdRxObject, no constructor): 312 when registered already,
 // 254 on removal when not registered.

@@ -28,7 +28,11 @@ public:
   OdGePoint3d m_position;
   double m_xAxisAngle = 0.0;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbFaceImpl, OdDbEntityImpl)
+class OdDbFaceImpl : public OdDbEntityImpl {
+public:
+  OdGePoint3d m_corners[4];
+  OdUInt8 m_invisibleEdges = 0; // bit i: the edge from corner i is invisible
+};
 // The data and operations of traces and solids: four world corners, default the origin.
 class OdDbTraceImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
 public:

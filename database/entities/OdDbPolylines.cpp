@@ -24,33 +24,6 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbPolyFaceMesh, OdDbEntity, OdDbPolyFaceMeshImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbPolygonMesh, OdDbEntity, OdDbPolygonMeshImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbPolyline, OdDbCurve, OdDbPolylineImpl)
 
-namespace {
-
-constexpr OdUInt8 kControlPoint = 0x10;
-constexpr OdUInt8 kFittedVertex = 0x08;
-
-} // namespace
-
-OdInt32 OdDb3dPolylineVertex::vertexType() const {
-  const OdUInt8 flags = static_cast<OdDb3dPolylineVertexImpl*>(requireOpenForRead())->m_vertexFlags;
-  if (flags & kControlPoint)
-    return 1;
-  return (flags & kFittedVertex) ? 2 : 0;
-}
-
-void OdDb3dPolylineVertex::setVertexType(OdInt32 type) {
-  if (type < 0 || type > 2)
-    throw OdError(eInvalidInput);
-  requireOpenForWrite();
-  OdUInt8& flags =
-      static_cast<OdDb3dPolylineVertexImpl*>(OdDbObjectImpl::getImpl(this))->m_vertexFlags;
-  flags = static_cast<OdUInt8>(flags & ~(kControlPoint | kFittedVertex));
-  if (type == 1)
-    flags = static_cast<OdUInt8>(flags | kControlPoint);
-  else if (type == 2)
-    flags = static_cast<OdUInt8>(flags | kFittedVertex);
-}
-
 OdResult OdDbPolygonMeshVertex::handleErase(bool erasing) {
   return erasing ? eObjectCantBeErased : OdDbVertex::handleErase(erasing);
 }
@@ -91,10 +64,10 @@ OdResult OdDbVertex::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kVertexMarker)))
-    return eOk;
-  while (!filer->atSubclassDataEnd())
-    filer->nextItem();
+  if (filer->atSubclassData(OdString(kVertexMarker))) {
+    while (!filer->atSubclassDataEnd())
+      filer->nextItem();
+  }
   for (const OdChar* marker : kVertexKindMarkers) {
     if (filer->atSubclassData(OdString(marker)))
       return vertexImpl(this)->readDxfData(this, filer);

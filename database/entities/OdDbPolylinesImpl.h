@@ -56,15 +56,46 @@ public:
   OdInt32 m_vertexId = 0;
 };
 
+// The data of 3D polyline vertices and of the mesh vertices derived from it.
 class OdDb3dPolylineVertexImpl : public OdDbVertexImpl {
 public:
+  static OdDb3dPolylineVertexImpl* getImpl(const OdDbObject* vertex);
+
+  const OdChar* dxfKindMarker() const override { return u"AcDb3dPolylineVertex"; }
+  // 10 the position, 70 the flags unless 0; a bag filer also gets 40, 41, 42 after the position
+  // and 50, 71 .. 74 after the flags, all zero.
+  void writeDxfData(const OdDbEntity* vertex, OdDbDxfFiler* filer) const override;
+  // 10 and 70; other groups are skipped.
+  OdResult readDxfData(OdDbEntity* vertex, OdDbDxfFiler* filer) override;
+  // The DWG fields after the common ones: flags byte, position.
+  void writeDwgData(OdDbDwgFiler* filer) const;
+  void readDwgData(OdDbDwgFiler* filer);
+  // The R12 groups after the common ones.
+  void writeDxfDataR12(OdDbDxfFiler* filer) const;
+  void readDxfDataR12(OdDbEntity* vertex, OdDbDxfFiler* filer);
+
   OdUInt8 m_vertexFlags = 0x20; // a 3D polyline vertex
   OdGePoint3d m_position;
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbPolygonMeshVertexImpl, OdDbVertexImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbPolyFaceMeshVertexImpl, OdDbVertexImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbFaceRecordImpl, OdDbEntityImpl)
+
+class OdDbPolyFaceMeshVertexImpl : public OdDb3dPolylineVertexImpl {
+public:
+  OdDbPolyFaceMeshVertexImpl() { m_vertexFlags = 0xC0; }
+  const OdChar* dxfKindMarker() const override { return u"AcDbPolyFaceMeshVertex"; }
+};
+class OdDbFaceRecordImpl : public OdDbEntityImpl {
+public:
+  static OdDbFaceRecordImpl* getImpl(const OdDbObject* faceRecord);
+
+  // The common conversion; a face record that keeps extended data keeps its colour.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  using OdDbEntityImpl::composeForLoad;
+
+  OdInt16 m_indices[4] = {0, 0, 0, 0};
+};
 // The part old-style polylines and meshes share: the owned vertex list closed by a SEQEND, the
 // flags word (0x01 closed, 0x02 curve-fit, 0x04 spline-fit, 0x08 3D polyline, 0x40 polyface
 // mesh, 0x80 linetype generation) and the smooth type (0, 5, 6 or 8).
@@ -146,14 +177,32 @@ public:
 
 class OdDb3dPolylineImpl : public OdPolylineBaseImpl {
 public:
+  static OdDb3dPolylineImpl* getImpl(const OdDbObject* polyline);
+
   // OdDb3dPolylineVertex and its derived classes.
   bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+  // The base audit, then the fit type of simple vertices and at least two vertices.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdPolylineBaseImpl::audit;
+
+  // Whether the flags and smooth type make a smoothed polyline (0x04 with 5 or 6).
+  bool isSmoothed() const;
+  bool isClosedFlag() const { return (m_polyFlags & kClosed) != 0; }
 };
 
 class OdDbPolyFaceMeshImpl : public OdPolylineBaseImpl {
 public:
+  static OdDbPolyFaceMeshImpl* getImpl(const OdDbObject* mesh);
+
   // OdDbPolyFaceMeshVertex or OdDbFaceRecord.
   bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+  // The entity and list audits, the order of vertices and faces, the face indices and the
+  // counts (it replaces the polyline base audit).
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdPolylineBaseImpl::audit;
+
+  OdUInt16 m_numVertices = 0;
+  OdUInt16 m_numFaces = 0;
 };
 
 class OdDbPolygonMeshImpl : public OdPolylineBaseImpl {

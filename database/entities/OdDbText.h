@@ -92,8 +92,16 @@ public:
 
   // After a change (outside undo and file loading): realigned, then a "TEXT" field's value taken.
   void handleClose() override;
-  // The text's own DWG fields are not read yet: files load texts as proxies.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+
+  // Filing. DWG: the compact data-flags form for DWG streams of files from AC1500, the full form
+  // otherwise; text before AC1021 in files is narrow. DXF: "AcDbText" twice (the second holds
+  // the vertical mode); R12 and older by release.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbText(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}

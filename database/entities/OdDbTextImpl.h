@@ -9,6 +9,7 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdString.h"
 
 class OdDbObjectContextData;
@@ -88,6 +89,34 @@ public:
   void drawFieldBackground(OdGiCommonDraw* draw, const OdGiTextStyle& style, const OdString& drawn,
                            const OdGePoint3d& position, const OdGeVector3d& direction,
                            const OdGeVector3d& normal) const;
+  // --- Filing (OdDbTextFiling.cpp) ---
+
+  // The text as narrow text of an old file: in the big font's code page when the style names a
+  // big font (the drawing's when the big font is not a known one), else in the drawing's; what
+  // the code page lacks becomes \M+ or \U+ escapes.
+  OdAnsiString ansiTextString() const;
+  // The text as the filer files it: narrow for file filers before AC1021, else unchanged.
+  OdString filedTextString(const OdDbFiler* filer) const;
+  // Looks the style up in the text's (else the filer's) database; OdError 122 without either. A
+  // missing name is reported to the filer's audit info (one error found and fixed) and the style
+  // stays.
+  void setTextStyleByName(const OdDbObject* object, const OdString& name, OdDbFiler* filer);
+  // The same lookup for any text-like entity's style id (MText, dimensions).
+  static void setTextStyleByName(OdDbDatabase* database, const OdDbObject* object,
+                                 const OdString& name, OdDbFiler* filer, OdDbObjectId& styleId);
+  // The first "AcDbText" subclass of DXF, written and read (attributes share it).
+  void writeDxfTextGroups(const OdDbText* text, OdDbDxfFiler* filer) const;
+  OdResult readDxfTextGroups(OdDbText* text, OdDbDxfFiler* filer);
+  // Strike-through codes ("%%k") into the "ACAD_XREC_ROUNDTRIP" record for releases up to
+  // AC1024, and back after loading; DXF texts are realigned under "DxfTextAdjustAlignment".
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Restores the full text from the round-trip record when the loaded text still has the
+  // checksum stored with it; the record goes either way.
+  void restoreStrikeThrough(OdDbObject* object, OdDb::DwgVersion version);
+
   // The text data of another text-based entity (after the common entity data).
   void copyFrom(const OdDbTextImpl* other);
   // The factor annotative text is drawn with for the draw; false when it is not shown there.

@@ -8,6 +8,7 @@
 //
 // OdGiDrawObjectForExplodeGeometry keeps geometry only: a nested entity is exploded in its turn.
 // OdGiDrawObjectForExplodePolylineGeometry breaks polylines into their segments.
+// OdGiDrawObjectForExplodeBlockRefGeometry gives the pieces of a block reference its properties.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
@@ -106,4 +107,16 @@ protected:
                     OdGsMarker baseSubEntMarker) override;
   void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
   void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+};
+
+// The explode drawer of a block reference's geometry: the block's entities are copied into
+// place as by the plain drawer, then each piece on layer "0" takes the reference's layer and its
+// ByBlock colour, linetype and lineweight take the reference's.
+class OdGiDrawObjectForExplodeBlockRefGeometry : public OdGiDrawObjectForExplode {
+public:
+  // Explodes the reference and gives the pieces it made the reference's properties; 0, or 153
+  // when nothing could be made.
+  OdResult explode(const OdDbEntity* reference, OdRxObjectPtrArray& entities);
+  // The property inheritance for one piece of the reference.
+  static void inheritProperties(OdDbEntity* piece, const OdDbEntity* reference);
 };

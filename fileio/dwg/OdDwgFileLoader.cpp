@@ -9,6 +9,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbProxy.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
@@ -31,8 +32,7 @@ OdRxObjectPtr newLoader() {
 }
 
 constexpr OdUInt32 kMapStep = 2032;
-// Bit 0x10 of the database implementation's option word: read the file's preview on load.
-constexpr OdUInt32 kReadPreviewOption = 0x10;
+constexpr OdUInt32 kReadPreviewOption = OdDbDatabaseImpl::kReadPreview;
 
 OdUInt32 readLong(OdStreamBuf* stream) {
   std::array<OdUInt8, 4> bytes{};
@@ -461,4 +461,42 @@ void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+}
+
+void OdDwgFileLoader::readAuxHeader() {
+  constexpr OdUInt32 kAuxHeaderSize = 123;
+  OdStreamBuf* current = stream();
+  if (current->length() - current->tell() < kAuxHeaderSize)
+    throw OdError(eDwgFileNeedsRecovery);
+  std::array<OdUInt8, kAuxHeaderSize> aux{};
+  current->getBytes(aux.data(), kAuxHeaderSize);
+}
+
+void OdDwgFileLoader::readSummaryInfo() {
+  OdStreamBuf* current = stream();
+  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database());
+  const auto next = [this] {
+    OdString text;
+    readString16(text);
+    return text;
+  };
+  info->setTitle(next());
+  info->setSubject(next());
+  info->setAuthor(next());
+  info->setKeywords(next());
+  info->setComments(next());
+  info->setLastSavedBy(next());
+  info->setRevisionNumber(next());
+  info->setHyperlinkBase(next());
+  // Total editing time, creation and update times: not kept.
+  for (int i = 0; i < 6; ++i)
+    readLong(current);
+  std::array<OdUInt8, 2> countBytes{};
+  current->getBytes(countBytes.data(), 2);
+  const OdUInt16 count = static_cast<OdUInt16>(countBytes[0] | (countBytes[1] << 8));
+  for (OdUInt16 i = 0; i < count; ++i) {
+    const OdString key = next();
+    info->appendCustom(key, next());
+  }
+  oddbPutSummaryInfo(info.get());
 }

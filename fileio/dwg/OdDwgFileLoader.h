@@ -109,6 +109,11 @@ public:
   void readClasses();
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
+  // The auxiliary header section at the stream's position: 123 bytes, read and checked.
+  void readAuxHeader();
+  // The summary information section at the stream's position: eight texts, three times (not
+  // kept) and the custom properties, stored as the database's summary information.
+  void readSummaryInfo();
   // One object from its split stream: type, handle, class, fields; proxies for what the class
   // cannot read. eNullObjectId for a handle the map does not know.
   OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);

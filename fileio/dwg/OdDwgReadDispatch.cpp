@@ -1,10 +1,14 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/dbimpl/OdDbLayoutUpdater.h"
+#include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbPreviewData.h"
@@ -12,14 +16,18 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdRxSystemServices.h"
+#include "runtime/text/OdCodePage.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -39,6 +47,132 @@ OdDbFilerControllerPtr createByClassName(const OdChar* name) {
   if (loader.isNull())
     throw OdError(eNotInitializedYet);
   return loader;
+}
+
+// Whether the controller's class is the named class or derives from it.
+bool isOfClassNamed(const OdDbFilerController* controller, const char16_t* name) {
+  const OdString wanted(name);
+  for (const OdRxClass* c = controller->getRxClass(); c; c = c->parentClass()) {
+    if (c->name() == wanted)
+      return true;
+  }
+  return false;
+}
+
+// Files before 2007 store narrow text in the drawing's code page: without its table the text
+// cannot be converted, which the system services are told.
+void warnMissingCodePage(OdDbDatabase* database, OdInt32 fileVersion) {
+  if (fileVersion >= OdDb::kAC1021)
+    return;
+  const auto codePage = static_cast<OdCodePageIndex>(database->getDWGCODEPAGE());
+  if (odrxIsValidCodePage(codePage))
+    return;
+  OdRxSystemServices* system = odrxSystemServices();
+  const OdChar* name = odrxCodePageExternalName(codePage);
+  if (system)
+    system->warning(oddbFormatMessage(database->appServices(),
+                                      eCodePageConversionIsImpossibleBecauseConvers,
+                                      OdString(name ? name : u"")));
+}
+
+// The later error with the earlier one attached as its previous error.
+OdError chainedError(const OdError& later, const OdError& earlier) {
+  return OdError(OdRxObjectImpl<OdDefaultErrorContext, OdErrorContext>::createObject(
+      later.code(), earlier.context().get()));
+}
+
+// Runs `convert` with the database's undo recording suspended.
+template <typename F>
+void withUndoSuspended(OdDbDatabase* database, F convert) {
+  database->suspendUndoRecording(true);
+  try {
+    convert();
+  } catch (...) {
+    database->suspendUndoRecording(false);
+    throw;
+  }
+  database->suspendUndoRecording(false);
+}
+
+// Tells the event reactors a save started; when it goes, that the save ended or, while the save
+// is still pending, that it was abandoned.
+class OdDbSaveEventGuard {
+public:
+  OdDbSaveEventGuard(OdDbDatabase* database, const OdString& fileName)
+      : m_pDatabase(database), m_fileName(fileName), m_pEvent(odrxGetEventImpl()) {
+    if (!m_pEvent.isNull())
+      m_pEvent->fireSaveBegin(m_pDatabase, m_fileName);
+  }
+  ~OdDbSaveEventGuard() {
+    if (m_pEvent.isNull())
+      return;
+    try {
+      if (m_pending)
+        m_pEvent->fireSaveAbort(m_pDatabase);
+      else
+        m_pEvent->fireSaveEnd(m_pDatabase, m_fileName);
+    } catch (...) {
+      // A reactor failing on the way out cannot undo the save.
+    }
+  }
+  OdDbSaveEventGuard(const OdDbSaveEventGuard&) = delete;
+  OdDbSaveEventGuard& operator=(const OdDbSaveEventGuard&) = delete;
+
+  void finished(const OdString& fileName) {
+    m_fileName = fileName;
+    m_pending = false;
+  }
+
+private:
+  bool m_pending = true;
+  OdDbDatabase* m_pDatabase;
+  OdString m_fileName;
+  OdRxEventImplPtr m_pEvent;
+};
+
+// The DWG writer of each release it writes.
+const OdChar* dwgWriterClassName(OdDb::DwgVersion version) {
+  switch (version) {
+  case OdDb::kAC1009:
+    return u"OdDwgR12FileWriter";
+  case OdDb::kAC1012:
+  case OdDb::kAC1014:
+  case OdDb::kAC1015:
+    return u"OdDwgFileWriter";
+  case OdDb::kAC1018b:
+    return u"OdDwgR18FileWriter";
+  case OdDb::kAC1021:
+    return u"OdDwgR21FileWriter";
+  case OdDb::kAC1024:
+    return u"OdDwgR24FileWriter";
+  case OdDb::kAC1027:
+    return u"OdDwgR27FileWriter";
+  default:
+    return nullptr;
+  }
+}
+
+// The conversion of the database to the written release, kept as one undo step; on an error
+// the conversion is undone and the error passes on.
+void convertForSave(OdDbDatabase* database, OdDb::SaveType saveType, OdDb::DwgVersion version) {
+  database->startUndoRecord();
+  database->startTransaction();
+  try {
+    oddbConvertHeaderForVersion(database, version, saveType, /*afterLoad=*/false);
+    if (version > OdDb::kAC1015)
+      oddbSaveHeaderVariables(database);
+    database->endTransaction();
+  } catch (const OdError& error) {
+    database->abortTransaction();
+    oddbClearIdMarks(database);
+    try {
+      if (database->hasUndo())
+        withUndoSuspended(database, [&] { database->undo(); });
+    } catch (const OdError& undoError) {
+      throw chainedError(undoError, error);
+    }
+    throw;
+  }
 }
 
 } // namespace
@@ -115,7 +249,9 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
     throw OdError(eInvalidInput);
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
   OdDbHostAppServices* services = database->appServices();
+  const OdRxEventImplPtr event = odrxGetEventImpl();
 
+  OdDbDatabaseImpl::loadRecomputeDimBlockModule(services);
   dbImpl->m_pAuditInfo = auditInfo;
   dbImpl->setLoading(true);
   dbImpl->m_fileName = stream->fileName();
@@ -131,8 +267,11 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
 
   const bool partial = partialLoad && loader->supportsPartialLoading() && !auditInfo;
   loader->setPartialLoading(partial);
-  if (!partial && !auditInfo && loader->dwgVersion() >= OdDb::kAC1018b &&
-      OdDwgFileLoader::cast(loader.get()).get() && services) {
+  if (partial) {
+    if (!event.isNull())
+      event->firePartialOpen(database);
+  } else if (!auditInfo && loader->dwgVersion() >= OdDb::kAC1018b &&
+             OdDwgFileLoader::cast(loader.get()).get() && services) {
     const OdInt32 threads = services->numThreads(2);
     if (threads > 1) {
       loader->setLoadingThreadCount(threads);
@@ -149,32 +288,44 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
       services->releaseProgressMeter(meter);
     throw;
   }
-  dbImpl->m_readFlag = OdDbDxfLoader::cast(loader.get()).isNull() ? 0 : 1;
+  const bool dxfLoader = !OdDbDxfLoader::cast(loader.get()).isNull();
+  dbImpl->m_readFlag = dxfLoader ? 1 : 0;
   const bool hasHeader = !dbImpl->m_blockTableId.isNull();
+  OdDb::MaintReleaseVer maintenance = 0;
+  const OdDb::DwgVersion fileVersion = loader->dwgVersion(&maintenance);
+  const bool oldLinetypeScale =
+      fileVersion < OdDb::kAC1021 || (fileVersion == OdDb::kAC1021 && maintenance < 15);
 
   // Header round trip: what the file's release cannot hold in its header comes back from the
   // dictionaries that kept it.
   if (loader->supportsPartialLoading() && hasHeader) {
-    OdDb::MaintReleaseVer maintenance = 0;
-    const OdDb::DwgVersion version = loader->dwgVersion(&maintenance);
     loader->startProgress(database, oddbFormatMessage(services, eResolvingHeaderRoundTrip));
-    if (version < OdDb::kAC1021 || (version == OdDb::kAC1021 && maintenance < 15))
+    if (oldLinetypeScale)
       dbImpl->m_header.m_MSLTSCALE = 0;
-    if (version <= OdDb::kAC1014)
+    if (fileVersion <= OdDb::kAC1014)
       oddbReadHeaderRoundTrip(database);
-    if (version <= OdDb::kAC1015)
+    if (fileVersion <= OdDb::kAC1015)
       oddbLoadHeaderVariablesPre2004(database, OdDb::kDwg);
     else
       oddbLoadHeaderVariables(database);
-    if (version < OdDb::kAC1021)
+    if (fileVersion < OdDb::kAC1021)
       oddbLoad2007HeaderVariables(database);
     loader->stopProgress();
   }
 
-  if (!partial)
+  if (!partial) {
     database->finishLoading();
+    OdDbLayoutUpdater* updater = OdDbLayoutUpdater::instance();
+    const bool attached =
+        std::any_of(dbImpl->m_reactors.begin(), dbImpl->m_reactors.end(),
+                    [updater](const OdDbDatabaseReactorPtr& r) { return r.get() == updater; });
+    if (!attached)
+      database->addReactor(updater);
+  }
   if (meter && services)
     services->releaseProgressMeter(meter);
+  if (hasHeader)
+    warnMissingCodePage(database, fileVersion);
 
   if (hasHeader) {
     // The scale list: a cached id of an erased dictionary is forgotten, a missing list made.
@@ -183,17 +334,39 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
     database->getScaleListDictionaryId(/*createIfNotFound=*/true);
   }
 
-  const bool dwgLoader = !OdDwgFileLoader::cast(loader.get()).isNull();
+  // Conversion of what was read to the in-memory release, by the kind of loader.
+  const bool dwgLoader = !OdDwgFileLoader::cast(loader.get()).isNull() ||
+                         isOfClassNamed(loader.get(), u"OdDwgRecover");
   if (dwgLoader) {
-    if (loader->isMultiThreadedLoading() && hasHeader) {
-      database->suspendUndoRecording(true);
-      oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDwg, true);
-      database->suspendUndoRecording(false);
-    }
-    if (auditInfo) {
-      auditInfo->printInfo(oddbFormatMessage(services, eAuditRecoveredDatabase));
-      database->audit(auditInfo);
-    }
+    if (loader->isMultiThreadedLoading() && hasHeader)
+      withUndoSuspended(database, [&] {
+        oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDxf, true);
+      });
+  } else if (dxfLoader) {
+    if (hasHeader)
+      withUndoSuspended(database, [&] {
+        if (oldLinetypeScale)
+          dbImpl->m_header.m_MSLTSCALE = 0;
+        if (fileVersion > OdDb::kAC1015)
+          oddbLoadHeaderVariables(database);
+        oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDxf, true);
+      });
+  } else if (isOfClassNamed(loader.get(), u"OdDwgR12FileLoader") ||
+             isOfClassNamed(loader.get(), u"OdDwgR12Recover")) {
+    if (hasHeader)
+      withUndoSuspended(database, [&] {
+        oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDwg, true);
+      });
+  } else {
+    throw OdError(eUnknownFileType);
+  }
+  if (auditInfo) {
+    auditInfo->printInfo(oddbFormatMessage(services, eAuditRecoveredDatabase));
+    database->audit(auditInfo);
+  }
+  if (dwgLoader) {
+    if (!event.isNull())
+      event->fireDwgFileRead(database, dbImpl->m_fileName);
     // The in-memory form is the newest release; the file's stays the original version.
     dbImpl->m_version = OdDb::kCurrentVersion;
     dbImpl->m_maintenanceVersion = OdDb::kCurrentMaintRelease;
@@ -205,26 +378,85 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
     dbImpl->m_recomposeIds.clear();
   }
 
+  // As-loaded markers: model space's last entity, model space and the handle seed.
+  dbImpl->m_loadedLastEntityId = OdDbObjectId();
+  if (!partial && hasHeader) {
+    const OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(dbImpl->m_modelSpaceId.openObjectOrNull());
+    if (!modelSpace.isNull()) {
+      const OdDbObjectIteratorPtr it = modelSpace->newIterator(/*atBeginning=*/false);
+      if (!it->done())
+        dbImpl->m_loadedLastEntityId = it->objectId();
+    }
+  }
   dbImpl->m_loadedModelSpaceId = dbImpl->m_modelSpaceId;
   dbImpl->m_loadedHandseed = database->handseed();
+
+  database->suspendUndoRecording(false);
+  if (!event.isNull())
+    event->fireFileReadComplete(database);
   dbImpl->m_pAuditInfo = nullptr;
   dbImpl->setLoading(false);
 }
 
 void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::SaveType saveType,
-                         OdDb::DwgVersion version, bool, int) {
+                         OdDb::DwgVersion version, bool saveThumbnail, int) {
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
+  const bool thumbnail =
+      saveThumbnail && (saveType == OdDb::kDwg ? version > OdDb::kAC1009 : version > OdDb::kAC1014);
+  OdDbPreviewData* preview = thumbnail ? dbImpl->buildPreviewImage() : nullptr;
   if (!stream)
     throw OdError(eInvalidInput);
   if (saveType != OdDb::kDwg && saveType != OdDb::kDxf && saveType != OdDb::kDxb)
     throw OdError(eInvalidInput);
+  OdDbSaveEventGuard guard(database, stream->fileName());
+  warnMissingCodePage(database, version);
+
   database->finishLoading();
-  if (saveType == OdDb::kDwg) {
-    static constexpr OdDb::DwgVersion kWritable[] = {OdDb::kAC1009, OdDb::kAC1012,  OdDb::kAC1014,
-                                                     OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021,
-                                                     OdDb::kAC1024, OdDb::kAC1027};
-    if (std::find(std::begin(kWritable), std::end(kWritable), version) == std::end(kWritable))
-      throw OdError(eInvalidFileVersion);
+  dbImpl->m_header.m_TDUUPDATE = OdJulianDateTime(OdJulianDateTime::kInitUniversalTime);
+
+  convertForSave(database, saveType, version);
+  oddbClearIdMarks(database);
+
+  // The write; its error is kept until the conversion is undone.
+  std::optional<OdError> writeError;
+  try {
+    OdDbFilerControllerPtr writer;
+    if (saveType == OdDb::kDwg) {
+      const OdChar* writerName = dwgWriterClassName(version);
+      if (!writerName)
+        throw OdError(eInvalidFileVersion);
+      writer = createByClassName(writerName);
+    } else {
+      // The DXF writer comes with the DXF library.
+      writer = createByClassName(u"OdDbDxfWriter");
+      if (saveType == OdDb::kDxb) {
+        static constexpr OdUInt8 kTail[] = {0x0D, 0x0A, 0x1A, 0x00};
+        stream->putBytes(kBinaryDxfSentinel, kSentinelLength);
+        stream->putBytes(kTail, sizeof kTail);
+      }
+    }
+    writer->setStreamAndPreview(stream, version == OdDb::kAC1009 ? nullptr : preview);
+    writer->writeDatabase(database);
+    dbImpl->m_lastSavedAsVersion = version;
+    dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
+    dbImpl->m_pFilerController.release();
+  } catch (const OdError& error) {
+    oddbClearIdMarks(database);
+    writeError = error;
   }
-  // The writers are not part of this library yet.
-  throw OdError(eNotInitializedYet);
+
+  if (database->hasUndo()) {
+    try {
+      withUndoSuspended(database, [&] { database->undo(); });
+    } catch (const OdError& undoError) {
+      if (writeError)
+        throw chainedError(undoError, *writeError);
+      throw;
+    }
+  }
+  if (writeError)
+    throw *writeError;
+  dbImpl->m_fileName = stream->fileName();
+  guard.finished(dbImpl->m_fileName);
 }

@@ -100,9 +100,35 @@ void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdI
                        });
 }
 
+void OdGiGeometry::mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                        const OdGiEdgeData*, const OdGiFaceData* faceData,
+                        const OdGiVertexData* vertexData) {
+  if (numRows < 2 || numColumns < 2)
+    return;
+  OdArray<OdInt32> faces;
+  for (OdInt32 row = 0; row + 1 < numRows; ++row) {
+    for (OdInt32 column = 0; column + 1 < numColumns; ++column) {
+      const OdInt32 first = row * numColumns + column;
+      faces.append(4);
+      faces.append(first);
+      faces.append(first + 1);
+      faces.append(first + numColumns + 1);
+      faces.append(first + numColumns);
+    }
+  }
+  shell(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
+        faceData, vertexData);
+}
+
 void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*normal*/,
                         const OdGeVector3d& /*direction*/, const OdChar* /*text*/,
                         OdInt32 /*length*/, bool /*raw*/, const OdGiTextStyle* /*style*/) {}
 
 void OdGiViewportGeometry::ownerDrawDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
                                        const OdGiSelfGdiDrawable*, bool, bool) {}
+
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*) {}
+
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) {}
+
+void OdGiGeometry::popClipBoundary() {}

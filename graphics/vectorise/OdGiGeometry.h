@@ -12,6 +12,8 @@ class OdGeExtents3d;
 class OdGeMatrix3d;
 class OdGePoint3d;
 class OdGeVector3d;
+class OdGiAbstractClipBoundary;
+struct OdGiClipBoundary;
 class OdGiDrawable;
 class OdGiPathNode;
 class OdGiPolyline;
@@ -53,6 +55,12 @@ public:
                      const OdInt32* faceList, const OdGiEdgeData* edgeData = nullptr,
                      const OdGiFaceData* faceData = nullptr,
                      const OdGiVertexData* vertexData = nullptr);
+  // A mesh of rows × columns vertices, row by row. Its edges are numbered row edges first
+  // (row by row, along each row), then column edges (column by column); its faces are the cells
+  // row by row. The base draws the cells as a shell of quadrilaterals with the face data.
+  virtual void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                    const OdGiEdgeData* edgeData = nullptr, const OdGiFaceData* faceData = nullptr,
+                    const OdGiVertexData* vertexData = nullptr);
   // Infinite in one direction: from the base point through the other.
   virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
   // Infinite in both directions through both points.
@@ -74,6 +82,12 @@ public:
   // the current transform becomes current * transform until the matching pop.
   virtual void pushModelTransform(const OdGeMatrix3d& transform) = 0;
   virtual void popModelTransform() = 0;
+  // Geometry drawn next is clipped by the boundary (given in current model coordinates) until
+  // the matching pop; the extension, when given, carries what the record cannot (an inverted
+  // boundary). The base clips nothing: geometries that clip override all three.
+  virtual void pushClipBoundary(OdGiClipBoundary* boundary);
+  virtual void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension);
+  virtual void popClipBoundary();
 };
 using OdGiGeometryPtr = OdSmartPtr<OdGiGeometry>;
 

@@ -6,7 +6,6 @@
 
 class OdDbStub;
 class OdGeVector3d;
-class OdGiEdgeData;
 class OdGiVertexData;
 
 // Names a part of a drawable's geometry for selection and highlighting; 0 names none.
@@ -35,29 +34,68 @@ enum OdGiArcType : OdInt32 {
   kOdGiArcChord = 2,  // with the chord
 };
 
-// Per-edge data of a shell or mesh, one entry per edge in the order the face list walks them
-// (each loop from its first vertex, closing edge last): the selection marker of the edge, and
-// its visibility (1 visible, 0 hidden; no list: all visible).
+// Visibility of an edge or face of a shell or mesh.
+enum OdGiVisibility : OdUInt8 {
+  kOdGiInvisible = 0,
+  kOdGiVisible = 1,
+  kOdGiSilhouette = 2,
+};
+
+class OdCmPackedColor;
+
+// Per-edge data of a shell or mesh: each array, when set, holds one value per edge (a shell's
+// edges in face-list order, loop by loop; a mesh's row edges, then its column edges). Arrays
+// not set are absent.
 class OdGiEdgeData {
 public:
-  const OdGsMarker* selectionMarkers() const { return m_selectionMarkers; }
-  void setSelectionMarkers(const OdGsMarker* markers) { m_selectionMarkers = markers; }
+  const OdUInt16* colors() const { return m_colors; }
+  void setColors(const OdUInt16* colors) { m_colors = colors; }
+  const OdCmPackedColor* trueColors() const { return m_trueColors; }
+  void setTrueColors(const OdCmPackedColor* colors) { m_trueColors = colors; }
+  OdDbStub* const* layerIds() const { return m_layerIds; }
+  void setLayers(OdDbStub* const* layerIds) { m_layerIds = layerIds; }
+  OdDbStub* const* linetypeIds() const { return m_linetypeIds; }
+  void setLinetypes(OdDbStub* const* linetypeIds) { m_linetypeIds = linetypeIds; }
+  const OdGsMarker* selectionMarkers() const { return m_markers; }
+  void setSelectionMarkers(const OdGsMarker* markers) { m_markers = markers; }
+  // OdGiVisibility values.
   const OdUInt8* visibility() const { return m_visibility; }
   void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
 
 private:
-  const OdGsMarker* m_selectionMarkers = nullptr;
+  const OdUInt16* m_colors = nullptr;
+  const OdCmPackedColor* m_trueColors = nullptr;
+  OdDbStub* const* m_layerIds = nullptr;
+  OdDbStub* const* m_linetypeIds = nullptr;
+  const OdGsMarker* m_markers = nullptr;
   const OdUInt8* m_visibility = nullptr;
 };
 
-// Per-face data of a shell or mesh: one normal per face of the face list when set.
+// Per-face data of a shell or mesh: each array, when set, holds one value per face (a shell's
+// faces in face-list order, holes not counted; a mesh's cells row by row).
 class OdGiFaceData {
 public:
   const OdGeVector3d* normals() const { return m_normals; }
   void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
+  const OdUInt16* colors() const { return m_colors; }
+  void setColors(const OdUInt16* colors) { m_colors = colors; }
+  const OdCmPackedColor* trueColors() const { return m_trueColors; }
+  void setTrueColors(const OdCmPackedColor* colors) { m_trueColors = colors; }
+  OdDbStub* const* layerIds() const { return m_layerIds; }
+  void setLayers(OdDbStub* const* layerIds) { m_layerIds = layerIds; }
+  const OdGsMarker* selectionMarkers() const { return m_markers; }
+  void setSelectionMarkers(const OdGsMarker* markers) { m_markers = markers; }
+  // OdGiVisibility values.
+  const OdUInt8* visibility() const { return m_visibility; }
+  void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
 
 private:
   const OdGeVector3d* m_normals = nullptr;
+  const OdUInt16* m_colors = nullptr;
+  const OdCmPackedColor* m_trueColors = nullptr;
+  OdDbStub* const* m_layerIds = nullptr;
+  const OdGsMarker* m_markers = nullptr;
+  const OdUInt8* m_visibility = nullptr;
 };
 
 // Value kinds of the database that the traits carry. The drawing interfaces sit below the

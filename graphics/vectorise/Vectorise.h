@@ -10,6 +10,7 @@
 #include "graphics/vectorise/OdFontDescriptor.h"
 #include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiBaseVectorizer.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiConveyorGeometry.h"

@@ -88,16 +88,16 @@ OdDbObjectId addBlock(const OdDbObjectId& tableId, const OdChar* name, const OdC
   return blockId;
 }
 
-void loadRecomputeDimBlockModule(OdDbHostAppServices* services) {
+OdStaticRxObject<OdDbLayoutUpdater> g_layoutUpdater;
+
+} // namespace
+
+void OdDbDatabaseImpl::loadRecomputeDimBlockModule(OdDbHostAppServices* services) {
   if (!services || !services->getRecomputeDimBlocksRequired())
     return;
   if (OdRxDynamicLinker* linker = odrxGetDynamicLinker())
     linker->loadModule(OdString(u"RecomputeDimBlock"), /*silent=*/true);
 }
-
-OdStaticRxObject<OdDbLayoutUpdater> g_layoutUpdater;
-
-} // namespace
 
 OdDbLayoutUpdater* OdDbLayoutUpdater::instance() {
   return &g_layoutUpdater;
@@ -141,7 +141,7 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   OdInt32 release = OdDb::kCurrentVersion;
   bool skipStandardRecords = false;
   if (!loading) {
-    loadRecomputeDimBlockModule(appServices());
+    OdDbDatabaseImpl::loadRecomputeDimBlockModule(appServices());
     databaseImpl->setHeaderDefaults(measurement);
     databaseImpl->m_fileName = OdString();
   } else {

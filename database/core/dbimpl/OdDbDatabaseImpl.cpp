@@ -80,6 +80,13 @@ OdDbDatabaseImpl::~OdDbDatabaseImpl() {
   clearTransactionList();
 }
 
+OdDbPreviewData* OdDbDatabaseImpl::buildPreviewImage() {
+  if (m_previewData.hasImage() && isStateFlag(kReadPreview))
+    return &m_previewData;
+  m_previewData.m_png.clear();
+  return &m_previewData;
+}
+
 void OdDbDatabaseImpl::releaseObjects() {
   m_pObjectPager = nullptr;
   m_pXrefLinkObject.release();

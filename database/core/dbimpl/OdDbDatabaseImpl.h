@@ -53,6 +53,8 @@ public:
     // handed over): the next write access records undo again and clears the bit.
     kLinksChanged = 0x4,
     kUndoGroupOpen = 0x8,
+    // Read the file's preview images on load, and keep them for the next write.
+    kReadPreview = 0x10,
     // Cleared by the undo marker records.
     kUndoMarkPending = 0x20,
     kUndoMarkerBSkipped = 0x80,
@@ -331,6 +333,14 @@ public:
   OdDbObjectId m_loadedLastEntityId;
   OdDbObjectId m_loadedModelSpaceId;
   OdDbHandle m_loadedHandseed;
+
+  // The preview images a write stores: the ones read from the file while kReadPreview is set,
+  // else a new preview. A new preview needs a bitmap device, which the host services do not
+  // give: it keeps the BMP and WMF images and drops the PNG one.
+  OdDbPreviewData* buildPreviewImage();
+  // Loads the module "RecomputeDimBlock" silently (and lets it go again) when the host asks for
+  // dimension blocks to be computed again, so that objects being made or loaded can do so.
+  static void loadRecomputeDimBlockModule(OdDbHostAppServices* services);
 
   // Frees the handle map with every stub and object, and the database's own stub. Run by the
   // database's destructor while it is still whole, since objects may call back into it.

@@ -1,6 +1,8 @@
 #include "database/core/values/OdDbDxfLoader.h"
 
 #include "database/core/values/OdDbFiler.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
 
 OdSmartPtr<OdDbDxfLoader> OdDbDxfLoader::cast(OdDbFilerController* controller) {
   return OdSmartPtr<OdDbDxfLoader>(dynamic_cast<OdDbDxfLoader*>(controller));
@@ -18,6 +20,21 @@ void OdDbDxfLoader::resolveLoadResolvers() {
     resolver->resolve();
   }
   m_resolvers.clear();
+}
+
+OdRxClass* OdDbDxfLoader::classByDxfName(const OdString& dxfName) const {
+  if (dxfName.isEmpty())
+    return nullptr;
+  const OdSmartPtr<OdRxDictionary> classes = odrxGetClassDictionary();
+  if (!classes)
+    return nullptr;
+  for (OdRxDictionaryIteratorPtr it = classes->newIterator(kOdRxDictIdOrder); !it->isDone();
+       it->advance()) {
+    auto* objectClass = dynamic_cast<OdRxClass*>(it->object().get());
+    if (objectClass && dxfName.compareIgnoringCase(objectClass->dxfClassName()) == 0)
+      return objectClass;
+  }
+  return nullptr;
 }
 
 void oddbRegisterDxfLoadResolver(OdDbDxfFiler* filer, DxfLoadResolver* resolver) {

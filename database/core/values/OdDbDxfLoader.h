@@ -34,6 +34,8 @@ public:
   // Resolves the resolvers in the order they came and forgets them; a resolver added meanwhile
   // is resolved too.
   void resolveLoadResolvers();
+  // The class registered under the DXF record name (ignoring case); null when there is none.
+  virtual OdRxClass* classByDxfName(const OdString& dxfName) const;
 
 private:
   OdArray<DxfLoadResolverPtr> m_resolvers;

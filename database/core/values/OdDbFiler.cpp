@@ -252,6 +252,10 @@ void OdDbFilerController::setStreamAndPreview(OdStreamBuf* stream, OdDbPreviewDa
 
 void OdDbFilerController::readPreviewImage(OdDbPreviewData*) {}
 
+void OdDbFilerController::writeDatabase(OdDbDatabase*) {
+  throw OdError(eNotApplicable);
+}
+
 void OdDbFilerController::loadPreviewImage(OdDbPreviewData*) {}
 
 void OdDbFilerController::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {

@@ -77,6 +77,9 @@ public:
   virtual void startDbSaving(OdDbDatabase* database);
   // Calls stopProgress.
   virtual void endDbSaving();
+  // A writer writes the whole database to its stream (given by setStreamAndPreview first); other
+  // controllers write nothing: OdError eNotApplicable.
+  virtual void writeDatabase(OdDbDatabase* database);
   // Takes a meter from the database's host services at the first start (there may be none),
   // starts it with the text and sets its limit to the database's number of object ids.
   virtual void startProgress(OdDbDatabase* database, const OdString& text);

@@ -326,9 +326,9 @@ TEST_F(ShapeTest, DrawsThroughTheContextMirroredByANegativeWidth) {
   EXPECT_EQ(drawn.xScale, 2.0);
   EXPECT_TRUE(drawn.backward);
   EXPECT_DOUBLE_EQ(drawn.obliquingAngle, 0.1);
-  ASSERT_FALSE(recorder.transforms().empty());
+  ASSERT_FALSE(recorder.pushedTransforms().empty());
   OdGePoint3d tip(1, 0, 0);
-  tip.transformBy(recorder.transforms()[0]);
+  tip.transformBy(recorder.pushedTransforms()[0]);
   EXPECT_TRUE(tip.isEqualTo(OdGePoint3d(5, 7, 0)));
   // The shape file draws its shape: strokes inside the pushed transforms.
   EXPECT_GT(std::count(recorder.primitives().begin(), recorder.primitives().end(),

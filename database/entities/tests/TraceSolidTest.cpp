@@ -114,9 +114,9 @@ TEST_F(TraceSolidTest, FlatOutlines) {
     const OdDbSolidPtr solid =
         newSolid(row.corners[0], row.corners[1], row.corners[2], row.corners[3]);
     const OdTestGiShell shell = drawnShell(solid.get());
-    EXPECT_EQ(shell.faces, row.faces);
-    EXPECT_EQ(shell.markers, row.markers);
-    EXPECT_EQ(shell.visibility, row.visibility);
+    EXPECT_EQ(shell.faceList, row.faceList);
+    EXPECT_EQ(shell.edgeMarkers, row.markers);
+    EXPECT_EQ(shell.edgeVisibility, row.visibility);
     if (shell.vertices.size() == 5)
       EXPECT_TRUE(shell.vertices[4].isEqualTo(OdGePoint3d(0.5, 0.5, 0)));
   }
@@ -130,10 +130,10 @@ TEST_F(TraceSolidTest, ThickShells) {
   const OdTestGiShell prism = drawnShell(triangle.get());
   ASSERT_EQ(prism.vertices.size(), 8u);
   EXPECT_EQ(prism.vertices[6], OdGePoint3d(0, 2, 4));
-  EXPECT_EQ(prism.faces,
+  EXPECT_EQ(prism.faceList,
             (std::vector<OdInt32>{3, 0, 1, 2, 4, 0, 1, 5, 4, 4, 0, 2, 6, 4, 3, 4, 5, 6}));
-  EXPECT_EQ(prism.visibility, (std::vector<OdUInt8>{1, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0}));
-  EXPECT_EQ(prism.markers,
+  EXPECT_EQ(prism.edgeVisibility, (std::vector<OdUInt8>{1, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(prism.edgeMarkers,
             (std::vector<OdGsMarker>{1, 2, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
 
   // The crossed outline with the crossing on A-D: ten faces over ten vertices.
@@ -145,23 +145,23 @@ TEST_F(TraceSolidTest, ThickShells) {
   EXPECT_TRUE(twisted.vertices[8].isEqualTo(OdGePoint3d(0.5, 0.5, 0)));
   EXPECT_TRUE(twisted.vertices[9].isEqualTo(OdGePoint3d(0.5, 0.5, 2)));
   // clang-format off
-  EXPECT_EQ(twisted.faces, (std::vector<OdInt32>{
+  EXPECT_EQ(twisted.faceList, (std::vector<OdInt32>{
       3, 0, 1, 8,  3, 4, 5, 9,  4, 0, 8, 9, 4,  4, 0, 1, 5, 4,  4, 1, 8, 9, 5,
       4, 8, 2, 6, 9,  4, 2, 3, 7, 6,  4, 3, 8, 9, 7,  3, 8, 2, 3,  3, 6, 7, 9}));
-  EXPECT_EQ(twisted.visibility, (std::vector<OdUInt8>{
+  EXPECT_EQ(twisted.edgeVisibility, (std::vector<OdUInt8>{
       1, 1, 1,  1, 1, 1,  0, 0, 0, 1,  0, 1, 0, 0,  0, 0, 0, 0,
       1, 1, 1, 0,  1, 1, 1, 0,  1, 0, 1, 0,  0, 0, 0,  0, 0, 0}));
   std::vector<OdGsMarker> markers(36, -1);
   markers[0] = 1; markers[1] = 2; markers[2] = 3;
   markers[18] = 2; markers[22] = 4; markers[26] = 3;
   // clang-format on
-  EXPECT_EQ(twisted.markers, markers);
+  EXPECT_EQ(twisted.edgeMarkers, markers);
 
   // A degenerate outline keeps the plain prism.
   const OdDbSolidPtr degenerate = newSolid(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0),
                                            OdGePoint3d(0, 1, 0), OdGePoint3d(0, 1, 0));
   degenerate->setThickness(1.0);
-  EXPECT_EQ(drawnShell(degenerate.get()).faces.size(), 30u);
+  EXPECT_EQ(drawnShell(degenerate.get()).faceList.size(), 30u);
 }
 
 TEST_F(TraceSolidTest, ExtentsFillAndLinetype) {

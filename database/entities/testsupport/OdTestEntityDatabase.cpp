@@ -124,6 +124,18 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbShape>);
   core(u"OdDbRegion", OdDbEntity::classDescriptor(), &OdDbRegion::pseudoConstructor,
        &setDescriptorOf<OdDbRegion>);
+  core(u"OdDb3dPolyline", curve, &OdDb3dPolyline::pseudoConstructor,
+       &setDescriptorOf<OdDb3dPolyline>);
+  core(u"OdDb3dPolylineVertex", OdDbVertex::classDescriptor(),
+       &OdDb3dPolylineVertex::pseudoConstructor, &setDescriptorOf<OdDb3dPolylineVertex>);
+  core(u"OdDbPolyFaceMesh", OdDbEntity::classDescriptor(), &OdDbPolyFaceMesh::pseudoConstructor,
+       &setDescriptorOf<OdDbPolyFaceMesh>);
+  core(u"OdDbPolyFaceMeshVertex", OdDbVertex::classDescriptor(),
+       &OdDbPolyFaceMeshVertex::pseudoConstructor, &setDescriptorOf<OdDbPolyFaceMeshVertex>);
+  core(u"OdDbFaceRecord", OdDbEntity::classDescriptor(), &OdDbFaceRecord::pseudoConstructor,
+       &setDescriptorOf<OdDbFaceRecord>);
+  core(u"OdDbFace", OdDbEntity::classDescriptor(), &OdDbFace::pseudoConstructor,
+       &setDescriptorOf<OdDbFace>);
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();

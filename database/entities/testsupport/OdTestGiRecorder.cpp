@@ -1,11 +1,12 @@
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "runtime/objects/OdError.h"
 
-#include <cstdlib>
 #include <string>
 
 void OdTestSubEntityTraits::setTrueColor(const OdCmPackedColor& color) {
@@ -120,11 +121,82 @@ void OdTestGiRecorder::Geometry::ellipArc(const OdGeEllipArc3d& arc,
 }
 
 void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
-                                          const OdGeVector3d*, OdGsMarker) {
+                                          const OdGeVector3d*, OdGsMarker marker) {
   m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");
   m_owner.m_lastPolyline.assign(vertexList, vertexList + numVertices);
-  if (m_owner.m_transformDepth == 0)
+  if (m_owner.m_transformDepth == 0) {
     m_owner.m_polylines.emplace_back(vertexList, vertexList + numVertices);
+    m_owner.m_polylineMarkers.push_back(marker);
+  }
+}
+
+namespace {
+
+// Copies `count` values of an array that may be absent.
+template <class T>
+std::vector<T> copyOf(const T* values, std::size_t count) {
+  return values ? std::vector<T>(values, values + count) : std::vector<T>();
+}
+
+template <class T>
+std::vector<T*> copyOf(T* const* values, std::size_t count) {
+  return values ? std::vector<T*>(values, values + count) : std::vector<T*>();
+}
+
+void recordEdgesAndFaces(OdTestGiShell& drawn, std::size_t edges, std::size_t faces,
+                         const OdGiEdgeData* edgeData, const OdGiFaceData* faceData) {
+  if (edgeData) {
+    drawn.edgeMarkers = copyOf(edgeData->selectionMarkers(), edges);
+    drawn.edgeVisibility = copyOf(edgeData->visibility(), edges);
+  }
+  if (faceData) {
+    drawn.faceColors = copyOf(faceData->colors(), faces);
+    drawn.faceLayers = copyOf(faceData->layerIds(), faces);
+    drawn.faceMarkers = copyOf(faceData->selectionMarkers(), faces);
+    drawn.faceVisibility = copyOf(faceData->visibility(), faces);
+  }
+}
+
+} // namespace
+
+void OdTestGiRecorder::Geometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                       OdInt32 faceListSize, const OdInt32* faceList,
+                                       const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                                       const OdGiVertexData* vertexData) {
+  m_owner.m_primitives.push_back("shell(" + std::to_string(numVertices) + ")");
+  OdTestGiShell drawn;
+  drawn.vertices.assign(vertexList, vertexList + numVertices);
+  drawn.faceList.assign(faceList, faceList + faceListSize);
+  std::size_t edges = 0;
+  std::size_t faces = 0;
+  for (OdInt32 at = 0; at < faceListSize;) {
+    const OdInt32 count = faceList[at];
+    if (count > 0)
+      ++faces;
+    edges += std::size_t(count < 0 ? -count : count);
+    at += 1 + (count < 0 ? -count : count);
+  }
+  recordEdgesAndFaces(drawn, edges, faces, edgeData, faceData);
+  drawn.hasVertexData = vertexData != nullptr;
+  m_owner.m_shells.push_back(std::move(drawn));
+}
+
+void OdTestGiRecorder::Geometry::mesh(OdInt32 numRows, OdInt32 numColumns,
+                                      const OdGePoint3d* vertexList, const OdGiEdgeData* edgeData,
+                                      const OdGiFaceData* faceData,
+                                      const OdGiVertexData* vertexData) {
+  m_owner.m_primitives.push_back("mesh(" + std::to_string(numRows) + "," +
+                                 std::to_string(numColumns) + ")");
+  OdTestGiShell drawn;
+  drawn.rows = numRows;
+  drawn.columns = numColumns;
+  drawn.vertices.assign(vertexList, vertexList + std::size_t(numRows) * std::size_t(numColumns));
+  const std::size_t edges = std::size_t(numRows) * std::size_t(numColumns - 1) +
+                            std::size_t(numColumns) * std::size_t(numRows - 1);
+  const std::size_t faces = std::size_t(numRows - 1) * std::size_t(numColumns - 1);
+  recordEdgesAndFaces(drawn, edges, faces, edgeData, faceData);
+  drawn.hasVertexData = vertexData != nullptr;
+  m_owner.m_shells.push_back(std::move(drawn));
 }
 
 void OdTestGiRecorder::Geometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex,
@@ -160,25 +232,6 @@ void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVec
   m_owner.m_texts.push_back(drawn);
 }
 
-void OdTestGiRecorder::Geometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList,
-                                       OdInt32 faceListSize, const OdInt32* faceList,
-                                       const OdGiEdgeData* edgeData, const OdGiFaceData*,
-                                       const OdGiVertexData*) {
-  OdTestGiShell shell;
-  shell.vertices.assign(vertexList, vertexList + numVertices);
-  shell.faces.assign(faceList, faceList + faceListSize);
-  std::size_t edges = 0;
-  for (OdInt32 at = 0; at < faceListSize; at += std::abs(faceList[at]) + 1)
-    edges += std::size_t(std::abs(faceList[at]));
-  if (edgeData && edgeData->selectionMarkers())
-    shell.markers.assign(edgeData->selectionMarkers(), edgeData->selectionMarkers() + edges);
-  if (edgeData && edgeData->visibility())
-    shell.visibility.assign(edgeData->visibility(), edgeData->visibility() + edges);
-  m_owner.m_shells.push_back(shell);
-  // Drawn on as the base draws it: one polygon a loop.
-  OdGiGeometry::shell(numVertices, vertexList, faceListSize, faceList, edgeData, nullptr, nullptr);
-}
-
 void OdTestGiRecorder::Geometry::ray(const OdGePoint3d& basePoint,
                                      const OdGePoint3d& throughPoint) {
   m_owner.m_primitives.push_back("ray");
@@ -193,6 +246,8 @@ void OdTestGiRecorder::Geometry::xline(const OdGePoint3d& firstPoint,
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
   m_owner.m_primitives.push_back("draw");
+  if (m_owner.m_throwInDraw)
+    throw OdError(eInvalidInput);
   if (drawable) {
     drawable->setAttributes(&m_owner.m_traits);
     drawable->worldDraw(&m_owner.m_draw);
@@ -201,17 +256,30 @@ void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
 
 void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transform) {
   m_owner.m_primitives.push_back("pushModelTransform");
+  m_owner.m_pushedTransforms.push_back(transform);
   OdGePoint3d origin;
-  if (m_owner.m_transformDepth == 0) {
+  if (m_owner.m_transformDepth == 0)
     m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
-    m_owner.m_transforms.push_back(transform);
-  }
   ++m_owner.m_transformDepth;
 }
 
 void OdTestGiRecorder::Geometry::popModelTransform() {
   m_owner.m_primitives.push_back("popModelTransform");
   --m_owner.m_transformDepth;
+}
+
+void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*) {
+  m_owner.m_primitives.push_back("pushClipBoundary(-1)");
+}
+
+void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*,
+                                                  OdGiAbstractClipBoundary* extension) {
+  m_owner.m_primitives.push_back("pushClipBoundary(" +
+                                 std::to_string(extension ? int(extension->type()) : -1) + ")");
+}
+
+void OdTestGiRecorder::Geometry::popClipBoundary() {
+  m_owner.m_primitives.push_back("popClipBoundary");
 }
 
 void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d& extents) {

@@ -18,8 +18,8 @@
 #include "runtime/text/OdString.h"
 
 #include <optional>
-#include <string>
 #include <utility>
+#include <string>
 #include <vector>
 
 class OdGiDrawable;
@@ -85,12 +85,20 @@ struct OdTestGiText {
   bool upsideDown = false;
 };
 
-// A shell as drawn: vertices, face list and edge data (empty: none given).
+// A shell or mesh as drawn, with the edge and face arrays that were given (empty when absent).
+// A mesh keeps its rows and columns; a shell has 0 for both.
 struct OdTestGiShell {
+  OdInt32 rows = 0;
+  OdInt32 columns = 0;
   std::vector<OdGePoint3d> vertices;
-  std::vector<OdInt32> faces;
-  std::vector<OdGsMarker> markers;
-  std::vector<OdUInt8> visibility;
+  std::vector<OdInt32> faceList;
+  std::vector<OdGsMarker> edgeMarkers;
+  std::vector<OdUInt8> edgeVisibility;
+  std::vector<OdUInt16> faceColors;
+  std::vector<OdDbStub*> faceLayers;
+  std::vector<OdGsMarker> faceMarkers;
+  std::vector<OdUInt8> faceVisibility;
+  bool hasVertexData = false;
 };
 
 // A shape the context was asked to draw, with what the style said then.
@@ -128,17 +136,19 @@ public:
   // What the view of the last pline primitive read, and its vertex count then.
   const OdRxObjectPtr& lastPlineSource() const { return m_lastPlineSource; }
   OdUInt32 lastPlineVertexCount() const { return m_lastPlineVertexCount; }
+  // The shells and meshes drawn, in order.
+  const std::vector<OdTestGiShell>& shells() const { return m_shells; }
+  // The base subentity marker of every polyline in polylines().
+  const std::vector<OdGsMarker>& polylineMarkers() const { return m_polylineMarkers; }
   // The points of every polyline and polygon drawn outside a pushed model transform, in order.
   const std::vector<std::vector<OdGePoint3d>>& polylines() const { return m_polylines; }
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
   // The origin of every outermost model transform pushed (where a text primitive starts).
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
-  // Every outermost model transform pushed.
-  const std::vector<OdGeMatrix3d>& transforms() const { return m_transforms; }
-  // The shells drawn (each also drawn as the base geometry draws it: a polygon a loop, which is
-  // what primitives() lists), the extents set, the base and through points of rays and xlines, and
-  // the shapes drawn through the context (which draws them as the default context does), in order.
-  const std::vector<OdTestGiShell>& shells() const { return m_shells; }
+  // Every model transform pushed, in order.
+  const std::vector<OdGeMatrix3d>& pushedTransforms() const { return m_pushedTransforms; }
+  // The extents set, the base and through points of rays and xlines, and the shapes drawn
+  // through the context (which then draws them as the default context does), in order.
   const std::vector<OdGeExtents3d>& extents() const { return m_extents; }
   const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& infiniteLines() const {
     return m_infiniteLines;
@@ -148,8 +158,13 @@ public:
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
   OdGiRegenType m_regenType = kOdGiRegenStandardDisplay;
+  bool m_dragging = false;
+  // regenAbort answers true once this many calls have been made (negative: never).
+  int m_abortAfter = -1;
   // What the geometry answers as the path of the drawable being drawn.
   const OdGiPathNode* m_drawablePath = nullptr;
+  // When set, the geometry's draw of a drawable throws OdError 5 after logging "draw".
+  bool m_throwInDraw = false;
 
 private:
   class Context : public OdGiContext {
@@ -179,6 +194,9 @@ private:
     void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
                const OdInt32* faceList, const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
                const OdGiVertexData* vertexData) override;
+    void mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+              const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+              const OdGiVertexData* vertexData) override;
     void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
@@ -189,6 +207,10 @@ private:
     const OdGiPathNode* currentDrawablePath() const override { return m_owner.m_drawablePath; }
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
+    // Logged as "pushClipBoundary(-1)" without an extension, else with the extension's kind.
+    void pushClipBoundary(OdGiClipBoundary* boundary) override;
+    void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension) override;
+    void popClipBoundary() override;
     void setExtents(const OdGeExtents3d&) override;
     void startAttributesSegment() override;
 
@@ -202,7 +224,12 @@ private:
     OdGiWorldGeometry& geometry() const override { return m_owner.m_geometry; }
     OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
     OdGiRegenType regenType() const override { return m_owner.m_regenType; }
-    bool regenAbort() const override { return false; }
+    bool regenAbort() const override {
+      if (m_owner.m_abortAfter < 0)
+        return false;
+      return m_owner.m_abortChecks++ >= m_owner.m_abortAfter;
+    }
+    bool isDragging() const override { return m_owner.m_dragging; }
     OdGiContext* context() const override { return &m_owner.m_context; }
 
   private:
@@ -219,10 +246,12 @@ private:
   std::vector<OdGeEllipArc3d> m_ellipArcs;
   std::vector<OdGePoint3d> m_lastPolyline;
   std::vector<std::vector<OdGePoint3d>> m_polylines;
+  std::vector<OdGsMarker> m_polylineMarkers;
+  std::vector<OdTestGiShell> m_shells;
+  mutable int m_abortChecks = 0;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
-  std::vector<OdGeMatrix3d> m_transforms;
-  std::vector<OdTestGiShell> m_shells;
+  std::vector<OdGeMatrix3d> m_pushedTransforms;
   std::vector<OdGeExtents3d> m_extents;
   std::vector<std::pair<OdGePoint3d, OdGePoint3d>> m_infiniteLines;
   std::vector<OdTestGiShape> m_shapes;

@@ -27,11 +27,9 @@ OdRxObjectPtr newLoader() {
 }
 
 constexpr OdUInt32 kFixedHeaderSize = 0x80;
-// Bit 0x10 of the database implementation's option word: read the file's preview on load.
-constexpr OdUInt32 kReadPreviewOption = 0x10;
+constexpr OdUInt32 kReadPreviewOption = OdDbDatabaseImpl::kReadPreview;
 // The VBA project's bytes follow a 16-byte head.
 constexpr OdUInt64 kVbaProjectHead = 16;
-constexpr OdUInt32 kAuxHeaderSize = 123;
 
 OdUInt16 readShort(OdStreamBuf& stream) {
   OdUInt8 bytes[2];
@@ -361,28 +359,6 @@ void OdDwgR18FileLoader::prepareMTLoading(OdInt32 threadCount) {
   }
   m_pMTContext = std::move(context);
   OdDwgFileLoader::prepareMTLoading(threadCount);
-}
-
-void OdDwgR18FileLoader::readAuxHeader() {
-  OdStreamBuf* current = stream();
-  if (current->length() - current->tell() < kAuxHeaderSize)
-    throw OdError(eDwgFileNeedsRecovery);
-  std::array<OdUInt8, kAuxHeaderSize> aux{};
-  current->getBytes(aux.data(), kAuxHeaderSize);
-}
-
-void OdDwgR18FileLoader::readSummaryInfo() {
-  OdStreamBuf* current = stream();
-  OdString text;
-  for (int i = 0; i < 8; ++i)
-    readString16(text);
-  for (int i = 0; i < 6; ++i)
-    OdDwgLE::readUInt32(*current);
-  const OdUInt16 count = readShort(*current);
-  for (OdUInt16 i = 0; i < count; ++i) {
-    readString16(text);
-    readString16(text);
-  }
 }
 
 void OdDwgR18FileLoader::readTemplateSection() {

@@ -177,7 +177,7 @@ TEST(DwgCorpusPlanar, ScriptedEntitiesHaveTheScriptsValues) {
         OdTestGiRecorder recorder(database.get());
         recorder.draw(solid.get());
         ASSERT_EQ(recorder.shells().size(), 1u);
-        EXPECT_EQ(recorder.shells()[0].faces.size(), 5u);
+        EXPECT_EQ(recorder.shells()[0].faceList.size(), 5u);
       }
     }
     EXPECT_TRUE(scripted);

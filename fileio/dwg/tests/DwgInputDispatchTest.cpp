@@ -1,11 +1,18 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbLayoutUpdater.h"
+#include "database/core/events/OdRxEvent.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/services/OdDwgModule.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "runtime/objects/RxClass.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -166,12 +173,130 @@ TEST(DwgInputDispatch, HostReadsRefuseUnknownReleases) {
               scope.host().readDrawingStream(memoryStream(bytesOf("AC1032\0\0\0\0\0\0", 12)));
             }),
             eInvalidFileVersion);
-  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   EXPECT_EQ(
       errorCodeOf([&] { database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1013); }),
       eInvalidFileVersion);
   EXPECT_EQ(errorCodeOf([&] { database->writeDrawing(nullptr, OdDb::kDwg, OdDb::kAC1015); }),
             eInvalidInput);
+}
+
+// Event reactor that writes what it is told into a log.
+class LoggingEventReactor : public OdRxEventReactor {
+public:
+  void onDwgFileRead(OdDbDatabase*, const OdString&) override { m_log += "dwgRead "; }
+  void onFileReadComplete(OdDbDatabase*) override { m_log += "readComplete "; }
+  void onPartialOpen(OdDbDatabase*) override { m_log += "partialOpen "; }
+  void onSaveBegin(OdDbDatabase*, const OdString&) override { m_log += "saveBegin "; }
+  void onSaveEnd(OdDbDatabase*, const OdString&) override { m_log += "saveEnd "; }
+  void onSaveAbort(OdDbDatabase*) override { m_log += "saveAbort "; }
+  std::string m_log;
+};
+
+// Registers the reactor with the event object for the time of a test.
+class EventReactorScope {
+public:
+  EventReactorScope() { odrxGetEvent()->addReactor(&m_reactor); }
+  ~EventReactorScope() { odrxGetEvent()->removeReactor(&m_reactor); }
+  EventReactorScope(const EventReactorScope&) = delete;
+  EventReactorScope& operator=(const EventReactorScope&) = delete;
+  std::string take() { return std::exchange(m_reactor.m_log, std::string()); }
+
+private:
+  OdStaticRxObject<LoggingEventReactor> m_reactor;
+};
+
+// A writer registered under a writer's class name: it records the release the database has
+// while it is written and may fail.
+class FakeWriter : public OdDbFilerController {
+public:
+  void writeDatabase(OdDbDatabase* database) override {
+    s_versionsSeen.push_back(database->version());
+    s_hadStream = stream() != nullptr;
+    if (s_fail)
+      throw OdError(eFileWriteError);
+  }
+  static inline std::vector<OdInt32> s_versionsSeen;
+  static inline bool s_hadStream = false;
+  static inline bool s_fail = false;
+};
+
+class FakeWriterClass {
+public:
+  explicit FakeWriterClass(const OdChar* name)
+      : m_class(
+            odrxRegisterNewClass(OdString(name), OdDbFilerController::classDescriptor(), &create)) {
+    FakeWriter::s_versionsSeen.clear();
+    FakeWriter::s_fail = false;
+  }
+  ~FakeWriterClass() { odrxUnregisterClass(m_class); }
+  FakeWriterClass(const FakeWriterClass&) = delete;
+  FakeWriterClass& operator=(const FakeWriterClass&) = delete;
+
+private:
+  static OdRxObjectPtr create() { return OdRxObjectImpl<FakeWriter>::createObject(); }
+  OdRxClass* m_class;
+};
+
+TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
+  FileIoEngineScope scope;
+  const FakeWriterClass writer(u"OdDwgFileWriter");
+  EventReactorScope events;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+
+  // The writer sees the database converted to the release; afterwards it is back.
+  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
+  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1015});
+  EXPECT_TRUE(FakeWriter::s_hadStream);
+  EXPECT_EQ(database->version(), OdDb::kCurrentVersion);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1015);
+  EXPECT_EQ(events.take(), "saveBegin saveEnd ");
+
+  // A release without a writer, a writer that fails and a missing writer class: the error
+  // passes on, the save is abandoned and the database is back in its own release.
+  struct Case {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    bool fail;
+    OdResult expected;
+  };
+  const Case cases[] = {{OdDb::kDwg, OdDb::kAC1013, false, eInvalidFileVersion},
+                        {OdDb::kDwg, OdDb::kAC1014, true, eFileWriteError},
+                        {OdDb::kDwg, OdDb::kAC1018b, false, eNotInitializedYet},
+                        {OdDb::kDxf, OdDb::kAC1015, false, eNotInitializedYet}};
+  for (const Case& c : cases) {
+    FakeWriter::s_fail = c.fail;
+    EXPECT_EQ(errorCodeOf([&] { database->writeDrawing(memoryStream({}), c.type, c.version); }),
+              c.expected)
+        << c.version;
+    EXPECT_EQ(database->version(), OdDb::kCurrentVersion) << c.version;
+    EXPECT_EQ(events.take(), "saveBegin saveAbort ") << c.version;
+  }
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1015);
+}
+
+TEST(DwgInputDispatch, ReadsTellTheReactorsAndMarkTheLoadedState) {
+  FileIoEngineScope scope;
+  EventReactorScope events;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"));
+  EXPECT_EQ(events.take(), "dwgRead readComplete ");
+  const OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  const OdDbObjectIteratorPtr last = modelSpace->newIterator(false);
+  ASSERT_FALSE(last->done());
+  EXPECT_EQ(dbImpl->m_loadedLastEntityId, last->objectId());
+  EXPECT_EQ(dbImpl->m_loadedHandseed, database->handseed());
+  EXPECT_FALSE(dbImpl->isLoading());
+  int updaters = 0;
+  for (const OdDbDatabaseReactorPtr& reactor : dbImpl->m_reactors)
+    updaters += reactor.get() == OdDbLayoutUpdater::instance() ? 1 : 0;
+  EXPECT_EQ(updaters, 1);
+
+  const OdDbDatabasePtr partial =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"), false, true);
+  EXPECT_EQ(events.take(), "partialOpen dwgRead readComplete ");
 }
 
 } // namespace

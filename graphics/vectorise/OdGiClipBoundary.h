@@ -1,0 +1,55 @@
+#pragma once
+// Clip boundaries a drawable pushes onto its geometry (a clipped block reference). OdGiClipBoundary
+// is the record a spatial filter fills: the boundary polygon in the plane through `m_ptPoint`
+// with normal `m_vNormal`, the transform into clip space, the inverse of the block transform,
+// and the optional front and back clipping planes. An abstract extension travels with a boundary
+// that needs more than the record: kind 1 (OdGiInvertedClipBoundary) clips away the inside of
+// its polygon instead of the outside.
+
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
+
+struct OdGiClipBoundary {
+  OdGeVector3d m_vNormal = OdGeVector3d::kZAxis;
+  OdGePoint3d m_ptPoint;
+  OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>> m_Points;
+  OdGeMatrix3d m_xToClipSpace;
+  OdGeMatrix3d m_xInverseBlockRefXForm;
+  bool m_bClippingFront = false;
+  bool m_bClippingBack = false;
+  double m_dFrontClipZ = 0.0;
+  double m_dBackClipZ = 0.0;
+  bool m_bDrawBoundary = false;
+};
+
+// The plain kind (0): no data beyond the record.
+class OdGiAbstractClipBoundary {
+public:
+  enum BoundaryType { kNormal = 0, kInverted = 1 };
+
+  virtual ~OdGiAbstractClipBoundary() = default;
+  virtual BoundaryType type() const { return kNormal; }
+  virtual OdGiAbstractClipBoundary* clone() const { return new OdGiAbstractClipBoundary(); }
+};
+
+// An inverted boundary (kind 1): geometry inside its points is clipped away. Copies and clones
+// share the point buffer.
+class OdGiInvertedClipBoundary : public OdGiAbstractClipBoundary {
+public:
+  using Points = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
+
+  const Points& points() const { return m_points; }
+  void setPoints(const Points& points) { m_points = points; }
+  BoundaryType type() const override { return kInverted; }
+  OdGiAbstractClipBoundary* clone() const override {
+    auto* copy = new OdGiInvertedClipBoundary();
+    copy->m_points = m_points;
+    return copy;
+  }
+
+private:
+  Points m_points;
+};
