@@ -114,7 +114,7 @@ TEST_F(TraceSolidTest, FlatOutlines) {
     const OdDbSolidPtr solid =
         newSolid(row.corners[0], row.corners[1], row.corners[2], row.corners[3]);
     const OdTestGiShell shell = drawnShell(solid.get());
-    EXPECT_EQ(shell.faceList, row.faceList);
+    EXPECT_EQ(shell.faceList, row.faces);
     EXPECT_EQ(shell.edgeMarkers, row.markers);
     EXPECT_EQ(shell.edgeVisibility, row.visibility);
     if (shell.vertices.size() == 5)

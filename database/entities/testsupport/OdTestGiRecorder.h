@@ -18,8 +18,8 @@
 #include "runtime/text/OdString.h"
 
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OdGiDrawable;
