@@ -90,7 +90,7 @@ std::map<std::string, std::vector<OdDbEntityPtr>> entitiesByClass(OdDbDatabase* 
 TEST(DwgCorpusPlanar, RaysAndConstructionLinesHaveTheDumpsValues) {
   FileIoEngineScope scope;
   OdStaticRxObject<ImproperReadHost> host;
-  for (const char* release : {"2000", "2004", "2007"}) {
+  for (const char* release : {"2000", "2004", "2007", "2010", "2013"}) {
     for (const char* name : {"RAY", "ConstructionLine"}) {
       const std::string base = std::string("libredwg/") + release + "/" + name;
       SCOPED_TRACE(base);
