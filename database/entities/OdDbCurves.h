@@ -347,6 +347,111 @@ protected:
 };
 using OdDbSplinePtr = OdSmartPtr<OdDbSpline>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbRay, OdDbCurve)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbXline, OdDbCurve)
+// A half-infinite line from a base point along a unit direction. The parameter is the signed
+// distance from the base point; a ray has no end, no extents and no DXF form up to AC1009.
+class OdDbRay : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbRay)
+
+public:
+  OdGePoint3d basePoint() const;
+  void setBasePoint(const OdGePoint3d& point);
+  OdGeVector3d unitDir() const;
+  // Stores the vector divided by its length (OdGe error 5 for a zero vector).
+  void setUnitDir(const OdGeVector3d& direction);
+  // The point one unit along the direction.
+  OdGePoint3d secondPoint() const;
+
+  // The plane through the base point normal to the direction's perpendicular vector; planarity
+  // 2 (linear).
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  // 0.
+  OdResult getStartParam(double& startParam) const override;
+  // 4: a ray has no end.
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  // 5 for a parameter below -1e-10.
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // The parameter is written from the largest usable coordinate of the direction; 5 for a point
+  // off the ray (the parameter stays written); the base point gives 0.
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  // |param|, also for parameters the ray does not have.
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  // The direction at every parameter.
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // Nothing at all up to AC1009.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbRay(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // 35: no extents.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // Any affine matrix; the direction is normalised again.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbRayPtr = OdSmartPtr<OdDbRay>;
+
+// An infinite construction line through a base point along a unit direction; the data and most
+// operations are the ray's, every parameter is valid and there are no ends.
+class OdDbXline : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbXline)
+
+public:
+  OdGePoint3d basePoint() const;
+  void setBasePoint(const OdGePoint3d& point);
+  OdGeVector3d unitDir() const;
+  // Stores the vector divided by its length (OdGe error 5 for a zero vector).
+  void setUnitDir(const OdGeVector3d& direction);
+  OdGePoint3d secondPoint() const;
+
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  // 4 for both parameters and both points.
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // As the ray, accepting points on either side of the base point.
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbXline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbXlinePtr = OdSmartPtr<OdDbXline>;
 OD_DB_DECLARE_UNREAD_CLASS(OdDbLeader, OdDbCurve)

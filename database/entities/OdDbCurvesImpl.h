@@ -108,9 +108,26 @@ public:
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
 };
 
-// Base point at the origin, unit direction along Z.
+// Base point at the origin, unit direction along Z. The ray's and the construction line's data
+// and the operations they share.
 class OdDbRayImpl : public OdDbCurveImpl {
 public:
+  static OdDbRayImpl* getImpl(const OdDbEntity* rayOrXline);
+
+  // The parameter of the point (see OdDbRay::getParamAtPoint); `bothSides` accepts points
+  // behind the base point.
+  OdResult paramAtPoint(const OdGePoint3d& point, double& param, bool bothSides) const;
+  // The base point as a point, the direction as a vector normalised again; always eOk.
+  OdResult transformBy(const OdGeMatrix3d& transform);
+  void getPlane(OdGePlane& plane, OdInt32& planarity) const;
+  void writeDwgFields(OdDbDwgFiler* filer) const;
+  void readDwgFields(OdDbDwgFiler* filer);
+  // The groups after the common ones, under the subclass marker.
+  void writeDxfFields(OdDbDxfFiler* filer, const OdChar* marker) const;
+  // `others` hands groups other than 10 and 11 to the common group reader; else they are
+  // skipped.
+  void readDxfFields(OdDbEntity* entity, OdDbDxfFiler* filer, const OdChar* marker, bool others);
+
   OdGePoint3d m_basePoint;
   OdGeVector3d m_unitDir = OdGeVector3d::kZAxis;
 };

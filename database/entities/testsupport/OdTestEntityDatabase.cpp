@@ -24,6 +24,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbModelerGeometry.h"
 #include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
@@ -127,6 +128,14 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
   core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
        &setDescriptorOf<OdDbPoint>);
+  core(u"OdDbSolid", OdDbEntity::classDescriptor(), &OdDbSolid::pseudoConstructor,
+       &setDescriptorOf<OdDbSolid>);
+  core(u"OdDbTrace", OdDbEntity::classDescriptor(), &OdDbTrace::pseudoConstructor,
+       &setDescriptorOf<OdDbTrace>);
+  core(u"OdDbShape", OdDbEntity::classDescriptor(), &OdDbShape::pseudoConstructor,
+       &setDescriptorOf<OdDbShape>);
+  core(u"OdDbRegion", OdDbEntity::classDescriptor(), &OdDbRegion::pseudoConstructor,
+       &setDescriptorOf<OdDbRegion>);
   core(u"OdDb3dPolyline", curve, &OdDb3dPolyline::pseudoConstructor,
        &setDescriptorOf<OdDb3dPolyline>);
   core(u"OdDb3dPolylineVertex", OdDbVertex::classDescriptor(),

@@ -7,6 +7,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -19,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OdGiDrawable;
@@ -100,6 +102,16 @@ struct OdTestGiShell {
   bool hasVertexData = false;
 };
 
+// A shape the context was asked to draw, with what the style said then.
+struct OdTestGiShape {
+  OdGePoint3d position;
+  int number = 0;
+  double textSize = 0.0;
+  double xScale = 0.0;
+  double obliquingAngle = 0.0;
+  bool backward = false;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -141,6 +153,13 @@ public:
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
   // Every model transform pushed, in order.
   const std::vector<OdGeMatrix3d>& pushedTransforms() const { return m_pushedTransforms; }
+  // The extents set, the base and through points of rays and xlines, and the shapes drawn
+  // through the context (which then draws them as the default context does), in order.
+  const std::vector<OdGeExtents3d>& extents() const { return m_extents; }
+  const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& infiniteLines() const {
+    return m_infiniteLines;
+  }
+  const std::vector<OdTestGiShape>& shapes() const { return m_shapes; }
 
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
@@ -156,10 +175,14 @@ public:
 private:
   class Context : public OdGiContext {
   public:
-    explicit Context(OdRxObject* database) : m_pDatabase(database) {}
+    Context(OdTestGiRecorder& owner, OdRxObject* database)
+        : m_owner(owner), m_pDatabase(database) {}
     OdRxObject* database() const override { return m_pDatabase; }
+    void drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, int shapeNumber,
+                   const OdGiTextStyle* style) override;
 
   private:
+    OdTestGiRecorder& m_owner;
     OdRxObject* m_pDatabase;
   };
 
@@ -239,6 +262,9 @@ private:
   std::vector<OdGeMatrix3d> m_transformStack;
   std::vector<OdGeMatrix3d> m_drawTransforms;
   std::vector<OdGeMatrix3d> m_pushedTransforms;
+  std::vector<OdGeExtents3d> m_extents;
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> m_infiniteLines;
+  std::vector<OdTestGiShape> m_shapes;
   int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;
