@@ -12,7 +12,7 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
-#include "database/services/OdDbXrefLoading.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbVariableConversion.h"
+#include "database/services/OdDbXrefLoading.h"
 #include "database/services/OdDwgModule.h"
