@@ -88,8 +88,8 @@ const char* const kR15Files[] = {
 };
 
 // Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {
-    "AcDbDimStyleTableRecord", "AcDbDictionaryWithDefault", "AcDbFieldList", "AcDbField"};
+const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord",
+                                               "AcDbDictionaryWithDefault", "AcDbField"};
 
 // Classes with complete readers: none of their objects in these files may become a proxy.
 const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
