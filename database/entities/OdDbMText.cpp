@@ -6,9 +6,15 @@
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/entities/OdDbField.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbObjectContextPE.h"
@@ -842,7 +848,60 @@ void OdDbMText::setTextHeight(double height) {
     throw OdError(eInvalidInput);
   requireOpenForWrite();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  impl->invalidate();
   impl->m_textHeight = height;
+  // An annotative text (one with annotation-scale contexts) keeps its height at the default
+  // scale.
+  OdDbDatabase* db = impl->database();
+  OdDbContextDataManager* manager = impl->contextDataManager();
+  OdDbContextDataSubManager* contexts =
+      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  if (!isAnnotative(this) && (!contexts || contexts->contextCount() == 0))
+    return;
+  const OdDbObjectContextManagerPtr contextManager = db ? db->objectContextManager() : nullptr;
+  const OdDbObjectContextCollection* collection =
+      contextManager
+          ? contextManager->getContextCollection(OdString(kAnnotationScalesCollectionName))
+          : nullptr;
+  if (!contexts || !collection)
+    return;
+  const OdDbObjectContextPtr current = collection->currentContext(this);
+  OdDbObjectContextDataPtr data =
+      OdDbObjectContextData::cast(contexts->getContextData(current.get()).get());
+  if (data.isNull())
+    data = oddbGetDefaultContextData(*contexts);
+  const OdDbAnnotationScalePtr currentScale = OdDbAnnotationScale::cast(current.get());
+  double scale = 0.0;
+  if (data.isNull() || data->isDefaultContext() || currentScale.isNull() ||
+      currentScale->getScale(scale) != eOk || isZero(scale))
+    return;
+  double byDefault = 1.0;
+  for (OdUInt32 index = 0; index < contexts->contextCount(); ++index) {
+    const OdDbObjectContextDataPtr other =
+        OdDbObjectContextData::cast(contexts->dataAt(index).get());
+    if (other.isNull() || !other->isDefaultContext())
+      continue;
+    const OdIntPtr id = contexts->contextIdAt(index);
+    for (OdDbObjectContextCollectionIteratorPtr it = collection->newIterator(); !it->done();
+         it->next()) {
+      const OdDbAnnotationScalePtr candidate = OdDbAnnotationScale::cast(it->getContext().get());
+      double value = 0.0;
+      if (candidate && candidate->uniqueIdentifier() == id && candidate->getScale(value) == eOk)
+        byDefault = value;
+    }
+    break;
+  }
+  if (!isZero(byDefault))
+    impl->m_textHeight = height * scale / byDefault;
+}
+
+void OdDbMText::setHorizontalMode(int mode) {
+  if (mode < 0 || mode > 2)
+    throw OdError(eNotApplicable);
+  requireOpenForWrite();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const int row = (std::clamp<int>(impl->m_attachment, 1, 9) - 1) / 3;
+  impl->m_attachment = static_cast<OdUInt8>(row * 3 + mode + 1);
   impl->invalidate();
 }
 
@@ -901,6 +960,8 @@ void OdDbMText::setTextStyle(const OdDbObjectId& styleId) {
   requireOpenForWrite();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   impl->m_textStyleId = styleId;
+  if (!impl->m_pDatabase && !styleId.isNull())
+    impl->m_pDatabase = styleId.ownDatabase();
   impl->invalidate();
 }
 
@@ -986,8 +1047,54 @@ OdDbMText::ColumnType OdDbMText::getColumnType() const {
 void OdDbMText::setColumnType(ColumnType type) {
   requireOpenForWrite();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
-  impl->m_columns.m_columnType = type;
-  impl->invalidate();
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  if (!context.isNull())
+    context->setColumnType(type);
+  if (context.isNull() || context->isDefaultContext()) {
+    impl->m_columns.m_columnType = type;
+    impl->invalidate();
+  }
+}
+
+void OdDbMText::setColumnCount(OdInt32 count) {
+  if (count < 1 || count > 100)
+    throw OdError(eInvalidInput);
+  requireOpenForWrite();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  const bool own = context.isNull() || context->isDefaultContext();
+  if (!context.isNull() && context->columnType() == 0)
+    throw OdError(eNotApplicable);
+  if (own && impl->m_columns.m_columnType == 0)
+    throw OdError(eNotApplicable);
+  if (!context.isNull()) {
+    context->setColumnCount(count);
+    OdArray<double> heights = context->columnHeights();
+    heights.resize(count, 0.0);
+    context->setColumnHeights(heights);
+  }
+  if (own) {
+    impl->m_columns.m_columnCount = count;
+    impl->m_columns.m_columnHeights.resize(count, 0.0);
+    impl->invalidate();
+  }
+}
+
+void OdDbMText::setColumnFlowReversed(bool reversed) {
+  requireOpenForWrite();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  const bool own = context.isNull() || context->isDefaultContext();
+  if (!context.isNull() && context->columnType() == 0)
+    throw OdError(eNotApplicable);
+  if (own && impl->m_columns.m_columnType == 0)
+    throw OdError(eNotApplicable);
+  if (!context.isNull())
+    context->setColumnFlowReversed(reversed);
+  if (own) {
+    impl->m_columns.m_flowReversed = reversed;
+    impl->invalidate();
+  }
 }
 
 OdInt32 OdDbMText::getColumnCount() const {
@@ -1025,41 +1132,185 @@ void OdDbMText::setStaticColumns(double width, double gutter, OdInt32 count) {
   if (count < 1 || count > 100)
     throw OdError(eInvalidInput);
   requireOpenForWrite();
-  OdMTextColumnSettings& columns = OdDbMTextImpl::getImpl(this)->m_columns;
-  columns.m_columnType = 1;
-  columns.m_gutter = gutter;
-  columns.m_columnWidth = width;
-  columns.m_columnCount = count;
-  columns.m_columnHeights.resize(count, 0.0);
-  OdDbMTextImpl::getImpl(this)->invalidate();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  if (!context.isNull()) {
+    context->setColumnType(kStaticColumns);
+    context->setColumnGutter(gutter);
+    context->setColumnWidth(width);
+  }
+  if (context.isNull() || context->isDefaultContext()) {
+    OdMTextColumnSettings& columns = impl->m_columns;
+    columns.m_columnType = kStaticColumns;
+    columns.m_gutter = gutter;
+    columns.m_columnWidth = width;
+    impl->invalidate();
+  }
+  setColumnCount(count);
 }
 
 void OdDbMText::setDynamicColumns(double width, double gutter, bool autoHeight) {
   requireOpenForWrite();
-  OdMTextColumnSettings& columns = OdDbMTextImpl::getImpl(this)->m_columns;
-  columns.m_columnType = 2;
-  columns.m_gutter = gutter;
-  columns.m_columnWidth = width;
-  columns.m_autoHeight = autoHeight;
-  OdDbMTextImpl::getImpl(this)->invalidate();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  if (!context.isNull()) {
+    context->setColumnType(kDynamicColumns);
+    context->setColumnGutter(gutter);
+    context->setColumnWidth(width);
+    context->setColumnAutoHeight(autoHeight);
+  }
+  if (context.isNull() || context->isDefaultContext()) {
+    OdMTextColumnSettings& columns = impl->m_columns;
+    columns.m_columnType = kDynamicColumns;
+    columns.m_gutter = gutter;
+    columns.m_columnWidth = width;
+    columns.m_autoHeight = autoHeight;
+    impl->invalidate();
+  }
 }
 
 void OdDbMText::setColumnHeight(OdInt32 index, double height) {
   if (height < 0.0)
     throw OdError(eInvalidInput);
   requireOpenForWrite();
-  OdMTextColumnSettings& columns = OdDbMTextImpl::getImpl(this)->m_columns;
-  if (columns.m_columnType != 2 || columns.m_autoHeight)
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  const bool own = context.isNull() || context->isDefaultContext();
+  if (!context.isNull() &&
+      (context->columnType() != kDynamicColumns || context->columnAutoHeight()))
     throw OdError(eNotApplicable);
-  if (index < 0)
-    return;
-  if (index >= static_cast<OdInt32>(columns.m_columnHeights.length())) {
-    if (index >= 100)
-      return;
-    columns.m_columnHeights.resize(index + 1, 0.0);
+  OdMTextColumnSettings& columns = impl->m_columns;
+  if (own && (columns.m_columnType != kDynamicColumns || columns.m_autoHeight))
+    throw OdError(eNotApplicable);
+  if (!context.isNull()) {
+    OdArray<double> heights = context->columnHeights();
+    if (index >= 0 && index < static_cast<OdInt32>(heights.length())) {
+      heights[index] = height;
+      context->setColumnHeights(heights);
+    }
   }
-  columns.m_columnHeights[index] = height;
-  OdDbMTextImpl::getImpl(this)->invalidate();
+  if (own && index >= 0 && index < static_cast<OdInt32>(columns.m_columnHeights.length())) {
+    columns.m_columnHeights[index] = height;
+    impl->invalidate();
+  }
+}
+
+void OdDbMText::setAttachmentMovingLocation(AttachmentPoint attachment) {
+  requireOpenForWrite();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  const OdDbMTextObjectContextDataPtr context = currentContext(this);
+  const bool own = context.isNull() || context->isDefaultContext();
+  OdMTextRendererData data;
+  OdInt32 columnCount = 0;
+  if (own) {
+    impl->ensureLayout(nullptr);
+    data = *impl;
+    columnCount = impl->m_lastColumnIndex;
+  } else {
+    impl->layoutForContext(context.get(), data);
+    columnCount = context->columnType() != 0 ? context->columnCount() : 1;
+  }
+  const int oldAttachment = std::clamp<int>(data.m_attachment, 1, 9);
+  const int newAttachment = std::clamp<int>(attachment, 1, 9);
+  if (oldAttachment == newAttachment)
+    return;
+
+  // Vertical text: drawing directions 1 and 2 are horizontal, 5 and above follow the style.
+  bool vertical = false;
+  if (data.m_drawingDirection >= 5) {
+    OdDbObjectId styleId = impl->m_textStyleId;
+    if (styleId.isNull() && impl->database())
+      styleId = impl->database()->getTextStyleStandardId();
+    const OdDbTextStyleTableRecordPtr style =
+        OdDbTextStyleTableRecord::cast(styleId.openObjectOrNull().get());
+    vertical = style && style->isVertical();
+  } else if (data.m_drawingDirection != 1 && data.m_drawingDirection != 2) {
+    vertical = true;
+  }
+
+  double width = 0.0;
+  double height = 0.0;
+  double extra = 0.0;
+  if (data.m_laidOutVertically) {
+    width = isZero(data.m_definedHeight) ? data.m_actualWidth : data.m_definedHeight;
+    height = isZero(data.m_referenceWidth) ? data.m_actualHeight : data.m_referenceWidth;
+    extra = data.m_actualHeight;
+  } else {
+    height = data.m_definedHeight;
+    if (isZero(height))
+      height = data.m_actualHeight;
+    if (isZero(height))
+      height = data.m_textHeight;
+    width = data.m_referenceWidth;
+    if (isZero(width) || columnCount > 1)
+      width = data.m_actualWidth;
+  }
+  // The offsets of a row and a column from the top left corner.
+  const auto columnOffset = [width](int point) {
+    const int column = (point - 1) % 3;
+    return column == 1 ? width / 2.0 : column == 2 ? width : 0.0;
+  };
+  const auto rowOffset = [height, extra, vertical](int point) {
+    const int row = (point - 1) / 3;
+    if (row == 0)
+      return 0.0;
+    if (vertical)
+      return row == 1 ? height / 2.0 - (height - extra) / 2.0 : extra;
+    return row == 1 ? height / 2.0 : height;
+  };
+  const double dx = columnOffset(newAttachment) - columnOffset(oldAttachment);
+  const double dy = rowOffset(oldAttachment) - rowOffset(newAttachment);
+
+  OdGeVector3d xAxis;
+  OdGeVector3d yAxis;
+  OdGeVector3d zAxis;
+  data.frameAxes(xAxis, yAxis, zAxis);
+  const OdGePoint3d location = data.m_location + xAxis * dx + yAxis * dy;
+  if (!context.isNull()) {
+    context->setLocation(location);
+    context->setAttachment(static_cast<OdUInt8>(newAttachment));
+  }
+  if (own) {
+    impl->m_location = location;
+    impl->m_attachment = static_cast<OdUInt8>(newAttachment);
+    impl->invalidate();
+  }
+}
+
+void OdDbMText::subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) {
+  OdDbEntity::subSetDatabaseDefaults(database, doSubents);
+  if (!database)
+    return;
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  impl->m_textStyleId = database->getTEXTSTYLE();
+  impl->invalidate();
+  if (!impl->m_pDatabase)
+    impl->m_pDatabase = impl->m_textStyleId.isNull() ? database : impl->m_textStyleId.ownDatabase();
+  double height = database->getTEXTSIZE();
+  if (!(height > 0.0))
+    height = database->getMEASUREMENT() == 1 ? 2.5 : 0.2;
+  setTextHeight(height);
+}
+
+void OdDbMText::handleClose() {
+  OdDbEntity::handleClose();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  OdDbDatabase* owningDatabase = impl->database();
+  if (OdDbDatabaseImpl::isLoading(owningDatabase) || !isWriteEnabled())
+    return;
+  const OdDbStub* stub = objectId().stub();
+  if (isNewObject() && !isUndoing() && !isErased() && impl->m_textStyleId.isNull() &&
+      !(stub && stub->hasFlag(OdDbStub::kBeingLoaded)))
+    subSetDatabaseDefaults(owningDatabase, true);
+  if (!isModified())
+    return;
+  impl->m_contentsBeforeRoundTrip = OdString();
+  impl->invalidate();
+  if (hasFields()) {
+    const OdDbFieldPtr field = OdDbField::cast(openField(OdString(u"TEXT"), OdDb::kForRead).get());
+    if (field)
+      impl->m_contents = field->getFieldCode(OdDbField::kEvaluatedText);
+  }
 }
 
 // --- Metrics ---
@@ -1180,7 +1431,38 @@ OdResult OdDbMText::subTransformBy(const OdGeMatrix3d& transform) {
   requireOpenForWrite();
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   OdDbDatabase* db = database();
-  const bool mirrorText = db && db->getMIRRTEXT();
+  if (!db)
+    throw OdError(eNoDatabase);
+  const bool mirrorText = db->getMIRRTEXT();
+  impl->invalidate();
+  OdDbContextDataManager* manager = impl->contextDataManager();
+  OdDbContextDataSubManager* contexts =
+      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  if (contexts && contexts->contextCount() != 0) {
+    // Each context is loaded into the text, transformed and written back; the text's own values
+    // come back afterwards.
+    const OdMTextRendererData ownPlacement = *impl;
+    const OdMTextColumnSettings ownColumns = impl->m_columns;
+    for (OdUInt32 index = 0; index < contexts->contextCount(); ++index) {
+      const OdDbMTextObjectContextDataPtr data =
+          OdDbMTextObjectContextData::cast(contexts->dataAt(index).get());
+      if (data.isNull())
+        continue;
+      static_cast<OdMTextRendererData&>(*impl) = ownPlacement;
+      impl->m_columns = ownColumns;
+      impl->copyFromContextData(data.get());
+      impl->transformPlacement(transform, mirrorText);
+      data->setLocation(impl->m_location);
+      data->setDirection(impl->m_direction);
+      data->setAttachment(impl->m_attachment);
+      data->setWidth(impl->m_referenceWidth);
+      data->setDefinedHeight(impl->m_definedHeight);
+      data->setColumnWidth(impl->m_columns.m_columnWidth);
+      data->setColumnGutter(impl->m_columns.m_gutter);
+    }
+    static_cast<OdMTextRendererData&>(*impl) = ownPlacement;
+    impl->m_columns = ownColumns;
+  }
   impl->transformPlacement(transform, mirrorText);
   impl->invalidate();
   transformXDataBy(transform);

@@ -98,6 +98,8 @@ public:
   void setAttachment(AttachmentPoint attachment);
   void setDrawingDirection(OdUInt8 direction);
   int setContents(const OdString& contents);
+  // 0 left, 1 centre, 2 right (else OdError 4): the attachment keeps its row.
+  void setHorizontalMode(int mode);
   void setLineSpacingStyle(OdInt16 style);
   void setLineSpacingFactor(double factor);
   void setTextStyle(const OdDbObjectId& styleId);
@@ -127,10 +129,20 @@ public:
   bool getColumnAutoHeight() const;
   bool getColumnFlowReversed() const;
   double getColumnHeight(OdInt32 index) const;
-  // 1 to 100 (else 5); without columns 4.
+  // 1 to 100 (else 5); without columns 4. The heights array follows the count.
+  void setColumnCount(OdInt32 count);
+  // Without columns 4.
+  void setColumnFlowReversed(bool reversed);
+  // 1 to 100 (else 5); the type, gutter and width, then setColumnCount.
   void setStaticColumns(double width, double gutter, OdInt32 count);
   void setDynamicColumns(double width, double gutter, bool autoHeight);
+  // Negative heights 5; not dynamic columns with heights 4. An index outside the heights array
+  // changes nothing.
   void setColumnHeight(OdInt32 index, double height);
+
+  // Changes the attachment keeping the text where it is: the location moves by the offset
+  // between the old and the new attachment point of the text box.
+  void setAttachmentMovingLocation(AttachmentPoint attachment);
 
   // --- Layout and metrics ---
 
@@ -158,6 +170,9 @@ public:
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
   OdResult removeField(const OdDbObjectId& fieldId) override;
+  // A new text without a style takes the database's defaults; a changed one forgets its
+  // round-trip contents and its layout and takes a "TEXT" field's value.
+  void handleClose() override;
 
 protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
@@ -165,7 +180,10 @@ protected:
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;
   OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // OdError 122 without a database; every annotation context is transformed too.
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // The current text style, TEXTSIZE (else 2.5 metric, 0.2 imperial).
+  void subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) override;
 
   explicit OdDbMText(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 };

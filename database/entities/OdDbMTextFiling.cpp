@@ -113,7 +113,7 @@ void OdDbMText::writeDwgFields(OdDbDwgFiler* filer) const {
   oddbWriteNormal(filer, impl->m_normal);
   filer->writeVector3d(impl->m_direction);
   filer->writeDouble(impl->m_referenceWidth);
-  if (version > OdDb::kAC1018)
+  if (version > OdDb::kAC1018b)
     filer->writeDouble(impl->m_definedHeight);
   filer->writeDouble(impl->m_textHeight);
   filer->writeInt16(OdInt16(impl->m_attachment));
@@ -171,7 +171,7 @@ OdResult OdDbMText::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_normal = oddbValidateNormal(normal, auditInfo, objectId());
   impl->setDirectionChecked(filer->readVector3d(), auditInfo, this);
   impl->m_referenceWidth = filer->readDouble();
-  if (version > OdDb::kAC1018)
+  if (version > OdDb::kAC1018b)
     impl->m_definedHeight = filer->readDouble();
   impl->m_textHeight = filer->readDouble();
   impl->m_attachment = OdUInt8(filer->readInt16());
@@ -267,7 +267,7 @@ void OdDbMText::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writePoint3d(10, impl->m_location);
   filer->writeDouble(40, impl->m_textHeight < 1e-16 ? 0.0 : impl->m_textHeight);
   filer->writeDouble(41, impl->m_referenceWidth);
-  if (version > OdDb::kAC1018)
+  if (version > OdDb::kAC1018b)
     filer->writeDouble(46, impl->m_definedHeight);
   filer->writeInt16(71, OdInt16(impl->m_attachment));
   filer->writeInt16(72, OdInt16(impl->m_drawingDirection));

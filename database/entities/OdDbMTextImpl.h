@@ -96,6 +96,25 @@ public:
   void writeDxfContents(OdDbDxfFiler* filer);
   void setTextStyleByName(const OdDbObject* object, const OdString& name, OdDbFiler* filer);
 
+  // --- Round trip through older releases (OdDbMTextRoundTrip.cpp, OdDbMTextConversion.cpp) ---
+
+  // After loading (and after a save to an older release): old narrow contents converted, the
+  // contents records and the "ACAD" blocks read back and removed, column texts merged again.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Before a save to an older release: columns split into texts, strike-through codes and
+  // paragraph formatting rewritten, what the release lacks kept in round-trip records.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The contents (or a "TEXT" field's cached text) read as narrow text of an older release.
+  void convertContentsFromOldRelease(OdDbMText* mtext);
+  // The contents with paragraph indents and tabs turned into filler spaces and every wrapped
+  // line ended by "\P".
+  OdString contentsWithExplicitBreaks();
+  // Line spacing style, attachment, drawing direction, text style and a foreign "ACAD_MTEXT_RT"
+  // entry, after the entity audit.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+
   OdDbObjectId m_textStyleId;
   OdMTextBackgroundSettings m_background;
   OdMTextColumnSettings m_columns;

@@ -286,6 +286,18 @@ void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& vie
   }
 }
 
+void OdGiDrawObjectForExplodeAsR12::plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex,
+                                              OdUInt32 numSegs) {
+  const std::size_t before = m_entities.size();
+  OdGiDrawObjectForExplode::plineProc(polyline, fromIndex, numSegs);
+  if (m_entities.size() == before)
+    return;
+  const OdDbPolylinePtr made = OdDbPolyline::cast(m_entities.back().get());
+  if (made.isNull())
+    return;
+  m_entities.back() = OdDbEntityPtr(made->convertTo(false).get());
+}
+
 OdResult OdGiDrawObjectForExplodeBlockRefGeometry::explode(const OdDbEntity* reference,
                                                            OdRxObjectPtrArray& entities) {
   const OdUInt32 first = entities.length();

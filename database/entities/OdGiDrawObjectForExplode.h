@@ -94,6 +94,12 @@ protected:
   std::list<OdDbEntityPtr> m_entities;
 };
 
+// The explode drawer of saves to R12: lightweight polylines become 2D polylines.
+class OdGiDrawObjectForExplodeAsR12 : public OdGiDrawObjectForExplode {
+protected:
+  void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+};
+
 class OdGiDrawObjectForExplodeGeometry : public OdGiDrawObjectForExplode {
 protected:
   // A nested drawable draws its geometry through this drawer.

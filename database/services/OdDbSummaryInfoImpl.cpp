@@ -148,7 +148,9 @@ void oddbPutSummaryInfo(const OdDbDatabaseSummaryInfo* info) {
   if (!database)
     throw OdError(eNoDatabase);
   OdDbSummaryInfoImpl* own = ownSummaryInfo(database);
-  oddbRecordSummaryInfoUndo(database, own);
+  // What a drawing's file brings while it is read is no change to undo.
+  if (!OdDbDatabaseImpl::getImpl(database)->isLoading())
+    oddbRecordSummaryInfoUndo(database, own);
   own->copyFromObject(info);
 }
 

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -278,6 +279,33 @@ void OdDwgFileLoader::readHeaderSection() {
   dbImpl->m_writerSignature = m_writerSignature;
 }
 
+void OdDwgFileLoader::readSummaryInfo() {
+  OdStreamBuf* file = stream();
+  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database());
+  using Setter = void (OdDbDatabaseSummaryInfo::*)(const OdString&);
+  for (const Setter setter :
+       {&OdDbDatabaseSummaryInfo::setTitle, &OdDbDatabaseSummaryInfo::setSubject,
+        &OdDbDatabaseSummaryInfo::setAuthor, &OdDbDatabaseSummaryInfo::setKeywords,
+        &OdDbDatabaseSummaryInfo::setComments, &OdDbDatabaseSummaryInfo::setLastSavedBy,
+        &OdDbDatabaseSummaryInfo::setRevisionNumber, &OdDbDatabaseSummaryInfo::setHyperlinkBase}) {
+    OdString text;
+    readString16(text);
+    (info.get()->*setter)(text);
+  }
+  // Total editing time, creation and update time stamps.
+  for (int i = 0; i < 6; ++i)
+    readLong(file);
+  const OdUInt16 count = readShort(file);
+  for (OdUInt16 i = 0; i < count; ++i) {
+    OdString key;
+    OdString value;
+    readString16(key);
+    readString16(value);
+    info->appendCustom(key, value);
+  }
+  oddbPutSummaryInfo(info.get());
+}
+
 void OdDwgFileLoader::loadObjFreeSpace() {
   OdStreamBuf* file = stream();
   for (int i = 0; i < 5; ++i)
@@ -475,33 +503,4 @@ void OdDwgFileLoader::readAuxHeader() {
     throw OdError(eDwgFileNeedsRecovery);
   std::array<OdUInt8, kAuxHeaderSize> aux{};
   current->getBytes(aux.data(), kAuxHeaderSize);
-}
-
-void OdDwgFileLoader::readSummaryInfo() {
-  OdStreamBuf* current = stream();
-  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database());
-  const auto next = [this] {
-    OdString text;
-    readString16(text);
-    return text;
-  };
-  info->setTitle(next());
-  info->setSubject(next());
-  info->setAuthor(next());
-  info->setKeywords(next());
-  info->setComments(next());
-  info->setLastSavedBy(next());
-  info->setRevisionNumber(next());
-  info->setHyperlinkBase(next());
-  // Total editing time, creation and update times: not kept.
-  for (int i = 0; i < 6; ++i)
-    readLong(current);
-  std::array<OdUInt8, 2> countBytes{};
-  current->getBytes(countBytes.data(), 2);
-  const OdUInt16 count = static_cast<OdUInt16>(countBytes[0] | (countBytes[1] << 8));
-  for (OdUInt16 i = 0; i < count; ++i) {
-    const OdString key = next();
-    info->appendCustom(key, next());
-  }
-  oddbPutSummaryInfo(info.get());
 }

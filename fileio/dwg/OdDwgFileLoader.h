@@ -131,6 +131,11 @@ protected:
                          OdInt16 codePage);
   // Reads the object at the offset from the file (the object record: size, data, CRC).
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
+  // A loading thread's read of the object record at the offset of its own cursor over the objects
+  // section (CRC checked through `crc` when given), with the thread's buffers: eInvalidInput past
+  // the objects, eWrongObjectType for an object a thread may not read.
+  OdResult readObjectWithCursor(OdSmartPtr<OdDbObject>& result, OdStreamBuf* objects,
+                                OdStreamWithCrc16* crc, OdUInt64 offset, OdInt32 threadIndex);
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
@@ -140,6 +145,12 @@ protected:
   OdUInt32 readSectionSize(OdStreamBuf* file);
   // MS: the object size in bytes.
   OdUInt64 readObjectSize(OdStreamBuf* file);
+  // From AC1024 on, the MC after the object size: the size in bits of the record's handle area
+  // (0 before AC1024, nothing read).
+  OdUInt64 readHandleAreaBits(OdStreamBuf* file);
+  // From AC1024 on, tells the object stream where the handle area of a record of `size` bytes
+  // starts; a handle area larger than the record is OdError 169.
+  void setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size, OdUInt64 handleBits) const;
   // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).
   void setCrcSeed(OdUInt16 seed);
   void xorCrc(OdUInt16 value);

@@ -6,9 +6,13 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/fonts/OdFontModule.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -23,6 +27,11 @@
 namespace {
 
 using Kind = OdTestFilerValueKind;
+
+ExSystemServices& fileServices() {
+  static ExSystemServices services;
+  return services;
+}
 
 class TextFiling : public ::testing::Test {
 protected:
@@ -169,7 +178,7 @@ TEST_F(TextFiling, DwgRoundTripsAtTheReleaseBoundaries) {
   };
   const Row rows[] = {
       {OdDb::kFileFiler, OdDb::kAC1014, true},  {OdDb::kFileFiler, OdDb::kAC1015, true},
-      {OdDb::kFileFiler, OdDb::kAC1018, true},  {OdDb::kFileFiler, OdDb::kAC1021, true},
+      {OdDb::kFileFiler, OdDb::kAC1018b, true}, {OdDb::kFileFiler, OdDb::kAC1021, true},
       {OdDb::kFileFiler, OdDb::kAC1024, true},  {OdDb::kFileFiler, OdDb::kAC1015, false},
       {OdDb::kCopyFiler, OdDb::kAC1015, false}, {OdDb::kUndoFiler, OdDb::kAC1024, true},
   };
@@ -198,9 +207,9 @@ TEST_F(TextFiling, NarrowTextBeforeR2007InFilesOnly) {
     OdDb::DwgVersion version;
     const char* filed;
   };
-  const Row rows[] = {{OdDb::kFileFiler, OdDb::kAC1018, "A\xE9\\U+0E01"},
+  const Row rows[] = {{OdDb::kFileFiler, OdDb::kAC1018b, "A\xE9\\U+0E01"},
                       {OdDb::kFileFiler, OdDb::kAC1021, nullptr},
-                      {OdDb::kCopyFiler, OdDb::kAC1018, nullptr}};
+                      {OdDb::kCopyFiler, OdDb::kAC1018b, nullptr}};
   for (const Row& row : rows) {
     const OdTestDwgFilerPtr filer =
         OdTestDwgFiler::create(row.type, row.version, drawing.database.get());
@@ -392,6 +401,65 @@ TEST_F(TextFiling, StrikeThroughRoundTripThroughOlderReleases) {
   EXPECT_TRUE(plain->extensionDictionary().isNull());
   EXPECT_TRUE(recent->extensionDictionary().isNull());
   EXPECT_EQ(recent->textString(), original);
+}
+
+TEST_F(TextFiling, DxfTextsAreRealignedOnlyUnderTheHostSetting) {
+  OdTestServicesScope files(&fileServices());
+  odInitFontModule();
+  for (bool adjust : {false, true}) {
+    SCOPED_TRACE(adjust);
+    drawing.host.setDxfTextAdjustAlignment(adjust);
+    const OdDbTextPtr text = addText(OdString(u"Centered"));
+    OdDbTextImpl* data = impl(text);
+    data->m_horizontalMode = 1;
+    data->m_alignmentPoint.set(10.0, 0.0);
+    data->m_position.set(0.0, 0.0);
+    data->composeForLoad(text.get(), OdDb::kDwg, OdDb::kAC1024, nullptr);
+    EXPECT_EQ(data->m_position, OdGePoint2d(0.0, 0.0)); // DWG texts keep their place
+    data->composeForLoad(text.get(), OdDb::kDxf, OdDb::kAC1024, nullptr);
+    if (adjust)
+      EXPECT_LT(data->m_position.x, 10.0); // the text's start moved left of its center
+    else
+      EXPECT_EQ(data->m_position, OdGePoint2d(0.0, 0.0));
+  }
+  odUninitFontModule();
+}
+
+// A bit stream that files as a DWG file of a release does.
+class FileBitStream : public OdDwgStream {
+public:
+  OdDb::FilerType filerType() const override { return OdDb::kFileFiler; }
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override {
+    if (maintReleaseVer)
+      *maintReleaseVer = OdDb::kCurrentMaintRelease;
+    return m_version;
+  }
+  OdDb::DwgVersion m_version = OdDb::kAC1015;
+};
+
+TEST_F(TextFiling, BitStreamRoundTripOfBothForms) {
+  const OdDbTextPtr full = addFullText();
+  const OdDbTextPtr plain = addText();
+  impl(plain)->m_position.set(5.0, 5.0);
+  for (OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1024}) {
+    for (const OdDbTextPtr& text : {full, plain}) {
+      SCOPED_TRACE(testing::Message() << version << " " << text->textString().ansiChars());
+      OdBinaryData bytes;
+      OdStaticRxObject<FileBitStream> out;
+      out.m_version = version;
+      out.openForWrite(&bytes);
+      text->writeDwgFields(&out);
+      const OdUInt32 written = out.position();
+      OdStaticRxObject<FileBitStream> in;
+      in.m_version = version;
+      in.openForRead(&bytes);
+      in.setEndBit(written);
+      const OdDbTextPtr copy = addText();
+      ASSERT_EQ(copy->readDwgFields(&in), eOk);
+      EXPECT_EQ(in.position(), written);
+      expectSameText(text, copy);
+    }
+  }
 }
 
 } // namespace

@@ -257,41 +257,9 @@ OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
   auto* context = dynamic_cast<R18MTContext*>(mtContext());
   if (!context || threadIndex >= context->threadCount())
     throw OdError(eInvalidIndex);
-  if (offset >= objectsEnd())
-    return eInvalidInput;
   const auto thread = static_cast<std::size_t>(threadIndex);
-  OdStreamBuf* objects = context->m_objectStreams[thread];
-  OdStreamWithCrc16* crc = context->m_crcStreams[thread];
-  objects->seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
-  if (crc)
-    crc->setCrc(0xC0C1);
-  const OdUInt64 size = readObjectSize(objects);
-  if (size + 2 > objects->length() - objects->tell() || size > 0x7FFFFFFF)
-    throw OdError(eDwgFileNeedsRecovery);
-  ObjectBuffers& buffers = context->buffers(threadIndex);
-  OdBinaryData& buffer = buffers.take();
-  struct GiveBack {
-    ObjectBuffers& buffers;
-    ~GiveBack() { buffers.giveBack(); }
-  } giveBack{buffers};
-  buffer.resize(static_cast<OdUInt32>(size));
-  if (size)
-    objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
-  readShort(*objects);
-  if (crc)
-    crc->checkCrc();
-
-  OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
-  objectStream->openBuffer(&buffer, this);
-  const OdUInt16 type = objectStream->readObjectType();
-  objectStream->releaseBuffer();
-  if (!isThreadLoadable(type))
-    return eWrongObjectType;
-  objectStream = createObjectStream();
-  objectStream->openBuffer(&buffer, this);
-  const OdResult code = loadObjectFromStream(objectStream.get(), result);
-  objectStream->releaseBuffer();
-  return code;
+  return readObjectWithCursor(result, context->m_objectStreams[thread],
+                              context->m_crcStreams[thread], offset, threadIndex);
 }
 
 void OdDwgR18FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination) {

@@ -5,6 +5,7 @@
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -461,6 +462,47 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
     EXPECT_TRUE(checked.count(name)) << name;
 }
 
+TEST(DwgCorpusR15, TextsHaveTheDumpsValues) {
+  CorpusScope scope;
+  constexpr double kTolerance = 1e-4;
+  // The same multi-line text saved by three releases: narrow contents (2000, 2004) and wide.
+  for (const char* folder : {"2000", "2004", "2007"}) {
+    SCOPED_TRACE(folder);
+    const std::string base = std::string("libredwg/") + folder + "/Text";
+    const std::vector<DumpEntity> entities = parseDump(corpusPath(base + ".txt"));
+    ASSERT_EQ(entities.size(), 1u);
+    const DumpEntity& dump = entities.front();
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(base + ".dwg"));
+    const OdDbHandle handle(std::stoull(unquoted(dump.at("Handle")), nullptr, 16));
+    const OdDbMTextPtr mtext =
+        OdDbMText::cast(database->getObjectIdByHandle(handle).openObjectOrNull());
+    ASSERT_FALSE(mtext.isNull());
+    EXPECT_LE(mtext->location().distanceTo(pointOf(dump.at("InsertionPoint"))), kTolerance * 2);
+    EXPECT_NEAR(mtext->textHeight(), std::stod(dump.at("Height")), kTolerance);
+    EXPECT_NEAR(mtext->width(), std::stod(dump.at("Width")), kTolerance);
+    EXPECT_EQ(int(mtext->attachment()), std::stoi(dump.at("AttachmentPoint")));
+    EXPECT_EQ(int(mtext->drawingDirection()), std::stoi(dump.at("DrawingDirection")));
+    EXPECT_EQ(mtext->lineSpacingStyle(), std::stoi(dump.at("LineSpacingStyle")));
+    EXPECT_STREQ(mtext->contents().ansiChars(), unquoted(dump.at("TextString")).c_str());
+    const OdDbSymbolTableRecordPtr style =
+        OdDbSymbolTableRecord::cast(mtext->textStyle().openObjectOrNull());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName().ansiChars(), unquoted(dump.at("StyleName")));
+  }
+
+  // A single-line text among the entities of a larger drawing.
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/TS1.dwg"));
+  const OdDbTextPtr text =
+      OdDbText::cast(database->getObjectIdByHandle(OdDbHandle(0x22A)).openObjectOrNull());
+  ASSERT_FALSE(text.isNull());
+  EXPECT_STREQ(text->textString().ansiChars(), "some text");
+  EXPECT_LE(text->position().distanceTo(OdGePoint3d(24.826, 57.7467, 0.0)), kTolerance * 2);
+  EXPECT_NEAR(text->height(), 0.2, kTolerance);
+  EXPECT_EQ(text->rotation(), 0.0);
+  EXPECT_EQ(text->horizontalMode(), OdDb::kTextLeft);
+}
+
 TEST(DwgCorpusR15, OtherReleasesAreRefused) {
   CorpusScope scope;
   int refused = 0;
@@ -471,7 +513,7 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
     const std::vector<OdUInt8> head = readBytes(entry.path().string());
     const std::string magic(head.begin(), head.begin() + std::min<std::size_t>(6, head.size()));
     if (magic == "AC1012" || magic == "AC1014" || magic == "AC1015" || magic == "AC1018" ||
-        magic == "AC1021")
+        magic == "AC1021" || magic == "AC1024" || magic == "AC1027")
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
@@ -510,3 +552,29 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
 }
 
 } // namespace
+
+TEST(DwgCorpusR15, Polyline3dReadsWithItsVertices) {
+  CorpusScope scope;
+  for (const char* release : {"2000", "2004", "2007"}) {
+    SCOPED_TRACE(release);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(
+        corpusStream(std::string("libredwg/") + release + "/PolyLine3D.dwg"));
+    const OdDb3dPolylinePtr polyline =
+        OdDb3dPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x1C1)).openObjectOrNull());
+    ASSERT_FALSE(polyline.isNull());
+    EXPECT_FALSE(polyline->isClosed());
+    EXPECT_EQ(polyline->polyType(), OdDb::k3dSimplePoly);
+    int vertices = 0;
+    for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step())
+      vertices += OdDb3dPolylineVertex::cast(it->entity()).isNull() ? 0 : 1;
+    EXPECT_EQ(vertices, 6);
+    OdGePoint3d start;
+    ASSERT_EQ(polyline->getStartPoint(start), eOk);
+    EXPECT_LT(start.distanceTo(OdGePoint3d(21.4409, 14.6498, 0.0)), 1e-3);
+    double end = 0.0;
+    double length = 0.0;
+    ASSERT_EQ(polyline->getEndParam(end), eOk);
+    ASSERT_EQ(polyline->getDistAtParam(end, length), eOk);
+    EXPECT_NEAR(length, 38.6446, 1e-3);
+  }
+}
