@@ -118,6 +118,7 @@ const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDbPoint",
                                                "AcDbPolyFaceMesh",
                                                "AcDbPolyFaceMeshVertex",
+                                               "AcDbPolyline",
                                                "AcDbRegAppTable",
                                                "AcDbRegAppTableRecord",
                                                "AcDbSequenceEnd",
@@ -448,6 +449,16 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
         ASSERT_FALSE(expected.empty());
         for (std::size_t i = 0; i < expected.size(); ++i)
           EXPECT_TRUE(nearPoint(vertices[i], expected[i])) << "vertex " << i;
+      } else if (const OdDbPolylinePtr lwpolyline = OdDbPolyline::cast(object)) {
+        const std::vector<OdGePoint3d> expected = pointsOf(dump.at("Coordinates"), 2);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_GE(lwpolyline->numVerts(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          OdGePoint2d vertex;
+          lwpolyline->getPointAt(static_cast<OdUInt32>(i), vertex);
+          EXPECT_TRUE(nearPoint(OdGePoint3d(vertex.x, vertex.y, 0.0), expected[i]))
+              << "vertex " << i;
+        }
       } else if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(object)) {
         EXPECT_TRUE(nearPoint(reference->position(), pointOf(dump.at("InsertionPoint"))));
         EXPECT_NEAR(reference->scaleFactors().sx, std::stod(dump.at("XScaleFactor")), 1e-4);
@@ -458,7 +469,7 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
   // The readers these dumps check.
   for (const char* name :
        {"AcDbLine", "AcDbCircle", "AcDbArc", "AcDbPoint", "AcDbEllipse", "AcDbMText", "AcDbText",
-        "AcDbFace", "AcDb3dPolyline", "AcDbBlockReference"})
+        "AcDbFace", "AcDb3dPolyline", "AcDbPolyline", "AcDbBlockReference"})
     EXPECT_TRUE(checked.count(name)) << name;
 }
 
