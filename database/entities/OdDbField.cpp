@@ -25,6 +25,8 @@ public:
 class OdDbFieldListImpl : public OdDbObjectImpl {
 public:
   OdArray<OdDbObjectId> m_fields;
+  // Filed in DWG between the count and the ids; no other use.
+  bool m_listFlag = false;
 };
 
 OdDbFieldImpl* fieldImpl(OdDbObjectImpl* impl) {
@@ -265,13 +267,23 @@ void OdDbFieldList::removeFieldId(const OdDbObjectId& fieldId) {
 
 void OdDbFieldList::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);
-  writeIds(filer, listImpl(m_pImpl)->m_fields, /*hard=*/false);
+  const OdDbFieldListImpl* impl = listImpl(m_pImpl);
+  filer->writeInt32(static_cast<OdInt32>(impl->m_fields.length()));
+  filer->writeBool(impl->m_listFlag);
+  for (const OdDbObjectId& id : impl->m_fields)
+    filer->writeSoftPointerId(id);
 }
 
 OdResult OdDbFieldList::readDwgFields(OdDbDwgFiler* filer) {
   const OdResult result = OdDbObject::readDwgFields(filer);
   if (result != eOk)
     return result;
-  readIds(filer, listImpl(m_pImpl)->m_fields, /*hard=*/false);
+  OdDbFieldListImpl* impl = listImpl(m_pImpl);
+  impl->m_fields.clear();
+  const OdUInt32 count =
+      filer->checkedCount(filer->readInt32(), 8, OdDbDwgFiler::RecordPart::kReferences);
+  impl->m_listFlag = filer->readBool();
+  for (OdUInt32 i = 0; i < count; ++i)
+    impl->m_fields.append(filer->readSoftPointerId());
   return eOk;
 }

@@ -114,6 +114,11 @@ void OdDwgFileLoader::loadDrawing() {
   loadClasses();
   loadHeader();
   OdDbDatabase* db = database();
+  if (dwgVersion() <= OdDb::kAC1014) {
+    startProgress(db, oddbFormatMessage(db->appServices(), ePreLoadingR14DwgFile));
+    resolveArrowBlockNames(db);
+    stopProgress();
+  }
   const Locator& templ = m_sections[kTemplate];
   if (templ.address > 0 && templ.size > 0) {
     OdStreamBuf* file = stream();

@@ -1,6 +1,7 @@
 #include "fileio/dwg/OdDwgInController.h"
 
 #include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDimVarValues.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDbPreviewData.h"
@@ -193,6 +194,15 @@ OdUInt32 OdDwgInController::readSignedModularChar(OdInt32& result) {
     return i + 1;
   }
   throw OdError(eDwgFileNeedsRecovery);
+}
+
+void OdDwgInController::resolveArrowBlockNames(OdDbDatabase* database) {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  OdDbObjectId* const variables[] = {&impl->m_DIMBLK, &impl->m_DIMBLK1, &impl->m_DIMBLK2};
+  for (int i = 0; i < 3; ++i) {
+    if (!m_arrowNames[i].isEmpty() && m_arrowNames[i] != OdString(u"."))
+      *variables[i] = oddbFindOrCreateArrowBlock(m_arrowNames[i], database);
+  }
 }
 
 void OdDwgInController::readSectionBytes(OdInt64 size) {

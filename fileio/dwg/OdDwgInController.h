@@ -44,6 +44,9 @@ public:
 
   // The arrow-block names of an R14 or earlier header (DIMBLK, DIMBLK1, DIMBLK2).
   OdString* arrowBlockNames() { return m_arrowNames; }
+  // Sets DIMBLK, DIMBLK1 and DIMBLK2 to the arrowhead blocks of the names read, for each name
+  // that is not empty and not ".".
+  void resolveArrowBlockNames(OdDbDatabase* database);
 
 protected:
   OdInt32 m_imageAddress = 0;

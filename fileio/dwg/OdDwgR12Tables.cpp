@@ -1,9 +1,46 @@
 #include "fileio/dwg/OdDwgR12Tables.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+
 #include <algorithm>
 #include <string_view>
 
-OdDwgR12SymbolTableIdAccessor oddwgR12SymbolTableIds[kR12SymbolTableCount] = {};
+OdDbObjectId* oddwgBlockTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_blockTableId;
+}
+OdDbObjectId* oddwgLayerTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_layerTableId;
+}
+OdDbObjectId* oddwgTextStyleTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_textStyleTableId;
+}
+OdDbObjectId* oddwgLinetypeTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_linetypeTableId;
+}
+OdDbObjectId* oddwgViewTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_viewTableId;
+}
+OdDbObjectId* oddwgUcsTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_ucsTableId;
+}
+OdDbObjectId* oddwgViewportTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_viewportTableId;
+}
+OdDbObjectId* oddwgRegAppTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_regAppTableId;
+}
+OdDbObjectId* oddwgDimStyleTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_dimStyleTableId;
+}
+OdDbObjectId* oddwgVxTableIdOf(OdDbDatabaseImpl* database) {
+  return &database->m_vxTableId;
+}
+
+constexpr OdDwgR12SymbolTableIdAccessor oddwgR12SymbolTableIds[kR12SymbolTableCount] = {
+    oddwgBlockTableIdOf,    oddwgLayerTableIdOf, oddwgTextStyleTableIdOf, oddwgLinetypeTableIdOf,
+    oddwgViewTableIdOf,     oddwgUcsTableIdOf,   oddwgViewportTableIdOf,  oddwgRegAppTableIdOf,
+    oddwgDimStyleTableIdOf, oddwgVxTableIdOf,
+};
 
 constexpr OdDwgR12RecordKind oddwgR12RecordKinds[kR12RecordKindCount] = {
     {u"AcDbSymbolTableRecord", {}, kR12NoSymbolTable},

@@ -28,8 +28,20 @@ enum OdDwgR12SymbolTable : OdInt32 {
 // The address of one of the database's symbol-table ids.
 using OdDwgR12SymbolTableIdAccessor = OdDbObjectId* (*)(OdDbDatabaseImpl* database);
 
-// One accessor per symbol table, null until the database implementation provides them.
-extern OdDwgR12SymbolTableIdAccessor oddwgR12SymbolTableIds[kR12SymbolTableCount];
+// The table-id fields of the database implementation, one accessor each.
+OdDbObjectId* oddwgBlockTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgLayerTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgTextStyleTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgLinetypeTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgViewTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgUcsTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgViewportTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgRegAppTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgDimStyleTableIdOf(OdDbDatabaseImpl* database);
+OdDbObjectId* oddwgVxTableIdOf(OdDbDatabaseImpl* database);
+
+// The accessor of each symbol table, indexed by OdDwgR12SymbolTable.
+extern const OdDwgR12SymbolTableIdAccessor oddwgR12SymbolTableIds[kR12SymbolTableCount];
 
 // A kind of symbol-table record: its class name, 36 bytes of constant data and the table that
 // holds such records (kR12NoSymbolTable for the base record class).

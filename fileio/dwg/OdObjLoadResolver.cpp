@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/objects/OdError.h"
@@ -63,4 +64,19 @@ OdRxObjectPtr OdObjLoadResolver::load() const {
   }
   stub->clearFlags(OdDbStub::kBeingLoaded);
   return object;
+}
+
+OdRxObjectPtr OdObjUnloadResolver::create(const OdDbObjectId& id, OdUInt64 offset,
+                                          OdGsCache* gsNode) {
+  return OdRxObjectPtr(new OdRxObjectImpl<OdObjUnloadResolver>(id, offset, gsNode), kOdRxObjAttach);
+}
+
+OdRxObjectPtr OdObjUnloadResolver::load() const {
+  // The stub lets this resolver go while loading: keep it alive until the node is handed back.
+  const OdRxObjectPtr self(const_cast<OdObjUnloadResolver*>(this));
+  const OdRxObjectPtr loaded = OdObjLoadResolver::load();
+  const OdDbObjectPtr object = OdDbObject::cast(loaded);
+  if (!object.isNull())
+    OdDbObjectImpl::getImpl(object)->m_pGsNode = m_pGsNode;
+  return loaded;
 }

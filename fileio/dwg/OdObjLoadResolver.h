@@ -32,6 +32,24 @@ protected:
   OdUInt64 m_offset;
 };
 
+class OdGsCache;
+
+// The resolver of an object that was read and then unloaded again: loading the object back
+// gives it the graphics-cache node it had.
+class OdObjUnloadResolver : public OdObjLoadResolver {
+public:
+  static OdRxObjectPtr create(const OdDbObjectId& id, OdUInt64 offset, OdGsCache* gsNode);
+
+  OdGsCache* gsNode() const { return m_pGsNode; }
+
+protected:
+  OdObjUnloadResolver(const OdDbObjectId& id, OdUInt64 offset, OdGsCache* gsNode)
+      : OdObjLoadResolver(id, offset), m_pGsNode(gsNode) {}
+  OdRxObjectPtr load() const override;
+
+  OdGsCache* m_pGsNode;
+};
+
 // The resolver of a multi-threaded load: a worker that handed its object back leaves the
 // object's header here for the main thread.
 class OdObjMTLoadResolver : public OdObjLoadResolver {

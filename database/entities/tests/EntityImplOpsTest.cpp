@@ -494,6 +494,7 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
     const char* name;
     OdRxObjectPtr object;
     OdDb::ReferenceType kind;
+    bool listFlag; // a flag bit between the count and the ids
   };
   OdDbFieldPtr field = OdDbField::pseudoConstructor();
   field->appendChildField(first);
@@ -503,8 +504,8 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
   list->addFieldId(second);
   list->addFieldId(first); // listed once
   const Row rows[] = {
-      {"field children", field, OdDb::kHardOwnershipRef},
-      {"field list", list, OdDb::kSoftPointerRef},
+      {"field children", field, OdDb::kHardOwnershipRef, false},
+      {"field list", list, OdDb::kSoftPointerRef, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -520,9 +521,25 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
     EXPECT_EQ(listed[1].id, second);
     EXPECT_EQ(listed[0].type, row.kind);
     EXPECT_EQ(listed[1].type, row.kind);
-    const OdTestFilerValue& count = filer->values()[filer->values().size() - 3];
+    const std::size_t countAt = filer->values().size() - (row.listFlag ? 4 : 3);
+    const OdTestFilerValue& count = filer->values()[countAt];
     EXPECT_EQ(count.kind, OdTestFilerValueKind::Int32);
     EXPECT_EQ(count.integer, 2);
+    if (row.listFlag)
+      EXPECT_EQ(filer->values()[countAt + 1].kind, OdTestFilerValueKind::Bool);
+  }
+
+  // The list reads back its ids past the flag.
+  {
+    OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, database);
+    list->writeDwgFields(filer);
+    list->removeFieldId(first);
+    filer->rewind();
+    EXPECT_EQ(list->readDwgFields(filer), eOk);
+    ASSERT_EQ(list->numFields(), 2u);
+    EXPECT_EQ(list->fieldId(0), first);
+    EXPECT_EQ(list->fieldId(1), second);
   }
 
   // Reading back replaces the lists.

@@ -16,6 +16,7 @@
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbMText.h"
+#include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -89,8 +90,119 @@ const char* const kR15Files[] = {
 };
 
 // Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {
-    "AcDbDimStyleTableRecord", "AcDbDictionaryWithDefault", "AcDbFieldList", "AcDbField"};
+const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord",
+                                               "AcDbDictionaryWithDefault", "AcDbField"};
+
+// Classes with complete readers: none of their objects in these files may become a proxy.
+const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
+                                               "AcDb2dVertex",
+                                               "AcDb3dPolyline",
+                                               "AcDb3dPolylineVertex",
+                                               "AcDbArc",
+                                               "AcDbAttribute",
+                                               "AcDbAttributeDefinition",
+                                               "AcDbBlockBegin",
+                                               "AcDbBlockEnd",
+                                               "AcDbBlockReference",
+                                               "AcDbBlockTable",
+                                               "AcDbBlockTableRecord",
+                                               "AcDbCircle",
+                                               "AcDbDictionary",
+                                               "AcDbEllipse",
+                                               "AcDbFace",
+                                               "AcDbFaceRecord",
+                                               "AcDbGroup",
+                                               "AcDbLayerTable",
+                                               "AcDbLayerTableRecord",
+                                               "AcDbLine",
+                                               "AcDbLinetypeTable",
+                                               "AcDbLinetypeTableRecord",
+                                               "AcDbMInsertBlock",
+                                               "AcDbMText",
+                                               "AcDbPoint",
+                                               "AcDbPolyFaceMesh",
+                                               "AcDbPolyFaceMeshVertex",
+                                               "AcDbPolygonMesh",
+                                               "AcDbPolygonMeshVertex",
+                                               "AcDbPolyline",
+                                               "AcDbRay",
+                                               "AcDbRegAppTable",
+                                               "AcDbRegAppTableRecord",
+                                               "AcDbSequenceEnd",
+                                               "AcDbShape",
+                                               "AcDbSolid",
+                                               "AcDbSpline",
+                                               "AcDbText",
+                                               "AcDbTextStyleTable",
+                                               "AcDbTextStyleTableRecord",
+                                               "AcDbTrace",
+                                               "AcDbUCSTable",
+                                               "AcDbViewTable",
+                                               "AcDbViewTableRecord",
+                                               "AcDbViewportTable",
+                                               "AcDbViewportTableRecord",
+                                               "AcDbXline",
+                                               "AcDbXrecord"};
+
+// The independent reader's class names.
+const std::map<std::string, std::string> kCheckerClassNames = {
+    {"ARC", "AcDbArc"},
+    {"BLOCK", "AcDbBlockBegin"},
+    {"CIRCLE", "AcDbCircle"},
+    {"ELLIPSE", "AcDbEllipse"},
+    {"ENDBLK", "AcDbBlockEnd"},
+    {"HELIX", "AcDbHelix"},
+    {"IMAGE", "AcDbRasterImage"},
+    {"INSERT", "AcDbBlockReference"},
+    {"LEADER", "AcDbLeader"},
+    {"LINE", "AcDbLine"},
+    {"LWPOLYLINE", "AcDbPolyline"},
+    {"MLINE", "AcDbMline"},
+    {"MTEXT", "AcDbMText"},
+    {"POINT", "AcDbPoint"},
+    {"POLYLINE_2D", "AcDb2dPolyline"},
+    {"POLYLINE_3D", "AcDb3dPolyline"},
+    {"RAY", "AcDbRay"},
+    {"SEQEND", "AcDbSequenceEnd"},
+    {"SOLID", "AcDbSolid"},
+    {"SPLINE", "AcDbSpline"},
+    {"TEXT", "AcDbText"},
+    {"VERTEX_2D", "AcDb2dVertex"},
+    {"VERTEX_3D", "AcDb3dPolylineVertex"},
+    {"VERTEX_MESH", "AcDbPolygonMeshVertex"},
+    {"VIEWPORT", "AcDbViewport"},
+    {"XLINE", "AcDbXline"},
+};
+
+// The `top_entities` column of dwg-check.tsv for a file: class name and count.
+std::map<std::string, int> checkerCounts(const std::string& file) {
+  std::map<std::string, int> counts;
+  const std::vector<OdUInt8> bytes = readBytes(corpusPath("dwg-check.tsv"));
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> columns;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');)
+      columns.push_back(field);
+    if (columns.size() < 9 || columns[0] != file)
+      continue;
+    std::istringstream items(columns[8]);
+    for (std::string item; std::getline(items, item, ',');) {
+      const std::size_t colon = item.find(':');
+      const std::string name = item.substr(0, colon);
+      const auto mapped = kCheckerClassNames.find(name);
+      counts[mapped == kCheckerClassNames.end() ? name : mapped->second] =
+          std::stoi(item.substr(colon + 1));
+    }
+  }
+  return counts;
+}
+
+// The class an object's data stands for: a proxy's original class, else its own.
+std::string dataClassName(const OdDbObject* object) {
+  OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+  return (original ? original : object->getRxClass())->name().ansiChars();
+}
 
 std::vector<OdDbObjectId> allIds(OdDbDatabase* database) {
   std::vector<OdDbObjectId> ids;
@@ -113,11 +225,15 @@ std::map<std::string, int> entitiesPerClass(OdDbDatabase* database, int& blockRe
     if (block.isNull())
       continue;
     ++blockRecords;
+    for (const OdDbObjectPtr& marker : {block->openBlockBegin(), block->openBlockEnd()}) {
+      if (!marker.isNull())
+        ++counts[dataClassName(marker.get())];
+    }
     for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
          entities->step()) {
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
       if (!entity.isNull())
-        ++counts[oddbDwgInfoClassName(entity.get()).ansiChars()];
+        ++counts[dataClassName(entity.get())];
     }
   }
   return counts;
@@ -132,9 +248,26 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
     OdDbDatabasePtr database;
     ASSERT_EQ(errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(file)); }),
               eOk);
+    // Objects per class over the map, proxies under the class they stand for.
+    std::map<std::string, int> perClass;
     for (const OdDbObjectId& id : allIds(database.get())) {
       OdDbObjectPtr object;
       EXPECT_EQ(errorCodeOf([&] { id.openObjectWithResult(object, OdDb::kForRead, true); }), eOk);
+      if (object.isNull())
+        continue;
+      const std::string name = dataClassName(object.get());
+      ++perClass[name];
+      if (OdDbObjectImpl::getImpl(object)->isProxy() && kReadingClasses.count(name))
+        offenders[name + " (proxy)"].insert(file);
+    }
+    for (const auto& [name, count] : checkerCounts(file)) {
+      SCOPED_TRACE(name);
+      // The polygon mesh of TS1 still loads as a proxy: its data holds the first vertex as a
+      // soft pointer, so nothing follows the vertex chain and the vertices stay in the file.
+      if (name == "AcDbPolygonMeshVertex" && perClass.count("AcDbPolygonMesh") &&
+          !kReadingClasses.count("AcDbPolygonMesh"))
+        continue;
+      EXPECT_EQ(perClass.count(name) ? perClass.at(name) : 0, count);
     }
     for (const auto& [code, id] : scope.host().m_warnings) {
       if (code != eObjectImproperlyRead)
@@ -158,34 +291,46 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
   }
 }
 
-TEST(DwgCorpusR15, EntityCountsMatchTheIndependentReader) {
+TEST(DwgCorpusR15, EntityCountsPerBlockMatchTheIndependentReader) {
   CorpusScope scope;
   struct Case {
     const char* file;
-    int lines;
     int blockRecords;
   };
-  const Case cases[] = {{"libredwg/example_2000.dwg", 68, 16},
-                        {"libredwg/example_r14.dwg", 68, 16},
-                        {"acadsharp/sample_AC1014.dwg", 98, 27},
-                        {"acadsharp/sample_AC1015.dwg", 98, 27}};
+  const Case cases[] = {{"libredwg/example_2000.dwg", 16},    {"libredwg/example_r14.dwg", 16},
+                        {"acadsharp/sample_AC1014.dwg", 27},  {"acadsharp/sample_AC1015.dwg", 27},
+                        {"libredwg/2000/entities-2d.dwg", 6}, {"libredwg/2000/TS1.dwg", 11}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
     int blockRecords = 0;
     const std::map<std::string, int> counts = entitiesPerClass(database.get(), blockRecords);
     EXPECT_EQ(blockRecords, c.blockRecords);
-    EXPECT_EQ(counts.count("AcDbLine") ? counts.at("AcDbLine") : 0, c.lines);
+    // Every class of the checker's list that block records own (vertices belong to their
+    // polylines, not to a block).
+    for (const auto& [name, count] : checkerCounts(c.file)) {
+      if (name.find("Vertex") != std::string::npos)
+        continue;
+      SCOPED_TRACE(name);
+      EXPECT_EQ(counts.count(name) ? counts.at(name) : 0, count);
+    }
   }
 }
 
-// "Key (RO) = value" lines of a dump.
-std::map<std::string, std::string> parseDump(const std::string& path) {
-  std::map<std::string, std::string> values;
+// The entities of a dump: the "Key (RO) = value" lines after each "; Property values:".
+using DumpEntity = std::map<std::string, std::string>;
+std::vector<DumpEntity> parseDump(const std::string& path) {
+  std::vector<DumpEntity> entities;
   const std::vector<OdUInt8> bytes = readBytes(path);
   std::istringstream lines(std::string(bytes.begin(), bytes.end()));
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(";   ", 0) != 0)
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.rfind("; Property values:", 0) == 0) {
+      entities.emplace_back();
+      continue;
+    }
+    if (entities.empty() || line.rfind(";   ", 0) != 0)
       continue;
     const std::size_t equals = line.find(" = ");
     if (equals == std::string::npos)
@@ -193,60 +338,151 @@ std::map<std::string, std::string> parseDump(const std::string& path) {
     std::string key = line.substr(4, equals - 4);
     if (const std::size_t ro = key.find(" (RO)"); ro != std::string::npos)
       key = key.substr(0, ro);
-    std::string value = line.substr(equals + 3);
-    if (!value.empty() && value.back() == '\r')
-      value.pop_back();
-    values[key] = value;
+    entities.back()[key] = line.substr(equals + 3);
   }
-  return values;
+  return entities;
+}
+
+// The complete points of a "(x y z x y z ... )" list; `dimension` values each.
+std::vector<OdGePoint3d> pointsOf(const std::string& text, int dimension = 3) {
+  std::vector<double> values;
+  std::istringstream items(text.substr(text.find('(') + 1));
+  for (std::string item; items >> item;) {
+    char* end = nullptr;
+    const double value = std::strtod(item.c_str(), &end);
+    if (end == item.c_str())
+      break;
+    values.push_back(value);
+  }
+  std::vector<OdGePoint3d> points;
+  for (std::size_t i = 0; i + dimension <= values.size(); i += dimension)
+    points.emplace_back(values[i], values[i + 1], dimension == 3 ? values[i + 2] : 0.0);
+  return points;
 }
 
 OdGePoint3d pointOf(const std::string& text) {
-  OdGePoint3d point;
-  std::sscanf(text.c_str(), "(%lf %lf %lf)", &point.x, &point.y, &point.z);
-  return point;
+  const std::vector<OdGePoint3d> points = pointsOf(text);
+  return points.empty() ? OdGePoint3d() : points.front();
 }
 
 std::string unquoted(const std::string& text) {
   return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
 }
 
+std::vector<OdGePoint3d> vertexPositions(OdDbObjectIteratorPtr vertices) {
+  std::vector<OdGePoint3d> points;
+  for (; !vertices->done(); vertices->step()) {
+    const OdDbObjectPtr vertex = vertices->objectId().openObjectOrNull();
+    if (const OdDb3dPolylineVertexPtr v3d = OdDb3dPolylineVertex::cast(vertex))
+      points.push_back(v3d->position());
+  }
+  return points;
+}
+
+// Every entity of the 2000 dumps: the entity under its handle has the dump's class; one that
+// reads has the dump's values (dumps print 6 significant digits).
 TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
   CorpusScope scope;
-  constexpr double kTolerance = 1e-4;
-  const auto near = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
-    return a.distanceTo(b) <= kTolerance * 2;
+  const auto near = [](double a, double b) {
+    return std::fabs(a - b) <= 1e-4 * (1 + std::fabs(b));
   };
-  for (const char* name : {"Line", "circle", "Arc", "Point"}) {
-    SCOPED_TRACE(name);
-    const std::map<std::string, std::string> dump =
-        parseDump(corpusPath(std::string("libredwg/2000/") + name + ".txt"));
-    const OdDbDatabasePtr database =
-        scope.host().readDrawingStream(corpusStream(std::string("libredwg/2000/") + name + ".dwg"));
-    const OdDbHandle handle(std::stoull(unquoted(dump.at("Handle")), nullptr, 16));
-    const OdDbObjectPtr object = database->getObjectIdByHandle(handle).openObjectOrNull();
-    ASSERT_FALSE(object.isNull());
-    const std::string objectName = unquoted(dump.at("ObjectName"));
-    if (OdDbObjectImpl::getImpl(object)->isProxy()) {
-      // A class without its reader yet: a proxy that stands for the dump's class.
-      EXPECT_EQ(OdDbObjectImpl::getImpl(object)->proxyOriginalClass()->name().ansiChars(),
-                objectName);
-      continue;
-    }
-    EXPECT_EQ(object->getRxClass()->name().ansiChars(), objectName);
-    if (const OdDbLinePtr line = OdDbLine::cast(object)) {
-      EXPECT_TRUE(near(line->startPoint(), pointOf(dump.at("StartPoint"))));
-      EXPECT_TRUE(near(line->endPoint(), pointOf(dump.at("EndPoint"))));
-      EXPECT_EQ(line->layer().ansiChars(), unquoted(dump.at("Layer")));
-    } else if (const OdDbCirclePtr circle = OdDbCircle::cast(object)) {
-      EXPECT_TRUE(near(circle->center(), pointOf(dump.at("Center"))));
-      EXPECT_NEAR(circle->radius(), std::stod(dump.at("Radius")), kTolerance);
-      if (const OdDbArcPtr arc = OdDbArc::cast(object)) {
-        EXPECT_NEAR(arc->startAngle(), std::stod(dump.at("StartAngle")), kTolerance);
-        EXPECT_NEAR(arc->endAngle(), std::stod(dump.at("EndAngle")), kTolerance);
+  const auto nearPoint = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z);
+  };
+  std::set<std::string> checked;
+  const std::string folder = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000";
+  std::vector<std::filesystem::path> dumps;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".txt")
+      dumps.push_back(entry.path());
+  }
+  std::sort(dumps.begin(), dumps.end());
+  ASSERT_GE(dumps.size(), 16u);
+  for (const std::filesystem::path& dumpPath : dumps) {
+    std::filesystem::path drawing = dumpPath;
+    drawing.replace_extension(".dwg");
+    SCOPED_TRACE(drawing.filename().string());
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(
+        corpusStream("libredwg/2000/" + drawing.filename().string()));
+    for (const DumpEntity& dump : parseDump(dumpPath.string())) {
+      if (!dump.count("Handle") || !dump.count("ObjectName"))
+        continue;
+      const std::string handleText = unquoted(dump.at("Handle"));
+      SCOPED_TRACE(handleText);
+      const OdDbObjectPtr object =
+          database->getObjectIdByHandle(OdDbHandle(std::stoull(handleText, nullptr, 16)))
+              .openObjectOrNull();
+      ASSERT_FALSE(object.isNull());
+      const std::string objectName = unquoted(dump.at("ObjectName"));
+      EXPECT_EQ(dataClassName(object.get()), objectName);
+      if (OdDbObjectImpl::getImpl(object)->isProxy())
+        continue;
+      if (const OdDbEntityPtr entity = OdDbEntity::cast(object); dump.count("Layer") && entity)
+        EXPECT_EQ(entity->layer().ansiChars(), unquoted(dump.at("Layer")));
+      checked.insert(objectName);
+      if (const OdDbLinePtr line = OdDbLine::cast(object)) {
+        EXPECT_TRUE(nearPoint(line->startPoint(), pointOf(dump.at("StartPoint"))));
+        EXPECT_TRUE(nearPoint(line->endPoint(), pointOf(dump.at("EndPoint"))));
+      } else if (const OdDbCirclePtr circle = OdDbCircle::cast(object)) {
+        EXPECT_TRUE(nearPoint(circle->center(), pointOf(dump.at("Center"))));
+        EXPECT_NEAR(circle->radius(), std::stod(dump.at("Radius")), 1e-4);
+        if (const OdDbArcPtr arc = OdDbArc::cast(object)) {
+          EXPECT_NEAR(arc->startAngle(), std::stod(dump.at("StartAngle")), 1e-4);
+          EXPECT_NEAR(arc->endAngle(), std::stod(dump.at("EndAngle")), 1e-4);
+        }
+      } else if (const OdDbPointPtr point = OdDbPoint::cast(object)) {
+        EXPECT_TRUE(nearPoint(point->position(), pointOf(dump.at("Coordinates"))));
+      } else if (const OdDbEllipsePtr ellipse = OdDbEllipse::cast(object)) {
+        EXPECT_TRUE(nearPoint(ellipse->center(), pointOf(dump.at("Center"))));
+        EXPECT_TRUE(
+            nearPoint(OdGePoint3d::kOrigin + ellipse->majorAxis(), pointOf(dump.at("MajorAxis"))));
+        EXPECT_NEAR(ellipse->radiusRatio(), std::stod(dump.at("RadiusRatio")), 1e-4);
+      } else if (const OdDbMTextPtr mtext = OdDbMText::cast(object)) {
+        EXPECT_TRUE(nearPoint(mtext->location(), pointOf(dump.at("InsertionPoint"))));
+        EXPECT_NEAR(mtext->textHeight(), std::stod(dump.at("Height")), 1e-4);
+        EXPECT_NEAR(mtext->width(), std::stod(dump.at("Width")), 1e-4);
+        EXPECT_EQ(mtext->contents().ansiChars(), unquoted(dump.at("TextString")));
+      } else if (const OdDbTextPtr text = OdDbText::cast(object)) {
+        EXPECT_TRUE(nearPoint(text->position(), pointOf(dump.at("InsertionPoint"))));
+        EXPECT_NEAR(text->height(), std::stod(dump.at("Height")), 1e-4);
+        EXPECT_EQ(text->textString().ansiChars(), unquoted(dump.at("TextString")));
+      } else if (const OdDbFacePtr face = OdDbFace::cast(object)) {
+        const std::vector<OdGePoint3d> corners = pointsOf(dump.at("Coordinates"));
+        ASSERT_FALSE(corners.empty());
+        for (std::size_t i = 0; i < corners.size() && i < 4; ++i) {
+          OdGePoint3d corner;
+          face->getVertexAt(static_cast<OdUInt16>(i), corner);
+          EXPECT_TRUE(nearPoint(corner, corners[i])) << "corner " << i;
+        }
+      } else if (const OdDb3dPolylinePtr polyline = OdDb3dPolyline::cast(object)) {
+        const std::vector<OdGePoint3d> expected = pointsOf(dump.at("Coordinates"));
+        const std::vector<OdGePoint3d> vertices = vertexPositions(polyline->vertexIterator());
+        ASSERT_GE(vertices.size(), expected.size());
+        ASSERT_FALSE(expected.empty());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+          EXPECT_TRUE(nearPoint(vertices[i], expected[i])) << "vertex " << i;
+      } else if (const OdDbPolylinePtr lwpolyline = OdDbPolyline::cast(object)) {
+        const std::vector<OdGePoint3d> expected = pointsOf(dump.at("Coordinates"), 2);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_GE(lwpolyline->numVerts(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          OdGePoint2d vertex;
+          lwpolyline->getPointAt(static_cast<OdUInt32>(i), vertex);
+          EXPECT_TRUE(nearPoint(OdGePoint3d(vertex.x, vertex.y, 0.0), expected[i]))
+              << "vertex " << i;
+        }
+      } else if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(object)) {
+        EXPECT_TRUE(nearPoint(reference->position(), pointOf(dump.at("InsertionPoint"))));
+        EXPECT_NEAR(reference->scaleFactors().sx, std::stod(dump.at("XScaleFactor")), 1e-4);
+        EXPECT_NEAR(reference->rotation(), std::stod(dump.at("Rotation")), 1e-4);
       }
     }
   }
+  // The readers these dumps check.
+  for (const char* name :
+       {"AcDbLine", "AcDbCircle", "AcDbArc", "AcDbPoint", "AcDbEllipse", "AcDbMText", "AcDbText",
+        "AcDbFace", "AcDb3dPolyline", "AcDbPolyline", "AcDbBlockReference"})
+    EXPECT_TRUE(checked.count(name)) << name;
 }
 
 TEST(DwgCorpusR15, TextsHaveTheDumpsValues) {
@@ -256,7 +492,9 @@ TEST(DwgCorpusR15, TextsHaveTheDumpsValues) {
   for (const char* folder : {"2000", "2004", "2007"}) {
     SCOPED_TRACE(folder);
     const std::string base = std::string("libredwg/") + folder + "/Text";
-    const std::map<std::string, std::string> dump = parseDump(corpusPath(base + ".txt"));
+    const std::vector<DumpEntity> entities = parseDump(corpusPath(base + ".txt"));
+    ASSERT_EQ(entities.size(), 1u);
+    const DumpEntity& dump = entities.front();
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(base + ".dwg"));
     const OdDbHandle handle(std::stoull(unquoted(dump.at("Handle")), nullptr, 16));
     const OdDbMTextPtr mtext =

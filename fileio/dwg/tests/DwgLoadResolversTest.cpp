@@ -2,10 +2,12 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tests/TestThreadPool.h"
+#include "graphics/vectorise/OdGiDrawable.h"
 
 #include <atomic>
 #include <map>
@@ -94,6 +96,38 @@ TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadYieldsNull) {
   const OdDbObjectId last = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 3));
   EXPECT_TRUE(last.openObjectOrNull().isNull());
   EXPECT_EQ(loader->m_readsPerHandle.count(kFirstHandle + 3), 0u);
+}
+
+// A graphics node that hears when its drawable goes away.
+class CountingGsNode : public OdGsCache {
+public:
+  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  void setDrawableNull() override { ++m_drawableGone; }
+  int m_drawableGone = 0;
+};
+
+TEST(DwgLoadResolvers, AnUnloadedObjectGetsItsGraphicsNodeBack) {
+  FileIoEngineScope scope;
+  OdStaticRxObject<CountingGsNode> node; // outlives the database
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, 2, false);
+  const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  OdGsCache* const gsNode = &node;
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 1));
+  id.stub()->setObject(OdObjUnloadResolver::create(id, kFirstHandle + 1, gsNode).get());
+
+  const OdDbObjectPtr object = id.openObjectOrNull();
+  ASSERT_FALSE(object.isNull());
+  EXPECT_EQ(OdDbObjectImpl::getImpl(object)->m_pGsNode, gsNode);
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 1], 1);
+  EXPECT_FALSE(id.stub()->hasFlag(OdDbStub::kLoadPending | OdDbStub::kBeingLoaded));
+  // A plain resolver leaves the node unset.
+  const OdDbObjectPtr other =
+      database->getObjectIdByHandle(OdDbHandle(kFirstHandle)).openObjectOrNull();
+  ASSERT_FALSE(other.isNull());
+  EXPECT_EQ(OdDbObjectImpl::getImpl(other)->m_pGsNode, nullptr);
+  database->finishLoading();
+  EXPECT_EQ(node.m_drawableGone, 0);
 }
 
 TEST(DwgLoadResolvers, OwnedReferencesQueueAndMarkOnce) {

@@ -1,5 +1,7 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
@@ -83,6 +85,34 @@ TEST(DwgLoaderR15, ObjectTypesMapToClasses) {
     EXPECT_EQ(errorCodeOf([&] { f.loader->classForType(type); }), eDwgFileNeedsRecovery) << type;
   f.loader->setDwgVersion(OdDb::kAC1018b, 0);
   EXPECT_EQ(f.loader->classForType(83)->name(), OdString(u"AcDbColor"));
+}
+
+TEST(DwgLoaderR15, ArrowBlockNamesOfOldHeadersBecomeIds) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase();
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull(OdDb::kForWrite));
+  const auto addBlock = [&](const char16_t* name) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString(name));
+    return blocks->add(block);
+  };
+  const OdDbObjectId oblique = addBlock(u"_OBLIQUE");
+  const OdDbObjectId tick = addBlock(u"ARCHTICK");
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_DIMBLK1 = tick;
+  impl->m_DIMBLK2 = tick;
+
+  const OdDwgFileLoaderPtr loader = OdDwgFileLoader::createObject();
+  OdString* names = loader->arrowBlockNames();
+  // A name without its leading underscore, ".", and a name no block has.
+  names[0] = OdString(u"OBLIQUE");
+  names[1] = OdString(u".");
+  names[2] = OdString(u"NOSUCH");
+  loader->resolveArrowBlockNames(database.get());
+  EXPECT_EQ(impl->m_DIMBLK, oblique);
+  EXPECT_EQ(impl->m_DIMBLK1, tick);
+  EXPECT_TRUE(impl->m_DIMBLK2.isNull());
 }
 
 // A file with a preview block at 0x20: count, then the entries.

@@ -1,9 +1,13 @@
 #include "fileio/dwg/OdDwgR12Tables.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -40,10 +44,34 @@ TEST(R12Tables, RecordKindsNameTheirTables) {
   // The base record kind has no data.
   const auto& base = oddwgR12RecordKinds[0].data;
   EXPECT_TRUE(std::all_of(std::begin(base), std::end(base), [](OdUInt8 b) { return b == 0; }));
-  // The accessor table follows the database's table order: block, layer, ..., VX.
-  EXPECT_EQ(std::size(oddwgR12SymbolTableIds), 10u);
-  EXPECT_EQ(kR12LayerTable, 1);
-  EXPECT_EQ(kR12VxTable, 9);
+}
+
+TEST(R12Tables, AccessorsReachTheDatabaseTableIds) {
+  dwg_test::FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  // In the database's table order: block, layer, ..., VX; each reaches the id the database
+  // answers for that table.
+  const OdDbObjectId expected[] = {database->getBlockTableId(),     database->getLayerTableId(),
+                                   database->getTextStyleTableId(), database->getLinetypeTableId(),
+                                   database->getViewTableId(),      database->getUCSTableId(),
+                                   database->getViewportTableId(),  database->getRegAppTableId(),
+                                   database->getDimStyleTableId(),  impl->m_vxTableId};
+  ASSERT_EQ(std::size(oddwgR12SymbolTableIds), std::size(expected));
+  std::set<OdDbObjectId*> fields;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(oddwgR12SymbolTableIds[i], nullptr);
+    OdDbObjectId* field = oddwgR12SymbolTableIds[i](impl);
+    EXPECT_EQ(*field, expected[i]);
+    fields.insert(field);
+  }
+  EXPECT_EQ(fields.size(), std::size(expected));
+  // A reader that stores a table id through the accessor changes what the database answers.
+  const OdDbObjectId layers = database->getLayerTableId();
+  *oddwgR12SymbolTableIds[kR12LayerTable](impl) = OdDbObjectId();
+  EXPECT_TRUE(database->getLayerTableId().isNull());
+  *oddwgR12SymbolTableIds[kR12LayerTable](impl) = layers;
 }
 
 TEST(R12Tables, EntityWritersFoundByClassName) {
