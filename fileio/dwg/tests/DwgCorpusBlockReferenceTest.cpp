@@ -18,19 +18,6 @@ namespace {
 
 using namespace dwg_test;
 
-class CorpusScope {
-public:
-  CorpusScope() { oddbStartFileIoEngine(&s_services); }
-  ~CorpusScope() { oddbStopFileIoEngine(); }
-  CorpusScope(const CorpusScope&) = delete;
-  CorpusScope& operator=(const CorpusScope&) = delete;
-  ExHostAppServices& host() { return m_host; }
-
-private:
-  static inline OdStaticRxObject<CodePageServices> s_services;
-  OdStaticRxObject<ExHostAppServices> m_host;
-};
-
 bool validFactor(double factor) {
   return std::fabs(factor) > 1e-15 && std::fabs(factor) < 1e99;
 }

@@ -35,36 +35,10 @@ public:
   std::vector<OdDbObjectId> m_improper;
 };
 
-// "Key (RO) = value" lines of a dump.
-std::map<std::string, std::string> parseDump(const std::string& path) {
-  std::map<std::string, std::string> values;
-  const std::vector<OdUInt8> bytes = readBytes(path);
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(";   ", 0) != 0)
-      continue;
-    const std::size_t equals = line.find(" = ");
-    if (equals == std::string::npos)
-      continue;
-    std::string key = line.substr(4, equals - 4);
-    if (const std::size_t ro = key.find(" (RO)"); ro != std::string::npos)
-      key = key.substr(0, ro);
-    std::string value = line.substr(equals + 3);
-    if (!value.empty() && value.back() == '\r')
-      value.pop_back();
-    values[key] = value;
-  }
-  return values;
-}
-
 OdGeVector3d tripleOf(const std::string& text) {
   OdGeVector3d value;
   std::sscanf(text.c_str(), "(%lf %lf %lf)", &value.x, &value.y, &value.z);
   return value;
-}
-
-std::string unquoted(const std::string& text) {
-  return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
 }
 
 // The entities of every block of the drawing, by class name (proxies under their own class).

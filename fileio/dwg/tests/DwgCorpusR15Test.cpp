@@ -33,29 +33,6 @@ namespace {
 
 using namespace dwg_test;
 
-// Host services that keep the warnings with their ids.
-class WarningHost : public ExHostAppServices {
-public:
-  using ExHostAppServices::warning;
-  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
-    m_warnings.emplace_back(code, id);
-  }
-  OdDwgInfoWarnings m_warnings;
-};
-
-class CorpusScope {
-public:
-  CorpusScope() { oddbStartFileIoEngine(&s_services); }
-  ~CorpusScope() { oddbStopFileIoEngine(); }
-  CorpusScope(const CorpusScope&) = delete;
-  CorpusScope& operator=(const CorpusScope&) = delete;
-  WarningHost& host() { return m_host; }
-
-private:
-  static inline OdStaticRxObject<CodePageServices> s_services;
-  OdStaticRxObject<WarningHost> m_host;
-};
-
 // The R13 to 2000 drawings of the corpus (dwg-check.tsv).
 const char* const kR15Files[] = {
     "libredwg/example_r13.dwg",
@@ -317,58 +294,6 @@ TEST(DwgCorpusR15, EntityCountsPerBlockMatchTheIndependentReader) {
   }
 }
 
-// The entities of a dump: the "Key (RO) = value" lines after each "; Property values:".
-using DumpEntity = std::map<std::string, std::string>;
-std::vector<DumpEntity> parseDump(const std::string& path) {
-  std::vector<DumpEntity> entities;
-  const std::vector<OdUInt8> bytes = readBytes(path);
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.rfind("; Property values:", 0) == 0) {
-      entities.emplace_back();
-      continue;
-    }
-    if (entities.empty() || line.rfind(";   ", 0) != 0)
-      continue;
-    const std::size_t equals = line.find(" = ");
-    if (equals == std::string::npos)
-      continue;
-    std::string key = line.substr(4, equals - 4);
-    if (const std::size_t ro = key.find(" (RO)"); ro != std::string::npos)
-      key = key.substr(0, ro);
-    entities.back()[key] = line.substr(equals + 3);
-  }
-  return entities;
-}
-
-// The complete points of a "(x y z x y z ... )" list; `dimension` values each.
-std::vector<OdGePoint3d> pointsOf(const std::string& text, int dimension = 3) {
-  std::vector<double> values;
-  std::istringstream items(text.substr(text.find('(') + 1));
-  for (std::string item; items >> item;) {
-    char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (end == item.c_str())
-      break;
-    values.push_back(value);
-  }
-  std::vector<OdGePoint3d> points;
-  for (std::size_t i = 0; i + dimension <= values.size(); i += dimension)
-    points.emplace_back(values[i], values[i + 1], dimension == 3 ? values[i + 2] : 0.0);
-  return points;
-}
-
-OdGePoint3d pointOf(const std::string& text) {
-  const std::vector<OdGePoint3d> points = pointsOf(text);
-  return points.empty() ? OdGePoint3d() : points.front();
-}
-
-std::string unquoted(const std::string& text) {
-  return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
-}
-
 std::vector<OdGePoint3d> vertexPositions(OdDbObjectIteratorPtr vertices) {
   std::vector<OdGePoint3d> points;
   for (; !vertices->done(); vertices->step()) {
@@ -404,7 +329,7 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
     SCOPED_TRACE(drawing.filename().string());
     const OdDbDatabasePtr database = scope.host().readDrawingStream(
         corpusStream("libredwg/2000/" + drawing.filename().string()));
-    for (const DumpEntity& dump : parseDump(dumpPath.string())) {
+    for (const DumpEntity& dump : parseDumpEntities(dumpPath.string())) {
       if (!dump.count("Handle") || !dump.count("ObjectName"))
         continue;
       const std::string handleText = unquoted(dump.at("Handle"));
@@ -492,7 +417,7 @@ TEST(DwgCorpusR15, TextsHaveTheDumpsValues) {
   for (const char* folder : {"2000", "2004", "2007"}) {
     SCOPED_TRACE(folder);
     const std::string base = std::string("libredwg/") + folder + "/Text";
-    const std::vector<DumpEntity> entities = parseDump(corpusPath(base + ".txt"));
+    const std::vector<DumpEntity> entities = parseDumpEntities(corpusPath(base + ".txt"));
     ASSERT_EQ(entities.size(), 1u);
     const DumpEntity& dump = entities.front();
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(base + ".dwg"));

@@ -5,6 +5,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
+#include "geometry/values/OdGePoint3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
@@ -17,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +118,103 @@ inline OdResult errorCodeOf(const std::function<void()>& operation) {
     return error.code();
   }
   return eOk;
+}
+
+// Host services that keep the warnings with their ids.
+class WarningHost : public ExHostAppServices {
+public:
+  using ExHostAppServices::warning;
+  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
+    m_warnings.emplace_back(code, id);
+  }
+  OdDwgInfoWarnings m_warnings;
+};
+
+// The readers' engine for a test, with a host that keeps its warnings.
+class CorpusScope {
+public:
+  CorpusScope() { oddbStartFileIoEngine(&s_services); }
+  ~CorpusScope() { oddbStopFileIoEngine(); }
+  CorpusScope(const CorpusScope&) = delete;
+  CorpusScope& operator=(const CorpusScope&) = delete;
+  WarningHost& host() { return m_host; }
+
+private:
+  static inline OdStaticRxObject<CodePageServices> s_services;
+  OdStaticRxObject<WarningHost> m_host;
+};
+
+// A "Key (RO) = value" line of a corpus property dump; false for other lines.
+inline bool dumpKeyValue(std::string line, std::string& key, std::string& value) {
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  if (line.rfind(";   ", 0) != 0)
+    return false;
+  const std::size_t equals = line.find(" = ");
+  if (equals == std::string::npos)
+    return false;
+  key = line.substr(4, equals - 4);
+  if (const std::size_t ro = key.find(" (RO)"); ro != std::string::npos)
+    key = key.substr(0, ro);
+  value = line.substr(equals + 3);
+  return true;
+}
+
+// Every value line of a dump by key (a later entity's value replaces an earlier one).
+using DumpEntity = std::map<std::string, std::string>;
+inline DumpEntity parseDump(const std::string& path) {
+  DumpEntity values;
+  const std::vector<OdUInt8> bytes = readBytes(path);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  std::string key;
+  std::string value;
+  for (std::string line; std::getline(lines, line);) {
+    if (dumpKeyValue(line, key, value))
+      values[key] = value;
+  }
+  return values;
+}
+
+// The entities of a dump: the value lines after each "; Property values:".
+inline std::vector<DumpEntity> parseDumpEntities(const std::string& path) {
+  std::vector<DumpEntity> entities;
+  const std::vector<OdUInt8> bytes = readBytes(path);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  std::string key;
+  std::string value;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("; Property values:", 0) == 0)
+      entities.emplace_back();
+    else if (!entities.empty() && dumpKeyValue(line, key, value))
+      entities.back()[key] = value;
+  }
+  return entities;
+}
+
+// The complete points of a "(x y z x y z ... )" list; `dimension` values each.
+inline std::vector<OdGePoint3d> pointsOf(const std::string& text, int dimension = 3) {
+  std::vector<double> values;
+  std::istringstream items(text.substr(text.find('(') + 1));
+  for (std::string item; items >> item;) {
+    char* end = nullptr;
+    const double value = std::strtod(item.c_str(), &end);
+    if (end == item.c_str())
+      break;
+    values.push_back(value);
+  }
+  std::vector<OdGePoint3d> points;
+  for (std::size_t i = 0; i + dimension <= values.size(); i += dimension)
+    points.emplace_back(values[i], values[i + 1], dimension == 3 ? values[i + 2] : 0.0);
+  return points;
+}
+
+inline OdGePoint3d pointOf(const std::string& text) {
+  const std::vector<OdGePoint3d> points = pointsOf(text);
+  return points.empty() ? OdGePoint3d() : points.front();
+}
+
+inline std::string unquoted(const std::string& text) {
+  return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
 }
 
 } // namespace dwg_test

@@ -34,29 +34,6 @@ namespace {
 
 using namespace dwg_test;
 
-// Host services that keep the warnings with their ids.
-class WarningHost : public ExHostAppServices {
-public:
-  using ExHostAppServices::warning;
-  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
-    m_warnings.emplace_back(code, id);
-  }
-  OdDwgInfoWarnings m_warnings;
-};
-
-class CorpusScope {
-public:
-  CorpusScope() { oddbStartFileIoEngine(&s_services); }
-  ~CorpusScope() { oddbStopFileIoEngine(); }
-  CorpusScope(const CorpusScope&) = delete;
-  CorpusScope& operator=(const CorpusScope&) = delete;
-  WarningHost& host() { return m_host; }
-
-private:
-  static inline OdStaticRxObject<CodePageServices> s_services;
-  OdStaticRxObject<WarningHost> m_host;
-};
-
 struct CorpusFile {
   const char* path;
   const char* release;
@@ -208,38 +185,6 @@ TEST(DwgCorpusR18R24, EntityCountsAgreeWithTheIndependentReader) {
     EXPECT_EQ(countOf(info, "AcDbBlockBegin"), c.blocks);
     EXPECT_EQ(countOf(info, "AcDbBlockTableRecord"), c.blocks);
   }
-}
-
-// "Key (RO) = value" lines of a dump.
-std::map<std::string, std::string> parseDump(const std::string& path) {
-  std::map<std::string, std::string> values;
-  const std::vector<OdUInt8> bytes = readBytes(path);
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(";   ", 0) != 0)
-      continue;
-    const std::size_t equals = line.find(" = ");
-    if (equals == std::string::npos)
-      continue;
-    std::string key = line.substr(4, equals - 4);
-    if (const std::size_t ro = key.find(" (RO)"); ro != std::string::npos)
-      key = key.substr(0, ro);
-    std::string value = line.substr(equals + 3);
-    if (!value.empty() && value.back() == '\r')
-      value.pop_back();
-    values[key] = value;
-  }
-  return values;
-}
-
-OdGePoint3d pointOf(const std::string& text) {
-  OdGePoint3d point;
-  std::sscanf(text.c_str(), "(%lf %lf %lf)", &point.x, &point.y, &point.z);
-  return point;
-}
-
-std::string unquoted(const std::string& text) {
-  return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
 }
 
 TEST(DwgCorpusR18R24, DumpedEntitiesOfThePagedReleasesHaveTheDumpsValues) {
