@@ -19,6 +19,7 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdGiDrawObjectForExplode.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -565,10 +566,13 @@ void OdDbMTextImpl::drawFragments(OdGiCommonDraw* draw, const OdMTextRendererDat
       }
       traits.setTrueColor(OdCmPackedColor(fragment.m_color));
       if (regenType == kOdGiRegenForExplode) {
+        // One text primitive per fragment, its decoration lines carried in the style.
         OdGiTextStyle style = fragment.m_style;
         style.setUnderlined(fragment.m_hasLine1);
         style.setOverlined(fragment.m_hasLine2);
-        drawTextPrimitive(draw, fragment.m_position, zAxis, xAxis, fragment.m_text, style);
+        style.setStrikethrough(false);
+        draw->geometry().text(fragment.m_position, zAxis, xAxis, fragment.m_text.wideChars(),
+                              static_cast<OdInt32>(fragment.m_text.length()), true, &style);
       } else {
         drawTextPrimitive(draw, fragment.m_position, zAxis, xAxis, fragment.m_text,
                           fragment.m_style);
@@ -1523,20 +1527,41 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   impl->drawFragments(viewportDraw, &data, fragments);
 }
 
-OdResult OdDbMText::subExplode(OdRxObjectPtrArray& entities) const {
-  return explodeGeometry(entities);
-}
+namespace {
 
-OdResult OdDbMText::explodeGeometry(OdRxObjectPtrArray& entities) const {
-  requireOpenForRead();
+// Draws the text through the explode drawer: 153 when nothing was made or anything failed (what
+// was made then stays out of the array).
+OdResult explodeThrough(const OdDbMText* mtext, OdGiDrawObjectForExplode& drawer,
+                        OdRxObjectPtrArray& entities) {
+  OdRxObjectPtrArray made;
   try {
-    const OdResult result = OdDbEntity::explodeGeometry(entities);
-    if (result != eOk || entities.isEmpty())
+    if (drawer.explode(mtext, made) != eOk || made.isEmpty())
       return eCanNotExplodeEntity;
   } catch (const OdError&) {
     return eCanNotExplodeEntity;
   }
+  for (OdRxObjectPtr& entity : made)
+    entities.append(entity);
   return eOk;
+}
+
+} // namespace
+
+OdResult OdDbMText::subExplode(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  // A text without a style of its own keeps the drawing's standard style from now on.
+  if (impl->m_textStyleId.isNull() && impl->database())
+    impl->m_textStyleId = impl->database()->getTextStyleStandardId();
+  OdGiDrawObjectForExplodeMText drawer;
+  drawer.setTextStyleId(impl->m_textStyleId);
+  return explodeThrough(this, drawer, entities);
+}
+
+OdResult OdDbMText::explodeGeometry(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdGiDrawObjectForExplodeMTextGeometry drawer;
+  return explodeThrough(this, drawer, entities);
 }
 
 OdResult OdDbMText::removeField(const OdDbObjectId& fieldId) {

@@ -33,6 +33,10 @@ public:
     m_owner.xlineProc(firstPoint, secondPoint);
   }
   void draw(const OdGiDrawable* drawable) override { m_owner.drawProc(drawable); }
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override {
+    m_owner.textProc(position, normal, direction, text, length, raw, style);
+  }
   void pushModelTransform(const OdGeMatrix3d& transform) override {
     m_owner.pushTransform(transform);
   }
@@ -103,6 +107,8 @@ void OdGiBaseVectorizer::polygonProc(OdInt32, const OdGePoint3d*) {}
 void OdGiBaseVectorizer::plineProc(const OdGiPolyline&, OdUInt32, OdUInt32) {}
 void OdGiBaseVectorizer::rayProc(const OdGePoint3d&, const OdGePoint3d&) {}
 void OdGiBaseVectorizer::xlineProc(const OdGePoint3d&, const OdGePoint3d&) {}
+void OdGiBaseVectorizer::textProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
+                                  const OdChar*, OdInt32, bool, const OdGiTextStyle*) {}
 
 void OdGiBaseVectorizer::drawProc(const OdGiDrawable* drawable) {
   drawDrawable(drawable);

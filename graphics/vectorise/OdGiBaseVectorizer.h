@@ -49,6 +49,9 @@ protected:
   virtual void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs);
   virtual void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint);
   virtual void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint);
+  virtual void textProc(const OdGePoint3d& position, const OdGeVector3d& normal,
+                        const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+                        const OdGiTextStyle* style);
   // A nested drawable: drawn through this vectoriser by default.
   virtual void drawProc(const OdGiDrawable* drawable);
 

@@ -691,11 +691,15 @@ TEST(MTextDraw, FragmentsAndDecorations) {
   EXPECT_EQ(recorder.transformOrigins().size(), 2u);
   ASSERT_EQ(recorder.polylines().size(), 1u);
   EXPECT_EQ(recorder.polylines()[0].size(), 2u);
-  // For explode the underline travels in the style: no polyline.
+  // For explode each fragment is one raw text primitive and the underline travels in the style:
+  // no polyline.
   OdTestGiRecorder explode(fixture.database());
   explode.m_regenType = kOdGiRegenForExplode;
   explode.draw(mtext.get());
-  EXPECT_EQ(explode.transformOrigins().size(), 2u);
+  ASSERT_EQ(explode.texts().size(), 2u);
+  EXPECT_EQ(explode.texts()[0].text, OdString(u"ab"));
+  EXPECT_TRUE(explode.texts()[0].raw);
+  EXPECT_TRUE(explode.transformOrigins().empty());
   EXPECT_TRUE(explode.polylines().empty());
 }
 
