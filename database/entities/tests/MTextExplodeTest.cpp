@@ -4,11 +4,17 @@
 
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/entities/OdDbMTextImpl.h"
+#include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
@@ -186,6 +192,113 @@ TEST_F(MTextExplodeTexts, GeometryMakesAStyleForFontsNoRecordHas) {
   OdRxObjectPtrArray plain;
   ASSERT_EQ(mtext->explode(plain), eOk);
   EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), otherId);
+}
+
+// Scales 1:1 and 1:2 in the drawing's annotation scale collection; the MText context data
+// classes registered.
+class MTextAnnotation : public MTextExplodeFixture {
+protected:
+  MTextAnnotation() {
+    OdDbScale::registerClass();
+    OdDbObjectContextData::rxInit();
+    OdDbMTextObjectContextData::rxInit();
+    collection = static_cast<OdDbAnnotationScaleCollection*>(
+        database()->objectContextManager()->getContextCollection(
+            OdString(kAnnotationScalesCollectionName)));
+    full = addScale(u"1:1", 1.0, fullId);
+    half = addScale(u"1:2", 2.0, halfId);
+  }
+  ~MTextAnnotation() override {
+    full.release();
+    half.release();
+    OdDbMTextObjectContextData::rxUninit();
+    OdDbObjectContextData::rxUninit();
+    OdDbScale::unregisterClass();
+  }
+
+  OdDbAnnotationScalePtr addScale(const OdChar* name, double drawingUnits, OdDbObjectId& id) {
+    const OdDbScalePtr scale = OdDbScale::createObject();
+    scale->setScaleName(OdString(name));
+    scale->setPaperUnits(1.0);
+    scale->setDrawingUnits(drawingUnits);
+    id = database()->addObject(scale.get());
+    return collection->setScaleContext(scale.get());
+  }
+
+  // Context data of the text for the scale.
+  static OdDbMTextObjectContextDataPtr addContext(OdDbMText* mtext, OdDbAnnotationScale* scale,
+                                                  bool isDefault, const OdGePoint3d& location) {
+    OdDbContextDataManager* manager = OdDbMTextImpl::getImpl(mtext)->contextDataManager();
+    OdDbContextDataSubManager* contexts =
+        manager->findSubManager(OdString(kAnnotationScalesCollectionName));
+    if (!contexts) {
+      contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+      manager->addSubManager(contexts);
+    }
+    const OdDbMTextObjectContextDataPtr context =
+        OdDbMTextObjectContextData::cast(OdDbMTextObjectContextData::pseudoConstructor());
+    context->setIsDefaultContext(isDefault);
+    context->setLocation(location);
+    contexts->addContextData(scale, context.get());
+    return context;
+  }
+
+  static std::vector<double> heights(const OdRxObjectPtrArray& entities) {
+    std::vector<double> result;
+    for (const OdDbTextPtr& text : texts(entities))
+      result.push_back(text->height());
+    return result;
+  }
+
+  OdDbAnnotationScaleCollection* collection = nullptr;
+  OdDbAnnotationScalePtr full;
+  OdDbAnnotationScalePtr half;
+  OdDbObjectId fullId;
+  OdDbObjectId halfId;
+};
+
+TEST_F(MTextAnnotation, DrawnAtTheCurrentScaleWithItsContext) {
+  const OdDbMTextPtr mtext = addMText(u"ab\\Pcd", 2.0);
+  addContext(mtext.get(), full.get(), true, OdGePoint3d::kOrigin);
+  const OdDbMTextObjectContextDataPtr halfData =
+      addContext(mtext.get(), half.get(), false, OdGePoint3d(100.0, 50.0, 0.0));
+  ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+
+  // The world draw leaves an annotative text to the viewports.
+  OdTestGiRecorder recorder(database());
+  recorder.draw(mtext.get());
+  EXPECT_FALSE(recorder.m_drawAnswer);
+  EXPECT_TRUE(recorder.texts().empty());
+  EXPECT_TRUE(recorder.transformOrigins().empty());
+
+  // At 1:2 the text is twice its height at 1:1, at the 1:2 context's location.
+  OdRxObjectPtrArray atHalf;
+  ASSERT_EQ(mtext->explode(atHalf), eOk);
+  EXPECT_EQ(heights(atHalf), (std::vector<double>{4.0, 4.0}));
+
+  // The default context draws the text's own height and place.
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+  OdRxObjectPtrArray atFull;
+  ASSERT_EQ(mtext->explode(atFull), eOk);
+  EXPECT_EQ(heights(atFull), (std::vector<double>{2.0, 2.0}));
+  // The whole layout scales about the location.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const OdGeVector3d fromFull =
+        OdDbText::cast(atFull[i].get())->position() - OdGePoint3d::kOrigin;
+    const OdGeVector3d fromHalf =
+        OdDbText::cast(atHalf[i].get())->position() - OdGePoint3d(100.0, 50.0, 0.0);
+    EXPECT_TRUE(fromHalf.isEqualTo(fromFull * 2.0, OdGeTol(kEps)));
+    EXPECT_LT(fromFull.y, 0.0);
+  }
+
+  // Context data report the scale they name.
+  double scale = 0.0;
+  EXPECT_EQ(halfData->getScale(scale), eInvalidInput);
+  halfData->setAnnotationScaleId(halfId);
+  EXPECT_EQ(halfData->annotationScaleId(), halfId);
+  ASSERT_EQ(halfData->getScale(scale), eOk);
+  EXPECT_DOUBLE_EQ(scale, 0.5);
 }
 
 } // namespace
