@@ -462,6 +462,16 @@ void OdDb2dPolylineImpl::composeForLoad(OdDbObject* object, OdDb::SaveType forma
       OdDb2dVertexImpl::getImpl(vertex)->loadVertexIdentifier(vertex);
     });
   }
+  OdDbDatabase* owningDatabase = database();
+  OdDbHostAppServices* host = owningDatabase ? owningDatabase->appServices() : nullptr;
+  if (host && host->getPLINECACHE())
+    oddbBuild2dPolylineCache(object);
+}
+
+void OdDb2dPolylineImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) {
+  if (m_pVertexCache && OdDb2dPolyline::cast(object) && OdDb2dVertex::cast(subObject))
+    oddbUpdate2dPolylineCache(object, subObject);
+  OdPolylineBaseImpl::onSubObjectModified(object, subObject);
 }
 
 OdResult OdDbSequenceEnd::readDxf(OdDbDxfFiler* filer) {
@@ -612,6 +622,12 @@ bool OdDb2dPolyline::isPeriodic() const {
 
 bool OdDb2dPolyline::isPlanar() const {
   return true;
+}
+
+OdResult OdDb2dPolyline::subOpen(OdDb::OpenMode mode) {
+  if (mode == OdDb::kForWrite && OdDb2dPolylineImpl::getImpl(this)->m_pVertexCache)
+    oddbDrop2dPolylineCache(this);
+  return OdDbCurve::subOpen(mode);
 }
 
 void OdDb2dPolyline::handleClose() {

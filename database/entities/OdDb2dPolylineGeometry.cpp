@@ -576,24 +576,29 @@ bool OdDb2dPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   // A lightweight polyline with the same vertices draws the widths, bulges and linetype
   // generation.
   const OdDbPolylinePtr drawn = OdDbPolyline::createObject();
-  drawn->setPropertiesFrom(this, false);
-  drawn->setClosed((impl->m_polyFlags & OdPolylineBaseImpl::kClosed) != 0);
-  drawn->setPlinegen((impl->m_polyFlags & OdPolylineBaseImpl::kPlinegen) != 0);
-  drawn->setElevation(impl->m_elevation);
-  drawn->setThickness(impl->m_thickness);
-  drawn->setNormal(impl->m_normal);
   OdUInt32 index = 0;
-  for (OdDbObjectIteratorPtr it = impl->newIterator(true, true); !it->done();
-       it->step(true, true)) {
-    const OdDbObjectPtr object = it->entity(OdDb::kForRead, false);
-    const OdDb2dVertex* vertex = dynamic_cast<const OdDb2dVertex*>(object.get());
-    if (!vertex)
-      continue;
-    const OdDb2dVertexImpl* data = OdDb2dVertexImpl::getImpl(vertex);
-    if (data->m_vertexFlags & OdDb2dVertex::kSplineControlVertex)
-      continue;
-    drawn->addVertexAt(index++, OdGePoint2d(data->m_position.x, data->m_position.y), data->m_bulge,
-                       data->m_startWidth, data->m_endWidth, data->m_vertexId);
+  if (impl->m_pVertexCache) {
+    oddbFillPolylineFromCache(drawn, this);
+    index = drawn->numVerts();
+  } else {
+    drawn->setPropertiesFrom(this, false);
+    drawn->setClosed((impl->m_polyFlags & OdPolylineBaseImpl::kClosed) != 0);
+    drawn->setPlinegen((impl->m_polyFlags & OdPolylineBaseImpl::kPlinegen) != 0);
+    drawn->setElevation(impl->m_elevation);
+    drawn->setThickness(impl->m_thickness);
+    drawn->setNormal(impl->m_normal);
+    for (OdDbObjectIteratorPtr it = impl->newIterator(true, true); !it->done();
+         it->step(true, true)) {
+      const OdDbObjectPtr object = it->entity(OdDb::kForRead, false);
+      const OdDb2dVertex* vertex = dynamic_cast<const OdDb2dVertex*>(object.get());
+      if (!vertex)
+        continue;
+      const OdDb2dVertexImpl* data = OdDb2dVertexImpl::getImpl(vertex);
+      if (data->m_vertexFlags & OdDb2dVertex::kSplineControlVertex)
+        continue;
+      drawn->addVertexAt(index++, OdGePoint2d(data->m_position.x, data->m_position.y),
+                         data->m_bulge, data->m_startWidth, data->m_endWidth, data->m_vertexId);
+    }
   }
   if (index > 0)
     drawn->worldDraw(worldDraw);
@@ -610,8 +615,17 @@ bool OdDb2dPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     return true;
   const OdGeMatrix3d toWorld = ocsToWorld(impl);
   OdGePoint3dArray frame;
-  for (OdDbObjectIteratorPtr it = impl->newIterator(true, true); !it->done();
-       it->step(true, true)) {
+  if (const OdDb2dPolylineCache* cache = impl->m_pVertexCache.get()) {
+    for (OdUInt32 k = 0; k < cache->m_flags.length(); ++k) {
+      if ((cache->m_flags[k] & OdDb2dVertex::kSplineControlVertex) == 0)
+        continue;
+      OdGePoint3d point(cache->m_points[k].x, cache->m_points[k].y, 0.0);
+      point.transformBy(toWorld);
+      frame.append(point);
+    }
+  }
+  for (OdDbObjectIteratorPtr it = impl->newIterator(true, true);
+       !impl->m_pVertexCache && !it->done(); it->step(true, true)) {
     const OdDbObjectPtr object = it->entity(OdDb::kForRead, false);
     const OdDb2dVertex* vertex = dynamic_cast<const OdDb2dVertex*>(object.get());
     if (!vertex)

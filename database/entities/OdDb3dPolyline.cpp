@@ -227,6 +227,21 @@ OdDb3dPolylineImpl* OdDb3dPolylineImpl::getImpl(const OdDbObject* polyline) {
   return static_cast<OdDb3dPolylineImpl*>(OdDbObjectImpl::getImpl(polyline));
 }
 
+void OdDb3dPolylineImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdPolylineBaseImpl::composeForLoad(object, format, version, auditInfo);
+  OdDbDatabase* owningDatabase = database();
+  OdDbHostAppServices* host = owningDatabase ? owningDatabase->appServices() : nullptr;
+  if (host && host->getPLINECACHE())
+    oddbBuild3dPolylineCache(object);
+}
+
+void OdDb3dPolylineImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) {
+  if (m_pCache && OdDb3dPolyline::cast(object) && OdDb3dPolylineVertex::cast(subObject))
+    oddbUpdate3dPolylineCache(object, subObject);
+  OdPolylineBaseImpl::onSubObjectModified(object, subObject);
+}
+
 bool OdDb3dPolylineImpl::isSmoothed() const {
   return (m_polyFlags & kSplineFit) && (m_smoothType == kQuadratic || m_smoothType == kCubic);
 }
@@ -463,6 +478,12 @@ bool OdDb3dPolyline::isClosed() const {
 
 bool OdDb3dPolyline::isPeriodic() const {
   return false;
+}
+
+OdResult OdDb3dPolyline::subOpen(OdDb::OpenMode mode) {
+  if (mode == OdDb::kForWrite && OdDb3dPolylineImpl::getImpl(this)->m_pCache)
+    oddbDrop3dPolylineCache(this);
+  return OdDbCurve::subOpen(mode);
 }
 
 void OdDb3dPolyline::handleClose() {

@@ -374,11 +374,19 @@ bool OdDb3dPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     database = OdDbDatabase::cast(worldDraw->context()->database()).get();
   OdGePoint3dArray curve;
   OdGePoint3dArray frame;
-  for (const VertexData& vertex : allVertices(impl)) {
-    if (isControl(vertex.flags))
-      frame.append(vertex.position);
-    else
-      curve.append(vertex.position);
+  if (const OdDb3dPolylineCache* cache = impl->m_pCache.get()) {
+    // From the cache, without opening a vertex.
+    for (OdUInt32 i = 0; i < cache->m_positions.length(); ++i) {
+      const bool control = i < cache->m_vertexFlags.length() && isControl(cache->m_vertexFlags[i]);
+      (control ? frame : curve).append(cache->m_positions[i]);
+    }
+  } else {
+    for (const VertexData& vertex : allVertices(impl)) {
+      if (isControl(vertex.flags))
+        frame.append(vertex.position);
+      else
+        curve.append(vertex.position);
+    }
   }
   if (curve.isEmpty() && frame.isEmpty())
     return true;

@@ -502,6 +502,12 @@ OdResult OdDbBlockReference::subTransformBy(const OdGeMatrix3d& transform) {
   else if (rotation >= kTwoPi)
     rotation -= kTwoPi;
   impl->m_rotation = rotation;
+  for (OdDbObjectIteratorPtr it = attributeIterator(); !it->done(); it->step()) {
+    if (const OdDbEntityPtr attribute = OdDbEntity::cast(it->entity(OdDb::kForWrite).get())) {
+      attribute->transformBy(transform);
+      attribute->downgradeToRead();
+    }
+  }
   transformContextData(contexts, transform);
   transformXDataBy(transform);
   return eOk;
@@ -517,6 +523,10 @@ OdResult OdDbBlockReference::subGetTransformedCopy(const OdGeMatrix3d& transform
   const OdResult result = clone->setBlockTransform(transform * blockTransform());
   if (result == eOk) {
     clone->transformXDataBy(transform);
+    for (OdDbObjectIteratorPtr it = clone->attributeIterator(); !it->done(); it->step()) {
+      if (const OdDbEntityPtr attribute = OdDbEntity::cast(it->entity(OdDb::kForWrite).get()))
+        attribute->transformBy(transform);
+    }
     copy = clone;
   }
   return result;

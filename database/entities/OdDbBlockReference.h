@@ -42,7 +42,7 @@ public:
   void writeDxfFields(OdDbDxfFiler* filer) const override;
   // The common data; group -2 names the owner.
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
-  // A SEQEND goes with its owner only: erasing it alone answers 116.
+  // A SEQEND goes with its owner only: erasing it alone answers 116 (undo may).
   OdResult handleErase(bool erasing) override;
 
 protected:

@@ -136,6 +136,16 @@ OdDbBlkRefObjectContextDataPtr annoContextFromLayer(const OdDbObjectId& layerId,
   return context;
 }
 
+// The context filled with the reference's stored placement.
+OdDbObjectContextDataPtr placementContext(const OdDbBlockReference* reference,
+                                          OdDbBlkRefObjectContextData* context) {
+  const OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(reference);
+  context->setPositionInEcs(oddbWorldToOcs(impl->m_position, impl->m_normal));
+  context->setRotation(impl->m_rotation);
+  context->setScaleFactors(impl->m_scale);
+  return context;
+}
+
 // A matrix that is not uniformly scaled orthogonal made orthonormal (its axes of unit length,
 // its origin kept).
 OdGeMatrix3d orthonormal(const OdGeMatrix3d& transform) {
@@ -187,9 +197,11 @@ void recompose(OdDbBlockReference* reference, const OdResBuf* marker) {
       break;
     const OdDbObjectContextPtr context =
         annotationScaleOf(entity->database(), scale->annotationScaleId());
-    OdDbObjectContextDataPtr data = contextsPE && context
-                                        ? contextsPE->getContextData(entity.get(), *context)
-                                        : OdDbObjectContextDataPtr();
+    OdDbObjectContextDataPtr data;
+    if (contextsPE && context)
+      data = contextsPE->getContextData(entity.get(), *context);
+    else if (const OdDbBlockReferencePtr visited = OdDbBlockReference::cast(entity.get()))
+      data = placementContext(visited.get(), scale.get()); // no extension: its own placement
     if (!data)
       continue;
     data->setIsDefaultContext(collected.empty());
@@ -222,8 +234,12 @@ void recompose(OdDbBlockReference* reference, const OdResBuf* marker) {
             extensionOf<OdDbAnnotativeObjectPE>(composed.get()))
       annotative->setAnnotative(composed.get(), true);
   }
+  // The decomposition's block transform, base point included.
+  OdGeMatrix3d transform = impl->placement();
+  const OdGePoint3d base = block->origin();
+  if (!base.isEqualTo(OdGePoint3d::kOrigin))
+    transform = transform * OdGeMatrix3d::translation(OdGePoint3d::kOrigin - base);
   block->erase(true);
-  const OdGeMatrix3d transform = impl->placement();
   if (!transform.isEqualTo(OdGeMatrix3d::kIdentity))
     composed->transformBy(orthonormal(transform));
   OdDbObjectImpl::getImpl(composed.get())->setModified(false);
@@ -262,7 +278,7 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
           OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
       if (block && (format != OdDb::kDwg || !block->hasBlockReferences()))
         if (OdDbStub* stub = blockId.stub())
-          stub->setFlags(0x40, false);
+          stub->setFlags(OdDbStub::kHardPointerTarget, false);
       return;
     }
   }
@@ -278,20 +294,35 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
   if (!controller || !controller->isRecovering())
     OdEntitySeqEndContainer::composeForLoad(format, version);
   if (isBlockAnnotative()) {
-    const OdDbObjectContextPEPtr contexts = extensionOf<OdDbObjectContextPE>(reference);
-    OdDbDatabase* owningDatabase = database();
-    const OdDbAnnotationScalePtr current =
-        owningDatabase ? owningDatabase->getCANNOSCALE() : OdDbAnnotationScalePtr();
-    const OdDbBlkRefObjectContextDataPtr data =
-        contexts && current
-            ? OdDbBlkRefObjectContextData::cast(contexts->getContextData(reference, *current).get())
-            : OdDbBlkRefObjectContextDataPtr();
-    if (data) {
+    // The default context mirrors the stored placement; without one the current annotation
+    // scale becomes the reference's context.
+    const OdDbObjectContextPEPtr extension = extensionOf<OdDbObjectContextPE>(reference);
+    const OdString collection(kAnnotationScalesCollectionName);
+    OdDbContextDataSubManager* contexts = annotationScales(reference, !extension);
+    OdDbObjectContextDataPtr found;
+    if (extension)
+      found = extension->getDefaultContextData(reference, collection);
+    else if (contexts)
+      found = oddbGetDefaultContextData(*contexts);
+    if (const OdDbBlkRefObjectContextDataPtr data =
+            OdDbBlkRefObjectContextData::cast(found.get())) {
       data->setScaleFactors(m_scale);
       data->setRotation(m_rotation);
       data->setPositionInEcs(oddbWorldToOcs(m_position, m_normal));
-    } else if (contexts && current) {
-      contexts->addContext(reference, *current);
+    } else if (OdDbDatabase* owningDatabase = database()) {
+      const OdDbAnnotationScalePtr current = owningDatabase->getCANNOSCALE();
+      if (current && extension) {
+        extension->addContext(reference, *current);
+      } else if (current && contexts && !contexts->hasContext(current.get())) {
+        const OdDbBlkRefObjectContextDataPtr data = OdDbBlkRefObjectContextData::cast(
+            OdDbBlkRefObjectContextData::pseudoConstructor().get());
+        if (data) {
+          data->setAnnotationScaleId(current->scaleId());
+          data->setIsDefaultContext(contexts->contextCount() == 0);
+          placementContext(reference, data.get());
+          contexts->addContextData(current.get(), data.get());
+        }
+      }
     }
   }
   if (isResident() && !m_registered) {
@@ -318,11 +349,17 @@ void oddbApplyScaleToAttributes(OdDbBlockReference* reference, OdDbObjectContext
     if (!attributeContexts || !attributeContexts->hasContext(scale.get()))
       continue;
     const OdDbObjectPtr chosen = attributeContexts->getContextData(scale.get());
+    const OdDbObjectContextDataPtr previous = oddbGetDefaultContextData(*attributeContexts);
     for (OdUInt32 index = 0; index < attributeContexts->contextCount(); ++index) {
       if (const OdDbObjectContextDataPtr item =
               OdDbObjectContextData::cast(attributeContexts->dataAt(index).get()))
         item->setIsDefaultContext(item.get() == chosen.get());
     }
+    // The attribute takes the values of its new default context.
+    auto* chosenData = dynamic_cast<OdDbObjectContextData*>(chosen.get());
+    if (auto* textImpl = dynamic_cast<OdDbTextImpl*>(OdDbObjectImpl::getImpl(attribute.get()));
+        textImpl && chosenData)
+      textImpl->setFromContextData(chosenData, previous ? previous.get() : chosenData);
     const OdDbAttributeImpl* attributeImpl =
         dynamic_cast<const OdDbAttributeImpl*>(OdDbObjectImpl::getImpl(attribute.get()));
     if (attributeImpl && attributeImpl->m_pMText) {

@@ -5,6 +5,7 @@
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/events/OdRxEventImpl.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
@@ -32,24 +33,6 @@ OdDbBlockTableRecordPtr explodableBlock(const OdDbBlockReference* reference, OdR
   const OdDbBlockTableRecordPtr block = OdDbBlockReferenceImpl::getImpl(reference)->blockRecord();
   result = !block || !block->explodable() ? eCanNotExplodeEntity : eOk;
   return block;
-}
-
-// Layer "0" and the ByBlock colour, linetype and lineweight of a piece take the reference's.
-void inheritProperties(OdDbEntity* piece, const OdDbBlockReference* reference) {
-  OdDbEntityImpl* pieceImpl = OdDbEntityImpl::getImpl(piece);
-  OdDbEntityImpl* referenceImpl = OdDbEntityImpl::getImpl(reference);
-  OdDbDatabase* database = referenceImpl->database();
-  if (database) {
-    const OdDbObjectId layer = pieceImpl->m_layerId;
-    if (layer.isNull() || layer == database->getLayerZeroId())
-      pieceImpl->setLayerId(referenceImpl->layerId(), false);
-    if (pieceImpl->m_linetypeId == database->getLinetypeByBlockId())
-      pieceImpl->setLinetypeId(referenceImpl->linetypeId(), false);
-  }
-  if (pieceImpl->m_entityColor.colorMethod() == OdCmPackedColor::kByBlock)
-    pieceImpl->m_entityColor = referenceImpl->m_entityColor;
-  if (pieceImpl->m_lineWeight == OdDb::kLnWtByBlock)
-    pieceImpl->m_lineWeight = referenceImpl->m_lineWeight;
 }
 
 // Whether the attribute is flagged invisible. Attributes keep no flags of their own yet.
@@ -241,13 +224,8 @@ OdResult OdDbBlockReference::subExplode(OdRxObjectPtrArray& entities) const {
 
 OdResult OdDbBlockReference::explodeGeometry(OdRxObjectPtrArray& entities) const {
   requireOpenForRead();
-  const OdUInt32 first = entities.length();
-  OdGiDrawObjectForExplode drawer;
+  OdGiDrawObjectForExplodeBlockRefGeometry drawer;
   drawer.explode(this, entities);
-  for (OdUInt32 index = first; index < entities.length(); ++index) {
-    if (const OdDbEntityPtr piece = OdDbEntity::cast(entities[index].get()))
-      inheritProperties(piece.get(), this);
-  }
   OdDbDatabase* database = OdDbBlockReferenceImpl::getImpl(this)->database();
   const OdInt16 mode = database ? database->getATTMODE() : 1;
   for (OdDbObjectIteratorPtr it = attributeIterator(); !it->done(); it->step()) {
@@ -257,7 +235,7 @@ OdResult OdDbBlockReference::explodeGeometry(OdRxObjectPtrArray& entities) const
     const OdDbTextPtr text = OdDbText::createObject();
     text->setPropertiesFrom(attribute.get());
     OdDbTextImpl::getImpl(text.get())->copyFrom(OdDbTextImpl::getImpl(attribute.get()));
-    inheritProperties(text.get(), this);
+    OdGiDrawObjectForExplodeBlockRefGeometry::inheritProperties(text.get(), this);
     if (mode == 0 || (mode == 1 && isInvisibleAttribute(attribute.get())))
       text->setVisibility(OdDb::kInvisible);
     entities.append(text);
@@ -297,6 +275,14 @@ OdResult OdDbBlockReference::explodeToBlock(OdDbBlockTableRecord* target, OdDbOb
   const OdGeMatrix3d transform = blockTransform();
   const bool identity = transform.isEqualTo(OdGeMatrix3d::kIdentity);
 
+  // The editor's reactors see a deep clone that always ends or aborts.
+  const OdRxEventImplPtr events = odrxGetEventImpl();
+  if (events)
+    events->fireDeepCloneBegin(destination, *mapping);
+  const auto abort = [&] {
+    if (events)
+      events->fireDeepCloneAbort(*mapping);
+  };
   CloneList clones;
   OdDbObjectIdArray placed;
   try {
@@ -318,15 +304,23 @@ OdResult OdDbBlockReference::explodeToBlock(OdDbBlockTableRecord* target, OdDbOb
         clones.append(id);
       }
     }
+    if (events)
+      events->fireDeepCloneTranslation(*mapping);
     if (identity) {
       if (ids)
         ids->append(placed);
-      return eOk;
-    }
-    if (!transformClones(clones.ids(), target, transform, ids, *mapping))
+    } else if (!transformClones(clones.ids(), target, transform, ids, *mapping)) {
+      abort();
       return eCanNotExplodeEntity;
+    }
   } catch (const OdError& error) {
+    abort();
     return error.code();
+  } catch (...) {
+    abort();
+    throw;
   }
+  if (events)
+    events->fireDeepCloneEnd(*mapping);
   return eOk;
 }

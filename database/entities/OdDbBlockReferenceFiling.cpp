@@ -143,11 +143,14 @@ void writeInsertGroups(const OdDbBlockReferenceImpl* impl, OdDbDxfFiler* filer, 
 // a new block of that name (of a fresh anonymous name for "*" names), reported as created.
 class BlockNameDxfLoadResolver : public DxfLoadResolver {
 public:
-  static DxfLoadResolverPtr create(const OdDbObjectId& referenceId, const OdString& name) {
+  // The audit information is the loader's, which outlives its resolvers.
+  static DxfLoadResolverPtr create(const OdDbObjectId& referenceId, const OdString& name,
+                                   OdAuditInfo* auditInfo) {
     OdSmartPtr<BlockNameDxfLoadResolver> resolver =
         OdRxObjectImpl<BlockNameDxfLoadResolver>::createObject();
     resolver->m_referenceId = referenceId;
     resolver->m_name = name;
+    resolver->m_pAuditInfo = auditInfo;
     return resolver;
   }
 
@@ -176,9 +179,7 @@ private:
   void report(OdDbBlockReference* reference, OdDbDatabase* database, const OdString& name) const {
     OdDbHostAppServices* host = hostOf(database);
     const OdString message = oddbFormatMessage(host, eBlockTableRecordIsMissing, name);
-    const OdDbDxfLoaderPtr loader =
-        filer() ? OdDbDxfLoader::cast(filer()->controller()) : OdDbDxfLoaderPtr();
-    OdAuditInfo* auditInfo = filer() ? filer()->getAuditInfo() : nullptr;
+    OdAuditInfo* auditInfo = m_pAuditInfo;
     if (auditInfo) {
       auditInfo->printError(reference, message, oddbFormatMessage(host, eInvalid),
                             oddbFormatMessage(host, eCreated));
@@ -196,6 +197,7 @@ private:
 
   OdDbObjectId m_referenceId;
   OdString m_name;
+  OdAuditInfo* m_pAuditInfo = nullptr;
 };
 
 } // namespace
@@ -464,7 +466,7 @@ OdResult OdDbBlockReference::readDxfFieldsR12(OdDbDxfFiler* filer) {
           setBlockTableRecord(found);
         else if (OdDbDxfLoader::cast(filer->controller()))
           filer->controller()->addLoadResolver(
-              BlockNameDxfLoadResolver::create(objectId(), name).get());
+              BlockNameDxfLoadResolver::create(objectId(), name, filer->getAuditInfo()).get());
         break;
       }
       case 10:
@@ -564,8 +566,10 @@ OdResult OdDbBlockReference::readDxf(OdDbDxfFiler* filer) {
         return eOk;
     }
     const OdDbObjectPtr object = controller ? controller->loadObject() : OdDbObjectPtr();
+    // A DXF loader has read the record it could not make; another controller (or none) may
+    // have read nothing, and the sequence ends there.
     if (object.isNull()) {
-      if (!controller)
+      if (!loader)
         return eOk;
       continue;
     }
@@ -607,6 +611,9 @@ OdResult OdDbSequenceEnd::readDxfFields(OdDbDxfFiler* filer) {
 }
 
 OdResult OdDbSequenceEnd::handleErase(bool erasing) {
+  // Undo replays what happened to the owner's list, the SEQEND's creation included.
+  if (isUndoing())
+    return eOk;
   return erasing ? eObjectCantBeErased : eOk;
 }
 

@@ -340,10 +340,6 @@ const OdUInt8* OdDbEntityImpl::graphicsData(OdUInt32& count) const {
   return count ? m_graphicsData.asArrayPtr() : nullptr;
 }
 
-void OdDbEntityImpl::writeProxyGraphics(const OdDbEntity*, OdBinaryData& buffer,
-                                        OdDb::DwgVersion) const {
-  buffer.clear();
-}
 
 void OdDbEntityImpl::setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next) {
   if (previous.isNull() && next.isNull()) {

@@ -356,6 +356,14 @@ private:
 };
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 
+// Replaces an entity that an older release cannot hold by what it draws: no piece erases the
+// entity; one piece takes its identity (or is returned, when `replace` is false and the piece is
+// new); several go into a new anonymous block "*X" that a block reference with the entity's
+// properties inserts, and that reference takes the entity's identity (or is returned). Null when
+// the entity was replaced.
+OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion version,
+                                            bool replace);
+
 class OdGiSubEntityTraits;
 // The traits as sub-entity traits (counted); null for null traits or traits of another kind.
 OdSmartPtr<OdGiSubEntityTraits> oddbQuerySubEntityTraits(OdGiDrawableTraits* traits);

@@ -150,6 +150,33 @@ public:
   // anonymous block whose first reference still carries a decomposition marker stay.
   void restoreFromScaleLayer(OdDbEntity* entity);
 
+  // --- Release conversion (see OdDbEntityConversion.cpp) ---
+
+  // The object's conversion, then, for DWG saves to releases after AC1009 under SAVEROUNDTRIP,
+  // the common data the release cannot hold as tagged runs of "ACAD" extended data ("RTLwPs" up
+  // to AC1014, "RTTcAl" up to AC1015, "RTMaterial" and "RTShadowFlags" up to AC1018,
+  // "RTVisualStyle", "RTFaceStyle" and "RTEdgeStyle" up to AC1021). Each run goes right after
+  // the chain's 1001 group. The modified flags are clear afterwards.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The object's conversion, the colour of the colour-book object, then the runs back (a run of
+  // the wrong form is reported as warning 68 and stays), "ASC_BOUNDS" reactors, and the entity
+  // back from its per-scale layer. The modified flags are clear afterwards.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Annotative data for releases without annotation scales: up to AC1009 the "AcadAnnotative"
+  // extended data goes; up to AC1021 an annotative entity takes the values of the current scale
+  // (its context becomes the default one) or, under SAVEFIDELITY, goes onto the layer of its
+  // only scale, stops being annotative and joins the recompose set. An entity of several scales
+  // under SAVEFIDELITY is saved as it is. True when the entity was replaced and must not be
+  // converted further.
+  virtual bool decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveType format,
+                                          OdDb::DwgVersion version);
+  // Takes a context's values into the entity (the default context's data given too); nothing
+  // here, annotative entity classes override it.
+  virtual void applyContextData(OdDbEntity* entity, const OdDbObjectContextData* context,
+                                const OdDbObjectContextData* defaultContext);
+
   // --- Filing and audit (see OdDbEntityFiling.cpp, OdDbEntityAudit.cpp) ---
 
   // One group of the common data (6, 8, 39, 48, 60, 62/420/430, 67, 92/160, 284, 310, 347, 348,

@@ -324,13 +324,21 @@ void OdDbPolyFaceMeshImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     return object->getRxClass()->name() + oddbObjectIdToStr(object->objectId());
   };
 
-  // A resident entry is erased; one of a mesh outside a database is dropped from the list.
+  // A resident entry is erased; one of a mesh outside a database is dropped from the list. The
+  // counts are left to the checks below, so that fix mode finds what check mode reports.
   std::vector<OdDbObjectPtr> dropped;
   auto eraseEntry = [&](OdDbObject* object) {
-    if (object->objectId().isNull())
+    if (object->objectId().isNull()) {
       dropped.push_back(object);
-    else
-      object->erase(true);
+      return;
+    }
+    const OdUInt16 vertexCount = m_numVertices;
+    const OdUInt16 faceCount = m_numFaces;
+    // The vertex's erase handling refuses a mesh with faces.
+    m_numFaces = 0;
+    object->erase(true);
+    m_numVertices = vertexCount;
+    m_numFaces = faceCount;
   };
 
   OdUInt32 vertices = 0;
@@ -341,11 +349,7 @@ void OdDbPolyFaceMeshImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
       if (faces != 0) {
         report(eEntryObject, described(vertex), ePolyfaceMeshVertexAfterFace_692, eRemoved);
         if (fix) {
-          // The vertex's erase handling refuses a mesh with faces: they are set aside for it.
-          const OdUInt16 faceCount = m_numFaces;
-          m_numFaces = 0;
           eraseEntry(object.get());
-          m_numFaces = faceCount;
           ++fixed;
         }
         continue;

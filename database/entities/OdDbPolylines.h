@@ -280,6 +280,9 @@ public:
 protected:
   explicit OdDb3dPolyline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
 
+  // Opened for write, a cached polyline rebuilds its vertices and drops the cache.
+  OdResult subOpen(OdDb::OpenMode mode) override;
+
   // The curve in the "Continuous" linetype, marker 1; the control frame (marker -1) under
   // SPLFRAME or when there is nothing else.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
@@ -432,6 +435,9 @@ public:
 protected:
   explicit OdDb2dPolyline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
 
+  // Opened for write, a cached polyline rebuilds its vertices and drops the cache.
+  OdResult subOpen(OdDb::OpenMode mode) override;
+
   // Through a temporary lightweight polyline; the spline frame under SPLFRAME.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
   // 137 for a matrix that is not uniformly scaled and orthogonal.
@@ -468,10 +474,6 @@ class OdGePoint2d;
 // linetype-generation flag and an identifier per vertex. Index errors throw OdError 28.
 class OdDbPolyline : public OdDbCurve {
   OD_DB_DECLARE_CLASS(OdDbPolyline)
-
-public:
-  // Read partly: files load these objects as proxies for now.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbCurve)
 
 public:
   // What segmentType answers.
@@ -529,13 +531,70 @@ public:
   // The segments as lines and arcs (the explode drawer of polylines).
   OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
 
-  // The closed flag.
+  // Takes the data of a simple or curve-fit 2D polyline (the vertices that are not spline
+  // control points). 31 when the identity is to be taken and this polyline is in a database
+  // already, 25 for a source of another class, 4 for a spline-fit source or a vertex with
+  // extended data (what was copied so far stays). With `transferId` the source hands its
+  // identity over.
+  OdResult convertFrom(OdDbEntity* source, bool transferId = true);
+  // A new 2D polyline with this polyline's data, one vertex per point; with `transferId` (this
+  // polyline in a database) it takes this polyline's identity. The 2D polyline is returned.
+  OdSmartPtr<OdDb2dPolyline> convertTo(bool transferId = true);
+
+  // Closed flag.
   bool isClosed() const override;
   bool isPeriodic() const override;
   bool isPlanar() const override;
+  // The plane through the first vertex with the normal; 147 without a vertex.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  // Curve queries: the parameter of vertex i is i; an open polyline ends at n - 1, a closed one
+  // at n. 147 where an end is needed and missing, 5 for parameters, distances and points off the
+  // curve, 4 for derivatives on coincident or point segments.
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  // The enclosed area, arc segments included; 0 for fewer than two vertices.
+  OdResult getArea(double& area) const override;
+  // The same shape run the other way: bulges negated, start and end widths exchanged.
+  void reverseCurve() override;
+  // Whether the 2D point lies on segment `index`; the polyline parameter there.
+  virtual bool onSegmentAt(OdUInt32 index, const OdGePoint2d& point, double& param) const;
+
+  // Flags (0x1 normal, 0x2 thickness, 0x4 constant width, 0x8 elevation, 0x10 bulges, 0x20
+  // widths, 0x100 plinegen, 0x200 closed, 0x400 identifiers after AC1021), the values the flags
+  // announce, the counts, the vertices, bulges, identifiers and widths. Id filers skip them.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // "AcDbPolyline": 90, 70, 43 (uniform widths), 38, 39, per vertex 10, 40/41, 42, 91, then 210.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbPolyline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  // 137 for a matrix that is not uniformly scaled and orthogonal; a mirror negates the bulges.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // Lines and arcs with the polyline's properties, thickness and normal; widths are dropped.
+  // 147 without a vertex.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // Edges (2) and vertices (3) by their 1-based index; 5 otherwise.
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
 
   // Fill never when the context's database has FILLMODE 0, else always; the fill plane is the
   // normal while the polyline view is drawn.

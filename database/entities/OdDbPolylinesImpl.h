@@ -2,6 +2,7 @@
 // Implementations of polylines, meshes and vertices.
 
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbPolylineCache.h"
 #include "database/entities/OdEntitySeqEndContainer.h"
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -170,9 +171,14 @@ public:
   // A world point from an OCS point at the elevation.
   OdGePoint3d toWorld(const OdGePoint2d& point) const;
 
+  // A vertex changed: its cache entry follows, then the base hook.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
+
   double m_defaultStartWidth = 0.0;
   double m_defaultEndWidth = 0.0;
   double m_elevation = 0.0;
+  // The vertex cache; null when there is none.
+  OdDb2dPolylineCachePtr m_pVertexCache;
 };
 
 class OdDb3dPolylineImpl : public OdPolylineBaseImpl {
@@ -185,9 +191,19 @@ public:
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::audit;
 
+  // The base conversion; then, under PLINECACHE, the vertex cache.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  using OdPolylineBaseImpl::composeForLoad;
+  // A vertex changed: its cache entry follows, then the base hook.
+  void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
+
   // Whether the flags and smooth type make a smoothed polyline (0x04 with 5 or 6).
   bool isSmoothed() const;
   bool isClosedFlag() const { return (m_polyFlags & kClosed) != 0; }
+
+  // The vertex cache; null when there is none.
+  OdDb3dPolylineCachePtr m_pCache;
 };
 
 class OdDbPolyFaceMeshImpl : public OdPolylineBaseImpl {
@@ -235,6 +251,29 @@ public:
   OdUInt32 segmentEnd(OdUInt32 index) const;
   // (x, y, elevation) of a 2D point in world coordinates.
   OdGePoint3d toWorld(const OdGePoint2d& point) const;
+
+  // Filing (see OdDbPolylineFiling.cpp). Counts read from a file are checked against what the
+  // stream still holds; a bulge of 1e16 or more (or not finite) reads as 0.
+  void writeDwgData(OdDbDwgFiler* filer) const;
+  OdResult readDwgData(OdDbDwgFiler* filer, const OdDbObjectId& objectId);
+  // The groups after the subclass marker, up to the end of the subclass data (`r12`: of the
+  // object's data).
+  OdResult readDxfData(OdDbEntity* entity, OdDbDxfFiler* filer, bool r12);
+  // A polyline without vertices gets (0, 0), one with a single vertex a copy of it.
+  void ensureTwoVertices();
+  // The common audit, then at least two vertices and no array longer than the vertices.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdDbCurveImpl::audit;
+  // Up to AC1012 the polyline is replaced by a 2D polyline with its handle; AC1013 to AC1021
+  // keep the vertex identifiers in the "ACAD_XREC_ROUNDTRIP" xrecord under SAVEROUNDTRIP.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The identifiers back from "ACAD_XREC_ROUNDTRIP"; the xrecord goes in any case.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // The lightweight polyline itself writes none; derived classes the entity's.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
 
   OdGePoint2dArray m_vertices;
   OdGeDoubleArray m_bulges;

@@ -413,3 +413,43 @@ void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& vie
     }
   }
 }
+
+void OdGiDrawObjectForExplodeAsR12::plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex,
+                                              OdUInt32 numSegs) {
+  const std::size_t before = m_entities.size();
+  OdGiDrawObjectForExplode::plineProc(polyline, fromIndex, numSegs);
+  if (m_entities.size() == before)
+    return;
+  const OdDbPolylinePtr made = OdDbPolyline::cast(m_entities.back().get());
+  if (made.isNull())
+    return;
+  m_entities.back() = OdDbEntityPtr(made->convertTo(false).get());
+}
+
+OdResult OdGiDrawObjectForExplodeBlockRefGeometry::explode(const OdDbEntity* reference,
+                                                           OdRxObjectPtrArray& entities) {
+  const OdUInt32 first = entities.length();
+  const OdResult result = OdGiDrawObjectForExplode::explode(reference, entities);
+  for (OdUInt32 index = first; index < entities.length(); ++index) {
+    if (const OdDbEntityPtr piece = OdDbEntity::cast(entities[index].get()))
+      inheritProperties(piece.get(), reference);
+  }
+  return result;
+}
+
+void OdGiDrawObjectForExplodeBlockRefGeometry::inheritProperties(OdDbEntity* piece,
+                                                                 const OdDbEntity* reference) {
+  OdDbEntityImpl* pieceImpl = OdDbEntityImpl::getImpl(piece);
+  OdDbEntityImpl* referenceImpl = OdDbEntityImpl::getImpl(reference);
+  if (OdDbDatabase* database = referenceImpl->database()) {
+    const OdDbObjectId layer = pieceImpl->m_layerId;
+    if (layer.isNull() || layer == database->getLayerZeroId())
+      pieceImpl->setLayerId(referenceImpl->layerId(), false);
+    if (pieceImpl->m_linetypeId == database->getLinetypeByBlockId())
+      pieceImpl->setLinetypeId(referenceImpl->linetypeId(), false);
+  }
+  if (pieceImpl->m_entityColor.colorMethod() == OdCmPackedColor::kByBlock)
+    pieceImpl->m_entityColor = referenceImpl->m_entityColor;
+  if (pieceImpl->m_lineWeight == OdDb::kLnWtByBlock)
+    pieceImpl->m_lineWeight = referenceImpl->m_lineWeight;
+}

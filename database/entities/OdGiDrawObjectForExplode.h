@@ -12,6 +12,7 @@
 //
 // OdGiDrawObjectForExplodeGeometry keeps geometry only: a nested entity is exploded in its turn.
 // OdGiDrawObjectForExplodePolylineGeometry breaks polylines into their segments.
+// OdGiDrawObjectForExplodeBlockRefGeometry gives the pieces of a block reference its properties.
 // OdGiDrawObjectForExplodeMText gives every text the text style record it was told;
 // OdGiDrawObjectForExplodeMTextGeometry finds or makes one as the geometry drawer does.
 
@@ -109,6 +110,12 @@ protected:
   std::list<OdDbEntityPtr> m_entities;
 };
 
+// The explode drawer of saves to R12: lightweight polylines become 2D polylines.
+class OdGiDrawObjectForExplodeAsR12 : public OdGiDrawObjectForExplode {
+protected:
+  void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+};
+
 class OdGiDrawObjectForExplodeGeometry : public OdGiDrawObjectForExplode {
 protected:
   // A nested drawable draws its geometry through this drawer.
@@ -125,6 +132,18 @@ protected:
                     OdGsMarker baseSubEntMarker) override;
   void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
   void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+};
+
+// The explode drawer of a block reference's geometry: the block's entities are copied into
+// place as by the plain drawer, then each piece on layer "0" takes the reference's layer and its
+// ByBlock colour, linetype and lineweight take the reference's.
+class OdGiDrawObjectForExplodeBlockRefGeometry : public OdGiDrawObjectForExplode {
+public:
+  // Explodes the reference and gives the pieces it made the reference's properties; 0, or 153
+  // when nothing could be made.
+  OdResult explode(const OdDbEntity* reference, OdRxObjectPtrArray& entities);
+  // The property inheritance for one piece of the reference.
+  static void inheritProperties(OdDbEntity* piece, const OdDbEntity* reference);
 };
 
 // The explode drawer of multi-line text: each drawn fragment becomes a single-line text.

@@ -11,6 +11,7 @@
 #include "database/services/OdDbRootModule.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "database/services/OdDwgModule.h"

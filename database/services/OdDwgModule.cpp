@@ -52,6 +52,7 @@
 #include "database/services/OdDbProxy.h"
 #include "database/services/OdDbRootModule.h"
 #include "database/services/OdDbSmallObjects.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
@@ -152,6 +153,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
+    {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&oddbRegisterLayerFilterClasses, &oddbUnregisterLayerFilterClasses},
@@ -270,6 +272,7 @@ constexpr void (*kShutDown[])() = {
     &oddbUnregisterLayerFilterClasses,
     &OdDbTransactionReactor::rxUninit,
     &OdDbObjectIterator::rxUninit,
+    &OdDbSummaryInfoImpl::unregisterClasses,
     &OdDbIdMappingImpl::unregisterClass,
     &OdDbDatabaseReactor::rxUninit,
     &OdDbDatabase::rxUninit,

@@ -30,4 +30,5 @@
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
 #include "fileio/dwg/r21/OdDwgR21Strings.h"
+#include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "fileio/dwg/r21/OdDwgReedSolomonCoder.h"

@@ -8,6 +8,7 @@
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
+#include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -43,6 +44,7 @@ constexpr Registration kRegistrations[] = {
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
+    {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -4,11 +4,13 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbProxy.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
@@ -272,6 +274,33 @@ void OdDwgFileLoader::readHeaderSection() {
   dbImpl->m_writerSignature = m_writerSignature;
 }
 
+void OdDwgFileLoader::readSummaryInfo() {
+  OdStreamBuf* file = stream();
+  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database());
+  using Setter = void (OdDbDatabaseSummaryInfo::*)(const OdString&);
+  for (const Setter setter :
+       {&OdDbDatabaseSummaryInfo::setTitle, &OdDbDatabaseSummaryInfo::setSubject,
+        &OdDbDatabaseSummaryInfo::setAuthor, &OdDbDatabaseSummaryInfo::setKeywords,
+        &OdDbDatabaseSummaryInfo::setComments, &OdDbDatabaseSummaryInfo::setLastSavedBy,
+        &OdDbDatabaseSummaryInfo::setRevisionNumber, &OdDbDatabaseSummaryInfo::setHyperlinkBase}) {
+    OdString text;
+    readString16(text);
+    (info.get()->*setter)(text);
+  }
+  // Total editing time, creation and update time stamps.
+  for (int i = 0; i < 6; ++i)
+    readLong(file);
+  const OdUInt16 count = readShort(file);
+  for (OdUInt16 i = 0; i < count; ++i) {
+    OdString key;
+    OdString value;
+    readString16(key);
+    readString16(value);
+    info->appendCustom(key, value);
+  }
+  oddbPutSummaryInfo(info.get());
+}
+
 void OdDwgFileLoader::loadObjFreeSpace() {
   OdStreamBuf* file = stream();
   for (int i = 0; i < 5; ++i)
@@ -460,4 +489,13 @@ void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+}
+
+void OdDwgFileLoader::readAuxHeader() {
+  constexpr OdUInt32 kAuxHeaderSize = 123;
+  OdStreamBuf* current = stream();
+  if (current->length() - current->tell() < kAuxHeaderSize)
+    throw OdError(eDwgFileNeedsRecovery);
+  std::array<OdUInt8, kAuxHeaderSize> aux{};
+  current->getBytes(aux.data(), kAuxHeaderSize);
 }

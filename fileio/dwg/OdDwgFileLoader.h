@@ -109,6 +109,11 @@ public:
   void readClasses();
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
+  // The auxiliary header section at the stream's position: 123 bytes, read and checked.
+  void readAuxHeader();
+  // The summary information section at the stream's position: eight texts, three times (not
+  // kept) and the custom properties, stored as the database's summary information.
+  void readSummaryInfo();
   // One object from its split stream: type, handle, class, fields; proxies for what the class
   // cannot read. eNullObjectId for a handle the map does not know.
   OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);
@@ -126,6 +131,11 @@ protected:
                          OdInt16 codePage);
   // Reads the object at the offset from the file (the object record: size, data, CRC).
   virtual void readObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset);
+  // A loading thread's read of the object record at the offset of its own cursor over the objects
+  // section (CRC checked through `crc` when given), with the thread's buffers: eInvalidInput past
+  // the objects, eWrongObjectType for an object a thread may not read.
+  OdResult readObjectWithCursor(OdSmartPtr<OdDbObject>& result, OdStreamBuf* objects,
+                                OdStreamWithCrc16* crc, OdUInt64 offset, OdInt32 threadIndex);
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
@@ -135,6 +145,12 @@ protected:
   OdUInt32 readSectionSize(OdStreamBuf* file);
   // MS: the object size in bytes.
   OdUInt64 readObjectSize(OdStreamBuf* file);
+  // From AC1024 on, the MC after the object size: the size in bits of the record's handle area
+  // (0 before AC1024, nothing read).
+  OdUInt64 readHandleAreaBits(OdStreamBuf* file);
+  // From AC1024 on, tells the object stream where the handle area of a record of `size` bytes
+  // starts; a handle area larger than the record is OdError 169.
+  void setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size, OdUInt64 handleBits) const;
   // The CRC register of the wrapped file stream (nothing when the host wants no CRC checks).
   void setCrcSeed(OdUInt16 seed);
   void xorCrc(OdUInt16 value);

@@ -14,6 +14,7 @@
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -60,6 +61,85 @@ OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
   return size;
 }
 
+namespace {
+
+// A proxy entity or proxy object, by the class's base, that keeps the class as its original.
+OdDbObjectPtr newProxyFor(OdRxClass* objectClass) {
+  const bool entity = objectClass->isDerivedFrom(OdDbEntity::classDescriptor());
+  OdDbObjectPtr proxy = OdDbObject::cast(
+      odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject")));
+  if (proxy.isNull())
+    throw OdError(eDwgFileNeedsRecovery);
+  OdDbObjectImpl::getImpl(proxy)->setProxyOriginalClass(objectClass);
+  return proxy;
+}
+
+} // namespace
+
+OdUInt64 OdDwgFileLoader::readHandleAreaBits(OdStreamBuf* file) {
+  if (dwgVersion() <= OdDb::kAC1021)
+    return 0;
+  // MC, unsigned: 7 bits a byte, least significant first, bit 7 set when another follows.
+  OdUInt64 bits = 0;
+  for (int i = 0; i < 10; ++i) {
+    const OdUInt8 byte = file->getByte();
+    bits |= OdUInt64(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0)
+      return bits;
+  }
+  throw OdError(eDwgFileNeedsRecovery);
+}
+
+void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size,
+                                    OdUInt64 handleBits) const {
+  if (dwgVersion() <= OdDb::kAC1021)
+    return;
+  // The handle area closes the record: it cannot be larger than the record, and its start is a
+  // bit position of the record's stream.
+  if (handleBits > size * 8 || size * 8 - handleBits > 0xFFFFFFFFu)
+    throw OdError(eDwgFileNeedsRecovery);
+  objectStream->setHandleStart(static_cast<OdUInt32>(size * 8 - handleBits));
+}
+
+OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBuf* objects,
+                                               OdStreamWithCrc16* crc, OdUInt64 offset,
+                                               OdInt32 threadIndex) {
+  if (offset >= objectsEnd() || offset >= objects->length())
+    return eInvalidInput;
+  objects->seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
+  if (crc)
+    crc->setCrc(0xC0C1);
+  const OdUInt64 size = readObjectSize(objects);
+  const OdUInt64 handleBits = readHandleAreaBits(objects);
+  if (size + 2 > objects->length() - objects->tell() || size > 0x7FFFFFFF)
+    throw OdError(eDwgFileNeedsRecovery);
+  ObjectBuffers& buffers = mtContext()->buffers(threadIndex);
+  const BufferLease lease(buffers);
+  OdBinaryData& buffer = const_cast<BufferLease&>(lease).buffer();
+  buffer.resize(static_cast<OdUInt32>(size));
+  if (size)
+    objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+  objects->getByte();
+  objects->getByte();
+  if (crc)
+    crc->checkCrc();
+
+  // Objects a thread may not read go back to the loading thread.
+  OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
+  objectStream->openBuffer(&buffer, this);
+  setHandleArea(objectStream.get(), size, handleBits);
+  const OdUInt16 type = objectStream->readObjectType();
+  objectStream->releaseBuffer();
+  if (!isThreadLoadable(type))
+    return eWrongObjectType;
+  objectStream = createObjectStream();
+  objectStream->openBuffer(&buffer, this);
+  setHandleArea(objectStream.get(), size, handleBits);
+  const OdResult code = loadObjectFromStream(objectStream.get(), result);
+  objectStream->releaseBuffer();
+  return code;
+}
+
 void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   result.release();
   OdDbDatabase* db = database();
@@ -81,6 +161,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
   setCrcSeed(0xC0C1);
   OdUInt64 size = readObjectSize(file);
+  const OdUInt64 handleBits = readHandleAreaBits(file);
   const OdUInt64 left = file->length() - file->tell();
   if (size + 2 > left) {
     if (!auditInfo)
@@ -111,6 +192,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   try {
     const OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
     objectStream->openBuffer(&buffer, this);
+    setHandleArea(objectStream.get(), size, handleBits);
     const OdResult code = loadObjectFromStream(objectStream.get(), object);
     objectStream->releaseBuffer();
     if (code != eOk && code != eNullObjectId)
@@ -157,9 +239,14 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   }
   objectStream->setObjectId(id);
   OdRxClass* objectClass = classForType(type);
-  OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
-  if (object.isNull())
-    throw OdError(eDwgFileNeedsRecovery);
+  OdDbObjectPtr object;
+  if (objectClass->pseudoConstructor())
+    object = OdDbObject::cast(objectClass->createInstance());
+  if (object.isNull()) {
+    // A registered class that makes no objects of its own (a base class): its objects keep their
+    // data in a proxy.
+    object = newProxyFor(objectClass);
+  }
   OdDbStub* stub = id.stub();
   id.bindObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
@@ -183,12 +270,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     if (isMultiThreadedLoadingActive())
       return eWrongObjectType;
     // The class cannot read this object: a proxy keeps its data under the same id.
-    const bool entity = objectClass->isDerivedFrom(OdDbEntity::classDescriptor());
-    OdDbObjectPtr proxy = OdDbObject::cast(
-        odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject")));
-    if (proxy.isNull())
-      throw OdError(eDwgFileNeedsRecovery);
-    OdDbObjectImpl::getImpl(proxy)->setProxyOriginalClass(objectClass);
+    OdDbObjectPtr proxy = newProxyFor(objectClass);
     object->transferIdentityTo(proxy.get());
     object = proxy;
     result = object;

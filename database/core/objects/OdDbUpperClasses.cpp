@@ -1,3 +1,4 @@
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMaterialBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
@@ -73,3 +74,5 @@ void OdDbIdMapping::setDuplicateRecordCloning(OdInt32) {
 void OdDbIdMapping::setXrefBlockId(const OdDbObjectId&) {
   odrxThrowNotApplicable();
 }
+
+OD_RX_DEFINE_CLASS(OdDbDatabaseSummaryInfo, OdRxObject, nullptr)

@@ -422,6 +422,30 @@ TEST_F(BlockReferenceFilingTest, R12ReadElevationAndBlocksNamedBeforeTheyExist) 
   }
 }
 
+TEST_F(BlockReferenceFilingTest, ResolverReportsCreatedBlocksToTheLoadersAudit) {
+  OdStaticRxObject<TestDxfLoader> loader;
+  OdTestAuditInfo audit;
+  loader.setAuditInfo(&audit);
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, drawing.database.get());
+  filer->writeString(2, u"*X5");
+  filer->rewind();
+  filer->setController(&loader);
+  const OdDbBlockReferencePtr read = target();
+  ASSERT_EQ(read->readDxfFieldsR12(filer), eOk);
+  read->downgradeToRead();
+  drawing.host.m_warnings.clear();
+  loader.resolveLoadResolvers();
+  ASSERT_EQ(audit.m_errors.size(), 1u);
+  EXPECT_EQ(audit.m_errors[0].value, OdString(u"BlockTableRecord *X is missing"));
+  EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Invalid"));
+  EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Created"));
+  EXPECT_EQ(audit.errorsFound(), 1);
+  EXPECT_EQ(audit.errorsFixed(), 1);
+  EXPECT_TRUE(drawing.host.m_warnings.empty());
+  EXPECT_FALSE(read->blockTableRecord().isNull());
+}
+
 TEST_F(BlockReferenceFilingTest, DxfInsertTakesTheAttributesUpToItsSequenceEnd) {
   const OdDbBlockReferencePtr source = insert(2);
   source->setPosition(OdGePoint3d(3, 4, 0));
@@ -478,6 +502,18 @@ TEST_F(BlockReferenceFilingTest, DxfInsertTakesTheAttributesUpToItsSequenceEnd) 
   OdString next;
   lined->readString(next);
   EXPECT_EQ(next, OdString(u"LINE"));
+
+  // A controller that loads nothing ends the sequence instead of spinning on it.
+  OdStaticRxObject<OdTestFilerController> plain;
+  const OdTestDxfFilerPtr unloaded =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database.get());
+  unloaded->writeString(0, u"INSERT");
+  unloaded->writeString(100, u"AcDbEntity");
+  unloaded->writeString(0, u"ATTRIB");
+  unloaded->rewind();
+  unloaded->setController(&plain);
+  unloaded->nextItem();
+  EXPECT_EQ(target()->readDxf(unloaded), eOk);
 
   // A stream that ends after the INSERT is a bad sequence.
   const OdTestDxfFilerPtr cut =

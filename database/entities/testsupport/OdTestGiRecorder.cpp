@@ -1,9 +1,11 @@
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "runtime/objects/OdError.h"
 
 #include <string>
 
@@ -225,6 +227,8 @@ void OdTestGiRecorder::Geometry::xline(const OdGePoint3d&, const OdGePoint3d&) {
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
   m_owner.m_primitives.push_back("draw");
+  if (m_owner.m_throwInDraw)
+    throw OdError(eInvalidInput);
   if (drawable) {
     drawable->setAttributes(&m_owner.m_traits);
     drawable->worldDraw(&m_owner.m_draw);
@@ -233,6 +237,7 @@ void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
 
 void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transform) {
   m_owner.m_primitives.push_back("pushModelTransform");
+  m_owner.m_pushedTransforms.push_back(transform);
   OdGePoint3d origin;
   if (m_owner.m_transformDepth == 0)
     m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
@@ -242,6 +247,20 @@ void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transfor
 void OdTestGiRecorder::Geometry::popModelTransform() {
   m_owner.m_primitives.push_back("popModelTransform");
   --m_owner.m_transformDepth;
+}
+
+void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*) {
+  m_owner.m_primitives.push_back("pushClipBoundary(-1)");
+}
+
+void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*,
+                                                  OdGiAbstractClipBoundary* extension) {
+  m_owner.m_primitives.push_back("pushClipBoundary(" +
+                                 std::to_string(extension ? int(extension->type()) : -1) + ")");
+}
+
+void OdTestGiRecorder::Geometry::popClipBoundary() {
+  m_owner.m_primitives.push_back("popClipBoundary");
 }
 
 void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d&) {

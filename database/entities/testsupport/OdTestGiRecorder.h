@@ -6,6 +6,7 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
@@ -132,6 +133,8 @@ public:
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
   // The origin of every outermost model transform pushed (where a text primitive starts).
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
+  // Every model transform pushed, in order.
+  const std::vector<OdGeMatrix3d>& pushedTransforms() const { return m_pushedTransforms; }
 
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
@@ -141,6 +144,8 @@ public:
   int m_abortAfter = -1;
   // What the geometry answers as the path of the drawable being drawn.
   const OdGiPathNode* m_drawablePath = nullptr;
+  // When set, the geometry's draw of a drawable throws OdError 5 after logging "draw".
+  bool m_throwInDraw = false;
 
 private:
   class Context : public OdGiContext {
@@ -179,6 +184,10 @@ private:
     const OdGiPathNode* currentDrawablePath() const override { return m_owner.m_drawablePath; }
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
+    // Logged as "pushClipBoundary(-1)" without an extension, else with the extension's kind.
+    void pushClipBoundary(OdGiClipBoundary* boundary) override;
+    void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension) override;
+    void popClipBoundary() override;
     void setExtents(const OdGeExtents3d&) override;
     void startAttributesSegment() override;
 
@@ -219,6 +228,7 @@ private:
   mutable int m_abortChecks = 0;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
+  std::vector<OdGeMatrix3d> m_pushedTransforms;
   int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;

@@ -13,6 +13,7 @@
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
 #include "geometry/values/OdGePoint3d.h"
 
 #include <cmath>
@@ -22,32 +23,16 @@ namespace {
 using header_test::HeaderFixture;
 using Kind = OdTestFilerValueKind;
 
-class SummaryInfo : public OdDbDatabaseSummaryInfo {
-public:
-  OdString getTitle() const override { return OdString(u"title"); }
-  OdString getSubject() const override { return OdString(u"subject"); }
-  OdString getAuthor() const override { return OdString(u"author"); }
-  OdString getKeywords() const override { return OdString(u"keywords"); }
-  OdString getComments() const override { return OdString(u"comments"); }
-  OdString getLastSavedBy() const override { return OdString(u"saver"); }
-  OdString getRevisionNumber() const override { return OdString(u"7"); }
-  OdString getHyperlinkBase() const override { return OdString(u"base"); }
-  OdInt32 customCount() const override { return m_custom; }
-  void getCustomAt(OdInt32 index, OdString& key, OdString& value) const override {
-    key.formatPrintf(u"key%d", index);
-    value.formatPrintf(u"value%d", index);
-  }
-  OdInt32 m_custom = 0;
-};
-
 TEST(DatabaseUndoRecords, WritersAppendWhileUndoIsRecorded) {
   HeaderFixture fixture;
   OdDbDatabase* database = fixture.database.get();
   const OdUInt32 before = fixture.pendingRecords();
   oddbRecordLayoutSwitchUndo(database, fixture.drawing.modelSpaceId, OdDbObjectId());
   oddbRecordIdMappingInverse(database);
-  OdStaticRxObject<SummaryInfo> info;
-  info.m_custom = 2;
+  OdStaticRxObject<OdDbSummaryInfoImpl> info;
+  info.setTitle(OdString(u"title"));
+  info.appendCustom(OdString(u"key0"), OdString(u"value0"));
+  info.appendCustom(OdString(u"key1"), OdString(u"value1"));
   oddbRecordSummaryInfoUndo(database, &info);
   oddbRecordUndoMarkerA(database);
   EXPECT_GT(fixture.pendingRecords(), before);

@@ -1,3 +1,4 @@
+#include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/tests/HeaderTestSupport.h"
 
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
@@ -366,18 +367,51 @@ void restoreTestSummaryInfo(OdDbDatabase*, OdDbDwgFiler* undoFiler) {
 // Opcode 13 goes to the summary-information code; without it the record cannot be replayed.
 TEST(HeaderUndo, SummaryInfoGoesToItsRestorer) {
   HeaderFixture f;
-  const auto writeSummaryInfo = [&f] {
-    f.database->startUndoRecord();
-    writeRecord(f, kUndoSummaryInfo,
-                [](OdDbUndoFiler* filer) { filer->writeString(OdString(u"Title")); });
-  };
-  writeSummaryInfo();
-  EXPECT_EQ(odTestCodeOf([&] { f.database->undo(); }), eNotImplementedYet);
-  writeSummaryInfo();
+  f.database->startUndoRecord();
+  writeRecord(f, kUndoSummaryInfo,
+              [](OdDbUndoFiler* filer) { filer->writeString(OdString(u"Title")); });
   oddbSetSummaryInfoRestorer(&restoreTestSummaryInfo);
   f.database->undo();
-  oddbSetSummaryInfoRestorer(nullptr);
+  oddbSetSummaryInfoRestorer(&oddbUndoSummaryInfo);
   EXPECT_EQ(gRestoredTitle, OdString(u"Title"));
+}
+
+TEST(HeaderUndo, SummaryInfoUndoBringsBackThePreviousOne) {
+  HeaderFixture f;
+  OdDbDatabase* database = f.database.get();
+  EXPECT_EQ(oddbGetSummaryInfo(database)->getTitle(), OdString());
+  const auto store = [database](const char16_t* title, int customCount) {
+    const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database);
+    info->setTitle(OdString(title));
+    info->setCustomAt(customCount - 1, OdString(u"k"), OdString(title));
+    oddbPutSummaryInfo(info.get());
+  };
+  f.database->startUndoRecord();
+  store(u"first", 2);
+  f.database->startUndoRecord();
+  store(u"second", 4);
+  const OdDbDatabaseSummaryInfoPtr second = oddbGetSummaryInfo(database);
+  EXPECT_EQ(second->getTitle(), OdString(u"second"));
+  EXPECT_EQ(second->customCount(), 4);
+
+  f.database->undo();
+  const OdDbDatabaseSummaryInfoPtr first = oddbGetSummaryInfo(database);
+  EXPECT_EQ(first->getTitle(), OdString(u"first"));
+  ASSERT_EQ(first->customCount(), 2);
+  OdString key;
+  OdString value;
+  first->getCustomAt(1, key, value);
+  EXPECT_EQ(value, OdString(u"first"));
+  EXPECT_TRUE(first->findCustom(OdString(u"k"), value));
+  EXPECT_FALSE(first->findCustom(OdString(u"K"), value));
+  EXPECT_EQ(value, OdString());
+  EXPECT_EQ(odTestCodeOf([&] { first->getCustomAt(2, key, value); }), eInvalidIndex);
+
+  // A copy changes nothing until it is stored; one without a database is refused.
+  first->setTitle(OdString(u"changed"));
+  EXPECT_EQ(oddbGetSummaryInfo(database)->getTitle(), OdString(u"first"));
+  first->setDatabase(nullptr);
+  EXPECT_EQ(odTestCodeOf([&] { oddbPutSummaryInfo(first.get()); }), eNoDatabase);
 }
 
 } // namespace

@@ -122,26 +122,110 @@ OdUInt32 OdDwgR18Compressor::decompress(const OdUInt8* input, OdUInt32 inputSize
   return written;
 }
 
+namespace {
+
+constexpr OdUInt32 kShortestMatch = 3;
+// The farthest back the near and middle match forms reach.
+constexpr OdUInt32 kFarthestOffset = 0x4000;
+constexpr OdUInt32 kHashBits = 15;
+
+OdUInt32 hashAt(const OdUInt8* bytes) {
+  return ((OdUInt32(bytes[0]) << 10) ^ (OdUInt32(bytes[1]) << 5) ^ bytes[2]) &
+         ((1u << kHashBits) - 1);
+}
+
+// An extended count: a zero byte for every 255, then the rest (1 to 255).
+void appendExtended(OdBinaryData& output, OdUInt32 value) {
+  for (; value > 255; value -= 255)
+    output.append(OdUInt8(0));
+  output.append(static_cast<OdUInt8>(value));
+}
+
+// Writes the instructions: literal runs and matches. Runs of 1 to 3 literals after a match go
+// into the match's low bits; other runs have a count of their own, which gives at least 4.
+class CodeWriter {
+public:
+  CodeWriter(const OdUInt8* input, OdBinaryData& output) : m_pInput(input), m_output(output) {}
+
+  bool hasMatch() const { return m_nLiteralBits != kNoMatch; }
+
+  void literals(OdUInt32 from, OdUInt32 count) {
+    if (count == 0)
+      return;
+    if (count < kShortestRun) {
+      m_output[m_nLiteralBits] = static_cast<OdUInt8>(m_output[m_nLiteralBits] | count);
+    } else if (count - 3 <= 15) {
+      m_output.append(static_cast<OdUInt8>(count - 3));
+    } else {
+      m_output.append(OdUInt8(0));
+      appendExtended(m_output, count - 3 - 15);
+    }
+    const OdUInt32 start = m_output.length();
+    m_output.resize(start + count);
+    std::memcpy(m_output.asArrayPtr() + start, m_pInput + from, count);
+  }
+
+  void match(OdUInt32 offset, OdUInt32 length) {
+    const OdUInt32 back = offset - 1;
+    if (length <= 14 && back < 1024) {
+      m_nLiteralBits = m_output.length();
+      m_output.append(static_cast<OdUInt8>(((length + 1) << 4) | ((back & 3) << 2)));
+      m_output.append(static_cast<OdUInt8>(back >> 2));
+      return;
+    }
+    if (length <= 33) {
+      m_output.append(static_cast<OdUInt8>(0x20 | (length - 2)));
+    } else {
+      m_output.append(OdUInt8(0x20));
+      appendExtended(m_output, length - 33);
+    }
+    m_nLiteralBits = m_output.length();
+    m_output.append(static_cast<OdUInt8>((back & 0x3F) << 2));
+    m_output.append(static_cast<OdUInt8>(back >> 6));
+  }
+
+private:
+  static constexpr OdUInt32 kNoMatch = 0xFFFFFFFFu;
+  const OdUInt8* m_pInput;
+  OdBinaryData& m_output;
+  // Where the last match keeps the count of the literals after it.
+  OdUInt32 m_nLiteralBits = kNoMatch;
+};
+
+} // namespace
+
 void OdDwgR18Compressor::compress(const OdUInt8* input, OdUInt32 size, OdBinaryData& output) {
   output.clear();
-  if (size != 0) {
-    if (size < kShortestRun)
-      throwDamaged();
-    const OdUInt32 count = size - 3;
-    if (count <= 15) {
-      output.append(static_cast<OdUInt8>(count));
-    } else {
-      // 0, then the count beyond 15 as zero bytes worth 255 each and a last non-zero byte.
-      output.append(OdUInt8(0));
-      OdUInt32 extra = count - 15;
-      for (; extra > 255; extra -= 255)
-        output.append(OdUInt8(0));
-      output.append(static_cast<OdUInt8>(extra));
+  if (size != 0 && size < kShortestRun)
+    throwDamaged();
+  CodeWriter code(input, output);
+  m_hashTable.assign(std::size_t(1) << kHashBits, -1);
+  OdUInt32 literalStart = 0;
+  OdUInt32 pos = 0;
+  while (pos + kShortestMatch <= size) {
+    const OdUInt32 hash = hashAt(input + pos);
+    const OdInt32 candidate = m_hashTable[hash];
+    m_hashTable[hash] = static_cast<OdInt32>(pos);
+    OdUInt32 length = 0;
+    if (candidate >= 0 && pos - OdUInt32(candidate) <= kFarthestOffset) {
+      const OdUInt8* from = input + candidate;
+      while (pos + length < size && from[length] == input[pos + length])
+        ++length;
     }
-    const OdUInt32 start = output.length();
-    output.resize(start + size);
-    std::memcpy(output.asArrayPtr() + start, input, size);
+    const OdUInt32 pending = pos - literalStart;
+    // Before the first match, a run of 1 to 3 literals has no code: the bytes stay literals.
+    if (length < kShortestMatch || (!code.hasMatch() && pending != 0 && pending < kShortestRun)) {
+      ++pos;
+      continue;
+    }
+    code.literals(literalStart, pending);
+    code.match(pos - OdUInt32(candidate), length);
+    for (OdUInt32 i = 1; i < length && pos + i + kShortestMatch <= size; ++i)
+      m_hashTable[hashAt(input + pos + i)] = static_cast<OdInt32>(pos + i);
+    pos += length;
+    literalStart = pos;
   }
+  code.literals(literalStart, size - literalStart);
   output.append(kEndOfCode);
   output.append(OdUInt8(0));
   output.append(OdUInt8(0));

@@ -5,6 +5,8 @@
 #include "database/core/values/OdBinaryData.h"
 #include "runtime/OdTypes.h"
 
+#include <vector>
+
 class OdDwgR18Compressor {
 public:
   // Decodes `inputSize` stored bytes into `output`, which holds `outputSize` bytes; bytes the
@@ -15,7 +17,13 @@ public:
   OdUInt32 decompress(const OdUInt8* input, OdUInt32 inputSize, OdUInt8* output,
                       OdUInt32 outputSize);
 
-  // Replaces `output` with the code of `size` bytes of `input`. This engine writes literal runs
-  // only. A run is at least 4 bytes long, so 1 to 3 bytes cannot be coded: OdError 5.
+  // Replaces `output` with the code of `size` bytes of `input`: literal runs and matches of 3
+  // or more bytes up to 0x4000 bytes back, found through a hash of 3 bytes (greedy, the latest
+  // candidate). The code has no form for fewer than 4 bytes without a match before them, so an
+  // input of 1 to 3 bytes is OdError 5.
   void compress(const OdUInt8* input, OdUInt32 size, OdBinaryData& output);
+
+private:
+  // The latest position of every 3-byte hash, kept between calls.
+  std::vector<OdInt32> m_hashTable;
 };

@@ -27,11 +27,9 @@ OdRxObjectPtr newLoader() {
 }
 
 constexpr OdUInt32 kFixedHeaderSize = 0x80;
-// Bit 0x10 of the database implementation's option word: read the file's preview on load.
-constexpr OdUInt32 kReadPreviewOption = 0x10;
+constexpr OdUInt32 kReadPreviewOption = OdDbDatabaseImpl::kReadPreview;
 // The VBA project's bytes follow a 16-byte head.
 constexpr OdUInt64 kVbaProjectHead = 16;
-constexpr OdUInt32 kAuxHeaderSize = 123;
 
 OdUInt16 readShort(OdStreamBuf& stream) {
   OdUInt8 bytes[2];
@@ -259,41 +257,9 @@ OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
   auto* context = dynamic_cast<R18MTContext*>(mtContext());
   if (!context || threadIndex >= context->threadCount())
     throw OdError(eInvalidIndex);
-  if (offset >= objectsEnd())
-    return eInvalidInput;
   const auto thread = static_cast<std::size_t>(threadIndex);
-  OdStreamBuf* objects = context->m_objectStreams[thread];
-  OdStreamWithCrc16* crc = context->m_crcStreams[thread];
-  objects->seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
-  if (crc)
-    crc->setCrc(0xC0C1);
-  const OdUInt64 size = readObjectSize(objects);
-  if (size + 2 > objects->length() - objects->tell() || size > 0x7FFFFFFF)
-    throw OdError(eDwgFileNeedsRecovery);
-  ObjectBuffers& buffers = context->buffers(threadIndex);
-  OdBinaryData& buffer = buffers.take();
-  struct GiveBack {
-    ObjectBuffers& buffers;
-    ~GiveBack() { buffers.giveBack(); }
-  } giveBack{buffers};
-  buffer.resize(static_cast<OdUInt32>(size));
-  if (size)
-    objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
-  readShort(*objects);
-  if (crc)
-    crc->checkCrc();
-
-  OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
-  objectStream->openBuffer(&buffer, this);
-  const OdUInt16 type = objectStream->readObjectType();
-  objectStream->releaseBuffer();
-  if (!isThreadLoadable(type))
-    return eWrongObjectType;
-  objectStream = createObjectStream();
-  objectStream->openBuffer(&buffer, this);
-  const OdResult code = loadObjectFromStream(objectStream.get(), result);
-  objectStream->releaseBuffer();
-  return code;
+  return readObjectWithCursor(result, context->m_objectStreams[thread],
+                              context->m_crcStreams[thread], offset, threadIndex);
 }
 
 void OdDwgR18FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination) {
@@ -361,28 +327,6 @@ void OdDwgR18FileLoader::prepareMTLoading(OdInt32 threadCount) {
   }
   m_pMTContext = std::move(context);
   OdDwgFileLoader::prepareMTLoading(threadCount);
-}
-
-void OdDwgR18FileLoader::readAuxHeader() {
-  OdStreamBuf* current = stream();
-  if (current->length() - current->tell() < kAuxHeaderSize)
-    throw OdError(eDwgFileNeedsRecovery);
-  std::array<OdUInt8, kAuxHeaderSize> aux{};
-  current->getBytes(aux.data(), kAuxHeaderSize);
-}
-
-void OdDwgR18FileLoader::readSummaryInfo() {
-  OdStreamBuf* current = stream();
-  OdString text;
-  for (int i = 0; i < 8; ++i)
-    readString16(text);
-  for (int i = 0; i < 6; ++i)
-    OdDwgLE::readUInt32(*current);
-  const OdUInt16 count = readShort(*current);
-  for (OdUInt16 i = 0; i < count; ++i) {
-    readString16(text);
-    readString16(text);
-  }
 }
 
 void OdDwgR18FileLoader::readTemplateSection() {

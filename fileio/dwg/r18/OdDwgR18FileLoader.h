@@ -54,10 +54,6 @@ public:
   // Gives each page of the section a lock of its own, for loading threads.
   void assignPageLocks(OdDwgR18PagedStream* section);
 
-  // The auxiliary header: read, two values kept in the database.
-  void readAuxHeader();
-  // The summary information: eight texts, times and custom properties, read and checked.
-  void readSummaryInfo();
   // The template section's last two bytes: MEASUREMENT 1 when they hold 1.
   void readTemplateSection();
 

@@ -80,12 +80,29 @@ void OdDwgR21FileController::reseedFromHeader() {
   m_random.seed(OdUInt32(m_header.randomSeed), OdUInt32(m_header.randomSeed >> 32));
 }
 
-void OdDwgR21FileController::decryptPageData(OdUInt8*, OdUInt32) {
-  throw OdError(eHostAppCannotDecryptData);
+namespace {
+
+// Runs the bytes through one direction of the security support's cipher, in place.
+template <class Direction>
+void throughCipher(OdUInt8* data, OdUInt32 size, Direction direction) {
+  OdBinaryData bytes;
+  bytes.resize(size);
+  if (size)
+    std::memcpy(bytes.asArrayPtr(), data, size);
+  if (!direction(bytes))
+    throw OdError(eHostAppCannotDecryptData);
+  if (size)
+    std::memcpy(data, bytes.asArrayPtr(), size);
 }
 
-void OdDwgR21FileController::encryptPageData(OdUInt8*, OdUInt32) {
-  throw OdError(eHostAppCannotDecryptData);
+} // namespace
+
+void OdDwgR21FileController::decryptPageData(OdUInt8* data, OdUInt32 size) {
+  throughCipher(data, size, [this](OdBinaryData& bytes) { return decryptData(bytes); });
+}
+
+void OdDwgR21FileController::encryptPageData(OdUInt8* data, OdUInt32 size) {
+  throughCipher(data, size, [this](OdBinaryData& bytes) { return encryptData(bytes); });
 }
 
 void OdDwgR21FileController::readFileHeaderBlock() {

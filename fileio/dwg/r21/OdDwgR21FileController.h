@@ -2,6 +2,7 @@
 // The state of one open DWG 2007 file: header record, page table, sections, coders, compression
 // engine and scratch buffers. The 2007 loader (and later the writer) derive from it.
 
+#include "fileio/dwg/r18/OdDwgFileSecurity.h"
 #include "fileio/dwg/r21/OdDwgR21Compressor.h"
 #include "fileio/dwg/r21/OdDwgR21FileHeader.h"
 #include "fileio/dwg/r21/OdDwgReedSolomonCoder.h"
@@ -30,7 +31,7 @@ inline OdUInt64 oddbAlign8(OdUInt64 value) {
   return (value + 7) & ~OdUInt64(7);
 }
 
-class OdDwgR21FileController {
+class OdDwgR21FileController : public OdDwgFileSecurity {
 public:
   struct PageEntry {
     OdInt64 id = 0;
@@ -47,7 +48,7 @@ public:
   };
 
   OdDwgR21FileController();
-  virtual ~OdDwgR21FileController();
+  ~OdDwgR21FileController() override;
   OdDwgR21FileController(const OdDwgR21FileController&) = delete;
   OdDwgR21FileController& operator=(const OdDwgR21FileController&) = delete;
 
@@ -112,8 +113,8 @@ public:
   OdMutex& fileLock() { return m_lock; }
   OdUInt32 writeSeed() const { return m_writeSeed; }
 
-  // Decryption and encryption of the stored bytes of encrypted sections. Without the password
-  // support of a loader, a drawing with encrypted pages cannot be read: OdError 307.
+  // Decryption and encryption of the stored bytes of encrypted sections through the cipher of the
+  // security support. Without a cipher (no security section was read), OdError 307.
   virtual void decryptPageData(OdUInt8* data, OdUInt32 size);
   virtual void encryptPageData(OdUInt8* data, OdUInt32 size);
 

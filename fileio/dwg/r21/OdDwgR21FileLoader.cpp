@@ -5,13 +5,17 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
+#include "fileio/dwg/r21/OdDwgR21Strings.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -40,9 +44,46 @@ OdDwgR21FileLoader::~OdDwgR21FileLoader() {
   m_objectsStream.release();
 }
 
-void OdDwgR21FileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
-  setMultiThreadedLoading(false);
-  OdDwgFileLoader::startDbLoading(database, meter);
+OdDwgR21FileLoader::R21MTContext::R21MTContext(OdInt32 threadCount)
+    : MTContext(threadCount), m_pageBuffers(static_cast<std::size_t>(std::max(threadCount, 0))) {}
+
+OdDwgR21ThreadBuffers* OdDwgR21FileLoader::R21MTContext::threadBuffers(OdUInt32 threadIndex) {
+  return threadIndex < m_pageBuffers.size() ? &m_pageBuffers[threadIndex] : nullptr;
+}
+
+OdResult OdDwgR21FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
+                                                OdRxObject* resolver, OdInt32 threadIndex) {
+  auto* loadResolver = dynamic_cast<OdObjLoadResolver*>(resolver);
+  if (!loadResolver)
+    return eInvalidInput;
+  const OdUInt64 offset = loadResolver->offset();
+  if (threadIndex < 0) {
+    loadObjectAt(result, offset);
+    return eOk;
+  }
+  auto* context = dynamic_cast<R21MTContext*>(mtContext());
+  if (!context || threadIndex >= context->threadCount())
+    throw OdError(eInvalidIndex);
+  const auto thread = static_cast<std::size_t>(threadIndex);
+  return readObjectWithCursor(result, context->m_objectStreams[thread],
+                              context->m_crcStreams[thread], offset, threadIndex);
+}
+
+void OdDwgR21FileLoader::prepareMTLoading(OdInt32 threadCount) {
+  auto* objects = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get());
+  if (!objects)
+    throw OdError(eInvalidInput);
+  auto context = std::make_unique<R21MTContext>(threadCount);
+  for (OdInt32 i = 0; i < context->threadCount(); ++i) {
+    OdStreamBufPtr cursor = oddbCreateR21MTCursor(objects, context.get(), static_cast<OdUInt32>(i));
+    OdSmartPtr<OdStreamWithCrc16> crc;
+    if (m_wrapCrc)
+      crc = OdStreamWithCrc16::createObject(cursor);
+    context->m_crcStreams.push_back(crc);
+    context->m_objectStreams.push_back(crc.isNull() ? cursor : OdStreamBufPtr(crc.get()));
+  }
+  m_pMTContext = std::move(context);
+  OdDwgFileLoader::prepareMTLoading(threadCount);
 }
 
 OdSmartPtr<OdDwgFileSplitStream> OdDwgR21FileLoader::createObjectStream() {
@@ -83,10 +124,17 @@ void OdDwgR21FileLoader::readFileHeader() {
   setImageAddress(static_cast<OdInt32>(longAt(head, 0x0D)));
   const OdUInt16 codePage = static_cast<OdUInt16>(head[0x13] | (head[0x14] << 8));
   storeFileVersions(maintenance, head[0x11], head[0x12], static_cast<OdInt16>(codePage));
+  protectionData().m_flags = longAt(head, 0x18);
   readFileHeaderBlock();
   reseedFromHeader();
   readPageMap();
   readSectionMap();
+  if (protectionData().m_flags != 0) {
+    if (OdStreamBuf* security = optionalSection(u"AcDb:Security")) {
+      security->seek(0, OdDb::kSeekFromStart);
+      readSecurityData(*security, database());
+    }
+  }
   if (OdDbDatabase* db = database()) {
     if (OdDbHostAppServices* services = db->appServices())
       m_wrapCrc = services->wrapStreamsWithCrc();
@@ -139,6 +187,10 @@ void OdDwgR21FileLoader::loadDrawing() {
   loadObjectMap();
 
   m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
+  if (isMultiThreadedLoading()) {
+    if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get()))
+      paged->assignPageLocks();
+  }
   m_objectsCrc = m_wrapCrc ? OdStreamWithCrc16::createObject(m_objectsStream.get())
                            : OdSmartPtr<OdStreamWithCrc16>();
   setObjectsEnd(m_objectsStream->length());
@@ -166,6 +218,11 @@ void OdDwgR21FileLoader::loadDrawing() {
   setStream(m_rawFile.get());
   if (dbImpl->m_flags & kReadPreviewOption)
     readPreviewImage(&dbImpl->m_previewData);
+  if (OdStreamBuf* summary = optionalSection(u"AcDb:SummaryInfo")) {
+    summary->seek(0, OdDb::kSeekFromStart);
+    setStream(summary);
+    readSummaryInfo();
+  }
   setStream(m_rawFile.get());
 }
 
@@ -177,6 +234,35 @@ void OdDwgR21FileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
   readHeaderVariables();
   m_pCrcStream.release();
   setStream(m_rawFile.get());
+}
+
+void OdDwgR21FileLoader::setPassword(const OdString& password) {
+  protectionData().m_password = password;
+}
+
+void OdDwgR21FileLoader::readString16(OdString& result) {
+  if (!stream())
+    throw OdError(eInvalidInput);
+  result = oddbR21ReadString16(stream());
+}
+
+void OdDwgR21FileLoader::readString32(OdString& result) {
+  if (!stream())
+    throw OdError(eInvalidInput);
+  result = oddbR21ReadString32(stream());
+}
+
+void OdDwgR21FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination) {
+  if (size == 0)
+    return;
+  // The project's bytes follow a 16-byte head.
+  constexpr OdUInt64 kHead = 16;
+  OdStreamBuf* vba = optionalSection(u"AcDb:VBAProject");
+  if (!vba || vba->length() < kHead || size > vba->length() - kHead)
+    throw OdError(eDwgFileNeedsRecovery);
+  vba->seek(static_cast<OdInt64>(kHead), OdDb::kSeekFromStart);
+  destination.resize(size);
+  vba->getBytes(destination.asArrayPtr(), size);
 }
 
 void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {

@@ -6,6 +6,9 @@
 
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
+#include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
+
+#include <vector>
 
 class OdStreamWithCrc16;
 
@@ -19,14 +22,40 @@ public:
   OdDwgR21FileLoader();
   ~OdDwgR21FileLoader() override;
 
-  // Objects are read on the loading thread only: multi-threaded loading is switched off.
-  void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
+  // What each loading thread reads with: its cursor over the objects section (wrapped in a CRC
+  // stream when the host asks for CRC checks) and its page buffers and compression engine.
+  class R21MTContext : public OdDwgFileLoader::MTContext, public OdDwgR21ThreadBufferSource {
+  public:
+    explicit R21MTContext(OdInt32 threadCount);
+    OdDwgR21ThreadBuffers* threadBuffers(OdUInt32 threadIndex) override;
+    std::vector<OdStreamBufPtr> m_objectStreams;
+    std::vector<OdSmartPtr<OdStreamWithCrc16>> m_crcStreams;
+    std::vector<OdDwgR21ThreadBuffers> m_pageBuffers;
+  };
+
+  // Reads the object of the resolver with the thread's own cursor and buffers; eInvalidInput for
+  // an offset past the objects, eWrongObjectType for an object a thread may not read.
+  OdResult loadObjectInThread(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
+                              OdInt32 threadIndex) override;
+  // One cursor per thread over the objects section, then the batch sizes.
+  void prepareMTLoading(OdInt32 threadCount) override;
   void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  // Kept in the security support, which tries it first on a protected drawing.
+  void setPassword(const OdString& password) override;
+  // The UTF-16 texts of the 2007 sections: a unit count with the terminator, or a byte count.
+  void readString16(OdString& result) override;
+  void readString32(OdString& result) override;
   void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
   // File header, object map, objects section, classes, header variables, template, preview.
   void loadDrawing() override;
 
-  // The preamble, the header block, the page map and the section map.
+  // Reads `size` bytes of "AcDb:VBAProject" from its 17th byte on; nothing for size 0. OdError
+  // 169 when the section is missing or too short.
+  void loadVbaProject(OdUInt32 size, OdBinaryData& destination);
+  using OdDwgFileLoader::loadVbaProject;
+
+  // The preamble, the header block, the page map, the section map and, when the drawing is
+  // protected, the security section.
   void readFileHeader() override;
   // The object map from "AcDb:Handles" (OdError 169 without it).
   void loadObjectMap() override;

@@ -10,6 +10,7 @@ list(APPEND FILEIO_DWG_R21_HEADERS
   r21/OdDwgR21PagedStream.h
   r21/OdDwgR21PagedStreamMTHelper.h
   r21/OdDwgR21Strings.h
+  r21/OdDwgR24FileLoader.h
 )
 list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21Checksums.cpp
@@ -21,6 +22,7 @@ list(APPEND FILEIO_DWG_R21_SOURCES
   r21/OdDwgR21PagedStream.cpp
   r21/OdDwgR21PagedStreamMTHelper.cpp
   r21/OdDwgR21Strings.cpp
+  r21/OdDwgR24FileLoader.cpp
 )
 list(APPEND FILEIO_DWG_R21_TESTS
   r21/tests/R21ChecksumsTest.cpp
@@ -28,4 +30,5 @@ list(APPEND FILEIO_DWG_R21_TESTS
   r21/tests/R21ContainerTest.cpp
   r21/tests/R21SectionsTest.cpp
   r21/tests/R21LoaderTest.cpp
+  r21/tests/R24LoaderTest.cpp
 )

@@ -56,4 +56,47 @@ TEST(DwgCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
   EXPECT_EQ(reads, 4 * 13);
 }
 
+// Copies of the paged releases (2004 to 2013): cut in the fixed header, the header block, the
+// first pages, half way and one byte short; flips aimed at the header block, at the file's end
+// (where the page and section maps lie) and spread at random.
+TEST(DwgCorpusMutations, DamagedPagedCopiesEndInSuccessOrAnError) {
+  FileIoEngineScope scope;
+  std::mt19937 random(20261215u);
+  int reads = 0;
+  for (const char* file :
+       {"libredwg/2004/Line.dwg", "libredwg/2007/Line.dwg", "libredwg/2010/Line.dwg",
+        "libredwg/2013/Line.dwg", "libredwg/example_2007.dwg"}) {
+    SCOPED_TRACE(file);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(file));
+    ASSERT_GT(original.size(), 0x2000u);
+    for (std::size_t cut : {std::size_t(0x20), std::size_t(0x90), std::size_t(0x100),
+                            std::size_t(0x500), original.size() / 2, original.size() - 1}) {
+      SCOPED_TRACE(cut);
+      const std::vector<OdUInt8> copy(original.begin(), original.begin() + cut);
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      ++reads;
+    }
+    for (int round = 0; round < 30; ++round) {
+      std::vector<OdUInt8> copy = original;
+      std::size_t from = 0x80;
+      std::size_t span = 0x80;
+      if (round % 3 == 1) {
+        from = copy.size() - copy.size() / 8;
+        span = copy.size() / 8;
+      } else if (round % 3 == 2) {
+        from = 0x100;
+        span = copy.size() - 0x100;
+      }
+      for (int flip = 0; flip < 3; ++flip) {
+        const std::size_t at = from + random() % span;
+        copy[at] = static_cast<OdUInt8>(copy[at] ^ (1u << (random() % 8)));
+      }
+      SCOPED_TRACE(round);
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      ++reads;
+    }
+  }
+  EXPECT_EQ(reads, 5 * 36);
+}
+
 } // namespace

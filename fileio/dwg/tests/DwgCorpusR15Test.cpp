@@ -14,6 +14,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbMText.h"
+#include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
@@ -295,7 +296,7 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
     const std::vector<OdUInt8> head = readBytes(entry.path().string());
     const std::string magic(head.begin(), head.begin() + std::min<std::size_t>(6, head.size()));
     if (magic == "AC1012" || magic == "AC1014" || magic == "AC1015" || magic == "AC1018" ||
-        magic == "AC1021")
+        magic == "AC1021" || magic == "AC1024" || magic == "AC1027")
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
@@ -334,3 +335,29 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
 }
 
 } // namespace
+
+TEST(DwgCorpusR15, Polyline3dReadsWithItsVertices) {
+  CorpusScope scope;
+  for (const char* release : {"2000", "2004", "2007"}) {
+    SCOPED_TRACE(release);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(
+        corpusStream(std::string("libredwg/") + release + "/PolyLine3D.dwg"));
+    const OdDb3dPolylinePtr polyline =
+        OdDb3dPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x1C1)).openObjectOrNull());
+    ASSERT_FALSE(polyline.isNull());
+    EXPECT_FALSE(polyline->isClosed());
+    EXPECT_EQ(polyline->polyType(), OdDb::k3dSimplePoly);
+    int vertices = 0;
+    for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step())
+      vertices += OdDb3dPolylineVertex::cast(it->entity()).isNull() ? 0 : 1;
+    EXPECT_EQ(vertices, 6);
+    OdGePoint3d start;
+    ASSERT_EQ(polyline->getStartPoint(start), eOk);
+    EXPECT_LT(start.distanceTo(OdGePoint3d(21.4409, 14.6498, 0.0)), 1e-3);
+    double end = 0.0;
+    double length = 0.0;
+    ASSERT_EQ(polyline->getEndParam(end), eOk);
+    ASSERT_EQ(polyline->getDistAtParam(end, length), eOk);
+    EXPECT_NEAR(length, 38.6446, 1e-3);
+  }
+}

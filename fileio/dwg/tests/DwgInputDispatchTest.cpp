@@ -144,8 +144,6 @@ TEST(DwgInputDispatch, StreamsGoToTheLoaderOfTheirFirstBytes) {
 
 TEST(DwgInputDispatch, MissingLoaderClassesAreNotInitialized) {
   FileIoEngineScope scope;
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1024", 6))); }),
-            eNotInitializedYet);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }),
             eNotInitializedYet);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("0\nSECTION", 9))); }),

@@ -133,29 +133,53 @@ TEST(DwgR18Pages, DecompressorRejectsDamagedCode) {
 }
 
 TEST(DwgR18Pages, CompressorOutputDecodesBack) {
+  OdDwgR18Compressor engine;
+  const auto compressed = [&](const Bytes& plain) {
+    OdBinaryData code;
+    engine.compress(plain.data(), static_cast<OdUInt32>(plain.size()), code);
+    return Bytes(code.begin(), code.end());
+  };
+  // Bytes without a repeat of three are one literal run: its count forms.
   struct Row {
     OdUInt32 size;
     Bytes prefix;
   };
   const Row rows[] = {
-      {0, {0x11}},
-      {4, {0x01}},
-      {18, {0x0F}},
-      {19, {0x00, 0x01}},
-      {273, {0x00, 0xFF}},
-      {274, {0x00, 0x00, 0x01}},
-      {0x7400, {0x00, 0x00}},
+      {0, {0x11}},        {4, {0x01}},         {18, {0x0F}},
+      {19, {0x00, 0x01}}, {273, {0x00, 0xFF}}, {274, {0x00, 0x00, 0x01}},
   };
-  OdDwgR18Compressor engine;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
-    const Bytes plain = randomBytes(row.size, row.size);
-    OdBinaryData code;
-    engine.compress(plain.data(), row.size, code);
-    ASSERT_GE(code.length(), row.prefix.size());
+    std::mt19937 generator(row.size);
+    Bytes plain(row.size);
+    for (OdUInt8& byte : plain)
+      byte = static_cast<OdUInt8>(generator());
+    const Bytes code = compressed(plain);
+    ASSERT_GE(code.size(), row.prefix.size());
     EXPECT_TRUE(std::equal(row.prefix.begin(), row.prefix.end(), code.begin()));
-    EXPECT_EQ(decoded(Bytes(code.begin(), code.end()), row.size), plain);
+    EXPECT_EQ(decoded(code, row.size), plain);
   }
+
+  // One to three literals after a match ride in the match's low bits; before the first match
+  // they cannot, so a repeat that starts too early is left to the literal run.
+  EXPECT_EQ(compressed({'a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'X'}),
+            (Bytes{0x01, 'a', 'b', 'c', 'd', 0x5D, 0x00, 'X', 0x11, 0x00, 0x00}));
+  EXPECT_EQ(compressed(Bytes(8, 'x')),
+            (Bytes{0x01, 'x', 'x', 'x', 'x', 0x50, 0x00, 0x11, 0x00, 0x00}));
+
+  // Repetitive pages shrink and come back, whatever the match forms used.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const Bytes plain = randomBytes(0x7400, seed);
+    const Bytes code = compressed(plain);
+    EXPECT_LT(code.size(), plain.size() * 3 / 4);
+    EXPECT_EQ(decoded(code, 0x7400), plain);
+  }
+  Bytes longRuns(0x7400, 0);
+  for (std::size_t i = 0; i < longRuns.size(); ++i)
+    longRuns[i] = static_cast<OdUInt8>((i / 5000) * 17 + (i % 97 == 0));
+  EXPECT_EQ(decoded(compressed(longRuns), 0x7400), longRuns);
+
   OdBinaryData code;
   const OdUInt8 three[] = {1, 2, 3};
   EXPECT_EQ(codeThrownBy([&] { engine.compress(three, 3, code); }), eInvalidInput);

@@ -6,6 +6,7 @@
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21Strings.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "fileio/dwg/tests/TestThreadPool.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include "runtime/objects/OdError.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,32 @@ TEST(DwgR21Loader, HeaderOnlyLoadReadsTheVariables) {
   EXPECT_EQ(OdDbDatabaseImpl::getImpl(database)->m_loadedFileVersion, OdDb::kAC1021);
   EXPECT_FALSE(loader->OdDwgR21FileController::section(OdString(u"AcDb:Header")).isNull());
   EXPECT_TRUE(loader->objectsStream() == nullptr);
+  // No VBA project: size 0 reads nothing, any other size needs the section.
+  OdBinaryData vba;
+  EXPECT_EQ(errorCodeOf([&] { loader->loadVbaProject(0, vba); }), eOk);
+  EXPECT_EQ(errorCodeOf([&] { loader->loadVbaProject(4, vba); }), eDwgFileNeedsRecovery);
+  EXPECT_TRUE(vba.isEmpty());
+}
+
+TEST(DwgR21Loader, ThreadedLoadReadsTheSameObjects) {
+  // A complete load (not on demand), so that the loading threads take part.
+  const auto completeLoadCounts = [](FileIoEngineScope& scope) {
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_2007.dwg"), false, false);
+    OdDwgInfo info;
+    oddbCountObjectsPerClass(database.get(), info);
+    return info.objectsPerClass;
+  };
+  std::map<std::string, OdUInt32> single;
+  {
+    FileIoEngineScope scope;
+    single = completeLoadCounts(scope);
+  }
+  const ThreadPoolModuleScope modules;
+  FileIoEngineScope scope;
+  scope.host().setMtMode(1);
+  EXPECT_EQ(completeLoadCounts(scope), single);
+  EXPECT_EQ(single.at("AcDbLine"), 68u);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 
+#include "fileio/dwg/r18/tests/DwgTestCrypt.h"
+#include "runtime/testsupport/TestSupport.h"
+
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/streams/OdFlatMemStream.h"
@@ -49,9 +52,11 @@ struct MemoryFile {
 
 // Writes `data` as a section and reads it back through its description.
 OdDwgR21FileSectionPtr writeAndDescribe(MemoryFile& file, const Bytes& data, OdUInt64 pageSize,
-                                        OdUInt64 encoding, bool compressed) {
+                                        OdUInt64 encoding, bool compressed,
+                                        OdUInt64 encryption = 0) {
   OdDwgR21FileSectionPtr written = oddbCreateR21FileSection(&file.controller);
   written->setName(u"AcDb:Test");
+  written->setEncryption(encryption);
   written->setPageSize(pageSize);
   written->setEncoding(encoding);
   written->setCompressed(compressed);
@@ -292,6 +297,31 @@ TEST(DwgR21Sections, EncryptedPagesOfEarlyMaintenanceAreReadAsStored) {
   file.controller.setVersions(27, 2);
   // Without password support the controller cannot decrypt.
   EXPECT_EQ(errorOf([&] { readAll(*again); }), eHostAppCannotDecryptData);
+}
+
+TEST(DwgR21Sections, EncryptedPagesReadBackThroughTheCipher) {
+  OdTestStartedRuntime runtime;
+  OdCrypt::registerClass();
+  {
+    OdTestCryptServiceScope service;
+    MemoryFile file;
+    file.controller.setVersions(27, 2);
+    file.controller.protectionData().m_password = OdString(u"secret");
+    file.controller.initCrypt();
+    ASSERT_TRUE(file.controller.crypt()->initialize(file.controller.protectionData()));
+    const Bytes data = patterned(2500, 10);
+    OdDwgR21FileSectionPtr section = writeAndDescribe(file, data, 0x400, 4, true, 1);
+    EXPECT_EQ(readAll(*section), data);
+
+    // Another password gives other bytes: the page no longer passes its checks.
+    file.controller.protectionData().m_password = OdString(u"other");
+    ASSERT_TRUE(file.controller.crypt()->initialize(file.controller.protectionData()));
+    OdDwgR21FileSectionPtr again = writeAndDescribe(file, data, 0x400, 4, true, 1);
+    file.controller.protectionData().m_password = OdString(u"secret");
+    ASSERT_TRUE(file.controller.crypt()->initialize(file.controller.protectionData()));
+    EXPECT_NE(errorOf([&] { readAll(*again); }), eOk);
+  }
+  OdCrypt::unregisterClass();
 }
 
 TEST(DwgR21Sections, SystemPagesRoundTrip) {
