@@ -2,6 +2,7 @@
 
 #include "database/entities/OdDbMText.h"
 
+#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
@@ -9,6 +10,7 @@
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
@@ -192,6 +194,41 @@ TEST_F(MTextExplodeTexts, GeometryMakesAStyleForFontsNoRecordHas) {
   OdRxObjectPtrArray plain;
   ASSERT_EQ(mtext->explode(plain), eOk);
   EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), otherId);
+}
+
+TEST_F(MTextExplodeTexts, SavedForR12AsTextsInItsPlace) {
+  // Two lines: a block reference to a new anonymous block of two texts takes the text's id.
+  const OdDbMTextPtr twoLines = addMText(u"one\\Ptwo", 1.0);
+  twoLines->setColorIndex(3);
+  const OdDbObjectId id = twoLines->objectId();
+  OdDbMTextImpl::getImpl(twoLines)->decomposeForSave(twoLines.get(), OdDb::kDwg, OdDb::kAC1009);
+  EXPECT_TRUE(twoLines->objectId().isNull());
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(id.openObjectOrThrow().get());
+  ASSERT_FALSE(reference.isNull());
+  EXPECT_EQ(reference->colorIndex(), 3);
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrThrow().get());
+  EXPECT_EQ(block->getName().leftPart(2), OdString(u"*X"));
+  std::vector<OdString> strings;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbTextPtr text = OdDbText::cast(it->entity().get());
+    ASSERT_FALSE(text.isNull());
+    strings.push_back(text->textString());
+  }
+  EXPECT_EQ(strings, (std::vector<OdString>{OdString(u"one"), OdString(u"two")}));
+
+  // One line: the single text takes the id.
+  const OdDbMTextPtr oneLine = addMText(u"single", 1.0);
+  const OdDbObjectId single = oneLine->objectId();
+  OdDbMTextImpl::getImpl(oneLine)->decomposeForSave(oneLine.get(), OdDb::kDwg, OdDb::kAC1009);
+  const OdDbTextPtr text = OdDbText::cast(single.openObjectOrThrow().get());
+  ASSERT_FALSE(text.isNull());
+  EXPECT_EQ(text->textString(), OdString(u"single"));
+
+  // R13 keeps the MText.
+  const OdDbMTextPtr kept = addMText(u"one\\Ptwo", 1.0);
+  OdDbMTextImpl::getImpl(kept)->decomposeForSave(kept.get(), OdDb::kDwg, OdDb::kAC1012);
+  EXPECT_FALSE(kept->objectId().isNull());
 }
 
 // Scales 1:1 and 1:2 in the drawing's annotation scale collection; the MText context data
