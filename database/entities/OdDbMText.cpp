@@ -19,6 +19,7 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/OdGiDrawObjectForExplode.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -40,6 +41,8 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
 namespace {
 constexpr double kTolerance = 1e-10;
 constexpr double kFieldShearLimit = 1.4835298641951802; // 85 degrees
+// The draw flag of a fill in the drawing's background colour.
+constexpr OdUInt32 kBackgroundColorFill = 0x10000;
 
 bool isZero(double value) {
   return std::fabs(value) <= kTolerance;
@@ -392,8 +395,16 @@ void OdDbMTextImpl::drawBackground(OdGiCommonDraw* draw,
     OdGiSubEntityTraits& traits = draw->subEntityTraits();
     // The drawing's background colour comes from a drawing context bound to a database; a
     // context without one leaves colour and draw flags as they are.
-    if ((background.m_flags & 2) == 0)
+    if ((background.m_flags & 2) == 0) {
       traits.setTrueColor(background.m_fillColor.entityColor());
+    } else if (const auto* context = dynamic_cast<OdGiContextForDbDatabase*>(draw->context())) {
+      traits.setDrawFlags(traits.drawFlags() | kBackgroundColorFill);
+      const OdUInt32 word = context->backgroundColor();
+      OdCmPackedColor color;
+      color.setRGB(static_cast<OdUInt8>(word & 0xFF), static_cast<OdUInt8>((word >> 8) & 0xFF),
+                   static_cast<OdUInt8>((word >> 16) & 0xFF));
+      traits.setTrueColor(color);
+    }
     traits.setFillType(kOdGiFillAlways);
   }
 
