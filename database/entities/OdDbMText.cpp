@@ -67,6 +67,22 @@ OdDbMTextObjectContextDataPtr nonDefaultContext(const OdDbMText* mtext) {
   return context;
 }
 
+// Takes the text's "TEXT" field into the contents it lays out; a change drops the cached layout.
+void refreshFieldContents(const OdDbMText* mtext) {
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext);
+  OdString contents;
+  if (mtext->hasFields()) {
+    const OdDbFieldPtr field =
+        OdDbField::cast(mtext->openField(OdString(u"TEXT"), OdDb::kForRead).get());
+    if (field)
+      contents = field->getFieldCode(OdDbField::kEvaluatedText | OdDbField::kAddMarkers);
+  }
+  if (contents != impl->m_fieldContents) {
+    impl->m_fieldContents = contents;
+    impl->invalidate();
+  }
+}
+
 // Annotative: the text has annotation-scale context data, or its annotative protocol says so.
 bool isAnnotative(const OdDbMText* mtext) {
   const OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext);
@@ -239,7 +255,10 @@ void OdDbMTextImpl::layoutAndDraw(OdGiCommonDraw* draw, OdGiContext* context, Od
   }
   if (m_fragments.isEmpty() || m_bNeedsLayout) {
     m_fragments.clear();
+    m_contentsFromField = !m_fieldContents.isEmpty();
     OdMTextRendererData data = *this;
+    if (m_contentsFromField)
+      data.m_contents = m_fieldContents;
     runLayout(context, data, m_columns, style, style.isVertical(), color, m_fragments);
     m_actualHeight = data.m_actualHeight;
     m_actualWidth = data.m_actualWidth;
@@ -1333,6 +1352,7 @@ void OdDbMText::handleClose() {
     if (field)
       impl->m_contents = field->getFieldCode(OdDbField::kEvaluatedText);
   }
+  refreshFieldContents(this);
 }
 
 // --- Metrics ---
@@ -1497,6 +1517,7 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     return false;
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   OdDbObjectMutexLock lock(impl, database());
+  refreshFieldContents(this);
   if (impl->m_fragments.isEmpty()) {
     impl->m_insideTable = false;
     const OdDbObjectId ownerBlockId = ownerId();
@@ -1530,6 +1551,10 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
     applyContext(context.get(), data, columns);
   }
   data.m_textHeight = scale * impl->m_textHeight;
+  refreshFieldContents(this);
+  data.m_contentsFromField = !impl->m_fieldContents.isEmpty();
+  if (data.m_contentsFromField)
+    data.m_contents = impl->m_fieldContents;
   if (OdDbTextImpl::hasAnnoPaperOrientation(this))
     data.m_pViewportForFacing = &viewportDraw->viewport();
   OdGiContext* giContext = viewportDraw->context();

@@ -11,6 +11,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/entities/OdDbBlockReference.h"
+#include "database/entities/OdDbField.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
@@ -229,6 +230,46 @@ TEST_F(MTextExplodeTexts, SavedForR12AsTextsInItsPlace) {
   const OdDbMTextPtr kept = addMText(u"one\\Ptwo", 1.0);
   OdDbMTextImpl::getImpl(kept)->decomposeForSave(kept.get(), OdDb::kDwg, OdDb::kAC1012);
   EXPECT_FALSE(kept->objectId().isNull());
+}
+
+using MTextFields = MTextExplodeFixture;
+
+TEST_F(MTextFields, TextFieldIsLaidOutMarkedAndShaded) {
+  OdDbField::registerClass();
+  {
+    const OdDbMTextPtr mtext = addMText(u"typed", 1.0);
+    const OdDbFieldPtr field = OdDbField::createObject();
+    field->setEvaluatorId(OdString(u"_text"));
+    field->setEvaluatedText(OdString(u"value"));
+    mtext->setField(OdString(u"TEXT"), field);
+
+    OdTestGiRecorder recorder(database());
+    recorder.draw(mtext.get());
+    // The field's value is laid out as field text and gets a grey box drawn behind it.
+    const std::vector<OdMTextPlacedFragment> fragments = drawnFragments(mtext.get());
+    ASSERT_EQ(fragments.size(), 1u);
+    EXPECT_EQ(fragments[0].m_text, OdString(u"value"));
+    EXPECT_TRUE(fragments[0].m_fieldText);
+    ASSERT_EQ(fragments[0].m_placementData.length(), 4u);
+    ASSERT_EQ(recorder.polygons().size(), 1u);
+    EXPECT_EQ(recorder.polygons()[0][0], fragments[0].m_placementData[0]);
+    // The box spans the value from its left edge at the baseline's fragment start.
+    const OdGePoint3d* box = fragments[0].m_placementData.asArrayPtr();
+    EXPECT_LT(box[0].y, fragments[0].m_position.y);
+    EXPECT_GT(box[1].y, fragments[0].m_position.y);
+    EXPECT_GT(box[2].x, box[1].x);
+
+    // Without the field the typed contents come back as plain text.
+    mtext->removeField(mtext->getField(OdString(u"TEXT")));
+    mtext->setContents(OdString(u"typed"));
+    OdTestGiRecorder plain(database());
+    plain.draw(mtext.get());
+    const std::vector<OdMTextPlacedFragment> typed = drawnFragments(mtext.get());
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_FALSE(typed[0].m_fieldText);
+    EXPECT_TRUE(plain.polygons().empty());
+  }
+  OdDbField::unregisterClass();
 }
 
 // Scales 1:1 and 1:2 in the drawing's annotation scale collection; the MText context data
