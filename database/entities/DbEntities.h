@@ -2,6 +2,7 @@
 // Database entities.
 // Umbrella header: includes every public header of the library.
 
+#include "database/entities/OdDbAcisStream.h"
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbBlockReferenceImpl.h"

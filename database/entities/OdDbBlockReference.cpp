@@ -23,28 +23,7 @@
 #include <utility>
 #include <vector>
 
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockBegin, OdDbEntity, OdDbBlockBeginImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockEnd, OdDbEntity, OdDbBlockEndImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbSequenceEnd, OdDbEntity, OdDbSequenceEndImpl)
-
-void OdDbBlockBegin::writeDwgFields(OdDbDwgFiler* filer) const {
-  OdDbEntity::writeDwgFields(filer);
-  if (filer->filerType() != OdDb::kFileFiler)
-    return;
-  OdString name;
-  if (const OdDbSymbolTableRecordPtr record =
-          OdDbSymbolTableRecord::cast(ownerId().openObjectOrNull()))
-    name = record->getName();
-  filer->writeString(name);
-}
-
-OdResult OdDbBlockBegin::readDwgFields(OdDbDwgFiler* filer) {
-  const OdResult result = OdDbEntity::readDwgFields(filer);
-  if (result != eOk || filer->filerType() != OdDb::kFileFiler)
-    return result;
-  filer->readString();
-  return eOk;
-}
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockReference, OdDbEntity, OdDbBlockReferenceImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbMInsertBlock, OdDbBlockReference, OdDbMInsertBlockImpl)
 

@@ -13,22 +13,40 @@
 class OdDbAttribute;
 class OdGeMatrix3d;
 
-// The start of a block definition's entities. DWG files give it the block's name after the
-// entity's common data; the name is the block record's, so it is read and dropped, and written
-// from the owning record.
+// The start of a block definition's entities, owned by its block record. Its files carry the
+// record's header data: in DWG the record's name (an anonymous one read back into the record),
+// in DXF and R12 DXF the name, flags, base point, path and description. Reading DXF repairs an
+// empty name and creates a record the block table lacks.
 class OdDbBlockBegin : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbBlockBegin)
 
 public:
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // OdError_NotThatKindOfClass for an owner that is not a block record.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  // A block begin whose record does not open erases itself: 88.
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbBlockBegin(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 };
 using OdDbBlockBeginPtr = OdSmartPtr<OdDbBlockBegin>;
 
-OD_DB_DECLARE_LEAST_CLASS(OdDbBlockEnd, OdDbEntity)
+// The end of a block definition's entities ("AcDbBlockEnd").
+class OdDbBlockEnd : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbBlockEnd)
+
+public:
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbBlockEnd(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbBlockEndPtr = OdSmartPtr<OdDbBlockEnd>;
 
 // The entity that closes the owned list of a polyline, mesh or block reference ("SEQEND").
 class OdDbSequenceEnd : public OdDbEntity {
@@ -157,7 +175,43 @@ protected:
 };
 using OdDbBlockReferencePtr = OdSmartPtr<OdDbBlockReference>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbMInsertBlock, OdDbBlockReference)
+// The array insert: the block of a reference shown in rows and columns, spaced along the
+// reference's own x (columns) and y (rows) axes. A count below 1 is drawn as 1 and is an audit
+// error. It never explodes into separate references.
+class OdDbMInsertBlock : public OdDbBlockReference {
+  OD_DB_DECLARE_CLASS(OdDbMInsertBlock)
+
+public:
+  OdInt16 rows() const;
+  void setRows(OdInt16 rows);
+  OdInt16 columns() const;
+  void setColumns(OdInt16 columns);
+  double rowSpacing() const;
+  void setRowSpacing(double spacing);
+  double columnSpacing() const;
+  void setColumnSpacing(double spacing);
+
+  // 153.
+  OdResult explodeToBlock(OdDbBlockTableRecord* block, OdDbObjectIdArray* ids = nullptr) override;
+  // The reference's fields, then columns, rows (BS), column and row spacing (BD).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // "AcDbMInsertBlock" in place of the reference's groups; 70 and 71 always written.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbMInsertBlock(OdDbObjectImpl* impl) noexcept : OdDbBlockReference(impl) {}
+
+  // Every element through the block transform; the block steps are the spacings divided by the
+  // scale factors.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The reference's transform; the spacings follow its scale.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbMInsertBlockPtr = OdSmartPtr<OdDbMInsertBlock>;
 
 // Position, scale, rotation and normal of a placing matrix (of a block reference or of other
 // entities that place blocks): normal = Z/|Z|; Q = WorldToPlane(normal) × M; the scale is the

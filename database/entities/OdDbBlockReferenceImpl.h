@@ -104,4 +104,20 @@ public:
   bool m_registered = false; // this id is in the block record's list of references
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbMInsertBlockImpl, OdDbBlockReferenceImpl)
+// The array: counts (0 at construction, drawn as 1) and spacings.
+class OdDbMInsertBlockImpl : public OdDbBlockReferenceImpl {
+public:
+  // The reference's audit, then rows and columns below 1 (set to 1 in fix mode).
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdDbBlockReferenceImpl::audit;
+  // The array groups of the reference's R12 DXF reader, stored unchecked.
+  void setRowCount(OdUInt16 rows) override { m_rows = OdInt16(rows); }
+  void setColumnCount(OdUInt16 columns) override { m_columns = OdInt16(columns); }
+  void setRowSpacing(double spacing) override { m_rowSpacing = spacing; }
+  void setColumnSpacing(double spacing) override { m_columnSpacing = spacing; }
+
+  double m_rowSpacing = 0.0;
+  double m_columnSpacing = 0.0;
+  OdInt16 m_rows = 0;
+  OdInt16 m_columns = 0;
+};

@@ -23,6 +23,13 @@ OdDbCurvePEPtr curveExtensionOf(const OdDbCurve* curve) {
 
 } // namespace
 
+OdResult OdDbSplinePE::getParamAtPoint(const OdDbSpline*, const OdGePoint3d&, double&) const {
+  return eNotImplementedYet;
+}
+OdResult OdDbSplinePE::getArea(const OdDbSpline*, double&) const {
+  return eNotImplementedYet;
+}
+
 // ---------------------------------------------------------------------------------------------
 // OdDbCurvePE: no operation is supported by the base.
 

@@ -38,5 +38,11 @@ using OdDbCurvePEPtr = OdSmartPtr<OdDbCurvePE>;
 
 class OdDbSplinePE : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdDbSplinePE);
+
+public:
+  // Answer the spline's operations of the same names in its place; the base answers 3.
+  virtual OdResult getParamAtPoint(const OdDbSpline* spline, const OdGePoint3d& point,
+                                   double& param) const;
+  virtual OdResult getArea(const OdDbSpline* spline, double& area) const;
 };
 using OdDbSplinePEPtr = OdSmartPtr<OdDbSplinePE>;

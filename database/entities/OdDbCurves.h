@@ -243,7 +243,215 @@ double oddbNearestTurn(double x, double reference);
 // x moved by whole turns into [reference − tolerance, reference + 2π + tolerance].
 double oddbParamIntoTurn(double reference, double tolerance, double x);
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbSpline, OdDbCurve)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbRay, OdDbCurve)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbXline, OdDbCurve)
+class OdGeKnotVector;
+
+// The NURBS curve entity. Its geometry is defined either by control data (degree, knots, control
+// points, weights) or by fit data (fit points, end tangents, fit tolerance) from which the
+// control data is computed. Parameters are the curve's knot parameters. The spline flags (fit
+// method, control frame, closed, parameterisation of the fit data) and the knot
+// parameterisation (0 the default one of fit data, 15 defined by control data) are filed from
+// AC1027 on and carried through older releases in extended data.
+class OdDbSpline : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbSpline)
+
+public:
+  // Spline flags.
+  enum : OdInt32 {
+    kFitMethod = 0x01,
+    kShowControlFrame = 0x02,
+    kClosedSpline = 0x04,
+    kFitParameterization = 0x08,
+  };
+
+  int degree() const;
+  bool isRational() const;
+  bool hasFitData() const;
+  int numControlPoints() const;
+  int numFitPoints() const;
+  // 28 for an index outside the control points.
+  OdResult controlPointAt(int index, OdGePoint3d& point) const;
+
+  // Write gate. Sets the control data (weights only when rational) and the control-point
+  // tolerance; a true closed flag then closes the curve. Geometry errors throw OdError.
+  void setNurbsData(int degree, bool rational, bool closed, bool periodic,
+                    const OdGePoint3dArray& controlPoints, const OdGeKnotVector& knots,
+                    const OdGeDoubleArray& weights, double controlPtTol);
+  void setNurbsData(int degree, bool rational, bool closed, bool periodic,
+                    const OdGePoint3dArray& controlPoints, const OdGeDoubleArray& knots,
+                    const OdGeDoubleArray& weights, double controlPtTol, double knotTol);
+  // Read gate. `closed` is the closedness test: the first and last fit points (or control
+  // points without fit data) lie closer than 1e-6; OdError 147 with neither.
+  void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
+                    OdGePoint3dArray& controlPoints, OdGeKnotVector& knots,
+                    OdGeDoubleArray& weights, double& controlPtTol) const;
+  void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
+                    OdGePoint3dArray& controlPoints, OdGeDoubleArray& knots,
+                    OdGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
+  // Write gate. OdError 144 for a fit point farther than 1e31 from the origin or more than 1e16
+  // from its predecessor. Tangents are normalised; a zero tangent is not set.
+  void setFitData(const OdGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                  const OdGeVector3d& startTangent, const OdGeVector3d& endTangent);
+  // Read gate; 147 without fit data (the outputs unchanged).
+  OdResult getFitData(OdGePoint3dArray& fitPoints, int& degree, double& fitTolerance,
+                      bool& tangentsExist, OdGeVector3d& startTangent,
+                      OdGeVector3d& endTangent) const;
+
+  // Planarity is recomputed from the fit points and tangents (or the control points) after a
+  // change; a linear spline counts as planar.
+  bool isPlanar() const override;
+  // Linear: planarity 2 and 147; not planar: 0 and 146; planar: the plane through the first
+  // fit (or control) point with the normal, planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  // 147 without knots.
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  // 147 without control points.
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  // 5 outside the knot range (1e-10 to spare).
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // The curve's parameter of the point is written; 5 when the point is off the curve.
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  // The parameter is clamped to the curve.
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  // 4 when the geometry gives none.
+  OdResult getArea(double& area) const override;
+  // Sorted parameters inside the curve cut it into new splines with this one's properties.
+  OdResult getSplitCurves(const OdGeDoubleArray& params,
+                          OdDbEntityPtrArray& curveSegments) const override;
+  using OdDbCurve::getSplitCurves;
+  void reverseCurve() override;
+
+  // Nothing more for id, id-translation and purge filers. A failed read (a bad count or fit
+  // point) erases the spline and answers 88.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbSpline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  // The NURBS primitive, and each control point as a point when the control frame is shown.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Any matrix.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+};
+using OdDbSplinePtr = OdSmartPtr<OdDbSpline>;
+
+// A half-infinite line from a base point along a unit direction. The parameter is the signed
+// distance from the base point; a ray has no end, no extents and no DXF form up to AC1009.
+class OdDbRay : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbRay)
+
+public:
+  OdGePoint3d basePoint() const;
+  void setBasePoint(const OdGePoint3d& point);
+  OdGeVector3d unitDir() const;
+  // Stores the vector divided by its length (OdGe error 5 for a zero vector).
+  void setUnitDir(const OdGeVector3d& direction);
+  // The point one unit along the direction.
+  OdGePoint3d secondPoint() const;
+
+  // The plane through the base point normal to the direction's perpendicular vector; planarity
+  // 2 (linear).
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  // 0.
+  OdResult getStartParam(double& startParam) const override;
+  // 4: a ray has no end.
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  // 5 for a parameter below -1e-10.
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // The parameter is written from the largest usable coordinate of the direction; 5 for a point
+  // off the ray (the parameter stays written); the base point gives 0.
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  // |param|, also for parameters the ray does not have.
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  // The direction at every parameter.
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // Nothing at all up to AC1009.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbRay(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // 35: no extents.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // Any affine matrix; the direction is normalised again.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbRayPtr = OdSmartPtr<OdDbRay>;
+
+// An infinite construction line through a base point along a unit direction; the data and most
+// operations are the ray's, every parameter is valid and there are no ends.
+class OdDbXline : public OdDbCurve {
+  OD_DB_DECLARE_CLASS(OdDbXline)
+
+public:
+  OdGePoint3d basePoint() const;
+  void setBasePoint(const OdGePoint3d& point);
+  OdGeVector3d unitDir() const;
+  // Stores the vector divided by its length (OdGe error 5 for a zero vector).
+  void setUnitDir(const OdGeVector3d& direction);
+  OdGePoint3d secondPoint() const;
+
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  bool isClosed() const override;
+  bool isPeriodic() const override;
+  // 4 for both parameters and both points.
+  OdResult getStartParam(double& startParam) const override;
+  OdResult getEndParam(double& endParam) const override;
+  OdResult getStartPoint(OdGePoint3d& startPoint) const override;
+  OdResult getEndPoint(OdGePoint3d& endPoint) const override;
+  OdResult getPointAtParam(double param, OdGePoint3d& point) const override;
+  // As the ray, accepting points on either side of the base point.
+  OdResult getParamAtPoint(const OdGePoint3d& point, double& param) const override;
+  OdResult getDistAtParam(double param, double& dist) const override;
+  OdResult getParamAtDist(double dist, double& param) const override;
+  using OdDbCurve::getFirstDeriv;
+  using OdDbCurve::getSecondDeriv;
+  OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const override;
+  OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const override;
+  OdResult getArea(double& area) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbXline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}
+
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbXlinePtr = OdSmartPtr<OdDbXline>;
 OD_DB_DECLARE_UNREAD_CLASS(OdDbLeader, OdDbCurve)

@@ -3,6 +3,7 @@
 
 #include "database/entities/OdDbEntityImpl.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
@@ -68,11 +69,65 @@ public:
                        double startParam, double endParam, OdAuditInfo* auditInfo);
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbSplineImpl, OdDbCurveImpl)
+class OdDbSpline;
 
-// Base point at the origin, unit direction along Z.
+// The spline's data; the curve part is the NURBS curve of the geometry library. Fit data through
+// (0, 0, 0) and (1, 0, 0) with both tangents (1, 0, 0) at construction.
+class OdDbSplineImpl : public OdDbCurveImpl, public OdGeNurbCurve3d {
+public:
+  // Planarity flags: kPlanar alone planar, kRecompute alone to be recomputed, both linear.
+  enum : OdUInt8 { kPlanar = 0x02, kRecompute = 0x04, kLinear = kPlanar | kRecompute };
+
+  OdDbSplineImpl();
+  static OdDbSplineImpl* getImpl(const OdDbSpline* spline);
+
+  // After every change of the geometry.
+  void invalidatePlanarity() { m_planarity = OdUInt8((m_planarity & ~kPlanar) | kRecompute); }
+  // Recomputes the planarity flags and the normal when they are marked for it.
+  void updatePlanarity();
+  bool isLinear() const { return (m_planarity & kLinear) == kLinear; }
+  // The first and last fit points (or control points) closer than 1e-6; OdError 147 with
+  // neither.
+  bool closedTest() const;
+  // The curve's degree; 3 for a curve without a definition.
+  int curveDegree() const;
+
+  // Knots not decreasing and control points apart; else one error, erased in fix mode.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // "ACAD_SPLINE_DATA" (and "ACAD_SPLINE_DATA2") for DWG saves up to AC1024.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The flags and parameterisation back from that extended data, which is then removed.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
+  OdUInt8 m_planarity = kPlanar;
+  OdInt32 m_splineFlags = 0;
+  OdInt32 m_knotParameterization = 0;
+  double m_controlPtTol = 1e-10;
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+};
+
+// Base point at the origin, unit direction along Z. The ray's and the construction line's data
+// and the operations they share.
 class OdDbRayImpl : public OdDbCurveImpl {
 public:
+  static OdDbRayImpl* getImpl(const OdDbEntity* rayOrXline);
+
+  // The parameter of the point (see OdDbRay::getParamAtPoint); `bothSides` accepts points
+  // behind the base point.
+  OdResult paramAtPoint(const OdGePoint3d& point, double& param, bool bothSides) const;
+  // The base point as a point, the direction as a vector normalised again; always eOk.
+  OdResult transformBy(const OdGeMatrix3d& transform);
+  void getPlane(OdGePlane& plane, OdInt32& planarity) const;
+  void writeDwgFields(OdDbDwgFiler* filer) const;
+  void readDwgFields(OdDbDwgFiler* filer);
+  // The groups after the common ones, under the subclass marker.
+  void writeDxfFields(OdDbDxfFiler* filer, const OdChar* marker) const;
+  // `others` hands groups other than 10 and 11 to the common group reader; else they are
+  // skipped.
+  void readDxfFields(OdDbEntity* entity, OdDbDxfFiler* filer, const OdChar* marker, bool others);
+
   OdGePoint3d m_basePoint;
   OdGeVector3d m_unitDir = OdGeVector3d::kZAxis;
 };

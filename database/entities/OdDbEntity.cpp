@@ -340,7 +340,6 @@ const OdUInt8* OdDbEntityImpl::graphicsData(OdUInt32& count) const {
   return count ? m_graphicsData.asArrayPtr() : nullptr;
 }
 
-
 void OdDbEntityImpl::setEntityLinks(const OdDbObjectId& previous, const OdDbObjectId& next) {
   if (previous.isNull() && next.isNull()) {
     m_pEntityLinks.reset();

@@ -4,7 +4,11 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,6 +18,8 @@ public:
   OdString m_code;
   OdString m_evaluatorId;
   OdString m_value;
+  OdInt32 m_evaluationOption = 0;
+  std::vector<std::pair<OdString, OdVariant>> m_data;
 };
 
 class OdDbFieldListImpl : public OdDbObjectImpl {
@@ -111,6 +117,60 @@ bool OdDbField::isTextField() const {
   return impl->m_evaluatorId == OdString(u"_text") && !impl->m_children.isEmpty();
 }
 
+void OdDbField::setFieldCode(const OdString& code, OdUInt32 flags,
+                             const OdArray<OdDbFieldPtr>& children) {
+  setFieldCode(code, flags);
+  for (const OdDbFieldPtr& child : children) {
+    if (child.isNull())
+      continue;
+    const OdDbObjectId childId = child->objectId();
+    if (!childId.isNull() && hasChildField(childId))
+      continue;
+    if (childId.isNull() && !objectId().isNull())
+      setField(OdString(), child.get());
+    else if (!childId.isNull())
+      appendChildField(childId);
+  }
+}
+
+OdDbFieldPtr OdDbField::getChild(OdUInt32 index, OdDb::OpenMode mode) const {
+  const OdDbObjectId id = childId(index);
+  if (id.isNull())
+    return OdDbFieldPtr();
+  return OdDbField::cast(id.openObjectOrNull(mode).get());
+}
+
+OdInt32 OdDbField::evaluationOption() const {
+  return fieldImpl(requireOpenForRead())->m_evaluationOption;
+}
+
+OdResult OdDbField::setEvaluationOption(OdInt32 option) {
+  if (option >= 64 || option < 0)
+    return eNotApplicable;
+  requireOpenForWrite();
+  fieldImpl(m_pImpl)->m_evaluationOption = option;
+  return eOk;
+}
+
+OdVariant OdDbField::getData(const OdString& key) const {
+  for (const auto& [name, value] : fieldImpl(requireOpenForRead())->m_data)
+    if (name == key)
+      return value;
+  return OdVariant();
+}
+
+void OdDbField::setData(const OdString& key, const OdVariant& value) {
+  requireOpenForWrite();
+  auto& data = fieldImpl(m_pImpl)->m_data;
+  for (auto& item : data) {
+    if (item.first == key) {
+      item.second = value;
+      return;
+    }
+  }
+  data.emplace_back(key, value);
+}
+
 void OdDbField::appendChildField(const OdDbObjectId& fieldId) {
   requireOpenForWrite();
   fieldImpl(m_pImpl)->m_children.append(fieldId);
@@ -135,14 +195,42 @@ void OdDbField::prepareForDatabase(OdDbDatabase*) {}
 
 void OdDbField::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);
-  writeIds(filer, fieldImpl(m_pImpl)->m_children, /*hard=*/true);
+  const OdDbFieldImpl* impl = fieldImpl(m_pImpl);
+  writeIds(filer, impl->m_children, /*hard=*/true);
+  if (filer->filerType() == OdDb::kFileFiler)
+    return;
+  filer->writeString(impl->m_code);
+  filer->writeString(impl->m_evaluatorId);
+  filer->writeString(impl->m_value);
+  filer->writeInt32(impl->m_evaluationOption);
+  // Integer data only: the values the engine keeps.
+  filer->writeInt32(OdInt32(impl->m_data.size()));
+  for (const auto& [name, value] : impl->m_data) {
+    filer->writeString(name);
+    filer->writeInt64(value.varType() == OdVariant::kVoid ? 0 : value.getInt64());
+  }
 }
 
 OdResult OdDbField::readDwgFields(OdDbDwgFiler* filer) {
   const OdResult result = OdDbObject::readDwgFields(filer);
   if (result != eOk)
     return result;
-  readIds(filer, fieldImpl(m_pImpl)->m_children, /*hard=*/true);
+  OdDbFieldImpl* impl = fieldImpl(m_pImpl);
+  readIds(filer, impl->m_children, /*hard=*/true);
+  if (filer->filerType() == OdDb::kFileFiler)
+    return eOk;
+  impl->m_code = filer->readString();
+  impl->m_evaluatorId = filer->readString();
+  impl->m_value = filer->readString();
+  impl->m_evaluationOption = filer->readInt32();
+  const OdInt32 count = filer->readInt32();
+  impl->m_data.clear();
+  for (OdInt32 index = 0; index < count; ++index) {
+    const OdString name = filer->readString();
+    OdVariant value;
+    value.setInt64(filer->readInt64());
+    impl->m_data.emplace_back(name, value);
+  }
   return eOk;
 }
 

@@ -4,6 +4,8 @@
 // evaluation and text come with the field code; here they are the id lists.
 
 #include "database/core/objects/OdDbFieldBase.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/values/OdVariant.h"
 
 class OdDbField : public OdDbFieldBase {
   OD_RX_DECLARE_CLASS(OdDbField);
@@ -35,6 +37,21 @@ public:
   void setEvaluatedText(const OdString& text);
   // A text field: evaluator "_text" with child fields.
   bool isTextField() const;
+  // The code and the child fields: each child not yet in a database is added as a child of
+  // this field (which must be in one; others are left out).
+  void setFieldCode(const OdString& code, OdUInt32 flags,
+                    const OdArray<OdSmartPtr<OdDbField>>& children);
+  // The child of the index open in the mode; null past the last one.
+  OdSmartPtr<OdDbField> getChild(OdUInt32 index, OdDb::OpenMode mode) const;
+
+  // When the field is evaluated: bits of the evaluation occasions, 0 (none) for a new field.
+  OdInt32 evaluationOption() const;
+  // Options of 64 and more are refused with 4 and change nothing.
+  OdResult setEvaluationOption(OdInt32 option);
+
+  // Values kept under keys; a void variant for a key without one.
+  OdVariant getData(const OdString& key) const;
+  void setData(const OdString& key, const OdVariant& value);
 
   // Write gate for the changes.
   void appendChildField(const OdDbObjectId& fieldId) override;
@@ -43,7 +60,8 @@ public:
   // Nothing to prepare while fields do not evaluate.
   void prepareForDatabase(OdDbDatabase* database) override;
 
-  // Child fields are owned hard.
+  // Child fields are owned hard. Filers other than file filers carry the code, evaluator, value,
+  // evaluation option and data too.
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
 

@@ -2,14 +2,20 @@
 // Implementations of the modeler-geometry entities.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbSubentityPath.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/SharedPtr.h"
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
+
+class OdGePlane;
+class OdGiWorldDraw;
 
 // One silhouette curve of a body, captured from its drawing in a viewport.
 class wrWire {
@@ -91,6 +97,38 @@ public:
   // it, starts here.
   void invalidateDerivedData();
 
+  // One entry of the reference list of AC1021 and later files, kept as read.
+  struct Reference2007 {
+    OdUInt32 m_first = 0;
+    OdUInt32 m_second = 0;
+    OdDbObjectId m_id;
+  };
+
+  // Replaces the body (reference counted), drops what was derived and counts a change.
+  void setModelerGeometry(OdRxObject* body);
+  // Without a modeler the operations below have nothing to work with: 144 without a body, 3
+  // with one.
+  OdResult getPlane(OdGePlane& plane) const;
+  OdResult intersectWith(const OdDbEntity* other, OdDb::Intersect intersectType,
+                         const OdGePlane* projectionPlane, OdGePoint3dArray& points) const;
+  OdResult subentPathsAtMarker(OdDb::SubentType type, OdGsMarker marker,
+                               const OdDbObjectIdArray& entityPath,
+                               OdDbSubentityPathArray& paths) const;
+  OdResult markersAtSubentPath(const OdDbSubentityPath& path, OdGsMarkerArray& markers) const;
+  OdResult booleanOper(OdInt32 operation, OdDbModelerGeometryImpl* other);
+  // The wires and the surfaces of the body: nothing to draw without a modeler.
+  void drawWires(OdGiWorldDraw* worldDraw) const;
+  void drawSurfaces(OdGiWorldDraw* worldDraw) const;
+  // The modeler data of DWG: the solid-model block, the wireframe, the reference list of AC1021
+  // and later, the change GUID of AC1027. Only the form without solid-model data and without a
+  // wireframe is read; any other gives eMakeMeProxy, so that files keep their data.
+  OdResult readDwgFields(OdDbDwgFiler* filer);
+  void writeDwgFields(OdDbDwgFiler* filer) const;
+  // "AcDbModelerGeometry" and the solid-model text (none without a modeler), or the change GUID
+  // from AC1027 on.
+  OdResult readDxfFields(OdDbDxfFiler* filer);
+  void writeDxfFields(OdDbDxfFiler* filer) const;
+
   OdRxObjectPtr m_pBody;
   wrSilhouetteCache m_silhouetteCache;
   OdGeMatrix3d m_pendingTransform; // not yet applied to the body
@@ -100,6 +138,11 @@ public:
   OdRxObjectPtr m_pDerived;
   OdArray<SharedOwningPtr<OdDbModelerDerivedData>> m_sharedDerived;
   bool m_bDerivedFlag = false;
+  OdUInt32 m_changeCount = 0;
+  OdArray<Reference2007> m_references2007;
+  bool m_hasChangeGuid = false;
+  OdUInt8 m_changeGuid[16] = {};
+  OdUInt32 m_changeGuidTail = 0;
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbRegionImpl, OdDbModelerGeometryImpl)

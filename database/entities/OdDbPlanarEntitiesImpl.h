@@ -9,6 +9,7 @@
 
 class OdDbPoint;
 class OdGiGeometry;
+class OdGiWorldDraw;
 
 class OdDbPointImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
 public:
@@ -32,10 +33,63 @@ public:
   OdGePoint3d m_corners[4];
   OdUInt8 m_invisibleEdges = 0; // bit i: the edge from corner i is invisible
 };
-class OdDbTraceImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {};
+// The data and operations of traces and solids: four world corners, default the origin.
+class OdDbTraceImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
+public:
+  static OdDbTraceImpl* getImpl(const OdDbEntity* traceOrSolid);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  // The planar base transform, then the corners as points; any matrix, always eOk.
+  OdResult transformBy(const OdGeMatrix3d& transform) override;
+
+  // The corner at `index`; OdError 28 outside 0 to 3.
+  OdGePoint3d& pointAt(OdUInt16 index);
+  const OdGePoint3d& pointAt(OdUInt16 index) const;
+  OdGePoint3d ocsPointAt(OdUInt16 index) const;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const;
+  void readDwgFields(OdDbDwgFiler* filer, const OdDbObjectId& objectId);
+  void writeDxfFields(OdDbDxfFiler* filer) const;
+  void readDxfFields(OdDbEntity* entity, OdDbDxfFiler* filer);
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const;
+  void readDxfFieldsR12(OdDbEntity* entity, OdDbDxfFiler* filer);
+
+  // Extents (regeneration type 7), or the outline as one shell: a triangle, a quadrilateral, or
+  // two triangles meeting where the outline crosses itself; with a thickness, the prism over it.
+  void draw(const OdDbEntity* entity, OdGiWorldDraw* worldDraw) const;
+
+  OdGePoint3d m_points[4];
+};
 // A solid is built as a trace.
 OD_DB_DECLARE_LEAST_IMPL(OdDbSolidImpl, OdDbTraceImpl)
-class OdDbShapeImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {};
+class OdDbShapeImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
+public:
+  static OdDbShapeImpl* getImpl(const OdDbEntity* shape);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  // The rotation, oblique, size and width after the matrix; always eOk.
+  OdResult transformBy(const OdGeMatrix3d& transform) override;
+  // A null style or a number 0 is an error; fix mode erases the shape.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+
+  void setShapeNumber(OdUInt16 shapeNumber);
+  // The cached name, looked up by number when empty.
+  const OdString& name();
+  // See OdDbShape::setName.
+  OdResult setName(const OdString& name);
+  OdGePoint3d worldPosition() const;
+
+  OdGePoint3d m_position; // in the coordinate system of the normal
+  double m_size = 1.0;
+  double m_rotation = 0.0;
+  double m_widthFactor = 1.0;
+  double m_oblique = 0.0;
+  OdUInt16 m_shapeNumber = 0;
+  OdDbObjectId m_styleId;
+  OdString m_name;
+};
 OD_DB_DECLARE_LEAST_IMPL(OdDbFcfImpl, OdDbEntityImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
 class OdDbHatchImpl : public OdDbEntityImpl {

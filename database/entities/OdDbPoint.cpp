@@ -6,6 +6,7 @@
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbPlanarEntitiesImpl.h"
+#include "database/entities/internal/OdDbDrawingDatabase.h"
 #include "database/entities/internal/OdDbDxfExtrusion.h"
 #include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -24,21 +25,6 @@ namespace {
 
 const OdChar kPointMarker[] = u"AcDbPoint";
 constexpr double kTolerance = 1e-10;
-
-// The point's database, else the draw context's, which must be a drawing; null when neither has
-// one.
-OdDbDatabasePtr drawingDatabase(const OdDbPoint* point, const OdGiCommonDraw* draw) {
-  if (OdDbDatabase* own = point->database())
-    return OdDbDatabasePtr(own);
-  OdGiContext* context = draw->context();
-  OdRxObject* database = context ? context->database() : nullptr;
-  if (!database)
-    return OdDbDatabasePtr();
-  auto* drawing = dynamic_cast<OdDbDatabase*>(database);
-  if (!drawing)
-    throw OdError_NotThatKindOfClass(database->getRxClass(), OdDbDatabase::classDescriptor());
-  return OdDbDatabasePtr(drawing);
-}
 
 bool onDefpoints(OdDbPointImpl* impl, OdDbDatabase* database) {
   if (!database)
@@ -325,7 +311,7 @@ OdUInt32 OdDbPoint::subSetAttributes(OdGiDrawableTraits* traits) const {
 bool OdDbPoint::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   requireOpenForRead();
   OdDbPointImpl* impl = OdDbPointImpl::getImpl(this);
-  const OdDbDatabasePtr database = drawingDatabase(this, worldDraw);
+  const OdDbDatabasePtr database = oddbDrawingDatabase(this, worldDraw);
   // Without any database there are no display settings: nothing to draw.
   if (database.isNull())
     return true;

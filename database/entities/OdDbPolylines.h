@@ -131,19 +131,31 @@ protected:
 };
 using OdDb3dPolylineVertexPtr = OdSmartPtr<OdDb3dPolylineVertex>;
 
+// A vertex of a polygon mesh: a world position and the flag byte (0x40 at construction; 0x10 a
+// control point, 0x08 a fitted vertex of a smoothed surface).
 class OdDbPolygonMeshVertex : public OdDbVertex {
   OD_DB_DECLARE_CLASS(OdDbPolygonMeshVertex)
 
 public:
-  // Read partly: files load these objects as proxies for now.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbVertex)
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  // From the flag byte: 1 a control point (0x10), 2 a fitted vertex (0x08), else 0.
+  OdInt32 vertexType() const;
 
-public:
   // A mesh vertex is never erased on its own: 116.
   OdResult handleErase(bool erasing) override;
+  // The entity's data, then the flags (8 bits) and the position.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // The common R12 groups, 10 position and 70 flags.
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbPolygonMeshVertex(OdDbObjectImpl* impl) noexcept : OdDbVertex(impl) {}
+
+  // The position, then the extended data; any matrix.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
 };
 using OdDbPolygonMeshVertexPtr = OdSmartPtr<OdDbPolygonMeshVertex>;
 
@@ -353,8 +365,6 @@ protected:
 };
 using OdDbPolyFaceMeshPtr = OdSmartPtr<OdDbPolyFaceMesh>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbPolygonMesh, OdDbEntity)
-
 // The old-style 2D polyline: a chain of OdDb2dVertex entities closed by a SEQEND, in the plane
 // of its normal at its elevation. Flags: 0x01 closed, 0x02 curve-fit, 0x04 spline-fit, 0x80
 // linetype generation; the smooth type tells the spline kind (5 quadratic, 6 cubic). The curve is
@@ -454,6 +464,68 @@ protected:
                                        OdGsMarkerArray& markers) const override;
 };
 using OdDb2dPolylinePtr = OdSmartPtr<OdDb2dPolyline>;
+
+class OdDbPolygonMeshVertex;
+
+// The M × N grid mesh: its vertices (OdDbPolygonMeshVertex) are owned in sequence and closed by
+// a SEQEND. Flags: 0x01 closed in M, 0x04 fitted vertices appended, 0x10 polygon mesh (always
+// set), 0x20 closed in N. A surface type other than 0 draws the fitted vertices in the surface
+// densities (the control vertices under SPLFRAME). Selection markers are type + 4 × index with
+// type 1 face, 2 edge, 3 vertex and the index from 1.
+class OdDbPolygonMesh : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbPolygonMesh)
+
+public:
+  OdInt16 mSize() const;
+  void setMSize(OdInt16 size);
+  OdInt16 nSize() const;
+  void setNSize(OdInt16 size);
+  bool isNClosed() const;
+  // Write gate. Gives the vertex the type (0 simple, 1 control point, 2 fitted; OdError 5 for
+  // another) and appends it; a fitted vertex sets flag 0x04 of the mesh.
+  void appendVertex(OdDbObjectId& vertexId, OdDbPolygonMeshVertex* vertex, OdInt32 vertexType = 0);
+  // Read gate; the vertices in order, erased ones skipped.
+  OdDbObjectIteratorPtr vertexIterator() const;
+  // The vertex of the id; OdError_NotThatKindOfClass for another object.
+  OdSmartPtr<OdDbPolygonMeshVertex> openVertex(const OdDbObjectId& vertexId,
+                                               OdDb::OpenMode mode) const;
+
+  bool isPlanar() const override;
+  // Planarity 0 and 146.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+  // The cells as OdDbFace entities (cells that touch filler points are skipped); 147 for fewer
+  // than two rows or columns.
+  OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
+
+  void handleClose() override;
+  // The entity's groups, then the vertex sequence up to the SEQEND.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
+  // The entity's groups, then the vertices and the SEQEND.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  // Flags, surface type, M and N counts, M and N densities (six BS), then the vertices.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbPolygonMesh(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // One mesh primitive with the face and edge markers; the faces of filler points hidden.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Every vertex by the matrix.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+};
+using OdDbPolygonMeshPtr = OdSmartPtr<OdDbPolygonMesh>;
 
 class OdGeCircArc2d;
 class OdGeCircArc3d;

@@ -7,6 +7,7 @@
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 class OdDb2dPolyline;
 class OdDb2dVertex;
@@ -79,7 +80,14 @@ public:
   OdGePoint3d m_position;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbPolygonMeshVertexImpl, OdDbVertexImpl)
+// Flags 0x40 (a mesh vertex) at construction.
+class OdDbPolygonMeshVertexImpl : public OdDb3dPolylineVertexImpl {
+public:
+  OdDbPolygonMeshVertexImpl() { m_vertexFlags = 0x40; }
+  static OdDbPolygonMeshVertexImpl* getImpl(const OdDbObject* vertex);
+
+  const OdChar* dxfKindMarker() const override { return u"AcDbPolygonMeshVertex"; }
+};
 
 class OdDbPolyFaceMeshVertexImpl : public OdDb3dPolylineVertexImpl {
 public:
@@ -223,8 +231,38 @@ public:
 
 class OdDbPolygonMeshImpl : public OdPolylineBaseImpl {
 public:
+  enum : OdUInt16 {
+    kMClosed = 0x01,
+    kFitted = 0x04,
+    kPolygonMesh = 0x10,
+    kNClosed = 0x20,
+  };
+
+  OdDbPolygonMeshImpl() { m_polyFlags = kPolygonMesh; }
+  static OdDbPolygonMeshImpl* getImpl(const OdDbObject* mesh);
+
   // OdDbPolygonMeshVertex.
   bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+
+  // The point grid of the vertices: kind 0 the simple vertices in the vertex counts, else the
+  // fitted ones in the surface densities (the control vertices under SPLFRAME). Rows missing
+  // altogether are dropped and the last row is completed with filler points at the origin;
+  // closed directions repeat their first row or column. 147 for fewer than two rows or columns.
+  OdResult walkVertices(OdInt32 kind, OdInt32& rows, OdInt32& columns, OdGePoint3dArray& grid,
+                        OdInt32& fillerCount) const;
+  // The walk of the surface type, else of the simple vertices.
+  OdResult walkForDrawing(OdInt32& rows, OdInt32& columns, OdGePoint3dArray& grid,
+                          OdInt32& fillerCount) const;
+  // The number of faces, edges or vertices (type 1, 2, 3) of the subentity numbering; false
+  // (with 4) for a smoothed mesh without a database.
+  OdResult subentityCount(OdInt32 type, OdInt64& count) const;
+  bool isMClosed() const { return (m_polyFlags & kMClosed) != 0; }
+  bool isNClosed() const { return (m_polyFlags & kNClosed) != 0; }
+
+  OdInt16 m_mCount = 0;
+  OdInt16 m_nCount = 0;
+  OdInt16 m_mDensity = 0;
+  OdInt16 m_nDensity = 0;
 };
 // The lightweight polyline's data. The bulge, identifier and width arrays may be shorter than
 // the vertices: a missing bulge is 0, a missing identifier 0, a missing width pair

@@ -411,12 +411,16 @@ OdString OdDbText::textString() const {
 
 void OdDbText::setTextString(const OdString& text) {
   requireOpenForWrite();
-  OdDbTextImpl::getImpl(this)->m_text = text;
+  OdDbTextImpl::getImpl(this)->setTextStringFor(this, text);
+}
+
+void OdDbTextImpl::setTextStringFor(OdDbText* text, const OdString& string) {
+  m_text = string;
   // The typed text replaces the field's: the field goes without handing its value over.
-  if (hasFields()) {
-    const OdDbObjectId fieldId = getField(OdString(kTextFieldName));
+  if (text->hasFields()) {
+    const OdDbObjectId fieldId = text->getField(OdString(kTextFieldName));
     if (!fieldId.isNull())
-      OdDbEntity::removeField(fieldId);
+      text->OdDbEntity::removeField(fieldId);
   }
 }
 
@@ -472,7 +476,7 @@ void OdDbText::adjustAlignment(OdDbDatabase* databaseArgument) {
   if (!database)
     throw OdError(eNoDatabase);
 
-  const OdString text = impl->m_text;
+  const OdString text = impl->textStringRef();
   const int count = text.length();
   const bool trailingSpace = count > 0 && text.wideChars()[count - 1] == u' ';
   const OdDbTextObjectContextDataPtr context = impl->currentContext(this);

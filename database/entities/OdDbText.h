@@ -119,5 +119,141 @@ protected:
 };
 using OdDbTextPtr = OdSmartPtr<OdDbText>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbAttribute, OdDbText)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbAttributeDefinition, OdDbText)
+class OdDbAttributeDefinition;
+class OdGeMatrix3d;
+class OdGiCommonDraw;
+
+// "ATTRIB" ("AcDbAttribute"): the value a block reference carries for one tag of its block.
+class OdDbAttribute : public OdDbText {
+  OD_DB_DECLARE_CLASS(OdDbAttribute)
+
+public:
+  // Shared with OdDbAttributeDefinition: tag, flags (1 invisible, 2 constant, 4 verify,
+  // 8 preset), field length, position lock and the embedded multi-line text of a multi-line
+  // attribute. Getters pass the read gate, setters the write gate.
+  OdString tag() const;
+  void setTag(const OdString& tag);
+  // The attribute flag (bit 0), not the entity's visibility.
+  bool isInvisible() const override;
+  void setInvisible(bool invisible);
+  bool isConstant() const;
+  void setConstant(bool constant);
+  bool isVerify() const;
+  void setVerify(bool verify);
+  bool isPreset() const;
+  void setPreset(bool preset);
+  // Kept and filed only.
+  OdUInt16 fieldLength() const;
+  void setFieldLength(OdUInt16 fieldLength);
+  bool isPositionLocked() const;
+  void setPositionLocked(bool locked);
+  bool hasMText() const;
+  // Null for a single-line attribute. The text is not in the database and has no owner.
+  OdDbMTextPtr mtext() const;
+  // Holds the text (no-op for the one held); null makes the attribute single-line and leaves
+  // its text string alone.
+  void setMText(OdDbMText* mtext);
+  // To multi-line: a new embedded text from the text (placed for the current annotation
+  // context). To single line: the contents without paragraph, overline and underline codes
+  // and braces become the text string and the embedded text goes.
+  void convertToMultiline(bool toMultiline);
+
+  // A multi-line attribute sets its embedded text's contents too.
+  // After a change: the loaded position is forgotten and the embedded text laid out anew.
+  void handleClose() override;
+  // DWG: the text's fields, then format byte (from version 28), tag, field length, flags,
+  // position lock (from 26) and, for filers other than file filers, the embedded text.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+  // Fills the attribute from the definition (properties, extended data, text data, tag, flags,
+  // a copy of its embedded text) and places it by the block reference's transform.
+  void setFromDefinition(const OdDbAttributeDefinition* definition,
+                         const OdGeMatrix3d& blockTransform);
+
+protected:
+  explicit OdDbAttribute(OdDbObjectImpl* impl) noexcept : OdDbText(impl) {}
+
+  // ATTMODE 0 hides every attribute, 1 the invisible ones, 2 none.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // Nothing while the owning block reference defers it; a multi-line attribute draws its
+  // embedded text; an annotative attribute (or one of an annotative block reference) draws per
+  // viewport.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+};
+using OdDbAttributePtr = OdSmartPtr<OdDbAttribute>;
+
+// "ATTDEF" ("AcDbAttributeDefinition"): the template of an attribute inside a block definition,
+// with a prompt. Its text string is the default value. In model or paper space it shows its tag;
+// inside a block only a constant definition that ATTMODE shows is drawn, with its value.
+class OdDbAttributeDefinition : public OdDbText {
+  OD_DB_DECLARE_CLASS(OdDbAttributeDefinition)
+
+public:
+  // The accessors of OdDbAttribute, with the same behaviour.
+  OdString tag() const;
+  void setTag(const OdString& tag);
+  // The attribute flag (bit 0), not the entity's visibility.
+  bool isInvisible() const override;
+  void setInvisible(bool invisible);
+  bool isConstant() const;
+  void setConstant(bool constant);
+  bool isVerify() const;
+  void setVerify(bool verify);
+  bool isPreset() const;
+  void setPreset(bool preset);
+  // Kept and filed only.
+  OdUInt16 fieldLength() const;
+  void setFieldLength(OdUInt16 fieldLength);
+  bool isPositionLocked() const;
+  void setPositionLocked(bool locked);
+  bool hasMText() const;
+  // Null for a single-line attribute. The text is not in the database and has no owner.
+  OdDbMTextPtr mtext() const;
+  // Holds the text (no-op for the one held); null makes the attribute single-line and leaves
+  // its text string alone.
+  void setMText(OdDbMText* mtext);
+  // To multi-line: a new embedded text from the text (placed for the current annotation
+  // context). To single line: the contents without paragraph, overline and underline codes
+  // and braces become the text string and the embedded text goes.
+  void convertToMultiline(bool toMultiline);
+
+  // A multi-line attribute sets its embedded text's contents too.
+  // After a change: the loaded position is forgotten and the embedded text laid out anew.
+  void handleClose() override;
+  // DWG: the text's fields, then format byte (from version 28), tag, field length, flags,
+  // position lock (from 26) and, for filers other than file filers, the embedded text.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+  OdString prompt() const;
+  void setPrompt(const OdString& prompt);
+
+  // Whether the definition draws its tag (true) and, when not, whether it draws at all (the
+  // out flag: drawn with its value). The database is the given one, else the definition's; the
+  // draw may be null.
+  static bool tagOrValue(const OdDbAttributeDefinition* definition, OdDbDatabase* database,
+                         OdGiCommonDraw* draw, bool& drawValue);
+
+  // The entity's step, then a block that receives the definition is marked as holding
+  // attribute definitions.
+  void appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbIdMapping& idMap) override;
+
+protected:
+  explicit OdDbAttributeDefinition(OdDbObjectImpl* impl) noexcept : OdDbText(impl) {}
+
+  // Inside a block, not drawn unless constant and shown by ATTMODE.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+};
+using OdDbAttributeDefinitionPtr = OdSmartPtr<OdDbAttributeDefinition>;

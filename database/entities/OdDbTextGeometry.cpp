@@ -77,7 +77,8 @@ void OdDbTextImpl::measure(double factor, OdGePoint3d& minPoint, OdGePoint3d& ma
   textStyleFor(this, m_height * factor, style);
   OdStaticRxObject<OdGiContextForDbDatabase> context;
   context.setDatabase(database());
-  context.textExtentsByVectorizing(style, m_text.wideChars(), OdInt32(m_text.length()), 0, minPoint,
+  const OdString& text = textStringRef();
+  context.textExtentsByVectorizing(style, text.wideChars(), OdInt32(text.length()), 0, minPoint,
                                    maxPoint);
   boxHeight = maxPoint.y - minPoint.y;
   boxWidth = maxPoint.x - minPoint.x;
@@ -224,12 +225,12 @@ bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw*
   return true;
 }
 
-void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw,
-                        OdGiViewportDraw* viewportDraw) const {
+void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewportDraw* viewportDraw,
+                        const OdString* string, bool withFields) const {
   OdGiContext* drawContext = draw->context();
-  OdString drawn = m_text;
+  OdString drawn = string ? *string : textStringRef();
   OdString marked;
-  if (text->hasFields() && draw->regenType() != kOdGiRegenForExtents &&
+  if (withFields && text->hasFields() && draw->regenType() != kOdGiRegenForExtents &&
       !(drawContext && drawContext->generatesPlot())) {
     const OdDbFieldPtr field =
         OdDbField::cast(text->openField(OdString(kTextFieldName), OdDb::kForRead).get());
@@ -506,8 +507,9 @@ void OdDbTextImpl::transformContexts(const OdGeMatrix3d& transform, bool mirrorT
     m_widthFactor = widthFactor;
     m_oblique = oblique;
     m_generationFlags = flags;
-    setFromContextData(data.get(), defaultData.get());
-    transformText(transform, mirrorText, mirrorInY);
+    // The text's own steps: an attribute carries its embedded text once, outside this loop.
+    OdDbTextImpl::setFromContextData(data.get(), defaultData.get());
+    OdDbTextImpl::transformText(transform, mirrorText, mirrorInY);
     data->setPosition(m_position);
     data->setAlignmentPoint(m_alignmentPoint);
     data->setRotation(m_rotation);

@@ -2,6 +2,7 @@
 // Implementations of the text entities.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/values/OdDbConstants.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbText.h"
@@ -81,14 +82,20 @@ public:
                double& boxWidth, double& descent) const;
   // Loads a context's values into the text: height scaled from the other context's scale to
   // the loaded one's, then rotation, points and horizontal mode.
-  void setFromContextData(OdDbObjectContextData* loaded, OdDbObjectContextData* other);
+  virtual void setFromContextData(OdDbObjectContextData* loaded, OdDbObjectContextData* other);
   // The core of transformation: `mirrorText` mirrors the text on a mirroring matrix (flipping Y
   // when `mirrorInY`), otherwise it stays readable. Always 0.
-  OdResult transformText(const OdGeMatrix3d& transform, bool mirrorText, bool mirrorInY);
+  virtual OdResult transformText(const OdGeMatrix3d& transform, bool mirrorText, bool mirrorInY);
+  // Stores the text string; a "TEXT" field that drove it is removed.
+  virtual void setTextStringFor(OdDbText* text, const OdString& string);
+  // The string the text measures and draws with: its text string.
+  virtual const OdString& textStringRef() const { return m_text; }
   // Every annotation context transformed like the text; the text's own values are restored.
   void transformContexts(const OdGeMatrix3d& transform, bool mirrorText, bool mirrorInY);
-  // Draws the text (the string of its "TEXT" field when one is shown) into the draw.
-  void draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewportDraw* viewportDraw) const;
+  // Draws the text (the string of its "TEXT" field when one is shown) into the draw; `string`
+  // replaces the text string, and without `withFields` no field is shown.
+  void draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewportDraw* viewportDraw,
+            const OdString* string = nullptr, bool withFields = true) const;
   // The grey box behind the field text, drawn before it.
   void drawFieldBackground(OdGiCommonDraw* draw, const OdGiTextStyle& style, const OdString& drawn,
                            const OdGePoint3d& position, const OdGeVector3d& direction,
@@ -139,15 +146,93 @@ public:
   OdUInt32 m_styleRevision = 0; // the style's change count at the last realignment
 };
 
+class OdDbAttributeDefinition;
+class OdDbAttribute;
+
+// The data an attribute adds to its text; an attribute definition has the same fields in the
+// same order (OdDbAttributeDefinitionImpl).
 class OdDbAttributeImpl : public OdDbTextImpl {
 public:
+  // Attribute flags: bits 0-3 are those of DXF group 70 and of the DWG flags byte.
+  enum : OdUInt8 {
+    kInvisible = 0x01,
+    kConstant = 0x02,
+    kVerify = 0x04,
+    kPreset = 0x08,
+    kLockPosition = 0x10,
+    kFlagsMask = 0x0F,
+  };
+
+  ~OdDbAttributeImpl() override;
+
+  static OdDbAttributeImpl* getImpl(const OdDbObject* attributeOrDefinition);
+
+  bool hasFlag(OdUInt8 flag) const { return (m_attributeFlags & flag) != 0; }
+  void setFlag(OdUInt8 flag, bool on) {
+    m_attributeFlags = on ? OdUInt8(m_attributeFlags | flag) : OdUInt8(m_attributeFlags & ~flag);
+  }
+
   // As the text's setter; then a multi-line attribute's text goes one height above the point
   // along the text's up direction: in the multi-line context data of `context` (which must be
   // an OdDbMTextAttributeObjectContextData, else OdError_NotThatKindOfClass after the text part
   // is set) and, without a context or with the default one, in the embedded text.
   void setPosition(const OdGePoint3d& point, OdDbTextObjectContextData* context) override;
+  // The text's context values, then the context's multi-line context into the embedded text.
+  void setFromContextData(OdDbObjectContextData* loaded, OdDbObjectContextData* other) override;
+  // The text, then the embedded text and the multi-line contexts by the same matrix.
+  OdResult transformText(const OdGeMatrix3d& transform, bool mirrorText, bool mirrorInY) override;
+  // The text's string, which a multi-line attribute's embedded text takes as its contents.
+  void setTextStringFor(OdDbText* text, const OdString& string) override;
 
+  // Release conversion of multi-line attributes (see OdDbMultilineAttribute.cpp).
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Gives the fields of the "MATT_ATTR_FIELDS" field to the single-line objects, one segment of
+  // its code per line.
+  static void distributeFields(OdDbObject* object, const OdArray<OdDbObjectPtr>& lines);
+
+  // The multi-line context data of the attribute's annotation contexts registered in the
+  // embedded text's own "ACDB_ANNOTATIONSCALES" collection; the number of contexts walked.
+  int syncMTextContexts();
+  // A new embedded text from the text's data, placed for `context` when given.
+  void createMTextFromText(OdDbTextObjectContextData* context, OdDbText* object);
+  // The conversion between the single-line and the multi-line form.
+  void convertToMultiline(bool toMultiline, OdDbTextObjectContextData* context, OdDbText* object);
+  // The embedded text: released when null, else held (no-op for the one held).
+  void setMText(OdDbMText* mtext);
+  // Set by the owning block reference around its own drawing of the attribute: the world draw
+  // then draws nothing and leaves the drawing to the viewport draw.
+  static void setDrawDeferred(const OdDbObject* attribute, bool deferred);
+  // Clears the position loaded with a multi-line attribute, the embedded text's layout and
+  // evaluated contents after a change (the close handling of both classes).
+  void closeAfterChange(OdDbText* object);
+
+  OdUInt16 m_fieldLength = 0;
+  OdString m_tag;
   OdDbMTextPtr m_pMText; // the embedded text of a multi-line attribute; null otherwise
+  OdUInt8 m_formatByte = 0;
+  OdGePoint3d m_loadedPosition;
+  bool m_bLoadedPositionValid = false;
+  OdUInt8 m_attributeFlags = 0;
+  mutable bool m_bDrawDeferred = false;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbAttributeDefinitionImpl, OdDbAttributeImpl)
+class OdDbAttributeDefinitionImpl : public OdDbAttributeImpl {
+public:
+  // The default value inside a block definition; the tag anywhere else.
+  const OdString& textStringRef() const override;
+
+  OdString m_prompt;
+  OdUInt8 m_promptFormatByte = 0;
+};
+
+// Multi-line contents as the single-line text the file form of a multi-line attribute carries:
+// paragraph breaks kept as "\P", underline and overline codes as percent codes, formatting
+// dropped.
+OdString oddbMTextContentsToText(const OdString& contents);
+
+class OdDbField;
+// Sets the evaluation option of the field (open for write) and of all its children.
+void oddbSetFieldOptionRecursive(OdDbField* field, OdInt32 option);

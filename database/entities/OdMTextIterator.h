@@ -76,7 +76,11 @@ public:
   // With `measured`: the measured height; else the stack height of a fraction, else the text
   // size.
   double alignHeight(bool measured) const;
-  OdString characters() const;
+  // A copy of the run (m_textStart, m_textLength); the shared empty string for a length of 0 or
+  // less, without reading the run.
+  OdString runText() const;
+  // The run's text (runText).
+  OdString characters() const { return runText(); }
   OdString stackTopString() const;
   OdString stackBottomString() const;
 
@@ -134,6 +138,9 @@ using OdMTextFormatStack = std::deque<TextProps>;
 
 class OdMTextIterator : public OdTextIterator {
 public:
+  // Releases nothing of its own: the base's destruction.
+  ~OdMTextIterator() override = default;
+
   // Walks the contents in the code page with the fonts (which may be null); fonts named by \F
   // and \f codes load through the database's text style services.
   OdMTextIterator(OdRxObject* database, const OdString& contents, OdInt32 codePage, OdFont* font,

@@ -108,8 +108,10 @@ double TextProps::alignHeight(bool measured) const {
   return m_stacked ? m_stackHeight : m_style.textSize();
 }
 
-OdString TextProps::characters() const {
-  return m_textStart ? OdString(m_textStart, m_textLength) : OdString();
+OdString TextProps::runText() const {
+  if (m_textLength <= 0 || !m_textStart)
+    return OdString();
+  return OdString(m_textStart, m_textLength);
 }
 
 OdString TextProps::stackTopString() const {

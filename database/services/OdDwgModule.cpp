@@ -54,6 +54,7 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
+#include "database/services/OdDbXrefLoading.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
@@ -154,6 +155,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
     {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
+    {&oddbInstallXrefDrawingLoader, &oddbRemoveXrefDrawingLoader},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&oddbRegisterLayerFilterClasses, &oddbUnregisterLayerFilterClasses},
@@ -272,6 +274,7 @@ constexpr void (*kShutDown[])() = {
     &oddbUnregisterLayerFilterClasses,
     &OdDbTransactionReactor::rxUninit,
     &OdDbObjectIterator::rxUninit,
+    &oddbRemoveXrefDrawingLoader,
     &OdDbSummaryInfoImpl::unregisterClasses,
     &OdDbIdMappingImpl::unregisterClass,
     &OdDbDatabaseReactor::rxUninit,

@@ -31,6 +31,28 @@ double heightOf(const OdFont* font) {
 OdGeMatrix3d translation(double x, double y) {
   return OdGeMatrix3d::translation(OdGeVector3d(x, y, 0.0));
 }
+
+// Glyph units of a font of that height to text space: the style's size and width, obliquing
+// within 85 degrees of upright, backward and upside down as mirrors.
+OdGeMatrix3d glyphTransform(const OdGiTextStyle& style, double height) {
+  const double s = style.textSize() / height;
+  OdGeMatrix3d transform = OdGeMatrix3d::scaling(OdGeScale3d(s * style.xScale(), s, s));
+  const double angle = style.obliquingAngle();
+  if (angle != 0.0 && (angle <= kMaxObliquing || angle >= 2.0 * std::numbers::pi - kMaxObliquing)) {
+    OdGeMatrix3d shear;
+    shear(0, 1) = std::tan(angle);
+    transform = shear * transform;
+  }
+  if (style.isBackward() || style.isUpsideDown()) {
+    OdGeMatrix3d mirror;
+    if (style.isBackward())
+      mirror(0, 0) = -1.0;
+    if (style.isUpsideDown())
+      mirror(1, 1) = -1.0;
+    transform = mirror * transform;
+  }
+  return transform;
+}
 } // namespace
 
 bool OdGiContext::generatesPlot() const {
@@ -55,26 +77,8 @@ void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const Od
     return;
   const double h = heightOf(font);
   const double hb = heightOf(bigFont);
-  const double s = source->textSize() / h;
-  const double sb = source->textSize() / hb;
-  OdGeMatrix3d f = OdGeMatrix3d::scaling(OdGeScale3d(s * source->xScale(), s, s));
-  OdGeMatrix3d b = OdGeMatrix3d::scaling(OdGeScale3d(sb * source->xScale(), sb, sb));
-  const double angle = source->obliquingAngle();
-  if (angle != 0.0 && (angle <= kMaxObliquing || angle >= 2.0 * std::numbers::pi - kMaxObliquing)) {
-    OdGeMatrix3d shear;
-    shear(0, 1) = std::tan(angle);
-    f = shear * f;
-    b = shear * b;
-  }
-  if (source->isBackward() || source->isUpsideDown()) {
-    OdGeMatrix3d mirror;
-    if (source->isBackward())
-      mirror(0, 0) = -1.0;
-    if (source->isUpsideDown())
-      mirror(1, 1) = -1.0;
-    f = mirror * f;
-    b = mirror * b;
-  }
+  OdGeMatrix3d f = glyphTransform(*source, h);
+  OdGeMatrix3d b = glyphTransform(*source, hb);
   const bool raw = (flags & kTextRaw) != 0;
   OdTextIterator iterator(text, length, raw, source->codePage(), font, bigFont);
   OdCharProperties properties;
@@ -136,6 +140,33 @@ void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const Od
       break;
   }
   endPoint = f * OdGePoint3d::kOrigin;
+}
+
+void OdGiContext::drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, int shapeNumber,
+                            const OdGiTextStyle* style) {
+  if (!draw || !style || shapeNumber <= 0 || shapeNumber > 0xFFFF)
+    return;
+  OdGiTextStyle loaded;
+  const OdGiTextStyle* source = style;
+  if (!style->font()) {
+    loaded = *style;
+    loaded.loadFonts(database());
+    source = &loaded;
+  }
+  OdFont* font = source->font();
+  if (!font)
+    return;
+  OdGiGeometry& geometry = draw->geometry();
+  geometry.pushModelTransform(OdGeMatrix3d::translation(position.asVector()) *
+                              glyphTransform(*source, heightOf(font)));
+  try {
+    OdGePoint2d advance(0.0, 0.0);
+    font->drawCharacter(OdChar(shapeNumber), advance, draw, OdCharProperties());
+  } catch (...) {
+    geometry.popModelTransform();
+    throw;
+  }
+  geometry.popModelTransform();
 }
 
 void OdGiContext::textExtentsByVectorizing(const OdGiTextStyle& style, const OdChar* text,

@@ -31,6 +31,11 @@ public:
   // context's database.
   virtual void drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const OdChar* text,
                         OdInt32 length, const OdGiTextStyle& style, OdUInt32 flags = 0);
+  // Draws shape `shapeNumber` of the style's shape file at `position` of the current model
+  // space, sized, widened, obliqued and mirrored as the style's characters are. A style whose
+  // fonts are not loaded loads them for this context's database; nothing without a font.
+  virtual void drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, int shapeNumber,
+                         const OdGiTextStyle* style);
   // The box of the text in text space, found by drawing it into an extents calculator (upside
   // down and backward ignored); the origin for a text that draws nothing.
   virtual void textExtentsByVectorizing(const OdGiTextStyle& style, const OdChar* text,

@@ -3,6 +3,7 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
@@ -118,6 +119,16 @@ void OdGiGeometry::mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* 
   }
   shell(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
         faceData, vertexData);
+}
+
+void OdGiGeometry::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
+  if (nurbsCurve.numControlPoints() == 0)
+    return;
+  const int count = std::clamp(8 * nurbsCurve.numControlPoints(), 16, 4096);
+  OdGePoint3dArray points;
+  nurbsCurve.getSamplePoints(count, points);
+  if (points.length() >= 2)
+    polyline(OdInt32(points.length()), points.asArrayPtr());
 }
 
 void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*normal*/,

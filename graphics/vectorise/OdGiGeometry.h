@@ -10,6 +10,7 @@
 class OdGeEllipArc3d;
 class OdGeExtents3d;
 class OdGeMatrix3d;
+class OdGeNurbCurve3d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdGiAbstractClipBoundary;
@@ -65,6 +66,8 @@ public:
   virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) = 0;
   // Infinite in both directions through both points.
   virtual void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) = 0;
+  // A NURBS curve. The base draws a polyline through points of the curve.
+  virtual void nurbs(const OdGeNurbCurve3d& nurbsCurve);
   // Another drawable, drawn inside this one under the current transform.
   virtual void draw(const OdGiDrawable* drawable) = 0;
   // `length` characters of the text (-1: up to the terminating 0) in the style, starting at the

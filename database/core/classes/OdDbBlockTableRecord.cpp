@@ -639,13 +639,23 @@ OdInt32 OdDbBlockTableRecord::xrefStatus() const {
   return 5;
 }
 
+namespace {
+OdDbXrefDrawingLoader g_xrefDrawingLoader = nullptr;
+} // namespace
+
+void oddbSetXrefDrawingLoader(OdDbXrefDrawingLoader loader) {
+  g_xrefDrawingLoader = loader;
+}
+
 OdResult OdDbBlockTableRecord::resolveXrefOnDemand() {
   Impl* impl = static_cast<Impl*>(requireOpenForRead());
   constexpr OdUInt16 kNoLoad = Impl::kXrefUnloaded | Impl::kXrefLoadFailed | Impl::kXrefNotFound;
   if (!impl->isXref() || (impl->m_stateFlags & kNoLoad) || impl->isResolved())
     return eOk;
-  // No drawing loader exists yet: the load fails as for a file that is not found, so that it
-  // is not tried again on every draw.
+  if (g_xrefDrawingLoader)
+    return g_xrefDrawingLoader(this);
+  // Without a loader the load fails as for a file that is not found, so that it is not tried
+  // again on every draw.
   impl->m_stateFlags |= Impl::kXrefLoadFailed | Impl::kXrefNotFound;
   return eOk;
 }

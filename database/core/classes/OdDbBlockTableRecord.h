@@ -88,8 +88,9 @@ public:
   // 0 not an xref, 2 unloaded, 1 resolved, 3 unreferenced, 4 file not found, 5 unresolved, tested
   // in that order.
   OdInt32 xrefStatus() const;
-  // Loads the drawing of an xref that is neither unloaded, failed, missing nor resolved. No
-  // drawing loader is attached yet: such a block is marked as failed and not found, eOk.
+  // Loads the drawing of an xref that is neither unloaded, failed, missing nor resolved, through
+  // the xref drawing loader (oddbSetXrefDrawingLoader) and answers its result; eOk for the
+  // others. Without a loader such a block is marked as failed and not found, eOk.
   OdResult resolveXrefOnDemand();
   void getNestedXrefIds(OdArray<OdDbObjectId>& ids) const;
   void appendNestedXrefId(const OdDbObjectId& id);
@@ -163,3 +164,8 @@ bool oddbHasAnnotativeXData(const OdDbObject* object);
 // Whether the object carries extended data of "AcadAnnotativeDecomposition",
 // "AcadAnnotativeMTextDecomposition" or "AcadNonAnnoHatchDecomposition".
 bool oddbGetDecompositionXData(const OdDbObject* object);
+
+// The loader of xref drawings (installed by the database module): loads the drawing of the
+// block's external reference, attaches it to the block and answers the result.
+using OdDbXrefDrawingLoader = OdResult (*)(OdDbBlockTableRecord* block);
+void oddbSetXrefDrawingLoader(OdDbXrefDrawingLoader loader);

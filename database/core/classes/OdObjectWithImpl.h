@@ -18,7 +18,9 @@ class OdDbObjectImpl;
 template <class T, class TImpl>
 class OdObjectWithImpl : public T {
 public:
-  OdObjectWithImpl() : T(&m_Impl) {}
+  // The interface learns the implementation only once it is built: when its constructor throws,
+  // the interface's destructor finds no implementation to delete.
+  OdObjectWithImpl() : T(nullptr) { T::m_pImpl = &m_Impl; }
   // The interface forgets the implementation first, so that its own destructor leaves the member
   // alone; the member then goes, then the interface, then the block (once).
   ~OdObjectWithImpl() override { T::m_pImpl = nullptr; }

@@ -30,9 +30,11 @@ OdIntPtr OdDbContextDataSubManager::contextIdAt(OdUInt32 index) const {
 }
 
 void OdDbContextDataSubManager::addContextData(const OdDbObjectContext* context, OdDbObject* data) {
-  if (!context)
-    return;
-  const OdIntPtr id = context->uniqueIdentifier();
+  if (context)
+    addContextData(context->uniqueIdentifier(), data);
+}
+
+void OdDbContextDataSubManager::addContextData(OdIntPtr id, OdDbObject* data) {
   for (Item& item : m_items) {
     if (item.contextId == id) {
       item.data = data;

@@ -30,6 +30,8 @@ public:
   OdIntPtr contextIdAt(OdUInt32 index) const;
   // Adds the pair, or replaces the data of a context held already.
   void addContextData(const OdDbObjectContext* context, OdDbObject* data);
+  // The same by the context's unique identifier.
+  void addContextData(OdIntPtr contextId, OdDbObject* data);
   // false when the context is not held.
   bool removeContextData(const OdDbObjectContext* context);
 

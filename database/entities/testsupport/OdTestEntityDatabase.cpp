@@ -24,6 +24,7 @@
 #include "database/entities/OdDbGripPointsPE.h"
 #include "database/entities/OdDbLayout.h"
 #include "database/entities/OdDbMaterial.h"
+#include "database/entities/OdDbModelerGeometry.h"
 #include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbText.h"
@@ -84,6 +85,14 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRegAppTableRecord>);
   core(u"OdDbBlockEnd", OdDbEntity::classDescriptor(), &OdDbBlockEnd::pseudoConstructor,
        &setDescriptorOf<OdDbBlockEnd>);
+  core(u"OdDbBlockBegin", OdDbEntity::classDescriptor(), &OdDbBlockBegin::pseudoConstructor,
+       &setDescriptorOf<OdDbBlockBegin>);
+  core(u"OdDbSpline", OdDbCurve::classDescriptor(), &OdDbSpline::pseudoConstructor,
+       &setDescriptorOf<OdDbSpline>);
+  core(u"OdDbPolygonMesh", OdDbEntity::classDescriptor(), &OdDbPolygonMesh::pseudoConstructor,
+       &setDescriptorOf<OdDbPolygonMesh>);
+  core(u"OdDbPolygonMeshVertex", OdDbVertex::classDescriptor(),
+       &OdDbPolygonMeshVertex::pseudoConstructor, &setDescriptorOf<OdDbPolygonMeshVertex>);
   core(u"OdDbLayout", OdDbPlotSettings::classDescriptor(), &OdDbLayout::pseudoConstructor,
        &setDescriptorOf<OdDbLayout>);
   core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
@@ -96,12 +105,16 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbPolyline", curve, &OdDbPolyline::pseudoConstructor, &setDescriptorOf<OdDbPolyline>);
   core(u"OdDbBlockReference", OdDbEntity::classDescriptor(), &OdDbBlockReference::pseudoConstructor,
        &setDescriptorOf<OdDbBlockReference>);
+  core(u"OdDbMInsertBlock", OdDbBlockReference::classDescriptor(),
+       &OdDbMInsertBlock::pseudoConstructor, &setDescriptorOf<OdDbMInsertBlock>);
   core(u"OdDbSequenceEnd", OdDbEntity::classDescriptor(), &OdDbSequenceEnd::pseudoConstructor,
        &setDescriptorOf<OdDbSequenceEnd>);
   core(u"OdDbText", OdDbEntity::classDescriptor(), &OdDbText::pseudoConstructor,
        &setDescriptorOf<OdDbText>);
   core(u"OdDbAttribute", OdDbText::classDescriptor(), &OdDbAttribute::pseudoConstructor,
        &setDescriptorOf<OdDbAttribute>);
+  core(u"OdDbAttributeDefinition", OdDbText::classDescriptor(),
+       &OdDbAttributeDefinition::pseudoConstructor, &setDescriptorOf<OdDbAttributeDefinition>);
   core(u"OdDb2dPolyline", curve, &OdDb2dPolyline::pseudoConstructor,
        &setDescriptorOf<OdDb2dPolyline>);
   core(u"OdDb2dVertex", OdDbVertex::classDescriptor(), &OdDb2dVertex::pseudoConstructor,
@@ -115,6 +128,14 @@ OdTestEntityScope::OdTestEntityScope() {
   core(u"OdDbXline", curve, &OdDbXline::pseudoConstructor, &setDescriptorOf<OdDbXline>);
   core(u"OdDbPoint", OdDbEntity::classDescriptor(), &OdDbPoint::pseudoConstructor,
        &setDescriptorOf<OdDbPoint>);
+  core(u"OdDbSolid", OdDbEntity::classDescriptor(), &OdDbSolid::pseudoConstructor,
+       &setDescriptorOf<OdDbSolid>);
+  core(u"OdDbTrace", OdDbEntity::classDescriptor(), &OdDbTrace::pseudoConstructor,
+       &setDescriptorOf<OdDbTrace>);
+  core(u"OdDbShape", OdDbEntity::classDescriptor(), &OdDbShape::pseudoConstructor,
+       &setDescriptorOf<OdDbShape>);
+  core(u"OdDbRegion", OdDbEntity::classDescriptor(), &OdDbRegion::pseudoConstructor,
+       &setDescriptorOf<OdDbRegion>);
   core(u"OdDb3dPolyline", curve, &OdDb3dPolyline::pseudoConstructor,
        &setDescriptorOf<OdDb3dPolyline>);
   core(u"OdDb3dPolylineVertex", OdDbVertex::classDescriptor(),

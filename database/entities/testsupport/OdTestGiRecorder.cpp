@@ -83,7 +83,22 @@ void OdTestSubEntityTraits::setFillPlane(const OdGeVector3d*) {
 }
 
 OdTestGiRecorder::OdTestGiRecorder(OdRxObject* database)
-    : m_context(database), m_geometry(*this), m_draw(*this) {}
+    : m_context(*this, database), m_geometry(*this), m_draw(*this) {}
+
+void OdTestGiRecorder::Context::drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position,
+                                          int shapeNumber, const OdGiTextStyle* style) {
+  OdTestGiShape shape;
+  shape.position = position;
+  shape.number = shapeNumber;
+  if (style) {
+    shape.textSize = style->textSize();
+    shape.xScale = style->xScale();
+    shape.obliquingAngle = style->obliquingAngle();
+    shape.backward = style->isBackward();
+  }
+  m_owner.m_shapes.push_back(shape);
+  OdGiContext::drawShape(draw, position, shapeNumber, style);
+}
 
 void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {
   m_attributeFlags = drawable->setAttributes(&m_traits);
@@ -222,16 +237,27 @@ void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVec
   m_owner.m_texts.push_back(drawn);
 }
 
-void OdTestGiRecorder::Geometry::ray(const OdGePoint3d&, const OdGePoint3d&) {
-  m_owner.m_primitives.push_back("ray");
+void OdTestGiRecorder::Geometry::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
+  m_owner.m_primitives.push_back("nurbs");
+  m_owner.m_nurbsCurves.push_back(nurbsCurve);
 }
 
-void OdTestGiRecorder::Geometry::xline(const OdGePoint3d&, const OdGePoint3d&) {
+void OdTestGiRecorder::Geometry::ray(const OdGePoint3d& basePoint,
+                                     const OdGePoint3d& throughPoint) {
+  m_owner.m_primitives.push_back("ray");
+  m_owner.m_infiniteLines.emplace_back(basePoint, throughPoint);
+}
+
+void OdTestGiRecorder::Geometry::xline(const OdGePoint3d& firstPoint,
+                                       const OdGePoint3d& secondPoint) {
   m_owner.m_primitives.push_back("xline");
+  m_owner.m_infiniteLines.emplace_back(firstPoint, secondPoint);
 }
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
   m_owner.m_primitives.push_back("draw");
+  m_owner.m_drawTransforms.push_back(
+      m_owner.m_transformStack.empty() ? OdGeMatrix3d::kIdentity : m_owner.m_transformStack.back());
   if (m_owner.m_throwInDraw)
     throw OdError(eInvalidInput);
   if (drawable) {
@@ -247,11 +273,15 @@ void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transfor
   if (m_owner.m_transformDepth == 0)
     m_owner.m_transformOrigins.push_back(origin.transformBy(transform));
   ++m_owner.m_transformDepth;
+  m_owner.m_transformStack.push_back(
+      m_owner.m_transformStack.empty() ? transform : m_owner.m_transformStack.back() * transform);
 }
 
 void OdTestGiRecorder::Geometry::popModelTransform() {
   m_owner.m_primitives.push_back("popModelTransform");
   --m_owner.m_transformDepth;
+  if (!m_owner.m_transformStack.empty())
+    m_owner.m_transformStack.pop_back();
 }
 
 void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*) {
@@ -268,8 +298,9 @@ void OdTestGiRecorder::Geometry::popClipBoundary() {
   m_owner.m_primitives.push_back("popClipBoundary");
 }
 
-void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d&) {
+void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d& extents) {
   m_owner.m_primitives.push_back("setExtents");
+  m_owner.m_extents.push_back(extents);
 }
 
 void OdTestGiRecorder::Geometry::startAttributesSegment() {

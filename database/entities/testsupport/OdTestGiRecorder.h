@@ -6,6 +6,8 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -18,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OdGiDrawable;
@@ -102,6 +105,16 @@ struct OdTestGiShell {
   bool hasVertexData = false;
 };
 
+// A shape the context was asked to draw, with what the style said then.
+struct OdTestGiShape {
+  OdGePoint3d position;
+  int number = 0;
+  double textSize = 0.0;
+  double xScale = 0.0;
+  double obliquingAngle = 0.0;
+  bool backward = false;
+};
+
 // A world draw with recording traits and geometry; its context reports a database.
 class OdTestGiRecorder {
 public:
@@ -120,6 +133,8 @@ public:
   const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
   // The text primitives drawn, in order.
   const std::vector<OdTestGiText>& texts() const { return m_texts; }
+  // The NURBS curves drawn, in order.
+  const std::vector<OdGeNurbCurve3d>& nurbsCurves() const { return m_nurbsCurves; }
   // The elliptical arcs drawn, in order.
   const std::vector<OdGeEllipArc3d>& ellipArcs() const { return m_ellipArcs; }
   // The points and normal of the last polyline primitive.
@@ -134,10 +149,20 @@ public:
   // The points of every polyline and polygon drawn outside a pushed model transform, in order.
   const std::vector<std::vector<OdGePoint3d>>& polylines() const { return m_polylines; }
   const std::vector<std::vector<OdGePoint3d>>& polygons() const { return m_polygons; }
+  // The model transform in force (all pushed transforms composed) at each draw of another
+  // drawable, in order.
+  const std::vector<OdGeMatrix3d>& drawTransforms() const { return m_drawTransforms; }
   // The origin of every outermost model transform pushed (where a text primitive starts).
   const std::vector<OdGePoint3d>& transformOrigins() const { return m_transformOrigins; }
   // Every model transform pushed, in order.
   const std::vector<OdGeMatrix3d>& pushedTransforms() const { return m_pushedTransforms; }
+  // The extents set, the base and through points of rays and xlines, and the shapes drawn
+  // through the context (which then draws them as the default context does), in order.
+  const std::vector<OdGeExtents3d>& extents() const { return m_extents; }
+  const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& infiniteLines() const {
+    return m_infiniteLines;
+  }
+  const std::vector<OdTestGiShape>& shapes() const { return m_shapes; }
 
   OdUInt32 m_attributeFlags = 0;
   bool m_drawAnswer = false;
@@ -153,10 +178,14 @@ public:
 private:
   class Context : public OdGiContext {
   public:
-    explicit Context(OdRxObject* database) : m_pDatabase(database) {}
+    Context(OdTestGiRecorder& owner, OdRxObject* database)
+        : m_owner(owner), m_pDatabase(database) {}
     OdRxObject* database() const override { return m_pDatabase; }
+    void drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, int shapeNumber,
+                   const OdGiTextStyle* style) override;
 
   private:
+    OdTestGiRecorder& m_owner;
     OdRxObject* m_pDatabase;
   };
 
@@ -178,6 +207,7 @@ private:
               const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
               const OdGiVertexData* vertexData) override;
     void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+    void nurbs(const OdGeNurbCurve3d& nurbsCurve) override;
     void ray(const OdGePoint3d&, const OdGePoint3d&) override;
     void xline(const OdGePoint3d&, const OdGePoint3d&) override;
     void draw(const OdGiDrawable* drawable) override;
@@ -224,6 +254,7 @@ private:
   std::vector<OdTestGiArc> m_arcs;
   std::vector<OdTestGiText> m_texts;
   std::vector<OdGeEllipArc3d> m_ellipArcs;
+  std::vector<OdGeNurbCurve3d> m_nurbsCurves;
   std::vector<OdGePoint3d> m_lastPolyline;
   std::vector<std::vector<OdGePoint3d>> m_polylines;
   std::vector<OdGsMarker> m_polylineMarkers;
@@ -231,7 +262,12 @@ private:
   mutable int m_abortChecks = 0;
   std::vector<std::vector<OdGePoint3d>> m_polygons;
   std::vector<OdGePoint3d> m_transformOrigins;
+  std::vector<OdGeMatrix3d> m_transformStack;
+  std::vector<OdGeMatrix3d> m_drawTransforms;
   std::vector<OdGeMatrix3d> m_pushedTransforms;
+  std::vector<OdGeExtents3d> m_extents;
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> m_infiniteLines;
+  std::vector<OdTestGiShape> m_shapes;
   int m_transformDepth = 0;
   OdRxObjectPtr m_lastPlineSource;
   OdUInt32 m_lastPlineVertexCount = 0;

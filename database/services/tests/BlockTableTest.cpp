@@ -945,7 +945,8 @@ TEST_F(XrefBlock, StatusIsTestedInOrder) {
   EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 3); // unreferenced
   impl->m_flags |= OdDbBlockTableRecordImpl::kReferenced;
   EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 5); // unresolved
-  // No loader yet: loading on demand ends as "not found" and is not tried again.
+  // Without a path, loading on demand ends as "not found" and is not tried again.
+  EXPECT_EQ(block(blockId)->resolveXrefOnDemand(), eFileNotFound);
   EXPECT_EQ(block(blockId)->resolveXrefOnDemand(), eOk);
   EXPECT_EQ(block(blockId, OdDb::kForRead)->xrefStatus(), 4);
   const OdDbDatabasePtr other = scope.newDatabase();

@@ -318,15 +318,17 @@ TEST(DbCoreClassRegistration, DestroyingAnObjectFreesOneBlock) {
       continue;
     OdRxClass* descriptor = lookUp(row.name);
     ASSERT_NE(descriptor, nullptr);
+    // A spline starts with fit data through two points: their array is a block of its own.
+    const std::size_t blocks = OdString(row.name) == u"AcDbSpline" ? 2u : 1u;
     const OdTestAllocationCounts beforeCreate = odTestAllocationCounts();
     OdRxObjectPtr object = descriptor->createInstance();
     const OdTestAllocationCounts afterCreate = odTestAllocationCounts();
-    EXPECT_EQ(afterCreate.allocated - beforeCreate.allocated, 1u);
+    EXPECT_EQ(afterCreate.allocated - beforeCreate.allocated, blocks);
     EXPECT_EQ(afterCreate.freed, beforeCreate.freed);
     ASSERT_EQ(object->getReferenceCount(), 1);
     object.release();
     const OdTestAllocationCounts afterRelease = odTestAllocationCounts();
-    EXPECT_EQ(afterRelease.freed - afterCreate.freed, 1u);
+    EXPECT_EQ(afterRelease.freed - afterCreate.freed, blocks);
     EXPECT_EQ(afterRelease.allocated, afterCreate.allocated);
   }
 }

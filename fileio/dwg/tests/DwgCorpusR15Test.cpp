@@ -12,6 +12,8 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbMText.h"
 #include "database/entities/OdDbPolylines.h"
@@ -335,6 +337,131 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
 }
 
 } // namespace
+
+// The attribute definitions of two drawings, with the multi-line one composed again from its
+// file form.
+TEST(DwgCorpusR15, AttributeDefinitionsReadTheirDataAndMultilineForm) {
+  CorpusScope scope;
+  struct Expected {
+    const char* block;
+    const char* tag;
+    const char* prompt;
+    const char* value;
+    bool constant;
+    bool verify;
+    bool preset;
+    bool multiline;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Expected> definitions;
+  };
+  const Case cases[] = {
+      {"libredwg/example_2000.dwg",
+       {{"*Model_Space", "ATRIBUTO", "atrib", "at", false, false, false, false},
+        {"*Model_Space", "ETIKEDO", "invitilo", "valoro", false, false, false, false},
+        {"bloko", "ETIKEDO", "invitilo", "valoro", false, false, false, false}}},
+      {"acadsharp/sample_AC1015.dwg",
+       {{"MyBlock", "ATTINFO", "Enter number:", "1", false, false, false, false},
+        {"my_block_v2", "MULTI_LINE_ATT", "this is an example of prompt", "", false, false, false,
+         true},
+        {"my_block_v2", "PRESET_ATT", "a preset prompt", "", false, false, true, false},
+        {"my_block_v2", "CONSTANT_ATT", "", "", true, false, false, false},
+        {"my_block_v2", "VERIFY_ATT", "verify_prompt", "", false, true, false, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+    std::vector<Expected> found;
+    std::vector<std::string> names;
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+      names.push_back(block->getName().ansiChars());
+      for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+           entities->step()) {
+        const OdDbAttributeDefinitionPtr definition =
+            OdDbAttributeDefinition::cast(entities->objectId().openObjectOrNull());
+        if (definition.isNull())
+          continue;
+        SCOPED_TRACE(definition->tag().ansiChars());
+        found.push_back({nullptr, nullptr, nullptr, nullptr, definition->isConstant(),
+                         definition->isVerify(), definition->isPreset(), definition->hasMText()});
+        const std::size_t index = found.size() - 1;
+        ASSERT_LT(index, c.definitions.size());
+        const Expected& expected = c.definitions[index];
+        EXPECT_EQ(names.back(), expected.block);
+        EXPECT_EQ(std::string(definition->tag().ansiChars()), expected.tag);
+        EXPECT_EQ(std::string(definition->prompt().ansiChars()), expected.prompt);
+        EXPECT_EQ(std::string(definition->textString().ansiChars()), expected.value);
+        EXPECT_EQ(definition->isConstant(), expected.constant);
+        EXPECT_EQ(definition->isVerify(), expected.verify);
+        EXPECT_EQ(definition->isPreset(), expected.preset);
+        EXPECT_EQ(definition->hasMText(), expected.multiline);
+        // The file form's record is gone after the load.
+        EXPECT_TRUE(definition->extensionDictionary().isNull());
+      }
+    }
+    EXPECT_EQ(found.size(), c.definitions.size());
+  }
+}
+
+// The attributes of the block references in model space: values, the position lock of an
+// R2000 file (kept as extended data there) and a multi-line attribute joined from its lines.
+TEST(DwgCorpusR15, BlockReferenceAttributesReadTheirValuesAndLocks) {
+  CorpusScope scope;
+  struct Expected {
+    const char* tag;
+    const char* value;
+    bool locked;
+    bool multiline;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Expected> attributes;
+  };
+  const Case cases[] = {
+      {"libredwg/example_2000.dwg",
+       {{"ETIKEDO", "valoro de la teksto en bloko", false, false},
+        {"ETIKEDO", "valoro", false, false}}},
+      {"acadsharp/sample_AC1015.dwg",
+       {{"ATTINFO", "17", true, false},
+        {"MULTI_LINE_ATT", "my multi line text for the attrrib", true, true},
+        {"PRESET_ATT", "hello", true, false},
+        {"VERIFY_ATT", "bla bla", true, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+    std::size_t index = 0;
+    for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbBlockReferencePtr reference =
+          OdDbBlockReference::cast(entities->objectId().openObjectOrNull());
+      if (reference.isNull())
+        continue;
+      for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
+        const OdDbAttributePtr attribute = OdDbAttribute::cast(it->objectId().openObjectOrNull());
+        ASSERT_FALSE(attribute.isNull());
+        ASSERT_LT(index, c.attributes.size());
+        const Expected& expected = c.attributes[index++];
+        SCOPED_TRACE(expected.tag);
+        EXPECT_EQ(std::string(attribute->tag().ansiChars()), expected.tag);
+        EXPECT_EQ(std::string(attribute->textString().ansiChars()), expected.value);
+        EXPECT_EQ(attribute->isPositionLocked(), expected.locked);
+        EXPECT_EQ(attribute->hasMText(), expected.multiline);
+        EXPECT_TRUE(attribute->getXData(u"AcDbAttr").isNull());
+        if (expected.multiline)
+          EXPECT_EQ(std::string(attribute->mtext()->contents().ansiChars()), expected.value);
+      }
+    }
+    EXPECT_EQ(index, c.attributes.size());
+  }
+}
 
 TEST(DwgCorpusR15, Polyline3dReadsWithItsVertices) {
   CorpusScope scope;

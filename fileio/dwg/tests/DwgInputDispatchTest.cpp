@@ -1,6 +1,8 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbBlockTableRecordImpl.h"
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
 #include "database/core/events/OdRxEvent.h"
@@ -295,6 +297,41 @@ TEST(DwgInputDispatch, ReadsTellTheReactorsAndMarkTheLoadedState) {
   const OdDbDatabasePtr partial =
       scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"), false, true);
   EXPECT_EQ(events.take(), "partialOpen dwgRead readComplete ");
+}
+
+// An xref block reads its drawing when first asked for it; a path the host does not find marks
+// the block failed and not found, once.
+TEST(DwgInputDispatch, XrefBlocksLoadTheirDrawingOnDemand) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbBlockTablePtr table =
+      OdDbBlockTable::cast(database->getBlockTableId().openObjectOrNull(OdDb::kForWrite));
+  struct Case {
+    const char16_t* name;
+    OdString path;
+    OdResult result;
+    OdInt32 status;
+  };
+  const std::string corpusFile = corpusPath("libredwg/example_2000.dwg");
+  const Case cases[] = {
+      {u"FOUND", OdString(OdAnsiString(corpusFile.c_str())), eOk, 1},
+      {u"MISSING", OdString(u"no/such/drawing.dwg"), eFileNotFound, 4},
+  };
+  for (const Case& c : cases) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString(c.name));
+    table->add(block.get());
+    OdDbBlockTableRecordImpl::getImpl(block.get())->m_flags |=
+        OdDbBlockTableRecordImpl::kXref | OdDbBlockTableRecordImpl::kReferenced;
+    block->setPathName(c.path);
+    EXPECT_EQ(block->resolveXrefOnDemand(), c.result);
+    EXPECT_EQ(block->xrefStatus(), c.status);
+    EXPECT_EQ(block->resolveXrefOnDemand(), eOk); // not tried again
+    if (c.result == eOk) {
+      ASSERT_NE(block->xrefDatabase(), nullptr);
+      EXPECT_FALSE(block->xrefDatabase()->getModelSpaceId().isNull());
+    }
+  }
 }
 
 } // namespace

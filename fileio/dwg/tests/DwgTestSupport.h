@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -39,6 +40,16 @@ public:
 class CodePageServices : public OdTestSystemServices {
 public:
   OdInt32 systemCodePage() const override { return 30; }
+  // Drawings on disk are found and read (external references).
+  bool accessFile(const OdString& fileName, OdUInt32) override {
+    return std::filesystem::is_regular_file(fileName.ansiChars());
+  }
+  OdStreamBufPtr createFile(const OdString& fileName, OdUInt32 accessMode, OdUInt32 shareMode,
+                            OdUInt32 creation) override {
+    const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+    file->open(fileName, shareMode, accessMode, creation);
+    return file;
+  }
   OdString createGuid() override {
     OdString guid;
     guid.format(u"{00000000-0000-0000-0000-%012X}", ++m_guidCount);
