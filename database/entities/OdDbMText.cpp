@@ -19,6 +19,8 @@
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdGiContextForDbDatabase.h"
+#include "database/entities/OdGiDrawObjectForExplode.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -39,6 +41,8 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbMText, OdDbEntity, OdDbMTextImpl)
 namespace {
 constexpr double kTolerance = 1e-10;
 constexpr double kFieldShearLimit = 1.4835298641951802; // 85 degrees
+// The draw flag of a fill in the drawing's background colour.
+constexpr OdUInt32 kBackgroundColorFill = 0x10000;
 
 bool isZero(double value) {
   return std::fabs(value) <= kTolerance;
@@ -63,7 +67,30 @@ OdDbMTextObjectContextDataPtr nonDefaultContext(const OdDbMText* mtext) {
   return context;
 }
 
+// Takes the text's "TEXT" field into the contents it lays out; a change drops the cached layout.
+void refreshFieldContents(const OdDbMText* mtext) {
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext);
+  OdString contents;
+  if (mtext->hasFields()) {
+    const OdDbFieldPtr field =
+        OdDbField::cast(mtext->openField(OdString(u"TEXT"), OdDb::kForRead).get());
+    if (field)
+      contents = field->getFieldCode(OdDbField::kEvaluatedText | OdDbField::kAddMarkers);
+  }
+  if (contents != impl->m_fieldContents) {
+    impl->m_fieldContents = contents;
+    impl->invalidate();
+  }
+}
+
+// Annotative: the text has annotation-scale context data, or its annotative protocol says so.
 bool isAnnotative(const OdDbMText* mtext) {
+  const OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext);
+  OdDbContextDataManager* manager = const_cast<OdDbMTextImpl*>(impl)->contextDataManager();
+  const OdDbContextDataSubManager* contexts =
+      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  if (contexts && contexts->contextCount() != 0)
+    return true;
   OdRxClass* extensionClass = OdDbAnnotativeObjectPE::classDescriptor();
   if (!extensionClass)
     return false;
@@ -228,7 +255,10 @@ void OdDbMTextImpl::layoutAndDraw(OdGiCommonDraw* draw, OdGiContext* context, Od
   }
   if (m_fragments.isEmpty() || m_bNeedsLayout) {
     m_fragments.clear();
+    m_contentsFromField = !m_fieldContents.isEmpty();
     OdMTextRendererData data = *this;
+    if (m_contentsFromField)
+      data.m_contents = m_fieldContents;
     runLayout(context, data, m_columns, style, style.isVertical(), color, m_fragments);
     m_actualHeight = data.m_actualHeight;
     m_actualWidth = data.m_actualWidth;
@@ -384,8 +414,16 @@ void OdDbMTextImpl::drawBackground(OdGiCommonDraw* draw,
     OdGiSubEntityTraits& traits = draw->subEntityTraits();
     // The drawing's background colour comes from a drawing context bound to a database; a
     // context without one leaves colour and draw flags as they are.
-    if ((background.m_flags & 2) == 0)
+    if ((background.m_flags & 2) == 0) {
       traits.setTrueColor(background.m_fillColor.entityColor());
+    } else if (const auto* context = dynamic_cast<OdGiContextForDbDatabase*>(draw->context())) {
+      traits.setDrawFlags(traits.drawFlags() | kBackgroundColorFill);
+      const OdUInt32 word = context->backgroundColor();
+      OdCmPackedColor color;
+      color.setRGB(static_cast<OdUInt8>(word & 0xFF), static_cast<OdUInt8>((word >> 8) & 0xFF),
+                   static_cast<OdUInt8>((word >> 16) & 0xFF));
+      traits.setTrueColor(color);
+    }
     traits.setFillType(kOdGiFillAlways);
   }
 
@@ -565,10 +603,13 @@ void OdDbMTextImpl::drawFragments(OdGiCommonDraw* draw, const OdMTextRendererDat
       }
       traits.setTrueColor(OdCmPackedColor(fragment.m_color));
       if (regenType == kOdGiRegenForExplode) {
+        // One text primitive per fragment, its decoration lines carried in the style.
         OdGiTextStyle style = fragment.m_style;
         style.setUnderlined(fragment.m_hasLine1);
         style.setOverlined(fragment.m_hasLine2);
-        drawTextPrimitive(draw, fragment.m_position, zAxis, xAxis, fragment.m_text, style);
+        style.setStrikethrough(false);
+        draw->geometry().text(fragment.m_position, zAxis, xAxis, fragment.m_text.wideChars(),
+                              static_cast<OdInt32>(fragment.m_text.length()), true, &style);
       } else {
         drawTextPrimitive(draw, fragment.m_position, zAxis, xAxis, fragment.m_text,
                           fragment.m_style);
@@ -1311,6 +1352,7 @@ void OdDbMText::handleClose() {
     if (field)
       impl->m_contents = field->getFieldCode(OdDbField::kEvaluatedText);
   }
+  refreshFieldContents(this);
 }
 
 // --- Metrics ---
@@ -1475,6 +1517,7 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     return false;
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   OdDbObjectMutexLock lock(impl, database());
+  refreshFieldContents(this);
   if (impl->m_fragments.isEmpty()) {
     impl->m_insideTable = false;
     const OdDbObjectId ownerBlockId = ownerId();
@@ -1508,6 +1551,10 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
     applyContext(context.get(), data, columns);
   }
   data.m_textHeight = scale * impl->m_textHeight;
+  refreshFieldContents(this);
+  data.m_contentsFromField = !impl->m_fieldContents.isEmpty();
+  if (data.m_contentsFromField)
+    data.m_contents = impl->m_fieldContents;
   if (OdDbTextImpl::hasAnnoPaperOrientation(this))
     data.m_pViewportForFacing = &viewportDraw->viewport();
   OdGiContext* giContext = viewportDraw->context();
@@ -1523,20 +1570,41 @@ void OdDbMText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   impl->drawFragments(viewportDraw, &data, fragments);
 }
 
-OdResult OdDbMText::subExplode(OdRxObjectPtrArray& entities) const {
-  return explodeGeometry(entities);
-}
+namespace {
 
-OdResult OdDbMText::explodeGeometry(OdRxObjectPtrArray& entities) const {
-  requireOpenForRead();
+// Draws the text through the explode drawer: 153 when nothing was made or anything failed (what
+// was made then stays out of the array).
+OdResult explodeThrough(const OdDbMText* mtext, OdGiDrawObjectForExplode& drawer,
+                        OdRxObjectPtrArray& entities) {
+  OdRxObjectPtrArray made;
   try {
-    const OdResult result = OdDbEntity::explodeGeometry(entities);
-    if (result != eOk || entities.isEmpty())
+    if (drawer.explode(mtext, made) != eOk || made.isEmpty())
       return eCanNotExplodeEntity;
   } catch (const OdError&) {
     return eCanNotExplodeEntity;
   }
+  for (OdRxObjectPtr& entity : made)
+    entities.append(entity);
   return eOk;
+}
+
+} // namespace
+
+OdResult OdDbMText::subExplode(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
+  // A text without a style of its own keeps the drawing's standard style from now on.
+  if (impl->m_textStyleId.isNull() && impl->database())
+    impl->m_textStyleId = impl->database()->getTextStyleStandardId();
+  OdGiDrawObjectForExplodeMText drawer;
+  drawer.setTextStyleId(impl->m_textStyleId);
+  return explodeThrough(this, drawer, entities);
+}
+
+OdResult OdDbMText::explodeGeometry(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdGiDrawObjectForExplodeMTextGeometry drawer;
+  return explodeThrough(this, drawer, entities);
 }
 
 OdResult OdDbMText::removeField(const OdDbObjectId& fieldId) {

@@ -196,12 +196,16 @@ OdString OdDbMTextImpl::contentsWithExplicitBreaks() {
 void OdDbMTextImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                      OdDb::DwgVersion version) {
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  // Releases without MText have the text exploded by the save path; nothing is kept here.
-  if (version <= OdDb::kAC1009 || object->objectId().isNull())
+  if (object->objectId().isNull())
     return;
   OdDbMText* mtext = OdDbMText::cast(object).get();
   if (!mtext)
     return;
+  // Releases without MText get what the text draws, as single-line texts, in its place.
+  if (version <= OdDb::kAC1009) {
+    oddbExplodeIntoAnonymousBlock(mtext, version, true);
+    return;
+  }
   mtext->requireOpenForWrite();
   OdDbDatabase* owningDatabase = database();
   const OdInt32 codePage = owningDatabase ? OdInt32(owningDatabase->getDWGCODEPAGE()) : 0;

@@ -124,6 +124,9 @@ public:
   // The fonts and geometry of the text style the cache was laid out with.
   OdString m_styleSignature;
   OdString m_contentsBeforeRoundTrip;
+  // What a text driven by its "TEXT" field lays out: the evaluated text with every field value
+  // between "%<" and ">%"; empty for a text without one.
+  OdString m_fieldContents;
 };
 
 // Copies a laid-out fragment into the public record of the fragment enumeration.

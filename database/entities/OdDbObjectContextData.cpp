@@ -195,6 +195,22 @@ void OdDbMTextObjectContextData::setColumnHeights(const OdArray<double>& value) 
   writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnHeights = value;
 }
 
+OdDbObjectId OdDbMTextObjectContextData::annotationScaleId() const {
+  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_scaleId;
+}
+
+void OdDbMTextObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
+  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_scaleId = scaleId;
+}
+
+OdResult OdDbMTextObjectContextData::getScale(double& scale) const {
+  const OdDbScalePtr scaleObject = OdDbScale::cast(annotationScaleId().openObjectOrNull().get());
+  if (scaleObject.isNull())
+    return eInvalidInput;
+  scale = scaleObject->scale();
+  return eOk;
+}
+
 OdDbMTextObjectContextDataPtr
 OdDbMTextAttributeObjectContextData::getMTextObjectContextData() const {
   return readImpl<OdDbMTextAttributeObjectContextDataImpl>(this)->m_pMTextContext;

@@ -92,6 +92,11 @@ class OdDbMTextObjectContextData : public OdDbObjectContextData {
   void setColumnFlowReversed(bool reversed);
   OdArray<double> columnHeights() const;
   void setColumnHeights(const OdArray<double>& heights);
+  // The scale object of the annotation scale (null for none).
+  OdDbObjectId annotationScaleId() const;
+  void setAnnotationScaleId(const OdDbObjectId& scaleId);
+  // The ratio of the scale object; 5 (value untouched) when the id opens none.
+  OdResult getScale(double& scale) const;
 
 protected:
   explicit OdDbMTextObjectContextData(OdDbObjectImpl* impl) noexcept

@@ -37,6 +37,7 @@ public:
   bool m_bColumnAutoHeight = false;
   bool m_bColumnFlowReversed = false;
   OdArray<double> m_columnHeights;
+  OdDbObjectId m_scaleId;
 };
 
 class OdDbMTextAttributeObjectContextDataImpl : public OdDbTextObjectContextDataImpl {

@@ -754,17 +754,6 @@ void OdDbAttributeImpl::setPosition(const OdGePoint3d& point, OdDbTextObjectCont
   }
 }
 
-// The current context's data when the entity has one (its default data otherwise); drawn at
-// scale 1 until context data report their annotation scale.
-bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* /*draw*/,
-                                       OdSmartPtr<OdDbObjectContextData>& contextData,
-                                       double& scale) {
-  const OdDbEntityImpl* impl = static_cast<const OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity));
-  contextData = impl->getCurrentContextData(entity);
-  scale = 1.0;
-  return true;
-}
-
 bool OdDbTextImpl::hasAnnoPaperOrientation(const OdDbObject* object) {
   const OdResBufPtr data = object->getXData(OdString(u"AcadAnnoPO"));
   if (data.isNull())

@@ -9,6 +9,7 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbTextImpl.h"
@@ -149,45 +150,77 @@ void OdDbText::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   OdDbTextImpl::getImpl(this)->draw(this, viewportDraw, viewportDraw);
 }
 
-bool OdDbTextImpl::annotationDrawScale(const OdDbText* text, OdGiCommonDraw* draw,
-                                       OdGiViewportDraw* viewportDraw, double& scale,
-                                       OdDbTextObjectContextDataPtr& context) const {
-  (void)viewportDraw;
+namespace {
+
+// The scale of a context data: that of the scale object it names, else that of the collection's
+// context it is listed under. False when neither can be read.
+bool contextScale(OdDbObjectContextData* data, const OdDbContextDataSubManager& contexts,
+                  const OdDbObjectContextCollection* collection, double& scale) {
+  OdResult named = eInvalidInput;
+  if (const OdDbTextObjectContextDataPtr text = OdDbTextObjectContextData::cast(data))
+    named = text->getScale(scale);
+  else if (const OdDbMTextObjectContextDataPtr mtext = OdDbMTextObjectContextData::cast(data))
+    named = mtext->getScale(scale);
+  if (named == eOk)
+    return true;
+  if (!collection)
+    return false;
+  for (OdUInt32 index = 0; index < contexts.contextCount(); ++index) {
+    if (contexts.dataAt(index).get() != data)
+      continue;
+    const OdIntPtr id = contexts.contextIdAt(index);
+    for (OdDbObjectContextCollectionIteratorPtr it = collection->newIterator(); !it->done();
+         it->next()) {
+      const OdDbAnnotationScalePtr candidate = OdDbAnnotationScale::cast(it->getContext().get());
+      if (candidate && candidate->uniqueIdentifier() == id)
+        return candidate->getScale(scale) == eOk;
+    }
+    return false;
+  }
+  return false;
+}
+
+} // namespace
+
+bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* draw,
+                                       OdDbObjectContextDataPtr& contextData, double& scale) {
   scale = 1.0;
-  context = OdDbTextObjectContextDataPtr();
-  OdDbDatabase* owningDatabase = database();
-  OdDbContextDataManager* manager = m_pContextDataManager.get();
+  contextData = OdDbObjectContextDataPtr();
+  OdDbDatabase* owningDatabase = entity->database();
+  OdDbContextDataManager* manager =
+      static_cast<OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity))->contextDataManager();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  if (!owningDatabase || !contexts)
+  if (!owningDatabase || !contexts || contexts->contextCount() == 0)
     return true;
   // The scale drawn for: the database's current annotation scale (paper-space viewports carry
   // no scale of their own yet).
+  const OdDbObjectContextCollection* collection = nullptr;
   if (const OdDbObjectContextManagerPtr contextManager = owningDatabase->objectContextManager()) {
-    if (const OdDbObjectContextCollection* collection =
-            contextManager->getContextCollection(OdString(kAnnotationScalesCollectionName))) {
-      const OdDbObjectContextPtr current = collection->currentContext(text);
-      context = OdDbTextObjectContextData::cast(contexts->getContextData(current.get()).get());
+    collection = contextManager->getContextCollection(OdString(kAnnotationScalesCollectionName));
+    if (collection) {
+      const OdDbObjectContextPtr current = collection->currentContext(entity);
+      contextData = OdDbObjectContextData::cast(contexts->getContextData(current.get()).get());
     }
   }
-  const OdDbTextObjectContextDataPtr defaultData = defaultContext();
-  if (!context) {
+  const OdDbObjectContextDataPtr defaultData = oddbGetDefaultContextData(*contexts);
+  if (!contextData) {
     const bool showAll = owningDatabase->getTILEMODE() == 1
                              ? owningDatabase->getANNOALLVISIBLE() == 1
                              : false; // a layout's own show-all setting is not kept yet
     if (draw->regenType() > kOdGiRegenRender || showAll)
-      context = defaultData;
-    if (!context)
+      contextData = defaultData;
+    if (!contextData)
       return false;
   }
-  if (context->isDefaultContext())
+  if (contextData->isDefaultContext())
     return true;
   double used = 0.0;
-  double byDefault = 1.0;
-  if (context->getScale(used) != eOk || used == 0.0)
+  if (!contextScale(contextData.get(), *contexts, collection, used) || used == 0.0)
     return true;
-  if (defaultData)
-    defaultData->getScale(byDefault);
+  double byDefault = 1.0;
+  if (defaultData && !contextScale(defaultData.get(), *contexts, collection, byDefault))
+    byDefault = 1.0;
   scale = byDefault / used;
   return true;
 }
@@ -218,8 +251,10 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewport
   OdDbTextObjectContextDataPtr context;
   if (isAnnotative()) {
     double scale = 1.0;
-    if (!annotationDrawScale(text, draw, viewportDraw, scale, context))
+    OdDbObjectContextDataPtr drawnData;
+    if (!annotationDrawScale(text, draw, drawnData, scale))
       return;
+    context = OdDbTextObjectContextData::cast(drawnData.get());
     size = m_height * scale;
   }
   OdGiTextStyle style;

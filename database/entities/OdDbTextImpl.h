@@ -59,8 +59,12 @@ public:
   // The current context when it is not the default one, else null.
   OdSmartPtr<OdDbTextObjectContextData> readContext(const OdDbText* text) const;
 
-  // Whether an annotative entity is drawn in this draw, with the context data it is drawn with
-  // (null for none) and the scale its height is drawn at (1 for the default context).
+  // Whether an annotative entity (text, attribute, multi-line text) is drawn in this draw, with
+  // the context data it is drawn with (null when it has none) and the factor its height is drawn
+  // at: the default context's scale over the drawn context's (1 for the default context, or when
+  // a scale cannot be read or is zero). The context is that of the database's current annotation
+  // scale; without one the default context is drawn for explode, proxy graphics and extents, or
+  // when ANNOALLVISIBLE shows every scale, else the entity is not drawn.
   static bool annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* draw,
                                   OdSmartPtr<OdDbObjectContextData>& contextData, double& scale);
   // The entity's extended data of "AcadAnnoPO" starts with the 16-bit integer 1: an annotative
@@ -126,10 +130,6 @@ public:
 
   // The text data of another text-based entity (after the common entity data).
   void copyFrom(const OdDbTextImpl* other);
-  // The factor annotative text is drawn with for the draw; false when it is not shown there.
-  bool annotationDrawScale(const OdDbText* text, OdGiCommonDraw* draw,
-                           OdGiViewportDraw* viewportDraw, double& scale,
-                           OdSmartPtr<OdDbTextObjectContextData>& context) const;
 
   OdDbObjectId m_textStyleId;
   OdUInt8 m_generationFlags = 0;

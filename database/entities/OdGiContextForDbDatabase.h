@@ -1,6 +1,7 @@
 #pragma once
 // OdGiContextForDbDatabase: a drawing context bound to a database, for drawing and measuring
-// outside a graphics view (text measuring, explode). It keeps the database it is given.
+// outside a graphics view (text measuring, explode). It keeps the database it is given and the
+// drawing's background colour, which background fills in that colour take.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "graphics/vectorise/OdGiContext.h"
@@ -10,7 +11,11 @@ public:
   void setDatabase(OdDbDatabase* database) { m_pDatabase = database; }
   OdDbDatabase* getDatabase() const { return m_pDatabase; }
   OdRxObject* database() const override { return m_pDatabase; }
+  // The drawing's background colour: red in bits 0-7, green in 8-15, blue in 16-23.
+  void setBackgroundColor(OdUInt32 color) { m_backgroundColor = color; }
+  OdUInt32 backgroundColor() const { return m_backgroundColor; }
 
 private:
   OdDbDatabase* m_pDatabase = nullptr;
+  OdUInt32 m_backgroundColor = 0;
 };

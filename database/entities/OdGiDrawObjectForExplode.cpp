@@ -1,16 +1,21 @@
 #include "database/entities/OdGiDrawObjectForExplode.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
+#include "database/core/classes/OdDbSymbolTableIterator.h"
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "database/entities/OdDbEntityImpl.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
+#include "database/entities/OdDbText.h"
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 
 #include <algorithm>
@@ -25,6 +30,18 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 OdGeVector3d unitOr(const OdGeVector3d& vector) {
   const double length = vector.length();
   return length > OdGeContext::tol.equalVector() ? vector / length : OdGeVector3d::kZAxis;
+}
+
+// A record's fonts equal the style's: font file, big font and typeface (letter case ignored).
+bool sameFonts(const OdDbTextStyleTableRecord* record, const OdGiTextStyle& style) {
+  OdString typeface;
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  record->font(typeface, bold, italic, charset, pitch);
+  return record->fileName().compareIgnoringCase(style.fontFileName()) == 0 &&
+         record->bigFontFileName().compareIgnoringCase(style.bigFontFileName()) == 0 &&
+         typeface.compareIgnoringCase(style.typeface()) == 0 &&
+         (typeface.isEmpty() || (bold == style.isBold() && italic == style.isItalic()));
 }
 
 } // namespace
@@ -218,6 +235,117 @@ void OdGiDrawObjectForExplode::xlineProc(const OdGePoint3d& firstPoint,
   impl->m_basePoint = firstPoint;
   impl->m_unitDir = unitOr(secondPoint - firstPoint);
   addEntity(xline.get());
+}
+
+void OdGiDrawObjectForExplode::textProc(const OdGePoint3d& position, const OdGeVector3d& normal,
+                                        const OdGeVector3d& direction, const OdChar* text,
+                                        OdInt32 length, bool raw, const OdGiTextStyle* style) {
+  if (!text || !style)
+    return;
+  OdString string = length < 0 ? OdString(text) : OdString(text, length);
+  string.trimTrailingSpaces();
+  if (string.isEmpty())
+    return;
+  if (raw)
+    string.replaceSubstring(u"%%", u"%%%%");
+  OdString prefix;
+  if (style->isUnderlined())
+    prefix += u"%%U";
+  if (style->isOverlined())
+    prefix += u"%%O";
+  const OdGeVector3d plane = unitOr(normal);
+  OdGeVector3d inPlane = direction;
+  inPlane.transformBy(OdGeMatrix3d::worldToPlane(plane));
+  const double rotation = inPlane.isZeroLength() ? 0.0 : std::atan2(inPlane.y, inPlane.x);
+
+  const OdDbTextPtr made = OdDbText::createObject();
+  made->setNormal(plane);
+  made->setPosition(position);
+  made->setRotation(rotation < 0.0 ? rotation + kTwoPi : rotation);
+  if (style->textSize() > 0.0)
+    made->setHeight(style->textSize());
+  if (style->xScale() > 0.0)
+    made->setWidthFactor(style->xScale());
+  try {
+    made->setOblique(style->obliquingAngle());
+  } catch (const OdError&) {
+    // Beyond the slant a text can take: drawn upright.
+  }
+  made->mirrorInX(style->isBackward());
+  made->mirrorInY(style->isUpsideDown());
+  made->setThickness(m_traits.m_thickness);
+  made->setTextString(prefix + string);
+  OdDbObjectId styleId = textStyleIdFor(*style);
+  if (styleId.isNull())
+    if (OdDbDatabase* database = OdDbDatabase::cast(m_context.m_pDatabase).get())
+      styleId = database->getTextStyleStandardId();
+  if (!styleId.isNull())
+    made->setTextStyle(styleId);
+  addEntity(made.get());
+}
+
+OdDbObjectId OdGiDrawObjectForExplode::textStyleIdFor(const OdGiTextStyle& style) {
+  OdDbDatabase* database = OdDbDatabase::cast(m_context.m_pDatabase).get();
+  if (!database)
+    return OdDbObjectId();
+  const OdDbTextStyleTablePtr table =
+      OdDbTextStyleTable::cast(database->getTextStyleTableId().openObjectOrNull().get());
+  if (table.isNull())
+    return OdDbObjectId();
+  if (!style.styleName().isEmpty()) {
+    const OdDbObjectId named = table->getAt(style.styleName());
+    if (!named.isNull()) {
+      const OdDbTextStyleTableRecordPtr record =
+          OdDbTextStyleTableRecord::cast(named.openObjectOrNull().get());
+      if (!record.isNull() && sameFonts(record.get(), style))
+        return named;
+    }
+  }
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    const OdDbTextStyleTableRecordPtr record =
+        OdDbTextStyleTableRecord::cast(it->getRecord().get());
+    if (!record.isNull() && !record->isShapeFile() && sameFonts(record.get(), style))
+      return it->getRecordId();
+  }
+  return OdDbObjectId();
+}
+
+OdDbObjectId OdGiDrawObjectForExplode::findOrMakeTextStyle(const OdGiTextStyle& style) {
+  const OdDbObjectId found = OdGiDrawObjectForExplode::textStyleIdFor(style);
+  OdDbDatabase* database = OdDbDatabase::cast(m_context.m_pDatabase).get();
+  if (!found.isNull() || !database)
+    return found;
+  const OdDbTextStyleTablePtr table = OdDbTextStyleTable::cast(
+      database->getTextStyleTableId().openObjectOrNull(OdDb::kForWrite).get());
+  if (table.isNull())
+    return found;
+  const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::createObject();
+  OdString fileName = style.fontFileName();
+  if (style.isShxFont() && fileName.isEmpty())
+    fileName = style.typeface();
+  record->setFileName(fileName);
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  const OdString typeface = style.typeface(bold, italic, charset, pitch);
+  if (!typeface.isEmpty() && !style.isShxFont())
+    record->setFont(typeface, bold, italic, charset, pitch);
+  record->setBigFontFileName(style.bigFontFileName());
+  record->setIsVertical(style.isVertical());
+  record->setIsUpsideDown(style.isUpsideDown());
+  record->setIsBackwards(style.isBackward());
+  for (int number = 0;; ++number) {
+    OdString name;
+    name.format(u"EXPLODED%d", number);
+    if (table->has(name))
+      continue;
+    record->setName(name);
+    try {
+      return table->add(record.get());
+    } catch (const OdError& error) {
+      if (error.code() != eDuplicateRecordName)
+        throw;
+    }
+  }
 }
 
 void OdGiDrawObjectForExplode::drawProc(const OdGiDrawable* drawable) {

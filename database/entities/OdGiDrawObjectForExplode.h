@@ -6,9 +6,15 @@
 // takes the traits in force when its primitive was drawn. A drawer is built on the caller's stack
 // for one explode.
 //
+// A text primitive becomes a single-line text of the primitive's place, size and style flags: the
+// text without trailing spaces, "%%" doubled for raw text, "%%U" / "%%O" in front when the style
+// is underlined / overlined. Its text style record is textStyleIdFor's answer.
+//
 // OdGiDrawObjectForExplodeGeometry keeps geometry only: a nested entity is exploded in its turn.
 // OdGiDrawObjectForExplodePolylineGeometry breaks polylines into their segments.
 // OdGiDrawObjectForExplodeBlockRefGeometry gives the pieces of a block reference its properties.
+// OdGiDrawObjectForExplodeMText gives every text the text style record it was told;
+// OdGiDrawObjectForExplodeMTextGeometry finds or makes one as the geometry drawer does.
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
@@ -79,8 +85,18 @@ protected:
   void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
   void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
   void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& normal,
+                const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+                const OdGiTextStyle* style) override;
   // A copy of a nested entity, transformed into place; other drawables draw through this drawer.
   void drawProc(const OdGiDrawable* drawable) override;
+
+  // The text style record of a text primitive's style: the record the style was filled from (by
+  // name), else one with the same fonts; null when none matches.
+  virtual OdDbObjectId textStyleIdFor(const OdGiTextStyle& style);
+  // As textStyleIdFor, else a new record "EXPLODED<n>" (the first free n from 0) made from the
+  // style's fonts and flags in the database's text style table.
+  OdDbObjectId findOrMakeTextStyle(const OdGiTextStyle& style);
 
   // Gives the entity the traits in force, moves it by the model transform and collects it; an
   // entity that cannot take the transform is dropped.
@@ -104,6 +120,9 @@ class OdGiDrawObjectForExplodeGeometry : public OdGiDrawObjectForExplode {
 protected:
   // A nested drawable draws its geometry through this drawer.
   void drawProc(const OdGiDrawable* drawable) override;
+  OdDbObjectId textStyleIdFor(const OdGiTextStyle& style) override {
+    return findOrMakeTextStyle(style);
+  }
 };
 
 // The explode drawer of polylines: every segment becomes a line or an arc (widths are dropped).
@@ -125,4 +144,24 @@ public:
   OdResult explode(const OdDbEntity* reference, OdRxObjectPtrArray& entities);
   // The property inheritance for one piece of the reference.
   static void inheritProperties(OdDbEntity* piece, const OdDbEntity* reference);
+};
+
+// The explode drawer of multi-line text: each drawn fragment becomes a single-line text.
+class OdGiDrawObjectForExplodeMText : public OdGiDrawObjectForExplode {
+public:
+  // The text style record of every text made; set before explode.
+  void setTextStyleId(const OdDbObjectId& textStyleId) { m_textStyleId = textStyleId; }
+  const OdDbObjectId& textStyleId() const { return m_textStyleId; }
+
+protected:
+  OdDbObjectId textStyleIdFor(const OdGiTextStyle&) override { return m_textStyleId; }
+
+  OdDbObjectId m_textStyleId;
+};
+
+class OdGiDrawObjectForExplodeMTextGeometry : public OdGiDrawObjectForExplodeMText {
+protected:
+  OdDbObjectId textStyleIdFor(const OdGiTextStyle& style) override {
+    return findOrMakeTextStyle(style);
+  }
 };

@@ -4,9 +4,11 @@
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/RxObjectImpl.h"
 
-class OdGiBaseVectorizer::Geometry : public OdGiWorldGeometry {
+// The primitives of a geometry handed to the vectoriser's hooks.
+template <class TGeometry>
+class OdGiForwardingGeometry : public TGeometry {
 public:
-  explicit Geometry(OdGiBaseVectorizer& owner) : m_owner(owner) {}
+  explicit OdGiForwardingGeometry(OdGiBaseVectorizer& owner) : m_owner(owner) {}
 
   void circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal) override {
     m_owner.circleProc(center, radius, normal);
@@ -33,15 +35,36 @@ public:
     m_owner.xlineProc(firstPoint, secondPoint);
   }
   void draw(const OdGiDrawable* drawable) override { m_owner.drawProc(drawable); }
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override {
+    m_owner.textProc(position, normal, direction, text, length, raw, style);
+  }
   void pushModelTransform(const OdGeMatrix3d& transform) override {
     m_owner.pushTransform(transform);
   }
   void popModelTransform() override { m_owner.popTransform(); }
+
+protected:
+  OdGiBaseVectorizer& m_owner;
+};
+
+class OdGiBaseVectorizer::Geometry : public OdGiForwardingGeometry<OdGiWorldGeometry> {
+public:
+  using OdGiForwardingGeometry::OdGiForwardingGeometry;
   void setExtents(const OdGeExtents3d&) override {}
   void startAttributesSegment() override {}
+};
 
-private:
-  OdGiBaseVectorizer& m_owner;
+class OdGiBaseVectorizer::ViewportGeometry : public OdGiForwardingGeometry<OdGiViewportGeometry> {
+public:
+  using OdGiForwardingGeometry::OdGiForwardingGeometry;
+};
+
+// The view of a viewport draw: looking down the Z axis of world coordinates.
+class OdGiBaseVectorizer::Viewport : public OdGiViewport {
+public:
+  OdGeMatrix3d modelToEyeTransform() const override { return OdGeMatrix3d::kIdentity; }
+  OdGeMatrix3d eyeToModelTransform() const override { return OdGeMatrix3d::kIdentity; }
 };
 
 class OdGiBaseVectorizer::Draw : public OdGiWorldDraw {
@@ -58,11 +81,32 @@ private:
   OdGiBaseVectorizer& m_owner;
 };
 
+class OdGiBaseVectorizer::ViewportDraw : public OdGiViewportDraw {
+public:
+  explicit ViewportDraw(OdGiBaseVectorizer& owner) : m_owner(owner) {}
+
+  OdGiViewportGeometry& geometry() const override { return *m_owner.m_pViewportGeometry; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.subEntityTraitsImpl(); }
+  OdGiRegenType regenType() const override { return m_owner.m_regenType; }
+  bool regenAbort() const override { return false; }
+  OdGiContext* context() const override { return m_owner.m_pContext; }
+  const OdGiViewport& viewport() const override { return *m_owner.m_pViewport; }
+
+private:
+  OdGiBaseVectorizer& m_owner;
+};
+
 OdGiBaseVectorizer::OdGiBaseVectorizer()
     : m_pDraw(new OdStaticRxObject<Draw>(*this)),
-      m_pGeometry(new OdStaticRxObject<Geometry>(*this)) {}
+      m_pGeometry(new OdStaticRxObject<Geometry>(*this)),
+      m_pViewportDraw(new OdStaticRxObject<ViewportDraw>(*this)),
+      m_pViewportGeometry(new OdStaticRxObject<ViewportGeometry>(*this)),
+      m_pViewport(new OdStaticRxObject<Viewport>()) {}
 
 OdGiBaseVectorizer::~OdGiBaseVectorizer() {
+  delete static_cast<OdStaticRxObject<Viewport>*>(m_pViewport);
+  delete static_cast<OdStaticRxObject<ViewportGeometry>*>(m_pViewportGeometry);
+  delete static_cast<OdStaticRxObject<ViewportDraw>*>(m_pViewportDraw);
   delete static_cast<OdStaticRxObject<Geometry>*>(m_pGeometry);
   delete static_cast<OdStaticRxObject<Draw>*>(m_pDraw);
 }
@@ -79,7 +123,11 @@ bool OdGiBaseVectorizer::drawDrawable(const OdGiDrawable* drawable) {
   if (!drawable)
     return false;
   drawable->setAttributes(&subEntityTraitsImpl());
-  return drawable->worldDraw(m_pDraw);
+  if (drawable->worldDraw(m_pDraw))
+    return true;
+  // What the world draw leaves to the viewports (annotative scales) is drawn for one view.
+  drawable->viewportDraw(m_pViewportDraw);
+  return false;
 }
 
 void OdGiBaseVectorizer::pushTransform(const OdGeMatrix3d& transform) {
@@ -103,6 +151,8 @@ void OdGiBaseVectorizer::polygonProc(OdInt32, const OdGePoint3d*) {}
 void OdGiBaseVectorizer::plineProc(const OdGiPolyline&, OdUInt32, OdUInt32) {}
 void OdGiBaseVectorizer::rayProc(const OdGePoint3d&, const OdGePoint3d&) {}
 void OdGiBaseVectorizer::xlineProc(const OdGePoint3d&, const OdGePoint3d&) {}
+void OdGiBaseVectorizer::textProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
+                                  const OdChar*, OdInt32, bool, const OdGiTextStyle*) {}
 
 void OdGiBaseVectorizer::drawProc(const OdGiDrawable* drawable) {
   drawDrawable(drawable);

@@ -30,7 +30,8 @@ public:
   void setRegenType(OdGiRegenType regenType) { m_regenType = regenType; }
   OdGiRegenType regenType() const { return m_regenType; }
 
-  // Sets the drawable's traits, then draws it; its world draw's answer.
+  // Sets the drawable's traits, then draws it; its world draw's answer. A drawable whose world
+  // draw answers false is drawn by its viewport draw for a view down the world Z axis.
   bool drawDrawable(const OdGiDrawable* drawable);
   // The product of the pushed model transforms (identity when none is pushed).
   const OdGeMatrix3d& modelToWorldTransform() const { return m_modelToWorld; }
@@ -49,13 +50,20 @@ protected:
   virtual void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs);
   virtual void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint);
   virtual void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint);
+  virtual void textProc(const OdGePoint3d& position, const OdGeVector3d& normal,
+                        const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
+                        const OdGiTextStyle* style);
   // A nested drawable: drawn through this vectoriser by default.
   virtual void drawProc(const OdGiDrawable* drawable);
 
 private:
   class Draw;
   class Geometry;
-  friend class Geometry;
+  class ViewportDraw;
+  class ViewportGeometry;
+  class Viewport;
+  template <class TGeometry>
+  friend class OdGiForwardingGeometry;
 
   void pushTransform(const OdGeMatrix3d& transform);
   void popTransform();
@@ -66,6 +74,9 @@ private:
   OdGeMatrix3d m_modelToWorld;
   Draw* m_pDraw;
   Geometry* m_pGeometry;
+  ViewportDraw* m_pViewportDraw;
+  ViewportGeometry* m_pViewportGeometry;
+  Viewport* m_pViewport;
 };
 
 class OdGiGeometrySimplifier {

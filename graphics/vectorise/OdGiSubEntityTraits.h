@@ -56,6 +56,10 @@ public:
   virtual OdGiFillType fillType() const { return kOdGiFillNever; }
   // The plane fills are laid in; null: the plane of the filled geometry.
   virtual void setFillPlane(const OdGeVector3d* normal) = 0;
+  // Flags that tell the device how to draw what follows (bit 0x10000: a fill in the drawing's
+  // background colour). Traits that do not keep them ignore the setter and answer 0.
+  virtual void setDrawFlags(OdUInt32 drawFlags) { (void)drawFlags; }
+  virtual OdUInt32 drawFlags() const { return 0; }
 };
 using OdGiSubEntityTraitsPtr = OdSmartPtr<OdGiSubEntityTraits>;
 

@@ -3,6 +3,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbTextImpl.h"
+#include "database/entities/OdGiContextForDbDatabase.h"
 #include "database/entities/OdMTextLayout.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
@@ -677,6 +678,39 @@ TEST(MTextDraw, BackgroundBoxes) {
   impl->drawBackground(&extents.worldDraw(), background, *impl, impl->m_columns);
   EXPECT_EQ(extents.polygons().size(), 3u);
   EXPECT_TRUE(extents.traits().m_calls.empty());
+
+  // The drawing's background colour (bit 1): taken from a context bound to a database, with draw
+  // flag 0x10000; another context leaves colour and flags alone.
+  background.m_flags = 3;
+  OdTestGiRecorder plain(fixture.database());
+  plain.traits().m_drawFlags = 0x4;
+  impl->drawBackground(&plain.worldDraw(), background, *impl, impl->m_columns);
+  EXPECT_EQ(plain.traits().m_calls, (std::vector<std::string>{"fillType"}));
+  OdTestGiRecorder bound(fixture.database());
+  bound.traits().m_drawFlags = 0x4;
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setBackgroundColor(0x00332211);
+  // The recorder's draw with the bound context.
+  class BoundDraw : public OdGiWorldDraw {
+  public:
+    BoundDraw(OdGiWorldDraw& draw, OdGiContext& context) : m_draw(draw), m_context(context) {}
+    OdGiWorldGeometry& geometry() const override { return m_draw.geometry(); }
+    OdGiSubEntityTraits& subEntityTraits() const override { return m_draw.subEntityTraits(); }
+    OdGiRegenType regenType() const override { return m_draw.regenType(); }
+    bool regenAbort() const override { return false; }
+    OdGiContext* context() const override { return &m_context; }
+
+  private:
+    OdGiWorldDraw& m_draw;
+    OdGiContext& m_context;
+  };
+  OdStaticRxObject<BoundDraw> draw(bound.worldDraw(), context);
+  impl->drawBackground(&draw, background, *impl, impl->m_columns);
+  EXPECT_EQ(bound.traits().m_drawFlags, 0x10004u);
+  OdCmPackedColor expected;
+  expected.setRGB(0x11, 0x22, 0x33);
+  EXPECT_EQ(bound.traits().m_trueColor, expected.color());
+  EXPECT_EQ(bound.polygons().size(), 3u);
 }
 
 TEST(MTextDraw, FragmentsAndDecorations) {
@@ -691,11 +725,15 @@ TEST(MTextDraw, FragmentsAndDecorations) {
   EXPECT_EQ(recorder.transformOrigins().size(), 2u);
   ASSERT_EQ(recorder.polylines().size(), 1u);
   EXPECT_EQ(recorder.polylines()[0].size(), 2u);
-  // For explode the underline travels in the style: no polyline.
+  // For explode each fragment is one raw text primitive and the underline travels in the style:
+  // no polyline.
   OdTestGiRecorder explode(fixture.database());
   explode.m_regenType = kOdGiRegenForExplode;
   explode.draw(mtext.get());
-  EXPECT_EQ(explode.transformOrigins().size(), 2u);
+  ASSERT_EQ(explode.texts().size(), 2u);
+  EXPECT_EQ(explode.texts()[0].text, OdString(u"ab"));
+  EXPECT_TRUE(explode.texts()[0].raw);
+  EXPECT_TRUE(explode.transformOrigins().empty());
   EXPECT_TRUE(explode.polylines().empty());
 }
 

@@ -68,6 +68,11 @@ void OdTestSubEntityTraits::setShadowFlags(OdUInt8 shadowFlags) {
   m_shadowFlags = shadowFlags;
 }
 
+void OdTestSubEntityTraits::setDrawFlags(OdUInt32 drawFlags) {
+  m_calls.push_back("drawFlags");
+  m_drawFlags = drawFlags;
+}
+
 void OdTestSubEntityTraits::setFillType(OdGiFillType fillType) {
   m_calls.push_back("fillType");
   m_fillType = fillType;

@@ -47,6 +47,7 @@ public:
   OdUInt8 m_shadowFlags = 0;
   std::optional<OdGiMapper> m_mapper; // empty: none set, or set to none
   OdGiFillType m_fillType = kOdGiFillNever;
+  OdUInt32 m_drawFlags = 0;
 
   OdUInt32 auxMode() const override { return m_auxMode; }
   void setTrueColor(const OdCmPackedColor& color) override;
@@ -62,6 +63,8 @@ public:
   void setShadowFlags(OdUInt8 shadowFlags) override;
   void setFillType(OdGiFillType fillType) override;
   void setFillPlane(const OdGeVector3d* normal) override;
+  void setDrawFlags(OdUInt32 drawFlags) override;
+  OdUInt32 drawFlags() const override { return m_drawFlags; }
 };
 
 // A circle (sweep 2π, no start vector) or circular arc as drawn.
