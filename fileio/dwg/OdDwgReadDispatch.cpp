@@ -352,6 +352,7 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
         oddbConvertHeaderForVersion(database, OdDb::kCurrentVersion, OdDb::kDxf, true);
       });
   } else if (isOfClassNamed(loader.get(), u"OdDwgR12FileLoader") ||
+             isOfClassNamed(loader.get(), u"OdDwgR12Loader") ||
              isOfClassNamed(loader.get(), u"OdDwgR12Recover")) {
     if (hasHeader)
       withUndoSuspended(database, [&] {
@@ -436,7 +437,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
         stream->putBytes(kTail, sizeof kTail);
       }
     }
-    writer->setStreamAndPreview(stream, version == OdDb::kAC1009 ? nullptr : preview);
+    writer->setStreamAndPreview(stream, preview);
     writer->writeDatabase(database);
     dbImpl->m_lastSavedAsVersion = version;
     dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
