@@ -504,3 +504,21 @@ void OdDwgFileLoader::readAuxHeader() {
   std::array<OdUInt8, kAuxHeaderSize> aux{};
   current->getBytes(aux.data(), kAuxHeaderSize);
 }
+
+OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& result,
+                                                     OdRxObject* resolver, OdInt32 threadIndex) {
+  auto* loadResolver = dynamic_cast<OdObjLoadResolver*>(resolver);
+  if (!loadResolver)
+    return eInvalidInput;
+  const OdUInt64 offset = loadResolver->offset();
+  if (threadIndex < 0) {
+    loadObjectAt(result, offset);
+    return eOk;
+  }
+  auto* context = dynamic_cast<CursorMTContext*>(mtContext());
+  if (!context || threadIndex >= context->threadCount())
+    throw OdError(eInvalidIndex);
+  const auto thread = static_cast<std::size_t>(threadIndex);
+  return readObjectWithCursor(result, context->m_objectStreams[thread],
+                              context->m_crcStreams[thread], offset, threadIndex);
+}

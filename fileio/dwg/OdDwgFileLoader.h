@@ -59,6 +59,15 @@ public:
     OdInt32 m_batchSize = 1;
   };
 
+  // The context of the paged releases: each thread has its own cursor over the objects section
+  // and its own CRC stream over that cursor (null where the objects carry no CRC).
+  class CursorMTContext : public MTContext {
+  public:
+    using MTContext::MTContext;
+    std::vector<OdStreamBufPtr> m_objectStreams;
+    std::vector<OdSmartPtr<OdStreamWithCrc16>> m_crcStreams;
+  };
+
   OdDwgFileLoader();
   ~OdDwgFileLoader() override;
 
@@ -136,6 +145,11 @@ protected:
   // the objects, eWrongObjectType for an object a thread may not read.
   OdResult readObjectWithCursor(OdSmartPtr<OdDbObject>& result, OdStreamBuf* objects,
                                 OdStreamWithCrc16* crc, OdUInt64 offset, OdInt32 threadIndex);
+  // The load of a resolver's object for the paged releases: on the main thread (index -1) as
+  // loadObjectAt, else through the thread's cursor of the CursorMTContext (OdError 28 for a
+  // thread beyond it); eInvalidInput for a resolver that is no object-load resolver.
+  OdResult loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
+                                      OdInt32 threadIndex);
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.

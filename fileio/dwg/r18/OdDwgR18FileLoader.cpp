@@ -46,7 +46,7 @@ OdDwgFileSectionsInfo::Locator wholeSection(OdStreamBuf* section) {
 OD_RX_DEFINE_CLASS(OdDwgR18FileLoader, OdDwgFileLoader, newLoader)
 
 OdDwgR18FileLoader::R18MTContext::R18MTContext(OdInt32 threadCount)
-    : MTContext(threadCount), m_scratch(static_cast<std::size_t>(std::max(threadCount, 0))),
+    : CursorMTContext(threadCount), m_scratch(static_cast<std::size_t>(std::max(threadCount, 0))),
       m_engines(static_cast<std::size_t>(std::max(threadCount, 0))) {}
 
 OdDwgR18FileLoader::OdDwgR18FileLoader() = default;
@@ -246,20 +246,7 @@ void OdDwgR18FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 o
 
 OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
                                                 OdRxObject* resolver, OdInt32 threadIndex) {
-  auto* loadResolver = dynamic_cast<OdObjLoadResolver*>(resolver);
-  if (!loadResolver)
-    return eInvalidInput;
-  const OdUInt64 offset = loadResolver->offset();
-  if (threadIndex < 0) {
-    loadObjectAt(result, offset);
-    return eOk;
-  }
-  auto* context = dynamic_cast<R18MTContext*>(mtContext());
-  if (!context || threadIndex >= context->threadCount())
-    throw OdError(eInvalidIndex);
-  const auto thread = static_cast<std::size_t>(threadIndex);
-  return readObjectWithCursor(result, context->m_objectStreams[thread],
-                              context->m_crcStreams[thread], offset, threadIndex);
+  return loadObjectWithThreadCursor(result, resolver, threadIndex);
 }
 
 void OdDwgR18FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination) {

@@ -16,11 +16,9 @@ class OdDwgR18FileLoader : public OdDwgFileLoader, public OdDwgR18FileController
 public:
   // What each loading thread reads with: its cursor over the objects section (wrapped in a CRC
   // stream when the host asks for CRC checks), its scratch array and its compression engine.
-  class R18MTContext : public OdDwgFileLoader::MTContext {
+  class R18MTContext : public OdDwgFileLoader::CursorMTContext {
   public:
     explicit R18MTContext(OdInt32 threadCount);
-    std::vector<OdStreamBufPtr> m_objectStreams;
-    std::vector<OdSmartPtr<OdStreamWithCrc16>> m_crcStreams;
     std::vector<OdBinaryData> m_scratch;
     std::vector<OdDwgR18Compressor> m_engines;
   };

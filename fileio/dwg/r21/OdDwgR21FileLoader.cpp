@@ -45,7 +45,8 @@ OdDwgR21FileLoader::~OdDwgR21FileLoader() {
 }
 
 OdDwgR21FileLoader::R21MTContext::R21MTContext(OdInt32 threadCount)
-    : MTContext(threadCount), m_pageBuffers(static_cast<std::size_t>(std::max(threadCount, 0))) {}
+    : CursorMTContext(threadCount),
+      m_pageBuffers(static_cast<std::size_t>(std::max(threadCount, 0))) {}
 
 OdDwgR21ThreadBuffers* OdDwgR21FileLoader::R21MTContext::threadBuffers(OdUInt32 threadIndex) {
   return threadIndex < m_pageBuffers.size() ? &m_pageBuffers[threadIndex] : nullptr;
@@ -53,20 +54,7 @@ OdDwgR21ThreadBuffers* OdDwgR21FileLoader::R21MTContext::threadBuffers(OdUInt32 
 
 OdResult OdDwgR21FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,
                                                 OdRxObject* resolver, OdInt32 threadIndex) {
-  auto* loadResolver = dynamic_cast<OdObjLoadResolver*>(resolver);
-  if (!loadResolver)
-    return eInvalidInput;
-  const OdUInt64 offset = loadResolver->offset();
-  if (threadIndex < 0) {
-    loadObjectAt(result, offset);
-    return eOk;
-  }
-  auto* context = dynamic_cast<R21MTContext*>(mtContext());
-  if (!context || threadIndex >= context->threadCount())
-    throw OdError(eInvalidIndex);
-  const auto thread = static_cast<std::size_t>(threadIndex);
-  return readObjectWithCursor(result, context->m_objectStreams[thread],
-                              context->m_crcStreams[thread], offset, threadIndex);
+  return loadObjectWithThreadCursor(result, resolver, threadIndex);
 }
 
 void OdDwgR21FileLoader::prepareMTLoading(OdInt32 threadCount) {

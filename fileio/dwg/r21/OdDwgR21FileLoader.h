@@ -24,12 +24,10 @@ public:
 
   // What each loading thread reads with: its cursor over the objects section (wrapped in a CRC
   // stream when the host asks for CRC checks) and its page buffers and compression engine.
-  class R21MTContext : public OdDwgFileLoader::MTContext, public OdDwgR21ThreadBufferSource {
+  class R21MTContext : public OdDwgFileLoader::CursorMTContext, public OdDwgR21ThreadBufferSource {
   public:
     explicit R21MTContext(OdInt32 threadCount);
     OdDwgR21ThreadBuffers* threadBuffers(OdUInt32 threadIndex) override;
-    std::vector<OdStreamBufPtr> m_objectStreams;
-    std::vector<OdSmartPtr<OdStreamWithCrc16>> m_crcStreams;
     std::vector<OdDwgR21ThreadBuffers> m_pageBuffers;
   };
 
