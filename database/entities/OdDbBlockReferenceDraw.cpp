@@ -13,6 +13,7 @@
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbSpatialFilter.h"
 #include "database/entities/OdDbText.h"
+#include "database/entities/OdDbTextImpl.h"
 #include "database/entities/internal/OdDbUnitNormal.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -192,8 +193,21 @@ void OdDbBlockReferenceImpl::draw(OdGiCommonDraw* draw, OdGiGeometry& geometry,
     }
     for (; !it->done() && !draw->regenAbort(); it->step()) {
       const OdDbEntityPtr attribute = it->entity(OdDb::kForRead);
-      if (attribute)
-        geometry.draw(attribute.get());
+      if (!attribute)
+        continue;
+      // In viewport drawing the attribute's world draw leaves its drawing to its viewport draw;
+      // the mark is cleared again on every path.
+      const bool isAttribute = !OdDbAttribute::cast(attribute.get()).isNull();
+      struct Deferred {
+        const OdDbObject* attribute;
+        ~Deferred() {
+          if (attribute)
+            OdDbAttributeImpl::setDrawDeferred(attribute, false);
+        }
+      } deferred{isAttribute ? attribute.get() : nullptr};
+      if (isAttribute)
+        OdDbAttributeImpl::setDrawDeferred(attribute.get(), viewportDraw != nullptr);
+      geometry.draw(attribute.get());
     }
   }
 }

@@ -35,9 +35,10 @@ OdDbBlockTableRecordPtr explodableBlock(const OdDbBlockReference* reference, OdR
   return block;
 }
 
-// Whether the attribute is flagged invisible. Attributes keep no flags of their own yet.
-bool isInvisibleAttribute(const OdDbEntity* /*attribute*/) {
-  return false;
+// Whether the attribute carries the invisible attribute flag (not the entity's visibility).
+bool isInvisibleAttribute(const OdDbEntity* attribute) {
+  const OdDbAttributePtr flagged = OdDbAttribute::cast(attribute);
+  return !flagged.isNull() && flagged->isInvisible();
 }
 
 // The clones still to be placed: their ids in a paged memory stream.

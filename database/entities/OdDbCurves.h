@@ -336,6 +336,10 @@ public:
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDxfFields(OdDbDxfFiler* filer) const override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // Releases up to AC1009 hold no splines: the spline is replaced by what it explodes into (an
+  // anonymous block reference, or the single piece).
+  void convertForSave(OdDb::DwgVersion version, OdSmartPtr<OdDbObject>& replacement,
+                      OdDbObjectId& replacementId, bool& exchangeXData) override;
 
 protected:
   explicit OdDbSpline(OdDbObjectImpl* impl) noexcept : OdDbCurve(impl) {}

@@ -662,6 +662,12 @@ void OdDbSpline::reverseCurve() {
 // ---------------------------------------------------------------------------------------------
 // Entity operations
 
+void OdDbSpline::convertForSave(OdDb::DwgVersion version, OdDbObjectPtr& replacement,
+                                OdDbObjectId& /*replacementId*/, bool& /*exchangeXData*/) {
+  if (version <= OdDb::kAC1009)
+    replacement = oddbExplodeIntoAnonymousBlock(this, version, false);
+}
+
 bool OdDbSpline::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   requireOpenForRead();
   DrawLock lock(this);

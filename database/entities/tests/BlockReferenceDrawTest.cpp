@@ -88,6 +88,7 @@ class TwistedViewportDraw : public OdGiViewportDraw {
 public:
   TwistedViewportDraw(OdRxObject* database, double twist) : m_context(database) {
     m_viewport.m_modelToEye = OdGeMatrix3d::rotation(twist, OdGeVector3d::kZAxis);
+    m_geometry.m_database = database;
   }
   OdGiViewportGeometry& geometry() const override { return m_geometry; }
   OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
@@ -96,6 +97,8 @@ public:
   OdGiContext* context() const override { return &m_context; }
   const OdGiViewport& viewport() const override { return m_viewport; }
   const std::vector<OdGeMatrix3d>& pushed() const { return m_geometry.m_pushed; }
+  // For each attribute handed to the geometry: what its world draw answered at that moment.
+  const std::vector<bool>& attributeWorldAnswers() const { return m_geometry.m_attributeAnswers; }
   OdGeMatrix3d modelToEye() const { return m_viewport.m_modelToEye; }
 
 private:
@@ -122,12 +125,19 @@ private:
     void polygon(OdInt32, const OdGePoint3d*) override {}
     void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
     void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
-    void draw(const OdGiDrawable*) override {}
+    void draw(const OdGiDrawable* drawable) override {
+      if (dynamic_cast<const OdDbAttribute*>(drawable)) {
+        OdTestGiRecorder world(m_database);
+        m_attributeAnswers.push_back(drawable->worldDraw(&world.worldDraw()));
+      }
+    }
     void pushModelTransform(const OdGeMatrix3d& transform) override {
       m_pushed.push_back(transform);
     }
     void popModelTransform() override {}
     std::vector<OdGeMatrix3d> m_pushed;
+    std::vector<bool> m_attributeAnswers;
+    OdRxObject* m_database = nullptr;
   };
 
   mutable OdStaticRxObject<Geometry> m_geometry;
@@ -348,7 +358,13 @@ TEST_F(BlockReferenceDrawTest, ExplodeIntoEntitiesAndTexts) {
   EXPECT_TRUE(line->startPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
   EXPECT_TRUE(line->endPoint().isEqualTo(OdGePoint3d(12, 0, 0)));
 
-  // explodeGeometry adds the attributes as texts; ATTMODE 0 hides them, 1 and 2 show them.
+  // explodeGeometry adds the attributes as texts; ATTMODE 0 hides them all, 1 hides those
+  // flagged invisible (the second), 2 shows them all.
+  {
+    OdDbObjectIteratorPtr it = reference->attributeIterator();
+    it->step();
+    OdDbAttribute::cast(it->entity(OdDb::kForWrite).get())->setInvisible(true);
+  }
   for (const OdInt16 mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
     OdDbDatabaseImpl::getImpl(drawing.database.get())->m_header.m_ATTMODE = mode;
@@ -360,7 +376,8 @@ TEST_F(BlockReferenceDrawTest, ExplodeIntoEntitiesAndTexts) {
       ASSERT_TRUE(text);
       EXPECT_FALSE(OdDbAttribute::cast(text.get()));
       EXPECT_EQ(text->textString(), OdString(u"A"));
-      EXPECT_EQ(text->visibility(), mode == 0 ? OdDb::kInvisible : OdDb::kVisible);
+      const bool hidden = mode == 0 || (mode == 1 && index == 2);
+      EXPECT_EQ(text->visibility(), hidden ? OdDb::kInvisible : OdDb::kVisible) << index;
     }
     // Pieces on layer "0" take the reference's layer; others keep theirs.
     EXPECT_EQ(OdDbEntity::cast(geometry[0].get())->layerId(), reference->layerId());
@@ -522,6 +539,30 @@ TEST_F(BlockReferenceDrawTest, PaperOrientedBlocksFaceTheLayout) {
     EXPECT_NEAR(xAxis.y, 0.0, 1e-12);
     EXPECT_GT(xAxis.x, 0.0);
   }
+}
+
+TEST_F(BlockReferenceDrawTest, ViewportDrawingDefersItsAttributesWorldDraw) {
+  const OdDbBlockReferencePtr reference = insert(2);
+  const auto answersAfterwards = [&] {
+    std::vector<bool> answers;
+    for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
+      OdTestGiRecorder world(drawing.database.get());
+      answers.push_back(it->entity()->worldDraw(&world.worldDraw()));
+    }
+    return answers;
+  };
+  // Handed over in viewport drawing, each attribute leaves its drawing to its viewport draw;
+  // the mark is gone once the reference is drawn.
+  OdStaticRxObject<TwistedViewportDraw> viewport(drawing.database.get(), 0.0);
+  reference->viewportDraw(&viewport);
+  EXPECT_EQ(viewport.attributeWorldAnswers(), (std::vector<bool>{false, false}));
+  EXPECT_EQ(answersAfterwards(), (std::vector<bool>{true, true}));
+
+  // World drawing draws them as they come.
+  OdTestGiRecorder world(drawing.database.get());
+  world.draw(reference.get());
+  EXPECT_EQ(world.texts().size(), 2u);
+  EXPECT_EQ(answersAfterwards(), (std::vector<bool>{true, true}));
 }
 
 } // namespace

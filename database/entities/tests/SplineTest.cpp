@@ -479,6 +479,41 @@ TEST_F(SplineTest, FlagsTravelThroughOlderReleasesInExtendedData) {
   EXPECT_TRUE(current->getXData(u"ACAD_SPLINE_DATA").isNull());
 }
 
+TEST_F(SplineTest, SavedForRelease12ItIsReplacedByWhatItExplodesInto) {
+  const auto addSpline = [&] {
+    const OdDbSplinePtr spline = fitSpline(points({{0, 0, 0}, {1, 2, 0}, {3, 1, 0}, {5, 4, 0}}));
+    drawing.database->addObject(spline.get(), drawing.modelSpaceId);
+    spline->setColorIndex(3);
+    return spline;
+  };
+  for (const OdDb::SaveType format : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(int(format));
+    // From release 13 on the spline stays itself.
+    const OdDbSplinePtr kept = addSpline();
+    OdDbSplineImpl::getImpl(kept.get())->decomposeForSave(kept.get(), format, OdDb::kAC1012);
+    EXPECT_FALSE(OdDbSpline::cast(kept->objectId().openObjectOrThrow()).isNull());
+
+    const OdDbSplinePtr spline = addSpline();
+    const OdDbObjectId id = spline->objectId();
+    OdDbSplineImpl::getImpl(spline.get())->decomposeForSave(spline.get(), format, OdDb::kAC1009);
+    EXPECT_TRUE(spline->objectId().isNull());
+    const OdDbEntityPtr replacement = OdDbEntity::cast(id.openObjectOrThrow());
+    ASSERT_FALSE(replacement.isNull());
+    EXPECT_TRUE(OdDbSpline::cast(replacement).isNull());
+    EXPECT_EQ(replacement->colorIndex(), 3);
+    EXPECT_EQ(replacement->ownerId(), drawing.modelSpaceId);
+    // The curve that stands in for it runs between the spline's ends.
+    const OdDbCurvePtr curve = OdDbCurve::cast(replacement);
+    ASSERT_FALSE(curve.isNull());
+    OdGePoint3d start;
+    OdGePoint3d end;
+    ASSERT_EQ(curve->getStartPoint(start), eOk);
+    ASSERT_EQ(curve->getEndPoint(end), eOk);
+    EXPECT_TRUE(start.isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-6))) << start.x << " " << start.y;
+    EXPECT_TRUE(end.isEqualTo(OdGePoint3d(5, 4, 0), OdGeTol(1e-6))) << end.x << " " << end.y;
+  }
+}
+
 TEST_F(SplineTest, DrawsTheCurveAndItsControlFrame) {
   const OdDbSplinePtr spline = controlSpline(points({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}));
   OdTestGiRecorder plain;
