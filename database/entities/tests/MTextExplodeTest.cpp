@@ -200,7 +200,7 @@ TEST_F(MTextExplodeTexts, GeometryMakesAStyleForFontsNoRecordHas) {
 
 TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
   // The block reference's drawer finds the record of a text's fonts, else makes "EXPLODED<n>"
-  // (the first free number); the plain drawer falls back to "Standard" instead.
+  // (the first free number) and finds it afterwards; the plain drawer falls back to "Standard".
   OdDbObjectId otherId;
   {
     const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(
@@ -222,6 +222,11 @@ TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
   EXPECT_EQ(OdDbText::cast(matching[0].get())->textStyle(), otherId);
 
   mtext->setContents(OdString(u"{\\Fiso3098.shx;xy}"));
+  OdRxObjectPtrArray plain;
+  OdGiDrawObjectForExplode base;
+  ASSERT_EQ(base.explode(mtext.get(), plain), eOk);
+  ASSERT_EQ(plain.length(), 1u);
+  EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), standardId);
   OdRxObjectPtrArray made;
   OdGiDrawObjectForExplodeBlockRefGeometry again;
   ASSERT_EQ(again.explode(mtext.get(), made), eOk);
@@ -230,12 +235,12 @@ TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
       OdDbText::cast(made[0].get())->textStyle().openObjectOrThrow().get());
   EXPECT_EQ(record->getName(), OdString(u"EXPLODED1"));
   EXPECT_EQ(record->fileName(), OdString(u"iso3098.shx"));
-
-  OdRxObjectPtrArray plain;
-  OdGiDrawObjectForExplode base;
-  ASSERT_EQ(base.explode(mtext.get(), plain), eOk);
-  ASSERT_EQ(plain.length(), 1u);
-  EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), standardId);
+  // Once made, the record is found again.
+  OdRxObjectPtrArray found;
+  OdGiDrawObjectForExplodeBlockRefGeometry third;
+  ASSERT_EQ(third.explode(mtext.get(), found), eOk);
+  ASSERT_EQ(found.length(), 1u);
+  EXPECT_EQ(OdDbText::cast(found[0].get())->textStyle(), record->objectId());
 }
 
 TEST_F(MTextExplodeTexts, SavedForR12AsTextsInItsPlace) {
