@@ -12,7 +12,8 @@
 //
 // OdGiDrawObjectForExplodeGeometry keeps geometry only: a nested entity is exploded in its turn.
 // OdGiDrawObjectForExplodePolylineGeometry breaks polylines into their segments.
-// OdGiDrawObjectForExplodeBlockRefGeometry gives the pieces of a block reference its properties.
+// OdGiDrawObjectForExplodeBlockRefGeometry gives the pieces of a block reference its properties
+// and finds or makes text style records as the geometry drawer does.
 // OdGiDrawObjectForExplodeMText gives every text the text style record it was told;
 // OdGiDrawObjectForExplodeMTextGeometry finds or makes one as the geometry drawer does.
 
@@ -144,6 +145,11 @@ public:
   OdResult explode(const OdDbEntity* reference, OdRxObjectPtrArray& entities);
   // The property inheritance for one piece of the reference.
   static void inheritProperties(OdDbEntity* piece, const OdDbEntity* reference);
+
+protected:
+  OdDbObjectId textStyleIdFor(const OdGiTextStyle& style) override {
+    return findOrMakeTextStyle(style);
+  }
 };
 
 // The explode drawer of multi-line text: each drawn fragment becomes a single-line text.

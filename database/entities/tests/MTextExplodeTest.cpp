@@ -15,6 +15,7 @@
 #include "database/entities/OdDbMTextImpl.h"
 #include "database/entities/OdDbObjectContextData.h"
 #include "database/entities/OdDbText.h"
+#include "database/entities/OdGiDrawObjectForExplode.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
@@ -195,6 +196,51 @@ TEST_F(MTextExplodeTexts, GeometryMakesAStyleForFontsNoRecordHas) {
   OdRxObjectPtrArray plain;
   ASSERT_EQ(mtext->explode(plain), eOk);
   EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), otherId);
+}
+
+TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
+  // The block reference's drawer finds the record of a text's fonts, else makes "EXPLODED<n>"
+  // (the first free number) and finds it afterwards; the plain drawer falls back to "Standard".
+  OdDbObjectId otherId;
+  {
+    const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(
+        database()->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbTextStyleTableRecordPtr taken = OdDbTextStyleTableRecord::createObject();
+    taken->setName(OdString(u"EXPLODED0"));
+    table->add(taken.get());
+    const OdDbTextStyleTableRecordPtr other = OdDbTextStyleTableRecord::createObject();
+    other->setName(OdString(u"Other"));
+    other->setFileName(corpusFont());
+    otherId = table->add(other.get());
+  }
+  const OdDbMTextPtr mtext = addMText(u"abc", 1.0);
+  mtext->setTextStyle(otherId);
+  OdRxObjectPtrArray matching;
+  OdGiDrawObjectForExplodeBlockRefGeometry drawer;
+  ASSERT_EQ(drawer.explode(mtext.get(), matching), eOk);
+  ASSERT_EQ(matching.length(), 1u);
+  EXPECT_EQ(OdDbText::cast(matching[0].get())->textStyle(), otherId);
+
+  mtext->setContents(OdString(u"{\\Fiso3098.shx;xy}"));
+  OdRxObjectPtrArray plain;
+  OdGiDrawObjectForExplode base;
+  ASSERT_EQ(base.explode(mtext.get(), plain), eOk);
+  ASSERT_EQ(plain.length(), 1u);
+  EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), standardId);
+  OdRxObjectPtrArray made;
+  OdGiDrawObjectForExplodeBlockRefGeometry again;
+  ASSERT_EQ(again.explode(mtext.get(), made), eOk);
+  ASSERT_EQ(made.length(), 1u);
+  const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(
+      OdDbText::cast(made[0].get())->textStyle().openObjectOrThrow().get());
+  EXPECT_EQ(record->getName(), OdString(u"EXPLODED1"));
+  EXPECT_EQ(record->fileName(), OdString(u"iso3098.shx"));
+  // Once made, the record is found again.
+  OdRxObjectPtrArray found;
+  OdGiDrawObjectForExplodeBlockRefGeometry third;
+  ASSERT_EQ(third.explode(mtext.get(), found), eOk);
+  ASSERT_EQ(found.length(), 1u);
+  EXPECT_EQ(OdDbText::cast(found[0].get())->textStyle(), record->objectId());
 }
 
 TEST_F(MTextExplodeTexts, SavedForR12AsTextsInItsPlace) {
