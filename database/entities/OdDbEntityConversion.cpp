@@ -14,6 +14,8 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
@@ -295,6 +297,63 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   setModified(false);
 }
 
+bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextDataSubManager& scales,
+                                             OdDb::SaveType format, OdDb::DwgVersion version) {
+  OdDbDatabase* db = entity->database();
+  db->startTransaction();
+  try {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(u"*U");
+    block->setBlockScaling(1);
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbObjectId blockId = blocks->add(block);
+    reference->setBlockTableRecord(blockId);
+    reference->setPropertiesFrom(entity);
+
+    const OdDbObjectContextDataPtr defaultData = oddbGetDefaultContextData(scales);
+    // The clone carries no context data (the in-memory form keeps none): it holds only the
+    // values of its scale.
+    for (OdUInt32 index = 0; index < scales.contextCount(); ++index) {
+      const OdIntPtr scaleKey = scales.contextIdAt(index);
+      const OdDbObjectContextDataPtr data = OdDbObjectContextData::cast(scales.dataAt(index));
+      const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
+      mapping->setOrigDb(db);
+      mapping->setDestDb(db);
+      const OdDbEntityPtr clone = OdDbEntity::cast(entity->deepClone(*mapping, block.get()).get());
+      if (clone.isNull())
+        throw OdError(eNotThatKindOfClass);
+      OdDbIdPair pair(entity->objectId());
+      mapping->compute(pair);
+      clone->appendToOwner(pair, block.get(), *mapping);
+      // Same drawing, nothing to translate: the clone is complete.
+      OdDbEntityImpl* cloneImpl = OdDbEntityImpl::getImpl(clone);
+      cloneImpl->clearFlags(OdDbObjectImpl::kClonePending);
+      if (!data.isNull())
+        cloneImpl->applyContextData(clone, data, defaultData);
+      if (!clone->getXData(OdString(kAnnotative)).isNull())
+        clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
+      if (scaleKey != 0)
+        oddbPutOnScaleLayer(clone, OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)));
+    }
+
+    const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull(OdDb::kForWrite);
+    entity->transferIdentityTo(reference, false, false);
+    OdDbEntityImpl::getImpl(reference)->decomposeForSave(reference, format, version);
+    oddbMarkDecompositionLayer(reference, OdString(u"AcadAnnotativeDecomposition"));
+    OdDbDatabaseImpl::getImpl(db)->addRecomposeId(reference->objectId());
+  } catch (const OdError&) {
+    db->abortTransaction();
+    return false;
+  } catch (...) {
+    db->abortTransaction();
+    throw;
+  }
+  db->endTransaction();
+  return true;
+}
+
 bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveType format,
                                                 OdDb::DwgVersion version) {
   if (version >= OdDb::kAC1024)
@@ -327,9 +386,8 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
     return false;
   const OdDbHostAppServices* host = hostOf(db);
   const bool fidelity = !host || host->getSAVEFIDELITY() != 0;
-  // One copy per scale in an anonymous block is not made yet: such an entity is saved as it is.
   if (fidelity && scales->contextCount() > 1)
-    return false;
+    return decomposeIntoScaleBlock(entity, *scales, format, version);
 
   const OdDbObjectContextManagerPtr contexts = db->objectContextManager();
   OdDbObjectContextCollection* collection =

@@ -18,6 +18,7 @@
 class OdAuditInfo;
 class OdDbEntity;
 class OdDbObjectContextData;
+class OdDbContextDataSubManager;
 class OdGeMatrix3d;
 struct OdGiMapper;
 
@@ -168,10 +169,14 @@ public:
   // extended data goes; up to AC1021 an annotative entity takes the values of the current scale
   // (its context becomes the default one) or, under SAVEFIDELITY, goes onto the layer of its
   // only scale, stops being annotative and joins the recompose set. An entity of several scales
-  // under SAVEFIDELITY is saved as it is. True when the entity was replaced and must not be
-  // converted further.
+  // under SAVEFIDELITY becomes a reference to a "*U" block holding one copy per scale. True when
+  // the entity was replaced and must not be converted further.
   virtual bool decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveType format,
                                           OdDb::DwgVersion version);
+  // The per-scale block of decomposeAnnotativeForSave, inside a transaction; false (and the
+  // transaction aborted) on an engine error.
+  bool decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextDataSubManager& scales,
+                               OdDb::SaveType format, OdDb::DwgVersion version);
   // Takes a context's values into the entity (the default context's data given too); nothing
   // here, annotative entity classes override it.
   virtual void applyContextData(OdDbEntity* entity, const OdDbObjectContextData* context,

@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
@@ -17,6 +18,8 @@
 #include "database/entities/OdDbObjectContextPE.h"
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbPolylinesImpl.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -451,6 +455,45 @@ TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitiv
   EXPECT_TRUE(buffer.isEmpty());
 }
 
+// A deep-clone filer that only keeps what is written.
+class DeepCloneFiler : public OdDbCloneFiler {
+public:
+  DeepCloneFiler(OdDbIdMapping& mapping, OdDbDatabase* database)
+      : OdDbCloneFiler(mapping, database) {}
+  OdDb::FilerType filerType() const override { return OdDb::kDeepCloneFiler; }
+  void finish() override {}
+};
+
+// An id mapping of pairs within one drawing, registered as "OdDbIdMapping" for a test.
+class SameDrawingIdMapping : public OdDbIdMapping {
+public:
+  bool compute(OdDbIdPair& pair) const override {
+    const auto it = m_pairs.find(pair.key());
+    if (it == m_pairs.end())
+      return false;
+    pair = it->second;
+    return true;
+  }
+  void assign(const OdDbIdPair& pair) override { m_pairs[pair.key()] = pair; }
+  OdDbDatabase* destDb() const override { return m_database; }
+  OdDbDatabase* origDb() const override { return m_database; }
+  OdInt32 deepCloneContext() const override { return 0; }
+  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
+  OdDbCloneFilerPtr newDeepCloneFiler() override {
+    return OdRxObjectImpl<DeepCloneFiler, OdDbCloneFiler>::createObject(*this, m_database);
+  }
+  OdDbCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
+  void setDestDb(OdDbDatabase* database) override { m_database = database; }
+  void setOrigDb(OdDbDatabase*) override {}
+
+  static OdRxObjectPtr create() { return OdRxObjectImpl<SameDrawingIdMapping>::createObject(); }
+
+  std::map<OdDbObjectId, OdDbIdPair> m_pairs;
+  OdDbDatabase* m_database = nullptr;
+};
+
 // Answers what the test sets.
 class SwitchableAnnotativePE : public OdDbAnnotativeObjectPE {
 public:
@@ -519,6 +562,48 @@ TEST_F(EntityConversionTest, AnnotativeEntityTakesItsCurrentScale) {
     const OdArray<OdDbObjectId>& recompose =
         OdDbDatabaseImpl::getImpl(db.database.get())->recomposeIds();
     EXPECT_NE(std::find(recompose.begin(), recompose.end(), single->objectId()), recompose.end());
+
+    // With fidelity and two scales the entity's handle goes to a reference to a "*U" block
+    // holding one copy per scale, each on its scale's layer with that scale's values.
+    annotative.m_annotative = true;
+    OdRxClass* mappingClass = odrxRegisterNewClass(
+        OdString(u"OdDbIdMapping"), OdRxObject::classDescriptor(), &SameDrawingIdMapping::create);
+    const OdTestEntityPtr several = annotativeEntity(2);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      OdDbBlkRefObjectContextData::cast(data[i])->setPositionInEcs(OdGePoint3d(i + 1.0, 0, 0));
+    several->setColorIndex(3);
+    const OdDbObjectId severalId = several->objectId();
+    save(several, OdDb::kAC1021);
+    odrxUnregisterClass(mappingClass);
+    {
+      const OdDbBlockReferencePtr reference =
+          OdDbBlockReference::cast(severalId.openObjectOrNull(OdDb::kForRead).get());
+      ASSERT_FALSE(reference.isNull());
+      EXPECT_EQ(reference->colorIndex(), 3);
+      EXPECT_FALSE(reference->getXData(u"AcadAnnotativeDecomposition").isNull());
+      EXPECT_NE(std::find(recompose.begin(), recompose.end(), severalId), recompose.end());
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
+          reference->blockTableRecord().openObjectOrNull(OdDb::kForRead).get());
+      ASSERT_FALSE(block.isNull());
+      EXPECT_EQ(std::u16string(block->getName().wideChars()).rfind(u"*U", 0), 0u);
+      EXPECT_EQ(block->blockScaling(), 1);
+      std::vector<std::pair<OdDbObjectId, OdGePoint3dArray>> copies;
+      for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        const OdTestEntityPtr copy = OdTestEntity::cast(it->entity(OdDb::kForRead).get());
+        ASSERT_FALSE(copy.isNull());
+        EXPECT_EQ(copy->colorIndex(), 3);
+        copies.emplace_back(copy->layerId(), copy->testImpl()->m_points);
+      }
+      ASSERT_EQ(copies.size(), 2u);
+      // The first scale's layer is the one the single-scale entity went to.
+      EXPECT_EQ(copies[0].first, single->layerId());
+      EXPECT_NE(copies[1].first, copies[0].first);
+      EXPECT_NE(copies[1].first, db.layerZeroId);
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        ASSERT_EQ(copies[i].second.length(), 1u);
+        EXPECT_EQ(copies[i].second[0], OdGePoint3d(i + 1.0, 0, 0));
+      }
+    }
 
     // From 2010 on nothing is decomposed.
     annotative.m_annotative = true;

@@ -2,6 +2,7 @@
 
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/entities/OdDbObjectContextData.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/RxClass.h"
@@ -39,6 +40,14 @@ OdResult OdTestEntity::subTransformBy(const OdGeMatrix3d& transform) {
   for (OdGePoint3d& point : impl->m_points)
     point.transformBy(transform);
   return eOk;
+}
+
+void OdTestEntityImpl::applyContextData(OdDbEntity*, const OdDbObjectContextData* context,
+                                        const OdDbObjectContextData*) {
+  if (const auto* data = dynamic_cast<const OdDbBlkRefObjectContextData*>(context)) {
+    m_points.clear();
+    m_points.append(data->positionInEcs());
+  }
 }
 
 void OdTestEntity::writeDwgFields(OdDbDwgFiler* filer) const {

@@ -22,6 +22,9 @@ public:
                           OdDb::DwgVersion) const override {
     buffer = m_proxyGraphics;
   }
+  // A block-reference context's position becomes the only point.
+  void applyContextData(OdDbEntity* entity, const OdDbObjectContextData* context,
+                        const OdDbObjectContextData* defaultContext) override;
 
   double m_thickness = 0.0;
   // Drawn as one polyline when not empty; filed in DWG after the common data.
