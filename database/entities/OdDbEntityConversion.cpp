@@ -330,8 +330,11 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
       // Same drawing, nothing to translate: the clone is complete.
       OdDbEntityImpl* cloneImpl = OdDbEntityImpl::getImpl(clone);
       cloneImpl->clearFlags(OdDbObjectImpl::kClonePending);
-      if (!data.isNull())
+      if (!data.isNull()) {
         cloneImpl->applyContextData(clone, data, defaultData);
+        if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(clone.get()))
+          oddbApplyScaleToAttributes(reference.get(), data.get());
+      }
       if (!clone->getXData(OdString(kAnnotative)).isNull())
         clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
       if (scaleKey != 0)
