@@ -7,6 +7,10 @@ namespace {
 
 class OdDbDictionaryWithDefaultImpl : public OdDbDictionaryImpl {
 public:
+  // The class is newer than the R13 and R14 formats: objects of it are filed in their class's
+  // own release there (merge style and hard-owner flag included).
+  OdDbDictionaryWithDefaultImpl() { setFlags(kClassVersionFiling); }
+
   OdDbObjectId m_defaultId;
 };
 

@@ -9,6 +9,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
@@ -67,8 +68,7 @@ const char* const kR15Files[] = {
 };
 
 // Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord",
-                                               "AcDbDictionaryWithDefault", "AcDbField"};
+const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord", "AcDbField"};
 
 // Classes with complete readers: none of their objects in these files may become a proxy.
 const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
@@ -85,6 +85,7 @@ const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDbBlockTableRecord",
                                                "AcDbCircle",
                                                "AcDbDictionary",
+                                               "AcDbDictionaryWithDefault",
                                                "AcDbEllipse",
                                                "AcDbFace",
                                                "AcDbFaceRecord",
@@ -449,6 +450,28 @@ TEST(DwgCorpusR15, TextsHaveTheDumpsValues) {
   EXPECT_NEAR(text->height(), 0.2, kTolerance);
   EXPECT_EQ(text->rotation(), 0.0);
   EXPECT_EQ(text->horizontalMode(), OdDb::kTextLeft);
+}
+
+// The plot style name dictionary of R13 and R14 files is filed in its class's own release: it
+// reads whole, with "Normal" as its default.
+TEST(DwgCorpusR15, PlotStyleNameDictionaryReadsItsDefault) {
+  CorpusScope scope;
+  for (const char* file :
+       {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg", "libredwg/r14/Leader.dwg",
+        "acadsharp/sample_AC1014.dwg", "libredwg/example_2000.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const OdDbDictionaryPtr named =
+        OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
+    ASSERT_FALSE(named.isNull());
+    const OdDbObjectPtr object = named->getEntryId(u"ACAD_PLOTSTYLENAME").openObjectOrNull();
+    ASSERT_FALSE(object.isNull());
+    EXPECT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
+    const OdDbDictionaryWithDefaultPtr names = OdDbDictionaryWithDefault::cast(object);
+    ASSERT_FALSE(names.isNull());
+    EXPECT_FALSE(names->defaultId().isNull());
+    EXPECT_EQ(names->defaultId(), names->getEntryId(u"Normal"));
+  }
 }
 
 TEST(DwgCorpusR15, OtherReleasesAreRefused) {

@@ -1,6 +1,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/dictionary/tests/DbDictionaryTestSupport.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
@@ -194,6 +195,55 @@ TEST(DbDictionaryFiling, DwgRelease20ReadsTheHardFlagFromMaintenance5On) {
     EXPECT_EQ(copy->isTreatElementsAsHard(), maintenance > 4);
     EXPECT_EQ(copy->getEntryId(u"entry"), f.live);
   }
+}
+
+// The class is newer than R13 and R14: there it files in its own release, merge style included,
+// and reads back what it wrote.
+TEST(DbDictionaryFiling, DictionaryWithDefaultFilesInItsOwnReleaseInOlderFiles) {
+  DictionaryFixture f;
+  const bool registered = OdDbDictionaryWithDefault::classDescriptor() != nullptr;
+  if (!registered)
+    OdDbDictionaryWithDefault::registerClass();
+  {
+    const OdDbObjectId id = f.database->addObject(OdDbDictionaryWithDefault::createObject());
+    OdDbObjectId normal;
+    {
+      const OdDbDictionaryWithDefaultPtr dictionary =
+          OdDbDictionaryWithDefault::cast(id.openObjectOrThrow(OdDb::kForWrite));
+      normal = dictionary->setEntry(u"Normal", TestObject::create());
+      dictionary->setDefaultId(normal);
+      dictionary->setDuplicateRecordCloning(2);
+    }
+    const std::vector<Kind> expected = {Kind::Int32,  Kind::Int16,           Kind::UInt8,
+                                        Kind::String, Kind::SoftOwnershipId, Kind::HardPointerId};
+    for (const OdDb::DwgVersion version : {OdDb::kAC1013, OdDb::kAC1014, OdDb::kAC1015}) {
+      SCOPED_TRACE(version);
+      const OdDbDictionaryWithDefaultPtr dictionary =
+          OdDbDictionaryWithDefault::cast(id.openObjectOrThrow(OdDb::kForRead));
+      OdTestDwgFilerPtr base = OdTestDwgFiler::create(OdDb::kFileFiler, version, f.database);
+      dictionary->OdDbObject::writeDwgFields(base);
+      OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kFileFiler, version, f.database);
+      dictionary->writeDwgFields(filer);
+      const std::vector<OdTestFilerValue> values(
+          filer->values().begin() + static_cast<std::ptrdiff_t>(base->values().size()),
+          filer->values().end());
+      ASSERT_EQ(kindsOf(values), expected);
+      EXPECT_EQ(values[1].integer, 2);
+      EXPECT_EQ(values[5].id, normal);
+
+      filer->rewind();
+      const OdDbObjectId copyId = f.database->addObject(OdDbDictionaryWithDefault::createObject());
+      const OdDbDictionaryWithDefaultPtr copy =
+          OdDbDictionaryWithDefault::cast(copyId.openObjectOrThrow(OdDb::kForWrite));
+      EXPECT_EQ(copy->readDwgFields(filer), eOk);
+      EXPECT_EQ(filer->readPosition(), filer->values().size());
+      EXPECT_EQ(copy->getDuplicateRecordCloning(), 2);
+      EXPECT_EQ(copy->getEntryId(u"normal"), normal);
+      EXPECT_EQ(copy->defaultId(), normal);
+    }
+  }
+  if (!registered)
+    OdDbDictionaryWithDefault::unregisterClass();
 }
 
 TEST(DbDictionaryFiling, SoftOwnerWritesEntriesToWriteBlockClonesOnlyInContexts6And10) {
