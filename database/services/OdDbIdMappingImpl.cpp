@@ -10,6 +10,7 @@ namespace {
 // Stub bits kept by the mapping: mapped (0x1000000, 0x2000000) and the pair's flags.
 constexpr OdUInt32 kStubMapped = 0x1000000 | 0x2000000;
 constexpr OdUInt32 kStubCloned = 0x4000000;
+constexpr OdUInt32 kStubPrimary = 0x8000000;
 
 // The filer of both clone kinds: values stay in memory; ids are collected as they are written.
 class CloneFiler : public OdDbCloneFiler {
@@ -92,14 +93,16 @@ bool OdDbIdMappingImpl::compute(OdDbIdPair& pair) const {
   pair.setValue(found->second.m_value);
   pair.setCloned(found->second.m_cloned);
   pair.setOwnerXlated(found->second.m_ownerXlated);
+  pair.setPrimary(found->second.m_primary);
   return true;
 }
 
 void OdDbIdMappingImpl::assign(const OdDbIdPair& pair) {
-  m_map[pair.key()] = Value{pair.value(), pair.isCloned(), pair.isOwnerXlated()};
+  m_map[pair.key()] = Value{pair.value(), pair.isCloned(), pair.isOwnerXlated(), pair.isPrimary()};
   if (OdDbStub* stub = pair.key().stub()) {
     stub->setFlags(kStubMapped);
     stub->setFlags(kStubCloned, pair.isCloned());
+    stub->setFlags(kStubPrimary, pair.isPrimary());
     stub->setAssociatedStub(pair.value().stub());
   }
 }
@@ -154,8 +157,8 @@ OdDbIdMappingIterPtr OdDbIdMappingImpl::newIterator() {
   const OdSmartPtr<OdDbIdMappingImplIter> iterator =
       OdRxObjectImpl<OdDbIdMappingImplIter>::createObject();
   for (const auto& [key, value] : m_map)
-    iterator->m_pairs.emplace(key,
-                              OdDbIdPair(key, value.m_value, value.m_cloned, value.m_ownerXlated));
+    iterator->m_pairs.emplace(
+        key, OdDbIdPair(key, value.m_value, value.m_cloned, value.m_ownerXlated, value.m_primary));
   iterator->start();
   return OdDbIdMappingIterPtr(iterator.get());
 }

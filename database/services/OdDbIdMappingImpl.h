@@ -56,6 +56,7 @@ private:
     OdDbObjectId m_value;
     bool m_cloned = false;
     bool m_ownerXlated = false;
+    bool m_primary = false;
   };
   OdDbDatabase* m_pDestination;
   OdDbDatabase* m_pOrigin;

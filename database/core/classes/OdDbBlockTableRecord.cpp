@@ -799,7 +799,8 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
           OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
       placeholder = table->add(block.get());
     }
-    idMap.assign(OdDbIdPair(id, placeholder, true));
+    idMap.assign(OdDbIdPair(id, placeholder, /*cloned=*/true, /*ownerXlated=*/false,
+                            /*primary=*/true));
     return OdDbObjectPtr();
   }
   OdDbIdPair tablePair(impl->database() ? impl->database()->getBlockTableId() : OdDbObjectId());
@@ -809,7 +810,8 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
         OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForRead));
     const OdDbObjectId existing = table->getAt(impl->m_fullName);
     if (!existing.isNull() && existing.database() == destination) {
-      idMap.assign(OdDbIdPair(id, existing, false));
+      idMap.assign(OdDbIdPair(id, existing, /*cloned=*/false, /*ownerXlated=*/false,
+                              /*primary=*/true));
       return OdDbObjectPtr();
     }
   }

@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr OdUInt32 kClonedBit = 1u << 27;
-constexpr OdUInt32 kOwnerXlatedBit = 1u << 26;
+constexpr OdUInt32 kOwnerXlatedBit = 0x2000000;
+constexpr OdUInt32 kClonedBit = 0x4000000;
+constexpr OdUInt32 kPrimaryBit = 0x8000000;
 constexpr OdUInt32 kKeyStubBits = 0x100;
 
 } // namespace
@@ -71,7 +72,8 @@ OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler) {
     auto* valueStub = static_cast<OdDbStub*>(undoFiler->readAddress());
     const auto flags = static_cast<OdUInt32>(undoFiler->readInt32());
     mapping->assign(OdDbIdPair(OdDbObjectId(keyStub), OdDbObjectId(valueStub),
-                               (flags & kClonedBit) != 0, (flags & kOwnerXlatedBit) != 0));
+                               (flags & kClonedBit) != 0, (flags & kOwnerXlatedBit) != 0,
+                               (flags & kPrimaryBit) != 0));
     keyStub->setFlags(kKeyStubBits, (flags & kKeyStubBits) != 0);
   }
   return mapping;

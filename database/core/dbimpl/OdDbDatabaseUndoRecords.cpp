@@ -11,9 +11,13 @@
 
 namespace {
 
-constexpr OdUInt32 kKeyStubFlagsMask = 0x0F000100;
-constexpr OdUInt32 kClonedBit = 1u << 27;
-constexpr OdUInt32 kOwnerXlatedBit = 1u << 26;
+// A pair's word: the key stub's mapped and redirected bits, then the pair's flags where the
+// mapping keeps them on the stub (cloned 0x4000000, primary 0x8000000); 0x2000000, set on every
+// mapped stub, carries the owner-translated flag instead.
+constexpr OdUInt32 kKeyStubFlagsMask = 0x01000100;
+constexpr OdUInt32 kOwnerXlatedBit = 0x2000000;
+constexpr OdUInt32 kClonedBit = 0x4000000;
+constexpr OdUInt32 kPrimaryBit = 0x8000000;
 
 // The write gate, then the filer with the record's head while undo is recorded, else null.
 OdDbUndoFiler* beginRecord(OdDbDatabase* database, OdInt16 opcode) {
@@ -58,6 +62,8 @@ void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
       flags |= kClonedBit;
     if (pair.isOwnerXlated())
       flags |= kOwnerXlatedBit;
+    if (pair.isPrimary())
+      flags |= kPrimaryBit;
     filer->writeAddress(keyStub);
     filer->writeAddress(pair.value().stub());
     filer->writeInt32(static_cast<OdInt32>(flags));

@@ -12,29 +12,35 @@ class OdDbDatabase;
 class OdRxClass;
 
 // One entry of an id mapping: the source id (key), the clone's id (value) and its flags: the
-// clone was made, and its owner reference was translated.
+// clone was made, its owner reference was translated, and the key is primary (one of the objects
+// the clone operation was asked for, or a record that stands for one, rather than an object
+// reached through references).
 class OdDbIdPair {
 public:
   OdDbIdPair() = default;
   explicit OdDbIdPair(const OdDbObjectId& key) : m_key(key) {}
   OdDbIdPair(const OdDbObjectId& key, const OdDbObjectId& value, bool cloned,
-             bool ownerXlated = false)
-      : m_key(key), m_value(value), m_cloned(cloned), m_ownerXlated(ownerXlated) {}
+             bool ownerXlated = false, bool primary = false)
+      : m_key(key), m_value(value), m_cloned(cloned), m_ownerXlated(ownerXlated),
+        m_primary(primary) {}
 
   const OdDbObjectId& key() const { return m_key; }
   const OdDbObjectId& value() const { return m_value; }
   bool isCloned() const { return m_cloned; }
   bool isOwnerXlated() const { return m_ownerXlated; }
+  bool isPrimary() const { return m_primary; }
   void setKey(const OdDbObjectId& key) { m_key = key; }
   void setValue(const OdDbObjectId& value) { m_value = value; }
   void setCloned(bool cloned) { m_cloned = cloned; }
   void setOwnerXlated(bool ownerXlated) { m_ownerXlated = ownerXlated; }
+  void setPrimary(bool primary) { m_primary = primary; }
 
 private:
   OdDbObjectId m_key;
   OdDbObjectId m_value;
   bool m_cloned = false;
   bool m_ownerXlated = false;
+  bool m_primary = false;
 };
 
 namespace OdDb {
@@ -71,7 +77,8 @@ using OdDbIdMappingIterPtr = OdSmartPtr<OdDbIdMappingIter>;
 
 class OdDbIdMapping : public OdRxObject {
 public:
-  // Fills `pair` for its key: whether the key is mapped, with the value and cloned flag.
+  // Fills `pair` for its key: whether the key is mapped, with the value and the cloned, primary
+  // and owner-translated flags.
   virtual bool compute(OdDbIdPair& pair) const = 0;
   virtual void assign(const OdDbIdPair& pair) = 0;
   virtual OdDbDatabase* destDb() const = 0;

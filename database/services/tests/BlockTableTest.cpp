@@ -982,6 +982,8 @@ TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
   ASSERT_TRUE(map->compute(first));
   ASSERT_TRUE(map->compute(second));
   EXPECT_TRUE(first.isCloned());
+  EXPECT_TRUE(first.isPrimary());
+  EXPECT_TRUE(second.isPrimary());
   EXPECT_EQ(first.value(), second.value());
   EXPECT_EQ(first.value().database(), destination.get());
   EXPECT_TRUE(block(first.value(), OdDb::kForRead)->isAnonymous());
@@ -992,6 +994,8 @@ TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
   ASSERT_TRUE(map->compute(reused));
   EXPECT_EQ(reused.value(), known);
   EXPECT_FALSE(reused.isCloned());
+  EXPECT_TRUE(reused.isPrimary());
+  EXPECT_FALSE(reused.isOwnerXlated());
 }
 
 TEST_F(XrefBlock, NamesOfBoundBlocks) {

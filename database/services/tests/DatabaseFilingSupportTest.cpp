@@ -92,6 +92,30 @@ TEST(DatabaseUndoRecords, IdMappingPayload) {
   EXPECT_TRUE(pair.isOwnerXlated());
   EXPECT_EQ(read->deepCloneContext(), OdDb::kDcXrefBind);
   EXPECT_EQ(read->duplicateRecordCloning(), 2);
+
+  // Each of the pair's three flags comes back on its own, whatever the others are.
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool cloned = bits & 1;
+    const bool ownerXlated = bits & 2;
+    const bool primary = bits & 4;
+    SCOPED_TRACE(bits);
+    const OdDbIdMappingImplPtr source = OdDbIdMappingImpl::createObject(database, database, 0);
+    source->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, cloned,
+                              ownerXlated, primary));
+    OdDbIdPair kept(fixture.drawing.layerZeroId);
+    ASSERT_TRUE(source->compute(kept));
+    EXPECT_EQ(kept.isPrimary(), primary);
+    filer->clear();
+    oddbWriteIdMappingToFiler(source.get(), filer.get());
+    filer->rewind();
+    const OdDbIdMappingPtr back = oddbReadIdMappingForUndo(filer.get());
+    OdDbIdPair restored(fixture.drawing.layerZeroId);
+    ASSERT_TRUE(back->compute(restored));
+    EXPECT_EQ(restored.value(), fixture.drawing.acadId);
+    EXPECT_EQ(restored.isCloned(), cloned);
+    EXPECT_EQ(restored.isOwnerXlated(), ownerXlated);
+    EXPECT_EQ(restored.isPrimary(), primary);
+  }
 }
 
 TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {

@@ -183,7 +183,7 @@ TEST(DatabaseObject, IdMappingReadBackFromAnUndoRecord) {
   filer->writeHardPointerId(block);
   filer->writeAddress(key.stub());
   filer->writeAddress(value.stub());
-  filer->writeInt32(static_cast<OdInt32>((1u << 27) | 0x100));
+  filer->writeInt32(static_cast<OdInt32>(0x1000000 | 0x4000000 | 0x100));
   filer->writeAddress(nullptr);
   filer->rewind();
 
@@ -198,6 +198,7 @@ TEST(DatabaseObject, IdMappingReadBackFromAnUndoRecord) {
   EXPECT_EQ(pair.value(), value);
   EXPECT_TRUE(pair.isCloned());
   EXPECT_FALSE(pair.isOwnerXlated());
+  EXPECT_FALSE(pair.isPrimary());
   EXPECT_TRUE(key.stub()->hasFlag(0x100));
   key.stub()->clearFlags(0x100);
 }
