@@ -330,6 +330,18 @@ TEST(DwgInputDispatch, XrefBlocksLoadTheirDrawingOnDemand) {
     if (c.result == eOk) {
       ASSERT_NE(block->xrefDatabase(), nullptr);
       EXPECT_FALSE(block->xrefDatabase()->getModelSpaceId().isNull());
+      // The attached drawing refers back to its host's file: that load is refused.
+      OdDbDatabase* attached = block->xrefDatabase();
+      const OdDbBlockTablePtr innerTable =
+          OdDbBlockTable::cast(attached->getBlockTableId().openObjectOrNull(OdDb::kForWrite));
+      const OdDbBlockTableRecordPtr back = OdDbBlockTableRecord::createObject();
+      back->setName(OdString(u"BACK"));
+      innerTable->add(back.get());
+      OdDbBlockTableRecordImpl::getImpl(back.get())->m_flags |=
+          OdDbBlockTableRecordImpl::kXref | OdDbBlockTableRecordImpl::kReferenced;
+      back->setPathName(c.path);
+      EXPECT_EQ(back->resolveXrefOnDemand(), eBreakingCircularReferenceFromTo);
+      EXPECT_EQ(back->xrefDatabase(), nullptr);
     }
   }
 }
