@@ -287,7 +287,7 @@ void OdDbAttribute::writeDxfFields(OdDbDxfFiler* filer) const {
   // The text's first subclass only: the vertical mode goes with the attribute's groups.
   OdDbEntity::writeDxfFields(filer);
   const OdDbAttributeImpl* impl = attributeImpl(this);
-  impl->writeDxfTextGroups(this, filer);
+  impl->writeDxfTextGroups(filer);
   filer->writeSubclassMarker(OdString(kAttributeMarker));
   filer->writeString(2, impl->m_tag);
   filer->writeInt16(70, OdInt16(impl->m_attributeFlags & OdDbAttributeImpl::kFlagsMask));
@@ -358,7 +358,7 @@ void OdDbAttributeDefinition::writeDxfFields(OdDbDxfFiler* filer) const {
   requireOpenForRead();
   OdDbEntity::writeDxfFields(filer);
   const auto* impl = static_cast<const OdDbAttributeDefinitionImpl*>(attributeImpl(this));
-  impl->writeDxfTextGroups(this, filer);
+  impl->writeDxfTextGroups(filer);
   const OdDb::DwgVersion version = filer->dwgVersion();
   const bool bag = filer->filerType() == OdDb::kBagFiler;
   filer->writeSubclassMarker(OdString(kDefinitionMarker));

@@ -348,8 +348,7 @@ OdResult OdDbText::readDwgFields(OdDbDwgFiler* filer) {
 // ---------------------------------------------------------------------------------------------
 // DXF from AC1012
 
-void OdDbTextImpl::writeDxfTextGroups(const OdDbText* text, OdDbDxfFiler* filer) const {
-  (void)text;
+void OdDbTextImpl::writeDxfTextGroups(OdDbDxfFiler* filer) const {
   const OdGePoint3d position(m_position.x, m_position.y, m_elevation);
   const OdGePoint3d alignment(m_alignmentPoint.x, m_alignmentPoint.y, m_elevation);
   const OdUInt8 generation = m_generationFlags & kGenerationMask;
@@ -389,7 +388,7 @@ void OdDbText::writeDxfFields(OdDbDxfFiler* filer) const {
   requireOpenForRead();
   OdDbEntity::writeDxfFields(filer);
   const OdDbTextImpl* impl = OdDbTextImpl::getImpl(this);
-  impl->writeDxfTextGroups(this, filer);
+  impl->writeDxfTextGroups(filer);
   filer->writeSubclassMarker(OdString(kTextMarker));
   if (filer->filerType() == OdDb::kBagFiler)
     filer->writeInt16(73, OdInt16(impl->m_verticalMode));

@@ -116,7 +116,7 @@ public:
   static void setTextStyleByName(OdDbDatabase* database, const OdDbObject* object,
                                  const OdString& name, OdDbFiler* filer, OdDbObjectId& styleId);
   // The first "AcDbText" subclass of DXF, written and read (attributes share it).
-  void writeDxfTextGroups(const OdDbText* text, OdDbDxfFiler* filer) const;
+  void writeDxfTextGroups(OdDbDxfFiler* filer) const;
   OdResult readDxfTextGroups(OdDbText* text, OdDbDxfFiler* filer);
   // Strike-through codes ("%%k") into the "ACAD_XREC_ROUNDTRIP" record for releases up to
   // AC1024, and back after loading; DXF texts are realigned under "DxfTextAdjustAlignment".

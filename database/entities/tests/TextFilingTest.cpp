@@ -266,8 +266,7 @@ TEST_F(TextFiling, DxfGroupsByFilerAndJustification) {
   // Without a database a filer that leaves defaults out cannot tell the standard style.
   const OdDbTextPtr loose = OdDbText::createObject();
   const OdTestDxfFilerPtr nowhere = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
-  EXPECT_EQ(odTestCodeOf([&] { impl(loose)->writeDxfTextGroups(loose.get(), nowhere.get()); }),
-            eNoDatabase);
+  EXPECT_EQ(odTestCodeOf([&] { impl(loose)->writeDxfTextGroups(nowhere.get()); }), eNoDatabase);
 }
 
 TEST_F(TextFiling, DxfR12GroupsByRelease) {

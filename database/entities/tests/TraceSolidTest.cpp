@@ -179,7 +179,7 @@ TEST_F(TraceSolidTest, ExtentsFillAndLinetype) {
   EXPECT_EQ(alone.traits().m_fillType, kOdGiFillAlways);
   EXPECT_EQ(alone.traits().m_linetype, nullptr);
 
-  const OdDbObjectId id = drawing.database->addObject(solid.get(), drawing.modelSpaceId);
+  drawing.database->addObject(solid.get(), drawing.modelSpaceId);
   OdTestGiRecorder filled;
   filled.draw(solid.get());
   EXPECT_EQ(filled.traits().m_fillType, kOdGiFillAlways);
@@ -189,7 +189,6 @@ TEST_F(TraceSolidTest, ExtentsFillAndLinetype) {
   outline.draw(solid.get());
   EXPECT_EQ(outline.traits().m_fillType, kOdGiFillNever);
   EXPECT_TRUE(outline.m_drawAnswer);
-  (void)id;
 }
 
 TEST_F(TraceSolidTest, TransformAndEdgeSubentities) {

@@ -72,8 +72,6 @@ OdDbDatabasePtr databaseWithResolvers(FileIoEngineScope& scope, OdUInt32 count, 
     const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle), true);
     id.stub()->setObject(OdObjLoadResolver::create(id, handle, threaded).get());
     id.stub()->setFlags(OdDbStub::kLoadPending);
-    // Queued as the header's ownership references queue them.
-    (void)id;
   }
   return database;
 }
