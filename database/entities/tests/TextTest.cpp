@@ -28,6 +28,7 @@
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/entities/testsupport/OdTestViewportTextRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,75 +50,6 @@ struct Box {
   OdGePoint3d minPoint;
   OdGePoint3d maxPoint;
   OdGePoint3d endPoint;
-};
-
-// A viewport draw that records the text primitives, for a viewport with the given eye-to-model
-// transform.
-class ViewportTextRecorder {
-public:
-  ViewportTextRecorder(OdDbDatabase* database, const OdGeMatrix3d& eyeToModel) {
-    m_context.setDatabase(database);
-    m_viewport.m_eyeToModel = eyeToModel;
-  }
-  void draw(const OdDbText* text) { text->viewportDraw(&m_draw); }
-  const std::vector<OdTestGiText>& texts() const { return m_texts; }
-
-private:
-  class Viewport : public OdGiViewport {
-  public:
-    OdGeMatrix3d modelToEyeTransform() const override { return m_eyeToModel.inverse(); }
-    OdGeMatrix3d eyeToModelTransform() const override { return m_eyeToModel; }
-    OdGeMatrix3d m_eyeToModel;
-  };
-  class Geometry : public OdGiViewportGeometry {
-  public:
-    explicit Geometry(ViewportTextRecorder& owner) : m_owner(owner) {}
-    void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
-    void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
-                     OdGiArcType) override {}
-    void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
-    void polygon(OdInt32, const OdGePoint3d*) override {}
-    void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
-    void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
-    void draw(const OdGiDrawable*) override {}
-    void pushModelTransform(const OdGeMatrix3d&) override {}
-    void popModelTransform() override {}
-    void text(const OdGePoint3d& position, const OdGeVector3d& normal,
-              const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
-              const OdGiTextStyle* style) override {
-      OdTestGiText drawn;
-      drawn.position = position;
-      drawn.normal = normal;
-      drawn.direction = direction;
-      drawn.text = OdString(text, length);
-      drawn.raw = raw;
-      drawn.textSize = style ? style->textSize() : 0.0;
-      m_owner.m_texts.push_back(drawn);
-    }
-
-  private:
-    ViewportTextRecorder& m_owner;
-  };
-  class Draw : public OdGiViewportDraw {
-  public:
-    explicit Draw(ViewportTextRecorder& owner) : m_owner(owner) {}
-    OdGiViewportGeometry& geometry() const override { return m_owner.m_geometry; }
-    OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
-    OdGiRegenType regenType() const override { return kOdGiRegenStandardDisplay; }
-    bool regenAbort() const override { return false; }
-    OdGiContext* context() const override { return &m_owner.m_context; }
-    const OdGiViewport& viewport() const override { return m_owner.m_viewport; }
-
-  private:
-    ViewportTextRecorder& m_owner;
-  };
-
-  OdStaticRxObject<OdGiContextForDbDatabase> m_context;
-  OdStaticRxObject<Viewport> m_viewport;
-  OdStaticRxObject<OdTestSubEntityTraits> m_traits;
-  OdStaticRxObject<Geometry> m_geometry{*this};
-  OdStaticRxObject<Draw> m_draw{*this};
-  std::vector<OdTestGiText> m_texts;
 };
 
 class TextTest : public ::testing::Test {
@@ -503,7 +435,7 @@ TEST_F(TextTest, TextDrawAnnotativeTextAtTheCurrentScale) {
 
   // A viewport draws it at the scale's size; "AcadAnnoPO" turns it to face the viewer.
   const OdGeMatrix3d eyeToModel = OdGeMatrix3d::rotation(kPi / 2.0, OdGeVector3d::kXAxis);
-  ViewportTextRecorder viewport(db.database.get(), eyeToModel);
+  OdTestViewportTextRecorder viewport(db.database.get(), eyeToModel);
   viewport.draw(text);
   ASSERT_EQ(viewport.texts().size(), 1u);
   EXPECT_EQ(viewport.texts()[0].textSize, 3.0);
@@ -514,7 +446,7 @@ TEST_F(TextTest, TextDrawAnnotativeTextAtTheCurrentScale) {
   const OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"AcadAnnoPO"));
   xdata->setNext(OdResBuf::newRbInt16(1070, 1).get());
   text->setXData(xdata);
-  ViewportTextRecorder facing(db.database.get(), eyeToModel);
+  OdTestViewportTextRecorder facing(db.database.get(), eyeToModel);
   facing.draw(text);
   ASSERT_EQ(facing.texts().size(), 1u);
   OdGeVector3d towardsViewer = OdGeVector3d::kZAxis;
