@@ -581,15 +581,8 @@ void OdDbDimStyleTableRecordImpl::setDimblk2FromHandle(OdUInt64 handle) {
 void OdDbDimStyleTableRecordImpl::auditRecord(OdDbDimStyleTableRecord* record,
                                               OdAuditInfo* auditInfo) {
   OdDbDatabase* owningDatabase = database();
-  // The block is audited on a copy, so that a record opened for read is upgraded only when a
-  // fix changes it.
-  OdDimensionInfo audited(m_dimInfo);
-  const OdInt32 fixedBefore = auditInfo->numErrorsFixed();
-  audited.audit(auditInfo, owningDatabase, record);
-  if (auditInfo->isFixMode() && auditInfo->numErrorsFixed() != fixedBefore) {
-    oddbOpenForRepair(record);
-    m_dimInfo = audited;
-  }
+  // In fix mode the object audit has opened the record for write.
+  m_dimInfo.audit(auditInfo, owningDatabase, record);
   if (m_dimInfo.m_DIMLFAC != 0.0)
     return;
   OdDbAuditReport report(record, auditInfo, owningDatabase);
