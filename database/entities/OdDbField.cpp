@@ -1,7 +1,10 @@
 #include "database/entities/OdDbField.h"
 
 #include "database/core/classes/OdObjectWithImpl.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
 #include "graphics/vectorise/OdTextIterator.h"
@@ -63,7 +66,7 @@ OdDbFieldListImpl* listImpl(OdDbObjectImpl* impl) {
 }
 
 bool isR21(const OdDbFiler* filer) {
-  return filer->dwgVersion() > OdDb::kAC1018;
+  return filer->dwgVersion() > OdDb::kAC1018b;
 }
 
 void writeIds(OdDbDwgFiler* filer, const OdArray<OdDbObjectId>& ids, bool hard) {
@@ -98,6 +101,29 @@ OdString shownText(const OdDbFieldImpl* impl) {
     return text;
   return OdValueImpl::getImpl(&impl->m_value)->m_formattedText;
 }
+
+const OdChar kIdSetMarker[] = u"AcDbIdSet";
+const OdChar kFieldListMarker[] = u"AcDbFieldList";
+
+// The handles a field list's DXF record names, turned into ids when the loader resolves.
+class FieldHandleListResolver : public DxfLoadResolver {
+public:
+  void resolve() override {
+    if (!m_pDatabase)
+      return;
+    OdArray<OdDbObjectId>& fields = listImpl(OdDbObjectImpl::getImpl(m_pList.get()))->m_fields;
+    for (const OdDbHandle& handle : m_handles) {
+      const OdDbObjectId id = m_pDatabase->getObjectIdByHandle(handle);
+      OdUInt32 index = 0;
+      if (id.isValid() && !fields.find(id, index))
+        fields.append(id);
+    }
+  }
+
+  OdSmartPtr<OdDbFieldList> m_pList;
+  OdDbDatabase* m_pDatabase = nullptr;
+  OdArray<OdDbHandle> m_handles;
+};
 
 } // namespace
 
@@ -497,6 +523,7 @@ void OdDbFieldList::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbFieldList::readDwgFields(OdDbDwgFiler* filer) {
+  requireOpenForWrite();
   const OdResult result = OdDbObject::readDwgFields(filer);
   if (result != eOk)
     return result;
@@ -505,7 +532,45 @@ OdResult OdDbFieldList::readDwgFields(OdDbDwgFiler* filer) {
   const OdUInt32 count =
       filer->checkedCount(filer->readInt32(), 8, OdDbDwgFiler::RecordPart::kReferences);
   impl->m_listFlag = filer->readBool();
-  for (OdUInt32 i = 0; i < count; ++i)
-    impl->m_fields.append(filer->readSoftPointerId());
+  for (OdUInt32 i = 0; i < count; ++i) {
+    // Ids without an object (a handle the file does not hold) are dropped.
+    const OdDbObjectId id = filer->readSoftPointerId();
+    if (id.isValid())
+      impl->m_fields.append(id);
+  }
+  return eOk;
+}
+
+void OdDbFieldList::writeDxfFields(OdDbDxfFiler* filer) const {
+  requireOpenForRead();
+  OdDbObject::writeDxfFields(filer);
+  const OdDbFieldListImpl* impl = listImpl(m_pImpl);
+  filer->writeSubclassMarker(OdString(kIdSetMarker));
+  filer->writeInt32(90, OdInt32(impl->m_fields.length()));
+  for (const OdDbObjectId& id : impl->m_fields)
+    filer->writeObjectId(330, id);
+  filer->writeSubclassMarker(OdString(kFieldListMarker));
+}
+
+OdResult OdDbFieldList::readDxfFields(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  const OdResult result = OdDbObject::readDxfFields(filer);
+  if (result != eOk)
+    return result;
+  if (!filer->atSubclassData(OdString(kIdSetMarker)))
+    return eOk;
+  listImpl(m_pImpl)->m_fields.clear();
+  // The listed fields may come later in the file: their handles are looked up once all is read.
+  const OdSmartPtr<FieldHandleListResolver> resolver =
+      OdRxObjectImpl<FieldHandleListResolver>::createObject();
+  resolver->m_pList = this;
+  resolver->m_pDatabase = filer->database();
+  while (!filer->atSubclassDataEnd()) {
+    const int groupCode = filer->nextItem();
+    if (groupCode == 330)
+      resolver->m_handles.append(filer->readHandle());
+  }
+  oddbRegisterDxfLoadResolver(filer, resolver.get());
+  filer->atSubclassData(OdString(kFieldListMarker));
   return eOk;
 }

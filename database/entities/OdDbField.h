@@ -91,8 +91,13 @@ public:
   void addFieldId(const OdDbObjectId& fieldId) override;
   void removeFieldId(const OdDbObjectId& fieldId) override;
 
+  // DWG: the count, the flag, then the ids (soft pointers); ids without an object are dropped.
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // "AcDbIdSet" with the count and the ids, then "AcDbFieldList"; the flag is not written. The
+  // reader resolves the handles when the loader has read every object.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbFieldList(OdDbObjectImpl* impl) noexcept : OdDbFieldListBase(impl) {}

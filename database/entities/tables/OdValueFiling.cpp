@@ -23,7 +23,7 @@ const OdChar kValueEnd[] = u"ACVALUE_END";
 
 // AC1021 and later carry flags, unit, format and shown text, and keep text in UTF-16.
 bool isR21(const OdDbFiler* filer) {
-  return filer->dwgVersion() > OdDb::kAC1018;
+  return filer->dwgVersion() > OdDb::kAC1018b;
 }
 
 int codePageOf(const OdDbFiler* filer) {
