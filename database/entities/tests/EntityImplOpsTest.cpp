@@ -488,8 +488,9 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
   EntityScope scope;
   OdDbField::registerClass();
   OdDbDatabasePtr database = EntityScope::newDatabase();
-  const OdDbObjectId first = stubId(database, 0x100);
-  const OdDbObjectId second = stubId(database, 0x101);
+  // Objects of the database: the list keeps only ids that have one.
+  const OdDbObjectId first = residentId(database);
+  const OdDbObjectId second = residentId(database);
   struct Row {
     const char* name;
     OdRxObjectPtr object;
