@@ -7,9 +7,9 @@
 // format and shown text; older ones only the data type and the data.
 
 #include "database/core/values/OdBinaryData.h"
-#include "database/core/values/OdResBuf.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
 class OdDbDwgFiler;
@@ -17,7 +17,9 @@ class OdDbDxfFiler;
 class OdDbObjectId;
 class OdGePoint2d;
 class OdGePoint3d;
+class OdResBuf;
 class OdValueImpl;
+using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 // The data type of a value; the numbers are stored in files.
 enum OdValueDataKind : OdInt32 {

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/tables/OdValue.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
 #include "geometry/values/OdGePoint2d.h"

@@ -258,6 +258,21 @@ TEST_F(FieldFiling, FieldListDropsIdsWithoutObjects) {
   EXPECT_EQ(fromDwg->fieldId(0), ids[1]);
   EXPECT_EQ(fromDwg->fieldId(1), ids[0]);
 
+  // The flag between the count and the ids comes back from DWG.
+  OdTestDwgFilerPtr flagged =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database);
+  const OdDbFieldListPtr withFlag = OdDbFieldList::pseudoConstructor();
+  withFlag->OdDbObject::writeDwgFields(flagged);
+  flagged->writeInt32(1);
+  flagged->writeBool(true);
+  flagged->writeSoftPointerId(ids[0]);
+  flagged->rewind();
+  ASSERT_EQ(withFlag->readDwgFields(flagged), eOk);
+  OdTestDwgFilerPtr rewritten =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database);
+  withFlag->writeDwgFields(rewritten);
+  EXPECT_EQ(logOf(rewritten->values()), logOf(flagged->values()));
+
   // DXF: the handles resolve in order once read (at once without a loader).
   OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database);
   list->writeDxfFields(dxf);

@@ -1,6 +1,7 @@
 #include "database/entities/tables/OdValue.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/values/OdGePoint2d.h"
