@@ -163,6 +163,57 @@ TEST_F(ValueFiling, DefaultValueLayouts) {
   }
 }
 
+// The data of each type as DWG files hold it: before AC1021 the type and the data only, a general
+// value as an integer 0; from AC1021 flags first and unit, format and shown text last.
+TEST_F(ValueFiling, DwgDataLayoutByType) {
+  const std::vector<OdValue> values = samples();
+  struct Row {
+    std::vector<Kind> data;
+    OdInt64 byteCount; // the count written before the bytes; -1 for none
+  };
+  const Row rows[] = {
+      {{Kind::Int32}, -1},
+      {{Kind::Int32}, -1},
+      {{Kind::Double}, -1},
+      {{Kind::Int32, Kind::Bytes}, 5},
+      {{Kind::Int32, Kind::Bytes}, 8},
+      {{Kind::Int32, Kind::Bytes}, 16},
+      {{Kind::Int32, Kind::Bytes}, 24},
+      {{Kind::SoftPointerId}, -1},
+      {{Kind::Int32, Kind::Bytes}, 8},
+  };
+  for (const OdDb::DwgVersion version : {OdDb::kAC1018, OdDb::kAC1027}) {
+    const bool r21 = version == OdDb::kAC1027;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+      SCOPED_TRACE(std::to_string(version) + " row " + std::to_string(index));
+      OdTestDwgFilerPtr dwg = OdTestDwgFiler::create(OdDb::kFileFiler, version, drawing.database);
+      values[index].dwgOutFields(dwg);
+      std::vector<Kind> expected = {Kind::Int32};
+      if (r21)
+        expected.push_back(Kind::Int32);
+      Row row = rows[index];
+      // Before AC1021: a general value is an integer 0, a date 8 bytes; texts are narrow.
+      if (!r21 && index == 8)
+        row = {{Kind::Int32}, -1};
+      // The unset default value has no data from AC1021 on.
+      if (r21 && index == 0)
+        row = {{}, -1};
+      if (r21 && index == 4)
+        row.byteCount = 16;
+      if (r21 && index == 3)
+        row.byteCount = 10;
+      expected.insert(expected.end(), row.data.begin(), row.data.end());
+      if (r21)
+        expected.insert(expected.end(), {Kind::Int32, Kind::String, Kind::String});
+      EXPECT_EQ(dwg->kinds(), expected);
+      const std::size_t typeAt = r21 ? 1 : 0;
+      EXPECT_EQ(dwg->values()[typeAt].integer, !r21 && index == 8 ? 0 : values[index].dataType());
+      if (row.byteCount >= 0)
+        EXPECT_EQ(dwg->values()[typeAt + 1].integer, row.byteCount);
+    }
+  }
+}
+
 // A value whose flag 1 is set files no data from AC1021 on; reading gives the empty value.
 TEST_F(ValueFiling, UnsetValueFilesNoData) {
   OdValue value;
