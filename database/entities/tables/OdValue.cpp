@@ -174,7 +174,12 @@ void oddbUnregisterValueClasses() {
 OdValue::OdValue() : m_pImpl(new OdValueImpl) {}
 
 OdValue::OdValue(const OdValue& source) : OdStaticRxObject<OdRxObject>(), m_pImpl(new OdValueImpl) {
-  m_pImpl->assign(*source.m_pImpl);
+  try {
+    m_pImpl->assign(*source.m_pImpl);
+  } catch (...) {
+    delete m_pImpl;
+    throw;
+  }
 }
 
 OdValue::OdValue(double value) : OdValue() {
