@@ -68,7 +68,7 @@ const char* const kR15Files[] = {
 };
 
 // Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord"};
+const std::set<std::string> kKnownOffenders = {};
 
 // Classes with complete readers: none of their objects in these files may become a proxy.
 const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
@@ -86,6 +86,7 @@ const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDbCircle",
                                                "AcDbDictionary",
                                                "AcDbDictionaryWithDefault",
+                                               "AcDbDimStyleTableRecord",
                                                "AcDbEllipse",
                                                "AcDbFace",
                                                "AcDbFaceRecord",

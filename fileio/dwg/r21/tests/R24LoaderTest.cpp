@@ -105,8 +105,8 @@ const CorpusFile kFiles[] = {
 // clang-format on
 
 // Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {
-    "AcDbDimStyleTableRecord", "AcDbDictionaryWithDefault", "AcDbFieldList", "AcDbField"};
+const std::set<std::string> kKnownOffenders = {"AcDbDictionaryWithDefault", "AcDbFieldList",
+                                               "AcDbField"};
 
 OdUInt32 countOf(const OdDwgInfo& info, const char* className) {
   const auto found = info.objectsPerClass.find(className);
