@@ -67,9 +67,6 @@ const char* const kR15Files[] = {
     "libredwg/2000/entities-3d.dwg",
 };
 
-// Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {};
-
 // Classes with complete readers: none of their objects in these files may become a proxy.
 const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDb2dVertex",
@@ -242,11 +239,6 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
     }
     for (const auto& [name, count] : checkerCounts(file)) {
       SCOPED_TRACE(name);
-      // The polygon mesh of TS1 still loads as a proxy: its data holds the first vertex as a
-      // soft pointer, so nothing follows the vertex chain and the vertices stay in the file.
-      if (name == "AcDbPolygonMeshVertex" && perClass.count("AcDbPolygonMesh") &&
-          !kReadingClasses.count("AcDbPolygonMesh"))
-        continue;
       EXPECT_EQ(perClass.count(name) ? perClass.at(name) : 0, count);
     }
     for (const auto& [code, id] : scope.host().m_warnings) {
@@ -258,8 +250,7 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
               object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
         objectClass = original;
       const std::string name = objectClass ? objectClass->name().ansiChars() : "?";
-      if (!kKnownOffenders.count(name))
-        offenders[name].insert(file);
+      offenders[name].insert(file);
     }
   }
   // A failure names the class whose reader is at fault, and the files.
