@@ -9,6 +9,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/host/OdOleItemHandler.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -16,6 +17,8 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbBlockReference.h"
 #include "database/entities/OdDbCurves.h"
+#include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/OdDbFrame.h"
 #include "database/entities/OdDbMText.h"
 #include "database/entities/OdDbModelerGeometry.h"
 #include "database/entities/OdDbPlanarEntities.h"
@@ -26,6 +29,7 @@
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGeScale3d.h"
+#include "runtime/streams/OdFlatMemStream.h"
 
 #include <algorithm>
 #include <set>
@@ -41,6 +45,8 @@ struct Record {
   OdUInt32 handleStart = 0;
 };
 
+// A record laid out as in a file: type, (the handle start), handle, extended data with its
+// application handles in place, an entity's graphics, then the object's fields.
 template <class Stream>
 Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField) {
   OdBinaryData handles;
@@ -55,15 +61,33 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
   out->writeObjectType(0x13);
   if (sizeField)
     out->writeSizePlaceholder();
-  object->dwgOut(out.get());
+  out->writeDbHandle(object->objectId().getHandle());
+  out->setSplitHandles(false);
+  OdDbObjectImpl::getImpl(object)->writeXDataDwg(out.get());
+  out->setSplitHandles(true);
+  if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
+    OdUInt32 size = 0;
+    const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
+    out->writeBool(size != 0);
+    if (size) {
+      if (controller->dwgVersion() > OdDb::kAC1021)
+        out->writeInt64(size);
+      else
+        out->writeRawLong(size);
+      out->writeBytes(graphics, size);
+    }
+  }
+  object->writeDwgFields(out.get());
   out->releaseBuffer();
   record.handleStart = out->handleStart();
   return record;
 }
 
+// The record read as the loader reads it; an error text when the object's reader answers
+// otherwise than eOk or leaves bits of a part unread.
 template <class Stream>
-OdResult readRecord(OdDbObject* object, const OdDbObjectId& id, const Record& record,
-                    OdDbFilerController* controller) {
+std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record& record,
+                       OdDbFilerController* controller) {
   const OdSmartPtr<Stream> in = OdRxObjectImpl<Stream>::createObject();
   in->setSplitHandles(true);
   in->setObjectId(id);
@@ -71,7 +95,29 @@ OdResult readRecord(OdDbObject* object, const OdDbObjectId& id, const Record& re
   in->readObjectType();
   in->setHandleStart(record.handleStart);
   in->readObjectStreams();
-  return object->dwgIn(in.get());
+  if (in->readDbHandle() != id.getHandle())
+    return "handle read wrong";
+  in->setSplitHandles(false);
+  OdDbObjectImpl::getImpl(object)->readXDataDwg(in.get(), object);
+  in->setSplitHandles(true);
+  if (OdDbEntity* entity = OdDbEntity::cast(object).get()) {
+    if (in->readBool()) {
+      const OdUInt32 size =
+          controller->dwgVersion() > OdDb::kAC1021 ? OdUInt32(in->readInt64()) : in->readRawLong();
+      OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->resizeGraphicsData(size);
+      in->readBytes(graphics, size);
+    }
+  }
+  const OdResult result = object->readDwgFields(in.get());
+  if (result != eOk)
+    return "read answers " + std::to_string(int(result));
+  if (in->bitsLeft(OdDbDwgFiler::RecordPart::kData) != 0)
+    return std::to_string(in->bitsLeft(OdDbDwgFiler::RecordPart::kData)) + " data bits unread";
+  if (in->stringStream() && in->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0)
+    return "string bits unread";
+  if (in->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8)
+    return "references unread";
+  return std::string();
 }
 
 std::string hexOf(const OdBinaryData& bytes, OdUInt32 from) {
@@ -96,11 +142,11 @@ std::string roundTripWith(const OdDbObjectId& id, OdDbFilerController* controlle
   }
   const OdDbObjectPtr fresh = OdDbObject::cast(objectClass->createInstance().get());
   id.bindObject(fresh.get());
-  const OdResult read = readRecord<Stream>(fresh.get(), id, first, controller);
+  const std::string read = readRecord<Stream>(fresh.get(), id, first, controller);
   // Read as far as it went; the object is closed and no longer new, as after a load.
   OdDbObjectImpl::getImpl(fresh)->setOpenMode(OdDb::kNotOpen);
-  if (read != eOk)
-    return "read answers " + std::to_string(int(read));
+  if (!read.empty())
+    return read;
   Record second;
   {
     const OdDbObjectPtr again = id.openObjectOrThrow(OdDb::kForRead);
@@ -115,9 +161,6 @@ std::string roundTripWith(const OdDbObjectId& id, OdDbFilerController* controlle
   const auto differs =
       std::mismatch(first.data.begin(), first.data.end(), second.data.begin()).first;
   if (differs == first.data.end()) {
-    if (getenv("P081E_DEBUG"))
-      printf("%s %u bits %u\n", objectClass->name().ansiChars(), first.data.length(),
-             first.handleStart);
     return std::string();
   }
   const OdUInt32 at = OdUInt32(differs - first.data.begin());
@@ -252,12 +295,12 @@ const OdGeVector3d kTilted = OdGeVector3d(0.1234567, -0.4567891, 0.7891234).norm
 
 void fillText(OdDbText* text, const Drawing& drawing, bool defaults) {
   text->setTextString(OdString(u"Grüße 文字"));
-  text->setPosition(OdGePoint3d(1, 2, defaults ? 0 : 3));
+  text->setPosition(defaults ? OdGePoint3d(1, 2, 0) : OdGePoint3d(1.1, 2.3, 3.7));
   text->setHeight(2.5);
   text->setTextStyle(drawing.textStyle);
   if (defaults)
     return;
-  text->setAlignmentPoint(OdGePoint3d(4, 2.5, 3));
+  text->setAlignmentPoint(OdGePoint3d(4.3, 2.9, 3.1));
   text->setHorizontalMode(OdDb::kTextCenter);
   text->setVerticalMode(OdDb::kTextVertMid);
   text->setRotation(0.5);
@@ -280,12 +323,13 @@ std::vector<std::pair<const char*, Maker>> makers() {
                       line->setEndPoint(OdGePoint3d(4, 2, 0));
                     }));
   rows.emplace_back("circle", plain<OdDbCircle>([](OdDbCircle* circle, const Drawing&) {
-                      circle->setCenter(OdGePoint3d(7, 8, 0));
-                      circle->setRadius(2.25);
+                      circle->setCenter(OdGePoint3d(7.1, 8.3, 0.7));
+                      circle->setRadius(2.2345);
                       circle->setThickness(-1);
+                      circle->setNormal(kTilted);
                     }));
   rows.emplace_back("arc", plain<OdDbArc>([](OdDbArc* arc, const Drawing&) {
-                      arc->setCenter(OdGePoint3d(-1, 0, 2));
+                      arc->setCenter(OdGePoint3d(-1.3, 0.1, 2.7));
                       arc->setRadius(3);
                       arc->setStartAngle(0.25);
                       arc->setEndAngle(2);
@@ -296,7 +340,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
                                    0.3, 2.5);
                     }));
   rows.emplace_back("point", plain<OdDbPoint>([](OdDbPoint* point, const Drawing&) {
-                      point->setPosition(OdGePoint3d(3, 4, 5));
+                      point->setPosition(OdGePoint3d(3.3, 4.1, 5.9));
                       point->setThickness(2);
                       point->setNormal(kTilted);
                       point->setEcsRotation(0.7);
@@ -305,7 +349,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
                       point->setPosition(OdGePoint3d(3, 4, 0));
                     }));
   rows.emplace_back("ray", plain<OdDbRay>([](OdDbRay* ray, const Drawing&) {
-                      ray->setBasePoint(OdGePoint3d(1, 2, 3));
+                      ray->setBasePoint(OdGePoint3d(1.1, 2.2, 3.3));
                       ray->setUnitDir(OdGeVector3d(0.6, 0, 0.8));
                     }));
   rows.emplace_back("xline", plain<OdDbXline>([](OdDbXline* xline, const Drawing&) {
@@ -346,7 +390,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
                       face->setVertexAt(3, OdGePoint3d(0, 3, 0));
                     }));
   rows.emplace_back("shape", plain<OdDbShape>([](OdDbShape* shape, const Drawing& drawing) {
-                      shape->setPosition(OdGePoint3d(1, 2, 3));
+                      shape->setPosition(OdGePoint3d(1.7, 2.9, 3.1));
                       shape->setSize(2);
                       shape->setRotation(0.3);
                       shape->setWidthFactor(0.8);
@@ -357,6 +401,18 @@ std::vector<std::pair<const char*, Maker>> makers() {
                       shape->setStyleId(drawing.textStyle);
                     }));
   rows.emplace_back("region", plain<OdDbRegion>([](OdDbRegion*, const Drawing&) {}));
+  rows.emplace_back("OLE frame", plain<OdDbOle2Frame>([](OdDbOle2Frame* frame, const Drawing&) {
+                      OdRectangle3d corners;
+                      corners.lowLeft = OdGePoint3d(1.1, 1.3, 0);
+                      corners.lowRight = OdGePoint3d(5.7, 1.3, 0);
+                      corners.upLeft = OdGePoint3d(1.1, 3.9, 0);
+                      corners.upRight = OdGePoint3d(5.7, 3.9, 0);
+                      frame->setCornerPoints(corners);
+                      OdUInt8 bytes[] = {1, 8, 15, 22, 29, 36, 43};
+                      const OdFlatMemStreamPtr stream =
+                          OdFlatMemStream::createNew(bytes, sizeof(bytes));
+                      frame->getItemHandler()->readData(sizeof(bytes), *stream);
+                    }));
   rows.emplace_back(
       "spline by fit points", plain<OdDbSpline>([](OdDbSpline* spline, const Drawing&) {
         OdGePoint3dArray fit;
@@ -383,9 +439,9 @@ std::vector<std::pair<const char*, Maker>> makers() {
       }));
   rows.emplace_back("lightweight polyline",
                     plain<OdDbPolyline>([](OdDbPolyline* polyline, const Drawing&) {
-                      polyline->addVertexAt(0, OdGePoint2d(0, 0), 0.5, 0.1, 0.2, 7);
-                      polyline->addVertexAt(1, OdGePoint2d(3, 1));
-                      polyline->addVertexAt(2, OdGePoint2d(4, 4), -0.25);
+                      polyline->addVertexAt(0, OdGePoint2d(0.1, 0.3), 0.5, 0.1, 0.2, 7);
+                      polyline->addVertexAt(1, OdGePoint2d(3.3, 1.7));
+                      polyline->addVertexAt(2, OdGePoint2d(4.1, 4.9), -0.25);
                       polyline->setElevation(1.5);
                       polyline->setThickness(0.25);
                       polyline->setNormal(kTilted);
@@ -413,7 +469,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     for (int k = 0; k < 3; ++k) {
       const OdDb2dVertexPtr vertex = make<OdDb2dVertex>();
       decorate(vertex.get(), drawing, variant + k);
-      vertex->setPosition(OdGePoint3d(k, k * k, 2));
+      vertex->setPosition(OdGePoint3d(k + 0.1, k * k + 0.3, 2));
       if (k == 1) {
         vertex->setStartWidth(0.2);
         vertex->setEndWidth(0.4);
@@ -478,9 +534,9 @@ std::vector<std::pair<const char*, Maker>> makers() {
                     }));
   rows.emplace_back("MText", plain<OdDbMText>([](OdDbMText* mtext, const Drawing& drawing) {
                       mtext->setContents(OdString(u"{\\fArial|b1;Zeile}\\PLine two 文字"));
-                      mtext->setLocation(OdGePoint3d(1, 2, 3));
+                      mtext->setLocation(OdGePoint3d(1.3, 2.1, 3.9));
                       mtext->setNormal(kTilted);
-                      mtext->setDirection(OdGeVector3d(1, 0, 0));
+                      mtext->setDirection(kTilted.perpVector());
                       mtext->setWidth(12);
                       mtext->setDefinedHeight(5);
                       mtext->setTextHeight(1.5);
@@ -568,7 +624,8 @@ std::vector<std::pair<const char*, Maker>> makers() {
     const OdDbMInsertBlockPtr insert = make<OdDbMInsertBlock>();
     decorate(insert.get(), drawing, variant);
     insert->setBlockTableRecord(drawing.block);
-    insert->setPosition(OdGePoint3d(5, 5, 0));
+    insert->setPosition(OdGePoint3d(5.1, 5.3, 0.7));
+    insert->setNormal(kTilted);
     insert->setScaleFactors(OdGeScale3d(1, 2, 1));
     insert->setRows(3);
     insert->setColumns(4);
@@ -686,7 +743,8 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
                            "AcDbBlockReference",
                            "AcDbMInsertBlock",
                            "AcDbBlockBegin",
-                           "AcDbBlockEnd"})
+                           "AcDbBlockEnd",
+                           "AcDbOle2Frame"})
     EXPECT_EQ(classes.count(name), 1u) << name;
 }
 
