@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -373,6 +374,42 @@ TEST_F(EllipseTest, DwgRoundTripAndLostEllipse) {
   EXPECT_NE(std::u16string_view(drawing.host.m_warnings.back().wideChars())
                 .find(u"Object improperly read"),
             std::u16string_view::npos);
+}
+
+// The major axis vector, normal and ratio read are written again as read: the arc keeps unit
+// axes and radii, and the normal is taken from the axes, so its own values may differ in the
+// last bit. A changed arc writes its own.
+TEST_F(EllipseTest, DwgAxesAreWrittenAsRead) {
+  const auto written = [&](const OdDbEllipse* ellipse, OdTestDwgFilerPtr* kept = nullptr) {
+    const OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+    filer->setBitStream(true);
+    ellipse->writeDwgFields(filer.get());
+    std::vector<double> reals;
+    for (const OdTestFilerValue& value : filer->values())
+      reals.insert(reals.end(), std::begin(value.reals), std::end(value.reals));
+    if (kept)
+      *kept = filer;
+    return reals;
+  };
+  const OdGeVector3d normal = OdGeVector3d(0.1234567, -0.4567891, 0.7891234).normal();
+  const OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
+  ellipse->set(OdGePoint3d(1, 2, 3), normal, normal.perpVector() * 4.25, 0.3, 0.3, 2.5);
+  drawing.database->addObject(ellipse.get(), drawing.modelSpaceId);
+  OdTestDwgFilerPtr filer;
+  const std::vector<double> first = written(ellipse.get(), &filer);
+  filer->rewind();
+  const OdDbEllipsePtr copy = OdDbEllipse::createObject();
+  drawing.database->addObject(copy.get(), drawing.modelSpaceId);
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(written(copy.get()), first);
+
+  copy->transformBy(OdGeMatrix3d::scaling(2.0));
+  const std::vector<double> changed = written(copy.get());
+  const OdGeVector3d majorAxis = copy->majorAxis();
+  const double axis[3] = {majorAxis.x, majorAxis.y, majorAxis.z};
+  EXPECT_NE(std::search(changed.begin(), changed.end(), std::begin(axis), std::end(axis)),
+            changed.end());
 }
 
 TEST_F(EllipseTest, Audit) {
