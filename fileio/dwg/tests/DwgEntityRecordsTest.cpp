@@ -227,16 +227,26 @@ const OdDb::DwgVersion kVersions[] = {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC102
 struct Drawing {
   OdDbDatabase* database;
   OdDbObjectId modelSpace;
-  OdDbObjectId block;
+  OdDbObjectId paperSpace;
+  OdDbObjectId holder; // a block that holds entities
+  OdDbObjectId block;  // the block the references refer to
   OdDbObjectId layer;
   OdDbObjectId linetype;
   OdDbObjectId textStyle;
 };
 
-OdDbObjectId addToModelSpace(const Drawing& drawing, OdDbEntity* entity) {
-  const OdDbBlockTableRecordPtr space =
-      OdDbBlockTableRecord::cast(drawing.modelSpace.openObjectOrThrow(OdDb::kForWrite).get());
-  return space->appendEntity(entity);
+// Model space, paper space and a block in turn, so that each entity mode is filed; every fourth
+// entity also gets an extension dictionary and a persistent reactor.
+OdDbObjectId place(const Drawing& drawing, OdDbEntity* entity, int variant) {
+  const OdDbObjectId owners[] = {drawing.modelSpace, drawing.paperSpace, drawing.holder};
+  const OdDbBlockTableRecordPtr owner =
+      OdDbBlockTableRecord::cast(owners[variant % 3].openObjectOrThrow(OdDb::kForWrite).get());
+  const OdDbObjectId id = owner->appendEntity(entity);
+  if (variant % 4 == 3) {
+    entity->createExtensionDictionary();
+    entity->addPersistentReactor(drawing.layer);
+  }
+  return id;
 }
 
 // The common properties take their optional branches in turn: true colour, transparency, a
@@ -285,7 +295,7 @@ Maker plain(Fill fill) {
     const OdSmartPtr<T> entity = make<T>();
     decorate(entity.get(), drawing, variant);
     fill(entity.get(), drawing);
-    return addToModelSpace(drawing, entity.get());
+    return place(drawing, entity.get(), variant);
   };
 }
 
@@ -465,7 +475,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     polyline->setNormal(kTilted);
     polyline->setLinetypeGenerationOn();
     polyline->makeClosed();
-    const OdDbObjectId id = addToModelSpace(drawing, polyline.get());
+    const OdDbObjectId id = place(drawing, polyline.get(), variant);
     for (int k = 0; k < 3; ++k) {
       const OdDb2dVertexPtr vertex = make<OdDb2dVertex>();
       decorate(vertex.get(), drawing, variant + k);
@@ -485,7 +495,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     const OdDb3dPolylinePtr polyline = make<OdDb3dPolyline>();
     decorate(polyline.get(), drawing, variant);
     polyline->makeClosed();
-    const OdDbObjectId id = addToModelSpace(drawing, polyline.get());
+    const OdDbObjectId id = place(drawing, polyline.get(), variant);
     for (int k = 0; k < 3; ++k) {
       const OdDb3dPolylineVertexPtr vertex = make<OdDb3dPolylineVertex>();
       vertex->setPosition(OdGePoint3d(k, -k, k * 0.5));
@@ -498,7 +508,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
   rows.emplace_back("polyface mesh", [](const Drawing& drawing, int variant) {
     const OdDbPolyFaceMeshPtr mesh = make<OdDbPolyFaceMesh>();
     decorate(mesh.get(), drawing, variant);
-    const OdDbObjectId id = addToModelSpace(drawing, mesh.get());
+    const OdDbObjectId id = place(drawing, mesh.get(), variant);
     for (int k = 0; k < 4; ++k) {
       const OdDbPolyFaceMeshVertexPtr vertex = make<OdDbPolyFaceMeshVertex>();
       vertex->setPosition(OdGePoint3d(k % 2, k / 2, k * 0.25));
@@ -517,7 +527,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     decorate(mesh.get(), drawing, variant);
     mesh->setMSize(2);
     mesh->setNSize(3);
-    const OdDbObjectId id = addToModelSpace(drawing, mesh.get());
+    const OdDbObjectId id = place(drawing, mesh.get(), variant);
     for (int k = 0; k < 6; ++k) {
       const OdDbPolygonMeshVertexPtr vertex = make<OdDbPolygonMeshVertex>();
       vertex->setPosition(OdGePoint3d(k / 3, k % 3, k * 0.1));
@@ -570,7 +580,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     definition->setInvisible(true);
     definition->setPreset(true);
     definition->setPositionLocked(true);
-    return addToModelSpace(drawing, definition.get());
+    return place(drawing, definition.get(), variant);
   });
   rows.emplace_back("multi-line attribute definition", [](const Drawing& drawing, int variant) {
     const OdDbAttributeDefinitionPtr definition = make<OdDbAttributeDefinition>();
@@ -583,7 +593,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     mtext->setTextHeight(2.5);
     mtext->setWidth(8);
     definition->setMText(mtext.get());
-    return addToModelSpace(drawing, definition.get());
+    return place(drawing, definition.get(), variant);
   });
   rows.emplace_back("block reference with attributes", [](const Drawing& drawing, int variant) {
     const OdDbBlockReferencePtr reference = make<OdDbBlockReference>();
@@ -593,7 +603,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     reference->setScaleFactors(OdGeScale3d(2, -3, 0.5));
     reference->setRotation(1.25);
     reference->setNormal(kTilted);
-    const OdDbObjectId id = addToModelSpace(drawing, reference.get());
+    const OdDbObjectId id = place(drawing, reference.get(), variant);
     for (int k = 0; k < 2; ++k) {
       const OdDbAttributePtr attribute = make<OdDbAttribute>();
       decorate(attribute.get(), drawing, variant + k + 1);
@@ -618,7 +628,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     reference->setBlockTableRecord(drawing.block);
     reference->setPosition(OdGePoint3d(1, 2, 0));
     reference->setScaleFactors(OdGeScale3d(1.5, 1.5, 1.5));
-    return addToModelSpace(drawing, reference.get());
+    return place(drawing, reference.get(), variant);
   });
   rows.emplace_back("array insert", [](const Drawing& drawing, int variant) {
     const OdDbMInsertBlockPtr insert = make<OdDbMInsertBlock>();
@@ -631,7 +641,7 @@ std::vector<std::pair<const char*, Maker>> makers() {
     insert->setColumns(4);
     insert->setRowSpacing(2.5);
     insert->setColumnSpacing(-1.5);
-    return addToModelSpace(drawing, insert.get());
+    return place(drawing, insert.get(), variant);
   });
   return rows;
 }
@@ -639,8 +649,14 @@ std::vector<std::pair<const char*, Maker>> makers() {
 // A drawing of every release's defaults with a layer, a linetype and a block holding an attribute
 // definition, through whose records the makers' entities refer.
 Drawing prepare(OdDbDatabase* database) {
-  Drawing drawing{database,       database->getModelSpaceId(),       OdDbObjectId(), OdDbObjectId(),
-                  OdDbObjectId(), database->getTextStyleStandardId()};
+  Drawing drawing{database,
+                  database->getModelSpaceId(),
+                  database->getPaperSpaceId(),
+                  OdDbObjectId(),
+                  OdDbObjectId(),
+                  OdDbObjectId(),
+                  OdDbObjectId(),
+                  database->getTextStyleStandardId()};
   {
     const OdDbSymbolTablePtr layers =
         OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
@@ -657,6 +673,11 @@ Drawing prepare(OdDbDatabase* database) {
   }
   const OdDbSymbolTablePtr blocks =
       OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+  {
+    const OdDbBlockTableRecordPtr holder = OdDbBlockTableRecord::createObject();
+    holder->setName(OdString(u"Ablage"));
+    drawing.holder = blocks->add(holder.get());
+  }
   const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   block->setName(OdString(u"Teil"));
   block->setOrigin(OdGePoint3d(1, 1, 0));
