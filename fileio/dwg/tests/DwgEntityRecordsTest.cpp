@@ -1,7 +1,7 @@
-// Entity records through the split streams of releases AC1015, AC1021 and AC1024: every entity
-// class with a DWG reader, written, read into a fresh object of its class and written again,
-// gives the same bits; made here with values that take the optional branches of its filing, and
-// as found in real drawings.
+// Entity records through the split streams of releases AC1015, AC1021 and AC1024 (and the plain
+// stream of AC1014): every entity class with a DWG reader, written, read into a fresh object of
+// its class and written again, gives the same bits; made here with values that take the optional
+// branches of its filing, and as found in real drawings.
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
@@ -45,8 +45,14 @@ struct Record {
   OdUInt32 handleStart = 0;
 };
 
+// Records before AC1015 keep their references in place.
+bool referencesInPlace(const OdDbFilerController* controller) {
+  return controller->dwgVersion() <= OdDb::kAC1014;
+}
+
 // A record laid out as in a file: type, (the handle start), handle, extended data with its
-// application handles in place, an entity's graphics, then the object's fields.
+// application handles in place, an entity's graphics, (before AC1015 the data size), then the
+// object's fields.
 template <class Stream>
 Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField) {
   OdBinaryData handles;
@@ -54,17 +60,22 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
   const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
   out->setObjectId(object->objectId());
   Record record;
-  if constexpr (std::is_same_v<Stream, OdDwgFileSplitStream>)
-    out->openWriteSplit(&record.data, &handles, controller);
-  else
+  const bool inPlace = referencesInPlace(controller);
+  if constexpr (std::is_same_v<Stream, OdDwgFileSplitStream>) {
+    if (inPlace)
+      out->openWrite(&record.data, controller);
+    else
+      out->openWriteSplit(&record.data, &handles, controller);
+  } else {
     out->openWriteSplit(&record.data, &handles, &strings, controller);
+  }
   out->writeObjectType(0x13);
   if (sizeField)
     out->writeSizePlaceholder();
   out->writeDbHandle(object->objectId().getHandle());
   out->setSplitHandles(false);
   OdDbObjectImpl::getImpl(object)->writeXDataDwg(out.get());
-  out->setSplitHandles(true);
+  out->setSplitHandles(!inPlace);
   if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
     OdUInt32 size = 0;
     const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
@@ -77,6 +88,8 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
       out->writeBytes(graphics, size);
     }
   }
+  if (inPlace)
+    out->writeRawLong(0);
   object->writeDwgFields(out.get());
   out->releaseBuffer();
   record.handleStart = out->handleStart();
@@ -89,7 +102,8 @@ template <class Stream>
 std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record& record,
                        OdDbFilerController* controller) {
   const OdSmartPtr<Stream> in = OdRxObjectImpl<Stream>::createObject();
-  in->setSplitHandles(true);
+  const bool inPlace = referencesInPlace(controller);
+  in->setSplitHandles(!inPlace);
   in->setObjectId(id);
   in->openBuffer(&record.data, controller);
   in->readObjectType();
@@ -99,7 +113,7 @@ std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record&
     return "handle read wrong";
   in->setSplitHandles(false);
   OdDbObjectImpl::getImpl(object)->readXDataDwg(in.get(), object);
-  in->setSplitHandles(true);
+  in->setSplitHandles(!inPlace);
   if (OdDbEntity* entity = OdDbEntity::cast(object).get()) {
     if (in->readBool()) {
       const OdUInt32 size =
@@ -108,10 +122,13 @@ std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record&
       in->readBytes(graphics, size);
     }
   }
+  if (inPlace)
+    in->readRawLong();
   const OdResult result = object->readDwgFields(in.get());
   if (result != eOk)
     return "read answers " + std::to_string(int(result));
-  if (in->bitsLeft(OdDbDwgFiler::RecordPart::kData) != 0)
+  // A record without parts ends at its last byte.
+  if (in->bitsLeft(OdDbDwgFiler::RecordPart::kData) >= (inPlace ? 8u : 1u))
     return std::to_string(in->bitsLeft(OdDbDwgFiler::RecordPart::kData)) + " data bits unread";
   if (in->stringStream() && in->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0)
     return "string bits unread";
@@ -169,14 +186,19 @@ std::string roundTripWith(const OdDbObjectId& id, OdDbFilerController* controlle
 }
 
 // The stream of the release: AC1015 and AC1018 records carry their handle start, so do AC1021
-// ones after their strings; from AC1024 on the object header holds it.
+// ones after their strings; from AC1024 on the object header holds it; before AC1015 there is
+// none.
 std::string roundTrip(const OdDbObjectId& id, OdDbFilerController* controller) {
-  const OdDb::DwgVersion version = controller->dwgVersion();
-  if (version <= OdDb::kAC1018b)
-    return roundTripWith<OdDwgFileSplitStream>(id, controller, true);
-  if (version <= OdDb::kAC1021)
-    return roundTripWith<OdDwgR21FileSplitStream>(id, controller, true);
-  return roundTripWith<OdDwgR24FileSplitStream>(id, controller, false);
+  try {
+    const OdDb::DwgVersion version = controller->dwgVersion();
+    if (version <= OdDb::kAC1018b)
+      return roundTripWith<OdDwgFileSplitStream>(id, controller, version > OdDb::kAC1014);
+    if (version <= OdDb::kAC1021)
+      return roundTripWith<OdDwgR21FileSplitStream>(id, controller, true);
+    return roundTripWith<OdDwgR24FileSplitStream>(id, controller, false);
+  } catch (const OdError& error) {
+    return "OdError " + std::to_string(int(error.code()));
+  }
 }
 
 std::string nameOf(const OdDbObjectId& id) {
@@ -218,7 +240,9 @@ private:
   OdTestFilerControllerPtr m_controller = OdTestFilerController::create();
 };
 
-const OdDb::DwgVersion kVersions[] = {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1024};
+// The releases of the three split streams, and of the plain stream before them.
+const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1021,
+                                      OdDb::kAC1024};
 
 // ---------------------------------------------------------------------------------------------
 // Entities made here
@@ -775,8 +799,8 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
 TEST(DwgEntityRecords, CorpusEntitiesWriteTheSameBitsAgain) {
   CorpusScope scope;
   for (const char* file :
-       {"libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg", "libredwg/example_2007.dwg",
-        "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"}) {
+       {"libredwg/example_r14.dwg", "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
+        "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"}) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
     const AttachedController controller(database.get());
