@@ -241,8 +241,14 @@ private:
 };
 
 // The releases of the three split streams, and of the plain stream before them.
-const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1021,
-                                      OdDb::kAC1024};
+const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018,
+                                      OdDb::kAC1021, OdDb::kAC1024, OdDb::kAC1027};
+
+// From AC1027 on a region's solid-model data lies apart from its record: its class reads the
+// record as a proxy.
+bool readsAsProxy(const OdDbObjectId& id, OdDb::DwgVersion version) {
+  return version >= OdDb::kAC1027 && !OdDbRegion::cast(id.openObjectOrNull()).isNull();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Entities made here
@@ -456,21 +462,38 @@ std::vector<std::pair<const char*, Maker>> makers() {
         fit.append(OdGePoint3d(6, 0, 0));
         spline->setFitData(fit, 3, 0.01, OdGeVector3d(1, 1, 0), OdGeVector3d(1, -1, 0));
       }));
-  rows.emplace_back(
-      "rational closed spline", plain<OdDbSpline>([](OdDbSpline* spline, const Drawing&) {
-        OdGePoint3dArray control;
-        control.append(OdGePoint3d(0, 0, 0));
-        control.append(OdGePoint3d(1, 2, 0));
-        control.append(OdGePoint3d(3, 2, 0));
-        control.append(OdGePoint3d(4, 0, 0));
-        OdGeDoubleArray knots;
-        for (const double knot : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0})
-          knots.append(knot);
-        OdGeDoubleArray weights;
-        for (const double weight : {1.0, 0.5, 0.75, 1.0})
-          weights.append(weight);
-        spline->setNurbsData(3, true, false, false, control, knots, weights, 1e-9, 1e-9);
-      }));
+  rows.emplace_back("rational spline", plain<OdDbSpline>([](OdDbSpline* spline, const Drawing&) {
+                      OdGePoint3dArray control;
+                      control.append(OdGePoint3d(0, 0, 0));
+                      control.append(OdGePoint3d(1, 2, 0));
+                      control.append(OdGePoint3d(3, 2, 0));
+                      control.append(OdGePoint3d(4, 0, 0));
+                      OdGeDoubleArray knots;
+                      for (const double knot : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0})
+                        knots.append(knot);
+                      OdGeDoubleArray weights;
+                      for (const double weight : {1.0, 0.5, 0.75, 1.0})
+                        weights.append(weight);
+                      spline->setNurbsData(3, true, false, false, control, knots, weights, 1e-9,
+                                           1e-9);
+                    }));
+  rows.emplace_back("closed spline", plain<OdDbSpline>([](OdDbSpline* spline, const Drawing&) {
+                      OdGePoint3dArray control;
+                      for (int k = 0; k < 6; ++k)
+                        control.append(OdGePoint3d(k % 3 + 0.1, k / 3 + 0.7, 0.3 * k));
+                      OdGeDoubleArray knots;
+                      for (const double knot : {0.0, 0.0, 0.0, 0.3, 0.5, 0.7, 1.0, 1.0, 1.0})
+                        knots.append(knot);
+                      spline->setNurbsData(2, false, true, false, control, knots, OdGeDoubleArray(),
+                                           1e-9, 1e-9);
+                    }));
+  rows.emplace_back("spline by fit points without tangents",
+                    plain<OdDbSpline>([](OdDbSpline* spline, const Drawing&) {
+                      OdGePoint3dArray fit;
+                      for (int k = 0; k < 5; ++k)
+                        fit.append(OdGePoint3d(k * 1.1, (k % 2) * 0.7, 0));
+                      spline->setFitData(fit, 3, 0.0, OdGeVector3d(), OdGeVector3d());
+                    }));
   rows.emplace_back("lightweight polyline",
                     plain<OdDbPolyline>([](OdDbPolyline* polyline, const Drawing&) {
                       polyline->addVertexAt(0, OdGePoint2d(0.1, 0.3), 0.5, 0.1, 0.2, 7);
@@ -737,6 +760,8 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
       for (const OdDbObjectId& id : made) {
         classes.insert(nameOf(id).substr(0, nameOf(id).find(' ')));
         for (const OdDb::DwgVersion version : kVersions) {
+          if (readsAsProxy(id, version))
+            continue;
           controller->setDwgVersion(version, 0);
           EXPECT_EQ(roundTrip(id, controller.get()), "")
               << nameOf(id) << " in version " << int(version);
