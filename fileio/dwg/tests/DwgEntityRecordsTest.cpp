@@ -677,6 +677,12 @@ std::vector<std::pair<const char*, Maker>> makers() {
     reference->setScaleFactors(OdGeScale3d(1.5, 1.5, 1.5));
     return place(drawing, reference.get(), variant);
   });
+  rows.emplace_back("block reference of unit scale", [](const Drawing& drawing, int variant) {
+    const OdDbBlockReferencePtr reference = make<OdDbBlockReference>();
+    decorate(reference.get(), drawing, variant);
+    reference->setBlockTableRecord(drawing.block);
+    return place(drawing, reference.get(), variant);
+  });
   rows.emplace_back("array insert", [](const Drawing& drawing, int variant) {
     const OdDbMInsertBlockPtr insert = make<OdDbMInsertBlock>();
     decorate(insert.get(), drawing, variant);
