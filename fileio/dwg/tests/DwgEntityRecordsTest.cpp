@@ -11,6 +11,7 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdOleItemHandler.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
@@ -32,9 +33,12 @@
 #include "runtime/streams/OdFlatMemStream.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -177,9 +181,8 @@ std::string roundTripWith(const OdDbObjectId& id, OdDbFilerController* controlle
            std::to_string(second.data.length());
   const auto differs =
       std::mismatch(first.data.begin(), first.data.end(), second.data.begin()).first;
-  if (differs == first.data.end()) {
+  if (differs == first.data.end())
     return std::string();
-  }
   const OdUInt32 at = OdUInt32(differs - first.data.begin());
   return "byte " + std::to_string(at) + " of " + std::to_string(first.data.length()) + ": " +
          hexOf(first.data, at) + "then " + hexOf(second.data, at);
@@ -243,6 +246,18 @@ private:
 // The releases of the three split streams, and of the plain stream before them.
 const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018,
                                       OdDb::kAC1021, OdDb::kAC1024, OdDb::kAC1027};
+
+// The entity classes with DWG readers of their own.
+// clang-format off
+const char* const kClassesWithReaders[] = {
+    "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbEllipse", "AcDbPoint", "AcDbRay", "AcDbXline",
+    "AcDbSolid", "AcDbTrace", "AcDbFace", "AcDbShape", "AcDbRegion", "AcDbSpline", "AcDbPolyline",
+    "AcDb2dPolyline", "AcDb2dVertex", "AcDb3dPolyline", "AcDb3dPolylineVertex", "AcDbPolyFaceMesh",
+    "AcDbPolyFaceMeshVertex", "AcDbFaceRecord", "AcDbPolygonMesh", "AcDbPolygonMeshVertex",
+    "AcDbSequenceEnd", "AcDbText", "AcDbMText", "AcDbAttribute", "AcDbAttributeDefinition",
+    "AcDbBlockReference", "AcDbMInsertBlock", "AcDbBlockBegin", "AcDbBlockEnd", "AcDbOle2Frame",
+};
+// clang-format on
 
 // From AC1027 on a region's solid-model data lies apart from its record: its class reads the
 // record as a proxy.
@@ -776,11 +791,16 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
     }
   }
   // The block's begin and end and the attribute definition in it.
-  const OdDbBlockTableRecordPtr block =
-      OdDbBlockTableRecord::cast(drawing.block.openObjectOrThrow());
-  for (const OdDbObjectPtr& marker : {block->openBlockBegin(), block->openBlockEnd()}) {
-    const OdDbObjectId id = marker->objectId();
-    classes.insert(marker->getRxClass()->name().ansiChars());
+  std::vector<OdDbObjectId> inBlock;
+  {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(drawing.block.openObjectOrThrow());
+    inBlock = {block->openBlockBegin()->objectId(), block->openBlockEnd()->objectId()};
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      inBlock.push_back(it->objectId());
+  }
+  for (const OdDbObjectId& id : inBlock) {
+    classes.insert(nameOf(id).substr(0, nameOf(id).find(' ')));
     for (const OdDb::DwgVersion version : kVersions) {
       controller->setDwgVersion(version, 0);
       EXPECT_EQ(roundTrip(id, controller.get()), "")
@@ -788,39 +808,7 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
     }
   }
   // Every class with a DWG reader of its own had a record.
-  for (const char* name : {"AcDbLine",
-                           "AcDbCircle",
-                           "AcDbArc",
-                           "AcDbEllipse",
-                           "AcDbPoint",
-                           "AcDbRay",
-                           "AcDbXline",
-                           "AcDbSolid",
-                           "AcDbTrace",
-                           "AcDbFace",
-                           "AcDbShape",
-                           "AcDbRegion",
-                           "AcDbSpline",
-                           "AcDbPolyline",
-                           "AcDb2dPolyline",
-                           "AcDb2dVertex",
-                           "AcDb3dPolyline",
-                           "AcDb3dPolylineVertex",
-                           "AcDbPolyFaceMesh",
-                           "AcDbPolyFaceMeshVertex",
-                           "AcDbFaceRecord",
-                           "AcDbPolygonMesh",
-                           "AcDbPolygonMeshVertex",
-                           "AcDbSequenceEnd",
-                           "AcDbText",
-                           "AcDbMText",
-                           "AcDbAttribute",
-                           "AcDbAttributeDefinition",
-                           "AcDbBlockReference",
-                           "AcDbMInsertBlock",
-                           "AcDbBlockBegin",
-                           "AcDbBlockEnd",
-                           "AcDbOle2Frame"})
+  for (const char* name : kClassesWithReaders)
     EXPECT_EQ(classes.count(name), 1u) << name;
 }
 
