@@ -106,7 +106,8 @@ void OdDbEllipseImpl::setFromFileData(OdDbEllipse* ellipse, const OdGePoint3d& c
   m_filed = FiledAxes{
       majorAxis,     normal,       ratio, OdGeEllipArc3d::majorAxis(), OdGeEllipArc3d::minorAxis(),
       majorRadius(), minorRadius()};
-  m_hasFiledAxes = true;
+  // A normal off the perpendicular is not kept: the arc's own, adjusted one is written instead.
+  m_hasFiledAxes = normal.isEqualTo(OdGeEllipArc3d::normal());
   if (auditInfo && !normal.isPerpendicularTo(unitMajor)) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);

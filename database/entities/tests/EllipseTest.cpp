@@ -2,6 +2,7 @@
 
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -410,6 +411,28 @@ TEST_F(EllipseTest, DwgAxesAreWrittenAsRead) {
   const double axis[3] = {majorAxis.x, majorAxis.y, majorAxis.z};
   EXPECT_NE(std::search(changed.begin(), changed.end(), std::begin(axis), std::end(axis)),
             changed.end());
+
+  // A file normal off the perpendicular is not written back: the arc's own, adjusted one is.
+  const OdTestDwgFilerPtr slanted =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+  slanted->setBitStream(true);
+  ellipse->OdDbCurve::writeDwgFields(slanted.get());
+  slanted->writePoint3d(OdGePoint3d(1, 2, 3));
+  slanted->writeVector3d(OdGeVector3d(4, 0, 0));
+  oddbWriteNormal(slanted.get(), OdGeVector3d(0.3, 0.6, 0.8).normal());
+  for (const double value : {0.5, 0.0, 1.0})
+    slanted->writeDouble(value);
+  slanted->rewind();
+  const OdDbEllipsePtr adjusted = OdDbEllipse::createObject();
+  drawing.database->addObject(adjusted.get(), drawing.modelSpaceId);
+  ASSERT_EQ(adjusted->readDwgFields(slanted.get()), eOk);
+  const std::vector<double> rewritten = written(adjusted.get());
+  const OdGeVector3d own = adjusted->normal();
+  EXPECT_TRUE(own.isPerpendicularTo(OdGeVector3d::kXAxis));
+  const double ownNormal[3] = {own.x, own.y, own.z};
+  EXPECT_NE(
+      std::search(rewritten.begin(), rewritten.end(), std::begin(ownNormal), std::end(ownNormal)),
+      rewritten.end());
 }
 
 TEST_F(EllipseTest, Audit) {
