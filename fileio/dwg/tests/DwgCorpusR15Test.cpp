@@ -68,7 +68,7 @@ const char* const kR15Files[] = {
 };
 
 // Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord", "AcDbField"};
+const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord"};
 
 // Classes with complete readers: none of their objects in these files may become a proxy.
 const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
@@ -89,6 +89,7 @@ const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDbEllipse",
                                                "AcDbFace",
                                                "AcDbFaceRecord",
+                                               "AcDbField",
                                                "AcDbGroup",
                                                "AcDbLayerTable",
                                                "AcDbLayerTableRecord",
