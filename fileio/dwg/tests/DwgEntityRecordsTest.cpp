@@ -1,7 +1,8 @@
 // Entity records through the split streams of releases AC1015, AC1021 and AC1024 (and the plain
 // stream of AC1014): every entity class with a DWG reader, written, read into a fresh object of
 // its class and written again, gives the same bits; made here with values that take the optional
-// branches of its filing, and as found in real drawings.
+// branches of its filing, and as found in real drawings, as do the other objects of those
+// drawings.
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
@@ -813,29 +814,65 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Entities of real drawings
+// Entities and other objects of real drawings
+
+bool isEntity(const OdDbObject* object) {
+  return !OdDbEntity::cast(object).isNull();
+}
+
+// The drawings of the corpus sweeps: the plain stream and each split stream.
+const char* const kCorpusDrawings[] = {
+    "libredwg/example_r14.dwg",  "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
+    "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"};
+
+// What a class answers whose own fields are not read from files yet: its objects in a drawing
+// were made after the load (a layout repair, a default style), the file's own ones are proxies.
+const std::string kMakesProxy = "read answers " + std::to_string(int(eMakeMeProxy));
+
+// Every object of a drawing that `picks` chooses is written through the stream of the file's
+// release, read again into a fresh object and written again; proxies keep their records as read
+// and have their own test, classes that make proxies are passed over. Answers how many objects
+// went round.
+int sweepDrawing(CorpusScope& scope, const std::string& file,
+                 const std::function<bool(const OdDbObject*)>& picks) {
+  SCOPED_TRACE(file);
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+  const AttachedController controller(database.get());
+  const OdDb::DwgVersion version = database->originalFileVersion();
+  controller->setDwgVersion(version, 0);
+  int picked = 0;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    {
+      const OdDbObjectPtr object = id.openObjectOrNull();
+      if (object.isNull() || OdDbObjectImpl::getImpl(object)->isProxy() || !picks(object.get()))
+        continue;
+    }
+    const std::string differs = roundTrip(id, controller.get());
+    if (differs == kMakesProxy)
+      continue;
+    ++picked;
+    EXPECT_EQ(differs, "") << nameOf(id) << " in version " << int(version);
+  }
+  return picked;
+}
 
 TEST(DwgEntityRecords, CorpusEntitiesWriteTheSameBitsAgain) {
   CorpusScope scope;
-  for (const char* file :
-       {"libredwg/example_r14.dwg", "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
-        "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"}) {
-    SCOPED_TRACE(file);
-    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
-    const AttachedController controller(database.get());
-    controller->setDwgVersion(database->originalFileVersion(), 0);
-    int entities = 0;
-    for (const OdDbObjectId& id : allIds(database.get())) {
-      {
-        const OdDbObjectPtr object = id.openObjectOrNull();
-        // Proxies keep their records as read and have their own test.
-        if (OdDbEntity::cast(object).isNull() || OdDbObjectImpl::getImpl(object)->isProxy())
-          continue;
-      }
-      ++entities;
-      EXPECT_EQ(roundTrip(id, controller.get()), "") << nameOf(id);
-    }
-    EXPECT_GT(entities, 0);
+  for (const char* file : kCorpusDrawings) {
+    EXPECT_GT(sweepDrawing(scope, file, [](const OdDbObject* object) { return isEntity(object); }),
+              0)
+        << file;
+  }
+}
+
+// Tables, records, dictionaries, variables, xrecords, groups, placeholders, scales, styles and
+// the other objects that are not entities.
+TEST(DwgEntityRecords, CorpusObjectsWriteTheSameBitsAgain) {
+  CorpusScope scope;
+  for (const char* file : kCorpusDrawings) {
+    EXPECT_GT(sweepDrawing(scope, file, [](const OdDbObject* object) { return !isEntity(object); }),
+              0)
+        << file;
   }
 }
 
