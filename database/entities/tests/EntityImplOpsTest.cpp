@@ -531,8 +531,9 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
     const OdTestFilerValue& count = filer->values()[countAt];
     EXPECT_EQ(count.kind, OdTestFilerValueKind::Int32);
     EXPECT_EQ(count.integer, 2);
-    if (row.listFlag)
+    if (row.listFlag) {
       EXPECT_EQ(filer->values()[countAt + 1].kind, OdTestFilerValueKind::Bool);
+    }
   }
 
   // The list reads back its ids past the flag.

@@ -454,10 +454,12 @@ TEST(DimStyleDxf, R14GroupsInTheOrderOfThatRelease) {
   EXPECT_EQ(ownGroups(*dxf), expected);
   const std::vector<OdTestFilerValue>& items = dxf->items();
   for (const OdTestFilerValue& item : items) {
-    if (item.groupCode == 287)
+    if (item.groupCode == 287) {
       EXPECT_EQ(item.integer, 2);
-    if (item.groupCode == 270)
+    }
+    if (item.groupCode == 270) {
       EXPECT_EQ(item.integer, 2);
+    }
   }
 
   const auto r12 = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, f.database.get());

@@ -135,8 +135,9 @@ TEST_F(DwgFieldRecords, FieldWithChildDataAndCachedValueRoundTrips) {
     ASSERT_EQ(read->readDwgFields(in), eOk);
     EXPECT_TRUE(in->isAtEnd());
     EXPECT_LT(in->bitsLeft(OdDbDwgFiler::RecordPart::kReferences), 8u);
-    if (in->stringStream())
+    if (in->stringStream()) {
       EXPECT_EQ(in->bitsLeft(OdDbDwgFiler::RecordPart::kStrings), 0u);
+    }
 
     EXPECT_EQ(read->getFieldCode(), u"File: %<\\_FldIdx 0>%");
     EXPECT_EQ(read->getFieldCode(OdDbField::kEvaluatedText), u"File: 图纸.dwg");

@@ -124,8 +124,9 @@ TEST_F(ValueFiling, DwgAndDxfRoundTripEveryDataType) {
       OdValue fromDxf;
       EXPECT_EQ(fromDxf.dxfInFields(dxf), eOk);
       // The general value has no DXF data: it comes back as the data type with no content.
-      if (index != 8 || !r21)
+      if (index != 8 || !r21) {
         EXPECT_EQ(describe(fromDxf), wanted);
+      }
 
       for (const OdValue* read : {&fromDwg, &fromDxf}) {
         EXPECT_EQ(read->unitType(), r21 ? kOdValueAngle : kOdValueUnitless);
@@ -208,8 +209,9 @@ TEST_F(ValueFiling, DwgDataLayoutByType) {
       EXPECT_EQ(dwg->kinds(), expected);
       const std::size_t typeAt = r21 ? 1 : 0;
       EXPECT_EQ(dwg->values()[typeAt].integer, !r21 && index == 8 ? 0 : values[index].dataType());
-      if (row.byteCount >= 0)
+      if (row.byteCount >= 0) {
         EXPECT_EQ(dwg->values()[typeAt + 1].integer, row.byteCount);
+      }
     }
   }
 }
