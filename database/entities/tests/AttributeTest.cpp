@@ -505,8 +505,9 @@ TEST_F(Attribute, DwgFieldsByVersionAndFiler) {
     EXPECT_EQ(values[tagAt + 1].integer, 9);
     EXPECT_EQ(values[tagAt + 2].integer, 0x09); // flags bits 0-3 only
     const std::size_t extras = values.size() - (tagAt + 3);
-    if (!c.lock)
+    if (!c.lock) {
       EXPECT_EQ(extras, 0u);
+    }
 
     const OdDbAttributePtr read = OdDbAttribute::createObject();
     OdDbAttributeImpl::getImpl(read.get())->m_attributeFlags = OdDbAttributeImpl::kLockPosition;
@@ -703,10 +704,12 @@ void expectSameFields(const AttributeFields& read, const AttributeFields& writte
   EXPECT_EQ(read.vertical, written.vertical);
   EXPECT_EQ(read.mirroredX, written.mirroredX);
   EXPECT_EQ(read.flags, written.flags);
-  if (fieldLength)
+  if (fieldLength) {
     EXPECT_EQ(read.fieldLength, written.fieldLength);
-  if (lock)
+  }
+  if (lock) {
     EXPECT_EQ(read.locked, written.locked);
+  }
 }
 
 template <class T>

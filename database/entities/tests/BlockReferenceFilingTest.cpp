@@ -143,8 +143,9 @@ TEST_F(BlockReferenceFilingTest, DwgScaleIsPackedFromAC1500) {
         std::find(kinds.begin(), kinds.end(), Kind::Point3d) - kinds.begin() + 1;
     for (std::size_t index = 0; index < row.bits.size(); ++index)
       EXPECT_EQ(filer->values()[first + index].integer, row.bits[index]);
-    if (row.kinds.size() > 2 && row.kinds[2] == Kind::DefaultDouble) // y and z against 1.0
+    if (row.kinds.size() > 2 && row.kinds[2] == Kind::DefaultDouble) { // y and z against 1.0
       EXPECT_EQ(filer->values()[first + 2].reals[1], 1.0);
+    }
 
     filer->rewind();
     const OdDbBlockReferencePtr read = target();
@@ -298,10 +299,12 @@ TEST_F(BlockReferenceFilingTest, DxfGroupsByFilerKind) {
         codes.push_back(item.groupCode);
       if (item.groupCode == 100 && item.text == u"AcDbBlockReference")
         after = true;
-      if (item.groupCode == 2)
+      if (item.groupCode == 2) {
         EXPECT_EQ(item.text, OdString(u"B"));
-      if (item.groupCode == 10 && reference == full.get())
+      }
+      if (item.groupCode == 10 && reference == full.get()) {
         EXPECT_EQ(item.reals[0], -1.0); // in the object coordinate system
+      }
     }
     return codes;
   };

@@ -117,8 +117,9 @@ TEST_F(TraceSolidTest, FlatOutlines) {
     EXPECT_EQ(shell.faceList, row.faces);
     EXPECT_EQ(shell.edgeMarkers, row.markers);
     EXPECT_EQ(shell.edgeVisibility, row.visibility);
-    if (shell.vertices.size() == 5)
+    if (shell.vertices.size() == 5) {
       EXPECT_TRUE(shell.vertices[4].isEqualTo(OdGePoint3d(0.5, 0.5, 0)));
+    }
   }
 }
 

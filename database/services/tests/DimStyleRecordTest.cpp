@@ -4,6 +4,7 @@
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/classes/OdDimVarValues.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestDimVars.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -59,16 +60,6 @@ struct DimStyleFixture {
   DatabaseEngineScope scope;
   OdDbDatabasePtr database;
 };
-
-// Every variable of the two blocks that the group codes reach, as "code" strings that differ.
-std::vector<int> differingCodes(const OdDimensionInfo& a, const OdDimensionInfo& b) {
-  std::vector<int> codes;
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
-  if (!a.getByDxfCode(dxfCode)->isEqualTo(b.getByDxfCode(dxfCode).get()))                          \
-    codes.push_back(dxfCode);
-#include "database/core/classes/OdDimVars.def"
-  return codes;
-}
 
 // The groups written after the record's name and flags (the first 70).
 std::vector<int> ownGroups(const OdTestDxfFiler& dxf) {
@@ -223,7 +214,8 @@ TEST(DimStyleDwg, InMemoryCopyKeepsEveryVariable) {
   f.open(id, OdDb::kForRead)->dwgOut(dwg.get());
   const OdDbDimStyleTableRecordPtr copy = f.open(copyId);
   ASSERT_EQ(copy->dwgIn(dwg.get()), eOk);
-  EXPECT_EQ(differingCodes(f.block(f.open(id, OdDb::kForRead)), f.block(copy)), std::vector<int>());
+  EXPECT_EQ(odTestDifferingDimVars(f.block(f.open(id, OdDb::kForRead)), f.block(copy)),
+            std::vector<int>());
   EXPECT_EQ(f.block(copy).m_DIMCLRE, f.block(f.open(id, OdDb::kForRead)).m_DIMCLRE);
   EXPECT_EQ(copy->getName(), u"Rich");
 }
@@ -454,10 +446,12 @@ TEST(DimStyleDxf, R14GroupsInTheOrderOfThatRelease) {
   EXPECT_EQ(ownGroups(*dxf), expected);
   const std::vector<OdTestFilerValue>& items = dxf->items();
   for (const OdTestFilerValue& item : items) {
-    if (item.groupCode == 287)
+    if (item.groupCode == 287) {
       EXPECT_EQ(item.integer, 2);
-    if (item.groupCode == 270)
+    }
+    if (item.groupCode == 270) {
       EXPECT_EQ(item.integer, 2);
+    }
   }
 
   const auto r12 = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, f.database.get());
@@ -504,7 +498,8 @@ TEST(DimStyleDxf, RoundTripByRelease) {
       EXPECT_EQ(style->getName(), u"Rich");
     }
     const OdDimensionInfo& read = f.block(f.open(target, OdDb::kForRead));
-    std::vector<int> differing = differingCodes(f.block(f.open(source, OdDb::kForRead)), read);
+    std::vector<int> differing =
+        odTestDifferingDimVars(f.block(f.open(source, OdDb::kForRead)), read);
     std::vector<int> unexpected;
     for (int code : differing) {
       if (std::find(row.lost.begin(), row.lost.end(), code) == row.lost.end())

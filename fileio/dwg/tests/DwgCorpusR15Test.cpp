@@ -336,8 +336,9 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
       EXPECT_EQ(dataClassName(object.get()), objectName);
       if (OdDbObjectImpl::getImpl(object)->isProxy())
         continue;
-      if (const OdDbEntityPtr entity = OdDbEntity::cast(object); dump.count("Layer") && entity)
+      if (const OdDbEntityPtr entity = OdDbEntity::cast(object); dump.count("Layer") && entity) {
         EXPECT_EQ(entity->layer().ansiChars(), unquoted(dump.at("Layer")));
+      }
       checked.insert(objectName);
       if (const OdDbLinePtr line = OdDbLine::cast(object)) {
         EXPECT_TRUE(nearPoint(line->startPoint(), pointOf(dump.at("StartPoint"))));
@@ -510,8 +511,9 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
   EXPECT_TRUE(impl->m_pFilerController.isNull());
   // Whatever no owner reached stays in the file: it opens as null now.
   for (const OdDbObjectId& id : allIds(database.get())) {
-    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
+    if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
       EXPECT_TRUE(id.openObjectOrNull().isNull());
+    }
   }
 }
 
@@ -634,8 +636,9 @@ TEST(DwgCorpusR15, BlockReferenceAttributesReadTheirValuesAndLocks) {
         EXPECT_EQ(attribute->isPositionLocked(), expected.locked);
         EXPECT_EQ(attribute->hasMText(), expected.multiline);
         EXPECT_TRUE(attribute->getXData(u"AcDbAttr").isNull());
-        if (expected.multiline)
+        if (expected.multiline) {
           EXPECT_EQ(std::string(attribute->mtext()->contents().ansiChars()), expected.value);
+        }
       }
     }
     EXPECT_EQ(index, c.attributes.size());

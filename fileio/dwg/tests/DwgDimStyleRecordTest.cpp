@@ -7,6 +7,7 @@
 #include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/testsupport/OdTestDimVars.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "fileio/dwg/OdDwgFileStream.h"
@@ -25,16 +26,6 @@ using namespace dwg_test;
 
 OdDimensionInfo& blockOf(const OdDbDimStyleTableRecordPtr& record) {
   return OdDbDimStyleTableRecordImpl::getImpl(record.get())->m_dimInfo;
-}
-
-// The variables (by group code) on which two blocks differ.
-std::vector<int> differingCodes(const OdDimensionInfo& a, const OdDimensionInfo& b) {
-  std::vector<int> codes;
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
-  if (!a.getByDxfCode(dxfCode)->isEqualTo(b.getByDxfCode(dxfCode).get()))                          \
-    codes.push_back(dxfCode);
-#include "database/core/classes/OdDimVars.def"
-  return codes;
 }
 
 // A drawing of the host with a controller of the release under test attached.
@@ -211,7 +202,7 @@ TEST_F(DwgDimStyleRecords, EveryReleaseCarriesItsVariables) {
     ASSERT_FALSE(read.isNull());
     EXPECT_EQ(read->getName(), name);
     std::vector<int> unexpected;
-    for (int code : differingCodes(rich, blockOf(read))) {
+    for (int code : odTestDifferingDimVars(rich, blockOf(read))) {
       bool lost = false;
       for (const std::vector<int>& codes : row.lost)
         lost = lost || std::find(codes.begin(), codes.end(), code) != codes.end();

@@ -1,6 +1,7 @@
 #include "database/entities/tables/OdValue.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using Kind = OdTestFilerValueKind;
-
-OdResult errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 OdValueImpl& implOf(const OdValue& value) {
   return *OdValueImpl::getImpl(&value);
@@ -124,8 +116,9 @@ TEST_F(ValueFiling, DwgAndDxfRoundTripEveryDataType) {
       OdValue fromDxf;
       EXPECT_EQ(fromDxf.dxfInFields(dxf), eOk);
       // The general value has no DXF data: it comes back as the data type with no content.
-      if (index != 8 || !r21)
+      if (index != 8 || !r21) {
         EXPECT_EQ(describe(fromDxf), wanted);
+      }
 
       for (const OdValue* read : {&fromDwg, &fromDxf}) {
         EXPECT_EQ(read->unitType(), r21 ? kOdValueAngle : kOdValueUnitless);
@@ -208,8 +201,9 @@ TEST_F(ValueFiling, DwgDataLayoutByType) {
       EXPECT_EQ(dwg->kinds(), expected);
       const std::size_t typeAt = r21 ? 1 : 0;
       EXPECT_EQ(dwg->values()[typeAt].integer, !r21 && index == 8 ? 0 : values[index].dataType());
-      if (row.byteCount >= 0)
+      if (row.byteCount >= 0) {
         EXPECT_EQ(dwg->values()[typeAt + 1].integer, row.byteCount);
+      }
     }
   }
 }
@@ -276,7 +270,7 @@ TEST_F(ValueFiling, DateRecordsAndTheirRange) {
     OdBinaryData bad = record;
     bad[field * 2] = 0xFF;
     bad[field * 2 + 1] = 0x03;
-    EXPECT_EQ(errorOf([&] { oddbValueDateFromRecord(bad.asArrayPtr(), bad.length()); }),
+    EXPECT_EQ(odTestCodeOf([&] { oddbValueDateFromRecord(bad.asArrayPtr(), bad.length()); }),
               eOutOfRange);
   }
 }
