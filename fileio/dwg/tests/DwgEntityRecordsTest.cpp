@@ -36,6 +36,7 @@
 #include "database/entities/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -53,62 +54,6 @@
 namespace {
 
 using namespace dwg_test;
-
-struct Record {
-  OdBinaryData data;
-  OdUInt32 handleStart = 0;
-};
-
-// Records before AC1015 keep their references in place.
-bool referencesInPlace(const OdDbFilerController* controller) {
-  return controller->dwgVersion() <= OdDb::kAC1014;
-}
-
-// A record laid out as in a file: type, (the handle start), handle, extended data with its
-// application handles in place, an entity's graphics, (before AC1015 the data size), then the
-// object's fields.
-template <class Stream>
-Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField) {
-  OdBinaryData handles;
-  OdBinaryData strings;
-  const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
-  out->setObjectId(object->objectId());
-  Record record;
-  const bool inPlace = referencesInPlace(controller);
-  if constexpr (std::is_same_v<Stream, OdDwgFileSplitStream>) {
-    if (inPlace)
-      out->openWrite(&record.data, controller);
-    else
-      out->openWriteSplit(&record.data, &handles, controller);
-  } else {
-    out->openWriteSplit(&record.data, &handles, &strings, controller);
-  }
-  out->writeObjectType(0x13);
-  if (sizeField)
-    out->writeSizePlaceholder();
-  out->writeDbHandle(object->objectId().getHandle());
-  out->setSplitHandles(false);
-  OdDbObjectImpl::getImpl(object)->writeXDataDwg(out.get());
-  out->setSplitHandles(!inPlace);
-  if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
-    OdUInt32 size = 0;
-    const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
-    out->writeBool(size != 0);
-    if (size) {
-      if (controller->dwgVersion() > OdDb::kAC1021)
-        out->writeInt64(size);
-      else
-        out->writeRawLong(size);
-      out->writeBytes(graphics, size);
-    }
-  }
-  if (inPlace)
-    out->writeRawLong(0);
-  object->writeDwgFields(out.get());
-  out->releaseBuffer();
-  record.handleStart = out->handleStart();
-  return record;
-}
 
 // The record read as the loader reads it; an error text when the object's reader answers
 // otherwise than eOk or leaves bits of a part unread.
@@ -149,14 +94,6 @@ std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record&
   if (in->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8)
     return "references unread";
   return std::string();
-}
-
-std::string hexOf(const OdBinaryData& bytes, OdUInt32 from) {
-  std::ostringstream text;
-  text << std::hex;
-  for (OdUInt32 i = from; i < bytes.length() && i < from + 24; ++i)
-    text << (bytes[i] < 16 ? "0" : "") << int(bytes[i]) << ' ';
-  return text.str();
 }
 
 // The object under `id` is written, replaced on its stub by a new object of its class, which
@@ -219,39 +156,6 @@ std::string nameOf(const OdDbObjectId& id) {
   const std::string name = object.isNull() ? "?" : object->getRxClass()->name().ansiChars();
   return name + " " + std::string(id.getHandle().toHexString().ansiChars());
 }
-
-std::vector<OdDbObjectId> allIds(OdDbDatabase* database) {
-  std::vector<OdDbObjectId> ids;
-  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
-      ids.emplace_back(it.stub());
-  }
-  return ids;
-}
-
-// A test controller of the release under test attached to a database for the scope's life; the
-// controller attached before comes back at its end.
-class AttachedController {
-public:
-  explicit AttachedController(OdDbDatabase* database)
-      : m_pDatabase(database), m_previous(OdDbDatabaseImpl::getImpl(database)->m_pFilerController) {
-    m_controller->startDbLoading(database);
-  }
-  ~AttachedController() {
-    m_controller->startDbLoading(nullptr);
-    OdDbDatabaseImpl::getImpl(m_pDatabase)->m_pFilerController = m_previous;
-  }
-  AttachedController(const AttachedController&) = delete;
-  AttachedController& operator=(const AttachedController&) = delete;
-
-  OdTestFilerController* operator->() const { return m_controller.get(); }
-  OdTestFilerController* get() const { return m_controller.get(); }
-
-private:
-  OdDbDatabase* m_pDatabase;
-  OdRxObjectPtr m_previous;
-  OdTestFilerControllerPtr m_controller = OdTestFilerController::create();
-};
 
 // The releases of the three split streams, and of the plain stream before them.
 const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018,
