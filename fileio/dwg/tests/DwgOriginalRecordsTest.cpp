@@ -3,12 +3,14 @@
 // as the file lays it out, and must give the record the file holds, so that no value a reader
 // drops and the writer replaces with a default goes unseen.
 
+#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 
 #include <algorithm>
 #include <map>
@@ -377,6 +379,29 @@ TEST(DwgOriginalRecords, ReferencesCompareByTheHandlesTheyLead) {
     EXPECT_EQ(compareReferences(entry.before, entry.after, tolerated).empty(), entry.equal);
     EXPECT_EQ(tolerated, entry.tolerated);
   }
+}
+
+// A text style whose font file is not at hand draws with the file found for its face, and keeps
+// naming its own file: written again it gives the file's record.
+TEST(DwgOriginalRecords, TextStyleKeepsItsFontFile) {
+  CorpusScope scope;
+  const char* const file = "acadsharp/sample_AC1015.dwg";
+  const std::vector<OdUInt8> bytes = readBytes(corpusPath(file));
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(0x11));
+  OdGiTextStyle style;
+  oddbGetGiTextStyle(id, style);
+  EXPECT_EQ(style.fontFileName(), OdString(u"arial.ttf"));
+  EXPECT_NE(style.font(), nullptr);
+  const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(id.openObjectOrNull());
+  ASSERT_FALSE(record.isNull());
+  EXPECT_EQ(record->fileName(), OdString(u"arial.ttf"));
+  const AttachedController controller(database.get());
+  controller->setDwgVersion(database->originalFileVersion(), 0);
+  unsigned tolerated = 0;
+  EXPECT_EQ(compareWithFile(record.get(), recordAt(bytes, objectOffsets(bytes)[0x11]),
+                            controller.get(), tolerated),
+            "");
 }
 
 } // namespace
