@@ -274,10 +274,10 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
 
 // A drawing and the classes of its objects that are not compared: their objects hold values in
 // another form in memory than in the file (extended data, extension dictionaries and dictionary
-// entries of a later release taken in on load, which the save's decomposition writes back), or
-// are written by rules of their own (trailing null entries of a table's record list dropped, the
-// dimension style table's second list of styles written empty, an ellipse's radius ratio
-// recomputed from its radii).
+// entries of a later release taken in on load, which the save's decomposition writes back; names
+// of R14 blocks in their current form), or are written by rules of their own (trailing null
+// entries of a table's record list dropped, the dimension style table's second list of styles
+// written empty, a normal along the Z axis read as exactly (0, 0, 1)).
 struct CorpusCase {
   const char* file;
   std::set<std::string> notCompared;
