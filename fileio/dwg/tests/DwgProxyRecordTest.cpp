@@ -198,6 +198,7 @@ TEST_F(DwgProxyRecord, StringsOfNewerDataInOlderFiles) {
     OdUInt32 stringBits;
     bool dxfForm;
     OdUInt32 dataPartBits; // after the header
+    OdDb::DwgVersion dataVersion = OdDb::kAC1021;
   };
   const Case cases[] = {
       {OdDb::kAC1018b, 13, false, 21 + 13 + 16 + 1},
@@ -205,12 +206,13 @@ TEST_F(DwgProxyRecord, StringsOfNewerDataInOlderFiles) {
       {OdDb::kAC1018b, 0, false, 21 + 1},
       {OdDb::kAC1018b, 0, true, 21},
       {OdDb::kAC1021, 13, false, 21},
+      {OdDb::kAC1018b, 13, false, 21 + 13 + 16 + 1, OdDb::kAC701a},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.stringBits) +
-                 (c.dxfForm ? " dxf" : ""));
+    SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.dataVersion) + " " +
+                 std::to_string(c.stringBits) + (c.dxfForm ? " dxf" : ""));
     OdProxyStuff written;
-    fill(written, OdDb::kAC1021, c.stringBits);
+    fill(written, c.dataVersion, c.stringBits);
     written.m_dataIsDxfFormat = c.dxfForm ? 1 : 0;
     write(written, c.version);
 
@@ -228,7 +230,7 @@ TEST_F(DwgProxyRecord, StringsOfNewerDataInOlderFiles) {
 
     OdProxyStuff read;
     ASSERT_EQ(DwgProxyRecord::read(read, c.version), eOk);
-    EXPECT_EQ(read.m_dataVersion, OdInt32(OdDb::kAC1021));
+    EXPECT_EQ(read.m_dataVersion, OdInt32(c.dataVersion));
     expectSameData(read, written);
     const std::vector<OdUInt8> first = bytesOf(record);
     write(read, c.version);
