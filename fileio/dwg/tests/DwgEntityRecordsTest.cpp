@@ -1,7 +1,7 @@
-// Entity records through the split streams of releases AC1015, AC1021 and AC1024 (and the plain
-// stream of AC1014): every entity class with a DWG reader, written, read into a fresh object of
-// its class and written again, gives the same bits; made here with values that take the optional
-// branches of its filing, and as found in real drawings, as do the other objects of those
+// Entity records through the split streams of releases AC1014, AC1015, AC1021 and AC1024: every
+// entity class with a DWG reader, written, read into a fresh object of its class and written
+// again, gives the same bits; made here with values that take the optional branches of its
+// filing, and as found in real drawings, as do the other objects and the proxies of those
 // drawings.
 
 #include "database/core/classes/OdDbAbstractViewTableRecord.h"
@@ -152,7 +152,7 @@ std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record&
   const OdResult result = object->readDwgFields(in.get());
   if (result != eOk)
     return "read answers " + std::to_string(int(result));
-  // A record without parts ends at its last byte.
+  // Every part is read to its end.
   if (in->bitsLeft(OdDbDwgFiler::RecordPart::kData) != 0)
     return std::to_string(in->bitsLeft(OdDbDwgFiler::RecordPart::kData)) + " data bits unread";
   if (in->stringStream() && in->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0)
@@ -271,7 +271,7 @@ private:
   OdTestFilerControllerPtr m_controller = OdTestFilerController::create();
 };
 
-// The releases of the three split streams, and of the plain stream before them.
+// The releases of the three split streams, and of AC1014 before them.
 const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018,
                                       OdDb::kAC1021, OdDb::kAC1024, OdDb::kAC1027};
 
@@ -1066,7 +1066,7 @@ bool isEntity(const OdDbObject* object) {
   return !OdDbEntity::cast(object).isNull();
 }
 
-// The drawings of the corpus sweeps: the plain stream and each split stream.
+// The drawings of the corpus sweeps: AC1014 and each split stream.
 const char* const kCorpusDrawings[] = {
     "libredwg/example_r14.dwg",  "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
     "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"};
