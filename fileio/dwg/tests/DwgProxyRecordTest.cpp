@@ -281,10 +281,18 @@ TEST_F(DwgProxyRecord, OwnFormWhereTheDataFits) {
     EXPECT_EQ(read.m_dataVersion, OdInt32(c.fileVersion) | (6 << 16));
     EXPECT_FALSE(read.m_dataIsDxfFormat);
   }
-  // Other filers than file filers never take the own form.
-  OdProxyStuff stuff;
-  fill(stuff, OdDb::kAC1015);
-  EXPECT_FALSE(stuff.checkOwnForm(nullptr));
+  // The proxy object answers the class to file under from its record; other filers than file
+  // filers never take the own form.
+  const OdDbProxyObjectPtr proxy = OdDbProxyObject::cast(missing->createInstance().get());
+  ASSERT_FALSE(proxy.isNull());
+  OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+  fill(*stuff, OdDb::kAC1015);
+  const OdDwgFileSplitStreamPtr out = writer(OdDb::kAC1015);
+  EXPECT_TRUE(stuff->checkOwnForm(out.get()));
+  EXPECT_EQ(proxy->classForFiling(proxy->getRxClass()), static_cast<OdRxClass*>(missing.get()));
+  EXPECT_FALSE(stuff->checkOwnForm(nullptr));
+  EXPECT_EQ(proxy->classForFiling(proxy->getRxClass()), OdDbProxyObject::classDescriptor());
+  out->releaseBuffer();
 }
 
 } // namespace
