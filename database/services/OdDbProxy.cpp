@@ -1,5 +1,6 @@
 #include "database/services/OdDbProxy.h"
 
+#include "database/core/classes/OdDbColor.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr OdInt32 kProxyEntityTypeId = 498;
 constexpr OdInt32 kProxyObjectTypeId = 499;
 constexpr OdInt32 kFirstClassNumber = 500;
+constexpr OdInt32 kColorTypeNumber = 83;
 
 OdRxClass* g_proxyClassDesc = nullptr;
 
@@ -405,6 +407,10 @@ OdResult OdProxyStuff::readFile(OdDbDwgFiler* filer) {
       }
     }
     m_pClass = classOfNumber(filer->database(), number);
+    // Colour objects of R2004 data carry the number of their fixed type.
+    if (m_pClass.isNull() && number == kColorTypeNumber &&
+        dataVersionCode(m_dataVersion) == OdDb::kAC1018b)
+      m_pClass = OdDbColor::classDescriptor();
     if (m_pClass.isNull())
       return eNoClassId;
   } else {

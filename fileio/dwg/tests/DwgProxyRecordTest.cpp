@@ -2,6 +2,7 @@
 // of each release, the strings of newer data in older files, and the form of the object the
 // proxy stands for.
 
+#include "database/core/classes/OdDbColor.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
@@ -187,6 +188,25 @@ TEST_F(DwgProxyRecord, HeaderOfEachRelease) {
   EXPECT_EQ(DwgProxyRecord::read(read, OdDb::kAC1015), eNoClassId);
   EXPECT_EQ(odTestCodeOf([&] { write(written, OdDb::kAC1015); }), eInvalidKey);
   controller->startDbLoading(database.get());
+
+  // Number 83, the colour object's fixed type, names the colour class for R2004 data only.
+  for (const OdInt32 dataVersion : {OdInt32(OdDb::kAC1018b), OdInt32(OdDb::kAC1015)}) {
+    record = OdBinaryData();
+    const OdDwgFileSplitStreamPtr out = writer(OdDb::kAC1018b);
+    out->writeInt32(83);
+    out->writeString(OdString(u"cn:AcDbColor"));
+    out->writeInt32(dataVersion);
+    out->writeBool(false);
+    out->releaseBuffer();
+    OdProxyStuff color;
+    const OdResult result = DwgProxyRecord::read(color, OdDb::kAC1018b);
+    if (dataVersion == OdDb::kAC1018b) {
+      EXPECT_EQ(result, eOk);
+      EXPECT_EQ(color.originalClass(), OdDbColor::classDescriptor());
+    } else {
+      EXPECT_EQ(result, eNoClassId);
+    }
+  }
 }
 
 // The texts of data of R2007 and later travel at the end of the data in older files (a false
