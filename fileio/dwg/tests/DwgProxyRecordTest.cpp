@@ -143,8 +143,9 @@ TEST_F(DwgProxyRecord, HeaderOfEachRelease) {
     write(written, c.version);
 
     const OdDwgFileSplitStreamPtr in = reader(c.version);
-    if (c.itemClassId)
+    if (c.itemClassId) {
       EXPECT_EQ(in->readInt32(), 499);
+    }
     EXPECT_EQ(in->readInt32(), classNumber);
     if (!c.itemClassId) {
       if (c.className) {
