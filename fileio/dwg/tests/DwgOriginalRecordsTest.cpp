@@ -247,7 +247,7 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
   in->releaseBuffer();
   FileFormStream::s_original = &original;
   FileFormStream::s_tolerated = 0;
-  const Record written = writeRecord<FileFormStream>(object, controller, sizeField, type, true);
+  const Record written = writeRecord<FileFormStream>(object, controller, sizeField, type);
   FileFormStream::s_original = nullptr;
   tolerated |= FileFormStream::s_tolerated;
   if (!sizeField) {

@@ -8,6 +8,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/OdDbEntity.h"
 #include "database/entities/OdDbEntityImpl.h"
+#include "database/services/OdDbProxy.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 
 #include <sstream>
@@ -21,33 +22,38 @@ namespace dwg_test {
 struct Record {
   OdBinaryData data;
   OdUInt32 handleStart = 0;
+  bool ownForm = false; // a proxy went out in the form of the object it stands for
 };
 
-// Records before AC1015 keep their references in place.
-inline bool referencesInPlace(const OdDbFilerController* controller) {
+// Records before AC1015 give the size of their data, where their references start, after the
+// graphics.
+inline bool sizeAfterGraphics(const OdDbFilerController* controller) {
   return controller->dwgVersion() <= OdDb::kAC1014;
 }
 
+// How proxies go out: in the form of the object they stand for where their data allows it, as a
+// writer prepares them; proxy records while this is set.
+inline bool s_proxyRecords = false;
+
 // A record laid out as in a file: type, (the handle start), handle, extended data with its
 // application handles in place, an entity's graphics, (before AC1015 the data size), then the
-// object's fields. Before AC1015 the references stay in place, unless `referencesAfterData`
-// puts them behind the data as a file does, the data size then being their start.
+// object's fields; the references follow the data. `type` is the object type written.
 template <class Stream>
 Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField,
-                   OdUInt16 type = 0x13, bool referencesAfterData = false) {
+                   OdUInt16 type = 0x13) {
   OdBinaryData handles;
   OdBinaryData strings;
   const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
   out->setObjectId(object->objectId());
   Record record;
-  const bool inPlace = referencesInPlace(controller) && !referencesAfterData;
   if constexpr (!std::is_base_of_v<OdDwgR21FileSplitStream, Stream>) {
-    if (inPlace)
-      out->openWrite(&record.data, controller);
-    else
-      out->openWriteSplit(&record.data, &handles, controller);
+    out->openWriteSplit(&record.data, &handles, controller);
   } else {
     out->openWriteSplit(&record.data, &handles, &strings, controller);
+  }
+  if (const OdProxyStuff* stuff = oddbProxyStuff(object)) {
+    stuff->m_writeOwnForm = 0;
+    record.ownForm = !s_proxyRecords && stuff->checkOwnForm(out.get());
   }
   out->writeObjectType(type);
   if (sizeField)
@@ -55,7 +61,7 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
   out->writeDbHandle(object->objectId().getHandle());
   out->setSplitHandles(false);
   OdDbObjectImpl::getImpl(object)->writeXDataDwg(out.get());
-  out->setSplitHandles(!inPlace);
+  out->setSplitHandles(true);
   if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
     OdUInt32 size = 0;
     const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
@@ -68,9 +74,7 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
       out->writeBytes(graphics, size);
     }
   }
-  if (inPlace)
-    out->writeRawLong(0);
-  else if (referencesInPlace(controller))
+  if (sizeAfterGraphics(controller))
     out->writeSizePlaceholder();
   object->writeDwgFields(out.get());
   out->releaseBuffer();
