@@ -272,12 +272,23 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
   return compareReferences(before, after, tolerated);
 }
 
+// The class of an object; a proxy's with the class it stands for, "AcDbProxyObject(AcDbSun)".
+std::string classOf(const OdDbObject* object) {
+  std::string name = object->getRxClass()->name().ansiChars();
+  if (OdDbObjectImpl::getImpl(object)->isProxy()) {
+    if (const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
+      name += "(" + std::string(original->name().ansiChars()) + ")";
+  }
+  return name;
+}
+
 // A drawing and the classes of its objects that are not compared: their objects hold values in
 // another form in memory than in the file (extended data, extension dictionaries and dictionary
 // entries of a later release taken in on load, which the save's decomposition writes back; names
 // of R14 blocks in their current form), or are written by rules of their own (trailing null
 // entries of a table's record list dropped, the dimension style table's second list of styles
-// written empty, a normal along the Z axis read as exactly (0, 0, 1)).
+// written empty, a normal along the Z axis read as exactly (0, 0, 1)). A sun's proxy is owned by
+// its viewport record in memory, by the record's extension dictionary in the file.
 struct CorpusCase {
   const char* file;
   std::set<std::string> notCompared;
@@ -287,7 +298,7 @@ struct CorpusCase {
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbMText",
-      "AcDbPolyline", "AcDbViewportTable"}},
+      "AcDbPolyline", "AcDbViewportTable", "AcDbProxyObject(AcDbSun)"}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbMText", "AcDbViewportTable"}},
@@ -296,12 +307,12 @@ const CorpusCase kCases[] = {
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewportTable",
-      "AcDbViewportTableRecord"}},
+      "AcDbViewportTableRecord", "AcDbProxyObject(AcDbSun)"}},
 };
 // clang-format on
 
-// Every object of the drawings, proxies aside (they have their own sweep), is written through
-// the split stream of the file's release and gives the file's record: the same data bits, and
+// Every object of the drawings, proxies among them, is written through the split stream of the
+// file's release and gives the file's record: the same data bits, and
 // references to the same handles in the same order.
 TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
   CorpusScope scope;
@@ -316,9 +327,9 @@ TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
     for (const auto& [handle, offset] : objectOffsets(bytes)) {
       const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
       const OdDbObjectPtr object = id.openObjectOrNull();
-      if (object.isNull() || OdDbObjectImpl::getImpl(object)->isProxy())
+      if (object.isNull())
         continue;
-      const std::string name = object->getRxClass()->name().ansiChars();
+      const std::string name = classOf(object.get());
       // Every object is written, as a save writes them all: a block's entity list gives its
       // entities their neighbours when written.
       std::string differs;
