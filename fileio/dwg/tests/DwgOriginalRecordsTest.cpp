@@ -124,7 +124,7 @@ public:
 
   void writeString(const OdString& value) override {
     const OdUInt16 count = OdUInt16(value.ansiLength());
-    if (s_original && count != 0 && bitPosition() < s_original->length() * 8) {
+    if (s_original && bitPosition() < s_original->length() * 8) {
       const OdSmartPtr<OdDwgStream> original = OdRxObjectImpl<OdDwgStream>::createObject();
       original->openForRead(s_original);
       original->seek(bitPosition(), OdDb::kSeekFromStart);
@@ -140,6 +140,7 @@ public:
           }
         }
       } catch (const OdError&) {
+        // A record that ends first: the text goes out in the program's own form.
       }
     }
     OdDwgFileSplitStream::writeString(value);
