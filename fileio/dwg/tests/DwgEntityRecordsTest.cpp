@@ -37,6 +37,7 @@
 #include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -54,68 +55,6 @@
 namespace {
 
 using namespace dwg_test;
-
-struct Record {
-  OdBinaryData data;
-  OdUInt32 handleStart = 0;
-  bool ownForm = false; // a proxy went out in the form of the object it stands for
-};
-
-// Records before AC1015 give the size of their data, where their references start, after the
-// graphics.
-bool sizeAfterGraphics(const OdDbFilerController* controller) {
-  return controller->dwgVersion() <= OdDb::kAC1014;
-}
-
-// How proxies go out: in the form of the object they stand for where their data allows it, as a
-// writer prepares them; proxy records while this is set.
-bool s_proxyRecords = false;
-
-// A record laid out as in a file: type, (the handle start), handle, extended data with its
-// application handles in place, an entity's graphics, (before AC1015 the data size), then the
-// object's fields; the references follow the data.
-template <class Stream>
-Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField) {
-  OdBinaryData handles;
-  OdBinaryData strings;
-  const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
-  out->setObjectId(object->objectId());
-  Record record;
-  if constexpr (std::is_same_v<Stream, OdDwgFileSplitStream>) {
-    out->openWriteSplit(&record.data, &handles, controller);
-  } else {
-    out->openWriteSplit(&record.data, &handles, &strings, controller);
-  }
-  if (const OdProxyStuff* stuff = oddbProxyStuff(object)) {
-    stuff->m_writeOwnForm = 0;
-    record.ownForm = !s_proxyRecords && stuff->checkOwnForm(out.get());
-  }
-  out->writeObjectType(0x13);
-  if (sizeField)
-    out->writeSizePlaceholder();
-  out->writeDbHandle(object->objectId().getHandle());
-  out->setSplitHandles(false);
-  OdDbObjectImpl::getImpl(object)->writeXDataDwg(out.get());
-  out->setSplitHandles(true);
-  if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
-    OdUInt32 size = 0;
-    const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
-    out->writeBool(size != 0);
-    if (size) {
-      if (controller->dwgVersion() > OdDb::kAC1021)
-        out->writeInt64(size);
-      else
-        out->writeRawLong(size);
-      out->writeBytes(graphics, size);
-    }
-  }
-  if (sizeAfterGraphics(controller))
-    out->writeSizePlaceholder();
-  object->writeDwgFields(out.get());
-  out->releaseBuffer();
-  record.handleStart = out->handleStart();
-  return record;
-}
 
 // The record read as the loader reads it; an error text when the object's reader answers
 // otherwise than eOk or leaves bits of a part unread.
@@ -160,14 +99,6 @@ std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record&
   if (in->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8)
     return "references unread";
   return std::string();
-}
-
-std::string hexOf(const OdBinaryData& bytes, OdUInt32 from) {
-  std::ostringstream text;
-  text << std::hex;
-  for (OdUInt32 i = from; i < bytes.length() && i < from + 24; ++i)
-    text << (bytes[i] < 16 ? "0" : "") << int(bytes[i]) << ' ';
-  return text.str();
 }
 
 // The object under `id` is written, replaced on its stub by a new object of its class, which
@@ -237,39 +168,6 @@ std::string nameOf(const OdDbObjectId& id) {
   const std::string name = object.isNull() ? "?" : object->getRxClass()->name().ansiChars();
   return name + " " + std::string(id.getHandle().toHexString().ansiChars());
 }
-
-std::vector<OdDbObjectId> allIds(OdDbDatabase* database) {
-  std::vector<OdDbObjectId> ids;
-  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
-      ids.emplace_back(it.stub());
-  }
-  return ids;
-}
-
-// A test controller of the release under test attached to a database for the scope's life; the
-// controller attached before comes back at its end.
-class AttachedController {
-public:
-  explicit AttachedController(OdDbDatabase* database)
-      : m_pDatabase(database), m_previous(OdDbDatabaseImpl::getImpl(database)->m_pFilerController) {
-    m_controller->startDbLoading(database);
-  }
-  ~AttachedController() {
-    m_controller->startDbLoading(nullptr);
-    OdDbDatabaseImpl::getImpl(m_pDatabase)->m_pFilerController = m_previous;
-  }
-  AttachedController(const AttachedController&) = delete;
-  AttachedController& operator=(const AttachedController&) = delete;
-
-  OdTestFilerController* operator->() const { return m_controller.get(); }
-  OdTestFilerController* get() const { return m_controller.get(); }
-
-private:
-  OdDbDatabase* m_pDatabase;
-  OdRxObjectPtr m_previous;
-  OdTestFilerControllerPtr m_controller = OdTestFilerController::create();
-};
 
 // The releases of the three split streams, and of AC1014 before them.
 const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018,
