@@ -61,3 +61,5 @@
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/fonts/OdShxFont.h"
 #include "database/entities/fonts/OdTrueTypeFont.h"
+#include "database/entities/tables/OdFieldVariant.h"
+#include "database/entities/tables/OdValue.h"

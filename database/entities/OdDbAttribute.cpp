@@ -486,10 +486,9 @@ bool OdDbAttributeDefinition::tagOrValue(const OdDbAttributeDefinition* definiti
       const OdDbObjectPtr object = definition->openField(OdString(kTextFieldName), OdDb::kForRead);
       if (!object.isNull()) {
         const OdDbFieldPtr field = OdDbField::castChecked(object.get());
-        const OdVariant data = field->getData(OdString(u"ACFD_FIELDTEXT_ATTDEF"));
-        const int type = data.varType();
-        const bool isInteger = type >= OdVariant::kInt8 && type <= OdVariant::kInt64;
-        if (!isInteger || data.getInt64() == 0) {
+        OdInt32 showTag = 0;
+        if (!field->dataValue(OdString(u"ACFD_FIELDTEXT_ATTDEF")).getLong(showTag) ||
+            showTag == 0) {
           drawValue = true;
           return false;
         }

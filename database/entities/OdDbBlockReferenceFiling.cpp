@@ -119,7 +119,7 @@ void writeInsertGroups(const OdDbBlockReferenceImpl* impl, OdDbDxfFiler* filer, 
   const bool sequence = impl->hasAttributes() || !impl->sequenceEndId().isNull();
   filer->writeInt16UnlessDefault(66, sequence ? 1 : 0, 0);
   filer->writeString(2, blockName(impl->m_blockRecordId));
-  filer->writePoint3d(10, oddbWorldToOcs(impl->m_position, impl->m_normal));
+  filer->writePoint3d(10, impl->ocsPosition());
   if (bagForm) {
     filer->writeDouble(41, impl->m_scale.sx);
     filer->writeDouble(42, impl->m_scale.sy);
@@ -300,13 +300,27 @@ void OdDbBlockReferenceImpl::audit(OdAuditInfo* auditInfo) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The position as filed
+
+OdGePoint3d OdDbBlockReferenceImpl::ocsPosition() const {
+  return oddbWorldToOcsAsFiled(m_position, m_normal,
+                               m_hasFiledPosition ? &m_filedPosition : nullptr);
+}
+
+void OdDbBlockReferenceImpl::setOcsPosition(const OdGePoint3d& point) {
+  m_filedPosition = point;
+  m_hasFiledPosition = true;
+  m_position = oddbOcsToWorld(point, m_normal);
+}
+
+// ---------------------------------------------------------------------------------------------
 // OdDbBlockReference: DWG
 
 void OdDbBlockReference::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();
   OdDbEntity::writeDwgFields(filer);
   const OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
-  filer->writePoint3d(oddbWorldToOcs(impl->m_position, impl->m_normal));
+  filer->writePoint3d(impl->ocsPosition());
   if (const OdDwgStreamPtr stream = packedScaleStream(filer))
     writePackedScale(stream.get(), impl->m_scale);
   else
@@ -339,7 +353,7 @@ OdResult OdDbBlockReference::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_blockRecordId = filer->readHardPointerId();
   if (filer->readBool())
     impl->dwgInFields(filer);
-  impl->m_position = oddbOcsToWorld(point, impl->m_normal);
+  impl->setOcsPosition(point);
 
   const bool resident = impl->isResident();
   switch (filer->filerType()) {
@@ -436,7 +450,7 @@ OdResult OdDbBlockReference::readDxfFields(OdDbDxfFiler* filer) {
   }
   impl->validateScale(filer->getAuditInfo());
   impl->m_rotation = normalizedAngle(impl->m_rotation);
-  impl->m_position = oddbOcsToWorld(point, impl->m_normal);
+  impl->setOcsPosition(point);
   return eOk;
 }
 
@@ -529,7 +543,7 @@ OdResult OdDbBlockReference::readDxfFieldsR12(OdDbDxfFiler* filer) {
     point.z = elevation;
   impl->validateScale(filer->getAuditInfo());
   impl->m_rotation = normalizedAngle(impl->m_rotation);
-  impl->m_position = oddbOcsToWorld(point, impl->m_normal);
+  impl->setOcsPosition(point);
   return eOk;
 }
 

@@ -95,7 +95,16 @@ public:
   OdGeMatrix3d placement(const OdGePoint3d& position, const OdGeScale3d& scale,
                          double rotation) const;
 
+  // The position in the coordinate system of the normal, as filed: the point read last while it
+  // still gives the position exactly (the conversion there and back may round), else converted.
+  OdGePoint3d ocsPosition() const;
+  // The position from a point in the coordinate system of the normal; the point is kept for
+  // writing it again.
+  void setOcsPosition(const OdGePoint3d& point);
+
   OdGePoint3d m_position; // world coordinates
+  OdGePoint3d m_filedPosition;
+  bool m_hasFiledPosition = false;
   OdGeScale3d m_scale;
   double m_rotation = 0.0;
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;

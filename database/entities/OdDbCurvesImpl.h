@@ -67,7 +67,25 @@ public:
   void setFromFileData(OdDbEllipse* ellipse, const OdGePoint3d& center,
                        const OdGeVector3d& majorAxis, const OdGeVector3d& normal, double ratio,
                        double startParam, double endParam, OdAuditInfo* auditInfo);
+  // The major axis vector, normal and ratio to file: those of the file data read last while the
+  // arc still has the axes and radii they made (the split into unit axes and radii, and the
+  // normal taken from the axes, may round), else the arc's own.
+  void filedAxes(OdGeVector3d& majorAxis, OdGeVector3d& normal, double& ratio) const;
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+
+private:
+  struct FiledAxes {
+    OdGeVector3d majorAxisVector;
+    OdGeVector3d normal;
+    double ratio = 1.0;
+    // What the arc held after they were set.
+    OdGeVector3d majorAxis;
+    OdGeVector3d minorAxis;
+    double majorRadius = 0.0;
+    double minorRadius = 0.0;
+  };
+  FiledAxes m_filed;
+  bool m_hasFiledAxes = false;
 };
 class OdDbSpline;
 

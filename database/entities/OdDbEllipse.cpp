@@ -103,6 +103,11 @@ void OdDbEllipseImpl::setFromFileData(OdDbEllipse* ellipse, const OdGePoint3d& c
   const OdGeVector3d unitMajor = majorAxis / length;
   OdGeEllipArc3d::set(center, unitMajor, normal.crossProduct(unitMajor), length, length * ratio,
                       startParam, endParam);
+  m_filed = FiledAxes{
+      majorAxis,     normal,       ratio, OdGeEllipArc3d::majorAxis(), OdGeEllipArc3d::minorAxis(),
+      majorRadius(), minorRadius()};
+  // A normal off the perpendicular is not kept: the arc's own, adjusted one is written instead.
+  m_hasFiledAxes = normal.isEqualTo(OdGeEllipArc3d::normal());
   if (auditInfo && !normal.isPerpendicularTo(unitMajor)) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
@@ -112,6 +117,29 @@ void OdDbEllipseImpl::setFromFileData(OdDbEllipse* ellipse, const OdGePoint3d& c
                           oddbFormatMessage(host, eMustBePerpendicularToMajorAxis),
                           oddbFormatMessage(host, eAdjusted));
   }
+}
+
+namespace {
+
+bool sameVector(const OdGeVector3d& a, const OdGeVector3d& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+void OdDbEllipseImpl::filedAxes(OdGeVector3d& majorAxis, OdGeVector3d& normal,
+                                double& ratio) const {
+  if (m_hasFiledAxes && sameVector(m_filed.majorAxis, OdGeEllipArc3d::majorAxis()) &&
+      sameVector(m_filed.minorAxis, OdGeEllipArc3d::minorAxis()) &&
+      m_filed.majorRadius == majorRadius() && m_filed.minorRadius == minorRadius()) {
+    majorAxis = m_filed.majorAxisVector;
+    normal = m_filed.normal;
+    ratio = m_filed.ratio;
+    return;
+  }
+  majorAxis = OdGeEllipArc3d::majorAxis() * majorRadius();
+  normal = OdGeEllipArc3d::normal();
+  ratio = radiusRatio();
 }
 
 void OdDbEllipseImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
@@ -409,10 +437,14 @@ void OdDbEllipse::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();
   OdDbCurve::writeDwgFields(filer);
   const OdDbEllipseImpl* impl = OdDbEllipseImpl::getImpl(this);
+  OdGeVector3d majorAxis;
+  OdGeVector3d normal;
+  double ratio = 1.0;
+  impl->filedAxes(majorAxis, normal, ratio);
   filer->writePoint3d(impl->OdGeEllipArc3d::center());
-  filer->writeVector3d(impl->OdGeEllipArc3d::majorAxis() * impl->majorRadius());
-  oddbWriteNormal(filer, impl->OdGeEllipArc3d::normal());
-  filer->writeDouble(impl->radiusRatio());
+  filer->writeVector3d(majorAxis);
+  oddbWriteNormal(filer, normal);
+  filer->writeDouble(ratio);
   filer->writeDouble(impl->startAng());
   filer->writeDouble(impl->endAng());
 }
@@ -446,10 +478,14 @@ void OdDbEllipse::writeDxfFields(OdDbDxfFiler* filer) const {
     return;
   const OdDbEllipseImpl* impl = OdDbEllipseImpl::getImpl(this);
   filer->writeSubclassMarker(OdString(kEllipseMarker));
+  OdGeVector3d majorAxis;
+  OdGeVector3d normal;
+  double ratio = 1.0;
+  impl->filedAxes(majorAxis, normal, ratio);
   filer->writePoint3d(10, impl->OdGeEllipArc3d::center());
-  filer->writeVector3d(11, impl->OdGeEllipArc3d::majorAxis() * impl->majorRadius(), 16);
-  filer->writeVector3d(210, impl->OdGeEllipArc3d::normal(), 16);
-  filer->writeDouble(40, impl->radiusRatio());
+  filer->writeVector3d(11, majorAxis, 16);
+  filer->writeVector3d(210, normal, 16);
+  filer->writeDouble(40, ratio);
   filer->writeDouble(41, impl->startAng(), 16);
   filer->writeDouble(42, impl->endAng(), 16);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // OdDbField ("AcDbField", DXF "FIELD") and OdDbFieldList ("AcDbFieldList", DXF "FIELDLIST"):
-// the field object with its list of child fields, and the database's list of its fields. Their
-// evaluation and text come with the field code; here they are the id lists.
+// the field object with its code, child fields, referenced objects, evaluation state, cached value
+// and named data values, and the database's list of its fields. Fields are not evaluated: a field
+// shows the value it was read or set with.
 
 #include "database/core/objects/OdDbFieldBase.h"
+#include "database/entities/tables/OdValue.h"
 #include "runtime/containers/OdArray.h"
-#include "runtime/values/OdVariant.h"
 
 class OdDbField : public OdDbFieldBase {
   OD_RX_DECLARE_CLASS(OdDbField);
@@ -45,13 +46,16 @@ public:
   OdSmartPtr<OdDbField> getChild(OdUInt32 index, OdDb::OpenMode mode) const;
 
   // When the field is evaluated: bits of the evaluation occasions, 0 (none) for a new field.
-  OdInt32 evaluationOption() const;
-  // Options of 64 and more are refused with 4 and change nothing.
-  OdResult setEvaluationOption(OdInt32 option);
+  OdInt32 evaluationOptions() const;
+  // Options above 63 are refused with 4 and change nothing; others, negative ones too, are kept.
+  OdResult setEvaluationOptions(OdInt32 options);
+  // The format of the code's "\f" switch, given to the value too. Files before AC1021 carry it.
+  OdResult setFormatString(const OdString& format);
 
-  // Values kept under keys; a void variant for a key without one.
-  OdVariant getData(const OdString& key) const;
-  void setData(const OdString& key, const OdVariant& value);
+  // Values kept under keys (exact comparison); an empty value for a key without one.
+  OdFieldValue dataValue(const OdString& key) const;
+  // Replaces the value of the key, or appends a new entry.
+  OdResult setDataValue(const OdString& key, const OdValue& value);
 
   // Write gate for the changes.
   void appendChildField(const OdDbObjectId& fieldId) override;
@@ -60,10 +64,15 @@ public:
   // Nothing to prepare while fields do not evaluate.
   void prepareForDatabase(OdDbDatabase* database) override;
 
-  // Child fields are owned hard. Filers other than file filers carry the code, evaluator, value,
-  // evaluation option and data too.
+  // Child fields are owned hard, referenced objects pointed at soft. A copy filer's reader drops
+  // null children; a file's value is read under the key "ACFD_FIELD_VALUE". Counts are checked
+  // against the data left (OdError 83).
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // "AcDbField": a code of 250 characters and more in pieces (groups 3, the last 2), the value
+  // under the cache key (group 7). A reader without the subclass reads nothing of its own.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbField(OdDbObjectImpl* impl) noexcept : OdDbFieldBase(impl) {}
@@ -82,8 +91,13 @@ public:
   void addFieldId(const OdDbObjectId& fieldId) override;
   void removeFieldId(const OdDbObjectId& fieldId) override;
 
+  // DWG: the count, the flag, then the ids (soft pointers); ids without an object are dropped.
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // "AcDbIdSet" with the count and the ids, then "AcDbFieldList"; the flag is not written. The
+  // reader resolves the handles when the loader has read every object.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbFieldList(OdDbObjectImpl* impl) noexcept : OdDbFieldListBase(impl) {}

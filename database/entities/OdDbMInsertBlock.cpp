@@ -211,7 +211,7 @@ void OdDbMInsertBlock::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writeSubclassMarker(OdString(kMInsertMarker));
   filer->writeInt16UnlessDefault(66, impl->hasAttributes() ? 1 : 0, 0);
   filer->writeString(2, blockName(impl->m_blockRecordId));
-  filer->writePoint3d(10, oddbWorldToOcs(impl->m_position, impl->m_normal));
+  filer->writePoint3d(10, impl->ocsPosition());
   filer->writeDoubleUnlessDefault(41, impl->m_scale.sx, 1.0);
   filer->writeDoubleUnlessDefault(42, impl->m_scale.sy, 1.0);
   const bool rotationFirst = filer->dwgVersion() < OdDb::kAC1010;
@@ -282,6 +282,6 @@ OdResult OdDbMInsertBlock::readDxfFields(OdDbDxfFiler* filer) {
       break;
     }
   }
-  impl->m_position = oddbOcsToWorld(point, impl->m_normal);
+  impl->setOcsPosition(point);
   return eOk;
 }

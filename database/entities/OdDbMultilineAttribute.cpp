@@ -233,7 +233,7 @@ void restoreMultilineField(OdDbText* object, OdDbAttributeImpl* impl,
   const OdDbObjectId textId = fields->getEntryId(OdString(kTextFieldName));
   if (!textId.isNull()) {
     if (const OdDbFieldPtr text = OdDbField::cast(textId.openObjectOrNull().get()))
-      option = text->evaluationOption();
+      option = text->evaluationOptions();
     object->OdDbObject::removeField(textId);
   }
   fields->renameEntry(OdString(kMultilineFields), OdString(kTextFieldName));
@@ -402,7 +402,7 @@ void OdDbAttributeImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
 }
 
 void oddbSetFieldOptionRecursive(OdDbField* field, OdInt32 option) {
-  field->setEvaluationOption(option);
+  field->setEvaluationOptions(option);
   for (OdUInt32 index = 0; index < field->childCount(); ++index) {
     if (const OdDbFieldPtr child = field->getChild(index, OdDb::kForWrite))
       oddbSetFieldOptionRecursive(child.get(), option);

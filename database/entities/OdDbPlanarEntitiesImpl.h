@@ -46,7 +46,11 @@ public:
   // The corner at `index`; OdError 28 outside 0 to 3.
   OdGePoint3d& pointAt(OdUInt16 index);
   const OdGePoint3d& pointAt(OdUInt16 index) const;
+  // In the coordinate system of the normal, as filed: the point read last while it still gives
+  // the corner exactly (the conversion there and back may round), else converted.
   OdGePoint3d ocsPointAt(OdUInt16 index) const;
+  // The corners from points in the coordinate system of the normal, which are kept for writing.
+  void setOcsPoints(const OdGePoint3d (&points)[4]);
 
   void writeDwgFields(OdDbDwgFiler* filer) const;
   void readDwgFields(OdDbDwgFiler* filer, const OdDbObjectId& objectId);
@@ -60,6 +64,8 @@ public:
   void draw(const OdDbEntity* entity, OdGiWorldDraw* worldDraw) const;
 
   OdGePoint3d m_points[4];
+  OdGePoint3d m_filedPoints[4];
+  bool m_hasFiledPoints = false;
 };
 // A solid is built as a trace.
 OD_DB_DECLARE_LEAST_IMPL(OdDbSolidImpl, OdDbTraceImpl)

@@ -18,7 +18,6 @@
 #include "database/entities/OdDbAuditHelpers.h"
 #include "database/entities/OdDbTextImpl.h"
 #include "database/entities/internal/OdDbDxfExtrusion.h"
-#include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/text/OdCodePage.h"
@@ -89,24 +88,7 @@ OdString replaceAll(const OdString& text, const OdChar* from, const OdChar* to) 
 // Narrow text and the style by name
 
 OdAnsiString OdDbTextImpl::ansiTextString() const {
-  OdDbDatabase* owningDatabase = database();
-  const OdInt32 codePage = drawingCodePage(owningDatabase);
-  OdInt32 target = codePage;
-  if (owningDatabase) {
-    OdDbObjectId styleId = m_textStyleId;
-    if (styleId.isNull())
-      styleId = owningDatabase->getTextStyleStandardId();
-    const OdDbTextStyleTableRecordPtr style =
-        OdDbTextStyleTableRecord::cast(styleId.openObjectOrNull().get());
-    if (style && !style->bigFontFileName().isEmpty()) {
-      const OdString bigFont = style->bigFontFileName();
-      const OdInt32 bigFontCodePage = OdInt32(odrxCodePageFromBigFont(bigFont.wideChars()));
-      target = bigFontCodePage ? bigFontCodePage : codePage;
-    }
-  }
-  const OdTextIterator iterator(m_text.wideChars(), m_text.length(), true, codePage, nullptr,
-                                nullptr);
-  return iterator.convertToCodePage(target);
+  return oddbConvertToNarrowText(m_text, database(), m_textStyleId);
 }
 
 OdString OdDbTextImpl::filedTextString(const OdDbFiler* filer) const {

@@ -228,7 +228,16 @@ const OdGePoint3d& OdDbTraceImpl::pointAt(OdUInt16 index) const {
 }
 
 OdGePoint3d OdDbTraceImpl::ocsPointAt(OdUInt16 index) const {
-  return oddbWorldToOcs(pointAt(index), m_normal);
+  return oddbWorldToOcsAsFiled(pointAt(index), m_normal,
+                               m_hasFiledPoints ? &m_filedPoints[index] : nullptr);
+}
+
+void OdDbTraceImpl::setOcsPoints(const OdGePoint3d (&points)[4]) {
+  for (int k = 0; k < 4; ++k) {
+    m_filedPoints[k] = points[k];
+    m_points[k] = oddbOcsToWorld(points[k], m_normal);
+  }
+  m_hasFiledPoints = true;
 }
 
 void OdDbTraceImpl::writeDwgFields(OdDbDwgFiler* filer) const {
@@ -253,8 +262,7 @@ void OdDbTraceImpl::readDwgFields(OdDbDwgFiler* filer, const OdDbObjectId& objec
   OdGeVector3d normal;
   oddbReadExtrusion(filer, normal);
   m_normal = oddbValidateNormal(normal, filer->getAuditInfo(), objectId);
-  for (int k = 0; k < 4; ++k)
-    m_points[k] = oddbOcsToWorld(points[k], m_normal);
+  setOcsPoints(points);
 }
 
 void OdDbTraceImpl::writeDxfFields(OdDbDxfFiler* filer) const {
@@ -297,8 +305,7 @@ void OdDbTraceImpl::readDxfFields(OdDbEntity* entity, OdDbDxfFiler* filer) {
       break;
     }
   }
-  for (OdGePoint3d& point : m_points)
-    point = oddbOcsToWorld(point, m_normal);
+  setOcsPoints(m_points);
 }
 
 void OdDbTraceImpl::writeDxfFieldsR12(OdDbDxfFiler* filer) const {

@@ -209,7 +209,7 @@ public:
       pushModelTransform(placing);
       OdGePoint3d end;
       m_owner.m_context.drawText(&m_owner.m_draw, end, text, length, *style,
-                                 raw ? OdGiContext::kTextRaw : 0);
+                                 raw ? OdUInt32(OdGiContext::kTextRaw) : 0u);
       popModelTransform();
     }
     void pushModelTransform(const OdGeMatrix3d& transform) override {

@@ -46,6 +46,7 @@ list(APPEND DBCORE_SOURCES
   classes/OdDbLayerTableRecordConversion.cpp
   classes/OdDbLayerTableRecord.cpp
   classes/OdDbTextStyleTableRecord.cpp
+  classes/OdDbDimStyleTableRecord.cpp
   classes/OdDbSymbolTableRecordClone.cpp
   classes/OdDbSymbolTableRecordFiling.cpp
   classes/OdDbXrecord.cpp

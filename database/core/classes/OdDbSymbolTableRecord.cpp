@@ -253,6 +253,7 @@ void OdDbDimStyleTableRecord::setDimtxsty(const OdDbObjectId& textStyleId) {
     oddbCheckTextStyleId(OdSysVarIdCheck(u"Dimtxsty", owner, textStyleId), /*allowNull=*/false);
   }
   requireOpenForWrite();
-  static_cast<OdDbDimStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_dimInfo.m_DIMTXSTY =
-      textStyleId;
+  OdDbDimStyleTableRecordImpl* impl = OdDbDimStyleTableRecordImpl::getImpl(this);
+  impl->m_dimInfo.m_DIMTXSTY = textStyleId;
+  impl->countChange();
 }

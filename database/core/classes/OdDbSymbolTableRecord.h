@@ -55,6 +55,7 @@ protected:
 
 using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 
+class OdAnsiString;
 class OdCmColor;
 class OdCmPackedTransparency;
 
@@ -289,18 +290,60 @@ protected:
 };
 using OdDbLinetypeTableRecordPtr = OdSmartPtr<OdDbLinetypeTableRecord>;
 
+// A dimension style: one complete block of dimension variables (OdDimensionInfo) under a name.
+// Every change of its variables is counted; dimensions following the style rebuild while the
+// change flag (oddbIsChangedDimStyle) is set, until the style's modified state is reset.
 class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbDimStyleTableRecord)
 
 public:
   // DIMTXSTY of the style. Unless the style is being undone, the id must be a text style record
   // of the style's database (OdError_InvalidSysvarValue named "Dimtxsty"); then the write gate.
+  // Counts a change.
   void setDimtxsty(const OdDbObjectId& textStyleId);
+  // The arrowhead block of arrow 0 or 1 (read gate): DIMBLK1 or DIMBLK2 while DIMSAH is set and
+  // that id is not null; DIMBLK otherwise and for any other index.
+  OdDbObjectId arrowBlockId(int arrowIndex) const;
+
+  // Erasing the database's current dimension style (DIMSTYLE) answers 116; otherwise the record
+  // base's rule.
+  OdResult handleErase(bool erasing) override;
+  // DWG, after the record base. R13/R14: eight flags in one byte (DIMTOL the high bit), the
+  // 8-bit and 16-bit values, DIMFIT and DIMUNIT composed, 17 reals, DIMPOST, DIMAPOST, the three
+  // arrowhead block names and three colour indexes. R2000 on: every variable of the release in
+  // its own width, colours in full from AC1018. Then a zero bit and the references (DIMTXSTY;
+  // from R2000 DIMLDRBLK and the three arrowheads; from AC1021 the three linetypes). Reading
+  // through a filer of type below 4 counts a change.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // DXF: the "AcDbDimStyleTableRecord" groups by release, defaults omitted from R2000 unless the
+  // filer includes them. Reading counts a change; the text style and the arrowhead names a file
+  // gives before its blocks are bound when loading ends.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // R12: the groups of that release, every group written; the text style becomes the current one
+  // when loading ends.
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // The object's audit, every variable of the block, then DIMLFAC 0 ("Dimlfac", "Not >0",
+  // fixed to 1.0).
+  void audit(OdAuditInfo* auditInfo) override;
 
 protected:
   explicit OdDbDimStyleTableRecord(OdDbObjectImpl* impl) noexcept : OdDbSymbolTableRecord(impl) {}
 };
 using OdDbDimStyleTableRecordPtr = OdSmartPtr<OdDbDimStyleTableRecord>;
+
+// Whether the object is a dimension style whose variables changed since its modified state was
+// last reset; false for any other object and for null.
+bool oddbIsChangedDimStyle(const OdDbObject* object);
+
+// The narrow text of old files: the text in the drawing's code page, or in the big font's when
+// the text style (the standard one for a null id) names a known big font; what the code page
+// lacks becomes \M+ or \U+ escapes; format codes are kept. The system's code page without a
+// database.
+OdAnsiString oddbConvertToNarrowText(const OdString& text, OdDbDatabase* database,
+                                     const OdDbObjectId& textStyleId);
 
 // The index of the first character of the name that breaks the record-name rules, or -1: "*" only
 // first, space and "|" neither first nor last ("|" only with `barAllowed`), any other character

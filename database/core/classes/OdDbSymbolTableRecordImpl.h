@@ -264,9 +264,43 @@ public:
   OdUInt16 m_alignment = 'A';
 };
 
+// A dimension style keeps the dimension-variable block and counts the changes of its variables;
+// dimensions following the style rebuild only while `m_dimVarsChanged` is set.
 class OdDbDimStyleTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
+  static OdDbDimStyleTableRecordImpl* getImpl(const OdDbDimStyleTableRecord* record) {
+    return static_cast<OdDbDimStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+  }
+
+  // Resetting the modified state (false) also clears `m_dimVarsChanged`.
+  void setModified(bool modified) override;
+
+  // One more change of the variables.
+  void countChange() {
+    ++m_changeCount;
+    m_dimVarsChanged = 1;
+  }
+  OdUInt32 changeCount() const { return m_changeCount; }
+  bool dimVarsChanged() const { return m_dimVarsChanged != 0; }
+
+  // The arrowhead block of the handle in the record's database (no stub is made: null when the
+  // handle is unknown). No write gate, no change counted.
+  void setDimblkFromHandle(OdUInt64 handle);
+  void setDimldrblkFromHandle(OdUInt64 handle);
+  void setDimblk1FromHandle(OdUInt64 handle);
+  void setDimblk2FromHandle(OdUInt64 handle);
+
+  // The linetypes of the dimension line and the extension lines, without the read gate.
+  OdDbObjectId dimltype() const { return m_dimInfo.m_DIMLTYPE; }
+  OdDbObjectId dimltex1() const { return m_dimInfo.m_DIMLTEX1; }
+  OdDbObjectId dimltex2() const { return m_dimInfo.m_DIMLTEX2; }
+
+  // The block's variables and the record's own check: DIMLFAC 0 is an error (1.0 when fixed).
+  void auditRecord(OdDbDimStyleTableRecord* record, OdAuditInfo* auditInfo);
+
   OdDimensionInfo m_dimInfo;
+  OdUInt32 m_changeCount = 0;
+  OdUInt8 m_dimVarsChanged = 0;
 };
 
 // The add step of a cloned record (see OdDbSymbolTableRecord::appendToOwner): true when the

@@ -18,9 +18,12 @@
 #include "graphics/vectorise/OdFontServices.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExFontLookup.h"
+#include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/OdTtfFaceDescriptor.h"
+#include "runtime/text/OdCodePage.h"
 
 namespace {
 
@@ -559,6 +562,34 @@ void oddbGetGiTextStyle(const OdDbObjectId& textStyleId, OdGiTextStyle& style) {
       textStyleId.openObjectOrNull(OdDb::kForRead, /*openErased=*/true));
   if (!record.isNull())
     oddbFillGiTextStyle(record.get(), style);
+}
+
+OdAnsiString oddbConvertToNarrowText(const OdString& text, OdDbDatabase* database,
+                                     const OdDbObjectId& textStyleId) {
+  OdInt32 codePage = 0;
+  if (database) {
+    codePage = database->getDWGCODEPAGE();
+  } else if (const OdRxSystemServices* services = odrxSystemServices()) {
+    try {
+      codePage = services->systemCodePage();
+    } catch (const OdError&) {
+      codePage = 0; // services without a code page
+    }
+  }
+  OdInt32 target = codePage;
+  if (database) {
+    const OdDbObjectId styleId =
+        textStyleId.isNull() ? database->getTextStyleStandardId() : textStyleId;
+    const OdDbTextStyleTableRecordPtr style =
+        OdDbTextStyleTableRecord::cast(styleId.openObjectOrNull(OdDb::kForRead, true).get());
+    if (!style.isNull() && !style->bigFontFileName().isEmpty()) {
+      const OdString bigFont = style->bigFontFileName();
+      if (const auto bigFontCodePage = OdInt32(odrxCodePageFromBigFont(bigFont.wideChars())))
+        target = bigFontCodePage;
+    }
+  }
+  const OdTextIterator iterator(text.wideChars(), text.length(), true, codePage, nullptr, nullptr);
+  return iterator.convertToCodePage(target);
 }
 
 void oddbSetTextStyleDefaults(OdDbTextStyleTableRecord* record, bool metric) {

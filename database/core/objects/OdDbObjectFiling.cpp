@@ -206,15 +206,24 @@ OdString oddbObjectToStr(const OdDbObject* object) {
 
 void OdDbObjectImpl::writeReactorsAndExtensionDictionary(OdDbDwgFiler* filer) const {
   if (filer->filerType() == OdDb::kFileFiler) {
-    // The file keeps references in a stream of their own: the count follows the ids written.
+    // Null and erased reactors are left out of a file. From AC1015 on the references go to a
+    // stream of their own and the count follows the ids written; before, references lie in
+    // place, where the reader takes the count first.
+    const auto kept = [](const OdDbObjectId& id) { return !id.isNull() && !id.isErased(); };
+    const bool countFirst = filer->dwgVersion() <= OdDb::kAC1014;
+    if (countFirst) {
+      filer->writeInt32(static_cast<OdInt32>(
+          std::count_if(m_persistentReactors.begin(), m_persistentReactors.end(), kept)));
+    }
     OdInt32 written = 0;
     for (const OdDbObjectId& id : m_persistentReactors) {
-      if (id.isNull() || id.isErased())
+      if (!kept(id))
         continue;
       filer->writeSoftPointerId(id);
       ++written;
     }
-    filer->writeInt32(written);
+    if (!countFirst)
+      filer->writeInt32(written);
   } else {
     filer->writeInt32(static_cast<OdInt32>(m_persistentReactors.length()));
     for (const OdDbObjectId& id : m_persistentReactors)

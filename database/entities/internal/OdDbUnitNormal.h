@@ -37,3 +37,19 @@ inline OdGePoint3d oddbWorldToOcs(OdGePoint3d point, const OdGeVector3d& normal)
     point.transformBy(OdGeMatrix3d::worldToPlane(normal));
   return point;
 }
+
+// Whether two points hold exactly the same coordinates (no tolerance).
+inline bool oddbSameCoordinates(const OdGePoint3d& a, const OdGePoint3d& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The entity coordinates of `world` for filing: the point a file gave (`filed`, when there is
+// one) while it still maps exactly to `world`, else the converted point. The conversion there
+// and back may round in the last bit; keeping the filed point lets a record read and written
+// again give the same bits.
+inline OdGePoint3d oddbWorldToOcsAsFiled(const OdGePoint3d& world, const OdGeVector3d& normal,
+                                         const OdGePoint3d* filed) {
+  if (filed && oddbSameCoordinates(oddbOcsToWorld(*filed, normal), world))
+    return *filed;
+  return oddbWorldToOcs(world, normal);
+}

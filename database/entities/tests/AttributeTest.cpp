@@ -505,8 +505,9 @@ TEST_F(Attribute, DwgFieldsByVersionAndFiler) {
     EXPECT_EQ(values[tagAt + 1].integer, 9);
     EXPECT_EQ(values[tagAt + 2].integer, 0x09); // flags bits 0-3 only
     const std::size_t extras = values.size() - (tagAt + 3);
-    if (!c.lock)
+    if (!c.lock) {
       EXPECT_EQ(extras, 0u);
+    }
 
     const OdDbAttributePtr read = OdDbAttribute::createObject();
     OdDbAttributeImpl::getImpl(read.get())->m_attributeFlags = OdDbAttributeImpl::kLockPosition;
@@ -703,10 +704,12 @@ void expectSameFields(const AttributeFields& read, const AttributeFields& writte
   EXPECT_EQ(read.vertical, written.vertical);
   EXPECT_EQ(read.mirroredX, written.mirroredX);
   EXPECT_EQ(read.flags, written.flags);
-  if (fieldLength)
+  if (fieldLength) {
     EXPECT_EQ(read.fieldLength, written.fieldLength);
-  if (lock)
+  }
+  if (lock) {
     EXPECT_EQ(read.locked, written.locked);
+  }
 }
 
 template <class T>
@@ -903,14 +906,14 @@ TEST_F(AttributeDefinition, TextFieldDataDecidesTagOrValue) {
                                                    drawValue));
   EXPECT_TRUE(drawValue);
   // Data 1: the tag; data 0 or not an integer: the value.
-  OdVariant one;
-  one.setInt32(1);
-  field->setData(u"ACFD_FIELDTEXT_ATTDEF", one);
+  OdFieldValue one;
+  one.setLong(1);
+  field->setDataValue(u"ACFD_FIELDTEXT_ATTDEF", one);
   EXPECT_TRUE(OdDbAttributeDefinition::tagOrValue(definition.get(), nullptr, &recorder.worldDraw(),
                                                   drawValue));
-  OdVariant text;
+  OdFieldValue text;
   text.setString(u"1");
-  field->setData(u"ACFD_FIELDTEXT_ATTDEF", text);
+  field->setDataValue(u"ACFD_FIELDTEXT_ATTDEF", text);
   EXPECT_FALSE(OdDbAttributeDefinition::tagOrValue(definition.get(), nullptr, &recorder.worldDraw(),
                                                    drawValue));
   // Regenerations for extents, and no draw at all, always take the tag.
@@ -1266,14 +1269,14 @@ TEST_F(MultilineAttributeSplit, FieldSegmentsGoToTheirLinesAndSurplusToTheLast) 
   EXPECT_EQ(second->getChild(0, OdDb::kForRead)->getFieldCode(), OdString(u"child"));
 
   // Loading gives the whole field back as the text's, with the first line's evaluation option.
-  OdDbField::cast(attribute->openField(u"TEXT", OdDb::kForWrite).get())->setEvaluationOption(5);
+  OdDbField::cast(attribute->openField(u"TEXT", OdDb::kForWrite).get())->setEvaluationOptions(5);
   OdDbAttributeImpl::getImpl(attribute.get())
       ->composeForLoad(attribute.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
   const OdDbFieldPtr whole = OdDbField::cast(attribute->openField(u"TEXT", OdDb::kForRead).get());
   ASSERT_FALSE(whole.isNull());
   EXPECT_EQ(whole->objectId(), field->objectId());
-  EXPECT_EQ(whole->evaluationOption(), 5);
-  EXPECT_EQ(whole->getChild(0, OdDb::kForRead)->evaluationOption(), 5);
+  EXPECT_EQ(whole->evaluationOptions(), 5);
+  EXPECT_EQ(whole->getChild(0, OdDb::kForRead)->evaluationOptions(), 5);
   EXPECT_TRUE(attribute->getField(u"MATT_ATTR_FIELDS").isNull());
   ASSERT_TRUE(attribute->hasMText());
   EXPECT_EQ(attribute->mtext()->getField(u"TEXT"), field->objectId());

@@ -143,8 +143,9 @@ TEST_F(BlockReferenceFilingTest, DwgScaleIsPackedFromAC1500) {
         std::find(kinds.begin(), kinds.end(), Kind::Point3d) - kinds.begin() + 1;
     for (std::size_t index = 0; index < row.bits.size(); ++index)
       EXPECT_EQ(filer->values()[first + index].integer, row.bits[index]);
-    if (row.kinds.size() > 2 && row.kinds[2] == Kind::DefaultDouble) // y and z against 1.0
+    if (row.kinds.size() > 2 && row.kinds[2] == Kind::DefaultDouble) { // y and z against 1.0
       EXPECT_EQ(filer->values()[first + 2].reals[1], 1.0);
+    }
 
     filer->rewind();
     const OdDbBlockReferencePtr read = target();
@@ -240,6 +241,40 @@ TEST_F(BlockReferenceFilingTest, DwgRoundTripKeepsPlacementAttributesAndRegistra
   }
 }
 
+// The insertion point read in the coordinate system of a normal off the axes is written again as
+// read: the conversion to world coordinates and back may round in the last bit. A moved
+// reference is converted anew.
+TEST_F(BlockReferenceFilingTest, DwgPositionIsWrittenAsRead) {
+  const auto written = [&](const OdDbBlockReference* reference, OdTestDwgFilerPtr* kept = nullptr) {
+    const OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database.get());
+    filer->setBitStream(true);
+    reference->writeDwgFields(filer.get());
+    std::vector<double> reals;
+    for (const OdTestFilerValue& value : filer->values())
+      reals.insert(reals.end(), std::begin(value.reals), std::end(value.reals));
+    if (kept)
+      *kept = filer;
+    return reals;
+  };
+  const OdDbBlockReferencePtr reference = insert();
+  reference->setNormal(OdGeVector3d(0.1234567, -0.4567891, 0.7891234));
+  reference->setPosition(OdGePoint3d(10.123456789, 20.987654321, 30.5555555));
+  OdTestDwgFilerPtr filer;
+  const std::vector<double> first = written(reference.get(), &filer);
+  filer->rewind();
+  const OdDbBlockReferencePtr copy = target();
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(written(copy.get()), first);
+
+  copy->setPosition(copy->position() + OdGeVector3d(0.5, 0, 0));
+  const OdDbBlockReferencePtr same = target();
+  same->setBlockTableRecord(blockId);
+  same->setNormal(copy->normal());
+  same->setPosition(copy->position());
+  EXPECT_EQ(written(copy.get()), written(same.get()));
+}
+
 TEST_F(BlockReferenceFilingTest, DxfGroupsByFilerKind) {
   const OdDbBlockReferencePtr plain = insert();
   plain->setPosition(OdGePoint3d(1, 2, 3));
@@ -264,10 +299,12 @@ TEST_F(BlockReferenceFilingTest, DxfGroupsByFilerKind) {
         codes.push_back(item.groupCode);
       if (item.groupCode == 100 && item.text == u"AcDbBlockReference")
         after = true;
-      if (item.groupCode == 2)
+      if (item.groupCode == 2) {
         EXPECT_EQ(item.text, OdString(u"B"));
-      if (item.groupCode == 10 && reference == full.get())
+      }
+      if (item.groupCode == 10 && reference == full.get()) {
         EXPECT_EQ(item.reals[0], -1.0); // in the object coordinate system
+      }
     }
     return codes;
   };

@@ -239,8 +239,9 @@ TEST_F(CircleArcTest, DxfGroupsAndRoundTrip) {
     }
     if (inCircle)
       own.push_back(item.groupCode);
-    if (item.groupCode == 40)
+    if (item.groupCode == 40) {
       EXPECT_EQ(item.precision, 16);
+    }
   }
   EXPECT_EQ(markers.back(), OdString(u"AcDbArc"));
   EXPECT_EQ(own, (std::vector<int>{100, 10, 40, 210, 100, 50, 51}));

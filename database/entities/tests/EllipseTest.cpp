@@ -2,6 +2,7 @@
 
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -373,6 +375,64 @@ TEST_F(EllipseTest, DwgRoundTripAndLostEllipse) {
   EXPECT_NE(std::u16string_view(drawing.host.m_warnings.back().wideChars())
                 .find(u"Object improperly read"),
             std::u16string_view::npos);
+}
+
+// The major axis vector, normal and ratio read are written again as read: the arc keeps unit
+// axes and radii, and the normal is taken from the axes, so its own values may differ in the
+// last bit. A changed arc writes its own.
+TEST_F(EllipseTest, DwgAxesAreWrittenAsRead) {
+  const auto written = [&](const OdDbEllipse* ellipse, OdTestDwgFilerPtr* kept = nullptr) {
+    const OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+    filer->setBitStream(true);
+    ellipse->writeDwgFields(filer.get());
+    std::vector<double> reals;
+    for (const OdTestFilerValue& value : filer->values())
+      reals.insert(reals.end(), std::begin(value.reals), std::end(value.reals));
+    if (kept)
+      *kept = filer;
+    return reals;
+  };
+  const OdGeVector3d normal = OdGeVector3d(0.1234567, -0.4567891, 0.7891234).normal();
+  const OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
+  ellipse->set(OdGePoint3d(1, 2, 3), normal, normal.perpVector() * 4.25, 0.3, 0.3, 2.5);
+  drawing.database->addObject(ellipse.get(), drawing.modelSpaceId);
+  OdTestDwgFilerPtr filer;
+  const std::vector<double> first = written(ellipse.get(), &filer);
+  filer->rewind();
+  const OdDbEllipsePtr copy = OdDbEllipse::createObject();
+  drawing.database->addObject(copy.get(), drawing.modelSpaceId);
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(written(copy.get()), first);
+
+  copy->transformBy(OdGeMatrix3d::scaling(2.0));
+  const std::vector<double> changed = written(copy.get());
+  const OdGeVector3d majorAxis = copy->majorAxis();
+  const double axis[3] = {majorAxis.x, majorAxis.y, majorAxis.z};
+  EXPECT_NE(std::search(changed.begin(), changed.end(), std::begin(axis), std::end(axis)),
+            changed.end());
+
+  // A file normal off the perpendicular is not written back: the arc's own, adjusted one is.
+  const OdTestDwgFilerPtr slanted =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+  slanted->setBitStream(true);
+  ellipse->OdDbCurve::writeDwgFields(slanted.get());
+  slanted->writePoint3d(OdGePoint3d(1, 2, 3));
+  slanted->writeVector3d(OdGeVector3d(4, 0, 0));
+  oddbWriteNormal(slanted.get(), OdGeVector3d(0.3, 0.6, 0.8).normal());
+  for (const double value : {0.5, 0.0, 1.0})
+    slanted->writeDouble(value);
+  slanted->rewind();
+  const OdDbEllipsePtr adjusted = OdDbEllipse::createObject();
+  drawing.database->addObject(adjusted.get(), drawing.modelSpaceId);
+  ASSERT_EQ(adjusted->readDwgFields(slanted.get()), eOk);
+  const std::vector<double> rewritten = written(adjusted.get());
+  const OdGeVector3d own = adjusted->normal();
+  EXPECT_TRUE(own.isPerpendicularTo(OdGeVector3d::kXAxis));
+  const double ownNormal[3] = {own.x, own.y, own.z};
+  EXPECT_NE(
+      std::search(rewritten.begin(), rewritten.end(), std::begin(ownNormal), std::end(ownNormal)),
+      rewritten.end());
 }
 
 TEST_F(EllipseTest, Audit) {

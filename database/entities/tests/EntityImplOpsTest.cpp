@@ -488,8 +488,9 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
   EntityScope scope;
   OdDbField::registerClass();
   OdDbDatabasePtr database = EntityScope::newDatabase();
-  const OdDbObjectId first = stubId(database, 0x100);
-  const OdDbObjectId second = stubId(database, 0x101);
+  // Objects of the database: the list keeps only ids that have one.
+  const OdDbObjectId first = residentId(database);
+  const OdDbObjectId second = residentId(database);
   struct Row {
     const char* name;
     OdRxObjectPtr object;
@@ -513,7 +514,7 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
     OdTestDwgFilerPtr filer =
         OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, database);
     object->writeDwgFields(filer);
-    // The object's common data comes first; the list is written last.
+    // The object's common data comes first; the ids are the last references written.
     const std::vector<OdTestDwgFiler::Reference>& references = filer->references();
     ASSERT_GE(references.size(), 2u);
     const OdTestDwgFiler::Reference* listed = &references[references.size() - 2];
@@ -521,12 +522,18 @@ TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {
     EXPECT_EQ(listed[1].id, second);
     EXPECT_EQ(listed[0].type, row.kind);
     EXPECT_EQ(listed[1].type, row.kind);
-    const std::size_t countAt = filer->values().size() - (row.listFlag ? 4 : 3);
+    // The count (and the list's flag) stand just before the first id.
+    std::size_t countAt = 0;
+    while (countAt < filer->values().size() && filer->values()[countAt].id != first)
+      ++countAt;
+    ASSERT_GE(countAt, row.listFlag ? 2u : 1u);
+    countAt -= row.listFlag ? 2 : 1;
     const OdTestFilerValue& count = filer->values()[countAt];
     EXPECT_EQ(count.kind, OdTestFilerValueKind::Int32);
     EXPECT_EQ(count.integer, 2);
-    if (row.listFlag)
+    if (row.listFlag) {
       EXPECT_EQ(filer->values()[countAt + 1].kind, OdTestFilerValueKind::Bool);
+    }
   }
 
   // The list reads back its ids past the flag.

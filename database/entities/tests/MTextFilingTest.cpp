@@ -132,14 +132,16 @@ protected:
     EXPECT_EQ(x->m_drawingDirection, y->m_drawingDirection);
     EXPECT_EQ(x->m_contents, y->m_contents);
     EXPECT_EQ(x->m_textStyleId, y->m_textStyleId);
-    if (defined)
+    if (defined) {
       EXPECT_EQ(x->m_definedHeight, y->m_definedHeight);
+    }
     if (spacing) {
       EXPECT_EQ(x->m_lineSpacingStyle, y->m_lineSpacingStyle);
       EXPECT_EQ(x->m_lineSpacingFactor, y->m_lineSpacingFactor);
     }
-    if (background)
+    if (background) {
       EXPECT_EQ(x->m_background.m_flags, y->m_background.m_flags);
+    }
     if (background && (x->m_background.m_flags & 1)) {
       EXPECT_EQ(x->m_background.m_scaleFactor, y->m_background.m_scaleFactor);
       EXPECT_EQ(x->m_background.m_fillColor.color(), y->m_background.m_fillColor.color());
@@ -243,8 +245,9 @@ TEST_F(MTextFiling, DwgFieldsByReleaseAndFiler) {
     const OdDbMTextPtr copy = addMText(OdString());
     ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
     expectSame(mtext, copy, row.spacing, row.backgroundKept, row.defined, row.columns);
-    if (!row.columns)
+    if (!row.columns) {
       EXPECT_EQ(impl(copy)->m_columns.m_columnType, 0);
+    }
   }
 }
 

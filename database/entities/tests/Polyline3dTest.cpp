@@ -546,8 +546,9 @@ TEST_F(Polyline3d, DrawsCurveAndFrameBySplframe) {
     EXPECT_TRUE(recorder.m_drawAnswer);
     EXPECT_EQ(recorder.primitives(), row.primitives);
     EXPECT_EQ(recorder.polylineMarkers().front(), 1);
-    if (row.frame)
+    if (row.frame) {
       EXPECT_EQ(recorder.polylineMarkers().back(), -1);
+    }
     EXPECT_EQ(recorder.traits().m_linetype, db.continuousId.stub());
   }
 

@@ -117,8 +117,9 @@ TEST_F(TraceSolidTest, FlatOutlines) {
     EXPECT_EQ(shell.faceList, row.faces);
     EXPECT_EQ(shell.edgeMarkers, row.markers);
     EXPECT_EQ(shell.edgeVisibility, row.visibility);
-    if (shell.vertices.size() == 5)
+    if (shell.vertices.size() == 5) {
       EXPECT_TRUE(shell.vertices[4].isEqualTo(OdGePoint3d(0.5, 0.5, 0)));
+    }
   }
 }
 
@@ -264,6 +265,44 @@ TEST_F(TraceSolidTest, DwgRoundTrips) {
     EXPECT_TRUE(copy->normal().isEqualTo(solid->normal()));
     EXPECT_DOUBLE_EQ(copy->thickness(), 0.5);
   }
+}
+
+// Corners read in the coordinate system of a normal off the axes are written again as read: the
+// conversion to world coordinates and back may round in the last bit. A moved corner is converted
+// anew.
+TEST_F(TraceSolidTest, DwgCornersAreWrittenAsRead) {
+  const auto written = [&](const OdDbSolid* solid, OdTestDwgFilerPtr* kept = nullptr) {
+    const OdTestDwgFilerPtr filer =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+    filer->setBitStream(true);
+    solid->writeDwgFields(filer.get());
+    std::vector<double> reals;
+    for (const OdTestFilerValue& value : filer->values())
+      reals.insert(reals.end(), std::begin(value.reals), std::end(value.reals));
+    if (kept)
+      *kept = filer;
+    return reals;
+  };
+  const OdDbSolidPtr solid = newSolid(OdGePoint3d(0.1, 0.7, 0.3), OdGePoint3d(2.3, 0.1, 0.3),
+                                      OdGePoint3d(0.7, 3.3, 0.3), OdGePoint3d(2.5, 3.5, 0.3));
+  solid->setNormal(OdGeVector3d(0.1234567, -0.4567891, 0.7891234));
+  drawing.database->addObject(solid.get(), drawing.modelSpaceId);
+  OdTestDwgFilerPtr filer;
+  const std::vector<double> first = written(solid.get(), &filer);
+  filer->rewind();
+  const OdDbSolidPtr copy = OdDbSolid::createObject();
+  drawing.database->addObject(copy.get(), drawing.modelSpaceId);
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(written(copy.get()), first);
+
+  copy->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0.25, 0, 0)));
+  OdGePoint3d corners[4];
+  for (OdUInt16 k = 0; k < 4; ++k)
+    copy->getPointAt(k, corners[k]);
+  const OdDbSolidPtr same = newSolid(corners[0], corners[1], corners[2], corners[3]);
+  same->setNormal(copy->normal());
+  drawing.database->addObject(same.get(), drawing.modelSpaceId);
+  EXPECT_EQ(written(copy.get()), written(same.get()));
 }
 
 TEST_F(TraceSolidTest, DxfForms) {

@@ -1306,8 +1306,9 @@ TEST_F(BlockRecordFiling, DynamicBlocksKeepTheirTrueNameThroughOlderReleases) {
     OdDbBlockTableRecordImpl::getImpl(record.get())
         ->composeForLoad(record.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
     EXPECT_EQ(record->isAnonymous(), c.expectedName == nullptr);
-    if (c.expectedName)
+    if (c.expectedName) {
       EXPECT_EQ(record->getName(), OdString(c.expectedName));
+    }
   }
 }
 

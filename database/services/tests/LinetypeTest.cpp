@@ -194,8 +194,9 @@ TEST(LinetypeRecord, DxfKeepsTwelveDashes) {
   const std::vector<int> codes = dxf->groupCodes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 49), 12);
   for (const OdTestFilerValue& item : dxf->items()) {
-    if (item.groupCode == 73)
+    if (item.groupCode == 73) {
       EXPECT_EQ(item.integer, 12);
+    }
   }
 
   const auto dwg = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
@@ -462,8 +463,9 @@ TEST(LinetypeTable, DxfOfOldReleasesLeavesTheSpecialRecordsOut) {
     for (const OdTestFilerValue& item : dxf->items()) {
       if (item.groupCode == 0 && odTestPrintable(item.text) == "LTYPE")
         ++written;
-      if (item.groupCode == 70 && written == 0)
+      if (item.groupCode == 70 && written == 0) {
         EXPECT_EQ(item.integer, 2);
+      }
     }
     EXPECT_EQ(written, records);
   }

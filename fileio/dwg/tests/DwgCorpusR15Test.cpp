@@ -67,9 +67,6 @@ const char* const kR15Files[] = {
     "libredwg/2000/entities-3d.dwg",
 };
 
-// Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {"AcDbDimStyleTableRecord", "AcDbField"};
-
 // Classes with complete readers: none of their objects in these files may become a proxy.
 const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDb2dVertex",
@@ -86,9 +83,11 @@ const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
                                                "AcDbCircle",
                                                "AcDbDictionary",
                                                "AcDbDictionaryWithDefault",
+                                               "AcDbDimStyleTableRecord",
                                                "AcDbEllipse",
                                                "AcDbFace",
                                                "AcDbFaceRecord",
+                                               "AcDbField",
                                                "AcDbGroup",
                                                "AcDbLayerTable",
                                                "AcDbLayerTableRecord",
@@ -240,11 +239,6 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
     }
     for (const auto& [name, count] : checkerCounts(file)) {
       SCOPED_TRACE(name);
-      // The polygon mesh of TS1 still loads as a proxy: its data holds the first vertex as a
-      // soft pointer, so nothing follows the vertex chain and the vertices stay in the file.
-      if (name == "AcDbPolygonMeshVertex" && perClass.count("AcDbPolygonMesh") &&
-          !kReadingClasses.count("AcDbPolygonMesh"))
-        continue;
       EXPECT_EQ(perClass.count(name) ? perClass.at(name) : 0, count);
     }
     for (const auto& [code, id] : scope.host().m_warnings) {
@@ -256,8 +250,7 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
               object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
         objectClass = original;
       const std::string name = objectClass ? objectClass->name().ansiChars() : "?";
-      if (!kKnownOffenders.count(name))
-        offenders[name].insert(file);
+      offenders[name].insert(file);
     }
   }
   // A failure names the class whose reader is at fault, and the files.
@@ -343,8 +336,9 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
       EXPECT_EQ(dataClassName(object.get()), objectName);
       if (OdDbObjectImpl::getImpl(object)->isProxy())
         continue;
-      if (const OdDbEntityPtr entity = OdDbEntity::cast(object); dump.count("Layer") && entity)
+      if (const OdDbEntityPtr entity = OdDbEntity::cast(object); dump.count("Layer") && entity) {
         EXPECT_EQ(entity->layer().ansiChars(), unquoted(dump.at("Layer")));
+      }
       checked.insert(objectName);
       if (const OdDbLinePtr line = OdDbLine::cast(object)) {
         EXPECT_TRUE(nearPoint(line->startPoint(), pointOf(dump.at("StartPoint"))));
@@ -517,8 +511,9 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
   EXPECT_TRUE(impl->m_pFilerController.isNull());
   // Whatever no owner reached stays in the file: it opens as null now.
   for (const OdDbObjectId& id : allIds(database.get())) {
-    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
+    if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
       EXPECT_TRUE(id.openObjectOrNull().isNull());
+    }
   }
 }
 
@@ -641,8 +636,9 @@ TEST(DwgCorpusR15, BlockReferenceAttributesReadTheirValuesAndLocks) {
         EXPECT_EQ(attribute->isPositionLocked(), expected.locked);
         EXPECT_EQ(attribute->hasMText(), expected.multiline);
         EXPECT_TRUE(attribute->getXData(u"AcDbAttr").isNull());
-        if (expected.multiline)
+        if (expected.multiline) {
           EXPECT_EQ(std::string(attribute->mtext()->contents().ansiChars()), expected.value);
+        }
       }
     }
     EXPECT_EQ(index, c.attributes.size());

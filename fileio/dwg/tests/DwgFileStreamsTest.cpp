@@ -4,7 +4,6 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestFilers.h"
-#include "database/entities/OdDbCurves.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -14,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -477,116 +475,6 @@ TEST_F(DwgFileStreams, UnsplitRecordKeepsReferencesInPlace) {
   EXPECT_EQ(in->readInt16(), 3);
   EXPECT_EQ(in->readSoftPointerId(), idOf(0x1F));
   EXPECT_EQ(in->handleStream(), in.get());
-}
-
-} // namespace
-
-namespace {
-
-// Every entity class with a DWG reader, written through the split stream of a release, read into
-// a fresh object and written again, gives the same bits.
-class DwgEntityRecords : public DwgFileStreams {
-protected:
-  struct Record {
-    OdBinaryData data;
-    OdUInt32 handleStart = 0;
-  };
-
-  template <class Stream>
-  Record write(const OdDbObject* object, bool sizeField) {
-    OdBinaryData handles;
-    OdBinaryData strings;
-    const OdSmartPtr<Stream> out = newStream<Stream>();
-    out->setObjectId(object->objectId());
-    Record record;
-    if constexpr (std::is_same_v<Stream, OdDwgFileSplitStream>)
-      out->openWriteSplit(&record.data, &handles, controller.get());
-    else
-      out->openWriteSplit(&record.data, &handles, &strings, controller.get());
-    out->writeObjectType(0x13);
-    if (sizeField)
-      out->writeSizePlaceholder();
-    object->dwgOut(out.get());
-    out->releaseBuffer();
-    record.handleStart = out->handleStart();
-    return record;
-  }
-
-  template <class Stream>
-  OdResult read(OdDbObject* object, const OdDbObjectId& id, const Record& record) {
-    const OdSmartPtr<Stream> in = newStream<Stream>();
-    in->setSplitHandles(true);
-    in->setObjectId(id);
-    in->openBuffer(&record.data, controller.get());
-    in->readObjectType();
-    in->setHandleStart(record.handleStart);
-    in->readObjectStreams();
-    return object->dwgIn(in.get());
-  }
-
-  // The object under `id` is written, replaced on its stub by a new object of its class, which
-  // reads the record as a loader would, and written again.
-  template <class Stream>
-  void roundTrip(const OdDbObjectId& id, OdDb::DwgVersion version, bool sizeField) {
-    controller->setDwgVersion(version, 0);
-    Record first;
-    OdRxClass* objectClass = nullptr;
-    {
-      const OdDbObjectPtr source = id.openObjectOrThrow(OdDb::kForRead);
-      first = write<Stream>(source.get(), sizeField);
-      objectClass = source->getRxClass();
-    }
-    const OdDbObjectPtr fresh = OdDbObject::cast(objectClass->createInstance().get());
-    id.bindObject(fresh.get());
-    ASSERT_EQ(read<Stream>(fresh.get(), id, first), eOk);
-    const Record second = write<Stream>(fresh.get(), sizeField);
-    EXPECT_EQ(std::vector<OdUInt8>(first.data.begin(), first.data.end()),
-              std::vector<OdUInt8>(second.data.begin(), second.data.end()));
-    EXPECT_EQ(first.handleStart, second.handleStart);
-  }
-};
-
-TEST_F(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
-  const std::function<OdDbEntityPtr()> makers[] = {
-      [] {
-        const OdDbLinePtr line = OdDbLine::createObject();
-        line->setStartPoint(OdGePoint3d(1, 2, 3));
-        line->setEndPoint(OdGePoint3d(4, 5.5, 0));
-        line->setThickness(0.5);
-        return OdDbEntityPtr(line);
-      },
-      [] {
-        const OdDbCirclePtr circle = OdDbCircle::createObject();
-        circle->setCenter(OdGePoint3d(7, 8, 0));
-        circle->setRadius(2.25);
-        return OdDbEntityPtr(circle);
-      },
-      [] {
-        const OdDbArcPtr arc = OdDbArc::createObject();
-        arc->setCenter(OdGePoint3d(-1, 0, 2));
-        arc->setRadius(3);
-        arc->setStartAngle(0.25);
-        arc->setEndAngle(2);
-        arc->setNormal(OdGeVector3d(0, 0.6, 0.8));
-        return OdDbEntityPtr(arc);
-      },
-  };
-  for (const auto& make : makers) {
-    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1024}) {
-      OdDbObjectId id;
-      {
-        const OdDbEntityPtr entity = make();
-        id = drawing.database->addObject(entity.get(), drawing.modelSpaceId);
-      }
-      SCOPED_TRACE(int(version) * 0x10000 + int(OdUInt64(id.getHandle())));
-      if (version == OdDb::kAC1015)
-        roundTrip<OdDwgFileSplitStream>(id, version, true);
-      else if (version == OdDb::kAC1021)
-        roundTrip<OdDwgR21FileSplitStream>(id, version, true);
-      else
-        roundTrip<OdDwgR24FileSplitStream>(id, version, false);
-    }
-  }
 }
 
 } // namespace

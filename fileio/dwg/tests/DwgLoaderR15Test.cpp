@@ -64,8 +64,9 @@ TEST(DwgLoaderR15, ModularNumbers) {
       }
     });
     EXPECT_EQ(code, c.error);
-    if (code == eOk)
+    if (code == eOk) {
       EXPECT_EQ(value, c.value);
+    }
   }
 }
 

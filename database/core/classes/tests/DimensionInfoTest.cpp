@@ -255,6 +255,44 @@ TEST(DimensionInfo, LegacyDimfitAndDimunit) {
   }
 }
 
+// The six conversions over their whole domain and just beyond it.
+TEST(DimensionInfo, LegacyConversionTables) {
+  // DIMFIT by DIMATFIT (rows -1..4) and DIMTMOVE (columns -1..3).
+  const int fits[6][5] = {
+      {3, 3, 3, 3, 3}, {3, 0, 4, 5, 3}, {3, 1, 4, 5, 3},
+      {3, 2, 4, 5, 3}, {3, 3, 4, 5, 3}, {3, 3, 3, 3, 3},
+  };
+  for (int atfit = -1; atfit <= 4; ++atfit) {
+    for (int tmove = -1; tmove <= 3; ++tmove)
+      EXPECT_EQ(oddbDimfitFromAtfitTmove(atfit, tmove), fits[atfit + 1][tmove + 1])
+          << atfit << "," << tmove;
+  }
+  // DIMFIT -1..6 split back.
+  const int atfits[8] = {3, 0, 1, 2, 3, 3, 3, 3};
+  const int tmoves[8] = {0, 0, 0, 0, 0, 1, 2, 0};
+  for (int fit = -1; fit <= 6; ++fit) {
+    EXPECT_EQ(oddbDimatfitFromDimfit(fit), atfits[fit + 1]) << fit;
+    EXPECT_EQ(oddbDimtmoveFromDimfit(fit), tmoves[fit + 1]) << fit;
+  }
+  // DIMUNIT by DIMLUNIT (rows 0..7) and DIMFRAC (columns -1..3).
+  const int units[8][5] = {
+      {2, 2, 2, 2, 2}, {2, 1, 1, 1, 2}, {2, 2, 2, 2, 2}, {2, 3, 3, 3, 2},
+      {2, 4, 4, 6, 2}, {2, 5, 5, 7, 2}, {2, 8, 8, 8, 2}, {2, 2, 2, 2, 2},
+  };
+  for (int lunit = 0; lunit <= 7; ++lunit) {
+    for (int frac = -1; frac <= 3; ++frac)
+      EXPECT_EQ(oddbDimunitFromLunitFrac(lunit, frac), units[lunit][frac + 1])
+          << lunit << "," << frac;
+  }
+  // DIMUNIT 0..9 split back.
+  const int lunits[10] = {2, 1, 2, 3, 4, 5, 4, 5, 6, 2};
+  const int fracs[10] = {2, 0, 0, 0, 0, 0, 2, 2, 0, 2};
+  for (int unit = 0; unit <= 9; ++unit) {
+    EXPECT_EQ(oddbDimlunitFromDimunit(unit), lunits[unit]) << unit;
+    EXPECT_EQ(oddbDimfracFromDimunit(unit), fracs[unit]) << unit;
+  }
+}
+
 TEST(DimensionInfo, TypedReadersRefuseOnlyTheWrongKind) {
   const dbobjdata_test::ObjectDataScope scope;
   OdInt16 number = 7;

@@ -141,8 +141,9 @@ TEST(DwgR21Loader, DamagedFilesFailWithAnError) {
       for (OdUInt64 handle = 1; handle < 0x400; ++handle)
         database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
     });
-    if (row.fails)
+    if (row.fails) {
       EXPECT_NE(code, eOk);
+    }
   }
 }
 

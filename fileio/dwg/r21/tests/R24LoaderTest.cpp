@@ -104,10 +104,6 @@ const CorpusFile kFiles[] = {
 };
 // clang-format on
 
-// Classes whose readers leave bits of these files unread (their owners' work).
-const std::set<std::string> kKnownOffenders = {
-    "AcDbDimStyleTableRecord", "AcDbDictionaryWithDefault", "AcDbFieldList", "AcDbField"};
-
 OdUInt32 countOf(const OdDwgInfo& info, const char* className) {
   const auto found = info.objectsPerClass.find(className);
   return found == info.objectsPerClass.end() ? 0 : found->second;
@@ -142,8 +138,7 @@ TEST(DwgCorpusR18R24, PagedDrawingsOpenWithTheirObjectMaps) {
       for (std::string word; words >> word;)
         parts.push_back(word);
       const std::string className = parts.size() >= 2 ? parts[parts.size() - 2] : "?";
-      if (!kKnownOffenders.count(className))
-        offenders[className].insert(file.path);
+      offenders[className].insert(file.path);
     }
   }
   // A failure names the class whose reader is at fault, and the files.
