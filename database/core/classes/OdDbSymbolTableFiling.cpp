@@ -189,9 +189,10 @@ void OdDbSymbolTable::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();
   OdDbObject::writeDwgFields(filer);
   const OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(this);
-  const bool hideDependents =
-      filer->filerType() == OdDb::kFileFiler && !keepsDependentRecords(database());
-  filer->writeInt32(static_cast<OdInt32>(impl->m_items.length()));
+  const bool fileFiler = filer->filerType() == OdDb::kFileFiler;
+  const bool hideDependents = fileFiler && !keepsDependentRecords(database());
+  OdArray<OdDbObjectId> ids;
+  ids.setCapacity(impl->m_items.length());
   for (const OdSymbolTableItem& item : impl->m_items) {
     OdDbObjectId id = item.m_id;
     if (hideDependents && !id.isNull()) {
@@ -199,8 +200,19 @@ void OdDbSymbolTable::writeDwgFields(OdDbDwgFiler* filer) const {
       if (record.isNull() || isDependentRecord(id))
         id = OdDbObjectId();
     }
-    filer->writeSoftOwnershipId(id);
+    ids.append(id);
   }
+  // A file holds an erased record as the null id, and its reader drops the null ids at the end:
+  // those are not written, so that the count read is the count written.
+  if (fileFiler) {
+    OdUInt32 length = ids.length();
+    while (length > 0 && (ids[length - 1].isNull() || ids[length - 1].isErased()))
+      --length;
+    ids.resize(length);
+  }
+  filer->writeInt32(static_cast<OdInt32>(ids.length()));
+  for (const OdDbObjectId& id : ids)
+    filer->writeSoftOwnershipId(id);
 }
 
 OdResult OdDbSymbolTable::readDwgFields(OdDbDwgFiler* filer) {

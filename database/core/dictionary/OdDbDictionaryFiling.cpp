@@ -70,7 +70,20 @@ void OdDbDictionary::writeDwgFields(OdDbDwgFiler* filer) const {
   const bool entries = writesEntries(impl, filer);
   const bool hardIds = writesHardIds(impl, filer);
 
-  filer->writeInt32(entries ? static_cast<OdInt32>(impl->m_items.length()) : 0);
+  // A file holds the live entries only: its reader drops null and erased ids, so a hole written
+  // there would change the count of a second save.
+  const bool liveOnly = type == OdDb::kFileFiler;
+  const auto isDead = [](const OdDbDictItem& item) {
+    return item.m_val.isNull() || item.m_val.isErased();
+  };
+  OdUInt32 written = 0;
+  if (entries) {
+    written = impl->m_items.length();
+    if (liveOnly)
+      written -=
+          static_cast<OdUInt32>(std::count_if(impl->m_items.begin(), impl->m_items.end(), isDead));
+  }
+  filer->writeInt32(static_cast<OdInt32>(written));
   if (version > OdDb::kAC1012) {
     if (version > OdDb::kAC1014)
       filer->writeInt16(static_cast<OdInt16>(impl->m_mergeStyle));
@@ -82,7 +95,9 @@ void OdDbDictionary::writeDwgFields(OdDbDwgFiler* filer) const {
     return;
   for (const OdDbDictItem& item : impl->m_items) {
     // Dead entries become empty ones; only undo keeps them as they are.
-    const bool dead = item.m_val.isNull() || item.m_val.isErased();
+    const bool dead = isDead(item);
+    if (dead && liveOnly)
+      continue;
     const bool keep = !dead || type == OdDb::kUndoFiler;
     filer->writeString(keep ? item.m_key : OdString());
     const OdDbObjectId id = keep ? item.m_val : OdDbObjectId();

@@ -6,6 +6,7 @@
 #include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbUndoController.h"
 
+#include "database/core/testsupport/OdTestResult.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -31,15 +32,6 @@ const Row kRootClasses[] = {
     {u"OdDbBaseLayoutPE", &OdDbBaseLayoutPE::classDescriptor},
 };
 
-OdResult codeOf(void (*operation)()) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
-
 TEST(DbRootClasses, RegisteredAndUnregisteredAsAGroup) {
   const OdTestRuntimeScope runtime;
   for (const Row& row : kRootClasses)
@@ -55,14 +47,14 @@ TEST(DbRootClasses, RegisteredAndUnregisteredAsAGroup) {
     EXPECT_EQ(runtime.classDictionary()->getByKey(OdString(row.name)).get(), descriptor);
     EXPECT_TRUE(descriptor->createInstance().isNull());
   }
-  EXPECT_EQ(codeOf(&odDbRegisterBaseRootClasses), eExtendedError);
+  EXPECT_EQ(odTestCodeOf(&odDbRegisterBaseRootClasses), eExtendedError);
 
   odDbUnregisterBaseRootClasses();
   for (const Row& row : kRootClasses) {
     EXPECT_EQ(row.descriptor(), nullptr);
     EXPECT_TRUE(runtime.classDictionary()->getByKey(OdString(row.name)).isNull());
   }
-  EXPECT_EQ(codeOf(&odDbUnregisterBaseRootClasses), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf(&odDbUnregisterBaseRootClasses), eNotInitializedYet);
 }
 
 // A static protocol-extension implementation, as the database attaches them.

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbTransactionReactor.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/entities/OdDbCurvesImpl.h"
 #include "database/entities/OdDbDimension.h"
@@ -91,15 +92,6 @@ OdDbObjectId stubId(OdDbDatabase* database, OdUInt64 handle) {
 OdDbObjectId residentId(OdDbDatabase* database) {
   const OdRxObjectPtr line = OdDbLine::pseudoConstructor();
   return database->addObject(static_cast<OdDbObject*>(line.get()));
-}
-
-OdResult codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
 }
 
 template <class T>
@@ -447,7 +439,7 @@ TEST(EntityImplOps, AttributeRejectsAContextOfAnotherClass) {
   OdDbTextObjectContextDataPtr context = create<OdDbTextObjectContextData>();
   context->setIsDefaultContext(true);
 
-  EXPECT_EQ(codeOf([&] { impl->setPosition(OdGePoint3d(4.0, 5.0, 6.0), context); }),
+  EXPECT_EQ(odTestCodeOf([&] { impl->setPosition(OdGePoint3d(4.0, 5.0, 6.0), context); }),
             eNotThatKindOfClass);
   // The text part was set before the check.
   EXPECT_EQ(context->position(), OdGePoint2d(4.0, 5.0));

@@ -3,6 +3,7 @@
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/services/OdDbIdMappingImpl.h"
 
 #include "database/core/classes/OdDbBlockTableRecord.h"
@@ -37,15 +38,6 @@
 namespace {
 
 using namespace dbobject_test;
-
-OdResult errorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 class BlockFixture : public ::testing::Test {
 protected:
@@ -156,7 +148,7 @@ TEST_F(BlockTable, FurtherSpaceNamesAndAnonymousBlocksAreNumbered) {
   EXPECT_EQ(table->getAt(OdString(u"*u2")), anonymous);
   EXPECT_EQ(table->getAt(OdString(u"*Paper_Space0")), layoutBlock);
   EXPECT_EQ(table->getAt(OdString(u"door")), plain);
-  EXPECT_EQ(errorOf([&] { blockTable(OdDb::kForWrite)->add(nullptr); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { blockTable(OdDb::kForWrite)->add(nullptr); }), eInvalidInput);
 }
 
 TEST_F(BlockTable, SwapMakesAnotherLayoutBlockThePaperSpace) {
@@ -170,7 +162,7 @@ TEST_F(BlockTable, SwapMakesAnotherLayoutBlockThePaperSpace) {
   EXPECT_EQ(nameOf(drawing->paperSpaceId), OdString(u"*Paper_Space1"));
   EXPECT_EQ(OdDbBlockTableImpl::getImpl(table.get())->m_items[1].m_id, drawing->paperSpaceId);
   EXPECT_EQ(table->getAt(OdString(u"*Paper_Space1")), drawing->paperSpaceId);
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(odTestCodeOf([&] {
               oddbSwapPaperSpaceBlock(blockTable(OdDb::kForWrite).get(), drawing->modelSpaceId);
             }),
             eInvalidDrawing);
@@ -204,8 +196,8 @@ TEST_F(BlockTableRecord, NamesOfAnonymousBlocks) {
   EXPECT_EQ(nameOf(anonymous), OdString(u"*U1"));
   EXPECT_TRUE(block(anonymous, OdDb::kForRead)->isAnonymous());
   EXPECT_EQ(blockTable()->getAt(OdString(u"*U1")), anonymous);
-  EXPECT_EQ(errorOf([&] { block(first)->setName(OdString(u"*ABC")); }), eInvalidBlockName);
-  EXPECT_EQ(errorOf([&] { block(first)->setName(OdString()); }), eEmptyRecordName);
+  EXPECT_EQ(odTestCodeOf([&] { block(first)->setName(OdString(u"*ABC")); }), eInvalidBlockName);
+  EXPECT_EQ(odTestCodeOf([&] { block(first)->setName(OdString()); }), eEmptyRecordName);
   block(first)->setName(OdString(u"Renamed"));
   EXPECT_EQ(blockTable()->getAt(OdString(u"renamed")), first);
 
@@ -260,14 +252,16 @@ TEST_F(BlockTableRecord, AppendingAnAttributeDefinitionFlagsOrdinaryBlocksOnly) 
 
 TEST_F(BlockTableRecord, AppendRefusesWhatABlockCannotHold) {
   const OdDbObjectId blockId = newBlock(u"A");
-  EXPECT_EQ(errorOf([&] { block(blockId)->appendEntity(nullptr); }), eNullObjectPointer);
-  EXPECT_EQ(errorOf([&] { block(blockId)->appendEntity(OdDbSequenceEnd::createObject().get()); }),
-            eIllegalEntityType);
-  EXPECT_EQ(errorOf([&] { block(blockId)->appendEntity(OdDbAttribute::createObject().get()); }),
-            eIllegalEntityType);
+  EXPECT_EQ(odTestCodeOf([&] { block(blockId)->appendEntity(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(
+      odTestCodeOf([&] { block(blockId)->appendEntity(OdDbSequenceEnd::createObject().get()); }),
+      eIllegalEntityType);
+  EXPECT_EQ(
+      odTestCodeOf([&] { block(blockId)->appendEntity(OdDbAttribute::createObject().get()); }),
+      eIllegalEntityType);
   // An entity owned by model space cannot join another block outside a load.
   const OdDbObjectId owned = append(drawing->modelSpaceId);
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(odTestCodeOf([&] {
               block(blockId)->appendEntity(owned.openObjectOrThrow(OdDb::kForWrite).get());
             }),
             eAlreadyInDatabase);
@@ -526,12 +520,12 @@ TEST_F(EntityContainer, ABlockOutsideTheDatabaseHoldsPointersUntilAdded) {
   // The pointer list yields the entities but no ids.
   OdDbObjectIteratorPtr it = record->newIterator();
   EXPECT_EQ(it->entity().get(), first.get());
-  EXPECT_EQ(errorOf([&] { it->objectId(); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { it->objectId(); }), eNotApplicable);
   // A resident entity cannot join a block that is not resident.
   const OdDbObjectId resident = append(drawing->modelSpaceId);
-  EXPECT_EQ(
-      errorOf([&] { record->appendEntity(resident.openObjectOrThrow(OdDb::kForWrite).get()); }),
-      eOwnerNotInDatabase);
+  EXPECT_EQ(odTestCodeOf(
+                [&] { record->appendEntity(resident.openObjectOrThrow(OdDb::kForWrite).get()); }),
+            eOwnerNotInDatabase);
 
   const OdDbObjectId blockId = blockTable(OdDb::kForWrite)->add(record.get());
   EXPECT_TRUE(impl->holdsIds());
@@ -551,7 +545,7 @@ TEST_F(EntityContainer, RemovingAndInsertingKeepTheOrder) {
   const OdTestEntityPtr inserted = OdTestEntity::createObject();
   impl->insertEntity(a.openObjectOrThrow().get(), inserted.get());
   EXPECT_EQ(impl->removeEntity(b), b);
-  EXPECT_EQ(errorOf([&] { impl->removeEntity(b); }), eInvalidIndex);
+  EXPECT_EQ(odTestCodeOf([&] { impl->removeEntity(b); }), eInvalidIndex);
   record.release();
   EXPECT_EQ(entities(blockId), (std::vector<OdDbObjectId>{a, inserted->objectId()}));
 }
@@ -593,7 +587,7 @@ TEST_F(ObjectIterator, SkipsErasedEntriesInBothDirections) {
   EXPECT_TRUE(it->entity().isNull());
   it->step();
   EXPECT_TRUE(it->done());
-  EXPECT_EQ(errorOf([&] { it->copyFromObject(it.get()); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { it->copyFromObject(it.get()); }), eNotApplicable);
   EXPECT_EQ(it->getRxClass(), OdDbObjectIterator::classDescriptor());
 }
 
@@ -603,7 +597,8 @@ TEST_F(ObjectIterator, AnEmptyBlockIsDoneAtOnce) {
     const OdDbObjectIteratorPtr it = block(blockId, OdDb::kForRead)->newIterator(atBeginning);
     EXPECT_TRUE(it->done());
   }
-  EXPECT_EQ(errorOf([] { OdDbObjectIteratorImpl::createObject(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(odTestCodeOf([] { OdDbObjectIteratorImpl::createObject(nullptr); }),
+            eNullObjectPointer);
 }
 
 // --- container filing ---
@@ -731,9 +726,10 @@ TEST_F(ContainerFiling, CopyFilerReadsAndDropsOtherFilersResize) {
   damaged->writeInt32(-5);
   damaged->rewind();
   record = block(blockId);
-  EXPECT_EQ(
-      errorOf([&] { OdDbBlockTableRecordImpl::getImpl(record.get())->dwgInFields(damaged.get()); }),
-      eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] {
+              OdDbBlockTableRecordImpl::getImpl(record.get())->dwgInFields(damaged.get());
+            }),
+            eObjectImproperlyRead);
 }
 
 TEST_F(ContainerFiling, AuditReportsRepeatedEntries) {
@@ -1144,8 +1140,9 @@ TEST_F(BlockRecordFiling, OldFormatLoadTakesOverTheBlockBeginsOwnerAndStarName) 
   }
   const OdDbObjectId misplaced = newBlock(u"Misplaced");
   OdDbBlockTableRecordImpl::getImpl(block(misplaced).get())->m_blockBeginId = append(misplaced);
-  EXPECT_EQ(errorOf([&] { block(misplaced)->completeOldFormatLoad(OdDb::kDwg, OdDb::kAC1015); }),
-            eNotThatKindOfClass);
+  EXPECT_EQ(
+      odTestCodeOf([&] { block(misplaced)->completeOldFormatLoad(OdDb::kDwg, OdDb::kAC1015); }),
+      eNotThatKindOfClass);
 }
 
 TEST_F(BlockRecordFiling, LayoutBlocksGoToWriteBlockClonesOnlyForSelectedObjects) {
@@ -1326,7 +1323,8 @@ TEST_F(TableRecordIndex, PositionsAreTheOrderOfAdding) {
   EXPECT_EQ(oddbLayerIdAtIndex(2, database.get(), drawing->layerZeroId), drawing->layerZeroId);
   // ByBlock and ByLayer are kept apart from the linetype table's entries.
   EXPECT_EQ(oddbLinetypeIndex(drawing->continuousId, database.get()), 0);
-  EXPECT_EQ(errorOf([&] { oddbLayerIndex(drawing->continuousId, database.get()); }), eInvalidKey);
+  EXPECT_EQ(odTestCodeOf([&] { oddbLayerIndex(drawing->continuousId, database.get()); }),
+            eInvalidKey);
   EXPECT_TRUE(oddbPlotStyleNameIdAtIndex(0, database.get()).isNull());
 }
 

@@ -61,10 +61,6 @@ std::vector<EntityClassRow> entityClasses() {
   };
 }
 
-OdResult codeOf(const std::function<void()>& operation) {
-  return dbErrorCodeOf(operation);
-}
-
 TEST(DbEntityServices, ModuleRegistersTheEntityExtensionsAndOverrules) {
   {
     const DbEngineScope engine;
@@ -77,7 +73,7 @@ TEST(DbEntityServices, ModuleRegistersTheEntityExtensionsAndOverrules) {
       EXPECT_EQ(descriptor->parentClass(), row.parent());
       EXPECT_TRUE(descriptor->createInstance().isNull());
       EXPECT_TRUE(descriptor->dxfClassName().isEmpty());
-      EXPECT_EQ(codeOf(row.registerAgain), eExtendedError);
+      EXPECT_EQ(dbErrorCodeOf(row.registerAgain), eExtendedError);
     }
 
     OdRxClass* color = OdDbColor::classDescriptor();
@@ -94,8 +90,8 @@ TEST(DbEntityServices, ModuleRegistersTheEntityExtensionsAndOverrules) {
   // The module's shut-down removed them.
   for (const EntityClassRow& row : entityClasses())
     EXPECT_EQ(row.descriptor(), nullptr);
-  EXPECT_EQ(codeOf(&OdDbGripPointsPE::rxUninit), eNotInitializedYet);
-  EXPECT_EQ(codeOf(&OdDbColor::unregisterClass), eNotInitializedYet);
+  EXPECT_EQ(dbErrorCodeOf(&OdDbGripPointsPE::rxUninit), eNotInitializedYet);
+  EXPECT_EQ(dbErrorCodeOf(&OdDbColor::unregisterClass), eNotInitializedYet);
 }
 
 TEST(DbEntityServices, FixedDwgObjectTypesComeFromTheModule) {
@@ -160,7 +156,8 @@ TEST_F(EntityCloneTest, CloneGoesIntoTheEntityContainerOfItsOwner) {
   owner->testImpl()->m_pContainer = nullptr;
 
   // Any other owner must be a dictionary.
-  EXPECT_EQ(codeOf([&] { entity->appendToOwner(pair, owner.get(), *map); }), eInvalidOwnerObject);
+  EXPECT_EQ(dbErrorCodeOf([&] { entity->appendToOwner(pair, owner.get(), *map); }),
+            eInvalidOwnerObject);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/OdDbCurves.h"
 #include "database/services/tests/DatabaseTestSupport.h"
@@ -13,15 +14,6 @@
 namespace {
 
 using dbobject_test::DatabaseEngineScope;
-
-OdResult codeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 TEST(ProxyLeastForm, ProxyClassesAreRegisteredWithTheirNumbers) {
   DatabaseEngineScope scope;
@@ -46,7 +38,7 @@ TEST(ProxyLeastForm, ProxyClassesAreRegisteredWithTheirNumbers) {
     EXPECT_EQ(oddbDwgClassType(c.descriptor), c.type);
   }
   EXPECT_NE(OdProxyClass::classDescriptor(), nullptr);
-  EXPECT_EQ(codeOf([] { OdProxyClass::registerClass(); }), eExtendedError);
+  EXPECT_EQ(odTestCodeOf([] { OdProxyClass::registerClass(); }), eExtendedError);
 }
 
 TEST(ProxyLeastForm, ProxyClassStandsForMissingClassesOnly) {
@@ -78,8 +70,8 @@ TEST(ProxyLeastForm, ProxyClassStandsForMissingClassesOnly) {
   EXPECT_TRUE(lineClass->isEntity());
   EXPECT_EQ(lineClass->name(), OdString(u"AcDbLine"));
   EXPECT_FALSE(OdDbLine::cast(lineClass->createInstance().get()).isNull());
-  EXPECT_EQ(codeOf([&] { lineClass->copyFrom(nullptr); }), eObjectHasWrongType);
-  EXPECT_EQ(codeOf([&] { lineClass->attachExtension(OdDbLine::classDescriptor(), nullptr); }),
+  EXPECT_EQ(odTestCodeOf([&] { lineClass->copyFrom(nullptr); }), eObjectHasWrongType);
+  EXPECT_EQ(odTestCodeOf([&] { lineClass->attachExtension(OdDbLine::classDescriptor(), nullptr); }),
             eNotApplicable);
 }
 
@@ -125,7 +117,7 @@ public:
 TEST(DatabaseAudit, AuditsLoadedObjectsAndPrintsTotals) {
   DatabaseEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
-  EXPECT_EQ(codeOf([&] { database->audit(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(odTestCodeOf([&] { database->audit(nullptr); }), eNullObjectPointer);
   LinesAuditInfo info;
   info.setFixMode(true);
   database->audit(&info);

@@ -191,7 +191,7 @@ TEST(SymbolTable, MoveToFront) {
   EXPECT_EQ(f.layerImpl()->indexOfId(last), 0);
 }
 
-TEST(SymbolTable, DwgListKeepsNullIdsInTheMiddle) {
+TEST(SymbolTable, DwgListKeepsNullIdsInTheMiddleOnly) {
   TableFixture f;
   const OdDbObjectId a = f.layer(u"A");
   {
@@ -214,6 +214,21 @@ TEST(SymbolTable, DwgListKeepsNullIdsInTheMiddle) {
   EXPECT_TRUE(impl->m_items[1].m_id.isNull());
   EXPECT_EQ(impl->m_items[2].m_id, a);
   EXPECT_EQ(copy->getAt(OdString(u"a")), a);
+
+  // Null ids and erased records at the end are not written to a file, whose reader would drop
+  // them: the count written is the count read, so a second save writes the same record. Other
+  // filers keep every place.
+  f.erase(a);
+  for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
+    OdTestDwgFilerPtr base = OdTestDwgFiler::create(type, OdDb::kCurrentVersion, f.database);
+    f.layers()->OdDbObject::writeDwgFields(base);
+    OdTestDwgFilerPtr full = OdTestDwgFiler::create(type, OdDb::kCurrentVersion, f.database);
+    f.layers()->writeDwgFields(full);
+    ASSERT_GT(full->values().size(), base->values().size());
+    const OdInt64 count = full->values()[base->values().size()].integer;
+    EXPECT_EQ(count, type == OdDb::kFileFiler ? 1 : 5);
+    EXPECT_EQ(full->values().size(), base->values().size() + 1 + std::size_t(count));
+  }
 
   // A damaged count is refused before anything is reserved.
   OdTestDwgFilerPtr damaged =

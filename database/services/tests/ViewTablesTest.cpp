@@ -12,6 +12,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/OdDbLayout.h"
@@ -67,16 +68,6 @@ struct ViewFixture {
   OdDbDatabasePtr database;
   Drawing drawing;
 };
-
-template <class F>
-OdResult codeOf(F&& call) {
-  try {
-    call();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 OdDbAbstractViewTableRecordImpl* viewImpl(const OdDbAbstractViewTableRecord* record) {
   return OdDbAbstractViewTableRecordImpl::getImpl(record);
@@ -181,9 +172,9 @@ TEST(AbstractViewRecord, SetterChecks) {
   EXPECT_EQ(record->renderMode(), 0);
   record->setRenderMode(6);
   EXPECT_EQ(record->renderMode(), 6);
-  EXPECT_EQ(codeOf([&] { record->setHeight(1e-10); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { record->setHeight(1e-10); }), eInvalidInput);
   EXPECT_EQ(record->height(), 9.0);
-  EXPECT_EQ(codeOf([&] { record->setWidth(0.0); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { record->setWidth(0.0); }), eInvalidInput);
   record->setPerspectiveEnabled(true);
   record->setFrontClipAtEye(false);
   EXPECT_EQ(viewImpl(record)->m_viewMode, 0x01);
@@ -192,7 +183,7 @@ TEST(AbstractViewRecord, SetterChecks) {
 TEST(AbstractViewRecord, SetUcsNormalisesAndMarksViewsSaved) {
   ViewFixture f;
   const OdDbViewTableRecordPtr view = f.view();
-  EXPECT_EQ(codeOf([&] {
+  EXPECT_EQ(odTestCodeOf([&] {
               OdGePoint3d origin;
               OdGeVector3d x, y;
               view->getUcs(origin, x, y);
@@ -211,9 +202,9 @@ TEST(AbstractViewRecord, SetUcsNormalisesAndMarksViewsSaved) {
   EXPECT_FALSE(view->isUcsOrthographic(type));
   EXPECT_EQ(type, 0);
 
-  EXPECT_EQ(
-      codeOf([&] { view->setUcs(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(1, 1, 0)); }),
-      eInvalidAxis);
+  EXPECT_EQ(odTestCodeOf(
+                [&] { view->setUcs(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(1, 1, 0)); }),
+            eInvalidAxis);
   view->getUcs(origin, xAxis, yAxis);
   EXPECT_EQ(origin, OdGePoint3d(1, 2, 3));
 }
@@ -232,11 +223,11 @@ TEST(AbstractViewRecord, OrthographicUcs) {
   OdInt32 type = 0;
   EXPECT_TRUE(record->isUcsOrthographic(type));
   EXPECT_EQ(type, 5);
-  EXPECT_EQ(codeOf([&] { record->setUcs(0, nullptr); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { record->setUcs(0, nullptr); }), eInvalidInput);
 
   // Outside a database.
   const OdDbViewportTableRecordPtr loose = OdDbViewportTableRecord::createObject();
-  EXPECT_EQ(codeOf([&] { loose->setUcs(3, nullptr); }), eNoDatabase);
+  EXPECT_EQ(odTestCodeOf([&] { loose->setUcs(3, nullptr); }), eNoDatabase);
   viewImpl(loose)->m_orthographicType = 3;
   EXPECT_FALSE(loose->isUcsOrthographic(type));
   EXPECT_EQ(type, 3);
@@ -259,7 +250,7 @@ TEST(AbstractViewRecord, SetUcsFromRecord) {
   EXPECT_EQ(origin, OdGePoint3d(1, 1, 1));
   EXPECT_EQ(xAxis, OdGeVector3d(0, 1, 0));
   // A UCS that does not open changes nothing.
-  EXPECT_NE(codeOf([&] { view->setUcs(OdDbObjectId()); }), eOk);
+  EXPECT_NE(odTestCodeOf([&] { view->setUcs(OdDbObjectId()); }), eOk);
   EXPECT_EQ(view->ucsName(), ucsId);
 }
 
@@ -667,7 +658,7 @@ TEST(ViewportTable, RoundTripOfTheUcs) {
   // A damaged block fails the load.
   record->openOrCreateExtensionXrecord(OdString(u"ACAD_XREC_ROUNDTRIP"))
       ->setFromResBufChain(OdResBuf::newRbFromOdString(102, OdString(u"UCS")).get());
-  EXPECT_EQ(codeOf([&] { impl->composeForLoad(record, OdDb::kDwg, OdDb::kAC1014, nullptr); }),
+  EXPECT_EQ(odTestCodeOf([&] { impl->composeForLoad(record, OdDb::kDwg, OdDb::kAC1014, nullptr); }),
             eInvalidResBuf);
 }
 
@@ -761,7 +752,8 @@ TEST(ViewportTable, ConstructorAndDefaults) {
 TEST(ViewportTable, CornerChecks) {
   ViewFixture f;
   const OdDbViewportTableRecordPtr record = f.viewport();
-  EXPECT_EQ(codeOf([&] { record->setLowerLeftCorner(OdGePoint2d(0.5, 1.2)); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { record->setLowerLeftCorner(OdGePoint2d(0.5, 1.2)); }),
+            eInvalidInput);
   const auto in = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
   in->writeSubclassMarker(OdString(u"AcDbSymbolTableRecord"));
   in->writeSubclassMarker(OdString(u"AcDbViewportTableRecord"));
@@ -818,9 +810,9 @@ TEST(ViewportTable, ActiveViewportAndRepeatedNames) {
   EXPECT_EQ(table->getActiveViewportId(), first);
   table->setActiveViewportId(upper);
   EXPECT_EQ(table->getActiveViewportId(), upper);
-  EXPECT_EQ(codeOf([&] { table->setActiveViewportId(f.drawing.layerZeroId); }), eKeyNotFound);
+  EXPECT_EQ(odTestCodeOf([&] { table->setActiveViewportId(f.drawing.layerZeroId); }), eKeyNotFound);
   const OdDbViewportTableRecordPtr empty = OdDbViewportTableRecord::createObject();
-  EXPECT_EQ(codeOf([&] { table->add(empty); }), eEmptyRecordName);
+  EXPECT_EQ(odTestCodeOf([&] { table->add(empty); }), eEmptyRecordName);
   EXPECT_FALSE(other.isNull());
 }
 
@@ -923,7 +915,7 @@ TEST(DimStyleTable, StyleListFiling) {
   ASSERT_EQ(impl->m_extra.length(), 2u);
   EXPECT_EQ(impl->m_extra[0], a);
   EXPECT_EQ(impl->m_extra[1], b);
-  EXPECT_NE(codeOf([&] { table->add(OdDbViewTableRecord::createObject()); }), eOk);
+  EXPECT_NE(odTestCodeOf([&] { table->add(OdDbViewTableRecord::createObject()); }), eOk);
 }
 
 TEST(FontTable, AlternateFontRecord) {
@@ -932,7 +924,7 @@ TEST(FontTable, AlternateFontRecord) {
   ASSERT_FALSE(table.isNull());
   table->addFontAltRecord();
   EXPECT_TRUE(table->has(OdString(u"simplex.shx")));
-  EXPECT_NE(codeOf([&] { table->addFontAltRecord(); }), eOk);
+  EXPECT_NE(odTestCodeOf([&] { table->addFontAltRecord(); }), eOk);
   const OdDbSymbolTableIteratorPtr count = table->newIterator();
   int records = 0;
   for (; !count->done(); count->step())
@@ -1143,7 +1135,7 @@ TEST(ViewProtocolExtension, SetViewThenGetters) {
     const OdGeMatrix3d toWorld = pe->eyeToWorld(record);
     expectNear(OdGePoint3d().transformBy(toWorld), row.target, 1e-9);
   }
-  EXPECT_EQ(codeOf([&] {
+  EXPECT_EQ(odTestCodeOf([&] {
               pe->setView(record, OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 0.0,
                           1.0, false);
             }),
@@ -1330,7 +1322,7 @@ TEST(ViewProtocolExtension, ViewRecordDraftingAidsAreFixed) {
   OdDbAbstractViewportData::cast(to)->setProps(to, from);
   EXPECT_EQ(to->gridMajor(), 8);
   EXPECT_TRUE(to->snapEnabled());
-  EXPECT_EQ(codeOf([&] { data->setProps(view, f.database); }), eNotThatKindOfClass);
+  EXPECT_EQ(odTestCodeOf([&] { data->setProps(view, f.database); }), eNotThatKindOfClass);
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 // Entity records through the split streams of releases AC1015, AC1021 and AC1024 (and the plain
 // stream of AC1014): every entity class with a DWG reader, written, read into a fresh object of
 // its class and written again, gives the same bits; made here with values that take the optional
-// branches of its filing, and as found in real drawings.
+// branches of its filing, and as found in real drawings, as do the other objects of those
+// drawings.
 
+#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/classes/OdDbBlockTableRecord.h"
+#include "database/core/classes/OdDbColor.h"
+#include "database/core/classes/OdDbRegAppTableRecord.h"
 #include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionaryVar.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/host/OdOleItemHandler.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -24,7 +32,9 @@
 #include "database/entities/OdDbModelerGeometry.h"
 #include "database/entities/OdDbPlanarEntities.h"
 #include "database/entities/OdDbPolylines.h"
+#include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbText.h"
+#include "database/services/OdDbSmallObjects.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
@@ -812,30 +822,281 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
     EXPECT_EQ(classes.count(name), 1u) << name;
 }
 
+// What a class answers whose own fields are not read from files yet: objects of it in a drawing
+// are made after a load (a layout repair, a default style) or by a new drawing; a file's own
+// are proxies.
+const std::string kMakesProxy = "read answers " + std::to_string(int(eMakeMeProxy));
+
 // ---------------------------------------------------------------------------------------------
-// Entities of real drawings
+// Other objects made here
+
+// A record of its own kind added to the table.
+template <class T>
+OdSmartPtr<T> addRecord(const OdDbObjectId& tableId, const OdChar* name) {
+  const OdSmartPtr<T> record = make<T>();
+  record->setName(OdString(name));
+  OdDbSymbolTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite))->add(record.get());
+  return record;
+}
+
+// Objects that take the optional branches of their filing, beside those every new drawing has.
+void makeObjects(const Drawing& drawing) {
+  OdDbDatabase* database = drawing.database;
+  {
+    const OdDbLayerTableRecordPtr layer =
+        OdDbLayerTableRecord::cast(drawing.layer.openObjectOrThrow(OdDb::kForWrite));
+    OdCmColor color;
+    color.setRGB(200, 10, 30);
+    color.setNames(OdString(u"Rot"), OdString(u"Buch"));
+    layer->setColor(color);
+    layer->setIsFrozen(true);
+    layer->setIsLocked(true);
+    layer->setIsPlottable(false);
+    layer->setLinetypeObjectId(drawing.linetype);
+    layer->setLineWeight(OdDb::kLnWt050);
+    layer->setTransparency(OdCmPackedTransparency(0x0200007F));
+  }
+  {
+    const OdDbLinetypeTableRecordPtr linetype =
+        OdDbLinetypeTableRecord::cast(drawing.linetype.openObjectOrThrow(OdDb::kForWrite));
+    linetype->setComments(OdString(u"Strich — Punkt 文字"));
+    linetype->setNumDashes(3);
+    linetype->setDashLengthAt(0, 1.25);
+    linetype->setDashLengthAt(1, -0.5);
+    linetype->setShapeStyleAt(1, drawing.textStyle);
+    linetype->setTextAt(1, OdString(u"GAS"));
+    linetype->setShapeScaleAt(1, 0.75);
+    linetype->setShapeRotationAt(1, 0.3);
+    linetype->setShapeOffsetAt(1, OdGeVector2d(0.1, -0.2));
+    linetype->setShapeIsUcsOrientedAt(1, true);
+    linetype->setDashLengthAt(2, -0.25);
+    linetype->setShapeStyleAt(2, drawing.textStyle);
+    linetype->setShapeNumberAt(2, 132);
+    linetype->setPatternLength(2.0);
+  }
+  {
+    const OdDbTextStyleTableRecordPtr style =
+        addRecord<OdDbTextStyleTableRecord>(database->getTextStyleTableId(), u"Senkrecht");
+    style->setFileName(OdString(u"txt.shx"));
+    style->setBigFontFileName(OdString(u"gbcbig.shx"));
+    style->setIsVertical(true);
+    style->setIsBackwards(true);
+    style->setTextSize(2.5);
+    style->setXScale(0.8);
+    style->setObliquingAngle(0.25);
+    style->setLastHeightUsed(3.5);
+  }
+  {
+    const OdDbUCSTableRecordPtr ucs =
+        addRecord<OdDbUCSTableRecord>(database->getUCSTableId(), u"Schräg");
+    ucs->setOrigin(OdGePoint3d(1.5, -2.25, 3.125));
+    ucs->setXAxis(kTilted);
+    ucs->setYAxis(kTilted.perpVector().normal());
+    ucs->setOrthographicOrigin(2, OdGePoint3d(4, 5, 6));
+  }
+  {
+    const OdDbViewTableRecordPtr view =
+        addRecord<OdDbViewTableRecord>(database->getViewTableId(), u"Blick");
+    view->setCenterPoint(OdGePoint2d(3.5, 4.25));
+    view->setHeight(12.5);
+    view->setWidth(20.25);
+    view->setTarget(OdGePoint3d(1, 2, 3));
+    view->setViewDirection(kTilted);
+    view->setViewTwist(0.125);
+    view->setLensLength(35);
+    view->setFrontClipDistance(2);
+    view->setBackClipDistance(-3);
+    view->setPerspectiveEnabled(true);
+    view->setFrontClipEnabled(true);
+    view->setFrontClipAtEye(false);
+    view->setRenderMode(2);
+    view->setElevation(1.5);
+    view->setUcs(OdGePoint3d(1, 1, 1), OdGeVector3d::kYAxis, -OdGeVector3d::kXAxis);
+    view->setIsPaperspaceView(false);
+    view->setIsCameraPlottable(true);
+  }
+  {
+    const OdDbViewportTableRecordPtr viewport =
+        addRecord<OdDbViewportTableRecord>(database->getViewportTableId(), u"*Active");
+    viewport->setLowerLeftCorner(OdGePoint2d(0.5, 0));
+    viewport->setUpperRightCorner(OdGePoint2d(1, 0.5));
+    viewport->setCircleSides(500);
+    viewport->setGridEnabled(true);
+    viewport->setGridIncrements(OdGeVector2d(0.5, 0.25));
+    viewport->setSnapEnabled(true);
+    viewport->setIsometricSnapEnabled(true);
+    viewport->setSnapPair(2);
+    viewport->setSnapAngle(0.5);
+    viewport->setSnapBase(OdGePoint2d(0.1, 0.2));
+    viewport->setUcsPerViewport(false);
+    viewport->setGridMajor(7);
+    viewport->setUcs(OdGePoint3d(2, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
+  }
+  addRecord<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"ANWENDUNG");
+  // An erased record at the end of its table.
+  addRecord<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"WEG")->erase(true);
+
+  const OdDbDictionaryPtr named = OdDbDictionary::cast(
+      database->getNamedObjectsDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+  // A hard-owning dictionary with a removed entry, an erased one and an anonymous one.
+  const OdDbDictionaryPtr owner = OdDbDictionary::createObject();
+  named->setEntry(OdString(u"EIGENE"), owner.get());
+  owner->setHardOwnership(true);
+  const OdDbXrecordPtr record = OdDbXrecord::createObject();
+  owner->setEntry(OdString(u"Daten"), record.get());
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(1, OdString(u"Text 文字"));
+  OdResBuf* last = chain.get();
+  const auto append = [&last](const OdResBufPtr& next) {
+    last->setNext(next.get());
+    last = next.get();
+  };
+  append(OdResBuf::newRbInt16(70, -3));
+  append(OdResBuf::newRbInt32(90, 123456789));
+  append(OdResBuf::newRbInt64(160, 0x123456789ALL));
+  append(OdResBuf::newRbInt8(280, 7));
+  append(OdResBuf::newRbBool(290, true));
+  append(OdResBuf::newRbDouble(40, 2.718281828));
+  append(OdResBuf::newRbPoint(10, OdGePoint3d(1.25, -2.5, 3.75)));
+  append(OdResBuf::newRbObjectId(340, drawing.layer));
+  append(OdResBuf::newRbObjectId(360, drawing.linetype));
+  {
+    OdResBufPtr binary = OdResBuf::newRb(310);
+    OdBinaryData bytes;
+    for (OdUInt8 b = 0; b < 40; ++b)
+      bytes.append(OdUInt8(b * 7));
+    binary->setBinaryChunk(bytes);
+    append(binary);
+  }
+  record->setFromResBufChain(chain.get(), database);
+  record->setMergeStyle(2);
+  owner->setEntry(OdString(u"Weg"), OdDbXrecord::createObject().get());
+  owner->removeEntryByName(OdString(u"Weg"));
+  const OdDbObjectId erased =
+      owner->setEntry(OdString(u"Gelöscht"), OdDbXrecord::createObject().get());
+  erased.openObjectOrThrow(OdDb::kForWrite)->erase(true);
+  owner->setEntry(OdString(u"*U"), OdDbXrecord::createObject().get());
+
+  const OdDbDictionaryWithDefaultPtr withDefault = OdDbDictionaryWithDefault::createObject();
+  named->setEntry(OdString(u"MIT_VORGABE"), withDefault.get());
+  withDefault->setDefaultId(
+      owner->setEntry(OdString(u"Vorgabe"), OdDbXrecord::createObject().get()));
+  const OdDbDictionaryVarPtr variable = OdDbDictionaryVar::createObject();
+  variable->setValue(OdString(u"Wert 42"));
+  withDefault->setEntry(OdString(u"VAR"), variable.get());
+  const OdDbColorPtr color = OdDbColor::createObject();
+  {
+    OdCmColor book;
+    book.setRGB(1, 2, 3);
+    book.setNames(OdString(u"Farbe"), OdString(u"Buch"));
+    color->setCmColor(book);
+  }
+  withDefault->setEntry(OdString(u"Buch$Farbe"), color.get());
+  OdDbRasterVariables::openRasterVariables(database, OdDb::kForWrite, true)->setImageFrame(2);
+
+  // Groups: named and anonymous, one not selectable, with a member erased.
+  const OdDbDictionaryPtr groups =
+      OdDbDictionary::cast(database->getGroupDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing.modelSpace.openObjectOrThrow(OdDb::kForWrite));
+  OdDbObjectId members[3];
+  for (OdDbObjectId& member : members) {
+    const OdDbLinePtr line = make<OdDbLine>();
+    member = space->appendEntity(line.get());
+  }
+  for (int k = 0; k < 2; ++k) {
+    const OdDbGroupPtr group = OdDbGroup::createObject();
+    groups->setEntry(OdString(k == 0 ? u"GRUPPE" : u"*"), group.get());
+    group->setDescription(OdString(k == 0 ? u"Beschreibung" : u""));
+    group->setSelectable(k == 0);
+    for (const OdDbObjectId& member : members)
+      group->append(member);
+  }
+  members[1].openObjectOrThrow(OdDb::kForWrite)->erase(true);
+}
+
+// Every object that is not an entity, of a new drawing and made as above, in every release.
+TEST(DwgEntityRecords, ObjectsWriteTheSameBitsAgain) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  makeObjects(prepare(database.get()));
+  const AttachedController controller(database.get());
+  std::set<std::string> classes;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (object.isNull() || !OdDbEntity::cast(object).isNull())
+      continue;
+    for (const OdDb::DwgVersion version : kVersions) {
+      controller->setDwgVersion(version, 0);
+      const std::string differs = roundTrip(id, controller.get());
+      if (differs == kMakesProxy)
+        continue;
+      classes.insert(nameOf(id).substr(0, nameOf(id).find(' ')));
+      EXPECT_EQ(differs, "") << nameOf(id) << " in version " << int(version);
+    }
+  }
+  for (const char* name :
+       {"AcDbUCSTableRecord", "AcDbViewTableRecord", "AcDbViewportTableRecord", "AcDbXrecord",
+        "AcDbDictionaryWithDefault", "AcDbDictionaryVar", "AcDbColor", "AcDbRasterVariables",
+        "AcDbGroup", "AcDbRegAppTableRecord", "AcDbTextStyleTableRecord"})
+    EXPECT_EQ(classes.count(name), 1u) << name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entities and other objects of real drawings
+
+bool isEntity(const OdDbObject* object) {
+  return !OdDbEntity::cast(object).isNull();
+}
+
+// The drawings of the corpus sweeps: the plain stream and each split stream.
+const char* const kCorpusDrawings[] = {
+    "libredwg/example_r14.dwg",  "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
+    "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"};
+
+// Every object of a drawing that `picks` chooses is written through the stream of the file's
+// release, read again into a fresh object and written again; proxies keep their records as read
+// and have their own test, classes that make proxies are passed over. Answers how many objects
+// went round.
+int sweepDrawing(CorpusScope& scope, const std::string& file,
+                 const std::function<bool(const OdDbObject*)>& picks) {
+  SCOPED_TRACE(file);
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+  const AttachedController controller(database.get());
+  const OdDb::DwgVersion version = database->originalFileVersion();
+  controller->setDwgVersion(version, 0);
+  int picked = 0;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    {
+      const OdDbObjectPtr object = id.openObjectOrNull();
+      if (object.isNull() || OdDbObjectImpl::getImpl(object)->isProxy() || !picks(object.get()))
+        continue;
+    }
+    const std::string differs = roundTrip(id, controller.get());
+    if (differs == kMakesProxy)
+      continue;
+    ++picked;
+    EXPECT_EQ(differs, "") << nameOf(id) << " in version " << int(version);
+  }
+  return picked;
+}
 
 TEST(DwgEntityRecords, CorpusEntitiesWriteTheSameBitsAgain) {
   CorpusScope scope;
-  for (const char* file :
-       {"libredwg/example_r14.dwg", "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
-        "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"}) {
-    SCOPED_TRACE(file);
-    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
-    const AttachedController controller(database.get());
-    controller->setDwgVersion(database->originalFileVersion(), 0);
-    int entities = 0;
-    for (const OdDbObjectId& id : allIds(database.get())) {
-      {
-        const OdDbObjectPtr object = id.openObjectOrNull();
-        // Proxies keep their records as read and have their own test.
-        if (OdDbEntity::cast(object).isNull() || OdDbObjectImpl::getImpl(object)->isProxy())
-          continue;
-      }
-      ++entities;
-      EXPECT_EQ(roundTrip(id, controller.get()), "") << nameOf(id);
-    }
-    EXPECT_GT(entities, 0);
+  for (const char* file : kCorpusDrawings) {
+    EXPECT_GT(sweepDrawing(scope, file, [](const OdDbObject* object) { return isEntity(object); }),
+              0)
+        << file;
+  }
+}
+
+// Tables, records, dictionaries, variables, xrecords, groups, placeholders, scales, styles and
+// the other objects that are not entities.
+TEST(DwgEntityRecords, CorpusObjectsWriteTheSameBitsAgain) {
+  CorpusScope scope;
+  for (const char* file : kCorpusDrawings) {
+    EXPECT_GT(sweepDrawing(scope, file, [](const OdDbObject* object) { return !isEntity(object); }),
+              0)
+        << file;
   }
 }
 

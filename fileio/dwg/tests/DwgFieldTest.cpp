@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/OdDbField.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "fileio/dwg/OdDwgFileStream.h"
@@ -22,15 +23,6 @@
 namespace {
 
 using namespace dwg_test;
-
-OdResult errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 // One record's parts as written.
 struct Record {
@@ -217,7 +209,7 @@ TEST_F(DwgFieldRecords, DamagedCountsAreImproperlyRead) {
           write(version, [&](OdDbDwgFiler* filer) { row.tail(filer, version >= OdDb::kAC1021); });
       const OdDwgFileSplitStreamPtr in = reader(version, record);
       const OdDbFieldPtr read = OdDbField::pseudoConstructor();
-      EXPECT_EQ(errorOf([&] { read->readDwgFields(in); }), eObjectImproperlyRead);
+      EXPECT_EQ(odTestCodeOf([&] { read->readDwgFields(in); }), eObjectImproperlyRead);
     }
   }
 }

@@ -96,13 +96,16 @@ TEST(DbDictionaryFiling, DwgFieldsByFilerTypeAndRelease) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::vector<OdTestFilerValue> values = f.dictionaryValues(row.type, row.version);
+    // A file holds the live entries only, as its reader keeps them; other filers keep every
+    // item's place.
+    const bool file = row.type == OdDb::kFileFiler;
     std::vector<Kind> expected = row.header;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < (file ? 2 : 4); ++i) {
       expected.push_back(Kind::String);
       expected.push_back(row.idKind);
     }
     ASSERT_EQ(kindsOf(values), expected);
-    EXPECT_EQ(values[0].integer, 4); // holes count
+    EXPECT_EQ(values[0].integer, file ? 2 : 4); // holes count but in files
     if (row.header.size() > 2) {
       EXPECT_EQ(values[1].integer, 3); // merge style
     }
@@ -116,6 +119,10 @@ TEST(DbDictionaryFiling, DwgFieldsByFilerTypeAndRelease) {
     const std::size_t entries = row.header.size();
     EXPECT_EQ(narrow(values[entries].text), "Live");
     EXPECT_EQ(values[entries + 1].id, f.live);
+    if (file) {
+      EXPECT_EQ(narrow(values[entries + 2].text), "*A1");
+      continue;
+    }
     EXPECT_TRUE(values[entries + 2].text.isEmpty()); // the hole
     EXPECT_TRUE(values[entries + 3].id.isNull());
     // The erased entry: kept by undo only.

@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"
@@ -71,15 +72,6 @@ protected:
     for (OdUInt32 i = 0; i < count; ++i)
       text += (bytes[i / 8] & (0x80 >> (i % 8))) ? '1' : '0';
     return text;
-  }
-
-  static OdResult errorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const OdError& error) {
-      return error.code();
-    }
-    return eOk;
   }
 
   OdTestRuntimeScope runtime;
@@ -250,7 +242,8 @@ TEST_F(DwgBitStream, HandlesAbsoluteAndRelative) {
   // A byte count above 8 is damage.
   const OdBinaryData bad = bytesOf({0x49, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   OdDbHandle handle;
-  EXPECT_EQ(errorOf([&] { reader(bad, 80)->readHandleWithCode(handle); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { reader(bad, 80)->readHandleWithCode(handle); }),
+            eObjectImproperlyRead);
   const OdBinaryData good = bytesOf({0x52, 0x01, 0x02});
   EXPECT_EQ(reader(good, 24)->readHandleWithCode(handle), 0x52);
   EXPECT_EQ(OdUInt64(handle), 0x102u);
@@ -351,7 +344,7 @@ TEST_F(DwgBitStream, TextAndChunkCountsBeyondTheDataAreRefused) {
     row.write(*out);
     out->writeBytes("012", 3);
     const OdSmartPtr<OdDwgStream> in = reader(bytes, out->endBit());
-    EXPECT_EQ(errorOf([&] { row.read(*in); }), eObjectImproperlyRead);
+    EXPECT_EQ(odTestCodeOf([&] { row.read(*in); }), eObjectImproperlyRead);
   }
 
   // The same for a wide text: 20000 units need 320000 bits.
@@ -360,7 +353,7 @@ TEST_F(DwgBitStream, TextAndChunkCountsBeyondTheDataAreRefused) {
   out->writeUInt16(20000);
   OdSmartPtr<OdDwgStream> in = OdRxObjectImpl<OdDwgR21Stream>::createObject();
   in->openForRead(&bytes);
-  EXPECT_EQ(errorOf([&] { in->readString(); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->readString(); }), eObjectImproperlyRead);
 }
 
 TEST_F(DwgBitStream, AFailedReadKeepsThePosition) {
@@ -368,18 +361,18 @@ TEST_F(DwgBitStream, AFailedReadKeepsThePosition) {
   const OdSmartPtr<OdDwgStream> in = reader(bytes, 40);
   in->seek(9, OdDb::kSeekFromStart);
   EXPECT_EQ(in->bitsToEnd(), 31u);
-  EXPECT_EQ(errorOf([&] { in->readRawLong(); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->readRawLong(); }), eObjectImproperlyRead);
   EXPECT_EQ(in->tell(), 9u);
-  EXPECT_EQ(errorOf([&] { in->readRawDouble(); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->readRawDouble(); }), eObjectImproperlyRead);
   EXPECT_EQ(in->tell(), 9u);
   in->readRawShort();
   EXPECT_EQ(in->tell(), 25u);
 
   // Seeking past the end is allowed; the next read fails. A negative position is out of range.
   in->seek(100, OdDb::kSeekFromCurrent);
-  EXPECT_EQ(errorOf([&] { in->readBool(); }), eObjectImproperlyRead);
-  EXPECT_EQ(errorOf([&] { in->seek(-1, OdDb::kSeekFromStart); }), eOutOfRange);
-  EXPECT_EQ(errorOf([&] { in->seek(-41, OdDb::kSeekFromEnd); }), eOutOfRange);
+  EXPECT_EQ(odTestCodeOf([&] { in->readBool(); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->seek(-1, OdDb::kSeekFromStart); }), eOutOfRange);
+  EXPECT_EQ(odTestCodeOf([&] { in->seek(-41, OdDb::kSeekFromEnd); }), eOutOfRange);
 
   // The end never passes the array.
   in->setEndBit(1000);
@@ -388,8 +381,8 @@ TEST_F(DwgBitStream, AFailedReadKeepsThePosition) {
   // Nothing to read without an array; a stream opened for reading refuses writes.
   OdSmartPtr<OdDwgStream> empty = OdRxObjectImpl<OdDwgStream>::createObject();
   empty->openForRead(nullptr);
-  EXPECT_EQ(errorOf([&] { empty->readBool(); }), eObjectImproperlyRead);
-  EXPECT_EQ(errorOf([&] { in->writeBool(true); }), eNotApplicable);
+  EXPECT_EQ(odTestCodeOf([&] { empty->readBool(); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->writeBool(true); }), eNotApplicable);
 }
 
 TEST_F(DwgBitStream, PatchingInPlaceAndReleasing) {
@@ -452,7 +445,7 @@ TEST_F(DwgBitStream, RemainingBitsCopyAndWriteBack) {
   shortBits.setBitSize(12);
   shortBits.append(0xFF);
   OdBinaryData bytes;
-  EXPECT_EQ(errorOf([&] { writer(bytes)->writeBits(shortBits); }), eInvalidIndex);
+  EXPECT_EQ(odTestCodeOf([&] { writer(bytes)->writeBits(shortBits); }), eInvalidIndex);
 }
 
 // In-memory ids keep the whole stub address on LP64.
@@ -482,13 +475,13 @@ TEST_F(DwgBitStream, CountsAreCheckedAgainstTheBitsLeft) {
   const OdSmartPtr<OdDwgStream> in = reader(bytes, 80);
   EXPECT_EQ(in->checkedCount(80), 80u);
   EXPECT_EQ(in->checkedCount(10, 8), 10u);
-  EXPECT_EQ(errorOf([&] { in->checkedCount(11, 8); }), eObjectImproperlyRead);
-  EXPECT_EQ(errorOf([&] { in->checkedCount(-1); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->checkedCount(11, 8); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { in->checkedCount(-1); }), eObjectImproperlyRead);
   EXPECT_EQ(in->bitsLeft(OdDbDwgFiler::RecordPart::kReferences), 80u);
   // A filer that does not count its bits checks only the sign.
   const OdTestDwgFilerPtr filer = newFiler(OdDb::kAC1015, true);
   EXPECT_EQ(filer->checkedCount(1000000, 64), 1000000u);
-  EXPECT_EQ(errorOf([&] { filer->checkedCount(-5); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { filer->checkedCount(-5); }), eObjectImproperlyRead);
 }
 
 // A reader that sizes a list by a count from the data refuses a count the data cannot hold.
@@ -499,7 +492,7 @@ TEST_F(DwgBitStream, IdListCountBeyondTheDataIsRefused) {
   out->writeHardPointerId(OdDbObjectId());
   const OdSmartPtr<OdDwgStream> in = reader(bytes, out->endBit());
   OdDbObjectIdArray ids;
-  EXPECT_EQ(errorOf([&] { oddbReadIdArray(in.get(), ids); }), eObjectImproperlyRead);
+  EXPECT_EQ(odTestCodeOf([&] { oddbReadIdArray(in.get(), ids); }), eObjectImproperlyRead);
   EXPECT_TRUE(ids.isEmpty());
 }
 

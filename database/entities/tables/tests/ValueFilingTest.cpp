@@ -1,6 +1,7 @@
 #include "database/entities/tables/OdValue.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using Kind = OdTestFilerValueKind;
-
-OdResult errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 OdValueImpl& implOf(const OdValue& value) {
   return *OdValueImpl::getImpl(&value);
@@ -278,7 +270,7 @@ TEST_F(ValueFiling, DateRecordsAndTheirRange) {
     OdBinaryData bad = record;
     bad[field * 2] = 0xFF;
     bad[field * 2 + 1] = 0x03;
-    EXPECT_EQ(errorOf([&] { oddbValueDateFromRecord(bad.asArrayPtr(), bad.length()); }),
+    EXPECT_EQ(odTestCodeOf([&] { oddbValueDateFromRecord(bad.asArrayPtr(), bad.length()); }),
               eOutOfRange);
   }
 }

@@ -1,6 +1,7 @@
 #include "database/entities/tables/OdValue.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/tables/OdFieldVariant.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
@@ -13,15 +14,6 @@
 #include <functional>
 
 namespace {
-
-OdResult errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 OdValueImpl& implOf(OdValue& value) {
   return *OdValueImpl::getImpl(&value);
@@ -90,8 +82,8 @@ TEST(OdFieldVariant, OwnKindsAndTheirErrors) {
   variant.setPoint3d(OdGePoint3d(1, 2, 3));
   EXPECT_EQ(variant.varType(), OdFieldVariant::kPoint3d);
   EXPECT_EQ(variant.getPoint3d(), OdGePoint3d(1, 2, 3));
-  EXPECT_EQ(errorOf([&] { variant.getPoint2d(); }), eInvalidResBuf);
-  EXPECT_EQ(errorOf([&] { variant.getInt32Value(); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { variant.getPoint2d(); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { variant.getInt32Value(); }), eInvalidResBuf);
   variant.setPoint2d(OdGePoint2d(4, 5));
   EXPECT_EQ(variant.getPoint2d(), OdGePoint2d(4, 5));
   variant.setObjectId(drawing.layerZeroId);
@@ -99,7 +91,7 @@ TEST(OdFieldVariant, OwnKindsAndTheirErrors) {
   // Back to a kind of the base, and over again: each change frees the old value.
   variant.setString(u"text");
   EXPECT_EQ(variant.getString(), u"text");
-  EXPECT_EQ(errorOf([&] { variant.getObjectId(); }), eInvalidResBuf);
+  EXPECT_EQ(odTestCodeOf([&] { variant.getObjectId(); }), eInvalidResBuf);
   variant.setPoint3d(OdGePoint3d(7, 8, 9));
 
   // Copies of own kinds are values of their own; a byte array is shared.
@@ -141,13 +133,13 @@ TEST(OdValue, CopiesCarryEveryField) {
 TEST(OdValue, ClassesRegisterOnce) {
   OdTestEntityScope scope;
   oddbRegisterValueClasses();
-  EXPECT_EQ(errorOf([] { oddbRegisterValueClasses(); }), eExtendedError);
+  EXPECT_EQ(odTestCodeOf([] { oddbRegisterValueClasses(); }), eExtendedError);
   const OdRxObjectPtr created = OdFieldValue::classDescriptor()->createInstance();
   ASSERT_FALSE(created.isNull());
   EXPECT_FALSE(OdValue::cast(created.get()).isNull());
   EXPECT_EQ(created->getReferenceCount(), 1);
   oddbUnregisterValueClasses();
-  EXPECT_EQ(errorOf([] { oddbUnregisterValueClasses(); }), eNotInitializedYet);
+  EXPECT_EQ(odTestCodeOf([] { oddbUnregisterValueClasses(); }), eNotInitializedYet);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
 
+#include "database/core/testsupport/OdTestResult.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/streams/OdFlatMemStream.h"
@@ -39,15 +40,6 @@ std::vector<std::filesystem::path> corpus2007() {
   files.push_back(root / "libredwg" / "example_2007.dwg");
   std::sort(files.begin(), files.end());
   return files;
-}
-
-OdResult errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
 }
 
 // A controller over a file held in memory.
@@ -174,7 +166,7 @@ TEST(DwgR21Sections, WorkerCursorsShareThePagesOfASection) {
 
   OdDwgR21PagedStreamMTHelperPtr cursor = oddbCreateR21MTCursor(objects.get(), &buffers, 9);
   EXPECT_TRUE(cursor->isEof()); // made at the end
-  EXPECT_EQ(errorOf([&] { cursor->putByte(1); }), eUnsupportedMethod);
+  EXPECT_EQ(odTestCodeOf([&] { cursor->putByte(1); }), eUnsupportedMethod);
 }
 
 TEST(DwgR21Container, DamagedHeaderBlockIsCorrectedOrRefused) {
@@ -196,7 +188,7 @@ TEST(DwgR21Container, DamagedHeaderBlockIsCorrectedOrRefused) {
   for (int i = 0; i < 9; ++i)
     damaged[0x80 + 3 * (i * 7 + 100)] ^= 0x3C;
   OpenedFile broken(damaged);
-  EXPECT_EQ(errorOf([&] { broken.open(); }), eCRCDoesNotMatch);
+  EXPECT_EQ(odTestCodeOf([&] { broken.open(); }), eCRCDoesNotMatch);
 }
 
 TEST(DwgR21Container, HeaderBlockWrittenReadsBack) {
@@ -276,7 +268,7 @@ OdResult readHeaderBlock(Bytes file, int version, OdDwgR21FileHeader* header = n
   OdDwgR21FileController controller;
   controller.setFileStream(stream.get());
   controller.setVersions(version, 0);
-  const OdResult code = errorOf([&] { controller.readFileHeaderBlock(); });
+  const OdResult code = odTestCodeOf([&] { controller.readFileHeaderBlock(); });
   if (header)
     *header = controller.header();
   return code;
@@ -385,7 +377,7 @@ OdResult readPageMap(const std::vector<std::pair<OdInt64, OdInt64>>& entries, Od
   header.pageMapCopies = page.copies;
   header.pageMapCrcSeed = 0;
   header.maxPageId = maxPageId;
-  const OdResult code = errorOf([&] { controller.readPageMap(); });
+  const OdResult code = odTestCodeOf([&] { controller.readPageMap(); });
   if (table)
     *table = controller.pageTable();
   return code;

@@ -2,6 +2,7 @@
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 
+#include "database/core/testsupport/OdTestResult.h"
 #include "fileio/dwg/r18/tests/DwgTestCrypt.h"
 #include "runtime/testsupport/TestSupport.h"
 
@@ -19,15 +20,6 @@
 namespace {
 
 using Bytes = std::vector<OdUInt8>;
-
-OdResult errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 Bytes patterned(size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -147,13 +139,13 @@ TEST(DwgR21Sections, SeeksAndReadsAcrossPages) {
   EXPECT_EQ(section->seek(0, OdSeek::kFromEnd), data.size());
   EXPECT_EQ(section->tell(), data.size());
   EXPECT_TRUE(section->isEof());
-  EXPECT_EQ(errorOf([&] { section->getByte(); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(odTestCodeOf([&] { section->getByte(); }), eUnexpectedEndOfFile);
 
-  EXPECT_EQ(errorOf([&] { section->seek(1, OdSeek::kFromEnd); }), eUnexpectedEndOfFile);
-  EXPECT_EQ(errorOf([&] { section->seek(0, 3); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { section->seek(1, OdSeek::kFromEnd); }), eUnexpectedEndOfFile);
+  EXPECT_EQ(odTestCodeOf([&] { section->seek(0, 3); }), eInvalidInput);
   section->seek(10, OdSeek::kFromStart);
   Bytes tooMany(data.size());
-  EXPECT_EQ(errorOf([&] { section->getBytes(tooMany.data(), OdUInt32(tooMany.size())); }),
+  EXPECT_EQ(odTestCodeOf([&] { section->getBytes(tooMany.data(), OdUInt32(tooMany.size())); }),
             eUnexpectedEndOfFile);
   EXPECT_EQ(section->tell(), 10u); // nothing taken
 }
@@ -190,7 +182,7 @@ OdResult describe(OdDwgR21FileController& controller, const Description& descrip
   Bytes bytes = description.bytes();
   OdFlatMemStreamPtr map = OdFlatMemStream::createNew(bytes.data(), bytes.size());
   OdDwgR21FileSectionPtr section = oddbCreateR21FileSection(&controller);
-  const OdResult code = errorOf([&] { section->readDescription(map.get()); });
+  const OdResult code = odTestCodeOf([&] { section->readDescription(map.get()); });
   if (result)
     *result = section;
   return code;
@@ -252,7 +244,7 @@ TEST(DwgR21Sections, DescriptionsAreCheckedAndGapsReadAsZeros) {
   truncated.resize(truncated.size() - 10);
   OdFlatMemStreamPtr map = OdFlatMemStream::createNew(truncated.data(), truncated.size());
   EXPECT_EQ(
-      errorOf([&] { oddbCreateR21FileSection(&file.controller)->readDescription(map.get()); }),
+      odTestCodeOf([&] { oddbCreateR21FileSection(&file.controller)->readDescription(map.get()); }),
       eDwgFileNeedsRecovery);
 }
 
@@ -263,23 +255,23 @@ TEST(DwgR21Sections, DamagedPagesFailEveryTime) {
   OdDwgR21PageRecord& page = section->pages()[0];
 
   page.crc ^= 1;
-  EXPECT_EQ(errorOf([&] { readAll(*section); }), eCRCDoesNotMatch);
-  EXPECT_EQ(errorOf([&] { readAll(*section); }), eCRCDoesNotMatch);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eCRCDoesNotMatch);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eCRCDoesNotMatch);
   EXPECT_FALSE(page.buffer);
   page.crc ^= 1;
 
   page.checksum ^= 0x10000;
-  EXPECT_EQ(errorOf([&] { readAll(*section); }), eCRCDoesNotMatch);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eCRCDoesNotMatch);
   page.checksum ^= 0x10000;
 
   const OdUInt64 stored = page.storedSize;
   page.storedSize = 1 << 20; // larger than its page in the file
-  EXPECT_EQ(errorOf([&] { readAll(*section); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eInvalidInput);
   page.storedSize = stored;
 
   const OdInt64 id = page.pageId;
   page.pageId = 1000;
-  EXPECT_EQ(errorOf([&] { readAll(*section); }), eInvalidIndex);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eInvalidIndex);
   page.pageId = id;
   EXPECT_EQ(readAll(*section), data);
 }
@@ -296,7 +288,7 @@ TEST(DwgR21Sections, EncryptedPagesOfEarlyMaintenanceAreReadAsStored) {
   again->setEncryption(1);
   file.controller.setVersions(27, 2);
   // Without password support the controller cannot decrypt.
-  EXPECT_EQ(errorOf([&] { readAll(*again); }), eHostAppCannotDecryptData);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*again); }), eHostAppCannotDecryptData);
 }
 
 TEST(DwgR21Sections, EncryptedPagesReadBackThroughTheCipher) {
@@ -319,7 +311,7 @@ TEST(DwgR21Sections, EncryptedPagesReadBackThroughTheCipher) {
     OdDwgR21FileSectionPtr again = writeAndDescribe(file, data, 0x400, 4, true, 1);
     file.controller.protectionData().m_password = OdString(u"secret");
     ASSERT_TRUE(file.controller.crypt()->initialize(file.controller.protectionData()));
-    EXPECT_NE(errorOf([&] { readAll(*again); }), eOk);
+    EXPECT_NE(odTestCodeOf([&] { readAll(*again); }), eOk);
   }
   OdCrypt::unregisterClass();
 }
@@ -337,11 +329,11 @@ TEST(DwgR21Sections, SystemPagesRoundTrip) {
   const OdInt64 id = file.controller.appendPage(image.data(), image.size());
   const OdUInt64 offset = file.controller.pageFileOffset(id) - 0x480;
   EXPECT_EQ(file.controller.readSystemPage(OdUInt32(offset), page, 5), data);
-  EXPECT_EQ(errorOf([&] { file.controller.readSystemPage(OdUInt32(offset), page, 6); }),
+  EXPECT_EQ(odTestCodeOf([&] { file.controller.readSystemPage(OdUInt32(offset), page, 6); }),
             eCRCDoesNotMatch);
   OdDwgR21FileController::SystemPage noCopies = page;
   noCopies.copies = 0;
-  EXPECT_EQ(errorOf([&] { file.controller.readSystemPage(OdUInt32(offset), noCopies, 5); }),
+  EXPECT_EQ(odTestCodeOf([&] { file.controller.readSystemPage(OdUInt32(offset), noCopies, 5); }),
             eInvalidInput);
 
   // A 100-byte image takes 128 bytes of the file.
@@ -351,7 +343,7 @@ TEST(DwgR21Sections, SystemPagesRoundTrip) {
   const OdInt64 smallId = file.controller.appendPage(small.data(), small.size());
   EXPECT_EQ(file.stream->length() - before, 128u);
   EXPECT_EQ(file.controller.pageSizeOf(smallId), 128u);
-  EXPECT_EQ(errorOf([&] { file.controller.pageSizeOf(smallId + 1); }), eInvalidIndex);
+  EXPECT_EQ(odTestCodeOf([&] { file.controller.pageSizeOf(smallId + 1); }), eInvalidIndex);
 }
 
 } // namespace
