@@ -1,5 +1,6 @@
 #include "database/services/OdDbProxy.h"
 
+#include "database/core/classes/OdDbColor.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr OdInt32 kProxyEntityTypeId = 498;
 constexpr OdInt32 kProxyObjectTypeId = 499;
 constexpr OdInt32 kFirstClassNumber = 500;
+constexpr OdInt32 kColorTypeNumber = 83;
 
 OdRxClass* g_proxyClassDesc = nullptr;
 
@@ -28,6 +30,9 @@ public:
   bool isProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+  OdRxClass* classForFiling(OdRxClass* objectClass) const override {
+    return OdProxyStuff::classForFiling(objectClass);
+  }
 };
 
 class OdDbProxyEntityImpl : public OdDbEntityImpl, public OdProxyStuff {
@@ -35,6 +40,9 @@ public:
   bool isProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+  OdRxClass* classForFiling(OdRxClass* objectClass) const override {
+    return OdProxyStuff::classForFiling(objectClass);
+  }
 
   OdInt32 m_graphicsKind = 0;
 };
@@ -76,41 +84,51 @@ OdInt32 numberOfClass(OdDbDatabase* database, const OdRxClass* objectClass) {
   return kFirstClassNumber + static_cast<OdInt32>(position);
 }
 
+constexpr OdInt32 kFirstStringVersion = OdDb::kAC701a;
+
+// The DWG version code of a record's data (its low 16 bits).
+OdInt32 dataVersionCode(OdInt32 dataVersion) {
+  return dataVersion & 0xFFFF;
+}
+
+void assignBits(OdBinaryData& bytes, OdUInt32& bitCount, const OdBitBinaryData& bits) {
+  bytes = bits;
+  bitCount = bits.bitSize();
+}
+
+OdBitBinaryData bitsOf(const OdBinaryData& bytes, OdUInt32 bitCount) {
+  OdBitBinaryData bits;
+  static_cast<OdBinaryData&>(bits) = bytes;
+  bits.setBitSize(bitCount);
+  return bits;
+}
+
 // The object's remaining data bits, string bits and references, read from the file streams.
+// Strings of data of R2007 and later in a stream without a string part (an R2004 file) lie at
+// the end of the data: they are split off again.
 OdResult oddbReadProxyBits(OdDbDwgFiler* filer, OdProxyStuff& stuff) {
   auto* stream = dynamic_cast<OdDwgStream*>(filer);
   if (!stream)
     throw OdError_NotThatKindOfClass(filer->getRxClass(), OdDwgStream::classDescriptor());
   OdDwgStream* handles = stream->handleStream();
   OdDwgStream* strings = stream->stringStream();
-  // The data part: what is left of it (up to the handles when they are not split off).
-  if (handles == stream) {
-    stuff.m_data.clear();
-    stuff.m_dataBits = 0;
-  } else {
-    OdBitBinaryData bits;
-    stream->copyRemainingBits(bits);
-    stuff.m_data = bits;
-    stuff.m_dataBits = bits.bitSize();
-  }
+  // The data part: what is left of it; with the references in place, everything that is left.
+  OdBitBinaryData data;
+  stream->copyRemainingBits(data);
+  OdBitBinaryData stringBits;
   if (strings && strings != stream) {
-    OdBitBinaryData bits;
-    strings->copyRemainingBits(bits);
-    stuff.m_stringData = bits;
-    stuff.m_stringBits = bits.bitSize();
+    strings->copyRemainingBits(stringBits);
   } else {
-    stuff.m_stringData.clear();
-    stuff.m_stringBits = 0;
+    const OdInt32 version = stream->dwgVersion();
+    if (version >= OdDb::kAC1500 && version < kFirstStringVersion && !stuff.m_dataIsDxfFormat &&
+        dataVersionCode(stuff.m_dataVersion) >= kFirstStringVersion)
+      oddbSplitStringBits(data, stringBits);
   }
+  assignBits(stuff.m_data, stuff.m_dataBits, data);
+  assignBits(stuff.m_stringData, stuff.m_stringBits, stringBits);
   stuff.m_references.clear();
-  if (handles == stream) {
-    // References lie among the data (before R2000): the rest is kept as data bits as it stands.
-    OdBitBinaryData bits;
-    stream->copyRemainingBits(bits);
-    stuff.m_data = bits;
-    stuff.m_dataBits = bits.bitSize();
+  if (handles == stream)
     return eOk;
-  }
   // A whole number of bytes of references: up to 7 trailing bits are dropped.
   const OdUInt32 left = handles->bitsToEnd();
   handles->setEndBit(handles->endBit() - left % 8);
@@ -130,17 +148,16 @@ void oddbWriteProxyBits(OdDbDwgFiler* filer, const OdProxyStuff& stuff) {
   auto* stream = dynamic_cast<OdDwgStream*>(filer);
   if (!stream)
     throw OdError_NotThatKindOfClass(filer->getRxClass(), OdDwgStream::classDescriptor());
-  OdBitBinaryData data;
-  static_cast<OdBinaryData&>(data) = stuff.m_data;
-  data.setBitSize(stuff.m_dataBits);
-  stream->writeBits(data);
-  if (stuff.m_stringBits) {
-    if (OdDwgStream* strings = stream->stringStream()) {
-      OdBitBinaryData bits;
-      static_cast<OdBinaryData&>(bits) = stuff.m_stringData;
-      bits.setBitSize(stuff.m_stringBits);
-      strings->writeBits(bits);
-    }
+  stream->writeBits(bitsOf(stuff.m_data, stuff.m_dataBits));
+  // Strings of R2007 and later data: their own part where the stream has one, else at the end
+  // of the data as a record of R2007 holds them (data in DXF form keeps its texts in place).
+  OdDwgStream* strings = stream->stringStream();
+  if (strings && strings != stream) {
+    if (stuff.m_stringBits)
+      strings->writeBits(bitsOf(stuff.m_stringData, stuff.m_stringBits));
+  } else if (!stuff.m_dataIsDxfFormat &&
+             dataVersionCode(stuff.m_dataVersion) >= kFirstStringVersion) {
+    oddbAppendStringStream(stream, stuff.m_stringData, stuff.m_stringBits);
   }
   for (const OdProxyStuff::Reference& reference : stuff.m_references) {
     switch (reference.kind) {
@@ -351,6 +368,24 @@ void OdProxyStuff::writeDwg(OdDbDwgFiler* filer) const {
   }
 }
 
+bool OdProxyStuff::checkOwnForm(const OdDbFiler* filer) const {
+  m_writeOwnForm = 0;
+  if (!filer || filer->filerType() != OdDb::kFileFiler)
+    return false;
+  const bool dxfFiler = dynamic_cast<const OdDbDxfFiler*>(filer) != nullptr;
+  if (dxfFiler != (m_dataIsDxfFormat != 0))
+    return false;
+  const OdInt32 version = filer->dwgVersion();
+  const OdInt32 dataVersion = dataVersionCode(m_dataVersion);
+  if (version == dataVersion || (version > dataVersion && version <= OdDb::kAC1014))
+    m_writeOwnForm = 1;
+  return m_writeOwnForm != 0;
+}
+
+OdRxClass* OdProxyStuff::classForFiling(OdRxClass* defaultClass) const {
+  return m_writeOwnForm && m_pClass ? m_pClass.get() : defaultClass;
+}
+
 OdResult OdProxyStuff::readFile(OdDbDwgFiler* filer) {
   OdDb::MaintReleaseVer maintenance = 0;
   const OdDb::DwgVersion version = filer->dwgVersion(&maintenance);
@@ -372,6 +407,10 @@ OdResult OdProxyStuff::readFile(OdDbDwgFiler* filer) {
       }
     }
     m_pClass = classOfNumber(filer->database(), number);
+    // Colour objects of R2004 data carry the number of their fixed type.
+    if (m_pClass.isNull() && number == kColorTypeNumber &&
+        dataVersionCode(m_dataVersion) == OdDb::kAC1018b)
+      m_pClass = OdDbColor::classDescriptor();
     if (m_pClass.isNull())
       return eNoClassId;
   } else {
@@ -404,6 +443,7 @@ void OdProxyStuff::writeFile(OdDbDwgFiler* filer) const {
     }
   }
   oddbWriteProxyBits(filer, *this);
+  m_writeOwnForm = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

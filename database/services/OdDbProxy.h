@@ -13,6 +13,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 
 class OdDbDwgFiler;
+class OdDbFiler;
 
 // A class record of a drawing: names, versions and proxy flags; it stands in the database's class
 // list for a class that is not registered. Counted (starts at 1).
@@ -77,7 +78,15 @@ public:
   OdRxClass* originalClass() const { return m_pClass.get(); }
   void setOriginalClass(OdRxClass* objectClass) { m_pClass = objectClass; }
 
-  OdUInt8 m_writeOwnForm = 0;
+  // Before a write: whether the data goes out in the form of the object it stands for (no proxy
+  // header, filed under the original class). Only for a file filer of the data's form (DXF or
+  // DWG) whose release is the data's, or newer than it while being R14 or older. Kept in
+  // m_writeOwnForm until the end of the next file write.
+  bool checkOwnForm(const OdDbFiler* filer) const;
+  // The class to file under: the original class in the own form, else the given one.
+  OdRxClass* classForFiling(OdRxClass* defaultClass) const;
+
+  mutable OdUInt8 m_writeOwnForm = 0;
   OdUInt8 m_dataIsDxfFormat = 0;
   OdUInt8 m_isWrapper = 0;
   OdUInt8 m_isDxfZombie = 0;

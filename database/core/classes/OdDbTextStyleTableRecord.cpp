@@ -64,13 +64,34 @@ OdString withShxExtension(const OdString& name) {
   return name + OdString(u".shx");
 }
 
-// The fonts of the record's style loaded for its database, with the drawing's code page.
+// The style names `fileName` again, keeping the font loaded for it, its face and its state.
+void keepFontFileName(OdGiTextStyle& style, const OdString& fileName) {
+  const bool loaded = style.isFontsLoaded();
+  const OdFontPtr font = style.font();
+  const OdString path = style.cachedFontPath();
+  const OdString typeface = style.typeface();
+  const OdUInt32 descriptorFlags = style.descriptorFlags();
+  const bool shx = style.isShxFont();
+  style.setFontFileName(fileName);
+  style.setFontDescriptor(descriptorFlags, typeface);
+  style.setIsShxFont(shx);
+  style.setFont(font.get());
+  style.setFontPath(path);
+  style.setFontsLoaded(loaded);
+}
+
+// The fonts of the record's style loaded for its database, with the drawing's code page. A font
+// found for the record's face under another file is used, while the record goes on naming the
+// file the drawing names.
 void loadRecordFonts(Impl* impl) {
   OdDbDatabase* database = impl->database();
   // Without font services (a drawing read with no fonts at hand) the style stays unloaded.
   if (!database || impl->isFontsLoaded() || odgiFontServices().isNull())
     return;
+  const OdString fileName = impl->fontFileName();
   impl->loadFonts(database);
+  if (impl->fontFileName() != fileName)
+    keepFontFileName(*impl, fileName);
   impl->setCodePage(database->getDWGCODEPAGE());
 }
 

@@ -1,7 +1,7 @@
-// Entity records through the split streams of releases AC1015, AC1021 and AC1024 (and the plain
-// stream of AC1014): every entity class with a DWG reader, written, read into a fresh object of
-// its class and written again, gives the same bits; made here with values that take the optional
-// branches of its filing, and as found in real drawings, as do the other objects of those
+// Entity records through the split streams of releases AC1014, AC1015, AC1021 and AC1024: every
+// entity class with a DWG reader, written, read into a fresh object of its class and written
+// again, gives the same bits; made here with values that take the optional branches of its
+// filing, and as found in real drawings, as do the other objects and the proxies of those
 // drawings.
 
 #include "database/core/classes/OdDbAbstractViewTableRecord.h"
@@ -34,8 +34,10 @@
 #include "database/entities/OdDbPolylines.h"
 #include "database/entities/OdDbRasterVariables.h"
 #include "database/entities/OdDbText.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -54,80 +56,25 @@ namespace {
 
 using namespace dwg_test;
 
-struct Record {
-  OdBinaryData data;
-  OdUInt32 handleStart = 0;
-};
-
-// Records before AC1015 keep their references in place.
-bool referencesInPlace(const OdDbFilerController* controller) {
-  return controller->dwgVersion() <= OdDb::kAC1014;
-}
-
-// A record laid out as in a file: type, (the handle start), handle, extended data with its
-// application handles in place, an entity's graphics, (before AC1015 the data size), then the
-// object's fields.
-template <class Stream>
-Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField) {
-  OdBinaryData handles;
-  OdBinaryData strings;
-  const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
-  out->setObjectId(object->objectId());
-  Record record;
-  const bool inPlace = referencesInPlace(controller);
-  if constexpr (std::is_same_v<Stream, OdDwgFileSplitStream>) {
-    if (inPlace)
-      out->openWrite(&record.data, controller);
-    else
-      out->openWriteSplit(&record.data, &handles, controller);
-  } else {
-    out->openWriteSplit(&record.data, &handles, &strings, controller);
-  }
-  out->writeObjectType(0x13);
-  if (sizeField)
-    out->writeSizePlaceholder();
-  out->writeDbHandle(object->objectId().getHandle());
-  out->setSplitHandles(false);
-  OdDbObjectImpl::getImpl(object)->writeXDataDwg(out.get());
-  out->setSplitHandles(!inPlace);
-  if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
-    OdUInt32 size = 0;
-    const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
-    out->writeBool(size != 0);
-    if (size) {
-      if (controller->dwgVersion() > OdDb::kAC1021)
-        out->writeInt64(size);
-      else
-        out->writeRawLong(size);
-      out->writeBytes(graphics, size);
-    }
-  }
-  if (inPlace)
-    out->writeRawLong(0);
-  object->writeDwgFields(out.get());
-  out->releaseBuffer();
-  record.handleStart = out->handleStart();
-  return record;
-}
-
 // The record read as the loader reads it; an error text when the object's reader answers
 // otherwise than eOk or leaves bits of a part unread.
 template <class Stream>
 std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record& record,
                        OdDbFilerController* controller) {
   const OdSmartPtr<Stream> in = OdRxObjectImpl<Stream>::createObject();
-  const bool inPlace = referencesInPlace(controller);
-  in->setSplitHandles(!inPlace);
+  const bool sizeLate = sizeAfterGraphics(controller);
+  in->setSplitHandles(true);
   in->setObjectId(id);
   in->openBuffer(&record.data, controller);
   in->readObjectType();
   in->setHandleStart(record.handleStart);
-  in->readObjectStreams();
+  if (!sizeLate)
+    in->readObjectStreams();
   if (in->readDbHandle() != id.getHandle())
     return "handle read wrong";
   in->setSplitHandles(false);
   OdDbObjectImpl::getImpl(object)->readXDataDwg(in.get(), object);
-  in->setSplitHandles(!inPlace);
+  in->setSplitHandles(true);
   if (OdDbEntity* entity = OdDbEntity::cast(object).get()) {
     if (in->readBool()) {
       const OdUInt32 size =
@@ -136,27 +83,22 @@ std::string readRecord(OdDbObject* object, const OdDbObjectId& id, const Record&
       in->readBytes(graphics, size);
     }
   }
-  if (inPlace)
-    in->readRawLong();
+  if (sizeLate) {
+    const OdUInt32 handleStart = in->readRawLong();
+    in->handleStream()->seek(handleStart, OdDb::kSeekFromStart);
+    in->setEndBit(handleStart);
+  }
   const OdResult result = object->readDwgFields(in.get());
   if (result != eOk)
     return "read answers " + std::to_string(int(result));
-  // A record without parts ends at its last byte.
-  if (in->bitsLeft(OdDbDwgFiler::RecordPart::kData) >= (inPlace ? 8u : 1u))
+  // Every part is read to its end.
+  if (in->bitsLeft(OdDbDwgFiler::RecordPart::kData) != 0)
     return std::to_string(in->bitsLeft(OdDbDwgFiler::RecordPart::kData)) + " data bits unread";
   if (in->stringStream() && in->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0)
     return "string bits unread";
   if (in->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8)
     return "references unread";
   return std::string();
-}
-
-std::string hexOf(const OdBinaryData& bytes, OdUInt32 from) {
-  std::ostringstream text;
-  text << std::hex;
-  for (OdUInt32 i = from; i < bytes.length() && i < from + 24; ++i)
-    text << (bytes[i] < 16 ? "0" : "") << int(bytes[i]) << ' ';
-  return text.str();
 }
 
 // The object under `id` is written, replaced on its stub by a new object of its class, which
@@ -166,12 +108,19 @@ template <class Stream>
 std::string roundTripWith(const OdDbObjectId& id, OdDbFilerController* controller, bool sizeField) {
   Record first;
   OdRxClass* objectClass = nullptr;
+  OdRxClass* filedAs = nullptr;
   {
     const OdDbObjectPtr source = id.openObjectOrThrow(OdDb::kForRead);
     first = writeRecord<Stream>(source.get(), controller, sizeField);
     objectClass = source->getRxClass();
+    if (first.ownForm)
+      filedAs = oddbProxyStuff(source.get())->originalClass();
   }
   const OdDbObjectPtr fresh = OdDbObject::cast(objectClass->createInstance().get());
+  // A record in the form of the object a proxy stands for is read, as the loader does, by a
+  // proxy that knows that class.
+  if (filedAs)
+    OdDbObjectImpl::getImpl(fresh)->setProxyOriginalClass(filedAs);
   id.bindObject(fresh.get());
   const std::string read = readRecord<Stream>(fresh.get(), id, first, controller);
   // Read as far as it went; the object is closed and no longer new, as after a load.
@@ -220,40 +169,7 @@ std::string nameOf(const OdDbObjectId& id) {
   return name + " " + std::string(id.getHandle().toHexString().ansiChars());
 }
 
-std::vector<OdDbObjectId> allIds(OdDbDatabase* database) {
-  std::vector<OdDbObjectId> ids;
-  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
-      ids.emplace_back(it.stub());
-  }
-  return ids;
-}
-
-// A test controller of the release under test attached to a database for the scope's life; the
-// controller attached before comes back at its end.
-class AttachedController {
-public:
-  explicit AttachedController(OdDbDatabase* database)
-      : m_pDatabase(database), m_previous(OdDbDatabaseImpl::getImpl(database)->m_pFilerController) {
-    m_controller->startDbLoading(database);
-  }
-  ~AttachedController() {
-    m_controller->startDbLoading(nullptr);
-    OdDbDatabaseImpl::getImpl(m_pDatabase)->m_pFilerController = m_previous;
-  }
-  AttachedController(const AttachedController&) = delete;
-  AttachedController& operator=(const AttachedController&) = delete;
-
-  OdTestFilerController* operator->() const { return m_controller.get(); }
-  OdTestFilerController* get() const { return m_controller.get(); }
-
-private:
-  OdDbDatabase* m_pDatabase;
-  OdRxObjectPtr m_previous;
-  OdTestFilerControllerPtr m_controller = OdTestFilerController::create();
-};
-
-// The releases of the three split streams, and of the plain stream before them.
+// The releases of the three split streams, and of AC1014 before them.
 const OdDb::DwgVersion kVersions[] = {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018,
                                       OdDb::kAC1021, OdDb::kAC1024, OdDb::kAC1027};
 
@@ -1048,17 +964,19 @@ bool isEntity(const OdDbObject* object) {
   return !OdDbEntity::cast(object).isNull();
 }
 
-// The drawings of the corpus sweeps: the plain stream and each split stream.
+// The drawings of the corpus sweeps: AC1014 and each split stream.
 const char* const kCorpusDrawings[] = {
     "libredwg/example_r14.dwg",  "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
     "libredwg/example_2007.dwg", "libredwg/example_2010.dwg", "libredwg/2010/gh209_1.dwg"};
 
 // Every object of a drawing that `picks` chooses is written through the stream of the file's
-// release, read again into a fresh object and written again; proxies keep their records as read
-// and have their own test, classes that make proxies are passed over. Answers how many objects
-// went round.
+// release, read again into a fresh object and written again; classes that make proxies are
+// passed over. Proxies go round only in a sweep of `proxies`, which sees nothing else. `checks`,
+// when given, then looks at the object read again: a text it answers is a failure. Answers how
+// many objects went round.
 int sweepDrawing(CorpusScope& scope, const std::string& file,
-                 const std::function<bool(const OdDbObject*)>& picks) {
+                 const std::function<bool(const OdDbObject*)>& picks, bool proxies = false,
+                 const std::function<std::string(const OdDbObjectId&)>& checks = {}) {
   SCOPED_TRACE(file);
   const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
   const AttachedController controller(database.get());
@@ -1068,7 +986,8 @@ int sweepDrawing(CorpusScope& scope, const std::string& file,
   for (const OdDbObjectId& id : allIds(database.get())) {
     {
       const OdDbObjectPtr object = id.openObjectOrNull();
-      if (object.isNull() || OdDbObjectImpl::getImpl(object)->isProxy() || !picks(object.get()))
+      if (object.isNull() || OdDbObjectImpl::getImpl(object)->isProxy() != proxies ||
+          !picks(object.get()))
         continue;
     }
     const std::string differs = roundTrip(id, controller.get());
@@ -1076,6 +995,9 @@ int sweepDrawing(CorpusScope& scope, const std::string& file,
       continue;
     ++picked;
     EXPECT_EQ(differs, "") << nameOf(id) << " in version " << int(version);
+    if (checks && differs.empty()) {
+      EXPECT_EQ(checks(id), "") << nameOf(id) << " in version " << int(version);
+    }
   }
   return picked;
 }
@@ -1098,6 +1020,102 @@ TEST(DwgEntityRecords, CorpusObjectsWriteTheSameBitsAgain) {
               0)
         << file;
   }
+}
+
+} // namespace
+
+namespace {
+
+// What a proxy keeps of the object it stands for.
+struct ProxyRecord {
+  const OdRxClass* objectClass = nullptr;
+  OdInt32 dataVersion = 0;
+  bool dxfForm = false;
+  OdUInt32 dataBits = 0;
+  std::vector<OdUInt8> data;
+  OdUInt32 stringBits = 0;
+  std::vector<OdUInt8> strings;
+  std::vector<std::pair<OdDbObjectId, OdUInt8>> references;
+
+  explicit ProxyRecord(const OdProxyStuff& stuff)
+      : objectClass(stuff.originalClass()), dataVersion(stuff.m_dataVersion),
+        dxfForm(stuff.m_dataIsDxfFormat != 0), dataBits(stuff.m_dataBits),
+        data(stuff.m_data.begin(), stuff.m_data.end()), stringBits(stuff.m_stringBits),
+        strings(stuff.m_stringData.begin(), stuff.m_stringData.end()) {
+    for (const OdProxyStuff::Reference& reference : stuff.m_references)
+      references.emplace_back(reference.id, reference.kind);
+  }
+
+  // Empty when the other record is the same. A record read in the form of the object takes the
+  // release of the stream (maintenance release 0 here); before AC1015 a proxy record holds no
+  // data version and reads as data in DXF form.
+  std::string differences(const ProxyRecord& other, OdDb::DwgVersion version,
+                          bool proxyRecord) const {
+    std::string text;
+    if (objectClass != other.objectClass)
+      text += "class; ";
+    const OdInt32 versionMask = proxyRecord ? -1 : 0xFFFF;
+    if ((!proxyRecord || version > OdDb::kAC1014) &&
+        ((dataVersion & versionMask) != (other.dataVersion & versionMask) ||
+         dxfForm != other.dxfForm))
+      text += "data version or form " + std::to_string(dataVersion) + "/" +
+              std::to_string(dxfForm) + " then " + std::to_string(other.dataVersion) + "/" +
+              std::to_string(other.dxfForm) + " " + objectClass->name().ansiChars() + "; ";
+    if (dataBits != other.dataBits || data != other.data)
+      text += "data " + std::to_string(dataBits) + " then " + std::to_string(other.dataBits) +
+              " bits; ";
+    if (stringBits != other.stringBits || strings != other.strings)
+      text += "strings " + std::to_string(stringBits) + " then " +
+              std::to_string(other.stringBits) + " bits; ";
+    if (references != other.references)
+      text += "references " + std::to_string(references.size()) + " then " +
+              std::to_string(other.references.size()) + "; ";
+    return text;
+  }
+};
+
+// Whether the database's class list holds the class (a class with a fixed type number, whose
+// reader is a least form, is not there: its proxies have no proxy record).
+bool isListed(OdDbDatabase* database, const OdRxClass* objectClass) {
+  const OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get();
+  return objectClass && classes && classes->idOf(objectClass->name()) != OdRxDictionary::kNoId;
+}
+
+// Objects of classes without a reader (or whose reader is a least form) load as proxies that
+// keep their record. Written through the stream of the file's release, in the form of the object
+// they stand for and as proxy records, and read into a fresh proxy, they keep class, data,
+// strings and references, and write the same bits again.
+TEST(DwgEntityRecords, CorpusProxiesKeepTheirRecords) {
+  const char* const drawings[] = {"libredwg/example_r13.dwg",     "libredwg/example_r14.dwg",
+                                  "libredwg/2000/PolyLine2D.dwg", "libredwg/example_2004.dwg",
+                                  "libredwg/example_2007.dwg",    "libredwg/example_2013.dwg"};
+  CorpusScope scope;
+  for (const bool proxyRecords : {false, true}) {
+    SCOPED_TRACE(proxyRecords ? "proxy records" : "own form");
+    s_proxyRecords = proxyRecords;
+    for (const char* file : drawings) {
+      std::vector<ProxyRecord> before;
+      OdDb::DwgVersion version = OdDb::kAC1014;
+      // `picks` sees each proxy right before it goes round.
+      const auto picks = [&](const OdDbObject* object) {
+        const OdProxyStuff* stuff = oddbProxyStuff(object);
+        if (proxyRecords && !isListed(object->database(), stuff->originalClass()))
+          return false;
+        version = object->database()->originalFileVersion();
+        before.assign(1, ProxyRecord(*stuff));
+        return true;
+      };
+      const auto checks = [&](const OdDbObjectId& id) {
+        const OdDbObjectPtr again = id.openObjectOrNull();
+        const OdProxyStuff* stuff = again.isNull() ? nullptr : oddbProxyStuff(again.get());
+        if (!stuff)
+          return std::string("no proxy read");
+        return before.front().differences(ProxyRecord(*stuff), version, proxyRecords);
+      };
+      EXPECT_GT(sweepDrawing(scope, file, picks, true, checks), 0) << file;
+    }
+  }
+  s_proxyRecords = false;
 }
 
 } // namespace

@@ -1,0 +1,419 @@
+// Object records of real R13 to 2000 drawings written again against the file's own bits: each
+// object read from the file is written through the split stream of the file's release, laid out
+// as the file lays it out, and must give the record the file holds, so that no value a reader
+// drops and the writer replaces with a default goes unseen.
+
+#include "database/core/classes/OdDbSymbolTableRecord.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dwg_test;
+
+// ---------------------------------------------------------------------------------------------
+// The file's own records
+
+OdUInt32 littleLong(const std::vector<OdUInt8>& bytes, std::size_t at) {
+  if (at + 4 > bytes.size())
+    return 0;
+  return OdUInt32(bytes[at]) | (OdUInt32(bytes[at + 1]) << 8) | (OdUInt32(bytes[at + 2]) << 16) |
+         (OdUInt32(bytes[at + 3]) << 24);
+}
+
+// The object map of an R13 to 2000 file: the record offset of every handle. Pages of a
+// big-endian size counting itself, pairs of an unsigned MC handle delta and a signed MC offset
+// delta, a CRC; a page of size 2 ends the map.
+std::map<OdUInt64, OdUInt64> objectOffsets(const std::vector<OdUInt8>& file) {
+  std::map<OdUInt64, OdUInt64> offsets;
+  const OdUInt32 count = littleLong(file, 21);
+  std::size_t map = 0;
+  for (OdUInt32 i = 0; i < count; ++i) {
+    const std::size_t at = 25 + 9 * std::size_t(i);
+    if (at + 9 <= file.size() && file[at] == 2)
+      map = littleLong(file, at + 1);
+  }
+  std::size_t at = map;
+  while (map != 0 && at + 2 <= file.size()) {
+    const std::size_t pageStart = at;
+    const std::size_t pageSize = (std::size_t(file[at]) << 8) | file[at + 1];
+    at += 2;
+    if (pageSize <= 2)
+      break;
+    OdUInt64 handle = 0;
+    OdInt64 offset = 0;
+    while (at < pageStart + pageSize && at < file.size()) {
+      OdUInt64 delta = 0;
+      for (int shift = 0; at < file.size(); shift += 7) {
+        const OdUInt8 byte = file[at++];
+        delta |= OdUInt64(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+          break;
+      }
+      OdInt64 offsetDelta = 0;
+      for (int shift = 0; at < file.size(); shift += 7) {
+        const OdUInt8 byte = file[at++];
+        if ((byte & 0x80) == 0) {
+          offsetDelta |= OdInt64(byte & 0x3F) << shift;
+          if (byte & 0x40)
+            offsetDelta = -offsetDelta;
+          break;
+        }
+        offsetDelta |= OdInt64(byte & 0x7F) << shift;
+      }
+      handle += delta;
+      offset += offsetDelta;
+      offsets[handle] = OdUInt64(offset);
+    }
+    at = pageStart + pageSize + 2;
+  }
+  return offsets;
+}
+
+// The record at an offset: its MS size, then that many bytes.
+OdBinaryData recordAt(const std::vector<OdUInt8>& file, OdUInt64 offset) {
+  OdUInt64 size = 0;
+  std::size_t at = std::size_t(offset);
+  for (int word = 0; word < 2 && at + 2 <= file.size(); ++word) {
+    const OdUInt16 value = OdUInt16(file[at] | (file[at + 1] << 8));
+    at += 2;
+    size |= OdUInt64(value & 0x7FFF) << (15 * word);
+    if ((value & 0x8000) == 0)
+      break;
+  }
+  OdBinaryData record;
+  if (at + size <= file.size()) {
+    record.resize(OdUInt32(size));
+    std::copy(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + size),
+              record.begin());
+  }
+  return record;
+}
+
+bool bitAt(const OdBinaryData& bytes, OdUInt32 bit) {
+  return (bytes[bit / 8] >> (7 - bit % 8)) & 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Written against read
+
+// The encoding choices of other writers that read back as the same values.
+enum Tolerated : unsigned {
+  kTextWithTerminator = 1, // a text written with its terminating zero byte
+  kReferenceForm = 2,      // a reference by an absolute or a relative handle code
+};
+
+// The split stream of AC1015 and before, writing a text as the file's record holds it where the
+// file's text is the same one with its terminating zero byte.
+class FileFormStream : public OdDwgFileSplitStream {
+public:
+  static inline const OdBinaryData* s_original = nullptr;
+  static inline unsigned s_tolerated = 0;
+
+  void writeString(const OdString& value) override {
+    const OdUInt16 count = OdUInt16(value.ansiLength());
+    if (s_original && bitPosition() < s_original->length() * 8) {
+      const OdSmartPtr<OdDwgStream> original = OdRxObjectImpl<OdDwgStream>::createObject();
+      original->openForRead(s_original);
+      original->seek(bitPosition(), OdDb::kSeekFromStart);
+      try {
+        if (original->readUInt16() == count + 1u && original->bitsLeft() >= (count + 1u) * 8u) {
+          std::vector<char> bytes(count + 1u);
+          original->readBytes(bytes.data(), count + 1u);
+          if (bytes.back() == 0 && std::equal(bytes.begin(), bytes.end() - 1, value.ansiChars())) {
+            s_tolerated |= kTextWithTerminator;
+            writeUInt16(OdUInt16(count + 1));
+            writeBytes(bytes.data(), count + 1u);
+            return;
+          }
+        }
+      } catch (const OdError&) {
+        // A record that ends first: the text goes out in the program's own form.
+      }
+    }
+    OdDwgFileSplitStream::writeString(value);
+  }
+};
+
+// A reference of a handle part: its code and the handle it resolves to.
+struct Reference {
+  unsigned code = 0;
+  OdUInt64 handle = 0;
+  bool operator==(const Reference&) const = default;
+};
+
+// The references of a record's handle part from bit `start`, relative codes resolved against the
+// object's handle; the padding of the last bytes dropped. False for a code no reference has.
+bool referencesOf(const OdBinaryData& record, OdUInt32 start, OdUInt64 own,
+                  std::vector<Reference>& references) {
+  const OdUInt32 end = record.length() * 8;
+  auto bits = [&](OdUInt32& at, int count) {
+    OdUInt64 value = 0;
+    for (int i = 0; i < count; ++i, ++at)
+      value = (value << 1) | ((record[at / 8] >> (7 - at % 8)) & 1);
+    return value;
+  };
+  for (OdUInt32 at = start; at + 8 <= end;) {
+    Reference reference;
+    reference.code = unsigned(bits(at, 4));
+    const unsigned count = unsigned(bits(at, 4));
+    if (count > 8 || at + count * 8 > end)
+      return false;
+    const OdUInt64 value = bits(at, int(count * 8));
+    switch (reference.code) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      reference.handle = value;
+      break;
+    case 6:
+      reference.handle = own + 1;
+      break;
+    case 8:
+      reference.handle = own - 1;
+      break;
+    case 0xA:
+      reference.handle = own + value;
+      break;
+    case 0xC:
+      reference.handle = own - value;
+      break;
+    default:
+      return false;
+    }
+    references.push_back(reference);
+  }
+  while (!references.empty() && references.back() == Reference())
+    references.pop_back();
+  return true;
+}
+
+std::string referenceText(const Reference& reference) {
+  std::ostringstream text;
+  text << std::hex << reference.code << "." << reference.handle;
+  return text.str();
+}
+
+// Empty when both lists lead to the same handles in the same order, a reference by a relative
+// code and one by an absolute code to the same handle counting as equal.
+std::string compareReferences(const std::vector<Reference>& before,
+                              const std::vector<Reference>& after, unsigned& tolerated) {
+  for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    if (i >= before.size() || i >= after.size())
+      return "reference " + std::to_string(i) + ": " +
+             (i < before.size() ? referenceText(before[i]) : std::string("none")) + " written " +
+             (i < after.size() ? referenceText(after[i]) : std::string("none"));
+    if (before[i] == after[i])
+      continue;
+    const bool relative = before[i].code >= 6 || after[i].code >= 6;
+    if (before[i].handle == after[i].handle && relative) {
+      tolerated |= kReferenceForm;
+      continue;
+    }
+    return "reference " + std::to_string(i) + ": " + referenceText(before[i]) + " written " +
+           referenceText(after[i]);
+  }
+  return std::string();
+}
+
+// The object written as its record in the file; empty when the data bits agree and the
+// references lead to the same handles in the same order, else where they part. `tolerated`
+// gathers the encoding choices passed over.
+std::string compareWithFile(const OdDbObject* object, const OdBinaryData& original,
+                            OdDbFilerController* controller, unsigned& tolerated) {
+  const OdSmartPtr<OdDwgFileSplitStream> in = OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
+  in->setSplitHandles(true);
+  in->openBuffer(&original, controller);
+  const OdUInt16 type = in->readObjectType();
+  const bool sizeField = controller->dwgVersion() > OdDb::kAC1014;
+  if (sizeField)
+    in->readObjectStreams();
+  OdUInt32 originalStart = in->handleStart();
+  // The handle start itself, compared last.
+  const OdUInt32 sizeFieldEnd = in->bitPosition();
+  in->releaseBuffer();
+  FileFormStream::s_original = &original;
+  FileFormStream::s_tolerated = 0;
+  const Record written = writeRecord<FileFormStream>(object, controller, sizeField, type);
+  FileFormStream::s_original = nullptr;
+  tolerated |= FileFormStream::s_tolerated;
+  if (!sizeField) {
+    // Before AC1015 the data size lies behind the graphics, where the written one lies.
+    originalStart = written.handleStart;
+  }
+  OdUInt32 bit = 0;
+  const OdUInt32 dataEnd = std::min(originalStart, written.handleStart);
+  while (bit < dataEnd && (bitAt(original, bit) == bitAt(written.data, bit) ||
+                           (sizeField && bit < sizeFieldEnd && bit + 32 >= sizeFieldEnd)))
+    ++bit;
+  if (bit < dataEnd || originalStart != written.handleStart)
+    return "data bit " + std::to_string(bit) + " (references from " +
+           std::to_string(originalStart) + ", written from " + std::to_string(written.handleStart) +
+           "): " + hexOf(original, bit / 8) + "written " + hexOf(written.data, bit / 8);
+  std::vector<Reference> before;
+  std::vector<Reference> after;
+  const OdUInt64 own = object->objectId().getHandle();
+  if (!referencesOf(original, originalStart, own, before) ||
+      !referencesOf(written.data, written.handleStart, own, after))
+    return "references unreadable";
+  return compareReferences(before, after, tolerated);
+}
+
+// The class of an object; a proxy's with the class it stands for, "AcDbProxyObject(AcDbSun)".
+std::string classOf(const OdDbObject* object) {
+  std::string name = object->getRxClass()->name().ansiChars();
+  if (OdDbObjectImpl::getImpl(object)->isProxy()) {
+    if (const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
+      name += "(" + std::string(original->name().ansiChars()) + ")";
+  }
+  return name;
+}
+
+// A drawing and the classes of its objects that are not compared: their objects hold values in
+// another form in memory than in the file (extended data, extension dictionaries and dictionary
+// entries of a later release taken in on load, which the save's decomposition writes back; names
+// of R14 blocks in their current form), or are written by rules of their own (trailing null
+// entries of a table's record list dropped, the dimension style table's second list of styles
+// written empty, a normal along the Z axis read as exactly (0, 0, 1)). A sun's proxy is owned by
+// its viewport record in memory, by the record's extension dictionary in the file.
+struct CorpusCase {
+  const char* file;
+  std::set<std::string> notCompared;
+};
+
+// clang-format off
+const CorpusCase kCases[] = {
+    {"libredwg/example_2000.dwg",
+     {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbMText",
+      "AcDbPolyline", "AcDbViewportTable", "AcDbProxyObject(AcDbSun)"}},
+    {"libredwg/2000/TS1.dwg",
+     {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
+      "AcDbLayerTableRecord", "AcDbMText", "AcDbViewportTable"}},
+    {"libredwg/example_r14.dwg",
+     {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
+      "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLine", "AcDbLinetypeTable",
+      "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
+      "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewportTable",
+      "AcDbViewportTableRecord", "AcDbProxyObject(AcDbSun)"}},
+};
+// clang-format on
+
+// Every object of the drawings, proxies among them, is written through the split stream of the
+// file's release and gives the file's record: the same data bits, and
+// references to the same handles in the same order.
+TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
+  CorpusScope scope;
+  for (const CorpusCase& entry : kCases) {
+    SCOPED_TRACE(entry.file);
+    const std::vector<OdUInt8> bytes = readBytes(corpusPath(entry.file));
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(entry.file));
+    const AttachedController controller(database.get());
+    controller->setDwgVersion(database->originalFileVersion(), 0);
+    std::set<std::string> compared;
+    unsigned tolerated = 0;
+    for (const auto& [handle, offset] : objectOffsets(bytes)) {
+      const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
+      const OdDbObjectPtr object = id.openObjectOrNull();
+      if (object.isNull())
+        continue;
+      const std::string name = classOf(object.get());
+      // Every object is written, as a save writes them all: a block's entity list gives its
+      // entities their neighbours when written.
+      std::string differs;
+      try {
+        differs =
+            compareWithFile(object.get(), recordAt(bytes, offset), controller.get(), tolerated);
+      } catch (const OdError& error) {
+        differs = "OdError " + std::to_string(int(error.code()));
+      }
+      if (entry.notCompared.count(name))
+        continue;
+      compared.insert(name);
+      EXPECT_EQ(differs, "") << name << " " << id.getHandle().toHexString().ansiChars();
+    }
+    EXPECT_GE(compared.size(), 25u);
+    // The drawings' texts end in a zero byte, which the reader drops.
+    EXPECT_TRUE(tolerated & kTextWithTerminator);
+  }
+}
+
+TEST(DwgOriginalRecords, ReferencesCompareByTheHandlesTheyLead) {
+  // Handle 0x100's references: code 6 (0x101), code 4 with 0x101, code 0xA + 2, code 3 null, and
+  // the padding of the last byte.
+  OdBinaryData record;
+  for (const OdUInt8 byte : {0x60, 0x42, 0x01, 0x01, 0xA1, 0x02, 0x30, 0x00})
+    record.append(byte);
+  std::vector<Reference> references;
+  ASSERT_TRUE(referencesOf(record, 0, 0x100, references));
+  ASSERT_EQ(references.size(), 4u);
+  EXPECT_EQ(references[0], (Reference{6, 0x101}));
+  EXPECT_EQ(references[1], (Reference{4, 0x101}));
+  EXPECT_EQ(references[2], (Reference{0xA, 0x102}));
+  EXPECT_EQ(references[3], (Reference{3, 0}));
+  // A code no reference has.
+  OdBinaryData bad;
+  bad.append(OdUInt8(0x70));
+  std::vector<Reference> none;
+  EXPECT_FALSE(referencesOf(bad, 0, 0x100, none));
+
+  struct Case {
+    std::vector<Reference> before;
+    std::vector<Reference> after;
+    bool equal;
+    unsigned tolerated;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{{4, 0x101}}, {{4, 0x101}}, true, 0},
+      {{{6, 0x101}}, {{4, 0x101}}, true, kReferenceForm},   // relative against absolute
+      {{{4, 0x101}}, {{0xC, 0x101}}, true, kReferenceForm},
+      {{{3, 0x101}}, {{4, 0x101}}, false, 0},               // another kind of reference
+      {{{6, 0x101}}, {{4, 0x102}}, false, 0},               // another handle
+      {{{4, 0x101}}, {{4, 0x101}, {5, 0}}, false, 0},       // one more
+  };
+  // clang-format on
+  for (const Case& entry : cases) {
+    unsigned tolerated = 0;
+    EXPECT_EQ(compareReferences(entry.before, entry.after, tolerated).empty(), entry.equal);
+    EXPECT_EQ(tolerated, entry.tolerated);
+  }
+}
+
+// A text style whose font file is not at hand draws with the file found for its face, and keeps
+// naming its own file: written again it gives the file's record.
+TEST(DwgOriginalRecords, TextStyleKeepsItsFontFile) {
+  CorpusScope scope;
+  const char* const file = "acadsharp/sample_AC1015.dwg";
+  const std::vector<OdUInt8> bytes = readBytes(corpusPath(file));
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(0x11));
+  OdGiTextStyle style;
+  oddbGetGiTextStyle(id, style);
+  EXPECT_EQ(style.fontFileName(), OdString(u"arial.ttf"));
+  EXPECT_NE(style.font(), nullptr);
+  const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(id.openObjectOrNull());
+  ASSERT_FALSE(record.isNull());
+  EXPECT_EQ(record->fileName(), OdString(u"arial.ttf"));
+  const AttachedController controller(database.get());
+  controller->setDwgVersion(database->originalFileVersion(), 0);
+  unsigned tolerated = 0;
+  EXPECT_EQ(compareWithFile(record.get(), recordAt(bytes, objectOffsets(bytes)[0x11]),
+                            controller.get(), tolerated),
+            "");
+}
+
+} // namespace
