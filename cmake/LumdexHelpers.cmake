@@ -8,6 +8,11 @@
 # instead of expanded inline, so the engine templates and inline functions they instantiate stay
 # checked for memory faults whichever copy the linker keeps; they leave out the undefined-behaviour
 # checks (a quarter of their compile time) and keep line tables only.
+#
+# Under LUMDEX_SANITIZE_THREAD the libraries and programs are built with ThreadSanitizer instead
+# (line tables only, no optimiser), for the multi-threaded loads; CI does not build it. Under
+# LUMDEX_BUILD_FUZZERS (clang, with LUMDEX_SANITIZE) the libraries also carry libFuzzer's
+# coverage instrumentation, so the fuzz entries see the paths the engine takes.
 
 get_filename_component(LUMDEX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 find_package(Threads REQUIRED)
@@ -31,15 +36,31 @@ function(lumdex_apply_flags target)
       -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+  if(LUMDEX_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=thread)
+  endif()
+  if(LUMDEX_BUILD_FUZZERS)
+    # Optimised a little: a fuzzing run tries three times as many inputs.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -O1 -gline-tables-only)
+  endif()
 endfunction()
 
 # Flags of the test and benchmark programs.
 function(lumdex_apply_program_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer
-      --param=asan-instrumentation-with-call-threshold=0)
+    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+    else()
+      target_compile_options(${target} PRIVATE -mllvm -asan-instrumentation-with-call-threshold=0)
+    endif()
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(LUMDEX_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(LUMDEX_HAVE_MOLD)
     target_link_options(${target} PRIVATE -fuse-ld=mold)

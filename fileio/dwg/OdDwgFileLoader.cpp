@@ -321,6 +321,9 @@ void OdDwgFileLoader::prepareMTLoading(OdInt32 threadCount) {
   if (!m_pMTContext)
     throw OdError(eInvalidInput);
   m_pMTContext->m_batchSize = batchSizeFor(database() ? database()->stubCount() : 0, threadCount);
+  // From here on an object a loading thread cannot read without another one still in the file
+  // goes back to the main thread: nothing is read through the main thread's stream but by it.
+  setMTLoadingActive(true);
 }
 
 OdInt32 OdDwgFileLoader::batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount) {

@@ -6,6 +6,7 @@
 // endDbLoading walks the queue of owned references.
 
 #include "fileio/dwg/OdDwgInController.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +14,6 @@
 class OdDbObject;
 class OdDwgFileSplitStream;
 class OdDwgFileStream;
-class OdStreamWithCrc16;
 
 class OdDwgFileLoader : public OdDwgInController {
   OD_RX_DECLARE_CLASS(OdDwgFileLoader);

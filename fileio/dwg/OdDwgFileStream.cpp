@@ -203,9 +203,7 @@ void OdDwgFileSplitStream::readTaggedPointer(OdDbObjectId& id, OdDb::ReferenceTy
     *referenceType = type;
   lookUpHandle(id, OdDbHandle(handle));
   if ((code == 2 || code == 3) && !id.isNull() && !m_objectId.isNull()) {
-    OdDbStub* stub = id.stub();
-    if (stub->owner().isNull())
-      stub->setOwner(m_objectId);
+    id.stub()->setOwnerIfNone(m_objectId);
   }
 }
 

@@ -31,6 +31,17 @@
 
 namespace {
 
+// The name of the file behind a stream; empty for a stream that is no file (a memory block).
+OdString streamFileName(OdStreamBuf* stream) {
+  try {
+    return stream->fileName();
+  } catch (const OdError& error) {
+    if (error.code() != eNotApplicable)
+      throw;
+    return OdString();
+  }
+}
+
 constexpr char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
 constexpr std::size_t kSentinelLength = 18;
 constexpr std::size_t kProbeLength = 24;
@@ -254,7 +265,7 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
   OdDbDatabaseImpl::loadRecomputeDimBlockModule(services);
   dbImpl->m_pAuditInfo = auditInfo;
   dbImpl->setLoading(true);
-  dbImpl->m_fileName = stream->fileName();
+  dbImpl->m_fileName = streamFileName(stream);
   if (dbImpl->m_blockTableId.isNull()) {
     dbImpl->m_header.m_INSUNITS = 0;
     if (OdRxSystemServices* system = odrxSystemServices())
@@ -410,7 +421,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     throw OdError(eInvalidInput);
   if (saveType != OdDb::kDwg && saveType != OdDb::kDxf && saveType != OdDb::kDxb)
     throw OdError(eInvalidInput);
-  OdDbSaveEventGuard guard(database, stream->fileName());
+  OdDbSaveEventGuard guard(database, streamFileName(stream));
   warnMissingCodePage(database, version);
 
   database->finishLoading();
@@ -458,6 +469,6 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   }
   if (writeError)
     throw *writeError;
-  dbImpl->m_fileName = stream->fileName();
+  dbImpl->m_fileName = streamFileName(stream);
   guard.finished(dbImpl->m_fileName);
 }

@@ -27,9 +27,11 @@ public:
   OdMemoryStreamImpl(const OdMemoryStreamImpl&) = delete;
   OdMemoryStreamImpl& operator=(const OdMemoryStreamImpl&) = delete;
 
-  // A new empty counted stream (count 1).
+  // A new empty counted stream (count 1). A member template, so that the explicit instantiations
+  // of the other bases leave it out with every compiler.
+  template <class B = TBase>
   static OdSmartPtr<OdMemoryStreamImpl>
-  createObject() requires std::is_base_of_v<OdMemoryStream, TBase> {
+  createObject() requires std::is_base_of_v<OdMemoryStream, B> {
     return OdRxObjectImpl<OdMemoryStreamImpl, OdMemoryStreamImpl>::createObject();
   }
 

@@ -250,7 +250,11 @@ bool OdString::isEmpty() const {
   const OdStringBlock* block = m_pData;
   if (block->length != 0)
     return false;
-  return !block->narrow || OdAnsiString::dataOf(block->narrow)->length == 0;
+  if (!block->narrow || OdAnsiString::dataOf(block->narrow)->length == 0)
+    return true;
+  // Narrow text only: its UTF-16 form decides, which can be empty (a text that starts with a zero
+  // byte), so that isEmpty and length always agree.
+  return length() == 0;
 }
 
 void OdString::throwInvalidIndex() {

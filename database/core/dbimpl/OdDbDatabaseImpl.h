@@ -68,12 +68,16 @@ public:
 
   static OdDbDatabaseImpl* getImpl(const OdDbDatabase* database);
 
-  // State word.
-  OdUInt32 flags() const noexcept { return m_flags; }
+  // State word. Read and changed atomically: the loading threads of a multi-threaded load pass
+  // the objects' write gate, which sets it, side by side.
+  OdUInt32 flags() const noexcept { return stateWord().load(std::memory_order_relaxed); }
   void setFlags(OdUInt32 bits, bool on) noexcept {
-    m_flags = on ? (m_flags | bits) : (m_flags & ~bits);
+    if (on)
+      stateWord().fetch_or(bits, std::memory_order_relaxed);
+    else
+      stateWord().fetch_and(~bits, std::memory_order_relaxed);
   }
-  bool isStateFlag(OdUInt32 bits) const noexcept { return (m_flags & bits) != 0; }
+  bool isStateFlag(OdUInt32 bits) const noexcept { return (flags() & bits) != 0; }
   void setStateFlag2(bool on) noexcept { setFlags(kPartialUndo, on); }
   // Marks a change of links between objects (flag 4).
   void setLinksChanged() noexcept { setFlags(kLinksChanged, true); }
@@ -203,7 +207,7 @@ public:
   OdDbObjectId m_overlayPlaceholderBlockId;
   OdDbConversionMeter m_conversionMeter;
   OdRxObjectPtr m_pXrefLinkObject;
-  OdUInt32 m_flags = 0;
+  alignas(std::atomic_ref<OdUInt32>::required_alignment) OdUInt32 m_flags = 0;
   OdDbUndoFilerPtr m_pUndoFiler;
   OdDbHostAppServices* m_pAppServices = nullptr;
   OdArray<OdDbDatabaseReactorPtr> m_reactors;
@@ -359,6 +363,9 @@ public:
 #include "database/core/classes/OdDimVars.def"
   // clang-format on
 private:
+  std::atomic_ref<OdUInt32> stateWord() const noexcept {
+    return std::atomic_ref<OdUInt32>(const_cast<OdUInt32&>(m_flags));
+  }
   // One per-variable notice to every attached reactor.
   void fireVariableNotice(OdDbDatabase* database,
                           void (OdDbDatabaseReactor::*notice)(const OdDbDatabase*));

@@ -111,12 +111,11 @@ void OdDbStub::removeExt(OdUInt32 kind) noexcept {
 }
 
 void OdDbStub::setObject(OdRxObject* object) {
-  if (object == m_pObject)
+  if (object == this->object())
     return;
   if (object)
     object->addReference();
-  OdRxObject* old = m_pObject;
-  m_pObject = object;
+  OdRxObject* old = slot(m_pObject).exchange(object, std::memory_order_acq_rel);
   if (old)
     old->releaseReference();
 }
@@ -148,7 +147,7 @@ OdRxObject* OdDbStub::detachObject() {
   }
   // The field is cleared with the release, so that freeing the stub later finds nothing more to
   // release: the survivor keeps exactly the references its holders own.
-  m_pObject = nullptr;
+  slot(m_pObject).store(nullptr, std::memory_order_release);
   object->releaseReference();
   return nullptr;
 }

@@ -80,11 +80,23 @@ public:
 
   const OdDbHandle& handle() const noexcept { return m_handle; }
   OdDbDatabase* database() const noexcept { return m_pDatabase; }
-  OdDbObjectId owner() const noexcept { return m_owner; }
-  void setOwner(const OdDbObjectId& owner) noexcept { m_owner = owner; }
+  // The owner and the object field are read and written atomically as well: a loading thread
+  // binds the object it read while others test the field, and the readers of an owner and of
+  // the object it owns may both set the owner.
+  OdDbObjectId owner() const noexcept {
+    return OdDbObjectId(slot(m_pOwner).load(std::memory_order_acquire));
+  }
+  void setOwner(const OdDbObjectId& owner) noexcept {
+    slot(m_pOwner).store(owner.stub(), std::memory_order_release);
+  }
+  // Sets the owner of a stub that has none; false (and nothing changed) when it has one.
+  bool setOwnerIfNone(const OdDbObjectId& owner) noexcept {
+    OdDbStub* none = nullptr;
+    return slot(m_pOwner).compare_exchange_strong(none, owner.stub(), std::memory_order_acq_rel);
+  }
 
   // The object field without a reference added: the object, a deferred resolver, or null.
-  OdRxObject* object() const noexcept { return m_pObject; }
+  OdRxObject* object() const noexcept { return slot(m_pObject).load(std::memory_order_acquire); }
   // Replaces the object field (one reference added to the new, the old released).
   void setObject(OdRxObject* object);
 
@@ -109,12 +121,16 @@ private:
   std::atomic_ref<OdUInt32> atomicFlags() const noexcept {
     return std::atomic_ref<OdUInt32>(const_cast<OdUInt32&>(m_flags));
   }
+  template <class T>
+  static std::atomic_ref<T*> slot(T* const& field) noexcept {
+    return std::atomic_ref<T*>(const_cast<T*&>(field));
+  }
 
   alignas(std::atomic_ref<OdUInt32>::required_alignment) OdUInt32 m_flags = 0;
   void* m_pExt = nullptr;
   OdDbHandle m_handle;
-  OdRxObject* m_pObject = nullptr;
-  OdDbObjectId m_owner;
+  alignas(std::atomic_ref<OdRxObject*>::required_alignment) OdRxObject* m_pObject = nullptr;
+  alignas(std::atomic_ref<OdDbStub*>::required_alignment) OdDbStub* m_pOwner = nullptr;
   OdDbDatabase* m_pDatabase = nullptr;
 };
 

@@ -11,10 +11,19 @@
 
 namespace {
 
+// No progress texts and no warnings on the console: they would drown libFuzzer's reports.
+class QuietHost : public ExHostAppServices {
+public:
+  using ExHostAppServices::warning;
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+  void warning(const char*, const OdString&) override {}
+  void warning(const char*, OdResult, const OdDbObjectId&) override {}
+};
+
 struct Engine {
   Engine() { oddbStartFileIoEngine(&services); }
   OdStaticRxObject<ExSystemServices> services;
-  OdStaticRxObject<ExHostAppServices> host;
+  OdStaticRxObject<QuietHost> host;
 };
 
 } // namespace

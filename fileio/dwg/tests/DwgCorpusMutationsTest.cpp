@@ -34,6 +34,8 @@ TEST(DwgCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
     SCOPED_TRACE(file);
     const std::vector<OdUInt8> original = readBytes(corpusPath(file));
     ASSERT_GT(original.size(), 1000u);
+    // The undamaged drawing reads whole from memory, so the damaged copies reach the objects.
+    EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
     for (std::size_t cut : cutOffsets(original)) {
       SCOPED_TRACE(cut);
       const std::vector<OdUInt8> copy(original.begin(), original.begin() + cut);
@@ -69,6 +71,7 @@ TEST(DwgCorpusMutations, DamagedPagedCopiesEndInSuccessOrAnError) {
     SCOPED_TRACE(file);
     const std::vector<OdUInt8> original = readBytes(corpusPath(file));
     ASSERT_GT(original.size(), 0x2000u);
+    EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
     for (std::size_t cut : {std::size_t(0x20), std::size_t(0x90), std::size_t(0x100),
                             std::size_t(0x500), original.size() / 2, original.size() - 1}) {
       SCOPED_TRACE(cut);
@@ -97,6 +100,40 @@ TEST(DwgCorpusMutations, DamagedPagedCopiesEndInSuccessOrAnError) {
     }
   }
   EXPECT_EQ(reads, 5 * 36);
+}
+
+// Damage the fuzzer found, each set into an otherwise whole drawing: bits are counted from the
+// file's start, most significant bit of each byte first.
+struct TargetedDamage {
+  const char* file;
+  std::size_t bit;
+  int bitCount;
+  OdUInt32 value;
+  const char* what;
+};
+
+// clang-format off
+const TargetedDamage kTargetedDamage[] = {
+  {"libredwg/2000/Line.dwg", 229112, 8, 0, "a class's application name starting with a zero byte"},
+};
+// clang-format on
+
+TEST(DwgCorpusMutations, TargetedDamageEndsInSuccessOrAnError) {
+  FileIoEngineScope scope;
+  for (const TargetedDamage& damage : kTargetedDamage) {
+    SCOPED_TRACE(damage.what);
+    std::vector<OdUInt8> copy = readBytes(corpusPath(damage.file));
+    ASSERT_LE(damage.bit + damage.bitCount, copy.size() * 8);
+    for (int i = 0; i < damage.bitCount; ++i) {
+      const std::size_t at = damage.bit + i;
+      const auto mask = static_cast<OdUInt8>(0x80u >> (at % 8));
+      if ((damage.value >> (damage.bitCount - 1 - i)) & 1u)
+        copy[at / 8] |= mask;
+      else
+        copy[at / 8] &= static_cast<OdUInt8>(~mask);
+    }
+    EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+  }
 }
 
 } // namespace

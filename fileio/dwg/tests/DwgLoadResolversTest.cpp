@@ -31,6 +31,11 @@ public:
     if (load->offset() % 2 == 1)
       return eWrongObjectType;
     mtContext()->buffers(threadIndex);
+    // The next object is still in the file: a loading thread's open of it must not read it
+    // through the main thread's stream, but answer eWrongObjectType.
+    const OdDbObjectId next = database()->getObjectIdByHandle(OdDbHandle(load->offset() + 1));
+    if (errorCodeOf([&] { next.openObjectOrNull(); }) == eWrongObjectType)
+      ++m_refusedOpens;
     result = make(load->objectId(), threadIndex);
     return eOk;
   }
@@ -43,6 +48,7 @@ public:
   std::map<OdUInt64, int> m_readsPerHandle;
   std::set<std::thread::id> m_threads;
   std::atomic<int> m_mainReads{0};
+  std::atomic<int> m_refusedOpens{0};
 
 protected:
   void readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) override {
@@ -167,6 +173,7 @@ TEST(DwgLoadResolvers, ThreadsReadEachObjectOnceAndHandBackTheRest) {
     EXPECT_EQ(reads, 1) << handle;
   // Odd offsets were handed back and read on the main thread.
   EXPECT_EQ(loader->m_mainReads.load(), static_cast<int>(kObjects / 2));
+  EXPECT_EQ(loader->m_refusedOpens.load(), static_cast<int>(kObjects / 2));
   EXPECT_GE(loader->m_threads.size(), 1u);
   EXPECT_FALSE(loader->isMultiThreadedLoadingActive());
   EXPECT_EQ(loader->mtContext(), nullptr);

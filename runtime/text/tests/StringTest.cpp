@@ -432,6 +432,13 @@ TEST(String, NarrowTextIsKeptUntilTheWideFormIsNeeded) {
 
   const OdString counted("abcdef", 2, 30);
   EXPECT_EQ(counted, u"ab");
+
+  // Narrow text whose UTF-16 form is empty (it starts with a zero byte) is empty, before and
+  // after the UTF-16 form is made.
+  const OdString leadingZero("\0ab", 3, 30);
+  EXPECT_TRUE(leadingZero.isEmpty());
+  EXPECT_EQ(leadingZero.length(), 0);
+  EXPECT_TRUE(leadingZero.isEmpty());
 }
 
 TEST(String, UnicodeEscapeReadsBackWhateverTheAnsiCodePage) {
