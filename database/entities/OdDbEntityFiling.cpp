@@ -59,6 +59,10 @@ struct StandardIds {
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
     modelSpace = database->getModelSpaceId();
     paperSpace = database->getPaperSpaceId();
+    // While the block table is being read its paper space is not known yet: an entity the file
+    // places there (a viewport a table record loads early) belongs to the file's own.
+    if (paperSpace.isNull())
+      paperSpace = impl->m_filePaperSpaceId;
     layerZero = database->getLayerZeroId();
     byLayer = database->getLinetypeByLayerId();
     byBlock = database->getLinetypeByBlockId();

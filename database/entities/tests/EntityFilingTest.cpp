@@ -1,5 +1,6 @@
 #include "database/entities/OdDbEntity.h"
 
+#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -310,6 +311,27 @@ TEST_F(EntityDwgFilingTest, EntityModeBitsPlaceTheOwner) {
     reader->OdDbEntity::readDwgFields(filer);
     EXPECT_EQ(reader->ownerId(), row.owner);
   }
+}
+
+// An entity a file places in paper space can be read while the block table cannot be opened yet
+// (a viewport a table record loads while the block table is being read): it belongs to the paper
+// space the file's header names.
+TEST_F(EntityDwgFilingTest, PaperSpaceModeWhileTheBlockTableIsUnreadable) {
+  const OdTestEntityPtr entity = drawing.open(drawing.addEntity(drawing.paperSpaceId));
+  const OdTestDwgFilerPtr filer = newFiler(OdDb::kFileFiler, OdDb::kAC1014);
+  entity->OdDbEntity::writeDwgFields(filer);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(drawing.database.get());
+  impl->m_filePaperSpaceId = drawing.paperSpaceId;
+  const OdTestEntityPtr reader = drawing.open(drawing.addEntity(drawing.layerZeroId));
+  filer->rewind();
+  // A block table whose fields are not read yet.
+  const OdDbObjectId blockTableId = impl->m_blockTableId;
+  const OdDbBlockTablePtr unread = OdDbBlockTable::createObject();
+  impl->m_blockTableId = drawing.database->addObject(unread.get());
+  EXPECT_TRUE(drawing.database->getPaperSpaceId().isNull());
+  reader->OdDbEntity::readDwgFields(filer);
+  impl->m_blockTableId = blockTableId;
+  EXPECT_EQ(reader->ownerId(), drawing.paperSpaceId);
 }
 
 TEST_F(EntityDwgFilingTest, AdjacentNeighboursOf2000AreAFlag) {

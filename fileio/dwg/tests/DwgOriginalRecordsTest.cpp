@@ -113,6 +113,7 @@ bool bitAt(const OdBinaryData& bytes, OdUInt32 bit) {
 enum Tolerated : unsigned {
   kTextWithTerminator = 1, // a text written with its terminating zero byte
   kReferenceForm = 2,      // a reference by an absolute or a relative handle code
+  kStaleReactors = 4,      // reactors to handles of no object in the file, which a save leaves out
 };
 
 // The split stream of AC1015 and before, writing a text as the file's record holds it where the
@@ -230,6 +231,79 @@ std::string compareReferences(const std::vector<Reference>& before,
   return std::string();
 }
 
+// A BL at `at`: its value and its length in bits; false for code 3 or a record that ends first.
+bool bitLongAt(const OdBinaryData& bytes, OdUInt32 at, OdUInt32 end, OdUInt32& value,
+               OdUInt32& length) {
+  auto bits = [&](OdUInt32 from, int count) {
+    OdUInt32 result = 0;
+    for (int i = 0; i < count; ++i)
+      result = (result << 1) | (bitAt(bytes, from + OdUInt32(i)) ? 1u : 0u);
+    return result;
+  };
+  if (at + 2 > end)
+    return false;
+  const OdUInt32 code = bits(at, 2);
+  length = code == 0 ? 34 : code == 1 ? 10 : 2;
+  if (code == 3 || at + length > end)
+    return false;
+  value = 0;
+  for (OdUInt32 byte = 0; byte < (length - 2) / 8; ++byte)
+    value |= bits(at + 2 + byte * 8, 8) << (8 * byte);
+  return true;
+}
+
+// Reactors the file lists to handles of no object read as none and a save leaves them out: the
+// written record has the reactor count lower by their number and lacks their references, and is
+// otherwise the file's. `bit` is the first data bit that differs. Empty when it is so.
+std::string compareWithoutStaleReactors(const OdDbObject* object, const OdBinaryData& original,
+                                        OdUInt32 originalStart, const Record& written, OdUInt32 bit,
+                                        unsigned& tolerated) {
+  const OdUInt64 own = object->objectId().getHandle();
+  std::vector<Reference> before;
+  std::vector<Reference> after;
+  if (!referencesOf(original, originalStart, own, before) ||
+      !referencesOf(written.data, written.handleStart, own, after))
+    return "references unreadable";
+  OdDbDatabase* database = object->database();
+  std::vector<Reference> kept;
+  OdUInt32 stale = 0;
+  for (const Reference& reference : before) {
+    if (reference.code == 4 && reference.handle != 0 &&
+        database->getObjectIdByHandle(OdDbHandle(reference.handle)).isNull()) {
+      ++stale;
+      continue;
+    }
+    kept.push_back(reference);
+  }
+  if (stale == 0)
+    return "no stale reactors";
+  // The count is the BL that holds the first differing bit.
+  for (OdUInt32 at = bit + 1; at-- > 0 && at + 34 > bit;) {
+    OdUInt32 count = 0;
+    OdUInt32 countBits = 0;
+    OdUInt32 writtenCount = 0;
+    OdUInt32 writtenBits = 0;
+    if (!bitLongAt(original, at, originalStart, count, countBits) ||
+        !bitLongAt(written.data, at, written.handleStart, writtenCount, writtenBits) ||
+        at + countBits <= bit || count != writtenCount + stale ||
+        originalStart - countBits != written.handleStart - writtenBits)
+      continue;
+    OdUInt32 rest = 0;
+    while (at + countBits + rest < originalStart &&
+           bitAt(original, at + countBits + rest) == bitAt(written.data, at + writtenBits + rest))
+      ++rest;
+    if (at + countBits + rest < originalStart)
+      continue;
+    unsigned forms = 0;
+    const std::string differs = compareReferences(kept, after, forms);
+    if (!differs.empty())
+      return differs;
+    tolerated |= kStaleReactors | forms;
+    return std::string();
+  }
+  return "no reactor count";
+}
+
 // The object written as its record in the file; empty when the data bits agree and the
 // references lead to the same handles in the same order, else where they part. `tolerated`
 // gathers the encoding choices passed over.
@@ -260,6 +334,9 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
   while (bit < dataEnd && (bitAt(original, bit) == bitAt(written.data, bit) ||
                            (sizeField && bit < sizeFieldEnd && bit + 32 >= sizeFieldEnd)))
     ++bit;
+  if ((bit < dataEnd || originalStart != written.handleStart) &&
+      compareWithoutStaleReactors(object, original, originalStart, written, bit, tolerated).empty())
+    return std::string();
   if (bit < dataEnd || originalStart != written.handleStart)
     return "data bit " + std::to_string(bit) + " (references from " +
            std::to_string(originalStart) + ", written from " + std::to_string(written.handleStart) +
@@ -348,6 +425,58 @@ TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
     EXPECT_GE(compared.size(), 25u);
     // The drawings' texts end in a zero byte, which the reader drops.
     EXPECT_TRUE(tolerated & kTextWithTerminator);
+  }
+}
+
+// Proxies of drawings whose other records are kept out of the comparison above: R14 viewports a
+// viewport table record loads while the block table is still being read, which belong to the
+// paper space all the same, and an R2000 image definition whose reactors include handles of no
+// object in the file. Every object is written so that blocks give their entities neighbours.
+TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
+  struct Case {
+    const char* file;
+    std::vector<OdUInt64> handles;
+    unsigned tolerated;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0},
+      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors},
+  };
+  // clang-format on
+  CorpusScope scope;
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.file);
+    const std::vector<OdUInt8> bytes = readBytes(corpusPath(entry.file));
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(entry.file));
+    const AttachedController controller(database.get());
+    controller->setDwgVersion(database->originalFileVersion(), 0);
+    unsigned tolerated = 0;
+    std::size_t checked = 0;
+    for (const auto& [handle, offset] : objectOffsets(bytes)) {
+      const OdDbObjectPtr object =
+          database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+      if (object.isNull())
+        continue;
+      unsigned objectTolerated = 0;
+      std::string differs;
+      try {
+        differs = compareWithFile(object.get(), recordAt(bytes, offset), controller.get(),
+                                  objectTolerated);
+      } catch (const OdError& error) {
+        differs = "OdError " + std::to_string(int(error.code()));
+      }
+      if (std::find(entry.handles.begin(), entry.handles.end(), handle) == entry.handles.end())
+        continue;
+      ++checked;
+      EXPECT_TRUE(OdDbObjectImpl::getImpl(object)->isProxy()) << classOf(object.get());
+      EXPECT_EQ(differs, "") << classOf(object.get()) << " " << std::hex << handle;
+      tolerated |= objectTolerated & ~kTextWithTerminator;
+      if (const OdDbEntity* entity = OdDbEntity::cast(object).get())
+        EXPECT_EQ(entity->ownerId(), database->getPaperSpaceId());
+    }
+    EXPECT_EQ(checked, entry.handles.size());
+    EXPECT_EQ(tolerated & ~kReferenceForm, entry.tolerated);
   }
 }
 
