@@ -472,8 +472,9 @@ TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
       EXPECT_TRUE(OdDbObjectImpl::getImpl(object)->isProxy()) << classOf(object.get());
       EXPECT_EQ(differs, "") << classOf(object.get()) << " " << std::hex << handle;
       tolerated |= objectTolerated & ~kTextWithTerminator;
-      if (const OdDbEntity* entity = OdDbEntity::cast(object).get())
+      if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
         EXPECT_EQ(entity->ownerId(), database->getPaperSpaceId());
+      }
     }
     EXPECT_EQ(checked, entry.handles.size());
     EXPECT_EQ(tolerated & ~kReferenceForm, entry.tolerated);
