@@ -93,6 +93,23 @@ private:
   OdMutex* m_mutex = nullptr;
 };
 
+// What `get` answers of the spline's curve; eDegenerateGeometry while it has no control points.
+template <class T, class Get>
+OdResult curveValue(const OdDbSplineImpl* impl, T& value, Get get) {
+  if (impl->OdGeNurbCurve3d::numControlPoints() == 0)
+    return eDegenerateGeometry;
+  value = get(static_cast<const OdGeNurbCurve3d&>(*impl));
+  return eOk;
+}
+
+// The parameters where the spline starts and ends; eDegenerateGeometry without control points.
+OdResult paramRangeOf(const OdDbSpline* spline, double& start, double& end) {
+  OdResult result = spline->getStartParam(start);
+  if (result == eOk)
+    result = spline->getEndParam(end);
+  return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -462,47 +479,34 @@ bool OdDbSpline::isPeriodic() const {
 
 OdResult OdDbSpline::getStartParam(double& startParam) const {
   requireOpenForRead();
-  const OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
-  if (impl->OdGeNurbCurve3d::numControlPoints() == 0)
-    return eDegenerateGeometry;
-  startParam = impl->OdGeNurbCurve3d::startParam();
-  return eOk;
+  return curveValue(OdDbSplineImpl::getImpl(this), startParam, [](const OdGeNurbCurve3d& curve) {
+    return curve.OdGeNurbCurve3d::startParam();
+  });
 }
 
 OdResult OdDbSpline::getEndParam(double& endParam) const {
   requireOpenForRead();
-  const OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
-  if (impl->OdGeNurbCurve3d::numControlPoints() == 0)
-    return eDegenerateGeometry;
-  endParam = impl->OdGeNurbCurve3d::endParam();
-  return eOk;
+  return curveValue(OdDbSplineImpl::getImpl(this), endParam,
+                    [](const OdGeNurbCurve3d& curve) { return curve.OdGeNurbCurve3d::endParam(); });
 }
 
 OdResult OdDbSpline::getStartPoint(OdGePoint3d& startPoint) const {
   requireOpenForRead();
-  const OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
-  if (impl->OdGeNurbCurve3d::numControlPoints() == 0)
-    return eDegenerateGeometry;
-  startPoint = impl->OdGeNurbCurve3d::startPoint();
-  return eOk;
+  return curveValue(OdDbSplineImpl::getImpl(this), startPoint, [](const OdGeNurbCurve3d& curve) {
+    return curve.OdGeNurbCurve3d::startPoint();
+  });
 }
 
 OdResult OdDbSpline::getEndPoint(OdGePoint3d& endPoint) const {
   requireOpenForRead();
-  const OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
-  if (impl->OdGeNurbCurve3d::numControlPoints() == 0)
-    return eDegenerateGeometry;
-  endPoint = impl->OdGeNurbCurve3d::endPoint();
-  return eOk;
+  return curveValue(OdDbSplineImpl::getImpl(this), endPoint,
+                    [](const OdGeNurbCurve3d& curve) { return curve.OdGeNurbCurve3d::endPoint(); });
 }
 
 OdResult OdDbSpline::getPointAtParam(double param, OdGePoint3d& point) const {
   double start = 0.0;
   double end = 0.0;
-  OdResult result = getStartParam(start);
-  if (result == eOk)
-    result = getEndParam(end);
-  if (result != eOk)
+  if (const OdResult result = paramRangeOf(this, start, end); result != eOk)
     return result;
   if (param < start - kParamTol || param > end + kParamTol)
     return eInvalidInput;
@@ -516,10 +520,7 @@ OdResult OdDbSpline::getParamAtPoint(const OdGePoint3d& point, double& param) co
     return extension->getParamAtPoint(this, point, param);
   double start = 0.0;
   double end = 0.0;
-  OdResult result = getStartParam(start);
-  if (result == eOk)
-    result = getEndParam(end);
-  if (result != eOk)
+  if (const OdResult result = paramRangeOf(this, start, end); result != eOk)
     return result;
   const OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
   const double t = impl->paramOf(point);
@@ -532,10 +533,7 @@ OdResult OdDbSpline::getParamAtPoint(const OdGePoint3d& point, double& param) co
 OdResult OdDbSpline::getDistAtParam(double param, double& dist) const {
   double start = 0.0;
   double end = 0.0;
-  OdResult result = getStartParam(start);
-  if (result == eOk)
-    result = getEndParam(end);
-  if (result != eOk)
+  if (const OdResult result = paramRangeOf(this, start, end); result != eOk)
     return result;
   dist = OdDbSplineImpl::getImpl(this)->length(start, std::clamp(param, start, end));
   return eOk;
@@ -557,10 +555,7 @@ OdResult OdDbSpline::getParamAtDist(double dist, double& param) const {
 OdResult OdDbSpline::getFirstDeriv(double param, OdGeVector3d& firstDeriv) const {
   double start = 0.0;
   double end = 0.0;
-  OdResult result = getStartParam(start);
-  if (result == eOk)
-    result = getEndParam(end);
-  if (result != eOk)
+  if (const OdResult result = paramRangeOf(this, start, end); result != eOk)
     return result;
   if (param < start - kParamTol || param > end + kParamTol)
     return eInvalidInput;
@@ -573,10 +568,7 @@ OdResult OdDbSpline::getFirstDeriv(double param, OdGeVector3d& firstDeriv) const
 OdResult OdDbSpline::getSecondDeriv(double param, OdGeVector3d& secondDeriv) const {
   double start = 0.0;
   double end = 0.0;
-  OdResult result = getStartParam(start);
-  if (result == eOk)
-    result = getEndParam(end);
-  if (result != eOk)
+  if (const OdResult result = paramRangeOf(this, start, end); result != eOk)
     return result;
   if (param < start - kParamTol || param > end + kParamTol)
     return eInvalidInput;
