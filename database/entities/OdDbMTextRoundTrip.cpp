@@ -41,17 +41,6 @@ const OdChar kColumnInfoEnd[] = u"ACAD_MTEXT_COLUMN_INFO_END";
 const OdChar kColumnsBegin[] = u"ACAD_MTEXT_COLUMNS_BEGIN";
 const OdChar kColumnsEnd[] = u"ACAD_MTEXT_COLUMNS_END";
 
-OdInt32 drawingCodePage(const OdDbDatabase* database) {
-  if (database)
-    return OdInt32(database->getDWGCODEPAGE());
-  const OdRxSystemServices* services = odrxSystemServices();
-  try {
-    return services ? services->systemCodePage() : 0;
-  } catch (const OdError&) {
-    return 0;
-  }
-}
-
 // Appends `item` after `tail` and makes it the tail.
 void append(OdResBufPtr& tail, const OdResBufPtr& item) {
   tail->setNext(item.get());
@@ -411,7 +400,7 @@ bool oddbMTextReadRoundTripRecord(const OdResBuf* chain, OdDbMTextImpl* impl,
       impl->m_contents = restored;
     return true;
   }
-  const OdInt32 codePage = drawingCodePage(database);
+  const OdInt32 codePage = oddbDrawingCodePage(database);
   const OdAnsiString narrow(impl->m_contents, codePage);
   if (std::fabs(checksum - odrxStringChecksum(narrow)) <= kChecksumTolerance) {
     impl->m_contentsBeforeRoundTrip = impl->m_contents;

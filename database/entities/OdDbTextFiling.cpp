@@ -63,18 +63,6 @@ OdDwgStreamPtr compactStream(OdDbDwgFiler* filer) {
   return OdDwgStream::cast(filer);
 }
 
-// The database's code page, or the system's without a database.
-OdInt32 drawingCodePage(const OdDbDatabase* database) {
-  if (database)
-    return OdInt32(database->getDWGCODEPAGE());
-  const OdRxSystemServices* services = odrxSystemServices();
-  try {
-    return services ? services->systemCodePage() : 0;
-  } catch (const OdError&) {
-    return 0; // services without a code page
-  }
-}
-
 // Replaces every occurrence of `from` by `to`.
 OdString replaceAll(const OdString& text, const OdChar* from, const OdChar* to) {
   OdString result(text);
@@ -663,7 +651,7 @@ void OdDbTextImpl::restoreStrikeThrough(OdDbObject* object, OdDb::DwgVersion ver
       if (std::fabs(odrxStringChecksum(m_text) - stored) <= kTol)
         m_text = fullText;
     } else {
-      const OdInt32 codePage = drawingCodePage(database());
+      const OdInt32 codePage = oddbDrawingCodePage(database());
       const OdAnsiString narrow(m_text, codePage);
       if (std::fabs(odrxStringChecksum(narrow) - stored) <= kTol)
         m_text = fullText;

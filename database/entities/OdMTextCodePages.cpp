@@ -17,17 +17,6 @@
 
 namespace {
 
-OdInt32 drawingCodePage(const OdDbDatabase* database) {
-  if (database)
-    return OdInt32(database->getDWGCODEPAGE());
-  const OdRxSystemServices* services = odrxSystemServices();
-  try {
-    return services ? services->systemCodePage() : 0;
-  } catch (const OdError&) {
-    return 0; // services without a code page
-  }
-}
-
 // The style record, or the database's standard one when the id does not open as a style.
 OdDbTextStyleTableRecordPtr openStyle(OdDbDatabase* database, const OdDbObjectId& styleId) {
   OdDbTextStyleTableRecordPtr style;
@@ -99,7 +88,7 @@ OdInt32 oddbCharsetCodePageOfFontCode(const char* fontCode) {
 
 OdString oddbConvertMTextFromNarrow(const OdString& contents, OdDbDatabase* database,
                                     const OdDbObjectId& textStyleId) {
-  const OdInt32 codePage = drawingCodePage(database);
+  const OdInt32 codePage = oddbDrawingCodePage(database);
   const OdAnsiString narrow(contents, codePage);
   const std::string bytes(narrow.chars(), std::size_t(narrow.length()));
   if (nextFontCode(bytes, 0) == std::string::npos) {
@@ -146,7 +135,7 @@ OdAnsiString oddbConvertMTextToNarrow(const OdString& contents, OdDbDatabase* da
   if (contents.isEmpty())
     return OdAnsiString();
   const OdDbTextStyleTableRecordPtr style = openStyle(database, textStyleId);
-  const OdInt32 codePage = drawingCodePage(database);
+  const OdInt32 codePage = oddbDrawingCodePage(database);
   TextProps start;
   if (style)
     start.m_style.setBigFontFileName(style->bigFontFileName());

@@ -338,6 +338,10 @@ using OdDbDimStyleTableRecordPtr = OdSmartPtr<OdDbDimStyleTableRecord>;
 // last reset; false for any other object and for null.
 bool oddbIsChangedDimStyle(const OdDbObject* object);
 
+// The drawing's code page (DWGCODEPAGE); the system's without a database, 0 when the system
+// services give none.
+OdInt32 oddbDrawingCodePage(const OdDbDatabase* database);
+
 // The narrow text of old files: the text in the drawing's code page, or in the big font's when
 // the text style (the standard one for a null id) names a known big font; what the code page
 // lacks becomes \M+ or \U+ escapes; format codes are kept. The system's code page without a

@@ -585,18 +585,20 @@ void oddbGetGiTextStyle(const OdDbObjectId& textStyleId, OdGiTextStyle& style) {
     oddbFillGiTextStyle(record.get(), style);
 }
 
+OdInt32 oddbDrawingCodePage(const OdDbDatabase* database) {
+  if (database)
+    return OdInt32(database->getDWGCODEPAGE());
+  const OdRxSystemServices* services = odrxSystemServices();
+  try {
+    return services ? services->systemCodePage() : 0;
+  } catch (const OdError&) {
+    return 0; // services without a code page
+  }
+}
+
 OdAnsiString oddbConvertToNarrowText(const OdString& text, OdDbDatabase* database,
                                      const OdDbObjectId& textStyleId) {
-  OdInt32 codePage = 0;
-  if (database) {
-    codePage = database->getDWGCODEPAGE();
-  } else if (const OdRxSystemServices* services = odrxSystemServices()) {
-    try {
-      codePage = services->systemCodePage();
-    } catch (const OdError&) {
-      codePage = 0; // services without a code page
-    }
-  }
+  const OdInt32 codePage = oddbDrawingCodePage(database);
   OdInt32 target = codePage;
   if (database) {
     const OdDbObjectId styleId =
