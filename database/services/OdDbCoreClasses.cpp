@@ -2,25 +2,25 @@
 
 #include "database/services/internal/OdDbDwgClassMapEntry.h"
 
-#include "database/core/classes/OdDbAbstractViewTableRecord.h"
-#include "database/core/classes/OdDbRegAppTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbUCSTableRecord.h"
-#include "database/core/classes/OdDbVXTableRecord.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "database/entities/OdDbBlockReference.h"
-#include "database/entities/OdDbCurves.h"
-#include "database/entities/OdDbDimension.h"
-#include "database/entities/OdDbEntity.h"
-#include "database/entities/OdDbFrame.h"
-#include "database/entities/OdDbLayout.h"
-#include "database/entities/OdDbMlineStyle.h"
-#include "database/entities/OdDbModelerGeometry.h"
-#include "database/entities/OdDbPlanarEntities.h"
-#include "database/entities/OdDbPolylines.h"
-#include "database/entities/OdDbText.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbRegAppTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbUCSTableRecord.h"
+#include "database/core/symboltables/OdDbVXTableRecord.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
+#include "database/entities/planar/OdDbFrame.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/text/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -57,7 +57,7 @@ void oddbRegisterCoreClasses() {
                       MaintRelease);                                                               \
     classDictionary->putByKey(entry->name(), entry);                                               \
   }
-#include "database/core/classes/CoreClasses.def"
+#include "database/core/scheme/CoreClasses.def"
 }
 
 void oddbUnregisterCoreClasses() {
@@ -72,5 +72,5 @@ void oddbUnregisterCoreClasses() {
     classDictionary->removeByKey(classMap->lookup(TypeCode)->name());                              \
     ClassName::setClassDescriptor(nullptr);                                                        \
   }
-#include "database/core/classes/CoreClasses.def"
+#include "database/core/scheme/CoreClasses.def"
 }

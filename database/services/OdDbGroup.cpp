@@ -8,7 +8,7 @@
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
-#include "database/entities/OdDbEntity.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
 #include "runtime/objects/OdError.h"

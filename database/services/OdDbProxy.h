@@ -5,10 +5,10 @@
 // back unchanged; OdDbProxyObject and OdDbProxyEntity the proxies ("AcDbProxyObject",
 // "AcDbProxyEntity").
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdBinaryData.h"
-#include "database/entities/OdDbEntity.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "runtime/objects/RxClassImpl.h"
 #include "runtime/objects/RxObjectImpl.h"
 

@@ -2,8 +2,8 @@
 // Small database objects: the VBA project, groups, place holders, long transactions and the id
 // buffer base. Their operations come with their own code; here they are the class tree.
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 
 OD_DB_DECLARE_UNREAD_CLASS(OdDbVbaProject, OdDbObject)
 // A named, ordered set of entities ("GROUP"), kept as an entry of a dictionary whose key is its

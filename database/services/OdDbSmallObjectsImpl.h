@@ -1,8 +1,8 @@
 #pragma once
 // Implementations of the small database objects.
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 #include "runtime/containers/OdArray.h"
 
 class OdDbGroup;

@@ -1,10 +1,10 @@
 #include "database/services/OdDbXrefLoading.h"
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbBlockTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdStreamBuf.h"
 

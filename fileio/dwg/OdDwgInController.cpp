@@ -1,9 +1,9 @@
 #include "fileio/dwg/OdDwgInController.h"
 
-#include "database/core/classes/OdDbColor.h"
-#include "database/core/classes/OdDimVarValues.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/symboltables/OdDimVarValues.h"
+#include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "runtime/containers/RxDictionary.h"

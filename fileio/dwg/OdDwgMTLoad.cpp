@@ -4,13 +4,13 @@
 
 #include "fileio/dwg/OdDwgFileLoader.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"

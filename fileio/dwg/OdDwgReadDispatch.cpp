@@ -1,6 +1,5 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -9,6 +8,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbPreviewData.h"

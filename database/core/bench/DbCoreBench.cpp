@@ -1,11 +1,11 @@
 // Hot paths of the database core that later work leans on: dictionary look-up and insertion, and
 // finding objects by handle.
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxInit.h"

@@ -1,9 +1,9 @@
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "database/core/contexts/OdDbAnnotationScaleLookup.h"
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
 
 namespace {

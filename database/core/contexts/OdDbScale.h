@@ -3,8 +3,8 @@
 // the database's scale list "ACAD_SCALELIST". Its name, paper units and drawing units give the
 // ratio; one scale of a list is the unit scale.
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 
 class OdDbScale : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbScale)

@@ -283,7 +283,7 @@ public:
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   virtual type get##name() const;                                                                  \
   virtual void set##name(type value);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 private:
   OdDbDatabaseImpl* impl() const;

@@ -2,8 +2,8 @@
 // Auxiliary parts of a database implementation: the dimension-variable block (its first base),
 // the progress meter of the release conversions and the units formatter of the drawing.
 
-#include "database/core/classes/OdDimensionInfo.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
+#include "database/core/symboltables/OdDimensionInfo.h"
 #include "runtime/OdTypes.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 

@@ -100,7 +100,7 @@ OdJulianDateTime localTimeOf(OdJulianDateTime date) {
   type OdDbDatabase::get##name() const {                                                           \
     return impl()->m_##name;                                                                       \
   }
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 OdJulianDateTime OdDbDatabase::getTDCREATE() const {
   return localTimeOf(impl()->m_header.m_TDUCREATE);

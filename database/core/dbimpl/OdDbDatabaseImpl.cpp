@@ -268,7 +268,7 @@ void OdDbDatabaseImpl::fireVariableChanged(OdDbDatabase* database, const OdStrin
   void OdDbDatabaseImpl::fireChanged##name(OdDbDatabase* database) {                               \
     fireVariableNotice(database, &OdDbDatabaseReactor::changed##name);                             \
   }
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 void OdDbDatabaseImpl::fireDatabaseDestroying(OdDbDatabase* database) {
   walkDatabaseReactors(this, [&](OdDbDatabaseReactor* r) { r->databaseDestroying(database); });

@@ -360,7 +360,7 @@ public:
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void fireWillChange##name(OdDbDatabase* database);                                               \
   void fireChanged##name(OdDbDatabase* database);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   // clang-format on
 private:
   std::atomic_ref<OdUInt32> stateWord() const noexcept {

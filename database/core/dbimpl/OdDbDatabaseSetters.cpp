@@ -11,7 +11,6 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/contexts/OdDbScaleList.h"
@@ -21,6 +20,7 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/events/OdRxEventImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/values/OdCmColor.h"
@@ -484,7 +484,7 @@ void setGeneralRow(OdDbDatabase* database, Field& field, const Value& value,
       checkValue(OdDbHeaderChecks::check, kSetter.errorName, this, value);                         \
     setDimension<Kind##kind>(this, impl()->m_##name, value, kSetter);                              \
   }
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 bool oddbReplayHeaderSetter(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler* undoFiler) {
   // Each setter records the value it replaces, so the replay writes the inverse record.
@@ -498,7 +498,7 @@ bool oddbReplayHeaderSetter(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   ODDB_REPLAY_SETTER(name, kind, opcode)
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   default:
     return false;
   }

@@ -4,9 +4,6 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableLookup.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoSuspension.h"
@@ -14,6 +11,9 @@
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbMaterialBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdCmColor.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"

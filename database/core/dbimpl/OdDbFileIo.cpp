@@ -3,12 +3,12 @@
 
 #include "database/core/dbimpl/OdDbFileIo.h"
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableImpl.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/objects/OdError.h"
 

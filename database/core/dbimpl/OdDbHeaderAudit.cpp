@@ -3,18 +3,18 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 
-#include "database/core/classes/OdDbAbstractViewTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableImpl.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
-#include "database/core/classes/OdDbSymbolTableLookup.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
@@ -409,7 +409,7 @@ void OdDimensionInfo::audit(OdAuditInfo* auditInfo, OdDbDatabase* database,
 #define ODDB_DIM_AUDIT_LineWeightSet [](auto& record) { record.checkLineWeight(); }
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, checkKind)               \
   runDimCheck(check, #name, m_##name, imperial, metric, ODDB_DIM_AUDIT_##checkKind);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 #undef ODDB_DIM_AUDIT_NoCheck
 #undef ODDB_DIM_AUDIT_BlockId
 #undef ODDB_DIM_AUDIT_LinetypeId

@@ -4,16 +4,16 @@
 
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbUCSTableRecord.h"
-#include "database/core/classes/OdDbXrecord.h"
-#include "database/core/classes/OdDimVarValues.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbUCSTableRecord.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdResult.h"
@@ -224,7 +224,7 @@ OdResBufPtr oddbHeaderDimStyleData(const OdDbDatabase* database) {
     last = last->setNext(item##kind(header->m_##name));                                            \
     anyPair = true;                                                                                \
   }
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   if (!anyPair)
     return OdResBufPtr();
   last->setNext(OdResBuf::newRbFromOdString(kDimBraceCode, u"}"));

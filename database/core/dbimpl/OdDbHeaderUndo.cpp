@@ -3,14 +3,14 @@
 
 #include "database/core/dbimpl/OdDbDatabaseUndo.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbLayoutBase.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdDbFiler.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"

@@ -4,7 +4,6 @@
 
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -16,6 +15,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdResult.h"
 #include "runtime/text/OdStandardNames.h"

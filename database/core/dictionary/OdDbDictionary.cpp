@@ -1,11 +1,11 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 
-#include "database/core/classes/OdDbCoreClassInfo.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/scheme/OdDbCoreClassInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 

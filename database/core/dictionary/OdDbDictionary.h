@@ -5,8 +5,8 @@
 // or hard when told to treat them as hard-owned), is a persistent reactor of every entry and
 // drops an entry when its object is erased. It records its own partial undo.
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 #include "runtime/containers/RxIterator.h"
 #include "runtime/text/OdString.h"
 

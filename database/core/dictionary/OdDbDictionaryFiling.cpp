@@ -3,8 +3,6 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 
-#include "database/core/classes/OdDbXrecord.h"
-#include "database/core/classes/OdDbXrecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
@@ -15,6 +13,8 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/core/xrecords/OdDbXrecordImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdResult.h"
 

@@ -3,8 +3,8 @@
 // index in name order) comes first, then the object part that the interface points at.
 
 #include "database/core/OdDbObjectId.h"
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdDbConstants.h"
 #include "runtime/containers/OdBaseDictionaryImpl.h"
 #include "runtime/text/OdCaseFold.h"

@@ -2,8 +2,8 @@
 // OdDbDictionaryVar ("AcDbDictionaryVar", DXF "DICTIONARYVAR"): a system variable stored in the
 // drawing as an entry of the dictionary "AcDbVariableDictionary", its value kept as text.
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 
 class OdDbDictionaryVar : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbDictionaryVar);

@@ -17,7 +17,7 @@ void OdDbDatabaseReactor::variableWillChange(const OdDbDatabase*, const OdString
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void OdDbDatabaseReactor::willChange##name(const OdDbDatabase*) {}
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 void OdDbDatabaseReactor::variableChanged(const OdDbDatabase*, const OdString&) {}
 #define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
@@ -25,7 +25,7 @@ void OdDbDatabaseReactor::variableChanged(const OdDbDatabase*, const OdString&) 
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void OdDbDatabaseReactor::changed##name(const OdDbDatabase*) {}
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 void OdDbDatabaseReactor::spareNotification(OdIntPtr, OdIntPtr, OdIntPtr) {}
 void OdDbDatabaseReactor::databaseDestroying(const OdDbDatabase*) {}

@@ -31,7 +31,7 @@ public:
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   virtual void willChange##name(const OdDbDatabase* database);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
   virtual void variableChanged(const OdDbDatabase* database, const OdString& name);
 #define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
@@ -39,7 +39,7 @@ public:
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   virtual void changed##name(const OdDbDatabase* database);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
   // Called by nothing; kept for its place among the operations.
   virtual void spareNotification(OdIntPtr first, OdIntPtr second, OdIntPtr third);

@@ -3,13 +3,13 @@
 
 #include "database/core/objects/OdDbObject.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectOverrule.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 

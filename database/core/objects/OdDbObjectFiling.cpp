@@ -4,8 +4,6 @@
 
 #include "database/core/objects/OdDbObject.h"
 
-#include "database/core/classes/OdDbSymbolTableLookup.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -13,6 +11,8 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdXDataBlock.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"

@@ -3,13 +3,13 @@
 
 #include "database/core/objects/OdXDataBlock.h"
 
-#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdError_WithId.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"

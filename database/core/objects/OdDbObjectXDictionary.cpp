@@ -3,12 +3,12 @@
 
 #include "database/core/objects/OdDbObject.h"
 
-#include "database/core/classes/OdDbXrecord.h"
-#include "database/core/classes/OdDbXrecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdError_WithId.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/core/xrecords/OdDbXrecordImpl.h"
 #include "runtime/objects/OdError.h"
 
 OdDbObjectId OdDbObject::extensionDictionary() const {

@@ -1,11 +1,11 @@
 #include "database/core/sysvars/OdSysVarConvert.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"

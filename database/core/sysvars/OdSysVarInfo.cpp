@@ -3,7 +3,6 @@
 
 #include "database/core/sysvars/OdSysVarInfo.h"
 
-#include "database/core/classes/OdDimVarValues.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -14,6 +13,7 @@
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/sysvars/OdSysVarConvert.h"
 #include "database/core/sysvars/OdSysVarValueCheck.h"

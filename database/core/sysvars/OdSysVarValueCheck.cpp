@@ -1,9 +1,9 @@
 #include "database/core/sysvars/OdSysVarValueCheck.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "runtime/objects/OdError.h"
 

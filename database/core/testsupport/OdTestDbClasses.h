@@ -2,10 +2,10 @@
 // Test support: the database-core classes registered the way the database module registers them,
 // so that tests do not type registration data or lists of their own.
 
-#include "database/core/classes/OdDbCoreClassInfo.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdDbCoreClassInfo.h"
 #include "runtime/objects/RxClass.h"
 
 // The classes a database needs (object base, database reactor, the classes of the parts every

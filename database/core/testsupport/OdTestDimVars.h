@@ -1,7 +1,7 @@
 #pragma once
 // Comparison of two dimension-variable blocks for tests.
 
-#include "database/core/classes/OdDimensionInfo.h"
+#include "database/core/symboltables/OdDimensionInfo.h"
 #include "database/core/values/OdResBuf.h"
 
 #include <vector>
@@ -12,6 +12,6 @@ inline std::vector<int> odTestDifferingDimVars(const OdDimensionInfo& a, const O
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   if (!a.getByDxfCode(dxfCode)->isEqualTo(b.getByDxfCode(dxfCode).get()))                          \
     codes.push_back(dxfCode);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   return codes;
 }

@@ -3,10 +3,10 @@
 // a scope (the database module registers the records through its class map), so that tables
 // built in core tests accept their records.
 
-#include "database/core/classes/OdDbRegAppTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbUCSTableRecord.h"
+#include "database/core/symboltables/OdDbRegAppTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbUCSTableRecord.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
 #include "runtime/objects/RxClass.h"
 

@@ -1,6 +1,5 @@
 #include "database/core/values/OdDbFiler.h"
 
-#include "database/core/classes/OdObjectWithImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
@@ -8,6 +7,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"

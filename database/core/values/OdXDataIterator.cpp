@@ -1,7 +1,7 @@
 #include "database/core/values/OdXDataIterator.h"
 
-#include "database/core/classes/OdDbSymbolTableLookup.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGePoint3d.h"

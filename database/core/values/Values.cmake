@@ -6,6 +6,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbAuditReport.h
   values/OdBinaryData.h
   values/OdCmColor.h
+  values/OdDbColor.h
   values/OdDbCodePageText.h
   values/OdDbConstants.h
   values/OdDbDependentFileName.h
@@ -26,6 +27,7 @@ list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
   values/OdBagFiler.cpp
   values/OdCmColor.cpp
+  values/OdDbColor.cpp
   values/OdCmColorCheck.cpp
   values/OdDbDependentFileName.cpp
   values/OdDbCodePageText.cpp
@@ -42,6 +44,7 @@ list(APPEND DBCORE_SOURCES
   values/OdDbWideString.cpp)
 list(APPEND DBCORE_TESTS
   values/tests/CmColorTest.cpp
+  values/tests/ColorObjectTest.cpp
   values/tests/ResBufTest.cpp
   values/tests/AuditInfoTest.cpp
   values/tests/FilerUtilsTest.cpp

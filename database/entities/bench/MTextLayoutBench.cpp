@@ -1,8 +1,8 @@
 // The horizontal MText layout: parsing, measuring each fragment once, wrapping and placing a
 // paragraph of text in the built-in font. Drawing reuses this result from the MText's cache.
 
-#include "database/entities/OdMTextLayout.h"
 #include "database/entities/fonts/OdFontTable.h"
+#include "database/entities/text/OdMTextLayout.h"
 #include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/RxObjectImpl.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/entities/OdDbEntity.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "runtime/objects/OdError.h"

@@ -1,7 +1,7 @@
 #include "database/entities/internal/OdDbDxfExtrusion.h"
 
 #include "database/core/values/OdDbFiler.h"
-#include "database/entities/OdDbAuditHelpers.h"
+#include "database/entities/base/OdDbAuditHelpers.h"
 
 void oddbWriteDxfExtrusion(OdDbDxfFiler* filer, const OdGeVector3d& normal) {
   if (filer->filerType() == OdDb::kBagFiler)

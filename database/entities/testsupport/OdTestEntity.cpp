@@ -2,7 +2,7 @@
 
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
-#include "database/entities/OdDbObjectContextData.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/RxClass.h"

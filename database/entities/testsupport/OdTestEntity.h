@@ -6,8 +6,8 @@
 // dictionary.
 
 #include "database/core/objects/OdDbObjectParts.h"
-#include "database/entities/OdDbEntity.h"
-#include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "geometry/values/OdGePoint3dArray.h"
 
 #include <string>

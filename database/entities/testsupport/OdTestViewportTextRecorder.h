@@ -2,8 +2,8 @@
 // A viewport draw for entity tests that records the text primitives drawn, for a viewport with a
 // given eye-to-model transform.
 
-#include "database/entities/OdDbEntity.h"
-#include "database/entities/OdGiContextForDbDatabase.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiGeometry.h"

@@ -1,9 +1,9 @@
 #include "database/services/tests/DbEngineScope.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/entities/OdDbPolylines.h"
-#include "database/entities/OdDbPolylinesImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/polylines/OdDbPolylinesImpl.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>

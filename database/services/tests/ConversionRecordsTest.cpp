@@ -3,11 +3,11 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/text/OdStandardNames.h"
 
 #include <gtest/gtest.h>

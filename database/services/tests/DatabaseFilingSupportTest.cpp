@@ -3,7 +3,6 @@
 
 #include "database/services/tests/HeaderTestSupport.h"
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabaseUndo.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
@@ -12,6 +11,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "geometry/values/OdGePoint3d.h"

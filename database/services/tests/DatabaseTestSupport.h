@@ -4,15 +4,15 @@
 // services the databases are made by, recording reactors, and a drawing whose tables and
 // named-objects dictionary a test builds by hand.
 
-#include "database/core/classes/OdDbRegAppTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableLookup.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/symboltables/OdDbRegAppTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/services/ExHostAppServices.h"
 #include "database/services/OdDwgModule.h"

@@ -1,17 +1,17 @@
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDwgModule.h"
 
-#include "database/core/classes/OdDbAbstractViewTableRecord.h"
-#include "database/core/classes/OdDbRegAppTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbUCSTableRecord.h"
-#include "database/core/classes/OdDbVXTableRecord.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbRegAppTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbUCSTableRecord.h"
+#include "database/core/symboltables/OdDbVXTableRecord.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/DbEntities.h"
-#include "database/entities/OdDbField.h"
+#include "database/entities/tables/OdDbField.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/tests/CountingAllocator.h"
 #include "database/services/tests/DbEngineScope.h"
@@ -137,7 +137,7 @@ const CoreClassHooks kHooks[] = {
 #define ODDB_CORE_CLASS(TypeCode, ClassName, DxfName, ParentClass, DwgVersion, MaintRelease,       \
                         ProxyFlags, CustomFlags)                                                   \
   {&ClassName::classDescriptor, [] { ClassName::createObject(); }},
-#include "database/core/classes/CoreClasses.def"
+#include "database/core/scheme/CoreClasses.def"
 };
 
 TEST(DbCoreClassRegistration, EveryRowIsInTheClassDictionary) {

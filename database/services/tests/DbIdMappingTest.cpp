@@ -1,10 +1,10 @@
 #include "database/services/OdDbIdMappingImpl.h"
 
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/services/tests/DbEngineScope.h"
 
 #include <gtest/gtest.h>

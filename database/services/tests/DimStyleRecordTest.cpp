@@ -1,8 +1,8 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/classes/OdDimVarValues.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestDimVars.h"
 #include "database/core/testsupport/OdTestFilers.h"

@@ -3,7 +3,7 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
-#include "database/entities/OdDbPlanarEntities.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/tests/DatabaseTestSupport.h"

@@ -1,11 +1,11 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableIterator.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/classes/OdDbXrecord.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
-#include "database/entities/OdDbLayout.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/objects/OdDbLayout.h"
 
 #include <gtest/gtest.h>
 

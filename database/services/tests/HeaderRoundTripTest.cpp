@@ -3,16 +3,16 @@
 
 #include "database/services/tests/HeaderConversionTestSupport.h"
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbBlockTableRecordImpl.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdResBuf.h"
-#include "database/entities/OdDbLayout.h"
-#include "database/entities/OdDbStyles.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbStyles.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -144,7 +144,7 @@ std::vector<std::string> roundTripValues(OdDbDatabase* database) {
   const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   values.push_back(#name "=" + dimText(impl->getByDxfCode(dxfCode)));
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   return values;
 }
 

@@ -1,8 +1,8 @@
 #include "database/services/tests/HeaderTestSupport.h"
 
-#include "database/core/classes/OdDbUCSTableRecord.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbUCSTableRecord.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 
 namespace header_test {
 
@@ -36,7 +36,7 @@ void HeaderLogReactor::variableChanged(const OdDbDatabase*, const OdString& name
   void HeaderLogReactor::changed##name(const OdDbDatabase*) {                                      \
     record("changed" #name);                                                                       \
   }
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
 ValidDrawing::ValidDrawing(OdDbDatabase* drawing) : Drawing(drawing) {
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);

@@ -31,7 +31,7 @@ public:
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   void willChange##name(const OdDbDatabase*) override;                                             \
   void changed##name(const OdDbDatabase*) override;
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 
   void record(const std::string& text);
 };

@@ -1,13 +1,13 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/tests/HeaderTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/dbimpl/OdDbDatabaseUndo.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbObjectImpl.h"
-#include "database/entities/OdDbLayout.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -85,7 +85,7 @@ TEST(HeaderUndo, EveryVariableComesBackThroughItsRecord) {
 #include "database/core/dbimpl/OdDbHeaderVars.def"
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   roundTrip(f, #name, &OdDbDatabase::set##name, &OdDbDatabase::get##name);
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
 }
 
 TEST(HeaderUndo, UndoCallsTheSetterWhichRecordsTheValueItReplaces) {

@@ -102,7 +102,7 @@ std::vector<SetterRow> allSetterRows() {
 #define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
   rows.push_back(makeRow<type>(#name, true, OdDbHeaderChecks::check, opcode,                       \
                                &OdDbDatabase::set##name, &OdDbDatabase::get##name));
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   return rows;
 }
 

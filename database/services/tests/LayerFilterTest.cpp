@@ -1,12 +1,12 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbXrecord.h"
-#include "database/core/classes/OdLyLayerFilter.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/layerfilters/OdLyLayerFilter.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdResBuf.h"
-#include "database/entities/OdDbLayout.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/objects/OdDbLayout.h"
 
 #include <gtest/gtest.h>
 

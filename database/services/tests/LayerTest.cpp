@@ -1,14 +1,14 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableImpl.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 

@@ -1,9 +1,9 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableImpl.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/classes/OdError_DuplicateRecordName.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdError_DuplicateRecordName.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdDbWideString.h"

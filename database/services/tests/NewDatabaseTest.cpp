@@ -1,12 +1,12 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdDbFilerController.h"
-#include "database/entities/OdDbLayout.h"
+#include "database/entities/objects/OdDbLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "database/services/OdDbProxy.h"
 
-#include "database/core/classes/OdDbDwgClassType.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/scheme/OdDbDwgClassType.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdAuditInfo.h"
-#include "database/entities/OdDbCurves.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "runtime/objects/OdError.h"
 

@@ -1,10 +1,10 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableImpl.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "runtime/text/OdCharFitsCodePage.h"
 

@@ -1,18 +1,18 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbAbstractViewTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/values/OdCmColor.h"
-#include "database/entities/OdDbLayout.h"
-#include "database/entities/OdDbMaterial.h"
-#include "database/entities/OdDbMlineStyle.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbMaterial.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
 #include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 
 #include "database/services/tests/HeaderTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/sysvars/OdSysVarConvert.h"
 #include "database/core/sysvars/OdSysVarInfo.h"

@@ -1,6 +1,6 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/system/ExSystemServices.h"

@@ -2,13 +2,13 @@
 // reference of a block that opens, with valid placement, listed by its block, and owning its
 // attributes and their SEQEND.
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
-#include "database/entities/OdDbBlockReference.h"
-#include "database/entities/OdDbBlockReferenceImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
-#include "database/entities/OdDbCurves.h"
-#include "database/entities/OdDbPlanarEntities.h"
-#include "database/entities/OdDbPolylines.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 // Lightweight polylines of real drawings: they read as polylines, not proxies, and measure as
 // the writing program measured them. (DwgCorpusR15 checks that no bits are left over.)
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
-#include "database/entities/OdDbPolylines.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGePoint2d.h"
 

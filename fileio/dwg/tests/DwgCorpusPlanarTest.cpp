@@ -1,15 +1,15 @@
 // Rays, construction lines, solids and shapes of real drawings: they read as their own classes,
 // with the values the writing program's own dump shows.
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableIterator.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
-#include "database/entities/OdDbCurves.h"
-#include "database/entities/OdDbPlanarEntities.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 

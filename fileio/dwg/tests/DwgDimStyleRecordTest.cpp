@@ -1,12 +1,12 @@
 // Dimension style records through the DWG object streams of every release, and the styles of real
 // drawings.
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbSymbolTableRecordImpl.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/testsupport/OdTestDimVars.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"

@@ -6,7 +6,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
-#include "database/entities/OdDbField.h"
+#include "database/entities/tables/OdDbField.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"

@@ -1,8 +1,8 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
-#include "database/core/classes/OdDbBlockTableRecord.h"
-#include "database/core/classes/OdDbSymbolTable.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"

@@ -3,10 +3,10 @@
 // as the file lays it out, and must give the record the file holds, so that no value a reader
 // drops and the writer replaces with a default goes unseen.
 
-#include "database/core/classes/OdDbSymbolTableRecord.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"

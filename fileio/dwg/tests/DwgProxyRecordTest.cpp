@@ -2,11 +2,11 @@
 // of each release, the strings of newer data in older files, and the form of the object the
 // proxy stands for.
 
-#include "database/core/classes/OdDbColor.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdDbColor.h"
 #include "database/services/OdDbProxy.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"

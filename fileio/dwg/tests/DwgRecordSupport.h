@@ -6,8 +6,8 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
-#include "database/entities/OdDbEntity.h"
-#include "database/entities/OdDbEntityImpl.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "database/services/OdDbProxy.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 

@@ -49,7 +49,7 @@ public:
   void changed##name(const OdDbDatabase*) override {                                               \
     record("changed " #name);                                                                      \
   }
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   void databaseDestroying(const OdDbDatabase*) override {
     record("databaseDestroying");
   }
@@ -86,7 +86,7 @@ TEST(DatabaseReactor, EachNotifierCallsTheOperationOfItsVariable) {
   impl->fireChanged##name(database);                                                               \
   EXPECT_EQ(log.back(), "r.changed " #name);                                                       \
   notices += 2;
-#include "database/core/classes/OdDimVars.def"
+#include "database/core/symboltables/OdDimVars.def"
   // 197 header variables and 78 dimension variables have a setter.
   EXPECT_EQ(notices, 2 * (197 + 78));
   EXPECT_EQ(log.size(), static_cast<std::size_t>(notices));

@@ -3,19 +3,19 @@
 // dictionary and xrecord classes, a host that keeps its warnings, and a database with an
 // application table, a layer table and a few registered applications.
 
-#include "database/core/classes/OdDbSymbolTable.h"
-#include "database/core/classes/OdDbSymbolTableLookup.h"
-#include "database/core/classes/OdDbSymbolTableRecord.h"
-#include "database/core/classes/OdDbXrecord.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdXDataBlock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/core/testsupport/OdTestSymbolTableClasses.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <string>

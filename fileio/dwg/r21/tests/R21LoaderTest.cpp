@@ -1,6 +1,6 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "database/entities/OdDbCurves.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"

@@ -1,0 +1,122 @@
+#pragma once
+// The data of a block table record: the symbol table record's, the entity container of its
+// entities, and the block's own fields.
+
+#include "database/core/objects/OdEntityContainer.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/values/OdBinaryData.h"
+#include "database/core/values/OdDbDependentFileName.h"
+#include "geometry/values/OdGePoint3d.h"
+
+class OdDbBlockTable;
+
+class OdDbBlockTableRecordImpl : public OdDbSymbolTableRecordImpl, public OdEntityContainer {
+public:
+  // The flag byte's bits of a block record.
+  enum BlockFlags : OdUInt8 {
+    kAnonymous = 0x01,
+    kHasAttributeDefinitions = 0x02,
+    kXref = 0x04,
+    kOverlay = 0x08,
+    kReferenced = 0x40,
+  };
+  // Bits of m_stateFlags.
+  enum StateFlags : OdUInt16 {
+    kXrefLoadFailed = 0x001,
+    kXrefUnloaded = 0x002,
+    kXrefNotFound = 0x004,
+    kNameNeedsNumber = 0x008, // the full name still needs the table position
+    kReferencesChanged = 0x010,
+    kDrawing = 0x020,          // recursion guard of drawing
+    kComputingExtents = 0x040, // recursion guard of the extents
+    kEntitiesChanged = 0x100,
+  };
+
+  OdDbBlockTableRecordImpl() : OdEntityContainer(16) {}
+  // The loaded xref drawing goes first.
+  ~OdDbBlockTableRecordImpl() override;
+
+  static OdDbBlockTableRecordImpl* getImpl(const OdDbObject* record) {
+    return static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(record));
+  }
+
+  // --- object and record slots ---
+  OdEntityContainer* entityContainer() override { return this; }
+  void getName(OdString& name) const override { name = m_fullName; }
+  // Stores the name as full and base name, unchecked.
+  void setNameRaw(const OdString& name) override;
+  // The checked renaming of a block (see OdDbBlockTableRecord::setName).
+  void setName(const OdString& name) override;
+  // A space block's old-release name ("*PAPER_SPACE" and its number) renames the base name to
+  // the space prefix, which keeps the number; other names go through setName.
+  void setOldReleaseName(OdDbSymbolTableRecord* record, const OdString& name) override;
+  // Split into base and full name, so that "*Paper_Space" and its number come back apart.
+  void restoreLongName(const OdString& name) override;
+  // The block's name rules: anonymous "*" names are checked by setName.
+  void validateName(const OdString& name) const override;
+  // A block record has no xref dependency to audit.
+  void auditXrefDependency(OdDbSymbolTableRecord*, OdAuditInfo*) override {}
+  // The base's name audit, then star names other than the two spaces cut to "*" and a letter.
+  void auditName(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo) override;
+
+  // Before a save to older releases: R12 DXF drops the two spaces' records; R13 to R2004 keep
+  // the scaling and explodable settings in an xrecord and the insertion units in "ACAD" data;
+  // an unloaded xref is marked for R14 and older; the entities convert themselves.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // After a load: old space names, the round-trip data taken back, the entities converted.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
+  // An xref keeps its name (an overlay renamed only in modes 4 and 1); star names take "|REF"
+  // in mode 3 of an xref resolve; other names are renamed as records are, an overlay's in mode 4.
+  // The full name becomes the new base name.
+  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+  // The record's step, then a brought-in xref or overlay is listed as nested in the xref block.
+  void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
+                      OdDbSymbolTableRecord* record) override;
+
+  // --- container slots ---
+  OdDbObjectImpl* ownerImpl() const override { return const_cast<OdDbBlockTableRecordImpl*>(this); }
+  // Every entity but block begin and end, SEQEND, vertices, face records and attributes.
+  bool isAllowedEntityClass(const OdRxClass* entityClass) const override;
+  // The block begin id counts as the null id.
+  OdDbObjectId nextEntityId(const OdDbObjectId& id) override;
+  OdDbObjectId adoptEntity(OdDbObject* entity) override;
+
+  // --- names ---
+  // Splits the name into base and full name for the file version.
+  void setNameParts(const OdString& name, OdDb::DwgVersion version);
+  // Recomputes an anonymous block's full name from its table position (`index` -1: looked up).
+  void updateIndexedName(const OdDbBlockTable* table, OdInt32 index);
+  void composeIndexedName(const OdDbBlockTable* table, OdInt32 index);
+  const OdString& baseName() const noexcept { return m_name; }
+
+  // An anonymous block made for an annotative one answers as that block (the handle of its
+  // "AcDbBlockRepBTag" data); else the annotative extended data of this block.
+  bool isAnnotative() const;
+  // True without references; else whether the first reference carries decomposition data.
+  bool firstReferenceHasDecomposition() const;
+
+  bool isAnonymous() const noexcept { return (m_flags & kAnonymous) != 0; }
+  bool isXref() const noexcept { return (m_flags & (kXref | kOverlay)) != 0; }
+
+  OdUInt16 m_stateFlags = kNameNeedsNumber;
+  OdDbObjectId m_layoutId;
+  OdGePoint3d m_origin;
+  OdString m_comments;
+  OdString m_fullName;
+  OdBinaryData m_previewData;
+  OdArray<OdDbObjectId> m_blockReferenceIds;
+  OdDbObjectId m_blockBeginId;
+  OdDbObjectId m_blockEndId;
+  OdDbDependentFileName m_xrefPath{u"Acad:XRef"};
+  OdArray<OdDbObjectId> m_nestedXrefIds;
+  // The drawing loaded for an external reference (an OdDbDatabase), counted.
+  OdRxObjectPtr m_pXrefDatabase;
+  OdInt16 m_insertUnits = 0;
+  OdUInt8 m_blockScaling = 0;
+  bool m_explodable = true;
+};

@@ -1,0 +1,397 @@
+// Symbol tables: the name map (sorting, lookups, renames, loaded entries) and the table operations
+// (finding, adding and iterating records).
+
+#include "database/core/symboltables/OdDbSymbolTable.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbRegAppTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdDbUCSTableRecord.h"
+#include "database/core/symboltables/OdError_DuplicateRecordName.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdCaseFold.h"
+
+#include <algorithm>
+#include <vector>
+
+OD_DB_DEFINE_CLASS(OdDbSymbolTable, OdDbObject, .dwgVersion = 19, .className = u"AcDbSymbolTable")
+OD_DB_DEFINE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable, .dwgVersion = 19,
+                   .className = u"AcDbAbstractViewTable")
+
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTable, OdDbSymbolTable, OdDbBlockTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTable, OdDbSymbolTable, OdDbLayerTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbTextStyleTable, OdDbSymbolTable, OdDbTextStyleTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbFontTable, OdDbSymbolTable, OdDbSymbolTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbLinetypeTable, OdDbSymbolTable, OdDbLinetypeTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewTable, OdDbAbstractViewTable, OdDbViewTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbUCSTable, OdDbSymbolTable, OdDbUCSTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTable, OdDbAbstractViewTable, OdDbViewportTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbRegAppTable, OdDbSymbolTable, OdDbRegAppTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbDimStyleTable, OdDbSymbolTable, OdDbDimStyleTableImpl)
+OD_DB_DEFINE_CONCRETE_CLASS(OdDbVXTable, OdDbSymbolTable, OdDbVXTableImpl)
+
+namespace {
+
+// Text styles with the shape-file flag hold shapes, not fonts: their names need not be unique.
+constexpr OdUInt8 kShapeFileStyle = 0x01;
+
+bool sameName(const OdString& first, const OdString& second) {
+  return odrxCompareNoCase(first.wideChars(), second.wideChars()) == 0;
+}
+
+bool isLive(const OdDbObjectId& id) {
+  return !id.isNull() && !id.isErased();
+}
+
+bool isShapeFileStyle(const OdDbSymbolTableRecord* record) {
+  return record && OdDbTextStyleTableRecord::cast(record).get() &&
+         (OdDbSymbolTableRecordImpl::getImpl(record)->getFlags() & kShapeFileStyle) != 0;
+}
+
+} // namespace
+
+// --- name map ---
+
+void OdSymbolTableNameMap::sort() const {
+  if (m_sorted)
+    return;
+  // Each record is opened once for its name, not once per comparison.
+  const OdUInt32 count = m_items.length();
+  std::vector<OdString> names;
+  names.reserve(count);
+  for (OdUInt32 item = 0; item < count; ++item)
+    names.push_back(itemName(item));
+  OdUInt32* first = m_sortedItems.begin(); // unshares the index
+  std::sort(first, first + m_sortedItems.length(), [&](OdUInt32 a, OdUInt32 b) {
+    if (a >= count || b >= count)
+      throw OdError_InvalidIndex();
+    return odrxCompareNoCase(names[a].wideChars(), names[b].wideChars()) < 0;
+  });
+  m_sorted = true;
+}
+
+bool OdSymbolTableNameMap::isValidRecordClass(const OdRxClass* recordClass) const {
+  const OdRxClass* own = this->recordClass();
+  return recordClass && own && recordClass->isDerivedFrom(own);
+}
+
+OdString OdSymbolTableNameMap::dxfTableName() const {
+  return OdString(u"SYMBOL_TABLE_RECORD");
+}
+
+bool OdSymbolTableNameMap::requiresUniqueName(const OdDbSymbolTableRecord* /*record*/) const {
+  return true;
+}
+
+OdRxClass* OdSymbolTableNameMap::recordClass() const {
+  return OdDbSymbolTableRecord::classDescriptor();
+}
+
+// A record that cannot be opened sorts as if its name were empty.
+OdString OdSymbolTableItem::getKey() const {
+  return oddbSymbolRecordName(m_id);
+}
+
+OdString OdSymbolTableNameMap::itemName(OdUInt32 item) const {
+  return m_items[item].getKey();
+}
+
+bool OdSymbolTableNameMap::isBefore(OdUInt32 first, OdUInt32 second) const {
+  if (second >= m_items.length() || first >= m_items.length())
+    throw OdError_InvalidIndex();
+  const OdString secondName = itemName(second);
+  const OdString firstName = itemName(first);
+  return odrxCompareNoCase(firstName.wideChars(), secondName.wideChars()) < 0;
+}
+
+OdDbObjectId OdSymbolTableNameMap::idAt(OdUInt32 entry) const {
+  if (entry >= m_items.length())
+    throw OdError_InvalidIndex();
+  return m_items[entry].m_id;
+}
+
+OdInt32 OdSymbolTableNameMap::indexOfId(const OdDbObjectId& id) const {
+  OdUInt32 position = 0;
+  if (!findId(id, position))
+    return -1;
+  return static_cast<OdInt32>(m_sortedItems[position]);
+}
+
+OdString OdSymbolTableNameMap::nameAt(OdUInt32 entry) const {
+  if (entry >= m_items.length())
+    throw OdError_InvalidIndex();
+  return itemName(entry);
+}
+
+OdInt32 OdSymbolTableNameMap::indexOfName(const OdString& name) const {
+  OdUInt32 position = 0;
+  if (!findEntry(name, position, /*getErased=*/false))
+    return -1;
+  return static_cast<OdInt32>(m_sortedItems[position]);
+}
+
+bool OdSymbolTableNameMap::findByName(const OdString& name, OdUInt32& indexPosition) const {
+  return find(name, indexPosition);
+}
+
+bool OdSymbolTableNameMap::findEntry(const OdString& name, OdUInt32& indexPosition,
+                                     bool getErased) const {
+  if (!findByName(name, indexPosition))
+    return false;
+  const OdUInt32 first = indexPosition;
+  for (OdUInt32 position = first; position < m_sortedItems.length(); ++position) {
+    if (position != first && !sameName(itemName(m_sortedItems[position]), name))
+      break;
+    if (isLive(m_items[m_sortedItems[position]].m_id)) {
+      indexPosition = position;
+      return true;
+    }
+  }
+  indexPosition = first;
+  return getErased;
+}
+
+OdDbObjectId OdSymbolTableNameMap::getIdByName(const OdString& name, bool getErased) const {
+  OdUInt32 position = 0;
+  if (!findEntry(name, position, getErased))
+    return OdDbObjectId();
+  return m_items[m_sortedItems[position]].m_id;
+}
+
+bool OdSymbolTableNameMap::findId(const OdDbObjectId& id, OdUInt32& indexPosition) const {
+  const OdUInt32 count = m_sortedItems.length();
+  for (indexPosition = 0; indexPosition < count; ++indexPosition) {
+    const OdUInt32 entry = m_sortedItems[indexPosition];
+    if (entry < m_items.length() && m_items[entry].m_id == id)
+      return true;
+  }
+  return false;
+}
+
+OdResult OdSymbolTableNameMap::renameEntry(const OdString& oldName, const OdString& newName,
+                                           const OdDbObjectId& recordId, OdDbObjectId* holder) {
+  OdUInt32 position = 0;
+  if (!findByName(oldName, position))
+    return eKeyNotFound;
+  for (; position < m_sortedItems.length(); ++position) {
+    const OdUInt32 entry = m_sortedItems[position];
+    if (m_items[entry].m_id == recordId)
+      break;
+    if (!sameName(itemName(entry), oldName))
+      return eKeyNotFound;
+  }
+  if (position == m_sortedItems.length())
+    return eKeyNotFound;
+
+  const OdUInt32 entry = m_sortedItems[position];
+  // The record's own entry leaves the index first, so that it may take its own name in another
+  // letter case.
+  m_sortedItems.removeAt(position);
+  const bool erased = recordId.isErased();
+  OdUInt32 newPosition = 0;
+  if (findEntry(newName, newPosition, erased) && !erased) {
+    if (holder)
+      *holder = m_items[m_sortedItems[newPosition]].m_id;
+    m_sortedItems.insertAt(position, entry);
+    return eDuplicateRecordName;
+  }
+  m_sortedItems.insertAt(newPosition, entry);
+  const OdDbObjectPtr record = recordId.openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true);
+  const OdDbSymbolTableRecordPtr typed = OdDbSymbolTableRecord::cast(record);
+  if (typed.isNull())
+    throw OdError_NotThatKindOfClass(record->getRxClass(),
+                                     OdDbSymbolTableRecord::classDescriptor());
+  OdDbSymbolTableRecordImpl::getImpl(typed)->setNameRaw(newName);
+  return eOk;
+}
+
+void OdSymbolTableNameMap::moveToFront(const OdDbObjectId& id) {
+  OdUInt32 position = 0;
+  if (!findId(id, position))
+    return;
+  const OdUInt32 entry = m_sortedItems[position];
+  if (entry == 0)
+    return;
+  for (OdUInt32& designated : m_sortedItems) {
+    if (designated == 0) {
+      designated = entry;
+      break;
+    }
+  }
+  m_sortedItems[position] = 0;
+  const OdDbObjectId front = m_items[0].m_id;
+  m_items[0].m_id = m_items[entry].m_id;
+  m_items[entry].m_id = front;
+  m_sorted = false;
+}
+
+void OdSymbolTableNameMap::appendLoadedId(const OdDbObjectId& id) {
+  const bool first = m_sortedItems.isEmpty();
+  m_items.append(OdSymbolTableItem{id});
+  if (id.isNull())
+    return;
+  m_sortedItems.append(m_items.length() - 1);
+  if (!first)
+    m_sorted = false;
+}
+
+OdDbSymbolTableImpl* OdDbSymbolTableImpl::getImpl(const OdDbSymbolTable* table) {
+  return static_cast<OdDbSymbolTableImpl*>(OdDbObjectImpl::getImpl(table));
+}
+
+void OdDbSymbolTableImpl::collectLongNameXrefBlocks(OdArray<OdDbObjectId>& ids) {
+  const OdSymbolTableItemArray items = m_items;
+  for (const OdSymbolTableItem& item : items) {
+    if (!isLive(item.m_id))
+      continue;
+    const OdDbSymbolTableRecordPtr record =
+        OdDbSymbolTableRecord::cast(item.m_id.openObjectOrNull(OdDb::kForRead));
+    if (!record.isNull())
+      OdDbSymbolTableRecordImpl::getImpl(record)->flagXrefBlockForLongNames(ids);
+  }
+}
+
+// --- the tables' own answers ---
+
+#define ODDB_TABLE_IMPL_NAME(ImplClass, DxfName)                                                   \
+  OdString ImplClass::dxfTableName() const {                                                       \
+    return OdString(DxfName);                                                                      \
+  }
+#define ODDB_TABLE_IMPL_RECORD(ImplClass, RecordClass)                                             \
+  OdRxClass* ImplClass::recordClass() const {                                                      \
+    return RecordClass::classDescriptor();                                                         \
+  }
+
+ODDB_TABLE_IMPL_NAME(OdDbBlockTableImpl, u"BLOCK_RECORD")
+ODDB_TABLE_IMPL_NAME(OdDbTextStyleTableImpl, u"STYLE")
+ODDB_TABLE_IMPL_NAME(OdDbViewportTableImpl, u"VPORT")
+ODDB_TABLE_IMPL_NAME(OdDbViewTableImpl, u"VIEW")
+ODDB_TABLE_IMPL_NAME(OdDbDimStyleTableImpl, u"DIMSTYLE")
+ODDB_TABLE_IMPL_NAME(OdDbUCSTableImpl, u"UCS")
+ODDB_TABLE_IMPL_NAME(OdDbRegAppTableImpl, u"APPID")
+ODDB_TABLE_IMPL_NAME(OdDbLayerTableImpl, u"LAYER")
+ODDB_TABLE_IMPL_NAME(OdDbLinetypeTableImpl, u"LTYPE")
+
+ODDB_TABLE_IMPL_RECORD(OdDbBlockTableImpl, OdDbBlockTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbTextStyleTableImpl, OdDbTextStyleTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbViewportTableImpl, OdDbViewportTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbViewTableImpl, OdDbViewTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbDimStyleTableImpl, OdDbDimStyleTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbUCSTableImpl, OdDbUCSTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbRegAppTableImpl, OdDbRegAppTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbLayerTableImpl, OdDbLayerTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbLinetypeTableImpl, OdDbLinetypeTableRecord)
+ODDB_TABLE_IMPL_RECORD(OdDbAbstractViewTableImpl, OdDbAbstractViewTableRecord)
+
+// The VX table takes every record.
+OdRxClass* OdDbVXTableImpl::recordClass() const {
+  return OdDbSymbolTableRecord::classDescriptor();
+}
+
+bool OdDbVXTableImpl::requiresUniqueName(const OdDbSymbolTableRecord* /*record*/) const {
+  return false;
+}
+
+bool OdDbViewportTableImpl::requiresUniqueName(const OdDbSymbolTableRecord* /*record*/) const {
+  return false;
+}
+
+bool OdDbTextStyleTableImpl::requiresUniqueName(const OdDbSymbolTableRecord* record) const {
+  if (record && OdDbTextStyleTableRecord::cast(record).isNull())
+    throw OdError_NotThatKindOfClass(record->getRxClass(),
+                                     OdDbTextStyleTableRecord::classDescriptor());
+  return !isShapeFileStyle(record);
+}
+
+// --- table operations ---
+
+namespace {
+
+const OdDbSymbolTableImpl* tableImpl(const OdDbSymbolTable* table) {
+  return OdDbSymbolTableImpl::getImpl(table);
+}
+
+// The record becomes the table's: made resident with the table as owner, or, when it has an id,
+// given the table as owner. Returns its id.
+OdDbObjectId adopt(OdDbSymbolTable* table, OdDbSymbolTableRecord* record) {
+  if (!record->objectId().isNull()) {
+    record->setOwnerId(table->objectId());
+    return record->objectId();
+  }
+  return table->database()->addObject(record, table->objectId());
+}
+
+} // namespace
+
+OdDbObjectId OdDbSymbolTable::getAt(const OdString& name, bool getErased) const {
+  requireOpenForRead();
+  return tableImpl(this)->getIdByName(name, getErased);
+}
+
+OdDbSymbolTableRecordPtr OdDbSymbolTable::getAt(const OdString& name, OdDb::OpenMode mode,
+                                                bool getErased) const {
+  const OdDbObjectId id = getAt(name, getErased);
+  if (id.isNull())
+    return OdDbSymbolTableRecordPtr();
+  return OdDbSymbolTableRecord::cast(id.openObjectOrNull(mode, getErased));
+}
+
+bool OdDbSymbolTable::has(const OdDbObjectId& id) const {
+  requireOpenForRead();
+  OdUInt32 position = 0;
+  return tableImpl(this)->findId(id, position);
+}
+
+bool OdDbSymbolTable::has(const OdString& name) const {
+  return !getAt(name, /*getErased=*/false).isNull();
+}
+
+OdDbSymbolTableIteratorPtr OdDbSymbolTable::newIterator(bool atBeginning, bool skipErased) const {
+  requireOpenForRead();
+  const OdDbSymbolTableIteratorPtr iterator =
+      OdDbSymbolTableIterator::create(&tableImpl(this)->m_items);
+  iterator->start(atBeginning, skipErased);
+  return iterator;
+}
+
+OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record) {
+  OdDbObjectImpl* objectImpl = requireOpenForRead();
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  if (!objectImpl->database())
+    throw OdError(eNoDatabase);
+  OdDbSymbolTableImpl* impl = OdDbSymbolTableImpl::getImpl(this);
+  if (!impl->isValidRecordClass(record->getRxClass()))
+    throw OdError_NotThatKindOfClass(record->getRxClass(), impl->recordClass());
+  const OdString name = record->getName();
+  if (name.isEmpty())
+    throw OdError(eEmptyRecordName);
+  requireOpenForWrite();
+  OdUInt32 position = 0;
+  if (impl->findEntry(name, position, /*getErased=*/false))
+    throw OdError_DuplicateRecordName(impl->m_items[impl->m_sortedItems[position]].m_id);
+  const OdDbObjectId id = adopt(this, record);
+  impl->m_items.append(OdSymbolTableItem{id});
+  impl->m_sortedItems.insertAt(position, impl->m_items.length() - 1);
+  return id;
+}
+
+OdDbObjectId OdDbTextStyleTable::add(OdDbSymbolTableRecord* record) {
+  if (record && OdDbTextStyleTableRecord::cast(record).isNull())
+    throw OdError_NotThatKindOfClass(record->getRxClass(),
+                                     OdDbTextStyleTableRecord::classDescriptor());
+  if (!isShapeFileStyle(record))
+    return OdDbSymbolTable::add(record);
+  requireOpenForRead();
+  if (!database())
+    throw OdError(eNoDatabase);
+  requireOpenForWrite();
+  const OdDbObjectId id = adopt(this, record);
+  OdDbSymbolTableImpl::getImpl(this)->m_items.append(OdSymbolTableItem{id});
+  return id;
+}

@@ -1,0 +1,103 @@
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "runtime/objects/OdError.h"
+
+namespace {
+
+OdDbSymbolTable* asTable(const OdDbObjectPtr& object) {
+  return dynamic_cast<OdDbSymbolTable*>(object.get());
+}
+
+OdDbObjectId findIn(const OdDbSymbolTable* table, const OdString& name) {
+  return table->getAt(name, /*getErased=*/false);
+}
+
+} // namespace
+
+OdDbObjectId oddbSymbolTableRecordId(const OdDbSymbolTable* table, const OdString& name) {
+  return table ? findIn(table, name) : OdDbObjectId();
+}
+
+bool oddbSymbolTableHasRecordId(const OdDbSymbolTable* table, const OdDbObjectId& id) {
+  return table && !id.isNull() && table->has(id);
+}
+
+OdDbObjectId oddbSymbolTableFirstRecordId(const OdDbSymbolTable* table) {
+  if (!table)
+    return OdDbObjectId();
+  for (const OdSymbolTableItem& item : OdDbSymbolTableImpl::getImpl(table)->m_items) {
+    if (!item.m_id.isErased())
+      return item.m_id;
+  }
+  return OdDbObjectId();
+}
+
+OdDbSymbolTablePtr oddbOpenSymbolTable(const OdDbObjectId& tableId) {
+  const OdDbObjectPtr object = tableId.openObjectOrThrow(OdDb::kForRead);
+  if (!asTable(object))
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbSymbolTable::classDescriptor());
+  return OdDbSymbolTablePtr(asTable(object));
+}
+
+OdString oddbSymbolRecordName(const OdDbObjectId& recordId) {
+  OdDbObjectPtr object;
+  try {
+    object = recordId.openObjectOrNull(OdDb::kForRead, true);
+  } catch (const OdError&) {
+    return OdString();
+  }
+  const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
+  return record ? record->getName() : OdString();
+}
+
+OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name) {
+  if (tableId.isNull())
+    return OdDbObjectId();
+  OdDbObjectPtr object;
+  try {
+    object = tableId.openObjectOrNull(OdDb::kForRead);
+  } catch (const OdError&) {
+    return OdDbObjectId();
+  }
+  const OdDbSymbolTable* table = asTable(object);
+  return table ? findIn(table, name) : OdDbObjectId();
+}
+
+OdDbObjectId oddbSymbolTableAdd(const OdDbObjectId& tableId, OdDbSymbolTableRecord* record) {
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  OdDbObjectPtr object = tableId.openObjectOrThrow(OdDb::kForWrite);
+  OdDbSymbolTable* table = asTable(object);
+  if (!table)
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbSymbolTable::classDescriptor());
+  return table->add(record);
+}
+
+OdDbObjectId oddbRegAppIdByName(OdDbDatabase* database, const OdString& name) {
+  if (!database || name.isEmpty())
+    return OdDbObjectId();
+  return oddbSymbolTableGetAt(database->getRegAppTableId(), name);
+}
+
+OdString oddbSymbolRecordNameByHandle(OdDbDatabase* database, const OdDbHandle& handle) {
+  if (!database || handle.isNull())
+    return OdString();
+  return oddbSymbolRecordName(database->getObjectIdByHandle(handle));
+}
+
+OdDbObjectId oddbLayerIdByName(OdDbDatabase* database, const OdString& name) {
+  if (!database)
+    return OdDbObjectId();
+  return oddbSymbolTableGetAt(OdDbDatabaseImpl::getImpl(database)->m_layerTableId, name);
+}
+
+OdDbHandle oddbLayerHandleByName(OdDbDatabase* database, const OdString& name) {
+  const OdDbObjectId id = oddbLayerIdByName(database, name);
+  return id.isNull() ? OdDbHandle() : id.getHandle();
+}

@@ -1,5 +1,0 @@
-#include "database/entities/OdDbEntityWithGrDataPE.h"
-
-#include "runtime/objects/RxClass.h"
-
-OD_RX_DEFINE_CLASS(OdDbEntityWithGrDataPE, OdRxObject, nullptr)

@@ -1,0 +1,14 @@
+# Object contexts: the context data of annotative objects, its protocol extension and the per-
+# scale layers.
+list(APPEND DBENTITIES_HEADERS
+  context/OdDbObjectContextData.h
+  context/OdDbObjectContextDataImpl.h
+  context/OdDbObjectContextPE.h
+  context/OdDbScaleLayers.h)
+list(APPEND DBENTITIES_SOURCES
+  context/OdDbObjectContextData.cpp
+  context/OdDbObjectContextPE.cpp
+  context/OdDbScaleLayers.cpp)
+list(APPEND DBENTITIES_TESTS
+  context/tests/ContextDataTest.cpp
+  context/tests/ScaleLayerTest.cpp)

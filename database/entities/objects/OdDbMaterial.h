@@ -1,0 +1,26 @@
+#pragma once
+// OdDbMaterial ("AcDbMaterial", DXF "MATERIAL"): a material of the drawing's material dictionary.
+// Its rendering properties come with the material code; here it is named.
+
+#include "database/core/objects/OdDbMaterialBase.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
+
+class OdDbMaterial : public OdDbMaterialBase {
+  OD_DB_DECLARE_CLASS(OdDbMaterial)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbMaterialBase)
+
+public:
+  // 312 when registered already; unregisterClass: 254 when not.
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+  OdString name() const override;
+  void setName(const OdString& name) override;
+
+protected:
+  explicit OdDbMaterial(OdDbObjectImpl* impl) noexcept : OdDbMaterialBase(impl) {}
+};
+using OdDbMaterialPtr = OdSmartPtr<OdDbMaterial>;

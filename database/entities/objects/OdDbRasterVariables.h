@@ -1,0 +1,40 @@
+#pragma once
+// OdDbRasterVariables ("AcDbRasterVariables", DXF "RASTERVARIABLES"): the drawing's raster image
+// settings, kept in the named-objects dictionary under "ACAD_IMAGE_VARS". Here the image frame;
+// the quality and units come with the raster image code.
+
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/scheme/OdObjectWithImpl.h"
+
+class OdDbDatabase;
+
+class OdDbRasterVariables : public OdDbObject {
+  OD_DB_DECLARE_CLASS(OdDbRasterVariables)
+
+public:
+  // 312 when registered already; unregisterClass: 254 when not.
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
+  // The object of "ACAD_IMAGE_VARS" opened in the mode; with `createIfNotFound` a missing one is
+  // made and stored there (and returned open for write), else null. OdError_NotThatKindOfClass
+  // for an entry of another class.
+  static OdSmartPtr<OdDbRasterVariables>
+  openRasterVariables(OdDbDatabase* database, OdDb::OpenMode mode, bool createIfNotFound = false);
+
+  // Read gate. 0 frames hidden, 1 shown and plotted, 2 shown but not plotted (stored as 3
+  // by the variable); 1 for a new object.
+  OdInt32 imageFrame() const;
+  // Write gate.
+  void setImageFrame(OdInt32 frame);
+
+  // The class version (90), the frame (70), the quality (71) and the units (72).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbRasterVariables(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+};
+using OdDbRasterVariablesPtr = OdSmartPtr<OdDbRasterVariables>;

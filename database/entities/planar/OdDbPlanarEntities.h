@@ -1,0 +1,272 @@
+#pragma once
+// Point, face, solid, trace and shape entities, tolerances, multilines and hatches.
+
+#include "database/entities/base/OdDbEntity.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+
+// A point: a position with a thickness, a normal and the angle of the x axis of the system it was
+// placed in. It draws as the marker of the drawing's point display mode (PDMODE) and size
+// (PDSIZE).
+class OdDbPoint : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbPoint)
+
+public:
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+  // The angle of the x axis, radians, in the plane of the normal.
+  double ecsRotation() const;
+  void setEcsRotation(double angle);
+
+  bool isPlanar() const override;
+  // The plane through the position with the normal; planarity 2.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbPoint(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // A point on the "Defpoints" layer draws on layer "0".
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // The dot for the standard display types with mode 0 (and always on "Defpoints"); false, for
+  // the viewport drawing, when the mode asks for a marker.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The marker, sized by PDSIZE: absolute when positive, else a percentage of the viewport's
+  // height (0 as 5 percent).
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+};
+using OdDbPointPtr = OdSmartPtr<OdDbPoint>;
+
+// A 3D face: four corners in space (a triangle when two coincide), each of the four edges
+// (corner i to corner i + 1, corner 3 back to corner 0) visible or not. Corner and edge numbers
+// above 3 throw OdError 28.
+class OdDbFace : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbFace)
+
+public:
+  void getVertexAt(OdUInt16 index, OdGePoint3d& point) const;
+  void setVertexAt(OdUInt16 index, const OdGePoint3d& point);
+  bool isEdgeVisibleAt(OdUInt16 index) const;
+  void makeEdgeVisibleAt(OdUInt16 index);
+  void makeEdgeInvisibleAt(OdUInt16 index);
+
+  bool isPlanar() const override;
+  // The compressed form (corners as raw and default-compressed doubles) for DWG files from
+  // AC1500 on; the corners as points and the flags otherwise.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbFace(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // One 2 × 2 mesh in the "Continuous" linetype; invisible edges hidden unless SPLFRAME is on.
+  // An extents calculation only reports the corners.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // Edges (2) and vertices (3) numbered 1 to 4, the marker equal to the number; 5 otherwise.
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+};
+using OdDbFacePtr = OdSmartPtr<OdDbFace>;
+
+// Filled four-corner figures, optionally extruded by a thickness along their normal. The corners
+// are kept in world coordinates and filed in the coordinate system of the normal with one
+// elevation. The outline runs through corners 1, 2, 4 and 3: corner 4 on corner 3 gives a
+// triangle with a repeated vertex, corner 4 on corner 1 the triangle of corners 1 to 3.
+class OdDbSolid : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbSolid)
+
+public:
+  // The corner at index 0 to 3 in world coordinates; OdError 28 for another index.
+  void getPointAt(OdUInt16 index, OdGePoint3d& point) const;
+  void setPointAt(OdUInt16 index, const OdGePoint3d& point);
+  // The corner in the coordinate system of the normal; OdError 28 for another index.
+  void getOcsPointAt(OdUInt16 index, OdGePoint3d& point) const;
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+
+  // false: the class reports no plane of its own, though getPlane answers.
+  bool isPlanar() const override;
+  // The plane through the first corner with the normal; planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbSolid(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // One shell: flat, or extruded by the thickness (see OdDbTraceImpl::draw).
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Any matrix: the normal and thickness as a planar entity's, the corners as points.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // Edges 1 to 4 only; 5 for another type or marker.
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+};
+using OdDbSolidPtr = OdSmartPtr<OdDbSolid>;
+
+class OdDbTrace : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbTrace)
+
+public:
+  // The corner at index 0 to 3 in world coordinates; OdError 28 for another index.
+  void getPointAt(OdUInt16 index, OdGePoint3d& point) const;
+  void setPointAt(OdUInt16 index, const OdGePoint3d& point);
+  // The corner in the coordinate system of the normal; OdError 28 for another index.
+  void getOcsPointAt(OdUInt16 index, OdGePoint3d& point) const;
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+
+  // true.
+  bool isPlanar() const override;
+  // The plane through the first corner with the normal; planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbTrace(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // One shell: flat, or extruded by the thickness (see OdDbTraceImpl::draw).
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Any matrix: the normal and thickness as a planar entity's, the corners as points.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // Edges 1 to 4 only; 5 for another type or marker.
+  OdResult subSubentityQuery17(OdDb::SubentType type, OdGsMarker selectionMarker,
+                               const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                               OdDbSubentityPathArray& paths,
+                               const OdDbObjectIdArray* nestingPath) const override;
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+};
+using OdDbTracePtr = OdSmartPtr<OdDbTrace>;
+// One shape of a shape file, placed like a text character: the shape file is a text style
+// record, the shape is named by its number in that file and, for filing, by its name. The
+// position is kept in the coordinate system of the normal.
+class OdDbShape : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbShape)
+
+public:
+  // In world coordinates.
+  OdGePoint3d position() const;
+  void setPosition(const OdGePoint3d& position);
+  double size() const;
+  void setSize(double size);
+  // Radians.
+  double rotation() const;
+  void setRotation(double rotation);
+  // A negative factor mirrors the shape.
+  double widthFactor() const;
+  void setWidthFactor(double widthFactor);
+  double oblique() const;
+  void setOblique(double oblique);
+  double thickness() const;
+  void setThickness(double thickness);
+  OdGeVector3d normal() const;
+  // The vector is stored divided by its length; a zero vector throws 5.
+  void setNormal(const OdGeVector3d& normal);
+  // 0: not set. Setting the number forgets the name.
+  OdUInt16 shapeNumber() const;
+  void setShapeNumber(OdUInt16 shapeNumber);
+  // The text style record of the shape file.
+  OdDbObjectId styleId() const;
+  void setStyleId(const OdDbObjectId& styleId);
+  // The name of the number in the style's shape file, looked up once and kept.
+  OdString name() const;
+  // The number of the name in the style's shape file, else in the first text style of the
+  // drawing whose shape file has it (that style becomes the shape's); 128 when none has it (the
+  // number is then 0).
+  OdResult setName(const OdString& name);
+
+  bool isPlanar() const override;
+  // The plane through the position with the normal; planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // A shape without a name is left out of DXF files with a warning to the host.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+
+protected:
+  explicit OdDbShape(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // Through the drawing context's shape drawing, when the style's shape file is loaded.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Any matrix: rotation, oblique, size and width follow the shape's transformed axes.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // 4.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+};
+using OdDbShapePtr = OdSmartPtr<OdDbShape>;
+
+OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
+class OdDbHatch : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbHatch)
+
+public:
+  // Read partly: files load these objects as proxies for now.
+  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+
+public:
+  // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block
+  // reference it was written as. Hatches keep no such data yet: false.
+  virtual bool rebuildFromR14Data(const OdResBuf* xdata, const OdDbEntity* reference);
+
+protected:
+  explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+};
+using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
+
+// The class name "OdDbHatchPE" (parent OdRxObject, no constructor): 312 when registered already,
+// 254 on removal when not registered.
+void oddbRegisterHatchPEClass();
+void oddbUnregisterHatchPEClass();

@@ -1,0 +1,11 @@
+# Solids: the solid-model byte stream, modeler geometry and its silhouette cache.
+list(APPEND DBENTITIES_HEADERS
+  solids/OdDbAcisStream.h
+  solids/OdDbModelerGeometry.h
+  solids/OdDbModelerGeometryImpl.h)
+list(APPEND DBENTITIES_SOURCES
+  solids/OdDbAcisStream.cpp
+  solids/OdDbModelerGeometry.cpp
+  solids/wrSilhouette.cpp)
+list(APPEND DBENTITIES_TESTS
+  solids/tests/SilhouetteCacheTest.cpp)
