@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test. Extra arguments go to ctest (for example -R runtime_tests); GTEST_FILTER
-# picks tests inside the test programs (for example GTEST_FILTER='NurbCurve3d.*').
+# picks tests inside the test programs (for example GTEST_FILTER='NurbCurve3d.*'); LUMDEX_JOBS sets
+# how many compilers and tests run side by side (default: the number of cores).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,9 +20,10 @@ build="${LUMDEX_BUILD_DIR:-$root/build/test}"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DLUMDEX_SANITIZE=ON -DLUMDEX_BUILD_TESTS=ON
 started=$SECONDS
-cmake --build "$build" --parallel "$(nproc)"
+jobs="${LUMDEX_JOBS:-$(nproc)}"
+cmake --build "$build" --parallel "$jobs"
 echo "Built in $((SECONDS - started)) s"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --no-tests=error "$@"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error "$@"
