@@ -15,6 +15,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdResBuf.h"
@@ -194,9 +195,21 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                     OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
   if (!m_colorId.isNull()) {
-    const OdDbColorPtr color =
-        OdDbColor::castChecked(m_colorId.openObjectOrThrow(OdDb::kForRead).get());
-    m_entityColor = color->entityColor();
+    // A reference to no colour (another class, erased, missing) is dropped: the entity keeps the
+    // colour word it was read with.
+    const OdDbColorPtr color = OdDbColor::cast(m_colorId.openObjectOrNull(OdDb::kForRead).get());
+    if (!color.isNull()) {
+      m_entityColor = color->entityColor();
+    } else {
+      if (auditInfo) {
+        OdDbHostAppServices* host = hostOf(database());
+        auditInfo->printError(object, oddbFormatMessage(host, eColorValue),
+                              oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eRemoved));
+        auditInfo->addErrorsFound(1);
+        auditInfo->addErrorsFixed(1);
+      }
+      m_colorId = OdDbObjectId();
+    }
   }
 
   OdDbDatabase* db = database();
