@@ -738,9 +738,20 @@ const OdDbLayoutBase* openLayout(const OdDbObjectId& layoutId, OdDbObjectPtr& ob
 } // namespace
 
 void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId) {
+  const OdDbObjectId currentId = getActiveLayoutId();
+  if (currentId == layoutId)
+    return;
   OdDbObjectPtr layout;
-  const bool tiled = openLayout(layoutId, layout)->getBlockTableRecordId() == getModelSpaceId();
+  const OdDbObjectId blockId = openLayout(layoutId, layout)->getBlockTableRecordId();
   layout.release();
+  const bool tiled = blockId == getModelSpaceId();
+  // Another paper layout becomes current through its block becoming the paper-space block.
+  const OdDbObjectId paperSpaceId = getPaperSpaceId();
+  const bool exchange = !tiled && blockId != paperSpaceId;
+  if (exchange) {
+    const OdDbObjectPtr blocks = getBlockTableId().openObjectOrThrow(OdDb::kForWrite);
+    OdDbBlockTable::castChecked(blocks.get())->setPaperSpaceBlock(blockId);
+  }
   OdDbDatabaseImpl* databaseImpl = impl();
   if (tiled == (databaseImpl->m_header.m_TILEMODE != 0))
     return;
