@@ -748,6 +748,7 @@ void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId) {
   // Another paper layout becomes current through its block becoming the paper-space block.
   const OdDbObjectId paperSpaceId = getPaperSpaceId();
   const bool exchange = !tiled && blockId != paperSpaceId;
+  oddbRecordLayoutSwitchUndo(this, currentId, exchange ? paperSpaceId : OdDbObjectId());
   if (exchange) {
     const OdDbObjectPtr blocks = getBlockTableId().openObjectOrThrow(OdDb::kForWrite);
     OdDbBlockTable::castChecked(blocks.get())->setPaperSpaceBlock(blockId);

@@ -102,8 +102,11 @@ OdDbObjectId layoutBlockId(const OdDbObjectId& layoutId) {
 // block becomes the paper-space block again.
 void replayLayoutSwitch(OdDbDatabase* database, OdDbDwgFiler* undoFiler) {
   const OdDbObjectId layoutId = undoFiler->readHardPointerId();
-  database->setCurrentLayout(layoutId);
   const OdDbObjectId paperSpaceId = undoFiler->readHardPointerId();
+  // A switch away from no layout (blocks without layouts) has none to return to.
+  if (layoutId.isNull())
+    return;
+  database->setCurrentLayout(layoutId);
   if (paperSpaceId.isNull() || layoutBlockId(layoutId) != database->getModelSpaceId())
     return;
   const OdDbObjectPtr table = database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite);

@@ -216,6 +216,40 @@ TEST_F(LayoutPlotStyleVars, CtabMakesTheAskedLayoutCurrent) {
   EXPECT_EQ(oddbLayoutIdOfBlock(blockOf(layout1)), layout1);
 }
 
+// The switch records its undo: undo brings the layout and the paper-space block back.
+TEST_F(LayoutPlotStyleVars, LayoutSwitchesAreUndone) {
+  const OdDbObjectId model = database->getActiveLayoutId();
+  const OdDbObjectId paperSpace = database->getPaperSpaceId();
+  const OdDbObjectId layout1 = oddbLayoutIdOfBlock(paperSpace);
+  database->startUndoRecord();
+  database->setTILEMODE(false);
+  EXPECT_EQ(database->getTILEMODE(), 0);
+  database->undo();
+  EXPECT_EQ(database->getTILEMODE(), 1);
+  EXPECT_EQ(database->getActiveLayoutId(), model);
+
+  struct Row {
+    const char* name;
+    bool fromPaper; // Layout1 current before the switch
+  };
+  for (const Row& row : {Row{"from model space", false}, Row{"from Layout1", true}}) {
+    SCOPED_TRACE(row.name);
+    if (row.fromPaper)
+      database->setCurrentLayout(layout1);
+    const OdDbObjectId before = database->getActiveLayoutId();
+    database->startUndoRecord();
+    OdResBufPtr layout2 = textValue(u"Layout2");
+    recordOf(u"CTAB")->convertFn(database, layout2, 1);
+    set(u"CTAB", layout2);
+    EXPECT_NE(database->getPaperSpaceId(), paperSpace);
+    database->undo();
+    EXPECT_EQ(database->getActiveLayoutId(), before);
+    EXPECT_EQ(database->getPaperSpaceId(), paperSpace);
+    EXPECT_EQ(oddbLayoutIdOfBlock(paperSpace), layout1);
+    database->setTILEMODE(true);
+  }
+}
+
 TEST_F(LayoutPlotStyleVars, CplotstyleInNamedMode) {
   OdDbDatabaseImpl::getImpl(database)->m_header.m_PSTYLEMODE = 0;
   set(u"CPLOTSTYLE", textValue(u"bylayer"));
