@@ -164,17 +164,22 @@ void OdDbDatabase::releaseReference() {
   OdDbDatabaseImpl* databaseImpl = impl();
   if (--databaseImpl->m_nRefCounter != 0)
     return;
-  // Held again for the notices, so that a reactor taking and dropping a reference does not
-  // destroy the database a second time.
-  ++databaseImpl->m_nRefCounter;
-  try {
-    if (const OdRxEventImplPtr event = odrxGetEventImpl())
-      event->fireDatabaseWillBeDestroyed(this);
-    databaseImpl->fireDatabaseDestroying(this);
-  } catch (...) {
-    // The release runs in destructors: a failing notice ends the notices, not the destruction.
+  if (!databaseImpl->isStateFlag(OdDbDatabaseImpl::kDestructionAnnounced)) {
+    // Held again for the notices, so that a reactor taking and dropping a reference does not
+    // destroy the database a second time.
+    ++databaseImpl->m_nRefCounter;
+    databaseImpl->setFlags(OdDbDatabaseImpl::kDestructionAnnounced, true);
+    try {
+      if (const OdRxEventImplPtr event = odrxGetEventImpl())
+        event->fireDatabaseWillBeDestroyed(this);
+      databaseImpl->fireDatabaseDestroying(this);
+    } catch (...) {
+      // The release runs in destructors: a failing notice ends the notices, not the destruction.
+    }
+    // A reactor that kept a reference ends the database with its last release.
+    if (--databaseImpl->m_nRefCounter != 0)
+      return;
   }
-  --databaseImpl->m_nRefCounter;
   delete this;
 }
 
