@@ -636,6 +636,23 @@ TEST(AppVariables, WithoutEventObjectStoredSilently) {
   odrxGetSystemRegistry()->putByKey(OdString(u"OdRxEvent"), event.get());
 }
 
+// A database made through its class keeps no host services: its host variables are refused,
+// read or written, before any notice.
+TEST(AppVariables, DatabaseWithoutHostServicesRefusesThem) {
+  HeaderFixture fixture;
+  const OdDbDatabasePtr bare =
+      OdDbDatabase::cast(OdDbDatabase::classDescriptor()->pseudoConstructor()());
+  ASSERT_FALSE(bare.isNull());
+  ASSERT_EQ(bare->appServices(), nullptr);
+  for (const OdChar* name : {u"ATTREQ", u"PLINETYPE", u"LWDISPSCALE", u"AcisProxyMode"}) {
+    SCOPED_TRACE(dbobject_test::narrow(OdString(name)));
+    EXPECT_EQ(odTestCodeOf([&] { bare->getSystemVariable(OdString(name)); }), eNotInitializedYet);
+    const OdResBufPtr value = fixture.database->getSystemVariable(OdString(name));
+    EXPECT_EQ(odTestCodeOf([&] { setByName(bare.get(), name, value.get()); }), eNotInitializedYet);
+  }
+  EXPECT_TRUE(fixture.log.empty());
+}
+
 TEST(AppVariables, UserStringsAndBindTypeAreUndone) {
   HeaderFixture fixture;
   OdDbDatabase* database = fixture.database.get();
