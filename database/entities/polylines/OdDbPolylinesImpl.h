@@ -169,10 +169,14 @@ public:
   // Vertex identifiers into round-trip records for AC1010 .. AC1021 under SAVEROUNDTRIP.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // The base conversion, then the identifiers back from DXF files of AC1021 and older.
+  // The base conversion, then the identifiers back from DXF files of AC1021 and older, then for
+  // AC1014 and older with PLINETYPE 2 the conversion to a lightweight polyline.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::composeForLoad;
+  // A lightweight polyline takes the polyline's id; its vertices and SEQEND are erased. False
+  // (nothing changed) when the polyline cannot be converted.
+  bool convertToLightweight(OdDbObject* object);
   using OdPolylineBaseImpl::decomposeForSave;
   // Vertices whose widths are negative (not given) take the default widths.
   void applyDefaultWidths();

@@ -218,6 +218,8 @@ std::map<std::string, int> entitiesPerClass(OdDbDatabase* database, int& blockRe
 
 TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
   CorpusScope scope;
+  // The objects as written: older 2D polylines stay what they are.
+  scope.host().setPLINETYPE(0);
   std::map<std::string, std::set<std::string>> offenders;
   for (const char* file : kR15Files) {
     SCOPED_TRACE(file);
