@@ -172,6 +172,99 @@ TEST(SysVarDictionary, RegistersEveryNameOnceInAnyCase) {
   EXPECT_EQ(entryOf(u"CETRANSPARENCY")->getRxClass(), OdRxObject::classDescriptor());
 }
 
+// The by-name table and the header, dimension and host variable tables name the same variables
+// with kinds that fit: a variable added to one table cannot go missing from the other.
+TEST(SysVarDictionary, TablesAgreeOnNamesAndKinds) {
+  struct Variable {
+    std::string kind;
+    std::string access; // header variables: RW, OWN or RO
+  };
+  std::map<std::string, Variable> header;
+  std::map<std::string, Variable> dimension;
+  std::map<std::string, Variable> host;
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  header[#name] = {#kind, #access};
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  dimension[#name] = {#kind, "RW"};
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+#define ODDB_HOST_VAR(name, type, defaultValue) host[#name] = {#type, "RW"};
+#include "database/core/host/OdDbHostVariables.def"
+#undef ODDB_HOST_VAR
+
+  // The get and set kinds of the by-name table that fit each kind of the other tables.
+  using Kinds = std::set<std::pair<std::string, std::string>>;
+  const std::map<std::string, Kinds> fits = {
+      {"Angle", {{"Angle", "Real"}}},
+      {"AnnoScale", {{"AnnoScale", "AnnoScale"}}},
+      {"Byte", {{"Int8", "Int8"}}},
+      {"Color", {{"Color", "Color"}}},
+      {"Date", {{"Date", "None"}}},
+      {"Enum32", {{"Low16", "Int16To32"}, {"Low16", "Int8To32"}, {"Low16", "None"}}},
+      {"Flag", {{"Bool", "Bool"}, {"Bool16", "Bool"}, {"Bool16", "None"}}},
+      {"Int16", {{"Int16", "Int16"}}},
+      {"Int8", {{"Int8", "Int8"}}},
+      {"LineWeight", {{"Low16", "Int16To32"}}},
+      {"ObjectId", {{"Id", "Id"}}},
+      {"Point2d", {{"Point2d", "Point2d"}}},
+      {"Real", {{"Real", "Real"}}},
+      {"String", {{"String", "String"}}},
+      {"Transparency", {{"Transparency", "Transparency"}}},
+      {"UInt64", {{"Int64", "None"}}},
+      {"bool", {{"Bool", "Bool"}, {"Bool16", "Bool"}, {"Int8", "Int8"}}},
+      {"OdInt16", {{"Int16", "Int16"}}},
+      {"OdInt32", {{"Int32", "Int32"}, {"Low16", "Int16To32"}}},
+      {"double", {{"Real", "Real"}}},
+      {"OdString", {{"String", "String"}}},
+  };
+  std::map<std::string, std::map<std::string, Variable>*> tables = {
+      {"Header", &header}, {"Dim", &dimension}, {"Host", &host}};
+  std::map<std::string, std::set<std::string>> byName;
+  const auto check = [&](const std::string& group, const std::string& name,
+                         const std::string& getKind, const std::string& setKind) {
+    SCOPED_TRACE(group + " " + name);
+    byName[group].insert(name);
+    if (!tables.contains(group))
+      return;
+    const auto found = tables[group]->find(name);
+    ASSERT_NE(found, tables[group]->end()) << "not in the " << group << " table";
+    const Variable& variable = found->second;
+    ASSERT_TRUE(fits.contains(variable.kind)) << variable.kind;
+    EXPECT_TRUE(fits.at(variable.kind).contains({getKind, setKind}))
+        << variable.kind << " as " << getKind << "/" << setKind;
+    EXPECT_EQ(variable.access == "RO", setKind == "None");
+  };
+#define ODDB_SYSVAR(group, name, getKind, setKind, convert, valueCheck)                            \
+  check(#group, #name, #getKind, #setKind);
+#include "database/core/sysvars/OdSysVarTable.def"
+#undef ODDB_SYSVAR
+
+  // Every dimension and host variable has its row.
+  for (const auto& [name, variable] : dimension)
+    EXPECT_TRUE(byName["Dim"].contains(name)) << name;
+  for (const auto& [name, variable] : host)
+    EXPECT_TRUE(byName["Host"].contains(name)) << name;
+  // Every header variable has its row, is registered by the callbacks, or is one of those that
+  // are reached through other services only.
+  const std::set<std::string> notByName = {
+      "MENUNAME",        "PELEVATION",  "USRTIMER",      "PINSBASE",    "PLIMCHECK",
+      "PEXTMIN",         "PEXTMAX",     "PLIMMIN",       "PLIMMAX",     "PUCSNAME",
+      "ENDCAPS",         "JOINSTYLE",   "STYLESHEET",    "CEPSNTYPE",   "CEPSNID",
+      "FINGERPRINTGUID", "VERSIONGUID", "PUCSORG",       "PUCSXDIR",    "PUCSYDIR",
+      "PUCSORTHOVIEW",   "PUCSORGTOP",  "PUCSORGBOTTOM", "PUCSORGLEFT", "PUCSORGRIGHT",
+      "PUCSORGFRONT",    "PUCSORGBACK", "UCSORTHOVIEW",  "UCSORGTOP",   "UCSORGBOTTOM",
+      "UCSORGLEFT",      "UCSORGRIGHT", "UCSORGFRONT",   "UCSORGBACK"};
+  for (const auto& [name, variable] : header) {
+    const std::u16string key(name.begin(), name.end());
+    EXPECT_TRUE(byName["Header"].contains(name) || kCallbackNames.contains(key) ||
+                notByName.contains(name))
+        << name;
+    EXPECT_FALSE(byName["Header"].contains(name) && notByName.contains(name)) << name;
+  }
+}
+
 TEST(SysVarDictionary, IterationShowsUpperCaseKeys) {
   HeaderFixture fixture;
   std::vector<std::string> keys;
