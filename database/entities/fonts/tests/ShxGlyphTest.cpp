@@ -1,8 +1,11 @@
 #include "database/entities/fonts/OdShxFont.h"
 #include "database/entities/fonts/tests/ShxTestSupport.h"
 
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include "LumdexTestPaths.h"
 
@@ -266,6 +269,69 @@ TEST(ShxGlyph, BigFontSubShapeFromCompanion) {
   expectPoint(drawn.polylines[0][0], 1, 2);
   expectPoint(drawn.polylines[0][1], 2, 2);
   EXPECT_EQ(advance, OdGePoint2d(0, 0));
+}
+
+// System services whose ANSI code page a test sets.
+class CodePageServices : public OdTestSystemServices {
+public:
+  OdInt32 systemCodePage() const override { return codePage; }
+  OdInt32 codePage = 0;
+};
+
+class TextContext : public OdGiContext {
+public:
+  OdRxObject* database() const override { return nullptr; }
+};
+
+// "中文" drawn through a style with an SHX big font: the big font's code page comes from its name
+// when known, else from the text's code page when that is multi-byte, else from the system's ANSI
+// code page when that is.
+TEST(ShxGlyph, BigFontCodePageFallsBackToTheSystemCodePage) {
+  static OdStaticRxObject<CodePageServices> services;
+  const OdTestServicesScope scope(&services);
+  OdTestBytes mainBytes;
+  // '?' goes west, so that a character that missed the big font shows.
+  const OdShxFontPtr mainFont = fontOf({{63, "", {1, 0x78, 0}}}, mainBytes);
+  // In GB2312, 中 is D6D0 and 文 CEC4: one goes north, the other east.
+  OdTestBytes bigBytes = odTestBigFontFile(
+      {{0xA1, 0xFE}},
+      {{0, "big", {12, 12, 2, 0, 0, 0}}, {0xCEC4, "", {1, 0x50, 0}}, {0xD6D0, "", {1, 0x34, 0}}});
+  const OdShxFontPtr bigFont = odTestLoadFont(bigBytes);
+  ASSERT_FALSE(bigFont.isNull());
+  struct Row {
+    const OdChar* bigFontName;
+    OdInt32 textCodePage;
+    OdInt32 systemCodePage;
+    bool fromBigFont;
+  };
+  const Row rows[] = {
+      {u"gbcbig.shx", 30, 30, true}, {u"gbcbig.shx", 39, 30, true}, {u"hztxt.shx", 39, 30, true},
+      {u"hztxt.shx", 30, 39, true},  {u"hztxt.shx", 30, 30, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << OdString(row.bigFontName).ansiChars() << " text "
+                                    << row.textCodePage << " system " << row.systemCodePage);
+    services.codePage = row.systemCodePage;
+    bigFont->setFileName(OdString(row.bigFontName));
+    OdGiTextStyle style;
+    style.setFont(mainFont.get());
+    style.setBigFont(bigFont.get());
+    style.setCodePage(row.textCodePage);
+    OdStaticRxObject<TextContext> context;
+    OdTestFontDraw draw;
+    OdGePoint3d end;
+    context.drawText(draw.draw(), end, u"中文", 2, style);
+    const auto& lines = draw.record.polylines;
+    ASSERT_EQ(lines.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const OdGeVector3d stroke = lines[i].back() - lines[i].front();
+      if (row.fromBigFont) {
+        EXPECT_GT(i == 0 ? stroke.y : stroke.x, 0.0) << i;
+      } else {
+        EXPECT_LT(stroke.x, 0.0) << i;
+      }
+    }
+  }
 }
 
 TEST(ShxGlyph, CorpusUnicodeCharacter) {
