@@ -334,6 +334,30 @@ TEST(ShxGlyph, BigFontCodePageFallsBackToTheSystemCodePage) {
   }
 }
 
+// A font cut inside its last definition: the font reports the damage (28) for that character,
+// and text drawing costs only that character.
+TEST(ShxGlyph, CutDefinitionCostsOnlyItsCharacter) {
+  OdTestBytes bytes = odTestShapeFile(
+      {{0, "cut", {6, 2, 2, 0}}, {65, "", {1, 0x10, 0}}, {90, "", {1, 0x20, 0x30, 0}}});
+  bytes.resize(bytes.size() - 2); // Z loses its last vector and its end
+  const OdShxFontPtr font = odTestLoadFont(bytes);
+  ASSERT_FALSE(font.isNull());
+  OdGePoint2d advance;
+  OdTestConveyor conveyor;
+  EXPECT_THROW(font->drawCharacterToConveyor(u'Z', advance, &conveyor, OdCharProperties()),
+               OdError);
+
+  OdGiTextStyle style;
+  style.setFont(font.get());
+  OdStaticRxObject<TextContext> context;
+  OdTestFontDraw draw;
+  OdGePoint3d end;
+  EXPECT_NO_THROW(context.drawText(draw.draw(), end, u"ZAZA", 4, style));
+  ASSERT_EQ(draw.record.polylines.size(), 2u);
+  const OdGeVector3d stroke = draw.record.polylines[0].back() - draw.record.polylines[0].front();
+  EXPECT_NEAR(stroke.x, 1.0, kTol);
+}
+
 TEST(ShxGlyph, CorpusUnicodeCharacter) {
   static ExSystemServices files;
   OdString path;
