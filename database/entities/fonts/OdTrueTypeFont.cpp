@@ -326,6 +326,8 @@ double OdTrueTypeFontWin::getOverlinePos(double height) const {
 }
 
 OdUInt32 OdTrueTypeFontWin::getAvailableChars(OdArray<OdUInt16>& chars) {
+  // The face's device context is shared by every call on the font.
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   chars.clear();
   if (!m_face)
     return 0;
@@ -350,6 +352,7 @@ OdUInt32 OdTrueTypeFontWin::getAvailableChars(OdArray<OdUInt16>& chars) {
 }
 
 bool OdTrueTypeFontWin::hasCharacter(OdChar character) {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   if (m_available.empty()) {
     OdArray<OdUInt16> chars;
     getAvailableChars(chars);
@@ -362,6 +365,7 @@ bool OdTrueTypeFontWin::hasCharacter(OdChar character) {
 
 int OdTrueTypeFontWin::getFontData(OdUInt32 table, OdUInt32 offset, void* buffer,
                                    OdUInt32 size) const {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   if (!m_face)
     return -1;
   OdTtfSelectedFont selected(m_face->dc, m_face->logFont);
@@ -391,6 +395,7 @@ OdFontDescriptor OdTrueTypeFontWin::fileDescriptor() const {
 
 void OdTrueTypeFontWin::getCharacterPlacement(const OdString& text, OdArray<OdUInt16>& glyphs,
                                               OdArray<OdUInt32>* order) {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   glyphs.clear();
   if (!m_face || text.isEmpty())
     return;
