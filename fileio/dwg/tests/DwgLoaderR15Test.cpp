@@ -1,10 +1,13 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
 namespace {
@@ -24,6 +27,36 @@ struct LoaderOnBytes {
   OdDbDatabasePtr database;
   OdDwgFileLoaderPtr loader;
 };
+
+// The R13/R14 reader uses up the round-trip records of its release: their ids open to nothing,
+// erased, and count as consumed; an object that went without being erased counts as lost.
+TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
+  FileIoEngineScope scope;
+  const OdDwgInfo info =
+      oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
+  EXPECT_EQ(info.consumedObjects, 78u);
+  EXPECT_EQ(info.lostObjects, 0u);
+
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_r14.dwg"), false, false);
+  OdDbObjectId lost;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (!OdDbXrecord::cast(object).isNull()) {
+      lost = id;
+      break;
+    }
+  }
+  ASSERT_FALSE(lost.isNull());
+  OdDwgInfo before;
+  oddbCountObjectsPerClass(database.get(), before);
+  EXPECT_GE(before.consumedObjects, 78u);
+  lost.stub()->setObject(nullptr); // gone without being erased
+  OdDwgInfo after;
+  oddbCountObjectsPerClass(database.get(), after);
+  EXPECT_EQ(after.consumedObjects, before.consumedObjects);
+  EXPECT_EQ(after.lostObjects, 1u);
+}
 
 TEST(DwgLoaderR15, ModularNumbers) {
   FileIoEngineScope scope;
