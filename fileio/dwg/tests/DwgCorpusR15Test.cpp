@@ -484,7 +484,8 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
-    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eNotInitializedYet);
+    // 2018 is no release of the readers; the releases before R13 wait for their reader.
+    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eUnsupportedEarlyDwgFileVersion);
     ++refused;
   }
   EXPECT_GT(refused, 20);
