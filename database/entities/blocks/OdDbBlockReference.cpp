@@ -31,9 +31,9 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Rotation readers and setters: false (and 0) for |angle| > 1e15.
+// Rotation readers and setters: false (and 0) for |angle| > 1e15 and for what is no number.
 bool normalizeAngle(double& angle) {
-  if (std::fabs(angle) > 1e15) {
+  if (!(std::fabs(angle) <= 1e15)) {
     angle = 0.0;
     return false;
   }
@@ -273,6 +273,8 @@ double OdDbBlockReference::rotation() const {
 }
 
 void OdDbBlockReference::setRotation(double angle) {
+  if (!std::isfinite(angle))
+    throw OdError(eInvalidInput);
   requireOpenForWrite();
   normalizeAngle(angle);
   if (const OdDbBlkRefObjectContextDataPtr context = currentContext(this)) {

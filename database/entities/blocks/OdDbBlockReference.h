@@ -84,6 +84,7 @@ public:
   virtual void setScaleFactors(const OdGeScale3d& scale);
   double rotation() const;
   // Normalised: |angle| > 1e15 becomes 0, above 2π fmod(angle, 2π), below 0 fmod(angle, 2π) + 2π.
+  // OdError 5 (nothing changed) for a value that is not finite.
   virtual void setRotation(double angle);
   OdGeVector3d normal() const;
   // The position keeps its coordinates in the object coordinate system. A zero vector throws

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -70,6 +71,13 @@ TEST_F(BlockReferenceTest, RotationIsNormalised) {
     SCOPED_TRACE(row.angle);
     reference->setRotation(row.angle);
     EXPECT_DOUBLE_EQ(reference->rotation(), row.stored);
+  }
+  // What is no finite number is refused, the rotation unchanged.
+  reference->setRotation(1.0);
+  for (const double bad :
+       {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(odTestCodeOf([&] { reference->setRotation(bad); }), eInvalidInput);
+    EXPECT_EQ(reference->rotation(), 1.0);
   }
 }
 
