@@ -115,9 +115,9 @@ std::string rangeOf(const OdError_InvalidSysvarValue& error) {
   return std::to_string(lower->getInt32()) + ".." + std::to_string(upper->getInt32());
 }
 
-// The 55 names whose records the registered callbacks put last, replacing a record of the table
-// where one has the name.
-const std::set<std::u16string> kCallbackNames = {
+// The 55 names whose records the registered callbacks put last, in their order, replacing a
+// record of the table where one has the name.
+const std::vector<std::u16string> kCallbackOrder = {
     u"BACKZ",       u"CTAB",      u"CPLOTSTYLE",  u"CVPORT",    u"DWGNAME",  u"DWGPREFIX",
     u"DWGTITLED",   u"ELEVATION", u"EXTMAX",      u"EXTMIN",    u"FRONTZ",   u"GRIDMODE",
     u"GRIDUNIT",    u"INSBASE",   u"LENSLENGTH",  u"LIMCHECK",  u"LIMMAX",   u"LIMMIN",
@@ -128,6 +128,7 @@ const std::set<std::u16string> kCallbackNames = {
     u"PERSPECTIVE", u"DIMUNIT",   u"IMAGEFRAME",  u"FRAME",     u"PDFFRAME", u"XCLIPFRAME",
     u"DWFFRAME",    u"DGNFRAME",  u"OLEFRAME",    u"TEXTSTYLE", u"TEXTSIZE", u"GRIDDISPLAY",
     u"GRIDMAJOR"};
+const std::set<std::u16string> kCallbackNames(kCallbackOrder.begin(), kCallbackOrder.end());
 
 // Names of the table and the callback names that are registered.
 std::size_t expectedEntryCount(const std::vector<SysVarRow>& rows) {
@@ -263,6 +264,29 @@ TEST(SysVarDictionary, TablesAgreeOnNamesAndKinds) {
         << name;
     EXPECT_FALSE(byName["Header"].contains(name) && notByName.contains(name)) << name;
   }
+}
+
+// The callbacks' variables come in their order after the table's (a name of the table keeps its
+// place when its record is replaced).
+TEST(SysVarDictionary, CallbacksRegisterInTheirOrder) {
+  HeaderFixture fixture;
+  std::set<std::u16string> table;
+  for (const SysVarRow& row : expectedRows())
+    table.insert(row.key);
+  std::vector<std::u16string> expected;
+  for (const std::u16string& name : kCallbackOrder) {
+    if (!table.contains(name))
+      expected.push_back(name);
+  }
+  std::vector<std::u16string> registered;
+  for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(kOdRxDictIdOrder);
+       !it->isDone(); it->advance()) {
+    const std::u16string key(it->key().wideChars());
+    if (kCallbackNames.contains(key) && !table.contains(key))
+      registered.push_back(key);
+  }
+  EXPECT_EQ(expected.size(), 52u);
+  EXPECT_EQ(registered, expected);
 }
 
 TEST(SysVarDictionary, IterationShowsUpperCaseKeys) {
