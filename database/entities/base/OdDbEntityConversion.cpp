@@ -21,6 +21,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/context/OdDbScaleLayers.h"
@@ -346,7 +347,7 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
       if (!data.isNull()) {
         cloneImpl->applyContextData(clone, data, defaultData);
         if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(clone.get()))
-          oddbApplyScaleToAttributes(reference.get(), data.get());
+          OdDbBlockReferenceImpl::applyScaleToAttributes(reference.get(), data.get());
       }
       if (!clone->getXData(OdString(kAnnotative)).isNull())
         clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());

@@ -220,10 +220,3 @@ using OdDbMInsertBlockPtr = OdSmartPtr<OdDbMInsertBlock>;
 // [0, 2π); position = M's origin.
 void decomposeBlockMatrix(const OdGeMatrix3d& transform, OdGePoint3d& position, OdGeScale3d& scale,
                           double& rotation, OdGeVector3d& normal);
-
-class OdDbObjectContextData;
-// The block reference's part of a save that writes an annotative entity once per annotation
-// scale: the context joins the reference's annotation scales; each attribute with a context of
-// that scale makes it its default (a multi-line attribute is marked
-// "AcadMAttdefInAnnoBlockDecomposition" and listed for recomposition).
-void oddbApplyScaleToAttributes(OdDbBlockReference* reference, OdDbObjectContextData* context);

@@ -469,7 +469,7 @@ void OdDb2dPolylineImpl::composeForLoad(OdDbObject* object, OdDb::SaveType forma
   if (version <= OdDb::kAC1014 && host && host->getPLINETYPE() == 2 && convertToLightweight(object))
     return;
   if (host && host->getPLINECACHE())
-    oddbBuild2dPolylineCache(object);
+    buildVertexCache(object);
 }
 
 bool OdDb2dPolylineImpl::convertToLightweight(OdDbObject* object) {

@@ -177,6 +177,9 @@ public:
   // A lightweight polyline takes the polyline's id; its vertices and SEQEND are erased. False
   // (nothing changed) when the polyline cannot be converted.
   bool convertToLightweight(OdDbObject* object);
+  // Builds the vertex cache after loading (nothing for an empty list); gives it up at once when
+  // more than half of the vertices must stay objects (extended data or an extension dictionary).
+  void buildVertexCache(OdDbObject* polyline);
   using OdPolylineBaseImpl::decomposeForSave;
   // Vertices whose widths are negative (not given) take the default widths.
   void applyDefaultWidths();
@@ -207,6 +210,9 @@ public:
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::composeForLoad;
+  // Builds the vertex cache after loading (nothing for an empty list); gives it up at once when
+  // more than half of the vertices must stay objects (extended data or an extension dictionary).
+  void buildVertexCache(OdDbObject* polyline);
   // A vertex changed: its cache entry follows, then the base hook.
   void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
 

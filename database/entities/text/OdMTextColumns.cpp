@@ -241,9 +241,9 @@ void oddbMTextLayoutVertical(OdGiContext* context, OdMTextRendererData& data,
   const double e = data.m_textHeight;
   const auto closeColumn = [&] {
     if (current.hasCharacters) {
-      pitches.append(oddbMTextLineSpacing(data.m_lineSpacingStyle, data.m_lineSpacingFactor,
-                                          current.extent, e, current.length - current.trailing,
-                                          current.largest));
+      pitches.append(oddbMTextVerticalColumnPitch(
+          data.m_lineSpacingStyle, data.m_lineSpacingFactor, current.extent, e,
+          current.length - current.trailing, current.largest));
       columns.append(current);
     }
     current = VerticalColumn();
@@ -260,8 +260,8 @@ void oddbMTextLayoutVertical(OdGiContext* context, OdMTextRendererData& data,
     fragment.setLineBreak();
     current.fragments.append(&fragment);
     current.length = fragment.m_inkLength;
-    pitches.append(oddbMTextLineSpacing(data.m_lineSpacingStyle, data.m_lineSpacingFactor,
-                                        lineHeight, e, fragment.m_inkLength, size));
+    pitches.append(oddbMTextVerticalColumnPitch(data.m_lineSpacingStyle, data.m_lineSpacingFactor,
+                                                lineHeight, e, fragment.m_inkLength, size));
     columns.append(current);
     current = VerticalColumn();
   };

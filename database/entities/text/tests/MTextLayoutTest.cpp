@@ -205,13 +205,13 @@ TEST(MTextPlacement, MirroringKeepsTextReadable) {
 
 TEST(MTextPlacement, SpacingAlignmentAndIndents) {
   // Vertical column pitch: style 1 with a column longer than its characters, and style 2.
-  OdMTextLineLayout record = oddbMTextLineSpacing(1, 1.0, 2.0, 2.0, 10.0, 2.0);
+  OdMTextLineLayout record = oddbMTextVerticalColumnPitch(1, 1.0, 2.0, 2.0, 10.0, 2.0);
   EXPECT_NEAR(record.m_pitch, 1.0 + 2.0 / 3.0 + 4.0 / 3.0, kEps);
   EXPECT_DOUBLE_EQ(record.m_width, 10.0);
   EXPECT_DOUBLE_EQ(record.m_maxTextSize, 2.0);
-  record = oddbMTextLineSpacing(1, 1.0, 3.0, 2.0, 1.0, 2.0);
+  record = oddbMTextVerticalColumnPitch(1, 1.0, 3.0, 2.0, 1.0, 2.0);
   EXPECT_NEAR(record.m_pitch, 3.0 + 2.0, kEps);
-  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(2, 1.0, 2.0, 2.0, 10.0, 2.0).m_pitch, 4.0);
+  EXPECT_DOUBLE_EQ(oddbMTextVerticalColumnPitch(2, 1.0, 2.0, 2.0, 10.0, 2.0).m_pitch, 4.0);
 
   OdMTextParagraphProps paragraph;
   paragraph.m_hasAlignment = true;
