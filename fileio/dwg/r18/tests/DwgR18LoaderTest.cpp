@@ -1,6 +1,7 @@
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
@@ -293,11 +294,20 @@ TEST(DwgR18Loader, SectionsOnRequest) {
   EXPECT_EQ(errorCodeOf([&] { loader->loadVbaProject(4, vba); }), eDwgFileNeedsRecovery);
 
   loader->prepareMTLoading(3);
+  // The load is active, for the loader and for the database's open.
+  EXPECT_TRUE(loader->isMultiThreadedLoadingActive());
+  EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->m_mtLoadingActive.load());
   auto* context = dynamic_cast<OdDwgR18FileLoader::R18MTContext*>(loader->mtContext());
   ASSERT_NE(context, nullptr);
   ASSERT_EQ(context->m_objectStreams.size(), 3u);
   for (const OdStreamBufPtr& cursor : context->m_objectStreams)
     EXPECT_TRUE(cursor->isEof());
+  // A damaged map entry, an offset past the objects, is refused by a loading thread.
+  const OdRxObjectPtr pastTheEnd = OdObjLoadResolver::create(
+      database->getNamedObjectsDictionaryId(), loader->objectsStream()->length() + 16, true);
+  OdDbObjectPtr object;
+  EXPECT_EQ(loader->loadObjectInThread(object, pastTheEnd.get(), 1), eInvalidInput);
+  EXPECT_TRUE(object.isNull());
   loader->setMTLoadingActive(false);
   detach(database);
 }
