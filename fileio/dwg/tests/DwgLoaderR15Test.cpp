@@ -58,6 +58,44 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   EXPECT_EQ(after.lostObjects, 1u);
 }
 
+// A record whose reference area keeps a whole byte the object did not read warns (the trace of a
+// reader that forgets a null reference); less than a byte is padding.
+TEST(DwgLoaderR15, OneSpareByteOfReferencesWarns) {
+  FileIoEngineScope scope;
+  const LoaderOnBytes on(scope, {});
+  Record record;
+  OdDbObjectId id;
+  {
+    const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+    id = on.database->addObject(xrecord.get());
+    record = writeRecord<OdDwgFileSplitStream>(xrecord.get(), on.loader.get(), true, 79);
+  }
+  record.data.append(0);
+  record.data.append(0);
+  // Read through the loader with the reference area ending `spare` bits after what the object
+  // reads (-1: where the record's bytes end); the warnings of that read.
+  OdUInt32 referencesEnd = 0;
+  const auto read = [&](int spare) {
+    scope.host().m_warnings.clear();
+    const OdSmartPtr<OdDwgFileSplitStream> in =
+        OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
+    in->setSplitHandles(true);
+    in->openBuffer(&record.data, on.loader.get());
+    if (spare >= 0)
+      in->handleStream()->setEndBit(referencesEnd + OdUInt32(spare));
+    OdDbObjectPtr object;
+    EXPECT_EQ(on.loader->loadObjectFromStream(in.get(), object), eOk);
+    EXPECT_EQ(id.stub()->object(), object.get());
+    referencesEnd = in->handleStream()->bitPosition();
+    return scope.host().m_warnings;
+  };
+  read(-1);
+  ASSERT_GT(referencesEnd, 0u);
+  EXPECT_TRUE(read(0).empty());
+  EXPECT_TRUE(read(7).empty());
+  EXPECT_EQ(read(8), std::vector<OdResult>{eObjectImproperlyRead});
+}
+
 TEST(DwgLoaderR15, ModularNumbers) {
   FileIoEngineScope scope;
   struct Case {
