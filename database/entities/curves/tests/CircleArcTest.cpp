@@ -114,6 +114,9 @@ TEST_F(CircleArcTest, ParamAtPoint) {
   EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(-1, 0, 0), param), eInvalidInput); // off the arc
   EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(1.0 + 1e-9, 0, 0), param), eOk);
   EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(1.0 + 1e-7, 0, 0), param), eInvalidInput);
+  // Just inside the end, and just past it (the angle, not the distance, decides).
+  EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(1e-9, 1, 0), param), eOk);
+  EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(-1e-9, 1, 0), param), eInvalidInput);
 }
 
 TEST_F(CircleArcTest, ZeroRadiusHasNoParameterForADistance) {
