@@ -1,9 +1,12 @@
 #include "database/entities/testsupport/OdTestGlyphRecorder.h"
 
+#include "database/entities/fonts/OdShxFont.h"
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiConveyorGeometry.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "runtime/streams/OdFileBuf.h"
+#include "runtime/text/OdCodePage.h"
 
 #include <algorithm>
 
@@ -33,6 +36,17 @@ OdTestDrawnGlyph odTestGlyphOf(OdFont& font, OdUInt16 code) {
 bool odTestDrawsGlyph(const OdTestDrawnGlyph& drawn, const OdTestDrawnGlyph& glyph) {
   return !glyph.polylines.empty() && drawn.polylines.size() >= glyph.polylines.size() &&
          std::equal(glyph.polylines.begin(), glyph.polylines.end(), drawn.polylines.begin());
+}
+
+OdShxFontPtr odTestReadShxFont(const OdString& path) {
+  const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+  file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
+  return OdShxFont::createFromStream(file.get());
+}
+
+OdUInt16 odTestGbkCode(OdChar character) {
+  OdUInt32 code = 0;
+  return odrxWideCharToCode(character, CP_ANSI_936, code) == eOk ? static_cast<OdUInt16>(code) : 0;
 }
 
 OdTestGlyphRecorder::OdTestGlyphRecorder(OdDbDatabase* database) {

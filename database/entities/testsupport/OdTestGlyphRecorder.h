@@ -19,6 +19,7 @@
 class OdDbDatabase;
 
 class OdFont;
+class OdShxFont;
 
 // The polylines of one glyph, in the order drawn.
 struct OdTestDrawnGlyph {
@@ -29,6 +30,10 @@ struct OdTestDrawnGlyph {
 OdTestDrawnGlyph odTestGlyphOf(OdFont& font, OdUInt16 code);
 // The drawn glyph begins with the glyph's polylines (a text's lines may follow them).
 bool odTestDrawsGlyph(const OdTestDrawnGlyph& drawn, const OdTestDrawnGlyph& glyph);
+// The SHX font file read through the engine's reader; null when it is no SHX file.
+OdSmartPtr<OdShxFont> odTestReadShxFont(const OdString& path);
+// A character's code in code page 936, the code of a Chinese big font; 0 when it has none.
+OdUInt16 odTestGbkCode(OdChar character);
 
 class OdTestGlyphRecorder {
 public:

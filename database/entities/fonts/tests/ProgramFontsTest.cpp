@@ -16,10 +16,8 @@
 #include "database/entities/text/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
-#include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/text/OdAnsiString.h"
-#include "runtime/text/OdCodePage.h"
 
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGlyphRecorder.h"
@@ -36,21 +34,15 @@ namespace {
 
 const OdString kFontFolder(OdAnsiString(LUMDEX_FONT_DIR));
 
-OdString fontPath(const char* name) {
-  return kFontFolder + u"/" + OdString(OdAnsiString(name));
-}
-
 OdShxFontPtr readFont(const char* name) {
-  const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
-  file->open(fontPath(name), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
-  return OdShxFont::createFromStream(file.get());
+  return odTestReadShxFont(kFontFolder + u"/" + OdString(OdAnsiString(name)));
 }
 
 // The big font's code for a character: its code-page-936 code.
 OdUInt16 gbCode(OdChar character) {
-  OdUInt32 code = 0;
-  EXPECT_EQ(odrxWideCharToCode(character, CP_ANSI_936, code), eOk) << int(character);
-  return static_cast<OdUInt16>(code);
+  const OdUInt16 code = odTestGbkCode(character);
+  EXPECT_NE(code, 0) << int(character);
+  return code;
 }
 
 ExSystemServices& fileServices() {
