@@ -17,7 +17,6 @@
 #include <vector>
 
 class OdDbDatabase;
-
 class OdFont;
 class OdShxFont;
 
@@ -106,8 +105,9 @@ public:
     if (!found.isEmpty() || m_fontFolder.isEmpty() || fileName.isEmpty() || !isFontKind(hint))
       return found;
     OdString name = fileName;
-    const int dot = name.findLastChar(u'.');
-    if (dot < 0 || name.length() - dot != 4)
+    OdString tail = name.rightPart(4);
+    tail.convertToUpper();
+    if (tail != u".SHX" && tail != u".PAT" && tail != u".TTF" && tail != u".TTC")
       name += u".shx";
     return Base::findFile(m_fontFolder + u"/" + name, database, hint);
   }
