@@ -93,7 +93,8 @@ endfunction()
 # One precompiled GoogleTest header, shared by every test program. Its target also carries
 # LumdexTestPaths.h, which defines LUMDEX_CORPUS_DIR for the tests that read the corpus: a
 # generated header keeps that machine path off the compile lines, so the compiler cache serves
-# a clone in another folder.
+# a clone in another folder. LumdexProgramFonts.h names the build's font folder on its own, so
+# only the tests of the program's fonts depend on where the build lies.
 function(lumdex_test_support)
   if(TARGET lumdex_test_pch)
     return()
@@ -101,6 +102,8 @@ function(lumdex_test_support)
   set(generated "${CMAKE_BINARY_DIR}/lumdex_tests")
   configure_file("${LUMDEX_SOURCE_ROOT}/cmake/LumdexTestPaths.h.in" "${generated}/LumdexTestPaths.h"
     @ONLY)
+  configure_file("${LUMDEX_SOURCE_ROOT}/cmake/LumdexProgramFonts.h.in"
+    "${generated}/LumdexProgramFonts.h" @ONLY)
   file(CONFIGURE OUTPUT "${generated}/Empty.cpp" CONTENT "")
   add_library(lumdex_test_pch OBJECT "${generated}/Empty.cpp")
   target_include_directories(lumdex_test_pch PUBLIC "${generated}")

@@ -24,6 +24,7 @@ packages=(
   libicu-dev
   fonts-liberation2
   fonts-wqy-microhei
+  fonts-arphic-gbsn00lp
   libpolyclipping-dev
   libsisl-dev
 )
