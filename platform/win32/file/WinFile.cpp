@@ -365,9 +365,36 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
   return static_cast<DWORD>(size);
 }
 
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  FileObject entry;
+  if (!fileEntry(file, entry))
+    return FALSE;
+  struct stat info;
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (::fstat(entry.fd, &info) != 0) {
+    setErrnoError();
+    return FALSE;
+  }
+  size->QuadPart = static_cast<std::int64_t>(info.st_size);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL CloseHandle(HANDLE object) {
+  const std::uint32_t id = lumdex::handleId(object);
+  HandleKind kind;
+  if (lumdex::handleKind(id, kind) && (kind == HandleKind::Thread || kind == HandleKind::Event)) {
+    // A thread runs on when its handle closes; waits still on the object keep it.
+    if (lumdex::removeHandle(id, {kind})) {
+      SetLastError(ERROR_SUCCESS);
+      return TRUE;
+    }
+  }
   const auto removed = std::static_pointer_cast<FileObject>(
-      lumdex::removeHandle(lumdex::handleId(object), {HandleKind::File, HandleKind::Mapping}));
+      lumdex::removeHandle(id, {HandleKind::File, HandleKind::Mapping}));
   if (!removed) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
