@@ -171,6 +171,14 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheFileAndTheTree) {
   EXPECT_EQ(text(u"Software", u"Kept"), u"yes");
   for (const auto& entry : fs::directory_iterator(m_folder.path()))
     EXPECT_TRUE(entry.path() == path() || entry.path() == path() + ".lock") << entry.path();
+
+  // What cannot be read is neither set aside nor replaced.
+  fs::remove(path());
+  fs::create_directory(path());
+  EXPECT_EQ(text(u"Software", u"Kept"), u"<no key>");
+  EXPECT_EQ(setText(u"Software", u"Lost", u"no"), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::is_directory(path()));
+  EXPECT_FALSE(fs::exists(path() + ".bad"));
 }
 
 TEST_F(RegistryFile, TheDefaultFileLiesInTheConfigFolder) {

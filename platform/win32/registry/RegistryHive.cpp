@@ -63,6 +63,7 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// False when reading fails; a file that shrank meanwhile gives what it holds.
 bool readAll(int fd, std::uint64_t size, std::string& text) {
   text.assign(size, '\0');
   std::size_t done = 0;
@@ -70,7 +71,9 @@ bool readAll(int fd, std::uint64_t size, std::string& text) {
     const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
     if (got < 0 && errno == EINTR)
       continue;
-    if (got <= 0)
+    if (got < 0)
+      return false;
+    if (got == 0)
       break;
     done += static_cast<std::size_t>(got);
   }
@@ -173,21 +176,23 @@ void FileHive::usePath(const std::string& path) {
   m_root.clear();
 }
 
-bool FileHive::load(Stamp& stamp) {
+FileHive::Load FileHive::load() {
   m_root.clear();
   const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    stamp = Stamp{};
-    return true; // gone meanwhile: empty
-  }
+  if (fd < 0)
+    return errno == ENOENT ? Load::Missing : Load::Unreadable;
   struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Load::Unreadable;
+  }
   std::string text;
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                       static_cast<std::uint64_t>(info.st_size) <= kLargestFile;
-  if (regular)
-    readAll(fd, static_cast<std::uint64_t>(info.st_size), text);
+  const bool fits = static_cast<std::uint64_t>(info.st_size) <= kLargestFile;
+  const bool read = fits && readAll(fd, static_cast<std::uint64_t>(info.st_size), text);
   ::close(fd);
-  return regular && parseRegistryText(text, m_rootName, m_root);
+  if (fits && !read)
+    return Load::Unreadable;
+  return read && parseRegistryText(text, m_rootName, m_root) ? Load::Read : Load::Unparsable;
 }
 
 void FileHive::setAside(const Stamp& stamp, bool locked) {
@@ -220,7 +225,7 @@ Key& FileHive::tree(const std::string& path, bool writable) {
     m_root.clear();
     return m_root;
   }
-  if (!load(now) && writable) {
+  if (load() == Load::Unparsable && writable) {
     setAside(now, /*locked=*/false);
     stampOf(m_path, m_stamp);
   }
@@ -239,11 +244,17 @@ LSTATUS FileHive::modify(const std::string& path, const std::function<LSTATUS(Ke
   // Another process may have written since the last read: always start from the file.
   Stamp read;
   stampOf(m_path, read);
-  if (read.exists && !load(read))
-    setAside(read, /*locked=*/true);
-  else if (!read.exists)
-    m_root.clear();
   m_known = false;
+  switch (load()) {
+  case Load::Read:
+  case Load::Missing:
+    break;
+  case Load::Unreadable:
+    return ERROR_ACCESS_DENIED;
+  case Load::Unparsable:
+    setAside(read, /*locked=*/true);
+    break;
+  }
   const LSTATUS status = change(m_root);
   if (status != ERROR_SUCCESS)
     return status;
