@@ -3,6 +3,7 @@
 #include "platform/win32/WinFileName.h"
 #include "platform/win32/WinHandleTable.h"
 #include "platform/win32/console/WinConsole.h"
+#include "platform/win32/file/WinFileIo.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -73,43 +74,8 @@ ViewTable& views() {
   return table;
 }
 
-DWORD errorFromErrno(int error) {
-  switch (error) {
-  case ENOENT:
-    return ERROR_FILE_NOT_FOUND;
-  case ENOTDIR:
-  case ELOOP:
-    return ERROR_PATH_NOT_FOUND;
-  case EMFILE:
-  case ENFILE:
-    return ERROR_TOO_MANY_OPEN_FILES;
-  case EACCES:
-  case EPERM:
-  case EROFS:
-  case EISDIR:
-  case ETXTBSY:
-    return ERROR_ACCESS_DENIED;
-  case EBADF:
-    return ERROR_INVALID_HANDLE;
-  case ENOMEM:
-    return ERROR_NOT_ENOUGH_MEMORY;
-  case EEXIST:
-    return ERROR_FILE_EXISTS;
-  case ENOSPC:
-  case EDQUOT:
-  case EFBIG:
-    return ERROR_DISK_FULL;
-  case ENAMETOOLONG:
-    return ERROR_FILENAME_EXCED_RANGE;
-  case EINVAL:
-    return ERROR_INVALID_PARAMETER;
-  default:
-    return ERROR_GEN_FAILURE;
-  }
-}
-
 void setErrnoError() {
-  SetLastError(errorFromErrno(errno));
+  SetLastError(lumdex::errorFromErrno(errno));
 }
 
 bool fileEntry(HANDLE file, FileObject& entry) {

@@ -2,6 +2,7 @@
 #include "platform/win32/file/WinFile.h"
 
 #include "platform/win32/WinFileName.h"
+#include "platform/win32/file/WinFileIo.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -65,26 +66,10 @@ BOOL CreateDirectoryW(LPCWSTR pathName, SECURITY_ATTRIBUTES* /*security*/) {
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
-  switch (errno) {
-  case EEXIST:
-    SetLastError(ERROR_ALREADY_EXISTS);
-    break;
-  case ENOENT:
-  case ENOTDIR:
-  case ELOOP:
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    break;
-  case ENOSPC:
-  case EDQUOT:
-    SetLastError(ERROR_DISK_FULL);
-    break;
-  case ENAMETOOLONG:
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    break;
-  default:
-    SetLastError(ERROR_ACCESS_DENIED);
-    break;
-  }
+  // One level only: a missing folder above is a missing path.
+  SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+               : errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                 : lumdex::errorFromErrno(errno));
   return FALSE;
 }
 

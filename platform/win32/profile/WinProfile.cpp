@@ -2,20 +2,17 @@
 
 #include "platform/win32/WinFileName.h"
 #include "platform/win32/file/WinFile.h"
+#include "platform/win32/file/WinFileIo.h"
 #include "platform/win32/text/WinCase.h"
 #include "platform/win32/text/WinText.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -210,56 +207,16 @@ bool profilePath(LPCWSTR fileName, std::string& path) {
   return true;
 }
 
-DWORD errorFromErrno(int error) {
-  switch (error) {
-  case ENOENT:
-    return ERROR_FILE_NOT_FOUND;
-  case ENOTDIR:
-    return ERROR_PATH_NOT_FOUND;
-  case ENOSPC:
-  case EDQUOT:
-  case EFBIG:
-    return ERROR_DISK_FULL;
-  case EACCES:
-  case EPERM:
-  case EROFS:
-  case EISDIR:
-    return ERROR_ACCESS_DENIED;
-  default:
-    return ERROR_GEN_FAILURE;
-  }
-}
-
 // Reads the file; false with the last error set when it cannot be read (ERROR_FILE_NOT_FOUND when
 // it does not exist).
 bool readDocument(const std::string& path, Document& document, struct stat* status = nullptr) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetLastError(errorFromErrno(errno));
+  std::string bytes;
+  const DWORD error = lumdex::readWholeFile(path, kLargestFile, bytes, status);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
     return false;
   }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) > kLargestFile) {
-    ::close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(done);
   document = decode(bytes);
-  if (status)
-    *status = info;
   return true;
 }
 
@@ -348,50 +305,6 @@ bool lookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName, std::u16string& valu
 
 bool holdsLineBreak(LPCWSTR text) {
   return text && std::u16string_view(text).find_first_of(u"\r\n") != std::u16string_view::npos;
-}
-
-// Writes `bytes` in place of `path` through a new file in the same folder.
-// Writes `bytes` in place of `path` through a new file in the same folder. The new file gets
-// `mode` as given when `keepMode` (the old file's), else less the umask.
-bool replaceFile(const std::string& path, const std::string& bytes, mode_t mode, bool keepMode) {
-  static std::atomic<unsigned> counter{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST)
-      break;
-  }
-  if (fd < 0) {
-    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
-    return false;
-  }
-  bool written = !keepMode || ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      written = false;
-      if (put == 0)
-        errno = ENOSPC;
-    } else {
-      done += static_cast<std::size_t>(put);
-    }
-  }
-  while (written && ::fsync(fd) != 0) {
-    if (errno != EINTR)
-      written = false;
-  }
-  const int error = errno;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    SetLastError(errorFromErrno(written ? errno : error));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 std::mutex& writeMutex() {
@@ -531,8 +444,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   std::string bytes = document.bom;
   for (const Line& each : lines)
     bytes += each.raw;
-  if (!replaceFile(path, bytes, exists ? (status.st_mode & 07777) : 0666, exists))
-    return FALSE;
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  const DWORD error =
+      lumdex::replaceFile(path, bytes, exists ? (status.st_mode & 07777) : 0666, exists);
+  SetLastError(error);
+  return error == ERROR_SUCCESS ? TRUE : FALSE;
 }

@@ -1,6 +1,7 @@
 #include "platform/win32/registry/RegistryHive.h"
 
 #include "platform/win32/file/WinFile.h"
+#include "platform/win32/file/WinFileIo.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,24 +18,6 @@ namespace {
 
 // Larger files are no registry of ours.
 constexpr std::uint64_t kLargestFile = 64u << 20;
-
-LSTATUS statusFromErrno(int error) {
-  switch (error) {
-  case EACCES:
-  case EPERM:
-  case EROFS:
-    return ERROR_ACCESS_DENIED;
-  case ENOENT:
-  case ENOTDIR:
-    return ERROR_PATH_NOT_FOUND;
-  case ENOSPC:
-  case EDQUOT:
-  case EFBIG:
-    return ERROR_DISK_FULL;
-  default:
-    return ERROR_GEN_FAILURE;
-  }
-}
 
 std::string homeFolder() {
   const char* home = std::getenv("HOME");
@@ -61,40 +44,6 @@ std::string folderOf(const std::string& path) {
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// False when reading fails; a file that shrank meanwhile gives what it holds.
-bool readAll(int fd, std::uint64_t size, std::string& text) {
-  text.assign(size, '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return false;
-    if (got == 0)
-      break;
-    done += static_cast<std::size_t>(got);
-  }
-  text.resize(done);
-  return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      if (put == 0)
-        errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 // An exclusive advisory lock on "<path>.lock", released when the object goes.
@@ -178,21 +127,15 @@ void FileHive::usePath(const std::string& path) {
 
 FileHive::Load FileHive::load() {
   m_root.clear();
-  const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT ? Load::Missing : Load::Unreadable;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  std::string text;
+  switch (readWholeFile(m_path, kLargestFile, text)) {
+  case ERROR_SUCCESS:
+    return parseRegistryText(text, m_rootName, m_root) ? Load::Read : Load::Unparsable;
+  case ERROR_FILE_NOT_FOUND:
+    return Load::Missing;
+  default:
     return Load::Unreadable;
   }
-  std::string text;
-  const bool fits = static_cast<std::uint64_t>(info.st_size) <= kLargestFile;
-  const bool read = fits && readAll(fd, static_cast<std::uint64_t>(info.st_size), text);
-  ::close(fd);
-  if (fits && !read)
-    return Load::Unreadable;
-  return read && parseRegistryText(text, m_rootName, m_root) ? Load::Read : Load::Unparsable;
 }
 
 void FileHive::setAside(const Stamp& stamp, bool locked) {
@@ -240,7 +183,7 @@ LSTATUS FileHive::modify(const std::string& path, const std::function<LSTATUS(Ke
   makeFolders(folderOf(m_path));
   const FileLock lock(m_path);
   if (!lock.held())
-    return statusFromErrno(lock.error());
+    return static_cast<LSTATUS>(errorFromErrno(lock.error()));
   // Another process may have written since the last read: always start from the file.
   Stamp read;
   stampOf(m_path, read);
@@ -259,24 +202,9 @@ LSTATUS FileHive::modify(const std::string& path, const std::function<LSTATUS(Ke
   if (status != ERROR_SUCCESS)
     return status;
 
-  const std::string text = registryText(m_root, m_rootName);
-  std::string temporary = m_path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
-  if (fd < 0)
-    return statusFromErrno(errno);
-  bool written = writeAll(fd, text);
-  while (written && ::fsync(fd) != 0) {
-    if (errno != EINTR)
-      written = false;
-  }
-  const int writeError = errno;
-  if (::close(fd) != 0 && errno != EINTR && written)
-    written = false;
-  if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-    const int error = written ? errno : writeError;
-    ::unlink(temporary.c_str());
-    return statusFromErrno(error);
-  }
+  const DWORD error = replaceFile(m_path, registryText(m_root, m_rootName), 0600, true);
+  if (error != ERROR_SUCCESS)
+    return static_cast<LSTATUS>(error);
   m_known = stampOf(m_path, m_stamp);
   return ERROR_SUCCESS;
 }
