@@ -335,11 +335,11 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
   FileObject entry;
   if (!fileEntry(file, entry))
     return FALSE;
-  struct stat info;
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  struct stat info;
   if (::fstat(entry.fd, &info) != 0) {
     setErrnoError();
     return FALSE;

@@ -95,7 +95,7 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 // The low word of the size; the high word goes to *sizeHigh when it is not null.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
-// The size of the file, 64-bit.
+// A signed 64-bit value, also seen as its low and high 32-bit halves.
 union LARGE_INTEGER {
   struct {
     DWORD LowPart;
@@ -104,6 +104,7 @@ union LARGE_INTEGER {
   std::int64_t QuadPart;
 };
 static_assert(sizeof(LARGE_INTEGER) == 8);
+// The size of the file, all 64 bits.
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 // Closes a file, mapping, thread or event handle. Views of a mapping stay valid until unmapped; a
 // thread runs on.
