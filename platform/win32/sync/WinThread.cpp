@@ -16,15 +16,16 @@ namespace {
 using lumdex::HandleKind;
 
 // One lock and condition for every wait: signalling is rare, and a wait on several objects (and
-// on a message queue) then needs no more.
+// on a message queue) then needs no more. Never destroyed: a detached thread may still signal its
+// end while the process exits.
 std::mutex& waitMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex;
+  return *mutex;
 }
 
 std::condition_variable& waitCondition() {
-  static std::condition_variable condition;
-  return condition;
+  static auto* const condition = new std::condition_variable;
+  return *condition;
 }
 
 // A thread or event. The members are read and written under waitMutex().
