@@ -131,6 +131,11 @@ std::string encodeLine(const std::u16string& text, const Document& document,
   return lumdex::utf8FromUtf16(line);
 }
 
+bool endsWithLineBreak(const std::string& raw, const Document& document) {
+  return document.encoding == Encoding::Utf16Le ? raw.ends_with(std::string_view("\n\0", 2))
+                                                : raw.ends_with('\n');
+}
+
 void splitNarrow(std::string_view bytes, Document& document) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
@@ -385,7 +390,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   const std::lock_guard lock(writeMutex());
   Document document;
   struct stat status;
-  bool exists = readDocument(path, document, &status);
+  const bool exists = readDocument(path, document, &status);
   if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
     return FALSE;
   // A link is followed: the file it names is replaced.
@@ -405,7 +410,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     return Line{encodeLine(text, document), text};
   };
   const auto endLastLine = [&] {
-    if (!lines.empty() && !lines.back().raw.ends_with(encodeLine(u"", document)))
+    if (!lines.empty() && !endsWithLineBreak(lines.back().raw, document))
       lines.back().raw += encodeLine(u"", document);
   };
 
@@ -424,7 +429,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keyLine));
   } else if (keyLine != end) {
     const std::u16string text = entryOf(lines[keyLine].text).name + u"=" + value;
-    const bool ended = lines[keyLine].raw.ends_with(encodeLine(u"", document));
+    const bool ended = endsWithLineBreak(lines[keyLine].raw, document);
     lines[keyLine] = Line{encodeLine(text, document, ended), text};
   } else if (sectionFound) {
     // After the section's last line that is not blank.
