@@ -9,7 +9,7 @@
 
 namespace lumdex {
 
-enum class HandleKind : std::uint8_t { File, Mapping, DeviceContext, Font };
+enum class HandleKind : std::uint8_t { File, Mapping, DeviceContext, Font, Memory, Thread, Event };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while
 // another thread closes the handle.
