@@ -178,6 +178,10 @@ RECT ClipRegion::bounds() const {
   return box.left > box.right ? RECT{0, 0, 0, 0} : box;
 }
 
+HGDIOBJ defaultBitmap() {
+  return stock().bitmap;
+}
+
 LONG dibStride(LONG width, int bitsPerPixel) {
   const std::int64_t bits = static_cast<std::int64_t>(width) * bitsPerPixel;
   const std::int64_t stride = (bits + 31) / 32 * 4;
@@ -263,7 +267,6 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     return nullptr;
   const std::uint32_t id = lumdex::handleId(object);
   auto* gdiObject = lumdex::asGdiObject(selected);
-  // Stock objects are kept as null: the state names the default.
   const bool isStock = gdiObject->stock;
   std::uint32_t* slotId = nullptr;
   std::shared_ptr<HandleObject>* slot = nullptr;
@@ -316,7 +319,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
       static_cast<BitmapObject*>(replaced)->owner.compare_exchange_strong(owner, 0);
     }
   }
-  if (isStock) {
+  if (object == stockHandle) {
+    // The default object is kept as null.
     slot->reset();
     *slotId = 0;
   } else {

@@ -512,3 +512,8 @@ DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, void* buffer, DWORD size) 
 HFONT lumdex::linkedFontFor(HDC hdc, char32_t code) {
   return fonts::linkedFont(hdc, code, fonts::languageOfCodePage(GetACP()));
 }
+
+bool lumdex::selectedFontHas(HDC hdc, char32_t code) {
+  const std::shared_ptr<fonts::FontObject> font = fonts::selectedFont(hdc);
+  return font && font->face->glyphIndex(code) != 0;
+}

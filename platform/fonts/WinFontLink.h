@@ -10,4 +10,7 @@ namespace lumdex {
 // The caller deletes it with DeleteObject. Null when no installed face has the character.
 HFONT linkedFontFor(HDC hdc, char32_t code);
 
+// Whether the character map of the font selected into `hdc` holds the code point.
+bool selectedFontHas(HDC hdc, char32_t code);
+
 } // namespace lumdex

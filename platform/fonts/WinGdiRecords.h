@@ -81,6 +81,9 @@ struct RegionObject : GdiObject {
   RECT box{};
 };
 
+// The 1 x 1 monochrome stock bitmap that a memory device context holds until another is selected.
+HGDIOBJ defaultBitmap();
+
 // Bytes of a row of `width` pixels of `bitsPerPixel`, padded to 4; 0 when it would overflow.
 LONG dibStride(LONG width, int bitsPerPixel);
 
