@@ -26,6 +26,9 @@ packages=(
   fonts-wqy-microhei
   libpolyclipping-dev
   libsisl-dev
+  qt6-base-dev
+  libuemf-dev
+  libfreeimage-dev
 )
 
 sudo_cmd=()
