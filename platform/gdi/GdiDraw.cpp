@@ -4,8 +4,11 @@
 
 #include "platform/fonts/WinDeviceContext.h"
 #include "platform/gdi/internal/Canvas.h"
+#include "platform/gdi/internal/Drawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -72,7 +75,177 @@ void fillAndOutline(Drawing& drawing, const std::vector<PointList>& polygons) {
   canvas.strokeFigures(figures, lumdex::gdi::selectedPen(*drawing.context));
 }
 
+// The cubic curves of an elliptic arc from angle `from` through `sweep` (radians, either way), in
+// logical coordinates: the start point, then three points per curve.
+std::vector<PointD> arcCurves(double cx, double cy, double rx, double ry, double from,
+                              double sweep) {
+  const int segments =
+      std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+  const double step = sweep / segments;
+  const double k = 4.0 / 3.0 * std::tan(step / 4);
+  auto at = [&](double angle) {
+    return PointD{cx + rx * std::cos(angle), cy + ry * std::sin(angle)};
+  };
+  auto slope = [&](double angle) { return PointD{-rx * std::sin(angle), ry * std::cos(angle)}; };
+  std::vector<PointD> points{at(from)};
+  for (int i = 0; i < segments; ++i) {
+    const double a0 = from + i * step;
+    const double a1 = a0 + step;
+    const PointD p0 = at(a0);
+    const PointD p1 = at(a1);
+    const PointD d0 = slope(a0);
+    const PointD d1 = slope(a1);
+    points.push_back({p0.x + k * d0.x, p0.y + k * d0.y});
+    points.push_back({p1.x - k * d1.x, p1.y - k * d1.y});
+    points.push_back(p1);
+  }
+  return points;
+}
+
+// Logical curve points (a start, then triples) as a device figure or path figure.
+void drawCurves(Drawing& drawing, const std::vector<PointD>& logical, bool closed, bool fill) {
+  DeviceContext& context = *drawing.context;
+  Canvas& canvas = *drawing.canvas;
+  std::vector<PointD> device;
+  for (const PointD& point : logical)
+    device.push_back(canvas.toDevice(point.x, point.y));
+  if (recording(context)) {
+    addToPath(context, device.front(), PT_MOVETO);
+    for (std::size_t i = 1; i < device.size(); ++i) {
+      BYTE type = PT_BEZIERTO;
+      if (closed && i + 1 == device.size())
+        type |= PT_CLOSEFIGURE;
+      addToPath(context, device[i], type);
+    }
+    return;
+  }
+  PointList points{device.front()};
+  for (std::size_t i = 1; i + 2 < device.size(); i += 3)
+    lumdex::gdi::flattenBezier(points.back(), device[i], device[i + 1], device[i + 2], points);
+  if (fill) {
+    Paint paint;
+    if (lumdex::gdi::brushPaint(context, paint))
+      canvas.fillPolygons({points}, false, paint);
+  }
+  context.styleStep = 0;
+  canvas.strokeFigures({{points, closed}}, lumdex::gdi::selectedPen(context));
+}
+
+// Counterclockwise as the device shows it: against the angle unless the transform mirrors.
+bool deviceMirrors(const DeviceContext& context) {
+  const XFORM& t = context.transform;
+  return static_cast<double>(t.eM11) * t.eM22 - static_cast<double>(t.eM12) * t.eM21 < 0;
+}
+
 } // namespace
+
+bool lumdex::gdi::drawEllipse(HDC hdc, int left, int top, int right, int bottom) {
+  Drawing drawing(hdc);
+  if (!drawing)
+    return false;
+  const double x0 = std::min(left, right);
+  const double x1 = std::max(left, right);
+  const double y0 = std::min(top, bottom);
+  const double y1 = std::max(top, bottom);
+  if (x0 == x1 || y0 == y1)
+    return true;
+  const double cx = (x0 + x1) / 2;
+  const double cy = (y0 + y1) / 2;
+  const double rx = (x1 - x0) / 2;
+  const double ry = (y1 - y0) / 2;
+  if (recording(*drawing.context)) {
+    drawCurves(drawing, arcCurves(cx, cy, rx, ry, 0, 2 * std::numbers::pi), true, false);
+    return true;
+  }
+  // Filled to the rectangle's edges, outlined through the last pixels inside, as Rectangle.
+  Paint paint;
+  if (brushPaint(*drawing.context, paint)) {
+    const std::vector<PointD> curves = arcCurves(cx, cy, rx, ry, 0, 2 * std::numbers::pi);
+    Canvas& canvas = *drawing.canvas;
+    auto device = [&canvas](const PointD& point) { return canvas.toDevice(point.x, point.y); };
+    PointList points{device(curves.front())};
+    for (std::size_t i = 1; i + 2 < curves.size(); i += 3)
+      flattenBezier(points.back(), device(curves[i]), device(curves[i + 1]), device(curves[i + 2]),
+                    points);
+    canvas.fillPolygons({points}, false, paint);
+  }
+  drawCurves(drawing,
+             arcCurves(cx - 0.5, cy - 0.5, std::max(0.0, rx - 0.5), std::max(0.0, ry - 0.5), 0,
+                       2 * std::numbers::pi),
+             true, false);
+  return true;
+}
+
+bool lumdex::gdi::drawArc(HDC hdc, int left, int top, int right, int bottom, POINT start,
+                          POINT end) {
+  Drawing drawing(hdc);
+  if (!drawing)
+    return false;
+  const double cx = (left + right) / 2.0;
+  const double cy = (top + bottom) / 2.0;
+  const double rx = std::abs(right - left) / 2.0;
+  const double ry = std::abs(bottom - top) / 2.0;
+  if (rx == 0 || ry == 0)
+    return true;
+  const double from = std::atan2((start.y - cy) / ry, (start.x - cx) / rx);
+  double to = std::atan2((end.y - cy) / ry, (end.x - cx) / rx);
+  // Counterclockwise on a y-down device runs against the angle.
+  const bool increasing = deviceMirrors(*drawing.context);
+  double sweep = to - from;
+  if (increasing) {
+    if (sweep <= 0)
+      sweep += 2 * std::numbers::pi;
+  } else if (sweep >= 0) {
+    sweep -= 2 * std::numbers::pi;
+  }
+  drawCurves(drawing, arcCurves(cx, cy, rx, ry, from, sweep), false, false);
+  return true;
+}
+
+bool lumdex::gdi::drawBeziers(HDC hdc, const POINT* points, int count, bool fromCurrent) {
+  Drawing drawing(hdc);
+  if (!drawing || !points || count < 0 || count > kMostPoints ||
+      (count - (fromCurrent ? 0 : 1)) % 3 != 0 || (!fromCurrent && count < 1))
+    return false;
+  DeviceContext& context = *drawing.context;
+  std::vector<PointD> logical;
+  if (fromCurrent)
+    logical.push_back({static_cast<double>(context.currentPosition.x),
+                       static_cast<double>(context.currentPosition.y)});
+  for (int i = 0; i < count; ++i)
+    logical.push_back({static_cast<double>(points[i].x), static_cast<double>(points[i].y)});
+  if (fromCurrent && recording(context) && !context.path.types.empty()) {
+    for (std::size_t i = 1; i < logical.size(); ++i)
+      addToPath(context, drawing.canvas->toDevice(logical[i].x, logical[i].y), PT_BEZIERTO);
+  } else if (logical.size() > 1) {
+    drawCurves(drawing, logical, false, false);
+  }
+  if (fromCurrent && count > 0)
+    context.currentPosition = points[count - 1];
+  return true;
+}
+
+bool lumdex::gdi::drawLinesTo(HDC hdc, const POINT* points, int count) {
+  Drawing drawing(hdc);
+  if (!drawing || !points || count < 0 || count > kMostPoints)
+    return false;
+  DeviceContext& context = *drawing.context;
+  Canvas& canvas = *drawing.canvas;
+  PointList device{canvas.toDevice(context.currentPosition.x, context.currentPosition.y)};
+  for (int i = 0; i < count; ++i)
+    device.push_back(canvas.toDevice(points[i].x, points[i].y));
+  if (count > 0)
+    context.currentPosition = points[count - 1];
+  if (recording(context)) {
+    if (context.path.types.empty())
+      addToPath(context, device.front(), PT_MOVETO);
+    for (std::size_t i = 1; i < device.size(); ++i)
+      addToPath(context, device[i], PT_LINETO);
+    return true;
+  }
+  canvas.strokeFigures({{device, false}}, selectedPen(context));
+  return true;
+}
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);

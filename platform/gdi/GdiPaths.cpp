@@ -5,6 +5,7 @@
 #include "platform/fonts/WinDeviceContext.h"
 #include "platform/gdi/WinPaintTarget.h"
 #include "platform/gdi/internal/Canvas.h"
+#include "platform/gdi/internal/Drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,57 @@ std::vector<PointList> pathPolygons(const DevicePath& path) {
   return polygons;
 }
 
+// Fills and/or strokes the closed path and drops it.
+BOOL usePath(HDC hdc, bool fill, bool stroke) {
+  const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
+  if (!context || context->path.state != DevicePath::State::Closed)
+    return FALSE;
+  const DevicePath path = std::move(context->path);
+  context->path = DevicePath{};
+  std::vector<lumdex::gdi::Figure> figures = lumdex::gdi::figuresOf(path.points, path.types);
+  Canvas canvas(*context);
+  lumdex::gdi::Paint paint;
+  if (fill && lumdex::gdi::brushPaint(*context, paint)) {
+    std::vector<PointList> polygons;
+    for (const lumdex::gdi::Figure& figure : figures)
+      polygons.push_back(figure.points);
+    canvas.fillPolygons(polygons, context->polyFillMode == WINDING, paint);
+    // A filled path's figures are closed.
+    for (lumdex::gdi::Figure& figure : figures)
+      figure.closed = true;
+  }
+  if (stroke) {
+    context->styleStep = 0;
+    canvas.strokeFigures(figures, lumdex::gdi::selectedPen(*context));
+  }
+  return TRUE;
+}
+
 } // namespace
+
+bool lumdex::gdi::fillPath(HDC hdc) {
+  return usePath(hdc, true, false);
+}
+
+bool lumdex::gdi::strokePath(HDC hdc) {
+  return usePath(hdc, false, true);
+}
+
+bool lumdex::gdi::closeFigure(HDC hdc) {
+  const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
+  if (!context || context->path.state != DevicePath::State::Open || context->path.types.empty())
+    return false;
+  context->path.types.back() |= PT_CLOSEFIGURE;
+  return true;
+}
+
+bool lumdex::gdi::abortPath(HDC hdc) {
+  const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
+  if (!context)
+    return false;
+  context->path = DevicePath{};
+  return true;
+}
 
 BOOL BeginPath(HDC hdc) {
   const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
@@ -74,26 +125,7 @@ BOOL EndPath(HDC hdc) {
 }
 
 BOOL StrokeAndFillPath(HDC hdc) {
-  const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
-  if (!context || context->path.state != DevicePath::State::Closed)
-    return FALSE;
-  const DevicePath path = std::move(context->path);
-  context->path = DevicePath{};
-  std::vector<lumdex::gdi::Figure> figures = lumdex::gdi::figuresOf(path.points, path.types);
-  Canvas canvas(*context);
-  lumdex::gdi::Paint paint;
-  if (lumdex::gdi::brushPaint(*context, paint)) {
-    std::vector<PointList> polygons;
-    for (const lumdex::gdi::Figure& figure : figures)
-      polygons.push_back(figure.points);
-    canvas.fillPolygons(polygons, context->polyFillMode == WINDING, paint);
-  }
-  // A filled path's figures are closed.
-  for (lumdex::gdi::Figure& figure : figures)
-    figure.closed = true;
-  context->styleStep = 0;
-  canvas.strokeFigures(figures, lumdex::gdi::selectedPen(*context));
-  return TRUE;
+  return usePath(hdc, true, true);
 }
 
 BOOL SelectClipPath(HDC hdc, int mode) {

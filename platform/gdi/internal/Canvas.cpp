@@ -456,7 +456,9 @@ void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen, bool lastP
 void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& pen) {
   if (pen.kind() == PS_NULL || !valid())
     return;
-  if (pen.cosmetic()) {
+  // A pen of CreatePen is as wide as its width in logical units; 0, or one that ends up no wider
+  // than a pixel, walks pixel by pixel as a cosmetic pen does.
+  if (pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5) {
     if (m_painter) {
       QPen qpen(qColorOf(pen.color));
       qpen.setCosmetic(true);
