@@ -169,6 +169,14 @@ QPainterPath strokeOutline(const std::vector<Figure>& figures, const PenObject& 
     }
     if (dashes.size() % 2 == 1)
       dashes.append(QList<qreal>(dashes));
+    // A dash of length 0 is the pen's end cap at a point; Qt's stroker drops empty dashes, so
+    // they get a sliver of length, taken from the gap after them.
+    constexpr qreal kSliver = 1e-3;
+    for (qsizetype i = 0; i + 1 < dashes.size(); i += 2)
+      if (dashes[i] == 0 && dashes[i + 1] > kSliver) {
+        dashes[i] = kSliver;
+        dashes[i + 1] -= kSliver;
+      }
     stroker.setDashPattern(dashes);
   }
   return stroker.createStroke(path);
