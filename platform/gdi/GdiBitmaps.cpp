@@ -81,6 +81,11 @@ void convertRow(const BYTE* from, const PixelFormat& fromFormat, bool fromMonoch
   }
 }
 
+// The top-down row of scan line `line` of the layout: a bottom-up layout counts from the bottom.
+int rowOfScanLine(const DibFormat& format, UINT line) {
+  return format.topDown ? static_cast<int>(line) : format.height - 1 - static_cast<int>(line);
+}
+
 } // namespace
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
@@ -203,9 +208,7 @@ int GetDIBits(HDC hdc, HBITMAP handle, UINT start, UINT lines, void* bits, BITMA
   const int width = std::min(format.width, bitmap->width);
   int copied = 0;
   for (UINT line = start; line < start + lines && line < static_cast<UINT>(format.height); ++line) {
-    // Scan line k of a bottom-up layout is the k-th row from the bottom.
-    const int row =
-        format.topDown ? static_cast<int>(line) : format.height - 1 - static_cast<int>(line);
+    const int row = rowOfScanLine(format, line);
     if (row >= bitmap->height)
       continue;
     BYTE* out = static_cast<BYTE*>(bits) + static_cast<std::size_t>(line - start) * format.stride;
@@ -229,8 +232,7 @@ int SetDIBits(HDC hdc, HBITMAP handle, UINT start, UINT lines, const void* bits,
   const int width = std::min(format.width, bitmap->width);
   int copied = 0;
   for (UINT line = start; line < start + lines && line < static_cast<UINT>(format.height); ++line) {
-    const int row =
-        format.topDown ? static_cast<int>(line) : format.height - 1 - static_cast<int>(line);
+    const int row = rowOfScanLine(format, line);
     if (row >= bitmap->height)
       continue;
     // Rows of uncompressed data come from the caller's buffer, scan line `start` first.

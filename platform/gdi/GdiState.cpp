@@ -5,6 +5,7 @@
 #include "platform/fonts/WinDeviceContext.h"
 #include "platform/gdi/WinPaintTarget.h"
 #include "platform/gdi/internal/Canvas.h"
+#include "platform/gdi/internal/Drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,24 +18,6 @@ using lumdex::DeviceContext;
 constexpr int kDisplayWidth = 1920;
 constexpr int kDisplayHeight = 1080;
 constexpr int kDisplayDpi = 96;
-
-bool finite(const XFORM& transform) {
-  return std::isfinite(transform.eM11) && std::isfinite(transform.eM12) &&
-         std::isfinite(transform.eM21) && std::isfinite(transform.eM22) &&
-         std::isfinite(transform.eDx) && std::isfinite(transform.eDy);
-}
-
-// first then second.
-XFORM combine(const XFORM& first, const XFORM& second) {
-  XFORM result;
-  result.eM11 = first.eM11 * second.eM11 + first.eM12 * second.eM21;
-  result.eM12 = first.eM11 * second.eM12 + first.eM12 * second.eM22;
-  result.eM21 = first.eM21 * second.eM11 + first.eM22 * second.eM21;
-  result.eM22 = first.eM21 * second.eM12 + first.eM22 * second.eM22;
-  result.eDx = first.eDx * second.eM11 + first.eDy * second.eM21 + second.eDx;
-  result.eDy = first.eDx * second.eM12 + first.eDy * second.eM22 + second.eDy;
-  return result;
-}
 
 int displayCaps(int index) {
   switch (index) {
@@ -117,8 +100,8 @@ int GetGraphicsMode(HDC hdc) {
 
 BOOL SetWorldTransform(HDC hdc, const XFORM* transform) {
   const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
-  if (!context || !transform || context->graphicsMode != GM_ADVANCED || !finite(*transform) ||
-      transform->eM11 * transform->eM22 - transform->eM12 * transform->eM21 == 0)
+  if (!context || !transform || context->graphicsMode != GM_ADVANCED ||
+      !lumdex::gdi::usableTransform(*transform))
     return FALSE;
   context->transform = *transform;
   return TRUE;
@@ -144,17 +127,17 @@ BOOL ModifyWorldTransform(HDC hdc, const XFORM* transform, DWORD mode) {
   case MWT_LEFTMULTIPLY:
     if (!transform)
       return FALSE;
-    result = combine(*transform, context->transform);
+    result = lumdex::gdi::composeTransforms(*transform, context->transform);
     break;
   case MWT_RIGHTMULTIPLY:
     if (!transform)
       return FALSE;
-    result = combine(context->transform, *transform);
+    result = lumdex::gdi::composeTransforms(context->transform, *transform);
     break;
   default:
     return FALSE;
   }
-  if (!finite(result) || result.eM11 * result.eM22 - result.eM12 * result.eM21 == 0)
+  if (!lumdex::gdi::usableTransform(result))
     return FALSE;
   context->transform = result;
   return TRUE;
@@ -209,6 +192,24 @@ int GetDeviceCaps(HDC hdc, int index) {
       return value;
   }
   return displayCaps(index);
+}
+
+XFORM lumdex::gdi::composeTransforms(const XFORM& first, const XFORM& second) {
+  XFORM result;
+  result.eM11 = first.eM11 * second.eM11 + first.eM12 * second.eM21;
+  result.eM12 = first.eM11 * second.eM12 + first.eM12 * second.eM22;
+  result.eM21 = first.eM21 * second.eM11 + first.eM22 * second.eM21;
+  result.eM22 = first.eM21 * second.eM12 + first.eM22 * second.eM22;
+  result.eDx = first.eDx * second.eM11 + first.eDy * second.eM21 + second.eDx;
+  result.eDy = first.eDx * second.eM12 + first.eDy * second.eM22 + second.eDy;
+  return result;
+}
+
+bool lumdex::gdi::usableTransform(const XFORM& transform) {
+  const double determinant = static_cast<double>(transform.eM11) * transform.eM22 -
+                             static_cast<double>(transform.eM12) * transform.eM21;
+  return std::isfinite(determinant) && determinant != 0 && std::isfinite(transform.eDx) &&
+         std::isfinite(transform.eDy);
 }
 
 void lumdex::gdi::setDeviceCaps(HDC hdc, int index, int value) {

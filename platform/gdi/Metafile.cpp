@@ -112,18 +112,6 @@ XFORM identity() {
   return XFORM{1, 0, 0, 1, 0, 0};
 }
 
-// first, then second.
-XFORM compose(const XFORM& first, const XFORM& second) {
-  XFORM result;
-  result.eM11 = first.eM11 * second.eM11 + first.eM12 * second.eM21;
-  result.eM12 = first.eM11 * second.eM12 + first.eM12 * second.eM22;
-  result.eM21 = first.eM21 * second.eM11 + first.eM22 * second.eM21;
-  result.eM22 = first.eM21 * second.eM12 + first.eM22 * second.eM22;
-  result.eDx = first.eDx * second.eM11 + first.eDy * second.eM21 + second.eDx;
-  result.eDy = first.eDx * second.eM12 + first.eDy * second.eM22 + second.eDy;
-  return result;
-}
-
 XFORM scaleAndMove(double sx, double sy, double dx, double dy) {
   return XFORM{static_cast<float>(sx), 0, 0, static_cast<float>(sy), static_cast<float>(dx),
                static_cast<float>(dy)};
@@ -260,7 +248,9 @@ public:
       page = identity();
       toTarget = scaleAndMove(sx, sy, m_rect.left - m.windowX * sx, m_rect.top - m.windowY * sy);
     }
-    const XFORM total = compose(compose(compose(m.world, page), toTarget), m_caller);
+    const XFORM total = lumdex::gdi::composeTransforms(
+        lumdex::gdi::composeTransforms(lumdex::gdi::composeTransforms(m.world, page), toTarget),
+        m_caller);
     SetWorldTransform(m_hdc, &total);
   }
 
@@ -575,9 +565,7 @@ void playEnhancedRecord(Player& player, const BYTE* record, std::size_t size) {
     if (const auto* r = as<U_EMRSETWORLDTRANSFORM>(record, size)) {
       const XFORM world{r->xform.eM11, r->xform.eM12, r->xform.eM21,
                         r->xform.eM22, r->xform.eDx,  r->xform.eDy};
-      if (std::isfinite(world.eM11 * world.eM22 - world.eM12 * world.eM21) &&
-          world.eM11 * world.eM22 - world.eM12 * world.eM21 != 0 && std::isfinite(world.eDx) &&
-          std::isfinite(world.eDy)) {
+      if (lumdex::gdi::usableTransform(world)) {
         player.mapping().world = world;
         player.apply();
       }
@@ -592,13 +580,10 @@ void playEnhancedRecord(Player& player, const BYTE* record, std::size_t size) {
       if (r->iMode == MWT_IDENTITY)
         result = identity();
       else if (r->iMode == MWT_LEFTMULTIPLY)
-        result = compose(change, world);
+        result = lumdex::gdi::composeTransforms(change, world);
       else if (r->iMode == MWT_RIGHTMULTIPLY)
-        result = compose(world, change);
-      const double determinant = static_cast<double>(result.eM11) * result.eM22 -
-                                 static_cast<double>(result.eM12) * result.eM21;
-      if (std::isfinite(determinant) && determinant != 0 && std::isfinite(result.eDx) &&
-          std::isfinite(result.eDy)) {
+        result = lumdex::gdi::composeTransforms(world, change);
+      if (lumdex::gdi::usableTransform(result)) {
         world = result;
         player.apply();
       }

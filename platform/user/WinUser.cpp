@@ -99,20 +99,29 @@ bool sizeImage(BitmapObject& image, int width, int height) {
   return true;
 }
 
-ATOM registerClass(WindowClass windowClass, LPCWSTR name) {
-  if (!name || !windowClass.procedure || windowClass.classExtra < 0 ||
-      windowClass.windowExtra < 0) {
+// Registers the class of a WNDCLASSW or WNDCLASSEXW.
+template <class Description>
+ATOM registerClass(const Description& description) {
+  if (!description.lpszClassName || !description.lpfnWndProc || description.cbClsExtra < 0 ||
+      description.cbWndExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   ClassTable& table = classTable();
   std::lock_guard lock(table.mutex);
-  if (table.find(name)) {
+  if (table.find(description.lpszClassName)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  windowClass.name = name;
+  WindowClass windowClass;
+  windowClass.name = description.lpszClassName;
   windowClass.atom = table.nextAtom++;
+  windowClass.style = description.style;
+  windowClass.procedure = description.lpfnWndProc;
+  windowClass.classExtra = description.cbClsExtra;
+  windowClass.windowExtra = description.cbWndExtra;
+  windowClass.instance = description.hInstance;
+  windowClass.background = description.hbrBackground;
   table.classes.push_back(std::move(windowClass));
   return table.classes.back().atom;
 }
@@ -139,16 +148,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return registerClass(WindowClass{{},
-                                   0,
-                                   windowClass->style,
-                                   windowClass->lpfnWndProc,
-                                   windowClass->cbClsExtra,
-                                   windowClass->cbWndExtra,
-                                   windowClass->hInstance,
-                                   windowClass->hbrBackground,
-                                   0},
-                       windowClass->lpszClassName);
+  return registerClass(*windowClass);
 }
 
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
@@ -156,16 +156,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return registerClass(WindowClass{{},
-                                   0,
-                                   windowClass->style,
-                                   windowClass->lpfnWndProc,
-                                   windowClass->cbClsExtra,
-                                   windowClass->cbWndExtra,
-                                   windowClass->hInstance,
-                                   windowClass->hbrBackground,
-                                   0},
-                       windowClass->lpszClassName);
+  return registerClass(*windowClass);
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {

@@ -23,4 +23,9 @@ bool strokePath(HDC hdc);
 bool closeFigure(HDC hdc);
 bool abortPath(HDC hdc);
 
+// The transform that applies `first`, then `second`.
+XFORM composeTransforms(const XFORM& first, const XFORM& second);
+// Finite and invertible: a transform a device context can take.
+bool usableTransform(const XFORM& transform);
+
 } // namespace lumdex::gdi

@@ -9,18 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace gditest {
 namespace {
-
-using gditest::Object;
-using gditest::Section;
-using gditest::Selection;
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
 
 BITMAPINFO256 infoOf(int width, int height, int depth, DWORD compression = BI_RGB) {
   BITMAPINFO256 info{};
@@ -379,3 +369,4 @@ TEST(GdiBlit, SetDIBitsToDeviceDrawsTheScanLinesGiven) {
 }
 
 } // namespace
+} // namespace gditest

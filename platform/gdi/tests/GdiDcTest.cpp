@@ -11,11 +11,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace gditest {
 namespace {
-
-using gditest::Object;
-using gditest::Section;
-using gditest::Selection;
 
 TEST(GdiDc, FreshMemoryDcHoldsTheDefaultObjects) {
   HDC dc = CreateCompatibleDC(nullptr);
@@ -257,3 +254,4 @@ TEST(GdiDc, PrinterTargetTakesBlitsAndAnswersItsCapabilities) {
 }
 
 } // namespace
+} // namespace gditest

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gditest {
 namespace {
-
-using gditest::Section;
 
 using GradientFillProc = BOOL (*)(HDC, TRIVERTEX*, DWORD, void*, DWORD, DWORD);
 
@@ -76,3 +75,4 @@ TEST(GdiGradient, BadCallsAreRefused) {
 }
 
 } // namespace
+} // namespace gditest

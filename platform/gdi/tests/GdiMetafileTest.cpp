@@ -20,14 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace gditest {
 namespace {
-
-using gditest::Section;
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 // A file name of its own for each fixture the writers produce.
 std::string scratchFile(const char* extension) {
@@ -348,3 +342,4 @@ TEST(GdiMetafile, ObjectIndexBeyondTheTableIsSkipped) {
 }
 
 } // namespace
+} // namespace gditest

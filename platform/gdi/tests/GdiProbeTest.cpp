@@ -12,20 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace gditest {
 namespace {
-
-using gditest::Object;
-using gditest::Section;
-using gditest::Selection;
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kCyan = RGB(0, 255, 255);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 struct Probe {
   int x;
@@ -413,3 +401,4 @@ TEST(GdiProbes, PixelRulesHoldOnEveryDepth) {
 }
 
 } // namespace
+} // namespace gditest

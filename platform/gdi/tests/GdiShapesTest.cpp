@@ -6,16 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gditest {
 namespace {
-
-using gditest::Object;
-using gditest::Section;
-using gditest::Selection;
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 HPEN geometric(DWORD style, DWORD width, COLORREF color, DWORD count = 0,
                const DWORD* entries = nullptr) {
@@ -262,3 +254,4 @@ TEST(GdiClip, ClipRectangleFollowsTheWindowOriginAndCanBeRemoved) {
 }
 
 } // namespace
+} // namespace gditest

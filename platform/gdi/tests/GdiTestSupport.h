@@ -11,6 +11,15 @@
 
 namespace gditest {
 
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+inline constexpr COLORREF kGreen = RGB(0, 255, 0);
+inline constexpr COLORREF kBlue = RGB(0, 0, 255);
+inline constexpr COLORREF kYellow = RGB(255, 255, 0);
+inline constexpr COLORREF kCyan = RGB(0, 255, 255);
+inline constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
 // The colour table of the 8-bit sections: the sixteen colours of VGA, then greys.
 std::vector<RGBQUAD> testColors(int bitsPerPixel);
 

@@ -9,11 +9,8 @@
 #include <climits>
 #include <vector>
 
+namespace gditest {
 namespace {
-
-using gditest::Object;
-using gditest::Section;
-using gditest::Selection;
 
 #define REQUIRE_FONT(family)                                                                       \
   if (!gditest::fontInstalled(family))                                                             \
@@ -234,3 +231,4 @@ TEST(GdiText, DrawTextMeasuresCentresAndEllipsises) {
 }
 
 } // namespace
+} // namespace gditest
