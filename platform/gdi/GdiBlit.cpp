@@ -17,11 +17,6 @@ using lumdex::gdi::Canvas;
 using lumdex::gdi::Paint;
 using lumdex::gdi::SourceImage;
 
-bool usesSource(DWORD rop) {
-  const auto index = static_cast<std::uint8_t>(rop >> 16);
-  return ((index >> 2) ^ index) & 0x33;
-}
-
 // A device rectangle from logical corners: the origin and the signed size.
 void deviceRect(const Canvas& canvas, int x, int y, int width, int height, int& deviceX,
                 int& deviceY, int& deviceWidth, int& deviceHeight) {
@@ -62,7 +57,7 @@ BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int so
   deviceRect(canvas, x, y, width, height, dx, dy, dw, dh);
   SourceImage image;
   int sx = 0, sy = 0, sw = dw, sh = dh;
-  if (usesSource(rop)) {
+  if (lumdex::gdi::ropUsesSource(rop)) {
     const std::shared_ptr<DeviceContext> sourceContext = lumdex::deviceContextOf(source);
     if (!sourceContext)
       return FALSE;
@@ -98,7 +93,7 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sourceX, int
   const RECT area{std::min(sourceX, sourceX + sourceWidth), std::min(top, top + sourceHeight),
                   std::max(sourceX, sourceX + sourceWidth), std::max(top, top + sourceHeight)};
   SourceImage image;
-  if (usesSource(rop) && !lumdex::gdi::dibSource(format, bits, area, image))
+  if (lumdex::gdi::ropUsesSource(rop) && !lumdex::gdi::dibSource(format, bits, area, image))
     return 0;
   int dx = 0, dy = 0, dw = 0, dh = 0;
   deviceRect(canvas, x, y, width, height, dx, dy, dw, dh);

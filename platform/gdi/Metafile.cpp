@@ -8,6 +8,7 @@
 #include "platform/fonts/WinFont.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/internal/Drawing.h"
+#include "platform/gdi/internal/Raster.h"
 #include "platform/win32/text/WinText.h"
 
 #include <uemf.h>
@@ -1117,8 +1118,7 @@ void playWindowsRecord(Player& player, const WmfRecord& r, BYTE type) {
     const int width = r.word(base + 5);
     const int y = r.word(base + 6);
     const int x = r.word(base + 7);
-    const std::uint8_t index = static_cast<std::uint8_t>(rop >> 16);
-    if (!(((index >> 2) ^ index) & 0x33)) {
+    if (!lumdex::gdi::ropUsesSource(rop)) {
       // No source: the record may carry no bitmap at all.
       PatBlt(hdc, x, y, width, height, rop);
       break;

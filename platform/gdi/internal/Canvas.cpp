@@ -197,14 +197,6 @@ bool styledGeometric(const PenObject& pen) {
   }
 }
 
-bool ropUsesPattern(std::uint8_t rop) {
-  return ((rop >> 4) ^ rop) & 0x0F;
-}
-
-bool ropUsesSource(std::uint8_t rop) {
-  return ((rop >> 2) ^ rop) & 0x33;
-}
-
 template <class Object>
 const Object& stockObject(int index) {
   static const std::shared_ptr<Object> object = findHandleAs<Object>(
@@ -394,28 +386,21 @@ void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
   });
 }
 
-void Canvas::fillRect(const RECT& rect, const Paint& paint) {
-  const double left = std::min(rect.left, rect.right);
-  const double right = std::max(rect.left, rect.right);
-  const double top = std::min(rect.top, rect.bottom);
-  const double bottom = std::max(rect.top, rect.bottom);
-  fillPolygons({{{left, top}, {right, top}, {right, bottom}, {left, bottom}}}, false, paint);
-}
-
 void Canvas::plot(int x, int y, std::uint32_t raw) {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height || !insideClip(m_context.clip.get(), x, y))
     return;
   writeRaw(m_bitmap->row(y), x, m_format.bitsPerPixel(), raw);
 }
 
-void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen, bool lastPixel) {
+void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen) {
   const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
   const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
   const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
-  const std::int64_t steps = span + (lastPixel ? 1 : 0);
+  // The end pixel is left out.
+  const std::int64_t steps = span;
   const int firstStep = m_context.styleStep;
   m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
-  if (span == 0 && !lastPixel)
+  if (span == 0)
     return;
   const std::vector<DWORD>& pattern = cosmeticPattern(pen);
   const std::uint32_t color = m_format.rawOf(pen.color);
@@ -499,9 +484,9 @@ void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& 
                      static_cast<LONG>(std::lround(figure.points[i].y))};
       };
       for (std::size_t i = 0; i + 1 < count; ++i)
-        cosmeticLine(pixel(i), pixel(i + 1), pen, false);
+        cosmeticLine(pixel(i), pixel(i + 1), pen);
       if (figure.closed && count > 1)
-        cosmeticLine(pixel(count - 1), pixel(0), pen, false);
+        cosmeticLine(pixel(count - 1), pixel(0), pen);
     }
     return;
   }
@@ -545,7 +530,7 @@ void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
   const int depth = m_format.bitsPerPixel();
   const std::uint32_t fore = m_format.rawOf(pattern.fore);
   const std::uint32_t back = m_format.rawOf(pattern.back);
-  const bool usesPattern = ropUsesPattern(index);
+  const bool usesPattern = ropUsesPattern(rop);
   for (int y = top; y < bottom; ++y) {
     clipRow(m_context.clip.get(), y, m_width, m_runs);
     narrowRuns(m_runs, left, right);
@@ -638,8 +623,8 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
   }
 
   const int depth = m_format.bitsPerPixel();
-  const bool usesSource = ropUsesSource(index);
-  const bool usesPattern = ropUsesPattern(index);
+  const bool usesSource = ropUsesSource(rop);
+  const bool usesPattern = ropUsesPattern(rop);
   const bool monochromeCopy = source.monochrome && m_bitmap->monochrome;
   const std::uint32_t fore = m_format.rawOf(pattern.fore);
   const std::uint32_t patternBack = m_format.rawOf(pattern.back);

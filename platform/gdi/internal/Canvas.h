@@ -85,7 +85,6 @@ public:
   const PixelFormat& format() const { return m_format; }
   int width() const { return m_width; }
   int height() const { return m_height; }
-  DeviceContext& context() const { return m_context; }
 
   // Logical to device coordinates: the world transform, then the window origin.
   PointD toDevice(double x, double y) const;
@@ -94,7 +93,6 @@ public:
   double lengthScale() const;
 
   void fillPolygons(const std::vector<PointList>& polygons, bool winding, const Paint& paint);
-  void fillRect(const RECT& rect, const Paint& paint);
   // Stroke with the pen: GDI's one-pixel walk for cosmetic pens (the end pixel of each open
   // figure left out, the style continuing over the device context's style step), the outline of
   // a geometric pen otherwise.
@@ -112,7 +110,7 @@ public:
 
 private:
   void paintRun(int y, int left, int right, const Paint& paint);
-  void cosmeticLine(POINT from, POINT to, const PenObject& pen, bool lastPixel);
+  void cosmeticLine(POINT from, POINT to, const PenObject& pen);
   void plot(int x, int y, std::uint32_t raw);
 
   DeviceContext& m_context;

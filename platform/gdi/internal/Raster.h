@@ -74,6 +74,16 @@ inline std::uint32_t applyRop(std::uint8_t rop, std::uint32_t pattern, std::uint
   return result;
 }
 
+// Whether a raster operation reads the pattern (the brush) or the source.
+inline bool ropUsesPattern(DWORD rop) {
+  const auto index = static_cast<std::uint8_t>(rop >> 16);
+  return ((index >> 4) ^ index) & 0x0F;
+}
+inline bool ropUsesSource(DWORD rop) {
+  const auto index = static_cast<std::uint8_t>(rop >> 16);
+  return ((index >> 2) ^ index) & 0x33;
+}
+
 // Calls `out` with the runs [left, right) of each row in `bounds` whose pixel centres the
 // polygons cover (each polygon closed), by the winding or the alternate rule; rows top down.
 void scanPolygons(const std::vector<PointList>& polygons, bool winding, const RECT& bounds,
