@@ -308,15 +308,23 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
   }
   const LONG boxWidth = rect->right - rect->left;
   if ((format & DT_END_ELLIPSIS) && extent.cx > boxWidth) {
-    // As many characters as fit before the ellipsis.
-    while (!line.empty()) {
-      line.pop_back();
-      const std::u16string candidate = line + u"...";
-      GetTextExtentPoint32W(hdc, candidate.data(), static_cast<int>(candidate.size()), &extent);
-      if (extent.cx <= boxWidth)
-        break;
+    // As many characters as fit before the ellipsis, found by halving.
+    auto fits = [&](std::size_t kept) {
+      const std::u16string candidate = line.substr(0, kept) + u"...";
+      SIZE size{};
+      GetTextExtentPoint32W(hdc, candidate.data(), static_cast<int>(candidate.size()), &size);
+      return size.cx <= boxWidth;
+    };
+    std::size_t low = 0;
+    std::size_t high = line.size();
+    while (low < high) {
+      const std::size_t middle = (low + high + 1) / 2;
+      if (fits(middle))
+        low = middle;
+      else
+        high = middle - 1;
     }
-    line += u"...";
+    line = line.substr(0, low) + u"...";
     GetTextExtentPoint32W(hdc, line.data(), static_cast<int>(line.size()), &extent);
   }
   LONG x = rect->left;

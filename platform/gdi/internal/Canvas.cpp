@@ -479,9 +479,14 @@ void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& 
     }
     for (const Figure& figure : figures) {
       const std::size_t count = figure.points.size();
+      // Ends far off the surface are pulled in to 2^30 pixels, which keeps the walk's products
+      // within 64 bits.
       auto pixel = [&figure](std::size_t i) {
-        return POINT{static_cast<LONG>(std::lround(figure.points[i].x)),
-                     static_cast<LONG>(std::lround(figure.points[i].y))};
+        auto round = [](double value) {
+          constexpr double kReach = 1 << 30;
+          return static_cast<LONG>(std::clamp(std::round(value), -kReach, kReach));
+        };
+        return POINT{round(figure.points[i].x), round(figure.points[i].y)};
       };
       for (std::size_t i = 0; i + 1 < count; ++i)
         cosmeticLine(pixel(i), pixel(i + 1), pen);

@@ -121,6 +121,27 @@ TEST(GdiPens, ExtCreatePenRefusesWhatGdiRefuses) {
   EXPECT_EQ(section.color(3, 1), kRed);
 }
 
+TEST(GdiPens, ShapesReachingFarOffTheSurfaceCrossIt) {
+  Section section(16, 16, 24);
+  line(section, -2000000000, 5, 2000000000, 5);
+  EXPECT_EQ(section.color(3, 5), kBlack);
+  EXPECT_EQ(section.color(3, 6), kWhite);
+  Object<HPEN> wide(CreatePen(PS_SOLID, 3, kRed));
+  {
+    Selection selection(section, wide);
+    line(section, 8, -2000000000, 8, 2000000000);
+  }
+  EXPECT_EQ(section.color(7, 12), kRed);
+  EXPECT_EQ(section.color(10, 12), kWhite);
+  Object<HBRUSH> blue(CreateSolidBrush(kBlue));
+  Selection brush(section, blue);
+  Selection pen(section, GetStockObject(NULL_PEN));
+  const POINT huge[] = {{-2147483647, -2147483647}, {2147483647, -2147483647}, {0, 14}};
+  Polygon(section, huge, 3);
+  EXPECT_EQ(section.color(1, 0), kBlue);
+  EXPECT_EQ(section.color(1, 15), kWhite);
+}
+
 TEST(GdiBrushes, StockAndSystemBrushes) {
   HBRUSH window = GetSysColorBrush(COLOR_WINDOW);
   ASSERT_NE(window, nullptr);
