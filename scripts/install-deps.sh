@@ -27,6 +27,9 @@ packages=(
   fonts-arphic-gbsn00lp
   libpolyclipping-dev
   libsisl-dev
+  qt6-base-dev
+  libuemf-dev
+  libfreeimage-dev
 )
 
 sudo_cmd=()

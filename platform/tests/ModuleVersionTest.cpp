@@ -29,6 +29,9 @@ TEST(ModuleVersion, ModulePathIsTheExecutable) {
   EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 5), 5u);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(std::u16string(buffer), expected.substr(0, 4));
+  // The program's own module handle names the executable too.
+  EXPECT_EQ(GetModuleFileNameW(GetModuleHandleW(nullptr), buffer, 4096), expected.size());
+  EXPECT_EQ(std::u16string(buffer), expected);
   EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(std::uintptr_t{0x1000}), buffer, 4096),
             0u);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

@@ -160,6 +160,12 @@ TEST(Registry, VersionIsNtSixOne) {
   EXPECT_EQ(info.dwMinorVersion, 1u);
   info.dwOSVersionInfoSize = 8;
   EXPECT_FALSE(GetVersionExW(&info));
+  // The packed form: an NT system (high bit clear), 6.1 build 7601.
+  const DWORD packed = GetVersion();
+  EXPECT_EQ(packed & 0x80000000u, 0u);
+  EXPECT_EQ(packed & 0xFF, 6u);
+  EXPECT_EQ(packed >> 8 & 0xFF, 1u);
+  EXPECT_EQ(packed >> 16, 7601u);
 }
 
 TEST(Registry, UserNameIsTheEffectiveUsersLogin) {

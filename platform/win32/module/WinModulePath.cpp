@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
-  if (module) {
+  if (module && module != GetModuleHandleW(nullptr)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
