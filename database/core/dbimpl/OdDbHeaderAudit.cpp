@@ -626,7 +626,7 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
     for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance())
       entries.push_back(it->entryId());
     for (const OdDbObjectId& entryId : entries) {
-      const OdString entryText = oddbObjectIdToStr(entryId);
+      const OdString entryText = oddbFormatObjectId(entryId);
       const OdDbObjectPtr object = entryId.openObjectOrNull(OdDb::kForWrite);
       OdDbLayoutBase* layout = oddbLayoutCast(object.get());
       if (!layout) {
@@ -659,7 +659,7 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
       auditInfo->printError(
           dictionaryText,
           oddbFormatMessage(services, eLayoutAssociatedWithBlockTableRecordThatDoes, entryText,
-                            oddbObjectIdToStr(blockId)),
+                            oddbFormatObjectId(blockId)),
           invalid, otherLayout ? removed : oddbFormatMessage(services, eRepaired));
       ++batch;
       if (fix) {
@@ -682,7 +682,7 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
         !variables->getRxClass()->isDerivedFrom(OdDbDictionary::classDescriptor())) {
       auditInfo->printError(
           oddbFormatMessage(services, eDictionary, variablesEntry),
-          oddbFormatMessage(services, eInvalidClassTypeOf, oddbObjectToStr(variables.get())),
+          oddbFormatMessage(services, eInvalidClassTypeOf, oddbFormatObject(variables.get())),
           invalid, oddbFormatMessage(services, eRemoved));
       ++batch;
       if (fix) {

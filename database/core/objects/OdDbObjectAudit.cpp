@@ -124,7 +124,7 @@ void OdDbObjectImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
                        (m_pDatabase && dictionaryId == m_pDatabase->getNamedObjectsDictionaryId());
     if (wrong) {
       const OdString found =
-          dictionary.isNull() ? oddbObjectIdToStr(dictionaryId) : oddbObjectToStr(dictionary);
+          dictionary.isNull() ? oddbFormatObjectId(dictionaryId) : oddbFormatObject(dictionary);
       report.error(message(m_pDatabase, eExtensionDictionaryId, found), eSetToNull);
       if (report.fix())
         setExtensionDictionary(OdDbObjectId());
@@ -138,7 +138,7 @@ void OdDbObjectImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
       ++i;
       continue;
     }
-    report.error(message(m_pDatabase, eReactorId, oddbObjectIdToStr(reactorId)), eRemoved);
+    report.error(message(m_pDatabase, eReactorId, oddbFormatObjectId(reactorId)), eRemoved);
     if (report.fix())
       m_persistentReactors.removeAt(i); // the next id moves into this place
     else
@@ -175,7 +175,7 @@ void OdDbObjectImpl::auditXData(OdDbObject* object, OdAuditInfo* auditInfo) {
       // An application that cannot be registered again takes its group with it: a group left
       // without one would be reported again by every audit.
       const bool repairable = canRepairApplication(entry, block.m_byId != 0);
-      report.error(message(m_pDatabase, eXDataItemRegApp, oddbObjectIdToStr(appId)),
+      report.error(message(m_pDatabase, eXDataItemRegApp, oddbFormatObjectId(appId)),
                    repairable ? eCreated : eRemoved);
       if (report.fix()) {
         if (!repairable) {

@@ -36,7 +36,7 @@ OdSysVarAuditCheck<T>::OdSysVarAuditCheck(OdDbDatabase* database, const OdChar* 
       m_pPlace(place), m_fixValue(*fixValue) {
   OdDbHostAppServices* services = servicesOf(database);
   if (owner) {
-    m_ownerLabel = oddbObjectToStr(owner);
+    m_ownerLabel = oddbFormatObject(owner);
     m_variableLabel = oddbFormatMessage(services, eCode_526, m_name);
   } else {
     m_ownerLabel = oddbFormatMessage(services, eDatabaseHeader);
