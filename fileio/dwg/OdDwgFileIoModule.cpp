@@ -5,6 +5,7 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/audit/OdDbAuditController.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
@@ -45,6 +46,8 @@ constexpr Registration kRegistrations[] = {
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
+    // The database audit.
+    {&OdDbAuditController::rxInit, &OdDbAuditController::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -25,6 +25,7 @@ class OdDbObjectReactor;
 class OdDbXrecord;
 class OdGeMatrix3d;
 class OdResBuf;
+class OdRxClass;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdDbObject : public OdGiDrawable {
@@ -258,6 +259,12 @@ using OdDbObjectIdArray = OdArray<OdDbObjectId>;
 void oddbRoundTripObject(OdDbDwgFiler* filer, OdDbObject* object);
 // The reading counterpart of oddbWriteIdArray: a file filer's null ids are dropped.
 void oddbReadIdArray(OdDbDwgFiler* filer, OdDbObjectIdArray& ids);
+// Whether the object is of the class or derived from it, or a proxy that stands for such a class
+// (an object read before its class has a reader): checks that expect a class leave proxies alone.
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdRxClass* objectClass);
+// The same for the class registered under the name; a proxy of a class of that name counts also
+// while no class is registered under it.
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdString& className);
 // Texts that name things in audit and recover reports: a handle as its hexadecimal digits within
 // parentheses ("(1CA)"); an id as its handle so, "(0)" for the null id; an object as its class name
 // followed by its id's text ("AcDbLine(1CA)"), "Null" for no object.

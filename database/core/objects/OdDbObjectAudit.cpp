@@ -15,7 +15,9 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 #include <cmath>
 #include <cstring>
@@ -99,6 +101,26 @@ OdDbObjectId repairApplication(const OdDbObjectId& tableId, const OdXDataEntry& 
 }
 
 } // namespace
+
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdRxClass* objectClass) {
+  if (!object || !objectClass)
+    return false;
+  if (object->getRxClass()->isDerivedFrom(objectClass))
+    return true;
+  const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  const OdRxClass* original = impl->isProxy() ? impl->proxyOriginalClass() : nullptr;
+  return original &&
+         (original->isDerivedFrom(objectClass) || original->name() == objectClass->name());
+}
+
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdString& className) {
+  const OdRxObjectPtr entry = odrxGetClassDictionary()->getByKey(className);
+  if (const auto* objectClass = dynamic_cast<const OdRxClass*>(entry.get()))
+    return oddbIsKindOrProxyOf(object, objectClass);
+  const OdDbObjectImpl* impl = object ? OdDbObjectImpl::getImpl(object) : nullptr;
+  const OdRxClass* original = impl && impl->isProxy() ? impl->proxyOriginalClass() : nullptr;
+  return original && original->name() == className;
+}
 
 void OdDbObject::audit(OdAuditInfo* auditInfo) {
   if (!auditInfo->isFixMode()) {

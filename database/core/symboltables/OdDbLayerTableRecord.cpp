@@ -618,8 +618,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
     const OdDbObjectPtr material = materialId.openObjectOrNull(OdDb::kForRead, true);
     OdRxClass* materialClass = static_cast<OdRxClass*>(
         odrxGetClassDictionary()->getByKey(OdString(u"AcDbMaterial")).get());
-    bool valid =
-        !material.isNull() && materialClass && material->getRxClass()->isDerivedFrom(materialClass);
+    bool valid = oddbIsKindOrProxyOf(material.get(), materialClass);
     if (valid && !material->isErased()) {
       const OdDbDictionaryPtr materials =
           database ? OdDbDictionary::cast(database->getMaterialDictionaryId().openObjectOrNull())

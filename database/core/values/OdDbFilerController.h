@@ -165,6 +165,8 @@ public:
 
 protected:
   OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
+  // Remembers the database without becoming its attached controller (an audit).
+  void setDatabase(OdDbDatabase* database) { m_pDatabase = database; }
   void setMeter(OdDbHostAppProgressMeter* meter) { m_pProgressMeter = meter; }
 
 private:

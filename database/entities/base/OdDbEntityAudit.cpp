@@ -170,9 +170,9 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   const OdDbObjectId linetype = linetypeId();
   if (OdDbLinetypeTableRecord::cast(linetype.openObjectOrNull().get()).isNull()) {
     ++errors;
-    auditInfo->printError(entity, oddbFormatMessage(host, eLineTypeId, oddbFormatObjectId(linetype)),
-                          invalid,
-                          oddbFormatMessage(host, eSetToDefaultLineType, OdString(u"ByLayer")));
+    auditInfo->printError(
+        entity, oddbFormatMessage(host, eLineTypeId, oddbFormatObjectId(linetype)), invalid,
+        oddbFormatMessage(host, eSetToDefaultLineType, OdString(u"ByLayer")));
     if (fix)
       setLinetypeId(database->getLinetypeByLayerId(), true);
   }
@@ -190,8 +190,8 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   if (!material.isNull()) {
     const OdDbDictionaryPtr materials =
         OdDbDictionary::cast(database->getMaterialDictionaryId().openObjectOrNull().get());
-    if (OdDbMaterial::cast(material.openObjectOrNull().get()).isNull() || materials.isNull() ||
-        !materials->hasEntryWithId(material)) {
+    if (!oddbIsKindOrProxyOf(material.openObjectOrNull().get(), OdDbMaterial::classDescriptor()) ||
+        materials.isNull() || !materials->hasEntryWithId(material)) {
       ++errors;
       auditInfo->printError(entity,
                             oddbFormatMessage(host, eMaterialId, oddbFormatObjectId(material)),
