@@ -10,6 +10,7 @@
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
+#include "fileio/dwg/recover/OdDwgRecover.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -41,6 +42,7 @@ constexpr Registration kRegistrations[] = {
     {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
+    {&OdDwgRecover::rxInit, &OdDwgRecover::rxUninit},
     // The DWG 2004 container and loader.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
