@@ -20,9 +20,14 @@ OdDbRecover::~OdDbRecover() = default;
 void OdDbRecover::startRecover(OdDbDatabase* database) {
   m_pServices = database ? database->appServices() : nullptr;
   if (m_pRecoverInfo) {
+    m_auditErrorsAtStart = m_pRecoverInfo->errorsFound();
     m_pRecoverInfo->setFixMode(true);
     m_pRecoverInfo->printInfo(message(eRecoverDwgFile));
   }
+}
+
+OdInt32 OdDbRecover::errorCount() const {
+  return m_errorCount + (m_pRecoverInfo ? m_pRecoverInfo->errorsFound() - m_auditErrorsAtStart : 0);
 }
 
 void OdDbRecover::reportTotals() {
@@ -36,7 +41,7 @@ void OdDbRecover::reportTotals() {
   }
   reportInfo(message(eTotalObjectsInTheHandleTableFound, static_cast<OdInt32>(m_entries.size())));
   reportInfo(message(eLoadedObjectsWithErrorsInvalidObjects, loaded, withErrors, invalid));
-  reportInfo(message(eTotalErrorsFoundDuringRecover, m_errorCount));
+  reportInfo(message(eTotalErrorsFoundDuringRecover, errorCount()));
 }
 
 void OdDbRecover::reportInfo(const OdString& text) {

@@ -77,7 +77,9 @@ public:
   OdUInt64 findInFile(OdDbFilerController* controller, const OdUInt8* pattern, std::size_t length);
   void releaseFileCopy();
 
-  OdInt32 errorCount() const { return m_errorCount; }
+  // The findings counted: the recover's own and those the objects' readers reported through the
+  // audit information while the recover ran.
+  OdInt32 errorCount() const;
   const std::vector<ObjectMapEntry>& entries() const { return m_entries; }
   OdAuditInfo* recoverAuditInfo() const { return m_pRecoverInfo; }
 
@@ -86,5 +88,7 @@ protected:
   std::vector<ObjectMapEntry> m_entries;
   OdAuditInfo* m_pRecoverInfo = nullptr;
   OdInt32 m_errorCount = 0;
+  // The audit information's errors found when the recover started.
+  OdInt32 m_auditErrorsAtStart = 0;
   OdDbHostAppServices* m_pServices = nullptr;
 };

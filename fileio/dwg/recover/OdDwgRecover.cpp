@@ -107,7 +107,7 @@ void OdDwgRecover::endDbLoading() {
           reportError(message(eDatabaseHeaderHasErrors), message(eSkip));
         }
       }
-      if (m_errorCount != 0) {
+      if (errorCount() != 0) {
         // The VX table is kept as it was read, unchecked.
         try {
           oddwgRootTableId(db, kR12VxTable).openObjectOrNull();

@@ -208,7 +208,8 @@ void OdDwgRecover::readObjectRecord(OdDbObjectPtr& result, ObjectMapEntry& entry
         entity->handOverDataTo(text.get());
       entry.id.stub()->detachObject();
       entry.id.bindObject(text.get());
-      text->erase(true);
+      // Erased in place: without undo an erase would free it and its id with it.
+      entry.id.stub()->setFlags(OdDbStub::kErased);
       entry.error = true;
       result = text;
     } else if (isOneOf(objectClass, kDroppedClasses)) {

@@ -18,4 +18,6 @@ list(APPEND FILEIO_DWG_RECOVER_SOURCES
   recover/OdObjRecoverResolver.cpp
 )
 list(APPEND FILEIO_DWG_RECOVER_TESTS
+  recover/tests/DwgCorpusRecoverTest.cpp
+  recover/tests/DwgRecoverTest.cpp
 )
