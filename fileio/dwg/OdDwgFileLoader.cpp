@@ -14,6 +14,7 @@
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/internal/OdDwgScopes.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -44,18 +45,6 @@ OdUInt16 readShort(OdStreamBuf* stream) {
   stream->getBytes(bytes.data(), 2);
   return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
 }
-
-// Keeps a flag set for the life of a scope.
-class FlagScope {
-public:
-  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~FlagScope() { m_flag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-  bool& m_flag;
-};
 
 } // namespace
 
@@ -204,8 +193,8 @@ void OdDwgFileLoader::readClasses() {
       records->readInt32();
       records->readInt32();
     }
-    addClassRecord(number, appName, className, dxfName, proxyFlags, wasProxy,
-                   itemClassId == 0x1F2, classVersion, maintenance);
+    addClassRecord(number, appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
+                   classVersion, maintenance);
   }
   m_sectionBuffer.clear();
 }
@@ -458,7 +447,7 @@ void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
   // owner when its owner is read.
   if (!stub || m_inOwnerRepair)
     return;
-  const FlagScope scope(m_inOwnerRepair);
+  const OdDwgFlagScope scope(m_inOwnerRepair);
   OdDbTypedId next;
   while (stub->owner().isNull() && popTypedId(next)) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))

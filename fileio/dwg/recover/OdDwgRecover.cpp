@@ -17,7 +17,9 @@
 #include "database/core/symboltables/OdDbVXTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
+#include "fileio/dwg/internal/OdDwgScopes.h"
 #include "fileio/dwg/recover/OdObjRecoverResolver.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -48,18 +50,6 @@ namespace {
 OdRxObjectPtr newRecover() {
   return OdRxObjectImpl<OdDwgRecover>::createObject();
 }
-
-// Stops the meter when a step is left, however it is left.
-class ProgressScope {
-public:
-  explicit ProgressScope(OdDbFilerController* controller) : m_pController(controller) {}
-  ~ProgressScope() { m_pController->stopProgress(); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-
-private:
-  OdDbFilerController* m_pController;
-};
 
 } // namespace
 
@@ -94,7 +84,7 @@ void OdDwgRecover::endDbLoading() {
     clearTypedIds();
     {
       startProgress(db, message(eRecoveringObjects));
-      const ProgressScope progress(this);
+      const OdDwgProgressScope progress(this);
       if (OdDbHostAppProgressMeter* progressMeter = meter())
         progressMeter->setLimit(static_cast<OdInt32>(m_entries.size()));
       recoverRootTables(kR12BlockTable, kR12DimStyleTable);
@@ -150,6 +140,14 @@ void OdDwgRecover::releaseStubObject(const OdDbObjectId& id) {
   OdDbStub* stub = id.stub();
   stub->setObject(nullptr);
   stub->clearFlags(OdDbStub::kLoadPending);
+}
+
+OdUInt32 OdDwgRecover::readRecordSize(OdStreamBuf* stream) {
+  const OdUInt16 first = OdDwgLE::readUInt16(*stream);
+  if ((first & 0x8000) == 0)
+    return first;
+  const OdUInt16 second = OdDwgLE::readUInt16(*stream);
+  return OdUInt32(first & 0x7FFF) | (OdUInt32(second & 0x7FFF) << 15);
 }
 
 OdUInt64 OdDwgRecover::objectsEnd() const {

@@ -99,6 +99,9 @@ private:
   void addEntry(const OdDbObjectId& id, OdUInt64 offset);
   // Releases what the stub holds in place of its object.
   static void releaseStubObject(const OdDbObjectId& id);
+  // MS of an object record of these releases: one or two words of 15 bits, bit 15 set when
+  // another follows.
+  static OdUInt32 readRecordSize(OdStreamBuf* stream);
   // The end of the objects: the object map's address in use, else the stream's length.
   OdUInt64 objectsEnd() const;
   void readObjectRecord(OdSmartPtr<OdDbObject>& result, ObjectMapEntry& entry, OdBinaryData& data);
@@ -106,6 +109,10 @@ private:
   void recoverHeaderVariables();
   void recoverTemplate();
   void recoverSectionFive();
+  // Seeks to the first place of the section that works: the file header's address, the second
+  // header's, then the offset of its 16-byte start sentinel. None: the finding 783 and OdError
+  // 170.
+  void seekToSectionPlaces(SectionNumber number, const OdUInt8* sentinel, const OdString& name);
   void readFileHeaderFields();
   void readFileLocators();
   OdUInt64 recoverObjFreeSpace();

@@ -228,6 +228,20 @@ void OdDwgRecover::readSecondHeaderLocators(OdDwgFileStream* bits) {
   }
 }
 
+void OdDwgRecover::seekToSectionPlaces(SectionNumber number, const OdUInt8* sentinel,
+                                       const OdString& name) {
+  for (const OdUInt64 place :
+       {OdUInt64(m_sections[number].address), OdUInt64(m_secondHeader[number].address)}) {
+    if (place != 0 && seekToSection(this, place, name))
+      return;
+  }
+  const OdUInt64 place = findInFile(this, sentinel, 16);
+  if (place != 0 && seekToSection(this, place, name))
+    return;
+  reportError(message(eUnableToRecoverAddressOfSection, name), message(eFailed));
+  throw OdError(eRecoveryFailed);
+}
+
 void OdDwgRecover::ensureClass(OdRxClass* objectClass) {
   if (!objectClass)
     return;
@@ -268,20 +282,7 @@ void OdDwgRecover::recoverClasses() {
   ClassRecord current;
   try {
     const OdString name = message(eClasses);
-    bool found = false;
-    for (const OdUInt64 place :
-         {OdUInt64(m_sections[kClasses].address), OdUInt64(m_secondHeader[kClasses].address)}) {
-      if (place != 0 && (found = seekToSection(this, place, name)))
-        break;
-    }
-    if (!found) {
-      const OdUInt64 place = findInFile(this, kClassesSentinel, sizeof kClassesSentinel);
-      found = place != 0 && seekToSection(this, place, name);
-    }
-    if (!found) {
-      reportError(message(eUnableToRecoverAddressOfSection, name), message(eFailed));
-      throw OdError(eRecoveryFailed);
-    }
+    seekToSectionPlaces(kClasses, kClassesSentinel, name);
     readClassRecords(current);
   } catch (const OdError&) {
     reportError(message(eClassesList), message(eSkip));
@@ -305,20 +306,7 @@ void OdDwgRecover::recoverClasses() {
 void OdDwgRecover::recoverHeaderVariables() {
   const OdString name = message(eHeader);
   try {
-    bool found = false;
-    for (const OdUInt64 place : {OdUInt64(m_sections[kHeaderVars].address),
-                                 OdUInt64(m_secondHeader[kHeaderVars].address)}) {
-      if (place != 0 && (found = seekToSection(this, place, name)))
-        break;
-    }
-    if (!found) {
-      const OdUInt64 place = findInFile(this, kHeaderSentinel, sizeof kHeaderSentinel);
-      found = place != 0 && seekToSection(this, place, name);
-    }
-    if (!found) {
-      reportError(message(eUnableToRecoverAddressOfSection, name), message(eFailed));
-      throw OdError(eRecoveryFailed);
-    }
+    seekToSectionPlaces(kHeaderVars, kHeaderSentinel, name);
     OdStreamBuf* file = stream();
     skipBytes(file, 16);
     m_pCrc->setCrc(0xC0C1);

@@ -7,8 +7,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
-#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
+#include "fileio/dwg/internal/OdDwgScopes.h"
 #include "fileio/dwg/recover/OdObjRecoverResolver.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -31,15 +31,6 @@ OdUInt16 readBigEndianShort(OdStreamBuf* stream) {
   const OdUInt8 high = stream->getByte();
   const OdUInt8 low = stream->getByte();
   return static_cast<OdUInt16>((high << 8) | low);
-}
-
-// MS of a release before 2004: one or two words of 15 bits, bit 15 set when another follows.
-OdUInt32 readObjectSize(OdStreamBuf* stream) {
-  const OdUInt16 first = OdDwgLE::readUInt16(*stream);
-  if ((first & 0x8000) == 0)
-    return first;
-  const OdUInt16 second = OdDwgLE::readUInt16(*stream);
-  return OdUInt32(first & 0x7FFF) | (OdUInt32(second & 0x7FFF) << 15);
 }
 
 // Steps the meter once for every kMeterStep bytes counted.
@@ -73,10 +64,7 @@ void OdDwgRecover::recoverObjectMap() {
     m_objectMapSize = used->size;
     const OdUInt64 end = m_objectMapAddress + m_objectMapSize;
     startProgress(db, message(eLoadingObjectMap));
-    const struct Stop {
-      OdDbFilerController* controller;
-      ~Stop() { controller->stopProgress(); }
-    } stop{this};
+    const OdDwgProgressScope progress(this);
     if (OdDbHostAppProgressMeter* progress = meter())
       progress->setLimit(static_cast<OdInt32>(m_objectMapSize / kMeterStep + 1));
     OdStreamBuf* file = stream();
@@ -143,10 +131,7 @@ void OdDwgRecover::rebuildObjectMap() {
 
   try {
     startProgress(db, message(eLoadingObjectMapFromObjects));
-    const struct Stop {
-      OdDbFilerController* controller;
-      ~Stop() { controller->stopProgress(); }
-    } stop{this};
+    const OdDwgProgressScope progress(this);
     if (OdDbHostAppProgressMeter* progress = meter())
       progress->setLimit(static_cast<OdInt32>((end > start ? end - start : 0) / kMeterStep + 1));
     file->seek(static_cast<OdInt64>(start), OdDb::kSeekFromStart);
@@ -155,7 +140,7 @@ void OdDwgRecover::rebuildObjectMap() {
     while (file->tell() < end) {
       const OdUInt64 address = file->tell();
       m_pCrc->setCrc(0xC0C1);
-      OdUInt32 size = readObjectSize(file);
+      OdUInt32 size = readRecordSize(file);
       const OdUInt64 left = end > file->tell() ? end - file->tell() : 0;
       if (left < size) {
         // Fewer than three bytes cannot hold an object: the walk ends there.
@@ -217,7 +202,7 @@ void OdDwgRecover::resolveEntryClasses() {
         if (!inFile)
           throw OdError(eDwgFileNeedsRecovery);
         file->seek(static_cast<OdInt64>(entry.offset), OdDb::kSeekFromStart);
-        readObjectSize(file);
+        readRecordSize(file);
         OdBinaryData head;
         head.resize(3);
         file->getBytes(head.asArrayPtr(), 3);

@@ -14,7 +14,6 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/text/OdDbText.h"
-#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
 #include "fileio/dwg/recover/OdObjRecoverResolver.h"
 #include "runtime/objects/OdError.h"
@@ -48,14 +47,6 @@ bool isProxy(const OdRxClass* objectClass) {
   return isOneOf(objectClass, {u"AcDbProxyEntity", u"AcDbProxyObject"});
 }
 
-OdUInt32 readObjectSize(OdStreamBuf* stream) {
-  const OdUInt16 first = OdDwgLE::readUInt16(*stream);
-  if ((first & 0x8000) == 0)
-    return first;
-  const OdUInt16 second = OdDwgLE::readUInt16(*stream);
-  return OdUInt32(first & 0x7FFF) | (OdUInt32(second & 0x7FFF) << 15);
-}
-
 } // namespace
 
 void OdDwgRecover::loadObjectAt(OdDbObjectPtr& result, OdUInt64 index) {
@@ -75,7 +66,7 @@ void OdDwgRecover::loadObjectAt(OdDbObjectPtr& result, OdUInt64 index) {
   OdStreamBuf* file = stream();
   file->seek(static_cast<OdInt64>(entry.offset), OdDb::kSeekFromStart);
   m_pCrc->setCrc(0xC0C1);
-  OdUInt32 size = readObjectSize(file);
+  OdUInt32 size = readRecordSize(file);
   const OdUInt64 end = objectsEnd();
   const OdUInt64 left = end > file->tell() ? end - file->tell() : 0;
   if (left < size) {

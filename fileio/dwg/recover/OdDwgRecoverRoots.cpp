@@ -15,22 +15,11 @@
 #include "database/core/symboltables/OdDbTableIndex.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
+#include "fileio/dwg/internal/OdDwgScopes.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
 namespace {
-
-// Keeps a flag set for the life of a scope.
-class FlagScope {
-public:
-  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~FlagScope() { m_flag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-  bool& m_flag;
-};
 
 bool opens(const OdDbObjectId& id) {
   return !id.isNull() && !id.openObjectOrNull().isNull();
@@ -96,7 +85,7 @@ void OdDwgRecover::recoverRootTables(int first, int last) {
     OdDbObjectId& field = oddwgRootTableId(db, row);
     OdRxClass* tableClass = oddwgRootTables[row].tableClass();
     {
-      const FlagScope rebuilding(m_rebuildingRoots);
+      const OdDwgFlagScope rebuilding(m_rebuildingRoots);
       if (!opens(field)) {
         const bool noted = slot.noted != RootTableSlot::kNone;
         const OdDbObjectId notedId = noted ? m_entries[slot.noted].id : OdDbObjectId();
