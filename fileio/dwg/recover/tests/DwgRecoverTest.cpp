@@ -148,6 +148,18 @@ TEST_F(DwgRecoverObjectMap, WithoutAnyMapAddressTheRebuildStartsAfterTheClasses)
       << findings[4];
 }
 
+// A second header whose stored size is too small for its own fields is a failed attempt, not a
+// length.
+TEST_F(DwgRecoverStructure, ASecondHeaderTooSmallForItsFieldsIsAFailedAttempt) {
+  const std::size_t at = findBytes(copy, kSecondHeaderSentinel);
+  ASSERT_NE(at, 0u);
+  setLong(copy, at + 16, 3);
+  recover();
+  EXPECT_TRUE(
+      m_recovered.log.found(".dwg file | Start sentinel of SecondHeader not found |  | Skip"))
+      << all(m_recovered.log.findings());
+}
+
 // Seven locator records take no CRC seed: the header's CRC check fails, and the recover goes on.
 TEST_F(DwgRecoverStructure, SevenLocatorRecordsTakeNoSeed) {
   setLong(copy, 21, 7);
