@@ -477,7 +477,8 @@ void OdEntityContainer::convertChainToListAudited(OdAuditInfo* auditInfo) {
     const OdDbObjectPtr owner = ownerId().openObjectOrNull(OdDb::kForRead, true);
     auditInfo->printError(owner.get(),
                           oddbAuditText(database, eLastEntityDoesNotMatchToLastReferenceInConta,
-                                        oddbFormatObjectId(last), oddbFormatObjectId(m_lastChainId)),
+                                        oddbFormatObjectId(last),
+                                        oddbFormatObjectId(m_lastChainId)),
                           oddbAuditText(database, eInvalid), oddbAuditText(database, eRepaired));
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);

@@ -45,7 +45,8 @@ TEST(DbObjectAudit, ExtensionDictionaryThatIsNoDictionary) {
     const OdDbObjectId xrecord = f.database->addObject(OdDbXrecord::createObject());
     f.impl(f.open(f.objectId))->setExtensionDictionary(xrecord);
     f.audit(fix);
-    const std::string found = "Extension dictionary Id " + narrow(oddbFormatObject(f.open(xrecord)));
+    const std::string found =
+        "Extension dictionary Id " + narrow(oddbFormatObject(f.open(xrecord)));
     EXPECT_EQ(f.errors(), std::vector<std::string>{found + " / Invalid / Set to Null"});
     EXPECT_EQ(f.auditInfo.errorsFound(), 1);
     EXPECT_EQ(f.auditInfo.errorsFixed(), fix ? 1 : 0);
