@@ -55,8 +55,30 @@ OdGeMatrix3d glyphTransform(const OdGiTextStyle& style, double height) {
 }
 } // namespace
 
-bool OdGiContext::generatesPlot() const {
+OdGiDrawablePtr OdGiContext::openDrawable(OdDbStub*) {
+  return OdGiDrawablePtr();
+}
+
+OdDb::LineWeight OdGiContext::hostSettingA() const {
+  return OdDb::LineWeight(0);
+}
+
+bool OdGiContext::isPlotGeneration() const {
   return false;
+}
+
+OdUInt32 OdGiContext::numberOfIsolines() const {
+  return 4;
+}
+
+bool OdGiContext::regenAbort() const {
+  return false;
+}
+
+void OdGiContext::defaultTextStyle(OdGiTextStyle& style) const {
+  // A tracking factor of 0 is raised to the style's minimum.
+  style.set(OdString(u"simplex.shx"), OdString(), 1.0, 1.0, 0.0, 0.0, false, false, false, false,
+            false);
 }
 
 void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const OdChar* text,

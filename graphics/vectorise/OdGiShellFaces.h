@@ -1,4 +1,5 @@
 #pragma once
+// The face walk of shells, for geometries that take shells apart.
 
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/OdArray.h"
