@@ -14,6 +14,7 @@
 #include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxClassSlot.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,6 +22,12 @@
 OD_RX_DEFINE_SLOT_CLASS(OdGiContext, OdRxObject, odrxGiContextClass)
 
 namespace {
+
+class DummyContext : public OdGiContext {
+public:
+  OdRxObject* database() const override { return nullptr; }
+};
+
 constexpr double kMaxObliquing = 1.4835298641951802; // 85 degrees
 
 double heightOf(const OdFont* font) {
@@ -61,6 +68,11 @@ OdGiDrawablePtr OdGiContext::openDrawable(OdDbStub*) {
 
 OdDb::LineWeight OdGiContext::hostSettingA() const {
   return OdDb::LineWeight(0);
+}
+
+OdGiContext& odgiDummyContext() {
+  static OdStaticRxObject<DummyContext> s_context;
+  return s_context;
 }
 
 bool OdGiContext::isPlotGeneration() const {

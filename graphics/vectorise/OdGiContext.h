@@ -57,3 +57,7 @@ public:
                                         OdGePoint3d& maxPoint, OdGePoint3d* endPoint = nullptr);
 };
 using OdGiContextPtr = OdSmartPtr<OdGiContext>;
+
+// The context a vectoriser falls back to: no database, nothing opens, default lineweight 0, no
+// plot, no abort, 4 isolines. It lives for the whole run.
+OdGiContext& odgiDummyContext();

@@ -11,3 +11,5 @@ list(APPEND GIVEC_SOURCES
   conveyor/OdGiConveyorContext.cpp
   conveyor/OdGiConveyorNode.cpp
   conveyor/OdGiEmptyGeometry.cpp)
+list(APPEND GIVEC_TESTS
+  conveyor/tests/ConveyorTest.cpp)

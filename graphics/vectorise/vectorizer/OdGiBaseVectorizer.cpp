@@ -25,11 +25,6 @@ constexpr OdUInt32 kClipBoundaryDrawnFlag = 0x40000;
 constexpr OdUInt32 kEverythingClippedFlag = 0x80000;
 constexpr OdUInt32 kClipRestoreFlag = 0x20000;
 
-class DummyContext : public OdGiContext {
-public:
-  OdRxObject* database() const override { return nullptr; }
-};
-
 // Restores a value on every way out of a scope.
 template <class T>
 class Restorer {
@@ -50,11 +45,6 @@ bool isPlainType(OdGiDrawable::DrawableType type) {
 }
 
 } // namespace
-
-OdGiContext& odgiDummyContext() {
-  static OdStaticRxObject<DummyContext> s_context;
-  return s_context;
-}
 
 void odgiSetSelectionMarker(OdGiConveyorContext& drawContext, OdGsMarker marker, bool notify) {
   drawContext.subEntityTraits().setSelectionMarker(marker);

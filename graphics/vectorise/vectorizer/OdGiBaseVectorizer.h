@@ -331,10 +331,6 @@ protected:
   const OdGiSubEntityTraitsValues* m_pByBlockTraits = nullptr;
 };
 
-// The context a vectoriser falls back to: no database, nothing opens, default lineweight 0, no
-// plot, no abort, 4 isolines.
-OdGiContext& odgiDummyContext();
-
 // Sets the marker through the context's traits and, when asked, tells the context the traits
 // changed (nodes that split primitives into marked pieces).
 void odgiSetSelectionMarker(OdGiConveyorContext& drawContext, OdGsMarker marker, bool notify);
