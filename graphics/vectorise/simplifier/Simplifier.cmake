@@ -3,3 +3,5 @@ list(APPEND GIVEC_HEADERS
   simplifier/OdGiGeometrySimplifier.h)
 list(APPEND GIVEC_SOURCES
   simplifier/OdGiGeometrySimplifier.cpp)
+list(APPEND GIVEC_TESTS
+  simplifier/tests/SimplifierCurvesTest.cpp)

@@ -11,3 +11,5 @@ list(APPEND GIVEC_SOURCES
   traits/OdGiLayerTraitsTaker.cpp
   traits/OdGiMaterialTraits.cpp
   traits/OdGiSubEntityTraitsValues.cpp)
+list(APPEND GIVEC_TESTS
+  traits/tests/TraitsRecordsTest.cpp)

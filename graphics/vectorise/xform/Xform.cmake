@@ -4,3 +4,5 @@ list(APPEND GIVEC_HEADERS
   xform/OdGiXformImpl.h)
 list(APPEND GIVEC_SOURCES
   xform/OdGiXformImpl.cpp)
+list(APPEND GIVEC_TESTS
+  xform/tests/XformTest.cpp)
