@@ -8,3 +8,8 @@ list(APPEND GIVEC_SOURCES
   vectorizer/OdGiBaseVectorizerTraits.cpp
   vectorizer/OdGiDrawableDesc.cpp
   vectorizer/OdGiWorldDrawImpl.cpp)
+list(APPEND GIVEC_TESTS
+  vectorizer/tests/VectorizerTestSupport.h
+  vectorizer/tests/BaseVectorizerTest.cpp
+  vectorizer/tests/EffectiveTraitsTest.cpp
+  vectorizer/tests/VectorizerGeometryTest.cpp)
