@@ -22,8 +22,9 @@ OdTestRasterizer::OdTestRasterizer(int width, int height, OdUInt32 background)
 void OdTestRasterizer::fitExtents(const OdGeExtents3d& extents, int margin) {
   const double dx = extents.maxPoint().x - extents.minPoint().x;
   const double dy = extents.maxPoint().y - extents.minPoint().y;
-  const double usableX = m_width - 2.0 * margin;
-  const double usableY = m_height - 2.0 * margin;
+  // From the centre of the first pixel to the centre of the last one.
+  const double usableX = m_width - 1.0 - 2.0 * margin;
+  const double usableY = m_height - 1.0 - 2.0 * margin;
   double scale = 1.0;
   if (dx > 0.0 && dy > 0.0)
     scale = std::min(usableX / dx, usableY / dy);
@@ -31,8 +32,8 @@ void OdTestRasterizer::fitExtents(const OdGeExtents3d& extents, int margin) {
     scale = usableX / dx;
   else if (dy > 0.0)
     scale = usableY / dy;
-  const double offsetX = margin + (usableX - dx * scale) / 2.0;
-  const double offsetY = margin + (usableY - dy * scale) / 2.0;
+  const double offsetX = margin + 0.5 + (usableX - dx * scale) / 2.0;
+  const double offsetY = margin + 0.5 + (usableY - dy * scale) / 2.0;
   OdGeMatrix3d transform;
   transform(0, 0) = scale;
   transform(0, 3) = offsetX - extents.minPoint().x * scale;

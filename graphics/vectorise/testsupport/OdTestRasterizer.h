@@ -21,8 +21,9 @@ public:
   OdUInt32 background() const { return m_background; }
   void setTransform(const OdGeMatrix3d& modelToPixel) { m_transform = modelToPixel; }
   const OdGeMatrix3d& transform() const { return m_transform; }
-  // The uniform transform that makes the x and y of the extents fill the grid, less the margin,
-  // centred, y pointing up the grid.
+  // The uniform transform that makes the x and y of the extents fill the grid from the centre of
+  // its first pixels to the centre of its last ones, less the margin, centred, y pointing up the
+  // grid.
   void fitExtents(const OdGeExtents3d& extents, int margin = 0);
   // The point in pixel coordinates (x right, y down).
   OdGePoint3d toPixel(const OdGePoint3d& point) const;
