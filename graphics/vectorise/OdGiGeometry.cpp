@@ -49,10 +49,10 @@ void OdGiGeometry::circle(const OdGePoint3d& firstPoint, const OdGePoint3d& seco
 }
 
 bool odgiArcThroughPoints(const OdGePoint3d& start, const OdGePoint3d& point,
-                          const OdGePoint3d& end, OdGePoint3d& center, double& radius,
-                          OdGeVector3d& normal, OdGeVector3d& startVector, double& sweep) {
+                          const OdGePoint3d& end, OdGiArcByCenter& arc) {
   const OdGeVector3d toPoint = point - start;
   const OdGeVector3d toEnd = end - start;
+  OdGeVector3d& normal = arc.normal;
   normal = toPoint.crossProduct(toEnd);
   const double twiceArea = normal.length();
   if (twiceArea <= 1e-12 * (toPoint.length() * toEnd.length() + 1e-300))
@@ -61,31 +61,27 @@ bool odgiArcThroughPoints(const OdGePoint3d& start, const OdGePoint3d& point,
   const OdGeVector3d offset = (toEnd.crossProduct(normal) * toPoint.lengthSqrd() +
                                normal.crossProduct(toPoint) * toEnd.lengthSqrd()) /
                               (2.0 * twiceArea * twiceArea);
-  center = start + offset;
+  arc.center = start + offset;
   normal /= twiceArea;
-  startVector = start - center;
-  radius = startVector.length();
-  const OdGeVector3d endVector = end - center;
-  sweep = std::atan2(startVector.crossProduct(endVector).dotProduct(normal),
-                     startVector.dotProduct(endVector));
-  if (sweep < 0.0)
-    sweep += 2.0 * std::numbers::pi;
+  arc.startVector = start - arc.center;
+  arc.radius = arc.startVector.length();
+  const OdGeVector3d endVector = end - arc.center;
+  arc.sweep = std::atan2(arc.startVector.crossProduct(endVector).dotProduct(normal),
+                         arc.startVector.dotProduct(endVector));
+  if (arc.sweep < 0.0)
+    arc.sweep += 2.0 * std::numbers::pi;
   return true;
 }
 
 void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
                                const OdGePoint3d& end, OdGiArcType arcType) {
-  OdGePoint3d center;
-  double radius = 0.0;
-  OdGeVector3d normal;
-  OdGeVector3d startVector;
-  double sweep = 0.0;
-  if (!odgiArcThroughPoints(start, point, end, center, radius, normal, startVector, sweep)) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(start, point, end, arc)) {
     const OdGePoint3d points[3] = {start, point, end};
     polyline(3, points);
     return;
   }
-  circularArc(center, radius, normal, startVector, sweep, arcType);
+  circularArc(arc.center, arc.radius, arc.normal, arc.startVector, arc.sweep, arcType);
 }
 
 void OdGiGeometry::ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
@@ -148,17 +144,7 @@ void OdGiGeometry::mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* 
                         const OdGiVertexData* vertexData) {
   if (numRows < 2 || numColumns < 2)
     return;
-  OdArray<OdInt32> faces;
-  for (OdInt32 row = 0; row + 1 < numRows; ++row) {
-    for (OdInt32 column = 0; column + 1 < numColumns; ++column) {
-      const OdInt32 first = row * numColumns + column;
-      faces.append(4);
-      faces.append(first);
-      faces.append(first + 1);
-      faces.append(first + numColumns + 1);
-      faces.append(first + numColumns);
-    }
-  }
+  const OdArray<OdInt32> faces = odgiMeshCellFaces(numRows, numColumns);
   shell(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
         faceData, vertexData);
 }

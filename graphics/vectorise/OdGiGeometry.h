@@ -7,6 +7,8 @@
 // Operations that came after the first implementers have bodies here that fall back on the
 // abstract primitives, so that a geometry overrides only what it knows.
 
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "runtime/objects/RxObject.h"
 
@@ -15,8 +17,6 @@ class OdGeExtents3d;
 class OdGeMatrix3d;
 class OdGeNurbCurve3d;
 class OdGePoint2d;
-class OdGePoint3d;
-class OdGeVector3d;
 class OdGiAbstractClipBoundary;
 struct OdGiClipBoundary;
 class OdGiDrawable;
@@ -157,9 +157,17 @@ public:
 };
 using OdGiViewportGeometryPtr = OdSmartPtr<OdGiViewportGeometry>;
 
-// The centre form of the arc from `start` through `point` to `end`: the unit normal of the
-// turning, the vector from the centre to the start and the sweep (0 to 2π). False for points on
-// one line, coincident points included.
+// The centre form of a circular arc: the unit normal of the turning, the vector from the centre
+// to the start and the sweep (0 to 2π).
+struct OdGiArcByCenter {
+  OdGePoint3d center;
+  double radius = 0.0;
+  OdGeVector3d normal;
+  OdGeVector3d startVector;
+  double sweep = 0.0;
+};
+
+// The arc from `start` through `point` to `end`; false for points on one line, coincident
+// points included.
 bool odgiArcThroughPoints(const OdGePoint3d& start, const OdGePoint3d& point,
-                          const OdGePoint3d& end, OdGePoint3d& center, double& radius,
-                          OdGeVector3d& normal, OdGeVector3d& startVector, double& sweep);
+                          const OdGePoint3d& end, OdGiArcByCenter& arc);

@@ -117,34 +117,26 @@ void OdGiDrawObjectForExplode::circleProc(const OdGePoint3d& firstPoint,
                                           const OdGePoint3d& secondPoint,
                                           const OdGePoint3d& thirdPoint,
                                           const OdGeVector3d* extrusion) {
-  OdGePoint3d center;
-  double radius = 0.0;
-  OdGeVector3d normal;
-  OdGeVector3d startVector;
-  double sweep = 0.0;
-  if (!odgiArcThroughPoints(firstPoint, secondPoint, thirdPoint, center, radius, normal,
-                            startVector, sweep)) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(firstPoint, secondPoint, thirdPoint, arc)) {
     const OdGePoint3d points[3] = {firstPoint, secondPoint, thirdPoint};
     addPolyline(3, points, nullptr, false);
     return;
   }
-  circleProc(center, radius, normal, extrusion);
+  circleProc(arc.center, arc.radius, arc.normal, extrusion);
 }
 
 void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& start, const OdGePoint3d& point,
                                                const OdGePoint3d& end, OdGiArcType arcType,
                                                const OdGeVector3d* extrusion) {
-  OdGePoint3d center;
-  double radius = 0.0;
-  OdGeVector3d normal;
-  OdGeVector3d startVector;
-  double sweep = 0.0;
-  if (!odgiArcThroughPoints(start, point, end, center, radius, normal, startVector, sweep)) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(start, point, end, arc)) {
     const OdGePoint3d points[3] = {start, point, end};
     addPolyline(3, points, nullptr, false);
     return;
   }
-  circularArcProc(center, radius, normal, startVector, sweep, arcType, extrusion);
+  circularArcProc(arc.center, arc.radius, arc.normal, arc.startVector, arc.sweep, arcType,
+                  extrusion);
 }
 
 void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& center, double radius,
@@ -243,17 +235,7 @@ void OdGiDrawObjectForExplode::meshProc(OdInt32 numRows, OdInt32 numColumns,
                                         const OdGiVertexData* vertexData) {
   if (numRows < 2 || numColumns < 2 || !vertexList)
     return;
-  OdArray<OdInt32> faces;
-  for (OdInt32 row = 0; row + 1 < numRows; ++row) {
-    for (OdInt32 column = 0; column + 1 < numColumns; ++column) {
-      const OdInt32 first = row * numColumns + column;
-      faces.append(4);
-      faces.append(first);
-      faces.append(first + 1);
-      faces.append(first + numColumns + 1);
-      faces.append(first + numColumns);
-    }
-  }
+  const OdArray<OdInt32> faces = odgiMeshCellFaces(numRows, numColumns);
   shellProc(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
             faceData, vertexData);
 }

@@ -99,30 +99,22 @@ void OdGrDataSaver::circleProc(const OdGePoint3d& center, double radius, const O
 
 void OdGrDataSaver::circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint,
                                const OdGePoint3d& thirdPoint, const OdGeVector3d* extrusion) {
-  OdGePoint3d center;
-  double radius = 0.0;
-  OdGeVector3d normal;
-  OdGeVector3d startVector;
-  double sweep = 0.0;
-  if (odgiArcThroughPoints(firstPoint, secondPoint, thirdPoint, center, radius, normal, startVector,
-                           sweep))
-    circleProc(center, radius, normal, extrusion);
+  OdGiArcByCenter arc;
+  if (odgiArcThroughPoints(firstPoint, secondPoint, thirdPoint, arc))
+    circleProc(arc.center, arc.radius, arc.normal, extrusion);
 }
 
 void OdGrDataSaver::circularArcProc(const OdGePoint3d& start, const OdGePoint3d& point,
                                     const OdGePoint3d& end, OdGiArcType arcType,
                                     const OdGeVector3d* extrusion) {
-  OdGePoint3d center;
-  double radius = 0.0;
-  OdGeVector3d normal;
-  OdGeVector3d startVector;
-  double sweep = 0.0;
-  if (!odgiArcThroughPoints(start, point, end, center, radius, normal, startVector, sweep)) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(start, point, end, arc)) {
     const OdGePoint3d points[3] = {start, point, end};
     polylineProc(3, points, nullptr, nullptr, -1);
     return;
   }
-  circularArcProc(center, radius, normal, startVector, sweep, arcType, extrusion);
+  circularArcProc(arc.center, arc.radius, arc.normal, arc.startVector, arc.sweep, arcType,
+                  extrusion);
 }
 
 void OdGrDataSaver::circularArcProc(const OdGePoint3d& center, double radius,
