@@ -304,3 +304,39 @@ TEST_F(GiDrawable, RunTimeRegistersTheInterfaceClasses) {
 }
 
 } // namespace
+
+namespace {
+
+// The vectorisation module registers the conveyor node classes while it is loaded.
+TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
+  OdTestStartedRuntime runtime;
+  struct Row {
+    const char16_t* name;
+    const char16_t* parent;
+    bool creatable;
+  };
+  const Row rows[] = {
+      {u"OdGiConveyorNode", u"OdRxObject", false},
+      {u"OdGiExtAccum", u"OdGiConveyorNode", true},
+      {u"OdGiModelToViewProc", u"OdRxObject", true},
+      {u"OdGiXform", u"OdGiConveyorNode", true},
+      {u"OdGiXformOptimizer", u"OdGiConveyorNode", false},
+      {u"OdGiTranslationXform", u"OdGiXformOptimizer", true},
+  };
+  const OdSmartPtr<OdRxDictionary> classes = odrxGetClassDictionary();
+  {
+    OdTestGiModuleScope module;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(OdString(row.name).ansiChars());
+      const OdSmartPtr<OdRxClass> descriptor =
+          OdRxClass::cast(classes->getByKey(OdString(row.name)).get());
+      ASSERT_FALSE(descriptor.isNull());
+      EXPECT_EQ(descriptor->parentClass()->name(), OdString(row.parent));
+      EXPECT_EQ(descriptor->createInstance().isNull(), !row.creatable);
+    }
+  }
+  for (const Row& row : rows)
+    EXPECT_FALSE(classes->hasKey(OdString(row.name))) << OdString(row.name).ansiChars();
+}
+
+} // namespace
