@@ -1,4 +1,5 @@
 #pragma once
+// The face walk of shells, for geometries that take shells apart.
 
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/containers/OdArray.h"
@@ -28,4 +29,21 @@ void odgiForEachShellFace(OdInt32 numVertices, const OdGePoint3d* vertexList, Od
     at += count;
     onFace(loop);
   }
+}
+
+// The face list of a mesh's cells, row by row: four indices each, turning (i,j), (i,j+1),
+// (i+1,j+1), (i+1,j). Empty for fewer than two rows or columns.
+inline OdArray<OdInt32> odgiMeshCellFaces(OdInt32 numRows, OdInt32 numColumns) {
+  OdArray<OdInt32> faces;
+  for (OdInt32 row = 0; row + 1 < numRows; ++row) {
+    for (OdInt32 column = 0; column + 1 < numColumns; ++column) {
+      const OdInt32 first = row * numColumns + column;
+      faces.append(4);
+      faces.append(first);
+      faces.append(first + 1);
+      faces.append(first + numColumns + 1);
+      faces.append(first + numColumns);
+    }
+  }
+  return faces;
 }

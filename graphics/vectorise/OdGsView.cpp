@@ -1,9 +1,19 @@
-#include "graphics/system/OdGsView.h"
+#include "graphics/vectorise/OdGsView.h"
 
 #include "runtime/objects/RxRootClasses.h"
 #include "runtime/text/OdDToStr.h"
 
 OD_RX_DEFINE_SLOT_CLASS(OdGsView, OdRxObject, odrxGsViewClass)
+
+OdGsClientViewInfo& OdGsClientViewInfo::operator=(const OdGsClientViewInfo& other) {
+  viewportId = other.viewportId;
+  acadWindowId = other.acadWindowId;
+  viewportObjectId = other.viewportObjectId;
+  viewportFlags = other.viewportFlags;
+  if (contextualColors.get() != other.contextualColors.get())
+    contextualColors = other.contextualColors;
+  return *this;
+}
 
 void OdGsView::setViewport(const OdGsDCRect& screenRect) {
   setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0), double(screenRect.x1),
