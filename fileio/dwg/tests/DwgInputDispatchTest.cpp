@@ -176,11 +176,12 @@ TEST(DwgInputDispatch, FormatsWithoutTheirReaderAreNotSupported) {
   }
 }
 
-TEST(DwgInputDispatch, MissingLoaderClassesAreNotInitialized) {
+TEST(DwgInputDispatch, RecoverModeHasLoadersOfItsOwn) {
   FileIoEngineScope scope;
-  // Recover mode of R13 to 2000 has its own class, not registered yet.
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }),
-            eNotInitializedYet);
+  // Recover mode of R13 to 2000 is registered; that of R12 waits for its reader, as loading does.
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }),
+            eUnsupportedEarlyDwgFileVersion);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }), eOk);
 }
 
 TEST(DwgInputDispatch, DatabaseReadsFailWithoutTheReaderModule) {
