@@ -66,7 +66,7 @@ private:
     void pushModelTransform(const OdGeMatrix3d&) override;
     void popModelTransform() override;
     void setExtents(const OdGeExtents3d&) override {}
-    void startAttributesSegment() override {}
+    void beginAttributeSegment() override {}
 
   private:
     OdTestGlyphRecorder& m_owner;
