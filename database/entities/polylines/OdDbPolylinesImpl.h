@@ -175,7 +175,7 @@ public:
                       OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::composeForLoad;
   // A lightweight polyline takes the polyline's id; its vertices and SEQEND are erased. False
-  // (nothing changed) when the polyline cannot be converted.
+  // (nothing changed) when the polyline cannot be converted or has no id.
   bool convertToLightweight(OdDbObject* object);
   // Builds the vertex cache after loading (nothing for an empty list); gives it up at once when
   // more than half of the vertices must stay objects (extended data or an extension dictionary).
