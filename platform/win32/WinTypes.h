@@ -20,10 +20,11 @@ using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using LPBOOL = BOOL*;
 
-// Message and callback parameters are pointer-sized.
+// Message and callback parameters, and tokens, are pointer-sized.
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
 
 #ifndef TRUE
 #define TRUE 1
