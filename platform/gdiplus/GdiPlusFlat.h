@@ -238,9 +238,9 @@ GpStatus GdipGetImageThumbnail(GpImage* image, UINT width, UINT height, GpImage*
 // A 32-bit bottom-up DIB section of the active frame over the background colour (0xAARRGGBB),
 // its colours premultiplied by its alpha; the caller deletes it.
 GpStatus GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbitmap, ARGB background);
-// A bitmap holding a copy of the bitmap's pixels (1, 4 and 8 bits with their colours, 24 bits;
-// other depths as 24 bits; the fourth byte of 32-bit pixels is not alpha). The palette is not
-// read.
+// A bitmap holding a copy of the bitmap's pixels, which it never reads again: 1, 4 and 8 bits with
+// their colour table, 24 and 32 bits (the fourth byte taken for no alpha), other depths as 24
+// bits. The palette is not read.
 GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbitmap, HPALETTE palette, GpBitmap** bitmap);
 
 // Encoders: BMP, JPEG, GIF, TIFF and PNG in that order. The size is that of the array and the
