@@ -25,8 +25,14 @@ Frame::~Frame() {
 FIBITMAP* to32Bits(FIBITMAP* bitmap, bool opaque) {
   Bitmap standard;
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
-  if (type != FIT_BITMAP && type != FIT_RGB16 && type != FIT_RGBA16) {
-    // Grey levels of 16 bits and more, floating point: scaled to 8 bits.
+  if (type == FIT_UINT16) {
+    // 16-bit grey: its high byte.
+    standard.reset(FreeImage_ConvertTo8Bits(bitmap));
+    if (!standard)
+      return nullptr;
+    bitmap = standard.get();
+  } else if (type != FIT_BITMAP && type != FIT_RGB16 && type != FIT_RGBA16) {
+    // Other grey levels, floating point: scaled to 8 bits.
     standard.reset(FreeImage_ConvertToStandardType(bitmap, TRUE));
     if (!standard)
       return nullptr;

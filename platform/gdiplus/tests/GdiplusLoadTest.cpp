@@ -113,6 +113,36 @@ TEST_F(GdiplusLoad, PicturesOfEachFormatFromFilesAndStreams) {
   }
 }
 
+TEST_F(GdiplusLoad, SixteenBitChannelsDrawByTheirHighBytes) {
+  FIBITMAP* colours = halves(20, 10);
+  FIBITMAP* wide = FreeImage_ConvertToRGB16(colours);
+  FreeImage_Unload(colours);
+  FIBITMAP* grey = FreeImage_AllocateT(FIT_UINT16, 20, 10);
+  for (int y = 0; y < 10; ++y) {
+    auto* row = reinterpret_cast<WORD*>(FreeImage_GetScanLine(grey, y));
+    for (int x = 0; x < 20; ++x)
+      row[x] = x < 10 ? 0x8000 : 0x20FF;
+  }
+  struct Row {
+    std::string bytes;
+    COLORREF left;
+    COLORREF right;
+  } rows[] = {
+      {encodeAndFree(wide, FIF_PNG), kRed, kBlue},
+      {encodeAndFree(grey, FIF_TIFF), RGB(128, 128, 128), RGB(32, 32, 32)},
+  };
+  for (const Row& row : rows) {
+    IStream* stream = streamOf(row.bytes);
+    Picture image;
+    ASSERT_EQ(GdipLoadImageFromStream(stream, image.out()), Ok);
+    stream->Release();
+    Section target(20, 10, 24);
+    drawInto(target, image, 0, 0, 20, 10);
+    EXPECT_EQ(target.color(2, 5), row.left);
+    EXPECT_EQ(target.color(17, 5), row.right);
+  }
+}
+
 TEST_F(GdiplusLoad, BadInputGivesAStatusAndNoImage) {
   const std::string png = encodeAndFree(halves(64, 64), FIF_PNG);
   writeFile(pathOf("empty.png"), "");
