@@ -161,12 +161,7 @@ GpStatus draw(GpGraphics& graphics, Image& image, INT x, INT y, INT width, INT h
       sampleIndices(across, visibleLeft, visibleRight, fromX, toX, countX);
   const std::vector<int> rows = sampleIndices(down, visibleTop, visibleBottom, fromY, toY, countY);
   BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = drawnWidth;
-  info.bmiHeader.biHeight = -drawnHeight; // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = lumdex::gdiplus::dibHeader(drawnWidth, -drawnHeight, 32); // top-down
   void* bits = nullptr;
   const HBITMAP drawn = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!drawn)

@@ -346,12 +346,9 @@ GpStatus GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbitmap, ARGB ba
   const unsigned width = FreeImage_GetWidth(pixels.get());
   const unsigned height = FreeImage_GetHeight(pixels.get());
   BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = static_cast<LONG>(width);
-  info.bmiHeader.biHeight = static_cast<LONG>(height); // bottom-up, as FreeImage's rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  // Bottom-up, as FreeImage's rows.
+  info.bmiHeader =
+      lumdex::gdiplus::dibHeader(static_cast<int>(width), static_cast<int>(height), 32);
   void* bits = nullptr;
   const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!section)
@@ -394,12 +391,7 @@ GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbitmap, HPALETTE, GpBitmap** bitma
     return OutOfMemory;
   // FreeImage keeps its rows bottom-up with the DIB layout: the bits are copied straight in.
   BITMAPINFO256 info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = static_cast<WORD>(depth);
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = lumdex::gdiplus::dibHeader(width, height, depth);
   const HDC dc = CreateCompatibleDC(nullptr);
   const int lines =
       GetDIBits(dc, hbitmap, 0, static_cast<UINT>(height), FreeImage_GetBits(picture.get()),

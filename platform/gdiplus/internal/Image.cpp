@@ -77,6 +77,17 @@ void unpremultiply(FIBITMAP* bitmap) {
   }
 }
 
+BITMAPINFOHEADER dibHeader(int width, int height, int depth) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(depth);
+  header.biCompression = BI_RGB;
+  return header;
+}
+
 Image* imageOfPicture(FIBITMAP* picture, bool opaque) {
   auto* image = new Image;
   image->picture = picture;

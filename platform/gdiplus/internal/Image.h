@@ -87,6 +87,9 @@ bool hasTransparency(FIBITMAP* bitmap);
 // Undoes FreeImage_PreMultiplyWithAlpha.
 void unpremultiply(FIBITMAP* bitmap);
 
+// A BI_RGB header of the size and depth; a negative height runs top-down.
+BITMAPINFOHEADER dibHeader(int width, int height, int depth);
+
 // A new image holding the picture (taken over).
 Image* imageOfPicture(FIBITMAP* picture, bool opaque);
 
