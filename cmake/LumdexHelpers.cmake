@@ -177,9 +177,9 @@ function(lumdex_add_benchmarks name)
   lumdex_apply_program_flags(${target})
 endfunction()
 
-# Stops the configuration when an engine library (every Lumdex library but the stand-ins on Qt,
-# the display devices and the application's) links Qt or those stand-ins, directly or through
-# another library.
+# Stops the configuration when an engine library (every Lumdex library but the stand-ins on Qt and
+# FreeImage, the display devices and the application's) links Qt, FreeImage or those stand-ins,
+# directly or through another library.
 function(lumdex_check_engine_links)
   set(pending "${LUMDEX_SOURCE_ROOT}")
   set(libraries)
@@ -189,7 +189,8 @@ function(lumdex_check_engine_links)
     get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
     list(APPEND pending ${subdirectories})
     file(RELATIVE_PATH relative "${LUMDEX_SOURCE_ROOT}" "${directory}")
-    if(relative MATCHES "^(platform/gdi|platform/user|graphics/devices|modules|app)(/|$)")
+    if(relative MATCHES
+       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|graphics/devices|modules|app)(/|$)")
       continue()
     endif()
     foreach(target IN LISTS targets)
@@ -209,8 +210,11 @@ function(lumdex_check_engine_links)
         continue()
       endif()
       list(APPEND seen ${item})
-      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user)$")
+      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user|gdiplus|shell)$")
         message(FATAL_ERROR "${library} links ${item}: engine libraries link no Qt")
+      endif()
+      if(item MATCHES "^FreeImage::|freeimage")
+        message(FATAL_ERROR "${library} links ${item}: engine libraries link no FreeImage")
       endif()
       if(TARGET ${item})
         get_target_property(aliased ${item} ALIASED_TARGET)

@@ -30,6 +30,7 @@ packages=(
   qt6-base-dev
   libuemf-dev
   libfreeimage-dev
+  xdg-utils
 )
 
 sudo_cmd=()

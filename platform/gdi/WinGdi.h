@@ -240,6 +240,27 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int sour
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
                       UINT usage);
 
+// Blending with transparency: the source (a bitmap device context) over the destination,
+// stretched by taking for each destination pixel the source pixel under its centre. Each channel
+// becomes source x c + destination x (1 - a), where c is SourceConstantAlpha / 255 and a is c,
+// or, with AC_SRC_ALPHA, c x the source pixel's fourth byte / 255 (the source is 32 bits with its
+// colours premultiplied by that byte). A 32-bit destination's fourth byte is blended likewise.
+// FALSE with ERROR_INVALID_PARAMETER for another operation or format, flags, negative sizes, a
+// source rectangle outside the source bitmap, or AC_SRC_ALPHA with a source of fewer bits.
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+
+struct BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+};
+static_assert(sizeof(BLENDFUNCTION) == 4);
+
+BOOL AlphaBlend(HDC hdc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
+
 // Shaded triangles: each pixel of a triangle (by the area rule) gets the vertex colours mixed
 // by its barycentric weights, each 16-bit channel truncated to 8 bits. Only
 // GRADIENT_FILL_TRIANGLE; FALSE for other modes and vertex indices out of range.

@@ -1,5 +1,6 @@
 # Fails when a library includes a header of a library above it, or a private (internal/) header of
-# another library, or when the engine includes a header of the stand-ins on Qt. Run as:
+# another library, or when the engine includes a header of the stand-ins on Qt and FreeImage. Run
+# as:
 # cmake -DLUMDEX_SOURCE_ROOT=<root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 #
@@ -9,6 +10,8 @@ set(layers
   "platform platform/gpc"
   platform/gdi
   platform/user
+  platform/gdiplus
+  platform/shell
   runtime
   geometry
   spatialindex
@@ -55,10 +58,27 @@ function(library_of path out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# The stand-ins on Qt: their headers are for the display devices and the layers of the
-# application only; the engine libraries below graphics/devices never include them.
-set(qtStandIns platform/gdi platform/user)
-set(qtStandInUsers platform/gdi platform/user graphics/devices modules app)
+# The stand-ins on Qt and FreeImage. The display stand-ins' headers are for the platform
+# libraries above them, the display devices and the layers of the application; the engine
+# libraries below graphics/devices never include them. The shell's headers are for the platform
+# libraries above it and the application only.
+set(displayStandIns platform/gdi platform/user platform/gdiplus)
+set(displayStandInUsers graphics/devices modules app)
+set(shellStandIns platform/shell)
+set(shellStandInUsers app)
+
+# Whether `library` may include the headers of the stand-in `target`.
+function(may_include_stand_in library target out)
+  if(library MATCHES "^platform/" AND NOT rank_${library} LESS rank_${target})
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(target IN_LIST displayStandIns AND library IN_LIST displayStandInUsers)
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(target IN_LIST shellStandIns AND library IN_LIST shellStandInUsers)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(violations 0)
 set(checked 0)
@@ -82,7 +102,15 @@ foreach(library IN LISTS libraries)
       if(target STREQUAL "")
         continue()
       endif()
-      if(target IN_LIST qtStandIns AND NOT library IN_LIST qtStandInUsers)
+      set(allowed TRUE)
+      if(target IN_LIST displayStandIns OR target IN_LIST shellStandIns)
+        may_include_stand_in("${library}" "${target}" allowed)
+      endif()
+      if(NOT allowed AND target IN_LIST shellStandIns)
+        message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, which only the "
+          "platform libraries above it and app/ may include")
+        math(EXPR violations "${violations} + 1")
+      elseif(NOT allowed)
         message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, which only "
           "graphics/devices and the layers above it may include")
         math(EXPR violations "${violations} + 1")
