@@ -30,6 +30,7 @@ packages=(
   qt6-base-dev
   libuemf-dev
   libfreeimage-dev
+  zlib1g-dev
   xdg-utils
 )
 
