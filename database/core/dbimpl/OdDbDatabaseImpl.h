@@ -15,11 +15,13 @@
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/text/OdString.h"
 
 #include <atomic>
+#include <memory>
 
 class OdAuditInfo;
 class OdDbDwgFiler;
@@ -294,6 +296,8 @@ public:
   OdRxObjectPtr m_pStoredSummaryInfo;
   OdRxObjectPtr m_pFileDependencyManager;
   OdSmartPtr<OdDbObjectContextManager> m_pObjectContextManager;
+  // The files the drawing depends on; made on first use.
+  std::unique_ptr<OdFileDependencyManager> m_pFileDependencies;
   OdDbTransactionNode* m_pTransactionHead = nullptr;
   OdDbTransactionNode* m_pTransactionTail = nullptr;
   OdDbHandle m_handseed;
