@@ -650,6 +650,9 @@ void OdDbPlotSettings::copyFromObject(const OdRxObject* source) {
 
 void OdDbPlotSettings::handleClose() {
   OdDbObject::handleClose();
+  // An erased object stays out of the list (erasing closes it, and un-erasing registers it).
+  if (isErased())
+    return;
   OdDbPlotSettingsImpl* impl = settingsImpl(m_pImpl);
   impl->m_plotConfigDependency.ensureRegistered(impl->database());
 }
