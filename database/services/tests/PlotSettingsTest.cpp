@@ -203,8 +203,8 @@ TEST(PlotSettings, WireframeByTheShadePlotObject) {
 TEST(PlotSettings, DxfGroupsByRelease) {
   PlotSettingsFixture f;
   const OdDbPlotSettingsPtr settings = f.add();
-  const std::vector<int> common = {100, 1,   2,   4,   6,   40,  41,  42,  43,  44,  45, 46,
-                                   47,  48,  49,  140, 141, 142, 143, 70,  72,  73,  74, 7, 75};
+  const std::vector<int> common = {100, 1,  2,   4,   6,   40,  41, 42, 43, 44, 45, 46, 47,
+                                   48,  49, 140, 141, 142, 143, 70, 72, 73, 74, 7,  75};
   const auto with = [&](std::vector<int> tail) {
     std::vector<int> codes = common;
     codes.insert(codes.end(), tail.begin(), tail.end());
@@ -237,16 +237,17 @@ TEST(PlotSettings, DxfGroupsByRelease) {
 TEST(PlotSettings, DxfReadingAndFileDependencies) {
   PlotSettingsFixture f;
   // "none_device" in any letter case; a release without shade plot groups reads the defaults.
-  const OdTestDxfFilerPtr older = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, f.database);
+  const OdTestDxfFilerPtr older =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, f.database);
   older->writeSubclassMarker(OdString(u"AcDbPlotSettings"));
   older->writeString(2, OdString(u"NONE_DEVICE"));
   older->writeInt16(74, 4);
   older->rewind();
   const OdDbPlotSettingsPtr read = f.add();
   read->setShadePlotMode(OdDbPlotSettings::kHidden);
-  ASSERT_EQ(static_cast<OdDbPlotSettingsImpl*>(OdDbObjectImpl::getImpl(read))
-                ->readPlotSettingsDxf(older),
-            eOk);
+  ASSERT_EQ(
+      static_cast<OdDbPlotSettingsImpl*>(OdDbObjectImpl::getImpl(read))->readPlotSettingsDxf(older),
+      eOk);
   EXPECT_EQ(read->plotDeviceName(), OdString(u"None"));
   EXPECT_EQ(read->plotType(), OdDbPlotSettings::kWindow);
   EXPECT_EQ(read->shadePlotMode(), OdDbPlotSettings::kAsDisplayed);
@@ -300,9 +301,9 @@ TEST(PlotSettings, DxfReadingAndFileDependencies) {
   EXPECT_EQ(untouched->plotDeviceName(), OdString(u"None"));
 }
 
-// The DWG items of the plot settings by release and filer: the preferred medium for other filers than the file filer,
-// the view by name up to AC1015 and as a hard pointer later, the shade plot values from AC1018
-// and the object from AC1021; an older file reads the shade plot defaults.
+// The DWG items of the plot settings by release and filer: the preferred medium for other filers
+// than the file filer, the view by name up to AC1015 and as a hard pointer later, the shade plot
+// values from AC1018 and the object from AC1021; an older file reads the shade plot defaults.
 TEST(PlotSettings, DwgItemsByReleaseAndFiler) {
   PlotSettingsFixture f;
   const OdDbPlotSettingsPtr settings = f.add();
@@ -317,10 +318,10 @@ TEST(PlotSettings, DwgItemsByReleaseAndFiler) {
     OdDb::DwgVersion version;
     std::vector<K> kinds; // after the object base
   };
-  const std::vector<K> common = {K::String, K::String, K::Int16,  K::Double, K::Double, K::Double,
-                                 K::Double, K::Double, K::Double, K::String, K::Double, K::Double,
-                                 K::Int16,  K::Int16,  K::Int16,  K::Double, K::Double, K::Double,
-                                 K::Double};
+  const std::vector<K> common = {K::String, K::String, K::Int16,  K::Double, K::Double,
+                                 K::Double, K::Double, K::Double, K::Double, K::String,
+                                 K::Double, K::Double, K::Int16,  K::Int16,  K::Int16,
+                                 K::Double, K::Double, K::Double, K::Double};
   const std::vector<K> scales = {K::Double, K::Double, K::String, K::Int16,
                                  K::Double, K::Double, K::Double};
   const auto kindsOf = [&](bool preferred, K view, std::vector<K> tail) {
@@ -335,7 +336,8 @@ TEST(PlotSettings, DwgItemsByReleaseAndFiler) {
   };
   const Row rows[] = {
       {OdDb::kFileFiler, OdDb::kAC1015, kindsOf(false, K::String, {})},
-      {OdDb::kFileFiler, OdDb::kAC1018, kindsOf(false, K::HardPointerId, {K::Int16, K::Int16, K::Int16})},
+      {OdDb::kFileFiler, OdDb::kAC1018,
+       kindsOf(false, K::HardPointerId, {K::Int16, K::Int16, K::Int16})},
       {OdDb::kFileFiler, OdDb::kAC1021,
        kindsOf(false, K::HardPointerId, {K::Int16, K::Int16, K::Int16, K::SoftPointerId})},
       {OdDb::kCopyFiler, OdDb::kAC1027,
@@ -377,8 +379,8 @@ TEST(PlotSettings, RoundTripKeepsTheShadePlotOfOlderReleases) {
         OdDbDictionary::cast(settings->extensionDictionary().openObjectOrNull());
     if (dictionary.isNull())
       return codes;
-    const OdDbXrecordPtr record = OdDbXrecord::cast(
-        dictionary->openEntryByName(OdString(u"ACAD_XREC_ROUNDTRIP")).get());
+    const OdDbXrecordPtr record =
+        OdDbXrecord::cast(dictionary->openEntryByName(OdString(u"ACAD_XREC_ROUNDTRIP")).get());
     if (record.isNull())
       return codes;
     for (OdResBufPtr item = record->getResBufChain(); !item.isNull(); item = item->next())
@@ -397,9 +399,8 @@ TEST(PlotSettings, RoundTripKeepsTheShadePlotOfOlderReleases) {
   f.database->appServices()->setSAVEROUNDTRIP(true);
 
   impl->decomposeForSave(settings, OdDb::kDwg, OdDb::kAC1015);
-  EXPECT_EQ(recordCodes(),
-            (std::vector<std::string>{"102 SHADEPLOT", "70", "102 SHADEPLOTRESLEVEL", "70",
-                                      "102 SHADEPLOTCUSTOMDPI", "70"}));
+  EXPECT_EQ(recordCodes(), (std::vector<std::string>{"102 SHADEPLOT", "70", "102 SHADEPLOTRESLEVEL",
+                                                     "70", "102 SHADEPLOTCUSTOMDPI", "70"}));
   // The release reads the defaults; the load brings the mode back.
   const auto readAsOlderFile = [&] {
     const OdTestDwgFilerPtr filer =
@@ -424,10 +425,9 @@ TEST(PlotSettings, RoundTripKeepsTheShadePlotOfOlderReleases) {
 
   // Both for AC1015: the object first, then the values.
   impl->decomposeForSave(settings, OdDb::kDwg, OdDb::kAC1015);
-  EXPECT_EQ(recordCodes(),
-            (std::vector<std::string>{"102 SHADEPLOTID", "330", "102 SHADEPLOT", "70",
-                                      "102 SHADEPLOTRESLEVEL", "70", "102 SHADEPLOTCUSTOMDPI",
-                                      "70"}));
+  EXPECT_EQ(recordCodes(), (std::vector<std::string>{"102 SHADEPLOTID", "330", "102 SHADEPLOT",
+                                                     "70", "102 SHADEPLOTRESLEVEL", "70",
+                                                     "102 SHADEPLOTCUSTOMDPI", "70"}));
   readAsOlderFile();
   impl->composeForLoad(settings, OdDb::kDwg, OdDb::kAC1015, nullptr);
   EXPECT_EQ(settings->shadePlotMode(), OdDbPlotSettings::kVisualStyle);
