@@ -1,5 +1,7 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/services/OdDbIdMappingImpl.h"
+
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -400,6 +402,39 @@ TEST(LayoutObject, DrawsPaperBorderAndMargins) {
     OdDbLayoutImpl::getImpl(layout)->m_plotType = row.plotType;
     layout->worldDraw(&nothing);
     EXPECT_TRUE(quiet.polygons().empty());
+  }
+}
+
+// A clone appended to the layout dictionary keeps its block record only when that was cloned too,
+// and gets a free name and the last tab.
+TEST(LayoutObject, CloneAppendedToTheDictionary) {
+  LayoutFixture f;
+  const OdDbLayoutPtr source = f.layout(u"Layout1", OdDb::kForRead);
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(f.database->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+  struct Row {
+    const char* what;
+    bool blockCloned;
+    const OdChar* name;
+  };
+  const Row rows[] = {{"block not cloned", false, u"Layout3"}, {"block cloned", true, u"Layout4"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdSmartPtr<OdDbIdMappingImpl> map =
+        OdDbIdMappingImpl::createObject(f.database, f.database, OdDb::kDcInsertSelf);
+    const OdDbObjectId clonedBlock = f.layoutBlock(u"Layout2");
+    if (row.blockCloned)
+      map->assign(OdDbIdPair(source->getBlockTableRecordId(), clonedBlock, true));
+    const OdDbLayoutPtr clone = OdDbLayout::createObject();
+    clone->setLayoutName(source->getLayoutName());
+    clone->setBlockTableRecordId(source->getBlockTableRecordId());
+    OdDbIdPair pair(source->objectId());
+    clone->appendToOwner(pair, dictionary, *map);
+    EXPECT_EQ(clone->getLayoutName(), OdString(row.name));
+    EXPECT_EQ(clone->getTabOrder(), OdInt32(dictionary->numEntries()) - 1);
+    EXPECT_EQ(clone->getBlockTableRecordId(),
+              row.blockCloned ? source->getBlockTableRecordId() : OdDbObjectId());
+    EXPECT_EQ(dictionary->getEntryId(OdString(row.name)), clone->objectId());
   }
 }
 
