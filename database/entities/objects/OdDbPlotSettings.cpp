@@ -397,6 +397,7 @@ void OdDbPlotSettingsImpl::composeForLoad(OdDbObject* object, OdDb::SaveType for
     }
   }
   record->erase(true);
+  dictionary->removeEntryByName(OdString(kRoundTripRecord));
   dictionary->downgradeToRead();
   object->eraseEmptyExtensionDictionary();
 }

@@ -370,6 +370,8 @@ TEST(PlotSettings, DwgItemsByReleaseAndFiler) {
 // comes back after loading, which removes the record and the dictionary it leaves empty.
 TEST(PlotSettings, RoundTripKeepsTheShadePlotOfOlderReleases) {
   PlotSettingsFixture f;
+  // With undo recorded erased objects stay: the record's entry must go all the same.
+  f.database->startUndoRecord();
   const OdDbPlotSettingsPtr settings = f.add();
   const OdDbObjectId style = f.addVisualStyle(0, 2, 1);
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(settings);
