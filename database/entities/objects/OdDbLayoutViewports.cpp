@@ -166,6 +166,7 @@ void OdDbLayoutImpl::updateViewportList() {
 }
 
 void OdDbLayout::updateViewportList() {
+  requireOpenForRead();
   layoutImpl(this)->updateViewportList();
 }
 
