@@ -250,6 +250,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   OdDbStub* stub = id.stub();
   id.bindObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
+  m_objectsRead.fetch_add(1, std::memory_order_relaxed);
   result = object;
 
   OdDwgFileSplitStream::StreamPositions positions;
