@@ -11,25 +11,42 @@ OD_RX_DEFINE_CLASS(OdStreamWithCrc16, OdStreamWithCrc, nullptr)
 
 namespace {
 
-constexpr std::array<OdUInt16, 256> makeCrc16Table() {
-  std::array<OdUInt16, 256> table{};
+// Slice k holds the register change of a byte followed by k zero bytes, so that eight bytes fold
+// with eight independent look-ups.
+using Crc16Slices = std::array<std::array<OdUInt16, 256>, 8>;
+
+constexpr Crc16Slices makeCrc16Slices() {
+  Crc16Slices slices{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     unsigned crc = byte;
     for (int bit = 0; bit < 8; ++bit)
       crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
-    table[byte] = OdUInt16(crc);
+    slices[0][byte] = OdUInt16(crc);
   }
-  return table;
+  for (std::size_t k = 1; k < slices.size(); ++k) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const OdUInt16 previous = slices[k - 1][byte];
+      slices[k][byte] = OdUInt16((previous >> 8) ^ slices[0][previous & 0xFF]);
+    }
+  }
+  return slices;
 }
 
-constexpr std::array<OdUInt16, 256> kCrc16Table = makeCrc16Table();
+constexpr Crc16Slices kCrc16 = makeCrc16Slices();
 
 } // namespace
 
 OdUInt16 oddwgCrc16(OdUInt16 crc, const void* data, OdUInt64 size) {
   const OdUInt8* bytes = static_cast<const OdUInt8*>(data);
-  for (OdUInt64 i = 0; i < size; ++i)
-    crc = OdUInt16((crc >> 8) ^ kCrc16Table[(crc ^ bytes[i]) & 0xFF]);
+  for (; size >= 8; size -= 8, bytes += 8) {
+    const unsigned b0 = bytes[0] ^ (crc & 0xFFu);
+    const unsigned b1 = bytes[1] ^ (crc >> 8);
+    crc = OdUInt16(kCrc16[7][b0] ^ kCrc16[6][b1] ^ kCrc16[5][bytes[2]] ^ kCrc16[4][bytes[3]] ^
+                   kCrc16[3][bytes[4]] ^ kCrc16[2][bytes[5]] ^ kCrc16[1][bytes[6]] ^
+                   kCrc16[0][bytes[7]]);
+  }
+  for (; size != 0; --size, ++bytes)
+    crc = OdUInt16((crc >> 8) ^ kCrc16[0][(crc ^ *bytes) & 0xFFu]);
   return crc;
 }
 
