@@ -309,14 +309,19 @@ void OdDwgStream::readBytes(void* buffer, OdUInt32 numBytes) {
   requireBits(OdUInt64(numBytes) * 8);
   if (numBytes == 0)
     return;
-  OdUInt8* out = static_cast<OdUInt8*>(buffer);
-  if (m_nBitIndex == 0) {
-    std::memcpy(out, readData() + m_nByteIndex, numBytes);
-    m_nByteIndex += numBytes;
-    return;
+  OdUInt8* __restrict out = static_cast<OdUInt8*>(buffer);
+  const OdUInt8* __restrict in = readData() + m_nByteIndex;
+  const unsigned k = m_nBitIndex;
+  if (k == 0) {
+    std::memcpy(out, in, numBytes);
+  } else {
+    // Each byte takes the low bits of one and the high bits of the next; the bits checked above
+    // reach into the byte after the last one.
+    const unsigned back = 8 - k;
+    for (OdUInt32 i = 0; i < numBytes; ++i)
+      out[i] = OdUInt8((in[i] << k) | (in[i + 1] >> back));
   }
-  for (OdUInt32 i = 0; i < numBytes; ++i)
-    out[i] = getRawByte();
+  m_nByteIndex += numBytes;
 }
 
 void OdDwgStream::writeBytes(const void* buffer, OdUInt32 numBytes) {

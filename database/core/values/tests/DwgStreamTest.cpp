@@ -448,6 +448,31 @@ TEST_F(DwgBitStream, RemainingBitsCopyAndWriteBack) {
   EXPECT_EQ(odTestCodeOf([&] { writer(bytes)->writeBits(shortBits); }), eInvalidIndex);
 }
 
+// Byte runs read back at every bit offset, up to the last bit of the data, and a run one byte
+// longer than the data is refused.
+TEST_F(DwgBitStream, ByteRunsAtEveryBitOffset) {
+  std::vector<OdUInt8> run(37);
+  for (std::size_t i = 0; i < run.size(); ++i)
+    run[i] = OdUInt8(i * 73 + 5);
+  for (OdUInt32 offset = 0; offset < 8; ++offset) {
+    SCOPED_TRACE(offset);
+    OdBinaryData bytes;
+    const OdSmartPtr<OdDwgStream> out = writer(bytes);
+    for (OdUInt32 i = 0; i < offset; ++i)
+      out->writeBool(true);
+    out->writeBytes(run.data(), OdUInt32(run.size()));
+    const OdSmartPtr<OdDwgStream> in = reader(bytes, out->endBit());
+    in->seek(offset, OdDb::kSeekFromStart);
+    std::vector<OdUInt8> back(run.size() + 1, 0);
+    EXPECT_EQ(odTestCodeOf([&] { in->readBytes(back.data(), OdUInt32(back.size())); }),
+              eObjectImproperlyRead);
+    in->readBytes(back.data(), OdUInt32(run.size()));
+    back.pop_back();
+    EXPECT_EQ(back, run);
+    EXPECT_TRUE(in->isAtEnd());
+  }
+}
+
 // In-memory ids keep the whole stub address on LP64.
 TEST_F(DwgBitStream, InMemoryIdsArePointerWide) {
   static OdDbStub* const stubs[2] = {reinterpret_cast<OdDbStub*>(0x7F1234567890ull),
