@@ -113,8 +113,11 @@ public:
 
   // The number of object-map entries read.
   OdUInt32 objectMapCount() const { return m_objectMapCount; }
-  // The number of objects read from the file so far (bound to their ids, proxies included).
+  // The number of objects read from the file so far (bound to their ids, proxies included; an
+  // object a loading thread handed back counts again when the main thread reads it), and the
+  // bytes of their records' data.
   OdUInt32 objectsRead() const { return m_objectsRead.load(std::memory_order_relaxed); }
+  OdUInt64 objectBytesRead() const { return m_objectBytesRead.load(std::memory_order_relaxed); }
 
   // Reads the class records of the classes section and registers each under its number: the
   // registered class of its name (after loading the module its application names, silently),
@@ -183,6 +186,7 @@ protected:
   std::unique_ptr<MTContext> m_pMTContext;
   OdUInt32 m_objectMapCount = 0;
   std::atomic<OdUInt32> m_objectsRead{0};
+  std::atomic<OdUInt64> m_objectBytesRead{0};
   bool m_inOwnerRepair = false;
   OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
   OdInt32 m_writerSignature = 0;

@@ -119,6 +119,7 @@ OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBu
   buffer.resize(static_cast<OdUInt32>(size));
   if (size)
     objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+  m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
   objects->getByte();
   objects->getByte();
   if (crc)
@@ -187,6 +188,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   file->getByte();
   file->getByte();
   checkCrc();
+  m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
 
   OdDbObjectPtr object;
   try {
