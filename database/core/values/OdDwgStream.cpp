@@ -192,6 +192,33 @@ bool OdDwgStream::getBit() {
   return bit;
 }
 
+OdUInt64 OdDwgStream::getRawBytes(unsigned count) {
+  const OdUInt8* data = readData() + m_nByteIndex;
+  const unsigned k = m_nBitIndex;
+  OdUInt64 value = 0;
+  if (m_pBuffer->length() - m_nByteIndex >= 9) {
+    // Eight bytes as one big-endian word, shifted by the bit offset with the ninth byte's high
+    // bits, then turned so that the first byte is the lowest.
+    OdUInt64 word = 0;
+    std::memcpy(&word, data, 8);
+    word = __builtin_bswap64(word);
+    if (k)
+      word = (word << k) | (data[8] >> (8 - k));
+    value = __builtin_bswap64(word);
+    if (count < 8)
+      value &= (OdUInt64(1) << (8 * count)) - 1;
+  } else {
+    for (unsigned i = 0; i < count; ++i) {
+      OdUInt8 byte = data[i];
+      if (k)
+        byte = OdUInt8((byte << k) | (data[i + 1] >> (8 - k)));
+      value |= OdUInt64(byte) << (8 * i);
+    }
+  }
+  m_nByteIndex += count;
+  return value;
+}
+
 OdUInt8 OdDwgStream::getRawByte() {
   const OdUInt8* data = readData();
   OdUInt8 value = data[m_nByteIndex];
@@ -249,8 +276,21 @@ void OdDwgStream::writeBool(bool value) {
 
 OdUInt8 OdDwgStream::readBitPair() {
   requireBits(2);
-  const OdUInt8 high = getBit() ? 2 : 0;
-  return OdUInt8(high | (getBit() ? 1 : 0));
+  const OdUInt8* data = readData() + m_nByteIndex;
+  OdUInt8 value;
+  if (m_nBitIndex < 7) {
+    value = OdUInt8((data[0] >> (6 - m_nBitIndex)) & 3);
+    m_nBitIndex += 2;
+    if (m_nBitIndex == 8) {
+      m_nBitIndex = 0;
+      ++m_nByteIndex;
+    }
+  } else {
+    value = OdUInt8(((data[0] & 1) << 1) | (data[1] >> 7));
+    m_nBitIndex = 1;
+    ++m_nByteIndex;
+  }
+  return value;
 }
 
 void OdDwgStream::writeBitPair(OdUInt8 value) {
@@ -283,8 +323,7 @@ void OdDwgStream::writeRawChar(OdUInt8 value) {
 
 OdUInt16 OdDwgStream::readRawShort() {
   requireBits(16);
-  const OdUInt8 low = getRawByte();
-  return OdUInt16(low | (OdUInt16(getRawByte()) << 8));
+  return OdUInt16(getRawBytes(2));
 }
 
 void OdDwgStream::writeRawShort(OdUInt16 value) {
@@ -294,10 +333,7 @@ void OdDwgStream::writeRawShort(OdUInt16 value) {
 
 OdUInt32 OdDwgStream::readRawLong() {
   requireBits(32);
-  OdUInt32 value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= OdUInt32(getRawByte()) << (8 * i);
-  return value;
+  return OdUInt32(getRawBytes(4));
 }
 
 void OdDwgStream::writeRawLong(OdUInt32 value) {
@@ -490,10 +526,7 @@ void OdDwgStream::writeInt64(OdInt64 value) {
 
 double OdDwgStream::readRawDouble() {
   requireBits(64);
-  OdUInt64 bits = 0;
-  for (int i = 0; i < 8; ++i)
-    bits |= OdUInt64(getRawByte()) << (8 * i);
-  return cleanDouble(bits);
+  return cleanDouble(getRawBytes(8));
 }
 
 void OdDwgStream::writeRawDouble(double value) {
@@ -750,9 +783,8 @@ OdUInt8 OdDwgStream::readHandleWithCode(OdDbHandle& handle) {
   if (count > 8)
     throw OdError_DwgObjectImproperlyRead();
   requireBits(OdUInt64(count) * 8);
-  OdUInt64 value = 0;
-  for (unsigned i = 0; i < count; ++i)
-    value = (value << 8) | getRawByte();
+  // Most significant byte first.
+  const OdUInt64 value = count ? __builtin_bswap64(getRawBytes(count)) >> (64 - 8 * count) : 0;
   handle = OdDbHandle(value);
   return header;
 }
