@@ -179,6 +179,65 @@ OdDbXrecordIteratorImpl* oddbNewXrecordIteratorImpl(OdBinaryData* bytes, bool le
   return new OdDbXrecordR21IteratorImpl(bytes, start);
 }
 
+// --- owner references ---
+
+void oddbForEachXrecordOwner(const OdBinaryData& bytes, bool legacy,
+                             void (*found)(void* context, OdUInt64 handle, bool hard),
+                             void* context) {
+  const OdUInt8* data = bytes.asArrayPtr();
+  const OdUInt32 length = bytes.length();
+  constexpr OdUInt32 kCodeSize = 2;
+  OdUInt32 position = 0;
+  while (length - position >= kCodeSize) {
+    OdInt16 code;
+    std::memcpy(&code, data + position, kCodeSize);
+    const OdUInt32 value = position + kCodeSize;
+    const OdUInt32 left = length - value;
+    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
+    OdUInt32 size = 8;
+    if (isStringKind(kind)) {
+      if (left < 2)
+        return;
+      OdUInt16 units;
+      std::memcpy(&units, data + value, 2);
+      size = legacy ? units + 3u : 2u * units + 2u;
+    } else {
+      switch (kind) {
+      case OdDxfValueKind::NoValue:
+        return;
+      case OdDxfValueKind::Boolean:
+      case OdDxfValueKind::Int8:
+        size = 1;
+        break;
+      case OdDxfValueKind::Int16:
+        size = 2;
+        break;
+      case OdDxfValueKind::Int32:
+        size = 4;
+        break;
+      case OdDxfValueKind::Point:
+        size = 24;
+        break;
+      case OdDxfValueKind::Binary:
+        if (left < 1)
+          return;
+        size = data[value] + 1u;
+        break;
+      default:
+        break;
+      }
+    }
+    if (size > left)
+      return;
+    if (kind == OdDxfValueKind::SoftOwner || kind == OdDxfValueKind::HardOwner) {
+      OdUInt64 handle;
+      std::memcpy(&handle, data + value, 8);
+      found(context, handle, kind == OdDxfValueKind::HardOwner);
+    }
+    position = value + size;
+  }
+}
+
 // --- public iterators ---
 
 OdDbXrecordIterator::~OdDbXrecordIterator() {
