@@ -709,14 +709,21 @@ OdString OdDwgStream::readNarrowString() {
   if (count == 0)
     return OdString();
   requireBits(OdUInt64(count) * 8);
-  std::vector<char> bytes(count);
-  readBytes(bytes.data(), count);
+  // Names and short texts fit the stack.
+  char shortText[256];
+  std::vector<char> longText;
+  char* bytes = shortText;
+  if (count > sizeof shortText) {
+    longText.resize(count);
+    bytes = longText.data();
+  }
+  readBytes(bytes, count);
   int length = count;
   if (bytes[length - 1] == 0)
     --length;
   const OdDbDatabase* db = database();
   const int codePage = db ? int(db->getDWGCODEPAGE()) : int(CP_UNDEFINED);
-  return OdString(bytes.data(), length, OdCodePageIndex(codePage));
+  return OdString(bytes, length, OdCodePageIndex(codePage));
 }
 
 void OdDwgStream::writeNarrowString(const OdString& value) {
@@ -730,10 +737,11 @@ OdString OdDwgStream::readWideString() {
   if (count == 0)
     return OdString();
   requireBits(OdUInt64(count) * 16);
-  std::vector<OdChar> units(count);
-  for (OdChar& unit : units)
-    unit = OdChar(readRawShort());
-  return OdString(units.data(), int(count));
+  OdString text;
+  OdChar* units = text.writableBufferSetLength(int(count));
+  for (OdUInt16 i = 0; i < count; ++i)
+    units[i] = OdChar(readRawShort());
+  return text;
 }
 
 void OdDwgStream::writeWideString(const OdString& value) {
