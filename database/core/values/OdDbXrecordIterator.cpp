@@ -30,15 +30,6 @@ OdUInt32 plainValueSize(OdDxfValueKind kind, const OdResBuf* buffer) {
   case OdDxfValueKind::LayerName:
   case OdDxfValueKind::HandleText:
     return 0;
-  case OdDxfValueKind::Boolean:
-  case OdDxfValueKind::Int8:
-    return 1;
-  case OdDxfValueKind::Int16:
-    return 2;
-  case OdDxfValueKind::Int32:
-    return 4;
-  case OdDxfValueKind::Point:
-    return 24;
   case OdDxfValueKind::Binary: {
     // The length is one byte: a longer value cannot be stored.
     const OdUInt32 length = buffer->getBinaryChunk().length();
@@ -47,7 +38,7 @@ OdUInt32 plainValueSize(OdDxfValueKind kind, const OdResBuf* buffer) {
     return length + 1;
   }
   default:
-    return 8;
+    return oddbFixedValueSize(kind);
   }
 }
 
@@ -194,38 +185,21 @@ void oddbForEachXrecordOwner(const OdBinaryData& bytes, bool legacy,
     const OdUInt32 value = position + kCodeSize;
     const OdUInt32 left = length - value;
     const OdDxfValueKind kind = oddbDxfCodeValueType(code);
-    OdUInt32 size = 8;
-    if (isStringKind(kind)) {
+    OdUInt32 size = 0;
+    if (kind == OdDxfValueKind::NoValue) {
+      return;
+    } else if (isStringKind(kind)) {
       if (left < 2)
         return;
       OdUInt16 units;
       std::memcpy(&units, data + value, 2);
       size = legacy ? units + 3u : 2u * units + 2u;
-    } else {
-      switch (kind) {
-      case OdDxfValueKind::NoValue:
+    } else if (kind == OdDxfValueKind::Binary) {
+      if (left < 1)
         return;
-      case OdDxfValueKind::Boolean:
-      case OdDxfValueKind::Int8:
-        size = 1;
-        break;
-      case OdDxfValueKind::Int16:
-        size = 2;
-        break;
-      case OdDxfValueKind::Int32:
-        size = 4;
-        break;
-      case OdDxfValueKind::Point:
-        size = 24;
-        break;
-      case OdDxfValueKind::Binary:
-        if (left < 1)
-          return;
-        size = data[value] + 1u;
-        break;
-      default:
-        break;
-      }
+      size = data[value] + 1u;
+    } else {
+      size = oddbFixedValueSize(kind);
     }
     if (size > left)
       return;
