@@ -6,10 +6,12 @@
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDbProxy.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <array>
 
@@ -162,6 +164,43 @@ OdRxClass* OdDwgInController::customClass(OdUInt32 type) const {
   if (!found)
     throw OdError(eDwgFileNeedsRecovery);
   return found;
+}
+
+void OdDwgInController::addClassRecord(OdInt32 number, const OdString& appName,
+                                       const OdString& className, const OdString& dxfName,
+                                       OdUInt16 proxyFlags, bool wasProxy, bool isEntity,
+                                       OdInt32 classVersion, OdInt32 maintenance) {
+  const OdProxyClassPtr record = OdProxyClass::createObject();
+  record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity, classVersion,
+                    maintenance);
+  const OdRxDictionaryPtr registered = odrxGetClassDictionary();
+  OdRxClass* found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+  if (!found) {
+    // "\"Module|x\"": the module is the text before the first '|', quotes dropped.
+    OdString module = appName;
+    while (!module.isEmpty() && module.wideChars()[0] == u'"')
+      module = module.midPart(1);
+    const int bar = module.findChar(u'|');
+    if (bar >= 0)
+      module = module.midPart(0, bar);
+    while (!module.isEmpty() && module.wideChars()[module.length() - 1] == u'"')
+      module = module.midPart(0, module.length() - 1);
+    if (!module.isEmpty()) {
+      if (OdRxDynamicLinker* linker = odrxGetDynamicLinker()) {
+        try {
+          if (!linker->loadModule(module, true).isNull())
+            found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+        } catch (const OdError&) {
+          // A module that fails to start leaves the class to the proxies.
+        }
+      }
+    }
+  }
+  OdRxClass* stored = found ? found : static_cast<OdRxClass*>(record.get());
+  if (number < 0)
+    oddbAddClass(database(), stored, false);
+  else
+    oddbAddClassAt(database(), number, stored);
 }
 
 bool OdDwgInController::isThreadLoadable(OdUInt32 type) const {
