@@ -99,15 +99,17 @@ bool measureRead(OdDbHostAppServices& host, std::vector<std::uint8_t>& bytes,
   heap_counter::start();
   try {
     OdDbDatabasePtr database = host.readDrawingStream(memoryStream(bytes).get(), false, true);
-    const OdDwgFileLoaderPtr loader =
+    OdDwgFileLoaderPtr loader =
         OdDwgFileLoader::cast(OdDbDatabaseImpl::getImpl(database.get())->m_pFilerController.get());
     database->finishLoading();
     countObjects(database.get());
-    figures.heldBytes = double(heap_counter::current());
     if (!loader.isNull()) {
       figures.objects = loader->objectsRead();
       figures.fileBytes = double(loader->objectBytesRead());
     }
+    // What the drawing holds once its loader is gone, as after a full read.
+    loader.release();
+    figures.heldBytes = double(heap_counter::current());
   } catch (const OdError&) {
     heap_counter::stop();
     return false;
