@@ -31,6 +31,12 @@ check_linker_flag(CXX -fuse-ld=mold LUMDEX_HAVE_MOLD)
 
 function(lumdex_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
+  # The libraries are position-independent for consumers that link them into shared objects;
+  # their own calls still bind locally, so the compiler may inline and clone them as in an
+  # executable. Left out of the sanitizer builds, which do not optimise.
+  if(NOT LUMDEX_SANITIZE AND NOT LUMDEX_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
   if(LUMDEX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g -fsanitize=address,undefined
       -fno-sanitize-recover=all -fno-omit-frame-pointer)

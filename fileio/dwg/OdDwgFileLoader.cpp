@@ -437,7 +437,11 @@ void OdDwgFileLoader::endDbLoading() {
 }
 
 void OdDwgFileLoader::requestOwnerRepair(const OdDbObjectId& id) {
-  if (id.isNull() || getAuditInfo() || isMultiThreadedLoadingActive())
+  // Only a complete load walks the queue for an owner: an on-demand read leaves the object to the
+  // owner that names it when that is read, and the database's own roots have no owner object.
+  if (id.isNull() || getAuditInfo() || isMultiThreadedLoadingActive() || isPartialLoading())
+    return;
+  if (OdDbDatabase* db = database(); db && OdDbDatabaseImpl::getImpl(db)->isRootObject(id))
     return;
   loadQueuedUntilOwned(id.stub());
 }

@@ -158,8 +158,9 @@ OdRxClass* OdDwgInController::customClass(OdUInt32 type) const {
   if (!db || type < kFirstCustomType)
     throw OdError(eDwgFileNeedsRecovery);
   const OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get();
-  OdRxObjectPtr item = classes ? classes->getById(type - kFirstCustomType) : OdRxObjectPtr();
-  auto* found = dynamic_cast<OdRxClass*>(item.get());
+  const OdRxObjectPtr item = classes ? classes->getById(type - kFirstCustomType) : OdRxObjectPtr();
+  // The class list keeps the class: the descriptor outlives the smart pointer.
+  OdRxClass* found = OdRxClass::cast(item.get()).get();
   if (!found)
     throw OdError(eDwgFileNeedsRecovery);
   return found;

@@ -172,6 +172,10 @@ public:
   // `arrowNames` (three strings). The filer's read errors pass on. Returns eOk.
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
 
+  // Whether the database itself owns the object: a symbol table or the named-objects
+  // dictionary, which have no owner object by design.
+  bool isRootObject(const OdDbObjectId& id) const noexcept;
+
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
   // The larger of the stored handle seed and the handle map's next handle.

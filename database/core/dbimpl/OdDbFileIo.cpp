@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -68,15 +69,27 @@ void OdDbDatabase::finishLoading() {
   }
   // No more loading on demand: an id never reached keeps a resolver that yields null.
   databaseImpl->m_pFilerController.release();
-  // Files up to 2000 chain their entities: each block record turns the chain into its list.
+  // Files up to 2000 chain their entities: each block record turns the chain into its list. The
+  // entities of R13 to 2000 files converted themselves when they were read; older files leave the
+  // records their whole old-format completion.
   if (version <= OdDb::kAC1015) {
     try {
       if (const OdDbSymbolTablePtr blocks =
               OdDbSymbolTable::cast(databaseImpl->m_blockTableId.openObjectOrNull())) {
         for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
-          if (const OdDbBlockTableRecordPtr block =
-                  OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite)))
+          const OdDbBlockTableRecordPtr block =
+              OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite));
+          if (block.isNull())
+            continue;
+          if (version < OdDb::kAC1012) {
             block->completeOldFormatLoad(OdDb::kDwg, version);
+            continue;
+          }
+          OdDbBlockTableRecordImpl* record = OdDbBlockTableRecordImpl::getImpl(block.get());
+          if (databaseImpl->m_pAuditInfo)
+            record->convertChainToListAudited(databaseImpl->m_pAuditInfo);
+          else
+            record->convertChainToList();
         }
       }
     } catch (...) {

@@ -12,7 +12,7 @@
 #include "runtime/objects/RxObject.h"
 #include "runtime/system/OdMutex.h"
 
-#include <list>
+#include <deque>
 #include <utility>
 
 class DxfLoadResolver;
@@ -118,7 +118,7 @@ public:
   // The queue of ids to load: owned references recorded while objects were read, and objects a
   // loading thread handed back. Appended under the queue's lock.
   void appendTypedId(const OdDbObjectId& id, OdInt32 type);
-  const std::list<OdDbTypedId>& typedIds() const { return m_typedIds; }
+  const std::deque<OdDbTypedId>& typedIds() const { return m_typedIds; }
   // Takes the first queued id; false when the queue is empty.
   bool popTypedId(OdDbTypedId& result);
   void clearTypedIds();
@@ -175,7 +175,7 @@ private:
   OdInt32 m_version;
   OdInt32 m_maintenance;
   OdUInt8 m_partial = 0;
-  std::list<OdDbTypedId> m_typedIds;
+  std::deque<OdDbTypedId> m_typedIds;
   OdDbPreviewData* m_pPreview = nullptr;
   OdAuditInfo* m_pAuditInfo = nullptr;
   // Taken from the host services by startProgress or given to startDbLoading.
