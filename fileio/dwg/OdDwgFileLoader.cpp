@@ -191,7 +191,6 @@ void OdDwgFileLoader::readClasses() {
     records->readInt32(); // highest class number
     records->readBool();
   }
-  const OdRxDictionaryPtr registered = odrxGetClassDictionary();
   while (records->position() + 8 < records->endBit()) {
     const OdInt16 number = records->readInt16();
     const OdUInt16 proxyFlags = records->readUInt16();
@@ -212,29 +211,7 @@ void OdDwgFileLoader::readClasses() {
     const OdProxyClassPtr record = OdProxyClass::createObject();
     record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
                       classVersion, maintenance);
-    OdRxClass* found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
-    if (!found) {
-      // "\"Module|x\"": the module is the text before the first '|', quotes dropped.
-      OdString module = appName;
-      while (!module.isEmpty() && module.wideChars()[0] == u'"')
-        module = module.midPart(1);
-      const int bar = module.findChar(u'|');
-      if (bar >= 0)
-        module = module.midPart(0, bar);
-      while (!module.isEmpty() && module.wideChars()[module.length() - 1] == u'"')
-        module = module.midPart(0, module.length() - 1);
-      if (!module.isEmpty()) {
-        if (OdRxDynamicLinker* linker = odrxGetDynamicLinker()) {
-          try {
-            if (!linker->loadModule(module, true).isNull())
-              found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
-          } catch (const OdError&) {
-            // A module that fails to start leaves the class to the proxies.
-          }
-        }
-      }
-    }
-    OdRxClass* stored = found ? found : static_cast<OdRxClass*>(record.get());
+    OdRxClass* stored = registeredClassOf(record.get());
     if (number < 0)
       oddbAddClass(db, stored, false);
     else
