@@ -149,6 +149,11 @@ const std::unordered_map<std::u16string_view, Apply>& headerVariables() {
   {u"$" #name, [](HeaderReader& r) { r.summary()->set##field(r.readString()); }},
 #define OD_DXF_HEADER_KEEP(name, how, member)                                                      \
   {u"$" #name, [](HeaderReader& r) { r.m_work.member = r.read##how(); }},
+#define OD_DXF_HEADER_VIEW(name, how, member)                                                      \
+  {u"$" #name, [](HeaderReader& r) {                                                               \
+     r.m_work.member = r.read##how();                                                              \
+     r.m_work.hasView = true;                                                                      \
+   }},
 #define OD_DXF_HEADER_DROP(name, how) {u"$" #name, [](HeaderReader& r) { r.read##how(); }},
 #define OD_DXF_HEADER_CALL(name, handler) {u"$" #name, [](HeaderReader& r) { r.read##handler(); }},
 #include "fileio/dxf/OdDxfHeaderVars.def"
@@ -478,6 +483,12 @@ void OdDbDxfLoaderImpl::resolveHeaderReferences() {
     }
   }
   // 9. An "*Active" viewport from the view values of old headers.
+  addActiveViewport();
+}
+
+void OdDbDxfLoaderImpl::addActiveViewport() {
+  OdDbDatabase* db = database();
+  const HeaderWorkArea& names = m_header;
   const OdDbSymbolTablePtr viewports = openTable(db->getViewportTableId(), OdDb::kForWrite);
   if (viewports.isNull())
     return;
@@ -486,19 +497,29 @@ void OdDbDxfLoaderImpl::resolveHeaderReferences() {
     return;
   if (!viewportTable && !viewports->getAt(OdString(u"*Active")).isNull())
     return;
+  // Without view values the completion of the default records makes a standard one.
+  if (!names.hasView)
+    return;
   const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::createObject();
   active->setName(OdString(u"*Active"));
   viewports->add(active.get());
-  active->setCenterPoint(names.viewCenter);
-  active->setHeight(names.viewHeight);
-  active->setViewDirection(names.viewDirection);
-  active->setSnapEnabled(names.snapMode != 0);
-  active->setSnapIncrements(names.snapUnit.asVector());
-  active->setSnapBase(names.snapBase);
-  active->setSnapAngle(names.snapAngle);
-  active->setIsometricSnapEnabled(names.snapStyle != 0);
-  active->setSnapPair(names.snapIsoPair);
-  active->setGridEnabled(names.gridMode != 0);
-  active->setGridIncrements(names.gridUnit.asVector());
-  active->setFastZoomsEnabled(names.fastZoom != 0);
+  // A value the record refuses (a height of 0) leaves the record's own.
+  const auto apply = [](auto set) {
+    try {
+      set();
+    } catch (const OdError&) {
+    }
+  };
+  apply([&] { active->setCenterPoint(names.viewCenter); });
+  apply([&] { active->setHeight(names.viewHeight); });
+  apply([&] { active->setViewDirection(names.viewDirection); });
+  apply([&] { active->setSnapEnabled(names.snapMode != 0); });
+  apply([&] { active->setSnapIncrements(names.snapUnit.asVector()); });
+  apply([&] { active->setSnapBase(names.snapBase); });
+  apply([&] { active->setSnapAngle(names.snapAngle); });
+  apply([&] { active->setIsometricSnapEnabled(names.snapStyle != 0); });
+  apply([&] { active->setSnapPair(names.snapIsoPair); });
+  apply([&] { active->setGridEnabled(names.gridMode != 0); });
+  apply([&] { active->setGridIncrements(names.gridUnit.asVector()); });
+  apply([&] { active->setFastZoomsEnabled(names.fastZoom != 0); });
 }

@@ -258,6 +258,8 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     const OdDbObjectId blockTableId = db->getBlockTableId();
     if (fresh) {
       addMissingTables();
+      // Before the default records: an old header's view makes the missing "*Active" viewport.
+      addActiveViewport();
       dbImpl->checkRequiredRecords(getAuditInfo(), /*fix=*/true);
       if (version > OdDb::kAC1014)
         oddbRepairLayouts(db);

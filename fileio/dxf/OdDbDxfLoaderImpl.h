@@ -46,6 +46,8 @@ public:
     OdInt16 gridMode = 0;
     OdGePoint2d gridUnit;
     OdInt16 fastZoom = 0;
+    // Whether the header gave any of the view values.
+    bool hasView = false;
   };
 
   // Fills the class dictionary: every registered class under its DXF name, then the record
@@ -102,6 +104,8 @@ public:
   void readHeaderSection();
   // Turns the names kept from the header into ids and builds a missing "*Active" viewport.
   void resolveHeaderReferences();
+  // The "*Active" viewport of the header's view values when the viewport table has none.
+  void addActiveViewport();
 
   // The name of the next section, or false at "EOF". OdError 69 when "SECTION" is not followed
   // by a group 2.
@@ -122,6 +126,8 @@ public:
   HeaderWorkArea& headerWorkArea() { return m_header; }
 
 private:
+  // A block table for a file that brought none before its blocks or entities.
+  void addBlockTable();
   // The symbol tables and the named-objects dictionary a file did not bring, made empty so that
   // the completion of the default objects finds them.
   void addMissingTables();

@@ -194,7 +194,13 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
   const auto read = [&](OdDbObject* reader) {
     try {
       return reader->readDxf(dxf);
-    } catch (const OdError&) {
+    } catch (const OdError& error) {
+      // A record the file's end cuts short is dropped; the end goes on to the section loop.
+      if (error.code() == eUnexpectedEndOfFile) {
+        if (id.stub()->object() == reader)
+          id.stub()->detachObject();
+        throw;
+      }
       // Recovering, a record that throws is one that failed.
       if (!getAuditInfo())
         throw;

@@ -62,6 +62,17 @@ bool isStrayEntityCode(int code) {
 // ---------------------------------------------------------------------------------------------
 // Tables a file did not bring
 
+void OdDbDxfLoaderImpl::addBlockTable() {
+  OdDbDatabase* db = database();
+  if (!db->getBlockTableId().isNull())
+    return;
+  const OdDbSymbolTablePtr created =
+      OdDbSymbolTable::cast(odrxCreateObjectByClassName(OdString(u"AcDbBlockTable")));
+  if (created.isNull())
+    throw OdError(eNotInitializedYet);
+  OdDbDatabaseImpl::getImpl(db)->m_blockTableId = db->addObject(created.get());
+}
+
 void OdDbDxfLoaderImpl::addMissingTables() {
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
@@ -205,6 +216,8 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
   OdDbDatabase* db = database();
   OdDbHostAppServices* host = db->appServices();
   const bool old = dxf->dwgVersion() <= OdDb::kAC1009;
+  // The block records of a file without its table are made in one.
+  addBlockTable();
   for (;;) {
     if (dxf->nextItem() != 0)
       throw OdError(eInvalidGroupCode);
@@ -314,17 +327,10 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
 void OdDbDxfLoaderImpl::readEntitiesSection() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdDbDatabase* db = database();
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   OdDbHostAppServices* host = db->appServices();
 
   // The layout blocks, made with their table when the file brought none.
-  if (db->getBlockTableId().isNull()) {
-    const OdDbSymbolTablePtr created =
-        OdDbSymbolTable::cast(odrxCreateObjectByClassName(OdString(u"AcDbBlockTable")));
-    if (created.isNull())
-      throw OdError(eNotInitializedYet);
-    dbImpl->m_blockTableId = db->addObject(created.get());
-  }
+  addBlockTable();
   OdDbObjectId modelSpaceId = db->getModelSpaceId();
   OdDbObjectId paperSpaceId = db->getPaperSpaceId();
   if (modelSpaceId.isNull() || paperSpaceId.isNull()) {
@@ -400,8 +406,9 @@ void OdDbDxfLoaderImpl::readObjectsSection() {
     dxf->pushBackItem();
     const OdDbObjectPtr object = loadObject();
     skipToNextRecord();
-    // The first object is the root dictionary; the others hang from their owners.
-    if (object && first) {
+    // The first object is the root dictionary; the others hang from their owners. An object of
+    // another class (the root of an old file that could not read it) is no root.
+    if (first && !OdDbDictionary::cast(object.get()).isNull()) {
       dbImpl->m_namedObjectsDictionaryId = object->objectId();
       first = false;
     }

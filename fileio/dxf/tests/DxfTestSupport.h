@@ -170,15 +170,38 @@ inline DxfGroups dxfSection(const std::string& name, const DxfGroups& body) {
 }
 
 // The linetype and layer tables every drawing has: ByBlock, ByLayer and Continuous, layer "0".
-inline const DxfGroups kTables = {
-    {0, "TABLE"}, {2, "LTYPE"},   {5, "5"},          {70, "3"},         {0, "LTYPE"},
-    {5, "14"},    {2, "ByBlock"}, {70, "0"},         {3, ""},           {72, "65"},
-    {73, "0"},    {40, "0.0"},    {0, "LTYPE"},      {5, "15"},         {2, "ByLayer"},
-    {70, "0"},    {3, ""},        {72, "65"},        {73, "0"},         {40, "0.0"},
-    {0, "LTYPE"}, {5, "16"},      {2, "Continuous"}, {70, "0"},         {3, "Solid line"},
-    {72, "65"},   {73, "0"},      {40, "0.0"},       {0, "ENDTAB"},     {0, "TABLE"},
-    {2, "LAYER"}, {5, "2"},       {70, "1"},         {0, "LAYER"},      {5, "10"},
-    {2, "0"},     {70, "0"},      {62, "7"},         {6, "Continuous"}, {0, "ENDTAB"}};
+inline const DxfGroups kTables = [] {
+  DxfGroups groups = {{0, "TABLE"}, {2, "LTYPE"}, {5, "5"}, {70, "3"}};
+  const char* linetypes[][3] = {
+      {"14", "ByBlock", ""}, {"15", "ByLayer", ""}, {"16", "Continuous", "Solid line"}};
+  for (const auto& linetype : linetypes) {
+    groups.insert(groups.end(), {{0, "LTYPE"},
+                                 {5, linetype[0]},
+                                 {100, "AcDbSymbolTableRecord"},
+                                 {100, "AcDbLinetypeTableRecord"},
+                                 {2, linetype[1]},
+                                 {70, "0"},
+                                 {3, linetype[2]},
+                                 {72, "65"},
+                                 {73, "0"},
+                                 {40, "0.0"}});
+  }
+  groups.insert(groups.end(), {{0, "ENDTAB"},
+                               {0, "TABLE"},
+                               {2, "LAYER"},
+                               {5, "2"},
+                               {70, "1"},
+                               {0, "LAYER"},
+                               {5, "10"},
+                               {100, "AcDbSymbolTableRecord"},
+                               {100, "AcDbLayerTableRecord"},
+                               {2, "0"},
+                               {70, "0"},
+                               {62, "7"},
+                               {6, "Continuous"},
+                               {0, "ENDTAB"}});
+  return groups;
+}();
 
 // Reads the text as a drawing; with an audit info as a recovery.
 inline OdDbDatabasePtr loadDxf(OdDbHostAppServices& host, const std::string& text,
