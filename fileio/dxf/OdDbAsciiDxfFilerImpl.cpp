@@ -388,84 +388,50 @@ OdDbHandle OdDbAsciiDxfFilerImpl::readObjectHandle() {
   return parseHexRange(m_line.data(), m_line.data() + m_line.size());
 }
 
-double OdDbAsciiDxfFilerImpl::readNextCoordinate(int expectedCode, bool& found) {
-  found = nextItem() == expectedCode;
-  if (!found) {
-    pushBackItem();
-    return 0.0;
+int OdDbAsciiDxfFilerImpl::readFollowingCoordinates(int code, double* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (nextItem() != code + 10 * (i + 1)) {
+      pushBackItem();
+      return i;
+    }
+    values[i] = parseDouble();
   }
-  return parseDouble();
+  return count;
 }
 
 void OdDbAsciiDxfFilerImpl::readPoint2d(OdGePoint2d& value) {
-  const int code = m_code;
-  value.set(parseDouble(), 0.0);
-  bool found = false;
-  const double y = readNextCoordinate(code + 10, found);
-  if (!found)
-    return;
-  value.y = y;
+  double c[3] = {parseDouble(), 0.0, 0.0};
   // A z coordinate after a 2D point is dropped.
-  readNextCoordinate(code + 20, found);
+  readFollowingCoordinates(m_code, c + 1, 2);
+  value.set(c[0], c[1]);
 }
 
 void OdDbAsciiDxfFilerImpl::readVector2d(OdGeVector2d& value) {
-  const int code = m_code;
-  value.set(parseDouble(), 0.0);
-  bool found = false;
-  const double y = readNextCoordinate(code + 10, found);
-  if (found)
-    value.y = y;
+  double c[2] = {parseDouble(), 0.0};
+  readFollowingCoordinates(m_code, c + 1, 1);
+  value.set(c[0], c[1]);
 }
 
 void OdDbAsciiDxfFilerImpl::readPoint3d(OdGePoint3d& value) {
   const int code = m_code;
-  value.set(parseDouble(), 0.0, 0.0);
-  bool found = false;
-  const double y = readNextCoordinate(code + 10, found);
-  if (!found)
-    return;
-  value.y = y;
-  const double z = readNextCoordinate(code + 20, found);
-  if (!found)
-    return;
-  value.z = z;
+  double c[3] = {parseDouble(), 0.0, 0.0};
   // Extended-data points of old files repeat their y and z.
-  if (code + 10 <= 1000 || dwgVersion() > OdDb::kAC1009)
-    return;
-  const double repeatedY = readNextCoordinate(code + 10, found);
-  if (!found)
-    return;
-  value.y = repeatedY;
-  const double repeatedZ = readNextCoordinate(code + 20, found);
-  if (found)
-    value.z = repeatedZ;
+  if (readFollowingCoordinates(code, c + 1, 2) == 2 && code + 10 > 1000 &&
+      dwgVersion() <= OdDb::kAC1009)
+    readFollowingCoordinates(code, c + 1, 2);
+  value.set(c[0], c[1], c[2]);
 }
 
 void OdDbAsciiDxfFilerImpl::readVector3d(OdGeVector3d& value) {
-  const int code = m_code;
-  value.set(parseDouble(), 0.0, 0.0);
-  bool found = false;
-  const double y = readNextCoordinate(code + 10, found);
-  if (!found)
-    return;
-  value.y = y;
-  const double z = readNextCoordinate(code + 20, found);
-  if (found)
-    value.z = z;
+  double c[3] = {parseDouble(), 0.0, 0.0};
+  readFollowingCoordinates(m_code, c + 1, 2);
+  value.set(c[0], c[1], c[2]);
 }
 
 void OdDbAsciiDxfFilerImpl::readScale3d(OdGeScale3d& value) {
-  const int code = m_code;
-  value = OdGeScale3d(parseDouble(), 1.0, 1.0);
-  bool found = false;
-  const double y = readNextCoordinate(code + 10, found);
-  if (!found)
-    return;
-  value.sy = y;
-  const double z = readNextCoordinate(code + 20, found);
-  if (found)
-    value.sz = z;
+  double c[3] = {parseDouble(), 1.0, 1.0};
+  readFollowingCoordinates(m_code, c + 1, 2);
+  value = OdGeScale3d(c[0], c[1], c[2]);
 }
 
 void OdDbAsciiDxfFilerImpl::readBinaryChunk(OdBinaryData& buffer) {

@@ -109,7 +109,9 @@ private:
   bool parseCode(const std::string& line, int& code) const;
   OdInt64 parseInteger() const;
   double parseDouble() const;
-  double readNextCoordinate(int expectedCode, bool& found);
+  // Reads up to `count` coordinates from the groups code + 10, code + 20, … that follow, stopping
+  // at the first other group (pushed back); answers how many it read.
+  int readFollowingCoordinates(int code, double* values, int count);
 
   // Writing.
   void putCodeLine(int groupCode);

@@ -349,37 +349,41 @@ bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
   }
 }
 
+bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
+  // Section names are compared exactly; any other (HEADER and ACDSDATA included) is passed over
+  // by the next search.
+  if (name == u"CLASSES")
+    readClassesSection();
+  else if (name == u"TABLES")
+    readTablesSection();
+  else if (name == u"BLOCKS")
+    readBlocksSection();
+  else if (name == u"ENTITIES")
+    readEntitiesSection();
+  else if (name == u"OBJECTS")
+    readObjectsSection();
+  else {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
+    if (name == u"THUMBNAILIMAGE" && dbImpl->isStateFlag(OdDbDatabaseImpl::kReadPreview)) {
+      OdBinaryData bytes;
+      readThumbnailSection(bytes);
+      storePreview(dbImpl->m_previewData, bytes);
+    }
+    return false;
+  }
+  return true;
+}
+
 void OdDbDxfLoaderImpl::loadSections() {
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
   m_sectionsStarted = true;
   OdString name;
   while (findNextSection(name)) {
-    // Section names are compared exactly; any other (HEADER and ACDSDATA included) is passed
-    // over by the next search.
-    if (name == u"CLASSES")
-      readClassesSection();
-    else if (name == u"TABLES")
-      readTablesSection();
-    else if (name == u"BLOCKS")
-      readBlocksSection();
-    else if (name == u"ENTITIES")
-      readEntitiesSection();
-    else if (name == u"OBJECTS")
-      readObjectsSection();
-    else {
-      if (name == u"THUMBNAILIMAGE" && dbImpl->isStateFlag(OdDbDatabaseImpl::kReadPreview)) {
-        OdBinaryData bytes;
-        readThumbnailSection(bytes);
-        storePreview(dbImpl->m_previewData, bytes);
-      }
-      continue;
-    }
-    updateProgress();
+    if (readSection(name))
+      updateProgress();
   }
 }
 
 void OdDbDxfLoaderImpl::loadSectionsR12() {
-  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
   m_sectionsStarted = true;
   bool defaultsAdded = false;
   const auto addDefaults = [&] {
@@ -389,29 +393,14 @@ void OdDbDxfLoaderImpl::loadSectionsR12() {
   };
   OdString name;
   while (findNextSection(name)) {
-    if (name == u"CLASSES") {
-      readClassesSection();
-    } else if (name == u"TABLES") {
-      readTablesSection();
+    // The default records come after the tables and before anything that refers to them.
+    if (name == u"BLOCKS" || name == u"ENTITIES" || name == u"OBJECTS")
       addDefaults();
-    } else if (name == u"BLOCKS") {
+    const bool known = readSection(name);
+    if (name == u"TABLES")
       addDefaults();
-      readBlocksSection();
-    } else if (name == u"ENTITIES") {
-      addDefaults();
-      readEntitiesSection();
-    } else if (name == u"OBJECTS") {
-      addDefaults();
-      readObjectsSection();
-    } else {
-      if (name == u"THUMBNAILIMAGE" && dbImpl->isStateFlag(OdDbDatabaseImpl::kReadPreview)) {
-        OdBinaryData bytes;
-        readThumbnailSection(bytes);
-        storePreview(dbImpl->m_previewData, bytes);
-      }
-      continue;
-    }
-    updateProgress();
+    if (known)
+      updateProgress();
   }
   addDefaults();
 }

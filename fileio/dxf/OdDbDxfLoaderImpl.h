@@ -112,6 +112,9 @@ public:
   bool findNextSection(OdString& name);
   void loadSections();
   void loadSectionsR12();
+  // Reads a section the loader knows (or the preview of a preview-only read); false for any
+  // other, which is passed over.
+  bool readSection(const OdString& name);
   // Advances the meter to the filer's position.
   void updateProgress();
 

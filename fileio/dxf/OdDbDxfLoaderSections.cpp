@@ -29,6 +29,19 @@ OdString upperCase(OdString text) {
   return text;
 }
 
+// Reads the group 0 that opens the next record of a section: false at ENDSEC, true at a record
+// named `expected`; any other group or record name is an error.
+bool nextSectionRecord(OdDbDxfFiler* dxf, const OdChar* expected) {
+  if (dxf->nextItem() != 0)
+    throw OdError(eInvalidGroupCode);
+  const OdString record = upperCase(dxf->readStringValue());
+  if (record == u"ENDSEC")
+    return false;
+  if (record != expected)
+    throw OdError(eBadDxfSequence);
+  return true;
+}
+
 // A symbol table of a file: its name, the database's field and the class that makes it.
 struct TableKind {
   const OdChar* name;
@@ -96,14 +109,7 @@ void OdDbDxfLoaderImpl::addMissingTables() {
 
 void OdDbDxfLoaderImpl::readClassesSection() {
   OdDbCommonDxfFilerImpl* dxf = filer();
-  for (;;) {
-    if (dxf->nextItem() != 0)
-      throw OdError(eInvalidGroupCode);
-    const OdString record = upperCase(dxf->readStringValue());
-    if (record == u"ENDSEC")
-      return;
-    if (record != u"CLASS")
-      throw OdError(eBadDxfSequence);
+  while (nextSectionRecord(dxf, u"CLASS")) {
     OdString dxfName;
     OdString className;
     OdString appName;
@@ -150,14 +156,7 @@ void OdDbDxfLoaderImpl::readTablesSection() {
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   OdDbHostAppServices* host = db->appServices();
-  for (;;) {
-    if (dxf->nextItem() != 0)
-      throw OdError(eInvalidGroupCode);
-    const OdString record = upperCase(dxf->readStringValue());
-    if (record == u"ENDSEC")
-      return;
-    if (record != u"TABLE")
-      throw OdError(eBadDxfSequence);
+  while (nextSectionRecord(dxf, u"TABLE")) {
     while (dxf->nextItem() != 2) {
     }
     const OdString tableName = upperCase(dxf->readStringValue());
@@ -173,7 +172,8 @@ void OdDbDxfLoaderImpl::readTablesSection() {
     } else {
       tableId = db->getObjectIdByHandle(handle, /*createIfNotFound=*/true);
       if (tableId.stub()->object() && m_preexisting.count(tableId.stub()) == 0)
-        tableId = db->getObjectIdByHandle(replaceDuplicateHandle(record, tableId), true);
+        tableId =
+            db->getObjectIdByHandle(replaceDuplicateHandle(OdString(u"TABLE"), tableId), true);
       if (tableId.stub()->object()) {
         table = OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForWrite).get());
       } else if (known) {
@@ -218,14 +218,7 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
   const bool old = dxf->dwgVersion() <= OdDb::kAC1009;
   // The block records of a file without its table are made in one.
   addBlockTable();
-  for (;;) {
-    if (dxf->nextItem() != 0)
-      throw OdError(eInvalidGroupCode);
-    const OdString record = upperCase(dxf->readStringValue());
-    if (record == u"ENDSEC")
-      return;
-    if (record != u"BLOCK")
-      throw OdError(eBadDxfSequence);
+  while (nextSectionRecord(dxf, u"BLOCK")) {
 
     // The handle; an old file's block is found by its name, which is looked up ahead.
     OdDbObjectId recordId;
@@ -254,7 +247,7 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
 
     OdDbObjectId beginId = db->getObjectIdByHandle(handle, /*createIfNotFound=*/true);
     if (beginId.stub()->object())
-      beginId = db->getObjectIdByHandle(replaceDuplicateHandle(record, beginId), true);
+      beginId = db->getObjectIdByHandle(replaceDuplicateHandle(OdString(u"BLOCK"), beginId), true);
     const OdDbBlockBeginPtr begin = OdDbBlockBegin::createObject();
     beginId.bindObject(begin.get());
     if (!recordId.isNull())

@@ -65,7 +65,8 @@ bool readsAsInfinity(const char* text) {
   return std::isinf(odrxStrToD(text));
 }
 
-// The exponent form with `significant` digits, or 17 when those would read as infinity.
+// The exponent form with `decimals` digits after the point, or 16 (17 significant digits) when
+// those would read as infinity.
 std::size_t writeExponentChecked(char* out, double value, int decimals, int minExponentDigits) {
   const std::size_t length = writeExponentForm(out, value, decimals, minExponentDigits);
   if (decimals < 16 && readsAsInfinity(out))

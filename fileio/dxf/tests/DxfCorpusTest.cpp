@@ -284,10 +284,12 @@ TEST(DxfCorpus, OneDrawingInSixReleases) {
       SCOPED_TRACE(table);
       const OdDbSymbolTablePtr records =
           OdDbSymbolTable::cast(((*database).*idOf)().openObjectOrNull().get());
+      ASSERT_FALSE(records.isNull());
       for (const DxfGroups& record : recordsOf(groups, "TABLES")) {
-        if (record.front().second == table)
+        if (record.front().second == table) {
           EXPECT_FALSE(records->getAt(OdString(OdAnsiString(valueOf(record, 2).c_str()))).isNull())
               << valueOf(record, 2);
+        }
       }
     }
     const std::size_t seed =
@@ -318,10 +320,12 @@ TEST(DxfCorpus, EntitiesKeepTheirHandlesTextsAndLineweights) {
                                .get());
       ASSERT_FALSE(entity.isNull());
       EXPECT_EQ(narrow(entity->getRxClass()->dxfClassName()), record.front().second);
-      if (const std::string weight = valueOf(record, 370); !weight.empty())
+      if (const std::string weight = valueOf(record, 370); !weight.empty()) {
         EXPECT_EQ(static_cast<int>(entity->lineWeight()), std::stoi(weight));
-      if (const OdDbTextPtr text = OdDbText::cast(entity.get()))
+      }
+      if (const OdDbTextPtr text = OdDbText::cast(entity.get())) {
         EXPECT_EQ(narrow(text->textString()), valueOf(record, 1));
+      }
     }
   }
   const OdDbDatabasePtr unicode = scope.host().readDrawingStream(
