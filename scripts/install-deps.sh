@@ -24,8 +24,12 @@ packages=(
   libicu-dev
   fonts-liberation2
   fonts-wqy-microhei
+  fonts-arphic-gbsn00lp
   libpolyclipping-dev
   libsisl-dev
+  qt6-base-dev
+  libuemf-dev
+  libfreeimage-dev
 )
 
 sudo_cmd=()

@@ -97,7 +97,7 @@ void OdDbGroupImpl::auditMembers(OdDbGroup* group, OdAuditInfo* auditInfo) {
       ++errors;
       auditInfo->printError(group,
                             oddbFormatMessage(host, eEntityInGroupDoesNotHaveGroupAsPersistentRea,
-                                              oddbObjectIdToStr(id)),
+                                              oddbFormatObjectId(id)),
                             oddbFormatMessage(host, eInvalid),
                             oddbFormatMessage(host, eAddPersistentReactor));
       if (fix) {
@@ -108,7 +108,7 @@ void OdDbGroupImpl::auditMembers(OdDbGroup* group, OdAuditInfo* auditInfo) {
       continue;
     }
     ++errors;
-    auditInfo->printError(group, oddbFormatMessage(host, eEntryObject, oddbObjectIdToStr(id)),
+    auditInfo->printError(group, oddbFormatMessage(host, eEntryObject, oddbFormatObjectId(id)),
                           oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eRemoved));
     if (fix)
       id = OdDbObjectId();

@@ -31,7 +31,7 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
-#include "graphics/system/OdGsView.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "platform/win32/registry/WinSystemInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"

@@ -16,6 +16,7 @@
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -602,6 +603,28 @@ void oddbRepairLayouts(OdDbDatabase* database) {
   const OdDbObjectId paperSpaceId = database->getPaperSpaceId();
   if (!paperSpaceId.openObjectOrNull().isNull() && !hasLayout(paperSpaceId))
     oddbCreatePaperLayout(database, paperSpaceId, 1);
+}
+
+void oddbLinkLayoutsToBlocks(OdDbDatabase* database) {
+  const OdDbDictionaryPtr layouts =
+      OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrNull());
+  if (layouts.isNull())
+    return;
+  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance()) {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(it->entryId().openObjectOrNull());
+    if (layout.isNull())
+      continue;
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
+        layout->getBlockTableRecordId().openObjectOrNull(OdDb::kForWrite));
+    if (!block.isNull() && block->getLayoutId() != it->entryId())
+      block->setLayoutId(it->entryId());
+  }
+}
+
+OdUInt32 oddbLayoutCount(OdDbDatabase* database) {
+  const OdDbDictionaryPtr layouts =
+      OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrNull());
+  return layouts.isNull() ? 0 : layouts->numEntries();
 }
 
 OdInt32 oddbMaintenanceOfVersion(OdInt32 version) {

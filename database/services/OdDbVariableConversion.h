@@ -62,6 +62,11 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
 // After a read: layouts whose block record is gone are erased, and missing model-space and
 // paper-space layouts made again (the layout dictionary is made when missing).
 void oddbRepairLayouts(OdDbDatabase* database);
+// Every layout of the layout dictionary makes its block record point back to it (records that
+// do not open are passed over). Nothing without a layout dictionary.
+void oddbLinkLayoutsToBlocks(OdDbDatabase* database);
+// The number of entries of the layout dictionary; 0 without one.
+OdUInt32 oddbLayoutCount(OdDbDatabase* database);
 
 // The maintenance number the version stamp writes.
 OdInt32 oddbMaintenanceOfVersion(OdInt32 version);

@@ -47,6 +47,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/tables/OdDbField.h"
+#include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
 #include "database/services/OdDbProxy.h"
@@ -218,6 +219,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdProxyClass::registerClass, &OdProxyClass::unregisterClass},
     {&OdDbProxyObject::registerClass, &OdDbProxyObject::unregisterClass},
     {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
+    // The graph nodes of the block-reference check of the audit.
+    {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
 };
 // clang-format on
 
@@ -225,6 +228,7 @@ constexpr ClassRegistration kStartUp[] = {
 // curve base and the vertex base before the dimension base.
 // clang-format off
 constexpr void (*kShutDown[])() = {
+    &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &OdDbProxyEntity::unregisterClass,
     &OdDbProxyObject::unregisterClass,

@@ -5,10 +5,12 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/audit/OdDbAuditController.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
+#include "fileio/dwg/recover/OdDwgRecover.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -35,11 +37,14 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
+    {&OdDwgRecover::rxInit, &OdDwgRecover::rxUninit},
     // The DWG 2004 container and loader.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
+    // The database audit.
+    {&OdDbAuditController::rxInit, &OdDbAuditController::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -9,19 +9,17 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
-#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
-#include "runtime/containers/RxDictionary.h"
+#include "fileio/dwg/internal/OdDwgScopes.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
-#include "runtime/system/RxDynamicLinker.h"
 
 #include <algorithm>
 #include <array>
@@ -47,18 +45,6 @@ OdUInt16 readShort(OdStreamBuf* stream) {
   stream->getBytes(bytes.data(), 2);
   return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
 }
-
-// Keeps a flag set for the life of a scope.
-class FlagScope {
-public:
-  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~FlagScope() { m_flag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-  bool& m_flag;
-};
 
 } // namespace
 
@@ -180,7 +166,6 @@ void OdDwgFileLoader::readClasses() {
   if (size == 0)
     return;
   readSectionBytes(size);
-  OdDbDatabase* db = database();
   const OdSmartPtr<OdDwgFileStream> records = createSectionStream();
   records->openBuffer(&m_sectionBuffer, this);
   records->setEndBit(size * 8);
@@ -208,14 +193,8 @@ void OdDwgFileLoader::readClasses() {
       records->readInt32();
       records->readInt32();
     }
-    const OdProxyClassPtr record = OdProxyClass::createObject();
-    record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
-                      classVersion, maintenance);
-    OdRxClass* stored = registeredClassOf(record.get());
-    if (number < 0)
-      oddbAddClass(db, stored, false);
-    else
-      oddbAddClassAt(db, number, stored);
+    addClassRecord(number, appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
+                   classVersion, maintenance);
   }
   m_sectionBuffer.clear();
 }
@@ -468,7 +447,7 @@ void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
   // owner when its owner is read.
   if (!stub || m_inOwnerRepair)
     return;
-  const FlagScope scope(m_inOwnerRepair);
+  const OdDwgFlagScope scope(m_inOwnerRepair);
   OdDbTypedId next;
   while (stub->owner().isNull() && popTypedId(next)) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))

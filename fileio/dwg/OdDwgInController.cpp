@@ -6,10 +6,12 @@
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDbProxy.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <array>
 
@@ -161,6 +163,20 @@ OdRxClass* OdDwgInController::customClass(OdUInt32 type) const {
   if (!found)
     throw OdError(eDwgFileNeedsRecovery);
   return found;
+}
+
+void OdDwgInController::addClassRecord(OdInt32 number, const OdString& appName,
+                                       const OdString& className, const OdString& dxfName,
+                                       OdUInt16 proxyFlags, bool wasProxy, bool isEntity,
+                                       OdInt32 classVersion, OdInt32 maintenance) {
+  const OdProxyClassPtr record = OdProxyClass::createObject();
+  record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity, classVersion,
+                    maintenance);
+  OdRxClass* stored = registeredClassOf(record.get());
+  if (number < 0)
+    oddbAddClass(database(), stored, false);
+  else
+    oddbAddClassAt(database(), number, stored);
 }
 
 bool OdDwgInController::isThreadLoadable(OdUInt32 type) const {

@@ -25,6 +25,13 @@ public:
   OdRxClass* classForType(OdUInt32 type) const;
   // The class the database's class list holds at type - 500 (OdError 169 beyond it).
   OdRxClass* customClass(OdUInt32 type) const;
+  // Adds a class record of the classes section to the database's class list under its number (a
+  // negative number: at the end): the registered class of its name (after loading the module its
+  // application names, silently), else the class record itself, whose objects then load as
+  // proxies.
+  void addClassRecord(OdInt32 number, const OdString& appName, const OdString& className,
+                      const OdString& dxfName, OdUInt16 proxyFlags, bool wasProxy, bool isEntity,
+                      OdInt32 classVersion = 0, OdInt32 maintenance = 0);
   // Whether objects of the type may be read by a loading thread (custom flag 0x80).
   bool isThreadLoadable(OdUInt32 type) const;
 

@@ -301,7 +301,7 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
   }
   const bool dxfLoader = !OdDbDxfLoader::cast(loader.get()).isNull();
   dbImpl->m_readFlag = dxfLoader ? 1 : 0;
-  const bool hasHeader = !dbImpl->m_blockTableId.isNull();
+  bool hasHeader = !dbImpl->m_blockTableId.isNull();
   OdDb::MaintReleaseVer maintenance = 0;
   const OdDb::DwgVersion fileVersion = loader->dwgVersion(&maintenance);
   const bool oldLinetypeScale =
@@ -326,6 +326,8 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
 
   if (!partial) {
     database->finishLoading();
+    // A recover reads the whole file only now.
+    hasHeader = !dbImpl->m_blockTableId.isNull();
     OdDbLayoutUpdater* updater = OdDbLayoutUpdater::instance();
     const bool attached =
         std::any_of(dbImpl->m_reactors.begin(), dbImpl->m_reactors.end(),

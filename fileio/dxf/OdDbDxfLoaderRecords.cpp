@@ -22,11 +22,6 @@ OdString upperCase(OdString text) {
   return text;
 }
 
-// "(handle)".
-OdString handleText(const OdDbObjectId& id) {
-  return OdString(u"(") + id.getHandle().toHexString() + OdString(u")");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -108,9 +103,10 @@ OdDbHandle OdDbDxfLoaderImpl::replaceDuplicateHandle(const OdString& recordName,
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
-    auditInfo->printError(recordName, handleText(id), oddbFormatMessage(host, eInvalid), setTo);
+    auditInfo->printError(recordName, oddbFormatObjectId(id), oddbFormatMessage(host, eInvalid),
+                          setTo);
   } else {
-    warn(recordName + OdString(u" ") + handleText(id) + OdString(u": ") +
+    warn(recordName + OdString(u" ") + oddbFormatObjectId(id) + OdString(u": ") +
          oddbFormatMessage(host, eInvalid) + OdString(u" - ") + setTo);
   }
   return handle;
@@ -236,11 +232,11 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
-    auditInfo->printError(recordName, handleText(id), oddbFormatMessage(host, eInvalid),
+    auditInfo->printError(recordName, oddbFormatObjectId(id), oddbFormatMessage(host, eInvalid),
                           oddbFormatMessage(host, eSkip));
   } else {
     warn(oddbFormatMessage(host, eObjectHasInvalidData,
-                           object->getRxClass()->name() + handleText(id)));
+                           object->getRxClass()->name() + oddbFormatObjectId(id)));
   }
   // The id holds no object afterwards.
   if (id.stub()->object() == object.get())

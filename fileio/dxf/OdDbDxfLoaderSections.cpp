@@ -298,9 +298,7 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
         if (error.code() != eIllegalEntityType)
           throw;
         const OdString what =
-            oddbFormatMessage(host, eInvalidSubentityType,
-                              entity->getRxClass()->name() + OdString(u"(") +
-                                  entity->objectId().getHandle().toHexString() + OdString(u")"));
+            oddbFormatMessage(host, eInvalidSubentityType, oddbFormatObject(entity));
         if (OdAuditInfo* auditInfo = getAuditInfo()) {
           auditInfo->addErrorsFound(1);
           auditInfo->addErrorsFixed(1);
@@ -370,10 +368,10 @@ void OdDbDxfLoaderImpl::readEntitiesSection() {
       if (OdAuditInfo* auditInfo = getAuditInfo()) {
         auditInfo->addErrorsFound(1);
         auditInfo->addErrorsFixed(1);
-        auditInfo->printError(entity.get(),
-                              oddbFormatMessage(host, eOwnerId, oddbObjectIdToStr(owner)),
-                              oddbFormatMessage(host, eInvalid),
-                              oddbFormatMessage(host, eSetTo_504, oddbObjectIdToStr(modelSpaceId)));
+        auditInfo->printError(
+            entity.get(), oddbFormatMessage(host, eOwnerId, oddbFormatObjectId(owner)),
+            oddbFormatMessage(host, eInvalid),
+            oddbFormatMessage(host, eSetTo_504, oddbFormatObjectId(modelSpaceId)));
       } else if (host) {
         host->warning(eInvalidOwnerObject, entity->objectId());
       }

@@ -1,7 +1,7 @@
 #pragma once
 // A graphics device: draws its views into its output (a window, a bitmap).
 
-#include "graphics/system/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDCRect.h"
 
 #include "runtime/objects/RxObject.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/system/OdGsTileRenderer.h"
 
-#include "graphics/system/OdGsView.h"
+#include "graphics/vectorise/OdGsView.h"
 
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"

@@ -3,9 +3,9 @@
 // and every view is placed so that the part of the whole output under the tile falls on the
 // device. Used to print through a bitmap device without a page-sized bitmap.
 
-#include "graphics/system/OdGsDCRect.h"
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGsDCRect.h"
 
 #include "runtime/OdTypes.h"
 

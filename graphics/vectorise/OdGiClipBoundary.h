@@ -4,7 +4,7 @@
 // with normal `m_vNormal`, the transform into clip space, the inverse of the block transform,
 // and the optional front and back clipping planes. An abstract extension travels with a boundary
 // that needs more than the record: kind 1 (OdGiInvertedClipBoundary) clips away the inside of
-// its polygon instead of the outside.
+// its polygon instead of the outside; kind 2 (OdGiComplexClipBoundary) has several loops.
 
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -28,7 +28,7 @@ struct OdGiClipBoundary {
 // The plain kind (0): no data beyond the record.
 class OdGiAbstractClipBoundary {
 public:
-  enum BoundaryType { kNormal = 0, kInverted = 1 };
+  enum BoundaryType { kNormal = 0, kInverted = 1, kComplex = 2 };
 
   virtual ~OdGiAbstractClipBoundary() = default;
   virtual BoundaryType type() const { return kNormal; }
@@ -51,5 +51,31 @@ public:
   }
 
 private:
+  Points m_points;
+};
+
+// A boundary of several loops (kind 2): each signed count takes the next |count| points of the
+// flat point list. Copies and clones share the buffers.
+class OdGiComplexClipBoundary : public OdGiAbstractClipBoundary {
+public:
+  using Points = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
+  using Counts = OdArray<OdInt32, OdMemoryAllocator<OdInt32>>;
+
+  const Counts& loopCounts() const { return m_counts; }
+  const Points& points() const { return m_points; }
+  void set(const Counts& loopCounts, const Points& points) {
+    m_counts = loopCounts;
+    m_points = points;
+  }
+  BoundaryType type() const override { return kComplex; }
+  OdGiAbstractClipBoundary* clone() const override {
+    auto* copy = new OdGiComplexClipBoundary();
+    copy->m_counts = m_counts;
+    copy->m_points = m_points;
+    return copy;
+  }
+
+private:
+  Counts m_counts;
   Points m_points;
 };

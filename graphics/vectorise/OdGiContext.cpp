@@ -14,6 +14,7 @@
 #include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxClassSlot.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,6 +22,12 @@
 OD_RX_DEFINE_SLOT_CLASS(OdGiContext, OdRxObject, odrxGiContextClass)
 
 namespace {
+
+class DummyContext : public OdGiContext {
+public:
+  OdRxObject* database() const override { return nullptr; }
+};
+
 constexpr double kMaxObliquing = 1.4835298641951802; // 85 degrees
 
 double heightOf(const OdFont* font) {
@@ -55,8 +62,35 @@ OdGeMatrix3d glyphTransform(const OdGiTextStyle& style, double height) {
 }
 } // namespace
 
-bool OdGiContext::generatesPlot() const {
+OdGiDrawablePtr OdGiContext::openDrawable(OdDbStub*) {
+  return OdGiDrawablePtr();
+}
+
+OdDb::LineWeight OdGiContext::hostSettingA() const {
+  return OdDb::LineWeight(0);
+}
+
+OdGiContext& odgiDummyContext() {
+  static OdStaticRxObject<DummyContext> s_context;
+  return s_context;
+}
+
+bool OdGiContext::isPlotGeneration() const {
   return false;
+}
+
+OdUInt32 OdGiContext::numberOfIsolines() const {
+  return 4;
+}
+
+bool OdGiContext::regenAbort() const {
+  return false;
+}
+
+void OdGiContext::defaultTextStyle(OdGiTextStyle& style) const {
+  // A tracking factor of 0 is raised to the style's minimum.
+  style.set(OdString(u"simplex.shx"), OdString(), 1.0, 1.0, 0.0, 0.0, false, false, false, false,
+            false);
 }
 
 void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const OdChar* text,

@@ -2,6 +2,8 @@
 // OdGiContext: what a drawing is drawn for: the database the drawables belong to and whether the
 // drawing generates a plot. The graphics layers bound to a database implement it.
 
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiTypes.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 
@@ -17,8 +19,20 @@ public:
   // The database of the drawables (a database object; the drawing interfaces do not know its
   // class); null when the drawing belongs to none.
   virtual OdRxObject* database() const = 0;
+  // The drawable of an id of the database (a layer, a material, a block), opened for read; null
+  // when it cannot be opened. Null by default.
+  virtual OdGiDrawablePtr openDrawable(OdDbStub* id);
+  // The lineweight that stands for "default" (LWDEFAULT of the host); 0 by default.
+  virtual OdDb::LineWeight hostSettingA() const;
   // Whether the drawing is made for a plot; false by default.
-  virtual bool generatesPlot() const;
+  virtual bool isPlotGeneration() const;
+  // Isolines per surface direction; 4 by default.
+  virtual OdUInt32 numberOfIsolines() const;
+  // Whether the drawing should stop (the user gave up on it); false by default.
+  virtual bool regenAbort() const;
+  // Fills the style with the default text style: "simplex.shx", no big font, size and width 1,
+  // no slant, and no backward, upside-down, vertical, overlined or underlined text.
+  virtual void defaultTextStyle(OdGiTextStyle& style) const;
 
   // Bits of the text drawing flags.
   enum : OdUInt32 {
@@ -43,3 +57,7 @@ public:
                                         OdGePoint3d& maxPoint, OdGePoint3d* endPoint = nullptr);
 };
 using OdGiContextPtr = OdSmartPtr<OdGiContext>;
+
+// The context a vectoriser falls back to: no database, nothing opens, default lineweight 0, no
+// plot, no abort, 4 isolines. It lives for the whole run.
+OdGiContext& odgiDummyContext();

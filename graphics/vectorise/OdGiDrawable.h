@@ -32,16 +32,24 @@ class OdGiDrawable : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiDrawable);
 
 public:
-  enum DrawableType { kGeometry = 0 };
+  // What a drawable is; the vectoriser draws kinds 1, 2, 3 and 10 even when their traits fail
+  // its visibility test.
+  enum DrawableType : OdInt32 { kGeometry = 0 };
   // Flags of the answer of setAttributes.
   enum AttributeFlags : OdUInt32 {
     kDrawableIsEntity = 0x01,
+    kDrawableUsesNesting = 0x02,      // its drawing enters other drawables
+    kDrawableIsCompoundObject = 0x04, // what it contains takes its traits by block
     kDrawableInvisible = 0x10,
+    kDrawableRegenDraw = 0x100,
   };
 
   virtual DrawableType drawableType() const { return kGeometry; }
-  // The public draw operations forward to the sub* hooks, where classes put their drawing.
+  // The draw operations consult the overrules of the drawable's class while overruling is on
+  // (OdGiDrawableOverrule); otherwise, and when the class has none, they call the sub* hooks,
+  // where classes put their drawing.
   virtual OdUInt32 setAttributes(OdGiDrawableTraits* traits) const;
+  // True: drawing is complete, no viewport drawing is needed.
   virtual bool worldDraw(OdGiWorldDraw* worldDraw) const;
   virtual void viewportDraw(OdGiViewportDraw* viewportDraw) const;
   // Whether the drawable lives in a database (it then has an id).
@@ -51,15 +59,19 @@ public:
   virtual void setGsNode(OdGsCache* gsNode) = 0;
   virtual OdGsCache* gsNode() const = 0;
   virtual OdUInt32 viewportDrawFlags(OdGiViewportDraw* viewportDraw) const;
-  // eInvalidExtents unless a class knows its extents.
+  // eInvalidExtents, the extents untouched, unless a class knows its extents.
   virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
   virtual OdUInt32 regenFlags() const;
 
 protected:
+  friend class OdGiDrawableOverrule;
+
   virtual OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const;
   virtual bool subWorldDraw(OdGiWorldDraw* worldDraw) const;
   virtual void subViewportDraw(OdGiViewportDraw* viewportDraw) const;
+  // 0.
   virtual OdUInt32 subViewportDrawFlags(OdGiViewportDraw* viewportDraw) const;
+  // The low four bits of the custom flags of the drawable's class descriptor.
   virtual OdUInt32 subRegenFlags() const;
 };
 

@@ -228,7 +228,7 @@ public:
         world.transformBy(m_owner.m_transforms.back());
       m_owner.m_extents.addExt(world);
     }
-    void startAttributesSegment() override {}
+    void beginAttributeSegment() override {}
 
   private:
     static OdGeVector3d unitOrZ(const OdGeVector3d& normal) {

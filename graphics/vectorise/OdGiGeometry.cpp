@@ -4,13 +4,16 @@
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
-#include "graphics/vectorise/internal/OdGiShellFaces.h"
+#include "graphics/vectorise/OdGiShellFaces.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxRootClasses.h"
+#include "runtime/text/OdString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,30 +23,65 @@ OD_RX_DEFINE_SLOT_CLASS(OdGiGeometry, OdRxObject, odrxGiGeometryClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiWorldGeometry, OdGiGeometry, odrxGiWorldGeometryClass)
 OD_RX_DEFINE_SLOT_CLASS(OdGiViewportGeometry, OdGiGeometry, odrxGiViewportGeometryClass)
 
-void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
-                               const OdGePoint3d& end, OdGiArcType arcType) {
-  const OdGeVector3d toPoint = point - start;
-  const OdGeVector3d toEnd = end - start;
-  OdGeVector3d normal = toPoint.crossProduct(toEnd);
-  const double twiceArea = normal.length();
-  if (twiceArea <= 1e-12 * (toPoint.length() * toEnd.length() + 1e-300)) {
-    const OdGePoint3d points[3] = {start, point, end};
+void OdGiGeometry::getModelToWorldTransform(OdGeMatrix3d& transform) const {
+  transform.setToIdentity();
+}
+
+void OdGiGeometry::getWorldToModelTransform(OdGeMatrix3d& transform) const {
+  transform.setToIdentity();
+}
+
+void OdGiGeometry::pushModelTransform(const OdGeVector3d& normal) {
+  pushModelTransform(OdGeMatrix3d::planeToWorld(normal));
+}
+
+void OdGiGeometry::circle(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint,
+                          const OdGePoint3d& thirdPoint) {
+  OdGeStatus status = kGeStatusOk;
+  OdGeCircArc3d arc;
+  arc.set(firstPoint, secondPoint, thirdPoint, status);
+  if (status != kGeStatusOk) {
+    const OdGePoint3d points[3] = {firstPoint, secondPoint, thirdPoint};
     polyline(3, points);
     return;
   }
+  circle(arc.center(), arc.radius(), arc.normal());
+}
+
+bool odgiArcThroughPoints(const OdGePoint3d& start, const OdGePoint3d& point,
+                          const OdGePoint3d& end, OdGiArcByCenter& arc) {
+  const OdGeVector3d toPoint = point - start;
+  const OdGeVector3d toEnd = end - start;
+  OdGeVector3d& normal = arc.normal;
+  normal = toPoint.crossProduct(toEnd);
+  const double twiceArea = normal.length();
+  if (twiceArea <= 1e-12 * (toPoint.length() * toEnd.length() + 1e-300))
+    return false;
   // Circumcentre of the triangle (start, point, end), relative to start.
   const OdGeVector3d offset = (toEnd.crossProduct(normal) * toPoint.lengthSqrd() +
                                normal.crossProduct(toPoint) * toEnd.lengthSqrd()) /
                               (2.0 * twiceArea * twiceArea);
-  const OdGePoint3d center = start + offset;
+  arc.center = start + offset;
   normal /= twiceArea;
-  const OdGeVector3d startVector = start - center;
-  const OdGeVector3d endVector = end - center;
-  double sweep = std::atan2(startVector.crossProduct(endVector).dotProduct(normal),
-                            startVector.dotProduct(endVector));
-  if (sweep < 0.0)
-    sweep += 2.0 * std::numbers::pi;
-  circularArc(center, startVector.length(), normal, startVector, sweep, arcType);
+  arc.startVector = start - arc.center;
+  arc.radius = arc.startVector.length();
+  const OdGeVector3d endVector = end - arc.center;
+  arc.sweep = std::atan2(arc.startVector.crossProduct(endVector).dotProduct(normal),
+                         arc.startVector.dotProduct(endVector));
+  if (arc.sweep < 0.0)
+    arc.sweep += 2.0 * std::numbers::pi;
+  return true;
+}
+
+void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
+                               const OdGePoint3d& end, OdGiArcType arcType) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(start, point, end, arc)) {
+    const OdGePoint3d points[3] = {start, point, end};
+    polyline(3, points);
+    return;
+  }
+  circularArc(arc.center, arc.radius, arc.normal, arc.startVector, arc.sweep, arcType);
 }
 
 void OdGiGeometry::ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
@@ -106,17 +144,7 @@ void OdGiGeometry::mesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* 
                         const OdGiVertexData* vertexData) {
   if (numRows < 2 || numColumns < 2)
     return;
-  OdArray<OdInt32> faces;
-  for (OdInt32 row = 0; row + 1 < numRows; ++row) {
-    for (OdInt32 column = 0; column + 1 < numColumns; ++column) {
-      const OdInt32 first = row * numColumns + column;
-      faces.append(4);
-      faces.append(first);
-      faces.append(first + 1);
-      faces.append(first + numColumns + 1);
-      faces.append(first + numColumns);
-    }
-  }
+  const OdArray<OdInt32> faces = odgiMeshCellFaces(numRows, numColumns);
   shell(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
         faceData, vertexData);
 }
@@ -134,6 +162,36 @@ void OdGiGeometry::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
 void OdGiGeometry::text(const OdGePoint3d& /*position*/, const OdGeVector3d& /*normal*/,
                         const OdGeVector3d& /*direction*/, const OdChar* /*text*/,
                         OdInt32 /*length*/, bool /*raw*/, const OdGiTextStyle* /*style*/) {}
+
+void OdGiGeometry::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                        const OdGeVector3d& direction, double height, double width,
+                        double obliquingAngle, const OdString& message) {
+  OdGiTextStyle style;
+  style.setTextSize(height);
+  style.setXScale(width);
+  style.setObliquingAngle(obliquingAngle);
+  text(position, normal, direction, message.wideChars(), OdInt32(message.length()), true, &style);
+}
+
+void OdGiGeometry::worldLine(const OdGePoint3d points[2]) {
+  OdGeMatrix3d worldToModel;
+  getWorldToModelTransform(worldToModel);
+  const OdGePoint3d modelPoints[2] = {worldToModel * points[0], worldToModel * points[1]};
+  polyline(2, modelPoints);
+}
+
+void OdGiViewportGeometry::polylineEye(OdUInt32, const OdGePoint3d*) {}
+void OdGiViewportGeometry::polygonEye(OdUInt32, const OdGePoint3d*) {}
+void OdGiViewportGeometry::polylineDc(OdUInt32, const OdGePoint3d*) {}
+void OdGiViewportGeometry::polygonDc(OdUInt32, const OdGePoint3d*) {}
+
+void OdGiViewportGeometry::rasterImageDc(const OdGePoint3d&, const OdGeVector3d&,
+                                         const OdGeVector3d&, const OdGiRasterImage*,
+                                         const OdGePoint2d*, OdUInt32, bool, double, double,
+                                         double) {}
+
+void OdGiViewportGeometry::metafileDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
+                                      const OdGiMetafile*, bool, bool) {}
 
 void OdGiViewportGeometry::ownerDrawDc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&,
                                        const OdGiSelfGdiDrawable*, bool, bool) {}

@@ -1,13 +1,35 @@
 #include "graphics/vectorise/OdGiModule.h"
 
+#include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
+#include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
+
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
 const OdChar* const OdGiModule::kModuleName = u"TD_Gi.dll";
 
-// The drawing interfaces are registered with the run time itself; the module adds nothing yet.
-void OdGiModule::initApp() {}
-void OdGiModule::uninitApp() {}
+// The conveyor classes, in the order of the module's registration table. The drawing interfaces
+// themselves are registered by the run time.
+void OdGiModule::initApp() {
+  OdGiConveyorNode::rxInit();
+  OdGiExtAccum::rxInit();
+  OdGiModelToViewProc::rxInit();
+  OdGiXform::rxInit();
+  OdGiXformOptimizer::rxInit();
+  OdGiTranslationXform::rxInit();
+}
+
+// Not the reverse of the start: the module's own stop order.
+void OdGiModule::uninitApp() {
+  OdGiTranslationXform::rxUninit();
+  OdGiXformOptimizer::rxUninit();
+  OdGiExtAccum::rxUninit();
+  OdGiModelToViewProc::rxUninit();
+  OdGiXform::rxUninit();
+  OdGiConveyorNode::rxUninit();
+}
 
 OdRxModule* OdGiModule::createModule(const OdString& moduleName) {
   return OdRxStaticModule<OdGiModule>::createModule(moduleName);

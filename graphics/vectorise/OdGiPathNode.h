@@ -12,9 +12,9 @@ public:
   virtual ~OdGiPathNode() = default;
 
   // The next outer node; null for the outermost.
-  virtual const OdGiPathNode* outerNode() const = 0;
+  virtual const OdGiPathNode* parent() const = 0;
   // The id of a database-resident drawable; null for a transient one.
-  virtual OdDbStub* drawableId() const = 0;
+  virtual OdDbStub* persistentDrawableId() const = 0;
   // A drawable without id; null when the node names it by id.
   virtual const OdGiDrawable* transientDrawable() const = 0;
   // The part of the drawable's geometry concerned; 0 for the whole, and for every node but the

@@ -2,18 +2,16 @@
 // The traits a drawable hands to the vectoriser before it draws (OdGiDrawable::setAttributes):
 // OdGiDrawableTraits is the base of every kind of traits, OdGiSubEntityTraits the traits of the
 // geometry an entity draws next; layer, linetype and text style records fill the traits of their
-// own kinds. Ids are the database's object stubs; the colour and
-// transparency are the database's packed words.
+// own kinds. Ids are the database's object stubs, compared and never dereferenced here.
 
 #include "graphics/vectorise/OdGiTypes.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
 
-class OdCmPackedColor;
 class OdGiLinetypeDashEntry;
 class OdGiTextStyle;
 class OdGiToneOperatorParameters;
-class OdCmPackedTransparency;
 class OdGeVector3d;
 struct OdGiMapper;
 
@@ -22,6 +20,10 @@ class OdGiDrawableTraits : public OdRxObject {
 };
 using OdGiDrawableTraitsPtr = OdSmartPtr<OdGiDrawableTraits>;
 
+// The traits of what a drawable draws next. Operations that came after the first implementers
+// have bodies here: setters that ignore the value, getters that answer the defaults of a new
+// traits record (colour index 7, fill type 2, lineweight 0, linetype scale 1, plot style type 2,
+// opaque transparency, nothing else set).
 class OdGiSubEntityTraits : public OdGiDrawableTraits {
   OD_RX_DECLARE_CLASS(OdGiSubEntityTraits);
 
@@ -32,42 +34,83 @@ public:
     kWantsMaterial = 0x2, // material, mapper and shadow flags
   };
 
-  // Which of the optional traits to set (AuxModeFlags).
-  virtual OdUInt32 auxMode() const = 0;
-
+  // The colour of an index (0 by block, 256 by layer, 257 none); through setTrueColor by
+  // default. OdError 5 above 257.
+  virtual void setColor(OdUInt16 colorIndex);
   virtual void setTrueColor(const OdCmPackedColor& color) = 0;
   virtual void setLayer(OdDbStub* layerId) = 0;
   virtual void setLineType(OdDbStub* linetypeId) = 0;
-  // The linetype in force; traits that do not keep it answer null.
-  virtual OdDbStub* lineType() const { return nullptr; }
+  // Names the geometry drawn next for selection.
+  virtual void setSelectionMarker(OdGsMarker marker);
+  virtual void setFillType(OdGiFillType fillType) = 0;
+  // The plane fills are laid in; null: the plane of the filled geometry.
+  virtual void setFillPlane(const OdGeVector3d* normal) = 0;
   virtual void setLineWeight(OdDb::LineWeight lineWeight) = 0;
   virtual void setLineTypeScale(double scale) = 0;
+  virtual void setAuxTrait(OdUInt32 trait);
   virtual void setThickness(double thickness) = 0;
-  virtual void setTransparency(const OdCmPackedTransparency& transparency) = 0;
   // The id is null unless the type names a plot style by id.
   virtual void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* plotStyleNameId) = 0;
   virtual void setMaterial(OdDbStub* materialId) = 0;
   // Null: no mapper of the drawable's own.
   virtual void setMapper(const OdGiMapper* mapper) = 0;
+  virtual void setVisualStyle(OdDbStub* visualStyleId);
+  virtual void setTransparency(const OdCmPackedTransparency& transparency) = 0;
+  // Flags that tell the device how to draw what follows (bit 0x10000: a fill in the drawing's
+  // background colour, 0x8000: a contour fill).
+  virtual void setDrawFlags(OdUInt32 drawFlags);
+  virtual void setSelectionGeom(bool selectionGeom);
   // Bit 0 and bit 1 each switch one shadow option off.
   virtual void setShadowFlags(OdUInt8 shadowFlags) = 0;
-  virtual void setFillType(OdGiFillType fillType) = 0;
-  // The fill type in force; traits that do not keep it answer kOdGiFillNever.
-  virtual OdGiFillType fillType() const { return kOdGiFillNever; }
-  // The plane fills are laid in; null: the plane of the filled geometry.
-  virtual void setFillPlane(const OdGeVector3d* normal) = 0;
-  // Flags that tell the device how to draw what follows (bit 0x10000: a fill in the drawing's
-  // background colour). Traits that do not keep them ignore the setter and answer 0.
-  virtual void setDrawFlags(OdUInt32 drawFlags) { (void)drawFlags; }
-  virtual OdUInt32 drawFlags() const { return 0; }
+  virtual void setSectionable(bool sectionable);
+  virtual void setSelectionFlags(OdUInt8 selectionFlags);
+
+  // The colour index of trueColor (256 by layer, 0 by block, 257 none).
+  virtual OdUInt16 color() const;
+  virtual OdCmPackedColor trueColor() const;
+  virtual OdDbStub* layer() const;
+  virtual OdDbStub* lineType() const;
+  virtual OdGiFillType fillType() const;
+  // False: no fill plane of its own (the normal is left).
+  virtual bool fillPlane(OdGeVector3d& normal);
+  virtual OdDb::LineWeight lineWeight() const;
+  virtual double lineTypeScale() const;
+  virtual double thickness() const;
+  virtual OdDb::PlotStyleNameType plotStyleNameType() const;
+  virtual OdDbStub* plotStyleNameId() const;
+  virtual OdDbStub* material() const;
+  // Null when no mapper is set.
+  virtual const OdGiMapper* mapper() const;
+  virtual OdDbStub* visualStyle() const;
+  virtual OdCmPackedTransparency transparency() const;
+  virtual OdUInt32 drawFlags() const;
+  virtual bool selectionGeom() const;
+  virtual OdUInt8 shadowFlags() const;
+  virtual bool sectionable() const;
+  virtual OdUInt8 selectionFlags() const;
+
+  // The second colour of contour fills (the fill, with the outline in the first).
+  virtual void setSecondaryTrueColor(const OdCmPackedColor& color);
+  virtual OdCmPackedColor secondaryTrueColor() const;
+  // Which of the optional traits to set (AuxModeFlags).
+  virtual OdUInt32 auxMode() const = 0;
+  virtual void setAuxMode(OdUInt32 mode);
 };
 using OdGiSubEntityTraitsPtr = OdSmartPtr<OdGiSubEntityTraits>;
 
-// What a layer record gives the vectoriser.
+// What a layer record gives the vectoriser. The getters answer the defaults of a layer that
+// sets nothing unless a class keeps the values.
 class OdGiLayerTraits : public OdGiDrawableTraits {
   OD_RX_DECLARE_CLASS(OdGiLayerTraits);
 
 public:
+  virtual OdCmPackedColor color() const;
+  virtual OdDb::LineWeight lineweight() const;
+  virtual OdDbStub* linetype() const;
+  virtual OdDb::PlotStyleNameType plotStyleNameType() const;
+  virtual OdDbStub* plotStyleNameId() const;
+  virtual OdDbStub* materialId() const;
+  virtual OdCmPackedTransparency transparency() const;
   virtual void setColor(const OdCmPackedColor& color) = 0;
   virtual void setLineweight(OdDb::LineWeight lineWeight) = 0;
   virtual void setLinetype(OdDbStub* linetypeId) = 0;

@@ -6,7 +6,6 @@
 
 class OdDbStub;
 class OdGeVector3d;
-class OdGiVertexData;
 
 // Names a part of a drawable's geometry for selection and highlighting; 0 names none.
 using OdGsMarker = OdInt64;
@@ -96,6 +95,29 @@ private:
   OdDbStub* const* m_layerIds = nullptr;
   const OdGsMarker* m_markers = nullptr;
   const OdUInt8* m_visibility = nullptr;
+};
+
+// Per-vertex data of a shell or mesh: each array, when set, holds one value per vertex.
+class OdGiVertexData {
+public:
+  // Which way the normals point relative to the faces' turning.
+  enum Orientation : OdInt32 {
+    kOdGiNoOrientation = 0,
+    kOdGiClockwise = 1,
+    kOdGiCounterClockwise = 2
+  };
+
+  const OdGeVector3d* normals() const { return m_normals; }
+  void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
+  OdInt32 orientationFlag() const { return m_orientation; }
+  void setOrientationFlag(OdInt32 orientation) { m_orientation = orientation; }
+  const OdCmPackedColor* trueColors() const { return m_trueColors; }
+  void setTrueColors(const OdCmPackedColor* colors) { m_trueColors = colors; }
+
+private:
+  const OdGeVector3d* m_normals = nullptr;
+  OdInt32 m_orientation = kOdGiNoOrientation;
+  const OdCmPackedColor* m_trueColors = nullptr;
 };
 
 // Value kinds of the database that the traits carry. The drawing interfaces sit below the

@@ -8,6 +8,9 @@ list(APPEND PLATFORM_HEADERS
   fonts/WinDC.h
   fonts/WinDeviceContext.h
   fonts/WinFont.h
+  fonts/WinFontLink.h
+  fonts/WinGdiObjects.h
+  fonts/WinGdiRecords.h
   fonts/WinGdiTypes.h)
 list(APPEND PLATFORM_SOURCES
   fonts/FontSubstitutes.def

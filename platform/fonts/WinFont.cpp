@@ -1,10 +1,12 @@
 #include "platform/fonts/WinFont.h"
 
 #include "platform/fonts/WinDeviceContext.h"
+#include "platform/fonts/WinFontLink.h"
 #include "platform/fonts/internal/FontObject.h"
 #include "platform/fonts/internal/FontSystem.h"
 #include "platform/fonts/internal/OpenFace.h"
 #include "platform/win32/text/WinCase.h"
+#include "platform/win32/text/WinText.h"
 
 #include <algorithm>
 #include <climits>
@@ -505,4 +507,13 @@ DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, void* buffer, DWORD size) 
   if (!font->face->readFile(start + offset, buffer, count))
     return GDI_ERROR;
   return static_cast<DWORD>(count);
+}
+
+HFONT lumdex::linkedFontFor(HDC hdc, char32_t code) {
+  return fonts::linkedFont(hdc, code, fonts::languageOfCodePage(GetACP()));
+}
+
+bool lumdex::selectedFontHas(HDC hdc, char32_t code) {
+  const std::shared_ptr<fonts::FontObject> font = fonts::selectedFont(hdc);
+  return font && font->face->glyphIndex(code) != 0;
 }

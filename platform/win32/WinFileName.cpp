@@ -32,6 +32,15 @@ void appendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
+void appendUtf16(std::u16string& out, std::uint32_t code) {
+  if (code >= 0x10000) {
+    out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(code);
+  }
+}
+
 // The length of the well-formed UTF-8 sequence at `at` and its code point, or 0.
 std::size_t decodeUtf8(std::string_view text, std::size_t at, std::uint32_t& code) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -191,13 +200,37 @@ std::u16string utf16FromSystemName(std::string_view name) {
       ++at;
       continue;
     }
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
+    appendUtf16(out, code);
     at += length;
+  }
+  return out;
+}
+
+bool utf16FromUtf8(std::string_view text, std::u16string& out) {
+  out.clear();
+  for (std::size_t at = 0; at < text.size();) {
+    std::uint32_t code = 0;
+    const std::size_t length = decodeUtf8(text, at, code);
+    if (length == 0)
+      return false;
+    appendUtf16(out, code);
+    at += length;
+  }
+  return true;
+}
+
+std::string utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    appendUtf8(out, code);
   }
   return out;
 }

@@ -16,6 +16,11 @@ std::string systemNameFromUtf16(const char16_t* name);
 // The system's bytes to UTF-16, each byte that is no UTF-8 kept as U+DC00 + the byte.
 std::u16string utf16FromSystemName(std::string_view name);
 
+// Text between UTF-8 and UTF-16. utf16FromUtf8 is false when the bytes are no UTF-8 (overlong
+// forms and encoded surrogates included); utf8FromUtf16 writes a lone surrogate as U+FFFD.
+bool utf16FromUtf8(std::string_view text, std::u16string& out);
+std::string utf8FromUtf16(std::u16string_view text);
+
 // The path the system opens for `path`: backslashes become slashes when the name as given does not
 // exist (names written for Windows).
 std::string systemPathOf(std::string path);

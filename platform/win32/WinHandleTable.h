@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide handle table: files, file mappings, device contexts and fonts. A handle is a
-// 32-bit id, never reused, carried in the handle's own pointer type; each entry has a kind tag,
-// so a handle of one kind is never taken for another.
+// The process-wide handle table: files, file mappings, device contexts, GDI objects and windows.
+// A handle is a 32-bit id, never reused, carried in the handle's own pointer type; each entry has
+// a kind tag, so a handle of one kind is never taken for another.
 
 #include <cstdint>
 #include <initializer_list>
@@ -9,7 +9,22 @@
 
 namespace lumdex {
 
-enum class HandleKind : std::uint8_t { File, Mapping, DeviceContext, Font };
+enum class HandleKind : std::uint8_t {
+  File,
+  Mapping,
+  DeviceContext,
+  Font,
+  Pen,
+  Brush,
+  Bitmap,
+  Palette,
+  Metafile,
+  Window,
+  Region,
+  Memory,
+  Thread,
+  Event,
+};
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while
 // another thread closes the handle.

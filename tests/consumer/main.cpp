@@ -7,6 +7,7 @@
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"
 #include "platform/Platform.h"
+#include "platform/gdi/WinGdi.h"
 #include "runtime/Runtime.h"
 #include "runtime/system/ExSystemServices.h"
 
@@ -24,5 +25,22 @@ int main() {
     ok = ok && xrecord->getResBufChain()->getString() == text;
   }
   oddbStopEngine();
+
+  // GDI drawing on a DIB section, through the package's Qt dependency.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = 4;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(dc, section);
+  ok = ok && SetPixel(dc, 0, 3, RGB(255, 0, 0)) == RGB(255, 0, 0) &&
+       static_cast<const unsigned char*>(bits)[2] == 255;
+  SelectObject(dc, previous);
+  DeleteObject(section);
+  DeleteDC(dc);
   return ok ? 0 : 1;
 }

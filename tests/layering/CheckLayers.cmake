@@ -1,10 +1,14 @@
 # Fails when a library includes a header of a library above it, or a private (internal/) header of
-# another library. Run as: cmake -DLUMDEX_SOURCE_ROOT=<root> -P CheckLayers.cmake
+# another library, or when the engine includes a header of the stand-ins on Qt. Run as:
+# cmake -DLUMDEX_SOURCE_ROOT=<root> -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.25)
 #
 # The layer order, lowest first. platform/gpc belongs to the platform layer; libraries not built
 # yet keep their place so that the check holds as they arrive.
 set(layers
   "platform platform/gpc"
+  platform/gdi
+  platform/user
   runtime
   geometry
   spatialindex
@@ -51,6 +55,11 @@ function(library_of path out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# The stand-ins on Qt: their headers are for the display devices and the layers of the
+# application only; the engine libraries below graphics/devices never include them.
+set(qtStandIns platform/gdi platform/user)
+set(qtStandInUsers platform/gdi platform/user graphics/devices modules app)
+
 set(violations 0)
 set(checked 0)
 foreach(library IN LISTS libraries)
@@ -73,7 +82,11 @@ foreach(library IN LISTS libraries)
       if(target STREQUAL "")
         continue()
       endif()
-      if(rank_${target} GREATER rank_${library})
+      if(target IN_LIST qtStandIns AND NOT library IN_LIST qtStandInUsers)
+        message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, which only "
+          "graphics/devices and the layers above it may include")
+        math(EXPR violations "${violations} + 1")
+      elseif(rank_${target} GREATER rank_${library})
         message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, a layer above ${library}")
         math(EXPR violations "${violations} + 1")
       elseif(NOT target STREQUAL library AND included MATCHES "(^|/)internal/")

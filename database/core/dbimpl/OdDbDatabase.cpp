@@ -23,6 +23,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/memory/OdAlloc.h"
 #include "runtime/objects/OdError.h"
@@ -563,32 +564,16 @@ OdInt32 OdDbDatabase::threadingMode() const {
 void OdDbDatabase::audit(OdAuditInfo* auditInfo) {
   if (!auditInfo)
     throw OdError(eNullObjectPointer);
-  OdDbObject::audit(auditInfo);
-  impl()->auditHeader(auditInfo);
-  // Every loaded object; objects still in the file are left alone.
-  OdArray<OdDbObjectId> ids;
-  if (const OdDbHandleTree* map = impl()->objectMap()) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-      OdDbStub* stub = it.stub();
-      if (!stub->object() || stub->object() == this ||
-          stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending | OdDbStub::kErased |
-                        OdDbStub::kPermanentlyErased | OdDbStub::kRedirected))
-        continue;
-      ids.append(OdDbObjectId(stub));
-    }
-  }
-  const OdDb::OpenMode mode = auditInfo->isFixMode() ? OdDb::kForWrite : OdDb::kForRead;
-  OdInt32 audited = 0;
-  for (const OdDbObjectId& id : ids) {
-    OdDbObjectPtr object;
-    if (id.openObjectWithResult(object, mode) != eOk || object.isNull())
-      continue;
-    object->audit(auditInfo);
-    auditInfo->incrementObjectsAudited();
-    ++audited;
-  }
+  // The audit lives with the file readers, which share its filers: reached by class name.
+  const OdRxObjectPtr entry = odrxGetClassDictionary()->getByKey(OdString(u"OdDbAuditController"));
+  const auto* controllerClass = dynamic_cast<OdRxClass*>(entry.get());
+  const OdDbFilerControllerPtr controller = OdDbFilerController::cast(
+      controllerClass ? controllerClass->createInstance() : OdRxObjectPtr());
+  if (controller.isNull())
+    throw OdError(eNotInitializedYet);
+  controller->auditDatabase(this, auditInfo);
   OdDbHostAppServices* services = appServices();
-  auditInfo->printInfo(oddbFormatMessage(services, eObjectsAudited, audited));
+  auditInfo->printInfo(oddbFormatMessage(services, eObjectsAudited, auditInfo->objectsAudited()));
   auditInfo->printInfo(oddbFormatMessage(services, eTotalErrorsFoundDuringAuditFixed,
                                          auditInfo->errorsFound(), auditInfo->errorsFixed()));
 }

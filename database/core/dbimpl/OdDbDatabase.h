@@ -244,8 +244,9 @@ public:
   // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction, and the header's
   // records (oddbApplyHeaderUndo); records of other classes go to the object base.
   void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* recordClass) override;
-  // The header audit (OdDbDatabaseImpl::auditHeader), then the audit of every loaded object;
-  // reports "%d objects audited" and the totals to the audit info. OdError 20 for null.
+  // The whole audit through the audit controller made by its class name "OdDbAuditController"
+  // (OdError 254 while the file readers' module has not registered it), then "%d objects
+  // audited" and the totals to the audit info. OdError 20 for null.
   void audit(OdAuditInfo* auditInfo) override;
 
   // Fills this empty database from a drawing file (DWG by its first bytes, else DXF) through the

@@ -176,11 +176,11 @@ struct KindTransparency {
   using Value = OdUInt32;
   static bool equal(OdUInt32 stored, OdUInt32 value) { return stored == value; }
   static void write(OdDbDwgFiler* filer, OdUInt32 value) {
-    OdCmPackedTransparency(value).dwgOut(filer);
+    oddbDwgOutTransparency(OdCmPackedTransparency(value), filer);
   }
   static OdUInt32 read(OdDbDatabase*, OdDbDwgFiler* filer) {
     OdCmPackedTransparency transparency;
-    transparency.dwgIn(filer);
+    oddbDwgInTransparency(transparency, filer);
     return transparency.value();
   }
 };

@@ -8,6 +8,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
@@ -19,6 +20,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/text/OdCaseFold.h"
 
 #include <functional>
@@ -314,6 +316,13 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
 // --- the header audit ---
 
 namespace {
+
+// A layout read before its class has a reader (a proxy of "AcDbLayout"), left alone.
+bool isLayoutProxy(const OdDbObject* object) {
+  const OdDbObjectImpl* impl = object ? OdDbObjectImpl::getImpl(object) : nullptr;
+  const OdRxClass* original = impl && impl->isProxy() ? impl->proxyOriginalClass() : nullptr;
+  return original && original->name() == OdString(u"AcDbLayout");
+}
 
 // One run of the header audit: the database, the audit info and the default set.
 class HeaderAudit {
@@ -626,9 +635,11 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
     for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance())
       entries.push_back(it->entryId());
     for (const OdDbObjectId& entryId : entries) {
-      const OdString entryText = oddbObjectIdToStr(entryId);
+      const OdString entryText = oddbFormatObjectId(entryId);
       const OdDbObjectPtr object = entryId.openObjectOrNull(OdDb::kForWrite);
       OdDbLayoutBase* layout = oddbLayoutCast(object.get());
+      if (!layout && isLayoutProxy(object.get()))
+        continue;
       if (!layout) {
         auditInfo->printError(dictionaryText, oddbFormatMessage(services, eLayoutId, entryText),
                               invalid, removed);
@@ -659,7 +670,7 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
       auditInfo->printError(
           dictionaryText,
           oddbFormatMessage(services, eLayoutAssociatedWithBlockTableRecordThatDoes, entryText,
-                            oddbObjectIdToStr(blockId)),
+                            oddbFormatObjectId(blockId)),
           invalid, otherLayout ? removed : oddbFormatMessage(services, eRepaired));
       ++batch;
       if (fix) {
@@ -682,7 +693,7 @@ void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {
         !variables->getRxClass()->isDerivedFrom(OdDbDictionary::classDescriptor())) {
       auditInfo->printError(
           oddbFormatMessage(services, eDictionary, variablesEntry),
-          oddbFormatMessage(services, eInvalidClassTypeOf, oddbObjectToStr(variables.get())),
+          oddbFormatMessage(services, eInvalidClassTypeOf, oddbFormatObject(variables.get())),
           invalid, oddbFormatMessage(services, eRemoved));
       ++batch;
       if (fix) {

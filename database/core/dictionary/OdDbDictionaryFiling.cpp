@@ -258,7 +258,7 @@ void OdDbDictionaryImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
       }
       ++errors;
       auditInfo->printError(object,
-                            messageText(db, eMultipleEntriesOfReference, oddbObjectIdToStr(id)),
+                            messageText(db, eMultipleEntriesOfReference, oddbFormatObjectId(id)),
                             messageText(db, eInvalid), messageText(db, eRemoved));
       if (fix)
         makeHole(item);
@@ -285,9 +285,9 @@ void OdDbDictionaryImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
     const OdDbObjectId id = m_items[item].m_val;
     OdString description;
     if (OdDbObjectPtr erased = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true))
-      description = oddbObjectToStr(erased);
+      description = oddbFormatObject(erased);
     else
-      description = oddbObjectIdToStr(id);
+      description = oddbFormatObjectId(id);
     ++errors;
     auditInfo->printError(object, messageText(db, eEntryObject, description),
                           messageText(db, eInvalid), messageText(db, eRemoved));

@@ -17,6 +17,7 @@ class OdDbDwgFiler;
 class OdDbDxfFiler;
 class OdDbFiler;
 class OdDbHandle;
+class OdDbHostAppServices;
 class OdDbIdMapping;
 class OdDbIdPair;
 class OdDbObjectImpl;
@@ -24,6 +25,7 @@ class OdDbObjectReactor;
 class OdDbXrecord;
 class OdGeMatrix3d;
 class OdResBuf;
+class OdRxClass;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
 class OdDbObject : public OdGiDrawable {
@@ -257,10 +259,24 @@ using OdDbObjectIdArray = OdArray<OdDbObjectId>;
 void oddbRoundTripObject(OdDbDwgFiler* filer, OdDbObject* object);
 // The reading counterpart of oddbWriteIdArray: a file filer's null ids are dropped.
 void oddbReadIdArray(OdDbDwgFiler* filer, OdDbObjectIdArray& ids);
-// Texts for messages: the id as its handle in hexadecimal, and the object as its class name and
-// handle ("AcDbXrecord(1F)").
-OdString oddbObjectIdToStr(const OdDbObjectId& id);
-OdString oddbObjectToStr(const OdDbObject* object);
-// The name an audit gives a record whose name it replaces: message 484 ("$TD_AUDIT_GENERATED"),
-// "_" and the text of the id ("$TD_AUDIT_GENERATED_(1F)").
-OdString oddbAuditGeneratedName(const OdDbObjectId& id);
+// Whether the object is of the class or derived from it, or a proxy that stands for such a class
+// (an object read before its class has a reader): checks that expect a class leave proxies alone.
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdRxClass* objectClass);
+// The same for the class registered under the name; a proxy of a class of that name counts also
+// while no class is registered under it.
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdString& className);
+// Texts that name things in audit and recover reports: a handle as its hexadecimal digits within
+// parentheses ("(1CA)"); an id as its handle so, "(0)" for the null id; an object as its class name
+// followed by its id's text ("AcDbLine(1CA)"), "Null" for no object.
+OdString oddbFormatHandle(const OdDbHandle& handle);
+OdString oddbFormatObjectId(const OdDbObjectId& id);
+OdString oddbFormatObject(const OdDbObject* object);
+// The prefix of names that repairs make up: message 484 of the host services when they are given,
+// else "$TD_AUDIT_GENERATED".
+OdString oddbAuditGeneratedPrefix(OdDbHostAppServices* services);
+// The prefix, "_" and the text of the id ("$TD_AUDIT_GENERATED_(1F)"). Without services those of
+// the id's database are asked.
+OdString oddbAuditGeneratedNameForId(const OdDbObjectId& id,
+                                     OdDbHostAppServices* services = nullptr);
+// The prefix, "_" and the number ("$TD_AUDIT_GENERATED_3").
+OdString oddbAuditGeneratedNameForIndex(OdInt32 number, OdDbHostAppServices* services);

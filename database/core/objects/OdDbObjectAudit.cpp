@@ -15,7 +15,9 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 #include <cmath>
 #include <cstring>
@@ -100,6 +102,26 @@ OdDbObjectId repairApplication(const OdDbObjectId& tableId, const OdXDataEntry& 
 
 } // namespace
 
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdRxClass* objectClass) {
+  if (!object || !objectClass)
+    return false;
+  if (object->getRxClass()->isDerivedFrom(objectClass))
+    return true;
+  const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  const OdRxClass* original = impl->isProxy() ? impl->proxyOriginalClass() : nullptr;
+  return original &&
+         (original->isDerivedFrom(objectClass) || original->name() == objectClass->name());
+}
+
+bool oddbIsKindOrProxyOf(const OdDbObject* object, const OdString& className) {
+  const OdRxObjectPtr entry = odrxGetClassDictionary()->getByKey(className);
+  if (const auto* objectClass = dynamic_cast<const OdRxClass*>(entry.get()))
+    return oddbIsKindOrProxyOf(object, objectClass);
+  const OdDbObjectImpl* impl = object ? OdDbObjectImpl::getImpl(object) : nullptr;
+  const OdRxClass* original = impl && impl->isProxy() ? impl->proxyOriginalClass() : nullptr;
+  return original && original->name() == className;
+}
+
 void OdDbObject::audit(OdAuditInfo* auditInfo) {
   if (!auditInfo->isFixMode()) {
     requireOpenForRead();
@@ -124,7 +146,7 @@ void OdDbObjectImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
                        (m_pDatabase && dictionaryId == m_pDatabase->getNamedObjectsDictionaryId());
     if (wrong) {
       const OdString found =
-          dictionary.isNull() ? oddbObjectIdToStr(dictionaryId) : oddbObjectToStr(dictionary);
+          dictionary.isNull() ? oddbFormatObjectId(dictionaryId) : oddbFormatObject(dictionary);
       report.error(message(m_pDatabase, eExtensionDictionaryId, found), eSetToNull);
       if (report.fix())
         setExtensionDictionary(OdDbObjectId());
@@ -138,7 +160,7 @@ void OdDbObjectImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
       ++i;
       continue;
     }
-    report.error(message(m_pDatabase, eReactorId, oddbObjectIdToStr(reactorId)), eRemoved);
+    report.error(message(m_pDatabase, eReactorId, oddbFormatObjectId(reactorId)), eRemoved);
     if (report.fix())
       m_persistentReactors.removeAt(i); // the next id moves into this place
     else
@@ -175,7 +197,7 @@ void OdDbObjectImpl::auditXData(OdDbObject* object, OdAuditInfo* auditInfo) {
       // An application that cannot be registered again takes its group with it: a group left
       // without one would be reported again by every audit.
       const bool repairable = canRepairApplication(entry, block.m_byId != 0);
-      report.error(message(m_pDatabase, eXDataItemRegApp, oddbObjectIdToStr(appId)),
+      report.error(message(m_pDatabase, eXDataItemRegApp, oddbFormatObjectId(appId)),
                    repairable ? eCreated : eRemoved);
       if (report.fix()) {
         if (!repairable) {

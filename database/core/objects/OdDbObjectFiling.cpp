@@ -180,26 +180,41 @@ void oddbRoundTripObject(OdDbDwgFiler* filer, OdDbObject* object) {
   impl->setFlags(OdDbObjectImpl::kModifiedGraphics, graphics);
 }
 
-OdString oddbObjectIdToStr(const OdDbObjectId& id) {
-  const OdString handle = id.isNull() ? OdString(u"0") : id.getHandle().toHexString();
-  return OdString(u"(") + handle + OdString(u")");
+OdString oddbFormatHandle(const OdDbHandle& handle) {
+  return OdString(u"(") + handle.toHexString() + OdString(u")");
 }
 
-OdString oddbAuditGeneratedName(const OdDbObjectId& id) {
-  OdDbDatabase* database = id.database();
-  OdString prefix = oddbFormatMessage(database ? database->appServices() : nullptr,
-                                      static_cast<OdUInt32>(eTDAUDITGENERATED));
-  if (prefix.isEmpty())
-    prefix = u"$TD_AUDIT_GENERATED";
-  return prefix + OdString(u"_") + oddbObjectIdToStr(id);
+OdString oddbFormatObjectId(const OdDbObjectId& id) {
+  return id.isNull() ? OdString(u"(0)") : oddbFormatHandle(id.getHandle());
 }
 
-OdString oddbObjectToStr(const OdDbObject* object) {
+OdString oddbAuditGeneratedPrefix(OdDbHostAppServices* services) {
+  OdString prefix;
+  if (services)
+    prefix = oddbFormatMessage(services, static_cast<OdUInt32>(eTDAUDITGENERATED));
+  return prefix.isEmpty() ? OdString(u"$TD_AUDIT_GENERATED") : prefix;
+}
+
+OdString oddbAuditGeneratedNameForId(const OdDbObjectId& id, OdDbHostAppServices* services) {
+  if (!services) {
+    OdDbDatabase* database = id.database();
+    services = database ? database->appServices() : nullptr;
+  }
+  return oddbAuditGeneratedPrefix(services) + OdString(u"_") + oddbFormatObjectId(id);
+}
+
+OdString oddbAuditGeneratedNameForIndex(OdInt32 number, OdDbHostAppServices* services) {
+  OdString name;
+  name.format(u"%ls_%d", oddbAuditGeneratedPrefix(services), number);
+  return name;
+}
+
+OdString oddbFormatObject(const OdDbObject* object) {
   if (!object)
     return OdString(u"Null");
   OdRxClass* objectClass = object->getRxClass();
   const OdString name = objectClass ? objectClass->name() : OdString();
-  return name + oddbObjectIdToStr(OdDbObjectImpl::getImpl(object)->objectId());
+  return name + oddbFormatObjectId(OdDbObjectImpl::getImpl(object)->objectId());
 }
 
 // --- DWG ---
@@ -402,7 +417,7 @@ void OdDbObject::writeDxf(OdDbDxfFiler* filer) const {
         OdDbDatabase* database = impl->database();
         if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
           host->warning(host->formatMessage(static_cast<OdUInt32>(eDuplicateOwnershipOfReference),
-                                            oddbObjectIdToStr(impl->objectId())));
+                                            oddbFormatObjectId(impl->objectId())));
         }
         return;
       }

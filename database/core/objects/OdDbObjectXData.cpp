@@ -402,7 +402,7 @@ void OdDbObjectImpl::readXDataDwg(OdDbDwgFiler* filer, const OdDbObject* object)
           reportAudit(audit, object, message, messageText(database, eInvalid),
                       messageText(database, eCreated));
         } else if (OdDbHostAppServices* host = hostOf(database)) {
-          host->warning(oddbObjectToStr(object) + OdString(u": ") + message + OdString(u" ") +
+          host->warning(oddbFormatObject(object) + OdString(u": ") + message + OdString(u" ") +
                         messageText(database, eInvalid));
         }
       }

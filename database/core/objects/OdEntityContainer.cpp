@@ -477,7 +477,8 @@ void OdEntityContainer::convertChainToListAudited(OdAuditInfo* auditInfo) {
     const OdDbObjectPtr owner = ownerId().openObjectOrNull(OdDb::kForRead, true);
     auditInfo->printError(owner.get(),
                           oddbAuditText(database, eLastEntityDoesNotMatchToLastReferenceInConta,
-                                        oddbObjectIdToStr(last), oddbObjectIdToStr(m_lastChainId)),
+                                        oddbFormatObjectId(last),
+                                        oddbFormatObjectId(m_lastChainId)),
                           oddbAuditText(database, eInvalid), oddbAuditText(database, eRepaired));
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
@@ -521,7 +522,7 @@ void OdEntityContainer::audit(OdAuditInfo* auditInfo) {
     if (!seen.insert(id.stub()).second) {
       ++errors;
       auditInfo->printError(
-          owner.get(), oddbAuditText(database, eMultipleEntriesOfReference, oddbObjectIdToStr(id)),
+          owner.get(), oddbAuditText(database, eMultipleEntriesOfReference, oddbFormatObjectId(id)),
           oddbAuditText(database, eInvalid), oddbAuditText(database, eRemoved));
       if (fix)
         id.setNull();
@@ -532,7 +533,7 @@ void OdEntityContainer::audit(OdAuditInfo* auditInfo) {
       ++errors;
       auditInfo->printError(
           owner.get(),
-          oddbAuditText(database, eInvalidSubentityType, oddbObjectToStr(entity.get())),
+          oddbAuditText(database, eInvalidSubentityType, oddbFormatObject(entity.get())),
           oddbAuditText(database, eInvalid), oddbAuditText(database, eRemoved));
       if (fix)
         id.setNull();

@@ -281,7 +281,7 @@ void reportRecord(OdDbDxfFiler* filer, const OdDbSymbolTableRecord* record, cons
     return;
   }
   if (OdDbHostAppServices* host = database ? database->appServices() : nullptr)
-    host->warning(oddbObjectToStr(record) + OdString(u": ") + message + OdString(u" - ") +
+    host->warning(oddbFormatObject(record) + OdString(u": ") + message + OdString(u" - ") +
                   (actionText.isEmpty() ? oddbAuditText(database, action) : actionText));
 }
 
@@ -361,7 +361,7 @@ void OdDbBlockTable::audit(OdAuditInfo* auditInfo) {
                             id == impl->m_modelSpaceId ? kModelSpace : kPaperSpace);
     } else if (!block) {
       message = report.text(eEntryObject, object.isNull() ? id.getHandle().toHexString()
-                                                          : oddbObjectToStr(object.get()));
+                                                          : oddbFormatObject(object.get()));
     }
     if (!message.isEmpty()) {
       report.error(message, report.text(eInvalid), report.text(eRemoved));

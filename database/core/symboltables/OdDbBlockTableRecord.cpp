@@ -874,9 +874,8 @@ OdUInt32 OdDbBlockTableRecord::subSetAttributes(OdGiDrawableTraits* traits) cons
 
 bool oddbIsBlockInDrawablePath(const OdGiPathNode* path, const OdDbStub* blockId) {
   // The first link is the drawable being drawn: the search starts at the one containing it.
-  for (const OdGiPathNode* node = path ? path->outerNode() : nullptr; node;
-       node = node->outerNode()) {
-    if (node->drawableId() == blockId)
+  for (const OdGiPathNode* node = path ? path->parent() : nullptr; node; node = node->parent()) {
+    if (node->persistentDrawableId() == blockId)
       return true;
   }
   return false;

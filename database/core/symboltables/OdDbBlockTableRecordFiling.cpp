@@ -269,7 +269,7 @@ OdResult OdDbBlockTableRecord::readDwgFields(OdDbDwgFiler* filer) {
           audit->addErrorsFound(1);
           audit->addErrorsFixed(1);
         } else if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
-          host->warning(oddbObjectToStr(this) + OdString(u": ") + message);
+          host->warning(oddbFormatObject(this) + OdString(u": ") + message);
         }
       }
     }

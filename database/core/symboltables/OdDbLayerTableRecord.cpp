@@ -585,7 +585,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
     badLinetype = true;
   }
   if (badLinetype) {
-    report.error(report.text(eLineTypeId, oddbObjectIdToStr(linetypeId)), report.text(eInvalid),
+    report.error(report.text(eLineTypeId, oddbFormatObjectId(linetypeId)), report.text(eInvalid),
                  report.text(eSetToDefaultLineType, OdString(u"Continuous")));
     if (fix && database) {
       oddbOpenForRepair(this);
@@ -604,7 +604,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
       valid = !names.isNull() && names->hasEntryWithId(plotStyleId);
     }
     if (!valid) {
-      report.error(report.text(ePlotStyleNameId, oddbObjectIdToStr(plotStyleId)),
+      report.error(report.text(ePlotStyleNameId, oddbFormatObjectId(plotStyleId)),
                    report.text(eInvalid), report.text(eSetToNull));
       if (fix) {
         oddbOpenForRepair(this);
@@ -618,8 +618,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
     const OdDbObjectPtr material = materialId.openObjectOrNull(OdDb::kForRead, true);
     OdRxClass* materialClass = static_cast<OdRxClass*>(
         odrxGetClassDictionary()->getByKey(OdString(u"AcDbMaterial")).get());
-    bool valid =
-        !material.isNull() && materialClass && material->getRxClass()->isDerivedFrom(materialClass);
+    bool valid = oddbIsKindOrProxyOf(material.get(), materialClass);
     if (valid && !material->isErased()) {
       const OdDbDictionaryPtr materials =
           database ? OdDbDictionary::cast(database->getMaterialDictionaryId().openObjectOrNull())
@@ -629,7 +628,7 @@ void OdDbLayerTableRecord::audit(OdAuditInfo* auditInfo) {
     if (!valid) {
       const OdDbObjectId global = database ? database->getMaterialGlobalId() : OdDbObjectId();
       const bool globalUsable = !global.isNull() && !global.isErased();
-      report.error(report.text(eMaterialId, oddbObjectIdToStr(materialId)), report.text(eInvalid),
+      report.error(report.text(eMaterialId, oddbFormatObjectId(materialId)), report.text(eInvalid),
                    report.text(globalUsable ? eSetToGlobal : eSetToNull));
       if (fix) {
         oddbOpenForRepair(this);

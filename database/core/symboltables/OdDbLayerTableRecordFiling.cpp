@@ -108,7 +108,7 @@ void oddbLayerCheckColorIndex(OdInt16& colorIndex, OdDbDxfFiler* filer, OdDbObje
     report.error(value, report.text(eNot1255),
                  report.text(eSetTo_503, OdInt32(kDefaultColorIndex)));
   } else if (database && database->appServices()) {
-    database->appServices()->warning(oddbObjectToStr(layer) + OdString(u": ") + value);
+    database->appServices()->warning(oddbFormatObject(layer) + OdString(u": ") + value);
   }
   colorIndex = kDefaultColorIndex;
 }
@@ -202,7 +202,7 @@ OdResult OdDbLayerTableRecord::readDwgFields(OdDbDwgFiler* filer) {
       linetypeId = database->getLinetypeByLayerId();
     if (OdAuditInfo* audit = filer->getAuditInfo()) {
       OdDbAuditReport report(this, audit, database);
-      report.error(report.text(eLineTypeId, oddbObjectIdToStr(OdDbObjectId())),
+      report.error(report.text(eLineTypeId, oddbFormatObjectId(OdDbObjectId())),
                    report.text(eInvalid), report.text(eSetToDefaultLineType, OdString(u"ByLayer")));
       report.finish();
       // The record is repaired as it is read: the error counts as fixed in any mode.

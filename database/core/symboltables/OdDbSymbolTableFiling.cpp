@@ -101,7 +101,7 @@ void reportIgnoredRecord(OdDbDxfFiler* filer, const OdDbSymbolTableRecord* recor
     return;
   }
   if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
-    host->warning(oddbObjectToStr(record) + OdString(u": ") + message + OdString(u" - ") +
+    host->warning(oddbFormatObject(record) + OdString(u": ") + message + OdString(u" - ") +
                   oddbAuditText(database, eIgnored));
   }
 }
@@ -276,7 +276,7 @@ void OdDbSymbolTableImpl::auditTable(OdDbSymbolTable* table, OdAuditInfo* auditI
         continue;
       OdDbStub* stub = id.stub();
       if (stub->hasFlag(OdDbStub::kAuditVisited)) {
-        report.error(report.text(eMultipleEntriesOfReference, oddbObjectIdToStr(id)),
+        report.error(report.text(eMultipleEntriesOfReference, oddbFormatObjectId(id)),
                      report.text(eInvalid), report.text(eRemoved));
         if (fix)
           dropEntry(entry);
@@ -287,7 +287,7 @@ void OdDbSymbolTableImpl::auditTable(OdDbSymbolTable* table, OdAuditInfo* auditI
 
       const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead);
       if (object.isNull() || !isValidRecordClass(object->getRxClass())) {
-        const OdString found = object.isNull() ? oddbObjectIdToStr(id) : oddbObjectToStr(object);
+        const OdString found = object.isNull() ? oddbFormatObjectId(id) : oddbFormatObject(object);
         report.error(report.text(eEntryObject, found), report.text(eInvalid),
                      report.text(eRemoved));
         if (fix)
@@ -340,7 +340,7 @@ void OdDbSymbolTableImpl::auditTable(OdDbSymbolTable* table, OdAuditInfo* auditI
                        : OdDbSymbolTableRecord::cast(renamedId.openObjectOrNull(OdDb::kForRead));
     if (renamed.isNull())
       continue;
-    const OdString generated = oddbAuditGeneratedName(renamedId);
+    const OdString generated = oddbAuditGeneratedNameForId(renamedId);
     report.error(
         renamed.get(),
         report.text(eDuplicateRecordName_619, OdDbSymbolTableRecordImpl::getImpl(renamed)->name()),

@@ -204,9 +204,9 @@ bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* tabl
   const OdDbObjectId own = record->objectId();
   OdString generated;
   if (idMap.deepCloneContext() == OdDb::kDcXrefResolve)
-    generated = oddbAuditGeneratedName(idPair.key()) + OdString(u"_XREF");
+    generated = oddbAuditGeneratedNameForId(idPair.key()) + OdString(u"_XREF");
   else
-    generated = oddbAuditGeneratedName(own.isNull() ? idPair.key() : own);
+    generated = oddbAuditGeneratedNameForId(own.isNull() ? idPair.key() : own);
   record->setName(generated);
   table->add(record);
   return true;

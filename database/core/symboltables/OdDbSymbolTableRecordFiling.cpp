@@ -165,7 +165,7 @@ void OdDbSymbolTableRecordImpl::auditName(OdDbSymbolTableRecord* record, OdAudit
   }
   if (problem == 0)
     return;
-  const OdString generated = oddbAuditGeneratedName(m_id);
+  const OdString generated = oddbAuditGeneratedNameForId(m_id);
   report.error(report.text(problem), report.text(eInvalid), generated);
   if (report.fix()) {
     oddbOpenForRepair(record);
@@ -199,7 +199,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
     }
     if (!isXrefOrOverlay(block) || blockImpl(block)->m_xrefPath.fileName().isEmpty()) {
       report.error(report.text(eIsExternallyDependentOnAnXrefButXrefBlockRec,
-                               oddbObjectIdToStr(m_xrefBlockId)),
+                               oddbFormatObjectId(m_xrefBlockId)),
                    report.text(eInvalid), report.text(eRemovedDependence));
       if (fix) {
         oddbOpenForRepair(record);
@@ -220,7 +220,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
     const OdDbBlockTableRecordPtr block = openBlock(m_xrefBlockId);
     if (!block.isNull() && bar > 0 && xrefPart == blockImpl(block)->name()) {
       report.error(
-          report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbObjectToStr(block)),
+          report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbFormatObject(block)),
           report.text(eInvalid), report.text(eSetToTrue));
       if (fix) {
         oddbOpenForRepair(record);
@@ -228,7 +228,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
       }
     } else {
       report.error(report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock,
-                               oddbObjectIdToStr(m_xrefBlockId)),
+                               oddbFormatObjectId(m_xrefBlockId)),
                    report.text(eInvalid), report.text(eSetToNull));
       if (fix) {
         oddbOpenForRepair(record);
@@ -240,7 +240,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
     const OdDbBlockTableRecordPtr block = blockNamed(db, xrefPart);
     if (isXrefOrOverlay(block)) {
       report.error(
-          report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbObjectToStr(block)),
+          report.text(eIsNotExternallyDependentOnAnXrefButXRefBlock_623, oddbFormatObject(block)),
           report.text(eInvalid), report.text(eSetToTrue));
       if (fix) {
         oddbOpenForRepair(record);
@@ -254,7 +254,7 @@ void OdDbSymbolTableRecordImpl::auditXrefDependency(OdDbSymbolTableRecord* recor
   }
 
   if (barCheck && bar > 0) {
-    const OdString generated = oddbAuditGeneratedName(m_id);
+    const OdString generated = oddbAuditGeneratedNameForId(m_id);
     report.error(report.text(eNonXrefDependentRecordContainsVerticalBar), report.text(eInvalid),
                  generated);
     if (fix) {

@@ -89,7 +89,7 @@ double dxfLensLength(const OdDbViewTableRecord* record, const Impl* impl) {
   OdDbDatabase* database = impl->database();
   if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
     host->warning(host->formatMessage(ePaperSpaceViewHasLensLengthValueOtherThan500,
-                                      oddbObjectToStr(record), impl->m_lensLength));
+                                      oddbFormatObject(record), impl->m_lensLength));
   }
   return kPaperSpaceLens;
 }

@@ -36,7 +36,7 @@ OdSysVarAuditCheck<T>::OdSysVarAuditCheck(OdDbDatabase* database, const OdChar* 
       m_pPlace(place), m_fixValue(*fixValue) {
   OdDbHostAppServices* services = servicesOf(database);
   if (owner) {
-    m_ownerLabel = oddbObjectToStr(owner);
+    m_ownerLabel = oddbFormatObject(owner);
     m_variableLabel = oddbFormatMessage(services, eCode_526, m_name);
   } else {
     m_ownerLabel = oddbFormatMessage(services, eDatabaseHeader);
@@ -132,16 +132,24 @@ OdDbDatabase* databaseFor(OdDbDatabase* database, const OdDbObjectId& id) {
   return database ? database : id.database();
 }
 
-// Opens the id for read and requires the class (registered under the DXF class name when
-// `className` is given); OdError_NotThatKindOfClass otherwise.
+OdRxClass* classNamed(const OdChar* className) {
+  return static_cast<OdRxClass*>(odrxGetClassDictionary()->getByKey(OdString(className)).get());
+}
+
+// Opens the id for read and requires the class, or a proxy standing for it;
+// OdError_NotThatKindOfClass otherwise.
 void requireClass(const OdDbObjectId& id, OdRxClass* objectClass) {
   const OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForRead);
-  if (!objectClass || !object->getRxClass()->isDerivedFrom(objectClass))
+  if (!objectClass || !oddbIsKindOrProxyOf(object.get(), objectClass))
     throw OdError_NotThatKindOfClass(object->getRxClass(), objectClass);
 }
 
-OdRxClass* classNamed(const OdChar* className) {
-  return static_cast<OdRxClass*>(odrxGetClassDictionary()->getByKey(OdString(className)).get());
+// The same for the class registered under the DXF class name; a proxy of a class of that name
+// passes also while the class is not registered.
+void requireClass(const OdDbObjectId& id, const OdChar* className) {
+  const OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForRead);
+  if (!oddbIsKindOrProxyOf(object.get(), OdString(className)))
+    throw OdError_NotThatKindOfClass(object->getRxClass(), classNamed(className));
 }
 
 // Runs the validation; true when it passed without an OdError.
@@ -239,7 +247,7 @@ void IdCheck::checkMLineStyleId() {
   OdDbDatabase* database = databaseFor(m_pDatabase, m_value);
   if (passes([&] {
         oddbCheckMLineStyleId(OdSysVarIdCheck(m_name.wideChars(), database, m_value));
-        requireClass(m_value, classNamed(u"AcDbMlineStyle"));
+        requireClass(m_value, u"AcDbMlineStyle");
       }))
     return;
   if (m_pAuditInfo->isFixMode() && database) {
@@ -292,7 +300,7 @@ void IdCheck::checkTableStyleId() {
   m_fixValue = OdDbObjectId();
   checkNullable(*this, database, m_value, [&] {
     oddbCheckTableStyleId(OdSysVarIdCheck(m_name.wideChars(), database, m_value));
-    requireClass(m_value, classNamed(u"AcDbTableStyle"));
+    requireClass(m_value, u"AcDbTableStyle");
   });
 }
 
@@ -302,7 +310,7 @@ void IdCheck::checkMLeaderStyleId() {
   m_fixValue = OdDbObjectId();
   checkNullable(*this, database, m_value, [&] {
     oddbCheckMLeaderStyleId(OdSysVarIdCheck(m_name.wideChars(), database, m_value));
-    requireClass(m_value, classNamed(u"AcDbMLeaderStyle"));
+    requireClass(m_value, u"AcDbMLeaderStyle");
   });
 }
 
@@ -330,7 +338,7 @@ void IdCheck::checkVisualStyleId() {
   m_fixValue = OdDbObjectId();
   checkNullable(*this, database, m_value, [&] {
     oddbCheckVisualStyleId(OdSysVarIdCheck(m_name.wideChars(), database, m_value));
-    requireClass(m_value, classNamed(u"AcDbVisualStyle"));
+    requireClass(m_value, u"AcDbVisualStyle");
   });
 }
 
@@ -340,7 +348,7 @@ void IdCheck::checkMaterialId() {
   m_fixValue = OdDbObjectId();
   checkNullable(*this, database, m_value, [&] {
     oddbCheckMaterialId(OdSysVarIdCheck(m_name.wideChars(), database, m_value));
-    requireClass(m_value, classNamed(u"AcDbMaterial"));
+    requireClass(m_value, u"AcDbMaterial");
   });
 }
 

@@ -16,7 +16,7 @@ template <class T>
 class OdSysVarAuditCheck {
 public:
   // Copies the current value and the fix value. Labels: with an owner its description
-  // (oddbObjectToStr) and message 526 with the name; without one (the header) messages 452 and
+  // (oddbFormatObject) and message 526 with the name; without one (the header) messages 452 and
   // 477 with the name. Messages come from the database's host services when it has them.
   OdSysVarAuditCheck(OdDbDatabase* database, const OdChar* name, T* place, const T* fixValue,
                      OdAuditInfo* auditInfo, const OdDbObject* owner = nullptr);

@@ -1,11 +1,15 @@
 #pragma once
-// An OdAuditInfo that keeps every error and info line printed through it.
+// An audit information that keeps every error and info line printed through it: OdTestAuditInfo
+// over the base (objects named by their class), OdTestDbAuditInfo over the database layer's
+// (objects named by class and handle).
 
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbAuditInfo.h"
 
 #include <vector>
 
-class OdTestAuditInfo : public OdAuditInfo {
+template <class Base>
+class OdTestAuditInfoOf : public Base {
 public:
   struct Error {
     OdString name;
@@ -14,7 +18,7 @@ public:
     OdString defaultValue;
   };
 
-  using OdAuditInfo::printError;
+  using Base::printError;
   // The form by object reaches this one through the base.
   void printError(const OdString& name, const OdString& value, const OdString& validation,
                   const OdString& defaultValue) override {
@@ -25,3 +29,6 @@ public:
   std::vector<Error> m_errors;
   std::vector<OdString> m_infos;
 };
+
+using OdTestAuditInfo = OdTestAuditInfoOf<OdAuditInfo>;
+using OdTestDbAuditInfo = OdTestAuditInfoOf<OdDbAuditInfo>;

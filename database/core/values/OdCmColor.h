@@ -1,8 +1,9 @@
 #pragma once
-// Colours of the drawing database: the packed 32-bit colour word (method byte in bits 24-31 and
-// its value below), the colour-index palette, the abstract colour interface and OdCmColor with
-// its colour and book names and its DWG and DXF filing.
+// Colours of the drawing database: the abstract colour interface and OdCmColor with its colour
+// and book names and its DWG and DXF filing, over the packed colour word (and the transparency
+// word) of the drawing interfaces.
 
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
@@ -10,69 +11,6 @@ class OdDbDwgFiler;
 class OdDbDxfFiler;
 class OdDbFiler;
 class OdDbObject;
-
-// One entry of the colour-index palette.
-struct OdCmRgb {
-  OdUInt8 red;
-  OdUInt8 green;
-  OdUInt8 blue;
-};
-
-// The 256 entries of the colour-index palette: 0 black, 1-9 the named colours and greys, 10-249
-// 24 hues of ten brightness steps, 250-255 greys.
-const OdCmRgb* odcmAciPalette();
-
-class OdCmPackedColor {
-public:
-  // The method byte. The enumerators carry a k prefix so that no platform macro (None) can clash.
-  enum ColorMethod : OdUInt8 {
-    kByLayer = 0xC0,
-    kByBlock = 0xC1,
-    kByColor = 0xC2,
-    kByACI = 0xC3,
-    kByPen = 0xC4,
-    kForeground = 0xC5,
-    kLayerOff = 0xC6,
-    kLayerFrozen = 0xC7,
-    kNone = 0xC8
-  };
-
-  constexpr OdCmPackedColor() noexcept = default;
-  constexpr explicit OdCmPackedColor(OdUInt32 word) noexcept : m_value(word) {}
-
-  constexpr OdUInt32 color() const noexcept { return m_value; }
-  constexpr ColorMethod colorMethod() const noexcept { return methodOf(m_value); }
-  // The colour index as OdCmColor::colorIndexOfValue gives it.
-  OdUInt16 colorIndex() const;
-  void setColorMethod(ColorMethod method) { setColorMethod(m_value, method); }
-  void setColor(OdUInt32 word) { setColor(m_value, word); }
-  void setColorIndex(OdUInt16 index);
-  void setRGB(OdUInt8 red, OdUInt8 green, OdUInt8 blue) { setRGB(m_value, red, green, blue); }
-  constexpr bool operator==(const OdCmPackedColor& other) const noexcept = default;
-
-  static constexpr ColorMethod methodOf(OdUInt32 word) noexcept {
-    return static_cast<ColorMethod>(word >> 24);
-  }
-
-  // Operations on a bare word. Each leaves the word unchanged when it throws.
-  //
-  // 0xC0, 0xC1, 0xC2, 0xC8: the method alone; 0xC3, 0xC4, 0xC7: the method over the old low 16
-  // bits; 0xC5: index colour 7 (0xC3000007); anything else, 0xC6 included: OdError 5.
-  static void setColorMethod(OdUInt32& word, ColorMethod method);
-  // The whole word: its method as setColorMethod, then 0xC2 takes the 24-bit colour, 0xC3 and
-  // 0xC7 become the colour of their 16-bit index (0 by block, 256 by layer, 257 none), 0xC4
-  // takes the low 16 bits. OdError 5 for a refused method or an index above 257.
-  static void setColor(OdUInt32& word, OdUInt32 newWord);
-  // The same setter under its other name.
-  static void setFromWord(OdUInt32& word, OdUInt32 newWord) { setColor(word, newWord); }
-  static void setRGB(OdUInt32& word, OdUInt8 red, OdUInt8 green, OdUInt8 blue);
-  // The index 1..255 of the palette entry nearest to the colour by squared distance; the lowest
-  // index wins a tie.
-  static OdUInt8 nearestColorIndex(OdUInt8 red, OdUInt8 green, OdUInt8 blue);
-
-private:
-  OdUInt32 m_value = 0;
-};
 
 // The colour interface. Not an OdRxObject: a plain polymorphic class.
 class OdCmColorBase {
@@ -201,32 +139,9 @@ private:
   OdString m_bookName;
 };
 
-// The 32-bit transparency word; its bits are read elsewhere.
-class OdCmPackedTransparency {
-public:
-  constexpr OdCmPackedTransparency() noexcept = default;
-  // The method in the top byte, the alpha in the low byte.
-  enum Method : OdUInt8 { kByLayer = 0, kByBlock = 1, kByAlpha = 2 };
-
-  constexpr explicit OdCmPackedTransparency(OdUInt32 value) noexcept : m_value(value) {}
-  constexpr OdUInt32 value() const noexcept { return m_value; }
-  void setValue(OdUInt32 value) noexcept { m_value = value; }
-  constexpr OdUInt8 method() const noexcept { return OdUInt8(m_value >> 24); }
-  constexpr OdUInt8 alpha() const noexcept { return OdUInt8(m_value & 0xFF); }
-  // The method with alpha 0.
-  void setMethod(Method method) noexcept { m_value = OdUInt32(method) << 24; }
-  // By alpha with the opacity fraction times 255, truncated; fractions outside 0..1 clamp.
-  void setAlphaFraction(double fraction) noexcept {
-    const double scaled = fraction * 255.0;
-    const OdUInt32 alpha = scaled <= 0.0 ? 0u : scaled >= 255.0 ? 255u : OdUInt32(scaled);
-    m_value = (OdUInt32(kByAlpha) << 24) | alpha;
-  }
-  void dwgIn(OdDbDwgFiler* filer);
-  void dwgOut(OdDbDwgFiler* filer) const;
-
-private:
-  OdUInt32 m_value = 0;
-};
+// The transparency word as a 32-bit value of the DWG filer.
+void oddbDwgInTransparency(OdCmPackedTransparency& transparency, OdDbDwgFiler* filer);
+void oddbDwgOutTransparency(const OdCmPackedTransparency& transparency, OdDbDwgFiler* filer);
 
 // Accepts indices 0..257. Any other is reported (with audit information through printError and
 // counted as found and fixed, else as a host warning) and replaced by 256.

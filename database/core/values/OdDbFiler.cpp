@@ -378,6 +378,14 @@ bool OdDbFilerController::supportsPartialLoading() const {
   return true;
 }
 
+void OdDbFilerController::auditDatabase(OdDbDatabase*, OdAuditInfo*) {
+  throw OdError(eNotApplicable);
+}
+
+void OdDbFilerController::auditObjects(const OdDbObjectId&, OdAuditInfo*, OdDbDwgFiler*) {
+  throw OdError(eNotApplicable);
+}
+
 void OdDbFilerController::setPassword(const OdString&) {}
 
 void OdDbFilerController::loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices*) {

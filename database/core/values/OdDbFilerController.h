@@ -18,6 +18,7 @@
 class DxfLoadResolver;
 class OdAuditInfo;
 class OdDbDatabase;
+class OdDbDwgFiler;
 class OdDbHostAppProgressMeter;
 class OdDbHostAppServices;
 class OdDbPreviewData;
@@ -90,6 +91,15 @@ public:
   // The audit information of a recover or audit run; recover controllers refuse null (OdError 20).
   virtual void setAuditInfo(OdAuditInfo* auditInfo);
   virtual OdAuditInfo* getAuditInfo() const;
+  // The whole audit of a database with the audit information: its objects are finished loading,
+  // its header, every object reached from the symbol tables and the named-objects dictionary
+  // through ownership references, and its block references checked for cycles. The audit
+  // controller ("OdDbAuditController") implements it; OdError 4 (not applicable) by default.
+  virtual void auditDatabase(OdDbDatabase* database, OdAuditInfo* auditInfo);
+  // Audits the object of `startId` and every object queued while auditing (the objects it owns,
+  // directly or not) with the audit filer; OdError 4 by default.
+  virtual void auditObjects(const OdDbObjectId& startId, OdAuditInfo* auditInfo,
+                            OdDbDwgFiler* auditFiler);
   // The password of a protected file; ignored by default.
   virtual void setPassword(const OdString& password);
   // A new database holding only the file's header variables; null by default.
@@ -161,6 +171,8 @@ public:
 
 protected:
   OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
+  // Remembers the database without becoming its attached controller (an audit).
+  void setDatabase(OdDbDatabase* database) { m_pDatabase = database; }
   void setMeter(OdDbHostAppProgressMeter* meter) { m_pProgressMeter = meter; }
 
 private:

@@ -2,6 +2,7 @@
 # the filer utilities, the text line reader.
 list(APPEND DBCORE_HEADERS
   values/OdAuditInfo.h
+  values/OdDbAuditInfo.h
   values/OdBagFiler.h
   values/OdDbAuditReport.h
   values/OdBinaryData.h
@@ -25,6 +26,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbWideString.h)
 list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
+  values/OdDbAuditInfo.cpp
   values/OdBagFiler.cpp
   values/OdCmColor.cpp
   values/OdDbColor.cpp

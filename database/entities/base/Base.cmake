@@ -22,7 +22,8 @@ list(APPEND DBENTITIES_SOURCES
   base/OdDbEntityOperations.cpp
   base/OdDbEntityOverrules.cpp
   base/OdDbEntityWithGrDataPE.cpp
-  base/OdDbGripPointsPE.cpp)
+  base/OdDbGripPointsPE.cpp
+  base/OdGiContextForDbDatabase.cpp)
 list(APPEND DBENTITIES_TESTS
   base/tests/EntityAuditTest.cpp
   base/tests/EntityConversionTest.cpp

@@ -86,11 +86,11 @@ OdGeVector3d oddbValidateNormal(const OdGeVector3d& normal, OdAuditInfo* auditIn
       const OdString validation = oddbFormatMessage(host, eInvalid);
       const OdString action = oddbFormatMessage(host, collapsed ? eSetTo001 : eNormalized);
       if (object.isNull())
-        auditInfo->printError(oddbObjectIdToStr(objectId), value, validation, action);
+        auditInfo->printError(oddbFormatObjectId(objectId), value, validation, action);
       else
         auditInfo->printError(object.get(), value, validation, action);
     } else if (host) {
-      OdString text = object.isNull() ? oddbObjectIdToStr(objectId) : oddbObjectToStr(object);
+      OdString text = object.isNull() ? oddbFormatObjectId(objectId) : oddbFormatObject(object);
       text += u":\n";
       text += value;
       host->warning(text);
@@ -127,7 +127,7 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     if (id.openObjectOrNull().isNull() || names.isNull() || !names->hasEntryWithId(id)) {
       errors = 1;
       auditInfo->printError(entity,
-                            oddbFormatMessage(host, ePlotStyleNameId, oddbObjectIdToStr(id)),
+                            oddbFormatMessage(host, ePlotStyleNameId, oddbFormatObjectId(id)),
                             invalid, oddbFormatMessage(host, eSetToByLayer_549));
       if (fix) {
         m_plotStyleNameType = OdDb::kPlotStyleNameByLayer;
@@ -170,9 +170,9 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   const OdDbObjectId linetype = linetypeId();
   if (OdDbLinetypeTableRecord::cast(linetype.openObjectOrNull().get()).isNull()) {
     ++errors;
-    auditInfo->printError(entity, oddbFormatMessage(host, eLineTypeId, oddbObjectIdToStr(linetype)),
-                          invalid,
-                          oddbFormatMessage(host, eSetToDefaultLineType, OdString(u"ByLayer")));
+    auditInfo->printError(
+        entity, oddbFormatMessage(host, eLineTypeId, oddbFormatObjectId(linetype)), invalid,
+        oddbFormatMessage(host, eSetToDefaultLineType, OdString(u"ByLayer")));
     if (fix)
       setLinetypeId(database->getLinetypeByLayerId(), true);
   }
@@ -180,7 +180,7 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   const OdDbObjectId layer = layerId();
   if (OdDbLayerTableRecord::cast(layer.openObjectOrNull().get()).isNull()) {
     ++errors;
-    auditInfo->printError(entity, oddbFormatMessage(host, eLayerId, oddbObjectIdToStr(layer)),
+    auditInfo->printError(entity, oddbFormatMessage(host, eLayerId, oddbFormatObjectId(layer)),
                           invalid, oddbFormatMessage(host, eSetToDefaultLayer, OdString(u"0")));
     if (fix)
       setLayerId(database->getLayerZeroId(), true);
@@ -190,11 +190,11 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   if (!material.isNull()) {
     const OdDbDictionaryPtr materials =
         OdDbDictionary::cast(database->getMaterialDictionaryId().openObjectOrNull().get());
-    if (OdDbMaterial::cast(material.openObjectOrNull().get()).isNull() || materials.isNull() ||
-        !materials->hasEntryWithId(material)) {
+    if (!oddbIsKindOrProxyOf(material.openObjectOrNull().get(), OdDbMaterial::classDescriptor()) ||
+        materials.isNull() || !materials->hasEntryWithId(material)) {
       ++errors;
       auditInfo->printError(entity,
-                            oddbFormatMessage(host, eMaterialId, oddbObjectIdToStr(material)),
+                            oddbFormatMessage(host, eMaterialId, oddbFormatObjectId(material)),
                             invalid, oddbFormatMessage(host, eSetToByLayer_551));
       if (fix) {
         m_materialId = database->getMaterialByLayerId();

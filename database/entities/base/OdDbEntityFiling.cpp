@@ -85,7 +85,7 @@ void reportBadReference(const OdDbEntity* entity, OdDbDwgFiler* filer, OdDbDatab
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
     auditInfo->printError(
-        entity, oddbFormatMessage(host, layer ? eLayerId : eLineTypeId, oddbObjectIdToStr(id)),
+        entity, oddbFormatMessage(host, layer ? eLayerId : eLineTypeId, oddbFormatObjectId(id)),
         oddbFormatMessage(host, eInvalid),
         layer ? oddbFormatMessage(host, eSetToDefaultLayer, OdString(u"0"))
               : oddbFormatMessage(host, eSetToDefaultLineType, OdString(u"ByLayer")));
@@ -98,7 +98,7 @@ void reportBadReference(const OdDbEntity* entity, OdDbDwgFiler* filer, OdDbDatab
   if (controller && controller->isRecovering()) {
     OdString text = oddbFormatMessage(host, code);
     text += u"\n";
-    text += oddbObjectToStr(entity);
+    text += oddbFormatObject(entity);
     host->warning(text);
   } else {
     host->warning(code, entity->objectId());

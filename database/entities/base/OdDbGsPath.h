@@ -16,8 +16,8 @@ public:
     Node(std::unique_ptr<Node> outer, const OdDbObjectId& id, const OdGiDrawable* drawable,
          OdGsMarker marker);
 
-    const OdGiPathNode* outerNode() const override { return m_pOuter.get(); }
-    OdDbStub* drawableId() const override { return m_id.stub(); }
+    const OdGiPathNode* parent() const override { return m_pOuter.get(); }
+    OdDbStub* persistentDrawableId() const override { return m_id.stub(); }
     const OdGiDrawable* transientDrawable() const override { return m_pDrawable.get(); }
     OdGsMarker selectionMarker() const override { return m_marker; }
 

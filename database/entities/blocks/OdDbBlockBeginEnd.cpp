@@ -44,7 +44,7 @@ OdDbHostAppServices* hostOf(const OdDbObject* object) {
 
 // "<class>(<id>)": the object as repair messages name it.
 OdString describe(const OdDbObject* object) {
-  return object->getRxClass()->name() + oddbObjectIdToStr(object->objectId());
+  return object->getRxClass()->name() + oddbFormatObjectId(object->objectId());
 }
 
 // The owner as a block record; null when it does not open, OdError_NotThatKindOfClass for

@@ -147,6 +147,9 @@ protected:
   explicit OdDbBlockReference(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 
   // An annotative block draws per viewport (world drawing only for extents).
+  // The entity's flags with the compound-object flag: what the block holds takes the
+  // reference's traits by block.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   // The block's entities placed by the block transform, without attributes: 153 for a block

@@ -40,14 +40,14 @@ bool isPaperOriented(const OdDbBlockTableRecord* block) {
 // The model transform turned about the eye's Z axis so that the block's X axis is seen
 // horizontal in the viewport.
 OdGeMatrix3d facingLayout(const OdGeMatrix3d& transform, const OdGiViewport& viewport) {
-  const OdGeMatrix3d modelToEye = viewport.modelToEyeTransform();
+  const OdGeMatrix3d modelToEye = viewport.getModelToEyeTransform();
   OdGeVector3d xAxis = OdGeVector3d::kXAxis;
   xAxis.transformBy(transform);
   xAxis.transformBy(modelToEye);
   if (xAxis.isParallelTo(OdGeVector3d::kZAxis))
     return transform;
   const double angle = std::atan2(xAxis.y, xAxis.x);
-  return viewport.eyeToModelTransform() * OdGeMatrix3d::rotation(-angle, OdGeVector3d::kZAxis) *
+  return viewport.getEyeToModelTransform() * OdGeMatrix3d::rotation(-angle, OdGeVector3d::kZAxis) *
          modelToEye * transform;
 }
 
@@ -103,7 +103,7 @@ bool OdDbBlockReferenceImpl::pushSpatialClip(OdGiCommonDraw* draw, OdGiGeometry&
   if (!filter->isEnabled())
     return false;
   OdGiClipBoundary boundary;
-  filter->getClipBoundary(boundary, draw->context() && draw->context()->generatesPlot());
+  filter->getClipBoundary(boundary, draw->context() && draw->context()->isPlotGeneration());
   try {
     if (filter->isInverted()) {
       OdDbSpatialFilter::Points points;
@@ -189,7 +189,7 @@ void OdDbBlockReferenceImpl::draw(OdGiCommonDraw* draw, OdGiGeometry& geometry,
     OdDbObjectIteratorPtr it = newIterator(true, true);
     if (!viewportDraw && !it->done()) {
       if (auto* worldGeometry = dynamic_cast<OdGiWorldGeometry*>(&geometry))
-        worldGeometry->startAttributesSegment();
+        worldGeometry->beginAttributeSegment();
     }
     for (; !it->done() && !draw->regenAbort(); it->step()) {
       const OdDbEntityPtr attribute = it->entity(OdDb::kForRead);
@@ -210,6 +210,10 @@ void OdDbBlockReferenceImpl::draw(OdGiCommonDraw* draw, OdGiGeometry& geometry,
       geometry.draw(attribute.get());
     }
   }
+}
+
+OdUInt32 OdDbBlockReference::subSetAttributes(OdGiDrawableTraits* traits) const {
+  return OdDbEntity::subSetAttributes(traits) | kDrawableIsCompoundObject;
 }
 
 bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* worldDraw) const {

@@ -186,7 +186,7 @@ private:
       auditInfo->addErrorsFound(1);
       auditInfo->addErrorsFixed(1);
     } else if (host) {
-      OdString text = oddbObjectToStr(reference);
+      OdString text = oddbFormatObject(reference);
       text += u": ";
       text += message;
       text += u" - ";
@@ -220,11 +220,11 @@ void OdDbBlockReferenceImpl::validateScale(OdAuditInfo* auditInfo) {
                             oddbFormatMessage(host, eScaleMustHaveNoZeroComponents),
                             OdString(u"1.0"));
     else
-      auditInfo->printError(oddbObjectIdToStr(objectId()), value,
+      auditInfo->printError(oddbFormatObjectId(objectId()), value,
                             oddbFormatMessage(host, eScaleMustHaveNoZeroComponents),
                             OdString(u"1.0"));
   } else if (host) {
-    OdString text = object ? oddbObjectToStr(object.get()) : oddbObjectIdToStr(objectId());
+    OdString text = object ? oddbFormatObject(object.get()) : oddbFormatObjectId(objectId());
     text += u":\n";
     text += value;
     host->warning(text);
@@ -253,15 +253,15 @@ void OdDbBlockReferenceImpl::audit(OdAuditInfo* auditInfo) {
     const OdDbBlockTableRecordPtr erased =
         OdDbBlockTableRecord::cast(m_blockRecordId.openObjectOrNull(OdDb::kForRead, true).get());
     const OdString message =
-        erased ? oddbFormatMessage(host, eBlockTableRecordIsErased, oddbObjectToStr(erased.get()))
-               : oddbFormatMessage(host, eBlockTableRecord, oddbObjectIdToStr(m_blockRecordId));
+        erased ? oddbFormatMessage(host, eBlockTableRecordIsErased, oddbFormatObject(erased.get()))
+               : oddbFormatMessage(host, eBlockTableRecord, oddbFormatObjectId(m_blockRecordId));
     const OdString action = oddbFormatMessage(host, erased ? eUnErased : eCreated);
     auditInfo->printError(self.get(), message, oddbFormatMessage(host, eInvalid), action);
     if (fix && erased) {
       erased->upgradeToWrite();
       erased->erase(false);
     } else if (fix && db) {
-      const OdString name = oddbAuditGeneratedName(m_blockRecordId);
+      const OdString name = oddbAuditGeneratedNameForId(m_blockRecordId);
       const OdDbBlockTablePtr table = OdDbBlockTable::castChecked(
           db->getBlockTableId().openObjectOrThrow(OdDb::kForWrite).get());
       const OdDbObjectId existing = table->getAt(name);

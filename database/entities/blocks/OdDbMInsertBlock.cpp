@@ -159,7 +159,7 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   geometry.popModelTransform();
 
   if (worldDraw->regenType() != kOdGiRegenForExplode && impl->hasAttributes()) {
-    worldDraw->geometry().startAttributesSegment();
+    worldDraw->geometry().beginAttributeSegment();
     for (OdInt32 row = 0; row < rows; ++row) {
       for (OdInt32 column = 0; column < columns; ++column) {
         OdGeVector3d offset(column * columnStep, row * rowStep, 0.0);

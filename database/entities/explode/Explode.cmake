@@ -1,6 +1,7 @@
 # Explode: the explode drawers and the proxy-graphics savers.
 list(APPEND DBENTITIES_HEADERS
   explode/OdGiDrawObjectForExplode.h
+  explode/OdGiIdentityViewport.h
   explode/OdGrDataSaver.h)
 list(APPEND DBENTITIES_SOURCES
   explode/OdGiDrawObjectForExplode.cpp

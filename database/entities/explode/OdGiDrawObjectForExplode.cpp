@@ -15,6 +15,7 @@
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
+#include "graphics/vectorise/OdGiShellFaces.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 
@@ -47,8 +48,11 @@ bool sameFonts(const OdDbTextStyleTableRecord* record, const OdGiTextStyle& styl
 } // namespace
 
 OdGiDrawObjectForExplode::OdGiDrawObjectForExplode() {
-  setDrawContext(&m_context);
-  setRegenType(kOdGiRegenForExplode);
+  setContext(&m_context);
+  // Every piece is made whatever its layer or visibility; the viewport draw runs when the world
+  // draw leaves work to it.
+  setVectorizerFlags(kDrawInvisible | kDrawLayerOff | kDrawHidden);
+  output().setDestGeometry(*this);
 }
 
 OdGiDrawObjectForExplode::~OdGiDrawObjectForExplode() {
@@ -60,7 +64,14 @@ OdResult OdGiDrawObjectForExplode::explode(const OdDbEntity* entity, OdRxObjectP
     return eNullObjectPointer;
   m_context.m_pDatabase = entity->database();
   m_entities.clear();
-  drawDrawable(entity);
+  beginVectorization();
+  try {
+    doDraw(resetTraitsForDrawable(entity), entity);
+  } catch (...) {
+    endVectorization();
+    throw;
+  }
+  endVectorization();
   if (m_entities.empty())
     return eCanNotExplodeEntity;
   for (OdDbEntityPtr& made : m_entities)
@@ -69,45 +80,75 @@ OdResult OdGiDrawObjectForExplode::explode(const OdDbEntity* entity, OdRxObjectP
   return eOk;
 }
 
+OdGeMatrix3d OdGiDrawObjectForExplode::modelToWorldTransform() const {
+  OdGeMatrix3d transform;
+  getModelToWorldTransform(transform);
+  return transform;
+}
+
 void OdGiDrawObjectForExplode::addEntity(OdDbEntity* entity) {
   OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(entity);
-  if (!m_traits.m_layer.isNull())
-    impl->setLayerId(m_traits.m_layer, false);
-  if (!m_traits.m_linetype.isNull())
-    impl->setLinetypeId(m_traits.m_linetype, false);
-  if (!m_traits.m_material.isNull())
-    impl->setMaterialId(m_traits.m_material, false);
-  impl->m_entityColor = m_traits.m_color;
-  impl->m_transparency = m_traits.m_transparency;
-  impl->m_lineWeight = OdInt16(m_traits.m_lineWeight);
-  impl->m_linetypeScale = m_traits.m_linetypeScale;
-  if (!modelToWorldTransform().isEqualTo(OdGeMatrix3d::kIdentity) &&
-      entity->transformBy(modelToWorldTransform()) != eOk)
-    return;
+  const OdGiSubEntityTraitsValues& traits = pieceTraits();
+  if (traits.m_layer)
+    impl->setLayerId(OdDbObjectId(traits.m_layer), false);
+  if (traits.m_linetype)
+    impl->setLinetypeId(OdDbObjectId(traits.m_linetype), false);
+  if (traits.m_material)
+    impl->setMaterialId(OdDbObjectId(traits.m_material), false);
+  impl->m_entityColor = traits.m_color;
+  impl->m_transparency = traits.m_transparency;
+  impl->m_lineWeight = OdInt16(traits.m_lineWeight);
+  impl->m_linetypeScale = traits.m_linetypeScale;
   m_entities.emplace_back(entity);
 }
 
 void OdGiDrawObjectForExplode::circleProc(const OdGePoint3d& center, double radius,
-                                          const OdGeVector3d& normal) {
+                                          const OdGeVector3d& normal, const OdGeVector3d*) {
   const OdDbCirclePtr circle = OdDbCircle::createObject();
   OdDbCircleImpl* impl = OdDbCircleImpl::getImpl(circle.get());
   impl->m_center = center;
   impl->m_radius = radius;
   impl->m_normal = unitOr(normal);
-  impl->m_thickness = m_traits.m_thickness;
+  impl->m_thickness = pieceTraits().m_thickness;
   addEntity(circle.get());
+}
+
+void OdGiDrawObjectForExplode::circleProc(const OdGePoint3d& firstPoint,
+                                          const OdGePoint3d& secondPoint,
+                                          const OdGePoint3d& thirdPoint,
+                                          const OdGeVector3d* extrusion) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(firstPoint, secondPoint, thirdPoint, arc)) {
+    const OdGePoint3d points[3] = {firstPoint, secondPoint, thirdPoint};
+    addPolyline(3, points, nullptr, false);
+    return;
+  }
+  circleProc(arc.center, arc.radius, arc.normal, extrusion);
+}
+
+void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& start, const OdGePoint3d& point,
+                                               const OdGePoint3d& end, OdGiArcType arcType,
+                                               const OdGeVector3d* extrusion) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(start, point, end, arc)) {
+    const OdGePoint3d points[3] = {start, point, end};
+    addPolyline(3, points, nullptr, false);
+    return;
+  }
+  circularArcProc(arc.center, arc.radius, arc.normal, arc.startVector, arc.sweep, arcType,
+                  extrusion);
 }
 
 void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& center, double radius,
                                                const OdGeVector3d& normal,
                                                const OdGeVector3d& startVector, double sweepAngle,
-                                               OdGiArcType arcType) {
+                                               OdGiArcType arcType, const OdGeVector3d*) {
   const OdDbArcPtr arc = OdDbArc::createObject();
   OdDbArcImpl* impl = OdDbArcImpl::getImpl(arc.get());
   impl->m_center = center;
   impl->m_radius = radius;
   impl->m_normal = unitOr(normal);
-  impl->m_thickness = m_traits.m_thickness;
+  impl->m_thickness = pieceTraits().m_thickness;
   OdGeVector3d start = startVector;
   start.transformBy(OdGeMatrix3d::worldToPlane(impl->m_normal));
   double startAngle = std::atan2(start.y, start.x);
@@ -140,7 +181,7 @@ void OdGiDrawObjectForExplode::addPolyline(OdInt32 numVertices, const OdGePoint3
     impl->m_startPoint = vertexList[0];
     impl->m_endPoint = vertexList[1];
     impl->m_normal = plane;
-    impl->m_thickness = m_traits.m_thickness;
+    impl->m_thickness = pieceTraits().m_thickness;
     addEntity(line.get());
     return;
   }
@@ -168,7 +209,7 @@ void OdGiDrawObjectForExplode::addPolyline(OdInt32 numVertices, const OdGePoint3
   impl->m_normal = plane;
   impl->m_elevation = first.z;
   impl->m_closed = closed ? 1 : 0;
-  impl->m_thickness = m_traits.m_thickness;
+  impl->m_thickness = pieceTraits().m_thickness;
   for (OdInt32 index = 0; index < numVertices; ++index) {
     OdGePoint3d point = vertexList[index];
     point.transformBy(toPlane);
@@ -178,16 +219,40 @@ void OdGiDrawObjectForExplode::addPolyline(OdInt32 numVertices, const OdGePoint3
 }
 
 void OdGiDrawObjectForExplode::polylineProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
-                                            const OdGeVector3d* normal, OdGsMarker) {
+                                            const OdGeVector3d* normal, const OdGeVector3d*,
+                                            OdGsMarker) {
   addPolyline(numVertices, vertexList, normal, false);
 }
 
-void OdGiDrawObjectForExplode::polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) {
+void OdGiDrawObjectForExplode::polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                           const OdGeVector3d*, const OdGeVector3d*) {
   addPolyline(numVertices, vertexList, nullptr, true);
 }
 
-void OdGiDrawObjectForExplode::plineProc(const OdGiPolyline& view, OdUInt32 fromIndex,
-                                         OdUInt32 numSegs) {
+void OdGiDrawObjectForExplode::meshProc(OdInt32 numRows, OdInt32 numColumns,
+                                        const OdGePoint3d* vertexList, const OdGiEdgeData*,
+                                        const OdGiFaceData* faceData,
+                                        const OdGiVertexData* vertexData) {
+  if (numRows < 2 || numColumns < 2 || !vertexList)
+    return;
+  const OdArray<OdInt32> faces = odgiMeshCellFaces(numRows, numColumns);
+  shellProc(numRows * numColumns, vertexList, OdInt32(faces.length()), faces.asArrayPtr(), nullptr,
+            faceData, vertexData);
+}
+
+void OdGiDrawObjectForExplode::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                         OdInt32 faceListSize, const OdInt32* faceList,
+                                         const OdGiEdgeData*, const OdGiFaceData*,
+                                         const OdGiVertexData*) {
+  odgiForEachShellFace(numVertices, vertexList, faceListSize, faceList,
+                       [this](const OdArray<OdGePoint3d>& loop) {
+                         if (loop.length() >= 3)
+                           addPolyline(OdInt32(loop.length()), loop.asArrayPtr(), nullptr, true);
+                       });
+}
+
+void OdGiDrawObjectForExplode::plineProc(const OdGiPolyline& view, const OdGeMatrix3d* transform,
+                                         OdUInt32 fromIndex, OdUInt32 numSegs) {
   const OdUInt32 count = view.numVerts();
   if (fromIndex >= count)
     return;
@@ -216,6 +281,8 @@ void OdGiDrawObjectForExplode::plineProc(const OdGiPolyline& view, OdUInt32 from
                        startWidth, endWidth, 0);
   }
   impl->m_closed = closed ? 1 : 0;
+  if (transform && polyline->transformBy(*transform) != eOk)
+    return;
   addEntity(polyline.get());
 }
 
@@ -237,9 +304,15 @@ void OdGiDrawObjectForExplode::xlineProc(const OdGePoint3d& firstPoint,
   addEntity(xline.get());
 }
 
-void OdGiDrawObjectForExplode::textProc(const OdGePoint3d& position, const OdGeVector3d& normal,
-                                        const OdGeVector3d& direction, const OdChar* text,
-                                        OdInt32 length, bool raw, const OdGiTextStyle* style) {
+void OdGiDrawObjectForExplode::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                                    const OdGeVector3d& direction, double height, double width,
+                                    double obliquingAngle, const OdString& message) {
+  OdGiWorldGeometry::text(position, normal, direction, height, width, obliquingAngle, message);
+}
+
+void OdGiDrawObjectForExplode::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                                    const OdGeVector3d& direction, const OdChar* text,
+                                    OdInt32 length, bool raw, const OdGiTextStyle* style) {
   if (!text || !style)
     return;
   OdString string = length < 0 ? OdString(text) : OdString(text, length);
@@ -273,7 +346,7 @@ void OdGiDrawObjectForExplode::textProc(const OdGePoint3d& position, const OdGeV
   }
   made->mirrorInX(style->isBackward());
   made->mirrorInY(style->isUpsideDown());
-  made->setThickness(m_traits.m_thickness);
+  made->setThickness(pieceTraits().m_thickness);
   made->setTextString(prefix + string);
   OdDbObjectId styleId = textStyleIdFor(*style);
   if (styleId.isNull())
@@ -281,6 +354,10 @@ void OdGiDrawObjectForExplode::textProc(const OdGePoint3d& position, const OdGeV
       styleId = database->getTextStyleStandardId();
   if (!styleId.isNull())
     made->setTextStyle(styleId);
+  // Text is taken before the conveyor, in the drawable's coordinates.
+  const OdGeMatrix3d toWorld = modelToWorldTransform();
+  if (!toWorld.isEqualTo(OdGeMatrix3d::kIdentity) && made->transformBy(toWorld) != eOk)
+    return;
   addEntity(made.get());
 }
 
@@ -348,33 +425,39 @@ OdDbObjectId OdGiDrawObjectForExplode::findOrMakeTextStyle(const OdGiTextStyle& 
   }
 }
 
-void OdGiDrawObjectForExplode::drawProc(const OdGiDrawable* drawable) {
+void OdGiDrawObjectForExplode::draw(const OdGiDrawable* drawable) {
+  drawNested(drawable);
+}
+
+void OdGiDrawObjectForExplode::drawNested(const OdGiDrawable* drawable) {
   if (const OdDbEntityPtr nested = OdDbEntity::cast(drawable)) {
     if (const OdDbEntityPtr copy = OdDbEntity::cast(nested->cloneObject().get())) {
-      if (modelToWorldTransform().isEqualTo(OdGeMatrix3d::kIdentity) ||
-          copy->transformBy(modelToWorldTransform()) == eOk)
+      const OdGeMatrix3d toWorld = modelToWorldTransform();
+      if (toWorld.isEqualTo(OdGeMatrix3d::kIdentity) || copy->transformBy(toWorld) == eOk)
         m_entities.push_back(copy);
       return;
     }
   }
-  OdGiBaseVectorizer::drawProc(drawable);
+  OdGiBaseVectorizer::draw(drawable);
 }
 
-void OdGiDrawObjectForExplodeGeometry::drawProc(const OdGiDrawable* drawable) {
-  OdGiBaseVectorizer::drawProc(drawable);
+void OdGiDrawObjectForExplodeGeometry::drawNested(const OdGiDrawable* drawable) {
+  OdGiBaseVectorizer::draw(drawable);
 }
 
 void OdGiDrawObjectForExplodePolylineGeometry::polylineProc(OdInt32 numVertices,
                                                             const OdGePoint3d* vertexList,
                                                             const OdGeVector3d* normal,
-                                                            OdGsMarker) {
+                                                            const OdGeVector3d*, OdGsMarker) {
   for (OdInt32 index = 0; index + 1 < numVertices; ++index)
     addPolyline(2, vertexList + index, normal, false);
 }
 
 void OdGiDrawObjectForExplodePolylineGeometry::polygonProc(OdInt32 numVertices,
-                                                           const OdGePoint3d* vertexList) {
-  polylineProc(numVertices, vertexList, nullptr, -1);
+                                                           const OdGePoint3d* vertexList,
+                                                           const OdGeVector3d*,
+                                                           const OdGeVector3d*) {
+  polylineProc(numVertices, vertexList, nullptr, nullptr, -1);
   if (numVertices > 2) {
     const OdGePoint3d closing[2] = {vertexList[numVertices - 1], vertexList[0]};
     addPolyline(2, closing, nullptr, false);
@@ -382,15 +465,20 @@ void OdGiDrawObjectForExplodePolylineGeometry::polygonProc(OdInt32 numVertices,
 }
 
 void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& view,
+                                                         const OdGeMatrix3d* transform,
                                                          OdUInt32 fromIndex, OdUInt32 numSegs) {
   const OdUInt32 count = view.numVerts();
   const OdUInt32 last = numSegs ? std::min(count, fromIndex + numSegs) : count;
-  const OdGeVector3d normal = view.normal();
+  OdGeVector3d normal = view.normal();
+  if (transform)
+    normal.transformBy(*transform);
   for (OdUInt32 index = fromIndex; index < last; ++index) {
     switch (view.segType(index)) {
     case OdGiPolyline::kLine: {
       OdGeLineSeg3d segment;
       view.getLineSegAt(index, segment);
+      if (transform)
+        segment.transformBy(*transform);
       const OdGePoint3d ends[2] = {segment.startPoint(), segment.endPoint()};
       addPolyline(2, ends, &normal, false);
       break;
@@ -398,12 +486,14 @@ void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& vie
     case OdGiPolyline::kArc: {
       OdGeCircArc3d arc;
       view.getArcSegAt(index, arc);
+      if (transform)
+        arc.transformBy(*transform);
       // Arcs run counter-clockwise about the polyline's normal: a clockwise segment starts at
       // its end.
       const bool reversed = arc.normal().dotProduct(normal) < 0.0;
       const OdGePoint3d start = reversed ? arc.endPoint() : arc.startPoint();
       circularArcProc(arc.center(), arc.radius(), normal, start - arc.center(),
-                      arc.endAng() - arc.startAng(), kOdGiArcSimple);
+                      arc.endAng() - arc.startAng(), kOdGiArcSimple, nullptr);
       break;
     }
     case OdGiPolyline::kCoincident:
@@ -414,10 +504,11 @@ void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& vie
   }
 }
 
-void OdGiDrawObjectForExplodeAsR12::plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex,
+void OdGiDrawObjectForExplodeAsR12::plineProc(const OdGiPolyline& polyline,
+                                              const OdGeMatrix3d* transform, OdUInt32 fromIndex,
                                               OdUInt32 numSegs) {
   const std::size_t before = m_entities.size();
-  OdGiDrawObjectForExplode::plineProc(polyline, fromIndex, numSegs);
+  OdGiDrawObjectForExplode::plineProc(polyline, transform, fromIndex, numSegs);
   if (m_entities.size() == before)
     return;
   const OdDbPolylinePtr made = OdDbPolyline::cast(m_entities.back().get());

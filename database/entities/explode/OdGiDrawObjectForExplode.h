@@ -20,13 +20,18 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdDbEntity.h"
-#include "graphics/vectorise/OdGiBaseVectorizer.h"
+#include "database/entities/explode/OdGiIdentityViewport.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
-#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <list>
 
+// The drawers are vectorisers whose own geometry takes what reaches the end of their conveyor,
+// in the drawing's coordinates (the model transforms of nested blocks already applied). The
+// traits of a piece are those the drawable set, unresolved.
 class OdGiDrawObjectForExplode : public OdGiBaseVectorizer, public OdGiGeometrySimplifier {
 public:
   OdGiDrawObjectForExplode();
@@ -36,37 +41,49 @@ public:
   // 0, or 153 when nothing could be made.
   OdResult explode(const OdDbEntity* entity, OdRxObjectPtrArray& entities);
 
+  void addReference() override {}
+  void releaseReference() override {}
+  OdInt32 getReferenceCount() const override { return 1; }
+
+  OdGiRegenType regenType() const override { return kOdGiRegenForExplode; }
+  // A view down the world Z axis, for what a drawable leaves to its viewport draw.
+  const OdGiViewport& viewport() const override { return m_viewport; }
+
+  // A nested entity becomes a transformed copy of itself; other drawables draw through this
+  // drawer.
+  void draw(const OdGiDrawable* drawable) override;
+  // Text becomes a text entity (in the drawable's coordinates, then moved into place).
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override;
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            double height, double width, double obliquingAngle, const OdString& message) override;
+
+  void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                  const OdGeVector3d* extrusion) override;
+  void circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint,
+                  const OdGePoint3d& thirdPoint, const OdGeVector3d* extrusion) override;
+  void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                       const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType,
+                       const OdGeVector3d* extrusion) override;
+  void circularArcProc(const OdGePoint3d& start, const OdGePoint3d& point, const OdGePoint3d& end,
+                       OdGiArcType arcType, const OdGeVector3d* extrusion) override;
+  void polylineProc(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
+                    const OdGeVector3d* extrusion, OdGsMarker baseSubEntMarker) override;
+  void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
+                   const OdGeVector3d* extrusion) override;
+  void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* transform, OdUInt32 firstSegment,
+                 OdUInt32 numSegments) override;
+  // Every face of a mesh (its cells) and of a shell becomes a closed polyline.
+  void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                const OdGiVertexData* vertexData) override;
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                 const OdInt32* faceList, const OdGiEdgeData* edgeData,
+                 const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override;
+  void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+
 protected:
-  // The traits in force while the entity draws.
-  class Traits : public OdGiSubEntityTraits {
-  public:
-    OdUInt32 auxMode() const override { return kWantsPlotStyle | kWantsMaterial; }
-    void setTrueColor(const OdCmPackedColor& color) override { m_color = color; }
-    void setLayer(OdDbStub* layerId) override { m_layer = OdDbObjectId(layerId); }
-    void setLineType(OdDbStub* linetypeId) override { m_linetype = OdDbObjectId(linetypeId); }
-    void setLineWeight(OdDb::LineWeight lineWeight) override { m_lineWeight = lineWeight; }
-    void setLineTypeScale(double scale) override { m_linetypeScale = scale; }
-    void setThickness(double thickness) override { m_thickness = thickness; }
-    void setTransparency(const OdCmPackedTransparency& transparency) override {
-      m_transparency = transparency;
-    }
-    void setPlotStyleName(OdDb::PlotStyleNameType, OdDbStub*) override {}
-    void setMaterial(OdDbStub* materialId) override { m_material = OdDbObjectId(materialId); }
-    void setMapper(const OdGiMapper*) override {}
-    void setShadowFlags(OdUInt8) override {}
-    void setFillType(OdGiFillType) override {}
-    void setFillPlane(const OdGeVector3d*) override {}
-
-    OdCmPackedColor m_color{0xC0000000u};
-    OdDbObjectId m_layer;
-    OdDbObjectId m_linetype;
-    OdDbObjectId m_material;
-    OdDb::LineWeight m_lineWeight = OdDb::kLnWtByLayer;
-    double m_linetypeScale = 1.0;
-    double m_thickness = 0.0;
-    OdCmPackedTransparency m_transparency;
-  };
-
   // The drawing context bound to the exploded entity's database.
   class Context : public OdGiContext {
   public:
@@ -74,23 +91,8 @@ protected:
     OdRxObject* m_pDatabase = nullptr;
   };
 
-  OdGiSubEntityTraits& subEntityTraitsImpl() override { return m_traits; }
-
-  void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal) override;
-  void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
-                       const OdGeVector3d& startVector, double sweepAngle,
-                       OdGiArcType arcType) override;
-  void polylineProc(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
-                    OdGsMarker baseSubEntMarker) override;
-  void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
-  void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
-  void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
-  void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
-  void textProc(const OdGePoint3d& position, const OdGeVector3d& normal,
-                const OdGeVector3d& direction, const OdChar* text, OdInt32 length, bool raw,
-                const OdGiTextStyle* style) override;
-  // A copy of a nested entity, transformed into place; other drawables draw through this drawer.
-  void drawProc(const OdGiDrawable* drawable) override;
+  // A nested drawable: a copy of an entity, else its drawing through this drawer.
+  virtual void drawNested(const OdGiDrawable* drawable);
 
   // The text style record of a text primitive's style: the record the style was filled from (by
   // name), else one with the same fonts; null when none matches.
@@ -99,28 +101,31 @@ protected:
   // style's fonts and flags in the database's text style table.
   OdDbObjectId findOrMakeTextStyle(const OdGiTextStyle& style);
 
-  // Gives the entity the traits in force, moves it by the model transform and collects it; an
-  // entity that cannot take the transform is dropped.
+  // Gives the entity the traits in force and collects it.
   void addEntity(OdDbEntity* entity);
   // Lines or one lightweight polyline through the points.
   void addPolyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
                    bool closed);
+  // The traits in force, as the drawable set them.
+  const OdGiSubEntityTraitsValues& pieceTraits() const { return entityTraitsData(); }
+  OdGeMatrix3d modelToWorldTransform() const;
 
-  OdStaticRxObject<Traits> m_traits;
   OdStaticRxObject<Context> m_context;
+  OdStaticRxObject<OdGiIdentityViewport> m_viewport;
   std::list<OdDbEntityPtr> m_entities;
 };
 
 // The explode drawer of saves to R12: lightweight polylines become 2D polylines.
 class OdGiDrawObjectForExplodeAsR12 : public OdGiDrawObjectForExplode {
-protected:
-  void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+public:
+  void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* transform, OdUInt32 firstSegment,
+                 OdUInt32 numSegments) override;
 };
 
 class OdGiDrawObjectForExplodeGeometry : public OdGiDrawObjectForExplode {
 protected:
   // A nested drawable draws its geometry through this drawer.
-  void drawProc(const OdGiDrawable* drawable) override;
+  void drawNested(const OdGiDrawable* drawable) override;
   OdDbObjectId textStyleIdFor(const OdGiTextStyle& style) override {
     return findOrMakeTextStyle(style);
   }
@@ -128,11 +133,13 @@ protected:
 
 // The explode drawer of polylines: every segment becomes a line or an arc (widths are dropped).
 class OdGiDrawObjectForExplodePolylineGeometry : public OdGiDrawObjectForExplodeGeometry {
-protected:
+public:
   void polylineProc(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
-                    OdGsMarker baseSubEntMarker) override;
-  void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
-  void plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) override;
+                    const OdGeVector3d* extrusion, OdGsMarker baseSubEntMarker) override;
+  void polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
+                   const OdGeVector3d* extrusion) override;
+  void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* transform, OdUInt32 firstSegment,
+                 OdUInt32 numSegments) override;
 };
 
 // The explode drawer of a block reference's geometry: the block's entities are copied into

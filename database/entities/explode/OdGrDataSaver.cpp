@@ -24,8 +24,9 @@ enum RecordType : OdInt32 {
 } // namespace
 
 OdGrDataSaver::OdGrDataSaver() {
-  setDrawContext(&m_context);
-  setRegenType(kOdGiRegenForProxyGraphics);
+  setContext(&m_context);
+  setVectorizerFlags(kDrawInvisible | kDrawLayerOff | kDrawHidden);
+  output().setDestGeometry(*this);
 }
 
 OdGrDataSaver::~OdGrDataSaver() = default;
@@ -37,7 +38,16 @@ void OdGrDataSaver::init(OdStreamBuf* stream, OdDbDatabase* database, OdDb::DwgV
 }
 
 void OdGrDataSaver::saveEntity(const OdDbEntity* entity) {
-  drawDrawable(entity);
+  if (!entity)
+    return;
+  beginVectorization();
+  try {
+    doDraw(resetTraitsForDrawable(entity), entity);
+  } catch (...) {
+    endVectorization();
+    throw;
+  }
+  endVectorization();
 }
 
 void OdGrDataSaver::beginRecord(OdInt32 size, OdInt32 type) {
@@ -74,94 +84,111 @@ void OdGrDataSaver::putVector(const OdGeVector3d& vector) {
   putDouble(vector.z);
 }
 
-OdGePoint3d OdGrDataSaver::toWorld(const OdGePoint3d& point) const {
-  return OdGePoint3d(point).transformBy(modelToWorldTransform());
+OdGeVector3d OdGrDataSaver::unit(const OdGeVector3d& vector) {
+  const double length = vector.length();
+  return length > 0.0 ? vector / length : vector;
 }
 
-OdGeVector3d OdGrDataSaver::toWorld(const OdGeVector3d& vector) const {
-  return OdGeVector3d(vector).transformBy(modelToWorldTransform());
-}
-
-OdGeVector3d OdGrDataSaver::unitToWorld(const OdGeVector3d& vector) const {
-  const OdGeVector3d world = toWorld(vector);
-  const double length = world.length();
-  return length > 0.0 ? world / length : world;
-}
-
-void OdGrDataSaver::circleProc(const OdGePoint3d& center, double radius,
-                               const OdGeVector3d& normal) {
+void OdGrDataSaver::circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                               const OdGeVector3d*) {
   beginRecord(64, kCircle);
-  putPoint(toWorld(center));
-  putDouble(radius * modelToWorldTransform().scale());
-  putVector(unitToWorld(normal));
+  putPoint(center);
+  putDouble(radius);
+  putVector(unit(normal));
+}
+
+void OdGrDataSaver::circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint,
+                               const OdGePoint3d& thirdPoint, const OdGeVector3d* extrusion) {
+  OdGiArcByCenter arc;
+  if (odgiArcThroughPoints(firstPoint, secondPoint, thirdPoint, arc))
+    circleProc(arc.center, arc.radius, arc.normal, extrusion);
+}
+
+void OdGrDataSaver::circularArcProc(const OdGePoint3d& start, const OdGePoint3d& point,
+                                    const OdGePoint3d& end, OdGiArcType arcType,
+                                    const OdGeVector3d* extrusion) {
+  OdGiArcByCenter arc;
+  if (!odgiArcThroughPoints(start, point, end, arc)) {
+    const OdGePoint3d points[3] = {start, point, end};
+    polylineProc(3, points, nullptr, nullptr, -1);
+    return;
+  }
+  circularArcProc(arc.center, arc.radius, arc.normal, arc.startVector, arc.sweep, arcType,
+                  extrusion);
 }
 
 void OdGrDataSaver::circularArcProc(const OdGePoint3d& center, double radius,
                                     const OdGeVector3d& normal, const OdGeVector3d& startVector,
-                                    double sweepAngle, OdGiArcType arcType) {
-  const OdGeMatrix3d& transform = modelToWorldTransform();
-  const bool mirrored = transform.determinant() < 0.0;
+                                    double sweepAngle, OdGiArcType arcType, const OdGeVector3d*) {
   beginRecord(100, kArc);
-  putPoint(toWorld(center));
-  putDouble(radius * transform.scale());
-  putVector(mirrored ? -unitToWorld(normal) : unitToWorld(normal));
-  putVector(toWorld(startVector));
+  putPoint(center);
+  putDouble(radius);
+  putVector(unit(normal));
+  putVector(startVector);
   putDouble(sweepAngle);
   putInt32(OdInt32(arcType));
 }
 
 void OdGrDataSaver::polylineProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
-                                 const OdGeVector3d* normal, OdGsMarker) {
-  if (numVertices < 0)
+                                 const OdGeVector3d* normal, const OdGeVector3d*, OdGsMarker) {
+  if (numVertices < 0 || (numVertices > 0 && !vertexList))
     return;
   const bool withNormal = normal && m_version > OdDb::kAC1014;
   beginRecord(12 + 24 * numVertices + (withNormal ? 24 : 0),
               withNormal ? kPolylineWithNormal : kPolyline);
   putInt32(numVertices);
   for (OdInt32 i = 0; i < numVertices; ++i)
-    putPoint(toWorld(vertexList[i]));
+    putPoint(vertexList[i]);
   if (withNormal)
-    putVector(unitToWorld(*normal));
+    putVector(unit(*normal));
 }
 
-void OdGrDataSaver::polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList) {
-  if (numVertices < 0)
+void OdGrDataSaver::polygonProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                const OdGeVector3d*, const OdGeVector3d*) {
+  if (numVertices < 0 || (numVertices > 0 && !vertexList))
     return;
   beginRecord(12 + 24 * numVertices, kPolygon);
   putInt32(numVertices);
   for (OdInt32 i = 0; i < numVertices; ++i)
-    putPoint(toWorld(vertexList[i]));
+    putPoint(vertexList[i]);
 }
 
-void OdGrDataSaver::plineProc(const OdGiPolyline& polyline, OdUInt32 fromIndex, OdUInt32 numSegs) {
+void OdGrDataSaver::plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* transform,
+                              OdUInt32 fromIndex, OdUInt32 numSegs) {
   const OdUInt32 count = polyline.numVerts();
   const OdUInt32 segments = polyline.isClosed() || count == 0 ? count : count - 1;
   const OdUInt32 last = numSegs == 0 ? segments : std::min(segments, fromIndex + numSegs);
+  OdGeVector3d normal = polyline.normal();
+  if (transform)
+    normal.transformBy(*transform);
   for (OdUInt32 index = fromIndex; index < last; ++index) {
     if (polyline.segType(index) == OdGiPolyline::kArc) {
       OdGeCircArc3d arc;
       polyline.getArcSegAt(index, arc);
+      if (transform)
+        arc.transformBy(*transform);
       const OdGeVector3d start = arc.refVec().rotateBy(arc.startAng(), arc.normal()) * arc.radius();
       circularArcProc(arc.center(), arc.radius(), arc.normal(), start,
-                      arc.endAng() - arc.startAng(), kOdGiArcSimple);
+                      arc.endAng() - arc.startAng(), kOdGiArcSimple, nullptr);
     } else if (polyline.segType(index) == OdGiPolyline::kLine) {
       OdGeLineSeg3d line;
       polyline.getLineSegAt(index, line);
+      if (transform)
+        line.transformBy(*transform);
       const OdGePoint3d points[2] = {line.startPoint(), line.endPoint()};
-      const OdGeVector3d normal = polyline.normal();
-      polylineProc(2, points, &normal, 0);
+      polylineProc(2, points, &normal, nullptr, 0);
     }
   }
 }
 
 void OdGrDataSaver::rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) {
   beginRecord(56, kRay);
-  putPoint(toWorld(basePoint));
-  putPoint(toWorld(throughPoint));
+  putPoint(basePoint);
+  putPoint(throughPoint);
 }
 
 void OdGrDataSaver::xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
   beginRecord(56, kXline);
-  putPoint(toWorld(firstPoint));
-  putPoint(toWorld(secondPoint));
+  putPoint(firstPoint);
+  putPoint(secondPoint);
 }

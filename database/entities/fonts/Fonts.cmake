@@ -21,4 +21,5 @@ list(APPEND DBENTITIES_TESTS
   fonts/tests/ShxFontTest.cpp
   fonts/tests/ShxGlyphTest.cpp
   fonts/tests/FontServicesTest.cpp
+  fonts/tests/ProgramFontsTest.cpp
   fonts/tests/TrueTypeFontTest.cpp)

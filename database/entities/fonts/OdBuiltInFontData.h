@@ -7,9 +7,12 @@
 
 // 100 shapes, 4998 data bytes: characters 0 (font information), 10, 32-126 and the degree,
 // plus-minus and diameter signs 256, 257, 258.
+inline constexpr OdUInt32 odBuiltInDefaultFontShapeCount = 100;
 extern const OdUInt8 odBuiltInDefaultFont[5598];
 // 103 shapes, 4832 data bytes: the same characters, the signs also at 126, 96 and 110, and the
 // symbols 130, 131, 132.
+inline constexpr OdUInt32 odBuiltInGdtFontShapeCount = 103;
 extern const OdUInt8 odBuiltInGdtFont[5450];
 // The space (32) alone, 10 data bytes.
+inline constexpr OdUInt32 odBuiltInBlankFontShapeCount = 1;
 extern const OdUInt8 odBuiltInBlankFont[16];

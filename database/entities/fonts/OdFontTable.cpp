@@ -37,12 +37,13 @@ std::unique_ptr<std::set<OdString>> g_reported;
 } // namespace
 
 OdFontTable::OdFontTable() {
-  m_defaultFont =
-      builtInFont(odBuiltInDefaultFont, sizeof(odBuiltInDefaultFont), 100, OdFont::kShapes11);
-  m_defaultGdtFont = builtInFont(odBuiltInGdtFont, sizeof(odBuiltInGdtFont), 103,
-                                 OdFont::kShapes11 | OdFont::kBuiltInSymbols);
-  m_blankFont =
-      builtInFont(odBuiltInBlankFont, sizeof(odBuiltInBlankFont), 1, OdFont::kShapes11Header);
+  m_defaultFont = builtInFont(odBuiltInDefaultFont, sizeof(odBuiltInDefaultFont),
+                              odBuiltInDefaultFontShapeCount, OdFont::kShapes11);
+  m_defaultGdtFont =
+      builtInFont(odBuiltInGdtFont, sizeof(odBuiltInGdtFont), odBuiltInGdtFontShapeCount,
+                  OdFont::kShapes11 | OdFont::kBuiltInSymbols);
+  m_blankFont = builtInFont(odBuiltInBlankFont, sizeof(odBuiltInBlankFont),
+                            odBuiltInBlankFontShapeCount, OdFont::kShapes11Header);
 }
 
 OdString OdFontTable::fontKey(const OdFontDescriptor& descriptor) {

@@ -308,7 +308,7 @@ void OdDbOle2Frame::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
         oleFrame = integerOf(variable->value(), oleFrame);
     }
   }
-  const bool border = oleFrame == 1 || (oleFrame != 0 && !(context && context->generatesPlot()));
+  const bool border = oleFrame == 1 || (oleFrame != 0 && !(context && context->isPlotGeneration()));
   if (!border)
     return;
   const OdGePoint3d outline[5] = {lowLeft, upLeft, upRight, lowRight, lowLeft};

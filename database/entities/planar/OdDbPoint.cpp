@@ -321,7 +321,7 @@ bool OdDbPoint::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   const OdGiRegenType regenType = worldDraw->regenType();
   if (defpoints) {
     OdGiContext* context = worldDraw->context();
-    if (regenType != kOdGiRegenStandardDisplay || (context && context->generatesPlot()))
+    if (regenType != kOdGiRegenStandardDisplay || (context && context->isPlotGeneration()))
       worldDraw->subEntityTraits().setLayer(impl->layerId().stub());
   }
   worldDraw->subEntityTraits().setLineWeight(OdDb::kLnWt000);
@@ -366,7 +366,7 @@ void OdDbPoint::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
     const OdGiViewport& viewport = viewportDraw->viewport();
     viewport.getViewportDcCorners(lowerLeft, upperRight);
     OdGeVector3d height(0.0, upperRight.y - lowerLeft.y, 0.0);
-    height.transformBy(viewport.eyeToModelTransform());
+    height.transformBy(viewport.getEyeToModelTransform());
     size = height.length() * std::fabs(size) / 100.0 * 0.5;
   }
   viewportDraw->subEntityTraits().setLineType(nullptr);

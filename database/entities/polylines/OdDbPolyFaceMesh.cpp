@@ -321,7 +321,7 @@ void OdDbPolyFaceMeshImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
                           oddbFormatMessage(host, fixText));
   };
   auto described = [](const OdDbObject* object) {
-    return object->getRxClass()->name() + oddbObjectIdToStr(object->objectId());
+    return object->getRxClass()->name() + oddbFormatObjectId(object->objectId());
   };
 
   // A resident entry is erased; one of a mesh outside a database is dropped from the list. The

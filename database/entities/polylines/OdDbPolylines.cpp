@@ -128,7 +128,8 @@ void OdPolylineBaseImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     if (layerDiffers) {
       ++errors;
       auditInfo->printError(
-          entity, oddbFormatMessage(host, eLayerDoesntMatchToOwner, oddbObjectIdToStr(vertexLayer)),
+          entity,
+          oddbFormatMessage(host, eLayerDoesntMatchToOwner, oddbFormatObjectId(vertexLayer)),
           shouldMatch, oddbFormatMessage(host, eSetToDefaultLayer, recordName(ownLayer)));
       if (fix) {
         oddbOpenForRepair(vertex);
@@ -148,7 +149,7 @@ void OdPolylineBaseImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
       ++errors;
       auditInfo->printError(
           entity,
-          oddbFormatMessage(host, eLineTypeDoesntMatchToOwner, oddbObjectIdToStr(vertexLinetype)),
+          oddbFormatMessage(host, eLineTypeDoesntMatchToOwner, oddbFormatObjectId(vertexLinetype)),
           shouldMatch, oddbFormatMessage(host, eSetToDefaultLineType, recordName(ownLinetype)));
       if (fix) {
         oddbOpenForRepair(vertex);
@@ -249,7 +250,8 @@ OdResult OdPolylineBaseImpl::readVertexSequence(OdDbEntity* polyline, OdDbDxfFil
     // A foreign entity inside the sequence is dropped.
     OdDbDatabase* owningDatabase = database();
     OdDbHostAppServices* host = owningDatabase ? owningDatabase->appServices() : nullptr;
-    const OdString described = entity->getRxClass()->name() + oddbObjectIdToStr(entity->objectId());
+    const OdString described =
+        entity->getRxClass()->name() + oddbFormatObjectId(entity->objectId());
     const OdString value = oddbFormatMessage(host, eInvalidSubentityType, described);
     if (OdAuditInfo* auditInfo = filer->getAuditInfo()) {
       auditInfo->addErrorsFound(1);

@@ -28,6 +28,7 @@
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/text/OdDbText.h"
+#include "graphics/vectorise/OdGiModule.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ void setDescriptorOf(OdRxClass* descriptor) {
 } // namespace
 
 OdTestEntityScope::OdTestEntityScope() {
+  // The vectorisation classes, for the drawers entities explode through.
+  odgiReferenceModule();
   OdDbTransactionReactor::rxInit();
   OdDbFiler::rxInit();
   OdDwgStream::rxInit();
@@ -203,6 +206,7 @@ OdTestEntityScope::~OdTestEntityScope() {
   OdDwgStream::rxUninit();
   OdDbFiler::rxUninit();
   OdDbTransactionReactor::rxUninit();
+  odgiReleaseModule();
 }
 
 namespace {

@@ -303,6 +303,6 @@ void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d& extents) {
   m_owner.m_extents.push_back(extents);
 }
 
-void OdTestGiRecorder::Geometry::startAttributesSegment() {
-  m_owner.m_primitives.push_back("startAttributesSegment");
+void OdTestGiRecorder::Geometry::beginAttributeSegment() {
+  m_owner.m_primitives.push_back("beginAttributeSegment");
 }

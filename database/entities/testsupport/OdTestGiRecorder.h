@@ -222,7 +222,7 @@ private:
     void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension) override;
     void popClipBoundary() override;
     void setExtents(const OdGeExtents3d&) override;
-    void startAttributesSegment() override;
+    void beginAttributeSegment() override;
 
   private:
     OdTestGiRecorder& m_owner;

@@ -24,8 +24,8 @@ public:
 private:
   class Viewport : public OdGiViewport {
   public:
-    OdGeMatrix3d modelToEyeTransform() const override { return m_eyeToModel.inverse(); }
-    OdGeMatrix3d eyeToModelTransform() const override { return m_eyeToModel; }
+    OdGeMatrix3d getModelToEyeTransform() const override { return m_eyeToModel.inverse(); }
+    OdGeMatrix3d getEyeToModelTransform() const override { return m_eyeToModel; }
     OdGeMatrix3d m_eyeToModel;
   };
   class Geometry : public OdGiViewportGeometry {

@@ -584,7 +584,7 @@ void OdDbMTextImpl::drawFragments(OdGiCommonDraw* draw, const OdMTextRendererDat
   if (database)
     traits.setLineType(database->getLinetypeContinuousId().stub());
   const OdGiRegenType regenType = draw->regenType();
-  const bool shading = regenType != kOdGiRegenForExtents && !context->generatesPlot();
+  const bool shading = regenType != kOdGiRegenForExtents && !context->isPlotGeneration();
   const bool fieldDisplay =
       database && database->appServices() && database->appServices()->getFIELDDISPLAY();
   for (const OdMTextPlacedFragment& fragment : fragments) {

@@ -716,7 +716,7 @@ void OdDbMTextImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   if (style.isNull() || style->isShapeFile()) {
     ++errors;
     auditInfo->printError(
-        entity, oddbFormatMessage(host, eTextStyle, oddbObjectIdToStr(m_textStyleId)),
+        entity, oddbFormatMessage(host, eTextStyle, oddbFormatObjectId(m_textStyleId)),
         oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eSetToDefault));
     if (fix) {
       if (!owningDatabase)
@@ -736,7 +736,7 @@ void OdDbMTextImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
       ++errors;
       auditInfo->printError(entity,
                             oddbFormatMessage(host, eExtensionDictionaryEntry, kRecordOld,
-                                              oddbObjectToStr(entry.get())),
+                                              oddbFormatObject(entry.get())),
                             oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eRemoved));
       if (fix) {
         dictionary->removeEntryByName(OdString(kRecordOld));

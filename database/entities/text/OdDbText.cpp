@@ -713,7 +713,7 @@ void OdDbTextImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     if (OdDbTextStyleTableRecord::cast(style.get()).isNull() || style->isErased()) {
       ++errors;
       auditInfo->printError(
-          entity, oddbFormatMessage(host, eTextStyle, oddbObjectIdToStr(m_textStyleId)),
+          entity, oddbFormatMessage(host, eTextStyle, oddbFormatObjectId(m_textStyleId)),
           oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eSetToDefault));
       if (fix)
         m_textStyleId = owningDatabase->getTEXTSTYLE();

@@ -231,7 +231,7 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewport
   OdString drawn = string ? *string : textStringRef();
   OdString marked;
   if (withFields && text->hasFields() && draw->regenType() != kOdGiRegenForExtents &&
-      !(drawContext && drawContext->generatesPlot())) {
+      !(drawContext && drawContext->isPlotGeneration())) {
     const OdDbFieldPtr field =
         OdDbField::cast(text->openField(OdString(kTextFieldName), OdDb::kForRead).get());
     OdDbDatabase* owningDatabase = database();
@@ -284,7 +284,7 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewport
     const OdResBufPtr xdata = text->getXData(OdString(u"AcadAnnoPO"));
     const OdResBufPtr first = xdata ? xdata->next() : OdResBufPtr();
     if (first && first->groupCode() == 1070 && first->getInt16() == 1) {
-      const OdGeMatrix3d eyeToModel = viewportDraw->viewport().eyeToModelTransform();
+      const OdGeMatrix3d eyeToModel = viewportDraw->viewport().getEyeToModelTransform();
       normal = OdGeVector3d::kZAxis;
       normal.transformBy(eyeToModel);
       normal.normalize();

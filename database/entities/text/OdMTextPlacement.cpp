@@ -84,7 +84,7 @@ void oddbMTextSetVerticalPart(OdMTextRendererData& placement, int row) {
 void oddbMTextAxes(const OdMTextRendererData& placement, OdGeVector3d& direction,
                    OdGeVector3d& yAxis, OdGeVector3d& normal) {
   if (placement.m_pViewportForFacing) {
-    const OdGeMatrix3d eyeToModel = placement.m_pViewportForFacing->eyeToModelTransform();
+    const OdGeMatrix3d eyeToModel = placement.m_pViewportForFacing->getEyeToModelTransform();
     direction = OdGeVector3d::kXAxis;
     direction.transformBy(eyeToModel);
     normal = OdGeVector3d::kZAxis;

@@ -284,8 +284,8 @@ TEST_F(BlockTableRecord, ExtentsAreRelativeToTheBasePoint) {
 class IdPathNode : public OdGiPathNode {
 public:
   IdPathNode(const OdDbObjectId& id, const OdGiPathNode* outer) : m_id(id), m_pOuter(outer) {}
-  const OdGiPathNode* outerNode() const override { return m_pOuter; }
-  OdDbStub* drawableId() const override { return m_id.stub(); }
+  const OdGiPathNode* parent() const override { return m_pOuter; }
+  OdDbStub* persistentDrawableId() const override { return m_id.stub(); }
   const OdGiDrawable* transientDrawable() const override { return nullptr; }
   OdGsMarker selectionMarker() const override { return 0; }
 

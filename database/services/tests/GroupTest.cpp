@@ -161,10 +161,10 @@ TEST_F(GroupTest, AuditReportsMembersWithoutTheGroup) {
     group->audit(&audit);
     ASSERT_EQ(audit.m_errors.size(), 2u);
     EXPECT_EQ(audit.m_errors[0].value,
-              OdString(u"Entity ") + oddbObjectIdToStr(a) +
+              OdString(u"Entity ") + oddbFormatObjectId(a) +
                   OdString(u" in group does not have group as persistent reactor"));
     EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Add persistent reactor"));
-    EXPECT_EQ(audit.m_errors[1].value, OdString(u"Entry object ") + oddbObjectIdToStr(notEntity));
+    EXPECT_EQ(audit.m_errors[1].value, OdString(u"Entry object ") + oddbFormatObjectId(notEntity));
     EXPECT_EQ(audit.m_errors[1].defaultValue, OdString(u"Removed"));
     EXPECT_EQ(audit.errorsFound(), 2);
     EXPECT_EQ(audit.errorsFixed(), fix ? 2 : 0);

@@ -245,7 +245,7 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
     const Impl* after = f.impl(id);
     EXPECT_EQ(after->isDependent(), row.fixedDependent);
     if (row.fixedName == "generated")
-      EXPECT_EQ(narrow(after->name()), narrow(oddbAuditGeneratedName(id)));
+      EXPECT_EQ(narrow(after->name()), narrow(oddbAuditGeneratedNameForId(id)));
     else if (!row.fixedName.empty())
       EXPECT_EQ(narrow(after->name()), row.fixedName);
     else
@@ -267,7 +267,7 @@ TEST(SymbolTableRecord, AuditOfNamesAndXrefDependency) {
     EXPECT_EQ(narrow(audit.m_errors[0].value),
               OdString(bad).isEmpty() ? "Record name is empty" : "Character(s) in record name");
     record.release();
-    EXPECT_EQ(narrow(f.impl(id)->name()), narrow(oddbAuditGeneratedName(id)));
+    EXPECT_EQ(narrow(f.impl(id)->name()), narrow(oddbAuditGeneratedNameForId(id)));
   }
 }
 

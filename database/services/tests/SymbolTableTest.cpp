@@ -399,11 +399,11 @@ TEST(SymbolTable, AuditRepairsRepeatedEntriesAndNames) {
   std::vector<std::string> values;
   for (const OdTestAuditInfo::Error& error : audit.m_errors)
     values.push_back(narrow(error.value));
-  const std::string dictionary = narrow(oddbObjectToStr(f.drawing.namedObjects()));
+  const std::string dictionary = narrow(oddbFormatObject(f.drawing.namedObjects()));
   EXPECT_EQ(values, (std::vector<std::string>{
-                        "Multiple entries of reference " + narrow(oddbObjectIdToStr(first)),
+                        "Multiple entries of reference " + narrow(oddbFormatObjectId(first)),
                         "Entry object " + dictionary, "Duplicate record name \"ABC\""}));
-  EXPECT_EQ(narrow(audit.m_errors[2].defaultValue), narrow(oddbAuditGeneratedName(second)));
+  EXPECT_EQ(narrow(audit.m_errors[2].defaultValue), narrow(oddbAuditGeneratedNameForId(second)));
   EXPECT_EQ(audit.errorsFixed(), 3);
 
   const OdDbSymbolTableImpl* impl = f.layerImpl();
@@ -411,7 +411,7 @@ TEST(SymbolTable, AuditRepairsRepeatedEntriesAndNames) {
   EXPECT_TRUE(impl->m_items[impl->m_items.length() - 2].m_id.isNull());
   const OdDbSymbolTablePtr table = f.layers();
   EXPECT_EQ(table->getAt(OdString(u"abc")), first);
-  EXPECT_EQ(table->getAt(oddbAuditGeneratedName(second)), second);
+  EXPECT_EQ(table->getAt(oddbAuditGeneratedNameForId(second)), second);
 }
 
 TEST(SymbolTable, ViewportsShareNamesAndShapeFileStylesStayOutOfTheIndex) {

@@ -1,10 +1,14 @@
 #pragma once
-// Little-endian values of the paged DWG containers, in byte buffers and through streams.
+// Little-endian values of the DWG containers, in byte buffers and through streams.
 
 #include "runtime/OdTypes.h"
 #include "runtime/streams/OdStreamBuf.h"
 
 namespace OdDwgLE {
+
+inline OdUInt16 getUInt16(const OdUInt8* bytes) {
+  return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+}
 
 inline OdUInt32 getUInt32(const OdUInt8* bytes) {
   return OdUInt32(bytes[0]) | (OdUInt32(bytes[1]) << 8) | (OdUInt32(bytes[2]) << 16) |
@@ -23,6 +27,12 @@ inline void setUInt32(OdUInt8* bytes, OdUInt32 value) {
 inline void setUInt64(OdUInt8* bytes, OdUInt64 value) {
   setUInt32(bytes, static_cast<OdUInt32>(value));
   setUInt32(bytes + 4, static_cast<OdUInt32>(value >> 32));
+}
+
+inline OdUInt16 readUInt16(OdStreamBuf& stream) {
+  OdUInt8 bytes[2];
+  stream.getBytes(bytes, 2);
+  return getUInt16(bytes);
 }
 
 inline OdUInt32 readUInt32(OdStreamBuf& stream) {

@@ -1,14 +1,45 @@
 // Damaged copies of real drawings through the fuzz entry's body: cut at telling places and with
-// bytes flipped in a fixed pattern, every copy ends in success or an OdError.
+// bytes flipped in a fixed pattern, every copy ends in success or an OdError, read normally and,
+// for the releases R13 to 2000, in recover mode.
 
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+
+#include "database/core/values/OdAuditInfo.h"
 
 #include <random>
 
 namespace {
 
 using namespace dwg_test;
+
+// Keeps the information lines of a recover.
+class InfoLines : public OdAuditInfo {
+public:
+  void printInfo(const OdString& info) override { m_lines.push_back(odTestPrintable(info)); }
+  std::vector<std::string> m_lines;
+};
+
+// A copy of an R13 to 2000 drawing read in recover mode: it ends with the totals and an opened
+// database, or with an OdError after "Recovery failed.". A copy whose first bytes no longer name
+// such a release is another kind of file and may end in any OdError.
+void expectRecoverEnds(FileIoEngineScope& scope, const std::vector<OdUInt8>& copy) {
+  InfoLines lines;
+  int ended = 0;
+  EXPECT_NO_THROW(ended = oddbFuzzRecoverDrawing(&scope.host(), copy.data(), copy.size(), &lines));
+  const std::string head(copy.begin(), copy.begin() + std::min<std::size_t>(copy.size(), 6));
+  if (head != "AC1012" && head != "AC1014" && head != "AC1015")
+    return;
+  const auto has = [&](const std::string& prefix) {
+    return std::any_of(lines.m_lines.begin(), lines.m_lines.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(has("Total errors found during recover: "));
+  if (ended != 0) {
+    ASSERT_FALSE(lines.m_lines.empty());
+    EXPECT_EQ(lines.m_lines.back(), "Recovery failed.");
+  }
+}
 
 // The offsets a copy is cut at: the start, inside the header string, the section locators, the
 // header CRC, half, and one byte short.
@@ -40,6 +71,7 @@ TEST(DwgCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
       SCOPED_TRACE(cut);
       const std::vector<OdUInt8> copy(original.begin(), original.begin() + cut);
       EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      expectRecoverEnds(scope, copy);
       ++reads;
     }
     // A few bytes flipped: in the file header, in the sections and among the objects.
@@ -52,6 +84,7 @@ TEST(DwgCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
       }
       SCOPED_TRACE(round);
       EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      expectRecoverEnds(scope, copy);
       ++reads;
     }
   }
@@ -133,6 +166,7 @@ TEST(DwgCorpusMutations, TargetedDamageEndsInSuccessOrAnError) {
         copy[at / 8] &= static_cast<OdUInt8>(~mask);
     }
     EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+    expectRecoverEnds(scope, copy);
   }
 }
 

@@ -150,9 +150,10 @@ TEST(DwgInputDispatch, MissingLoaderClassesAreNotInitialized) {
             eNotInitializedYet);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("0\nSECTION", 9))); }),
             eNotInitializedYet);
-  // Recover mode of R13 to 2000 has its own class, not registered yet.
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }),
+  // Recover mode of R12 has its own class, not registered yet; that of R13 to 2000 is.
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }),
             eNotInitializedYet);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }), eOk);
 }
 
 TEST(DwgInputDispatch, DatabaseReadsFailWithoutTheReaderModule) {

@@ -32,5 +32,6 @@ struct Engine {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
   oddbFuzzReadDrawing(&engine.host, data, size);
+  oddbFuzzRecoverDrawing(&engine.host, data, size);
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "graphics/system/OdGsTileRenderer.h"
 
 #include "graphics/system/OdGsDevice.h"
-#include "graphics/system/OdGsView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGsView.h"
 
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"

@@ -198,7 +198,7 @@ TEST(OdGiExtentsCollector, DrawObjectsReportExtentsRegenerationAndTheDatabase) {
   EXPECT_FALSE(collector.worldDraw().regenAbort());
   EXPECT_EQ(collector.worldDraw().context(), &collector.context());
   EXPECT_EQ(collector.context().database(), &databaseStandIn);
-  EXPECT_FALSE(collector.context().generatesPlot());
+  EXPECT_FALSE(collector.context().isPlotGeneration());
 
   const OdGePoint3d point[] = {{1, 2, 3}};
   collector.worldDraw().geometry().polyline(1, point);

@@ -3,10 +3,9 @@
 // face it resolved to, its size and simulations.
 
 #include "platform/fonts/WinFont.h"
+#include "platform/fonts/WinGdiRecords.h"
 #include "platform/fonts/internal/OpenFace.h"
-#include "platform/win32/WinHandleTable.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -15,7 +14,7 @@ namespace lumdex::fonts {
 // FreeType's oblique shear, about 12 degrees.
 inline constexpr double kObliqueShear = 0x0366A / 65536.0;
 
-struct FontObject : HandleObject {
+struct FontObject : GdiObject {
   LOGFONTW logFont{};      // as asked
   std::u16string faceName; // the name the face is reported under
   std::shared_ptr<OpenFace> face;
@@ -24,8 +23,6 @@ struct FontObject : HandleObject {
   bool emboldened = false;     // simulated bold
   bool slanted = false;        // simulated italic
   BYTE charSet = ANSI_CHARSET; // the set the font answers for
-  bool stock = false;          // never deleted
-  std::atomic<int> selections{0};
 
   // Pixels per font unit.
   double scale() const { return ppem / face->metrics().unitsPerEm; }

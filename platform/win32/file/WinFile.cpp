@@ -3,6 +3,7 @@
 #include "platform/win32/WinFileName.h"
 #include "platform/win32/WinHandleTable.h"
 #include "platform/win32/console/WinConsole.h"
+#include "platform/win32/file/WinFileIo.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -73,43 +74,8 @@ ViewTable& views() {
   return table;
 }
 
-DWORD errorFromErrno(int error) {
-  switch (error) {
-  case ENOENT:
-    return ERROR_FILE_NOT_FOUND;
-  case ENOTDIR:
-  case ELOOP:
-    return ERROR_PATH_NOT_FOUND;
-  case EMFILE:
-  case ENFILE:
-    return ERROR_TOO_MANY_OPEN_FILES;
-  case EACCES:
-  case EPERM:
-  case EROFS:
-  case EISDIR:
-  case ETXTBSY:
-    return ERROR_ACCESS_DENIED;
-  case EBADF:
-    return ERROR_INVALID_HANDLE;
-  case ENOMEM:
-    return ERROR_NOT_ENOUGH_MEMORY;
-  case EEXIST:
-    return ERROR_FILE_EXISTS;
-  case ENOSPC:
-  case EDQUOT:
-  case EFBIG:
-    return ERROR_DISK_FULL;
-  case ENAMETOOLONG:
-    return ERROR_FILENAME_EXCED_RANGE;
-  case EINVAL:
-    return ERROR_INVALID_PARAMETER;
-  default:
-    return ERROR_GEN_FAILURE;
-  }
-}
-
 void setErrnoError() {
-  SetLastError(errorFromErrno(errno));
+  SetLastError(lumdex::errorFromErrno(errno));
 }
 
 bool fileEntry(HANDLE file, FileObject& entry) {
@@ -365,9 +331,36 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
   return static_cast<DWORD>(size);
 }
 
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  FileObject entry;
+  if (!fileEntry(file, entry))
+    return FALSE;
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat info;
+  if (::fstat(entry.fd, &info) != 0) {
+    setErrnoError();
+    return FALSE;
+  }
+  size->QuadPart = static_cast<std::int64_t>(info.st_size);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL CloseHandle(HANDLE object) {
+  const std::uint32_t id = lumdex::handleId(object);
+  HandleKind kind;
+  if (lumdex::handleKind(id, kind) && (kind == HandleKind::Thread || kind == HandleKind::Event)) {
+    // A thread runs on when its handle closes; waits still on the object keep it.
+    if (lumdex::removeHandle(id, {kind})) {
+      SetLastError(ERROR_SUCCESS);
+      return TRUE;
+    }
+  }
   const auto removed = std::static_pointer_cast<FileObject>(
-      lumdex::removeHandle(lumdex::handleId(object), {HandleKind::File, HandleKind::Mapping}));
+      lumdex::removeHandle(id, {HandleKind::File, HandleKind::Mapping}));
   if (!removed) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -34,6 +34,7 @@ inline constexpr DWORD OPEN_ALWAYS = 4;
 inline constexpr DWORD TRUNCATE_EXISTING = 5;
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD FILE_ATTRIBUTE_SPARSE_FILE = 0x200;
@@ -94,12 +95,36 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 // The low word of the size; the high word goes to *sizeHigh when it is not null.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
-// Closes a file or mapping handle. Views of a mapping stay valid until unmapped.
+// A signed 64-bit value, also seen as its low and high 32-bit halves.
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  std::int64_t QuadPart;
+};
+static_assert(sizeof(LARGE_INTEGER) == 8);
+// The size of the file, all 64 bits.
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+// Closes a file, mapping, thread or event handle. Views of a mapping stay valid until unmapped; a
+// thread runs on.
 BOOL CloseHandle(HANDLE object);
 
 // FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES when the name does
 // not exist.
 DWORD GetFileAttributesW(LPCWSTR fileName);
+
+// Makes one folder (mode 0777 less the umask): ERROR_ALREADY_EXISTS when the name exists,
+// ERROR_PATH_NOT_FOUND when the folder above is missing, ERROR_ACCESS_DENIED when refused. The
+// security attributes are not read.
+BOOL CreateDirectoryW(LPCWSTR pathName, SECURITY_ATTRIBUTES* security);
+
+// The temporary folder, private to the user, with a trailing "/": $XDG_RUNTIME_DIR/lumdex/, else
+// $XDG_CACHE_HOME/lumdex/temp/, else $HOME/.cache/lumdex/temp/ (made with mode 0700 when missing).
+// Refused (0, ERROR_ACCESS_DENIED) when the folder is a link, belongs to another user or grants
+// rights to others. Answers the length without the terminator, or the size needed with it when
+// `bufferLength` is too small.
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
 // A read-only mapping of a whole regular file of non-zero size opened with GENERIC_READ
 // (PAGE_READONLY only, sizes 0 for the whole file, no name). Null on failure.

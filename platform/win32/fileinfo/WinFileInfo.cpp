@@ -51,6 +51,10 @@ void fillFindData(const FileStatus& status, const std::string& name, WIN32_FIND_
   data = WIN32_FIND_DATAW{};
   const struct stat& info = status.info;
   data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  // Dot-files are hidden; "." and ".." are not.
+  if (name.starts_with('.') && name != "." && name != "..")
+    data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN
+                                                  : FILE_ATTRIBUTE_HIDDEN;
   data.ftCreationTime = fileTime(status.creationTime, 0);
   data.ftLastAccessTime = fileTime(info.st_atim.tv_sec, info.st_atim.tv_nsec);
   data.ftLastWriteTime = fileTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);

@@ -41,9 +41,10 @@ inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 
 // The first entry whose name matches the last part of `pattern` (* and ? wildcards, letter case
 // ignored, "*.*" for every name) in the folder the rest names. Attributes are
-// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; the creation time is the file's birth time
-// where the file system records one, else its status-change time. INVALID_HANDLE_VALUE with
-// ERROR_FILE_NOT_FOUND when nothing matches. The search handle is closed by FindClose.
+// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL, and for a name starting with "." (but "." and
+// "..") FILE_ATTRIBUTE_HIDDEN in place of FILE_ATTRIBUTE_NORMAL; the creation time is the file's
+// birth time where the file system records one, else its status-change time. INVALID_HANDLE_VALUE
+// with ERROR_FILE_NOT_FOUND when nothing matches. The search handle is closed by FindClose.
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData);
 // The next matching entry; FALSE with ERROR_NO_MORE_FILES at the end.
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* findData);

@@ -1,8 +1,8 @@
 #include "platform/win32/registry/WinRegistry.h"
 
 #include "platform/win32/file/WinFile.h"
+#include "platform/win32/registry/RegistryHive.h"
 #include "platform/win32/registry/WinFontTable.h"
-#include "platform/win32/text/WinCase.h"
 
 #include <cstring>
 #include <map>
@@ -11,104 +11,229 @@
 
 namespace {
 
-using Values = std::vector<RegStringValue>;
+using lumdex::registry::FileHive;
+using lumdex::registry::Key;
+using lumdex::registry::splitPath;
+using lumdex::registry::Value;
+using Path = std::vector<std::u16string>;
+using Values = std::vector<Value>;
 using ValuesPtr = std::shared_ptr<const Values>;
 
+constexpr std::uint32_t kClassesRootId = 0x80000000u;
+constexpr std::uint32_t kCurrentUserId = 0x80000001u;
 constexpr std::uint32_t kLocalMachineId = 0x80000002u;
 
+// Rights that change a key: set value, create subkey, create link, delete, write DAC and owner.
+constexpr REGSAM kWriteRights = 0x000D0026u;
+
 // Paths of the virtual keys below HKEY_LOCAL_MACHINE.
-const std::u16string kFontsPath = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-const std::u16string kSubstitutesPath =
+constexpr std::u16string_view kFontsPath =
+    u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+constexpr std::u16string_view kSubstitutesPath =
     u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
 
-std::vector<std::u16string> splitPath(const std::u16string& path) {
-  std::vector<std::u16string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string::npos)
-      end = path.size();
-    // Empty parts (doubled or trailing backslashes) name no key of their own.
-    if (end > start)
-      parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
+enum class Root { ClassesRoot, CurrentUser, LocalMachine };
 
-bool sameName(const std::u16string& a, const std::u16string& b) {
-  return lumdex::compareNoCase(a.data(), static_cast<std::ptrdiff_t>(a.size()), b.data(),
-                               static_cast<std::ptrdiff_t>(b.size())) == 0;
-}
-
-// True when `prefix` names `path` or a key above it.
-bool isPrefixOf(const std::vector<std::u16string>& prefix,
-                const std::vector<std::u16string>& path) {
-  if (prefix.size() > path.size())
+bool samePath(const Path& a, const Path& b) {
+  if (a.size() != b.size())
     return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (!sameName(prefix[i], path[i]))
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!lumdex::registry::sameName(a[i], b[i]))
       return false;
   }
   return true;
 }
 
+std::vector<BYTE> stringBytes(const std::u16string& text) {
+  std::vector<BYTE> bytes((text.size() + 1) * sizeof(char16_t));
+  std::memcpy(bytes.data(), text.c_str(), bytes.size());
+  return bytes;
+}
+
+ValuesPtr typedValues(const std::vector<RegStringValue>& strings) {
+  auto values = std::make_shared<Values>();
+  values->reserve(strings.size());
+  for (const RegStringValue& value : strings)
+    values->push_back({value.name, REG_SZ, stringBytes(value.data)});
+  return values;
+}
+
+// String data ends with its terminator, a multi-string with its final empty string, as readers
+// expect.
+std::vector<BYTE> storedData(DWORD type, const BYTE* data, DWORD dataBytes) {
+  std::vector<BYTE> bytes(data, data + dataBytes);
+  if ((type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) || bytes.size() % 2 != 0)
+    return bytes;
+  const auto endsWithNul = [&](std::size_t units) {
+    if (bytes.size() < units * 2)
+      return false;
+    for (std::size_t i = bytes.size() - units * 2; i < bytes.size(); ++i) {
+      if (bytes[i] != 0)
+        return false;
+    }
+    return true;
+  };
+  if (!endsWithNul(1))
+    bytes.insert(bytes.end(), {0, 0});
+  if (type == REG_MULTI_SZ && bytes.size() > 2 && !endsWithNul(2))
+    bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+// Copies a value's data by the buffer rules; ERROR_MORE_DATA when it does not fit.
+LSTATUS copyData(const Value& value, DWORD* type, BYTE* data, DWORD* dataBytes) {
+  if (type)
+    *type = value.type;
+  const auto needed = static_cast<DWORD>(value.data.size());
+  if (!dataBytes)
+    return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  const DWORD available = *dataBytes;
+  *dataBytes = needed;
+  if (!data)
+    return ERROR_SUCCESS;
+  if (available < needed)
+    return ERROR_MORE_DATA;
+  if (needed != 0)
+    std::memcpy(data, value.data.data(), needed);
+  return ERROR_SUCCESS;
+}
+
+// Copies a name into a buffer of *chars code units (terminator included); *chars receives its
+// length. ERROR_MORE_DATA when it does not fit.
+LSTATUS copyName(const std::u16string& name, LPWSTR buffer, DWORD* chars) {
+  if (*chars <= name.size()) {
+    *chars = static_cast<DWORD>(name.size());
+    return ERROR_MORE_DATA;
+  }
+  name.copy(buffer, name.size());
+  buffer[name.size()] = 0;
+  *chars = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
 struct OpenKey {
-  std::vector<std::u16string> path; // below HKEY_LOCAL_MACHINE
-  ValuesPtr values;
+  Root root;
+  Path path;
+  REGSAM access;
+  ValuesPtr fixedValues; // the virtual keys' values as of the open; null for other keys
 };
 
 class Registry {
 public:
-  LSTATUS open(HKEY parent, const std::u16string& subKey, HKEY* result) {
+  LSTATUS open(HKEY parent, const std::u16string& subKey, REGSAM desired, HKEY* result) {
     std::lock_guard lock(m_mutex);
-    std::vector<std::u16string> path;
-    if (idOf(parent) != kLocalMachineId) {
-      const auto found = m_keys.find(idOf(parent));
-      if (found == m_keys.end())
-        return idOf(parent) >= 0x80000000u ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
-      path = found->second.path;
-    }
-    for (std::u16string& part : splitPath(subKey))
-      path.push_back(std::move(part));
-    const auto fonts = splitPath(kFontsPath);
-    const auto substitutes = splitPath(kSubstitutesPath);
-    if (!isPrefixOf(path, fonts) && !isPrefixOf(path, substitutes))
-      return ERROR_FILE_NOT_FOUND;
     OpenKey key;
-    if (path.size() == fonts.size() && isPrefixOf(path, fonts))
-      key.values = fontValues();
-    else if (path.size() == substitutes.size() && isPrefixOf(path, substitutes))
-      key.values = substituteValues();
-    else
-      key.values = std::make_shared<const Values>();
-    key.path = std::move(path);
-    m_nextId += 4;
-    m_keys.emplace(m_nextId, std::move(key));
-    *result = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(m_nextId));
+    LSTATUS status = resolve(parent, key);
+    if (status != ERROR_SUCCESS)
+      return status;
+    for (std::u16string& part : splitPath(subKey))
+      key.path.push_back(std::move(part));
+    if (!tree(key.root).find(key.path))
+      return ERROR_FILE_NOT_FOUND;
+    if (key.root != Root::CurrentUser && (desired & kWriteRights) != 0)
+      return ERROR_ACCESS_DENIED;
+    *result = add(std::move(key), desired);
+    return ERROR_SUCCESS;
+  }
+
+  LSTATUS create(HKEY parent, const std::u16string& subKey, REGSAM desired, HKEY* result,
+                 DWORD* disposition) {
+    std::lock_guard lock(m_mutex);
+    OpenKey key;
+    LSTATUS status = resolve(parent, key);
+    if (status != ERROR_SUCCESS)
+      return status;
+    const Path parts = splitPath(subKey);
+    for (const std::u16string& part : parts) {
+      if (!lumdex::registry::isStorableName(part))
+        return ERROR_INVALID_PARAMETER;
+    }
+    Key& root = tree(key.root);
+    Key* const parentKey = root.find(key.path);
+    if (!parentKey)
+      return ERROR_KEY_DELETED;
+    key.path.insert(key.path.end(), parts.begin(), parts.end());
+    if (root.find(key.path)) {
+      if (key.root != Root::CurrentUser && (desired & kWriteRights) != 0)
+        return ERROR_ACCESS_DENIED;
+      *result = add(std::move(key), desired);
+      if (disposition)
+        *disposition = REG_OPENED_EXISTING_KEY;
+      return ERROR_SUCCESS;
+    }
+    if (key.root != Root::CurrentUser || (key.access & KEY_CREATE_SUB_KEY) == 0)
+      return ERROR_ACCESS_DENIED;
+    status = m_user.modify(lumdex::registry::userRegistryFile(), [&](Key& fresh) {
+      Key* at = &fresh;
+      for (const std::u16string& part : key.path)
+        at = &at->subkey(part);
+      return ERROR_SUCCESS;
+    });
+    if (status != ERROR_SUCCESS)
+      return status;
+    *result = add(std::move(key), desired);
+    if (disposition)
+      *disposition = REG_CREATED_NEW_KEY;
     return ERROR_SUCCESS;
   }
 
   LSTATUS close(HKEY key) {
     std::lock_guard lock(m_mutex);
-    if (idOf(key) == kLocalMachineId)
+    if (predefined(idOf(key)))
       return ERROR_SUCCESS;
     return m_keys.erase(idOf(key)) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
   }
 
-  // The values of an open key (none for HKEY_LOCAL_MACHINE itself); null for a bad handle.
-  ValuesPtr values(HKEY key) {
+  // Calls `read` with the values of an open key.
+  template <class Read>
+  LSTATUS readValues(HKEY handle, Read read) {
     std::lock_guard lock(m_mutex);
-    if (idOf(key) == kLocalMachineId)
-      return std::make_shared<const Values>();
-    const auto found = m_keys.find(idOf(key));
-    return found == m_keys.end() ? nullptr : found->second.values;
+    OpenKey key;
+    const LSTATUS status = resolve(handle, key);
+    if (status != ERROR_SUCCESS)
+      return status;
+    if (key.fixedValues)
+      return read(*key.fixedValues);
+    const Key* found = tree(key.root).find(key.path);
+    return found ? read(found->values()) : ERROR_KEY_DELETED;
   }
 
-  void setForTesting(const Values* fonts, const Values* substitutes) {
+  LSTATUS subkeyName(HKEY handle, DWORD index, std::u16string& name) {
     std::lock_guard lock(m_mutex);
-    m_fontsOverride = fonts ? std::make_shared<const Values>(*fonts) : nullptr;
-    m_substitutesOverride = substitutes ? std::make_shared<const Values>(*substitutes) : nullptr;
+    OpenKey key;
+    const LSTATUS status = resolve(handle, key);
+    if (status != ERROR_SUCCESS)
+      return status;
+    const Key* found = tree(key.root).find(key.path);
+    if (!found)
+      return ERROR_KEY_DELETED;
+    if (index >= found->subkeys().size())
+      return ERROR_NO_MORE_ITEMS;
+    name = std::next(found->subkeys().begin(), index)->second->name();
+    return ERROR_SUCCESS;
+  }
+
+  // Applies `change` to the key of an open handle below HKEY_CURRENT_USER and writes the file.
+  template <class Change>
+  LSTATUS changeKey(HKEY handle, REGSAM needed, Change change) {
+    std::lock_guard lock(m_mutex);
+    OpenKey key;
+    const LSTATUS status = resolve(handle, key);
+    if (status != ERROR_SUCCESS)
+      return status;
+    if (key.root != Root::CurrentUser || (key.access & needed) != needed)
+      return ERROR_ACCESS_DENIED;
+    return m_user.modify(lumdex::registry::userRegistryFile(), [&](Key& root) -> LSTATUS {
+      Key* found = root.find(key.path);
+      return found ? change(root, *found, key.path) : ERROR_KEY_DELETED;
+    });
+  }
+
+  void setForTesting(const std::vector<RegStringValue>* fonts,
+                     const std::vector<RegStringValue>* substitutes) {
+    std::lock_guard lock(m_mutex);
+    m_fontsOverride = fonts ? typedValues(*fonts) : nullptr;
+    m_substitutesOverride = substitutes ? typedValues(*substitutes) : nullptr;
   }
 
 private:
@@ -117,25 +242,86 @@ private:
     return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
   }
 
+  static bool predefined(std::uint32_t id) {
+    return id == kClassesRootId || id == kCurrentUserId || id == kLocalMachineId;
+  }
+
+  // The open key a handle names; a predefined key has every right.
+  LSTATUS resolve(HKEY handle, OpenKey& key) {
+    switch (idOf(handle)) {
+    case kClassesRootId:
+      key = OpenKey{Root::ClassesRoot, {}, KEY_ALL_ACCESS, nullptr};
+      return ERROR_SUCCESS;
+    case kCurrentUserId:
+      key = OpenKey{Root::CurrentUser, {}, KEY_ALL_ACCESS, nullptr};
+      return ERROR_SUCCESS;
+    case kLocalMachineId:
+      key = OpenKey{Root::LocalMachine, {}, KEY_ALL_ACCESS, nullptr};
+      return ERROR_SUCCESS;
+    default:
+      break;
+    }
+    const auto found = m_keys.find(idOf(handle));
+    if (found == m_keys.end())
+      return ERROR_INVALID_HANDLE;
+    key = found->second;
+    return ERROR_SUCCESS;
+  }
+
+  HKEY add(OpenKey key, REGSAM desired) {
+    key.access = desired;
+    if (key.root == Root::LocalMachine) {
+      if (samePath(key.path, splitPath(kFontsPath)))
+        key.fixedValues = fontValues();
+      else if (samePath(key.path, splitPath(kSubstitutesPath)))
+        key.fixedValues = substituteValues();
+    }
+    m_nextId += 4;
+    m_keys.emplace(m_nextId, std::move(key));
+    return reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(m_nextId));
+  }
+
+  Key& tree(Root root) {
+    switch (root) {
+    case Root::CurrentUser:
+      return m_user.tree(lumdex::registry::userRegistryFile(), /*writable=*/true);
+    case Root::LocalMachine: {
+      Key& machine = m_machine.tree(lumdex::registry::machineRegistryFile(), /*writable=*/false);
+      for (const std::u16string_view path : {kFontsPath, kSubstitutesPath}) {
+        Key* at = &machine;
+        for (const std::u16string& part : splitPath(path))
+          at = &at->subkey(part);
+      }
+      return machine;
+    }
+    case Root::ClassesRoot:
+      break;
+    }
+    return m_classes;
+  }
+
   // fontconfig is asked once, when a key first needs it.
   ValuesPtr fontValues() {
     if (m_fontsOverride)
       return m_fontsOverride;
     if (!m_fonts)
-      m_fonts = std::make_shared<const Values>(lumdex::fontValuesFromFontconfig());
+      m_fonts = typedValues(lumdex::fontValuesFromFontconfig());
     return m_fonts;
   }
   ValuesPtr substituteValues() {
     if (m_substitutesOverride)
       return m_substitutesOverride;
     if (!m_substitutes)
-      m_substitutes = std::make_shared<const Values>(lumdex::fontSubstitutesFromFontconfig());
+      m_substitutes = typedValues(lumdex::fontSubstitutesFromFontconfig());
     return m_substitutes;
   }
 
   std::mutex m_mutex;
   std::uint32_t m_nextId = 0x20000000u;
   std::map<std::uint32_t, OpenKey> m_keys;
+  FileHive m_user{u"HKEY_CURRENT_USER"};
+  FileHive m_machine{u"HKEY_LOCAL_MACHINE"};
+  Key m_classes;
   ValuesPtr m_fonts, m_substitutes;
   ValuesPtr m_fontsOverride, m_substitutesOverride;
 };
@@ -145,31 +331,26 @@ Registry& registry() {
   return instance;
 }
 
-// Copies a string value's data by the buffer rules; ERROR_MORE_DATA when it does not fit.
-LSTATUS copyData(const std::u16string& text, DWORD* type, BYTE* data, DWORD* dataBytes) {
-  if (type)
-    *type = REG_SZ;
-  const auto needed = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
-  if (!dataBytes)
-    return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
-  const DWORD available = *dataBytes;
-  *dataBytes = needed;
-  if (!data)
-    return ERROR_SUCCESS;
-  if (available < needed)
-    return ERROR_MORE_DATA;
-  std::memcpy(data, text.c_str(), needed);
-  return ERROR_SUCCESS;
+std::u16string textOf(LPCWSTR text) {
+  return text ? std::u16string(text) : std::u16string();
 }
 
 } // namespace
 
-LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM /*desired*/,
-                      PHKEY result) {
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM desired, PHKEY result) {
   if (!result)
     return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  return registry().open(key, subKey ? std::u16string(subKey) : std::u16string(), result);
+  return registry().open(key, textOf(subKey), desired, result);
+}
+
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/,
+                        DWORD options, REGSAM desired, const SECURITY_ATTRIBUTES* /*security*/,
+                        PHKEY result, DWORD* disposition) {
+  if (!result || !subKey || options != REG_OPTION_NON_VOLATILE)
+    return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  return registry().create(key, subKey, desired, result, disposition);
 }
 
 LSTATUS RegCloseKey(HKEY key) {
@@ -178,38 +359,87 @@ LSTATUS RegCloseKey(HKEY key) {
 
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, DWORD* valueNameChars,
                       DWORD* /*reserved*/, DWORD* type, BYTE* data, DWORD* dataBytes) {
-  const ValuesPtr values = registry().values(key);
-  if (!values)
-    return ERROR_INVALID_HANDLE;
   if (!valueName || !valueNameChars)
     return ERROR_INVALID_PARAMETER;
-  if (index >= values->size())
-    return ERROR_NO_MORE_ITEMS;
-  const RegStringValue& value = (*values)[index];
-  const LSTATUS dataStatus = copyData(value.data, type, data, dataBytes);
-  if (dataStatus == ERROR_INVALID_PARAMETER)
-    return dataStatus;
-  if (*valueNameChars <= value.name.size()) {
-    *valueNameChars = static_cast<DWORD>(value.name.size());
-    return ERROR_MORE_DATA;
-  }
-  value.name.copy(valueName, value.name.size());
-  valueName[value.name.size()] = 0;
-  *valueNameChars = static_cast<DWORD>(value.name.size());
-  return dataStatus;
+  return registry().readValues(key, [&](const Values& values) -> LSTATUS {
+    if (index >= values.size())
+      return ERROR_NO_MORE_ITEMS;
+    const Value& value = values[index];
+    const LSTATUS dataStatus = copyData(value, type, data, dataBytes);
+    if (dataStatus == ERROR_INVALID_PARAMETER)
+      return dataStatus;
+    const LSTATUS nameStatus = copyName(value.name, valueName, valueNameChars);
+    return nameStatus != ERROR_SUCCESS ? nameStatus : dataStatus;
+  });
 }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* /*reserved*/, DWORD* type, BYTE* data,
                          DWORD* dataBytes) {
-  const ValuesPtr values = registry().values(key);
-  if (!values)
-    return ERROR_INVALID_HANDLE;
-  const std::u16string name = valueName ? valueName : u"";
-  for (const RegStringValue& value : *values) {
-    if (sameName(value.name, name))
-      return copyData(value.data, type, data, dataBytes);
-  }
-  return ERROR_FILE_NOT_FOUND;
+  const std::u16string name = textOf(valueName);
+  return registry().readValues(key, [&](const Values& values) -> LSTATUS {
+    for (const Value& value : values) {
+      if (lumdex::registry::sameName(value.name, name))
+        return copyData(value, type, data, dataBytes);
+    }
+    return ERROR_FILE_NOT_FOUND;
+  });
+}
+
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type,
+                       const BYTE* data, DWORD dataBytes) {
+  const std::u16string name = textOf(valueName);
+  if ((!data && dataBytes != 0) || !lumdex::registry::isStorableName(name))
+    return ERROR_INVALID_PARAMETER;
+  std::vector<BYTE> stored = storedData(type, data, dataBytes);
+  return registry().changeKey(key, KEY_SET_VALUE, [&](Key&, Key& target, const Path&) {
+    target.setValue(name, type, std::move(stored));
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
+  const std::u16string name = textOf(valueName);
+  return registry().changeKey(key, KEY_SET_VALUE, [&](Key&, Key& target, const Path&) {
+    return target.removeValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD* /*reserved*/,
+                      LPWSTR keyClass, DWORD* classChars, FILETIME* lastWriteTime) {
+  if (!name || !nameChars)
+    return ERROR_INVALID_PARAMETER;
+  std::u16string found;
+  const LSTATUS status = registry().subkeyName(key, index, found);
+  if (status != ERROR_SUCCESS)
+    return status;
+  if (keyClass && classChars && *classChars > 0)
+    keyClass[0] = 0;
+  if (classChars)
+    *classChars = 0;
+  if (lastWriteTime)
+    *lastWriteTime = FILETIME{0, 0};
+  return copyName(found, name, nameChars);
+}
+
+LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+  if (!subKey)
+    return ERROR_INVALID_PARAMETER;
+  const Path parts = splitPath(subKey);
+  return registry().changeKey(key, 0, [&](Key& root, Key& parent, const Path& parentPath) {
+    Path path = parentPath;
+    path.insert(path.end(), parts.begin(), parts.end());
+    if (path.empty())
+      return ERROR_ACCESS_DENIED; // the predefined key itself
+    Key* const target = parts.empty() ? &parent : parent.find(parts);
+    if (!target)
+      return ERROR_FILE_NOT_FOUND;
+    if (!target->subkeys().empty())
+      return ERROR_ACCESS_DENIED;
+    const std::u16string name = path.back();
+    path.pop_back();
+    root.find(path)->removeSubkey(name);
+    return ERROR_SUCCESS;
+  });
 }
 
 void RegSetFontValuesForTesting(const std::vector<RegStringValue>* fonts,

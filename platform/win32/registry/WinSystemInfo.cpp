@@ -25,6 +25,10 @@ BOOL GetVersionExW(OSVERSIONINFOW* info) {
   return TRUE;
 }
 
+DWORD GetVersion() {
+  return 7601u << 16 | 1u << 8 | 6u;
+}
+
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
   const char* configured = std::getenv("LUMDEX_WINDOWS_DIR");
   const std::u16string folder = configured && *configured ? lumdex::utf16FromSystemName(configured)

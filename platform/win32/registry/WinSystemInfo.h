@@ -20,6 +20,9 @@ inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 // The system the program presents itself as: NT 6.1, build 7601. The caller sets
 // dwOSVersionInfoSize; a size below that of OSVERSIONINFOW fails (ERROR_INSUFFICIENT_BUFFER).
 BOOL GetVersionExW(OSVERSIONINFOW* info);
+// The same system packed: major version in the low byte, minor in the next, the build in the high
+// word; the high bit clear (an NT system).
+DWORD GetVersion();
 
 // The folder that stands for the Windows folder: $LUMDEX_WINDOWS_DIR when set, else "/usr/share"
 // (whose "fonts" folder holds the system's fonts). Returns the length without the terminator, or

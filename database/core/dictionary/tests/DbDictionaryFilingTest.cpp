@@ -545,7 +545,7 @@ TEST(DbDictionaryFiling, FixModeAuditRepairsMergeStyleAndRepeatedReference) {
     EXPECT_EQ(narrow(audit.m_errors[0].validation), "Not 0..5");
     EXPECT_EQ(narrow(audit.m_errors[0].defaultValue), "Set to 1");
     EXPECT_EQ(narrow(audit.m_errors[1].value),
-              "Multiple entries of reference " + narrow(oddbObjectIdToStr(id)));
+              "Multiple entries of reference " + narrow(oddbFormatObjectId(id)));
     EXPECT_EQ(narrow(audit.m_errors[1].validation), "Invalid");
     EXPECT_EQ(narrow(audit.m_errors[1].defaultValue), "Removed");
     EXPECT_EQ(narrow(audit.m_errors[1].name), "AcDbDictionary");
@@ -574,7 +574,7 @@ TEST(DbDictionaryFiling, AuditRemovesEntriesThatDoNotOpen) {
   ASSERT_EQ(audit.m_errors.size(), 1u);
   EXPECT_EQ(narrow(audit.m_errors[0].value),
             "Entry object " +
-                narrow(oddbObjectToStr(broken.openObjectOrThrow(OdDb::kForRead, true))));
+                narrow(oddbFormatObject(broken.openObjectOrThrow(OdDb::kForRead, true))));
   EXPECT_EQ(narrow(audit.m_errors[0].defaultValue), "Removed");
   EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictCollated), (std::vector<std::string>{"Fine"}));
 }

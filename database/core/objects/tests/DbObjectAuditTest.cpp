@@ -45,7 +45,8 @@ TEST(DbObjectAudit, ExtensionDictionaryThatIsNoDictionary) {
     const OdDbObjectId xrecord = f.database->addObject(OdDbXrecord::createObject());
     f.impl(f.open(f.objectId))->setExtensionDictionary(xrecord);
     f.audit(fix);
-    const std::string found = "Extension dictionary Id " + narrow(oddbObjectToStr(f.open(xrecord)));
+    const std::string found =
+        "Extension dictionary Id " + narrow(oddbFormatObject(f.open(xrecord)));
     EXPECT_EQ(f.errors(), std::vector<std::string>{found + " / Invalid / Set to Null"});
     EXPECT_EQ(f.auditInfo.errorsFound(), 1);
     EXPECT_EQ(f.auditInfo.errorsFixed(), fix ? 1 : 0);
@@ -66,8 +67,8 @@ TEST(DbObjectAudit, ReactorsThatDoNotOpen) {
         f.impl(object)->m_persistentReactors.append(id);
     }
     f.audit(fix);
-    const std::string text1 = "Reactor Id " + narrow(oddbObjectIdToStr(gone1));
-    const std::string text2 = "Reactor Id " + narrow(oddbObjectIdToStr(gone2));
+    const std::string text1 = "Reactor Id " + narrow(oddbFormatObjectId(gone1));
+    const std::string text2 = "Reactor Id " + narrow(oddbFormatObjectId(gone2));
     EXPECT_EQ(f.errors(), (std::vector<std::string>{text1 + " / Invalid / Removed",
                                                     text2 + " / Invalid / Removed"}));
     const OdDbObjectIdArray reactors = f.open(f.objectId, OdDb::kForRead)->getPersistentReactors();
@@ -161,7 +162,7 @@ TEST(DbObjectAudit, ErasedApplicationIsRevived) {
   EXPECT_EQ(f.open(app)->erase(), eOk);
   f.audit(true);
   EXPECT_EQ(f.errors(),
-            std::vector<std::string>{"XData item RegApp \"" + narrow(oddbObjectIdToStr(app)) +
+            std::vector<std::string>{"XData item RegApp \"" + narrow(oddbFormatObjectId(app)) +
                                      "\" / Invalid / Created"});
   EXPECT_FALSE(app.isErased());
   EXPECT_EQ(f.auditInfo.errorsFixed(), 1);
@@ -178,7 +179,7 @@ TEST(DbObjectAudit, ApplicationGoneForGoodTakesItsGroup) {
   EXPECT_EQ(f.open(app)->erase(), eOk);
   f.audit(true);
   EXPECT_EQ(f.errors(),
-            std::vector<std::string>{"XData item RegApp \"" + narrow(oddbObjectIdToStr(app)) +
+            std::vector<std::string>{"XData item RegApp \"" + narrow(oddbFormatObjectId(app)) +
                                      "\" / Invalid / Removed"});
   EXPECT_EQ(f.xdata(), (std::vector<std::string>{"1001:ACAD", "1070:4"}));
   // The repair leaves nothing for the next audit to find.

@@ -430,10 +430,10 @@ TEST(DbObjectFiling, IdTranslationFilersCarryExtendedDataAsIds) {
 TEST(DbObjectFiling, IdTextsForMessages) {
   ObjectDataFixture f;
   const OdDbObjectId id = f.addObject();
-  EXPECT_EQ(narrow(oddbObjectIdToStr(OdDbObjectId())), "(0)");
-  EXPECT_EQ(narrow(oddbObjectIdToStr(id)), "(" + narrow(id.getHandle().toHexString()) + ")");
-  EXPECT_EQ(narrow(oddbObjectToStr(nullptr)), "Null");
-  EXPECT_EQ(narrow(oddbObjectToStr(f.open(id, OdDb::kForRead))),
+  EXPECT_EQ(narrow(oddbFormatObjectId(OdDbObjectId())), "(0)");
+  EXPECT_EQ(narrow(oddbFormatObjectId(id)), "(" + narrow(id.getHandle().toHexString()) + ")");
+  EXPECT_EQ(narrow(oddbFormatObject(nullptr)), "Null");
+  EXPECT_EQ(narrow(oddbFormatObject(f.open(id, OdDb::kForRead))),
             "TestObject(" + narrow(id.getHandle().toHexString()) + ")");
 }
 

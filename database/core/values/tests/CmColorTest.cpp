@@ -608,11 +608,11 @@ TEST(CmColor, DxfInputReportsBadIndex) {
 TEST(CmColor, TransparencyFilesAs32Bits) {
   OdCmPackedTransparency transparency(0x020000FFu);
   OdTestDwgFilerPtr filer = OdTestDwgFiler::create();
-  transparency.dwgOut(filer.get());
+  oddbDwgOutTransparency(transparency, filer.get());
   ASSERT_EQ(filer->kinds(), std::vector<Kind>{Kind::Int32});
   filer->rewind();
   OdCmPackedTransparency read;
-  read.dwgIn(filer.get());
+  oddbDwgInTransparency(read, filer.get());
   EXPECT_EQ(read.value(), 0x020000FFu);
 }
 

@@ -71,7 +71,7 @@ TEST_F(EntityAuditTest, FixModeReportsAndRepairsEachField) {
   OdTestAuditInfo audit;
   audit.setFixMode(true);
   const OdTestEntityPtr entity = drawing.open(id);
-  const std::string handle = text(oddbObjectIdToStr(drawing.layerZeroId));
+  const std::string handle = text(oddbFormatObjectId(drawing.layerZeroId));
   entity->audit(&audit);
   const std::vector<std::string> lines = entries(audit);
   ASSERT_EQ(lines.size(), 6u);

@@ -27,10 +27,10 @@ public:
   void onErased(OdGiDrawable*, OdDbStub*) override {}
   void highlight(const OdGiPathNode& path, bool highlightOn, OdUInt32 viewIndex) override {
     std::vector<std::string> nodes;
-    for (const OdGiPathNode* node = &path; node; node = node->outerNode()) {
+    for (const OdGiPathNode* node = &path; node; node = node->parent()) {
       std::string text = node->transientDrawable() ? "t" : "";
-      if (node->drawableId())
-        text += OdDbObjectId(node->drawableId()).getHandle().toHexString().ansiChars();
+      if (node->persistentDrawableId())
+        text += OdDbObjectId(node->persistentDrawableId()).getHandle().toHexString().ansiChars();
       text += ":" + std::to_string(node->selectionMarker());
       nodes.push_back(text);
     }
@@ -196,20 +196,20 @@ TEST_F(EntityTraitsTest, PathFromIdsLeadsFromTheOwnerToTheLastId) {
   path.setFromIds(ids, 7);
   const OdGiPathNode* node = path.head();
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->drawableId(), id.stub());
+  EXPECT_EQ(node->persistentDrawableId(), id.stub());
   EXPECT_EQ(node->selectionMarker(), 7);
-  node = node->outerNode();
+  node = node->parent();
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->drawableId(), drawing.modelSpaceId.stub());
+  EXPECT_EQ(node->persistentDrawableId(), drawing.modelSpaceId.stub());
   EXPECT_EQ(node->selectionMarker(), 0);
-  EXPECT_EQ(node->outerNode(), nullptr);
+  EXPECT_EQ(node->parent(), nullptr);
 
   const OdDbObjectId inner = drawing.addEntity();
   ids.append(inner);
   path.setFromIds(ids, 9);
-  EXPECT_EQ(path.head()->drawableId(), inner.stub());
-  EXPECT_EQ(path.head()->outerNode()->drawableId(), id.stub());
-  EXPECT_EQ(path.head()->outerNode()->selectionMarker(), 0);
+  EXPECT_EQ(path.head()->persistentDrawableId(), inner.stub());
+  EXPECT_EQ(path.head()->parent()->persistentDrawableId(), id.stub());
+  EXPECT_EQ(path.head()->parent()->selectionMarker(), 0);
   path.clear();
   EXPECT_TRUE(path.isEmpty());
 }

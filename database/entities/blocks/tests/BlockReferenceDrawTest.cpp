@@ -75,7 +75,7 @@ std::vector<std::string> structure(const OdTestGiRecorder& recorder) {
   std::vector<std::string> kept;
   for (const std::string& primitive : recorder.primitives()) {
     if (primitive.rfind("push", 0) == 0 || primitive.rfind("pop", 0) == 0 ||
-        primitive == "startAttributesSegment" || primitive == "text" ||
+        primitive == "beginAttributeSegment" || primitive == "text" ||
         primitive.rfind("polyline", 0) == 0)
       kept.push_back(primitive);
   }
@@ -113,8 +113,8 @@ private:
   class Viewport : public OdGiViewport {
   public:
     OdGeMatrix3d m_modelToEye;
-    OdGeMatrix3d modelToEyeTransform() const override { return m_modelToEye; }
-    OdGeMatrix3d eyeToModelTransform() const override { return m_modelToEye.inverse(); }
+    OdGeMatrix3d getModelToEyeTransform() const override { return m_modelToEye; }
+    OdGeMatrix3d getEyeToModelTransform() const override { return m_modelToEye.inverse(); }
   };
   class Geometry : public OdGiViewportGeometry {
   public:
@@ -217,7 +217,7 @@ TEST_F(BlockReferenceDrawTest, ClipWrapsBlockAndAttributes) {
   using V = std::vector<std::string>;
   EXPECT_EQ(structure(recorder),
             (V{"pushModelTransform", "pushClipBoundary(1)", "polyline(2)", "popModelTransform",
-               "startAttributesSegment", "text", "popClipBoundary"}));
+               "beginAttributeSegment", "text", "popClipBoundary"}));
 
   struct Row {
     bool withFilter;

@@ -45,7 +45,7 @@ private:
   public:
     Context(OdRxObject* database, bool plot) : m_pDatabase(database), m_plot(plot) {}
     OdRxObject* database() const override { return m_pDatabase; }
-    bool generatesPlot() const override { return m_plot; }
+    bool isPlotGeneration() const override { return m_plot; }
 
   private:
     OdRxObject* m_pDatabase;
@@ -76,8 +76,8 @@ private:
 
   class Viewport : public OdGiViewport {
   public:
-    OdGeMatrix3d modelToEyeTransform() const override { return OdGeMatrix3d(); }
-    OdGeMatrix3d eyeToModelTransform() const override { return OdGeMatrix3d(); }
+    OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
+    OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
   };
 
   class Draw : public OdGiViewportDraw {

@@ -99,8 +99,8 @@ private:
   class Viewport : public OdGiViewport {
   public:
     double m_height = 0.0;
-    OdGeMatrix3d modelToEyeTransform() const override { return OdGeMatrix3d::kIdentity; }
-    OdGeMatrix3d eyeToModelTransform() const override { return OdGeMatrix3d::kIdentity; }
+    OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d::kIdentity; }
+    OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d::kIdentity; }
     void getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override {
       lowerLeft.set(0.0, 10.0);
       upperRight.set(300.0, 10.0 + m_height);

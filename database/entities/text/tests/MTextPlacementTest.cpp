@@ -49,10 +49,10 @@ TEST(MTextPlacement, AttachmentRowsAndColumns) {
 // A viewport whose eye-to-model transform turns a quarter about z.
 class TurnedViewport : public OdGiViewport {
 public:
-  OdGeMatrix3d modelToEyeTransform() const override {
+  OdGeMatrix3d getModelToEyeTransform() const override {
     return OdGeMatrix3d::rotation(-std::numbers::pi / 2, OdGeVector3d::kZAxis);
   }
-  OdGeMatrix3d eyeToModelTransform() const override {
+  OdGeMatrix3d getEyeToModelTransform() const override {
     return OdGeMatrix3d::rotation(std::numbers::pi / 2, OdGeVector3d::kZAxis);
   }
 };

@@ -1,0 +1,15 @@
+# Conveyor: the primitive interface's empty geometry, the wiring of nodes, entry points and
+# connectors, the draw context nodes consult, deviations and the extrusion node.
+list(APPEND GIVEC_HEADERS
+  conveyor/AddExtrusion.h
+  conveyor/OdGiConveyorContext.h
+  conveyor/OdGiConveyorNode.h
+  conveyor/OdGiDeviation.h
+  conveyor/OdGiEmptyGeometry.h)
+list(APPEND GIVEC_SOURCES
+  conveyor/AddExtrusion.cpp
+  conveyor/OdGiConveyorContext.cpp
+  conveyor/OdGiConveyorNode.cpp
+  conveyor/OdGiEmptyGeometry.cpp)
+list(APPEND GIVEC_TESTS
+  conveyor/tests/ConveyorTest.cpp)

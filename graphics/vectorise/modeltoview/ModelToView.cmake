@@ -1,0 +1,5 @@
+# Model to view: the first stage of a vectoriser's conveyor.
+list(APPEND GIVEC_HEADERS
+  modeltoview/OdGiModelToViewProc.h)
+list(APPEND GIVEC_SOURCES
+  modeltoview/OdGiModelToViewProc.cpp)

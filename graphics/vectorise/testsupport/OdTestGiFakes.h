@@ -1,0 +1,186 @@
+#pragma once
+// Fakes of what the vectorisation core consults, for tests: a drawing context that opens
+// drawables from a map of ids, a view with a render mode, a conveyor context with a traits
+// record the test sets, and a drawable scripted by functions. Ids are opaque: odTestStub makes
+// distinct ones that are never dereferenced.
+
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/OdGiModule.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/conveyor/OdGiDeviation.h"
+#include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Keeps the vectorisation module (its conveyor node classes) loaded; the run time must be
+// started.
+class OdTestGiModuleScope {
+public:
+  OdTestGiModuleScope() { odgiReferenceModule(); }
+  ~OdTestGiModuleScope() { odgiReleaseModule(); }
+  OdTestGiModuleScope(const OdTestGiModuleScope&) = delete;
+  OdTestGiModuleScope& operator=(const OdTestGiModuleScope&) = delete;
+};
+
+// A distinct id for tests; never dereferenced.
+inline OdDbStub* odTestStub(std::uintptr_t number) {
+  return reinterpret_cast<OdDbStub*>(number * 16);
+}
+
+// A drawing context whose drawables are those of its map.
+class OdTestGiContext : public OdGiContext {
+public:
+  OdRxObject* database() const override { return nullptr; }
+  OdGiDrawablePtr openDrawable(OdDbStub* id) override {
+    ++m_openCount[id];
+    const auto found = m_drawables.find(id);
+    return found == m_drawables.end() ? OdGiDrawablePtr() : found->second;
+  }
+  OdDb::LineWeight hostSettingA() const override { return OdDb::LineWeight(m_defaultLineWeight); }
+  bool isPlotGeneration() const override { return m_plotGeneration; }
+  bool regenAbort() const override { return m_regenAbort; }
+
+  std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
+  std::map<OdDbStub*, int> m_openCount;
+  OdInt32 m_defaultLineWeight = 0;
+  bool m_plotGeneration = false;
+  bool m_regenAbort = false;
+};
+
+class OdTestGsView : public OdGsView {
+public:
+  void setViewport(const OdGsDCRectDouble& screenRect) override { m_rect = screenRect; }
+  void getViewport(OdGsDCRectDouble& screenRect) const override { screenRect = m_rect; }
+  using OdGsView::getViewport;
+  using OdGsView::setViewport;
+  OdInt32 mode() const override { return m_mode; }
+
+  OdInt32 m_mode = 0;
+  OdGsDCRectDouble m_rect;
+};
+
+// Sub-entity traits that write into and read from a record.
+class OdTestRecordTraits : public OdGiSubEntityTraits {
+public:
+  explicit OdTestRecordTraits(OdGiSubEntityTraitsValues& record) : m_record(record) {}
+
+  void setTrueColor(const OdCmPackedColor& color) override { m_record.m_color = color; }
+  void setLayer(OdDbStub* layerId) override { m_record.m_layer = layerId; }
+  void setLineType(OdDbStub* linetypeId) override { m_record.m_linetype = linetypeId; }
+  void setSelectionMarker(OdGsMarker marker) override { m_markers.push_back(marker); }
+  void setFillType(OdGiFillType fillType) override { m_record.m_fillType = fillType; }
+  void setFillPlane(const OdGeVector3d*) override {}
+  void setLineWeight(OdDb::LineWeight lineWeight) override { m_record.m_lineWeight = lineWeight; }
+  void setLineTypeScale(double scale) override { m_record.m_linetypeScale = scale; }
+  void setThickness(double thickness) override { m_record.m_thickness = thickness; }
+  void setPlotStyleName(OdDb::PlotStyleNameType type, OdDbStub* id) override {
+    m_record.m_plotStyleNameType = type;
+    m_record.m_plotStyleNameId = id;
+  }
+  void setMaterial(OdDbStub* materialId) override { m_record.m_material = materialId; }
+  void setMapper(const OdGiMapper*) override {}
+  void setTransparency(const OdCmPackedTransparency& transparency) override {
+    m_record.m_transparency = transparency;
+  }
+  void setDrawFlags(OdUInt32 drawFlags) override { m_record.m_drawFlags = drawFlags; }
+  void setShadowFlags(OdUInt8 shadowFlags) override { m_record.m_shadowFlags = shadowFlags; }
+  OdCmPackedColor trueColor() const override { return m_record.m_color; }
+  OdGiFillType fillType() const override { return OdGiFillType(m_record.m_fillType); }
+  OdDb::LineWeight lineWeight() const override { return OdDb::LineWeight(m_record.m_lineWeight); }
+  OdUInt32 drawFlags() const override { return m_record.m_drawFlags; }
+  void setSecondaryTrueColor(const OdCmPackedColor& color) override { m_secondary = color; }
+  OdCmPackedColor secondaryTrueColor() const override { return m_secondary; }
+  OdUInt32 auxMode() const override { return kWantsPlotStyle | kWantsMaterial; }
+
+  OdCmPackedColor m_secondary{0xC3000001u};
+  std::vector<OdGsMarker> m_markers;
+
+private:
+  OdGiSubEntityTraitsValues& m_record;
+};
+
+// The same deviation for every kind and point.
+class OdTestDeviation : public OdGiDeviation {
+public:
+  double deviation(OdInt32, const OdGePoint3d&) const override { return m_value; }
+  double m_value = 0.0;
+};
+
+// A conveyor context whose effective traits are a record the test sets; the traits interface
+// writes into the same record. The hooks are logged.
+class OdTestConveyorContext : public OdGiConveyorContext {
+public:
+  OdGiContext* giContext() const override { return m_pContext; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+  const OdGiSubEntityTraitsValues& effectiveTraits() const override { return m_record; }
+  const OdGiSubEntityTraitsValues& setEffectiveTraits(const OdGiSubEntityTraitsValues& traits,
+                                                      const OdGeVector3d*) override {
+    m_record = traits;
+    return m_record;
+  }
+  const OdGiDrawableDesc* currentDrawableDesc() const override { return nullptr; }
+  const OdGiDrawable* currentDrawable() const override { return nullptr; }
+  const OdGiViewport* giViewport() const override { return nullptr; }
+  const OdGsView* gsView() const override { return m_pView; }
+  void onTraitsModified() override { m_events.push_back("onTraitsModified"); }
+  void onTextProcessing(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&) override {
+    m_events.push_back("onTextProcessing");
+  }
+  bool regenAbort() const override { return false; }
+  const OdGiPathNode* currentDrawablePath() const override { return nullptr; }
+  const OdGiDeviation& worldDeviation() const override { return m_deviation; }
+  const OdGiDeviation& modelDeviation() const override { return m_deviation; }
+  const OdGiDeviation& eyeDeviation() const override { return m_deviation; }
+  OdUInt32 drawContextFlags() const override { return m_drawContextFlags; }
+
+  OdGiSubEntityTraitsValues m_record;
+  mutable OdStaticRxObject<OdTestRecordTraits> m_traits{m_record};
+  OdGiContext* m_pContext = &odgiDummyContext();
+  OdGsView* m_pView = nullptr;
+  OdUInt32 m_drawContextFlags = 0;
+  OdTestDeviation m_deviation;
+  std::vector<std::string> m_events;
+};
+
+// A drawable whose operations are the functions given; an id of its own when one is set.
+class OdTestDrawable : public OdGiDrawable {
+public:
+  DrawableType drawableType() const override { return DrawableType(m_type); }
+  bool isPersistent() const override { return m_id != nullptr; }
+  OdDbStub* id() const override { return m_id; }
+  void setGsNode(OdGsCache*) override {}
+  OdGsCache* gsNode() const override { return nullptr; }
+
+  std::function<OdUInt32(OdGiDrawableTraits*)> m_setAttributes;
+  std::function<bool(OdGiWorldDraw*)> m_worldDraw;
+  std::function<void(OdGiViewportDraw*)> m_viewportDraw;
+  OdDbStub* m_id = nullptr;
+  OdInt32 m_type = 0;
+  mutable int m_worldDraws = 0;
+
+protected:
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override {
+    return m_setAttributes ? m_setAttributes(traits) : 0;
+  }
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override {
+    ++m_worldDraws;
+    return m_worldDraw ? m_worldDraw(worldDraw) : true;
+  }
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override {
+    if (m_viewportDraw)
+      m_viewportDraw(viewportDraw);
+  }
+};
+using OdTestDrawablePtr = OdSmartPtr<OdTestDrawable>;
+
+inline OdTestDrawablePtr odTestNewDrawable() {
+  return OdRxObjectImpl<OdTestDrawable>::createObject();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The records behind GDI object handles, for the platform's GDI code: what each object holds and
+// how many device contexts have it selected. Fonts are platform/fonts/internal/FontObject.h.
+
+#include "platform/fonts/WinGdiObjects.h"
+#include "platform/win32/WinHandleTable.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lumdex {
+
+struct GdiObject : HandleObject {
+  // Device contexts that have the object selected now (saved states do not count).
+  std::atomic<int> selections{0};
+  bool stock = false; // never deleted
+};
+
+struct PenObject : GdiObject {
+  DWORD style = PS_SOLID; // PS_* style, end cap, join and type bits
+  DWORD width = 0;
+  COLORREF color = 0;
+  UINT brushStyle = BS_SOLID;
+  std::uintptr_t hatch = 0;
+  std::vector<DWORD> styleEntries; // PS_USERSTYLE dash and gap lengths
+  bool extended = false;           // made by ExtCreatePen: GetObjectW answers EXTLOGPEN
+
+  DWORD kind() const { return style & PS_STYLE_MASK; }
+  // Drawn one pixel wide with GDI's line walk.
+  bool cosmetic() const { return extended ? (style & PS_TYPE_MASK) == PS_COSMETIC : width <= 1; }
+};
+
+struct BrushObject : GdiObject {
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  std::uintptr_t hatch = 0; // as made: the HS_* value, or the pattern bitmap's handle
+  // BS_PATTERN: the brush's own copy of the 8 x 8 monochrome bitmap, top row first, the leftmost
+  // pixel in the high bit.
+  std::array<BYTE, 8> pattern{};
+};
+
+// A bitmap's pixels in the DIB layout: rows padded to 4 bytes, bottom-up unless `topDown` (window
+// images), B G R (A) for 24 and 32 bits, 5-5-5 with blue in the low bits for 16 bits, indices
+// into `colors` packed from the high bit for 1 to 8 bits.
+struct BitmapObject : GdiObject {
+  LONG width = 0;
+  LONG height = 0;
+  WORD bitsPerPixel = 1;
+  LONG stride = 0; // bytes per row
+  bool topDown = false;
+  // Made by CreateDIBSection: its bits pointer was handed out, GetObjectW answers DIBSECTION.
+  bool section = false;
+  // A monochrome device-dependent bitmap: blits take its 0 and 1 bits as the destination's text
+  // and background colours.
+  bool monochrome = false;
+  DWORD compression = BI_RGB;
+  std::array<DWORD, 3> masks{}; // BI_BITFIELDS: red, green, blue
+  std::vector<RGBQUAD> colors;  // colour table of 1 to 8 bits per pixel
+  std::vector<BYTE> pixels;
+  // The device context it is selected into; 0 when none.
+  std::atomic<std::uint32_t> owner{0};
+
+  BYTE* row(int y) { return pixels.data() + static_cast<std::size_t>(memoryRow(y)) * stride; }
+  const BYTE* row(int y) const {
+    return pixels.data() + static_cast<std::size_t>(memoryRow(y)) * stride;
+  }
+  int memoryRow(int y) const { return topDown ? y : height - 1 - y; }
+  // Sizes the pixels (zeroed) for a width, height and depth.
+  void allocate(LONG newWidth, LONG newHeight, WORD depth);
+};
+
+struct PaletteObject : GdiObject {
+  std::vector<PALETTEENTRY> entries;
+};
+
+// A rectangular region.
+struct RegionObject : GdiObject {
+  RECT box{};
+};
+
+// The 1 x 1 monochrome stock bitmap that a memory device context holds until another is selected.
+HGDIOBJ defaultBitmap();
+
+// Bytes of a row of `width` pixels of `bitsPerPixel`, padded to 4; 0 when it would overflow.
+LONG dibStride(LONG width, int bitsPerPixel);
+
+} // namespace lumdex

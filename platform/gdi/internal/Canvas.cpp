@@ -1,0 +1,777 @@
+#include "platform/gdi/internal/Canvas.h"
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinPaintTarget.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRegion>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace lumdex::gdi {
+namespace {
+
+// Hatches, top row first, the leftmost pixel in the high bit; lines through the device origin.
+constexpr std::array<std::array<BYTE, 8>, 6> kHatches{{
+    {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // HS_HORIZONTAL
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // HS_FDIAGONAL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // HS_BDIAGONAL
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
+}};
+
+// Style patterns of cosmetic pens in pixels: on, off, on, off ...
+const std::vector<DWORD>& cosmeticPattern(const PenObject& pen) {
+  static const std::vector<DWORD> dash{18, 6};
+  static const std::vector<DWORD> dot{3, 3};
+  static const std::vector<DWORD> dashDot{9, 6, 3, 6};
+  static const std::vector<DWORD> dashDotDot{9, 3, 3, 3, 3, 3};
+  static const std::vector<DWORD> alternate{1, 1};
+  static const std::vector<DWORD> none;
+  switch (pen.kind()) {
+  case PS_DASH:
+    return dash;
+  case PS_DOT:
+    return dot;
+  case PS_DASHDOT:
+    return dashDot;
+  case PS_DASHDOTDOT:
+    return dashDotDot;
+  case PS_ALTERNATE:
+    return alternate;
+  case PS_USERSTYLE:
+    return pen.extended ? pen.styleEntries : none;
+  default:
+    return none;
+  }
+}
+
+// Whether the pattern is on at `step`; an empty or all-zero pattern is always on.
+bool patternOn(const std::vector<DWORD>& pattern, int step) {
+  std::uint64_t total = 0;
+  for (DWORD entry : pattern)
+    total += entry;
+  if (total == 0)
+    return true;
+  std::uint64_t position = static_cast<std::uint64_t>(step) % total;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (position < pattern[i])
+      return i % 2 == 0;
+    position -= pattern[i];
+  }
+  return true;
+}
+
+QColor qColorOf(COLORREF color) {
+  return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+QBrush qBrushOf(const Paint& paint) {
+  if (paint.solid())
+    return QBrush(qColorOf(paint.fore));
+  QImage tile(8, 8, QImage::Format_ARGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      QColor color = paint.bit(x, y) ? qColorOf(paint.fore)
+                                     : (paint.opaque ? qColorOf(paint.back) : QColor(0, 0, 0, 0));
+      tile.setPixelColor(x, y, color);
+    }
+  return QBrush(tile);
+}
+
+QPainterPath pathOf(const std::vector<PointList>& polygons, bool winding) {
+  QPainterPath path;
+  path.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
+  for (const PointList& polygon : polygons) {
+    if (polygon.empty())
+      continue;
+    path.moveTo(polygon.front().x, polygon.front().y);
+    for (std::size_t i = 1; i < polygon.size(); ++i)
+      path.lineTo(polygon[i].x, polygon[i].y);
+    path.closeSubpath();
+  }
+  return path;
+}
+
+std::vector<PointList> polygonsOf(const QPainterPath& path) {
+  std::vector<PointList> polygons;
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    PointList points;
+    points.reserve(static_cast<std::size_t>(polygon.size()));
+    for (const QPointF& point : polygon)
+      points.push_back({point.x(), point.y()});
+    polygons.push_back(std::move(points));
+  }
+  return polygons;
+}
+
+QRegion qRegionOf(const ClipRegion& clip) {
+  QRegion region;
+  for (std::size_t i = 0; i < clip.rows.size(); ++i)
+    for (const Run& run : clip.rows[i])
+      region += QRect(run.left, clip.top + static_cast<int>(i), run.right - run.left, 1);
+  return region;
+}
+
+// Geometric pen outline of the figures (centred on pixel centres when `centred`).
+QPainterPath strokeOutline(const std::vector<Figure>& figures, const PenObject& pen, double width,
+                           bool dashed, bool centred) {
+  const double offset = centred ? 0.5 : 0.0;
+  QPainterPath path;
+  for (const Figure& figure : figures) {
+    if (figure.points.empty())
+      continue;
+    path.moveTo(figure.points.front().x + offset, figure.points.front().y + offset);
+    for (std::size_t i = 1; i < figure.points.size(); ++i)
+      path.lineTo(figure.points[i].x + offset, figure.points[i].y + offset);
+    if (figure.points.size() == 1)
+      path.lineTo(figure.points.front().x + offset, figure.points.front().y + offset);
+    if (figure.closed)
+      path.closeSubpath();
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(width);
+  stroker.setMiterLimit(10);
+  if (pen.extended) {
+    const DWORD cap = pen.style & PS_ENDCAP_MASK;
+    stroker.setCapStyle(cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
+                        : cap == PS_ENDCAP_FLAT ? Qt::FlatCap
+                                                : Qt::RoundCap);
+    const DWORD join = pen.style & PS_JOIN_MASK;
+    stroker.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
+                         : join == PS_JOIN_MITER ? Qt::MiterJoin
+                                                 : Qt::RoundJoin);
+  } else {
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+  }
+  if (dashed) {
+    // Qt's dashes are in pen widths.
+    QList<qreal> dashes;
+    if (pen.kind() == PS_USERSTYLE) {
+      for (DWORD entry : pen.styleEntries)
+        dashes.push_back(entry / width);
+    } else {
+      static const std::vector<double> dash{3, 1}, dot{1, 1}, dashDot{3, 1, 1, 1},
+          dashDotDot{3, 1, 1, 1, 1, 1};
+      const std::vector<double>& units = pen.kind() == PS_DASH      ? dash
+                                         : pen.kind() == PS_DOT     ? dot
+                                         : pen.kind() == PS_DASHDOT ? dashDot
+                                                                    : dashDotDot;
+      dashes = QList<qreal>(units.begin(), units.end());
+    }
+    if (dashes.size() % 2 == 1)
+      dashes.append(QList<qreal>(dashes));
+    // A dash of length 0 is the pen's end cap at a point; Qt's stroker drops empty dashes, so
+    // they get a sliver of length, taken from the gap after them.
+    constexpr qreal kSliver = 1e-3;
+    for (qsizetype i = 0; i + 1 < dashes.size(); i += 2)
+      if (dashes[i] == 0 && dashes[i + 1] > kSliver) {
+        dashes[i] = kSliver;
+        dashes[i + 1] -= kSliver;
+      }
+    stroker.setDashPattern(dashes);
+  }
+  return stroker.createStroke(path);
+}
+
+bool styledGeometric(const PenObject& pen) {
+  switch (pen.kind()) {
+  case PS_DASH:
+  case PS_DOT:
+  case PS_DASHDOT:
+  case PS_DASHDOTDOT:
+    // A wide pen of CreatePen draws solid.
+    return pen.extended;
+  case PS_USERSTYLE:
+    return pen.extended && !pen.styleEntries.empty();
+  default:
+    return false;
+  }
+}
+
+template <class Object>
+const Object& stockObject(int index) {
+  static const std::shared_ptr<Object> object = findHandleAs<Object>(
+      GetStockObject(index), std::is_same_v<Object, PenObject>     ? HandleKind::Pen
+                             : std::is_same_v<Object, BrushObject> ? HandleKind::Brush
+                                                                   : HandleKind::Palette);
+  return *object;
+}
+
+} // namespace
+
+bool Paint::solid() const {
+  return std::all_of(bits.begin(), bits.end(), [](BYTE row) { return row == 0xFF; });
+}
+
+Paint solidPaint(COLORREF color) {
+  Paint paint;
+  paint.fore = color & 0x00FFFFFF;
+  return paint;
+}
+
+COLORREF SourceImage::color(int x, int y, COLORREF text, COLORREF back) const {
+  const std::uint32_t value = raw(x, y);
+  if (monochrome)
+    return value ? back : text;
+  return format.colorOf(value);
+}
+
+SourceImage sourceOf(const BitmapObject& bitmap) {
+  SourceImage source;
+  source.width = bitmap.width;
+  source.height = bitmap.height;
+  source.bits = bitmap.pixels.data();
+  source.stride = bitmap.stride;
+  source.topDown = bitmap.topDown;
+  source.format = PixelFormat(bitmap);
+  source.monochrome = bitmap.monochrome;
+  return source;
+}
+
+const PenObject& selectedPen(const DeviceContext& context) {
+  return context.pen ? static_cast<const PenObject&>(*context.pen)
+                     : stockObject<PenObject>(BLACK_PEN);
+}
+
+const BrushObject& selectedBrush(const DeviceContext& context) {
+  return context.brush ? static_cast<const BrushObject&>(*context.brush)
+                       : stockObject<BrushObject>(WHITE_BRUSH);
+}
+
+const PaletteObject& selectedPalette(const DeviceContext& context) {
+  return context.palette ? static_cast<const PaletteObject&>(*context.palette)
+                         : stockObject<PaletteObject>(DEFAULT_PALETTE);
+}
+
+BitmapObject* selectedBitmap(const DeviceContext& context) {
+  if (context.bitmap)
+    return static_cast<BitmapObject*>(context.bitmap.get());
+  static const std::shared_ptr<BitmapObject> single =
+      findHandleAs<BitmapObject>(defaultBitmap(), HandleKind::Bitmap);
+  return single.get();
+}
+
+PaintTarget* paintTargetOf(const DeviceContext& context) {
+  // Every target comes from createDC.
+  return static_cast<PaintTarget*>(context.target.get());
+}
+
+bool paintOfBrush(const BrushObject& brush, const DeviceContext& context, Paint& paint) {
+  switch (brush.style) {
+  case BS_SOLID:
+    paint = solidPaint(brush.color);
+    return true;
+  case BS_HATCHED:
+    paint.bits = brush.hatch < kHatches.size() ? kHatches[brush.hatch] : kHatches[0];
+    paint.fore = brush.color & 0x00FFFFFF;
+    paint.back = context.backgroundColor & 0x00FFFFFF;
+    paint.opaque = context.backgroundMode == OPAQUE;
+    return true;
+  case BS_PATTERN:
+    // 0 bits in the text colour, 1 bits in the background colour, whatever the mode.
+    for (std::size_t i = 0; i < 8; ++i)
+      paint.bits[i] = static_cast<BYTE>(~brush.pattern[i]);
+    paint.fore = context.textColor & 0x00FFFFFF;
+    paint.back = context.backgroundColor & 0x00FFFFFF;
+    paint.opaque = true;
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool brushPaint(const DeviceContext& context, Paint& paint) {
+  return paintOfBrush(selectedBrush(context), context, paint);
+}
+
+Canvas::Canvas(DeviceContext& context) : m_context(context) {
+  if (PaintTarget* target = paintTargetOf(context)) {
+    m_bitmap = target->bitmap();
+    if (!m_bitmap) {
+      m_painter = target->painter();
+      if (m_painter && m_painter->isActive() && m_painter->device()) {
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_painter->setPen(Qt::NoPen);
+        m_width = m_painter->device()->width();
+        m_height = m_painter->device()->height();
+        if (context.clip)
+          m_painter->setClipRegion(qRegionOf(*context.clip));
+      } else {
+        m_painter = nullptr;
+      }
+    }
+  } else {
+    m_bitmap = selectedBitmap(context);
+  }
+  if (m_bitmap) {
+    m_format = PixelFormat(*m_bitmap);
+    m_width = m_bitmap->width;
+    m_height = m_bitmap->height;
+  }
+}
+
+Canvas::~Canvas() {
+  if (m_painter)
+    m_painter->restore();
+}
+
+PointD Canvas::toDevice(double x, double y) const {
+  const XFORM& t = m_context.transform;
+  return {x * t.eM11 + y * t.eM21 + t.eDx - m_context.windowOrigin.x,
+          x * t.eM12 + y * t.eM22 + t.eDy - m_context.windowOrigin.y};
+}
+
+POINT Canvas::toDevicePixel(double x, double y) const {
+  const PointD point = toDevice(x, y);
+  auto round = [](double value) {
+    return static_cast<LONG>(std::clamp(std::round(value), double(INT_MIN), double(INT_MAX)));
+  };
+  return {round(point.x), round(point.y)};
+}
+
+double Canvas::lengthScale() const {
+  const XFORM& t = m_context.transform;
+  return std::sqrt(
+      std::abs(static_cast<double>(t.eM11) * t.eM22 - static_cast<double>(t.eM12) * t.eM21));
+}
+
+void Canvas::paintRun(int y, int left, int right, const Paint& paint) {
+  BYTE* row = m_bitmap->row(y);
+  const int depth = m_format.bitsPerPixel();
+  const std::uint32_t fore = m_format.rawOf(paint.fore);
+  if (paint.solid()) {
+    if (depth == 8) {
+      std::memset(row + left, static_cast<int>(fore), static_cast<std::size_t>(right - left));
+      return;
+    }
+    for (int x = left; x < right; ++x)
+      writeRaw(row, x, depth, fore);
+    return;
+  }
+  const std::uint32_t back = m_format.rawOf(paint.back);
+  for (int x = left; x < right; ++x) {
+    if (paint.bit(x, y))
+      writeRaw(row, x, depth, fore);
+    else if (paint.opaque)
+      writeRaw(row, x, depth, back);
+  }
+}
+
+void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
+                          const Paint& paint) {
+  if (m_painter) {
+    m_painter->fillPath(pathOf(polygons, winding), qBrushOf(paint));
+    return;
+  }
+  if (!m_bitmap)
+    return;
+  const ClipRegion* clip = m_context.clip.get();
+  // Both colours once: the runs then only look them up.
+  m_format.rawOf(paint.back);
+  scanPolygons(polygons, winding, RECT{0, 0, m_width, m_height}, [&](int y, int left, int right) {
+    clipRow(clip, y, m_width, m_runs);
+    narrowRuns(m_runs, left, right);
+    for (const Run& run : m_runs)
+      paintRun(y, run.left, run.right, paint);
+  });
+}
+
+void Canvas::plot(int x, int y, std::uint32_t raw) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || !insideClip(m_context.clip.get(), x, y))
+    return;
+  writeRaw(m_bitmap->row(y), x, m_format.bitsPerPixel(), raw);
+}
+
+void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen) {
+  const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
+  const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
+  const std::int64_t span = std::max(std::abs(dx), std::abs(dy));
+  // The end pixel is left out.
+  const std::int64_t steps = span;
+  const int firstStep = m_context.styleStep;
+  m_context.styleStep = static_cast<int>((firstStep + steps) % 0x40000000);
+  if (span == 0)
+    return;
+  const std::vector<DWORD>& pattern = cosmeticPattern(pen);
+  const std::uint32_t color = m_format.rawOf(pen.color);
+  const std::uint32_t gap = m_format.rawOf(m_context.backgroundColor);
+  const bool opaque = m_context.backgroundMode == OPAQUE;
+  // Only the steps whose pixel can lie on the surface are walked (with a step to spare).
+  double low = 0;
+  double high = static_cast<double>(steps);
+  auto narrow = [&](double start, double delta, int size) {
+    if (delta == 0) {
+      if (start < 0 || start >= size)
+        high = -1;
+      return;
+    }
+    double a = (0 - 1 - start) * static_cast<double>(span) / delta;
+    double b = (size - start) * static_cast<double>(span) / delta;
+    if (a > b)
+      std::swap(a, b);
+    low = std::max(low, std::floor(a));
+    high = std::min(high, std::ceil(b) + 1);
+  };
+  narrow(from.x, static_cast<double>(dx), m_width);
+  narrow(from.y, static_cast<double>(dy), m_height);
+  auto rounded = [span](std::int64_t numerator) {
+    if (span == 0)
+      return std::int64_t{0};
+    // numerator / span rounded half up.
+    const std::int64_t twice = 2 * numerator + span;
+    const std::int64_t quotient = twice / (2 * span);
+    return twice % (2 * span) < 0 ? quotient - 1 : quotient;
+  };
+  const auto first = static_cast<std::int64_t>(low);
+  const auto end = static_cast<std::int64_t>(std::min(high, static_cast<double>(steps)));
+  for (std::int64_t i = first; i < end; ++i) {
+    const auto x = static_cast<int>(from.x + rounded(i * dx));
+    const auto y = static_cast<int>(from.y + rounded(i * dy));
+    const bool on =
+        pattern.empty() || patternOn(pattern, static_cast<int>((firstStep + i) % 0x40000000));
+    if (on)
+      plot(x, y, color);
+    else if (opaque)
+      plot(x, y, gap);
+  }
+}
+
+void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& pen) {
+  if (pen.kind() == PS_NULL || !valid())
+    return;
+  // A pen of CreatePen is as wide as its width in logical units; 0, or one that ends up no wider
+  // than a pixel, walks pixel by pixel as a cosmetic pen does.
+  if (pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5) {
+    if (m_painter) {
+      QPen qpen(qColorOf(pen.color));
+      qpen.setCosmetic(true);
+      qpen.setWidth(0);
+      const std::vector<DWORD>& pattern = cosmeticPattern(pen);
+      if (!pattern.empty()) {
+        QList<qreal> dashes(pattern.begin(), pattern.end());
+        if (dashes.size() % 2 == 1)
+          dashes.append(QList<qreal>(dashes));
+        qpen.setDashPattern(dashes);
+      }
+      m_painter->setPen(qpen);
+      m_painter->setBrush(Qt::NoBrush);
+      for (const Figure& figure : figures) {
+        QPolygonF polygon;
+        for (const PointD& point : figure.points)
+          polygon << QPointF(point.x, point.y);
+        if (figure.closed)
+          m_painter->drawPolygon(polygon);
+        else
+          m_painter->drawPolyline(polygon);
+      }
+      m_painter->setPen(Qt::NoPen);
+      return;
+    }
+    for (const Figure& figure : figures) {
+      const std::size_t count = figure.points.size();
+      // Ends far off the surface are pulled in to 2^30 pixels, which keeps the walk's products
+      // within 64 bits.
+      auto pixel = [&figure](std::size_t i) {
+        auto round = [](double value) {
+          constexpr double kReach = 1 << 30;
+          return static_cast<LONG>(std::clamp(std::round(value), -kReach, kReach));
+        };
+        return POINT{round(figure.points[i].x), round(figure.points[i].y)};
+      };
+      for (std::size_t i = 0; i + 1 < count; ++i)
+        cosmeticLine(pixel(i), pixel(i + 1), pen);
+      if (figure.closed && count > 1)
+        cosmeticLine(pixel(count - 1), pixel(0), pen);
+    }
+    return;
+  }
+  const double width = std::max(1.0, pen.width * lengthScale());
+  const bool dashed = styledGeometric(pen);
+  if (dashed && m_context.backgroundMode == OPAQUE)
+    fillPolygons(polygonsOf(strokeOutline(figures, pen, width, false, raster())), true,
+                 solidPaint(m_context.backgroundColor));
+  fillPolygons(polygonsOf(strokeOutline(figures, pen, width, dashed, raster())), true,
+               solidPaint(pen.color));
+}
+
+void Canvas::setPixel(int x, int y, COLORREF color) {
+  if (m_painter) {
+    m_painter->fillRect(QRect(x, y, 1, 1), qColorOf(color));
+    return;
+  }
+  if (m_bitmap)
+    plot(x, y, m_format.rawOf(color));
+}
+
+void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
+  const auto index = static_cast<std::uint8_t>(rop >> 16);
+  const int left = std::max<int>(0, std::min(rect.left, rect.right));
+  const int right = std::min<int>(m_width, std::max(rect.left, rect.right));
+  const int top = std::max<int>(0, std::min(rect.top, rect.bottom));
+  const int bottom = std::min<int>(m_height, std::max(rect.top, rect.bottom));
+  if (m_painter) {
+    const QRect area(left, top, right - left, bottom - top);
+    if (index == 0x55) {
+      m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+      m_painter->fillRect(area, Qt::white);
+      m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+      m_painter->fillRect(area, qBrushOf(pattern));
+    }
+    return;
+  }
+  if (!m_bitmap)
+    return;
+  const int depth = m_format.bitsPerPixel();
+  const std::uint32_t fore = m_format.rawOf(pattern.fore);
+  const std::uint32_t back = m_format.rawOf(pattern.back);
+  const bool usesPattern = ropUsesPattern(rop);
+  for (int y = top; y < bottom; ++y) {
+    clipRow(m_context.clip.get(), y, m_width, m_runs);
+    narrowRuns(m_runs, left, right);
+    BYTE* row = m_bitmap->row(y);
+    for (const Run& run : m_runs)
+      for (int x = run.left; x < run.right; ++x) {
+        std::uint32_t patternValue = fore;
+        if (usesPattern && !pattern.bit(x, y)) {
+          if (!pattern.opaque)
+            continue;
+          patternValue = back;
+        }
+        const std::uint32_t value =
+            applyRop(index, patternValue, 0, readRaw(row, x, depth)) & m_format.rawMask();
+        writeRaw(row, x, depth, value);
+      }
+  }
+}
+
+void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, int x, int y, int width, int height, DWORD rop,
+                  const Paint& pattern) {
+  if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0 || !valid())
+    return;
+  const auto index = static_cast<std::uint8_t>(rop >> 16);
+  const bool mirrorX = (width < 0) != (sourceWidth < 0);
+  const bool mirrorY = (height < 0) != (sourceHeight < 0);
+  const int destinationLeft = std::min(x, x + width);
+  const int destinationTop = std::min(y, y + height);
+  const std::int64_t destinationWidth = std::abs(static_cast<std::int64_t>(width));
+  const std::int64_t destinationHeight = std::abs(static_cast<std::int64_t>(height));
+  const int sourceLeft = std::min(sourceX, sourceX + sourceWidth);
+  const int sourceTop = std::min(sourceY, sourceY + sourceHeight);
+  const std::int64_t sourceSpanX = std::abs(static_cast<std::int64_t>(sourceWidth));
+  const std::int64_t sourceSpanY = std::abs(static_cast<std::int64_t>(sourceHeight));
+  const COLORREF text = m_context.textColor;
+  const COLORREF back = m_context.backgroundColor;
+
+  // The source pixels of destination column i: [first, end), at least one.
+  auto sourceRange = [](std::int64_t i, std::int64_t count, std::int64_t span, bool mirror,
+                        int start, int& first, int& end) {
+    const std::int64_t j = mirror ? count - 1 - i : i;
+    first = static_cast<int>(start + j * span / count);
+    end = static_cast<int>(start + (j + 1) * span / count);
+    if (end <= first)
+      end = first + 1;
+  };
+
+  if (m_painter) {
+    const int left = std::max(sourceLeft, source.left);
+    const int top = std::max(sourceTop, source.top);
+    const int right = static_cast<int>(
+        std::min<std::int64_t>(sourceLeft + sourceSpanX, std::int64_t{source.left} + source.width));
+    const int bottom = static_cast<int>(
+        std::min<std::int64_t>(sourceTop + sourceSpanY, std::int64_t{source.top} + source.height));
+    if (left >= right || top >= bottom)
+      return;
+    QImage image(right - left, bottom - top, QImage::Format_RGB32);
+    for (int row = top; row < bottom; ++row)
+      for (int column = left; column < right; ++column) {
+        const COLORREF color = source.color(column, row, text, back);
+        image.setPixel(column - left, row - top,
+                       qRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+      }
+    image = image.mirrored(mirrorX, mirrorY);
+    const double scaleX = static_cast<double>(destinationWidth) / sourceSpanX;
+    const double scaleY = static_cast<double>(destinationHeight) / sourceSpanY;
+    const QRectF target(
+        destinationLeft +
+            (mirrorX ? (sourceLeft + sourceSpanX - right) : (left - sourceLeft)) * scaleX,
+        destinationTop +
+            (mirrorY ? (sourceTop + sourceSpanY - bottom) : (top - sourceTop)) * scaleY,
+        (right - left) * scaleX, (bottom - top) * scaleY);
+    switch (index) {
+    case 0x88:
+      m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      break;
+    case 0xEE:
+      m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+      break;
+    case 0x66:
+      m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      break;
+    default:
+      break;
+    }
+    m_painter->drawImage(target, image);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return;
+  }
+
+  const int depth = m_format.bitsPerPixel();
+  const bool usesSource = ropUsesSource(rop);
+  const bool usesPattern = ropUsesPattern(rop);
+  const bool monochromeCopy = source.monochrome && m_bitmap->monochrome;
+  const std::uint32_t fore = m_format.rawOf(pattern.fore);
+  const std::uint32_t patternBack = m_format.rawOf(pattern.back);
+  const bool sameFormat =
+      !source.monochrome && !m_bitmap->monochrome && source.format.sameAs(m_format);
+  // One source pixel per destination pixel, same format, a plain copy: rows copied as they are.
+  const bool straightCopy = index == 0xCC && sameFormat && !mirrorX && !mirrorY &&
+                            destinationWidth == sourceSpanX && destinationHeight == sourceSpanY &&
+                            depth >= 8;
+  const int rowTop = std::max(0, destinationTop);
+  const int rowEnd =
+      static_cast<int>(std::min<std::int64_t>(m_height, destinationTop + destinationHeight));
+  for (int row = rowTop; row < rowEnd; ++row) {
+    int sourceRow = 0;
+    int sourceRowEnd = 0;
+    sourceRange(row - destinationTop, destinationHeight, sourceSpanY, mirrorY, sourceTop, sourceRow,
+                sourceRowEnd);
+    sourceRow = std::max(sourceRow, source.top);
+    sourceRowEnd = std::min(sourceRowEnd, source.top + source.height);
+    if (usesSource && sourceRow >= sourceRowEnd)
+      continue;
+    clipRow(m_context.clip.get(), row, m_width, m_runs);
+    narrowRuns(
+        m_runs, destinationLeft,
+        static_cast<int>(std::min<std::int64_t>(INT_MAX, destinationLeft + destinationWidth)));
+    BYTE* destination = m_bitmap->row(row);
+    for (const Run& run : m_runs) {
+      if (straightCopy) {
+        const int from = run.left - destinationLeft + sourceLeft;
+        const int firstColumn = std::max(from, source.left);
+        const int lastColumn = std::min(from + (run.right - run.left), source.left + source.width);
+        if (firstColumn < lastColumn) {
+          const int bytes = depth / 8;
+          std::memmove(
+              destination + static_cast<std::size_t>(run.left + firstColumn - from) * bytes,
+              source.row(sourceRow) + static_cast<std::size_t>(firstColumn - source.left) * bytes,
+              static_cast<std::size_t>(lastColumn - firstColumn) * bytes);
+        }
+        continue;
+      }
+      for (int column = run.left; column < run.right; ++column) {
+        std::uint32_t sourceValue = 0;
+        if (usesSource) {
+          int first = 0;
+          int end = 0;
+          sourceRange(column - destinationLeft, destinationWidth, sourceSpanX, mirrorX, sourceLeft,
+                      first, end);
+          first = std::max(first, source.left);
+          end = std::min(end, source.left + source.width);
+          if (first >= end)
+            continue;
+          if (monochromeCopy) {
+            std::uint32_t bits = 1;
+            for (int sy = sourceRow; sy < sourceRowEnd; ++sy)
+              for (int sx = first; sx < end; ++sx)
+                bits &= source.raw(sx, sy);
+            sourceValue = bits;
+          } else if (sameFormat && end - first == 1 && sourceRowEnd - sourceRow == 1) {
+            sourceValue = source.raw(first, sourceRow) & m_format.rawMask();
+          } else {
+            // Shrinking keeps dark detail on a light ground: the pixels are combined with AND.
+            COLORREF color = 0x00FFFFFF;
+            for (int sy = sourceRow; sy < sourceRowEnd; ++sy)
+              for (int sx = first; sx < end; ++sx)
+                color &= source.color(sx, sy, text, back);
+            if (m_bitmap->monochrome)
+              sourceValue = color == (source.background & 0x00FFFFFF) ? 1 : 0;
+            else
+              sourceValue = m_format.rawOf(color);
+          }
+        }
+        std::uint32_t patternValue = fore;
+        if (usesPattern && !pattern.bit(column, row))
+          patternValue = pattern.opaque ? patternBack : readRaw(destination, column, depth);
+        const std::uint32_t value = index == 0xCC ? sourceValue
+                                                  : applyRop(index, patternValue, sourceValue,
+                                                             readRaw(destination, column, depth)) &
+                                                        m_format.rawMask();
+        writeRaw(destination, column, depth, value);
+      }
+    }
+  }
+}
+
+void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
+                              const std::array<std::array<std::uint32_t, 3>, 3>& colors) {
+  const double denominator = (corners[1].y - corners[2].y) * (corners[0].x - corners[2].x) +
+                             (corners[2].x - corners[1].x) * (corners[0].y - corners[2].y);
+  if (denominator == 0 || !std::isfinite(denominator) || !valid())
+    return;
+  auto colorAt = [&](double px, double py) {
+    double w0 = ((corners[1].y - corners[2].y) * (px - corners[2].x) +
+                 (corners[2].x - corners[1].x) * (py - corners[2].y)) /
+                denominator;
+    double w1 = ((corners[2].y - corners[0].y) * (px - corners[2].x) +
+                 (corners[0].x - corners[2].x) * (py - corners[2].y)) /
+                denominator;
+    w0 = std::clamp(w0, 0.0, 1.0);
+    w1 = std::clamp(w1, 0.0, 1.0 - w0);
+    const double w2 = 1.0 - w0 - w1;
+    BYTE channel[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double value = w0 * colors[0][c] + w1 * colors[1][c] + w2 * colors[2][c];
+      // Truncated to 8 bits; the small bias keeps an exact sum from falling just below.
+      const auto wide = static_cast<std::uint32_t>(std::clamp(value + 1e-6, 0.0, 65535.0));
+      channel[c] = static_cast<BYTE>(wide >> 8);
+    }
+    return RGB(channel[0], channel[1], channel[2]);
+  };
+  const std::vector<PointList> triangle{{corners[0], corners[1], corners[2]}};
+  if (m_painter) {
+    double left = std::min({corners[0].x, corners[1].x, corners[2].x});
+    double top = std::min({corners[0].y, corners[1].y, corners[2].y});
+    double right = std::max({corners[0].x, corners[1].x, corners[2].x});
+    double bottom = std::max({corners[0].y, corners[1].y, corners[2].y});
+    const RECT box{static_cast<LONG>(std::clamp(std::floor(left), 0.0, double(m_width))),
+                   static_cast<LONG>(std::clamp(std::floor(top), 0.0, double(m_height))),
+                   static_cast<LONG>(std::clamp(std::ceil(right) + 1, 0.0, double(m_width))),
+                   static_cast<LONG>(std::clamp(std::ceil(bottom) + 1, 0.0, double(m_height)))};
+    if (box.left >= box.right || box.top >= box.bottom)
+      return;
+    QImage layer(box.right - box.left, box.bottom - box.top, QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    scanPolygons(triangle, true, box, [&](int row, int from, int to) {
+      for (int column = from; column < to; ++column) {
+        const COLORREF color = colorAt(column + 0.5, row + 0.5);
+        layer.setPixel(column - box.left, row - box.top,
+                       qRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+      }
+    });
+    m_painter->drawImage(QPointF(box.left, box.top), layer);
+    return;
+  }
+  const int depth = m_format.bitsPerPixel();
+  scanPolygons(triangle, true, RECT{0, 0, m_width, m_height}, [&](int row, int from, int to) {
+    clipRow(m_context.clip.get(), row, m_width, m_runs);
+    narrowRuns(m_runs, from, to);
+    BYTE* pixels = m_bitmap->row(row);
+    for (const Run& run : m_runs)
+      for (int column = run.left; column < run.right; ++column)
+        writeRaw(pixels, column, depth, m_format.rawOf(colorAt(column + 0.5, row + 0.5)));
+  });
+}
+
+} // namespace lumdex::gdi

@@ -1,0 +1,137 @@
+#pragma once
+// One GDI call's drawing surface: the device context's bitmap (memory device contexts and raster
+// targets), drawn with GDI's pixel rules, or the target's painter. Primitives arrive in device
+// pixels; the canvas clips them to the device context's clip region and the surface.
+
+#include "platform/fonts/WinDeviceContext.h"
+#include "platform/fonts/WinGdiRecords.h"
+#include "platform/gdi/internal/Raster.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace lumdex::gdi {
+
+class PaintTarget;
+
+// How an area is painted: pixels of set pattern bits take `fore`, the others `back` when
+// `opaque`, else stay. A solid paint has every bit set.
+struct Paint {
+  std::array<BYTE, 8> bits{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  COLORREF fore = 0;
+  COLORREF back = 0;
+  bool opaque = false;
+  bool solid() const;
+  bool bit(int x, int y) const {
+    return bits[static_cast<std::size_t>(y & 7)] >> (7 - (x & 7)) & 1;
+  }
+};
+
+Paint solidPaint(COLORREF color);
+
+// A polyline in device pixels, closed back to its first point when `closed`.
+struct Figure {
+  PointList points;
+  bool closed = false;
+};
+
+// The figures of a path of PT_* point types, curves flattened to within a quarter pixel.
+std::vector<Figure> figuresOf(const std::vector<PointD>& points, const std::vector<BYTE>& types);
+// Appends the cubic curve from `from` through the control points to `to`, without `from`.
+void flattenBezier(PointD from, PointD control1, PointD control2, PointD to, PointList& out);
+
+// Pixels to copy from: a bitmap or a DIB in memory, read top-down. The pixels cover
+// [left, left + width) x [top, top + height) of the source's coordinates.
+struct SourceImage {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  const BYTE* bits = nullptr;
+  LONG stride = 0;
+  bool topDown = false;
+  PixelFormat format;
+  // A monochrome device-dependent bitmap: 0 bits give the destination's text colour, 1 bits its
+  // background colour.
+  bool monochrome = false;
+  // The source device context's background colour: the colour that becomes 1 in a monochrome
+  // destination.
+  COLORREF background = 0x00FFFFFF;
+  std::vector<BYTE> owned; // pixels decoded or copied for the blit
+
+  const BYTE* row(int y) const {
+    return bits + static_cast<std::size_t>(topDown ? y - top : height - 1 - (y - top)) * stride;
+  }
+  std::uint32_t raw(int x, int y) const { return readRaw(row(y), x - left, format.bitsPerPixel()); }
+  COLORREF color(int x, int y, COLORREF text, COLORREF back) const;
+};
+
+SourceImage sourceOf(const BitmapObject& bitmap);
+
+class Canvas {
+public:
+  // The surface of the device context; `valid` is false when there is nothing to draw on.
+  explicit Canvas(DeviceContext& context);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  bool valid() const { return m_bitmap || m_painter; }
+  bool raster() const { return m_bitmap != nullptr; }
+  BitmapObject* bitmap() const { return m_bitmap; }
+  const PixelFormat& format() const { return m_format; }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+
+  // Logical to device coordinates: the world transform, then the window origin.
+  PointD toDevice(double x, double y) const;
+  POINT toDevicePixel(double x, double y) const;
+  // The device's scale of logical lengths (for geometric pen widths).
+  double lengthScale() const;
+
+  void fillPolygons(const std::vector<PointList>& polygons, bool winding, const Paint& paint);
+  // Stroke with the pen: GDI's one-pixel walk for cosmetic pens (the end pixel of each open
+  // figure left out, the style continuing over the device context's style step), the outline of
+  // a geometric pen otherwise.
+  void strokeFigures(const std::vector<Figure>& figures, const PenObject& pen);
+  void setPixel(int x, int y, COLORREF color);
+  // A raster operation over a rectangle without a source (PatBlt, InvertRect).
+  void ropRect(const RECT& rect, DWORD rop, const Paint& pattern);
+  // Copies `source` (a rectangle of `sourceWidth` x `sourceHeight` at `sourceX`, `sourceY`) onto
+  // the destination rectangle; negative sizes mirror.
+  void blit(const SourceImage& source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+            int x, int y, int width, int height, DWORD rop, const Paint& pattern);
+  // One shaded triangle in device pixels with 16-bit colour channels per vertex.
+  void gradientTriangle(const std::array<PointD, 3>& corners,
+                        const std::array<std::array<std::uint32_t, 3>, 3>& colors);
+
+private:
+  void paintRun(int y, int left, int right, const Paint& paint);
+  void cosmeticLine(POINT from, POINT to, const PenObject& pen);
+  void plot(int x, int y, std::uint32_t raw);
+
+  DeviceContext& m_context;
+  BitmapObject* m_bitmap = nullptr;
+  QPainter* m_painter = nullptr;
+  PixelFormat m_format;
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<Run> m_runs;
+};
+
+// The paint of a brush in the device context's colours and mode; false for a hollow brush.
+bool paintOfBrush(const BrushObject& brush, const DeviceContext& context, Paint& paint);
+// The paint of the device context's brush; false for a hollow brush.
+bool brushPaint(const DeviceContext& context, Paint& paint);
+// The selected pen and brush (the stock ones when null).
+const PenObject& selectedPen(const DeviceContext& context);
+const BrushObject& selectedBrush(const DeviceContext& context);
+const PaletteObject& selectedPalette(const DeviceContext& context);
+// The bitmap a memory device context draws on (the default one when none is selected).
+BitmapObject* selectedBitmap(const DeviceContext& context);
+PaintTarget* paintTargetOf(const DeviceContext& context);
+
+} // namespace lumdex::gdi

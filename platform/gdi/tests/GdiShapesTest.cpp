@@ -1,0 +1,278 @@
+// Pens, brushes, paths and clipping beyond the probe table's pixel rules.
+
+#include "platform/gdi/WinGdi.h"
+
+#include "platform/gdi/tests/GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace gditest {
+namespace {
+
+HPEN geometric(DWORD style, DWORD width, COLORREF color, DWORD count = 0,
+               const DWORD* entries = nullptr) {
+  const LOGBRUSH brush{BS_SOLID, color, 0};
+  return ExtCreatePen(PS_GEOMETRIC | style, width, &brush, count, entries);
+}
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+TEST(GdiPens, GeometricEndsCoverTheLastPointOnlyWithSquareOrRoundCaps) {
+  // The line runs through pixel centres: a flat end stops at the last point's centre, which
+  // lies on the right edge and so stays out.
+  struct Row {
+    const char* name;
+    DWORD style;
+    COLORREF atEnd;
+  };
+  const Row rows[] = {{"square", PS_SOLID | PS_ENDCAP_SQUARE, kRed},
+                      {"flat", PS_SOLID | PS_ENDCAP_FLAT, kWhite},
+                      {"round", PS_SOLID | PS_ENDCAP_ROUND, kRed}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Section section(16, 8, 24);
+    Object<HPEN> pen(geometric(row.style, 1, kRed));
+    Selection selection(section, pen);
+    line(section, 2, 3, 8, 3);
+    EXPECT_EQ(section.color(2, 3), kRed);
+    EXPECT_EQ(section.color(1, 3), kWhite);
+    EXPECT_EQ(section.color(5, 3), kRed);
+    EXPECT_EQ(section.color(8, 3), row.atEnd) << "no extra LineTo needed";
+    EXPECT_EQ(section.color(9, 3), kWhite);
+    EXPECT_EQ(section.color(5, 4), kWhite);
+  }
+}
+
+TEST(GdiPens, WidePenOfCreatePenIsRoundAndSolid) {
+  Section section(40, 24, 24);
+  Object<HPEN> pen(CreatePen(PS_DOT, 5, kRed));
+  Selection selection(section, pen);
+  line(section, 10, 10, 30, 10);
+  for (int y = 8; y <= 12; ++y)
+    EXPECT_EQ(section.color(20, y), kRed) << y;
+  EXPECT_EQ(section.color(20, 13), kWhite);
+  EXPECT_EQ(section.color(21, 10), kRed) << "a wide dotted pen of CreatePen draws solid";
+  // Round ends reach two pixels beyond the end points.
+  EXPECT_EQ(section.color(8, 10), kRed);
+  EXPECT_EQ(section.color(7, 10), kWhite);
+  EXPECT_EQ(section.color(32, 10), kRed);
+  EXPECT_EQ(section.color(33, 10), kWhite);
+}
+
+TEST(GdiPens, UserStyleEntriesArePixelsAndZeroDrawsADot) {
+  Section section(48, 16, 24);
+  const DWORD dashes[] = {6, 4};
+  Object<HPEN> dashed(geometric(PS_USERSTYLE | PS_ENDCAP_FLAT, 3, kRed, 2, dashes));
+  ASSERT_NE(static_cast<HPEN>(dashed), nullptr);
+  {
+    Selection selection(section, dashed);
+    SetBkMode(section, TRANSPARENT);
+    line(section, 0, 4, 40, 4);
+  }
+  EXPECT_EQ(section.color(0, 4), kRed);
+  EXPECT_EQ(section.color(5, 4), kRed);
+  EXPECT_EQ(section.color(6, 4), kWhite);
+  EXPECT_EQ(section.color(9, 4), kWhite);
+  EXPECT_EQ(section.color(10, 4), kRed);
+  EXPECT_EQ(section.color(2, 3), kRed) << "three pixels wide";
+  EXPECT_EQ(section.color(2, 6), kWhite);
+
+  const DWORD dots[] = {0, 8};
+  Object<HPEN> dotted(geometric(PS_USERSTYLE | PS_ENDCAP_ROUND, 4, kBlue, 2, dots));
+  {
+    Selection selection(section, dotted);
+    line(section, 0, 12, 40, 12);
+  }
+  EXPECT_EQ(section.color(8, 12), kBlue);
+  EXPECT_EQ(section.color(16, 12), kBlue);
+  EXPECT_EQ(section.color(12, 12), kWhite);
+
+  // Gaps take the background colour when opaque.
+  Section opaque(48, 8, 24);
+  Selection selection(opaque, dashed);
+  SetBkMode(opaque, OPAQUE);
+  SetBkColor(opaque, kBlue);
+  line(opaque, 0, 4, 40, 4);
+  EXPECT_EQ(opaque.color(2, 4), kRed);
+  EXPECT_EQ(opaque.color(7, 4), kBlue);
+}
+
+TEST(GdiPens, ExtCreatePenRefusesWhatGdiRefuses) {
+  const LOGBRUSH brush{BS_SOLID, kRed, 0};
+  const DWORD entries[] = {1, 2};
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 2, &brush, 0, nullptr), nullptr)
+      << "a cosmetic pen is one pixel wide";
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 2, &brush, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 2, &brush, 2, entries), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 2, nullptr, 0, nullptr), nullptr);
+  Object<HPEN> cosmetic(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &brush, 2, entries));
+  EXPECT_NE(static_cast<HPEN>(cosmetic), nullptr);
+  // A cosmetic user style: one pixel on, two off.
+  Section section(12, 4, 24);
+  Selection selection(section, cosmetic);
+  SetBkMode(section, TRANSPARENT);
+  line(section, 0, 1, 9, 1);
+  EXPECT_EQ(section.color(0, 1), kRed);
+  EXPECT_EQ(section.color(1, 1), kWhite);
+  EXPECT_EQ(section.color(2, 1), kWhite);
+  EXPECT_EQ(section.color(3, 1), kRed);
+}
+
+TEST(GdiPens, ShapesReachingFarOffTheSurfaceCrossIt) {
+  Section section(16, 16, 24);
+  line(section, -2000000000, 5, 2000000000, 5);
+  EXPECT_EQ(section.color(3, 5), kBlack);
+  EXPECT_EQ(section.color(3, 6), kWhite);
+  Object<HPEN> wide(CreatePen(PS_SOLID, 3, kRed));
+  {
+    Selection selection(section, wide);
+    line(section, 8, -2000000000, 8, 2000000000);
+  }
+  EXPECT_EQ(section.color(7, 12), kRed);
+  EXPECT_EQ(section.color(10, 12), kWhite);
+  Object<HBRUSH> blue(CreateSolidBrush(kBlue));
+  Selection brush(section, blue);
+  Selection pen(section, GetStockObject(NULL_PEN));
+  const POINT huge[] = {{-2147483647, -2147483647}, {2147483647, -2147483647}, {0, 14}};
+  Polygon(section, huge, 3);
+  EXPECT_EQ(section.color(1, 0), kBlue);
+  EXPECT_EQ(section.color(1, 15), kWhite);
+}
+
+TEST(GdiBrushes, StockAndSystemBrushes) {
+  HBRUSH window = GetSysColorBrush(COLOR_WINDOW);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetSysColorBrush(99), nullptr);
+  EXPECT_TRUE(DeleteObject(window));
+  Section section(6, 6, 24);
+  section.fill(kRed);
+  const RECT all{0, 0, 6, 6};
+  FillRect(section, &all, window);
+  EXPECT_EQ(section.color(3, 3), kWhite) << "still there after DeleteObject";
+
+  // A hollow brush leaves the inside of a rectangle alone.
+  section.fill(kRed);
+  Selection selection(section, GetStockObject(NULL_BRUSH));
+  Rectangle(section, 0, 0, 6, 6);
+  EXPECT_EQ(section.color(0, 0), kBlack);
+  EXPECT_EQ(section.color(3, 3), kRed);
+}
+
+TEST(GdiBrushes, BadBrushesAreRefused) {
+  const LOGBRUSH badHatch{BS_HATCHED, kRed, 9};
+  EXPECT_EQ(CreateBrushIndirect(&badHatch), nullptr);
+  Object<HBITMAP> colour(CreateBitmap(8, 8, 1, 24, nullptr));
+  const LOGBRUSH colourPattern{BS_PATTERN, 0,
+                               reinterpret_cast<std::uintptr_t>(static_cast<HBITMAP>(colour))};
+  EXPECT_EQ(CreateBrushIndirect(&colourPattern), nullptr) << "patterns are monochrome";
+  const LOGBRUSH noBitmap{BS_PATTERN, 0, 0};
+  EXPECT_EQ(CreateBrushIndirect(&noBitmap), nullptr);
+  const LOGBRUSH unknown{77, 0, 0};
+  EXPECT_EQ(CreateBrushIndirect(&unknown), nullptr);
+}
+
+TEST(GdiPaths, StrokeAndFillPathFillsWithTheBrushAndOutlinesWithThePen) {
+  Section section(20, 20, 24);
+  Object<HBRUSH> brush(CreateSolidBrush(kBlue));
+  Selection selection(section, brush);
+  EXPECT_FALSE(EndPath(section)) << "no path begun";
+  EXPECT_FALSE(StrokeAndFillPath(section));
+  ASSERT_TRUE(BeginPath(section));
+  const POINT square[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+  Polygon(section, square, 4);
+  EXPECT_EQ(section.color(7, 7), kWhite) << "nothing is drawn while the path is recorded";
+  ASSERT_TRUE(EndPath(section));
+  ASSERT_TRUE(StrokeAndFillPath(section));
+  EXPECT_EQ(section.color(7, 7), kBlue);
+  EXPECT_EQ(section.color(2, 7), kBlack);
+  EXPECT_EQ(section.color(12, 7), kBlack);
+  EXPECT_EQ(section.color(13, 7), kWhite);
+  EXPECT_FALSE(StrokeAndFillPath(section)) << "the path is used up";
+}
+
+TEST(GdiPaths, PolyDrawFollowsLinesAndCurves) {
+  Section section(40, 40, 24);
+  MoveToEx(section, 2, 30, nullptr);
+  // A curve from (2, 30) bowing up to y = 9 at its middle, then a line back, closed.
+  const POINT points[] = {{2, 2}, {36, 2}, {36, 30}, {20, 36}};
+  const BYTE types[] = {PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_LINETO | PT_CLOSEFIGURE};
+  ASSERT_TRUE(PolyDraw(section, points, types, 4));
+  // The curve's middle: 0.125 p0 + 0.375 p1 + 0.375 p2 + 0.125 p3 = (19, 9).
+  bool near = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      near = near || section.color(19 + dx, 9 + dy) == kBlack;
+  EXPECT_TRUE(near);
+  EXPECT_EQ(section.color(19, 20), kWhite) << "drawn, not filled";
+  // The closing line from (20, 36) back to the figure's start (2, 30).
+  EXPECT_EQ(section.color(11, 33), kBlack);
+  POINT current{};
+  MoveToEx(section, 0, 0, &current);
+  EXPECT_EQ(current.x, 2);
+  EXPECT_EQ(current.y, 30);
+  const BYTE bad[] = {PT_BEZIERTO, PT_LINETO, PT_LINETO, PT_LINETO};
+  EXPECT_FALSE(PolyDraw(section, points, bad, 4)) << "a curve needs three points";
+}
+
+TEST(GdiClip, PathAndRectangleClipIntersectAndRestoreDcBringsTheAreaBack) {
+  Section section(20, 20, 24);
+  const int level = SaveDC(section);
+  BeginPath(section);
+  const POINT triangle[] = {{0, 0}, {20, 0}, {0, 20}};
+  Polygon(section, triangle, 3);
+  EndPath(section);
+  ASSERT_TRUE(SelectClipPath(section, RGN_AND));
+  EXPECT_EQ(IntersectClipRect(section, 5, 0, 20, 20), COMPLEXREGION);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(section, &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.right, 19) << "the triangle's first row ends before pixel 19";
+  Object<HBRUSH> brush(CreateSolidBrush(kRed));
+  const RECT all{0, 0, 20, 20};
+  FillRect(section, &all, brush);
+  EXPECT_EQ(section.color(6, 2), kRed);
+  EXPECT_EQ(section.color(3, 2), kWhite) << "left of the rectangle";
+  EXPECT_EQ(section.color(12, 12), kWhite) << "outside the triangle";
+  EXPECT_EQ(section.color(9, 9), kRed);
+
+  Object<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+  EXPECT_EQ(GetClipRgn(section, region), 1);
+  RECT regionBox{};
+  EXPECT_EQ(GetRgnBox(region, &regionBox), SIMPLEREGION);
+  EXPECT_EQ(regionBox.left, 5);
+
+  ASSERT_TRUE(RestoreDC(section, level));
+  EXPECT_EQ(GetClipRgn(section, region), 0) << "no clip region any more";
+  FillRect(section, &all, brush);
+  EXPECT_EQ(section.color(3, 2), kRed);
+  EXPECT_EQ(section.color(19, 19), kRed);
+}
+
+TEST(GdiClip, ClipRectangleFollowsTheWindowOriginAndCanBeRemoved) {
+  Section section(20, 20, 24);
+  SetWindowOrgEx(section, 10, 10, nullptr);
+  IntersectClipRect(section, 10, 10, 15, 15); // device (0, 0)-(5, 5)
+  Object<HBRUSH> brush(CreateSolidBrush(kBlue));
+  const RECT all{0, 0, 40, 40};
+  FillRect(section, &all, brush);
+  EXPECT_EQ(section.color(4, 4), kBlue);
+  EXPECT_EQ(section.color(5, 5), kWhite);
+  EXPECT_EQ(SelectClipRgn(section, nullptr), SIMPLEREGION);
+  FillRect(section, &all, brush);
+  EXPECT_EQ(section.color(15, 15), kBlue);
+  // A rectangle clip region replaces the clip.
+  Object<HRGN> region(CreateRectRgn(1, 1, 3, 3));
+  section.fill(kWhite);
+  SetWindowOrgEx(section, 0, 0, nullptr);
+  EXPECT_EQ(SelectClipRgn(section, region), SIMPLEREGION);
+  FillRect(section, &all, brush);
+  EXPECT_EQ(section.color(2, 2), kBlue);
+  EXPECT_EQ(section.color(3, 3), kWhite);
+  EXPECT_EQ(IntersectClipRect(section, 5, 5, 6, 6), NULLREGION);
+}
+
+} // namespace
+} // namespace gditest
