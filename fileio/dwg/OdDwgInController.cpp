@@ -11,7 +11,6 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
-#include "runtime/system/RxDynamicLinker.h"
 
 #include <array>
 
