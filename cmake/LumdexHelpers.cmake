@@ -67,11 +67,13 @@ function(lumdex_apply_program_flags target)
   endif()
 endfunction()
 
-# lumdex_add_library(<name> SOURCES ... [HEADERS ...] [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# lumdex_add_library(<name> SOURCES ... [HEADERS ...] [DEPENDS ...] [PRIVATE_DEPENDS ...]
+#                    [TEST_SUPPORT])
 # Builds the static library lumdex_<name> with the alias Lumdex::<name>. Headers are
-# included from the source root ("runtime/text/OdString.h") and installed the same way.
+# included from the source root ("runtime/text/OdString.h") and installed the same way. A
+# TEST_SUPPORT library serves the project's own tests and is not installed.
 function(lumdex_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_SUPPORT" "" "SOURCES;HEADERS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   set(target lumdex_${name})
   add_library(${target} STATIC ${ARG_SOURCES} ${ARG_HEADERS})
   add_library(Lumdex::${name} ALIAS ${target})
@@ -82,6 +84,9 @@ function(lumdex_add_library name)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   lumdex_apply_flags(${target})
+  if(ARG_TEST_SUPPORT)
+    return()
+  endif()
   file(RELATIVE_PATH relDir "${LUMDEX_SOURCE_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(header IN LISTS ARG_HEADERS)
     get_filename_component(headerDir "${header}" DIRECTORY)

@@ -58,6 +58,8 @@
 #include "database/services/OdDbXrefLoading.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/EdInputTracker.h"
+#include "runtime/system/EdSelectionSet.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
 
@@ -108,6 +110,32 @@ void setDwgClassTypeLookup() {
 
 void clearDwgClassTypeLookup() {
   oddbSetDwgClassTypeLookup(nullptr);
+}
+
+// The input trackers and the selection interfaces, which the database module registers, and
+// unregisters in an order of its own.
+void registerTrackerClasses() {
+  OdEdInputTracker::rxInit();
+  OdEdPointTracker::rxInit();
+  OdEdPointDefTracker::rxInit();
+  OdEdColorTracker::rxInit();
+  OdEdIntegerTracker::rxInit();
+  OdEdRealTracker::rxInit();
+  OdEdStringTracker::rxInit();
+  OdDbSelectionMethod::rxInit();
+  OdDbVisualSelection::rxInit();
+}
+
+void unregisterTrackerClasses() {
+  OdDbVisualSelection::rxUninit();
+  OdDbSelectionMethod::rxUninit();
+  OdEdIntegerTracker::rxUninit();
+  OdEdRealTracker::rxUninit();
+  OdEdStringTracker::rxUninit();
+  OdEdPointDefTracker::rxUninit();
+  OdEdColorTracker::rxUninit();
+  OdEdInputTracker::rxUninit();
+  OdEdPointTracker::rxUninit();
 }
 
 // The variables by name, the registered callbacks last.
@@ -166,6 +194,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdCrypt::registerClass, &OdCrypt::unregisterClass},
+    {&registerTrackerClasses, &unregisterTrackerClasses},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
@@ -271,6 +300,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbColor::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &oddbUnregisterUserIOClasses,
+    &unregisterTrackerClasses,
     &OdCrypt::unregisterClass,
     &OdResBuf::rxUninit,
     &OdDbHostAppServices::rxUninit,

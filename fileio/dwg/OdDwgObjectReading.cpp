@@ -277,9 +277,16 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     objectStream->seekStreamPositions(positions.data, positions.strings, positions.handles);
     code = readObjectData(objectStream, object.get());
   }
-  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
-  if (code == eOk && !isMultiThreadedLoadingActive())
+  if (code == eOk && !isMultiThreadedLoadingActive()) {
     object->convertAfterLoad(OdDb::kDwg, dwgVersion(), getAuditInfo());
+    // The conversion may hand the id to an object that replaces this one.
+    if (stub->object() && stub->object() != object.get()) {
+      OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
+      object = OdDbObject::cast(stub->object());
+      result = object;
+    }
+  }
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
   // Read as far as it went; the object is closed and no longer new.
   impl->setOpenMode(OdDb::kNotOpen);
   stub->setFlags(OdDbStub::kTouched);

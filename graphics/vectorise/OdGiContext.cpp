@@ -12,6 +12,7 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdTextIterator.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxClassSlot.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -157,6 +158,9 @@ void OdGiContext::drawText(OdGiCommonDraw* draw, OdGePoint3d& endPoint, const Od
         font->drawSurrogatePair(code, partner, advance, draw, properties);
       else
         (big ? bigFont : font)->drawCharacter(code, advance, draw, properties);
+    } catch (const OdError&) {
+      // A glyph the font cannot draw (a damaged definition) costs its character, not the text.
+      advance = OdGePoint2d(0.0, 0.0);
     } catch (...) {
       geometry.popModelTransform();
       throw;
@@ -196,6 +200,8 @@ void OdGiContext::drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, i
   try {
     OdGePoint2d advance(0.0, 0.0);
     font->drawCharacter(OdChar(shapeNumber), advance, draw, OdCharProperties());
+  } catch (const OdError&) {
+    // A damaged shape definition draws nothing.
   } catch (...) {
     geometry.popModelTransform();
     throw;

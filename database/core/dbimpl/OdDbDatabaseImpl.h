@@ -58,6 +58,9 @@ public:
     // Cleared by the undo marker records.
     kUndoMarkPending = 0x20,
     kUndoMarkerBSkipped = 0x80,
+    // The destruction notices went out while a reactor kept a reference: the last release
+    // destroys without them.
+    kDestructionAnnounced = 0x100,
   };
 
   // OdError 254 when the object-context manager's class is not registered.

@@ -647,6 +647,10 @@ void oddbSetXrefDrawingLoader(OdDbXrefDrawingLoader loader) {
   g_xrefDrawingLoader = loader;
 }
 
+OdDbXrefDrawingLoader oddbXrefDrawingLoader() {
+  return g_xrefDrawingLoader;
+}
+
 OdResult OdDbBlockTableRecord::resolveXrefOnDemand() {
   Impl* impl = static_cast<Impl*>(requireOpenForRead());
   constexpr OdUInt16 kNoLoad = Impl::kXrefUnloaded | Impl::kXrefLoadFailed | Impl::kXrefNotFound;

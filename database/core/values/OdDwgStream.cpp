@@ -636,32 +636,6 @@ void OdDwgStream::writePointWithDefault(const OdGePoint3d& point, const OdGePoin
   writeDoubleWithDefault(point.z, defaults.z);
 }
 
-void OdDwgStream::readLinePoints(OdGePoint3d& start, OdGePoint3d& end) {
-  const bool flat = readBool();
-  start.x = readRawDouble();
-  end.x = readDoubleWithDefault(start.x);
-  start.y = readRawDouble();
-  end.y = readDoubleWithDefault(start.y);
-  start.z = end.z = 0.0;
-  if (!flat) {
-    start.z = readRawDouble();
-    end.z = readDoubleWithDefault(start.z);
-  }
-}
-
-void OdDwgStream::writeLinePoints(const OdGePoint3d& start, const OdGePoint3d& end) {
-  const bool flat = start.z == 0.0 && end.z == 0.0;
-  writeBool(flat);
-  writeRawDouble(start.x);
-  writeDoubleWithDefault(end.x, start.x);
-  writeRawDouble(start.y);
-  writeDoubleWithDefault(end.y, start.y);
-  if (!flat) {
-    writeRawDouble(start.z);
-    writeDoubleWithDefault(end.z, start.z);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Texts and binary chunks
 
@@ -1016,4 +990,33 @@ void oddbJoinStringBits(OdBitBinaryData& data, const OdBitBinaryData& strings) {
   const OdUInt32 end = stream.bitPosition();
   stream.releaseBuffer();
   trimBits(data, end);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line points
+
+void oddbReadLinePoints(OdDwgStream* stream, OdGePoint3d& start, OdGePoint3d& end) {
+  const bool flat = stream->readBool();
+  start.x = stream->readRawDouble();
+  end.x = stream->readDoubleWithDefault(start.x);
+  start.y = stream->readRawDouble();
+  end.y = stream->readDoubleWithDefault(start.y);
+  start.z = end.z = 0.0;
+  if (!flat) {
+    start.z = stream->readRawDouble();
+    end.z = stream->readDoubleWithDefault(start.z);
+  }
+}
+
+void oddbWriteLinePoints(OdDwgStream* stream, const OdGePoint3d& start, const OdGePoint3d& end) {
+  const bool flat = start.z == 0.0 && end.z == 0.0;
+  stream->writeBool(flat);
+  stream->writeRawDouble(start.x);
+  stream->writeDoubleWithDefault(end.x, start.x);
+  stream->writeRawDouble(start.y);
+  stream->writeDoubleWithDefault(end.y, start.y);
+  if (!flat) {
+    stream->writeRawDouble(start.z);
+    stream->writeDoubleWithDefault(end.z, start.z);
+  }
 }

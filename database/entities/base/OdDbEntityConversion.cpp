@@ -15,11 +15,13 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/context/OdDbScaleLayers.h"
@@ -194,9 +196,21 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                     OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
   if (!m_colorId.isNull()) {
-    const OdDbColorPtr color =
-        OdDbColor::castChecked(m_colorId.openObjectOrThrow(OdDb::kForRead).get());
-    m_entityColor = color->entityColor();
+    // A reference to no colour (another class, erased, missing) is dropped: the entity keeps the
+    // colour word it was read with.
+    const OdDbColorPtr color = OdDbColor::cast(m_colorId.openObjectOrNull(OdDb::kForRead).get());
+    if (!color.isNull()) {
+      m_entityColor = color->entityColor();
+    } else {
+      if (auditInfo) {
+        OdDbHostAppServices* host = hostOf(database());
+        auditInfo->printError(object, oddbFormatMessage(host, eColorValue),
+                              oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eRemoved));
+        auditInfo->addErrorsFound(1);
+        auditInfo->addErrorsFixed(1);
+      }
+      m_colorId = OdDbObjectId();
+    }
   }
 
   OdDbDatabase* db = database();
@@ -333,7 +347,7 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
       if (!data.isNull()) {
         cloneImpl->applyContextData(clone, data, defaultData);
         if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(clone.get()))
-          oddbApplyScaleToAttributes(reference.get(), data.get());
+          OdDbBlockReferenceImpl::applyScaleToAttributes(reference.get(), data.get());
       }
       if (!clone->getXData(OdString(kAnnotative)).isNull())
         clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());

@@ -588,18 +588,18 @@ TEST_F(DwgBitStream, LinePointsOnARealStream) {
   for (const Row& row : rows) {
     OdBinaryData bytes;
     const OdSmartPtr<OdDwgStream> out = writer(bytes);
-    out->writeLinePoints(row.start, row.end);
+    oddbWriteLinePoints(out.get(), row.start, row.end);
     EXPECT_EQ(out->endBit(), row.bits);
     OdGePoint3d start;
     OdGePoint3d end;
-    reader(bytes, out->endBit())->readLinePoints(start, end);
+    oddbReadLinePoints(reader(bytes, out->endBit()).get(), start, end);
     EXPECT_EQ(start, row.start);
     EXPECT_EQ(end, row.end);
   }
 
   // The recording filer logs the same sequence.
   const OdTestDwgFilerPtr filer = newFiler(OdDb::kAC1015, true);
-  filer->writeLinePoints(OdGePoint3d(1, 2, 0), OdGePoint3d(1, 5, 0));
+  oddbWriteLinePoints(filer.get(), OdGePoint3d(1, 2, 0), OdGePoint3d(1, 5, 0));
   EXPECT_EQ(filer->kinds(), (std::vector<Kind>{Kind::Bool, Kind::RawDouble, Kind::DefaultDouble,
                                                Kind::RawDouble, Kind::DefaultDouble}));
   EXPECT_EQ(filer->values()[2].integer, OdDwgStream::kDefaultUnchanged);
