@@ -117,6 +117,8 @@ const KindDifference kKindDifferences[] = {
   {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", "MTEXT", 6, "the further columns' records"},
+  {"libredwg/example_r14.dxf", "LWPOLYLINE", 2,
+   "a 3D polyline's and a polyface mesh's records read as 2D polylines, which convert"},
 };
 // clang-format on
 
@@ -142,18 +144,24 @@ OdResult loadCorpus(DxfEngineScope& scope, const std::string& file, bool recover
 }
 
 void checkCounts(const Reference& row, OdDbDatabase* database) {
-  const EntityCounts counts = countEntities(database);
-  const auto difference = std::find_if(std::begin(kDifferences), std::end(kDifferences),
-                                       [&](const Difference& d) { return row.file == d.file; });
-  if (difference != std::end(kDifferences)) {
-    EXPECT_EQ(counts.layoutEntities, difference->layoutEntities) << difference->why;
-    EXPECT_EQ(counts.blockEntities, difference->blockEntities) << difference->why;
-  } else {
-    EXPECT_EQ(std::to_string(counts.layoutEntities), row.layoutEntities);
-    EXPECT_EQ(std::to_string(counts.blockEntities), row.blockEntities);
+  EntityCounts counts = countEntities(database);
+  std::map<std::string, int> kinds = row.kinds;
+  // Under PLINETYPE 2 (the host's default) the 2D polylines of R14 and older files load as
+  // lightweight polylines (records of 3D polylines and meshes stay): where the reference lists
+  // polylines, both kinds are counted together.
+  const auto polylines = kinds.find("POLYLINE");
+  if (polylines != kinds.end() && database->originalFileVersion() <= OdDb::kAC1014 &&
+      database->appServices()->getPLINETYPE() == 2) {
+    kinds["LWPOLYLINE"] += polylines->second;
+    kinds.erase(polylines);
+    if (const auto read = counts.layoutKinds.find("AcDb2dPolyline");
+        read != counts.layoutKinds.end()) {
+      counts.layoutKinds["AcDbPolyline"] += read->second;
+      counts.layoutKinds.erase(read);
+    }
   }
   int proxies = 0;
-  for (const auto& [kind, count] : row.kinds) {
+  for (const auto& [kind, count] : kinds) {
     const auto read = kReadKinds.find(kind);
     if (read == kReadKinds.end()) {
       proxies += count;

@@ -3,6 +3,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 namespace {
@@ -212,6 +213,46 @@ TEST(DxfRecords, OldFilesTakeTheirHandlesOnlyWithAHandleSeed) {
     EXPECT_EQ(handles[0] == 0x40, row.firstKept);
     EXPECT_NE(handles[1], 0x40u);
   }
+}
+
+TEST(DxfRecords, OldPolylinesBecomeLightweightUnlessTheyAre3dOrMeshes) {
+  DxfEngineScope scope;
+  const auto polyline = [](const std::string& handle, const std::string& flags) {
+    DxfGroups groups = {{0, "POLYLINE"}, {5, handle}, {8, "0"}, {66, "1"}, {70, flags}};
+    for (const char* x : {"1", "5"}) {
+      const DxfGroups vertex = {{0, "VERTEX"}, {8, "0"},  {10, x},
+                                {20, "2"},     {30, "7"}, {70, flags == "8" ? "32" : "0"}};
+      groups.insert(groups.end(), vertex.begin(), vertex.end());
+    }
+    groups.push_back({0, "SEQEND"});
+    groups.push_back({8, "0"});
+    return groups;
+  };
+  // A closed 2D polyline and one flagged as a 3D polyline.
+  const std::string text =
+      dxfFile("AC1009", kHandseed,
+              dxfSection("ENTITIES", concat({polyline("40", "1"), polyline("50", "8")})));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  EXPECT_EQ(modelSpaceHandles(database), (std::vector<OdUInt64>{0x40, 0x50}));
+
+  const OdDbPolylinePtr lightweight =
+      OdDbPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x40)).openObjectOrNull());
+  ASSERT_FALSE(lightweight.isNull());
+  EXPECT_EQ(lightweight->numVerts(), 2u);
+  EXPECT_TRUE(lightweight->isClosed());
+
+  // The 3D record keeps its vertices with their heights.
+  const OdDb2dPolylinePtr kept =
+      OdDb2dPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x50)).openObjectOrNull());
+  ASSERT_FALSE(kept.isNull());
+  int vertices = 0;
+  for (OdDbObjectIteratorPtr it = kept->vertexIterator(); !it->done(); it->step()) {
+    const OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity());
+    ASSERT_FALSE(vertex.isNull());
+    EXPECT_EQ(vertex->position().z, 7.0);
+    ++vertices;
+  }
+  EXPECT_EQ(vertices, 2);
 }
 
 } // namespace
