@@ -266,6 +266,9 @@ public:
   OdDbObjectId m_r12Id;
   OdDbObjectId m_curUcsOrthoRefId;
   OdDbObjectId m_curPUcsOrthoRefId;
+  // The "Standard" text style and the standard dimension style as last found by name.
+  OdDbObjectId m_standardTextStyleId;
+  OdDbObjectId m_standardDimStyleId;
 
   OdDbHeaderBlock m_header;
 

@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/objects/OdError.h"
 
@@ -58,10 +59,12 @@ void OdDbDatabase::finishLoading() {
   try {
     controller->endDbLoading();
     // Anonymous block names are numbered again; from R13 on, an anonymous block that no hard
-    // pointer of the file reached is erased.
+    // pointer of a DWG file reached is erased (DXF files name blocks instead).
+    const bool dxf = !OdDbDxfLoader::cast(controller.get()).isNull();
     const OdDbObjectPtr table = databaseImpl->m_blockTableId.openObjectOrNull(OdDb::kForWrite);
     if (auto* blockTable = dynamic_cast<OdDbBlockTable*>(table.get()))
-      OdDbBlockTableImpl::getImpl(blockTable)->updateAnonymousNames(version >= OdDb::kAC1010);
+      OdDbBlockTableImpl::getImpl(blockTable)
+          ->updateAnonymousNames(!dxf && version >= OdDb::kAC1010);
   } catch (...) {
     databaseImpl->m_pFilerController.release();
     suspendUndoRecording(false);

@@ -162,6 +162,12 @@ public:
   // 500 plus the position of the class's item in the database's classes dictionary;
   // OdError_InvalidKey for a class the database does not know.
   OdUInt16 classNumber(const OdRxClass* objectClass) const;
+  // The class a file's class record stands for: the class registered under the record's name,
+  // after an attempt to load the module its application name gives ("\"Module|..." quoted or
+  // not, the part before "|") when there is none yet; else the record itself.
+  static OdRxClass* registeredClassOf(OdRxClass* record);
+  // Adds that class to the end of the database's classes dictionary and returns it.
+  OdRxClass* addClass(OdRxClass* record);
 
 protected:
   OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
