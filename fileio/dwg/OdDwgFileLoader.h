@@ -20,6 +20,8 @@ class OdDwgFileLoader : public OdDwgInController {
   OD_RX_DECLARE_CLASS(OdDwgFileLoader);
 
 public:
+  // Every object read is converted at once (readObject).
+  bool convertsObjectsAsRead() const override { return true; }
   // Section-locator record numbers of the file header.
   enum Section {
     kHeader = 0,

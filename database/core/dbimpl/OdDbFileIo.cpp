@@ -55,6 +55,7 @@ void OdDbDatabase::finishLoading() {
     return;
   const bool partial = controller->isPartialLoading();
   const OdDb::DwgVersion version = controller->dwgVersion();
+  const bool convertedAsRead = controller->convertsObjectsAsRead();
   suspendUndoRecording(true);
   try {
     controller->endDbLoading();
@@ -73,8 +74,8 @@ void OdDbDatabase::finishLoading() {
   // No more loading on demand: an id never reached keeps a resolver that yields null.
   databaseImpl->m_pFilerController.release();
   // Files up to 2000 chain their entities: each block record turns the chain into its list. The
-  // entities of R13 to 2000 files converted themselves when they were read; older files leave the
-  // records their whole old-format completion.
+  // entities of R13 to 2000 DWG files converted themselves when they were read; older files and
+  // DXF files leave the records their whole old-format completion.
   if (version <= OdDb::kAC1015) {
     try {
       if (const OdDbSymbolTablePtr blocks =
@@ -84,7 +85,7 @@ void OdDbDatabase::finishLoading() {
               OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite));
           if (block.isNull())
             continue;
-          if (version < OdDb::kAC1012) {
+          if (version < OdDb::kAC1012 || !convertedAsRead) {
             block->completeOldFormatLoad(OdDb::kDwg, version);
             continue;
           }

@@ -72,6 +72,10 @@ public:
   virtual void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr);
   // Loads what is still unloaded; nothing by default.
   virtual void endDbLoading();
+  // Whether each object is converted for the current release as soon as it is read (the DWG
+  // loaders), so that the owners' conversion after the load leaves their entities alone; false
+  // by default.
+  virtual bool convertsObjectsAsRead() const { return false; }
   // The start of writing: the database's release and maintenance release become the
   // controller's, the database is remembered, its ids' marks are cleared and the meter starts
   // with "Saving to %ls ...".
