@@ -268,7 +268,8 @@ void OdDwgFileLoader::readHeaderSection() {
   header->readObjectStreams();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   dbImpl->readDwgHeader(header.get(), dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
-  oddbReadFixedFileRecord(header.get());
+  // The fixed record follows the references: from 2007 on they have a part of their own.
+  oddbReadFixedFileRecord(header->handleStream(), &dbImpl->m_dwgHeaderKept.m_fixedRecord);
   m_sectionBuffer.clear();
 
   // The end sentinel, then the writer's signature where the file has room for one.

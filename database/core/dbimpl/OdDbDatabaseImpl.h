@@ -168,6 +168,10 @@ public:
   // check, no undo, no notice). R13 and R14 data give the DIMBLK, DIMBLK1 and DIMBLK2 names into
   // `arrowNames` (three strings). The filer's read errors pass on. Returns eOk.
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
+  // Writes the same sequence at the filer's release: every variable, the values without one as
+  // kept, the arrowheads of R13 and R14 as block names. The tables and dictionaries the header
+  // owns go out as ownership references, which queue them for a save.
+  void writeDwgHeader(OdDbDwgFiler* filer) const;
 
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
@@ -268,6 +272,8 @@ public:
   OdInt32 m_leadingInt32[2] = {0, 0};
   OdInt16 m_leadingInt16 = 0;
   OdDbObjectId m_leadingId;
+  // The other values of the DWG header that have no variable (R13 to 2013).
+  OdDbDwgHeaderKeptValues m_dwgHeaderKept;
   // The paper-space block id as a DWG file gives it.
   OdDbObjectId m_filePaperSpaceId;
 
