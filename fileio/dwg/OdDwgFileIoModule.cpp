@@ -9,6 +9,7 @@
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
+#include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -45,6 +46,8 @@ constexpr Registration kRegistrations[] = {
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
+    // The writers.
+    {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -427,6 +427,9 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   database->finishLoading();
   dbImpl->m_header.m_TDUUPDATE = OdJulianDateTime(OdJulianDateTime::kInitUniversalTime);
 
+  // The conversion marks each object it converts with the bit a load leaves on every object it
+  // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
+  oddbClearIdMarks(database);
   convertForSave(database, saveType, version);
   oddbClearIdMarks(database);
 

@@ -291,6 +291,12 @@ public:
   OdInt32 m_loadedFileVersion = 31;
   OdInt32 m_loadedFileMaintenance = 8;
   OdInt32 m_fileHeaderBytes[2] = {0, 0};
+  // The save counter and the counter beside it: a DWG writer of R14 and later raises both by one
+  // per save and writes the first; a file read gives both its count.
+  OdInt32 m_saveCount = 0;
+  OdInt32 m_saveCountSecond = 0;
+  // The educational stamp of the auxiliary header read (0 for none).
+  OdInt32 m_educationalStamp = 0;
   OdInt32 m_dictionaryConversionValue = -1;
   OdInt32 m_transactionDepth = 0;
   OdDwgSecurityRecord m_securityRecord; // owned; read by the explode and header code

@@ -102,6 +102,17 @@ void OdDbBlockTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
     }
   }
   OdDbSymbolTableImpl::decomposeForSave(object, format, version);
+  // Model and paper space are kept beside the records: their entities convert too.
+  for (const OdDbObjectId& spaceId : {m_modelSpaceId, m_paperSpaceId}) {
+    if (spaceId.isErased())
+      continue;
+    const OdDbObjectPtr space = spaceId.openObjectOrNull(OdDb::kForWrite);
+    if (space.isNull())
+      continue;
+    OdDbObjectImpl::getImpl(space)->decomposeForSave(space, format, version);
+    if (space->isWriteEnabled())
+      space->downgradeToRead();
+  }
 }
 
 // --- lookups ---

@@ -39,9 +39,11 @@ inline bool s_proxyRecords = false;
 // A record laid out as in a file: type, (the handle start), handle, extended data with its
 // application handles in place, an entity's graphics, (before AC1015 the data size), then the
 // object's fields; the references follow the data. `type` is the object type written.
+// Entities' stored graphics go into the record unless `withGraphics` is false (writers make
+// graphics of their own for some classes and none for others).
 template <class Stream>
 Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField,
-                   OdUInt16 type = 0x13) {
+                   OdUInt16 type = 0x13, bool withGraphics = true) {
   OdBinaryData handles;
   OdBinaryData strings;
   const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
@@ -65,7 +67,8 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
   out->setSplitHandles(true);
   if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
     OdUInt32 size = 0;
-    const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
+    const OdUInt8* graphics =
+        withGraphics ? OdDbEntityImpl::getImpl(entity)->graphicsData(size) : nullptr;
     out->writeBool(size != 0);
     if (size) {
       if (controller->dwgVersion() > OdDb::kAC1021)
