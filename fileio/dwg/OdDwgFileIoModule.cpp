@@ -10,6 +10,7 @@
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
+#include "fileio/dwg/writer/OdDwgR18FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -48,6 +49,7 @@ constexpr Registration kRegistrations[] = {
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
     // The writers.
     {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
+    {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -151,6 +151,9 @@ struct SaveCase {
   // Records whose objects the save conversion of the drawing's own release rebuilds: containers
   // whose entries it changes.
   std::set<std::string> rebuilt;
+  // Whether colours of colour books come back from 2000 on: a colour book entry that reading an
+  // older file bound outside the colour dictionary is not saved.
+  bool colorBooks = true;
 };
 
 void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& releases) {
@@ -196,7 +199,9 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     EXPECT_LE(fileSeed, OdUInt64(source->handseed()));
     EXPECT_GT(fileSeed, written.rbegin()->first);
     EXPECT_EQ(modelSpaceHandles(back.get()), modelSpace);
-    EXPECT_EQ(entityDifferences(entities, written, release >= own, release >= OdDb::kAC1015), "");
+    EXPECT_EQ(entityDifferences(entities, written, release >= own,
+                                entry.colorBooks && release >= OdDb::kAC1015),
+              "");
     if (release == own) {
       std::size_t compared = 0;
       const std::string differs =
@@ -214,16 +219,18 @@ const SaveCase kCases[] = {
     {"libredwg/example_r14.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     // The conversion recomputes an MText's sizes and gives a dynamic block its anonymous name.
     {"acadsharp/sample_AC1015.dwg",
-     {"AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord", "AcDbBlockBegin"}},
+     {"AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord", "AcDbBlockBegin"},
+     false},
     {"libredwg/2000/TS1.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
-    {"libredwg/example_2004.dwg", {}},
+    {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
     {"libredwg/example_2007.dwg", {}},
     {"acadsharp/sample_AC1024.dwg", {}},
     {"libredwg/2013/Multiline.dwg", {}},
 };
 // clang-format on
 
-const std::vector<OdDb::DwgVersion> kReleases = {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015};
+const std::vector<OdDb::DwgVersion> kReleases = {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015,
+                                                 OdDb::kAC1018b};
 
 TEST(DwgSaveCorpus, DrawingsSavedAtEveryReleaseReadBack) {
   for (const SaveCase& entry : kCases)
