@@ -11,6 +11,7 @@
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dwg/writer/OdDwgR18FileWriter.h"
+#include "fileio/dwg/writer/OdDwgR21FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -50,6 +51,7 @@ constexpr Registration kRegistrations[] = {
     // The writers.
     {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
     {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
+    {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -52,10 +52,11 @@ std::vector<OdUInt8> bytesOf(OdStreamBuf* stream) {
   return bytes;
 }
 
-// The VBA data of the drawing: the "VBAProject" entry of the named objects' "ACAD_VBA"
-// dictionary (a project read from a file is a proxy that keeps it). The project object keeps no
-// data yet.
-OdBinaryData vbaProjectData(OdDbDatabase* database) {
+} // namespace
+
+OD_RX_DEFINE_CLASS(OdDwgR18FileWriter, OdDwgFileWriter, newWriter)
+
+OdBinaryData oddbDwgVbaProjectData(OdDbDatabase* database) {
   const OdDbDictionaryPtr namedObjects =
       OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
   if (namedObjects.isNull())
@@ -73,10 +74,6 @@ OdBinaryData vbaProjectData(OdDbDatabase* database) {
     throw OdError_NotThatKindOfClass(project->getRxClass(), OdDbVbaProject::classDescriptor());
   return OdBinaryData();
 }
-
-} // namespace
-
-OD_RX_DEFINE_CLASS(OdDwgR18FileWriter, OdDwgFileWriter, newWriter)
 
 OdUInt32 oddbVbaProjectPageSize(OdUInt32 size) {
   return roundUp32(OdUInt64(size) + 0x80);
@@ -131,7 +128,7 @@ void OdDwgR18FileWriter::planSections() {
                     kStored, 2);
   if (dwgVersion() > OdDb::kAC1024 && hasDataStorage())
     addPlannedSection(u"AcDb:AcDsPrototype_1b", kPageSize, kCompressed, 0);
-  m_vbaData = vbaProjectData(db);
+  m_vbaData = oddbDwgVbaProjectData(db);
   if (!m_vbaData.isEmpty())
     addPlannedSection(u"AcDb:VBAProject", oddbVbaProjectPageSize(m_vbaData.length()), kStored, 2);
   addPlannedSection(u"AcDb:AppInfo", 0x80, kStored, 0);

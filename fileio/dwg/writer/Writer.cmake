@@ -4,15 +4,18 @@ list(APPEND FILEIO_DWG_WRITER_HEADERS
   writer/OdDwgAppInfo.h
   writer/OdDwgFileWriter.h
   writer/OdDwgR18FileWriter.h
+  writer/OdDwgR21FileWriter.h
 )
 list(APPEND FILEIO_DWG_WRITER_SOURCES
   writer/OdDwgFileWriter.cpp
   writer/OdDwgInfoSections.cpp
   writer/OdDwgR18FileWriter.cpp
+  writer/OdDwgR21FileWriter.cpp
 )
 list(APPEND FILEIO_DWG_WRITER_TESTS
   writer/tests/DwgWriterTestSupport.h
   writer/tests/DwgHeaderWriterTest.cpp
   writer/tests/DwgWriterR15Test.cpp
   writer/tests/DwgSaveCorpusTest.cpp
+  writer/tests/DwgSaveRollBackTest.cpp
 )

@@ -27,7 +27,7 @@ Bytes saved(OdDbDatabase* database, OdDb::DwgVersion version) {
 TEST(DwgWriterR15, NewDrawingReadsBack) {
   CorpusScope scope;
   for (const OdDb::DwgVersion version :
-       {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b}) {
+       {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
     SCOPED_TRACE(version);
     const OdDbDatabasePtr database = scope.host().createDatabase(true);
     const Bytes bytes = saved(database.get(), version);
