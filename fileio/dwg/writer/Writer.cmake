@@ -15,7 +15,10 @@ list(APPEND FILEIO_DWG_WRITER_SOURCES
 list(APPEND FILEIO_DWG_WRITER_TESTS
   writer/tests/DwgWriterTestSupport.h
   writer/tests/DwgHeaderWriterTest.cpp
+  writer/tests/DwgInfoSectionsTest.cpp
   writer/tests/DwgWriterR15Test.cpp
+  writer/tests/DwgWriterR18Test.cpp
+  writer/tests/DwgWriterR21Test.cpp
   writer/tests/DwgSaveCorpusTest.cpp
   writer/tests/DwgSaveRollBackTest.cpp
 )
