@@ -7,10 +7,12 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
 
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -246,6 +248,48 @@ TEST(DwgSaveCorpus, WholeCorpusWhenAsked) {
   for (const std::string& file : corpusDrawings("AC1012", "AC1027"))
     checkSaves(SaveCase{file.c_str(), {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"}, false},
                kReleases);
+}
+
+// Damaged copies of the files the writers make, cut and with bits flipped in the file header,
+// near the end (the maps of paged files, the second header of others) and anywhere: each read
+// ends in success or an OdError.
+TEST(DwgSaveCorpus, DamagedSavedCopiesEndInSuccessOrAnError) {
+  CorpusScope scope;
+  std::mt19937 random(20261216u);
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/Line.dwg"));
+  for (const OdDb::DwgVersion version : kReleases) {
+    SCOPED_TRACE(version);
+    const OdStreamBufPtr stream = memoryStream({});
+    source->writeDrawing(stream, OdDb::kDwg, version);
+    Bytes original(std::size_t(stream->length()));
+    stream->rewind();
+    stream->getBytes(original.data(), OdUInt32(original.size()));
+    EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
+    for (const std::size_t cut :
+         {std::size_t(0x20), std::size_t(0x100), original.size() / 2, original.size() - 1}) {
+      SCOPED_TRACE(cut);
+      const Bytes copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+    }
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE(round);
+      Bytes copy = original;
+      std::size_t from = 0;
+      std::size_t span = 0x100;
+      if (round % 3 == 1) {
+        from = copy.size() - copy.size() / 8;
+        span = copy.size() / 8;
+      } else if (round % 3 == 2) {
+        span = copy.size();
+      }
+      for (int flip = 0; flip < 3; ++flip) {
+        const std::size_t at = from + random() % span;
+        copy[at] = OdUInt8(copy[at] ^ (1u << (random() % 8)));
+      }
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+    }
+  }
 }
 
 } // namespace
