@@ -115,6 +115,21 @@ void OdDbBlockTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
   }
 }
 
+void OdDbBlockTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbSymbolTableImpl::composeForLoad(object, format, version, auditInfo);
+  OdDbDatabaseImpl* databaseImpl = this->databaseImpl();
+  if (databaseImpl && !databaseImpl->m_pFilerController.isNull())
+    return;
+  OdAuditInfo* loadAudit = databaseImpl ? databaseImpl->m_pAuditInfo : auditInfo;
+  for (const OdDbObjectId& spaceId : {m_modelSpaceId, m_paperSpaceId}) {
+    if (spaceId.isErased())
+      continue;
+    if (const OdDbObjectPtr space = spaceId.openObjectOrNull(OdDb::kForWrite))
+      space->convertAfterLoad(format, version, loadAudit);
+  }
+}
+
 // --- lookups ---
 
 OdDbObjectId OdDbBlockTable::getModelSpaceId() const {
