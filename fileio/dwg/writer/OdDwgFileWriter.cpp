@@ -556,6 +556,12 @@ OdUInt16 OdDwgFileWriter::objectTypeNumber(const OdRxClass* objectClass) const {
   return listed ? classNumber(objectClass) : fixed;
 }
 
+void OdDwgFileWriter::seedQueueFromHeader() {
+  beginSplitStream(false);
+  OdDbDatabaseImpl::getImpl(database())->writeDwgHeader(splitStream());
+  endSplitStream();
+}
+
 void OdDwgFileWriter::writeObjects() {
   const OdDb::DwgVersion version = dwgVersion();
   OdStreamBuf* out = stream();

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 class OdDbObject;
 class OdDwgFileSplitStream;
@@ -51,6 +52,13 @@ public:
   // The bodies of "AcDb:FileDepList" and "AcDb:SummaryInfo" of 2004 and later files.
   void writeFileDepList();
   void writeSummaryInfo();
+  // The summary-information body built apart (in a memory stream), the output stream kept.
+  std::vector<OdUInt8> summaryInfoBody();
+  // The body of "AcDb:VBAProject": RL 0, 0, 0x1C00, 0x19, the project data, RL 0.
+  void writeVbaProjectBody(const OdBinaryData& data);
+  // The header variables filed into a split stream without handle stream so that the save
+  // queue holds what the header owns; the data itself is dropped.
+  void seedQueueFromHeader();
 
   // The DWG type number of the class an object is filed under; OdError 38 for a class the
   // database's class list lacks where the number must come from it.

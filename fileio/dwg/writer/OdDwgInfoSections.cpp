@@ -11,6 +11,7 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdFileDependencyManager.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <vector>
 
@@ -137,5 +138,30 @@ void OdDwgFileWriter::writeSummaryInfo() {
     writeString16(value);
   }
   writeRawInt32(0);
+  writeRawInt32(0);
+}
+
+std::vector<OdUInt8> OdDwgFileWriter::summaryInfoBody() {
+  const OdStreamBufPtr output = stream();
+  const OdStreamBufPtr body = OdMemoryStream::createWithPageSize(2048);
+  setStream(body.get());
+  try {
+    writeSummaryInfo();
+  } catch (...) {
+    setStream(output.get());
+    throw;
+  }
+  setStream(output.get());
+  std::vector<OdUInt8> bytes(std::size_t(body->length()));
+  body->rewind();
+  if (!bytes.empty())
+    body->getBytes(bytes.data(), OdUInt32(bytes.size()));
+  return bytes;
+}
+
+void OdDwgFileWriter::writeVbaProjectBody(const OdBinaryData& data) {
+  for (const OdUInt32 value : {0u, 0u, 0x1C00u, 0x19u})
+    writeRawInt32(value);
+  writeRawBytes(data.asArrayPtr(), data.length());
   writeRawInt32(0);
 }

@@ -189,49 +189,27 @@ void OdDwgR18FileWriter::endSection(OdDwgR18PagedStream* section) {
 }
 
 void OdDwgR18FileWriter::writeAcDbHeader() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:Header")) {
-    beginSection(section, true);
-    writeHeaderSection();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Header", true, [this] { writeHeaderSection(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbClasses() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:Classes")) {
-    beginSection(section, true);
-    writeClassesSection();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Classes", true, [this] { writeClassesSection(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbHandles() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:Handles")) {
-    beginSection(section, true);
-    writeObjectMap();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Handles", true, [this] { writeObjectMap(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbObjects() {
-  OdDwgR18PagedStream* section = plannedSection(u"AcDb:AcDbObjects");
-  if (!section)
-    return;
-  // The header variables seed the save queue with what the header owns; their data is dropped.
-  beginSplitStream(false);
-  OdDbDatabaseImpl::getImpl(database())->writeDwgHeader(splitStream());
-  endSplitStream();
-  beginSection(section, true);
-  writeObjects();
-  endSection(section);
+  if (plannedSection(u"AcDb:AcDbObjects")) {
+    seedQueueFromHeader();
+    writeSection(u"AcDb:AcDbObjects", true, [this] { writeObjects(); });
+  }
 }
 
 void OdDwgR18FileWriter::writeAcDbPreview() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:Preview")) {
-    const OdUInt64 base = nextPageDataPosition();
-    beginSection(section, true);
-    writePreview(base);
-    endSection(section);
-  }
+  const OdUInt64 base = nextPageDataPosition();
+  writeSection(u"AcDb:Preview", true, [this, base] { writePreview(base); });
 }
 
 void OdDwgR18FileWriter::writeAcDbSummaryInfo() {
@@ -239,90 +217,58 @@ void OdDwgR18FileWriter::writeAcDbSummaryInfo() {
   if (!section)
     return;
   // The body first, so that the page holds it whole and a failure leaves no section.
-  const OdMemoryStreamPtr body = newMemoryStream();
-  setStream(body.get());
-  writeSummaryInfo();
-  setStream(m_pFile.get());
-  section->setLayout(roundUp32(body->length()) + 32, section->compression(), section->sectionId(),
+  const std::vector<OdUInt8> body = summaryInfoBody();
+  section->setLayout(roundUp32(body.size()) + 32, section->compression(), section->sectionId(),
                      section->encryption());
   m_summaryInfoAddress = seekerOf(nextPageDataPosition());
-  beginSection(section, false);
-  const std::vector<OdUInt8> bytes = bytesOf(body.get());
-  writeRawBytes(bytes.data(), OdUInt32(bytes.size()));
-  endSection(section);
+  writeSection(u"AcDb:SummaryInfo", false,
+               [this, &body] { writeRawBytes(body.data(), OdUInt32(body.size())); });
 }
 
 void OdDwgR18FileWriter::writeAcDbAppInfo() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:AppInfo")) {
+  if (plannedSection(u"AcDb:AppInfo"))
     m_appInfoAddress = seekerOf(nextPageDataPosition());
-    beginSection(section, false);
+  writeSection(u"AcDb:AppInfo", false, [this] {
     OdDwgAppInfo info;
     info.init();
     info.write2004(*this);
-    endSection(section);
-  }
+  });
 }
 
 void OdDwgR18FileWriter::writeAcDbVbaProject() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:VBAProject")) {
+  if (plannedSection(u"AcDb:VBAProject"))
     m_vbaProjectAddress = seekerOf(nextPageDataPosition());
-    beginSection(section, false);
-    for (OdUInt32 value : {0u, 0u, 0x1C00u, 0x19u})
-      writeRawInt32(value);
-    writeRawBytes(m_vbaData.asArrayPtr(), m_vbaData.length());
-    writeRawInt32(0);
-    endSection(section);
-  }
+  writeSection(u"AcDb:VBAProject", false, [this] { writeVbaProjectBody(m_vbaData); });
 }
 
 void OdDwgR18FileWriter::writeAcDbAuxHeader() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:AuxHeader")) {
-    beginSection(section, false);
-    writeAuxHeader();
-    endSection(section);
-  }
+  writeSection(u"AcDb:AuxHeader", false, [this] { writeAuxHeader(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbObjFreeSpace() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:ObjFreeSpace")) {
-    beginSection(section, false);
-    writeObjFreeSpace();
-    endSection(section);
-  }
+  writeSection(u"AcDb:ObjFreeSpace", false, [this] { writeObjFreeSpace(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbTemplate() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:Template")) {
-    beginSection(section, false);
-    writeTemplate();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Template", false, [this] { writeTemplate(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbFileDepList() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:FileDepList")) {
-    beginSection(section, false);
-    writeFileDepList();
-    endSection(section);
-  }
+  writeSection(u"AcDb:FileDepList", false, [this] { writeFileDepList(); });
 }
 
 void OdDwgR18FileWriter::writeAcDbSecurity() {
-  OdDwgR18PagedStream* section = plannedSection(u"AcDb:Security");
-  if (!section || protectionData().m_flags == 0)
+  if (protectionData().m_flags == 0)
     return;
-  beginSection(section, false);
-  writeSecurityData(*section);
-  endSection(section);
+  writeSection(u"AcDb:Security", false,
+               [this] { writeSecurityData(*plannedSection(u"AcDb:Security")); });
 }
 
 void OdDwgR18FileWriter::writeAcDbRevHistory() {
-  if (OdDwgR18PagedStream* section = plannedSection(u"AcDb:RevHistory")) {
-    beginSection(section, false);
+  writeSection(u"AcDb:RevHistory", false, [this] {
     for (int i = 0; i < 3; ++i)
       writeRawInt32(0);
-    endSection(section);
-  }
+  });
 }
 
 void OdDwgR18FileWriter::writeSections() {

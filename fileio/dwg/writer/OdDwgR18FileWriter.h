@@ -65,6 +65,16 @@ protected:
   void beginSection(OdDwgR18PagedStream* section, bool checked);
   // Writes the section's last page and makes the file the output stream again.
   void endSection(OdDwgR18PagedStream* section);
+  // The planned section of the name (nothing when it was not planned) as the output stream for
+  // the time of `body`.
+  template <class Body>
+  void writeSection(const OdChar* name, bool checked, const Body& body) {
+    if (OdDwgR18PagedStream* section = plannedSection(name)) {
+      beginSection(section, checked);
+      body();
+      endSection(section);
+    }
+  }
   // The file position where the data of the next page will start.
   OdUInt64 nextPageDataPosition();
   // The write order of the sections.

@@ -168,141 +168,84 @@ void OdDwgR21FileWriter::endSection(OdDwgR21FileSection* section) {
 }
 
 void OdDwgR21FileWriter::writeAcDbHeader() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:Header")) {
-    beginSection(section, true);
-    writeHeaderSection();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Header", true, [this] { writeHeaderSection(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbClasses() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:Classes")) {
-    beginSection(section, true);
-    writeClassesSection();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Classes", true, [this] { writeClassesSection(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbHandles() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:Handles")) {
-    beginSection(section, true);
-    writeObjectMap();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Handles", true, [this] { writeObjectMap(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbObjects() {
-  OdDwgR21FileSection* section = plannedSection(u"AcDb:AcDbObjects");
-  if (!section)
-    return;
-  // The header variables seed the save queue with what the header owns; their data is dropped.
-  beginSplitStream(false);
-  OdDbDatabaseImpl::getImpl(database())->writeDwgHeader(splitStream());
-  endSplitStream();
-  beginSection(section, true);
-  writeObjects();
-  endSection(section);
+  if (plannedSection(u"AcDb:AcDbObjects")) {
+    seedQueueFromHeader();
+    writeSection(u"AcDb:AcDbObjects", true, [this] { writeObjects(); });
+  }
 }
 
 void OdDwgR21FileWriter::writeAcDbPreview() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:Preview")) {
-    const OdUInt64 base = m_pFile->length();
-    beginSection(section, true);
-    writePreview(base);
-    endSection(section);
-  }
+  const OdUInt64 base = m_pFile->length();
+  writeSection(u"AcDb:Preview", true, [this, base] { writePreview(base); });
 }
 
 void OdDwgR21FileWriter::writeAcDbSummaryInfo() {
   OdDwgR21FileSection* section = plannedSection(u"AcDb:SummaryInfo");
   if (!section)
     return;
-  const OdMemoryStreamPtr body = newMemoryStream();
-  setStream(body.get());
-  writeSummaryInfo();
-  setStream(m_pFile.get());
-  section->setPageSize((body->length() + 63) & ~OdUInt64(31));
+  const std::vector<OdUInt8> body = summaryInfoBody();
+  section->setPageSize((body.size() + 63) & ~OdUInt64(31));
   m_summaryInfoAddress = seekerOf(m_pFile->length());
-  beginSection(section, false);
-  std::vector<OdUInt8> bytes(std::size_t(body->length()));
-  body->rewind();
-  if (!bytes.empty())
-    body->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  writeRawBytes(bytes.data(), OdUInt32(bytes.size()));
-  endSection(section);
+  writeSection(u"AcDb:SummaryInfo", false,
+               [this, &body] { writeRawBytes(body.data(), OdUInt32(body.size())); });
 }
 
 void OdDwgR21FileWriter::writeAcDbAppInfo() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:AppInfo")) {
+  if (plannedSection(u"AcDb:AppInfo"))
     m_appInfoAddress = seekerOf(m_pFile->length());
-    beginSection(section, false);
+  writeSection(u"AcDb:AppInfo", false, [this] {
     OdDwgAppInfo info;
     info.init();
     info.write2007(*this);
-    endSection(section);
-  }
+  });
 }
 
 void OdDwgR21FileWriter::writeAcDbVbaProject() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:VBAProject")) {
+  if (plannedSection(u"AcDb:VBAProject"))
     m_vbaProjectAddress = seekerOf(m_pFile->length());
-    beginSection(section, false);
-    for (OdUInt32 value : {0u, 0u, 0x1C00u, 0x19u})
-      writeRawInt32(value);
-    writeRawBytes(m_vbaData.asArrayPtr(), m_vbaData.length());
-    writeRawInt32(0);
-    endSection(section);
-  }
+  writeSection(u"AcDb:VBAProject", false, [this] { writeVbaProjectBody(m_vbaData); });
 }
 
 void OdDwgR21FileWriter::writeAcDbAuxHeader() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:AuxHeader")) {
-    beginSection(section, false);
-    writeAuxHeader();
-    endSection(section);
-  }
+  writeSection(u"AcDb:AuxHeader", false, [this] { writeAuxHeader(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbObjFreeSpace() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:ObjFreeSpace")) {
-    beginSection(section, false);
-    writeObjFreeSpace();
-    endSection(section);
-  }
+  writeSection(u"AcDb:ObjFreeSpace", false, [this] { writeObjFreeSpace(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbTemplate() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:Template")) {
-    beginSection(section, false);
-    writeTemplate();
-    endSection(section);
-  }
+  writeSection(u"AcDb:Template", false, [this] { writeTemplate(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbFileDepList() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:FileDepList")) {
-    beginSection(section, false);
-    writeFileDepList();
-    endSection(section);
-  }
+  writeSection(u"AcDb:FileDepList", false, [this] { writeFileDepList(); });
 }
 
 void OdDwgR21FileWriter::writeAcDbSecurity() {
-  OdDwgR21FileSection* section = plannedSection(u"AcDb:Security");
-  if (!section || protectionData().m_flags == 0)
+  if (protectionData().m_flags == 0)
     return;
-  beginSection(section, false);
-  writeSecurityData(*section);
-  endSection(section);
+  writeSection(u"AcDb:Security", false,
+               [this] { writeSecurityData(*plannedSection(u"AcDb:Security")); });
 }
 
 void OdDwgR21FileWriter::writeAcDbRevHistory() {
-  if (OdDwgR21FileSection* section = plannedSection(u"AcDb:RevHistory")) {
-    beginSection(section, false);
+  writeSection(u"AcDb:RevHistory", false, [this] {
     for (OdUInt32 value : {0u, 0u, 1u, 0u})
       writeRawInt32(value);
-    endSection(section);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,16 @@ protected:
                                          OdUInt64 encryption, OdUInt64 encoding);
   void beginSection(OdDwgR21FileSection* section, bool checked);
   void endSection(OdDwgR21FileSection* section);
+  // The planned section of the name (nothing when it was not planned) as the output stream for
+  // the time of `body`.
+  template <class Body>
+  void writeSection(const OdChar* name, bool checked, const Body& body) {
+    if (OdDwgR21FileSection* section = plannedSection(name)) {
+      beginSection(section, checked);
+      body();
+      endSection(section);
+    }
+  }
 
   OdStreamBufPtr m_pFile;
   OdSmartPtr<OdDwgR21FileSplitStream> m_pR21SplitStream;

@@ -11,15 +11,6 @@ namespace {
 using namespace dwg_test;
 using namespace dwg_writer_test;
 
-Bytes saved(OdDbDatabase* database, OdDb::DwgVersion version) {
-  const OdStreamBufPtr stream = memoryStream({});
-  database->writeDrawing(stream, OdDb::kDwg, version);
-  Bytes bytes(std::size_t(stream->length()));
-  stream->rewind();
-  stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  return bytes;
-}
-
 // The expected bytes of a section, built item by item.
 struct Expected {
   bool wide; // 2007 strings: UTF-16
@@ -67,7 +58,7 @@ TEST(DwgInfoSections, AppInfoAndFileDependenciesByRelease) {
   CorpusScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
 
-  const Bytes file2004 = saved(database.get(), OdDb::kAC1018b);
+  const Bytes file2004 = savedDrawing(database.get(), OdDb::kAC1018b);
   Expected appInfo2004{false, {}};
   appInfo2004.string16("AppInfoDataList")
       .rl(2)
@@ -81,7 +72,7 @@ TEST(DwgInfoSections, AppInfoAndFileDependenciesByRelease) {
   dependencies2004.string32("").string32("").string32("").rl(0).rl(0xFFFFFFFF).rl(0).rs(0).rl(1);
   EXPECT_EQ(pagedSection(file2004, u"AcDb:FileDepList"), dependencies2004.bytes);
 
-  const Bytes file2007 = saved(database.get(), OdDb::kAC1021);
+  const Bytes file2007 = savedDrawing(database.get(), OdDb::kAC1021);
   Expected appInfo2007{true, {}};
   appInfo2007.rl(2)
       .string16("AppInfoDataList")
@@ -118,7 +109,8 @@ TEST(DwgInfoSections, SummaryInfo) {
       }
       oddbPutSummaryInfo(info.get());
 
-      const Bytes section = pagedSection(saved(database.get(), version), u"AcDb:SummaryInfo");
+      const Bytes section =
+          pagedSection(savedDrawing(database.get(), version), u"AcDb:SummaryInfo");
       Expected texts{version == OdDb::kAC1021, {}};
       texts.string16("Plan").string16("").string16("Ann").string16("").string16("");
       texts.string16("").string16("").string16("base").rl(0).rl(0);

@@ -260,11 +260,7 @@ TEST(DwgSaveCorpus, DamagedSavedCopiesEndInSuccessOrAnError) {
       scope.host().readDrawingStream(corpusStream("libredwg/2000/Line.dwg"));
   for (const OdDb::DwgVersion version : kReleases) {
     SCOPED_TRACE(version);
-    const OdStreamBufPtr stream = memoryStream({});
-    source->writeDrawing(stream, OdDb::kDwg, version);
-    Bytes original(std::size_t(stream->length()));
-    stream->rewind();
-    stream->getBytes(original.data(), OdUInt32(original.size()));
+    const Bytes original = savedDrawing(source.get(), version);
     EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
     for (const std::size_t cut :
          {std::size_t(0x20), std::size_t(0x100), original.size() / 2, original.size() - 1}) {

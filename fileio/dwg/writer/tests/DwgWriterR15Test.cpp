@@ -21,20 +21,6 @@ namespace {
 using namespace dwg_test;
 using namespace dwg_writer_test;
 
-Bytes bytesOf(OdStreamBuf* stream) {
-  Bytes bytes(std::size_t(stream->length()));
-  stream->seek(0, OdDb::kSeekFromStart);
-  if (!bytes.empty())
-    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  return bytes;
-}
-
-Bytes saved(OdDbDatabase* database, OdDb::DwgVersion version) {
-  const OdStreamBufPtr stream = memoryStream({});
-  database->writeDrawing(stream, OdDb::kDwg, version);
-  return bytesOf(stream);
-}
-
 bool holdsAt(const Bytes& bytes, std::size_t at, const Bytes& expected) {
   return at + expected.size() <= bytes.size() &&
          std::equal(expected.begin(), expected.end(), bytes.begin() + std::ptrdiff_t(at));
@@ -66,7 +52,7 @@ TEST(DwgWriterR15, NewDrawingReadsBackAtEveryRelease) {
        {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
     SCOPED_TRACE(version);
     const OdDbDatabasePtr database = scope.host().createDatabase(true);
-    const Bytes bytes = saved(database.get(), version);
+    const Bytes bytes = savedDrawing(database.get(), version);
     ASSERT_GT(bytes.size(), 1000u);
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(bytes));
     EXPECT_EQ(back->originalFileVersion(), version);
@@ -87,7 +73,7 @@ TEST(DwgWriterR15, EmptyDrawingLayout) {
   for (const Row& row : {Row{OdDb::kAC1012, 5, 0x3CC4, 0}, Row{OdDb::kAC1015, 6, 0x8461, 0x1F}}) {
     SCOPED_TRACE(row.version);
     const OdDbDatabasePtr database = scope.host().createDatabase(true);
-    const Bytes file = saved(database.get(), row.version);
+    const Bytes file = savedDrawing(database.get(), row.version);
     EXPECT_EQ(file[12], 1);
     EXPECT_EQ(file[17], row.byte17);
     ASSERT_EQ(littleLong(file, 21), row.records);
@@ -195,7 +181,7 @@ TEST(DwgWriterR15, ObjectMapChunks) {
     for (OdUInt64 handle = 1; handle <= entries; ++handle)
       writer->map()[handle] = {handle, 0};
     writer->writeObjectMap();
-    const Bytes file = bytesOf(stream);
+    const Bytes file = streamBytes(stream.get());
     ASSERT_EQ((file[0] << 8) | file[1], 2034);
     EXPECT_EQ(OdUInt16(oddwgCrc16(0xC0C1, file.data(), 2034)), (file[2034] << 8) | file[2035]);
     const std::size_t next = 2036;
@@ -243,8 +229,8 @@ TEST(DwgWriterR15, LargeRecordsAndSavesCounted) {
   text->downgradeToRead();
 
   // Two saves: both files read back whole, and their save counts follow each other.
-  const Bytes first = saved(database.get(), OdDb::kAC1015);
-  const Bytes second = saved(database.get(), OdDb::kAC1015);
+  const Bytes first = savedDrawing(database.get(), OdDb::kAC1015);
+  const Bytes second = savedDrawing(database.get(), OdDb::kAC1015);
   OdUInt32 counts[2] = {};
   int index = 0;
   for (const Bytes* file : {&first, &second}) {
@@ -270,7 +256,7 @@ TEST(DwgWriterR15, LargeRecordsAndSavesCounted) {
   const OdDbXrecordPtr held = OdDbXrecord::cast(recordId.openObjectOrNull(OdDb::kForWrite));
   held->setMergeStyle(2);
   try {
-    saved(database.get(), OdDb::kAC1015);
+    savedDrawing(database.get(), OdDb::kAC1015);
     ADD_FAILURE() << "saved";
   } catch (const OdError& error) {
     EXPECT_EQ(error.code(), eWasOpenForWrite);

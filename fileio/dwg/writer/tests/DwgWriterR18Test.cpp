@@ -16,20 +16,6 @@ namespace {
 using namespace dwg_test;
 using namespace dwg_writer_test;
 
-Bytes bytesOf(OdStreamBuf* stream) {
-  Bytes bytes(std::size_t(stream->length()));
-  stream->seek(0, OdDb::kSeekFromStart);
-  if (!bytes.empty())
-    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  return bytes;
-}
-
-Bytes saved(OdDbDatabase* database, OdDb::DwgVersion version) {
-  const OdStreamBufPtr stream = memoryStream({});
-  database->writeDrawing(stream, OdDb::kDwg, version);
-  return bytesOf(stream);
-}
-
 std::string narrow(const OdString& text) {
   std::string out;
   for (int i = 0; i < text.length(); ++i)
@@ -89,7 +75,7 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
     const OdDbDatabasePtr database = row.source
                                          ? scope.host().readDrawingStream(corpusStream(row.source))
                                          : scope.host().createDatabase(true);
-    const Bytes file = saved(database.get(), OdDb::kAC1018b);
+    const Bytes file = savedDrawing(database.get(), OdDb::kAC1018b);
     ASSERT_GT(file.size(), 0x100u);
 
     // The file header.
@@ -110,12 +96,7 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
     const OdStreamBufPtr stream =
         OdFlatMemStream::createNew(const_cast<OdUInt8*>(file.data()), file.size());
     OdDwgR18FileController controller;
-    controller.setFileStream(stream.get());
-    OdUInt8 block[OdDwgR18FileHeader::kBlockSize];
-    std::copy(file.begin() + 0x80, file.begin() + 0x80 + OdDwgR18FileHeader::kBlockSize, block);
-    controller.readFileHeaderBlock(block);
-    controller.readPageMap();
-    controller.readSectionMap();
+    readR18Maps(controller, stream.get(), file);
 
     std::map<std::string, Layout> expected = {
         {"AcDb:FileDepList", {0x80, 1, 2}},    {"AcDb:AppInfo", {0x80, 1, 0}},
@@ -140,8 +121,9 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
       ASSERT_EQ(read.count(name), 1u);
       OdDwgR18FileSection* section = read[name];
       EXPECT_EQ(section->sectionId(), --id);
-      if (layout.pageSize)
+      if (layout.pageSize) {
         EXPECT_EQ(section->pageSize(), layout.pageSize);
+      }
       EXPECT_EQ(section->compression(), layout.compression);
       EXPECT_EQ(section->encryption(), layout.encryption);
     }
@@ -199,7 +181,7 @@ TEST(DwgWriterR18, PageSizesAndAlignment) {
     stream->seek(0, OdDb::kSeekFromEnd);
     const OdUInt64 end = oddbAlignStream(stream.get(), 32, pattern);
     EXPECT_EQ(end, (start + 31) / 32 * 32);
-    const Bytes bytes = bytesOf(stream);
+    const Bytes bytes = streamBytes(stream.get());
     ASSERT_EQ(bytes.size(), end);
     EXPECT_TRUE(std::equal(bytes.begin() + start, bytes.end(), pattern));
   }

@@ -16,15 +16,6 @@ namespace {
 using namespace dwg_test;
 using namespace dwg_writer_test;
 
-Bytes saved(OdDbDatabase* database) {
-  const OdStreamBufPtr stream = memoryStream({});
-  database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1021);
-  Bytes bytes(std::size_t(stream->length()));
-  stream->rewind();
-  stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  return bytes;
-}
-
 OdUInt64 little64(const std::vector<OdUInt8>& bytes, std::size_t at) {
   OdUInt64 value = 0;
   for (int i = 7; i >= 0; --i)
@@ -63,7 +54,7 @@ TEST(DwgWriterR21, PageMapPlacement) {
         space->appendEntity(text);
       }
     }
-    const Bytes file = saved(database.get());
+    const Bytes file = savedDrawing(database.get(), OdDb::kAC1021);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "AC1021");
     EXPECT_EQ(file[0x0C], 3);
     EXPECT_EQ(file[0x11], 0x1F);

@@ -44,6 +44,36 @@ inline std::vector<std::string> corpusDrawings(const std::string& first, const s
   return files;
 }
 
+// All bytes of a stream.
+inline Bytes streamBytes(OdStreamBuf* stream) {
+  Bytes bytes(std::size_t(stream->length()));
+  stream->rewind();
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
+  return bytes;
+}
+
+// The file of a DWG save of the database at the release, in memory.
+inline Bytes savedDrawing(OdDbDatabase* database, OdDb::DwgVersion version) {
+  const OdStreamBufPtr stream = dwg_test::memoryStream({});
+  database->writeDrawing(stream, OdDb::kDwg, version);
+  return streamBytes(stream.get());
+}
+
+// The header block, page map and section map of a 2004-family file (whose bytes `stream`
+// reads) in the controller.
+inline void readR18Maps(OdDwgR18FileController& controller, OdStreamBuf* stream,
+                        const Bytes& file) {
+  controller.setFileStream(stream);
+  OdUInt8 block[OdDwgR18FileHeader::kBlockSize];
+  std::copy(file.begin() + OdDwgR18FileHeader::kBlockOffset,
+            file.begin() + OdDwgR18FileHeader::kBlockOffset + OdDwgR18FileHeader::kBlockSize,
+            block);
+  controller.readFileHeaderBlock(block);
+  controller.readPageMap();
+  controller.readSectionMap();
+}
+
 // The bytes of the named section of a 2004-family (release name "AC1018", "AC1024", "AC1027")
 // or 2007 file; empty when the file has none.
 inline Bytes pagedSection(const Bytes& file, const OdChar* name) {
@@ -70,14 +100,7 @@ inline Bytes pagedSection(const Bytes& file, const OdChar* name) {
     return bytes;
   }
   OdDwgR18FileController controller;
-  controller.setFileStream(stream.get());
-  OdUInt8 block[OdDwgR18FileHeader::kBlockSize];
-  std::copy(file.begin() + OdDwgR18FileHeader::kBlockOffset,
-            file.begin() + OdDwgR18FileHeader::kBlockOffset + OdDwgR18FileHeader::kBlockSize,
-            block);
-  controller.readFileHeaderBlock(block);
-  controller.readPageMap();
-  controller.readSectionMap();
+  readR18Maps(controller, stream.get(), file);
   copy(controller.findSection(OdString(name)));
   return bytes;
 }
