@@ -2,6 +2,8 @@
 // the numbering of the maps, read back with the engine's own 2004 controller.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/writer/OdDwgR18FileWriter.h"
@@ -184,6 +186,34 @@ TEST(DwgWriterR18, PageSizesAndAlignment) {
     const Bytes bytes = streamBytes(stream.get());
     ASSERT_EQ(bytes.size(), end);
     EXPECT_TRUE(std::equal(bytes.begin() + start, bytes.end(), pattern));
+  }
+}
+
+// The VBA project must be a project under a dictionary: another kind of object there ends the
+// save with OdError 63, and the drawing keeps its entries.
+TEST(DwgWriterR18, VbaEntryOfAnotherClass) {
+  CorpusScope scope;
+  for (const bool projectIsXrecord : {true, false}) {
+    SCOPED_TRACE(projectIsXrecord);
+    const OdDbDatabasePtr database = scope.host().createDatabase(true);
+    {
+      const OdDbDictionaryPtr named = OdDbDictionary::cast(
+          database->getNamedObjectsDictionaryId().openObjectOrNull(OdDb::kForWrite));
+      if (projectIsXrecord) {
+        const OdDbDictionaryPtr vba = OdDbDictionary::createObject();
+        named->setEntry(OdString(u"ACAD_VBA"), vba);
+        vba->setEntry(OdString(u"VBAProject"), OdDbXrecord::createObject());
+      } else {
+        named->setEntry(OdString(u"ACAD_VBA"), OdDbXrecord::createObject());
+      }
+    }
+    EXPECT_EQ(errorCodeOf([&] { savedDrawing(database.get(), OdDb::kAC1018b); }),
+              eNotThatKindOfClass);
+    const OdDbDictionaryPtr named =
+        OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
+    EXPECT_TRUE(named->hasEntryNamed(OdString(u"ACAD_VBA")));
+    // Releases without the section do not look.
+    EXPECT_GT(savedDrawing(database.get(), OdDb::kAC1015).size(), 1000u);
   }
 }
 
