@@ -11,6 +11,9 @@
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "fileio/dwg/recover/OdDwgRecover.h"
+#include "fileio/dwg/writer/OdDwgFileWriter.h"
+#include "fileio/dwg/writer/OdDwgR18FileWriter.h"
+#include "fileio/dwg/writer/OdDwgR21FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -45,6 +48,10 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
     // The database audit.
     {&OdDbAuditController::rxInit, &OdDbAuditController::rxUninit},
+    // The writers.
+    {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
+    {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
+    {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

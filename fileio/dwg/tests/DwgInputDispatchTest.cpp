@@ -269,16 +269,17 @@ private:
 
 TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
   FileIoEngineScope scope;
-  const FakeWriterClass writer(u"OdDwgFileWriter");
+  // The 2010 writer does not exist yet: a fake stands in under its name.
+  const FakeWriterClass writer(u"OdDwgR24FileWriter");
   EventReactorScope events;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
 
   // The writer sees the database converted to the release; afterwards it is back.
-  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
-  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1015});
+  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1024);
+  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1024});
   EXPECT_TRUE(FakeWriter::s_hadStream);
   EXPECT_EQ(database->version(), OdDb::kCurrentVersion);
-  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1015);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1024);
   EXPECT_EQ(events.take(), "saveBegin saveEnd ");
 
   // A release without a writer, a writer that fails and a missing writer class: the error
@@ -290,8 +291,8 @@ TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
     OdResult expected;
   };
   const Case cases[] = {{OdDb::kDwg, OdDb::kAC1013, false, eInvalidFileVersion},
-                        {OdDb::kDwg, OdDb::kAC1014, true, eFileWriteError},
-                        {OdDb::kDwg, OdDb::kAC1018b, false, eNotInitializedYet},
+                        {OdDb::kDwg, OdDb::kAC1024, true, eFileWriteError},
+                        {OdDb::kDwg, OdDb::kAC1027, false, eNotInitializedYet},
                         {OdDb::kDxf, OdDb::kAC1015, false, eNotInitializedYet}};
   for (const Case& c : cases) {
     FakeWriter::s_fail = c.fail;
@@ -301,7 +302,7 @@ TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
     EXPECT_EQ(database->version(), OdDb::kCurrentVersion) << c.version;
     EXPECT_EQ(events.take(), "saveBegin saveAbort ") << c.version;
   }
-  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1015);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1024);
 }
 
 TEST(DwgInputDispatch, ReadsTellTheReactorsAndMarkTheLoadedState) {
