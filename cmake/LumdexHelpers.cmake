@@ -132,6 +132,26 @@ function(lumdex_add_tests name)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
 endfunction()
 
+# lumdex_add_widget_tests(<name> SOURCES ... DEPENDS ...)
+# The test program of a library on Qt Widgets: its main (from a testsupport library among the
+# DEPENDS) builds the QApplication, and CTest runs it on the offscreen platform with no answer
+# script of the user's. Qt's usage requirements differ from the shared precompiled header's, so it
+# compiles without it.
+function(lumdex_add_widget_tests name)
+  if(NOT LUMDEX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target ${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Qt6::Widgets
+    Qt6::Test)
+  lumdex_apply_program_flags(${target})
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "LUMDEX_RESPONDER=unset:;LUMDEX_RESPONDER_LOG=unset:")
+endfunction()
+
 # lumdex_set_file_version(<executable> <a.b.c.d>)
 # Declares the executable's file version: a generated source defines the record that the version
 # functions (platform/win32/module/WinVersion.h) answer for the program's own file. An executable
@@ -184,7 +204,7 @@ function(lumdex_check_engine_links)
     get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
     list(APPEND pending ${subdirectories})
     file(RELATIVE_PATH relative "${LUMDEX_SOURCE_ROOT}" "${directory}")
-    if(relative MATCHES "^(platform/gdi|platform/user|graphics/devices|modules|app)(/|$)")
+    if(relative MATCHES "^(platform/gdi|platform/user|platform/mfc|graphics/devices|modules|app)(/|$)")
       continue()
     endif()
     foreach(target IN LISTS targets)
@@ -204,7 +224,7 @@ function(lumdex_check_engine_links)
         continue()
       endif()
       list(APPEND seen ${item})
-      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user)$")
+      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user|user_widgets|mfc)$")
         message(FATAL_ERROR "${library} links ${item}: engine libraries link no Qt")
       endif()
       if(TARGET ${item})

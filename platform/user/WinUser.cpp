@@ -1529,6 +1529,56 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   return old;
 }
 
+LONG_PTR GetClassLongPtrW(HWND window, int index) {
+  const auto object = windowOf(window);
+  if (!object)
+    return 0;
+  std::lock_guard lock(object->mutex);
+  switch (index) {
+  case GCL_STYLE:
+    return static_cast<LONG_PTR>(object->classStyle);
+  case GCLP_HCURSOR:
+    return reinterpret_cast<LONG_PTR>(object->classCursor);
+  case GCLP_HBRBACKGROUND:
+    return reinterpret_cast<LONG_PTR>(object->background);
+  case GCLP_HICON:
+    return reinterpret_cast<LONG_PTR>(object->icon);
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+}
+
+LONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  const auto object = windowOf(window);
+  if (!object)
+    return 0;
+  std::lock_guard lock(object->mutex);
+  LONG_PTR old = 0;
+  switch (index) {
+  case GCL_STYLE:
+    old = static_cast<LONG_PTR>(object->classStyle);
+    object->classStyle = static_cast<UINT>(value);
+    break;
+  case GCLP_HCURSOR:
+    old = reinterpret_cast<LONG_PTR>(object->classCursor);
+    object->classCursor = reinterpret_cast<HCURSOR>(value);
+    break;
+  case GCLP_HBRBACKGROUND:
+    old = reinterpret_cast<LONG_PTR>(object->background);
+    object->background = reinterpret_cast<HBRUSH>(value);
+    break;
+  case GCLP_HICON:
+    old = reinterpret_cast<LONG_PTR>(object->icon);
+    object->icon = reinterpret_cast<HICON>(value);
+    break;
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    break;
+  }
+  return old;
+}
+
 LONG GetWindowLongW(HWND window, int index) {
   return static_cast<LONG>(GetWindowLongPtrW(window, index));
 }

@@ -619,6 +619,14 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index);
 // the extra bytes; the previous value.
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG GetWindowLongW(HWND window, int index);
+inline constexpr int GCLP_HBRBACKGROUND = -10;
+inline constexpr int GCLP_HCURSOR = -12;
+inline constexpr int GCLP_HICON = -14;
+inline constexpr int GCL_STYLE = -26;
+// The window's class values as the window was made with them (GCL_STYLE, GCLP_HCURSOR,
+// GCLP_HBRBACKGROUND, GCLP_HICON); setting one changes this window's copy.
+LONG_PTR GetClassLongPtrW(HWND window, int index);
+LONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 HMENU GetMenu(HWND window);
 // The frame's menu bar; the binding shows it.
