@@ -141,17 +141,6 @@ void serveSent(ThreadQueue& queue) {
   }
 }
 
-// A window of the thread whose paint is due, matching the filter.
-HWND paintDue(ThreadQueue& queue, HWND filterWindow) {
-  for (HWND window : queue.invalid) {
-    if (filterWindow && window != filterWindow && !IsChild(filterWindow, window))
-      continue;
-    if (IsWindowVisible(window))
-      return window;
-  }
-  return nullptr;
-}
-
 // Takes (or looks at) the next message; false when none matches. Under no lock.
 bool takeMessage(ThreadQueue& queue, MSG& msg, std::shared_ptr<const MessageExtra>& extra,
                  bool& input, HWND window, UINT filterMin, UINT filterMax, bool remove) {

@@ -642,6 +642,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   const RECT client = clientRectOf(window);
   SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(x, y));
+  if ((style & WS_CHILD) && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(parent))
+    SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(window->id)),
+                 reinterpret_cast<LPARAM>(handle));
   if (visible && IsWindow(handle))
     ShowWindow(handle, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
   return IsWindow(handle) ? handle : nullptr;
@@ -681,6 +684,16 @@ BOOL DestroyWindow(HWND window) {
     setStyleBit(object, WS_VISIBLE, false);
     notify(window, WindowChange::Hidden);
   }
+  DWORD exStyle;
+  LONG_PTR id;
+  {
+    std::lock_guard lock(object->mutex);
+    exStyle = object->exStyle;
+    id = object->id;
+  }
+  if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(parent))
+    SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(id)),
+                 reinterpret_cast<LPARAM>(window));
   {
     std::lock_guard lock(captureMutex);
     if (captureWindow == window || IsChild(window, captureWindow))

@@ -47,6 +47,9 @@ inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
 inline constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
   return static_cast<LPARAM>(static_cast<DWORD>(low) | static_cast<DWORD>(high) << 16);
 }
+inline constexpr LONG MAKELONG(WORD low, WORD high) {
+  return static_cast<LONG>(static_cast<DWORD>(low) | static_cast<DWORD>(high) << 16);
+}
 inline constexpr LRESULT MAKELRESULT(WORD low, WORD high) {
   return static_cast<LRESULT>(static_cast<DWORD>(low) | static_cast<DWORD>(high) << 16);
 }
@@ -273,6 +276,7 @@ inline constexpr UINT WM_MDIDESTROY = 0x0221;
 inline constexpr UINT WM_MDIACTIVATE = 0x0222;
 inline constexpr UINT WM_MDIGETACTIVE = 0x0229;
 inline constexpr UINT WM_MDISETMENU = 0x0230;
+inline constexpr UINT WM_MDIREFRESHMENU = 0x0234;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_CUT = 0x0300;
 inline constexpr UINT WM_COPY = 0x0301;
@@ -283,6 +287,8 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 inline constexpr UINT WM_KEYFIRST = WM_KEYDOWN;
 inline constexpr UINT WM_KEYLAST = 0x0109;
+
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 // WM_SIZE kinds, WM_ACTIVATE states, WM_SETCURSOR hit tests.
 inline constexpr WPARAM SIZE_RESTORED = 0;
@@ -468,6 +474,7 @@ struct CREATESTRUCTW {
   LPCWSTR lpszClass;
   DWORD dwExStyle;
 };
+using LPCREATESTRUCTW = CREATESTRUCTW*;
 
 struct MSG {
   HWND hwnd;
