@@ -90,6 +90,23 @@ function(lumdex_add_library name)
   install(TARGETS ${target} EXPORT LumdexTargets ARCHIVE DESTINATION lib)
 endfunction()
 
+# lumdex_add_test_library(<name> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# A static library of test helpers (Lumdex::<name>) that is built with the tests and never
+# installed: it may stand on GoogleTest and QtTest, which the package does not bring.
+function(lumdex_add_test_library name)
+  if(NOT LUMDEX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  set(target lumdex_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(Lumdex::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${LUMDEX_SOURCE_ROOT})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  lumdex_apply_program_flags(${target})
+endfunction()
+
 # One precompiled GoogleTest header, shared by every test program. Its target also carries
 # LumdexTestPaths.h, which defines LUMDEX_CORPUS_DIR for the tests that read the corpus: a
 # generated header keeps that machine path off the compile lines, so the compiler cache serves
