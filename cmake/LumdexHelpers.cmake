@@ -165,7 +165,8 @@ function(lumdex_add_widget_tests name)
     Qt6::Test)
   lumdex_apply_program_flags(${target})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${LUMDEX_SOURCE_ROOT}/tests/sanitizers/desktop-leaks.supp"
     ENVIRONMENT_MODIFICATION "LUMDEX_RESPONDER=unset:;LUMDEX_RESPONDER_LOG=unset:")
 endfunction()
 

@@ -1,5 +1,8 @@
 #include "platform/mfc/AfxDialog.h"
 
+#include "platform/user/WinResponder.h"
+#include "platform/user/WinUserHost.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -243,4 +246,189 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
     return FALSE;
   }
   return TRUE;
+}
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, &CDialog::OnOkCommand)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancelCommand)
+ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
+ON_MESSAGE(DM_GETDEFID, &CDialog::OnGetDefId)
+ON_MESSAGE(DM_SETDEFID, &CDialog::OnSetDefId)
+END_MESSAGE_MAP()
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+  return OnInitDialog();
+}
+
+LRESULT CDialog::OnGetDefId(WPARAM, LPARAM) {
+  return m_nDefId ? MAKELRESULT(static_cast<WORD>(m_nDefId), DC_HASDEFID) : Default();
+}
+
+LRESULT CDialog::OnSetDefId(WPARAM wParam, LPARAM) {
+  m_nDefId = static_cast<UINT>(wParam);
+  return TRUE;
+}
+
+BOOL CDialog::OnInitDialog() {
+  return UpdateData(FALSE);
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE))
+    return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+  EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(int result) {
+  if (m_bModalLoop)
+    EndModalLoop(result);
+  else
+    m_nModalResult = result;
+  if (m_hWnd)
+    ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  m_nIDTemplate = templateId;
+  m_pParentWnd = parent;
+  AfxHookWindowCreate(this);
+  HWND dialog = ::CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(templateId),
+                                     AfxHwndOf(parent), nullptr, 0);
+  lumdex::user::setCreateHook(nullptr);
+  if (!dialog) {
+    if (m_hWnd)
+      Detach();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  HWND owner = parent ? ::GetAncestor(parent->m_hWnd, GA_ROOT) : nullptr;
+  const bool ownerEnabled = owner && ::IsWindowEnabled(owner);
+  if (ownerEnabled)
+    ::EnableWindow(owner, FALSE);
+  m_nModalResult = -1;
+  if (!Create(m_nIDTemplate, CWnd::FromHandle(owner))) {
+    if (ownerEnabled)
+      ::EnableWindow(owner, TRUE);
+    return -1;
+  }
+  ::ShowWindow(m_hWnd, SW_SHOW);
+  if (lumdex::user::responderActive()) {
+    CString caption;
+    GetWindowText(caption);
+    const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), u"");
+    const int chosen = answer ? lumdex::user::messageBoxAnswer(*answer) : 0;
+    const UINT id = chosen ? static_cast<UINT>(chosen) : LOWORD(GetDefID() ? GetDefID() : IDOK);
+    PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+  }
+  const int result = RunModalLoop();
+  if (ownerEnabled)
+    ::EnableWindow(owner, TRUE);
+  if (owner)
+    ::SetActiveWindow(owner);
+  DestroyWindow();
+  return result;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (!m_hWnd)
+    return FALSE;
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+    return ::IsDialogMessageW(m_hWnd, msg);
+  return FALSE;
+}
+
+void CDialog::NextDlgCtrl() const {
+  if (HWND next = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), FALSE))
+    ::SetFocus(next);
+}
+
+void CDialog::PrevDlgCtrl() const {
+  if (HWND previous = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), TRUE))
+    ::SetFocus(previous);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+  if (control)
+    control->SetFocus();
+}
+
+BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"Static", text, style, rect, parent, id);
+}
+
+BOOL CButton::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"Button", text, style, rect, parent, id);
+}
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"Edit", nullptr, style, rect, parent, id);
+}
+
+void CEdit::SetSel(int start, int end, BOOL) {
+  SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
+}
+
+void CEdit::GetSel(int& start, int& end) const {
+  DWORD first = 0;
+  DWORD last = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+  start = static_cast<int>(first);
+  end = static_cast<int>(last);
+}
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"ComboBox", nullptr, style, rect, parent, id);
+}
+
+void CComboBox::GetLBText(int index, CString& text) const {
+  const int length = GetLBTextLen(index);
+  if (length < 0) {
+    text.Empty();
+    return;
+  }
+  std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
+  SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+  buffer.resize(static_cast<std::size_t>(length));
+  text = CString(std::move(buffer));
+}
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"ListBox", nullptr, style, rect, parent, id);
+}
+
+void CListBox::GetText(int index, CString& text) const {
+  const auto length = static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
+  if (length < 0) {
+    text.Empty();
+    return;
+  }
+  std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
+  SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+  buffer.resize(static_cast<std::size_t>(length));
+  text = CString(std::move(buffer));
+}
+
+BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"msctls_progress32", nullptr, style, rect, parent, id);
+}
+
+BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(u"msctls_updown32", nullptr, style, rect, parent, id);
 }

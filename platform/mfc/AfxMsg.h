@@ -7,6 +7,7 @@
 // a class with several bases gets its right `this`. Entries of a class come before its base's.
 
 #include "platform/mfc/AfxCore.h"
+#include "platform/user/WinControls.h"
 #include "platform/user/WinUser.h"
 
 class CCmdTarget;
@@ -258,26 +259,6 @@ BOOL notifyThunk(CCmdTarget* target, AFX_CALL& call) {
 #define ON_NOTIFY_REFLECT(code, memberFxn)                                                         \
   {WM_REFLECT_BASE + WM_NOTIFY,         static_cast<int>(code), 0, 0, nullptr,                     \
    &lumdex::mfc::notifyThunk<memberFxn>},
-
-// Control notifications.
-inline constexpr int BN_CLICKED = 0;
-inline constexpr int BN_DOUBLECLICKED = 5;
-inline constexpr int EN_SETFOCUS = 0x0100;
-inline constexpr int EN_KILLFOCUS = 0x0200;
-inline constexpr int EN_CHANGE = 0x0300;
-inline constexpr int EN_UPDATE = 0x0400;
-inline constexpr int CBN_SELCHANGE = 1;
-inline constexpr int CBN_DBLCLK = 2;
-inline constexpr int CBN_SETFOCUS = 3;
-inline constexpr int CBN_KILLFOCUS = 4;
-inline constexpr int CBN_EDITCHANGE = 5;
-inline constexpr int CBN_EDITUPDATE = 6;
-inline constexpr int CBN_DROPDOWN = 7;
-inline constexpr int CBN_CLOSEUP = 8;
-inline constexpr int CBN_SELENDOK = 9;
-inline constexpr int CBN_SELENDCANCEL = 10;
-inline constexpr int LBN_SELCHANGE = 1;
-inline constexpr int LBN_DBLCLK = 2;
 
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)

@@ -3,6 +3,8 @@
 
 #include "platform/mfc/AfxWin.h"
 
+#include "platform/mfc/AfxDialog.h"
+
 #include "platform/user/WinUserHost.h"
 
 #include <cstdio>
@@ -174,7 +176,25 @@ CWnd* CWnd::FromHandle(HWND window) {
     return wnd;
   auto& temporary = tlsTemporaries.windows[window];
   if (!temporary) {
-    temporary = std::make_unique<CWnd>();
+    // A control's temporary object is of its control class, so that the framework's cast of
+    // GetDlgItem to the control's class holds.
+    const std::u16string name = lumdex::user::className(window);
+    if (name == u"Edit")
+      temporary = std::make_unique<CEdit>();
+    else if (name == u"Button")
+      temporary = std::make_unique<CButton>();
+    else if (name == u"Static")
+      temporary = std::make_unique<CStatic>();
+    else if (name == u"ComboBox")
+      temporary = std::make_unique<CComboBox>();
+    else if (name == u"ListBox")
+      temporary = std::make_unique<CListBox>();
+    else if (name == u"msctls_progress32")
+      temporary = std::make_unique<CProgressCtrl>();
+    else if (name == u"msctls_updown32")
+      temporary = std::make_unique<CSpinButtonCtrl>();
+    else
+      temporary = std::make_unique<CWnd>();
     temporary->m_hWnd = window;
   }
   return temporary.get();

@@ -4,6 +4,26 @@
 
 #include "platform/user/WinUser.h"
 
+// Notifications of the controls to their parents (WM_COMMAND's high word).
+inline constexpr int BN_CLICKED = 0;
+inline constexpr int BN_DOUBLECLICKED = 5;
+inline constexpr int EN_SETFOCUS = 0x0100;
+inline constexpr int EN_KILLFOCUS = 0x0200;
+inline constexpr int EN_CHANGE = 0x0300;
+inline constexpr int EN_UPDATE = 0x0400;
+inline constexpr int CBN_SELCHANGE = 1;
+inline constexpr int CBN_DBLCLK = 2;
+inline constexpr int CBN_SETFOCUS = 3;
+inline constexpr int CBN_KILLFOCUS = 4;
+inline constexpr int CBN_EDITCHANGE = 5;
+inline constexpr int CBN_EDITUPDATE = 6;
+inline constexpr int CBN_DROPDOWN = 7;
+inline constexpr int CBN_CLOSEUP = 8;
+inline constexpr int CBN_SELENDOK = 9;
+inline constexpr int CBN_SELENDCANCEL = 10;
+inline constexpr int LBN_SELCHANGE = 1;
+inline constexpr int LBN_DBLCLK = 2;
+
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
 inline constexpr UINT EM_SCROLL = 0x00B5;

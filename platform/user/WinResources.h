@@ -54,12 +54,12 @@ struct DialogItemResource {
   int y;
   int cx;
   int cy;
-  DWORD style; // WS_CHILD | WS_VISIBLE are added
+  DWORD style; // WS_CHILD is added; WS_VISIBLE as given
   DWORD exStyle = 0;
 };
 
 struct DialogResource {
-  DWORD style;
+  DWORD style; // DS_CONTROL with WS_CHILD: a child dialog (a property page)
   DWORD exStyle;
   int x;
   int y;

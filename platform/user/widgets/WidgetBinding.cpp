@@ -584,6 +584,7 @@ public:
     user::setWindowHost(this);
     user::setDispatcherWait(this);
     user::setClipboardHost(&m_clipboard);
+    registerControlClasses();
     takePalette();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->geometry();
@@ -909,7 +910,30 @@ void ClientWidget::setHosted(QWidget* widget) {
   if (widget) {
     widget->setParent(this);
     widget->setGeometry(rect());
+    widget->installEventFilter(this);
     widget->show();
+  }
+}
+
+bool ClientWidget::eventFilter(QObject* object, QEvent* event) {
+  if (!m_window || object != m_hosted || replayingEvent())
+    return false;
+  switch (event->type()) {
+  case QEvent::FocusIn:
+    // Qt gave the control the focus (a click): the window objects follow.
+    if (!applyingChange() && GetFocus() != m_window)
+      SetFocus(m_window);
+    return false;
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::InputMethod:
+    // Kept and handed back by the control's default procedure.
+    return postQtInput(m_window, m_hosted, event);
+  default:
+    return false;
   }
 }
 

@@ -23,9 +23,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" HOME="$work"
 unset LUMDEX_REGISTRY_FILE LUMDEX_RESPONDER LUMDEX_RESPONDER_LOG LUMDEX_GRAB LC_ALL || true
 registry="$XDG_CONFIG_HOME/Quenrix/registry.reg"
 # The desktop's libraries (D-Bus, fontconfig, the X connection) keep memory to the process end.
-printf 'leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libxcb\nleak:libX11\nleak:libQt6XcbQpa\nleak:libQt6DBus\n' \
-  >"$work/leaks.supp"
-export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/../../../../tests/sanitizers/desktop-leaks.supp"
+
 # The view's colour: red 0x32, green 0x64, blue 0xC8.
 printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Lumdex 框架测试\\Format]\n"Background colour"=dword:00c86432\n' >"$registry"
 

@@ -40,6 +40,8 @@ public:
 
 protected:
   bool event(QEvent* event) override;
+  // The hosted widget's input becomes messages of the window too.
+  bool eventFilter(QObject* object, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -47,6 +49,9 @@ private:
   HWND m_window;
   QPointer<QWidget> m_hosted;
 };
+
+// Registers the plain controls' classes ("Edit", "Button" …); the binding does at its install.
+void registerControlClasses();
 
 // A top-level window: its client widget below the menu bar.
 class FrameWidget : public QWidget {
