@@ -6,6 +6,7 @@
 #include "platform/mfc/AfxDialog.h"
 
 #include "platform/user/WinUserHost.h"
+#include "platform/user/widgets/WinImages.h"
 
 #include <cstdio>
 #include <exception>
@@ -812,6 +813,10 @@ BOOL CFont::CreatePointFont(int pointSize10, LPCTSTR faceName, CDC* dc) {
 
 CFont* CFont::FromHandle(HFONT font) {
   return temporaryObject<CFont>(font);
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) {
+  return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
