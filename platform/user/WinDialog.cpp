@@ -334,8 +334,6 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       DeleteObject(font);
     return DefWindowProcW(dialog, message, wParam, lParam);
   }
-  case WM_CTLCOLORDLG:
-    return DefWindowProcW(dialog, message, wParam, lParam);
   default:
     return DefWindowProcW(dialog, message, wParam, lParam);
   }

@@ -1134,8 +1134,25 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
 }
 
 HWND WindowFromPoint(POINT point) {
-  (void)point;
-  return GetCapture();
+  // The newest visible top-level window holding the point, then its deepest visible child there.
+  const std::vector<HWND> windows = topLevelWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    HWND window = *it;
+    RECT rect{};
+    if (window == desktop() || !IsWindowVisible(window) || !GetWindowRect(window, &rect) ||
+        point.x < rect.left || point.x >= rect.right || point.y < rect.top ||
+        point.y >= rect.bottom)
+      continue;
+    while (true) {
+      POINT local = point;
+      ScreenToClient(window, &local);
+      HWND child = ChildWindowFromPoint(window, local);
+      if (!child || child == window)
+        return window;
+      window = child;
+    }
+  }
+  return desktop();
 }
 
 HWND GetParent(HWND window) {

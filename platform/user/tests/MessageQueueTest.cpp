@@ -272,6 +272,11 @@ TEST_F(WindowObjects, FamilyStateAndTheDestructionOrder) {
   POINT point{0, 0};
   ClientToScreen(second, &point);
   EXPECT_EQ(point.x, 105);
+  // The topmost child holding the point: the first made lies above the second.
+  EXPECT_EQ(WindowFromPoint({106, 57}), first);
+  EXPECT_EQ(WindowFromPoint({170, 57}), parent);
+  SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint({106, 57}), second);
   const auto sizes = receivedOf(WM_SIZE);
   ASSERT_FALSE(sizes.empty());
   EXPECT_EQ(sizes.back().window, second);

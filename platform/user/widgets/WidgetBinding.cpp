@@ -406,6 +406,12 @@ public:
         outer->setEnabled(IsWindowEnabled(window));
       break;
     case WindowChange::Parent:
+      // The widget moves with the window: made again under the new parent's.
+      if (clients().count(window)) {
+        windowDestroyed(window);
+        if (IsWindowVisible(window))
+          windowChanged(window, WindowChange::Shown);
+      }
       break;
     case WindowChange::Style:
       if (const auto found = clients().find(window); found != clients().end() && found->second)
