@@ -300,9 +300,10 @@ TEST_F(WindowObjects, FamilyStateAndTheDestructionOrder) {
     if (entry.message == WM_DESTROY || entry.message == WM_NCDESTROY)
       order.emplace_back(entry.window, entry.message);
   }
-  const std::vector<std::pair<HWND, UINT>> expected{{parent, WM_DESTROY},   {first, WM_DESTROY},
-                                                    {first, WM_NCDESTROY},  {second, WM_DESTROY},
-                                                    {second, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+  // Children go in their z order (the second was brought to the top).
+  const std::vector<std::pair<HWND, UINT>> expected{{parent, WM_DESTROY},   {second, WM_DESTROY},
+                                                    {second, WM_NCDESTROY}, {first, WM_DESTROY},
+                                                    {first, WM_NCDESTROY},  {parent, WM_NCDESTROY}};
   EXPECT_EQ(order, expected);
   EXPECT_FALSE(IsWindow(first));
   EXPECT_FALSE(IsWindow(parent));
