@@ -47,6 +47,10 @@ CWinThread::~CWinThread() {
 
 DWORD afxThreadEntry(void* parameter) {
   auto* thread = static_cast<CWinThread*>(parameter);
+  // The maker stores the handle and id first: the object may go with the thread's end.
+  WaitForSingleObject(thread->m_hStarted, INFINITE);
+  CloseHandle(thread->m_hStarted);
+  thread->m_hStarted = nullptr;
   tlsThread = thread;
   UINT result = 0;
   try {
@@ -70,8 +74,21 @@ DWORD afxThreadEntry(void* parameter) {
 
 BOOL CWinThread::CreateThread(DWORD, UINT) {
   // The thread starts at once: CREATE_SUSPENDED has no stand-in.
-  m_hThread = ::CreateThread(nullptr, 0, &afxThreadEntry, this, 0, &m_nThreadID);
-  return m_hThread != nullptr;
+  m_hStarted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!m_hStarted)
+    return FALSE;
+  DWORD threadId = 0;
+  HANDLE handle = ::CreateThread(nullptr, 0, &afxThreadEntry, this, 0, &threadId);
+  if (!handle) {
+    CloseHandle(m_hStarted);
+    m_hStarted = nullptr;
+    return FALSE;
+  }
+  m_hThread = handle;
+  m_nThreadID = threadId;
+  // From here the thread owns the object.
+  SetEvent(m_hStarted);
+  return TRUE;
 }
 
 int CWinThread::ExitInstance() {

@@ -121,6 +121,8 @@ protected:                                                                      
   return &messageMap;                                                                              \
   }
 
+#define END_TEMPLATE_MESSAGE_MAP() END_MESSAGE_MAP()
+
 namespace lumdex::mfc {
 
 template <class Member>

@@ -810,6 +810,7 @@ public:
 protected:
   AFX_THREADPROC m_pfnThreadProc = nullptr;
   void* m_pThreadParams = nullptr;
+  HANDLE m_hStarted = nullptr; // set once the maker stored the handle and the id
   friend DWORD afxThreadEntry(void*);
 };
 
