@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 
-inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
 
