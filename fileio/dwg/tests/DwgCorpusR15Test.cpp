@@ -482,10 +482,16 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
-    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eNotInitializedYet);
+    // The R12 family reads; releases before it are refused by its loader.
+    OdResult expected = eOk;
+    if (magic == "AC1032")
+      expected = eInvalidFileVersion;
+    else if (magic.rfind("AC1.", 0) == 0 || magic.rfind("AC2.", 0) == 0)
+      expected = eUnsupportedEarlyDwgFileVersion;
+    EXPECT_EQ(code, expected);
     ++refused;
   }
-  EXPECT_GT(refused, 20);
+  EXPECT_GT(refused, 25);
 }
 
 TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {

@@ -146,13 +146,11 @@ TEST(DwgInputDispatch, StreamsGoToTheLoaderOfTheirFirstBytes) {
 
 TEST(DwgInputDispatch, MissingLoaderClassesAreNotInitialized) {
   FileIoEngineScope scope;
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }),
-            eNotInitializedYet);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("0\nSECTION", 9))); }),
             eNotInitializedYet);
-  // Recover mode of R12 has its own class, not registered yet; that of R13 to 2000 is.
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }),
-            eNotInitializedYet);
+  // The R12 family and its recover mode have their loaders, as R13 to 2000 have.
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }), eOk);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }), eOk);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }), eOk);
 }
 
