@@ -205,7 +205,8 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
     OdSmartPtr<OdDbEntity> entity;
     if (!readR12Entity(entity))
       return;
-    if (m_dropEntities || entity.isNull())
+    // The rules go by the record's type, whether a reader made an entity of it or not.
+    if (m_dropEntities || m_entityDeleted)
       continue;
     switch (m_entityType) {
     case kBlockBegin:
@@ -219,6 +220,8 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
     default:
       break;
     }
+    if (entity.isNull())
+      continue;
     const OdDbObjectId ownerId = m_paperSpace ? m_owners[1] : m_owners[0];
     const OdDbBlockTableRecordPtr owner =
         OdDbBlockTableRecord::cast(ownerId.openObjectOrThrow(OdDb::kForWrite));
@@ -257,9 +260,11 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
     OdSmartPtr<OdDbEntity> entity;
     if (!readR12Entity(entity))
       return false;
-    if (m_dropEntities || entity.isNull())
+    if (m_dropEntities || m_entityDeleted || m_entityType == kJump)
       continue;
     if (m_entityType == kSequenceEnd) {
+      if (entity.isNull())
+        return true;
       OdDbObjectId seqEndId = entity->objectId();
       if (seqEndId.isNull())
         seqEndId = database()->addObject(entity, owner->objectId());
@@ -267,6 +272,8 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
       container->setSequenceEndId(seqEndId);
       return true;
     }
+    if (entity.isNull())
+      continue;
     if (!owner->isWriteEnabled())
       owner->upgradeToWrite();
     container->appendEntity(entity);

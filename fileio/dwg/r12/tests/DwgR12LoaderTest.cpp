@@ -10,6 +10,8 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
@@ -96,6 +98,187 @@ TEST(DwgR12Loader, TablesStandardRecordsAndHeaderIndicesAreRead) {
             (std::vector<std::string>{"ByBlock", "ByLayer", "DASHED", "Continuous"}));
   EXPECT_EQ(recordNames(db->getViewportTableId()), (std::vector<std::string>{"*Active"}));
   EXPECT_EQ(recordNames(db->getRegAppTableId()), (std::vector<std::string>{"ACAD"}));
+}
+
+// --- test readers: real entities, their layer by index, a handle from the first 8 body bytes;
+// the second header word tells paper space (bit 0) and attributes that follow (bit 1) ---
+
+template <class Entity>
+void makeEntity(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
+                OdSmartPtr<OdDbEntity>& result) {
+  const OdSmartPtr<Entity> entity = Entity::createObject();
+  const OdDbHandle handle = filer.bitsLeft() >= 64 ? filer.readDbHandle() : OdDbHandle();
+  loader.addR12Object(entity, handle);
+  OdDbObjectId layer;
+  if (loader.getR12RecordId(3, loader.m_entityLayer, layer))
+    entity->setLayerId(layer);
+  loader.m_paperSpace = (loader.m_entityWord & 1) != 0;
+  loader.m_attributesFollow = (loader.m_entityWord & 2) != 0;
+  result = entity;
+}
+
+// Block begin and end are made but stay outside the database.
+template <class Entity>
+void makeLooseEntity(OdDwgR12FileLoader&, OdR12DwgFiler&, OdSmartPtr<OdDbEntity>& result) {
+  result = Entity::createObject();
+}
+
+// The block record's own field: its offset in the blocks section.
+void readBlockOffset(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdDbSymbolTableRecord*) {
+  loader.keepR12BlockOffset(static_cast<OdUInt32>(filer.readInt32()) & 0x03FFFFFFu);
+}
+
+void installEntityReaders(ReaderScope& readers) {
+  readers.entity(1, &makeEntity<OdDbLine>);
+  readers.entity(12, &makeLooseEntity<OdDbBlockBegin>);
+  readers.entity(13, &makeLooseEntity<OdDbBlockEnd>);
+  readers.entity(14, &makeEntity<OdDbBlockReference>);
+  readers.entity(15, &makeEntity<OdDbAttributeDefinition>);
+  readers.entity(16, &makeEntity<OdDbAttribute>);
+  readers.entity(17, &makeEntity<OdDbSequenceEnd>);
+  readers.entity(19, &makeEntity<OdDb2dPolyline>);
+  readers.entity(20, &makeEntity<OdDb2dVertex>);
+  readers.record(1, &readBlockOffset);
+}
+
+Bytes handleBytes(OdUInt64 handle) {
+  Bytes bytes(8);
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = OdUInt8(handle >> (8 * (7 - i)));
+  return bytes;
+}
+
+// The entities of a block record: class names in list order.
+std::vector<std::string> entityClasses(const OdDbObjectId& blockId) {
+  std::vector<std::string> classes;
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    classes.push_back(odTestPrintable(it->objectId().openObjectOrNull()->getRxClass()->name()));
+  return classes;
+}
+
+void append(Bytes& to, const Bytes& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+TEST(DwgR12Loader, EntityListsFollowTheirRules) {
+  FileIoEngineScope scope;
+  ReaderScope readers;
+  installEntityReaders(readers);
+  R12File file;
+  file.addRecord(3, 0, "0");
+  file.addRecord(3, 0x80, "TEMP");
+  file.addRecord(3, 0x80, "USED");
+  Bytes& list = file.m_entities;
+  append(list, file.entity(1, handleBytes(0x400), 2));
+  append(list, file.entity(19));
+  append(list, file.entity(20));
+  append(list, file.entity(20));
+  append(list, file.entity(17));
+  append(list, file.entity(14, {}, 0, 2));
+  append(list, file.entity(16));
+  append(list, file.entity(17));
+  append(list, file.entity(1 | 0x80));
+  append(list, file.entity(15));
+  append(list, file.entity(1, {}, 0, 1));
+  // Stray records outside an INSERT or POLYLINE go nowhere.
+  append(list, file.entity(16));
+  append(list, file.entity(20));
+  list.push_back(0xFF);
+  append(list, file.entity(1));
+  const OdDbDatabasePtr db = readBytesAsDrawing(scope, file.build());
+
+  EXPECT_EQ(entityClasses(db->getModelSpaceId()),
+            (std::vector<std::string>{"AcDbLine", "AcDb2dPolyline", "AcDbBlockReference",
+                                      "AcDbAttributeDefinition"}));
+  EXPECT_EQ(entityClasses(db->getPaperSpaceId()), (std::vector<std::string>{"AcDbLine"}));
+  // The line keeps the handle of its record and its layer.
+  const OdDbEntityPtr line =
+      OdDbEntity::cast(db->getObjectIdByHandle(OdDbHandle(0x400)).openObjectOrNull());
+  ASSERT_FALSE(line.isNull());
+  EXPECT_EQ(recordName(line->layerId()), "USED");
+  // The unused layer flagged 0x80 is gone; the used one stays without the flag.
+  EXPECT_EQ(recordNames(db->getLayerTableId()), (std::vector<std::string>{"0", "USED"}));
+  EXPECT_EQ(OdDbSymbolTableRecordImpl::getImpl(
+                OdDbSymbolTableRecord::cast(line->layerId().openObjectOrNull()))
+                    ->getFlags() &
+                0x80,
+            0);
+  // The sub-lists: two vertices closed by their SEQEND, one attribute.
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(db->getModelSpaceId().openObjectOrNull());
+  OdDbObjectIteratorPtr it = modelSpace->newIterator();
+  it->step();
+  const OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(polyline.isNull());
+  int vertices = 0;
+  for (OdDbObjectIteratorPtr v = polyline->vertexIterator(); !v->done(); v->step())
+    ++vertices;
+  EXPECT_EQ(vertices, 2);
+  it->step();
+  const OdDbBlockReferencePtr insert = OdDbBlockReference::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(insert.isNull());
+  int attributes = 0;
+  for (OdDbObjectIteratorPtr a = insert->attributeIterator(); !a->done(); a->step())
+    ++attributes;
+  EXPECT_EQ(attributes, 1);
+  // An attribute definition in a space does not flag the space's block.
+  EXPECT_FALSE(modelSpace->hasAttributeDefinitions());
+}
+
+TEST(DwgR12Loader, AnOpenSubListEndsItsWholeList) {
+  FileIoEngineScope scope;
+  ReaderScope readers;
+  installEntityReaders(readers);
+  R12File file;
+  append(file.m_entities, file.entity(19));
+  append(file.m_entities, file.entity(20));
+  file.m_entities.push_back(0xFF);
+  append(file.m_entities, file.entity(1));
+  const OdDbDatabasePtr db = readBytesAsDrawing(scope, file.build());
+  EXPECT_EQ(entityClasses(db->getModelSpaceId()), (std::vector<std::string>{"AcDb2dPolyline"}));
+}
+
+TEST(DwgR12Loader, BlockListsEndAtEndblkOrAtTheirRangeAndFollowJumps) {
+  FileIoEngineScope scope;
+  ReaderScope readers;
+  installEntityReaders(readers);
+  R12File file;
+  file.addRecord(1, 0, "FIRST", {0, 0, 0, 0x40});
+  file.addRecord(1, 0, "SECOND", {0, 0, 0, 0x40});
+  // FIRST: a LINE, then a jump with bit 31 to a LINE further on, then its ENDBLK; SECOND ends at
+  // the end of the blocks section without an ENDBLK.
+  Bytes first;
+  append(first, file.entity(12));
+  append(first, file.entity(1));
+  const std::size_t jumpAt = first.size();
+  append(first, R12File::jump(0));
+  append(first, file.entity(2));
+  const std::size_t targetAt = first.size();
+  append(first, file.entity(1));
+  append(first, file.entity(13));
+  Bytes second;
+  append(second, file.entity(12));
+  append(second, file.entity(1));
+  append(second, file.entity(1));
+  file.m_blocks = {first, second};
+  // The extra section does not follow the blocks: the jump keeps the blocks' end.
+  file.setLong(0x24, 0x6CF);
+  file.setLong(0x28, 0x80000001u);
+  Bytes bytes = file.build();
+  // The block offsets in the records, the jump's target relative to the blocks start.
+  for (int i = 0; i < 2; ++i)
+    putLong(bytes, file.m_tableAt[1] + i * kRecordSize[1] + 35,
+            OdUInt32(file.m_blockOffsets[i]) | 0x40000000u);
+  putLong(bytes, file.m_blocksStart + jumpAt + 4,
+          OdUInt32(file.m_blockOffsets[0] + targetAt) | 0x80000000u);
+  R12File::fixHeaderCrc(bytes);
+  const OdDbDatabasePtr db = readBytesAsDrawing(scope, bytes);
+  const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrNull());
+  EXPECT_EQ(entityClasses(blocks->getAt(OdString(u"FIRST"))),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
+  EXPECT_EQ(entityClasses(blocks->getAt(OdString(u"SECOND"))),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
 }
 
 } // namespace

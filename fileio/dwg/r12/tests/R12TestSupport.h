@@ -88,12 +88,13 @@ public:
   int version() const { return m_version; }
   bool hasCrc() const { return m_version >= 14; }
 
-  // An entity record: type (bit 7 deleted), flags, layer index, second word, body; the record
+  // An entity record: type (bit 7 deleted), body, layer index, second word, flags; the record
   // length and, from AC1007 on, the CRC are filled in.
-  Bytes entity(OdUInt8 type, const Bytes& body = {}, OdInt16 layer = 0, OdUInt8 flags = 0) const {
+  Bytes entity(OdUInt8 type, const Bytes& body = {}, OdInt16 layer = 0, OdUInt16 word = 0,
+               OdUInt8 flags = 0) const {
     Bytes record = {type, flags, 0, 0};
     appendShort(record, OdUInt16(layer));
-    appendShort(record, 0);
+    appendShort(record, word);
     record.insert(record.end(), body.begin(), body.end());
     putShort(record, 2, OdUInt16(record.size() + (hasCrc() ? 2 : 0)));
     if (hasCrc()) {
@@ -148,6 +149,11 @@ public:
   void setShort(std::size_t at, OdUInt16 value) {
     Bytes bytes(2);
     putShort(bytes, 0, value);
+    m_fields.emplace_back(at, bytes);
+  }
+  void setLong(std::size_t at, OdUInt32 value) {
+    Bytes bytes(4);
+    putLong(bytes, 0, value);
     m_fields.emplace_back(at, bytes);
   }
   void setDouble(std::size_t at, double value) {
