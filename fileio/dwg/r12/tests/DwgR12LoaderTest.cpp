@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace r12_test;
@@ -104,8 +106,7 @@ TEST(DwgR12Loader, TablesStandardRecordsAndHeaderIndicesAreRead) {
 // the second header word tells paper space (bit 0) and attributes that follow (bit 1) ---
 
 template <class Entity>
-void makeEntity(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
-                OdSmartPtr<OdDbEntity>& result) {
+void makeEntity(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdDbEntity>& result) {
   const OdSmartPtr<Entity> entity = Entity::createObject();
   const OdDbHandle handle = filer.bitsLeft() >= 64 ? filer.readDbHandle() : OdDbHandle();
   loader.addR12Object(entity, handle);
@@ -279,6 +280,181 @@ TEST(DwgR12Loader, BlockListsEndAtEndblkOrAtTheirRangeAndFollowJumps) {
             (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
   EXPECT_EQ(entityClasses(blocks->getAt(OdString(u"SECOND"))),
             (std::vector<std::string>{"AcDbLine", "AcDbLine"}));
+}
+
+// Damaged structures: each case changes a clean file and names the error of a plain load.
+TEST(DwgR12Loader, DamagedFilesEndInTheirErrors) {
+  FileIoEngineScope scope;
+  ReaderScope readers;
+  installEntityReaders(readers);
+  struct Case {
+    const char* what;
+    std::function<void(R12File&)> prepare;
+    std::function<void(R12File&, Bytes&)> damage;
+    OdResult code;
+  };
+  const auto entities = [](std::vector<Bytes> records) {
+    return [records](R12File& file) {
+      for (const Bytes& record : records)
+        append(file.m_entities, record);
+    };
+  };
+  const R12File plain;
+  const Case cases[] = {
+      {"header byte changed", nullptr, [](R12File&, Bytes& b) { b[0x100] ^= 1; }, eCRCDoesNotMatch},
+      {"unknown entity type", entities({plain.entity(1), plain.entity(5)}), nullptr,
+       eIllegalEntityType},
+      {"record shorter than its head", entities({plain.entity(1)}),
+       [](R12File& f, Bytes& b) { putShort(b, f.m_entitiesStart + 2, 3); }, eInvalidInput},
+      {"deleted record with a wrong CRC", entities({plain.entity(1 | 0x80, handleBytes(1))}),
+       [](R12File& f, Bytes& b) { b[f.m_entitiesStart + 10] ^= 1; }, eCRCDoesNotMatch},
+      {"jump onto itself", entities({plain.entity(1), R12File::jump(0)}),
+       [&plain](R12File& f, Bytes& b) {
+         const std::size_t jumpAt = f.m_entitiesStart + plain.entity(1).size();
+         putLong(b, jumpAt + 4, OdUInt32(jumpAt));
+       },
+       eBadDwgFile},
+      {"record size below the record head",
+       [](R12File& f) {
+         f.addRecord(3, 0, "0");
+         f.setRecordSize(3, 10);
+       },
+       nullptr, eBadDwgFile},
+      {"records beyond the file", [](R12File& f) { f.addRecord(3, 0, "0"); },
+       [](R12File&, Bytes& b) { putLong(b, kDescriptorAt[3] + 2, 0x7FFFFFFF); }, eBadDwgFile},
+      {"negative layer index", entities({plain.entity(1, {}, -1)}), nullptr, eInvalidIndex},
+      {"layer index beyond the layers read",
+       [&](R12File& f) {
+         f.addRecord(3, 0, "0");
+         append(f.m_entities, f.entity(1, {}, 7));
+       },
+       nullptr, eInvalidIndex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    R12File file;
+    if (c.prepare)
+      c.prepare(file);
+    Bytes bytes = file.build();
+    if (c.damage) {
+      c.damage(file, bytes);
+      if (std::string(c.what) != "header byte changed")
+        R12File::fixHeaderCrc(bytes);
+    }
+    EXPECT_EQ(errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(bytes).get()); }),
+              c.code);
+  }
+}
+
+TEST(DwgR12Loader, TheHeaderCrcIsCheckedOnlyForLevel205) {
+  FileIoEngineScope scope;
+  R12File file;
+  file.m_level = 204;
+  file.setShort(kVisRetainAt, 0);
+  Bytes bytes = file.build();
+  bytes[0x100] ^= 1;
+  const OdDbDatabasePtr db = readBytesAsDrawing(scope, bytes);
+  // VISRETAIN is read only from level 205: it keeps its default.
+  EXPECT_EQ(OdDbDatabaseImpl::getImpl(db)->m_header.m_VISRETAIN, 1);
+}
+
+TEST(DwgR12Loader, CurrentLinetypeIndices) {
+  FileIoEngineScope scope;
+  struct Case {
+    int version;
+    OdUInt16 index;
+    const char* expected;
+    OdResult code;
+  };
+  const Case cases[] = {{16, 0, "DASHED", eOk},      {16, 32766, "ByBlock", eOk},
+                        {16, 32767, "ByLayer", eOk}, {13, 255, "ByBlock", eOk},
+                        {13, 256, "ByLayer", eOk},   {13, 32766, "ByBlock", eOk},
+                        {16, 255, "", eInvalidIndex}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.index));
+    R12File file(c.version);
+    file.addRecord(2, 0, "DASHED");
+    file.setShort(kLinetypeIndexAt, c.index);
+    OdDbDatabasePtr db;
+    EXPECT_EQ(
+        errorCodeOf([&] { db = scope.host().readDrawingStream(memoryStream(file.build()).get()); }),
+        c.code);
+    if (c.code == eOk)
+      EXPECT_EQ(recordName(OdDbDatabaseImpl::getImpl(db)->m_header.m_CELTYPE), c.expected);
+  }
+}
+
+// Keeps the texts of the warnings it is given.
+class TextWarningHost : public RecordingHost {
+public:
+  using RecordingHost::warning;
+  void warning(const char*, const OdString& text) override {
+    m_texts.push_back(odTestPrintable(text));
+  }
+  std::vector<std::string> m_texts;
+};
+
+TEST(DwgR12Loader, RecordNamesAreFixedUp) {
+  FileIoEngineScope scope;
+  OdStaticRxObject<TextWarningHost> host;
+  R12File file;
+  int layer = 0;
+  for (const char* name : {"0", "WALL", "DOOR", "KEEP", "GLASS", "WALL", "KEEP"})
+    file.addRecord(3, layer++ == 3 ? 0x80 : 0, name);
+  // The layer flagged 0x80 stays only because it is current.
+  file.setShort(kLayerIndexAt, 3);
+  file.addRecord(4, 0, "");
+  file.addRecord(4, 0, "ROMANS");
+  file.addRecord(4, 0, "");
+  file.addRecord(1, 0, "", {0, 0, 0, 0x40});
+  file.addRecord(1, 0, "", {0, 0, 0, 0x40});
+  file.addRecord(7, 0, "*ACTIVE");
+  file.addRecord(7, 0, "*ACTIVE");
+  const OdDbDatabasePtr db = host.readDrawingStream(memoryStream(file.build()).get());
+  // The later WALL is renamed and reported; the earlier KEEP, flagged 0x80, takes the new name
+  // without a report.
+  EXPECT_EQ(recordNames(db->getLayerTableId()),
+            (std::vector<std::string>{"0", "WALL", "DOOR", "KEEP_6", "GLASS", "WALL_5", "KEEP"}));
+  ASSERT_EQ(host.m_texts.size(), 1u);
+  EXPECT_NE(host.m_texts[0].find(": Duplicate record name \"WALL\" - Repaired"), std::string::npos)
+      << host.m_texts[0];
+  EXPECT_EQ(recordNames(db->getTextStyleTableId()),
+            (std::vector<std::string>{"$TEMP_REC0", "ROMANS", "$TEMP_REC2", "Standard"}));
+  const std::vector<std::string> blocks = recordNames(db->getBlockTableId());
+  ASSERT_EQ(blocks.size(), 4u);
+  for (int i = 2; i < 4; ++i) {
+    EXPECT_EQ(blocks[i].rfind("*U", 0), 0u) << blocks[i];
+    const OdDbSymbolTablePtr table =
+        OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrNull());
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(table->getAt(OdString(blocks[i].c_str())).openObjectOrNull());
+    ASSERT_FALSE(block.isNull());
+    EXPECT_TRUE(block->isAnonymous());
+  }
+  EXPECT_EQ(recordNames(db->getViewportTableId()),
+            (std::vector<std::string>{"*ACTIVE", "*ACTIVE"}));
+}
+
+TEST(DwgR12Loader, TheActiveViewportIsMadeFromTheHeaderWhenMissing) {
+  FileIoEngineScope scope;
+  R12File file;
+  file.setDouble(kViewCenterAt, 4.0);
+  file.setDouble(kViewCenterAt + 8, 3.0);
+  file.setDouble(kViewSizeAt, 12.5);
+  file.setShort(kIconModeAt, 1);
+  const OdDbDatabasePtr db = readBytesAsDrawing(scope, file.build());
+  const OdDbViewportTablePtr viewports =
+      OdDbViewportTable::cast(db->getViewportTableId().openObjectOrNull());
+  const OdDbViewportTableRecordPtr active =
+      OdDbViewportTableRecord::cast(viewports->getActiveViewportId().openObjectOrNull());
+  ASSERT_FALSE(active.isNull());
+  EXPECT_EQ(active->centerPoint(), OdGePoint2d(4.0, 3.0));
+  EXPECT_DOUBLE_EQ(active->height(), 12.5);
+  // The header's word there is the UCS icon setting, not clipping.
+  EXPECT_TRUE(active->iconEnabled());
+  EXPECT_FALSE(active->iconAtOrigin());
+  EXPECT_FALSE(active->frontClipEnabled());
+  EXPECT_FALSE(active->backClipEnabled());
 }
 
 } // namespace
