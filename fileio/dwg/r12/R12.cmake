@@ -14,5 +14,6 @@ list(APPEND FILEIO_DWG_R12_SOURCES
 )
 list(APPEND FILEIO_DWG_R12_TESTS
   r12/tests/DwgR12LoaderTest.cpp
+  r12/tests/DwgR12RecoverTest.cpp
   r12/tests/DwgCorpusR12Test.cpp
 )

@@ -65,6 +65,10 @@ constexpr std::size_t kHeaderLength = 1727;
 constexpr std::size_t kLevelAt = 0x11;
 constexpr std::size_t kLayerIndexAt = 0x14A;
 constexpr std::size_t kLinetypeIndexAt = 0x31D;
+constexpr std::size_t kTextStyleIndexAt = 0x18E;
+constexpr std::size_t kUcsIndexAt = 0x510;
+constexpr std::size_t kDimStyleIndexAt = 0x52C;
+constexpr std::size_t kPaperUcsIndexAt = 0x62F;
 constexpr std::size_t kTextSizeAt = 0x13A;
 constexpr std::size_t kViewCenterAt = 0xC8;
 constexpr std::size_t kViewSizeAt = 0xE0;
@@ -169,8 +173,15 @@ public:
     const std::string release = "AC100" + std::to_string(m_version - 7);
     std::memcpy(file.data(), release.data(), 6);
     putShort(file, kLevelAt, m_level);
-    // What a written file holds: a view height, a lens length, VISRETAIN on.
+    // What a written file holds: a view height, a lens length, VISRETAIN on, no current layer,
+    // text style, dimension style or UCS, the current linetype ByLayer.
     putDouble(file, kViewSizeAt, 9.0);
+    for (std::size_t at :
+         {kLayerIndexAt, kTextStyleIndexAt, kUcsIndexAt, kDimStyleIndexAt, kPaperUcsIndexAt}) {
+      if (at + 2 <= headerLength)
+        putShort(file, at, 0xFFFF);
+    }
+    putShort(file, kLinetypeIndexAt, 32767);
     if (headerLength > kVisRetainAt) {
       putDouble(file, kLensLengthAt, 50.0);
       putShort(file, kVisRetainAt, 1);
