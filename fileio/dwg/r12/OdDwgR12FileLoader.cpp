@@ -203,7 +203,7 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
   while (file->tell() < m_rangeEnd && !file->isEof()) {
     m_attributesFollow = false;
     OdSmartPtr<OdDbEntity> entity;
-    if (!readR12Entity(entity))
+    if (!readR12Entity(entity) || !advanced(file->tell()))
       return;
     // The rules go by the record's type, whether a reader made an entity of it or not.
     if (m_dropEntities || m_entityDeleted)
@@ -250,6 +250,10 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
   }
 }
 
+bool OdDwgR12FileLoader::advanced(OdUInt64 position) const {
+  return m_followedJump || position > m_entityStart;
+}
+
 bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
   OdEntitySeqEndContainer* container =
       dynamic_cast<OdEntitySeqEndContainer*>(OdDbObjectImpl::getImpl(owner)->entityContainer());
@@ -258,7 +262,7 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
   OdStreamBuf* file = stream();
   while (file->tell() < m_rangeEnd && !file->isEof()) {
     OdSmartPtr<OdDbEntity> entity;
-    if (!readR12Entity(entity))
+    if (!readR12Entity(entity) || !advanced(file->tell()))
       return false;
     if (m_dropEntities || m_entityDeleted || m_entityType == kJump)
       continue;
@@ -303,6 +307,7 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
     crc->setCrc(0xC0C1);
   resetCurrentEntity();
   m_jumpLoops = false;
+  m_followedJump = false;
   m_entityStart = file->tell();
   if (!readR12EntityHeader())
     return false;
@@ -337,6 +342,7 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
     if (!seekR12(target, u"Entity NEXTLOCATION"))
       return false;
     m_segmentStart = file->tell();
+    m_followedJump = true;
     advanceR12Progress(m_entityLength);
     return true;
   }

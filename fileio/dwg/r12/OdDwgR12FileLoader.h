@@ -251,9 +251,14 @@ protected:
   void listR12Record(int table, const OdDbObjectId& id, const OdString& name);
   // Set while the jump read last leads back into the list's own bytes.
   bool m_jumpLoops = false;
+  // Set when the record read last was a jump that was followed.
+  bool m_followedJump = false;
 
 private:
   void advanceR12Progress(OdUInt32 length);
+  // Whether the stream stands after the record read last (or the jump it followed): a list that
+  // would read a record again ends instead.
+  bool advanced(OdUInt64 position) const;
   // The byte ranges the current list has read, closed at each jump.
   std::vector<std::pair<OdUInt64, OdUInt64>> m_listRanges;
   OdUInt64 m_segmentStart = 0;

@@ -16,6 +16,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr OdInt32 kAC1006 = 13;
@@ -231,14 +233,17 @@ bool OdDwgR12Recover::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
 }
 
 bool OdDwgR12Recover::findNextEntity() {
+  OdStreamBuf* file = stream();
+  // A refused seek may leave the stream before the failed record; the scan starts after its start.
+  const OdUInt64 resume = std::max<OdUInt64>(file->tell(), m_entityStart + 1);
   if (m_entityStart != 0 && m_entityLength != 0 &&
       seekR12(m_entityStart + m_entityLength, u"NextEntity"))
     return true;
-  if (dwgVersion() <= kAC1006)
+  if (dwgVersion() <= kAC1006 || resume >= file->length())
     return false;
-  OdStreamBuf* file = stream();
   OdStreamWithCrc16* crc = crcStream();
   try {
+    file->seek(static_cast<OdInt64>(resume), OdDb::kSeekFromStart);
     for (;;) {
       if (file->tell() >= m_rangeEnd || file->isEof())
         return false;

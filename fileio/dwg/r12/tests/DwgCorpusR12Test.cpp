@@ -235,4 +235,25 @@ TEST(DwgCorpusR12, DamagedEntityRecordsAreReportedAndPassedOver) {
   }
 }
 
+TEST(DwgCorpusR12, AJumpBackIntoReadBytesEndsTheList) {
+  FileIoEngineScope scope;
+  ReaderScope readers;
+  readers.recordAll();
+  // r10/entities.dwg jumps at 0x847 into the extra section and at 0x10C9 back to 0x84F; the copy
+  // jumps back to the first jump instead.
+  Bytes copy = readBytes(corpusPath("libredwg/r10/entities.dwg"));
+  ASSERT_EQ(getLong(copy, 0x10C9 + 4), 0x84Fu);
+  putLong(copy, 0x10C9 + 4, 0x847);
+  EXPECT_EQ(errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(copy).get()); }),
+            eBadDwgFile);
+  recordedFrames().clear();
+  recover_test::Recovered recovered;
+  recover_test::recoverInto(recovered, scope.host(), copy);
+  EXPECT_EQ(recovered.error, eOk);
+  EXPECT_EQ(recovered.log.findings(),
+            (std::vector<std::string>{".dwg file | Load entity  on address 10C9 error |  | Skip"}));
+  ASSERT_FALSE(recordedFrames().empty());
+  EXPECT_EQ(recordedFrames().back().start, 0x10C0u);
+}
+
 } // namespace
