@@ -6,6 +6,7 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
+#include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
 #include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
@@ -49,8 +50,9 @@ constexpr Registration kRegistrations[] = {
     {&OdDwgR12FileLoader::rxInit, &OdDwgR12FileLoader::rxUninit},
     {&OdDwgR12Loader::rxInit, &OdDwgR12Loader::rxUninit},
     {&OdDwgR12Recover::rxInit, &OdDwgR12Recover::rxUninit},
-    // The DWG 2004 container and loader.
+    // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
+    {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
