@@ -38,11 +38,6 @@ OdRxObjectPtr newLoader() {
   return OdRxObjectImpl<OdDwgR12Loader>::createObject();
 }
 
-// The entity types of the file format: 1 to 4, 7 to 9, 11 to 24.
-bool isEntityType(OdUInt8 type) {
-  return (type >= 1 && type <= 4) || (type >= 7 && type <= 9) || (type >= 11 && type <= 24);
-}
-
 } // namespace
 
 OdDwgR12EntityReader oddwgSetR12EntityReader(OdInt32 entityType, OdDwgR12EntityReader reader) {

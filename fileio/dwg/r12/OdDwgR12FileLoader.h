@@ -88,6 +88,11 @@ struct DwgR12FileInfo {
     OdInt16 fastZoom = 0;
   };
 
+  // Whether the type code is one of the file format's entity types (1 to 4, 7 to 9, 11 to 24).
+  static bool isEntityType(OdUInt8 type) {
+    return (type >= 1 && type <= 4) || (type >= 7 && type <= 9) || (type >= 11 && type <= 24);
+  }
+
   // Clears the record of the entity being read.
   void resetCurrentEntity();
 

@@ -62,10 +62,6 @@ constexpr const OdChar* kEntityTypeNames[25] = {u"",
                                                 u"AcDbDimension",
                                                 u"AcDbViewport"};
 
-bool isEntityType(OdUInt8 type) {
-  return (type >= 1 && type <= 4) || (type >= 7 && type <= 9) || (type >= 11 && type <= 24);
-}
-
 OdRxObjectPtr newRecover() {
   return OdRxObjectImpl<OdDwgR12Recover>::createObject();
 }

@@ -20,22 +20,25 @@ public:
   std::vector<std::string> m_lines;
 };
 
-// A copy of an R13 to 2000 drawing read in recover mode: it ends with the totals and an opened
-// database, or with an OdError after "Recovery failed.". A copy whose first bytes no longer name
-// such a release is another kind of file and may end in any OdError.
+// A copy of an R12 or R13 to 2000 drawing read in recover mode: it ends with the totals and an
+// opened database, or with an OdError after "Recovery failed." (R13 to 2000 report their totals
+// then too; an R12 file refused before its recover starts prints nothing). A copy whose first
+// bytes no longer name such a release is another kind of file and may end in any OdError.
 void expectRecoverEnds(FileIoEngineScope& scope, const std::vector<OdUInt8>& copy) {
   InfoLines lines;
   int ended = 0;
   EXPECT_NO_THROW(ended = oddbFuzzRecoverDrawing(&scope.host(), copy.data(), copy.size(), &lines));
   const std::string head(copy.begin(), copy.begin() + std::min<std::size_t>(copy.size(), 6));
-  if (head != "AC1012" && head != "AC1014" && head != "AC1015")
+  const bool r13 = head == "AC1012" || head == "AC1014" || head == "AC1015";
+  if (!r13 && head != "AC1009" && head != "AC1006")
     return;
   const auto has = [&](const std::string& prefix) {
     return std::any_of(lines.m_lines.begin(), lines.m_lines.end(),
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
   };
-  EXPECT_TRUE(has("Total errors found during recover: "));
-  if (ended != 0) {
+  if (r13 || ended == 0)
+    EXPECT_TRUE(has("Total errors found during recover: "));
+  if (ended != 0 && (r13 || !lines.m_lines.empty())) {
     ASSERT_FALSE(lines.m_lines.empty());
     EXPECT_EQ(lines.m_lines.back(), "Recovery failed.");
   }
@@ -135,25 +138,6 @@ TEST(DwgCorpusMutations, DamagedPagedCopiesEndInSuccessOrAnError) {
   EXPECT_EQ(reads, 5 * 36);
 }
 
-// A copy of an R12 drawing read in recover mode: it ends with the totals and an opened database,
-// or with an OdError after "Recovery failed.". A copy whose first bytes no longer name such a
-// release is another kind of file and may end in any OdError.
-void expectR12RecoverEnds(FileIoEngineScope& scope, const std::vector<OdUInt8>& copy) {
-  InfoLines lines;
-  int ended = 0;
-  EXPECT_NO_THROW(ended = oddbFuzzRecoverDrawing(&scope.host(), copy.data(), copy.size(), &lines));
-  const std::string head(copy.begin(), copy.begin() + std::min<std::size_t>(copy.size(), 6));
-  if (head != "AC1009" && head != "AC1006")
-    return;
-  if (ended == 0) {
-    EXPECT_TRUE(std::any_of(lines.m_lines.begin(), lines.m_lines.end(), [](const std::string& l) {
-      return l.rfind("Total errors found during recover: ", 0) == 0;
-    }));
-  } else if (!lines.m_lines.empty() && lines.m_lines.front() == "Recover .dwg file.") {
-    EXPECT_EQ(lines.m_lines.back(), "Recovery failed.");
-  }
-}
-
 // Copies of R12 drawings: cut in the header, at the end of the header, in the entities, half way
 // and one byte short; flips in the header, the entities section and anywhere.
 TEST(DwgCorpusMutations, DamagedR12CopiesEndInSuccessOrAnError) {
@@ -171,7 +155,7 @@ TEST(DwgCorpusMutations, DamagedR12CopiesEndInSuccessOrAnError) {
       SCOPED_TRACE(cut);
       const std::vector<OdUInt8> copy(original.begin(), original.begin() + cut);
       EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
-      expectR12RecoverEnds(scope, copy);
+      expectRecoverEnds(scope, copy);
       ++reads;
     }
     for (int round = 0; round < 24; ++round) {
@@ -190,7 +174,7 @@ TEST(DwgCorpusMutations, DamagedR12CopiesEndInSuccessOrAnError) {
       }
       SCOPED_TRACE(round);
       EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
-      expectR12RecoverEnds(scope, copy);
+      expectRecoverEnds(scope, copy);
       ++reads;
     }
   }

@@ -142,13 +142,6 @@ void installEntityReaders(ReaderScope& readers) {
   readers.record(1, &readBlockOffset);
 }
 
-Bytes handleBytes(OdUInt64 handle) {
-  Bytes bytes(8);
-  for (int i = 0; i < 8; ++i)
-    bytes[i] = OdUInt8(handle >> (8 * (7 - i)));
-  return bytes;
-}
-
 // The entities of a block record: class names in list order.
 std::vector<std::string> entityClasses(const OdDbObjectId& blockId) {
   std::vector<std::string> classes;
@@ -156,10 +149,6 @@ std::vector<std::string> entityClasses(const OdDbObjectId& blockId) {
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
     classes.push_back(odTestPrintable(it->objectId().openObjectOrNull()->getRxClass()->name()));
   return classes;
-}
-
-void append(Bytes& to, const Bytes& bytes) {
-  to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
 TEST(DwgR12Loader, EntityListsFollowTheirRules) {

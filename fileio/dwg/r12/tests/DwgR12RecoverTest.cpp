@@ -18,17 +18,6 @@ using namespace r12_test;
 using recover_test::Recovered;
 using recover_test::recoverInto;
 
-void append(Bytes& to, const Bytes& bytes) {
-  to.insert(to.end(), bytes.begin(), bytes.end());
-}
-
-Bytes handleBytes(OdUInt64 handle) {
-  Bytes bytes(8);
-  for (int i = 0; i < 8; ++i)
-    bytes[i] = OdUInt8(handle >> (8 * (7 - i)));
-  return bytes;
-}
-
 // LINE records become lines with the handle of their first 8 body bytes and the layer of their
 // index; every frame is recorded as well.
 void makeLine(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdDbEntity>& result) {

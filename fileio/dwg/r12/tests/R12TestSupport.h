@@ -49,6 +49,17 @@ inline OdUInt32 getLong(const Bytes& bytes, std::size_t at) {
          (OdUInt32(bytes[at + 3]) << 24);
 }
 
+inline void append(Bytes& to, const Bytes& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+// A handle as an R12 file stores it: 8 bytes, most significant first.
+inline Bytes handleBytes(OdUInt64 handle) {
+  Bytes bytes(8);
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = OdUInt8(handle >> (8 * (7 - i)));
+  return bytes;
+}
+
 constexpr OdUInt8 kEntitiesBegin[16] = {0xC4, 0x6E, 0x68, 0x54, 0xF8, 0x6E, 0x33, 0x30,
                                         0x63, 0x3E, 0xC1, 0x85, 0x2A, 0xDC, 0x94, 0x01};
 constexpr OdUInt8 kEntitiesEnd[32] = {
