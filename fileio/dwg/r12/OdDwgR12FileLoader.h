@@ -235,9 +235,13 @@ public:
   void addTableRecord(OdDbSymbolTable* symbolTable, int table, OdDbSymbolTableRecord* record,
                       OdInt32 number);
   // A name the table holds already: "_" and the record number appended until it is free; the
-  // record flagged 0x80 (the older one when both are) takes the new name.
-  void renameDuplicateRecord(OdDbSymbolTable* symbolTable, int table, OdDbSymbolTableRecord* record,
+  // record flagged 0x80 (the older one when both are) takes the new name. True when neither is
+  // flagged: the duplicate is then reported.
+  bool renameDuplicateRecord(OdDbSymbolTable* symbolTable, int table, OdDbSymbolTableRecord* record,
                              OdInt32 number);
+  // The report of a duplicate name: in a recover through the audit information (one error found
+  // and fixed), else as a warning to the host.
+  void reportDuplicateRecord(OdDbSymbolTableRecord* record, const OdString& name);
   // For the block record reader: the offset of the block's entities in the blocks section.
   void keepR12BlockOffset(OdUInt32 offset);
 

@@ -215,17 +215,20 @@ void OdDwgR12FileLoader::addTableRecord(OdDbSymbolTable* symbolTable, int table,
       return;
     }
   }
-  renameDuplicateRecord(symbolTable, table, record, number);
+  const bool duplicate = renameDuplicateRecord(symbolTable, table, record, number);
   symbolTable->add(record);
+  // Reported once the record has its handle.
+  if (duplicate)
+    reportDuplicateRecord(record, name);
 }
 
-void OdDwgR12FileLoader::renameDuplicateRecord(OdDbSymbolTable* symbolTable, int table,
+bool OdDwgR12FileLoader::renameDuplicateRecord(OdDbSymbolTable* symbolTable, int table,
                                                OdDbSymbolTableRecord* record, OdInt32 number) {
   OdDbSymbolTableRecordImpl* impl = recordImpl(record);
   const OdString name = impl->name();
   const OdDbObjectId existingId = symbolTable->getAt(name);
   if (existingId.isNull())
-    return;
+    return false;
   OdString newName = name;
   do {
     OdString longer;
@@ -250,8 +253,11 @@ void OdDwgR12FileLoader::renameDuplicateRecord(OdDbSymbolTable* symbolTable, int
   } else {
     impl->setNameRaw(newName);
   }
-  if (existingKept || newKept)
-    return;
+  return !existingKept && !newKept;
+}
+
+void OdDwgR12FileLoader::reportDuplicateRecord(OdDbSymbolTableRecord* record,
+                                               const OdString& name) {
   OdDbDatabase* db = database();
   const OdString finding = oddbAuditText(db, eDuplicateRecordName_619, name);
   if (OdAuditInfo* auditInfo = getAuditInfo()) {

@@ -11,8 +11,10 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdDbVXTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
 
@@ -214,6 +216,37 @@ TEST(DwgR12Loader, EntityListsFollowTheirRules) {
   EXPECT_EQ(attributes, 1);
   // An attribute definition in a space does not flag the space's block.
   EXPECT_FALSE(modelSpace->hasAttributeDefinitions());
+}
+
+// A VIEWPORT names the viewport entity header record it belongs to.
+void makeViewport(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
+                  OdSmartPtr<OdDbEntity>& result) {
+  makeEntity<OdDbViewport>(loader, filer, result);
+  loader.m_viewportHeaderName = u"1";
+}
+
+TEST(DwgR12Loader, AViewportIsTiedToItsHeaderRecord) {
+  FileIoEngineScope scope;
+  ReaderScope readers;
+  installEntityReaders(readers);
+  readers.entity(24, &makeViewport);
+  R12File file;
+  file.addRecord(3, 0, "0");
+  // The table names its second record "1".
+  file.addRecord(10, 0, "A");
+  file.addRecord(10, 0, "B");
+  append(file.m_entities, file.entity(24, {}, 0, 1));
+  const OdDbDatabasePtr db = readBytesAsDrawing(scope, file.build());
+  const OdDbSymbolTablePtr vxTable =
+      OdDbSymbolTable::cast(OdDbDatabaseImpl::getImpl(db)->m_vxTableId.openObjectOrNull());
+  const OdDbVXTableRecordPtr header =
+      OdDbVXTableRecord::cast(vxTable->getAt(OdString(u"1"), OdDb::kForRead));
+  ASSERT_FALSE(header.isNull());
+  const OdDbBlockTableRecordPtr paperSpace =
+      OdDbBlockTableRecord::cast(db->getPaperSpaceId().openObjectOrNull());
+  const OdDbObjectIteratorPtr it = paperSpace->newIterator();
+  ASSERT_FALSE(it->done());
+  EXPECT_EQ(header->viewportId(), it->objectId());
 }
 
 TEST(DwgR12Loader, AnOpenSubListEndsItsWholeList) {

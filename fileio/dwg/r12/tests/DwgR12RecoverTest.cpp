@@ -354,4 +354,22 @@ TEST_F(DwgR12Recover, AnErrorOutsideTheWrappedStepsEndsTheRecover) {
   EXPECT_FALSE(result.log.has("info: Total errors found during recover: 0."));
 }
 
+TEST_F(DwgR12Recover, DuplicateNamesAreReportedInTheRecordsName) {
+  R12File file;
+  for (const char* name : {"0", "WALL", "WALL"})
+    file.addRecord(3, 0, name);
+  Recovered result;
+  recover(result, file.build());
+  ASSERT_EQ(result.error, eOk);
+  ASSERT_EQ(result.log.findings().size(), 1u);
+  const std::string finding = result.log.findings()[0];
+  EXPECT_EQ(finding.rfind("AcDbLayerTableRecord(", 0), 0u) << finding;
+  EXPECT_EQ(finding.find("(0)"), std::string::npos) << finding;
+  EXPECT_NE(finding.find(") | Duplicate record name \"WALL\" | Invalid | Repaired"),
+            std::string::npos)
+      << finding;
+  EXPECT_TRUE(result.log.has("info: Total errors found during recover: 1."));
+  EXPECT_TRUE(hasLayer(result.database, "WALL_2"));
+}
+
 } // namespace
