@@ -6,6 +6,9 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
+#include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/r12/OdDwgR12FileLoader.h"
+#include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
@@ -41,8 +44,13 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
     {&OdDwgRecover::rxInit, &OdDwgRecover::rxUninit},
-    // The DWG 2004 container and loader.
+    // The R12 family.
+    {&OdDwgR12FileLoader::rxInit, &OdDwgR12FileLoader::rxUninit},
+    {&OdDwgR12Loader::rxInit, &OdDwgR12Loader::rxUninit},
+    {&OdDwgR12Recover::rxInit, &OdDwgR12Recover::rxUninit},
+    // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
+    {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},

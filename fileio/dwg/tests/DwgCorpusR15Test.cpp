@@ -390,11 +390,16 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
-    // 2018 is no release of the readers; the releases before R13 wait for their reader.
-    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eUnsupportedEarlyDwgFileVersion);
+    // The R12 family reads; releases before it are refused by its loader.
+    OdResult expected = eOk;
+    if (magic == "AC1032")
+      expected = eInvalidFileVersion;
+    else if (magic.rfind("AC1.", 0) == 0 || magic.rfind("AC2.", 0) == 0)
+      expected = eUnsupportedEarlyDwgFileVersion;
+    EXPECT_EQ(code, expected);
     ++refused;
   }
-  EXPECT_GT(refused, 20);
+  EXPECT_GT(refused, 25);
 }
 
 // A partial load reads the header, the classes, the object map, the tables and the

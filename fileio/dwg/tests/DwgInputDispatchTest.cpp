@@ -154,12 +154,9 @@ TEST(DwgInputDispatch, FormatsWithoutTheirReaderAreNotSupported) {
     const char* named;
   };
   const Row rows[] = {
-      {bytesOf("AC1009", 6), eUnsupportedEarlyDwgFileVersion, ": AC1009"},
       {bytesOf("AC2.10\0\0", 8), eUnsupportedEarlyDwgFileVersion, ": AC2.10"},
       {bytesOf("0\nSECTION", 9), eUnsupportedFileFormat, ": DXF"},
       {bytesOf("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24), eUnsupportedFileFormat, ": binary DXF"},
-      {readBytes(corpusPath("libredwg/r11/ACEB10.dwg")), eUnsupportedEarlyDwgFileVersion,
-       ": AC1009"},
       {readBytes(corpusPath("libredwg/example_r14.dxf")), eUnsupportedFileFormat, ": DXF"},
   };
   for (const Row& row : rows) {
@@ -178,9 +175,9 @@ TEST(DwgInputDispatch, FormatsWithoutTheirReaderAreNotSupported) {
 
 TEST(DwgInputDispatch, RecoverModeHasLoadersOfItsOwn) {
   FileIoEngineScope scope;
-  // Recover mode of R13 to 2000 is registered; that of R12 waits for its reader, as loading does.
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }),
-            eUnsupportedEarlyDwgFileVersion);
+  // The R12 family and its recover mode have their loaders, as R13 to 2000 have.
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }), eOk);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }), eOk);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }), eOk);
 }
 
