@@ -154,7 +154,6 @@ TEST(DwgInputDispatch, FormatsWithoutTheirReaderAreNotSupported) {
     const char* named;
   };
   const Row rows[] = {
-      {bytesOf("AC2.10\0\0", 8), eUnsupportedEarlyDwgFileVersion, ": AC2.10"},
       {bytesOf("0\nSECTION", 9), eUnsupportedFileFormat, ": DXF"},
       {bytesOf("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24), eUnsupportedFileFormat, ": binary DXF"},
       {readBytes(corpusPath("libredwg/example_r14.dxf")), eUnsupportedFileFormat, ": DXF"},

@@ -42,7 +42,9 @@ std::string recordName(const OdDbObjectId& id) {
   return record.isNull() ? std::string() : odTestPrintable(record->getName());
 }
 
+// Read with PLINETYPE 0, so that the lists' 2D polylines stay as they were written.
 OdDbDatabasePtr readBytesAsDrawing(FileIoEngineScope& scope, const Bytes& bytes) {
+  scope.host().setPLINETYPE(0);
   try {
     return scope.host().readDrawingStream(memoryStream(bytes).get());
   } catch (const OdError& error) {
@@ -260,6 +262,12 @@ TEST(DwgR12Loader, AnOpenSubListEndsItsWholeList) {
   append(file.m_entities, file.entity(1));
   const OdDbDatabasePtr db = readBytesAsDrawing(scope, file.build());
   EXPECT_EQ(entityClasses(db->getModelSpaceId()), (std::vector<std::string>{"AcDb2dPolyline"}));
+  // Under PLINETYPE 2 (the host's default) the same polyline loads as a lightweight one.
+  scope.host().setPLINETYPE(2);
+  const OdDbDatabasePtr converted =
+      scope.host().readDrawingStream(memoryStream(file.build()).get());
+  EXPECT_EQ(entityClasses(converted->getModelSpaceId()),
+            (std::vector<std::string>{"AcDbPolyline"}));
 }
 
 TEST(DwgR12Loader, BlockListsEndAtEndblkOrAtTheirRangeAndFollowJumps) {
