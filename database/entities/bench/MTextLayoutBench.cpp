@@ -1,9 +1,9 @@
 // The horizontal MText layout: parsing, measuring each fragment once, wrapping and placing a
 // paragraph of text in the built-in font. Drawing reuses this result from the MText's cache.
 
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/text/OdMTextLayout.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -19,7 +19,7 @@ void BM_MTextLayoutHorizontal(benchmark::State& state) {
   OdString contents;
   for (int i = 0; i < state.range(0); ++i)
     contents += u"Lorem {\\Lipsum} dolor sit amet, consectetur\\Padipiscing elit ";
-  OdGiExtentsCollector collector;
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
   std::int64_t placed = 0;
   for (auto _ : state) {
     OdMTextRendererData data;
@@ -27,7 +27,7 @@ void BM_MTextLayoutHorizontal(benchmark::State& state) {
     data.m_textHeight = 2.5;
     data.m_referenceWidth = 60.0;
     OdArray<OdMTextPlacedFragment> out;
-    oddbMTextLayoutHorizontal(&collector.context(), data, style, 0xC2000000u, out);
+    oddbMTextLayoutHorizontal(&measuringContext, data, style, 0xC2000000u, out);
     placed += out.length();
   }
   benchmark::DoNotOptimize(placed);

@@ -4,7 +4,7 @@
 // record the test sets, and a drawable scripted by functions. Ids are opaque: odTestStub makes
 // distinct ones that are never dereferenced.
 
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
@@ -36,9 +36,12 @@ inline OdDbStub* odTestStub(std::uintptr_t number) {
 }
 
 // A drawing context whose drawables are those of its map.
-class OdTestGiContext : public OdGiContext {
+class OdTestGiContext : public OdGiDefaultContext {
 public:
   OdRxObject* database() const override { return nullptr; }
+  OdGsModel* gsModelHint() const override { return nullptr; }
+  void setGsModelHint(OdGsModel*) override {}
+  void setPlotGeneration(bool plotGeneration) override { m_plotGeneration = plotGeneration; }
   OdGiDrawablePtr openDrawable(OdDbStub* id) override {
     ++m_openCount[id];
     const auto found = m_drawables.find(id);

@@ -1,16 +1,17 @@
 #include "database/entities/fonts/OdTrueTypeFont.h"
 
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/fonts/tests/ShxTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiContext.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "platform/win32/registry/WinRegistry.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxInit.h"
 #include "runtime/testsupport/TestSupport.h"
@@ -345,7 +346,8 @@ TEST(TrueTypeGlyph, SurrogatePairsDrawOneGlyph) {
 
 TEST(TrueTypeGlyph, TextIsDrawnAndMeasuredThroughTheContext) {
   TrueTypeFixture fixture;
-  OdGiExtentsCollector collector(fixture.database());
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
   OdGiTextStyle style;
   style.setTypeface(u"Liberation Sans", false, false, 0, 0);
   style.setTextSize(2.0);
@@ -353,25 +355,25 @@ TEST(TrueTypeGlyph, TextIsDrawnAndMeasuredThroughTheContext) {
   ASSERT_NE(style.font(), nullptr);
 
   OdGePoint3d minPoint(9, 9, 9), maxPoint(9, 9, 9), end(9, 9, 9);
-  collector.context().textExtentsByVectorizing(style, u"", -1, 0, minPoint, maxPoint, &end);
+  measuringContext.textExtentsByVectorizing(style, u"", -1, 0, minPoint, maxPoint, &end);
   EXPECT_EQ(minPoint, OdGePoint3d::kOrigin);
   EXPECT_EQ(maxPoint, OdGePoint3d::kOrigin);
   EXPECT_EQ(end, OdGePoint3d::kOrigin);
 
-  collector.context().textExtentsByVectorizing(style, u"AA", -1, 0, minPoint, maxPoint, &end);
+  measuringContext.textExtentsByVectorizing(style, u"AA", -1, 0, minPoint, maxPoint, &end);
   EXPECT_NEAR(maxPoint.y, 2.0, 1e-9); // the top of A is the font's above: the text size
   EXPECT_NEAR(minPoint.y, 0.0, 1e-9);
   EXPECT_GT(end.x, maxPoint.x * 0.9);
-  collector.context().textExtentsByVectorizing(style, u"A%%dA", -1, 0, minPoint, maxPoint, &end);
+  measuringContext.textExtentsByVectorizing(style, u"A%%dA", -1, 0, minPoint, maxPoint, &end);
   OdGePoint3d rawEnd;
-  collector.context().textExtentsByVectorizing(style, u"A%%dA", -1, OdGiContext::kTextRaw, minPoint,
-                                               maxPoint, &rawEnd);
+  measuringContext.textExtentsByVectorizing(style, u"A%%dA", -1, OdGiContext::kTextRaw, minPoint,
+                                            maxPoint, &rawEnd);
   EXPECT_GT(rawEnd.x, end.x);
 
   // A surrogate pair is one glyph of its code point.
   auto* font = static_cast<OdTrueTypeFontWin*>(style.font());
-  collector.context().textExtentsByVectorizing(style, u"\xD840\xDC00", -1, 0, minPoint, maxPoint,
-                                               &end);
+  measuringContext.textExtentsByVectorizing(style, u"\xD840\xDC00", -1, 0, minPoint, maxPoint,
+                                            &end);
   EXPECT_NE(font->glyph(0x20000), nullptr);
   EXPECT_EQ(font->glyph(0xD840), nullptr);
   EXPECT_EQ(font->glyph(0xDC00), nullptr);
