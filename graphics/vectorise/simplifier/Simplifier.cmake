@@ -9,4 +9,5 @@ list(APPEND GIVEC_SOURCES
   simplifier/OdGiSimplifierShells.cpp
   simplifier/OdGiSimplifierText.cpp)
 list(APPEND GIVEC_TESTS
-  simplifier/tests/SimplifierCurvesTest.cpp)
+  simplifier/tests/SimplifierCurvesTest.cpp
+  simplifier/tests/SimplifierShellsTest.cpp)

@@ -50,12 +50,20 @@ public:
   OdDb::LineWeight hostSettingA() const override { return OdDb::LineWeight(m_defaultLineWeight); }
   bool isPlotGeneration() const override { return m_plotGeneration; }
   bool regenAbort() const override { return m_regenAbort; }
+  bool textFillMode() const override { return m_textFill; }
+  bool quickTextMode() const override { return m_quickText; }
+  bool computeSilhouettes() const override { return m_computeSilhouettes; }
+  bool contextFlagK() const override { return m_placeVerticalText; }
 
   std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
   std::map<OdDbStub*, int> m_openCount;
   OdInt32 m_defaultLineWeight = 0;
   bool m_plotGeneration = false;
   bool m_regenAbort = false;
+  bool m_textFill = true;
+  bool m_quickText = false;
+  bool m_computeSilhouettes = false;
+  bool m_placeVerticalText = false;
 };
 
 class OdTestGsView : public OdGsView {
