@@ -10,4 +10,5 @@ list(APPEND GIVEC_SOURCES
   simplifier/OdGiSimplifierText.cpp)
 list(APPEND GIVEC_TESTS
   simplifier/tests/SimplifierCurvesTest.cpp
+  simplifier/tests/SimplifierPlinesTest.cpp
   simplifier/tests/SimplifierShellsTest.cpp)
