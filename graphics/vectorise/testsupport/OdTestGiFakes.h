@@ -54,6 +54,9 @@ public:
   bool quickTextMode() const override { return m_quickText; }
   bool computeSilhouettes() const override { return m_computeSilhouettes; }
   bool contextFlagK() const override { return m_placeVerticalText; }
+  bool contextFlagE() const override { return m_textFlagE; }
+  bool contextFlagJ() const override { return m_textFlagJ; }
+  OdInt32 databaseSettingB() const override { return m_textQuality; }
 
   std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
   std::map<OdDbStub*, int> m_openCount;
@@ -64,6 +67,9 @@ public:
   bool m_quickText = false;
   bool m_computeSilhouettes = false;
   bool m_placeVerticalText = false;
+  bool m_textFlagE = false;
+  bool m_textFlagJ = false;
+  OdInt32 m_textQuality = 50;
 };
 
 class OdTestGsView : public OdGsView {
