@@ -11,4 +11,5 @@ list(APPEND GIVEC_SOURCES
 list(APPEND GIVEC_TESTS
   simplifier/tests/SimplifierCurvesTest.cpp
   simplifier/tests/SimplifierPlinesTest.cpp
-  simplifier/tests/SimplifierShellsTest.cpp)
+  simplifier/tests/SimplifierShellsTest.cpp
+  simplifier/tests/SimplifierTextImagesTest.cpp)

@@ -12,6 +12,7 @@
 #include "graphics/vectorise/OdGiConveyorGeometry.h"
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "runtime/objects/OdError.h"
 
 #include <mutex>
 #include <vector>
@@ -94,6 +95,8 @@ public:
   std::vector<OdUInt16> m_glyphs;
   // Calls are logged only while this is set.
   bool m_logging = true;
+  // Drawing this code raises OdError 5 (0: none does).
+  OdUInt32 m_throwAt = 0;
 
 private:
   template <class Draw>
@@ -101,6 +104,8 @@ private:
     advance.set(0.0, 0.0);
     if (code == 0)
       return eOk;
+    if (m_throwAt != 0 && code == m_throwAt)
+      throw OdError(eInvalidInput);
     const double width = advanceOf(code) * m_unit;
     advance.set(width, 0.0);
     if (code != u' ') {

@@ -109,6 +109,11 @@ public:
   }
   void setDrawFlags(OdUInt32 drawFlags) override { m_record.m_drawFlags = drawFlags; }
   void setShadowFlags(OdUInt8 shadowFlags) override { m_record.m_shadowFlags = shadowFlags; }
+  void setSelectionFlags(OdUInt8 selectionFlags) override {
+    m_record.m_selection = OdUInt16(
+        (m_record.m_selection & ~OdGiSubEntityTraitsValues::kSelectionFlagsMask) | selectionFlags);
+  }
+  OdUInt8 selectionFlags() const override { return m_record.selectionFlags(); }
   OdCmPackedColor trueColor() const override { return m_record.m_color; }
   OdGiFillType fillType() const override { return OdGiFillType(m_record.m_fillType); }
   OdDb::LineWeight lineWeight() const override { return OdDb::LineWeight(m_record.m_lineWeight); }
