@@ -8,6 +8,9 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/testsupport/OdTestRasterizer.h"
+#include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "platform/win32/registry/WinRegistry.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -18,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -408,4 +413,83 @@ TEST(TrueTypeFont, FaceOfAFileFromTheRegistryWithoutFontServices) {
   EXPECT_EQ(descriptor.typeface(), OdString(u"DejaVu Sans"));
   // No face name: error 299 inside, null out.
   EXPECT_TRUE(unknown.isNull());
+}
+
+namespace {
+// Keeps the shells that reach it and draws them on as the base does.
+class ShellRecordingSimplifier : public OdTestRecordingSimplifier {
+public:
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                 const OdInt32* faceList, const OdGiEdgeData* edgeData,
+                 const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override {
+    m_faceLists.emplace_back(faceList, faceList + faceListSize);
+    OdTestRecordingSimplifier::shellProc(numVertices, vertexList, faceListSize, faceList,
+                                         edgeData, faceData, vertexData);
+  }
+  std::vector<std::vector<OdInt32>> m_faceLists;
+};
+} // namespace
+
+TEST(GiSimplifierTextImages, TheLetterOOfATypefaceIsAFilledRingOfItsMeasuredSize) {
+  TrueTypeFixture fixture;
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(OdDbDatabase::cast(fixture.database()).get());
+  OdGiTextStyle style;
+  style.setTypeface(u"DejaVu Sans", false, false, 0, 0);
+  style.setTextSize(10.0);
+  style.loadFonts(fixture.database());
+  ASSERT_NE(style.font(), nullptr);
+
+  // Drawn through the default context into a simplifier: the font's height maps onto v.
+  OdTestConveyorContext drawContext;
+  drawContext.m_pContext = &context;
+  drawContext.m_record.m_fillType = kOdGiFillAlways;
+  drawContext.m_record.m_color = OdCmPackedColor(0xC2FF0000u);
+  ShellRecordingSimplifier simplifier;
+  simplifier.setDrawContext(&drawContext);
+  context.drawText(&simplifier, OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0),
+                   u"O", -1, true, &style, nullptr);
+  ASSERT_EQ(simplifier.m_faceLists.size(), 1u);
+  OdArray<OdInt32> faceList;
+  for (const OdInt32 entry : simplifier.m_faceLists[0])
+    faceList.append(entry);
+  const LoopCounts loops = countLoops(faceList);
+  EXPECT_EQ(loops.outer, 1);
+  EXPECT_EQ(loops.holes, 1);
+
+  // The same text of size 10 measured by the context.
+  OdGePoint3d low, high;
+  context.textExtentsByVectorizing(style, u"O", -1, OdGiContext::kTextRaw, low, high);
+  ASSERT_GT(high.x - low.x, 1.0);
+
+  OdTestRasterizer raster(200, 200);
+  raster.fitExtents(OdGeExtents3d(low, high), 20);
+  raster.draw(simplifier.primitives());
+  const OdUInt32 colour = raster.colourOf(drawContext.m_record);
+  auto pixelOf = [&](double x, double y) {
+    const OdGePoint3d pixel = raster.toPixel(OdGePoint3d(x, y, 0));
+    return std::pair{int(std::floor(pixel.x)), int(std::floor(pixel.y))};
+  };
+  const double middleY = (low.y + high.y) / 2.0;
+  const auto [cx, cy] = pixelOf((low.x + high.x) / 2.0, middleY);
+  EXPECT_FALSE(raster.isLit(cx, cy));
+  const auto [rx, ry] = pixelOf(low.x + 0.3, middleY);
+  EXPECT_EQ(raster.pixel(rx, ry), colour);
+
+  // The box of the lit pixels is the measured box, within a pixel.
+  const auto lit = raster.litPixels();
+  ASSERT_FALSE(lit.empty());
+  int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  for (const auto& [x, y] : lit) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  const OdGePoint3d topLeft = raster.toPixel(OdGePoint3d(low.x, high.y, 0));
+  const OdGePoint3d bottomRight = raster.toPixel(OdGePoint3d(high.x, low.y, 0));
+  EXPECT_NEAR(minX + 0.5, topLeft.x, 1.0);
+  EXPECT_NEAR(maxX + 0.5, bottomRight.x, 1.0);
+  EXPECT_NEAR(minY + 0.5, topLeft.y, 1.0);
+  EXPECT_NEAR(maxY + 0.5, bottomRight.y, 1.0);
 }
