@@ -310,6 +310,16 @@ void drawOneCode(GlyphTarget& target, TextRun& run, OdChar code) {
   run.close(target);
 }
 
+// The style's underline, overline and strike-through as parameter flags.
+void addStyleLines(OdGiTextDrawParams& params, const OdGiTextStyle& style) {
+  if (style.isUnderlined())
+    params.flags |= OdGiTextDrawParams::kUnderlined;
+  if (style.isOverlined())
+    params.flags |= OdGiTextDrawParams::kOverlined;
+  if (style.isStrikethrough())
+    params.flags |= OdGiTextDrawParams::kStrikethrough;
+}
+
 // The parameters the conveyor form hands the fonts.
 OdGiTextDrawParams conveyorParams(const OdGiContext& context, const OdGiTextStyle& style,
                                   bool raw) {
@@ -322,14 +332,8 @@ OdGiTextDrawParams conveyorParams(const OdGiContext& context, const OdGiTextStyl
     params.flags |= OdGiTextDrawParams::kContextSwitch2;
   params.tracking = style.trackingPercent();
   params.quality = OdInt16(context.databaseSettingB());
-  if (raw) {
-    if (style.isUnderlined())
-      params.flags |= OdGiTextDrawParams::kUnderlined;
-    if (style.isOverlined())
-      params.flags |= OdGiTextDrawParams::kOverlined;
-    if (style.isStrikethrough())
-      params.flags |= OdGiTextDrawParams::kStrikethrough;
-  }
+  if (raw)
+    addStyleLines(params, style);
   return params;
 }
 
@@ -476,14 +480,8 @@ void drawIntoDraw(const OdGiContext& context, OdGiCommonDraw& draw, OdGePoint3d&
   if (flags & OdGiContext::kTextBoxOnly)
     params.flags |= OdGiTextDrawParams::kBoxOnly;
   params.tracking = style.trackingPercent();
-  if (raw || draw.regenType() == kOdGiRegenForExtents) {
-    if (style.isUnderlined())
-      params.flags |= OdGiTextDrawParams::kUnderlined;
-    if (style.isOverlined())
-      params.flags |= OdGiTextDrawParams::kOverlined;
-    if (style.isStrikethrough())
-      params.flags |= OdGiTextDrawParams::kStrikethrough;
-  }
+  if (raw || draw.regenType() == kOdGiRegenForExtents)
+    addStyleLines(params, style);
   if (const OdGiContext* drawContext = draw.context()) {
     params.quality = OdInt16(drawContext->databaseSettingB());
     if (drawContext->contextFlagE())

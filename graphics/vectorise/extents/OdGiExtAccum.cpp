@@ -2,7 +2,6 @@
 
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
-#include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/vectorise/internal/OdGiCurveSetup.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -13,11 +12,6 @@ OD_RX_DEFINE_CLASS(OdGiExtAccum, OdGiConveyorNode, OdGiExtAccumImpl::pseudoConst
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-OdGeExtents3d extentsOf(const OdGeCurve3d& curve) {
-  const OdGeBoundBlock3d block = curve.orthoBoundBlock();
-  return OdGeExtents3d(block.minPoint(), block.maxPoint());
-}
 } // namespace
 
 OdRxObjectPtr OdGiExtAccumImpl::pseudoConstructor() {
@@ -77,34 +71,21 @@ void OdGiExtAccumImpl::addBox(OdGeExtents3d box, const OdGeVector3d* extrusion) 
 void OdGiExtAccumImpl::circleProc(const OdGePoint3d& center, double radius,
                                   const OdGeVector3d& normal, const OdGeVector3d* extrusion) {
   const OdGeCircArc3d circle(center, normal, normal.perpVector(), radius, 0.0, kTwoPi);
-  addBox(extentsOf(circle), extrusion);
+  addBox(odgiCurveExtents(circle), extrusion);
 }
 
 void OdGiExtAccumImpl::circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint,
                                   const OdGePoint3d& thirdPoint, const OdGeVector3d* extrusion) {
-  OdGeCircArc3d circle;
-  OdGeStatus status = kGeStatusOk;
-  circle.set(firstPoint, secondPoint, thirdPoint, status);
-  OdGeExtents3d box;
-  if (status != kGeStatusOk) {
-    box.addPoint(firstPoint).addPoint(secondPoint).addPoint(thirdPoint);
-  } else {
-    circle.setAngles(0.0, kTwoPi);
-    box = extentsOf(circle);
-  }
-  addBox(box, extrusion);
+  addBox(odgiCircleExtents(firstPoint, secondPoint, thirdPoint), extrusion);
 }
 
 void OdGiExtAccumImpl::circularArcProc(const OdGePoint3d& center, double radius,
                                        const OdGeVector3d& normal, const OdGeVector3d& startVector,
                                        double sweepAngle, OdGiArcType arcType,
                                        const OdGeVector3d* extrusion) {
-  OdGeCircArc3d arc;
-  odgiSetArcBySweep(arc, center, radius, normal, startVector, sweepAngle);
-  OdGeExtents3d box = extentsOf(arc);
-  if (arcType == kOdGiArcSector)
-    box.addPoint(center);
-  addBox(box, extrusion);
+  addBox(odgiSweptArcExtents(center, radius, normal, startVector, sweepAngle,
+                             arcType == kOdGiArcSector),
+         extrusion);
 }
 
 void OdGiExtAccumImpl::circularArcProc(const OdGePoint3d& start, const OdGePoint3d& point,
@@ -117,7 +98,7 @@ void OdGiExtAccumImpl::circularArcProc(const OdGePoint3d& start, const OdGePoint
   if (status != kGeStatusOk) {
     box.addPoint(start).addPoint(point).addPoint(end);
   } else {
-    box = extentsOf(arc);
+    box = odgiCurveExtents(arc);
     if (arcType == kOdGiArcSector)
       box.addPoint(arc.center());
   }
@@ -127,7 +108,7 @@ void OdGiExtAccumImpl::circularArcProc(const OdGePoint3d& start, const OdGePoint
 void OdGiExtAccumImpl::ellipArcProc(const OdGeEllipArc3d& ellipArc,
                                     const OdGePoint3d* endPointOverrides, OdGiArcType arcType,
                                     const OdGeVector3d* extrusion) {
-  OdGeExtents3d box = extentsOf(ellipArc);
+  OdGeExtents3d box = odgiCurveExtents(ellipArc);
   if (endPointOverrides)
     box.addPoint(endPointOverrides[0]).addPoint(endPointOverrides[1]);
   if (arcType == kOdGiArcSector)

@@ -3,7 +3,6 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
-#include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -23,11 +22,6 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kThicknessTol = 1e-10;
-
-OdGeExtents3d extentsOf(const OdGeCurve3d& curve) {
-  const OdGeBoundBlock3d block = curve.orthoBoundBlock();
-  return OdGeExtents3d(block.minPoint(), block.maxPoint());
-}
 
 OdGeVector3d unitOr(const OdGeVector3d& vector, const OdGeVector3d& fallback) {
   return vector.isZeroLength(OdGeContext::tol) ? fallback : vector / vector.length();
@@ -169,24 +163,20 @@ void OdGiFastExtCalc::circle(const OdGePoint3d& firstPoint, const OdGePoint3d& s
                              const OdGePoint3d& thirdPoint) {
   if (!measuring())
     return;
-  OdGeCircArc3d arc;
-  OdGeStatus status = kGeStatusOk;
-  arc.set(firstPoint, secondPoint, thirdPoint, status);
-  if (status != kGeStatusOk) {
-    OdGeExtents3d box;
-    box.addPoint(firstPoint).addPoint(secondPoint).addPoint(thirdPoint);
+  // Points that define no circle add their box, never thickened.
+  OdGeVector3d normal;
+  const OdGeExtents3d box = odgiCircleExtents(firstPoint, secondPoint, thirdPoint, &normal);
+  if (normal.isZeroLength())
     m_pCurrentExtents->addExt(box);
-    return;
-  }
-  arc.setAngles(0.0, kTwoPi);
-  mergeThick(extentsOf(arc), arc.normal());
+  else
+    mergeThick(box, normal);
 }
 
 void OdGiFastExtCalc::circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal) {
   if (!measuring())
     return;
   const OdGeCircArc3d arc(center, normal, normal.perpVector(), radius, 0.0, kTwoPi);
-  mergeThick(extentsOf(arc), normal);
+  mergeThick(odgiCurveExtents(arc), normal);
 }
 
 void OdGiFastExtCalc::circularArc(const OdGePoint3d& center, double radius,
@@ -194,12 +184,9 @@ void OdGiFastExtCalc::circularArc(const OdGePoint3d& center, double radius,
                                   double sweepAngle, OdGiArcType arcType) {
   if (!measuring())
     return;
-  OdGeCircArc3d arc;
-  odgiSetArcBySweep(arc, center, radius, normal, startVector, sweepAngle);
-  OdGeExtents3d box = extentsOf(arc);
-  if (arcType == kOdGiArcSector)
-    box.addPoint(center);
-  mergeThick(box, normal);
+  mergeThick(odgiSweptArcExtents(center, radius, normal, startVector, sweepAngle,
+                                 arcType == kOdGiArcSector),
+             normal);
 }
 
 void OdGiFastExtCalc::circularArc(const OdGePoint3d& start, const OdGePoint3d& point,
@@ -215,7 +202,7 @@ void OdGiFastExtCalc::circularArc(const OdGePoint3d& start, const OdGePoint3d& p
     addPoint(end);
     return;
   }
-  OdGeExtents3d box = extentsOf(arc);
+  OdGeExtents3d box = odgiCurveExtents(arc);
   if (arcType == kOdGiArcSector)
     box.addPoint(arc.center());
   mergeThick(box, arc.normal());
@@ -225,7 +212,7 @@ void OdGiFastExtCalc::ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d
                                OdGiArcType arcType) {
   if (!measuring())
     return;
-  OdGeExtents3d box = extentsOf(ellipArc);
+  OdGeExtents3d box = odgiCurveExtents(ellipArc);
   if (arcType == kOdGiArcSector)
     box.addPoint(ellipArc.center());
   mergeThick(box, ellipArc.normal());
@@ -268,7 +255,7 @@ void OdGiFastExtCalc::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex, Od
     case OdGiPolyline::kArc: {
       OdGeCircArc3d arc;
       polyline.getArcSegAt(i, arc);
-      box.addExt(extentsOf(arc));
+      box.addExt(odgiCurveExtents(arc));
       break;
     }
     case OdGiPolyline::kCoincident: {

@@ -128,7 +128,17 @@ struct OdGiGeometrySimplifier::PlineDrawer {
     polyline.getWidthsAt(index, startWidth, endWidth);
   }
 
-  bool aborted() const { return s.regenAborted(); }
+  // False, with the polyline stopped, when the draw context asks to stop; otherwise the
+  // selection marker of segment i is set when asked.
+  bool goOn(OdUInt32 i, bool mark) {
+    if (s.regenAborted()) {
+      stopped = true;
+      return false;
+    }
+    if (mark && s.m_pDrawCtx)
+      setMarker(OdGsMarker(i) + 1);
+    return true;
+  }
 
   void setMarker(OdGsMarker marker) const {
     if (s.m_pTraits)
@@ -335,13 +345,8 @@ void OdGiGeometrySimplifier::PlineDrawer::arcSegment(OdUInt32 i, OdUInt32 end,
     } else {
       flushPolyline(runningMarker);
     }
-    if (s.m_pDrawCtx) {
-      if (aborted()) {
-        stopped = true;
-        return;
-      }
-      setMarker(OdGsMarker(i) + 1);
-    }
+    if (!goOn(i, true))
+      return;
   }
   OdGeCircArc3d& arc3d = s.tempCircArc3d();
   polyline.getArcSegAt(i, arc3d);
@@ -377,10 +382,8 @@ void OdGiGeometrySimplifier::PlineDrawer::arcSegment(OdUInt32 i, OdUInt32 end,
     if (runMode) {
       flushPolyline(runningMarker);
       runningMarker = OdGsMarker(i) + 2;
-      if (aborted()) {
-        stopped = true;
+      if (!goOn(i, false))
         return;
-      }
     }
     if (s.m_pTraits && filled)
       saver.set(saver.lineWeight(), kOdGiFillAlways, saver.fillPlane());
@@ -402,8 +405,7 @@ void OdGiGeometrySimplifier::PlineDrawer::arcSegment(OdUInt32 i, OdUInt32 end,
     if (!buffer.isEmpty())
       s.polylineProc(OdInt32(buffer.length()), buffer.asArrayPtr(), outputNormal, extrusion, -1);
     buffer.clear();
-    if (aborted())
-      stopped = true;
+    goOn(i, false);
   }
 }
 
@@ -413,13 +415,8 @@ void OdGiGeometrySimplifier::PlineDrawer::lineSegment(OdUInt32 i, OdUInt32,
   widthsAt(i, w0, w1);
   if (!runMode && !thickStrip) {
     flushPolyline(runningMarker);
-    if (s.m_pDrawCtx) {
-      if (aborted()) {
-        stopped = true;
-        return;
-      }
-      setMarker(OdGsMarker(i) + 1);
-    }
+    if (!goOn(i, true))
+      return;
   }
   OdGeLineSeg2d& segment = s.tempLineSeg2d();
   polyline.getLineSegAt(i, segment);
@@ -436,21 +433,14 @@ void OdGiGeometrySimplifier::PlineDrawer::lineSegment(OdUInt32 i, OdUInt32,
   if (thickStrip) {
     flushThickPolyline(runningMarker);
     runningMarker = OdGsMarker(i) + 2;
-    if (s.m_pDrawCtx) {
-      if (aborted()) {
-        stopped = true;
-        return;
-      }
-      setMarker(OdGsMarker(i) + 1);
-    }
+    if (!goOn(i, true))
+      return;
   }
   if (runMode) {
     flushPolyline(runningMarker);
     runningMarker = OdGsMarker(i) + 2;
-    if (aborted()) {
-      stopped = true;
+    if (!goOn(i, false))
       return;
-    }
   }
   if (s.m_pTraits && filled)
     saver.set(saver.lineWeight(), kOdGiFillAlways, saver.fillPlane());

@@ -10,6 +10,7 @@
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGiShellFaces.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
@@ -242,26 +243,19 @@ bool OdGiTtfPolyDrawConverter::isSamePoint(const OdGePoint3d& a, const OdGePoint
 void OdGiTtfPolyDrawConverter::splitContours(OdInt32 numVertices, OdInt32 faceListSize,
                                              const OdInt32* faceList, const OdUInt8* pointTypes) {
   m_contours.clear();
-  if (!faceList)
-    return;
-  OdInt32 at = 0;
-  while (at < faceListSize) {
-    const OdInt32 count = faceList[at];
-    if (count == 0)
-      return;
-    const OdInt64 size = count < 0 ? -OdInt64(count) : OdInt64(count);
-    if (size > OdInt64(faceListSize) - at - 1)
-      throw OdError(eInvalidIndex);
-    const OdInt32 first = faceList[at + 1];
-    if (first < 0 || OdInt64(first) + size > numVertices)
-      throw OdError(eInvalidIndex);
-    OdInt32 bezier = 0;
-    for (OdInt64 i = 1; pointTypes && i < size && !bezier; ++i)
-      if (pointTypes[first + i] & kBezierTo)
-        bezier = 1;
-    m_contours.append(Contour{count < 0 ? -1 : 1, first, OdInt32(size), bezier});
-    at += OdInt32(size) + 1;
-  }
+  odgiWalkShellLoops(numVertices, faceListSize, faceList,
+                     [&](OdInt32 count, const OdInt32* indices, OdInt32 size) {
+                       // The contour's vertices run on from its first index.
+                       const OdInt32 first = indices[0];
+                       if (OdInt64(first) + size > numVertices)
+                         throw OdError(eInvalidIndex);
+                       OdInt32 bezier = 0;
+                       for (OdInt32 i = 1; pointTypes && i < size && !bezier; ++i)
+                         if (pointTypes[first + i] & kBezierTo)
+                           bezier = 1;
+                       m_contours.append(Contour{count < 0 ? -1 : 1, first, size, bezier});
+                       return true;
+                     });
 }
 
 void OdGiTtfPolyDrawConverter::appendPoint(const OdGePoint3d& point, OdUInt32 contourStart,

@@ -109,8 +109,8 @@ TEST_F(GiDefaultContext, SettingsHaveTheirDefaultAnswers) {
 
 TEST_F(GiDefaultContext, CodePageNamesComeFromTheRunTimesTable) {
   const std::pair<OdInt32, const char16_t*> rows[] = {
-      {0, u"undefined"}, {1, u"ascii"},     {2, u"iso8859-1"}, {11, u"dos437"},
-      {23, u"mac-roman"}, {30, u"ansi_1252"}, {31, u"gb2312"},  {39, u"ansi_936"},
+      {0, u"undefined"},  {1, u"ascii"},      {2, u"iso8859-1"}, {11, u"dos437"},
+      {23, u"mac-roman"}, {30, u"ansi_1252"}, {31, u"gb2312"},   {39, u"ansi_936"},
       {44, u"ansi_1258"}, {45, u"cnt"}};
   for (const auto& [number, name] : rows)
     EXPECT_EQ(OdString(odrxCodePageName(number)), OdString(name)) << number;
@@ -167,8 +167,8 @@ TEST_F(GiDefaultContext, ConveyorTextPlacesEachGlyphAndHandsTheFontItsParameters
   m_context.m_textFlagJ = true;
   m_context.m_textQuality = 70;
   OdTestConveyorRecorder recorder;
-  m_context.drawText(&recorder, OdGePoint3d(1, 0, 0), OdGeVector3d(3, 0, 0),
-                     OdGeVector3d(0, 3, 0), u"AB", -1, true, &m_style, nullptr);
+  m_context.drawText(&recorder, OdGePoint3d(1, 0, 0), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 3, 0),
+                     u"AB", -1, true, &m_style, nullptr);
   // The font's height (2) maps onto v (3): 'A' is 1 x 2 font units, 'B' 1.2 x 2.
   const auto boxes = recorder.callsNamed("polylineProc");
   ASSERT_EQ(boxes.size(), 2u);
@@ -193,13 +193,13 @@ TEST_F(GiDefaultContext, ConveyorTextPlacesEachGlyphAndHandsTheFontItsParameters
   // A shape font is started with code 0 on the font as well.
   m_font.m_shx = true;
   m_font.clearCalls();
-  m_context.drawText(&recorder, OdGePoint3d(1, 0, 0), OdGeVector3d(3, 0, 0),
-                     OdGeVector3d(0, 3, 0), u"A", -1, true, &m_style, nullptr);
+  m_context.drawText(&recorder, OdGePoint3d(1, 0, 0), OdGeVector3d(3, 0, 0), OdGeVector3d(0, 3, 0),
+                     u"A", -1, true, &m_style, nullptr);
   EXPECT_EQ(codes(), std::u32string(U"\0A\0", 3));
   // Nothing for no characters.
   m_font.clearCalls();
-  m_context.drawText(&recorder, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, u"A",
-                     0, true, &m_style, nullptr);
+  m_context.drawText(&recorder, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, u"A", 0,
+                     true, &m_style, nullptr);
   EXPECT_TRUE(m_font.calls().empty());
 }
 
@@ -209,8 +209,8 @@ TEST_F(GiDefaultContext, FileNamedFontsGetTheThicknessTypefacesDoNot) {
     SCOPED_TRACE(fileNamed);
     m_style.setIsShxFont(fileNamed);
     OdTestConveyorRecorder recorder;
-    m_context.drawText(&recorder, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
-                       u"AB", -1, true, &m_style, &extrusion);
+    m_context.drawText(&recorder, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, u"AB",
+                       -1, true, &m_style, &extrusion);
     const auto boxes = recorder.callsNamed("polylineProc");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].extrusion.has_value(), fileNamed);

@@ -423,8 +423,8 @@ public:
                  const OdInt32* faceList, const OdGiEdgeData* edgeData,
                  const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override {
     m_faceLists.emplace_back(faceList, faceList + faceListSize);
-    OdTestRecordingSimplifier::shellProc(numVertices, vertexList, faceListSize, faceList,
-                                         edgeData, faceData, vertexData);
+    OdTestRecordingSimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                         faceData, vertexData);
   }
   std::vector<std::vector<OdInt32>> m_faceLists;
 };
@@ -447,8 +447,8 @@ TEST(GiSimplifierTextImages, TheLetterOOfATypefaceIsAFilledRingOfItsMeasuredSize
   drawContext.m_record.m_color = OdCmPackedColor(0xC2FF0000u);
   ShellRecordingSimplifier simplifier;
   simplifier.setDrawContext(&drawContext);
-  context.drawText(&simplifier, OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0),
-                   u"O", -1, true, &style, nullptr);
+  context.drawText(&simplifier, OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), u"O",
+                   -1, true, &style, nullptr);
   ASSERT_EQ(simplifier.m_faceLists.size(), 1u);
   OdArray<OdInt32> faceList;
   for (const OdInt32 entry : simplifier.m_faceLists[0])

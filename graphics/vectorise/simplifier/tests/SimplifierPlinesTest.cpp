@@ -39,8 +39,7 @@ public:
   void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                        const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType,
                        const OdGeVector3d* extrusion) override {
-    m_recorder.circularArcProc(center, radius, normal, startVector, sweepAngle, arcType,
-                               extrusion);
+    m_recorder.circularArcProc(center, radius, normal, startVector, sweepAngle, arcType, extrusion);
   }
   void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
                     OdGiArcType arcType, const OdGeVector3d* extrusion) override {
@@ -224,9 +223,8 @@ TEST_F(GiSimplifierPlines, ThicknessExtrudesWideLinesIntoBoxesAndThinRunsIntoStr
   const auto boxes = shells();
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(boxes[0].points.size(), 8u);
-  EXPECT_EQ(boxes[0].faceList,
-            (std::vector<OdInt32>{4, 0, 1, 2, 3, 4, 0, 1, 5, 4, 4, 4, 5, 6, 7,
-                                  4, 2, 3, 7, 6, 4, 0, 3, 7, 4, 4, 1, 2, 6, 5}));
+  EXPECT_EQ(boxes[0].faceList, (std::vector<OdInt32>{4, 0, 1, 2, 3, 4, 0, 1, 5, 4, 4, 4, 5, 6, 7,
+                                                     4, 2, 3, 7, 6, 4, 0, 3, 7, 4, 4, 1, 2, 6, 5}));
   EXPECT_TRUE(boxes[0].points[4].isEqualTo(boxes[0].points[0] + OdGeVector3d(0, 0, 2)));
 
   // A thin run in render mode 3 drawn segment by segment is an n x 2 strip.

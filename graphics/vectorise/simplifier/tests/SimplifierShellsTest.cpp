@@ -18,8 +18,8 @@ namespace {
 
 // Twice the signed area of the triangle in x and y.
 double area(const std::vector<OdGePoint3d>& t) {
-  return 0.5 * std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) -
-                         (t[2].x - t[0].x) * (t[1].y - t[0].y));
+  return 0.5 *
+         std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y));
 }
 
 class GiSimplifierShells : public ::testing::Test {
@@ -60,16 +60,16 @@ TEST_F(GiSimplifierShells, FillModeFollowsRenderModeFillTypeAndDrawFlags) {
     bool contour;
   };
   const Row rows[] = {
-      {-1, 0x10, 1, false, true, false}, {-1, 0x8000, 1, false, true, false},
-      {0, 0, 1, true, false, false},     {0, 0, 2, false, true, false},
-      {0, 0x10, 1, true, false, false},  {1, 0x10, 2, true, false, false},
-      {1, 0, 1, false, true, false},     {2, 0x10, 1, false, false, false},
-      {2, 0, 1, true, true, false},      {2, 0, 2, false, true, false},
-      {3, 0x10, 2, true, false, false},  {4, 0, 1, true, false, false},
-      {4, 0, 2, false, true, false},     {5, 0x10, 2, true, false, false},
-      {6, 0, 1, true, true, false},      {6, 0, 2, false, true, false},
-      {7, 0x10, 1, false, true, false},  {1, 0x8000, 1, true, false, true},
-      {3, 0x8000, 2, false, true, false}, {0, 0x100000, 1, true, false, false},
+      {-1, 0x10, 1, false, true, false},   {-1, 0x8000, 1, false, true, false},
+      {0, 0, 1, true, false, false},       {0, 0, 2, false, true, false},
+      {0, 0x10, 1, true, false, false},    {1, 0x10, 2, true, false, false},
+      {1, 0, 1, false, true, false},       {2, 0x10, 1, false, false, false},
+      {2, 0, 1, true, true, false},        {2, 0, 2, false, true, false},
+      {3, 0x10, 2, true, false, false},    {4, 0, 1, true, false, false},
+      {4, 0, 2, false, true, false},       {5, 0x10, 2, true, false, false},
+      {6, 0, 1, true, true, false},        {6, 0, 2, false, true, false},
+      {7, 0x10, 1, false, true, false},    {1, 0x8000, 1, true, false, true},
+      {3, 0x8000, 2, false, true, false},  {0, 0x100000, 1, true, false, false},
       {1, 0x100000, 1, true, true, false}, {0, 0x100000, 2, false, true, false},
   };
   for (const Row& row : rows) {
@@ -130,7 +130,7 @@ TEST_F(GiSimplifierShells, FacesBecomeTrianglesDirectlySplitOrTessellated) {
 
 TEST_F(GiSimplifierShells, ShellEdgesAreNumberedLoopByLoop) {
   // A square with a triangular hole, then a triangle: edges 0-3, 4-6, 7-9.
-  const OdGePoint3d vertices[] = {{0, 0, 0}, {9, 0, 0}, {9, 9, 0}, {0, 9, 0}, {1, 1, 0},
+  const OdGePoint3d vertices[] = {{0, 0, 0}, {9, 0, 0}, {9, 9, 0},  {0, 9, 0},  {1, 1, 0},
                                   {2, 1, 0}, {1, 2, 0}, {20, 0, 0}, {21, 0, 0}, {20, 1, 0}};
   const OdInt32 faces[] = {4, 0, 1, 2, 3, -3, 4, 5, 6, 3, 7, 8, 9};
   OdGsMarker edgeMarkers[10];
@@ -164,8 +164,8 @@ TEST_F(GiSimplifierShells, ShellEdgesAreNumberedLoopByLoop) {
   const auto loops = of(OdTestSimplifiedPrimitive::kPolyline);
   ASSERT_EQ(loops.size(), 3u);
   EXPECT_EQ(loops[0].points.size(), 5u);
-  EXPECT_EQ(loops[2].points, (std::vector<OdGePoint3d>{vertices[7], vertices[8], vertices[9],
-                                                       vertices[7]}));
+  EXPECT_EQ(loops[2].points,
+            (std::vector<OdGePoint3d>{vertices[7], vertices[8], vertices[9], vertices[7]}));
 }
 
 TEST_F(GiSimplifierShells, MeshEdgesAreRowsThenColumns) {
@@ -346,8 +346,8 @@ public:
 TEST_F(GiSimplifierShells, FacesForFillingCarryTheirDataAndRunningNumbers) {
   FillRecorder recorder;
   recorder.setDrawContext(&m_context);
-  const OdGePoint3d vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0},
-                                  {6, 1, 0}, {5, 1, 0}};
+  const OdGePoint3d vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0},
+                                  {6, 0, 0}, {6, 1, 0}, {5, 1, 0}};
   const OdInt32 faces[] = {3, 0, 1, 2, 4, 3, 4, 5, 6};
   const OdUInt8 visibility[] = {1, 0};
   const OdUInt16 colors[] = {1, 3};
@@ -368,7 +368,9 @@ TEST_F(GiSimplifierShells, FacesForFillingCarryTheirDataAndRunningNumbers) {
 // A device that draws polylines only: the base polygonOut must not call itself without end.
 class WireDevice : public OdGiGeometrySimplifier {
 public:
-  void polylineOut(OdInt32 numPoints, const OdGePoint3d*) override { m_polylines.push_back(numPoints); }
+  void polylineOut(OdInt32 numPoints, const OdGePoint3d*) override {
+    m_polylines.push_back(numPoints);
+  }
   using OdGiGeometrySimplifier::polylineOut;
   std::vector<OdInt32> m_polylines;
 };

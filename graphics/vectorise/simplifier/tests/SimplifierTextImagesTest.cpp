@@ -47,8 +47,8 @@ public:
     m_shellRenderModes.push_back(renderMode());
     if (m_throwInShell)
       throw OdError(eInvalidInput);
-    OdTestRecordingSimplifier::shellProc(numVertices, vertexList, faceListSize, faceList,
-                                         edgeData, faceData, vertexData);
+    OdTestRecordingSimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                         faceData, vertexData);
   }
   void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
                    const OdGeVector3d* extrusion) override {
@@ -93,8 +93,8 @@ protected:
     m_simplifier.setDrawContext(&m_context);
   }
   void text(const OdChar* characters, const OdGeVector3d* extrusion = nullptr) {
-    m_simplifier.textProc(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, characters,
-                          -1, true, &m_style, extrusion);
+    m_simplifier.textProc(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, characters, -1,
+                          true, &m_style, extrusion);
   }
 
   OdTestStartedRuntime m_runtime;
@@ -174,8 +174,8 @@ TEST_F(GiSimplifierTextImages, TraitsAreGivenBackWhenDrawingRaises) {
   m_simplifier.m_throwInShell = true;
   setRenderMode(3);
   EXPECT_THROW(m_simplifier.rasterImageProc(OdGePoint3d(), OdGeVector3d::kXAxis,
-                                            OdGeVector3d::kYAxis, &image, nullptr, 0, false, 50,
-                                            50, 0),
+                                            OdGeVector3d::kYAxis, &image, nullptr, 0, false, 50, 50,
+                                            0),
                OdError);
   EXPECT_EQ(m_context.m_record.m_color.color(), 0xC2102030u);
   EXPECT_EQ(m_context.m_record.m_fillType, kOdGiFillNever);
@@ -193,8 +193,8 @@ TEST_F(GiSimplifierTextImages, QuickTextIsAnUnfilledBox) {
                           true, &m_style, nullptr, &extents);
   auto boxes = m_simplifier.m_recorder.callsNamed("polygonProc");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].points, (std::vector<OdGePoint3d>{
-                                 {0, 0, 0}, {0, 2, 0}, {10, 2, 0}, {10, 0, 0}}));
+  EXPECT_EQ(boxes[0].points,
+            (std::vector<OdGePoint3d>{{0, 0, 0}, {0, 2, 0}, {10, 2, 0}, {10, 0, 0}}));
   EXPECT_FALSE(boxes[0].normal.has_value());
   EXPECT_EQ(m_simplifier.m_glyphTraits.back().fillType, kOdGiFillNever);
   EXPECT_EQ(m_context.m_record.m_fillType, kOdGiFillAlways);
@@ -231,13 +231,13 @@ TEST_F(GiSimplifierTextImages, BezierPiecesAreFlattenedByTheDeviation) {
   EXPECT_EQ(OdGiTtfPolyDrawConverter::bezierSegmentCount(100.0, p0, p1, p2, p3), 2);
   // L = 0.05 sqrt(300) = 0.866...: 0.1 gives 9 segments.
   EXPECT_EQ(OdGiTtfPolyDrawConverter::bezierSegmentCount(0.1, p0, p1, p2, p3), 9);
-  EXPECT_TRUE(OdGiTtfPolyDrawConverter::bezierPoint(0.5, p0, p1, p2, p3)
-                  .isEqualTo(OdGePoint3d(7.5, 5, 0)));
+  EXPECT_TRUE(
+      OdGiTtfPolyDrawConverter::bezierPoint(0.5, p0, p1, p2, p3).isEqualTo(OdGePoint3d(7.5, 5, 0)));
 
   // A contour: move to p0, line to p1, a Bezier piece to (0, 5) that closes the figure; and a
   // hole without Bezier points whose last point repeats its first.
-  const OdGePoint3d vertices[] = {p0, p1, p2, p3, {0, 5, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0},
-                                  {2, 2, 0}};
+  const OdGePoint3d vertices[] = {p0,        p1,        p2,        p3,       {0, 5, 0},
+                                  {2, 2, 0}, {3, 2, 0}, {3, 3, 0}, {2, 2, 0}};
   const OdUInt8 types[] = {6, 2, 4, 4, 5, 6, 2, 2, 3};
   const OdInt32 faces[] = {5, 0, 1, 2, 3, 4, -4, 5, 6, 7, 8};
   m_simplifier.ttfPolyDrawProc(9, vertices, 11, faces, types, nullptr);
@@ -282,8 +282,8 @@ TEST_F(GiSimplifierTextImages, ImagesAreAWhiteFrameBetweenTheHooks) {
   EXPECT_EQ(m_simplifier.m_hooks, "begin end");
   const auto frames = m_simplifier.m_recorder.callsNamed("shellProc");
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].points, (std::vector<OdGePoint3d>{origin + v * 50, origin,
-                                                        origin + u * 100, origin + u * 100 + v * 50}));
+  EXPECT_EQ(frames[0].points, (std::vector<OdGePoint3d>{origin + v * 50, origin, origin + u * 100,
+                                                        origin + u * 100 + v * 50}));
   EXPECT_EQ(frames[0].faceList, (std::vector<OdInt32>{4, 0, 1, 2, 3}));
   ASSERT_EQ(frames[0].faceNormals.size(), 1u);
   EXPECT_EQ(frames[0].faceNormals[0], OdGeVector3d::kZAxis);
