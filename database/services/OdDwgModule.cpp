@@ -58,6 +58,8 @@
 #include "database/services/OdDbXrefLoading.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/EdInputTracker.h"
+#include "runtime/system/EdSelectionSet.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
 
@@ -110,6 +112,32 @@ void clearDwgClassTypeLookup() {
   oddbSetDwgClassTypeLookup(nullptr);
 }
 
+// The input trackers and the selection interfaces, which the database module registers, and
+// unregisters in an order of its own.
+void registerTrackerClasses() {
+  OdEdInputTracker::rxInit();
+  OdEdPointTracker::rxInit();
+  OdEdPointDefTracker::rxInit();
+  OdEdColorTracker::rxInit();
+  OdEdIntegerTracker::rxInit();
+  OdEdRealTracker::rxInit();
+  OdEdStringTracker::rxInit();
+  OdDbSelectionMethod::rxInit();
+  OdDbVisualSelection::rxInit();
+}
+
+void unregisterTrackerClasses() {
+  OdDbVisualSelection::rxUninit();
+  OdDbSelectionMethod::rxUninit();
+  OdEdIntegerTracker::rxUninit();
+  OdEdRealTracker::rxUninit();
+  OdEdStringTracker::rxUninit();
+  OdEdPointDefTracker::rxUninit();
+  OdEdColorTracker::rxUninit();
+  OdEdInputTracker::rxUninit();
+  OdEdPointTracker::rxUninit();
+}
+
 // The variables by name, the registered callbacks last.
 void initSysVars() {
   oddbInitSysVarDictionaries();
@@ -144,6 +172,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&OdDbDxfFiler::rxInit, &OdDbDxfFiler::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
     {&OdDbLinetypeTableIterator::rxInit, &OdDbLinetypeTableIterator::rxUninit},
@@ -165,6 +194,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbHostAppServices::rxInit, &OdDbHostAppServices::rxUninit},
     {&OdResBuf::rxInit, &OdResBuf::rxUninit},
     {&OdCrypt::registerClass, &OdCrypt::unregisterClass},
+    {&registerTrackerClasses, &unregisterTrackerClasses},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
@@ -270,6 +300,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbColor::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &oddbUnregisterUserIOClasses,
+    &unregisterTrackerClasses,
     &OdCrypt::unregisterClass,
     &OdResBuf::rxUninit,
     &OdDbHostAppServices::rxUninit,
@@ -291,6 +322,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbLinetypeTableIterator::rxUninit,
     &OdDbBlockTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
+    &OdDbDxfFiler::rxUninit,
     &OdDbFiler::rxUninit,
     &clearDwgClassTypeLookup,
     &clearBuiltInClassTest,

@@ -60,6 +60,30 @@ OdDbFilerControllerPtr createByClassName(const OdChar* name) {
   return loader;
 }
 
+// The code's message with what cannot be read named after it: "message: what".
+class OdUnsupportedFormatContext : public OdDefaultErrorContext {
+public:
+  OdUnsupportedFormatContext(OdResult code, const OdString& what)
+      : OdDefaultErrorContext(code), m_what(what) {}
+  OdString description() const override {
+    return OdDefaultErrorContext::description() + OdString(u": ") + m_what;
+  }
+
+private:
+  OdString m_what;
+};
+
+// A reader of the named class; while no such reader is registered (its library has not come
+// yet), the not-supported error with the format or release named.
+OdDbFilerControllerPtr createReader(const OdChar* name, OdResult unsupported,
+                                    const OdString& what) {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  if (classes.isNull() || classes->getByKey(OdString(name)).isNull())
+    throw OdError(OdRxObjectImpl<OdUnsupportedFormatContext, OdErrorContext>::createObject(
+        unsupported, what));
+  return createByClassName(name);
+}
+
 // Whether the controller's class is the named class or derives from it.
 bool isOfClassNamed(const OdDbFilerController* controller, const char16_t* name) {
   const OdString wanted(name);
@@ -139,6 +163,30 @@ private:
   OdDbDatabase* m_pDatabase;
   OdString m_fileName;
   OdRxEventImplPtr m_pEvent;
+};
+
+// The conversion of a save is recorded in an undo record of its own and undone from it: the
+// caller's undo and redo steps and the caller's suspension of undo recording are what they were
+// before the save, whatever that state was.
+class OdDbSaveUndoScope {
+public:
+  explicit OdDbSaveUndoScope(OdDbDatabaseImpl* dbImpl)
+      : m_pImpl(dbImpl), m_undo(dbImpl->m_pUndoFiler),
+        m_suspension(dbImpl->m_nUndoSuspended.load()) {
+    m_pImpl->m_pUndoFiler.release();
+    m_pImpl->m_nUndoSuspended = 0;
+  }
+  ~OdDbSaveUndoScope() {
+    m_pImpl->m_pUndoFiler = m_undo;
+    m_pImpl->m_nUndoSuspended = m_suspension;
+  }
+  OdDbSaveUndoScope(const OdDbSaveUndoScope&) = delete;
+  OdDbSaveUndoScope& operator=(const OdDbSaveUndoScope&) = delete;
+
+private:
+  OdDbDatabaseImpl* m_pImpl;
+  OdDbUndoFilerPtr m_undo;
+  OdInt32 m_suspension;
 };
 
 // The DWG writer of each release it writes.
@@ -234,14 +282,23 @@ OdDbFilerControllerPtr oddbCreateLoader(OdStreamBuf* stream, bool recover) {
     const OdDb::DwgVersion version = oddbDwgVersionOfHeader(head.data(), available);
     if (version == OdDb::kUnknownVersion)
       throw OdError(eInvalidFileVersion);
-    loader = createByClassName(oddbDwgLoaderClassName(version, recover));
+    const OdChar* className = oddbDwgLoaderClassName(version, recover);
+    if (version < OdDb::kAC1010) {
+      // Releases before R13 have a reader of their own.
+      OdString release;
+      for (std::size_t i = 0; i < 6 && i < available && head[i] != 0; ++i)
+        release += OdChar(head[i]);
+      loader = createReader(className, eUnsupportedEarlyDwgFileVersion, release);
+    } else {
+      loader = createByClassName(className);
+    }
     loader->setDwgVersion(version, 0);
   } else if (oddbIsBinaryDxfSentinel(head.data(), available)) {
     // The DXF reader is not part of this library: its loader class is created by name.
-    loader = createByClassName(u"OdDbDxfLoader");
+    loader = createReader(u"OdDbDxfLoader", eUnsupportedFileFormat, OdString(u"binary DXF"));
     stream->seek(22, OdDb::kSeekFromStart);
   } else {
-    loader = createByClassName(u"OdDbDxfLoader");
+    loader = createReader(u"OdDbDxfLoader", eUnsupportedFileFormat, OdString(u"DXF"));
   }
   if (loader.isNull())
     throw OdError(eUnknownFileType);
@@ -428,7 +485,11 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
 
   database->finishLoading();
   dbImpl->m_header.m_TDUUPDATE = OdJulianDateTime(OdJulianDateTime::kInitUniversalTime);
+  const OdDbSaveUndoScope undoScope(dbImpl);
 
+  // The conversion marks each object it converts with the bit a load leaves on every object it
+  // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
+  oddbClearIdMarks(database);
   convertForSave(database, saveType, version);
   oddbClearIdMarks(database);
 

@@ -169,6 +169,22 @@ OdGePoint2d OdGeEllipArc2dImpl::evalPoint(double param) const {
   return pointAtAngle(m_startAngle + param);
 }
 
+double OdGeEllipArc2dImpl::length(double fromParam, double toParam, const OdGeTol& tol) const {
+  const OdGeEllipseSpeed speed =
+      odgeEllipseSpeed(m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius);
+  return std::fabs(
+      speed.length(m_startAngle + fromParam, m_startAngle + toParam, tol.equalPoint()));
+}
+
+double OdGeEllipArc2dImpl::paramAtLength(double datumParam, double length, bool forward,
+                                         const OdGeTol& tol) const {
+  const OdGeEllipseSpeed speed =
+      odgeEllipseSpeed(m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius);
+  return odgeEllipseParamAtLength(speed, m_startAngle, std::min(0.0, m_sweep),
+                                  std::max(0.0, m_sweep), datumParam, length, forward,
+                                  tol.equalPoint());
+}
+
 void OdGeEllipArc2dImpl::appendSamplePoints(double fromParam, double toParam, double approxEps,
                                             OdGePoint2dArray& points,
                                             OdGeDoubleArray* params) const {

@@ -292,6 +292,18 @@ bool OdGeEllipArc3dImpl::isClosed(const OdGeTol& tol) const {
   return tol.equalPoint() >= std::max(m_majorRadius, m_minorRadius) * std::fabs(m_sweep - kTwoPi);
 }
 
+double OdGeEllipArc3dImpl::length(double fromParam, double toParam, const OdGeTol& tol) const {
+  return std::fabs(odgeEllipseSpeed(m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius)
+                       .length(fromParam, toParam, tol.equalPoint()));
+}
+
+double OdGeEllipArc3dImpl::paramAtLength(double datumParam, double length, bool positiveParamDir,
+                                         const OdGeTol& tol) const {
+  return odgeEllipseParamAtLength(
+      odgeEllipseSpeed(m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius), 0.0, m_startAng,
+      m_startAng + m_sweep, datumParam, length, positiveParamDir, tol.equalPoint());
+}
+
 bool OdGeEllipArc3dImpl::area(double startParam, double endParam, double& value,
                               const OdGeTol&) const {
   const double span = endParam - startParam;

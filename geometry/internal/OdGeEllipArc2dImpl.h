@@ -52,6 +52,11 @@ public:
   void appendSamplePoints(double fromParam, double toParam, double approxEps,
                           OdGePoint2dArray& points, OdGeDoubleArray* params) const override;
   using OdGeCurve2dImpl::appendSamplePoints;
+  // As for the 3d arc: the length by quadrature and its inverse within the interval.
+  double length(double fromParam, double toParam, const OdGeTol& tol) const override;
+  using OdGeCurve2dImpl::length;
+  double paramAtLength(double datumParam, double length, bool forward,
+                       const OdGeTol& tol) const override;
 
   // Up to two points of the line on the arc. False, with the count untouched, for a degenerate
   // ellipse. The candidates are exact for an ellipse centred at the origin with its major axis

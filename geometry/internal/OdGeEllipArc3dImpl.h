@@ -59,6 +59,14 @@ public:
   bool isLinear(OdGeLine3dImpl& line, const OdGeTol& tol) const override;
   // Between the arc and its chord; false for a span beyond 2pi.
   bool area(double startParam, double endParam, double& value, const OdGeTol& tol) const override;
+  // The arc length between the parameters (in either order) by quadrature to within
+  // tol.equalPoint().
+  double length(double fromParam, double toParam, const OdGeTol& tol) const override;
+  using OdGeCurve3dImpl::length;
+  // The inverse of length within the interval: forward past the end gives the end, backward past
+  // the start reports 5 through the error function (beyond tol) and gives the start.
+  double paramAtLength(double datumParam, double length, bool positiveParamDir,
+                       const OdGeTol& tol) const override;
   bool hasStartPoint(OdGePoint3d& startPoint) const override;
   bool hasEndPoint(OdGePoint3d& endPoint) const override;
   OdGePoint3d evalPoint(double param, int derivativeCount,

@@ -137,15 +137,24 @@ class DrawTarget : public GlyphTarget {
 public:
   explicit DrawTarget(OdGiCommonDraw& draw) : m_draw(draw), m_geometry(draw.geometry()) {}
 
+  // A glyph the font cannot draw (a damaged definition) costs its character, not the text.
   void draw(OdFont& font, const OdGeMatrix3d& placing, OdChar code, OdGePoint2d& advance,
             const OdGiTextDrawParams& params) override {
     Placed placed(m_geometry, placing);
-    font.drawCharacter(code, advance, &m_draw, params);
+    try {
+      font.drawCharacter(code, advance, &m_draw, params);
+    } catch (const OdError&) {
+      advance.set(0.0, 0.0);
+    }
   }
   void drawPair(OdFont& font, const OdGeMatrix3d& placing, OdChar high, OdChar low,
                 OdGePoint2d& advance, const OdGiTextDrawParams& params) override {
     Placed placed(m_geometry, placing);
-    font.drawSurrogatePair(high, low, advance, &m_draw, params);
+    try {
+      font.drawSurrogatePair(high, low, advance, &m_draw, params);
+    } catch (const OdError&) {
+      advance.set(0.0, 0.0);
+    }
   }
 
 private:

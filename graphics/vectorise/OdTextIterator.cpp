@@ -1,6 +1,8 @@
 #include "graphics/vectorise/OdTextIterator.h"
 
 #include "graphics/vectorise/OdFont.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/OdRxSystemServices.h"
 #include "runtime/text/OdCodePage.h"
 
 #include <vector>
@@ -84,6 +86,7 @@ void OdTextIterator::setFonts(OdFont* font, OdFont* bigFont) {
   m_font = font;
   m_bigFont = bigFont;
   m_bigFontCodePage = 0;
+  m_bigFontCodePageResolved = false;
 }
 
 OdUInt16 OdTextIterator::readRawChar() {
@@ -218,14 +221,36 @@ bool OdTextIterator::step() {
   return plainCharacter(readRawChar());
 }
 
+namespace {
+
+// The system's ANSI code page when it is a multi-byte one; 0 otherwise and for services that
+// know none.
+OdInt32 multiByteSystemCodePage() {
+  const OdRxSystemServices* services = odrxSystemServices();
+  OdInt32 codePage = 0;
+  try {
+    codePage = services ? services->systemCodePage() : 0;
+  } catch (const OdError&) {
+    return 0;
+  }
+  return odrxIsDoubleByteCodePage(static_cast<OdCodePageIndex>(codePage)) ? codePage : 0;
+}
+
+} // namespace
+
 OdInt32 OdTextIterator::resolveBigFontCodePage() {
-  if (m_bigFontCodePage != 0 || !m_bigFont)
+  if (m_bigFontCodePageResolved || !m_bigFont)
     return m_bigFontCodePage;
+  // The code page of a known big-font name, else the text's, else the system's ANSI code page,
+  // each only when it is a multi-byte one.
   const OdString fileName = m_bigFont->getFileName();
   OdInt32 codePage = fileName.isEmpty() ? 0 : odrxCodePageFromBigFont(fileName.wideChars());
   if (codePage == 0 && odrxIsDoubleByteCodePage(static_cast<OdCodePageIndex>(m_codePage)))
     codePage = m_codePage;
+  if (codePage == 0)
+    codePage = multiByteSystemCodePage();
   m_bigFontCodePage = codePage;
+  m_bigFontCodePageResolved = true;
   return codePage;
 }
 

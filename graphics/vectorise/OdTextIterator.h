@@ -88,6 +88,8 @@ private:
   bool m_visible = false;
   OdInt32 m_codePage;
   OdInt32 m_bigFontCodePage = 0;
+  // The big font's code page was looked for (found or not).
+  bool m_bigFontCodePageResolved = false;
   OdUInt16 m_currentChar = 0;
   bool m_hasCurrent = false;
   bool m_stopped = false;

@@ -134,3 +134,42 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int sour
   canvas.blit(image, sourceX, top, w, h, origin.x, origin.y, w, h, SRCCOPY, Paint{});
   return static_cast<int>(lines);
 }
+
+BOOL AlphaBlend(HDC hdc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, BLENDFUNCTION blend) {
+  auto refuse = [] {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  };
+  const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
+  const std::shared_ptr<DeviceContext> sourceContext = lumdex::deviceContextOf(source);
+  if (!context || !sourceContext || blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 ||
+      (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0 || width < 0 || height < 0 || sourceWidth < 0 ||
+      sourceHeight < 0)
+    return refuse();
+  Canvas canvas(*context);
+  if (!canvas.valid())
+    return FALSE;
+  const Canvas sourceCanvas(*sourceContext);
+  if (!sourceCanvas.raster())
+    return refuse();
+  const lumdex::BitmapObject& bitmap = *sourceCanvas.bitmap();
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  deviceRect(sourceCanvas, sourceX, sourceY, sourceWidth, sourceHeight, sx, sy, sw, sh);
+  int dx = 0, dy = 0, dw = 0, dh = 0;
+  deviceRect(canvas, x, y, width, height, dx, dy, dw, dh);
+  const bool sourceAlpha = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+  if (sx < 0 || sy < 0 || sw < 0 || sh < 0 || dw < 0 || dh < 0 ||
+      std::int64_t{sx} + sw > bitmap.width || std::int64_t{sy} + sh > bitmap.height ||
+      (sourceAlpha && bitmap.bitsPerPixel != 32))
+    return refuse();
+  SourceImage image = lumdex::gdi::sourceOf(bitmap);
+  image.background = sourceContext->backgroundColor;
+  if (sourceCanvas.bitmap() == canvas.bitmap()) {
+    image.owned.assign(image.bits, image.bits + bitmap.pixels.size());
+    image.bits = image.owned.data();
+  }
+  canvas.alphaBlend(image, RECT{sx, sy, sx + sw, sy + sh}, RECT{dx, dy, dx + dw, dy + dh},
+                    blend.SourceConstantAlpha, sourceAlpha);
+  return TRUE;
+}

@@ -24,7 +24,6 @@
 #include "runtime/system/RxModule.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/text/OdString.h"
-#include "runtime/values/OdUnitsFormatter.h"
 
 #include <atomic>
 #include <iterator>

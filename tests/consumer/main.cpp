@@ -8,6 +8,8 @@
 #include "graphics/vectorise/Vectorise.h"
 #include "platform/Platform.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdiplus/GdiPlusFlat.h"
+#include "platform/shell/WinShell.h"
 #include "runtime/Runtime.h"
 #include "runtime/system/ExSystemServices.h"
 
@@ -42,5 +44,15 @@ int main() {
   SelectObject(dc, previous);
   DeleteObject(section);
   DeleteDC(dc);
+  // GDI+ through the package's FreeImage dependency; the shell through its Qt one.
+  const Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  UINT encoders = 0;
+  UINT size = 0;
+  ok = ok && GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok &&
+       GdipGetImageEncodersSize(&encoders, &size) == Gdiplus::Ok && encoders == 5;
+  GdiplusShutdown(token);
+  ok = ok && reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"print", u"/", nullptr,
+                                                           nullptr, SW_SHOW)) == SE_ERR_NOASSOC;
   return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 # Fails when a library includes a header of a library above it, or a private (internal/) header of
-# another library, or when the engine includes a header of the stand-ins on Qt. Run as:
+# another library, or when the engine includes a header of the stand-ins on Qt and FreeImage. Run
+# as:
 # cmake -DLUMDEX_SOURCE_ROOT=<root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 #
@@ -9,6 +10,10 @@ set(layers
   "platform platform/gpc"
   platform/gdi
   platform/user
+  platform/gdiplus
+  platform/user/widgets
+  platform/shell
+  platform/mfc
   runtime
   geometry
   spatialindex
@@ -55,10 +60,44 @@ function(library_of path out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# The stand-ins on Qt: their headers are for the display devices and the layers of the
-# application only; the engine libraries below graphics/devices never include them.
-set(qtStandIns platform/gdi platform/user)
-set(qtStandInUsers platform/gdi platform/user graphics/devices modules app)
+# The stand-ins on Qt and FreeImage, each with the lowest engine layer that may include it: gdi,
+# user and GDI+ are for the display devices and above, the widget binding, the shell and the
+# framework for the application.
+# Every platform library listed after a gated one may include it.
+set(gatedLibraries
+  "platform/gdi graphics/devices"
+  "platform/user graphics/devices"
+  "platform/gdiplus graphics/devices"
+  "platform/user/widgets app"
+  "platform/shell app"
+  "platform/mfc app")
+set(qtStandIns)
+foreach(row IN LISTS gatedLibraries)
+  string(REPLACE " " ";" row "${row}")
+  list(GET row 0 gated)
+  list(GET row 1 lowest)
+  list(APPEND qtStandIns ${gated})
+  set(lowest_${gated} ${lowest})
+endforeach()
+
+# Whether `library` may include the gated library `target`.
+function(may_include_gated library target out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(library STREQUAL target)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  # Platform libraries after the gated one (by rank) may include it.
+  if(library MATCHES "^platform(/|$)")
+    if(rank_${library} GREATER_EQUAL rank_${target})
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  if(rank_${library} GREATER_EQUAL rank_${lowest_${target}})
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(violations 0)
 set(checked 0)
@@ -82,9 +121,13 @@ foreach(library IN LISTS libraries)
       if(target STREQUAL "")
         continue()
       endif()
-      if(target IN_LIST qtStandIns AND NOT library IN_LIST qtStandInUsers)
+      set(allowed TRUE)
+      if(target IN_LIST qtStandIns)
+        may_include_gated("${library}" "${target}" allowed)
+      endif()
+      if(NOT allowed)
         message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, which only "
-          "graphics/devices and the layers above it may include")
+          "${lowest_${target}} and the layers above it may include")
         math(EXPR violations "${violations} + 1")
       elseif(rank_${target} GREATER rank_${library})
         message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, a layer above ${library}")

@@ -1,6 +1,7 @@
-# Proves that CheckLayers.cmake refuses an engine library including a header of the stand-ins on
-# Qt: a small tree in WORK_DIR whose runtime/ includes "platform/gdi/WinGdi.h" must fail the check,
-# and the same tree without that include must pass it. Run as:
+# Proves that CheckLayers.cmake refuses the engine including a header of the stand-ins on Qt: a
+# small tree in WORK_DIR whose runtime/ includes "platform/gdi/WinGdi.h", or whose
+# graphics/devices/ includes a header of the widget binding, the shell or the framework, must fail
+# the check, and the same tree with the allowed includes must pass it. Run as:
 # cmake -DCHECK_SCRIPT=<CheckLayers.cmake> -DWORK_DIR=<folder> -P PlantedInclude.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var CHECK_SCRIPT WORK_DIR)
@@ -9,24 +10,31 @@ foreach(var CHECK_SCRIPT WORK_DIR)
   endif()
 endforeach()
 
-function(check_tree planted expectFailure)
+# `planted` names the include put into `where`; the tree's other files keep the order.
+function(check_tree where planted expectFailure)
   file(REMOVE_RECURSE "${WORK_DIR}")
   file(WRITE "${WORK_DIR}/platform/gdi/WinGdi.h" "#pragma once\n")
+  file(WRITE "${WORK_DIR}/platform/shell/WinShell.h" "#pragma once\n")
+  file(WRITE "${WORK_DIR}/platform/user/widgets/WidgetBinding.h" "#pragma once\n")
+  file(WRITE "${WORK_DIR}/platform/mfc/AfxWin.h"
+       "#pragma once\n#include \"platform/user/widgets/WidgetBinding.h\"\n")
   file(WRITE "${WORK_DIR}/graphics/devices/Device.cpp" "#include \"platform/gdi/WinGdi.h\"\n")
-  if(planted)
-    file(WRITE "${WORK_DIR}/runtime/Planted.cpp" "#include \"platform/gdi/WinGdi.h\"\n")
-  else()
-    file(WRITE "${WORK_DIR}/runtime/Planted.cpp" "#include \"platform/fonts/WinDC.h\"\n")
-  endif()
+  file(WRITE "${WORK_DIR}/app/App.cpp" "#include \"platform/mfc/AfxWin.h\"\n")
+  file(WRITE "${WORK_DIR}/${where}/Planted.cpp" "#include \"${planted}\"\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -DLUMDEX_SOURCE_ROOT=${WORK_DIR} -P ${CHECK_SCRIPT}
     RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
   if(expectFailure AND result EQUAL 0)
-    message(FATAL_ERROR "the check accepted runtime/ including a gdi header")
+    message(FATAL_ERROR "the check accepted ${where}/ including \"${planted}\"")
   elseif(NOT expectFailure AND NOT result EQUAL 0)
-    message(FATAL_ERROR "the check refused a tree that keeps the layer order")
+    message(FATAL_ERROR "the check refused ${where}/ including \"${planted}\"")
   endif()
 endfunction()
 
-check_tree(TRUE TRUE)
-check_tree(FALSE FALSE)
+check_tree(runtime "platform/gdi/WinGdi.h" TRUE)
+check_tree(runtime "platform/fonts/WinDC.h" FALSE)
+check_tree(graphics/devices "platform/user/widgets/WidgetBinding.h" TRUE)
+check_tree(graphics/devices "platform/mfc/AfxWin.h" TRUE)
+check_tree(graphics/devices "platform/shell/WinShell.h" TRUE)
+check_tree(app "platform/shell/WinShell.h" FALSE)
+check_tree(graphics/devices "platform/gdi/WinGdi.h" FALSE)
 file(REMOVE_RECURSE "${WORK_DIR}")

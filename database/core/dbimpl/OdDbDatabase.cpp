@@ -165,17 +165,22 @@ void OdDbDatabase::releaseReference() {
   OdDbDatabaseImpl* databaseImpl = impl();
   if (--databaseImpl->m_nRefCounter != 0)
     return;
-  // Held again for the notices, so that a reactor taking and dropping a reference does not
-  // destroy the database a second time.
-  ++databaseImpl->m_nRefCounter;
-  try {
-    if (const OdRxEventImplPtr event = odrxGetEventImpl())
-      event->fireDatabaseWillBeDestroyed(this);
-    databaseImpl->fireDatabaseDestroying(this);
-  } catch (...) {
-    // The release runs in destructors: a failing notice ends the notices, not the destruction.
+  if (!databaseImpl->isStateFlag(OdDbDatabaseImpl::kDestructionAnnounced)) {
+    // Held again for the notices, so that a reactor taking and dropping a reference does not
+    // destroy the database a second time.
+    ++databaseImpl->m_nRefCounter;
+    databaseImpl->setFlags(OdDbDatabaseImpl::kDestructionAnnounced, true);
+    try {
+      if (const OdRxEventImplPtr event = odrxGetEventImpl())
+        event->fireDatabaseWillBeDestroyed(this);
+      databaseImpl->fireDatabaseDestroying(this);
+    } catch (...) {
+      // The release runs in destructors: a failing notice ends the notices, not the destruction.
+    }
+    // A reactor that kept a reference ends the database with its last release.
+    if (--databaseImpl->m_nRefCounter != 0)
+      return;
   }
-  --databaseImpl->m_nRefCounter;
   delete this;
 }
 
@@ -723,9 +728,21 @@ const OdDbLayoutBase* openLayout(const OdDbObjectId& layoutId, OdDbObjectPtr& ob
 } // namespace
 
 void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId) {
+  const OdDbObjectId currentId = getActiveLayoutId();
+  if (currentId == layoutId)
+    return;
   OdDbObjectPtr layout;
-  const bool tiled = openLayout(layoutId, layout)->getBlockTableRecordId() == getModelSpaceId();
+  const OdDbObjectId blockId = openLayout(layoutId, layout)->getBlockTableRecordId();
   layout.release();
+  const bool tiled = blockId == getModelSpaceId();
+  // Another paper layout becomes current through its block becoming the paper-space block.
+  const OdDbObjectId paperSpaceId = getPaperSpaceId();
+  const bool exchange = !tiled && blockId != paperSpaceId;
+  oddbRecordLayoutSwitchUndo(this, currentId, exchange ? paperSpaceId : OdDbObjectId());
+  if (exchange) {
+    const OdDbObjectPtr blocks = getBlockTableId().openObjectOrThrow(OdDb::kForWrite);
+    OdDbBlockTable::castChecked(blocks.get())->setPaperSpaceBlock(blockId);
+  }
   OdDbDatabaseImpl* databaseImpl = impl();
   if (tiled == (databaseImpl->m_header.m_TILEMODE != 0))
     return;

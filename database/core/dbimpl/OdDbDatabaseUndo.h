@@ -70,10 +70,9 @@ OdCmColor oddbReadColorFromFiler(OdDbDwgFiler* filer);
 void oddbRecordXrefBlockState(OdDbBlockTableRecord* block);
 void oddbRecordXrefBlockStateInverse(OdDbBlockTableRecord* block);
 
-// Loads the block's external-reference database through the loader the reference code installs,
-// after recording opcode 3. OdError 3 while no loader is installed (nothing is recorded then).
-using OdDbXrefBlockLoader = void (*)(OdDbBlockTableRecord* block);
-void oddbSetXrefBlockLoader(OdDbXrefBlockLoader loader);
+// Loads the block's external-reference database through the xref drawing loader
+// (oddbSetXrefDrawingLoader), after recording opcode 3. OdError 3 while no loader is installed
+// (nothing is recorded then).
 void oddbLoadXrefBlock(OdDbBlockTableRecord* block);
 // Records opcode 4, drops the block's external-reference database and marks the block unloaded.
 // The block must be open for write; OdError 122 when it is not in a database.

@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbLayoutBase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-OdDbXrefBlockLoader gXrefBlockLoader = nullptr;
 OdDbSummaryInfoRestorer gSummaryInfoRestorer = nullptr;
 
 // The fields of one UCS group in the header.
@@ -102,8 +102,11 @@ OdDbObjectId layoutBlockId(const OdDbObjectId& layoutId) {
 // block becomes the paper-space block again.
 void replayLayoutSwitch(OdDbDatabase* database, OdDbDwgFiler* undoFiler) {
   const OdDbObjectId layoutId = undoFiler->readHardPointerId();
-  database->setCurrentLayout(layoutId);
   const OdDbObjectId paperSpaceId = undoFiler->readHardPointerId();
+  // A switch away from no layout (blocks without layouts) has none to return to.
+  if (layoutId.isNull())
+    return;
+  database->setCurrentLayout(layoutId);
   if (paperSpaceId.isNull() || layoutBlockId(layoutId) != database->getModelSpaceId())
     return;
   const OdDbObjectPtr table = database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite);
@@ -266,15 +269,13 @@ void oddbRecordXrefBlockStateInverse(OdDbBlockTableRecord* block) {
   recordXrefBlock(block, kUndoXrefUnload);
 }
 
-void oddbSetXrefBlockLoader(OdDbXrefBlockLoader loader) {
-  gXrefBlockLoader = loader;
-}
-
 void oddbLoadXrefBlock(OdDbBlockTableRecord* block) {
-  if (!gXrefBlockLoader)
+  const OdDbXrefDrawingLoader loader = oddbXrefDrawingLoader();
+  if (!loader)
     throw OdError(eNotImplementedYet);
   oddbRecordXrefBlockState(block);
-  gXrefBlockLoader(block);
+  // A drawing that cannot be loaded leaves the block marked as failed.
+  loader(block);
 }
 
 void oddbUnloadXrefBlock(OdDbBlockTableRecord* block) {

@@ -32,6 +32,7 @@ OD_RX_DEFINE_CLASS(OdEdSSetTracker, OdSSetTracker, nullptr)
 
 void oddbRegisterUserIOClasses() {
   OdDbUserIO::rxInit();
+  OdUnitsFormatter::rxInit();
   OdDbUnitsFormatter::rxInit();
   OdSSetTracker::rxInit();
   OdEdSSetTracker::rxInit();
@@ -41,6 +42,7 @@ void oddbUnregisterUserIOClasses() {
   OdEdSSetTracker::rxUninit();
   OdSSetTracker::rxUninit();
   OdDbUnitsFormatter::rxUninit();
+  OdUnitsFormatter::rxUninit();
   OdDbUserIO::rxUninit();
 }
 

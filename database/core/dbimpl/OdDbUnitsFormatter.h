@@ -50,7 +50,8 @@ OdCmColor oddbParseColorText(const OdString& text);
 // codes that have none (object references among them).
 OdString oddbFormatResBuf(OdDbDatabase* database, const OdResBuf* value);
 
-// The abstract classes of the database's user interaction: OdDbUserIO, OdDbUnitsFormatter,
-// OdSSetTracker and OdEdSSetTracker (312 when registered already, 254 when not).
+// The abstract classes of the database's user interaction: OdDbUserIO, OdUnitsFormatter,
+// OdDbUnitsFormatter, OdSSetTracker and OdEdSSetTracker (312 when registered already, 254 when
+// not).
 void oddbRegisterUserIOClasses();
 void oddbUnregisterUserIOClasses();

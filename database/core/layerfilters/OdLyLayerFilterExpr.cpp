@@ -18,6 +18,8 @@ OdLyViewportFreezesLayerFn g_viewportFreezesLayer = nullptr;
 
 // Deeper nesting in a stored expression is taken as damage.
 constexpr int kMaxNesting = 64;
+// So is a normal form of more conjunctions: multiplying out grows exponentially with the ANDs.
+constexpr std::size_t kMaxConjunctions = 4096;
 
 using AndList = std::vector<std::unique_ptr<OdLyAndExprImpl>>;
 
@@ -100,6 +102,8 @@ bool parseExpression(const OdString& text, AndList& result, int depth) {
     if (startsWithKeyword(remaining, u"AND", 3)) {
       if (!parseTerm(remaining.midPart(3), next, remaining, depth))
         return false;
+      if (current.size() * next.size() > kMaxConjunctions)
+        return false;
       AndList product;
       for (const auto& left : current) {
         for (const auto& right : next) {
@@ -116,12 +120,16 @@ bool parseExpression(const OdString& text, AndList& result, int depth) {
       // The keyword and the blank after it.
       if (!parseTerm(remaining.midPart(3), next, remaining, depth))
         return false;
+      if (current.size() + next.size() > kMaxConjunctions)
+        return false;
       for (auto& conjunction : next)
         current.push_back(std::move(conjunction));
     } else {
       return false;
     }
   }
+  if (result.size() + current.size() > kMaxConjunctions)
+    return false;
   for (auto& conjunction : current)
     result.push_back(std::move(conjunction));
   return true;

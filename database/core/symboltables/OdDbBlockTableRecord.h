@@ -166,6 +166,8 @@ bool oddbHasAnnotativeXData(const OdDbObject* object);
 bool oddbGetDecompositionXData(const OdDbObject* object);
 
 // The loader of xref drawings (installed by the database module): loads the drawing of the
-// block's external reference, attaches it to the block and answers the result.
+// block's external reference, attaches it to the block and answers the result. The one hook of
+// the on-demand load and of the undo that loads a block again (oddbLoadXrefBlock).
 using OdDbXrefDrawingLoader = OdResult (*)(OdDbBlockTableRecord* block);
 void oddbSetXrefDrawingLoader(OdDbXrefDrawingLoader loader);
+OdDbXrefDrawingLoader oddbXrefDrawingLoader();

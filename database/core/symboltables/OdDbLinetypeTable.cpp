@@ -46,7 +46,7 @@ OdDbObjectId addNamedLinetype(OdDbLinetypeTable* table, const char16_t* name) {
 OD_RX_DEFINE_CLASS(OdDbLinetypeTableIterator, OdDbSymbolTableIterator, nullptr)
 
 OdDbLinetypeTableIterator::OdDbLinetypeTableIterator(const OdDbLinetypeTableImpl* table) noexcept
-    : OdDbSymbolTableIterator(&table->m_items), m_pTable(table) {}
+    : OdDbSymbolTableIterator(&table->m_items), OdDbLinetypeTableIteratorImpl(table) {}
 
 void OdDbLinetypeTableIterator::start(bool atBeginning, bool skipErased) {
   m_state = atBeginning ? kByBlock : kEntries;

@@ -121,7 +121,7 @@ bool OdDbSymbolTableIterator::seek(const OdDbObjectId& id) {
 OD_RX_DEFINE_CLASS(OdDbBlockTableIterator, OdDbSymbolTableIterator, nullptr)
 
 OdDbBlockTableIterator::OdDbBlockTableIterator(const OdDbBlockTableImpl* table) noexcept
-    : OdDbSymbolTableIterator(&table->m_items), m_pTable(table) {}
+    : OdDbSymbolTableIterator(&table->m_items), OdDbBlockTableIteratorImpl(table) {}
 
 OdDbBlockTableIteratorPtr OdDbBlockTableIterator::create(const OdDbBlockTableImpl* table) {
   return OdRxObjectImpl<OdDbBlockTableIterator>::createObject(table);

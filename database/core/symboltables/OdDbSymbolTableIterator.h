@@ -81,13 +81,29 @@ using OdDbSymbolTableIteratorPtr = OdSmartPtr<OdDbSymbolTableIterator>;
 
 class OdDbLinetypeTableImpl;
 
+// What the linetype table's iterator adds to the entries' walk: the table whose special ids it
+// reads and where it stands.
+class OdDbLinetypeTableIteratorImpl {
+public:
+  enum State : OdInt32 { kByBlock = 0, kByLayer = 1, kEntries = 2, kBeforeStart = 3 };
+
+protected:
+  explicit OdDbLinetypeTableIteratorImpl(const OdDbLinetypeTableImpl* table) noexcept
+      : m_pTable(table) {}
+
+  const OdDbLinetypeTableImpl* m_pTable;
+  State m_state = kByBlock;
+  bool m_backward = false;
+};
+
 // The linetype table's iterator: ByBlock, ByLayer, then the entries. A backward walk leaves the
 // entries for ByLayer as soon as they run out, so that no position answers a missing entry.
-class OdDbLinetypeTableIterator : public OdDbSymbolTableIterator {
+class OdDbLinetypeTableIterator : public OdDbSymbolTableIterator,
+                                  protected OdDbLinetypeTableIteratorImpl {
   OD_RX_DECLARE_CLASS(OdDbLinetypeTableIterator);
 
 public:
-  enum State : OdInt32 { kByBlock = 0, kByLayer = 1, kEntries = 2, kBeforeStart = 3 };
+  using OdDbLinetypeTableIteratorImpl::State;
 
   void start(bool atBeginning = true, bool skipErased = true) override;
   bool done() const override;
@@ -100,16 +116,24 @@ public:
 
 protected:
   explicit OdDbLinetypeTableIterator(const OdDbLinetypeTableImpl* table) noexcept;
+};
 
-private:
-  const OdDbLinetypeTableImpl* m_pTable;
-  State m_state = kByBlock;
-  bool m_backward = false;
+// What the block table's iterator adds to the entries' walk: the table whose spaces it visits
+// and where it stands.
+class OdDbBlockTableIteratorImpl {
+protected:
+  enum State { kModelSpace = 0, kPaperSpace = 1, kItems = 2, kDone = 3 };
+
+  explicit OdDbBlockTableIteratorImpl(const OdDbBlockTableImpl* table) noexcept : m_pTable(table) {}
+
+  const OdDbBlockTableImpl* m_pTable;
+  State m_state = kModelSpace;
 };
 
 // Iterates a block table: model space, paper space, then the entries. The two spaces are
 // visited whether or not they are erased; a missing space is visited as the null id.
-class OdDbBlockTableIterator : public OdDbSymbolTableIterator {
+class OdDbBlockTableIterator : public OdDbSymbolTableIterator,
+                               protected OdDbBlockTableIteratorImpl {
   OD_RX_DECLARE_CLASS(OdDbBlockTableIterator);
 
 public:
@@ -127,10 +151,5 @@ public:
 
 protected:
   explicit OdDbBlockTableIterator(const OdDbBlockTableImpl* table) noexcept;
-
-private:
-  enum State { kModelSpace = 0, kPaperSpace = 1, kItems = 2, kDone = 3 };
-  const OdDbBlockTableImpl* m_pTable;
-  State m_state = kModelSpace;
 };
 using OdDbBlockTableIteratorPtr = OdSmartPtr<OdDbBlockTableIterator>;

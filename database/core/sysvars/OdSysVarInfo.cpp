@@ -284,6 +284,15 @@ void setTransparency(OdDbDatabase* database, const OdResBuf* value) {
   database->setCETRANSPARENCY(oddbTransparencyFromResBuf(value));
 }
 
+// The database's host services; a database made without them (its class's pseudo-constructor)
+// keeps no host variables: OdError 254.
+OdDbHostAppServices* hostServices(const OdDbDatabase* database) {
+  OdDbHostAppServices* services = database->appServices();
+  if (!services)
+    throw OdError(eNotInitializedYet);
+  return services;
+}
+
 OdString upperName(const OdChar* name) {
   OdString key(name);
   key.convertToUpper();
@@ -293,7 +302,7 @@ OdString upperName(const OdChar* name) {
 // The get functions: one per row, but CANNOSCALE's is its own.
 #define ODDB_SOURCE_Dim(name) database->get##name()
 #define ODDB_SOURCE_Header(name) database->get##name()
-#define ODDB_SOURCE_Host(name) database->appServices()->get##name()
+#define ODDB_SOURCE_Host(name) hostServices(database)->get##name()
 #define ODDB_SOURCE_Extra(name) database->get##name()
 
 #define ODDB_GET_BODY(group, name, getKind) make##getKind(ODDB_SOURCE_##group(name))
@@ -377,11 +386,12 @@ OdString upperName(const OdChar* name) {
   void sysVarSet_##name(OdDbDatabase* database, const OdResBuf* value) {                           \
     if (!database)                                                                                 \
       return;                                                                                      \
+    OdDbHostAppServices* services = hostServices(database);                                        \
     const auto number = read##setKind(value);                                                      \
     checkValue(u"" #name, database, number, ODDB_CHECK_##check);                                   \
     const OdString notice = upperName(u"" #name);                                                  \
     noticeWillChange(database, notice);                                                            \
-    callSetter(database->appServices(), &OdDbHostAppServices::set##name, number);                  \
+    callSetter(services, &OdDbHostAppServices::set##name, number);                                 \
     noticeChanged(database, notice);                                                               \
   }
 #define ODDB_CHECK_Any                                                                             \

@@ -93,12 +93,6 @@ public:
   void readPointWithDefault(OdGePoint3d& point, const OdGePoint3d& defaults);
   void writePointWithDefault(const OdGePoint3d& point, const OdGePoint3d& defaults);
 
-  // The compact end points of a line: a bit that is 1 when both z are 0; start x raw, end x
-  // default-double against it; start y raw, end y against it; when the bit is 0, start z raw and
-  // end z against it.
-  void readLinePoints(OdGePoint3d& start, OdGePoint3d& end);
-  void writeLinePoints(const OdGePoint3d& start, const OdGePoint3d& end);
-
   // RD; an exponent field of 0 or 2047 (zero, subnormal, infinite, NaN) reads as 0.0.
   virtual double readRawDouble();
   virtual void writeRawDouble(double value);
@@ -210,6 +204,9 @@ private:
   bool getBit();
   void putBit(bool value);
   OdUInt8 getRawByte();
+  // `count` (1 to 8) raw bytes at the position, the first in the lowest byte; the bits are
+  // checked by the caller.
+  OdUInt64 getRawBytes(unsigned count);
   void putRawByte(OdUInt8 value);
   // The position moved by `bits` after a write; the end follows it up.
   void advanceWritten(OdUInt32 bits);
@@ -225,6 +222,12 @@ private:
   OdUInt32 m_nBitIndex = 0;
 };
 using OdDwgStreamPtr = OdSmartPtr<OdDwgStream>;
+
+// The compact end points of a line (from release "AC1015" on): a bit that is 1 when both z are 0;
+// start x raw, end x default-double against it; start y raw, end y against it; when the bit is 0,
+// start z raw and end z against it.
+void oddbReadLinePoints(OdDwgStream* stream, OdGePoint3d& start, OdGePoint3d& end);
+void oddbWriteLinePoints(OdDwgStream* stream, const OdGePoint3d& start, const OdGePoint3d& end);
 
 // The same stream with UTF-16 texts (TU), as the string parts of AC1021 and later records use.
 // Not registered of its own: it answers as OdDwgStream.

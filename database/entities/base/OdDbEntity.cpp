@@ -19,6 +19,8 @@
 #include "graphics/vectorise/OdGiMapper.h"
 #include "runtime/objects/OdError.h"
 
+#include <cmath>
+
 OD_DB_DEFINE_CLASS(OdDbEntity, OdDbObject, .dwgVersion = 19, .className = u"AcDbEntity")
 
 namespace {
@@ -717,6 +719,8 @@ OdResult OdDbEntity::setMaterialMapper(const OdGiMapper* mapper, bool doSubents)
 }
 
 OdResult OdDbEntity::setLinetypeScale(double scale, bool doSubents) {
+  if (!std::isfinite(scale))
+    return eInvalidInput;
   requireOpenForWrite();
   entityImpl()->setLinetypeScale(scale, doSubents);
   return eOk;

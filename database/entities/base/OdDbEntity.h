@@ -146,7 +146,8 @@ public:
   // Kept in the extended data of "ACAD_MATERIAL_MAPPER" (and "ACAD_MATERIAL_MAPPER_2" when the
   // tilings differ); null removes both.
   virtual OdResult setMaterialMapper(const OdGiMapper* mapper, bool doSubents = true);
-  // Stored as given: the audit repairs a negative scale.
+  // Stored as given: the audit repairs a negative scale. 5 (nothing changed) for a value that is
+  // not finite.
   virtual OdResult setLinetypeScale(double scale, bool doSubents = true);
   // Invisible for 1, visible for every other value (through subSetVisibility).
   OdResult setVisibility(OdDb::Visibility visibility, bool doSubents = true);

@@ -147,8 +147,8 @@ void OdDbEntityImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     }
   }
 
-  // Linetype scale: negative is repaired, 0 passes.
-  if (m_linetypeScale < 0.0) {
+  // Linetype scale: negative or not a number is repaired, 0 passes.
+  if (!(m_linetypeScale >= 0.0) || std::isinf(m_linetypeScale)) {
     ++errors;
     auditInfo->printError(
         entity, oddbFormatMessage(host, eCode_528, OdString(u"LinetypeScale"), m_linetypeScale),

@@ -15,11 +15,13 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/context/OdDbScaleLayers.h"
@@ -51,7 +53,7 @@ OdDbHostAppServices* hostOf(OdDbDatabase* database) {
 // Inserts the run right after the 1001 group of the object's "ACAD" chain (made when missing)
 // and stores the chain back.
 void insertRun(OdDbObject* object, const OdResBufPtr& run) {
-  OdResBufPtr chain = object->getXData(OdString(kAcad));
+  OdResBufPtr chain = object->getXData(OdLiteralString(kAcad));
   if (chain.isNull())
     chain = OdResBuf::newRbFromOdString(1001, OdString(kAcad));
   chain->appendToChain(run.get());
@@ -89,7 +91,7 @@ public:
 
   // The tag and the group before it; false when the chain holds no such tag.
   bool find(const OdChar* tag, OdResBufPtr& found, OdResBufPtr& previous) const {
-    return OdResBuf::findCodeWithString(m_chain.get(), 1000, OdString(tag), found, previous);
+    return OdResBuf::findCodeWithString(m_chain.get(), 1000, OdLiteralString(tag), found, previous);
   }
   // Cuts the groups from after `previous` through `last` out of the chain.
   void cut(const OdResBufPtr& previous, const OdResBufPtr& last) {
@@ -123,7 +125,8 @@ public:
   bool chainHas(int groupCode, const OdChar* text) const {
     OdResBufPtr found;
     OdResBufPtr previous;
-    return OdResBuf::findCodeWithString(m_chain.get(), groupCode, OdString(text), found, previous);
+    return OdResBuf::findCodeWithString(m_chain.get(), groupCode, OdLiteralString(text), found,
+                                        previous);
   }
   // Stores the chain back when a run was taken.
   void store() {
@@ -194,13 +197,25 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                     OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
   if (!m_colorId.isNull()) {
-    const OdDbColorPtr color =
-        OdDbColor::castChecked(m_colorId.openObjectOrThrow(OdDb::kForRead).get());
-    m_entityColor = color->entityColor();
+    // A reference to no colour (another class, erased, missing) is dropped: the entity keeps the
+    // colour word it was read with.
+    const OdDbColorPtr color = OdDbColor::cast(m_colorId.openObjectOrNull(OdDb::kForRead).get());
+    if (!color.isNull()) {
+      m_entityColor = color->entityColor();
+    } else {
+      if (auditInfo) {
+        OdDbHostAppServices* host = hostOf(database());
+        auditInfo->printError(object, oddbFormatMessage(host, eColorValue),
+                              oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eRemoved));
+        auditInfo->addErrorsFound(1);
+        auditInfo->addErrorsFixed(1);
+      }
+      m_colorId = OdDbObjectId();
+    }
   }
 
   OdDbDatabase* db = database();
-  const OdResBufPtr chain = object->getXData(OdString(kAcad));
+  const OdResBufPtr chain = object->getXData(OdLiteralString(kAcad));
   if (!chain.isNull()) {
     RunReader runs(object, chain);
     runs.takeOne(kLineWeightRun, 1070, [&](const OdResBuf& value) {
@@ -333,9 +348,9 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
       if (!data.isNull()) {
         cloneImpl->applyContextData(clone, data, defaultData);
         if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(clone.get()))
-          oddbApplyScaleToAttributes(reference.get(), data.get());
+          OdDbBlockReferenceImpl::applyScaleToAttributes(reference.get(), data.get());
       }
-      if (!clone->getXData(OdString(kAnnotative)).isNull())
+      if (!clone->getXData(OdLiteralString(kAnnotative)).isNull())
         clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
       if (scaleKey != 0)
         oddbPutOnScaleLayer(clone, OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)));
@@ -362,7 +377,7 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
   if (version >= OdDb::kAC1024)
     return false;
   if (version <= OdDb::kAC1009) {
-    if (!object->getXData(OdString(kAnnotative)).isNull()) {
+    if (!object->getXData(OdLiteralString(kAnnotative)).isNull()) {
       const bool wasModified = object->isModified();
       object->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
       if (!wasModified)

@@ -31,9 +31,9 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Rotation readers and setters: false (and 0) for |angle| > 1e15.
+// Rotation readers and setters: false (and 0) for |angle| > 1e15 and for what is no number.
 bool normalizeAngle(double& angle) {
-  if (std::fabs(angle) > 1e15) {
+  if (!(std::fabs(angle) <= 1e15)) {
     angle = 0.0;
     return false;
   }
@@ -273,6 +273,8 @@ double OdDbBlockReference::rotation() const {
 }
 
 void OdDbBlockReference::setRotation(double angle) {
+  if (!std::isfinite(angle))
+    throw OdError(eInvalidInput);
   requireOpenForWrite();
   normalizeAngle(angle);
   if (const OdDbBlkRefObjectContextDataPtr context = currentContext(this)) {
@@ -514,16 +516,31 @@ OdResult OdDbBlockReference::subGetTransformedCopy(const OdGeMatrix3d& transform
 OdResult OdDbBlockReference::subGetGeomExtents(OdGeExtents3d& extents) const {
   requireOpenForRead();
   const OdDbBlockTableRecordPtr block = OdDbBlockReferenceImpl::getImpl(this)->blockRecord();
-  if (!block)
+  // An external reference whose drawing was not found or is unresolved has no block extents.
+  const OdInt32 xrefStatus = block ? block->xrefStatus() : 0;
+  if (!block || xrefStatus == 4 || xrefStatus == 5)
     return OdDbEntity::subGetGeomExtents(extents);
+  OdResult result = eInvalidExtents;
+  OdGeExtents3d total;
   // The block reports its entities' extents less its base point.
-  OdGeExtents3d blockExtents;
-  if (block->getGeomExtents(blockExtents) != eOk)
-    return eInvalidExtents;
-  extents = blockExtents;
-  extents.transformBy(blockTransform() *
-                      OdGeMatrix3d::translation(blockOrigin(block.get()) - OdGePoint3d::kOrigin));
-  return eOk;
+  OdGeExtents3d part;
+  if (block->getGeomExtents(part) == eOk) {
+    part.transformBy(blockTransform() *
+                     OdGeMatrix3d::translation(blockOrigin(block.get()) - OdGePoint3d::kOrigin));
+    total.addExt(part);
+    result = eOk;
+  }
+  for (OdDbObjectIteratorPtr it = attributeIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr attribute = OdDbEntity::cast(it->entity(OdDb::kForRead).get());
+    OdGeExtents3d attributeExtents;
+    if (!attribute.isNull() && attribute->getGeomExtents(attributeExtents) == eOk) {
+      total.addExt(attributeExtents);
+      result = eOk;
+    }
+  }
+  if (result == eOk)
+    extents = total;
+  return result;
 }
 
 OdResult OdDbBlockReference::subSubentityQuery20(OdGeMatrix3d& transform) const {

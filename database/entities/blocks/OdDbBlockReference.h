@@ -25,6 +25,9 @@ public:
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   // OdError_NotThatKindOfClass for an owner that is not a block record.
   void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // The object's reading without the entity's model-space owner: the block record a DXF loader
+  // found by name stays the owner.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
   // A block begin whose record does not open erases itself: 88.
@@ -84,6 +87,7 @@ public:
   virtual void setScaleFactors(const OdGeScale3d& scale);
   double rotation() const;
   // Normalised: |angle| > 1e15 becomes 0, above 2π fmod(angle, 2π), below 0 fmod(angle, 2π) + 2π.
+  // OdError 5 (nothing changed) for a value that is not finite.
   virtual void setRotation(double angle);
   OdGeVector3d normal() const;
   // The position keeps its coordinates in the object coordinate system. A zero vector throws
@@ -222,10 +226,3 @@ using OdDbMInsertBlockPtr = OdSmartPtr<OdDbMInsertBlock>;
 // [0, 2π); position = M's origin.
 void decomposeBlockMatrix(const OdGeMatrix3d& transform, OdGePoint3d& position, OdGeScale3d& scale,
                           double& rotation, OdGeVector3d& normal);
-
-class OdDbObjectContextData;
-// The block reference's part of a save that writes an annotative entity once per annotation
-// scale: the context joins the reference's annotation scales; each attribute with a context of
-// that scale makes it its default (a multi-line attribute is marked
-// "AcadMAttdefInAnnoBlockDecomposition" and listed for recomposition).
-void oddbApplyScaleToAttributes(OdDbBlockReference* reference, OdDbObjectContextData* context);

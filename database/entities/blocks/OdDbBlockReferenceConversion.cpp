@@ -334,7 +334,8 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
 
 // The reference's part of a per-scale decomposition: the context joins its annotation scales,
 // each attribute makes its context of that scale the default and takes its values from it.
-void oddbApplyScaleToAttributes(OdDbBlockReference* reference, OdDbObjectContextData* context) {
+void OdDbBlockReferenceImpl::applyScaleToAttributes(OdDbBlockReference* reference,
+                                                    OdDbObjectContextData* context) {
   OdDbContextDataSubManager* contexts = annotationScales(reference, true);
   OdDbDatabase* database = reference->database();
   const auto* data = dynamic_cast<const OdDbBlkRefObjectContextData*>(context);

@@ -35,6 +35,11 @@ public:
 class OdDbBlockReferenceImpl : public OdEntitySeqEndContainer, public OdDbEntityImpl {
 public:
   static OdDbBlockReferenceImpl* getImpl(const OdDbBlockReference* reference);
+  // The block reference's part of a save that writes an annotative entity once per annotation
+  // scale: the context joins the reference's annotation scales; each attribute with a context of
+  // that scale makes it its default (a multi-line attribute is marked
+  // "AcadMAttdefInAnnoBlockDecomposition" and listed for recomposition).
+  static void applyScaleToAttributes(OdDbBlockReference* reference, OdDbObjectContextData* context);
 
   // --- container slots ---
   OdEntityContainer* entityContainer() override { return this; }

@@ -297,11 +297,29 @@ OdResult OdDbCircle::subTransformBy(const OdGeMatrix3d& transform) {
   return result;
 }
 
-// A non-uniform transform makes an ellipse of the circle, which needs the ellipse entity's
-// own set and transform; until then the copy answers as the entity default does.
+// A transform the circle cannot take (non-uniform scaling, shear) makes an ellipse of it: the
+// circle or arc as an elliptical arc of ratio 1 with the same properties, then transformed.
 OdResult OdDbCircle::subGetTransformedCopy(const OdGeMatrix3d& transform,
                                            OdSmartPtr<OdDbEntity>& copy) const {
-  return OdDbCurve::subGetTransformedCopy(transform, copy);
+  if (OdDbCurve::subGetTransformedCopy(transform, copy) == eOk && !copy.isNull())
+    return eOk;
+  copy = OdDbEntityPtr();
+  const OdDbCircleImpl* impl = OdDbCircleImpl::getImpl(this);
+  double start = 0.0;
+  double end = kTwoPi;
+  if (const OdDbArc* arc = dynamic_cast<const OdDbArc*>(this)) {
+    start = arc->startAngle();
+    end = arc->endAngle();
+  }
+  const OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
+  ellipse->setPropertiesFrom(this, false);
+  const OdGeVector3d normal = impl->m_normal.normal();
+  ellipse->set(impl->m_center, normal, planeVector(normal, impl->m_radius, 0.0), 1.0, start, end);
+  const OdResult result = ellipse->transformBy(transform);
+  if (result != eOk)
+    return result;
+  copy = ellipse;
+  return eOk;
 }
 
 OdResult OdDbCircle::subExplode(OdRxObjectPtrArray&) const {

@@ -228,7 +228,7 @@ void OdDbLine::writeDwgFields(OdDbDwgFiler* filer) const {
           ? OdDwgStream::cast(filer)
           : OdDwgStreamPtr();
   if (stream) {
-    stream->writeLinePoints(impl->m_startPoint, impl->m_endPoint);
+    oddbWriteLinePoints(stream.get(), impl->m_startPoint, impl->m_endPoint);
   } else {
     filer->writePoint3d(impl->m_startPoint);
     filer->writePoint3d(impl->m_endPoint);
@@ -248,7 +248,7 @@ OdResult OdDbLine::readDwgFields(OdDbDwgFiler* filer) {
   OdGePoint3d start;
   OdGePoint3d end;
   if (stream) {
-    stream->readLinePoints(start, end);
+    oddbReadLinePoints(stream.get(), start, end);
   } else {
     start = filer->readPoint3d();
     end = filer->readPoint3d();

@@ -241,6 +241,14 @@ OdResult OdShxBigFont::initialize(OdStreamBuf* stream) {
     insertShape(code, offset);
   }
 
+  // A big font without entries and without definitions has no font information either: it keeps
+  // the default height.
+  if (m_indexCount == 0 && m_data.empty()) {
+    m_bigFontHeight = 8;
+    m_above = m_bigFontHeight;
+    m_below = 0.0;
+    return eOk;
+  }
   // The font information is the first definition, whatever its code.
   ByteCursor info(m_data, 0);
   info.skipName();

@@ -33,7 +33,7 @@ OdStaticRxObject<OdTrueTypeEngineWin>& staticEngine() {
 
 // The search callback: 0 accepts the face and stops the enumeration, 1 goes on.
 int CALLBACK_acceptFace(const LOGFONTW* logFont, const TEXTMETRICW* listed, DWORD, LPARAM param) {
-  auto& face = *reinterpret_cast<OdTrueTypeFontWin::Face*>(param);
+  auto& face = *reinterpret_cast<OdTtfFaceRecord*>(param);
   if (!face.acceptAnything) {
     if (logFont->lfCharSet != face.charset && face.charset != DEFAULT_CHARSET)
       return 1;
@@ -99,7 +99,7 @@ OdString searchName(const OdString& typeface) {
   return name;
 }
 
-void enumerate(OdTrueTypeFontWin::Face& face, const OdString& name) {
+void enumerate(OdTtfFaceRecord& face, const OdString& name) {
   LOGFONTW search{};
   const int length = std::min(name.length(), LF_FACESIZE - 1);
   for (int i = 0; i < length; ++i)
@@ -110,7 +110,7 @@ void enumerate(OdTrueTypeFontWin::Face& face, const OdString& name) {
 }
 
 // Attempts with the record's character set, then 0, then 1 (while nothing was accepted).
-void enumerateCharsets(OdTrueTypeFontWin::Face& face, const OdString& name) {
+void enumerateCharsets(OdTtfFaceRecord& face, const OdString& name) {
   enumerate(face, name);
   if (!face.accepted && face.charset != ANSI_CHARSET) {
     face.charset = ANSI_CHARSET;
@@ -136,7 +136,7 @@ bool cutOut(OdString& name, const char16_t* part) {
 
 // The face of a font file from the registry's list of installed fonts. An empty extension makes
 // the path get ".TTF".
-void faceFromRegistry(OdTrueTypeFontWin::Face& face, OdString& path) {
+void faceFromRegistry(OdTtfFaceRecord& face, OdString& path) {
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof(version);
   const bool nt = GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
@@ -238,8 +238,8 @@ OdResult OdTrueTypeFontWin::initFace(const OdString& path, const OdFontDescripto
   setFlags(kTrueType);
   if (m_face && m_face->dc)
     DeleteDC(m_face->dc);
-  m_face = std::make_unique<Face>();
-  Face& face = *m_face;
+  m_face = std::make_unique<OdTtfFaceRecord>();
+  OdTtfFaceRecord& face = *m_face;
   face.dc = CreateCompatibleDC(nullptr);
   if (!face.dc)
     return eInternalErrorInFreetypeFontLibrary;
@@ -326,6 +326,8 @@ double OdTrueTypeFontWin::getOverlinePos(double height) const {
 }
 
 OdUInt32 OdTrueTypeFontWin::getAvailableChars(OdArray<OdUInt16>& chars) {
+  // The face's device context is shared by every call on the font.
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   chars.clear();
   if (!m_face)
     return 0;
@@ -350,6 +352,7 @@ OdUInt32 OdTrueTypeFontWin::getAvailableChars(OdArray<OdUInt16>& chars) {
 }
 
 bool OdTrueTypeFontWin::hasCharacter(OdChar character) {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   if (m_available.empty()) {
     OdArray<OdUInt16> chars;
     getAvailableChars(chars);
@@ -362,6 +365,7 @@ bool OdTrueTypeFontWin::hasCharacter(OdChar character) {
 
 int OdTrueTypeFontWin::getFontData(OdUInt32 table, OdUInt32 offset, void* buffer,
                                    OdUInt32 size) const {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   if (!m_face)
     return -1;
   OdTtfSelectedFont selected(m_face->dc, m_face->logFont);
@@ -391,6 +395,7 @@ OdFontDescriptor OdTrueTypeFontWin::fileDescriptor() const {
 
 void OdTrueTypeFontWin::getCharacterPlacement(const OdString& text, OdArray<OdUInt16>& glyphs,
                                               OdArray<OdUInt32>* order) {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   glyphs.clear();
   if (!m_face || text.isEmpty())
     return;

@@ -18,6 +18,7 @@
 const OdString& odrxTrueTypeEngineKey();
 
 class OdTrueTypeFontWin;
+struct OdTtfFaceRecord;
 
 class OdTrueTypeEngine : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdTrueTypeEngine);
@@ -131,8 +132,6 @@ public:
   // The deviation a quality and Bezier mode ask for (2.0 coarse or Bezier, 4 - 0.04 q, 0.02).
   static double deviationFor(OdInt16 quality, bool bezier);
 
-  struct Face; // the system face: logical font, device context, metrics
-
 private:
   OdResult drawCode(OdUInt32 code, OdGePoint2d& advance, OdGiConveyorGeometry* geometry,
                     const OdCharProperties& properties);
@@ -143,7 +142,7 @@ private:
   OdGePoint2d trackedAdvance(const OdTtfGlyph& glyph, const OdCharProperties& properties) const;
 
   mutable OdMutex m_lock;
-  std::unique_ptr<Face> m_face;
+  std::unique_ptr<OdTtfFaceRecord> m_face; // the system face: logical font, device context, metrics
   double m_above = 1000.0;
   double m_below = 0.0;
   double m_ascent = 0.0;

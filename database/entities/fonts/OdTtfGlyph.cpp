@@ -414,6 +414,7 @@ OdGePoint2d OdTrueTypeFontWin::trackedAdvance(const OdTtfGlyph& glyph,
 void OdTrueTypeFontWin::getCharMetrics(OdChar character, OdGePoint2d& advance,
                                        OdTextSegment* overline, OdTextSegment* underline,
                                        const OdCharProperties& properties) {
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   const OdTtfGlyph* cached = glyph(character);
   if (!cached)
     return;
@@ -511,6 +512,8 @@ OdResult OdTrueTypeFontWin::drawCode(OdUInt32 code, OdGePoint2d& advance,
                                      const OdCharProperties& properties) {
   if (code < 32 && !needsReordering())
     return eOk;
+  // The glyph stays locked while it is read: another thread may rebuild it.
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   OdGePoint2d glyphAdvance;
   OdGeBoundBlock3d extents;
   buildGlyph(code, glyphAdvance, extents, properties);
@@ -562,6 +565,7 @@ OdResult OdTrueTypeFontWin::drawCode(OdUInt32 code, OdGePoint2d& advance, OdGiCo
                                      const OdCharProperties& properties) {
   if (code < 32 && !needsReordering())
     return eOk;
+  OdMutexAutoLock<OdMutex> lock(m_lock);
   OdGePoint2d glyphAdvance;
   OdGeBoundBlock3d extents;
   const OdResult result = buildGlyph(code, glyphAdvance, extents, properties);

@@ -464,8 +464,37 @@ void OdDb2dPolylineImpl::composeForLoad(OdDbObject* object, OdDb::SaveType forma
   }
   OdDbDatabase* owningDatabase = database();
   OdDbHostAppServices* host = owningDatabase ? owningDatabase->appServices() : nullptr;
+  // Older releases with PLINETYPE 2: a simple or fit-curve polyline becomes a lightweight one
+  // under the same handle. A recovering load (with audit information) keeps the polyline: its
+  // lists still hold the objects it read.
+  if (version <= OdDb::kAC1014 && !auditInfo && host && host->getPLINETYPE() == 2 &&
+      convertToLightweight(object))
+    return;
   if (host && host->getPLINECACHE())
-    oddbBuild2dPolylineCache(object);
+    buildVertexCache(object);
+}
+
+bool OdDb2dPolylineImpl::convertToLightweight(OdDbObject* object) {
+  // Only a polyline with an id has one to hand over (a recovering load composes some before).
+  if (!isResident())
+    return false;
+  // A record of a 3D polyline or mesh kept in a 2D polyline keeps its heights and faces.
+  constexpr OdUInt16 kPolygonMeshFlag = 0x10;
+  if ((m_polyFlags & (k3dPolyline | kPolygonMeshFlag | kPolyFaceMesh)) != 0)
+    return false;
+  OdDbObjectIdArray parts;
+  for (OdDbObjectIteratorPtr it = newIterator(true, true); !it->done(); it->step(true, true))
+    parts.append(it->objectId());
+  // The SEQEND goes with the vertices: the polyline that owned them leaves the database.
+  parts.append(sequenceEndId());
+  const OdDbPolylinePtr lightweight = OdDbPolyline::createObject();
+  if (lightweight->convertFrom(static_cast<OdDbEntity*>(object), true) != eOk)
+    return false;
+  for (const OdDbObjectId& id : parts) {
+    if (const OdDbObjectPtr part = id.openObjectOrNull(OdDb::kForWrite))
+      part->erase();
+  }
+  return true;
 }
 
 void OdDb2dPolylineImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) {

@@ -48,10 +48,12 @@ struct Chain {
     return closed || n == 0 ? n : n - 1;
   }
   // Whether vertex i can start a walk: i < n, or i == n on a closed polyline (wrapping to V0).
-  bool seek(std::size_t i) const { return i < count() || (closed && i == count() && i != 0); }
+  bool seekSegmentStart(std::size_t i) const {
+    return i < count() || (closed && i == count() && i != 0);
+  }
   const CurveVertex& at(std::size_t i) const { return vertices[i % count()]; }
   // The vertex after the walk's vertex i; false past the last vertex of an open polyline.
-  bool next(std::size_t i, OdGePoint2d& point) const {
+  bool nextSegmentPoint(std::size_t i, OdGePoint2d& point) const {
     const std::size_t n = count();
     if (i + 1 < n) {
       point = vertices[i + 1].point;
@@ -60,6 +62,17 @@ struct Chain {
     if (!closed || n == 0)
       return false;
     point = vertices[(i + 1) % n].point;
+    return true;
+  }
+  // The last segment from the end of the list: the second-to-last and the last vertex, and the
+  // bulge of the first of them; false with fewer than two vertices.
+  bool lastSegmentPoints(OdGePoint2d& start, OdGePoint2d& end, double& bulge) const {
+    const std::size_t n = count();
+    if (n < 2)
+      return false;
+    start = vertices[n - 2].point;
+    end = vertices[n - 1].point;
+    bulge = vertices[n - 2].bulge;
     return true;
   }
 };
@@ -204,13 +217,13 @@ OdResult OdDb2dPolyline::getPointAtParam(double param, OdGePoint3d& point) const
   const double whole = std::floor(param < 0.0 ? 0.0 : param);
   const std::size_t index = std::size_t(whole);
   const double fraction = param - whole;
-  if (chain.count() == 0 || !chain.seek(index))
+  if (chain.count() == 0 || !chain.seekSegmentStart(index))
     return eInvalidInput;
   OdGePoint2d result = chain.at(index).point;
   if (fraction > kTol) {
     const double bulge = chain.at(index).bulge;
     OdGePoint2d end;
-    if (!chain.next(index % chain.count(), end))
+    if (!chain.nextSegmentPoint(index % chain.count(), end))
       return eInvalidInput;
     if (isBulged(bulge))
       result = arcPointAt(arcOf(result, end, bulge), fraction);
@@ -234,7 +247,7 @@ OdResult OdDb2dPolyline::getParamAtPoint(const OdGePoint3d& point, double& param
   for (std::size_t k = 0; k < chain.segmentCount(); ++k) {
     const OdGePoint2d start = chain.at(k).point;
     OdGePoint2d end;
-    chain.next(k, end);
+    chain.nextSegmentPoint(k, end);
     const double bulge = chain.at(k).bulge;
     if (isBulged(bulge) && !start.isEqualTo(end)) {
       double fraction = 0.0;
@@ -278,7 +291,7 @@ OdResult OdDb2dPolyline::getDistAtParam(double param, double& dist) const {
     if (closing && param > kParamSlack)
       break;
     OdGePoint2d end;
-    chain.next(k, end);
+    chain.nextSegmentPoint(k, end);
     const double length = segmentLength(chain.at(k).point, end, chain.at(k).bulge);
     if (param <= kParamSlack) {
       dist += length * param;
@@ -304,7 +317,7 @@ OdResult OdDb2dPolyline::getParamAtDist(double dist, double& param) const {
   for (std::size_t k = 0; k < segments; ++k) {
     const OdGePoint2d start = chain.at(k).point;
     OdGePoint2d end;
-    chain.next(k, end);
+    chain.nextSegmentPoint(k, end);
     const double bulge = chain.at(k).bulge;
     lengths[k] = isBulged(bulge) && !start.isEqualTo(end) ? arcLength(arcOf(start, end, bulge))
                                                           : start.distanceTo(end);
@@ -359,18 +372,14 @@ OdResult OdDb2dPolyline::getFirstDeriv(double param, OdGeVector3d& firstDeriv) c
       fraction = 1.0;
     }
   }
-  if (!chain.seek(index))
+  if (!chain.seekSegmentStart(index))
     return eInvalidInput;
   OdGePoint2d start = chain.at(index).point;
   double bulge = chain.at(index).bulge;
   OdGePoint2d end;
-  if (!chain.next(index % chain.count(), end)) {
-    const std::size_t n = chain.count();
-    if (n < 2)
+  if (!chain.nextSegmentPoint(index % chain.count(), end)) {
+    if (!chain.lastSegmentPoints(start, end, bulge))
       return eInvalidInput;
-    start = chain.vertices[n - 2].point;
-    end = chain.vertices[n - 1].point;
-    bulge = chain.vertices[n - 2].bulge;
     fraction = 1.0;
   }
   OdGeVector2d derivative = end - start;
@@ -394,19 +403,15 @@ OdResult OdDb2dPolyline::getSecondDeriv(double param, OdGeVector3d& secondDeriv)
     return eInvalidInput;
   const double whole = std::floor(param < 0.0 ? 0.0 : param);
   const std::size_t index = std::size_t(whole);
-  if (!chain.seek(index))
+  if (!chain.seekSegmentStart(index))
     return eInvalidInput;
   OdGePoint2d start = chain.at(index).point;
   double bulge = chain.at(index).bulge;
   OdGePoint2d end;
   double fraction = param - whole;
-  if (!chain.next(index % chain.count(), end)) {
-    const std::size_t n = chain.count();
-    if (n < 2)
+  if (!chain.nextSegmentPoint(index % chain.count(), end)) {
+    if (!chain.lastSegmentPoints(start, end, bulge))
       return eInvalidInput;
-    start = chain.vertices[n - 2].point;
-    end = chain.vertices[n - 1].point;
-    bulge = chain.vertices[n - 2].bulge;
     fraction = 1.0;
   }
   OdGeVector2d derivative(0.0, 0.0);
@@ -438,7 +443,7 @@ OdResult OdDb2dPolyline::getArea(double& area) const {
     if (!isBulged(bulge))
       continue;
     OdGePoint2d end;
-    chain.next(k, end);
+    chain.nextSegmentPoint(k, end);
     const OdGePoint2d start = chain.at(k).point;
     arcOf(start, end, bulge); // coincident ends throw as for the other queries
     sum += bulgeSegmentArea(start, end, bulge);

@@ -233,7 +233,7 @@ void OdDb3dPolylineImpl::composeForLoad(OdDbObject* object, OdDb::SaveType forma
   OdDbDatabase* owningDatabase = database();
   OdDbHostAppServices* host = owningDatabase ? owningDatabase->appServices() : nullptr;
   if (host && host->getPLINECACHE())
-    oddbBuild3dPolylineCache(object);
+    buildVertexCache(object);
 }
 
 void OdDb3dPolylineImpl::onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) {

@@ -66,16 +66,16 @@ public:
     return SegType(m_pPolyline->segmentType(index));
   }
   void getLineSegAt(OdUInt32 index, OdGeLineSeg2d& segment) const override {
-    m_pPolyline->getLineSegAt(index, segment);
+    m_pPolyline->getLineSegment2d(index, segment);
   }
   void getLineSegAt(OdUInt32 index, OdGeLineSeg3d& segment) const override {
-    m_pPolyline->getLineSegAt(index, segment);
+    m_pPolyline->getLineSegment3d(index, segment);
   }
   void getArcSegAt(OdUInt32 index, OdGeCircArc2d& arc) const override {
-    m_pPolyline->getArcSegAt(index, arc);
+    m_pPolyline->getArcSegment2d(index, arc);
   }
   void getArcSegAt(OdUInt32 index, OdGeCircArc3d& arc) const override {
-    m_pPolyline->getArcSegAt(index, arc);
+    m_pPolyline->getArcSegment3d(index, arc);
   }
   void getPointAt(OdUInt32 index, OdGePoint2d& point) const override {
     m_pPolyline->getPointAt(index, point);
@@ -350,7 +350,7 @@ OdDbPolyline::SegType OdDbPolyline::segmentType(OdUInt32 index) const {
   return std::fabs(impl->bulgeAt(index)) > kBulgeTol ? kArc : kLine;
 }
 
-void OdDbPolyline::getLineSegAt(OdUInt32 index, OdGeLineSeg2d& segment) const {
+void OdDbPolyline::getLineSegment2d(OdUInt32 index, OdGeLineSeg2d& segment) const {
   requireOpenForRead();
   const OdDbPolylineImpl* impl = OdDbPolylineImpl::getImpl(this);
   checkIndex(impl, index);
@@ -358,7 +358,7 @@ void OdDbPolyline::getLineSegAt(OdUInt32 index, OdGeLineSeg2d& segment) const {
   segment.set(impl->m_vertices[index], impl->m_vertices[end]);
 }
 
-void OdDbPolyline::getLineSegAt(OdUInt32 index, OdGeLineSeg3d& segment) const {
+void OdDbPolyline::getLineSegment3d(OdUInt32 index, OdGeLineSeg3d& segment) const {
   requireOpenForRead();
   const OdDbPolylineImpl* impl = OdDbPolylineImpl::getImpl(this);
   checkIndex(impl, index);
@@ -366,14 +366,14 @@ void OdDbPolyline::getLineSegAt(OdUInt32 index, OdGeLineSeg3d& segment) const {
   segment.set(impl->toWorld(impl->m_vertices[index]), impl->toWorld(impl->m_vertices[end]));
 }
 
-void OdDbPolyline::getArcSegAt(OdUInt32 index, OdGeCircArc2d& arc) const {
+void OdDbPolyline::getArcSegment2d(OdUInt32 index, OdGeCircArc2d& arc) const {
   requireOpenForRead();
   const OdDbPolylineImpl* impl = OdDbPolylineImpl::getImpl(this);
   checkIndex(impl, index);
   arc = arcSegment(impl, index);
 }
 
-void OdDbPolyline::getArcSegAt(OdUInt32 index, OdGeCircArc3d& arc) const {
+void OdDbPolyline::getArcSegment3d(OdUInt32 index, OdGeCircArc3d& arc) const {
   requireOpenForRead();
   const OdDbPolylineImpl* impl = OdDbPolylineImpl::getImpl(this);
   checkIndex(impl, index);

@@ -196,8 +196,8 @@ void OdDb3dPolylineCache::openedForModify(const OdDbObject* object) {
     oddbDrop3dPolylineCache(object);
 }
 
-void oddbBuild3dPolylineCache(OdDbObject* polyline) {
-  OdDb3dPolylineImpl* impl = OdDb3dPolylineImpl::getImpl(polyline);
+void OdDb3dPolylineImpl::buildVertexCache(OdDbObject* polyline) {
+  OdDb3dPolylineImpl* impl = this;
   const OdUInt32 entries = entryCount(impl);
   if (entries == 0)
     return;
@@ -279,8 +279,8 @@ void OdDb2dPolylineCache::openedForModify(const OdDbObject* object) {
     oddbDrop2dPolylineCache(object);
 }
 
-void oddbBuild2dPolylineCache(OdDbObject* polyline) {
-  OdDb2dPolylineImpl* impl = impl2d(polyline);
+void OdDb2dPolylineImpl::buildVertexCache(OdDbObject* polyline) {
+  OdDb2dPolylineImpl* impl = this;
   const OdUInt32 entries = entryCount(impl);
   if (entries == 0)
     return;

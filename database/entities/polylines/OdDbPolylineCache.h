@@ -50,10 +50,7 @@ public:
 };
 using OdDb2dPolylineCachePtr = OdSmartPtr<OdDb2dPolylineCache>;
 
-// Builds the polyline's cache after loading (nothing for an empty list); gives it up at once when
-// more than half of the vertices must stay objects (extended data or an extension dictionary).
-void oddbBuild3dPolylineCache(OdDbObject* polyline);
-void oddbBuild2dPolylineCache(OdDbObject* polyline);
+// The caches are built by the polylines' buildVertexCache (OdDbPolylinesImpl.h).
 // Rebuilds every vertex (by opening its id) and drops the cache.
 void oddbDrop3dPolylineCache(const OdDbObject* polyline);
 void oddbDrop2dPolylineCache(const OdDbObject* polyline);

@@ -76,12 +76,12 @@ bool segmentFraction(const OdDbPolyline* polyline, OdUInt32 index, const OdGePoi
   switch (polyline->segmentType(index)) {
   case OdDbPolyline::kLine: {
     OdGeLineSeg2d line;
-    polyline->getLineSegAt(index, line);
+    polyline->getLineSegment2d(index, line);
     return lineFraction(line, point, tol, fraction);
   }
   case OdDbPolyline::kArc: {
     OdGeCircArc2d arc;
-    polyline->getArcSegAt(index, arc);
+    polyline->getArcSegment2d(index, arc);
     return arcFraction(arc, point, tol, fraction);
   }
   default:
@@ -107,12 +107,12 @@ double segmentLength(const OdDbPolyline* polyline, OdUInt32 index) {
   switch (polyline->segmentType(index)) {
   case OdDbPolyline::kLine: {
     OdGeLineSeg2d line;
-    polyline->getLineSegAt(index, line);
+    polyline->getLineSegment2d(index, line);
     return line.startPoint().distanceTo(line.endPoint());
   }
   case OdDbPolyline::kArc: {
     OdGeCircArc2d arc;
-    polyline->getArcSegAt(index, arc);
+    polyline->getArcSegment2d(index, arc);
     return (arc.endAng() - arc.startAng()) * arc.radius();
   }
   default:
@@ -186,13 +186,13 @@ OdResult OdDbPolyline::getPointAtParam(double param, OdGePoint3d& point) const {
   switch (segmentType(segment)) {
   case kArc: {
     OdGeCircArc3d arc;
-    getArcSegAt(segment, arc);
+    getArcSegment3d(segment, arc);
     point = arc.evalPoint(arc.startAng() + (arc.endAng() - arc.startAng()) * fraction);
     break;
   }
   case kLine: {
     OdGeLineSeg3d line;
-    getLineSegAt(segment, line);
+    getLineSegment3d(segment, line);
     point = line.startPoint() + (line.endPoint() - line.startPoint()) * fraction;
     break;
   }
@@ -285,13 +285,13 @@ OdResult OdDbPolyline::getFirstDeriv(double param, OdGeVector3d& firstDeriv) con
   switch (segmentType(segment)) {
   case kLine: {
     OdGeLineSeg3d line;
-    getLineSegAt(segment, line);
+    getLineSegment3d(segment, line);
     firstDeriv = line.endPoint() - line.startPoint();
     return eOk;
   }
   case kArc: {
     OdGeCircArc2d arc;
-    getArcSegAt(segment, arc);
+    getArcSegment2d(segment, arc);
     const OdGeVector2d radial = arcRadial(arc, fraction);
     const OdGeVector2d tangent =
         arc.isClockwise() ? OdGeVector2d(radial.y, -radial.x) : OdGeVector2d(-radial.y, radial.x);
@@ -320,7 +320,7 @@ OdResult OdDbPolyline::getSecondDeriv(double param, OdGeVector3d& secondDeriv) c
     return eOk;
   case kArc: {
     OdGeCircArc2d arc;
-    getArcSegAt(segment, arc);
+    getArcSegment2d(segment, arc);
     secondDeriv = planeVectorToWorld(-arcRadial(arc, fraction), impl->m_normal);
     return eOk;
   }

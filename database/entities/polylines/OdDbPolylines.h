@@ -594,11 +594,11 @@ public:
   void removeVertexAt(OdUInt32 index);
   SegType segmentType(OdUInt32 index) const;
   // The segment that starts at the index: 28 when there is no following vertex.
-  void getLineSegAt(OdUInt32 index, OdGeLineSeg2d& segment) const;
-  void getLineSegAt(OdUInt32 index, OdGeLineSeg3d& segment) const;
-  // As getLineSegAt; a bulge within ±1e-10 throws 5.
-  void getArcSegAt(OdUInt32 index, OdGeCircArc2d& arc) const;
-  void getArcSegAt(OdUInt32 index, OdGeCircArc3d& arc) const;
+  void getLineSegment2d(OdUInt32 index, OdGeLineSeg2d& segment) const;
+  void getLineSegment3d(OdUInt32 index, OdGeLineSeg3d& segment) const;
+  // As the line segments; a bulge within ±1e-10 throws 5.
+  void getArcSegment2d(OdUInt32 index, OdGeCircArc2d& arc) const;
+  void getArcSegment3d(OdUInt32 index, OdGeCircArc3d& arc) const;
 
   // The segments as lines and arcs (the explode drawer of polylines).
   OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;

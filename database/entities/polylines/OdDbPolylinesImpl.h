@@ -169,10 +169,17 @@ public:
   // Vertex identifiers into round-trip records for AC1010 .. AC1021 under SAVEROUNDTRIP.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // The base conversion, then the identifiers back from DXF files of AC1021 and older.
+  // The base conversion, then the identifiers back from DXF files of AC1021 and older, then for
+  // AC1014 and older with PLINETYPE 2 the conversion to a lightweight polyline.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::composeForLoad;
+  // A lightweight polyline takes the polyline's id; its vertices and SEQEND are erased. False
+  // (nothing changed) when the polyline cannot be converted or has no id.
+  bool convertToLightweight(OdDbObject* object);
+  // Builds the vertex cache after loading (nothing for an empty list); gives it up at once when
+  // more than half of the vertices must stay objects (extended data or an extension dictionary).
+  void buildVertexCache(OdDbObject* polyline);
   using OdPolylineBaseImpl::decomposeForSave;
   // Vertices whose widths are negative (not given) take the default widths.
   void applyDefaultWidths();
@@ -203,6 +210,9 @@ public:
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
   using OdPolylineBaseImpl::composeForLoad;
+  // Builds the vertex cache after loading (nothing for an empty list); gives it up at once when
+  // more than half of the vertices must stay objects (extended data or an extension dictionary).
+  void buildVertexCache(OdDbObject* polyline);
   // A vertex changed: its cache entry follows, then the base hook.
   void onSubObjectModified(OdDbObject* object, const OdDbObject* subObject) override;
 

@@ -683,10 +683,12 @@ void OdDbTextImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
 
   if (!(m_height > kTol)) {
     ++errors;
+    // The height the repair sets: the drawing's TEXTSIZE, 1 without a drawing.
+    const double height = owningDatabase ? owningDatabase->getTEXTSIZE() : 1.0;
     auditInfo->printError(entity, oddbFormatMessage(host, eHeight_660, m_height),
-                          oddbFormatMessage(host, eNot0), oddbFormatMessage(host, eSetTo, 1.0));
+                          oddbFormatMessage(host, eNot0), oddbFormatMessage(host, eSetTo, height));
     if (fix)
-      m_height = owningDatabase ? owningDatabase->getTEXTSIZE() : 1.0;
+      m_height = height;
   }
   if (!(m_widthFactor > kTol)) {
     ++errors;

@@ -78,9 +78,13 @@ OdInt32 oddbCharsetCodePageOfFontCode(const char* fontCode) {
     const char* digits = at + 1;
     if (*digits < '0' || *digits > '9')
       continue;
+    // Charsets are small numbers: more digits than a charset has no longer count (and cannot
+    // overflow).
     OdInt32 charset = 0;
-    for (; *digits >= '0' && *digits <= '9'; ++digits)
-      charset = charset * 10 + (*digits - '0');
+    for (; *digits >= '0' && *digits <= '9'; ++digits) {
+      if (charset < 100000)
+        charset = charset * 10 + (*digits - '0');
+    }
     return OdInt32(odrxCodePageFromCharset(charset));
   }
   return 0;

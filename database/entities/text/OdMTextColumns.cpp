@@ -241,34 +241,63 @@ void oddbMTextLayoutVertical(OdGiContext* context, OdMTextRendererData& data,
   const double e = data.m_textHeight;
   const auto closeColumn = [&] {
     if (current.hasCharacters) {
-      pitches.append(oddbMTextLineSpacing(data.m_lineSpacingStyle, data.m_lineSpacingFactor,
-                                          current.extent, e, current.length - current.trailing,
-                                          current.largest));
+      pitches.append(oddbMTextVerticalColumnPitch(
+          data.m_lineSpacingStyle, data.m_lineSpacingFactor, current.extent, e,
+          current.length - current.trailing, current.largest));
       columns.append(current);
     }
     current = VerticalColumn();
   };
+  // A column of one fragment: a blank paragraph's end, or a fragment that alone overflows the
+  // width. It ends its own column.
+  const auto closeAlone = [&](TextProps& fragment) {
+    double lineHeight = fragment.lineHeight(true);
+    double size = fragment.m_style.textSize() * fragment.m_style.xScale();
+    if (isZero(lineHeight)) {
+      lineHeight = e;
+      size += e / 2.0;
+    }
+    fragment.setLineBreak();
+    current.fragments.append(&fragment);
+    current.length = fragment.m_inkLength;
+    pitches.append(oddbMTextVerticalColumnPitch(data.m_lineSpacingStyle, data.m_lineSpacingFactor,
+                                                lineHeight, e, fragment.m_inkLength, size));
+    columns.append(current);
+    current = VerticalColumn();
+  };
+  // The fragment that overflowed alone in the column before, while no fragment followed it.
+  TextProps* wrapped = nullptr;
   for (TextProps& fragment : fragments) {
     const bool hasText = fragment.hasText();
     if (hasText)
       fragment.measure(database, false);
     const bool explicitEnd = !hasText && (fragment.m_lineBreak || fragment.m_paragraphEnd);
     if (explicitEnd) {
-      if (!current.hasCharacters && !current.fragments.isEmpty()) {
+      if (current.hasCharacters) {
         current.fragments.append(&fragment);
         closeColumn();
-        continue;
+      } else if (wrapped) {
+        // The wrapped fragment's column ends here: no column of its own for this end.
+        wrapped->m_lineBreak = false;
+        columns.last().fragments.append(&fragment);
+        wrapped = nullptr;
+      } else {
+        closeAlone(fragment);
       }
-      current.fragments.append(&fragment);
-      closeColumn();
       continue;
     }
     if (hasText && wrapping && data.m_referenceWidth > e / 10.0 &&
-        data.m_referenceWidth <= fragment.m_inkLength + current.length && current.hasCharacters) {
+        data.m_referenceWidth <= fragment.m_inkLength + current.length) {
+      if (!current.hasCharacters) {
+        closeAlone(fragment);
+        wrapped = &fragment;
+        continue;
+      }
       current.fragments.last()->setLineBreak();
       closeColumn();
     }
     current.fragments.append(&fragment);
+    wrapped = nullptr;
     if (hasText) {
       current.hasCharacters = true;
       current.length += fragment.m_extent;

@@ -6,6 +6,8 @@
 #include "runtime/text/OdDToStr.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -303,7 +305,12 @@ OdChar OdMTextIterator::parseFontCode(TextProps& formatting, bool isUpperCaseF) 
       OdString digits;
       while (!atContentsEnd() && peekRaw() != u'|' && peekRaw() != u';')
         digits += static_cast<OdChar>(readRawChar());
-      const int value = static_cast<int>(odrxStringToDouble(digits));
+      // Saturated: a number beyond an int (damaged contents) is no int to convert to.
+      const double number = odrxStringToDouble(digits);
+      const int value =
+          std::isnan(number)
+              ? 0
+              : static_cast<int>(std::clamp(number, double(INT_MIN), double(INT_MAX)));
       switch (option) {
       case u'b':
         bold = value != 0;

@@ -477,11 +477,9 @@ void OdMTextParagraphLayout::place(OdGePoint3d& point, bool centered, bool right
     point.y -= m_spaceAfter;
 }
 
-namespace {
-// Splits an over-long word of a table by characters; returns the pieces left over.
-OdMTextRun splitLongWord(const OdMTextRun& word, double available,
-                         OdArray<OdMTextLineLayout>& lines, OdList<TextProps>& fragments,
-                         OdRxObject* database) {
+OdMTextRun oddbMTextSplitLongWord(const OdMTextRun& word, double available,
+                                  OdArray<OdMTextLineLayout>& lines, OdList<TextProps>& fragments,
+                                  OdRxObject* database) {
   OdMTextRun result;
   double remaining = available;
   for (TextProps* fragment : word.m_fragments) {
@@ -525,7 +523,6 @@ OdMTextRun splitLongWord(const OdMTextRun& word, double available,
   }
   return result;
 }
-} // namespace
 
 void OdMTextParagraphLayout::breakLines(OdArray<OdMTextRun>& words, const OdMTextRendererData& data,
                                         OdList<TextProps>& fragments, OdRxObject* database) {
@@ -584,7 +581,7 @@ void OdMTextParagraphLayout::breakLines(OdArray<OdMTextRun>& words, const OdMTex
     }
     if (!isZero(word.m_width) && line.m_runs.isEmpty()) {
       if (data.m_insideTable) {
-        OdMTextRun rest = splitLongWord(word, available, m_lines, fragments, database);
+        OdMTextRun rest = oddbMTextSplitLongWord(word, available, m_lines, fragments, database);
         newLine(std::max(m_leftIndent, 0.0));
         rest.computeMetrics(true);
         line.addWord(rest);
@@ -622,7 +619,7 @@ void OdMTextParagraphLayout::breakLines(OdArray<OdMTextRun>& words, const OdMTex
       continue;
     word.computeMetrics(true);
     if (data.m_insideTable && word.m_visibleWidth > available && !isZero(word.m_width)) {
-      OdMTextRun rest = splitLongWord(word, available, m_lines, fragments, database);
+      OdMTextRun rest = oddbMTextSplitLongWord(word, available, m_lines, fragments, database);
       newLine(std::max(m_leftIndent, 0.0));
       rest.computeMetrics(true);
       line.addWord(rest);

@@ -170,9 +170,15 @@ OdString oddbMTextParagraphFormatCode();
 OdString oddbMTextParagraphBreakCode();
 double oddbMTextEffectiveLeftIndent(const OdMTextParagraphProps& paragraph);
 bool oddbMTextHasHangingIndent(const OdMTextParagraphProps& paragraph);
+// Splits an over-long word of a table by characters: pieces that fill lines go to the lines, the
+// fragments of the pieces to the list; returns the piece left over (empty when none is).
+OdMTextRun oddbMTextSplitLongWord(const OdMTextRun& word, double available,
+                                  OdArray<OdMTextLineLayout>& lines, OdList<TextProps>& fragments,
+                                  OdRxObject* database);
 // A column record of vertical text: pitch, length and largest character extent.
-OdMTextLineLayout oddbMTextLineSpacing(OdInt16 spacingStyle, double factor, double extent,
-                                       double textHeight, double length, double largestSize);
+OdMTextLineLayout oddbMTextVerticalColumnPitch(OdInt16 spacingStyle, double factor, double extent,
+                                               double textHeight, double length,
+                                               double largestSize);
 void oddbMTextAddFragmentToLine(OdMTextLineLayout& line, const TextProps& fragment);
 // Moves the anchor x for the paragraph's left, centre or right alignment, undoing the earlier
 // shift that the flags record; other alignments change nothing.

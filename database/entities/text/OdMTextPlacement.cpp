@@ -214,8 +214,9 @@ bool oddbMTextHasHangingIndent(const OdMTextParagraphProps& paragraph) {
 
 // --- Line spacing and line metrics ---
 
-OdMTextLineLayout oddbMTextLineSpacing(OdInt16 spacingStyle, double factor, double extent,
-                                       double textHeight, double length, double largestSize) {
+OdMTextLineLayout oddbMTextVerticalColumnPitch(OdInt16 spacingStyle, double factor, double extent,
+                                               double textHeight, double length,
+                                               double largestSize) {
   OdMTextLineLayout record;
   const double b = factor, c = extent, d = textHeight, e = length, f = largestSize;
   if (spacingStyle == 1) {

@@ -31,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -563,6 +565,97 @@ TEST_F(EntityContainer, NextEntityIdWalksAndSkipsErased) {
   EXPECT_TRUE(container->nextEntityId(c).isNull());
 }
 
+// Random appends, inserts, removals and erasures on a block's list agree with a vector: walked
+// forwards and backwards, with and without erased entries, and from a sought entry; pages freed
+// by removals are filled again.
+TEST_F(EntityContainer, RandomWalkAgreesWithAVector) {
+  struct Entry {
+    OdDbObjectId id;
+    bool erased;
+  };
+  const OdDbObjectId blockId = newBlock(u"A");
+  std::vector<Entry> model;
+  const auto expected = [&](bool skipErased, bool forward) {
+    std::vector<OdDbObjectId> ids;
+    for (const Entry& entry : model) {
+      if (!skipErased || !entry.erased)
+        ids.push_back(entry.id);
+    }
+    if (!forward)
+      std::reverse(ids.begin(), ids.end());
+    return ids;
+  };
+  std::mt19937 random(20261215);
+  for (int step = 0; step < 1500; ++step) {
+    // The list grows, then mostly shrinks (freeing pages), then grows into them again.
+    unsigned operation = random() % 12;
+    if (step >= 700 && step < 1100 && operation < 6)
+      operation += 6;
+    OdDbBlockTableRecordPtr record = block(blockId);
+    OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+    if (operation < 4 || model.empty()) {
+      model.push_back({append(blockId), false});
+    } else if (operation < 6) {
+      // After a random entry that can still be opened, or at the front.
+      std::size_t index = random() % (model.size() + 1);
+      if (index != 0 && model[index - 1].erased)
+        index = 0;
+      const OdTestEntityPtr entity = OdTestEntity::createObject();
+      const OdDbObjectPtr after = index == 0
+                                      ? OdDbObjectPtr()
+                                      : model[index - 1].id.openObjectOrThrow(OdDb::kForRead, true);
+      const OdDbObjectId id = impl->insertEntity(after.get(), entity.get());
+      model.insert(model.begin() + std::ptrdiff_t(index), {id, false});
+    } else if (operation < 8) {
+      const std::size_t index = random() % model.size();
+      ASSERT_EQ(impl->removeEntity(model[index].id), model[index].id);
+      model.erase(model.begin() + std::ptrdiff_t(index));
+    } else if (operation < 9) {
+      ASSERT_EQ(impl->removeLastEntity(), model.back().id);
+      model.pop_back();
+    } else {
+      // Without undo an erased entity is gone for good: it stays erased.
+      Entry& entry = model[random() % model.size()];
+      if (!entry.erased) {
+        record.release();
+        erase(entry.id);
+        entry.erased = true;
+        record = block(blockId);
+        impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+      }
+    }
+    ASSERT_EQ(impl->size(), model.size());
+    if (step % 50 != 0)
+      continue;
+    record.release();
+    for (const bool skipErased : {true, false}) {
+      for (const bool forward : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << "step " << step << " skip " << skipErased << " forward " << forward);
+        ASSERT_EQ(entities(blockId, skipErased, forward), expected(skipErased, forward));
+      }
+    }
+    // From a sought entry the next entry that is not erased, each way.
+    if (model.empty())
+      continue;
+    const std::size_t index = random() % model.size();
+    for (const bool forward : {true, false}) {
+      const OdDbObjectIteratorPtr it = block(blockId, OdDb::kForRead)->newIterator();
+      ASSERT_TRUE(it->seek(model[index].id));
+      it->step(forward, true);
+      OdDbObjectId next;
+      for (std::ptrdiff_t at = std::ptrdiff_t(index) + (forward ? 1 : -1);
+           at >= 0 && at < std::ptrdiff_t(model.size()); at += forward ? 1 : -1) {
+        if (!model[std::size_t(at)].erased) {
+          next = model[std::size_t(at)].id;
+          break;
+        }
+      }
+      EXPECT_EQ(it->done() ? OdDbObjectId() : it->objectId(), next);
+    }
+  }
+}
+
 // --- object iterators ---
 
 using ObjectIterator = BlockFixture;
@@ -664,7 +757,17 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
   filer->rewind();
   OdDbBlockTableRecordPtr record = block(blockId);
   OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  // A block record reads no entity with its chain: it reports the first one to the loader as
+  // owned and keeps the chain until the load completes.
+  const OdSmartPtr<OdTestFilerController> loader = OdTestFilerController::create();
+  filer->setController(loader.get());
   impl->readChainEnds(filer.get());
+  filer->setController(nullptr);
+  EXPECT_TRUE(impl->hasPendingChain());
+  ASSERT_EQ(loader->references().size(), 1u);
+  EXPECT_EQ(loader->references()[0].id, ids[0]);
+  EXPECT_EQ(loader->references()[0].type, OdDb::kSoftOwnershipRef);
+  impl->convertChainToList();
   EXPECT_FALSE(impl->hasPendingChain());
   EXPECT_EQ(impl->size(), 3u);
 
@@ -677,14 +780,12 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
     link(2, ids[1], OdDbObjectId());
     impl->removeAll();
     OdTestAuditInfo audit;
-    const OdSmartPtr<OdTestFilerController> controller = OdTestFilerController::create();
-    if (audited) {
-      controller->setAuditInfo(&audit);
-      filer->setController(controller.get());
-    }
     filer->rewind();
     impl->readChainEnds(filer.get());
-    filer->setController(nullptr);
+    if (audited)
+      impl->convertChainToListAudited(&audit);
+    else
+      impl->convertChainToList();
     std::vector<OdDbObjectId> listed;
     for (OdDbObjectIteratorPtr it = impl->OdEntityContainer::newIterator(true, false); !it->done();
          it->step())

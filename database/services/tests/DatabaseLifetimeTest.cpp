@@ -94,6 +94,31 @@ TEST(DatabaseLifetime, ReactorTakingAReferenceMeanwhileDoesNotDestroyTwice) {
   EXPECT_EQ(Probe::s_destroyed, 1);
 }
 
+// A reactor that keeps a reference past the notices: the database lives until that reference
+// goes, and then ends without a second round of notices.
+TEST(DatabaseLifetime, ReactorKeepingAReferenceEndsTheDatabaseWithItsRelease) {
+  DatabaseEngineScope scope;
+  Log log;
+  const auto reactor = makeRecorder<RecordingDatabaseReactor>(log);
+  OdDbDatabasePtr kept;
+  reactor->m_onDestroying = [&](const OdDbDatabase* database) {
+    kept = OdDbDatabasePtr(const_cast<OdDbDatabase*>(database));
+  };
+  OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbObjectId probe = addProbe(database);
+  Probe::s_destroyed = 0;
+  database->addReactor(reactor.get());
+  database.release();
+  EXPECT_EQ(log, (Log{"databaseDestroying"}));
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_EQ(Probe::s_destroyed, 0);
+  EXPECT_EQ(kept->getReferenceCount(), 1);
+  EXPECT_FALSE(probe.openObjectOrNull().isNull());
+  kept.release();
+  EXPECT_EQ(log, (Log{"databaseDestroying"}));
+  EXPECT_EQ(Probe::s_destroyed, 1);
+}
+
 // An event object of another kind than the engine's.
 class ForeignEvent : public OdRxEvent {
 public:

@@ -320,6 +320,8 @@ TEST(DbCoreClassRegistration, DestroyingAnObjectFreesOneBlock) {
     ASSERT_NE(descriptor, nullptr);
     // A spline starts with fit data through two points: their array is a block of its own.
     const std::size_t blocks = OdString(row.name) == u"AcDbSpline" ? 2u : 1u;
+    // The first object of a class may start a shared service (a text style the built-in fonts).
+    descriptor->createInstance();
     const OdTestAllocationCounts beforeCreate = odTestAllocationCounts();
     OdRxObjectPtr object = descriptor->createInstance();
     const OdTestAllocationCounts afterCreate = odTestAllocationCounts();

@@ -73,7 +73,12 @@ TEST(DwgModuleStartup, RegistryEntriesAndModulesWhileRunning) {
        {u"OdShxFont", u"OdShxBigFont", u"OdGiDefaultContext", u"OdDbUndoController",
         u"OdDbFontServices", u"OdOleItemHandler", u"OdOleItemHandlerBase", u"OdOleItemInitStream",
         u"OdRxEvent", u"OdEditor", u"OdRxEventImpl", u"OdEditorImpl", u"OdRxEventReactor",
-        u"OdEditorReactor", u"OdDbProxyExt", u"OdDbMatchProperties"})
+        u"OdEditorReactor", u"OdDbProxyExt", u"OdDbMatchProperties",
+        // The input trackers, the selection interfaces and the units formatter come with the
+        // database module, not with the run time.
+        u"OdEdInputTracker", u"OdEdPointTracker", u"OdEdPointDefTracker", u"OdEdColorTracker",
+        u"OdEdIntegerTracker", u"OdEdRealTracker", u"OdEdStringTracker", u"OdDbSelectionMethod",
+        u"OdDbVisualSelection", u"OdUnitsFormatter", u"OdDbUnitsFormatter"})
     EXPECT_TRUE(odrxGetClassDictionary()->hasKey(OdString(name))) << OdString(name).ansiChars();
   EXPECT_NE(OdDbRootModuleObject::instance(), nullptr);
   EXPECT_NE(odrxGetDynamicLinker()->getModule(OdString(u"TD_Gi.dll")).get(), nullptr);

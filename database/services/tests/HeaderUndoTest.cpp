@@ -298,10 +298,11 @@ TEST(HeaderUndo, LayoutSwitchBringsThePaperSpaceBlockBack) {
 // The database the test loader gives every block.
 OdDbDatabase* gXrefDatabase = nullptr;
 
-void loadTestXref(OdDbBlockTableRecord* block) {
+OdResult loadTestXref(OdDbBlockTableRecord* block) {
   auto* impl = static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(block));
   impl->m_pXrefDatabase = gXrefDatabase;
   block->setIsUnloaded(false);
+  return eOk;
 }
 
 TEST(HeaderUndo, XrefUnloadIsUndoneByALoad) {
@@ -311,14 +312,20 @@ TEST(HeaderUndo, XrefUnloadIsUndoneByALoad) {
   const auto open = [&] {
     return OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite));
   };
+  // The database module installs the loader of xref drawings, which undo uses too.
+  const OdDbXrefDrawingLoader installed = oddbXrefDrawingLoader();
+  EXPECT_NE(installed, nullptr);
+  // A block without a path loads as not found.
+  EXPECT_EQ(odTestCodeOf([&] { oddbLoadXrefBlock(open().get()); }), eOk);
   // Without a loader nothing can be loaded, and nothing is recorded.
+  oddbSetXrefDrawingLoader(nullptr);
   const OdUInt32 records = f.pendingRecords();
   EXPECT_EQ(odTestCodeOf([&] { oddbLoadXrefBlock(open().get()); }), eNotImplementedYet);
   EXPECT_EQ(f.pendingRecords(), records);
 
   const OdDbDatabasePtr xref = f.scope.newDatabase();
   gXrefDatabase = xref.get();
-  oddbSetXrefBlockLoader(&loadTestXref);
+  oddbSetXrefDrawingLoader(&loadTestXref);
   oddbLoadXrefBlock(open().get());
   EXPECT_NE(open()->xrefDatabase(), nullptr);
   f.database->startUndoRecord();
@@ -333,7 +340,7 @@ TEST(HeaderUndo, XrefUnloadIsUndoneByALoad) {
   f.database->redo();
   EXPECT_TRUE(open()->isUnloaded());
   EXPECT_EQ(open()->xrefDatabase(), nullptr);
-  oddbSetXrefBlockLoader(nullptr);
+  oddbSetXrefDrawingLoader(installed);
 }
 
 // Opcode 11 brings a released mapping back and records its release (12); redoing that releases

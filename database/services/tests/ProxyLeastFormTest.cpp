@@ -7,6 +7,7 @@
 #include "database/core/scheme/OdDbDwgClassType.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "runtime/objects/OdError.h"
@@ -84,6 +85,9 @@ TEST(ProxyLeastForm, InMemoryCopyKeepsTheRecord) {
   ASSERT_FALSE(source.isNull());
   OdProxyStuff* stuff = oddbProxyStuff(source.get());
   ASSERT_NE(stuff, nullptr);
+  // No object, and an object that is no proxy, have no proxy data.
+  EXPECT_EQ(oddbProxyStuff(nullptr), nullptr);
+  EXPECT_EQ(oddbProxyStuff(OdDbXrecord::createObject().get()), nullptr);
   stuff->m_dataVersion = 23 | (6 << 16);
   stuff->m_data = OdBinaryData();
   for (OdUInt8 byte : {0xA5, 0x5A, 0xF0})

@@ -115,9 +115,9 @@ std::string rangeOf(const OdError_InvalidSysvarValue& error) {
   return std::to_string(lower->getInt32()) + ".." + std::to_string(upper->getInt32());
 }
 
-// The 55 names whose records the registered callbacks put last, replacing a record of the table
-// where one has the name.
-const std::set<std::u16string> kCallbackNames = {
+// The 55 names whose records the registered callbacks put last, in their order, replacing a
+// record of the table where one has the name.
+const std::vector<std::u16string> kCallbackOrder = {
     u"BACKZ",       u"CTAB",      u"CPLOTSTYLE",  u"CVPORT",    u"DWGNAME",  u"DWGPREFIX",
     u"DWGTITLED",   u"ELEVATION", u"EXTMAX",      u"EXTMIN",    u"FRONTZ",   u"GRIDMODE",
     u"GRIDUNIT",    u"INSBASE",   u"LENSLENGTH",  u"LIMCHECK",  u"LIMMAX",   u"LIMMIN",
@@ -128,6 +128,7 @@ const std::set<std::u16string> kCallbackNames = {
     u"PERSPECTIVE", u"DIMUNIT",   u"IMAGEFRAME",  u"FRAME",     u"PDFFRAME", u"XCLIPFRAME",
     u"DWFFRAME",    u"DGNFRAME",  u"OLEFRAME",    u"TEXTSTYLE", u"TEXTSIZE", u"GRIDDISPLAY",
     u"GRIDMAJOR"};
+const std::set<std::u16string> kCallbackNames(kCallbackOrder.begin(), kCallbackOrder.end());
 
 // Names of the table and the callback names that are registered.
 std::size_t expectedEntryCount(const std::vector<SysVarRow>& rows) {
@@ -170,6 +171,122 @@ TEST(SysVarDictionary, RegistersEveryNameOnceInAnyCase) {
   EXPECT_NE(entryOf(u"DWGCODEPAGE")->convertFn, nullptr);
   EXPECT_NE(entryOf(u"DIMADEC")->setFn, entryOf(u"DIMDEC")->setFn);
   EXPECT_EQ(entryOf(u"CETRANSPARENCY")->getRxClass(), OdRxObject::classDescriptor());
+}
+
+// The by-name table and the header, dimension and host variable tables name the same variables
+// with kinds that fit: a variable added to one table cannot go missing from the other.
+TEST(SysVarDictionary, TablesAgreeOnNamesAndKinds) {
+  struct Variable {
+    std::string kind;
+    std::string access; // header variables: RW, OWN or RO
+  };
+  std::map<std::string, Variable> header;
+  std::map<std::string, Variable> dimension;
+  std::map<std::string, Variable> host;
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  header[#name] = {#kind, #access};
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check)                   \
+  dimension[#name] = {#kind, "RW"};
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+#define ODDB_HOST_VAR(name, type, defaultValue) host[#name] = {#type, "RW"};
+#include "database/core/host/OdDbHostVariables.def"
+#undef ODDB_HOST_VAR
+
+  // The get and set kinds of the by-name table that fit each kind of the other tables.
+  using Kinds = std::set<std::pair<std::string, std::string>>;
+  const std::map<std::string, Kinds> fits = {
+      {"Angle", {{"Angle", "Real"}}},
+      {"AnnoScale", {{"AnnoScale", "AnnoScale"}}},
+      {"Byte", {{"Int8", "Int8"}}},
+      {"Color", {{"Color", "Color"}}},
+      {"Date", {{"Date", "None"}}},
+      {"Enum32", {{"Low16", "Int16To32"}, {"Low16", "Int8To32"}, {"Low16", "None"}}},
+      {"Flag", {{"Bool", "Bool"}, {"Bool16", "Bool"}, {"Bool16", "None"}}},
+      {"Int16", {{"Int16", "Int16"}}},
+      {"Int8", {{"Int8", "Int8"}}},
+      {"LineWeight", {{"Low16", "Int16To32"}}},
+      {"ObjectId", {{"Id", "Id"}}},
+      {"Point2d", {{"Point2d", "Point2d"}}},
+      {"Real", {{"Real", "Real"}}},
+      {"String", {{"String", "String"}}},
+      {"Transparency", {{"Transparency", "Transparency"}}},
+      {"UInt64", {{"Int64", "None"}}},
+      {"bool", {{"Bool", "Bool"}, {"Bool16", "Bool"}, {"Int8", "Int8"}}},
+      {"OdInt16", {{"Int16", "Int16"}}},
+      {"OdInt32", {{"Int32", "Int32"}, {"Low16", "Int16To32"}}},
+      {"double", {{"Real", "Real"}}},
+      {"OdString", {{"String", "String"}}},
+  };
+  std::map<std::string, std::map<std::string, Variable>*> tables = {
+      {"Header", &header}, {"Dim", &dimension}, {"Host", &host}};
+  std::map<std::string, std::set<std::string>> byName;
+  const auto check = [&](const std::string& group, const std::string& name,
+                         const std::string& getKind, const std::string& setKind) {
+    SCOPED_TRACE(group + " " + name);
+    byName[group].insert(name);
+    if (!tables.contains(group))
+      return;
+    const auto found = tables[group]->find(name);
+    ASSERT_NE(found, tables[group]->end()) << "not in the " << group << " table";
+    const Variable& variable = found->second;
+    ASSERT_TRUE(fits.contains(variable.kind)) << variable.kind;
+    EXPECT_TRUE(fits.at(variable.kind).contains({getKind, setKind}))
+        << variable.kind << " as " << getKind << "/" << setKind;
+    EXPECT_EQ(variable.access == "RO", setKind == "None");
+  };
+#define ODDB_SYSVAR(group, name, getKind, setKind, convert, valueCheck)                            \
+  check(#group, #name, #getKind, #setKind);
+#include "database/core/sysvars/OdSysVarTable.def"
+#undef ODDB_SYSVAR
+
+  // Every dimension and host variable has its row.
+  for (const auto& [name, variable] : dimension)
+    EXPECT_TRUE(byName["Dim"].contains(name)) << name;
+  for (const auto& [name, variable] : host)
+    EXPECT_TRUE(byName["Host"].contains(name)) << name;
+  // Every header variable has its row, is registered by the callbacks, or is one of those that
+  // are reached through other services only.
+  const std::set<std::string> notByName = {
+      "MENUNAME",        "PELEVATION",  "USRTIMER",      "PINSBASE",    "PLIMCHECK",
+      "PEXTMIN",         "PEXTMAX",     "PLIMMIN",       "PLIMMAX",     "PUCSNAME",
+      "ENDCAPS",         "JOINSTYLE",   "STYLESHEET",    "CEPSNTYPE",   "CEPSNID",
+      "FINGERPRINTGUID", "VERSIONGUID", "PUCSORG",       "PUCSXDIR",    "PUCSYDIR",
+      "PUCSORTHOVIEW",   "PUCSORGTOP",  "PUCSORGBOTTOM", "PUCSORGLEFT", "PUCSORGRIGHT",
+      "PUCSORGFRONT",    "PUCSORGBACK", "UCSORTHOVIEW",  "UCSORGTOP",   "UCSORGBOTTOM",
+      "UCSORGLEFT",      "UCSORGRIGHT", "UCSORGFRONT",   "UCSORGBACK"};
+  for (const auto& [name, variable] : header) {
+    const std::u16string key(name.begin(), name.end());
+    EXPECT_TRUE(byName["Header"].contains(name) || kCallbackNames.contains(key) ||
+                notByName.contains(name))
+        << name;
+    EXPECT_FALSE(byName["Header"].contains(name) && notByName.contains(name)) << name;
+  }
+}
+
+// The callbacks' variables come in their order after the table's (a name of the table keeps its
+// place when its record is replaced).
+TEST(SysVarDictionary, CallbacksRegisterInTheirOrder) {
+  HeaderFixture fixture;
+  std::set<std::u16string> table;
+  for (const SysVarRow& row : expectedRows())
+    table.insert(row.key);
+  std::vector<std::u16string> expected;
+  for (const std::u16string& name : kCallbackOrder) {
+    if (!table.contains(name))
+      expected.push_back(name);
+  }
+  std::vector<std::u16string> registered;
+  for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(kOdRxDictIdOrder);
+       !it->isDone(); it->advance()) {
+    const std::u16string key(it->key().wideChars());
+    if (kCallbackNames.contains(key) && !table.contains(key))
+      registered.push_back(key);
+  }
+  EXPECT_EQ(expected.size(), 52u);
+  EXPECT_EQ(registered, expected);
 }
 
 TEST(SysVarDictionary, IterationShowsUpperCaseKeys) {
@@ -634,6 +751,23 @@ TEST(AppVariables, WithoutEventObjectStoredSilently) {
   EXPECT_EQ(fixture.scope.host().getPICKADD(), 0);
   EXPECT_TRUE(fixture.log.empty());
   odrxGetSystemRegistry()->putByKey(OdString(u"OdRxEvent"), event.get());
+}
+
+// A database made through its class keeps no host services: its host variables are refused,
+// read or written, before any notice.
+TEST(AppVariables, DatabaseWithoutHostServicesRefusesThem) {
+  HeaderFixture fixture;
+  const OdDbDatabasePtr bare =
+      OdDbDatabase::cast(OdDbDatabase::classDescriptor()->pseudoConstructor()());
+  ASSERT_FALSE(bare.isNull());
+  ASSERT_EQ(bare->appServices(), nullptr);
+  for (const OdChar* name : {u"ATTREQ", u"PLINETYPE", u"LWDISPSCALE", u"AcisProxyMode"}) {
+    SCOPED_TRACE(dbobject_test::narrow(OdString(name)));
+    EXPECT_EQ(odTestCodeOf([&] { bare->getSystemVariable(OdString(name)); }), eNotInitializedYet);
+    const OdResBufPtr value = fixture.database->getSystemVariable(OdString(name));
+    EXPECT_EQ(odTestCodeOf([&] { setByName(bare.get(), name, value.get()); }), eNotInitializedYet);
+  }
+  EXPECT_TRUE(fixture.log.empty());
 }
 
 TEST(AppVariables, UserStringsAndBindTypeAreUndone) {

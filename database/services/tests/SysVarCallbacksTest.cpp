@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
+#include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -174,7 +175,7 @@ TEST_F(LayoutPlotStyleVars, CtabSwitchesByNameAndRefusesForeignIds) {
   EXPECT_EQ(layout->groupCode(), 330);
   set(u"CTAB", layout);
   EXPECT_EQ(database->getTILEMODE(), 0);
-  EXPECT_NE(get(u"CTAB")->getObjectId(database), modelLayout);
+  EXPECT_EQ(get(u"CTAB")->getObjectId(database), layout->getObjectId(database));
 
   log.clear();
   EXPECT_EQ(setCode(u"CTAB", OdResBuf::newRbObjectId(330, database->getLayerZeroId())),
@@ -182,6 +183,71 @@ TEST_F(LayoutPlotStyleVars, CtabSwitchesByNameAndRefusesForeignIds) {
   EXPECT_TRUE(log.empty());
   set(u"CTAB", OdResBuf::newRbObjectId(330, modelLayout));
   EXPECT_EQ(database->getTILEMODE(), 1);
+}
+
+// Every layout can be made current, from model space and from another paper layout; its block
+// becomes the paper-space block.
+TEST_F(LayoutPlotStyleVars, CtabMakesTheAskedLayoutCurrent) {
+  const auto layoutNamed = [&](const OdChar* name) {
+    OdResBufPtr value = textValue(name);
+    recordOf(u"CTAB")->convertFn(database, value, 1);
+    return value->getObjectId(database);
+  };
+  const OdDbObjectId model = layoutNamed(u"Model");
+  const OdDbObjectId layout1 = layoutNamed(u"Layout1");
+  const OdDbObjectId layout2 = layoutNamed(u"Layout2");
+  ASSERT_FALSE(layout2.isNull());
+  const OdChar* const steps[] = {u"Layout2", u"Layout1", u"Layout2", u"Model",
+                                 u"Layout1", u"Model",   u"Layout2"};
+  for (const OdChar* name : steps) {
+    SCOPED_TRACE(OdString(name).ansiChars());
+    const OdDbObjectId asked = layoutNamed(name);
+    set(u"CTAB", OdResBuf::newRbObjectId(330, asked));
+    EXPECT_EQ(get(u"CTAB")->getObjectId(database), asked);
+    EXPECT_EQ(database->getActiveLayoutId(), asked);
+    EXPECT_EQ(database->getTILEMODE(), asked == model ? 1 : 0);
+  }
+  // The paper-space block is Layout2's; Layout1 keeps its own block under another name.
+  const auto blockOf = [](const OdDbObjectId& id) {
+    return oddbLayoutCast(id.openObjectOrThrow().get())->getBlockTableRecordId();
+  };
+  EXPECT_EQ(blockOf(layout2), database->getPaperSpaceId());
+  EXPECT_NE(blockOf(layout1), database->getPaperSpaceId());
+  EXPECT_EQ(oddbLayoutIdOfBlock(blockOf(layout1)), layout1);
+}
+
+// The switch records its undo: undo brings the layout and the paper-space block back.
+TEST_F(LayoutPlotStyleVars, LayoutSwitchesAreUndone) {
+  const OdDbObjectId model = database->getActiveLayoutId();
+  const OdDbObjectId paperSpace = database->getPaperSpaceId();
+  const OdDbObjectId layout1 = oddbLayoutIdOfBlock(paperSpace);
+  database->startUndoRecord();
+  database->setTILEMODE(false);
+  EXPECT_EQ(database->getTILEMODE(), 0);
+  database->undo();
+  EXPECT_EQ(database->getTILEMODE(), 1);
+  EXPECT_EQ(database->getActiveLayoutId(), model);
+
+  struct Row {
+    const char* name;
+    bool fromPaper; // Layout1 current before the switch
+  };
+  for (const Row& row : {Row{"from model space", false}, Row{"from Layout1", true}}) {
+    SCOPED_TRACE(row.name);
+    if (row.fromPaper)
+      database->setCurrentLayout(layout1);
+    const OdDbObjectId before = database->getActiveLayoutId();
+    database->startUndoRecord();
+    OdResBufPtr layout2 = textValue(u"Layout2");
+    recordOf(u"CTAB")->convertFn(database, layout2, 1);
+    set(u"CTAB", layout2);
+    EXPECT_NE(database->getPaperSpaceId(), paperSpace);
+    database->undo();
+    EXPECT_EQ(database->getActiveLayoutId(), before);
+    EXPECT_EQ(database->getPaperSpaceId(), paperSpace);
+    EXPECT_EQ(oddbLayoutIdOfBlock(paperSpace), layout1);
+    database->setTILEMODE(true);
+  }
 }
 
 TEST_F(LayoutPlotStyleVars, CplotstyleInNamedMode) {

@@ -8,10 +8,13 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGePoint2d.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -113,6 +116,73 @@ TEST(DwgCorpusLwPolyline, NoPolylineOfTheCorpusLoadsAsAProxy) {
     total += int(polylines.size());
   }
   EXPECT_GT(total, 0);
+}
+
+// Before 2000 with PLINETYPE 2 (the default) a simple or fit-curve 2D polyline loads as a
+// lightweight polyline under its own handle; with PLINETYPE 0 it stays as it was written.
+TEST(DwgCorpusLwPolyline, OldPolylinesBecomeLightweightUnderTheirHandles) {
+  FileIoEngineScope scope;
+  const char* const file = "libredwg/example_r13.dwg";
+  struct Written {
+    OdDbHandle handle;
+    OdDb::Poly2dType type;
+    unsigned vertices;
+    OdGePoint3d first;
+  };
+  std::vector<Written> written;
+  {
+    scope.host().setPLINETYPE(0);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    for (const OdDbObjectId& id : allIds(database.get())) {
+      const OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObjectOrNull());
+      if (polyline.isNull())
+        continue;
+      Written entry{id.getHandle(), polyline->polyType(), 0, OdGePoint3d()};
+      for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step()) {
+        const OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity());
+        if (entry.vertices++ == 0)
+          entry.first = vertex->position();
+      }
+      written.push_back(entry);
+    }
+    scope.host().setPLINETYPE(2);
+  }
+  ASSERT_EQ(written.size(), 11u);
+
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+  int converted = 0;
+  for (const Written& entry : written) {
+    SCOPED_TRACE(entry.handle.toHexString().ansiChars());
+    const OdDbObjectId id = database->getObjectIdByHandle(entry.handle);
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    ASSERT_FALSE(object.isNull());
+    if (entry.type != OdDb::k2dSimplePoly && entry.type != OdDb::k2dFitCurvePoly) {
+      EXPECT_FALSE(OdDb2dPolyline::cast(object).isNull());
+      continue;
+    }
+    const OdDbPolylinePtr polyline = OdDbPolyline::cast(object);
+    ASSERT_FALSE(polyline.isNull());
+    ++converted;
+    EXPECT_EQ(polyline->numVerts(), entry.vertices);
+    OdGePoint3d first;
+    polyline->getPointAt(0, first);
+    EXPECT_TRUE(first.isEqualTo(entry.first));
+    // The block still holds the polyline; its old vertices are gone.
+    const OdDbBlockTableRecordPtr owner =
+        OdDbBlockTableRecord::cast(polyline->ownerId().openObjectOrNull());
+    ASSERT_FALSE(owner.isNull());
+    bool listed = false;
+    for (OdDbObjectIteratorPtr it = owner->newIterator(); !it->done(); it->step())
+      listed = listed || it->objectId() == id;
+    EXPECT_TRUE(listed);
+  }
+  EXPECT_GT(converted, 0);
+  std::map<std::string, int> classes;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    if (const OdDbObjectPtr object = id.openObjectOrNull())
+      ++classes[object->getRxClass()->name().ansiChars()];
+  }
+  EXPECT_EQ(classes["AcDb2dVertex"], 0);
 }
 
 } // namespace

@@ -14,12 +14,15 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/tests/DwgCheckTable.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
@@ -67,114 +70,6 @@ const char* const kR15Files[] = {
     "libredwg/2000/entities-3d.dwg",
 };
 
-// Classes with complete readers: none of their objects in these files may become a proxy.
-const std::set<std::string> kReadingClasses = {"AcDb2dPolyline",
-                                               "AcDb2dVertex",
-                                               "AcDb3dPolyline",
-                                               "AcDb3dPolylineVertex",
-                                               "AcDbArc",
-                                               "AcDbAttribute",
-                                               "AcDbAttributeDefinition",
-                                               "AcDbBlockBegin",
-                                               "AcDbBlockEnd",
-                                               "AcDbBlockReference",
-                                               "AcDbBlockTable",
-                                               "AcDbBlockTableRecord",
-                                               "AcDbCircle",
-                                               "AcDbDictionary",
-                                               "AcDbDictionaryWithDefault",
-                                               "AcDbDimStyleTableRecord",
-                                               "AcDbEllipse",
-                                               "AcDbFace",
-                                               "AcDbFaceRecord",
-                                               "AcDbField",
-                                               "AcDbGroup",
-                                               "AcDbLayerTable",
-                                               "AcDbLayerTableRecord",
-                                               "AcDbLine",
-                                               "AcDbLinetypeTable",
-                                               "AcDbLinetypeTableRecord",
-                                               "AcDbMInsertBlock",
-                                               "AcDbMText",
-                                               "AcDbPoint",
-                                               "AcDbPolyFaceMesh",
-                                               "AcDbPolyFaceMeshVertex",
-                                               "AcDbPolygonMesh",
-                                               "AcDbPolygonMeshVertex",
-                                               "AcDbPolyline",
-                                               "AcDbRay",
-                                               "AcDbRegAppTable",
-                                               "AcDbRegAppTableRecord",
-                                               "AcDbSequenceEnd",
-                                               "AcDbShape",
-                                               "AcDbSolid",
-                                               "AcDbSpline",
-                                               "AcDbText",
-                                               "AcDbTextStyleTable",
-                                               "AcDbTextStyleTableRecord",
-                                               "AcDbTrace",
-                                               "AcDbUCSTable",
-                                               "AcDbViewTable",
-                                               "AcDbViewTableRecord",
-                                               "AcDbViewportTable",
-                                               "AcDbViewportTableRecord",
-                                               "AcDbXline",
-                                               "AcDbXrecord"};
-
-// The independent reader's class names.
-const std::map<std::string, std::string> kCheckerClassNames = {
-    {"ARC", "AcDbArc"},
-    {"BLOCK", "AcDbBlockBegin"},
-    {"CIRCLE", "AcDbCircle"},
-    {"ELLIPSE", "AcDbEllipse"},
-    {"ENDBLK", "AcDbBlockEnd"},
-    {"HELIX", "AcDbHelix"},
-    {"IMAGE", "AcDbRasterImage"},
-    {"INSERT", "AcDbBlockReference"},
-    {"LEADER", "AcDbLeader"},
-    {"LINE", "AcDbLine"},
-    {"LWPOLYLINE", "AcDbPolyline"},
-    {"MLINE", "AcDbMline"},
-    {"MTEXT", "AcDbMText"},
-    {"POINT", "AcDbPoint"},
-    {"POLYLINE_2D", "AcDb2dPolyline"},
-    {"POLYLINE_3D", "AcDb3dPolyline"},
-    {"RAY", "AcDbRay"},
-    {"SEQEND", "AcDbSequenceEnd"},
-    {"SOLID", "AcDbSolid"},
-    {"SPLINE", "AcDbSpline"},
-    {"TEXT", "AcDbText"},
-    {"VERTEX_2D", "AcDb2dVertex"},
-    {"VERTEX_3D", "AcDb3dPolylineVertex"},
-    {"VERTEX_MESH", "AcDbPolygonMeshVertex"},
-    {"VIEWPORT", "AcDbViewport"},
-    {"XLINE", "AcDbXline"},
-};
-
-// The `top_entities` column of dwg-check.tsv for a file: class name and count.
-std::map<std::string, int> checkerCounts(const std::string& file) {
-  std::map<std::string, int> counts;
-  const std::vector<OdUInt8> bytes = readBytes(corpusPath("dwg-check.tsv"));
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> columns;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');)
-      columns.push_back(field);
-    if (columns.size() < 9 || columns[0] != file)
-      continue;
-    std::istringstream items(columns[8]);
-    for (std::string item; std::getline(items, item, ',');) {
-      const std::size_t colon = item.find(':');
-      const std::string name = item.substr(0, colon);
-      const auto mapped = kCheckerClassNames.find(name);
-      counts[mapped == kCheckerClassNames.end() ? name : mapped->second] =
-          std::stoi(item.substr(colon + 1));
-    }
-  }
-  return counts;
-}
-
 // The class an object's data stands for: a proxy's original class, else its own.
 std::string dataClassName(const OdDbObject* object) {
   OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
@@ -216,8 +111,18 @@ std::map<std::string, int> entitiesPerClass(OdDbDatabase* database, int& blockRe
   return counts;
 }
 
+// The number of objects in the file's object map: a partial load reads the map and no object.
+OdUInt32 objectMapCountOf(OdDbHostAppServices& host, const char* file) {
+  const OdDbDatabasePtr database = host.readDrawingStream(corpusStream(file), false, true);
+  const OdDwgFileLoaderPtr loader =
+      OdDwgFileLoader::cast(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get());
+  return loader.isNull() ? 0 : loader->objectMapCount();
+}
+
 TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
   CorpusScope scope;
+  // The objects as written: older 2D polylines stay what they are.
+  scope.host().setPLINETYPE(0);
   std::map<std::string, std::set<std::string>> offenders;
   for (const char* file : kR15Files) {
     SCOPED_TRACE(file);
@@ -237,7 +142,10 @@ TEST(DwgCorpusR15, EveryFileOpensAndEveryIdOpensOrIsNull) {
       if (OdDbObjectImpl::getImpl(object)->isProxy() && kReadingClasses.count(name))
         offenders[name + " (proxy)"].insert(file);
     }
-    for (const auto& [name, count] : checkerCounts(file)) {
+    const DwgCheckRow& checked = dwgCheckRow(file);
+    ASSERT_EQ(checked.file, file);
+    EXPECT_EQ(objectMapCountOf(scope.host(), file), checked.objects);
+    for (const auto& [name, count] : checked.entities) {
       SCOPED_TRACE(name);
       EXPECT_EQ(perClass.count(name) ? perClass.at(name) : 0, count);
     }
@@ -279,7 +187,7 @@ TEST(DwgCorpusR15, EntityCountsPerBlockMatchTheIndependentReader) {
     EXPECT_EQ(blockRecords, c.blockRecords);
     // Every class of the checker's list that block records own (vertices belong to their
     // polylines, not to a block).
-    for (const auto& [name, count] : checkerCounts(c.file)) {
+    for (const auto& [name, count] : dwgCheckRow(c.file).entities) {
       if (name.find("Vertex") != std::string::npos)
         continue;
       SCOPED_TRACE(name);
@@ -482,37 +390,68 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
-    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eNotInitializedYet);
+    // 2018 is no release of the readers; the releases before R13 wait for their reader.
+    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eUnsupportedEarlyDwgFileVersion);
     ++refused;
   }
   EXPECT_GT(refused, 20);
 }
 
+// A partial load reads the header, the classes, the object map, the tables and the
+// named-objects dictionary, and no entity until it is opened; finishing it reads every object
+// that ownership reaches.
 TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
   CorpusScope scope;
-  const OdDbDatabasePtr database =
-      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"), false, true);
-  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-  ASSERT_FALSE(impl->m_pFilerController.isNull());
-  // Objects are still in the file until they are opened.
-  std::vector<OdDbObjectId> pending;
-  for (const OdDbObjectId& id : allIds(database.get())) {
-    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
-      pending.push_back(id);
-  }
-  ASSERT_FALSE(pending.empty());
-  const auto read = std::find_if(pending.begin(), pending.end(), [](const OdDbObjectId& id) {
-    return !id.openObjectOrNull().isNull();
-  });
-  ASSERT_NE(read, pending.end());
-  EXPECT_FALSE(read->stub()->hasFlag(OdDbStub::kLoadPending));
+  for (const char* file : {"libredwg/example_2000.dwg", "libredwg/example_2004.dwg",
+                           "libredwg/example_2007.dwg", "libredwg/example_2010.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, true);
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+    const OdDwgFileLoaderPtr loader = OdDwgFileLoader::cast(impl->m_pFilerController.get());
+    ASSERT_FALSE(loader.isNull());
+    // Entities read so far (with `owner`: only those it owns), from the stubs that hold their
+    // object (opening a stub's resolver would read it); a block's begin and end do not count.
+    const auto loadedEntities = [&](const OdDbObjectId& owner = OdDbObjectId()) {
+      int count = 0;
+      for (const OdDbObjectId& id : allIds(database.get())) {
+        const OdRxObject* object =
+            id.stub()->hasFlag(OdDbStub::kLoadPending) ? nullptr : id.stub()->object();
+        if (dynamic_cast<const OdDbEntity*>(object) &&
+            !dynamic_cast<const OdDbBlockBegin*>(object) &&
+            !dynamic_cast<const OdDbBlockEnd*>(object) &&
+            (owner.isNull() || id.stub()->owner() == owner))
+          ++count;
+      }
+      return count;
+    };
+    EXPECT_EQ(loadedEntities(), 0);
+    EXPECT_FALSE(database->getNamedObjectsDictionaryId().stub()->hasFlag(OdDbStub::kLoadPending));
+    const OdUInt32 readAtOpen = loader->objectsRead();
+    EXPECT_GT(readAtOpen, 0u);
+    EXPECT_LT(readAtOpen, loader->objectMapCount() / 2);
 
-  database->finishLoading();
-  EXPECT_TRUE(impl->m_pFilerController.isNull());
-  // Whatever no owner reached stays in the file: it opens as null now.
-  for (const OdDbObjectId& id : allIds(database.get())) {
-    if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
-      EXPECT_TRUE(id.openObjectOrNull().isNull());
+    // Opening one entity reads that entity (and what it owns: vertices, attributes).
+    const OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+    ASSERT_FALSE(modelSpace.isNull());
+    const OdDbObjectIteratorPtr entities = modelSpace->newIterator();
+    ASSERT_FALSE(entities->done());
+    const OdDbObjectId first = entities->objectId();
+    EXPECT_TRUE(first.stub()->hasFlag(OdDbStub::kLoadPending));
+    EXPECT_FALSE(OdDbEntity::cast(first.openObjectOrNull()).isNull());
+    EXPECT_FALSE(first.stub()->hasFlag(OdDbStub::kLoadPending));
+    EXPECT_EQ(loadedEntities(database->getModelSpaceId()), 1);
+    EXPECT_GT(loader->objectsRead(), readAtOpen);
+
+    database->finishLoading();
+    EXPECT_TRUE(impl->m_pFilerController.isNull());
+    EXPECT_GT(loadedEntities(), 1);
+    // Whatever no owner reached stays in the file: it opens as null now.
+    for (const OdDbObjectId& id : allIds(database.get())) {
+      if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
+        EXPECT_TRUE(id.openObjectOrNull().isNull());
+      }
     }
   }
 }

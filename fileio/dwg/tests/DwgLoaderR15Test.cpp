@@ -1,10 +1,13 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
 namespace {
@@ -24,6 +27,74 @@ struct LoaderOnBytes {
   OdDbDatabasePtr database;
   OdDwgFileLoaderPtr loader;
 };
+
+// The R13/R14 reader uses up the round-trip records of its release: their ids open to nothing,
+// erased, and count as consumed; an object that went without being erased counts as lost.
+TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
+  FileIoEngineScope scope;
+  const OdDwgInfo info =
+      oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
+  EXPECT_EQ(info.consumedObjects, 78u);
+  EXPECT_EQ(info.lostObjects, 0u);
+
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_r14.dwg"), false, false);
+  OdDbObjectId lost;
+  for (const OdDbObjectId& id : allIds(database.get())) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (!OdDbXrecord::cast(object).isNull()) {
+      lost = id;
+      break;
+    }
+  }
+  ASSERT_FALSE(lost.isNull());
+  OdDwgInfo before;
+  oddbCountObjectsPerClass(database.get(), before);
+  EXPECT_GE(before.consumedObjects, 78u);
+  lost.stub()->setObject(nullptr); // gone without being erased
+  OdDwgInfo after;
+  oddbCountObjectsPerClass(database.get(), after);
+  EXPECT_EQ(after.consumedObjects, before.consumedObjects);
+  EXPECT_EQ(after.lostObjects, 1u);
+}
+
+// A record whose reference area keeps a whole byte the object did not read warns (the trace of a
+// reader that forgets a null reference); less than a byte is padding.
+TEST(DwgLoaderR15, OneSpareByteOfReferencesWarns) {
+  FileIoEngineScope scope;
+  const LoaderOnBytes on(scope, {});
+  Record record;
+  OdDbObjectId id;
+  {
+    const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+    id = on.database->addObject(xrecord.get());
+    record = writeRecord<OdDwgFileSplitStream>(xrecord.get(), on.loader.get(), true, 79);
+  }
+  record.data.append(0);
+  record.data.append(0);
+  // Read through the loader with the reference area ending `spare` bits after what the object
+  // reads (-1: where the record's bytes end); the warnings of that read.
+  OdUInt32 referencesEnd = 0;
+  const auto read = [&](int spare) {
+    scope.host().m_warnings.clear();
+    const OdSmartPtr<OdDwgFileSplitStream> in =
+        OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
+    in->setSplitHandles(true);
+    in->openBuffer(&record.data, on.loader.get());
+    if (spare >= 0)
+      in->handleStream()->setEndBit(referencesEnd + OdUInt32(spare));
+    OdDbObjectPtr object;
+    EXPECT_EQ(on.loader->loadObjectFromStream(in.get(), object), eOk);
+    EXPECT_EQ(id.stub()->object(), object.get());
+    referencesEnd = in->handleStream()->bitPosition();
+    return scope.host().m_warnings;
+  };
+  read(-1);
+  ASSERT_GT(referencesEnd, 0u);
+  EXPECT_TRUE(read(0).empty());
+  EXPECT_TRUE(read(7).empty());
+  EXPECT_EQ(read(8), std::vector<OdResult>{eObjectImproperlyRead});
+}
 
 TEST(DwgLoaderR15, ModularNumbers) {
   FileIoEngineScope scope;

@@ -48,7 +48,7 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
       continue;
     const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
     if (object.isNull()) {
-      ++info.nullObjects;
+      ++(id.stub()->hasFlag(OdDbStub::kErased) ? info.consumedObjects : info.lostObjects);
       continue;
     }
     ++info.objectsPerClass[narrow(oddbDwgInfoClassName(object.get()))];

@@ -29,8 +29,10 @@ struct OdDwgInfo {
   OdUInt32 objectMapCount = 0;
   // Objects per class name; proxies as "AcDbProxyEntity(original class)".
   std::map<std::string, OdUInt32> objectsPerClass;
-  // Ids of the map that opened to no object.
-  OdUInt32 nullObjects = 0;
+  // Ids of the map that open to no object: erased ones, which the readers used up (round-trip
+  // records of older releases), and the others, whose objects were lost.
+  OdUInt32 consumedObjects = 0;
+  OdUInt32 lostObjects = 0;
   // The host warnings of the read: code, message, and the object's class and handle.
   std::vector<std::string> warnings;
 };

@@ -50,8 +50,10 @@ int run(const char* path) {
       std::printf("objects per class:\n");
       for (const auto& [name, count] : info.objectsPerClass)
         std::printf("  %s %u\n", name.c_str(), count);
-      if (info.nullObjects)
-        std::printf("  (null) %u\n", info.nullObjects);
+      if (info.consumedObjects)
+        std::printf("  (consumed) %u\n", info.consumedObjects);
+      if (info.lostObjects)
+        std::printf("  (lost) %u\n", info.lostObjects);
       std::printf("warnings: %zu\n", host.m_warnings.size());
       for (const std::string& warning : info.warnings)
         std::printf("  %s\n", warning.c_str());

@@ -85,6 +85,26 @@ TEST(GeEllipArc2d, FromACircularArc) {
   expectExtents(OdGeEllipArc2d(clockwiseLong), OdGePoint2d(-1, -1), OdGePoint2d(1, 1));
 }
 
+// The parameter runs from 0 at the start angle; length and paramAtLength measure along it.
+TEST(GeEllipArc2d, LengthIsAccurateAndParamAtLengthItsInverse) {
+  const OdGeEllipArc2d circle;
+  EXPECT_NEAR(circle.length(0.0, 2 * kPi), 2 * kPi, 1e-10);
+  // A quarter of the ellipse of radii 4 and 2 with turned axes; then half of it from angle 1.
+  const OdGeEllipArc2d arc(OdGePoint2d(3, 4), OdGeVector2d(0, 1), OdGeVector2d(-1, 0), 4.0, 2.0,
+                           0.0, kPi / 2);
+  EXPECT_NEAR(arc.length(0.0, kPi / 2), 4.8442241102738, 1e-10);
+  const OdGeEllipArc2d shifted(OdGePoint2d(3, 4), OdGeVector2d(0, 1), OdGeVector2d(-1, 0), 4.0, 2.0,
+                               1.0, 1.0 + kPi);
+  const double half = shifted.length(0.0, kPi);
+  EXPECT_NEAR(half, 2 * 4.8442241102738, 1e-9);
+  for (const double distance : {0.0, 1.0, 4.0, 9.5}) {
+    SCOPED_TRACE(distance);
+    EXPECT_NEAR(shifted.length(0.0, shifted.paramAtLength(0.0, distance)), distance, 1e-9);
+    EXPECT_NEAR(shifted.length(shifted.paramAtLength(kPi, distance, false), kPi), distance, 1e-9);
+  }
+  EXPECT_EQ(shifted.paramAtLength(0.0, 2 * half), kPi);
+}
+
 TEST(GeEllipArc2d, ZeroAxisReportsInvalidInput) {
   GeErrorRecorder recorder;
   OdGeEllipArc2d arc;

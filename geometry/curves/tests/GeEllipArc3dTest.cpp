@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(GeEllipArc3d, AreaLengthAndSampling) {
   EXPECT_TRUE(circle.area(0.0, kTwoPi, area));
   EXPECT_NEAR(area, kPi, 1e-15);
   EXPECT_FALSE(circle.area(0.0, 7.0, area));
-  EXPECT_NEAR(circle.length(0.0, kTwoPi), 64.0 * std::sin(kPi / 32.0), 1e-12);
+  EXPECT_NEAR(circle.length(0.0, kTwoPi), kTwoPi, 1e-10);
   OdGePoint3dArray points;
   circle.appendSamplePoints(0.0, kTwoPi, 0.0, points);
   EXPECT_EQ(points.length(), 33u);
@@ -154,6 +155,66 @@ TEST(GeEllipArc3d, AreaLengthAndSampling) {
     OdGePoint3dArray sampled;
     circle.appendSamplePoints(0.0, kTwoPi, row.deviation, sampled);
     EXPECT_EQ(sampled.length(), row.count);
+  }
+}
+
+// The arc length of a + b·cos t… by composite Simpson over many steps, as an independent check.
+double simpsonLength(const OdGeVector3d& a, const OdGeVector3d& b, double from, double to) {
+  const int steps = 20000;
+  const double h = (to - from) / steps;
+  const auto speed = [&](double t) { return (b * std::cos(t) - a * std::sin(t)).length(); };
+  double sum = speed(from) + speed(to);
+  for (int i = 1; i < steps; ++i)
+    sum += speed(from + i * h) * (i % 2 ? 4.0 : 2.0);
+  return sum * h / 3.0;
+}
+
+// The length is the integral of the speed to the tolerance; paramAtLength is its inverse.
+TEST(GeEllipArc3d, LengthIsAccurateAndParamAtLengthItsInverse) {
+  struct Row {
+    const char* name;
+    OdGeVector3d major;
+    OdGeVector3d minor;
+    double majorRadius;
+    double minorRadius;
+    double start;
+    double end;
+    double length; // 0: Simpson's rule gives it
+  };
+  const OdGeVector3d x = OdGeVector3d::kXAxis;
+  const OdGeVector3d y = OdGeVector3d::kYAxis;
+  const Row rows[] = {
+      {"unit circle", x, y, 1.0, 1.0, 0.0, kTwoPi, kTwoPi},
+      {"quarter of radii 4 and 2", x, y, 4.0, 2.0, 0.0, kPi / 2, 4.8442241102738},
+      {"ratio 0.1, part turn", x, y, 5.0, 0.5, 0.3, 4.0, 0.0},
+      {"ratio 0.999", x, OdGeVector3d(0, 0, 1), 3.0, 2.997, 1.0, 1.0 + kTwoPi, 0.0},
+      // Too sharp for Simpson's rule: 4a E(1 - b²/a²) from the complete elliptic integral.
+      {"ratio 1e-4", y, x, 10.0, 1e-3, 0.0, kTwoPi, 40.000002019326954},
+      {"conjugate axes", x, OdGeVector3d(1, 1, 0).normal(), 2.0, 1.0, 0.5, 2.5, 0.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdGeEllipArc3d arc(OdGePoint3d(1, 2, 3), row.major, row.minor, row.majorRadius,
+                             row.minorRadius, row.start, row.end);
+    const double expected = row.length != 0.0
+                                ? row.length
+                                : simpsonLength(row.major * row.majorRadius,
+                                                row.minor * row.minorRadius, row.start, row.end);
+    EXPECT_NEAR(arc.length(row.start, row.end), expected, 1e-9 * std::max(1.0, expected));
+    EXPECT_NEAR(arc.length(row.end, row.start), expected, 1e-9 * std::max(1.0, expected));
+    EXPECT_EQ(arc.length(row.start, row.start), 0.0);
+    for (const double fraction : {0.0, 0.1, 0.37, 0.5, 0.99}) {
+      const double distance = expected * fraction;
+      const double forward = arc.paramAtLength(row.start, distance, true);
+      EXPECT_NEAR(arc.length(row.start, forward), distance, 1e-9 * std::max(1.0, expected));
+      const double backward = arc.paramAtLength(row.end, distance, false);
+      EXPECT_NEAR(arc.length(backward, row.end), distance, 1e-9 * std::max(1.0, expected));
+    }
+    // Past the end forwards gives the end; past the start backwards reports 5.
+    EXPECT_EQ(arc.paramAtLength(row.start, expected * 2, true), row.end);
+    GeErrorRecorder errors;
+    EXPECT_EQ(arc.paramAtLength(row.end, expected * 2, false), row.start);
+    EXPECT_EQ(errors.codes(), std::vector<OdResult>{eInvalidInput});
   }
 }
 

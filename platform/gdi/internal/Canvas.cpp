@@ -714,6 +714,86 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
   }
 }
 
+void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT& to,
+                        BYTE constantAlpha, bool sourceAlpha) {
+  const std::int64_t width = std::int64_t{to.right} - to.left;
+  const std::int64_t height = std::int64_t{to.bottom} - to.top;
+  const std::int64_t sourceWidth = std::int64_t{from.right} - from.left;
+  const std::int64_t sourceHeight = std::int64_t{from.bottom} - from.top;
+  if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || !valid())
+    return;
+  const bool perPixel = sourceAlpha && source.format.bitsPerPixel() == 32;
+  const COLORREF text = m_context.textColor;
+  const COLORREF back = m_context.backgroundColor;
+  auto scaled = [constantAlpha](std::uint32_t value) {
+    return (value * constantAlpha + 127) / 255;
+  };
+  // The premultiplied source pixel {blue, green, red, alpha} under the centre of destination
+  // pixel (column, row).
+  auto sample = [&](int column, int row) {
+    const auto x =
+        static_cast<int>(from.left + ((column - to.left) * 2 + 1) * sourceWidth / (2 * width));
+    const auto y =
+        static_cast<int>(from.top + ((row - to.top) * 2 + 1) * sourceHeight / (2 * height));
+    std::array<std::uint32_t, 4> pixel;
+    if (perPixel) {
+      const BYTE* bytes = source.row(y) + static_cast<std::size_t>(x - source.left) * 4;
+      // Colours above their alpha are no premultiplied colours: they are taken at the alpha.
+      pixel = {std::min(bytes[0], bytes[3]), std::min(bytes[1], bytes[3]),
+               std::min(bytes[2], bytes[3]), bytes[3]};
+    } else {
+      const COLORREF color = source.color(x, y, text, back);
+      pixel = {GetBValue(color), GetGValue(color), GetRValue(color), 255};
+    }
+    for (std::uint32_t& channel : pixel)
+      channel = scaled(channel);
+    return pixel;
+  };
+  auto over = [](std::uint32_t source, std::uint32_t alpha, std::uint32_t destination) {
+    return source + (destination * (255 - alpha) + 127) / 255;
+  };
+
+  if (m_painter) {
+    QImage layer(static_cast<int>(width), static_cast<int>(height),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < layer.height(); ++row)
+      for (int column = 0; column < layer.width(); ++column) {
+        const auto pixel = sample(to.left + column, to.top + row);
+        layer.setPixel(column, row,
+                       qRgba(static_cast<int>(pixel[2]), static_cast<int>(pixel[1]),
+                             static_cast<int>(pixel[0]), static_cast<int>(pixel[3])));
+      }
+    m_painter->drawImage(QPoint(to.left, to.top), layer);
+    return;
+  }
+
+  const int depth = m_format.bitsPerPixel();
+  // A 32-bit DIB of the plain layout keeps its alpha in the fourth byte.
+  const bool fourBytes = depth == 32 && m_bitmap->compression == BI_RGB;
+  const int rowTop = std::max(0, static_cast<int>(to.top));
+  const int rowEnd = static_cast<int>(std::min<std::int64_t>(m_height, to.bottom));
+  for (int row = rowTop; row < rowEnd; ++row) {
+    clipRow(m_context.clip.get(), row, m_width, m_runs);
+    narrowRuns(m_runs, to.left, to.right);
+    BYTE* destination = m_bitmap->row(row);
+    for (const Run& run : m_runs)
+      for (int column = run.left; column < run.right; ++column) {
+        const auto pixel = sample(column, row);
+        if (fourBytes) {
+          BYTE* bytes = destination + static_cast<std::size_t>(column) * 4;
+          for (std::size_t channel = 0; channel < 4; ++channel)
+            bytes[channel] = static_cast<BYTE>(over(pixel[channel], pixel[3], bytes[channel]));
+          continue;
+        }
+        const COLORREF color = m_format.colorOf(readRaw(destination, column, depth));
+        const COLORREF blended = RGB(over(pixel[2], pixel[3], GetRValue(color)),
+                                     over(pixel[1], pixel[3], GetGValue(color)),
+                                     over(pixel[0], pixel[3], GetBValue(color)));
+        writeRaw(destination, column, depth, m_format.rawOf(blended));
+      }
+  }
+}
+
 void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
                               const std::array<std::array<std::uint32_t, 3>, 3>& colors) {
   const double denominator = (corners[1].y - corners[2].y) * (corners[0].x - corners[2].x) +

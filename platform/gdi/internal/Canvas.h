@@ -104,6 +104,11 @@ public:
   // the destination rectangle; negative sizes mirror.
   void blit(const SourceImage& source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
             int x, int y, int width, int height, DWORD rop, const Paint& pattern);
+  // Blends the source rectangle over the destination rectangle (positive sizes), each destination
+  // pixel taking the source pixel under its centre: `constantAlpha` scales the source, whose
+  // fourth byte holds premultiplied alpha when `sourceAlpha`.
+  void alphaBlend(const SourceImage& source, const RECT& from, const RECT& to, BYTE constantAlpha,
+                  bool sourceAlpha);
   // One shaded triangle in device pixels with 16-bit colour channels per vertex.
   void gradientTriangle(const std::array<PointD, 3>& corners,
                         const std::array<std::array<std::uint32_t, 3>, 3>& colors);

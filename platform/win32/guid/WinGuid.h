@@ -7,8 +7,6 @@
 
 using LPOLESTR = WCHAR*;
 
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-
 // Memory handed across the COM boundary; CoTaskMemFree(nullptr) does nothing.
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* block);

@@ -15,7 +15,6 @@
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/EdCommandContext.h"
 #include "runtime/system/EdCommandStack.h"
-#include "runtime/system/EdInputTracker.h"
 #include "runtime/system/EdSelectionSet.h"
 #include "runtime/system/EdUserIO.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -24,7 +23,6 @@
 #include "runtime/system/RxModule.h"
 #include "runtime/testsupport/TestSupport.h"
 #include "runtime/text/OdString.h"
-#include "runtime/values/OdUnitsFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +85,11 @@ void expectStopped() {
 TEST(Runtime, StartFillsRegistryAndDictionaries) {
   const OdTestStartedRuntime runtime;
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
-  EXPECT_EQ(classes->entryCount(), 90u);
+  EXPECT_EQ(classes->entryCount(), 88u);
   EXPECT_TRUE(classes->hasKey(u"OdEdCommandContext"));
+  // The database layer registers the input trackers and the units formatter.
+  EXPECT_FALSE(classes->hasKey(u"OdEdInputTracker"));
+  EXPECT_FALSE(classes->hasKey(u"OdUnitsFormatter"));
   EXPECT_TRUE(classes->hasKey(u"OdFontServices"));
   EXPECT_TRUE(classes->hasKey(u"AcGiDrawable"));
   EXPECT_FALSE(classes->hasKey(u"OdGiDrawable"));
@@ -108,7 +109,7 @@ TEST(Runtime, StartFillsRegistryAndDictionaries) {
 }
 
 TEST(Runtime, RootClassesHaveTheirNamesParentsAndGroups) {
-  ASSERT_EQ(std::size(kRootRows), 97u);
+  ASSERT_EQ(std::size(kRootRows), 95u);
   const OdTestStartedRuntime runtime;
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
   for (const RootRow& row : kRootRows) {
@@ -144,13 +145,13 @@ TEST(Runtime, NestedStartsAreCounted) {
   ASSERT_TRUE(odrxStartRuntime(&OdTestServicesScope::services()));
   EXPECT_FALSE(odrxStartRuntime(&OdTestServicesScope::services()));
   odrxStopRuntime();
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 90u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
   odrxStopRuntime();
   expectStopped();
   EXPECT_EQ(odrxSystemServices(), &OdTestServicesScope::services());
 
   ASSERT_TRUE(odrxStartRuntime(&OdTestServicesScope::services()));
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 90u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
   odrxStopRuntime();
   expectStopped();
 }
@@ -181,7 +182,7 @@ TEST(Runtime, LockedModuleMakesStopFailUntilReleased) {
     EXPECT_EQ(error.description(),
               OdString(u"Can't unload locked modules\nLocked modules:\nGripPoints.tx\n"));
   }
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 90u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
 
   odrxGetDynamicLinker()->getModule(u"GripPoints.tx")->releaseReference();
   odrxStopRuntime();

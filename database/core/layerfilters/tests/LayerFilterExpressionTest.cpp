@@ -77,6 +77,38 @@ TEST(LayerFilterExpression, DeepNestingIsRefused) {
   EXPECT_EQ(parse(shallow.wideChars()), "NAME=A");
 }
 
+// Each AND of two alternatives doubles the normal form: past 4,096 conjunctions the expression
+// is refused as damage, before it is multiplied out.
+TEST(LayerFilterExpression, NormalFormsPastTheCapAreRefused) {
+  const auto factors = [](int count) {
+    OdString text;
+    for (int i = 0; i < count; ++i) {
+      if (i != 0)
+        text += u" AND ";
+      text += u"(NAME==\"A\" OR COLOR==\"1\")";
+    }
+    return text;
+  };
+  struct Row {
+    int factors;
+    OdResult code;
+    unsigned conjunctions;
+  };
+  for (const Row& row :
+       {Row{12, eOk, 4096}, Row{13, eInvalidInput, 0}, Row{40, eInvalidInput, 0}}) {
+    SCOPED_TRACE(row.factors);
+    OdArray<OdLyAndExpr*> parsed;
+    EXPECT_EQ(oddbLyParseExpression(factors(row.factors), parsed), row.code);
+    EXPECT_EQ(parsed.length(), row.conjunctions);
+    const OdLyBoolExprImpl owner(parsed);
+  }
+  // Nested, and joined by OR: the count is the same.
+  OdArray<OdLyAndExpr*> parsed;
+  EXPECT_EQ(oddbLyParseExpression(OdString(u"(") + factors(12) + u") OR NAME==\"B\"", parsed),
+            eInvalidInput);
+  EXPECT_TRUE(parsed.isEmpty());
+}
+
 TEST(LayerFilterExpression, BuildersOfTheOlderFormat) {
   EXPECT_EQ(oddbLyBuildOrList(OdString(u"A,B"), OdString(u"NAME==")),
             OdString(u"(NAME==\"A\" OR NAME==\"B\")"));

@@ -113,6 +113,25 @@ TEST_F(EntityAuditTest, OutsideFixModeNothingChanges) {
   EXPECT_EQ(impl(entity)->m_plotStyleNameType, OdDb::kPlotStyleNameById);
 }
 
+// A linetype scale that is no finite number: the setter refuses it, a stored one (as a file may
+// give) is repaired.
+TEST_F(EntityAuditTest, NonFiniteLinetypeScales) {
+  const OdTestEntityPtr entity = drawing.open(drawing.addEntity());
+  for (const double value :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(value);
+    entity->setLinetypeScale(2.0);
+    EXPECT_EQ(entity->setLinetypeScale(value), eInvalidInput);
+    EXPECT_EQ(entity->linetypeScale(), 2.0);
+    impl(entity)->m_linetypeScale = value;
+    OdTestAuditInfo audit;
+    audit.setFixMode(true);
+    entity->audit(&audit);
+    EXPECT_EQ(audit.errorsFixed(), 1);
+    EXPECT_EQ(entity->linetypeScale(), 1.0);
+  }
+}
+
 TEST_F(EntityAuditTest, SoundDataPasses) {
   drawing.setNamedPlotStyles(true);
   const OdTestEntityPtr entity = drawing.open(drawing.addEntity());

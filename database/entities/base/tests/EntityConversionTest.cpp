@@ -21,6 +21,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
@@ -153,6 +154,50 @@ TEST_F(EntityConversionTest, TrueColorRunKeepsAChangedIndex) {
     else
       EXPECT_EQ(entity->colorIndex(), 3);
   }
+}
+
+// A colour-book reference that opens to no colour is dropped at load: the entity keeps the
+// colour it was read with and the audit information hears of it.
+TEST_F(EntityConversionTest, ColourReferenceToNoColourIsDropped) {
+  const auto bookColour = [&](const OdChar* name, OdUInt8 red) {
+    OdCmColor booked;
+    booked.setRGB(red, 20, 30);
+    booked.setNames(name, u"Book");
+    const OdTestEntityPtr holder = addEntity();
+    holder->setColor(booked);
+    return holder->colorId();
+  };
+  const OdDbObjectId colourId = bookColour(u"Blue", 10);
+  const OdDbObjectId erasedId = bookColour(u"Gone", 11);
+  ASSERT_FALSE(colourId.isNull());
+  erasedId.openObjectOrThrow(OdDb::kForWrite)->erase();
+
+  struct Row {
+    const char* name;
+    OdDbObjectId colour;
+  };
+  const Row rows[] = {{"a layer", db.layerZeroId}, {"an erased colour", erasedId}};
+  for (const Row& row : rows) {
+    for (const bool audited : {false, true}) {
+      SCOPED_TRACE(testing::Message() << row.name << (audited ? " audited" : ""));
+      const OdTestEntityPtr entity = addEntity();
+      impl(entity)->m_colorId = row.colour;
+      impl(entity)->m_entityColor.setColorIndex(5);
+      OdTestAuditInfo audit;
+      EXPECT_NO_THROW(impl(entity)->composeForLoad(entity, OdDb::kDwg, OdDb::kAC1018,
+                                                   audited ? &audit : nullptr));
+      EXPECT_TRUE(entity->colorId().isNull());
+      EXPECT_EQ(entity->colorIndex(), 5);
+      EXPECT_EQ(audit.m_errors.size(), audited ? 1u : 0u);
+      EXPECT_EQ(audit.errorsFound(), audited ? 1 : 0);
+    }
+  }
+  // A reference to a colour still composes the colour.
+  const OdTestEntityPtr entity = addEntity();
+  impl(entity)->m_colorId = colourId;
+  load(entity, OdDb::kAC1018);
+  EXPECT_EQ(entity->colorId(), colourId);
+  EXPECT_EQ(entity->entityColor().color(), 0xC20A141Eu);
 }
 
 TEST_F(EntityConversionTest, RunsStandInReverseOrderAndAllComeBack) {

@@ -225,7 +225,7 @@ TEST_F(BlockReferenceConversionTest, ScaleOfADecompositionReachesTheAttributes) 
   half->setAnnotationScaleId(halfScale->scaleId());
   half->setScaleFactors(OdGeScale3d(2, 2, 2));
 
-  oddbApplyScaleToAttributes(reference.get(), half.get());
+  OdDbBlockReferenceImpl::applyScaleToAttributes(reference.get(), half.get());
 
   const std::vector<OdDbBlkRefObjectContextDataPtr> contexts = contextsOf(reference.get());
   ASSERT_EQ(contexts.size(), 1u);

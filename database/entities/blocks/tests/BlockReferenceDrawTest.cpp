@@ -460,8 +460,9 @@ TEST_F(BlockReferenceDrawTest, ExplodeToBlockPlacesClonesOrHoldsThemInAnonymousB
     ids[0].openObjectOrThrow(OdDb::kForWrite)->erase();
   }
 
-  // Scale (1, 2, 1): the line is placed by a transformed copy; the circle, which takes no
-  // non-uniform scale and has no pieces, goes into a new "*E" block inserted with the transform.
+  // Scale (1, 2, 1): the line is placed by a transformed copy, the circle as an ellipse; the
+  // test entity, which takes no transform and has no pieces, goes into a new "*E" block inserted
+  // with the transform.
   {
     const OdDbCirclePtr circle = OdDbCircle::createObject();
     circle->setDatabaseDefaults(drawing.database.get());
@@ -469,6 +470,7 @@ TEST_F(BlockReferenceDrawTest, ExplodeToBlockPlacesClonesOrHoldsThemInAnonymousB
     circle->setRadius(1.0);
     openBlock()->appendEntity(circle.get());
   }
+  openBlock()->appendEntity(drawing.newEntity().get());
   const OdDbBlockReferencePtr reference = insert();
   reference->setPosition(OdGePoint3d(10, 0, 0));
   reference->setScaleFactors(OdGeScale3d(1, 2, 1));
@@ -476,11 +478,15 @@ TEST_F(BlockReferenceDrawTest, ExplodeToBlockPlacesClonesOrHoldsThemInAnonymousB
   const OdGeMatrix3d transform = reference->blockTransform();
   OdDbObjectIdArray ids;
   ASSERT_EQ(reference->explodeToBlock(modelSpace().get(), &ids), eOk);
-  ASSERT_EQ(ids.length(), 2u);
+  ASSERT_EQ(ids.length(), 3u);
   const OdDbLinePtr line = OdDbLine::cast(ids[0].openObjectOrThrow().get());
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->endPoint().isEqualTo(OdGePoint3d(1, 0, 0).transformBy(transform)));
-  const OdDbBlockReferencePtr holder = OdDbBlockReference::cast(ids[1].openObjectOrThrow().get());
+  const OdDbEllipsePtr ellipse = OdDbEllipse::cast(ids[1].openObjectOrThrow().get());
+  ASSERT_TRUE(ellipse);
+  EXPECT_NEAR(ellipse->radiusRatio(), 0.5, 1e-9);
+  EXPECT_TRUE(ellipse->center().isEqualTo(OdGePoint3d(0, 3, 0).transformBy(transform)));
+  const OdDbBlockReferencePtr holder = OdDbBlockReference::cast(ids[2].openObjectOrThrow().get());
   ASSERT_TRUE(holder);
   EXPECT_TRUE(holder->blockTransform().isEqualTo(transform, OdGeTol(1e-9)));
   const OdDbBlockTableRecordPtr held =
@@ -490,7 +496,7 @@ TEST_F(BlockReferenceDrawTest, ExplodeToBlockPlacesClonesOrHoldsThemInAnonymousB
   EXPECT_EQ(held->getName().leftPart(2), OdString(u"*E"));
   const std::vector<OdDbEntityPtr> kept = entitiesOf(held.get());
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(OdDbCircle::cast(kept[0].get()));
+  EXPECT_TRUE(OdTestEntity::cast(kept[0].get()));
   // The reference itself stays; explodeToOwnerSpace refuses a non-uniform scale.
   EXPECT_FALSE(reference->isErased());
   EXPECT_EQ(reference->explodeToOwnerSpace(), eNotApplicable);

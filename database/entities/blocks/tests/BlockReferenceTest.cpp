@@ -10,11 +10,13 @@
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
 
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestResult.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -68,6 +71,13 @@ TEST_F(BlockReferenceTest, RotationIsNormalised) {
     SCOPED_TRACE(row.angle);
     reference->setRotation(row.angle);
     EXPECT_DOUBLE_EQ(reference->rotation(), row.stored);
+  }
+  // What is no finite number is refused, the rotation unchanged.
+  reference->setRotation(1.0);
+  for (const double bad :
+       {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(odTestCodeOf([&] { reference->setRotation(bad); }), eInvalidInput);
+    EXPECT_EQ(reference->rotation(), 1.0);
   }
 }
 
@@ -411,6 +421,57 @@ TEST_F(BlockReferenceBlockTest, BasePointMapsToThePosition) {
   ASSERT_EQ(plain->getGeomExtents(extents), eOk);
   EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(5, 5, 0)));
   EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(7, 5, 0)));
+}
+
+// References whose attributes have text to measure: the font module and a text style.
+class BlockReferenceAttributeExtentsTest : public BlockReferenceBlockTest {
+protected:
+  BlockReferenceAttributeExtentsTest() {
+    odInitFontModule();
+    styleId = drawing.addTextStyleTable();
+  }
+  ~BlockReferenceAttributeExtentsTest() override { odUninitFontModule(); }
+
+  void addAttribute(OdDbBlockReference* reference, const OdGePoint3d& position) {
+    const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+    attribute->setDatabaseDefaults(drawing.database.get());
+    attribute->setTextStyle(styleId);
+    attribute->setTextString(u"TAG");
+    attribute->setHeight(1.0);
+    attribute->setPosition(position);
+    reference->appendAttribute(attribute.get());
+  }
+
+  static ExSystemServices& fileServices() {
+    static ExSystemServices services;
+    return services;
+  }
+  OdTestServicesScope files{&fileServices()};
+  OdDbObjectId styleId;
+};
+
+// The extents take in the attributes, also where the block has nothing to measure.
+TEST_F(BlockReferenceAttributeExtentsTest, AttributesJoinTheExtents) {
+  const OdDbBlockReferencePtr reference = insert();
+  addAttribute(reference.get(), OdGePoint3d(100, 0, 0));
+  OdGeExtents3d extents;
+  ASSERT_EQ(reference->getGeomExtents(extents), eOk);
+  EXPECT_NEAR(extents.minPoint().x, 0.0, 1e-9);
+  EXPECT_GT(extents.maxPoint().x, 101.0);
+  EXPECT_GT(extents.maxPoint().y, 0.5);
+
+  // A block without entities: only the attributes measure; without them 35.
+  const OdDbBlockTableRecordPtr empty = OdDbBlockTableRecord::createObject();
+  empty->setName(u"EMPTY");
+  const OdDbObjectId emptyId = oddbSymbolTableAdd(drawing.database->getBlockTableId(), empty.get());
+  const OdDbBlockReferencePtr bare = insert();
+  bare->setBlockTableRecord(emptyId);
+  EXPECT_EQ(bare->getGeomExtents(extents), eInvalidExtents);
+  addAttribute(bare.get(), OdGePoint3d(-5, 2, 0));
+  ASSERT_EQ(bare->getGeomExtents(extents), eOk);
+  EXPECT_NEAR(extents.minPoint().x, -5.0, 1e-6);
+  EXPECT_NEAR(extents.minPoint().y, 2.0, 1e-6);
+  EXPECT_GT(extents.maxPoint().x, -4.0);
 }
 
 TEST_F(BlockReferenceBlockTest, UniformBlocksRefuseNonUniformScale) {

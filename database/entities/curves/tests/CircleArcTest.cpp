@@ -114,6 +114,9 @@ TEST_F(CircleArcTest, ParamAtPoint) {
   EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(-1, 0, 0), param), eInvalidInput); // off the arc
   EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(1.0 + 1e-9, 0, 0), param), eOk);
   EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(1.0 + 1e-7, 0, 0), param), eInvalidInput);
+  // Just inside the end, and just past it (the angle, not the distance, decides).
+  EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(1e-9, 1, 0), param), eOk);
+  EXPECT_EQ(arc->getParamAtPoint(OdGePoint3d(-1e-9, 1, 0), param), eInvalidInput);
 }
 
 TEST_F(CircleArcTest, ZeroRadiusHasNoParameterForADistance) {
@@ -153,6 +156,47 @@ TEST_F(CircleArcTest, NonUniformTransformIsRefused) {
   EXPECT_EQ(circle->center(), OdGePoint3d(2, 4, 9));
   EXPECT_DOUBLE_EQ(circle->radius(), 3.0);
   EXPECT_DOUBLE_EQ(circle->thickness(), 3.0);
+}
+
+// What the circle or arc cannot take, its transformed copy takes as an ellipse.
+TEST_F(CircleArcTest, NonUniformCopiesAreEllipses) {
+  const OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setCenter(OdGePoint3d(1, 2, 3));
+  circle->setRadius(1.5);
+  circle->setColorIndex(3);
+  const OdDbArcPtr arc = newArc(OdGePoint3d::kOrigin, 2.0, 0.0, kPi / 2);
+  struct Row {
+    const char* name;
+    OdDbCircle* source;
+    OdGeScale3d scale;
+    double ratio;
+    double majorRadius;
+    OdGePoint3d start;
+    OdGePoint3d end;
+  };
+  const Row rows[] = {
+      {"circle (2,1,1)", circle.get(), {2, 1, 1}, 0.5, 3.0, {5, 2, 3}, {5, 2, 3}},
+      {"arc (1,3,1)", arc.get(), {1, 3, 1}, 1.0 / 3.0, 6.0, {2, 0, 0}, {0, 6, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OdDbEntityPtr copy;
+    ASSERT_EQ(row.source->getTransformedCopy(OdGeMatrix3d::scaling(row.scale), copy), eOk);
+    const OdDbEllipsePtr ellipse = OdDbEllipse::cast(copy);
+    ASSERT_FALSE(ellipse.isNull());
+    EXPECT_NEAR(ellipse->radiusRatio(), row.ratio, 1e-9);
+    EXPECT_NEAR(ellipse->majorAxis().length(), row.majorRadius, 1e-9);
+    OdGePoint3d point;
+    ASSERT_EQ(ellipse->getStartPoint(point), eOk);
+    EXPECT_TRUE(point.isEqualTo(row.start)) << point.x << " " << point.y << " " << point.z;
+    ASSERT_EQ(ellipse->getEndPoint(point), eOk);
+    EXPECT_TRUE(point.isEqualTo(row.end)) << point.x << " " << point.y << " " << point.z;
+    EXPECT_EQ(ellipse->colorIndex(), row.source->colorIndex());
+  }
+  // A uniform transform still copies the circle itself.
+  OdDbEntityPtr copy;
+  ASSERT_EQ(circle->getTransformedCopy(OdGeMatrix3d::scaling(2.0), copy), eOk);
+  EXPECT_FALSE(OdDbCircle::cast(copy).isNull());
 }
 
 TEST_F(CircleArcTest, MirrorSwapsTheArcEnds) {

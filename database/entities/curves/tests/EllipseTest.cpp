@@ -169,12 +169,16 @@ TEST_F(EllipseTest, CurveQueries) {
   double dist = 0.0;
   ASSERT_EQ(half->getDistAtParam(10.0, dist), eOk);
   const double halfLength = dist;
+  // Half the perimeter of the ellipse of radii 4 and 2.
+  EXPECT_NEAR(halfLength, 2 * 4.8442241102738, 1e-9);
   ASSERT_EQ(full->getDistAtParam(2 * kPi, dist), eOk);
-  EXPECT_NEAR(dist, 2 * halfLength, 1e-6);
+  EXPECT_NEAR(dist, 2 * halfLength, 1e-9);
   double param = 0.0;
   ASSERT_EQ(half->getParamAtDist(halfLength / 2, param), eOk);
-  // The geometry library walks the length on an approximation.
-  EXPECT_NEAR(param, kPi / 2, 5e-3);
+  EXPECT_NEAR(param, kPi / 2, 1e-9);
+  ASSERT_EQ(half->getParamAtDist(1.5, param), eOk);
+  ASSERT_EQ(half->getDistAtParam(param, dist), eOk);
+  EXPECT_NEAR(dist, 1.5, 1e-9);
 
   OdGeVector3d first;
   OdGeVector3d second;

@@ -1,12 +1,12 @@
 #pragma once
-// The system face of a TrueType font: its device context, the logical font matched to the
+// The face record of a TrueType font: its device context, the logical font matched to the
 // descriptor and the metrics scaled with it; and a logical font made and selected for one call.
 
 #include "database/entities/fonts/OdTrueTypeFont.h"
 
 #include "platform/fonts/WinFont.h"
 
-struct OdTrueTypeFontWin::Face {
+struct OdTtfFaceRecord {
   HDC dc = nullptr;
   LOGFONTW logFont{};
   OdString typeface; // as asked, or read from the file

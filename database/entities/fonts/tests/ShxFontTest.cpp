@@ -157,6 +157,15 @@ TEST(ShxFont, BigFontRangesAndInformation) {
   EXPECT_EQ(bigFont->bigFontHeight(), 24);
   EXPECT_EQ(bigFont->bigFontWidth(), 12);
   EXPECT_FALSE(bigFont->isLeadByte(0x81));
+
+  // No index entries and no definitions: an empty big font of the default height.
+  OdTestBytes empty = odTestBigFontFile({{0x81, 0x9F}}, {});
+  const OdShxBigFontPtr none = OdRxObjectImpl<OdShxBigFont>::createObject();
+  EXPECT_EQ(none->initialize(odTestStream(empty).get()), eOk);
+  EXPECT_EQ(none->bigFontHeight(), 8);
+  EXPECT_DOUBLE_EQ(none->getAbove(), 8.0);
+  EXPECT_FALSE(none->hasCharacter(0x8140));
+  EXPECT_TRUE(none->isLeadByte(0x81));
 }
 
 TEST(ShxFont, DamagedFilesGiveEngineErrors) {

@@ -1,8 +1,11 @@
 #include "database/entities/fonts/OdShxFont.h"
 #include "database/entities/fonts/tests/ShxTestSupport.h"
 
+#include "graphics/vectorise/OdGiDefaultContext.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include "LumdexTestPaths.h"
 
@@ -266,6 +269,96 @@ TEST(ShxGlyph, BigFontSubShapeFromCompanion) {
   expectPoint(drawn.polylines[0][0], 1, 2);
   expectPoint(drawn.polylines[0][1], 2, 2);
   EXPECT_EQ(advance, OdGePoint2d(0, 0));
+}
+
+// System services whose ANSI code page a test sets.
+class CodePageServices : public OdTestSystemServices {
+public:
+  OdInt32 systemCodePage() const override { return codePage; }
+  OdInt32 codePage = 0;
+};
+
+class TextContext : public OdGiDefaultContext {
+public:
+  OdRxObject* database() const override { return nullptr; }
+  OdGsModel* gsModelHint() const override { return nullptr; }
+  void setGsModelHint(OdGsModel*) override {}
+  void setPlotGeneration(bool) override {}
+};
+
+// "中文" drawn through a style with an SHX big font: the big font's code page comes from its name
+// when known, else from the text's code page when that is multi-byte, else from the system's ANSI
+// code page when that is.
+TEST(ShxGlyph, BigFontCodePageFallsBackToTheSystemCodePage) {
+  static OdStaticRxObject<CodePageServices> services;
+  const OdTestServicesScope scope(&services);
+  OdTestBytes mainBytes;
+  // '?' goes west, so that a character that missed the big font shows.
+  const OdShxFontPtr mainFont = fontOf({{63, "", {1, 0x78, 0}}}, mainBytes);
+  // In GB2312, 中 is D6D0 and 文 CEC4: one goes north, the other east.
+  OdTestBytes bigBytes = odTestBigFontFile(
+      {{0xA1, 0xFE}},
+      {{0, "big", {12, 12, 2, 0, 0, 0}}, {0xCEC4, "", {1, 0x50, 0}}, {0xD6D0, "", {1, 0x34, 0}}});
+  const OdShxFontPtr bigFont = odTestLoadFont(bigBytes);
+  ASSERT_FALSE(bigFont.isNull());
+  struct Row {
+    const OdChar* bigFontName;
+    OdInt32 textCodePage;
+    OdInt32 systemCodePage;
+    bool fromBigFont;
+  };
+  const Row rows[] = {
+      {u"gbcbig.shx", 30, 30, true}, {u"gbcbig.shx", 39, 30, true}, {u"hztxt.shx", 39, 30, true},
+      {u"hztxt.shx", 30, 39, true},  {u"hztxt.shx", 30, 30, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << OdString(row.bigFontName).ansiChars() << " text "
+                                    << row.textCodePage << " system " << row.systemCodePage);
+    services.codePage = row.systemCodePage;
+    bigFont->setFileName(OdString(row.bigFontName));
+    OdGiTextStyle style;
+    style.setFont(mainFont.get());
+    style.setBigFont(bigFont.get());
+    style.setCodePage(row.textCodePage);
+    OdStaticRxObject<TextContext> context;
+    OdTestFontDraw draw;
+    OdGePoint3d end;
+    context.drawText(draw.draw(), end, u"中文", 2, style);
+    const auto& lines = draw.record.polylines;
+    ASSERT_EQ(lines.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const OdGeVector3d stroke = lines[i].back() - lines[i].front();
+      if (row.fromBigFont) {
+        EXPECT_GT(i == 0 ? stroke.y : stroke.x, 0.0) << i;
+      } else {
+        EXPECT_LT(stroke.x, 0.0) << i;
+      }
+    }
+  }
+}
+
+// A font cut inside its last definition: the font reports the damage (28) for that character,
+// and text drawing costs only that character.
+TEST(ShxGlyph, CutDefinitionCostsOnlyItsCharacter) {
+  OdTestBytes bytes = odTestShapeFile(
+      {{0, "cut", {6, 2, 2, 0}}, {65, "", {1, 0x10, 0}}, {90, "", {1, 0x20, 0x30, 0}}});
+  bytes.resize(bytes.size() - 2); // Z loses its last vector and its end
+  const OdShxFontPtr font = odTestLoadFont(bytes);
+  ASSERT_FALSE(font.isNull());
+  OdGePoint2d advance;
+  OdTestConveyor conveyor;
+  EXPECT_THROW(font->drawCharacterToConveyor(u'Z', advance, &conveyor, OdCharProperties()),
+               OdError);
+
+  OdGiTextStyle style;
+  style.setFont(font.get());
+  OdStaticRxObject<TextContext> context;
+  OdTestFontDraw draw;
+  OdGePoint3d end;
+  EXPECT_NO_THROW(context.drawText(draw.draw(), end, u"ZAZA", 4, style));
+  ASSERT_EQ(draw.record.polylines.size(), 2u);
+  const OdGeVector3d stroke = draw.record.polylines[0].back() - draw.record.polylines[0].front();
+  EXPECT_NEAR(stroke.x, 1.0, kTol);
 }
 
 TEST(ShxGlyph, CorpusUnicodeCharacter) {

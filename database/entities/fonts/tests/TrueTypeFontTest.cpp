@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,6 +188,30 @@ TEST(TrueTypeFont, MetricsOnlyForCachedGlyphs) {
   EXPECT_NEAR(advance.x, drawn.x + font->getAverageWidth(), 1e-9);
   EXPECT_EQ(under.start, OdGePoint3d(0.0, font->getBelow(), 0.0));
   EXPECT_EQ(under.end, OdGePoint3d(advance.x, font->getBelow(), 0.0));
+}
+
+// Two threads ask a fresh font for characters and draw them at different qualities: every call
+// takes the font's lock (a race here shows under the ThreadSanitizer build).
+TEST(TrueTypeFont, TwoThreadsShareAFont) {
+  TrueTypeFixture fixture;
+  OdSmartPtr<OdTrueTypeFontWin> font = fixture.create(u"DejaVu Sans");
+  ASSERT_FALSE(font.isNull());
+  std::atomic<int> found{0};
+  const auto work = [&](OdInt16 level) {
+    for (OdChar character = u'A'; character <= u'Z'; ++character) {
+      if (font->hasCharacter(character))
+        ++found;
+      ShellConveyor conveyor;
+      OdGePoint2d advance;
+      font->drawCharacterToConveyor(character, advance, &conveyor, quality(level));
+      OdGePoint2d metrics;
+      font->getCharMetrics(character, metrics, nullptr, nullptr, OdCharProperties());
+    }
+  };
+  std::thread other(work, OdInt16(20));
+  work(90);
+  other.join();
+  EXPECT_EQ(found.load(), 2 * 26);
 }
 
 TEST(TrueTypeFont, TextStylesResolveThroughFontServices) {

@@ -46,9 +46,9 @@ TEST_F(LwPolylineTest, SegmentTypes) {
   EXPECT_EQ(polyline->segmentType(1), OdDbPolyline::kPoint);
   EXPECT_EQ(polyline->segmentType(2), OdDbPolyline::kEmpty);
   OdGeLineSeg2d segment;
-  EXPECT_EQ(odTestCodeOf([&] { polyline->getLineSegAt(1, segment); }), eInvalidIndex);
+  EXPECT_EQ(odTestCodeOf([&] { polyline->getLineSegment2d(1, segment); }), eInvalidIndex);
   polyline->setClosed(true);
-  polyline->getLineSegAt(1, segment);
+  polyline->getLineSegment2d(1, segment);
   EXPECT_EQ(segment.startPoint(), OdGePoint2d(10, 0));
   EXPECT_EQ(segment.endPoint(), OdGePoint2d(0, 0));
 
@@ -57,7 +57,7 @@ TEST_F(LwPolylineTest, SegmentTypes) {
   EXPECT_TRUE(polyline->hasBulges());
   EXPECT_EQ(polyline->segmentType(0), OdDbPolyline::kLine);
   OdGeCircArc2d arc;
-  EXPECT_EQ(odTestCodeOf([&] { polyline->getArcSegAt(0, arc); }), eInvalidInput);
+  EXPECT_EQ(odTestCodeOf([&] { polyline->getArcSegment2d(0, arc); }), eInvalidInput);
   polyline->setBulgeAt(0, 1.0);
   EXPECT_EQ(polyline->segmentType(0), OdDbPolyline::kArc);
 
@@ -120,13 +120,13 @@ TEST_F(LwPolylineTest, WorldGeometryFollowsNormalAndElevation) {
   polyline->getPointAt(1, point);
   EXPECT_TRUE(point.isEqualTo(OdGePoint3d(-2, 0, -3)));
   OdGeLineSeg3d segment;
-  polyline->getLineSegAt(0, segment);
+  polyline->getLineSegment3d(0, segment);
   EXPECT_TRUE(segment.endPoint().isEqualTo(OdGePoint3d(-2, 0, -3)));
 
   // A half circle from (0,0) to (2,0), counter-clockwise in the OCS.
   polyline->setBulgeAt(0, 1.0);
   OdGeCircArc3d arc;
-  polyline->getArcSegAt(0, arc);
+  polyline->getArcSegment3d(0, arc);
   EXPECT_TRUE(arc.center().isEqualTo(OdGePoint3d(-1, 0, -3)));
   EXPECT_DOUBLE_EQ(arc.radius(), 1.0);
   EXPECT_TRUE(arc.startPoint().isEqualTo(OdGePoint3d(0, 0, -3)));

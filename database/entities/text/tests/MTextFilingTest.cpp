@@ -426,6 +426,9 @@ TEST_F(MTextCodePage, NarrowContentsReadPerFontSegment) {
   EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fMingLiU|b0|i0|c136|p2;x"), OdInt32(CP_ANSI_950));
   EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fArial;c136"), 0);
   EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fArial|b1;"), 0);
+  // Damaged contents: digits without end make no charset (and no overflow).
+  EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fArial|c136999999999999999999999;x"), 0);
+  EXPECT_EQ(oddbCharsetCodePageOfFontCode("\\fArial|c0000000000000000136;x"), OdInt32(CP_ANSI_950));
 }
 
 TEST_F(MTextCodePage, WideContentsWrittenPerFragment) {

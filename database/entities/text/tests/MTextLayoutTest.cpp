@@ -207,13 +207,13 @@ TEST(MTextPlacement, MirroringKeepsTextReadable) {
 
 TEST(MTextPlacement, SpacingAlignmentAndIndents) {
   // Vertical column pitch: style 1 with a column longer than its characters, and style 2.
-  OdMTextLineLayout record = oddbMTextLineSpacing(1, 1.0, 2.0, 2.0, 10.0, 2.0);
+  OdMTextLineLayout record = oddbMTextVerticalColumnPitch(1, 1.0, 2.0, 2.0, 10.0, 2.0);
   EXPECT_NEAR(record.m_pitch, 1.0 + 2.0 / 3.0 + 4.0 / 3.0, kEps);
   EXPECT_DOUBLE_EQ(record.m_width, 10.0);
   EXPECT_DOUBLE_EQ(record.m_maxTextSize, 2.0);
-  record = oddbMTextLineSpacing(1, 1.0, 3.0, 2.0, 1.0, 2.0);
+  record = oddbMTextVerticalColumnPitch(1, 1.0, 3.0, 2.0, 1.0, 2.0);
   EXPECT_NEAR(record.m_pitch, 3.0 + 2.0, kEps);
-  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(2, 1.0, 2.0, 2.0, 10.0, 2.0).m_pitch, 4.0);
+  EXPECT_DOUBLE_EQ(oddbMTextVerticalColumnPitch(2, 1.0, 2.0, 2.0, 10.0, 2.0).m_pitch, 4.0);
 
   OdMTextParagraphProps paragraph;
   paragraph.m_hasAlignment = true;
@@ -432,7 +432,7 @@ TEST(MTextLayout, FrameRotatesThePlacedFragments) {
 
 TEST(MTextColumns, StaticColumns) {
   Fixture fixture;
-  OdMTextRendererData data = rendererData(u"a\\Nb\\Nc", 1.0, 10.0);
+  OdMTextRendererData data = rendererData(u"a\\Na\\Na", 1.0, 10.0);
   data.m_definedHeight = 20.0;
   OdMTextColumnSettings columns;
   columns.m_columnType = 1;
@@ -445,13 +445,14 @@ TEST(MTextColumns, StaticColumns) {
     if (!fragment.m_text.isEmpty())
       xs.push_back(fragment.m_position.x);
   ASSERT_EQ(xs.size(), 3u);
-  EXPECT_NEAR(xs[1] - xs[0], 12.0, 0.5);
-  EXPECT_NEAR(xs[2] - xs[0], 24.0, 0.5);
+  // The same character in each column: its ink starts alike, the columns lie exactly apart.
+  EXPECT_NEAR(xs[1] - xs[0], 12.0, kEps);
+  EXPECT_NEAR(xs[2] - xs[0], 24.0, kEps);
   EXPECT_EQ(data.m_lastColumnIndex, 2);
   EXPECT_DOUBLE_EQ(data.m_actualWidth, 34.0);
   EXPECT_DOUBLE_EQ(data.m_actualHeight, 20.0);
   ASSERT_EQ(columns.m_columnContents.length(), 3u);
-  EXPECT_EQ(narrow(columns.m_columnContents[1]), "b\\N");
+  EXPECT_EQ(narrow(columns.m_columnContents[1]), "a\\N");
 
   // Text shorter than the first column stays there; the width still spans all columns.
   data = rendererData(u"short", 1.0, 10.0);
@@ -492,18 +493,36 @@ TEST(MTextColumns, DynamicColumnsFlowByHeight) {
 
 TEST(MTextVertical, ColumnsOfCharacters) {
   Fixture fixture;
-  OdMTextRendererData data = rendererData(u"ab\\Pcd", 2.0);
-  data.m_lineSpacingStyle = 2;
-  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
-  measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
-  OdArray<OdMTextPlacedFragment> out;
-  OdGiTextStyle style = fixture.shx(2.0);
-  oddbMTextLayoutVertical(&measuringContext, data, style, 0xC2000000u, out);
-  ASSERT_GE(out.length(), 2u);
-  // Exactly spaced, factor 1: columns 4 apart, running left to right.
-  EXPECT_NEAR(out.last().m_position.x - out[0].m_position.x, 4.0, 0.5);
-  EXPECT_EQ(data.m_lastColumnIndex, 1);
-  EXPECT_GT(data.m_actualHeight, 0.0);
+  // Exactly spaced, factor 1: columns 4 apart, running left to right; a blank paragraph keeps
+  // an empty column.
+  struct Row {
+    const OdChar* contents;
+    double referenceWidth;
+    double lastColumnX;
+  };
+  const Row rows[] = {
+      {u"ab\\Pab", 0.0, 4.0},
+      {u"ab\\P\\Pab", 0.0, 8.0},
+      {u"ab\\P\\P\\Pab", 0.0, 12.0},
+      // Narrow columns: a word that alone overflows ends its own column, and the paragraph end
+      // right after it adds none.
+      {u"abcdef\\Pab", 1.0, 4.0},
+      {u"abcdef\\P\\Pab", 1.0, 8.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(narrow(row.contents));
+    OdMTextRendererData data = rendererData(row.contents, 2.0, row.referenceWidth);
+    data.m_lineSpacingStyle = 2;
+    OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+    measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
+    OdArray<OdMTextPlacedFragment> out;
+    OdGiTextStyle style = fixture.shx(2.0);
+    oddbMTextLayoutVertical(&measuringContext, data, style, 0xC2000000u, out);
+    ASSERT_GE(out.length(), 1u);
+    EXPECT_NEAR(out.last().m_position.x - out[0].m_position.x, row.lastColumnX, kEps);
+    EXPECT_EQ(data.m_lastColumnIndex, 1);
+    EXPECT_GT(data.m_actualHeight, 0.0);
+  }
 }
 
 // --- The entity ---

@@ -125,14 +125,14 @@ TEST(MTextPlacement, CodesIndentsAndLineSpacing) {
   EXPECT_EQ(oddbMTextEffectiveLeftIndent(paragraph), 0.0);
   EXPECT_TRUE(oddbMTextHasHangingIndent(paragraph));
 
-  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(2, 1.0, 0, 2.5, 0, 0).m_pitch, 5.0);
+  EXPECT_DOUBLE_EQ(oddbMTextVerticalColumnPitch(2, 1.0, 0, 2.5, 0, 0).m_pitch, 5.0);
   // Style 1: the length between 0 and the extent.
-  const OdMTextLineLayout atLeast = oddbMTextLineSpacing(1, 2.0, 3.0, 1.5, 1.0, 6.0);
+  const OdMTextLineLayout atLeast = oddbMTextVerticalColumnPitch(1, 2.0, 3.0, 1.5, 1.0, 6.0);
   EXPECT_DOUBLE_EQ(atLeast.m_pitch, 2.0 * ((6.0 - 1.5) / 3.0 + (3.0 + 1.5)));
   EXPECT_EQ(atLeast.m_width, 1.0);
   EXPECT_EQ(atLeast.m_maxTextSize, 3.0);
   EXPECT_EQ(atLeast.m_descent, 0.0);
-  EXPECT_DOUBLE_EQ(oddbMTextLineSpacing(1, 1.0, 3.0, 1.5, 0.0, 6.0).m_pitch,
+  EXPECT_DOUBLE_EQ(oddbMTextVerticalColumnPitch(1, 1.0, 3.0, 1.5, 0.0, 6.0).m_pitch,
                    3.0 / 2 + 6.0 / 3 + 2 * 1.5 / 3);
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -449,6 +451,12 @@ TEST(MTextParser, FontCodesLoadFonts) {
   EXPECT_EQ(bold.codePage(), 39); // ansi_936
   ASSERT_NE(bold.font(), nullptr);
   EXPECT_FALSE(bold.font()->isShxFont());
+
+  // Option numbers beyond an int (damaged contents) saturate.
+  parsed = parse(fixture.database(), u"\\fArial|c1e300|p-99999999999999;x", start);
+  EXPECT_EQ(parsed.fragments.front().m_style.typeface(isBold, isItalic, charset, pitch),
+            OdString(u"Arial"));
+  EXPECT_EQ(charset, INT_MAX & 0xFF);
 
   parsed = parse(fixture.database(), u"\\FArial|b1;x", start);
   const OdGiTextStyle& upright = parsed.fragments.front().m_style;

@@ -4,6 +4,7 @@
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/symboltables/OdDbRegAppTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -146,13 +147,15 @@ TEST_F(TextTest, TextAuditMessagesAndRepairs) {
   impl->m_widthFactor = -2.0;
   impl->m_oblique = 100.0 * kDegree;
   text->downgradeToRead();
+  OdDbDatabaseImpl::getImpl(db.database.get())->m_header.m_TEXTSIZE = 2.5;
 
   OdTestAuditInfo check;
   text->audit(&check);
   ASSERT_EQ(check.m_errors.size(), 4u);
   EXPECT_EQ(check.m_errors[0].value, OdString(u"Height (0)"));
   EXPECT_EQ(check.m_errors[0].validation, OdString(u"Not >0"));
-  EXPECT_EQ(check.m_errors[0].defaultValue, OdString(u"Set to 1"));
+  // The repair sets the drawing's TEXTSIZE, and says so.
+  EXPECT_EQ(check.m_errors[0].defaultValue, OdString(u"Set to 2.5"));
   EXPECT_EQ(check.m_errors[1].value, OdString(u"WidthFactor (-2)"));
   EXPECT_EQ(check.m_errors[2].value, OdString(u"ObliqueAngle (100)"));
   EXPECT_EQ(check.m_errors[2].validation, OdString(u"Not -85.000000..85.000000 degrees"));
@@ -167,7 +170,7 @@ TEST_F(TextTest, TextAuditMessagesAndRepairs) {
   text->upgradeToWrite();
   text->audit(&fix);
   EXPECT_EQ(fix.errorsFixed(), 4);
-  EXPECT_EQ(impl->m_height, db.database->getTEXTSIZE());
+  EXPECT_EQ(impl->m_height, 2.5);
   EXPECT_EQ(impl->m_widthFactor, 1.0);
   EXPECT_EQ(impl->m_oblique, 0.0);
 }

@@ -1,7 +1,9 @@
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tests/TestThreadPool.h"
@@ -12,6 +14,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "runtime/streams/OdFlatMemStream.h"
 
 #include <algorithm>
@@ -142,6 +145,119 @@ std::vector<OdUInt8> withDamagedClassesSection() {
   return bytes;
 }
 
+// The bits [bit, bit + count) of a byte array, most significant bit of each byte first.
+OdUInt32 bitsAt(const OdUInt8* bytes, std::size_t bit, int count) {
+  OdUInt32 value = 0;
+  for (int i = 0; i < count; ++i, ++bit)
+    value = (value << 1) | ((bytes[bit / 8] >> (7 - bit % 8)) & 1u);
+  return value;
+}
+
+void setBitsAt(OdUInt8* bytes, std::size_t bit, int count, OdUInt32 value) {
+  for (int i = count - 1; i >= 0; --i, ++bit) {
+    const OdUInt8 mask = static_cast<OdUInt8>(0x80 >> (bit % 8));
+    bytes[bit / 8] =
+        static_cast<OdUInt8>(((value >> i) & 1u) ? bytes[bit / 8] | mask : bytes[bit / 8] & ~mask);
+  }
+}
+
+// A copy of the 2004 drawing with the first hard pointer to handle `from` (two bytes) turned to
+// `to` in its objects section. The change is made inside a literal run of the page's compressed
+// code, so that every size stays; the page's checksums are made anew. Empty when no such place is
+// found.
+std::vector<OdUInt8> withHardPointerChanged(const char* file, OdUInt16 from, OdUInt16 to) {
+  std::vector<OdUInt8> bytes = readBytes(corpusPath(file));
+  OdDwgR18FileController probe;
+  const OdStreamBufPtr stream = OdFlatMemStream::createNew(bytes.data(), bytes.size());
+  probe.setFileStream(stream);
+  std::vector<OdUInt8> block(bytes.begin() + 0x80, bytes.begin() + 0x80 + 0x6C);
+  probe.readFileHeaderBlock(block.data());
+  probe.readPageMap();
+  probe.readSectionMap();
+  OdDwgR18FileSection* objects = probe.findSection(OdString(u"AcDb:AcDbObjects"));
+  if (!objects)
+    return {};
+  const OdUInt32 pattern = 0x520000u | from; // hard pointer, two bytes of handle
+  for (const OdDwgR18PageRecord& record : objects->records()) {
+    if (record.pageId <= 0)
+      continue;
+    const OdUInt64 offset = probe.pageMap()[record.pageId].offset;
+    OdDwgR18DataPageHeader header = oddbReadR18DataPageHeader(*stream, offset);
+    OdUInt8* code = bytes.data() + offset + OdDwgR18DataPageHeader::kSize;
+    std::vector<OdUInt8> page(objects->pageSize());
+    OdDwgR18Compressor engine;
+    engine.decompress(code, record.storedSize, page.data(), objects->pageSize());
+    for (std::size_t bit = 0; bit + 24 <= page.size() * 8; ++bit) {
+      if (bit < 24 || (bit + 23) / 8 + 4 > page.size() || bitsAt(page.data(), bit, 24) != pattern)
+        continue;
+      std::vector<OdUInt8> expected = page;
+      setBitsAt(expected.data(), bit + 8, 16, to);
+      // The changed bytes with three bytes of context each side, found once in the code.
+      const std::size_t first = (bit + 8) / 8 - 3;
+      const std::size_t count = (bit + 23) / 8 + 4 - first;
+      const auto found = std::search(code, code + record.storedSize, page.begin() + first,
+                                     page.begin() + first + count);
+      if (found == code + record.storedSize ||
+          std::search(found + 1, code + record.storedSize, page.begin() + first,
+                      page.begin() + first + count) != code + record.storedSize)
+        continue;
+      const std::vector<OdUInt8> original(code, code + record.storedSize);
+      std::copy(expected.begin() + first, expected.begin() + first + count, found);
+      std::vector<OdUInt8> decoded(page.size());
+      engine.decompress(code, record.storedSize, decoded.data(), objects->pageSize());
+      if (decoded != expected) {
+        std::copy(original.begin(), original.end(), code);
+        continue;
+      }
+      header.dataChecksum = oddbAdler32(0, code, header.storedSize);
+      header.headerChecksum = header.checksum(header.dataChecksum);
+      oddbWriteR18DataPageHeader(header, *stream, offset);
+      return bytes;
+    }
+  }
+  return {};
+}
+
+// Host services that read without CRC checks (a changed object keeps its old CRC).
+class UncheckedHost : public RecordingHost {
+public:
+  bool wrapStreamsWithCrc() override { return false; }
+};
+
+TEST(DwgCorpusR18R24, ColourReferenceToAnotherObjectLosesOnlyTheColour) {
+  FileIoEngineScope scope;
+  // The drawing's one colour-book colour is 996; dictionary 1AB is no colour.
+  const std::vector<OdUInt8> bytes =
+      withHardPointerChanged("acadsharp/sample_AC1018.dwg", 0x996, 0x1AB);
+  ASSERT_FALSE(bytes.empty());
+  OdStaticRxObject<UncheckedHost> host;
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    OdDbDatabasePtr database;
+    EXPECT_EQ(errorCodeOf([&] {
+                database = host.readDrawingStream(
+                    damaged ? memoryStream(bytes) : corpusStream("acadsharp/sample_AC1018.dwg"),
+                    false, false);
+              }),
+              eOk);
+    if (database.isNull())
+      continue;
+    // Circle 99F is the entity that uses the colour; the damaged copy loses only its reference.
+    const OdDbEntityPtr circle =
+        OdDbEntity::cast(database->getObjectIdByHandle(OdDbHandle(0x99F)).openObjectOrNull().get());
+    ASSERT_FALSE(circle.isNull());
+    if (damaged) {
+      EXPECT_TRUE(circle->colorId().isNull());
+      // The index the file gives beside the reference.
+      EXPECT_EQ(circle->entityColor().colorMethod(), OdCmPackedColor::kByACI);
+      EXPECT_EQ(circle->colorIndex(), 42);
+    } else {
+      EXPECT_EQ(OdUInt64(circle->colorId().getHandle()), 0x996u);
+      EXPECT_EQ(circle->entityColor().color(), 0xC2E29000u);
+    }
+  }
+}
+
 TEST(DwgR18Loader, DamagedSectionIsReportedWhenRecovering) {
   FileIoEngineScope scope;
   const std::vector<OdUInt8> bytes = withDamagedClassesSection();
@@ -178,11 +294,20 @@ TEST(DwgR18Loader, SectionsOnRequest) {
   EXPECT_EQ(errorCodeOf([&] { loader->loadVbaProject(4, vba); }), eDwgFileNeedsRecovery);
 
   loader->prepareMTLoading(3);
+  // The load is active, for the loader and for the database's open.
+  EXPECT_TRUE(loader->isMultiThreadedLoadingActive());
+  EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->m_mtLoadingActive.load());
   auto* context = dynamic_cast<OdDwgR18FileLoader::R18MTContext*>(loader->mtContext());
   ASSERT_NE(context, nullptr);
   ASSERT_EQ(context->m_objectStreams.size(), 3u);
   for (const OdStreamBufPtr& cursor : context->m_objectStreams)
     EXPECT_TRUE(cursor->isEof());
+  // A damaged map entry, an offset past the objects, is refused by a loading thread.
+  const OdRxObjectPtr pastTheEnd = OdObjLoadResolver::create(
+      database->getNamedObjectsDictionaryId(), loader->objectsStream()->length() + 16, true);
+  OdDbObjectPtr object;
+  EXPECT_EQ(loader->loadObjectInThread(object, pastTheEnd.get(), 1), eInvalidInput);
+  EXPECT_TRUE(object.isNull());
   loader->setMTLoadingActive(false);
   detach(database);
 }

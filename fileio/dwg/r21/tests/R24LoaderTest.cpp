@@ -17,6 +17,7 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
+#include "fileio/dwg/tests/DwgCheckTable.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tests/TestThreadPool.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
@@ -34,101 +35,56 @@ namespace {
 
 using namespace dwg_test;
 
-struct CorpusFile {
-  const char* path;
-  const char* release;
-  OdUInt32 objects; // the independent reader's count
-};
-
-// clang-format off
-const CorpusFile kFiles[] = {
-    {"acadsharp/sample_AC1018.dwg", "AC1018", 1014},
-    {"libredwg/2004/Arc.dwg", "AC1018", 215},
-    {"libredwg/2004/Constraints.dwg", "AC1018", 227},
-    {"libredwg/2004/ConstructionLine.dwg", "AC1018", 216},
-    {"libredwg/2004/Donut.dwg", "AC1018", 215},
-    {"libredwg/2004/Ellipse.dwg", "AC1018", 215},
-    {"libredwg/2004/Helix.dwg", "AC1018", 215},
-    {"libredwg/2004/Leader.dwg", "AC1018", 251},
-    {"libredwg/2004/Line.dwg", "AC1018", 215},
-    {"libredwg/2004/Multiline.dwg", "AC1018", 215},
-    {"libredwg/2004/Point.dwg", "AC1018", 216},
-    {"libredwg/2004/PolyLine3D.dwg", "AC1018", 222},
-    {"libredwg/2004/Polygon.dwg", "AC1018", 215},
-    {"libredwg/2004/Polyline.dwg", "AC1018", 215},
-    {"libredwg/2004/RAY.dwg", "AC1018", 215},
-    {"libredwg/2004/Spline.dwg", "AC1018", 215},
-    {"libredwg/2004/Surface.dwg", "AC1018", 287},
-    {"libredwg/2004/Text.dwg", "AC1018", 216},
-    {"libredwg/2004/Underlay.dwg", "AC1018", 217},
-    {"libredwg/2004/circle.dwg", "AC1018", 215},
-    {"libredwg/2004/material.dwg", "AC1018", 264},
-    {"libredwg/example_2004.dwg", "AC1018", 735},
-    {"libredwg/2007/ATMOS-DC22S.dwg", "AC1021", 424},
-    {"libredwg/2007/Arc.dwg", "AC1021", 211},
-    {"libredwg/2007/Constraints.dwg", "AC1021", 219},
-    {"libredwg/2007/ConstructionLine.dwg", "AC1021", 212},
-    {"libredwg/2007/Donut.dwg", "AC1021", 211},
-    {"libredwg/2007/Ellipse.dwg", "AC1021", 211},
-    {"libredwg/2007/Leader.dwg", "AC1021", 245},
-    {"libredwg/2007/Line.dwg", "AC1021", 211},
-    {"libredwg/2007/Multiline.dwg", "AC1021", 211},
-    {"libredwg/2007/Point.dwg", "AC1021", 212},
-    {"libredwg/2007/PolyLine3D.dwg", "AC1021", 218},
-    {"libredwg/2007/Polygon.dwg", "AC1021", 211},
-    {"libredwg/2007/Polyline.dwg", "AC1021", 211},
-    {"libredwg/2007/RAY.dwg", "AC1021", 211},
-    {"libredwg/2007/Spline.dwg", "AC1021", 211},
-    {"libredwg/2007/Text.dwg", "AC1021", 212},
-    {"libredwg/2007/circle.dwg", "AC1021", 211},
-    {"libredwg/example_2007.dwg", "AC1021", 540},
-    {"libredwg/2010/Arc.dwg", "AC1024", 208},         {"libredwg/2010/Constraints.dwg", "AC1024", 216},
-    {"libredwg/2010/ConstructionLine.dwg", "AC1024", 209}, {"libredwg/2010/Donut.dwg", "AC1024", 208},
-    {"libredwg/2010/Ellipse.dwg", "AC1024", 208},     {"libredwg/2010/Helix.dwg", "AC1024", 208},
-    {"libredwg/2010/Leader.dwg", "AC1024", 245},      {"libredwg/2010/Line.dwg", "AC1024", 208},
-    {"libredwg/2010/Multiline.dwg", "AC1024", 208},   {"libredwg/2010/Point.dwg", "AC1024", 209},
-    {"libredwg/2010/PolyLine3D.dwg", "AC1024", 215},  {"libredwg/2010/Polygon.dwg", "AC1024", 208},
-    {"libredwg/2010/Polyline.dwg", "AC1024", 208},    {"libredwg/2010/RAY.dwg", "AC1024", 208},
-    {"libredwg/2010/Text.dwg", "AC1024", 210},        {"libredwg/2010/circle.dwg", "AC1024", 208},
-    {"libredwg/2010/gh209_1.dwg", "AC1024", 166},     {"libredwg/example_2010.dwg", "AC1024", 536},
-    {"acadsharp/sample_AC1024.dwg", "AC1024", 923},
-    {"libredwg/2013/Arc.dwg", "AC1027", 154},         {"libredwg/2013/Constraints.dwg", "AC1027", 160},
-    {"libredwg/2013/ConstructionLine.dwg", "AC1027", 152}, {"libredwg/2013/Donut.dwg", "AC1027", 151},
-    {"libredwg/2013/Ellipse.dwg", "AC1027", 151},     {"libredwg/2013/Helix.dwg", "AC1027", 151},
-    {"libredwg/2013/Line.dwg", "AC1027", 154},        {"libredwg/2013/Multiline.dwg", "AC1027", 151},
-    {"libredwg/2013/Point.dwg", "AC1027", 152},       {"libredwg/2013/PolyLine3D.dwg", "AC1027", 158},
-    {"libredwg/2013/Polygon.dwg", "AC1027", 151},     {"libredwg/2013/Polyline.dwg", "AC1027", 151},
-    {"libredwg/2013/RAY.dwg", "AC1027", 154},         {"libredwg/2013/Spline.dwg", "AC1027", 151},
-    {"libredwg/2013/circle.dwg", "AC1027", 151},      {"libredwg/2013/gh109_1.dwg", "AC1027", 664},
-    {"libredwg/example_2013.dwg", "AC1027", 481},     {"acadsharp/sample_AC1027.dwg", "AC1027", 865},
-};
-// clang-format on
+// The 2004 to 2013 drawings of the independent reader's table; the hard 2013 file has its own
+// test.
+std::vector<DwgCheckRow> pagedFiles() {
+  std::vector<DwgCheckRow> files;
+  for (const DwgCheckRow& row : dwgCheckRows()) {
+    if ((row.magic == "AC1018" || row.magic == "AC1021" || row.magic == "AC1024" ||
+         row.magic == "AC1027") &&
+        row.file != "libredwg/2013/gh44-error.dwg")
+      files.push_back(row);
+  }
+  return files;
+}
 
 OdUInt32 countOf(const OdDwgInfo& info, const char* className) {
   const auto found = info.objectsPerClass.find(className);
   return found == info.objectsPerClass.end() ? 0 : found->second;
 }
 
-// Objects of a class, read by the class or kept by a proxy that stands for it.
-OdUInt32 entityCount(const OdDwgInfo& info, const std::string& className) {
-  return countOf(info, className.c_str()) +
-         countOf(info, ("AcDbProxyEntity(" + className + ")").c_str());
-}
-
 TEST(DwgCorpusR18R24, PagedDrawingsOpenWithTheirObjectMaps) {
   CorpusScope scope;
   std::map<std::string, std::set<std::string>> offenders;
-  for (const CorpusFile& file : kFiles) {
-    SCOPED_TRACE(file.path);
+  const std::vector<DwgCheckRow> files = pagedFiles();
+  EXPECT_EQ(files.size(), 77u);
+  for (const DwgCheckRow& file : files) {
+    SCOPED_TRACE(file.file);
     scope.host().m_warnings.clear();
     OdDwgInfo info;
     ASSERT_EQ(errorCodeOf([&] {
-                info = oddbCollectDwgInfo(corpusStream(file.path).get(), &scope.host(),
+                info = oddbCollectDwgInfo(corpusStream(file.file).get(), &scope.host(),
                                           &scope.host().m_warnings);
               }),
               eOk);
-    EXPECT_EQ(info.releaseName, file.release);
+    EXPECT_EQ(info.releaseName, file.magic);
     EXPECT_EQ(info.objectMapCount, file.objects);
+    // The entities the independent reader counted. An object kept by a proxy counts as a proxy:
+    // it stands in for its class only where that class has no complete reader yet, and a reading
+    // class that fell to a proxy is named below.
+    for (const auto& [name, count] : file.entities) {
+      SCOPED_TRACE(name);
+      OdUInt32 counted = countOf(info, name.c_str());
+      if (!kReadingClasses.contains(name))
+        counted += countOf(info, ("AcDbProxyEntity(" + name + ")").c_str());
+      EXPECT_EQ(counted, OdUInt32(count));
+    }
+    for (const auto& [name, count] : info.objectsPerClass) {
+      const std::size_t open = name.find('(');
+      if (open != std::string::npos &&
+          kReadingClasses.contains(name.substr(open + 1, name.size() - open - 2)))
+        offenders[name].insert(file.file);
+    }
     for (const std::string& warning : info.warnings) {
       // "83 <message> <class> <handle>": the class is the last word but one.
       if (warning.rfind("83 ", 0) != 0)
@@ -138,7 +94,7 @@ TEST(DwgCorpusR18R24, PagedDrawingsOpenWithTheirObjectMaps) {
       for (std::string word; words >> word;)
         parts.push_back(word);
       const std::string className = parts.size() >= 2 ? parts[parts.size() - 2] : "?";
-      offenders[className].insert(file.path);
+      offenders[className].insert(file.file);
     }
   }
   // A failure names the class whose reader is at fault, and the files.
@@ -146,39 +102,7 @@ TEST(DwgCorpusR18R24, PagedDrawingsOpenWithTheirObjectMaps) {
     std::string list;
     for (const std::string& file : files)
       list += " " + file;
-    ADD_FAILURE() << name << " read improperly in" << list;
-  }
-}
-
-TEST(DwgCorpusR18R24, EntityCountsAgreeWithTheIndependentReader) {
-  CorpusScope scope;
-  struct Case {
-    const char* file;
-    OdUInt32 lines, points, mtexts, solids, texts, blocks;
-  };
-  // Solids and texts are checked where the independent reader names them among the most frequent.
-  const Case cases[] = {
-      {"libredwg/example_2004.dwg", 68, 46, 18, 15, 0, 16},
-      {"libredwg/example_2007.dwg", 68, 46, 18, 15, 0, 16},
-      {"libredwg/example_2010.dwg", 68, 46, 18, 15, 0, 16},
-      {"libredwg/example_2013.dwg", 68, 46, 18, 15, 0, 16},
-      {"acadsharp/sample_AC1024.dwg", 98, 40, 36, 0, 29, 27},
-      {"acadsharp/sample_AC1027.dwg", 98, 40, 36, 0, 29, 27},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const OdDwgInfo info = oddbCollectDwgInfo(corpusStream(c.file).get(), &scope.host());
-    EXPECT_EQ(entityCount(info, "AcDbLine"), c.lines);
-    EXPECT_EQ(entityCount(info, "AcDbPoint"), c.points);
-    EXPECT_EQ(entityCount(info, "AcDbMText"), c.mtexts);
-    if (c.solids) {
-      EXPECT_EQ(entityCount(info, "AcDbSolid"), c.solids);
-    }
-    if (c.texts) {
-      EXPECT_EQ(entityCount(info, "AcDbText"), c.texts);
-    }
-    EXPECT_EQ(countOf(info, "AcDbBlockBegin"), c.blocks);
-    EXPECT_EQ(countOf(info, "AcDbBlockTableRecord"), c.blocks);
+    ADD_FAILURE() << name << " read improperly or as a proxy in" << list;
   }
 }
 
