@@ -446,6 +446,47 @@ void OdProxyStuff::writeFile(OdDbDwgFiler* filer) const {
   m_writeOwnForm = 0;
 }
 
+namespace {
+
+// Codes of an old file's entity record that are the entity's own: handle, linetype, layer,
+// colour and space.
+bool isCommonR12EntityGroup(int code) {
+  return code == 5 || code == 6 || code == 8 || code == 62 || code == 67;
+}
+
+} // namespace
+
+OdResult OdProxyStuff::readDxf(OdDbDxfFiler* filer) {
+  const bool proxyRecord = m_pClass.isNull();
+  m_dxfGroups.clear();
+  while (!filer->atEndOfObject() && !filer->atExtendedData())
+    m_dxfGroups.append(filer->readResBuf());
+  OdDb::MaintReleaseVer maintenance = 0;
+  const OdDb::DwgVersion version = filer->dwgVersion(&maintenance);
+  m_dataVersion = static_cast<OdInt32>(version) | (static_cast<OdInt32>(maintenance) << 16);
+  // The class's own groups; a proxy record of the file keeps its data in the proxy's form.
+  m_dataIsDxfFormat = proxyRecord ? 0 : 1;
+  if (!proxyRecord)
+    return eOk;
+  for (const OdResBufPtr& group : m_dxfGroups) {
+    if (group->groupCode() == 91) {
+      m_pClass = classOfNumber(filer->database(), group->getInt32());
+      break;
+    }
+  }
+  return m_pClass.isNull() ? eNoClassId : eOk;
+}
+
+void OdProxyStuff::keepDxfGroup(OdDbDxfFiler* filer) {
+  filer->pushBackItem();
+  m_dxfGroups.append(filer->readResBuf());
+}
+
+void OdProxyStuff::writeDxf(OdDbDxfFiler* filer) const {
+  for (const OdResBufPtr& group : m_dxfGroups)
+    filer->writeResBuf(*group);
+}
+
 // ---------------------------------------------------------------------------------------------
 // OdDbProxyObject
 
@@ -470,6 +511,36 @@ void OdDbProxyObject::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();
   OdDbObject::writeDwgFields(filer);
   proxyObjectImpl(this)->writeDwg(filer);
+}
+
+void OdDbProxyObject::writeDxf(OdDbDxfFiler* filer) const {
+  const OdDbProxyObjectImpl* impl = proxyObjectImpl(this);
+  impl->m_writeOwnForm = impl->m_dataIsDxfFormat != 0 && filer->filerType() == OdDb::kFileFiler;
+  OdDbObject::writeDxf(filer);
+  impl->m_writeOwnForm = 0;
+}
+
+OdResult OdDbProxyObject::readDxfFields(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbObject::readDxfFields(filer); result != eOk)
+    return result;
+  return proxyObjectImpl(this)->readDxf(filer);
+}
+
+void OdDbProxyObject::writeDxfFields(OdDbDxfFiler* filer) const {
+  requireOpenForRead();
+  OdDbObject::writeDxfFields(filer);
+  proxyObjectImpl(this)->OdProxyStuff::writeDxf(filer);
+}
+
+OdResult OdDbProxyObject::readDxfFieldsR12(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  return proxyObjectImpl(this)->readDxf(filer);
+}
+
+void OdDbProxyObject::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
+  requireOpenForRead();
+  proxyObjectImpl(this)->OdProxyStuff::writeDxf(filer);
 }
 
 OdUInt32 OdDbProxyObject::proxyFlags() const {
@@ -525,6 +596,51 @@ void OdDbProxyEntity::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();
   OdDbEntity::writeDwgFields(filer);
   proxyEntityImpl(this)->writeDwg(filer);
+}
+
+void OdDbProxyEntity::writeDxf(OdDbDxfFiler* filer) const {
+  const OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
+  impl->m_writeOwnForm = impl->m_dataIsDxfFormat != 0 && filer->filerType() == OdDb::kFileFiler;
+  OdDbEntity::writeDxf(filer);
+  impl->m_writeOwnForm = 0;
+}
+
+OdResult OdDbProxyEntity::readDxfFields(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  if (const OdResult result = OdDbEntity::readDxfFields(filer); result != eOk)
+    return result;
+  return proxyEntityImpl(this)->readDxf(filer);
+}
+
+void OdDbProxyEntity::writeDxfFields(OdDbDxfFiler* filer) const {
+  requireOpenForRead();
+  OdDbEntity::writeDxfFields(filer);
+  proxyEntityImpl(this)->OdProxyStuff::writeDxf(filer);
+}
+
+OdResult OdDbProxyEntity::readDxfFieldsR12(OdDbDxfFiler* filer) {
+  requireOpenForWrite();
+  OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
+  impl->m_dxfGroups.clear();
+  OdBinaryData graphics;
+  while (!filer->atEndOfObject() && !filer->atExtendedData()) {
+    const int code = filer->nextItem();
+    if (isCommonR12EntityGroup(code))
+      impl->readDxfGroup(this, filer, code, graphics);
+    else
+      impl->keepDxfGroup(filer);
+  }
+  OdDb::MaintReleaseVer maintenance = 0;
+  const OdDb::DwgVersion version = filer->dwgVersion(&maintenance);
+  impl->m_dataVersion = static_cast<OdInt32>(version) | (static_cast<OdInt32>(maintenance) << 16);
+  impl->m_dataIsDxfFormat = 1;
+  return impl->originalClass() ? eOk : eNoClassId;
+}
+
+void OdDbProxyEntity::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
+  requireOpenForRead();
+  OdDbEntity::writeDxfFieldsR12(filer);
+  proxyEntityImpl(this)->OdProxyStuff::writeDxf(filer);
 }
 
 OdInt32 OdDbProxyEntity::graphicsKind() const {

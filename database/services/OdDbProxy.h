@@ -8,6 +8,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdBinaryData.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "runtime/objects/RxClassImpl.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -74,6 +75,13 @@ public:
   // the file, other filers the in-memory form.
   OdResult readDwg(OdDbDwgFiler* filer);
   void writeDwg(OdDbDwgFiler* filer) const;
+  // DXF: every group after the common ones up to the extended data, kept in file order (ids as
+  // their handles) and written back as they came. A proxy record of the file without an original
+  // class takes the class its group 91 numbers, and answers eNoClassId when there is none.
+  OdResult readDxf(OdDbDxfFiler* filer);
+  void writeDxf(OdDbDxfFiler* filer) const;
+  // A group of an old file's record that is not the entity's own.
+  void keepDxfGroup(OdDbDxfFiler* filer);
 
   OdRxClass* originalClass() const { return m_pClass.get(); }
   void setOriginalClass(OdRxClass* objectClass) { m_pClass = objectClass; }
@@ -97,6 +105,8 @@ public:
   OdBinaryData m_stringData;
   OdUInt32 m_stringBits = 0;
   OdArray<Reference> m_references;
+  // The groups a DXF file gave the proxy after its common ones.
+  OdArray<OdResBufPtr> m_dxfGroups;
 
 private:
   OdResult readFile(OdDbDwgFiler* filer);
@@ -113,6 +123,13 @@ public:
   // The common fields, then the proxy record.
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // The common fields, then the groups kept (OdProxyStuff::readDxf); a proxy standing for a
+  // class's own DXF record is written under that class's name.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
 
   OdUInt32 proxyFlags() const;
   OdString sourceClassName() const;
@@ -134,6 +151,13 @@ public:
   // The common entity fields, then the proxy record; file filers set the graphics kind.
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // As the proxy object's; an old file's record gives the entity its common groups (handle,
+  // layer, linetype, colour, space) and keeps the others.
+  void writeDxf(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
 
   // 0 no graphics, 1 bounding box only, 2 full graphics.
   OdInt32 graphicsKind() const;

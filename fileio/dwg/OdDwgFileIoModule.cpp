@@ -6,15 +6,21 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
+#include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/r12/OdDwgR12FileLoader.h"
+#include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "fileio/dwg/recover/OdDwgRecover.h"
+#include "fileio/dwg/writer/OdDwgFileWriter.h"
+#include "fileio/dwg/writer/OdDwgR18FileWriter.h"
+#include "fileio/dwg/writer/OdDwgR21FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
-#include <iterator>
+#include <cstddef>
 
 const OdChar* const OdDwgFileIoModule::kModuleName = u"DwgFileIo";
 
@@ -32,24 +38,28 @@ void removeHooks() {
   oddbSetFileIoHooks(nullptr);
 }
 
-struct Registration {
-  void (*start)();
-  void (*stop)();
-};
-
 // Parents first; the stop runs backwards.
-constexpr Registration kRegistrations[] = {
+constexpr OdFileIoRegistration kRegistrations[] = {
     {&oddwgInitStreamClasses, &oddwgUninitStreamClasses},
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
     {&OdDwgRecover::rxInit, &OdDwgRecover::rxUninit},
-    // The DWG 2004 container and loader.
+    // The R12 family.
+    {&OdDwgR12FileLoader::rxInit, &OdDwgR12FileLoader::rxUninit},
+    {&OdDwgR12Loader::rxInit, &OdDwgR12Loader::rxUninit},
+    {&OdDwgR12Recover::rxInit, &OdDwgR12Recover::rxUninit},
+    // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
+    {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
     // The database audit.
     {&OdDbAuditController::rxInit, &OdDbAuditController::rxUninit},
+    // The writers.
+    {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
+    {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
+    {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 
@@ -60,46 +70,63 @@ OdRxModule* OdDwgFileIoModule::createModule(const OdString& moduleName) {
 }
 
 void OdDwgFileIoModule::initApp() {
+  oddbStartRegistrations(kRegistrations);
+}
+
+void OdDwgFileIoModule::uninitApp() {
+  oddbStopRegistrations(kRegistrations);
+}
+
+void oddbStartRegistrations(std::span<const OdFileIoRegistration> registrations) {
   std::size_t done = 0;
   try {
-    for (; done < std::size(kRegistrations); ++done)
-      kRegistrations[done].start();
+    for (; done < registrations.size(); ++done)
+      registrations[done].start();
   } catch (...) {
     while (done > 0)
-      kRegistrations[--done].stop();
+      registrations[--done].stop();
     throw;
   }
 }
 
-void OdDwgFileIoModule::uninitApp() {
-  for (std::size_t i = std::size(kRegistrations); i > 0; --i)
-    kRegistrations[i - 1].stop();
+void oddbStopRegistrations(std::span<const OdFileIoRegistration> registrations) {
+  for (std::size_t i = registrations.size(); i > 0; --i)
+    registrations[i - 1].stop();
+}
+
+void oddbLoadFileIoModule(const OdChar* name, OdRxModuleEntryPoint create, OdRxModule*& module,
+                          void (*stopBelow)()) {
+  OdRxModule* loaded = nullptr;
+  try {
+    loaded = odrxLoadStaticModule(OdString(name), create);
+  } catch (...) {
+    stopBelow();
+    throw;
+  }
+  if (!loaded) {
+    stopBelow();
+    throw OdError(eNotInitializedYet);
+  }
+  loaded->addReference();
+  module = loaded;
+}
+
+void oddbUnloadFileIoModule(const OdChar* name, OdRxModule*& module) {
+  if (OdRxModule* loaded = module) {
+    module = nullptr;
+    loaded->releaseReference();
+    if (OdRxDynamicLinker* linker = odrxGetDynamicLinker())
+      linker->unloadModule(OdString(name));
+  }
 }
 
 void oddbStartFileIoEngine(OdRxSystemServices* services) {
   oddbStartEngine(services);
-  OdRxModule* module = nullptr;
-  try {
-    module = odrxLoadStaticModule(OdString(OdDwgFileIoModule::kModuleName),
-                                  &OdDwgFileIoModule::createModule);
-  } catch (...) {
-    oddbStopEngine();
-    throw;
-  }
-  if (!module) {
-    oddbStopEngine();
-    throw OdError(eNotInitializedYet);
-  }
-  module->addReference();
-  g_fileIoModule = module;
+  oddbLoadFileIoModule(OdDwgFileIoModule::kModuleName, &OdDwgFileIoModule::createModule,
+                       g_fileIoModule, &oddbStopEngine);
 }
 
 void oddbStopFileIoEngine() {
-  if (OdRxModule* module = g_fileIoModule) {
-    g_fileIoModule = nullptr;
-    module->releaseReference();
-    if (OdRxDynamicLinker* linker = odrxGetDynamicLinker())
-      linker->unloadModule(OdString(OdDwgFileIoModule::kModuleName));
-  }
+  oddbUnloadFileIoModule(OdDwgFileIoModule::kModuleName, g_fileIoModule);
   oddbStopEngine();
 }

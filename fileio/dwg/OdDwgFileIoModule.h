@@ -3,7 +3,10 @@
 // first) and installs the database's file read and write entry points; stopping undoes both.
 // oddbStartFileIoEngine starts the database engine and this module together.
 
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxModule.h"
+
+#include <span>
 
 class OdRxSystemServices;
 
@@ -19,3 +22,23 @@ public:
 // oddbStartEngine, then the file-reader module; oddbStopFileIoEngine releases both.
 void oddbStartFileIoEngine(OdRxSystemServices* services);
 void oddbStopFileIoEngine();
+
+// A file module's class registration: start registers, stop unregisters.
+struct OdFileIoRegistration {
+  void (*start)();
+  void (*stop)();
+};
+
+// Runs the starts in order; when one throws, the stops of those done run backwards and the
+// error is rethrown.
+void oddbStartRegistrations(std::span<const OdFileIoRegistration> registrations);
+// Runs the stops backwards.
+void oddbStopRegistrations(std::span<const OdFileIoRegistration> registrations);
+
+// Loads the static module `name` on top of an engine already started and keeps a reference in
+// `module`; when it cannot be loaded, `stopBelow` stops that engine and the error is thrown
+// (eNotInitializedYet when the linker gives no module).
+void oddbLoadFileIoModule(const OdChar* name, OdRxModuleEntryPoint create, OdRxModule*& module,
+                          void (*stopBelow)());
+// Releases and unloads a module that oddbLoadFileIoModule loaded; nothing when `module` is null.
+void oddbUnloadFileIoModule(const OdChar* name, OdRxModule*& module);

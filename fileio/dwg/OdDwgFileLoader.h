@@ -8,6 +8,7 @@
 #include "fileio/dwg/OdDwgInController.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ class OdDwgFileLoader : public OdDwgInController {
   OD_RX_DECLARE_CLASS(OdDwgFileLoader);
 
 public:
+  // Every object read is converted at once (readObject).
+  bool convertsObjectsAsRead() const override { return true; }
   // Section-locator record numbers of the file header.
   enum Section {
     kHeader = 0,
@@ -78,7 +81,8 @@ public:
   void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
   void endDbLoading() override;
   void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
-  // Reads queued objects until the stub has an owner; a nested call returns at once.
+  // Reads queued objects until the stub has an owner; a nested call returns at once. Nothing for
+  // a database root, in a partial load, with an audit info or while threads load.
   void requestOwnerRepair(const OdDbObjectId& id) override;
 
   virtual void loadVbaProject() {}
@@ -111,6 +115,11 @@ public:
 
   // The number of object-map entries read.
   OdUInt32 objectMapCount() const { return m_objectMapCount; }
+  // The number of objects read from the file so far (bound to their ids, proxies included; an
+  // object a loading thread handed back counts again when the main thread reads it), and the
+  // bytes of their records' data.
+  OdUInt32 objectsRead() const { return m_objectsRead.load(std::memory_order_relaxed); }
+  OdUInt64 objectBytesRead() const { return m_objectBytesRead.load(std::memory_order_relaxed); }
 
   // Reads the class records of the classes section and registers each under its number: the
   // registered class of its name (after loading the module its application names, silently),
@@ -178,6 +187,8 @@ protected:
   ObjectBuffers m_buffers;
   std::unique_ptr<MTContext> m_pMTContext;
   OdUInt32 m_objectMapCount = 0;
+  std::atomic<OdUInt32> m_objectsRead{0};
+  std::atomic<OdUInt64> m_objectBytesRead{0};
   bool m_inOwnerRepair = false;
   OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
   OdInt32 m_writerSignature = 0;

@@ -11,7 +11,6 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
-#include "runtime/system/RxDynamicLinker.h"
 
 #include <array>
 
@@ -158,8 +157,9 @@ OdRxClass* OdDwgInController::customClass(OdUInt32 type) const {
   if (!db || type < kFirstCustomType)
     throw OdError(eDwgFileNeedsRecovery);
   const OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get();
-  OdRxObjectPtr item = classes ? classes->getById(type - kFirstCustomType) : OdRxObjectPtr();
-  auto* found = dynamic_cast<OdRxClass*>(item.get());
+  const OdRxObjectPtr item = classes ? classes->getById(type - kFirstCustomType) : OdRxObjectPtr();
+  // The class list keeps the class: the descriptor outlives the smart pointer.
+  OdRxClass* found = OdRxClass::cast(item.get()).get();
   if (!found)
     throw OdError(eDwgFileNeedsRecovery);
   return found;
@@ -172,30 +172,7 @@ void OdDwgInController::addClassRecord(OdInt32 number, const OdString& appName,
   const OdProxyClassPtr record = OdProxyClass::createObject();
   record->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity, classVersion,
                     maintenance);
-  const OdRxDictionaryPtr registered = odrxGetClassDictionary();
-  OdRxClass* found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
-  if (!found) {
-    // "\"Module|x\"": the module is the text before the first '|', quotes dropped.
-    OdString module = appName;
-    while (!module.isEmpty() && module.wideChars()[0] == u'"')
-      module = module.midPart(1);
-    const int bar = module.findChar(u'|');
-    if (bar >= 0)
-      module = module.midPart(0, bar);
-    while (!module.isEmpty() && module.wideChars()[module.length() - 1] == u'"')
-      module = module.midPart(0, module.length() - 1);
-    if (!module.isEmpty()) {
-      if (OdRxDynamicLinker* linker = odrxGetDynamicLinker()) {
-        try {
-          if (!linker->loadModule(module, true).isNull())
-            found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
-        } catch (const OdError&) {
-          // A module that fails to start leaves the class to the proxies.
-        }
-      }
-    }
-  }
-  OdRxClass* stored = found ? found : static_cast<OdRxClass*>(record.get());
+  OdRxClass* stored = registeredClassOf(record.get());
   if (number < 0)
     oddbAddClass(database(), stored, false);
   else

@@ -51,9 +51,9 @@ OdUInt64 OdDwgFileLoader::readObjectSize(OdStreamBuf* file) {
   const int maxWords = dwgVersion() >= 28 ? 5 : 2;
   OdUInt64 size = 0;
   for (int word = 0; word < maxWords; ++word) {
-    const OdUInt8 low = file->getByte();
-    const OdUInt8 high = file->getByte();
-    const OdUInt16 value = static_cast<OdUInt16>(low | (high << 8));
+    OdUInt8 bytes[2];
+    file->getBytes(bytes, 2);
+    const OdUInt16 value = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
     size |= OdUInt64(value & 0x7FFF) << (15 * word);
     if ((value & 0x8000) == 0)
       break;
@@ -119,8 +119,9 @@ OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBu
   buffer.resize(static_cast<OdUInt32>(size));
   if (size)
     objects->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
-  objects->getByte();
-  objects->getByte();
+  m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
+  OdUInt8 storedCrc[2];
+  objects->getBytes(storedCrc, 2);
   if (crc)
     crc->checkCrc();
 
@@ -184,9 +185,10 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   buffer.resize(static_cast<OdUInt32>(size));
   if (size)
     file->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
-  file->getByte();
-  file->getByte();
+  OdUInt8 storedCrc[2];
+  file->getBytes(storedCrc, 2);
   checkCrc();
+  m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
 
   OdDbObjectPtr object;
   try {
@@ -250,6 +252,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   OdDbStub* stub = id.stub();
   id.bindObject(object.get());
   stub->clearFlags(OdDbStub::kLoadPending);
+  m_objectsRead.fetch_add(1, std::memory_order_relaxed);
   result = object;
 
   OdDwgFileSplitStream::StreamPositions positions;

@@ -1,28 +1,749 @@
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdDbFilerUtils.h"
+#include "fileio/dxf/OdDxfRealFormat.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector2d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/text/OdCodePage.h"
+#include "runtime/text/OdDToStr.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+OD_RX_DEFINE_CLASS(OdDbAsciiDxfFilerImpl, OdDbCommonDxfFilerImpl, nullptr)
 
 namespace {
 
-// 0.5 x 10^-n for the precisions 0..16.
-constexpr double kRounding[] = {0.5,   5e-2,  5e-3,  5e-4,  5e-5,  5e-6,  5e-7,  5e-8, 5e-9,
-                                5e-10, 5e-11, 5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17};
+constexpr double kPi = 3.141592653589793;
+constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+// Releases from which text is UTF-8.
+constexpr OdInt32 kFirstUtf8Version = 26;
+constexpr OdUInt32 kBytesPerChunkLine = 127;
+
+bool isBlank(char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+double degreesToRadians(double degrees) {
+  return degrees * kPi / 180.0;
+}
+
+double radiansToDegrees(double radians) {
+  return radians / kPi * 180.0;
+}
+
+// Hexadecimal digits of [text, end) as a handle; any other character gives 0.
+OdDbHandle parseHexRange(const char* text, const char* end) {
+  OdUInt64 value = 0;
+  for (; text != end; ++text) {
+    const OdInt32 digit = oddbHexDigitValue(static_cast<unsigned char>(*text));
+    if (digit < 0)
+      return OdDbHandle();
+    value = (value << 4) | static_cast<OdUInt64>(digit);
+  }
+  return OdDbHandle(value);
+}
+
+// Replaces every caret that is not the last character, and the character after it, by one
+// character: a caret for a space, otherwise the character 64 below it.
+template <class Char>
+std::size_t caretUnescape(Char* text, std::size_t length) {
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < length; ++in) {
+    if (text[in] == Char('^') && in + 1 < length) {
+      const Char next = text[++in];
+      text[out++] = next == Char(' ') ? Char('^') : static_cast<Char>(next - 64);
+    } else {
+      text[out++] = text[in];
+    }
+  }
+  return out;
+}
+
+bool needsCaret(unsigned char c) {
+  return (c >= 1 && c <= 31) || c == '^';
+}
 
 } // namespace
 
-OdDbAsciiDxfFilerImpl::OdDbAsciiDxfFilerImpl() : m_roundingValue(kRounding[kDefaultPrecision]) {
-  m_lineBuffer.writableBuffer(kBufferSize);
-  if (m_wideBuffer.physicalLength() < OdArray<OdChar>::size_type(kBufferSize))
-    m_wideBuffer.setCapacity(kBufferSize);
-}
-
-void OdDbAsciiDxfFilerImpl::setPrecision(int precision) {
-  m_precision = std::clamp(precision, 0, kDefaultPrecision);
-  m_roundingValue = kRounding[m_precision];
+OdDbAsciiDxfFilerImpl::OdDbAsciiDxfFilerImpl()
+    : m_zeroThreshold(oddbDxfZeroThreshold(kDefaultPrecision)) {
+  m_line.reserve(1024);
+  m_wide.reserve(1024);
 }
 
 OdDbAsciiDxfFilerImplPtr oddbCreateAsciiDxfFiler() {
   return OdRxObjectImpl<OdDbAsciiDxfFilerImpl>::createObject();
+}
+
+void OdDbAsciiDxfFilerImpl::setPrecision(int precision) {
+  m_precision = std::clamp(precision, 0, 64);
+  m_zeroThreshold = oddbDxfZeroThreshold(m_precision);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Position
+
+void OdDbAsciiDxfFilerImpl::syncBuffer() const {
+  if (m_bufferValid)
+    return;
+  OdStreamBuf* stream = controllerStream();
+  m_bufferStart = stream->tell();
+  m_streamLength = stream->length();
+  m_buffer.clear();
+  m_bufferPosition = 0;
+  m_bufferValid = true;
+}
+
+bool OdDbAsciiDxfFilerImpl::hasByte() {
+  syncBuffer();
+  if (m_bufferPosition < m_buffer.size())
+    return true;
+  m_bufferStart += m_buffer.size();
+  m_bufferPosition = 0;
+  m_buffer.clear();
+  if (m_bufferStart >= m_streamLength)
+    return false;
+  const std::size_t count =
+      static_cast<std::size_t>(std::min<OdUInt64>(kReadBlock, m_streamLength - m_bufferStart));
+  OdStreamBuf* stream = controllerStream();
+  stream->seek(static_cast<OdInt64>(m_bufferStart), OdSeek::kFromStart);
+  m_buffer.resize(count);
+  stream->getBytes(m_buffer.data(), static_cast<OdUInt32>(count));
+  return true;
+}
+
+OdUInt64 OdDbAsciiDxfFilerImpl::tell() const {
+  if (!m_bufferValid)
+    return controllerStream()->tell();
+  return m_bufferStart + m_bufferPosition;
+}
+
+void OdDbAsciiDxfFilerImpl::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
+  m_pending = false;
+  OdStreamBuf* stream = controllerStream();
+  OdInt64 target = offset;
+  if (whence == OdDb::kSeekFromCurrent)
+    target += static_cast<OdInt64>(tell());
+  else if (whence == OdDb::kSeekFromEnd)
+    target += static_cast<OdInt64>(stream->length());
+  if (target < 0)
+    throw OdError(eInvalidInput);
+  const OdUInt64 position = static_cast<OdUInt64>(target);
+  if (m_bufferValid && position >= m_bufferStart && position <= m_bufferStart + m_buffer.size()) {
+    m_bufferPosition = static_cast<std::size_t>(position - m_bufferStart);
+    return;
+  }
+  m_bufferValid = false;
+  stream->seek(target, OdSeek::kFromStart);
+}
+
+void OdDbAsciiDxfFilerImpl::restorePoint(OdUInt64& position, OdUInt64& line) {
+  if (m_pending) {
+    position = m_groupStart;
+    line = m_groupStartLine;
+    return;
+  }
+  position = tell();
+  line = m_lineCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines and groups
+
+void OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
+  if (!hasByte())
+    throw OdError(eUnexpectedEndOfFile);
+  m_line.clear();
+  while (hasByte()) {
+    const char* data = m_buffer.data() + m_bufferPosition;
+    const std::size_t scan =
+        std::min(m_buffer.size() - m_bufferPosition, maxLength - m_line.size());
+    std::size_t length = 0;
+    while (length < scan && data[length] != '\r' && data[length] != '\n')
+      ++length;
+    m_line.append(data, length);
+    m_bufferPosition += length;
+    if (length < scan) {
+      // CR LF and LF CR end one line; CR CR and LF LF two.
+      const char end = m_buffer[m_bufferPosition++];
+      if (hasByte()) {
+        const char next = m_buffer[m_bufferPosition];
+        if ((next == '\r' || next == '\n') && next != end)
+          ++m_bufferPosition;
+      }
+      return;
+    }
+    if (m_line.size() >= maxLength)
+      return;
+  }
+}
+
+bool OdDbAsciiDxfFilerImpl::parseCode(const std::string& line, int& code) const {
+  std::size_t at = 0;
+  while (at < line.size() && isBlank(line[at]))
+    ++at;
+  std::size_t digits = 0;
+  OdUInt16 sum = 0;
+  // The ten-thousands digit adds 0, 10000, 20000 or 30000 only; the sum wraps in 16 bits.
+  static constexpr OdUInt16 kTenThousands[10] = {0, 10000, 20000, 30000, 0, 0, 0, 0, 0, 0};
+  while (at + digits < line.size() && line[at + digits] >= '0' && line[at + digits] <= '9')
+    ++digits;
+  if (digits == 0 || digits > 5)
+    return false;
+  OdUInt16 weight = 1;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const int digit = line[at + digits - 1 - i] - '0';
+    if (i == 4)
+      sum = static_cast<OdUInt16>(sum + kTenThousands[digit]);
+    else
+      sum = static_cast<OdUInt16>(sum + digit * weight);
+    weight = static_cast<OdUInt16>(weight * 10);
+  }
+  code = static_cast<OdInt16>(sum);
+  return true;
+}
+
+void OdDbAsciiDxfFilerImpl::readGroup() {
+  for (;;) {
+    m_groupStart = tell();
+    m_groupStartLine = m_lineCount;
+    readLine(kCodeLineLength);
+    ++m_lineCount;
+    int code = 0;
+    if (!parseCode(m_line, code))
+      throw OdError(eInvalidGroupCode);
+    readLine(kNoLimit);
+    ++m_lineCount;
+    if (code == 999)
+      continue;
+    m_code = static_cast<OdInt16>(code);
+    m_pending = true;
+    return;
+  }
+}
+
+int OdDbAsciiDxfFilerImpl::nextItem() {
+  if (!m_pending)
+    readGroup();
+  m_pending = false;
+  return m_code;
+}
+
+void OdDbAsciiDxfFilerImpl::pushBackItem() {
+  m_pending = true;
+}
+
+bool OdDbAsciiDxfFilerImpl::atEndOfObject() {
+  if (!m_pending)
+    readGroup();
+  return m_code == 0;
+}
+
+bool OdDbAsciiDxfFilerImpl::atSubclassDataEnd() {
+  if (!m_pending)
+    readGroup();
+  return m_code == 0 || m_code == 100 || m_code == 1001;
+}
+
+bool OdDbAsciiDxfFilerImpl::atExtendedData() {
+  if (!m_pending)
+    readGroup();
+  return m_code == 1001;
+}
+
+bool OdDbAsciiDxfFilerImpl::atSubclassData(const OdString& subClassName) {
+  if (!m_pending)
+    readGroup();
+  if (m_code != 100)
+    return false;
+  OdString text;
+  readString(text);
+  if (text != subClassName)
+    return false;
+  m_pending = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading values
+
+OdInt32 OdDbAsciiDxfFilerImpl::textCodePage() const {
+  return oddbDrawingCodePage(database());
+}
+
+void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
+  const bool utf8 = dwgVersion() >= kFirstUtf8Version;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(m_line.data());
+  const std::size_t length = m_line.size();
+  bool plain = true;
+  for (std::size_t i = 0; i < length && plain; ++i)
+    plain = bytes[i] < 0x80 && (utf8 || bytes[i] != '\\') && bytes[i] != 0;
+  if (plain) {
+    m_wide.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+      m_wide[i] = static_cast<OdChar>(bytes[i]);
+  } else {
+    OdWideCharArray wide;
+    if (utf8)
+      odrxUtf8ToWide(m_line.data(), static_cast<OdInt32>(length), wide);
+    else
+      odrxNarrowToWide(static_cast<OdCodePageIndex>(textCodePage()), m_line.data(),
+                       static_cast<OdInt32>(length), wide);
+    // The converters append a terminator.
+    const std::size_t count = wide.isEmpty() ? 0 : wide.length() - 1;
+    m_wide.assign(wide.begin(), wide.begin() + count);
+  }
+  const std::size_t count = caretUnescape(m_wide.data(), m_wide.size());
+  value = OdString(m_wide.data(), static_cast<int>(count));
+}
+
+OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
+  std::size_t at = 0;
+  while (at < m_line.size() && isBlank(m_line[at]))
+    ++at;
+  bool negative = false;
+  if (at < m_line.size() && (m_line[at] == '-' || m_line[at] == '+'))
+    negative = m_line[at++] == '-';
+  OdUInt64 value = 0;
+  for (; at < m_line.size() && m_line[at] >= '0' && m_line[at] <= '9'; ++at)
+    value = value * 10 + static_cast<OdUInt64>(m_line[at] - '0');
+  return static_cast<OdInt64>(negative ? ~value + 1 : value);
+}
+
+double OdDbAsciiDxfFilerImpl::parseDouble() const {
+  return odrxStrToD(m_line.c_str());
+}
+
+bool OdDbAsciiDxfFilerImpl::readBool() {
+  return parseInteger() != 0;
+}
+
+OdInt8 OdDbAsciiDxfFilerImpl::readInt8() {
+  return static_cast<OdInt8>(parseInteger());
+}
+
+OdUInt8 OdDbAsciiDxfFilerImpl::readUInt8() {
+  return static_cast<OdUInt8>(parseInteger());
+}
+
+OdInt16 OdDbAsciiDxfFilerImpl::readInt16() {
+  return static_cast<OdInt16>(parseInteger());
+}
+
+OdUInt16 OdDbAsciiDxfFilerImpl::readUInt16() {
+  return static_cast<OdUInt16>(parseInteger());
+}
+
+OdInt32 OdDbAsciiDxfFilerImpl::readInt32() {
+  return static_cast<OdInt32>(parseInteger());
+}
+
+OdUInt32 OdDbAsciiDxfFilerImpl::readUInt32() {
+  return static_cast<OdUInt32>(parseInteger());
+}
+
+OdInt64 OdDbAsciiDxfFilerImpl::readInt64() {
+  return parseInteger();
+}
+
+OdUInt64 OdDbAsciiDxfFilerImpl::readUInt64() {
+  return static_cast<OdUInt64>(parseInteger());
+}
+
+double OdDbAsciiDxfFilerImpl::readDouble() {
+  const double value = parseDouble();
+  return oddbDxfCodeValueType(m_code) == OdDxfValueKind::Angle ? degreesToRadians(value) : value;
+}
+
+double OdDbAsciiDxfFilerImpl::readAngle() {
+  double degrees = parseDouble();
+  if (dwgVersion() <= OdDb::kAC1009 && std::isfinite(degrees))
+    degrees -= 360.0 * std::floor(degrees / 360.0);
+  return degreesToRadians(degrees);
+}
+
+OdDbHandle OdDbAsciiDxfFilerImpl::readHandle() {
+  const char* text = m_line.data();
+  const char* end = text + m_line.size();
+  while (text != end && (*text == ' ' || *text == '\t'))
+    ++text;
+  return parseHexRange(text, end);
+}
+
+OdDbHandle OdDbAsciiDxfFilerImpl::readObjectHandle() {
+  return parseHexRange(m_line.data(), m_line.data() + m_line.size());
+}
+
+int OdDbAsciiDxfFilerImpl::readFollowingCoordinates(int code, double* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (nextItem() != code + 10 * (i + 1)) {
+      pushBackItem();
+      return i;
+    }
+    values[i] = parseDouble();
+  }
+  return count;
+}
+
+void OdDbAsciiDxfFilerImpl::readPoint2d(OdGePoint2d& value) {
+  double c[3] = {parseDouble(), 0.0, 0.0};
+  // A z coordinate after a 2D point is dropped.
+  readFollowingCoordinates(m_code, c + 1, 2);
+  value.set(c[0], c[1]);
+}
+
+void OdDbAsciiDxfFilerImpl::readVector2d(OdGeVector2d& value) {
+  double c[2] = {parseDouble(), 0.0};
+  readFollowingCoordinates(m_code, c + 1, 1);
+  value.set(c[0], c[1]);
+}
+
+void OdDbAsciiDxfFilerImpl::readPoint3d(OdGePoint3d& value) {
+  const int code = m_code;
+  double c[3] = {parseDouble(), 0.0, 0.0};
+  // Extended-data points of old files repeat their y and z.
+  if (readFollowingCoordinates(code, c + 1, 2) == 2 && code + 10 > 1000 &&
+      dwgVersion() <= OdDb::kAC1009)
+    readFollowingCoordinates(code, c + 1, 2);
+  value.set(c[0], c[1], c[2]);
+}
+
+void OdDbAsciiDxfFilerImpl::readVector3d(OdGeVector3d& value) {
+  double c[3] = {parseDouble(), 0.0, 0.0};
+  readFollowingCoordinates(m_code, c + 1, 2);
+  value.set(c[0], c[1], c[2]);
+}
+
+void OdDbAsciiDxfFilerImpl::readScale3d(OdGeScale3d& value) {
+  double c[3] = {parseDouble(), 1.0, 1.0};
+  readFollowingCoordinates(m_code, c + 1, 2);
+  value = OdGeScale3d(c[0], c[1], c[2]);
+}
+
+void OdDbAsciiDxfFilerImpl::readBinaryChunk(OdBinaryData& buffer) {
+  const std::size_t digits = m_line.size();
+  buffer.resize(static_cast<OdUInt32>((digits + 1) / 2));
+  if (digits == 0)
+    return;
+  OdUInt8* out = buffer.asArrayPtr();
+  const auto digitValue = [](char c) {
+    const OdInt32 value = oddbHexDigitValue(static_cast<unsigned char>(c));
+    return static_cast<OdUInt8>(value < 0 ? 0 : value);
+  };
+  std::size_t at = 0;
+  if (digits % 2 != 0)
+    *out++ = digitValue(m_line[at++]);
+  for (; at < digits; at += 2)
+    *out++ = static_cast<OdUInt8>(digitValue(m_line[at]) << 4 | digitValue(m_line[at + 1]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void OdDbAsciiDxfFilerImpl::putText(const char* text, std::size_t length) {
+  // Writing leaves the read buffer behind.
+  m_bufferValid = false;
+  if (length)
+    controllerStream()->putBytes(text, static_cast<OdUInt32>(length));
+}
+
+void OdDbAsciiDxfFilerImpl::putCodeLine(int groupCode) {
+  char line[32];
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, groupCode);
+  const std::size_t count = static_cast<std::size_t>(result.ptr - digits);
+  std::size_t at = 0;
+  for (std::size_t pad = count; pad < 3; ++pad)
+    line[at++] = ' ';
+  std::memcpy(line + at, digits, count);
+  at += count;
+  line[at++] = '\r';
+  line[at++] = '\n';
+  putText(line, at);
+}
+
+namespace {
+
+// The value right-aligned in `width` columns and CR LF.
+template <class T>
+std::size_t formatInteger(char* line, T value, std::size_t width) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  const std::size_t count = static_cast<std::size_t>(result.ptr - digits);
+  std::size_t at = 0;
+  for (std::size_t pad = count; pad < width; ++pad)
+    line[at++] = ' ';
+  std::memcpy(line + at, digits, count);
+  at += count;
+  line[at++] = '\r';
+  line[at++] = '\n';
+  return at;
+}
+
+} // namespace
+
+void OdDbAsciiDxfFilerImpl::writeBool(int groupCode, bool value) {
+  writeInt16(groupCode, value ? 1 : 0);
+}
+
+void OdDbAsciiDxfFilerImpl::writeInt8(int groupCode, OdInt8 value) {
+  writeInt16(groupCode, value);
+}
+
+void OdDbAsciiDxfFilerImpl::writeUInt8(int groupCode, OdUInt8 value) {
+  writeUInt16(groupCode, value);
+}
+
+void OdDbAsciiDxfFilerImpl::writeInt16(int groupCode, OdInt16 value) {
+  putCodeLine(groupCode);
+  char line[48];
+  putText(line, formatInteger(line, static_cast<int>(value), 6));
+}
+
+void OdDbAsciiDxfFilerImpl::writeUInt16(int groupCode, OdUInt16 value) {
+  putCodeLine(groupCode);
+  char line[48];
+  putText(line, formatInteger(line, static_cast<unsigned>(value), 6));
+}
+
+void OdDbAsciiDxfFilerImpl::writeInt32(int groupCode, OdInt32 value) {
+  putCodeLine(groupCode);
+  char line[48];
+  putText(line, formatInteger(line, value, 9));
+}
+
+void OdDbAsciiDxfFilerImpl::writeUInt32(int groupCode, OdUInt32 value) {
+  // Unsigned values are written as their signed 32 bits.
+  writeInt32(groupCode, static_cast<OdInt32>(value));
+}
+
+void OdDbAsciiDxfFilerImpl::writeInt64(int groupCode, OdInt64 value) {
+  putCodeLine(groupCode);
+  char line[48];
+  putText(line, formatInteger(line, static_cast<long long>(value), 18));
+}
+
+void OdDbAsciiDxfFilerImpl::writeUInt64(int groupCode, OdUInt64 value) {
+  writeInt64(groupCode, static_cast<OdInt64>(value));
+}
+
+void OdDbAsciiDxfFilerImpl::writeHandle(int groupCode, const OdDbHandle& value) {
+  putCodeLine(groupCode);
+  char line[32];
+  const auto result =
+      std::to_chars(line, line + sizeof line - 2, static_cast<unsigned long long>(value), 16);
+  char* end = result.ptr;
+  for (char* at = line; at != end; ++at) {
+    if (*at >= 'a' && *at <= 'f')
+      *at = static_cast<char>(*at - 'a' + 'A');
+  }
+  *end++ = '\r';
+  *end++ = '\n';
+  putText(line, static_cast<std::size_t>(end - line));
+}
+
+int OdDbAsciiDxfFilerImpl::effectivePrecision(int precision) const {
+  return precision == kDfltPrec ? m_precision : std::max(precision, 0);
+}
+
+void OdDbAsciiDxfFilerImpl::putRealLine(double value, int precision) {
+  char line[kOdDxfRealTextSize + 2];
+  std::size_t length = oddbDxfFormatPreciseReal(line, value, effectivePrecision(precision));
+  line[length++] = '\r';
+  line[length++] = '\n';
+  putText(line, length);
+}
+
+void OdDbAsciiDxfFilerImpl::putFullRealLine(double value) {
+  char line[kOdDxfRealTextSize + 2];
+  std::size_t length = oddbDxfFormatFullReal(line, value);
+  line[length++] = '\r';
+  line[length++] = '\n';
+  putText(line, length);
+}
+
+void OdDbAsciiDxfFilerImpl::writeDouble(int groupCode, double value, int precision) {
+  if (oddbDxfCodeValueType(groupCode) == OdDxfValueKind::Angle)
+    value = radiansToDegrees(value);
+  putCodeLine(groupCode);
+  putRealLine(value, precision);
+}
+
+void OdDbAsciiDxfFilerImpl::writeAngle(int groupCode, double value, int precision) {
+  putCodeLine(groupCode);
+  putRealLine(radiansToDegrees(value), precision);
+}
+
+void OdDbAsciiDxfFilerImpl::writePoint2d(int groupCode, const OdGePoint2d& value, int precision) {
+  putCodeLine(groupCode);
+  putRealLine(value.x, precision);
+  putCodeLine(groupCode + 10);
+  putRealLine(value.y, precision);
+}
+
+void OdDbAsciiDxfFilerImpl::writePoint3d(int groupCode, const OdGePoint3d& value, int precision) {
+  const double coordinates[3] = {value.x, value.y, value.z};
+  for (int i = 0; i < 3; ++i) {
+    putCodeLine(groupCode + 10 * i);
+    putRealLine(coordinates[i], precision);
+  }
+  // Extended-data points of old files repeat their y and z.
+  if (groupCode > 1000 && dwgVersion() <= OdDb::kAC1009) {
+    for (int i = 1; i < 3; ++i) {
+      putCodeLine(groupCode + 10 * i);
+      putRealLine(coordinates[i], precision);
+    }
+  }
+}
+
+void OdDbAsciiDxfFilerImpl::writeScale3d(int groupCode, const OdGeScale3d& value, int precision) {
+  const double factors[3] = {value.sx, value.sy, value.sz};
+  for (int i = 0; i < 3; ++i) {
+    putCodeLine(groupCode + 10 * i);
+    putRealLine(factors[i], precision);
+  }
+}
+
+void OdDbAsciiDxfFilerImpl::writeVector2d(int groupCode, const OdGeVector2d& value, int) {
+  putCodeLine(groupCode);
+  putFullRealLine(value.x);
+  putCodeLine(groupCode + 10);
+  putFullRealLine(value.y);
+}
+
+void OdDbAsciiDxfFilerImpl::writeVector3d(int groupCode, const OdGeVector3d& value, int) {
+  const double coordinates[3] = {value.x, value.y, value.z};
+  for (int i = 0; i < 3; ++i) {
+    putCodeLine(groupCode + 10 * i);
+    putFullRealLine(coordinates[i]);
+  }
+}
+
+void OdDbAsciiDxfFilerImpl::writeBinaryChunk(int groupCode, const OdUInt8* buffer,
+                                             OdUInt32 numBytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  char line[kBytesPerChunkLine * 2 + 2];
+  OdUInt32 done = 0;
+  do {
+    const OdUInt32 count = std::min(kBytesPerChunkLine, numBytes - done);
+    std::size_t at = 0;
+    for (OdUInt32 i = 0; i < count; ++i) {
+      const OdUInt8 byte = buffer[done + i];
+      line[at++] = kHex[byte >> 4];
+      line[at++] = kHex[byte & 0xF];
+    }
+    line[at++] = '\r';
+    line[at++] = '\n';
+    putCodeLine(groupCode);
+    putText(line, at);
+    done += count;
+  } while (done < numBytes);
+}
+
+const std::string& OdDbAsciiDxfFilerImpl::caretEscaped(const char* text, std::size_t length,
+                                                       OdInt32 codePage, bool walkByCharacter) {
+  m_scratch.clear();
+  m_scratch.reserve(length * 2);
+  const auto id = static_cast<OdCodePageIndex>(codePage);
+  const bool doubleByte = walkByCharacter && odrxIsDoubleByteCodePage(id);
+  for (std::size_t at = 0; at < length;) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (walkByCharacter) {
+      // A lead byte and its trail byte, and a whole escape, are one character.
+      std::size_t character = 1;
+      if (doubleByte && at + 1 < length && odrxIsLeadByte(byte, id))
+        character = 2;
+      else if (byte == '\\' && odrxIsUnicodeEscape(text + at, length - at))
+        character = 7;
+      else if (byte == '\\' && odrxIsCodeEscape(text + at, length - at))
+        character = 8;
+      if (character > 1) {
+        m_scratch.append(text + at, character);
+        at += character;
+        continue;
+      }
+    }
+    if (byte == '^') {
+      m_scratch += "^ ";
+    } else if (byte >= 1 && byte <= 31) {
+      m_scratch += '^';
+      m_scratch += static_cast<char>(byte + 64);
+    } else {
+      m_scratch += static_cast<char>(byte);
+    }
+    ++at;
+  }
+  return m_scratch;
+}
+
+void OdDbAsciiDxfFilerImpl::writeString(int groupCode, const OdString& value) {
+  const bool utf8 = dwgVersion() >= kFirstUtf8Version;
+  const OdInt32 codePage = utf8 ? 0 : textCodePage();
+  OdAnsiCharArray narrow;
+  if (utf8)
+    odrxWideToUtf8(value.wideChars(), value.length(), narrow);
+  else
+    odrxWideToNarrow(static_cast<OdCodePageIndex>(codePage), value.wideChars(), value.length(),
+                     narrow);
+  const std::size_t length = narrow.isEmpty() ? 0 : narrow.length() - 1;
+  writeNarrowText(groupCode, narrow.begin(), length, codePage);
+}
+
+void OdDbAsciiDxfFilerImpl::writeNarrowText(int groupCode, const char* text, std::size_t length,
+                                            OdInt32 codePage) {
+  putCodeLine(groupCode);
+  bool escape = false;
+  bool backslash = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    escape = escape || needsCaret(byte);
+    backslash = backslash || byte == '\\';
+  }
+  if (escape) {
+    const bool walkByCharacter =
+        backslash || odrxIsDoubleByteCodePage(static_cast<OdCodePageIndex>(codePage));
+    const std::string& escaped = caretEscaped(text, length, codePage, walkByCharacter);
+    putText(escaped.data(), escaped.size());
+  } else {
+    putText(text, length);
+  }
+  putText("\r\n", 2);
+}
+
+void OdDbAsciiDxfFilerImpl::writeNarrowString(int groupCode, const OdAnsiString& value) {
+  const OdInt32 codePage = dwgVersion() >= kFirstUtf8Version ? 0 : textCodePage();
+  writeNarrowText(groupCode, value.chars(), static_cast<std::size_t>(value.length()), codePage);
+}
+
+void OdDbAsciiDxfFilerImpl::readNarrowString(OdAnsiString& value) {
+  const bool sevenBit = std::all_of(m_line.begin(), m_line.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (dwgVersion() < kFirstUtf8Version || sevenBit) {
+    std::string bytes = m_line;
+    bytes.resize(caretUnescape(bytes.data(), bytes.size()));
+    value = OdAnsiString(bytes.c_str(), static_cast<int>(bytes.size()));
+    return;
+  }
+  OdWideCharArray wide;
+  odrxUtf8ToWide(m_line.data(), static_cast<OdInt32>(m_line.size()), wide);
+  const std::size_t count =
+      caretUnescape(wide.asArrayPtr(), wide.isEmpty() ? 0 : wide.length() - 1);
+  OdAnsiCharArray narrow;
+  odrxWideToNarrow(CP_CNT, wide.begin(), static_cast<OdInt32>(count), narrow);
+  value =
+      OdAnsiString(narrow.begin(), static_cast<int>(narrow.isEmpty() ? 0 : narrow.length() - 1));
 }

@@ -1,46 +1,154 @@
 #pragma once
-// The ASCII DXF filer object: the line buffers and the number precision that reading and writing
-// a text DXF file use. Its reading and writing come with the DXF reader and writer.
+// The filer of text DXF files: a group is a code line and a value line. It reads through a
+// buffer over its controller's stream (positions and line counts stay exact for look-ahead and
+// error messages) and writes lines ending in CR LF. Text is in the drawing's code page below
+// release 26 and UTF-8 from 26 on; control characters and the caret are caret-escaped.
 
-#include "runtime/containers/OdArray.h"
-#include "runtime/objects/RxObject.h"
+#include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
 #include "runtime/text/OdAnsiString.h"
 
-// The part every DXF filer object shares.
-class OdDbCommonDxfFilerImpl : public OdRxObject {
-public:
-  OdDbCommonDxfFilerImpl() = default;
-  OdDbCommonDxfFilerImpl(const OdDbCommonDxfFilerImpl&) = delete;
-  OdDbCommonDxfFilerImpl& operator=(const OdDbCommonDxfFilerImpl&) = delete;
-};
+#include <string>
+#include <vector>
 
 class OdDbAsciiDxfFilerImpl : public OdDbCommonDxfFilerImpl {
-public:
-  static constexpr int kBufferSize = 1024;
-  static constexpr int kDefaultPrecision = 16;
+  OD_RX_DECLARE_CLASS(OdDbAsciiDxfFilerImpl);
 
-  // An empty text, a line buffer of 1024 bytes, a wide buffer of 1024 units and precision 16.
+public:
+  static constexpr int kDefaultPrecision = 16;
+  // The longest group-code line; the rest of a longer line is read as the next line.
+  static constexpr std::size_t kCodeLineLength = 256;
+
   OdDbAsciiDxfFilerImpl();
 
-  // The number of significant decimals reals are written with (0..16), and the rounding value
-  // that goes with it: 0.5 x 10^-precision.
-  int precision() const { return m_precision; }
-  double roundingValue() const { return m_roundingValue; }
-  // Out-of-range precisions are clamped to 0..16.
-  void setPrecision(int precision);
+  // The stream's position (after a group read ahead); seek drops a group read ahead.
+  void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
+  OdUInt64 tell() const override;
+  OdUInt64 lineNumber() const override { return m_lineCount; }
+  void setLineNumber(OdUInt64 lineNumber) override { m_lineCount = lineNumber; }
+  void restorePoint(OdUInt64& position, OdUInt64& line) override;
 
-  const OdAnsiString& lineBuffer() const { return m_lineBuffer; }
-  const OdArray<OdChar>& wideBuffer() const { return m_wideBuffer; }
+  // Decimal places (0..64; -1 and less count as 0) and the magnitude below which reals are
+  // written as "0.0".
+  int precision() const override { return m_precision; }
+  void setPrecision(int precision) override;
+  double zeroThreshold() const { return m_zeroThreshold; }
+
+  // Group stepping. Comments (999) never reach the caller. A code line that is no code is
+  // OdError 67, a stream that ends where a line must start OdError 46.
+  int nextItem() override;
+  void pushBackItem() override;
+  bool atEndOfObject() override;
+  bool atSubclassDataEnd() override;
+  bool atExtendedData() override;
+  bool atSubclassData(const OdString& subClassName) override;
+  void dxfHookB() override {}
+
+  // Values of the current group's line.
+  void readString(OdString& value) override;
+  bool readBool() override;
+  OdInt8 readInt8() override;
+  OdUInt8 readUInt8() override;
+  OdInt16 readInt16() override;
+  OdUInt16 readUInt16() override;
+  OdInt32 readInt32() override;
+  OdUInt32 readUInt32() override;
+  OdInt64 readInt64() override;
+  OdUInt64 readUInt64() override;
+  // Degrees become radians for codes of the angle kind.
+  double readDouble() override;
+  // Degrees to radians; files up to release 16 first bring the value into [0, 360).
+  double readAngle() override;
+  // Leading blanks and tabs skipped; any other character than a hexadecimal digit gives 0.
+  OdDbHandle readHandle() override;
+  void readPoint2d(OdGePoint2d& value) override;
+  void readVector2d(OdGeVector2d& value) override;
+  void readPoint3d(OdGePoint3d& value) override;
+  void readVector3d(OdGeVector3d& value) override;
+  void readScale3d(OdGeScale3d& value) override;
+  void readBinaryChunk(OdBinaryData& buffer) override;
+
+  void writeString(int groupCode, const OdString& value) override;
+  void writeBool(int groupCode, bool value) override;
+  void writeInt8(int groupCode, OdInt8 value) override;
+  void writeUInt8(int groupCode, OdUInt8 value) override;
+  void writeInt16(int groupCode, OdInt16 value) override;
+  void writeUInt16(int groupCode, OdUInt16 value) override;
+  void writeInt32(int groupCode, OdInt32 value) override;
+  void writeUInt32(int groupCode, OdUInt32 value) override;
+  void writeInt64(int groupCode, OdInt64 value) override;
+  void writeUInt64(int groupCode, OdUInt64 value) override;
+  void writeHandle(int groupCode, const OdDbHandle& value) override;
+  void writeAngle(int groupCode, double value, int precision = kDfltPrec) override;
+  void writeDouble(int groupCode, double value, int precision = kDfltPrec) override;
+  void writePoint2d(int groupCode, const OdGePoint2d& value, int precision = kDfltPrec) override;
+  void writeVector2d(int groupCode, const OdGeVector2d& value, int precision = kDfltPrec) override;
+  void writePoint3d(int groupCode, const OdGePoint3d& value, int precision = kDfltPrec) override;
+  void writeVector3d(int groupCode, const OdGeVector3d& value, int precision = kDfltPrec) override;
+  void writeScale3d(int groupCode, const OdGeScale3d& value, int precision = kDfltPrec) override;
+  // At most 127 bytes a line; more go on further groups of the same code.
+  void writeBinaryChunk(int groupCode, const OdUInt8* buffer, OdUInt32 numBytes) override;
+
+  // Narrow text without code-page conversion (the lines of embedded solid-model data).
+  void writeNarrowString(int groupCode, const OdAnsiString& value);
+  void readNarrowString(OdAnsiString& value);
+
+  // The raw bytes of the current value line.
+  const std::string& valueLine() const { return m_line; }
+
+protected:
+  OdDbHandle readObjectHandle() override;
+  int currentGroupCode() const override { return m_code; }
 
 private:
-  OdAnsiString m_text;
-  OdInt32 m_values[3] = {0, 0, 0};
-  OdAnsiString m_lineBuffer;
-  OdInt32 m_precision = kDefaultPrecision;
-  double m_roundingValue;
-  OdArray<OdChar> m_wideBuffer;
+  // Buffered reading.
+  void syncBuffer() const;
+  bool hasByte();
+  void readLine(std::size_t maxLength);
+  void readGroup();
+  // The code line parsed; false when it is no code.
+  bool parseCode(const std::string& line, int& code) const;
+  OdInt64 parseInteger() const;
+  double parseDouble() const;
+  // Reads up to `count` coordinates from the groups code + 10, code + 20, … that follow, stopping
+  // at the first other group (pushed back); answers how many it read.
+  int readFollowingCoordinates(int code, double* values, int count);
+
+  // Writing.
+  void putCodeLine(int groupCode);
+  void putText(const char* text, std::size_t length);
+  void putRealLine(double value, int precision);
+  void putFullRealLine(double value);
+  int effectivePrecision(int precision) const;
+  // The code page narrow text is converted with (the drawing's; the system's without one).
+  OdInt32 textCodePage() const;
+  // Escapes control characters and carets of `text` into the scratch text, walking by
+  // characters of `codePage` where trail bytes could look like either.
+  const std::string& caretEscaped(const char* text, std::size_t length, OdInt32 codePage,
+                                  bool walkByCharacter);
+  // The code line, then the narrow text caret-escaped and CR LF.
+  void writeNarrowText(int groupCode, const char* text, std::size_t length, OdInt32 codePage);
+
+  bool m_pending = false;
+  OdUInt64 m_lineCount = 0;
+  OdInt16 m_code = 0;
+  std::string m_line;
+  int m_precision = kDefaultPrecision;
+  double m_zeroThreshold;
+  std::string m_scratch;
+  std::vector<OdChar> m_wide;
+  // The start of the current group and the line count before it.
+  OdUInt64 m_groupStart = 0;
+  OdUInt64 m_groupStartLine = 0;
+
+  // The read buffer: bytes [m_bufferStart, m_bufferStart + m_buffer.size()) of the stream, the
+  // next at m_bufferPosition. Invalid until first used and after a seek outside it.
+  mutable std::vector<char> m_buffer;
+  mutable OdUInt64 m_bufferStart = 0;
+  mutable std::size_t m_bufferPosition = 0;
+  mutable bool m_bufferValid = false;
+  mutable OdUInt64 m_streamLength = 0;
 };
 using OdDbAsciiDxfFilerImplPtr = OdSmartPtr<OdDbAsciiDxfFilerImpl>;
 
-// A new ASCII DXF filer object with its count at 1.
+// A new ASCII DXF filer with its count at 1 (no controller yet).
 OdDbAsciiDxfFilerImplPtr oddbCreateAsciiDxfFiler();

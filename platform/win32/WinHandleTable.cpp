@@ -63,9 +63,11 @@ private:
   std::map<std::uint32_t, Entry> m_entries;
 };
 
+// Never destroyed: objects that an engine stopped from another static's destructor releases
+// still find their handles at exit.
 HandleTable& table() {
-  static HandleTable instance;
-  return instance;
+  static HandleTable* const instance = new HandleTable;
+  return *instance;
 }
 
 } // namespace

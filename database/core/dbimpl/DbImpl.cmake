@@ -17,6 +17,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbLayoutUpdater.h
   dbimpl/OdDbObjectContextManager.h
   dbimpl/OdDbObjectMutexLock.h
+  dbimpl/OdDbStandardStyleIds.h
   dbimpl/OdDbTransactionReactor.h
   dbimpl/OdDbUndoFiler.h
   dbimpl/OdDbUndoSuspension.h

@@ -8,6 +8,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 namespace {
 
@@ -56,6 +57,40 @@ OdUInt16 OdDbFilerController::classNumber(const OdRxClass* objectClass) const {
   if (position == OdRxDictionary::kNoId)
     throw OdError(eInvalidKey);
   return static_cast<OdUInt16>(kFirstClassNumber + position);
+}
+
+OdRxClass* OdDbFilerController::registeredClassOf(OdRxClass* record) {
+  const OdRxDictionaryPtr registered = odrxGetClassDictionary();
+  const OdString className = record->name();
+  OdRxClass* found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+  if (found)
+    return found;
+  // "\"Module|x\"": the module is the text before the first '|', quotes dropped.
+  OdString module = record->applicationName();
+  while (!module.isEmpty() && module.wideChars()[0] == u'"')
+    module = module.midPart(1);
+  const int bar = module.findChar(u'|');
+  if (bar >= 0)
+    module = module.midPart(0, bar);
+  while (!module.isEmpty() && module.wideChars()[module.length() - 1] == u'"')
+    module = module.midPart(0, module.length() - 1);
+  if (!module.isEmpty()) {
+    if (OdRxDynamicLinker* linker = odrxGetDynamicLinker()) {
+      try {
+        if (!linker->loadModule(module, true).isNull())
+          found = dynamic_cast<OdRxClass*>(registered->getByKey(className).get());
+      } catch (const OdError&) {
+        // A module that fails to start leaves the class to the proxies.
+      }
+    }
+  }
+  return found ? found : record;
+}
+
+OdRxClass* OdDbFilerController::addClass(OdRxClass* record) {
+  OdRxClass* stored = registeredClassOf(record);
+  oddbAddClass(m_pDatabase, stored, false);
+  return stored;
 }
 
 void OdDbFilerController::startProgress(OdDbDatabase* database, const OdString& text) {

@@ -22,7 +22,6 @@ class OdDbHostAppServices;
 class OdDbObjectContextManager;
 class OdDbTransactionReactor;
 class OdDbUndoFiler;
-class OdFileDependencyManager;
 class OdStreamBuf;
 class OdDbUnitsFormatter;
 class OdResBuf;
@@ -189,8 +188,6 @@ public:
   // previous layout current again with the previous paper-space block.
   void recordLayoutSwitchUndo(const OdDbObjectId& previousLayoutId,
                               const OdDbObjectId& previousPaperSpaceId);
-  // The files the drawing depends on.
-  OdFileDependencyManager& fileDependencyManager();
 
   // Drops from the ids every one that another object of the database refers to by a pointer
   // reference (ownership does not count): what is left could be purged.

@@ -110,6 +110,19 @@ bool OdDbDatabaseImpl::isLoading(const OdDbDatabase* database) {
   return database && getImpl(database)->isLoading();
 }
 
+bool OdDbDatabaseImpl::isRootObject(const OdDbObjectId& id) const noexcept {
+  if (id.isNull())
+    return false;
+  for (const OdDbObjectId* root :
+       {&m_namedObjectsDictionaryId, &m_blockTableId, &m_layerTableId, &m_textStyleTableId,
+        &m_linetypeTableId, &m_viewTableId, &m_ucsTableId, &m_viewportTableId, &m_regAppTableId,
+        &m_dimStyleTableId, &m_vxTableId}) {
+    if (*root == id)
+      return true;
+  }
+  return false;
+}
+
 bool OdDbDatabaseImpl::isUndoSuspended() const {
   return isUndoRecordingSuspended();
 }

@@ -15,13 +15,11 @@
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbPreviewData.h"
-#include "database/core/values/OdFileDependencyManager.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/text/OdString.h"
 
 #include <atomic>
-#include <memory>
 
 class OdAuditInfo;
 class OdDbDwgFiler;
@@ -173,6 +171,14 @@ public:
   // check, no undo, no notice). R13 and R14 data give the DIMBLK, DIMBLK1 and DIMBLK2 names into
   // `arrowNames` (three strings). The filer's read errors pass on. Returns eOk.
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
+  // Writes the same sequence at the filer's release: every variable, the values without one as
+  // kept, the arrowheads of R13 and R14 as block names. The tables and dictionaries the header
+  // owns go out as ownership references, which queue them for a save.
+  void writeDwgHeader(OdDbDwgFiler* filer) const;
+
+  // Whether the database itself owns the object: a symbol table or the named-objects
+  // dictionary, which have no owner object by design.
+  bool isRootObject(const OdDbObjectId& id) const noexcept;
 
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
@@ -264,6 +270,9 @@ public:
   OdDbObjectId m_r12Id;
   OdDbObjectId m_curUcsOrthoRefId;
   OdDbObjectId m_curPUcsOrthoRefId;
+  // The "Standard" text style and the standard dimension style as last found by name.
+  OdDbObjectId m_standardTextStyleId;
+  OdDbObjectId m_standardDimStyleId;
 
   OdDbHeaderBlock m_header;
 
@@ -273,6 +282,8 @@ public:
   OdInt32 m_leadingInt32[2] = {0, 0};
   OdInt16 m_leadingInt16 = 0;
   OdDbObjectId m_leadingId;
+  // The other values of the DWG header that have no variable (R13 to 2013).
+  OdDbDwgHeaderKeptValues m_dwgHeaderKept;
   // The paper-space block id as a DWG file gives it.
   OdDbObjectId m_filePaperSpaceId;
 
@@ -290,14 +301,18 @@ public:
   OdInt32 m_loadedFileVersion = 31;
   OdInt32 m_loadedFileMaintenance = 8;
   OdInt32 m_fileHeaderBytes[2] = {0, 0};
+  // The save counter and the counter beside it: a DWG writer of R14 and later raises both by one
+  // per save and writes the first; a file read gives both its count.
+  OdInt32 m_saveCount = 0;
+  OdInt32 m_saveCountSecond = 0;
+  // The educational stamp of the auxiliary header read (0 for none).
+  OdInt32 m_educationalStamp = 0;
   OdInt32 m_dictionaryConversionValue = -1;
   OdInt32 m_transactionDepth = 0;
   OdDwgSecurityRecord m_securityRecord; // owned; read by the explode and header code
   OdRxObjectPtr m_pStoredSummaryInfo;
   OdRxObjectPtr m_pFileDependencyManager;
   OdSmartPtr<OdDbObjectContextManager> m_pObjectContextManager;
-  // The files the drawing depends on; made on first use.
-  std::unique_ptr<OdFileDependencyManager> m_pFileDependencies;
   OdDbTransactionNode* m_pTransactionHead = nullptr;
   OdDbTransactionNode* m_pTransactionTail = nullptr;
   OdDbHandle m_handseed;

@@ -13,7 +13,6 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
-#include "database/core/values/OdFileDependencyManager.h"
 #include "runtime/objects/OdError.h"
 
 #include <vector>
@@ -238,8 +237,4 @@ OdDbObjectId OdDbDatabase::activeViewportId() const {
 void OdDbDatabase::recordLayoutSwitchUndo(const OdDbObjectId& previousLayoutId,
                                           const OdDbObjectId& previousPaperSpaceId) {
   oddbRecordLayoutSwitchUndo(this, previousLayoutId, previousPaperSpaceId);
-}
-
-OdFileDependencyManager& OdDbDatabase::fileDependencyManager() {
-  return oddbFileDependencyManager(this);
 }

@@ -6,6 +6,7 @@
 
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbStandardStyleIds.h"
 #include "database/core/dbimpl/OdDbUndoSuspension.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
@@ -352,4 +353,44 @@ void oddbCreateVisualStyles(OdDbDatabase* database) {
   if (dictionaryId.isErased())
     dictionaryId = named->setEntry(dictionaryName, OdDbDictionary::createObject().get());
   implOf(database)->m_visualStyleDictionaryId = dictionaryId;
+}
+
+namespace {
+
+// The record of the name in the table, cached in the field while it is found.
+OdDbObjectId standardRecord(OdDbDatabase* database, CacheField field, const OdDbObjectId& tableId,
+                            const OdString& name) {
+  OdDbObjectId& cached = implOf(database)->*field;
+  if (cached.isNull()) {
+    const OdDbObjectPtr object = tableId.openObjectOrNull();
+    if (object) {
+      const OdDbSymbolTablePtr table = OdDbSymbolTable::castChecked(object.get());
+      cached = table->getAt(name);
+    }
+  }
+  return cached;
+}
+
+} // namespace
+
+OdDbObjectId oddbStandardTextStyleId(OdDbDatabase* database) {
+  return standardRecord(database, &OdDbDatabaseImpl::m_standardTextStyleId,
+                        database->getTextStyleTableId(), OdString(u"Standard"));
+}
+
+OdDbObjectId oddbStandardDimStyleId(OdDbDatabase* database) {
+  const OdString name(database->getMEASUREMENT() != 0 ? u"ISO-25" : u"Standard");
+  return standardRecord(database, &OdDbDatabaseImpl::m_standardDimStyleId,
+                        database->getDimStyleTableId(), name);
+}
+
+OdDbObjectId oddbStandardMLineStyleId(OdDbDatabase* database) {
+  const OdDbObjectPtr object =
+      database->getMLineStyleDictionaryId(/*createIfNotFound=*/true).openObjectOrNull();
+  if (object.isNull())
+    return OdDbObjectId();
+  const OdDbDictionaryPtr styles = OdDbDictionary::castChecked(object.get());
+  if (styles->numEntries() == 0)
+    throw OdError(eInvalidDrawing);
+  return styles->getEntryId(OdString(u"Standard"));
 }

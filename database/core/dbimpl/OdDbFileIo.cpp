@@ -6,9 +6,11 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/objects/OdError.h"
 
@@ -53,14 +55,17 @@ void OdDbDatabase::finishLoading() {
     return;
   const bool partial = controller->isPartialLoading();
   const OdDb::DwgVersion version = controller->dwgVersion();
+  const bool convertedAsRead = controller->convertsObjectsAsRead();
   suspendUndoRecording(true);
   try {
     controller->endDbLoading();
     // Anonymous block names are numbered again; from R13 on, an anonymous block that no hard
-    // pointer of the file reached is erased.
+    // pointer of a DWG file reached is erased (DXF files name blocks instead).
+    const bool dxf = !OdDbDxfLoader::cast(controller.get()).isNull();
     const OdDbObjectPtr table = databaseImpl->m_blockTableId.openObjectOrNull(OdDb::kForWrite);
     if (auto* blockTable = dynamic_cast<OdDbBlockTable*>(table.get()))
-      OdDbBlockTableImpl::getImpl(blockTable)->updateAnonymousNames(version >= OdDb::kAC1010);
+      OdDbBlockTableImpl::getImpl(blockTable)
+          ->updateAnonymousNames(!dxf && version >= OdDb::kAC1010);
   } catch (...) {
     databaseImpl->m_pFilerController.release();
     suspendUndoRecording(false);
@@ -68,15 +73,27 @@ void OdDbDatabase::finishLoading() {
   }
   // No more loading on demand: an id never reached keeps a resolver that yields null.
   databaseImpl->m_pFilerController.release();
-  // Files up to 2000 chain their entities: each block record turns the chain into its list.
+  // Files up to 2000 chain their entities: each block record turns the chain into its list. The
+  // entities of R13 to 2000 DWG files converted themselves when they were read; older files and
+  // DXF files leave the records their whole old-format completion.
   if (version <= OdDb::kAC1015) {
     try {
       if (const OdDbSymbolTablePtr blocks =
               OdDbSymbolTable::cast(databaseImpl->m_blockTableId.openObjectOrNull())) {
         for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
-          if (const OdDbBlockTableRecordPtr block =
-                  OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite)))
+          const OdDbBlockTableRecordPtr block =
+              OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite));
+          if (block.isNull())
+            continue;
+          if (version < OdDb::kAC1012 || !convertedAsRead) {
             block->completeOldFormatLoad(OdDb::kDwg, version);
+            continue;
+          }
+          OdDbBlockTableRecordImpl* record = OdDbBlockTableRecordImpl::getImpl(block.get());
+          if (databaseImpl->m_pAuditInfo)
+            record->convertChainToListAudited(databaseImpl->m_pAuditInfo);
+          else
+            record->convertChainToList();
         }
       }
     } catch (...) {

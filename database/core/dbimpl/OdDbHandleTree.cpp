@@ -47,7 +47,7 @@ void OdDbHandleTree::freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept
 
 int OdDbHandleTree::position(const Node* node, OdUInt64 key) noexcept {
   int index = node->m_nCount;
-  while (index > 0 && keyOf(node->m_stubs[index - 1]) >= key)
+  while (index > 0 && node->m_keys[index - 1] >= key)
     --index;
   return index;
 }
@@ -57,36 +57,40 @@ OdDbStub* OdDbHandleTree::find(const OdDbHandle& handle) const {
   const Node* node = m_pRoot;
   while (node) {
     const int index = position(node, key);
-    if (index < node->m_nCount && keyOf(node->m_stubs[index]) == key)
+    if (index < node->m_nCount && node->m_keys[index] == key)
       return node->m_stubs[index];
     node = node->m_children[index];
   }
   return nullptr;
 }
 
-OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, Split& split) {
-  const OdUInt64 key = keyOf(stub);
+OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, OdUInt64 key,
+                                              Split& split) {
   int index = position(node, key);
-  if (index < node->m_nCount && keyOf(node->m_stubs[index]) == key)
+  if (index < node->m_nCount && node->m_keys[index] == key)
     return Insert::kDuplicate;
 
   OdDbStub* entering = stub;
+  OdUInt64 enteringKey = key;
   Node* enteringRight = nullptr;
   if (Node* child = node->m_children[index]) {
     Split childSplit;
-    const Insert result = insert(child, stub, childSplit);
+    const Insert result = insert(child, stub, key, childSplit);
     if (result != Insert::kSplit)
       return result;
     entering = childSplit.m_pMedian;
+    enteringKey = childSplit.m_medianKey;
     enteringRight = childSplit.m_pRight;
-    index = position(node, keyOf(entering));
+    index = position(node, enteringKey);
   }
 
   if (node->m_nCount < kMaxStubs) {
     for (int i = node->m_nCount; i > index; --i) {
+      node->m_keys[i] = node->m_keys[i - 1];
       node->m_stubs[i] = node->m_stubs[i - 1];
       node->m_children[i + 1] = node->m_children[i];
     }
+    node->m_keys[index] = enteringKey;
     node->m_stubs[index] = entering;
     node->m_children[index + 1] = enteringRight;
     ++node->m_nCount;
@@ -94,14 +98,17 @@ OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, Split&
   }
 
   // 23 stubs with 24 children: the left 11 stay, the 12th goes up, the right 11 move.
+  OdUInt64 keys[kMaxStubs + 1];
   OdDbStub* stubs[kMaxStubs + 1];
   Node* children[kMaxStubs + 2];
   children[0] = node->m_children[0];
   for (int i = 0, from = 0; i <= kMaxStubs; ++i) {
     if (i == index) {
+      keys[i] = enteringKey;
       stubs[i] = entering;
       children[i + 1] = enteringRight;
     } else {
+      keys[i] = node->m_keys[from];
       stubs[i] = node->m_stubs[from];
       children[i + 1] = node->m_children[from + 1];
       ++from;
@@ -109,20 +116,24 @@ OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, Split&
   }
   Node* right = new Node;
   for (int i = 0; i < kMinStubs; ++i) {
+    node->m_keys[i] = keys[i];
     node->m_stubs[i] = stubs[i];
     node->m_children[i] = children[i];
+    right->m_keys[i] = keys[kMinStubs + 1 + i];
     right->m_stubs[i] = stubs[kMinStubs + 1 + i];
     right->m_children[i] = children[kMinStubs + 1 + i];
   }
   node->m_children[kMinStubs] = children[kMinStubs];
   right->m_children[kMinStubs] = children[kMaxStubs + 1];
   for (int i = kMinStubs; i < kMaxStubs; ++i) {
+    node->m_keys[i] = 0;
     node->m_stubs[i] = nullptr;
     node->m_children[i + 1] = nullptr;
   }
   node->m_nCount = kMinStubs;
   right->m_nCount = kMinStubs;
   split.m_pMedian = stubs[kMinStubs];
+  split.m_medianKey = keys[kMinStubs];
   split.m_pRight = right;
   return Insert::kSplit;
 }
@@ -132,15 +143,17 @@ OdDbStub* OdDbHandleTree::addStub(OdDbDatabase* database, const OdDbHandle& hand
   try {
     if (!m_pRoot) {
       m_pRoot = new Node;
+      m_pRoot->m_keys[0] = keyOf(stub);
       m_pRoot->m_stubs[0] = stub;
       m_pRoot->m_nCount = 1;
     } else {
       Split split;
-      const Insert result = insert(m_pRoot, stub, split);
+      const Insert result = insert(m_pRoot, stub, keyOf(stub), split);
       if (result == Insert::kDuplicate)
         throw OdError(eHandleAlreadyExists);
       if (result == Insert::kSplit) {
         Node* root = new Node;
+        root->m_keys[0] = split.m_medianKey;
         root->m_stubs[0] = split.m_pMedian;
         root->m_children[0] = m_pRoot;
         root->m_children[1] = split.m_pRight;

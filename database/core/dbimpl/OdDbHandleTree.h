@@ -17,8 +17,11 @@ public:
   static constexpr int kMaxStubs = 22;
   static constexpr int kMinStubs = 11;
 
+  // A node keeps its stubs' handles beside them, so that a search compares without touching
+  // the stubs.
   struct Node {
     OdInt32 m_nCount = 0;
+    OdUInt64 m_keys[kMaxStubs] = {};
     OdDbStub* m_stubs[kMaxStubs] = {};
     Node* m_children[kMaxStubs + 1] = {};
   };
@@ -46,11 +49,12 @@ public:
 private:
   struct Split {
     OdDbStub* m_pMedian = nullptr;
+    OdUInt64 m_medianKey = 0;
     Node* m_pRight = nullptr;
   };
   enum class Insert { kDone, kDuplicate, kSplit };
   static int position(const Node* node, OdUInt64 key) noexcept;
-  Insert insert(Node* node, OdDbStub* stub, Split& split);
+  Insert insert(Node* node, OdDbStub* stub, OdUInt64 key, Split& split);
   static void freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept;
 
   Node* m_pRoot = nullptr;

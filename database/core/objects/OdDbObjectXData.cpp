@@ -11,6 +11,7 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -451,6 +452,9 @@ void OdDbObjectImpl::readXDataDxf(OdDbDxfFiler* filer, bool replace, const OdDbO
     return;
   const bool bag = filer->filerType() == OdDb::kBagFiler;
   OdAuditInfo* audit = filer->getAuditInfo();
+  // A DXF file may name applications that its application table lists only later: while a DXF
+  // loader reads, the entries keep their names.
+  OdDbDatabase* storeWith = OdDbDxfLoader::cast(filer->controller()).isNull() ? database : nullptr;
   while (!filer->atEndOfObject()) {
     int code = filer->nextItem();
     if (code != kAppName) {
@@ -485,12 +489,12 @@ void OdDbObjectImpl::readXDataDxf(OdDbDxfFiler* filer, bool replace, const OdDbO
     if (!checkXDataSize(items.length(), filer, object))
       continue;
     OdXDataBlock& block = xDataBlockForWrite();
-    block.convertForm(false, database);
+    block.convertForm(false, storeWith);
     OdXDataEntry entry;
     entry.m_appName = name;
     entry.m_dataSize = items.length();
     entry.m_pData = items.asArrayPtr();
-    block.setEntry(block.findEntry(name), entry, database);
+    block.setEntry(block.findEntry(name), entry, storeWith);
   }
   setFlags(kXDataModified);
   setModified(true);

@@ -9,6 +9,7 @@
 #include "runtime/objects/SmartPtr.h"
 
 class OdDbDwgFiler;
+class OdDbDxfFiler;
 class OdDbObjectImpl;
 
 // Interface T (constructed from a pointer to its implementation) and implementation TImpl in one
@@ -76,15 +77,15 @@ public:
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
 
-// The least form of a class whose DWG fields are not read yet: for file filers readDwgFields
-// answers eMakeMeProxy, so that a file's object of the class loads as a proxy keeping its data;
-// copies, undo and clones file through the base as the least form does.
+// The least form of a class whose DWG and DXF fields are not read yet: for file filers
+// readDwgFields and the DXF field readers answer eMakeMeProxy, so that a file's object of the
+// class loads as a proxy keeping its data; copies, undo and clones file through the base as the
+// least form does.
 #define OD_DB_DECLARE_UNREAD_CLASS(ClassName, BaseClass)                                           \
   class ClassName : public BaseClass {                                                             \
     OD_DB_DECLARE_CLASS(ClassName)                                                                 \
-    OdResult readDwgFields(OdDbDwgFiler* filer) override {                                         \
-      return oddbIsFileFiler(filer) ? eMakeMeProxy : BaseClass::readDwgFields(filer);              \
-    }                                                                                              \
+    OD_DB_UNREAD_DWG_FIELDS(BaseClass)                                                             \
+    OD_DB_UNREAD_DXF_FIELDS(BaseClass)                                                             \
                                                                                                    \
   protected:                                                                                       \
     explicit ClassName(OdDbObjectImpl* impl) noexcept : BaseClass(impl) {}                         \
@@ -98,8 +99,19 @@ public:
     return oddbIsFileFiler(filer) ? eMakeMeProxy : BaseClass::readDwgFields(filer);                \
   }
 
+// The same for a class that reads part of its DXF groups only (in either DXF form): a DXF file's
+// record of the class loads as a proxy that keeps its groups.
+#define OD_DB_UNREAD_DXF_FIELDS(BaseClass)                                                         \
+  OdResult readDxfFields(OdDbDxfFiler* filer) override {                                           \
+    return oddbIsFileFiler(filer) ? eMakeMeProxy : BaseClass::readDxfFields(filer);                \
+  }                                                                                                \
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override {                                        \
+    return oddbIsFileFiler(filer) ? eMakeMeProxy : BaseClass::readDxfFieldsR12(filer);             \
+  }
+
 // Whether the filer reads or writes a file (OdDb::kFileFiler).
 bool oddbIsFileFiler(const OdDbDwgFiler* filer);
+bool oddbIsFileFiler(const OdDbDxfFiler* filer);
 
 // The least form of an implementation class.
 #define OD_DB_DECLARE_LEAST_IMPL(ImplClass, BaseImpl)                                              \

@@ -371,6 +371,12 @@ OdDbObjectPtr openBracket(OdDbBlockTableRecord* record, OdDbObjectId Impl::*fiel
 
 void OdDbBlockTableRecord::completeOldFormatLoad(OdDb::SaveType format, OdDb::DwgVersion version) {
   Impl* impl = blockImpl(this);
+  // The entity chain of the file becomes the list now that every entity is read.
+  const OdDbDatabaseImpl* databaseImpl = impl->databaseImpl();
+  if (OdAuditInfo* auditInfo = databaseImpl ? databaseImpl->m_pAuditInfo : nullptr)
+    impl->convertChainToListAudited(auditInfo);
+  else
+    impl->convertChainToList();
   impl->OdEntityContainer::composeForLoad(format, version);
   const OdDbObjectPtr begin = impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
   if (begin.isNull())

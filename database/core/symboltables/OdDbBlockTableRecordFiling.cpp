@@ -739,7 +739,17 @@ void Impl::composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVe
   }
   OdDbSymbolTableRecordImpl::composeForLoad(object, format, version, auditInfo);
   restoreDynamicBlockTrueName(record);
-  OdEntityContainer::composeForLoad(format, version);
+  const OdDbDatabaseImpl* databaseImpl = this->databaseImpl();
+  if (!databaseImpl ||
+      (databaseImpl->m_pFilerController.isNull() && databaseImpl->threadingMode() != 2))
+    OdEntityContainer::composeForLoad(format, version);
   if (removed)
     object->eraseEmptyExtensionDictionary();
+}
+
+void Impl::resolvePendingChain(OdDbFiler* filer) {
+  if (!hasPendingChain())
+    return;
+  if (auto* dwgFiler = dynamic_cast<OdDbDwgFiler*>(filer))
+    dwgFiler->addReference(m_firstChainId, OdDb::kSoftOwnershipRef);
 }

@@ -65,9 +65,15 @@ public:
   // an unloaded xref is marked for R14 and older; the entities convert themselves.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // After a load: old space names, the round-trip data taken back, the entities converted.
+  // After a load: old space names, the round-trip data taken back, the entities converted
+  // (not while a file loader is attached or threads load: each entity converts itself when it
+  // is read).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // The entity chain of an R13 to 2000 file stays pending until the load completes; its first
+  // entity is reported to the filer as a soft-ownership reference, so that a complete load
+  // reaches it.
+  void resolvePendingChain(OdDbFiler* filer) override;
 
   // An xref keeps its name (an overlay renamed only in modes 4 and 1); star names take "|REF"
   // in mode 3 of an xref resolve; other names are renamed as records are, an overlay's in mode 4.

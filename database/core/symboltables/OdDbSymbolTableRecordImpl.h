@@ -206,9 +206,17 @@ public:
   // Typeface (1000) and descriptor (1071) from the record's "ACAD" extended data; the last wins.
   void readFontXData(const OdResBuf* chain);
 
-  // The font files as registered with the drawing's file dependencies.
+  // The font file dependency, looked up now when a file read left it pending.
+  const OdDbDependentFileName& fontDependency(OdDbDatabase* database);
+  // Names the font file dependency after the style's font (its TrueType file for a typeface).
+  void updateFontDependency(OdDbDatabase* database);
+
+  // The font files as registered with the drawing's file dependencies. A style read from a file
+  // with a typeface leaves its font file pending: finding the TrueType file starts the system's
+  // font catalogue, which a read does not need.
   OdDbDependentFileName m_fontDependency{u"Acad:Text"};
   OdDbDependentFileName m_bigFontDependency{u"Acad:Text"};
+  bool m_fontDependencyPending = false;
   double m_lastHeightUsed = 0.2;
   OdUInt32 m_changeCount = 0;
 };

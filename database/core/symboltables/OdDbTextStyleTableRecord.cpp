@@ -281,7 +281,7 @@ void OdDbTextStyleTableRecord::setFileName(const OdString& fileName) {
   impl->setFontFileName(fileName);
   impl->updateFontXData(this);
   if (OdDbDatabase* database = impl->database())
-    impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
+    impl->updateFontDependency(database);
 }
 
 OdString OdDbTextStyleTableRecord::bigFontFileName() const {
@@ -316,7 +316,7 @@ void OdDbTextStyleTableRecord::setFont(const OdString& typeface, bool bold, bool
                 static_cast<OdUInt32>(pitchAndFamily & 0xFF);
   impl->setFontDescriptor(descriptor, typeface);
   if (OdDbDatabase* database = impl->database())
-    impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
+    impl->updateFontDependency(database);
   impl->updateFontXData(this);
 }
 
@@ -345,8 +345,8 @@ void OdDbTextStyleTableRecord::handleClose() {
   if (isAnyModified()) {
     if (!loading)
       ++impl->m_changeCount;
-    if (database && !impl->m_fontDependency.isRegistered())
-      impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
+    if (database && !impl->fontDependency(database).isRegistered())
+      impl->updateFontDependency(database);
     if (database && !impl->m_bigFontDependency.isRegistered())
       impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
                                        true);
@@ -415,7 +415,10 @@ OdResult OdDbTextStyleTableRecord::readDwgFields(OdDbDwgFiler* filer) {
   } else {
     impl->readFontXData(getXData(kAcadApp).get());
     OdDbDatabase* database = filer->database() ? filer->database() : impl->database();
-    impl->m_fontDependency.assign(oddbFontFileDependencyName(*impl, database), database, true);
+    if (impl->typeface().isEmpty())
+      impl->updateFontDependency(database);
+    else
+      impl->m_fontDependencyPending = true;
     impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
                                      true);
   }
@@ -648,6 +651,17 @@ OdUInt16 oddbShapeIndexByName(const OdDbObjectId& textStyleId, const OdString& s
 OdString oddbShapeNameByIndex(const OdDbObjectId& textStyleId, OdUInt16 shapeNumber) {
   const OdFontPtr font = shapeFontOf(textStyleId);
   return font.isNull() || !font->isShxFont() ? OdString() : font->shapeNameByNumber(shapeNumber);
+}
+
+const OdDbDependentFileName& OdDbTextStyleTableRecordImpl::fontDependency(OdDbDatabase* database) {
+  if (m_fontDependencyPending)
+    updateFontDependency(database);
+  return m_fontDependency;
+}
+
+void OdDbTextStyleTableRecordImpl::updateFontDependency(OdDbDatabase* database) {
+  m_fontDependencyPending = false;
+  m_fontDependency.assign(oddbFontFileDependencyName(*this, database), database, true);
 }
 
 OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase*) {

@@ -6,10 +6,11 @@ void OdDbDependentFileName::assign(const OdString& fileName, OdDbDatabase* datab
   if (fileName.isEmpty() && m_fileName.isEmpty())
     return;
   if (update && database) {
-    OdFileDependencyManager& dependencies = oddbFileDependencyManager(database);
-    if (m_registered)
-      dependencies.eraseEntry(feature(), m_fileName);
-    dependencies.createEntry(feature(), fileName);
+    const OdFileDependencyManagerPtr dependencies = oddbGetFileDependencyManager(database);
+    if (m_registered && !m_fileName.isEmpty())
+      dependencies->releaseEntry(feature(), m_fileName);
+    if (!fileName.isEmpty())
+      dependencies->addEntry(feature(), fileName);
   }
   if (!update || database)
     m_registered = true;
@@ -19,17 +20,17 @@ void OdDbDependentFileName::assign(const OdString& fileName, OdDbDatabase* datab
 void OdDbDependentFileName::ensureRegistered(OdDbDatabase* database) {
   if (!database || m_registered || m_fileName.isEmpty())
     return;
-  oddbFileDependencyManager(database).createEntry(feature(), m_fileName);
+  oddbGetFileDependencyManager(database)->addEntry(feature(), m_fileName);
   m_registered = true;
 }
 
 void OdDbDependentFileName::updateRegistration(bool remove, OdDbDatabase* database) {
   if (!database || m_fileName.isEmpty())
     return;
-  OdFileDependencyManager& dependencies = oddbFileDependencyManager(database);
+  const OdFileDependencyManagerPtr dependencies = oddbGetFileDependencyManager(database);
   if (remove && m_registered)
-    dependencies.eraseEntry(feature(), m_fileName);
+    dependencies->releaseEntry(feature(), m_fileName);
   else if (!remove && !m_registered)
-    dependencies.createEntry(feature(), m_fileName);
+    dependencies->addEntry(feature(), m_fileName);
   m_registered = !remove;
 }

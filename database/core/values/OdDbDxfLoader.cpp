@@ -8,18 +8,49 @@ OdSmartPtr<OdDbDxfLoader> OdDbDxfLoader::cast(OdDbFilerController* controller) {
   return OdSmartPtr<OdDbDxfLoader>(dynamic_cast<OdDbDxfLoader*>(controller));
 }
 
+namespace {
+
+OdRxClass* g_dxfLoaderClass = nullptr;
+
+} // namespace
+
+OdRxClass* OdDbDxfLoader::classDescriptor() {
+  return g_dxfLoaderClass;
+}
+
+void OdDbDxfLoader::rxInit(OdPseudoConstructorType pseudoConstructor) {
+  g_dxfLoaderClass = OdRxClassMembers::registerClass(g_dxfLoaderClass, u"OdDbDxfLoader",
+                                                     OdDbFilerController::classDescriptor(),
+                                                     pseudoConstructor, OdRxClassInfo{});
+}
+
+void OdDbDxfLoader::rxUninit() {
+  OdRxClassMembers::unregisterClass(g_dxfLoaderClass);
+  g_dxfLoaderClass = nullptr;
+}
+
+OdRxObjectPtr OdDbDxfLoader::queryProtocol(const OdRxClass* protocolClass) const {
+  if (OdRxObjectPtr found = OdRxClassMembers::queryOwnLevel(this, g_dxfLoaderClass, protocolClass))
+    return found;
+  return OdDbFilerController::queryProtocol(protocolClass);
+}
+
+OdRxClass* OdDbDxfLoader::getRxClass() const {
+  return g_dxfLoaderClass ? g_dxfLoaderClass : OdDbFilerController::getRxClass();
+}
+
 void OdDbDxfLoader::addLoadResolver(DxfLoadResolver* resolver) {
   if (resolver)
     m_resolvers.append(DxfLoadResolverPtr(resolver));
 }
 
 void OdDbDxfLoader::resolveLoadResolvers() {
-  // Indices, not iterators: a resolver may add another.
-  for (OdUInt32 index = 0; index < m_resolvers.length(); ++index) {
-    const DxfLoadResolverPtr resolver = m_resolvers[index];
+  // The newest first; one taken off before it runs, so that a resolver it adds runs next.
+  while (!m_resolvers.isEmpty()) {
+    const DxfLoadResolverPtr resolver = m_resolvers.last();
+    m_resolvers.removeAt(m_resolvers.length() - 1);
     resolver->resolve();
   }
-  m_resolvers.clear();
 }
 
 OdRxClass* OdDbDxfLoader::classByDxfName(const OdString& dxfName) const {

@@ -6,6 +6,7 @@
 
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxClass.h"
 
 class OdDbDxfFiler;
 
@@ -28,11 +29,20 @@ public:
   // The controller as a DXF loader; null for another controller or none.
   static OdSmartPtr<OdDbDxfLoader> cast(OdDbFilerController* controller);
 
+  // The class "OdDbDxfLoader" (parent OdDbFilerController); null until the DXF module registers
+  // it with the creating function of its full loader. rxInit reports OdError 312 when it is
+  // registered already, rxUninit OdError 254 when it is not.
+  static OdRxClass* classDescriptor();
+  static void rxInit(OdPseudoConstructorType pseudoConstructor);
+  static void rxUninit();
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override;
+  OdRxClass* getRxClass() const override;
+
   // Keeps the resolver (counted) until loading ends.
   void addLoadResolver(DxfLoadResolver* resolver) override;
   OdUInt32 numLoadResolvers() const { return m_resolvers.length(); }
-  // Resolves the resolvers in the order they came and forgets them; a resolver added meanwhile
-  // is resolved too.
+  // Resolves the resolvers, the newest first, and forgets them; a resolver added meanwhile is
+  // resolved next.
   void resolveLoadResolvers();
   // The class registered under the DXF record name (ignoring case); null when there is none.
   virtual OdRxClass* classByDxfName(const OdString& dxfName) const;

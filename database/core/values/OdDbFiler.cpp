@@ -13,6 +13,7 @@
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/OdError.h"
@@ -20,6 +21,7 @@
 #include "runtime/streams/OdStreamBuf.h"
 
 OD_RX_DEFINE_CLASS(OdDbFiler, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbDxfFiler, OdDbFiler, nullptr)
 
 OdDb::DwgVersion OdDbFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
   if (maintReleaseVer)
@@ -144,6 +146,66 @@ void OdDbDxfFiler::writeResBuf(const OdResBuf& value) {
   }
 }
 
+void OdDbDxfFiler::copyItem(OdDbDxfFiler* source) {
+  const int code = source->nextItem();
+  switch (oddbDxfCodeValueType(code)) {
+  case OdDxfValueKind::SymbolName:
+  case OdDxfValueKind::Text:
+  case OdDxfValueKind::LayerName:
+  case OdDxfValueKind::HandleText:
+    writeString(code, source->readStringValue());
+    return;
+  case OdDxfValueKind::Boolean:
+    writeBool(code, source->readBool());
+    return;
+  case OdDxfValueKind::Int8:
+    writeInt8(code, source->readInt8());
+    return;
+  case OdDxfValueKind::Int16:
+    writeInt16(code, source->readInt16());
+    return;
+  case OdDxfValueKind::Int32:
+    writeInt32(code, source->readInt32());
+    return;
+  case OdDxfValueKind::Int64:
+    writeInt64(code, source->readInt64());
+    return;
+  case OdDxfValueKind::Real:
+    writeDouble(code, source->readDouble());
+    return;
+  case OdDxfValueKind::Angle:
+    writeAngle(code, source->readAngle());
+    return;
+  case OdDxfValueKind::Point: {
+    OdGePoint3d point;
+    source->readPoint3d(point);
+    writePoint3d(code, point);
+    return;
+  }
+  case OdDxfValueKind::Binary: {
+    OdBinaryData bytes;
+    source->readBinaryChunk(bytes);
+    writeBinaryArray(code, bytes);
+    return;
+  }
+  case OdDxfValueKind::ObjectHandle:
+  case OdDxfValueKind::SoftPointer:
+  case OdDxfValueKind::HardPointer:
+  case OdDxfValueKind::SoftOwner:
+  case OdDxfValueKind::HardOwner:
+    writeObjectId(code, source->readObjectId());
+    return;
+  case OdDxfValueKind::NoValue:
+    return;
+  }
+}
+
+OdUInt64 OdDbDxfFiler::lineNumber() const {
+  return 0;
+}
+
+void OdDbDxfFiler::setLineNumber(OdUInt64) {}
+
 void OdDbDxfFiler::dxfHookB() {}
 
 void OdDbDxfFiler::writeSubclassMarker(const OdString& subClassName) {
@@ -203,6 +265,32 @@ void OdDbDxfFiler::writeVector3dUnlessDefault(int groupCode, const OdGeVector3d&
     writeVector3d(groupCode, value, precision);
 }
 
+void OdDbDxfFiler::writePoint2dUnlessDefault(int groupCode, const OdGePoint2d& value,
+                                             const OdGePoint2d& defaultValue, int precision) {
+  if (!value.isEqualTo(defaultValue, OdGeContext::tol) || includesDefaultValues())
+    writePoint2d(groupCode, value, precision);
+}
+
+void OdDbDxfFiler::writePoint3dUnlessDefault(int groupCode, const OdGePoint3d& value,
+                                             const OdGePoint3d& defaultValue, int precision) {
+  if (!value.isEqualTo(defaultValue, OdGeContext::tol) || includesDefaultValues())
+    writePoint3d(groupCode, value, precision);
+}
+
+void OdDbDxfFiler::writeObjectIdOptional(int groupCode, const OdDbObjectId& value) {
+  if (!value.isNull() || includesDefaultValues())
+    writeObjectId(groupCode, value);
+}
+
+void OdDbDxfFiler::writeStringUnlessEmpty(int groupCode, const OdString& value) {
+  if (!value.isEmpty() || includesDefaultValues())
+    writeString(groupCode, value);
+}
+
+void OdDbDxfFiler::writeBinaryArray(int groupCode, const OdBinaryData& bytes) {
+  writeBinaryChunk(groupCode, bytes.begin(), bytes.length());
+}
+
 OdString OdDbDxfFiler::readStringValue() {
   OdString value;
   readString(value);
@@ -214,6 +302,10 @@ OdString OdDbDxfFiler::readStringValue() {
 OD_RX_DEFINE_CLASS(OdDbFilerController, OdRxObject, nullptr)
 
 bool oddbIsFileFiler(const OdDbDwgFiler* filer) {
+  return filer && filer->filerType() == OdDb::kFileFiler;
+}
+
+bool oddbIsFileFiler(const OdDbDxfFiler* filer) {
   return filer && filer->filerType() == OdDb::kFileFiler;
 }
 

@@ -126,6 +126,8 @@ public:
 using OdDbDwgFilerPtr = OdSmartPtr<OdDbDwgFiler>;
 
 class OdDbDxfFiler : public OdDbFiler {
+  OD_RX_DECLARE_CLASS(OdDbDxfFiler);
+
 public:
   // Precision argument of the real writers: the filer's own default.
   static constexpr int kDfltPrec = -1;
@@ -195,6 +197,12 @@ public:
   virtual void writeBinaryChunk(int groupCode, const OdUInt8* buffer, OdUInt32 numBytes) = 0;
   // One group from a result buffer; the default writes it through the writer of its code's kind.
   virtual void writeResBuf(const OdResBuf& value);
+  // Reads the next group of `source` and writes it here with the writer of its code's kind
+  // (reals and points at the filer's precision); a code without a value copies nothing.
+  virtual void copyItem(OdDbDxfFiler* source);
+  // Text lines consumed so far, for filers that read lines (0 otherwise; the setter is ignored).
+  virtual OdUInt64 lineNumber() const;
+  virtual void setLineNumber(OdUInt64 lineNumber);
   // The notice that extended data follows; nothing by default.
   virtual void dxfHookB();
 
@@ -216,6 +224,16 @@ public:
                                 int precision = kDfltPrec);
   void writeVector3dUnlessDefault(int groupCode, const OdGeVector3d& value,
                                   const OdGeVector3d& defaultValue, int precision = kDfltPrec);
+  // Points within the global point tolerance of the default are left out.
+  void writePoint2dUnlessDefault(int groupCode, const OdGePoint2d& value,
+                                 const OdGePoint2d& defaultValue, int precision = kDfltPrec);
+  void writePoint3dUnlessDefault(int groupCode, const OdGePoint3d& value,
+                                 const OdGePoint3d& defaultValue, int precision = kDfltPrec);
+  // The null id, and an empty text, are left out.
+  void writeObjectIdOptional(int groupCode, const OdDbObjectId& value);
+  void writeStringUnlessEmpty(int groupCode, const OdString& value);
+  // The whole array as one binary chunk.
+  void writeBinaryArray(int groupCode, const OdBinaryData& bytes);
 
   // The current group's string as a new string.
   OdString readStringValue();

@@ -12,7 +12,7 @@
 #include "runtime/objects/RxObject.h"
 #include "runtime/system/OdMutex.h"
 
-#include <list>
+#include <deque>
 #include <utility>
 
 class DxfLoadResolver;
@@ -72,6 +72,10 @@ public:
   virtual void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr);
   // Loads what is still unloaded; nothing by default.
   virtual void endDbLoading();
+  // Whether each object is converted for the current release as soon as it is read (the DWG
+  // loaders), so that the owners' conversion after the load leaves their entities alone; false
+  // by default.
+  virtual bool convertsObjectsAsRead() const { return false; }
   // The start of writing: the database's release and maintenance release become the
   // controller's, the database is remembered, its ids' marks are cleared and the meter starts
   // with "Saving to %ls ...".
@@ -118,7 +122,7 @@ public:
   // The queue of ids to load: owned references recorded while objects were read, and objects a
   // loading thread handed back. Appended under the queue's lock.
   void appendTypedId(const OdDbObjectId& id, OdInt32 type);
-  const std::list<OdDbTypedId>& typedIds() const { return m_typedIds; }
+  const std::deque<OdDbTypedId>& typedIds() const { return m_typedIds; }
   // Takes the first queued id; false when the queue is empty.
   bool popTypedId(OdDbTypedId& result);
   void clearTypedIds();
@@ -162,6 +166,12 @@ public:
   // 500 plus the position of the class's item in the database's classes dictionary;
   // OdError_InvalidKey for a class the database does not know.
   OdUInt16 classNumber(const OdRxClass* objectClass) const;
+  // The class a file's class record stands for: the class registered under the record's name,
+  // after an attempt to load the module its application name gives ("\"Module|..." quoted or
+  // not, the part before "|") when there is none yet; else the record itself.
+  static OdRxClass* registeredClassOf(OdRxClass* record);
+  // Adds that class to the end of the database's classes dictionary and returns it.
+  OdRxClass* addClass(OdRxClass* record);
 
 protected:
   OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
@@ -175,7 +185,7 @@ private:
   OdInt32 m_version;
   OdInt32 m_maintenance;
   OdUInt8 m_partial = 0;
-  std::list<OdDbTypedId> m_typedIds;
+  std::deque<OdDbTypedId> m_typedIds;
   OdDbPreviewData* m_pPreview = nullptr;
   OdAuditInfo* m_pAuditInfo = nullptr;
   // Taken from the host services by startProgress or given to startDbLoading.

@@ -30,15 +30,6 @@ OdUInt32 plainValueSize(OdDxfValueKind kind, const OdResBuf* buffer) {
   case OdDxfValueKind::LayerName:
   case OdDxfValueKind::HandleText:
     return 0;
-  case OdDxfValueKind::Boolean:
-  case OdDxfValueKind::Int8:
-    return 1;
-  case OdDxfValueKind::Int16:
-    return 2;
-  case OdDxfValueKind::Int32:
-    return 4;
-  case OdDxfValueKind::Point:
-    return 24;
   case OdDxfValueKind::Binary: {
     // The length is one byte: a longer value cannot be stored.
     const OdUInt32 length = buffer->getBinaryChunk().length();
@@ -47,7 +38,7 @@ OdUInt32 plainValueSize(OdDxfValueKind kind, const OdResBuf* buffer) {
     return length + 1;
   }
   default:
-    return 8;
+    return oddbFixedValueSize(kind);
   }
 }
 
@@ -177,6 +168,48 @@ OdDbXrecordIteratorImpl* oddbNewXrecordIteratorImpl(OdBinaryData* bytes, bool le
   if (legacy)
     return new OdDbXrecordIteratorImpl(bytes, start);
   return new OdDbXrecordR21IteratorImpl(bytes, start);
+}
+
+// --- owner references ---
+
+void oddbForEachXrecordOwner(const OdBinaryData& bytes, bool legacy,
+                             void (*found)(void* context, OdUInt64 handle, bool hard),
+                             void* context) {
+  const OdUInt8* data = bytes.asArrayPtr();
+  const OdUInt32 length = bytes.length();
+  constexpr OdUInt32 kCodeSize = 2;
+  OdUInt32 position = 0;
+  while (length - position >= kCodeSize) {
+    OdInt16 code;
+    std::memcpy(&code, data + position, kCodeSize);
+    const OdUInt32 value = position + kCodeSize;
+    const OdUInt32 left = length - value;
+    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
+    OdUInt32 size = 0;
+    if (kind == OdDxfValueKind::NoValue) {
+      return;
+    } else if (isStringKind(kind)) {
+      if (left < 2)
+        return;
+      OdUInt16 units;
+      std::memcpy(&units, data + value, 2);
+      size = legacy ? units + 3u : 2u * units + 2u;
+    } else if (kind == OdDxfValueKind::Binary) {
+      if (left < 1)
+        return;
+      size = data[value] + 1u;
+    } else {
+      size = oddbFixedValueSize(kind);
+    }
+    if (size > left)
+      return;
+    if (kind == OdDxfValueKind::SoftOwner || kind == OdDxfValueKind::HardOwner) {
+      OdUInt64 handle;
+      std::memcpy(&handle, data + value, 8);
+      found(context, handle, kind == OdDxfValueKind::HardOwner);
+    }
+    position = value + size;
+  }
 }
 
 // --- public iterators ---

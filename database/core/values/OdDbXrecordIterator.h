@@ -86,3 +86,10 @@ protected:
 // An iterator implementation of the layout over the bytes, at `start`.
 OdDbXrecordIteratorImpl* oddbNewXrecordIteratorImpl(OdBinaryData* bytes, bool legacy,
                                                     OdUInt32 start = 0);
+
+// Calls `found` (handle, hard) for each owner reference among the items of the bytes (soft and
+// hard owner codes, in order), stepping over the other items by their sizes alone, as the
+// iterators size them. The walk ends at an item of no kind or one that runs past the bytes.
+void oddbForEachXrecordOwner(const OdBinaryData& bytes, bool legacy,
+                             void (*found)(void* context, OdUInt64 handle, bool hard),
+                             void* context);

@@ -10,6 +10,7 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCodePage.h"
 
 #include <algorithm>
@@ -192,6 +193,33 @@ bool OdDwgStream::getBit() {
   return bit;
 }
 
+OdUInt64 OdDwgStream::getRawBytes(unsigned count) {
+  const OdUInt8* data = readData() + m_nByteIndex;
+  const unsigned k = m_nBitIndex;
+  OdUInt64 value = 0;
+  if (m_pBuffer->length() - m_nByteIndex >= 9) {
+    // Eight bytes as one big-endian word, shifted by the bit offset with the ninth byte's high
+    // bits, then turned so that the first byte is the lowest.
+    OdUInt64 word = 0;
+    std::memcpy(&word, data, 8);
+    word = __builtin_bswap64(word);
+    if (k)
+      word = (word << k) | (data[8] >> (8 - k));
+    value = __builtin_bswap64(word);
+    if (count < 8)
+      value &= (OdUInt64(1) << (8 * count)) - 1;
+  } else {
+    for (unsigned i = 0; i < count; ++i) {
+      OdUInt8 byte = data[i];
+      if (k)
+        byte = OdUInt8((byte << k) | (data[i + 1] >> (8 - k)));
+      value |= OdUInt64(byte) << (8 * i);
+    }
+  }
+  m_nByteIndex += count;
+  return value;
+}
+
 OdUInt8 OdDwgStream::getRawByte() {
   const OdUInt8* data = readData();
   OdUInt8 value = data[m_nByteIndex];
@@ -249,8 +277,21 @@ void OdDwgStream::writeBool(bool value) {
 
 OdUInt8 OdDwgStream::readBitPair() {
   requireBits(2);
-  const OdUInt8 high = getBit() ? 2 : 0;
-  return OdUInt8(high | (getBit() ? 1 : 0));
+  const OdUInt8* data = readData() + m_nByteIndex;
+  OdUInt8 value;
+  if (m_nBitIndex < 7) {
+    value = OdUInt8((data[0] >> (6 - m_nBitIndex)) & 3);
+    m_nBitIndex += 2;
+    if (m_nBitIndex == 8) {
+      m_nBitIndex = 0;
+      ++m_nByteIndex;
+    }
+  } else {
+    value = OdUInt8(((data[0] & 1) << 1) | (data[1] >> 7));
+    m_nBitIndex = 1;
+    ++m_nByteIndex;
+  }
+  return value;
 }
 
 void OdDwgStream::writeBitPair(OdUInt8 value) {
@@ -283,8 +324,7 @@ void OdDwgStream::writeRawChar(OdUInt8 value) {
 
 OdUInt16 OdDwgStream::readRawShort() {
   requireBits(16);
-  const OdUInt8 low = getRawByte();
-  return OdUInt16(low | (OdUInt16(getRawByte()) << 8));
+  return OdUInt16(getRawBytes(2));
 }
 
 void OdDwgStream::writeRawShort(OdUInt16 value) {
@@ -294,10 +334,7 @@ void OdDwgStream::writeRawShort(OdUInt16 value) {
 
 OdUInt32 OdDwgStream::readRawLong() {
   requireBits(32);
-  OdUInt32 value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= OdUInt32(getRawByte()) << (8 * i);
-  return value;
+  return OdUInt32(getRawBytes(4));
 }
 
 void OdDwgStream::writeRawLong(OdUInt32 value) {
@@ -309,14 +346,19 @@ void OdDwgStream::readBytes(void* buffer, OdUInt32 numBytes) {
   requireBits(OdUInt64(numBytes) * 8);
   if (numBytes == 0)
     return;
-  OdUInt8* out = static_cast<OdUInt8*>(buffer);
-  if (m_nBitIndex == 0) {
-    std::memcpy(out, readData() + m_nByteIndex, numBytes);
-    m_nByteIndex += numBytes;
-    return;
+  OdUInt8* __restrict out = static_cast<OdUInt8*>(buffer);
+  const OdUInt8* __restrict in = readData() + m_nByteIndex;
+  const unsigned k = m_nBitIndex;
+  if (k == 0) {
+    std::memcpy(out, in, numBytes);
+  } else {
+    // Each byte takes the low bits of one and the high bits of the next; the bits checked above
+    // reach into the byte after the last one.
+    const unsigned back = 8 - k;
+    for (OdUInt32 i = 0; i < numBytes; ++i)
+      out[i] = OdUInt8((in[i] << k) | (in[i + 1] >> back));
   }
-  for (OdUInt32 i = 0; i < numBytes; ++i)
-    out[i] = getRawByte();
+  m_nByteIndex += numBytes;
 }
 
 void OdDwgStream::writeBytes(const void* buffer, OdUInt32 numBytes) {
@@ -485,10 +527,7 @@ void OdDwgStream::writeInt64(OdInt64 value) {
 
 double OdDwgStream::readRawDouble() {
   requireBits(64);
-  OdUInt64 bits = 0;
-  for (int i = 0; i < 8; ++i)
-    bits |= OdUInt64(getRawByte()) << (8 * i);
-  return cleanDouble(bits);
+  return cleanDouble(getRawBytes(8));
 }
 
 void OdDwgStream::writeRawDouble(double value) {
@@ -645,20 +684,30 @@ OdString OdDwgStream::readNarrowString() {
   if (count == 0)
     return OdString();
   requireBits(OdUInt64(count) * 8);
-  std::vector<char> bytes(count);
-  readBytes(bytes.data(), count);
+  // Names and short texts fit the stack.
+  char shortText[256];
+  std::vector<char> longText;
+  char* bytes = shortText;
+  if (count > sizeof shortText) {
+    longText.resize(count);
+    bytes = longText.data();
+  }
+  readBytes(bytes, count);
   int length = count;
   if (bytes[length - 1] == 0)
     --length;
   const OdDbDatabase* db = database();
   const int codePage = db ? int(db->getDWGCODEPAGE()) : int(CP_UNDEFINED);
-  return OdString(bytes.data(), length, OdCodePageIndex(codePage));
+  return OdString(bytes, length, OdCodePageIndex(codePage));
 }
 
 void OdDwgStream::writeNarrowString(const OdString& value) {
-  const OdUInt16 count = OdUInt16(value.ansiLength());
+  // In the drawing's code page, as readNarrowString reads it.
+  const OdDbDatabase* db = database();
+  const OdAnsiString narrow(value, db ? int(db->getDWGCODEPAGE()) : int(CP_UNDEFINED));
+  const OdUInt16 count = OdUInt16(narrow.length());
   writeUInt16(count);
-  writeBytes(value.ansiChars(), count);
+  writeBytes(narrow.chars(), count);
 }
 
 OdString OdDwgStream::readWideString() {
@@ -666,10 +715,11 @@ OdString OdDwgStream::readWideString() {
   if (count == 0)
     return OdString();
   requireBits(OdUInt64(count) * 16);
-  std::vector<OdChar> units(count);
-  for (OdChar& unit : units)
-    unit = OdChar(readRawShort());
-  return OdString(units.data(), int(count));
+  OdString text;
+  OdChar* units = text.writableBufferSetLength(int(count));
+  for (OdUInt16 i = 0; i < count; ++i)
+    units[i] = OdChar(readRawShort());
+  return text;
 }
 
 void OdDwgStream::writeWideString(const OdString& value) {
@@ -719,9 +769,8 @@ OdUInt8 OdDwgStream::readHandleWithCode(OdDbHandle& handle) {
   if (count > 8)
     throw OdError_DwgObjectImproperlyRead();
   requireBits(OdUInt64(count) * 8);
-  OdUInt64 value = 0;
-  for (unsigned i = 0; i < count; ++i)
-    value = (value << 8) | getRawByte();
+  // Most significant byte first.
+  const OdUInt64 value = count ? __builtin_bswap64(getRawBytes(count)) >> (64 - 8 * count) : 0;
   handle = OdDbHandle(value);
   return header;
 }

@@ -204,6 +204,9 @@ private:
   bool getBit();
   void putBit(bool value);
   OdUInt8 getRawByte();
+  // `count` (1 to 8) raw bytes at the position, the first in the lowest byte; the bits are
+  // checked by the caller.
+  OdUInt64 getRawBytes(unsigned count);
   void putRawByte(OdUInt8 value);
   // The position moved by `bits` after a write; the end follows it up.
   void advanceWritten(OdUInt32 bits);

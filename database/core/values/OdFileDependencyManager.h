@@ -1,35 +1,66 @@
 #pragma once
-// OdFileDependencyManager: the files a drawing depends on (plot configurations, plot-style
-// tables, fonts, external references), one entry per feature and file name with the number of
-// registrations that hold it. Each database keeps one; it is not filed.
+// The list of files a drawing depends on (fonts, external references, images, plot
+// configurations and plot-style tables), one per database, and its entries. Owners of file names
+// register them under a feature and release them again; the manager counts the registrations.
+// The least form: files are not searched for yet, so the count, the walks and the lookups that
+// would search a file see no entry (as for files not found) and leave the entries in place; a DWG
+// writer therefore writes the list of a drawing without dependencies.
 
-#include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdResult.h"
+#include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 
-class OdFileDependencyManager {
-public:
-  struct Entry {
-    OdString m_feature;
-    OdString m_fileName;
-    // Registrations holding the entry; it goes with the last.
-    OdUInt32 m_references = 0;
-  };
-
-  // Registers the file under the feature: a new entry, or one more reference to the entry of
-  // the same feature and file name (letter case ignored). Nothing for an empty file name.
-  void createEntry(const OdString& feature, const OdString& fileName);
-  // Drops one reference to the entry; the entry goes with its last. Nothing when there is none.
-  void eraseEntry(const OdString& feature, const OdString& fileName);
-  OdUInt32 countEntries() const { return m_entries.length(); }
-  // OdError_InvalidIndex out of range.
-  const Entry& entryAt(OdUInt32 index) const { return m_entries[index]; }
-  // The entry's position; -1 when there is none.
-  int findEntry(const OdString& feature, const OdString& fileName) const;
-
-private:
-  OdArray<Entry> m_entries;
-};
-
 class OdDbDatabase;
-// The database's manager, made on first use.
-OdFileDependencyManager& oddbFileDependencyManager(OdDbDatabase* database);
+class OdRxDictionary;
+
+// One dependency.
+class OdFileDependencyInfo : public OdRxObject {
+public:
+  OdString m_fullFileName;
+  OdString m_foundFileName;
+  OdString m_foundPath;
+  OdString m_fingerprintGuid;
+  OdString m_versionGuid;
+  OdString m_feature;
+  OdUInt8 m_isModified = 0;
+  OdUInt8 m_affectsGraphics = 0;
+  OdInt32 m_index = 0;
+  OdInt32 m_timeStamp = 0;
+  OdInt32 m_fileSize = 0;
+  OdInt32 m_referenceCount = 0;
+};
+using OdFileDependencyInfoPtr = OdSmartPtr<OdFileDependencyInfo>;
+
+class OdFileDependencyManager : public OdRxObject {
+public:
+  // Registers the file under the feature (the key is feature and name, letter case ignored): one
+  // more reference to the entry of the key (none with `noIncrement`), or a new entry with one
+  // reference; returns the entry's index (from 1). A dropped entry's key gives its index back.
+  virtual OdInt32 addEntry(const OdString& feature, const OdString& fullFileName,
+                           bool affectsGraphics = false, bool noIncrement = false) = 0;
+  // The entry of an index (28 when there is none) or of a key (26); with `useCached` as stored,
+  // otherwise after its file is searched for.
+  virtual OdResult getEntryAt(OdInt32 index, OdFileDependencyInfoPtr& entry,
+                              bool useCached = false) = 0;
+  virtual OdResult getEntry(const OdString& feature, const OdString& fullFileName,
+                            OdFileDependencyInfoPtr& entry, bool useCached = false) = 0;
+  // Drops one reference to the entry of the key; the entry goes with its last (at once with
+  // `force`). 26 when there is none.
+  virtual OdResult releaseEntry(const OdString& feature, const OdString& fullFileName,
+                                bool force = false) = 0;
+  // The number of entries whose files are found.
+  virtual OdInt32 entryCount() = 0;
+  // Starts a walk over the entries (of one feature when the filter is not empty); nextEntry gives
+  // their indexes, 0 at the end.
+  virtual void startIteration(const OdString& featureFilter = OdString(), bool modifiedOnly = false,
+                              bool affectsGraphicsOnly = false, bool walkXrefTree = false) = 0;
+  virtual OdInt32 nextEntry() = 0;
+  // The feature names of the entries, numbered in the dictionary's id order.
+  virtual void collectFeatures(OdSmartPtr<OdRxDictionary>& features) = 0;
+  // Drops the entries a walk copied from the lists of external references.
+  virtual void detachNestedEntries() = 0;
+};
+using OdFileDependencyManagerPtr = OdSmartPtr<OdFileDependencyManager>;
+
+// The manager of the database, made on first use and kept by it. OdError 20 for a null database.
+OdFileDependencyManagerPtr oddbGetFileDependencyManager(OdDbDatabase* database);

@@ -71,6 +71,22 @@ OdInt32 systemCodePage() {
 
 } // namespace
 
+OdUInt32 oddbFixedValueSize(OdDxfValueKind kind) {
+  switch (kind) {
+  case OdDxfValueKind::Boolean:
+  case OdDxfValueKind::Int8:
+    return 1;
+  case OdDxfValueKind::Int16:
+    return 2;
+  case OdDxfValueKind::Int32:
+    return 4;
+  case OdDxfValueKind::Point:
+    return 24;
+  default:
+    return 8;
+  }
+}
+
 // --- OdXDataIteratorImpl ---
 
 const OdUInt8* OdXDataIteratorImpl::bytesAt(OdUInt32 offset, OdUInt32 count) const {
@@ -110,24 +126,11 @@ OdUInt32 OdXDataIteratorImpl::dataSize() {
   case OdDxfValueKind::Text:
     m_nDataSize = getGroupCode() == kControlString ? 1 : loadLe<OdUInt16>(bytesAt(value, 2)) + 3u;
     break;
-  case OdDxfValueKind::Boolean:
-  case OdDxfValueKind::Int8:
-    m_nDataSize = 1;
-    break;
-  case OdDxfValueKind::Int16:
-    m_nDataSize = 2;
-    break;
-  case OdDxfValueKind::Int32:
-    m_nDataSize = 4;
-    break;
-  case OdDxfValueKind::Point:
-    m_nDataSize = 24;
-    break;
   case OdDxfValueKind::Binary:
     m_nDataSize = *bytesAt(value, 1) + 1u;
     break;
   default:
-    m_nDataSize = 8;
+    m_nDataSize = oddbFixedValueSize(kind());
     break;
   }
   return m_nDataSize;

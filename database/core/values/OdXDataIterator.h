@@ -152,6 +152,11 @@ private:
 };
 using OdXDataIteratorPtr = OdSmartPtr<OdXDataIterator>;
 
+// The value bytes of a kind stored at a fixed size: 1 for booleans and 8-bit values, 2 and 4 for
+// 16- and 32-bit values, 24 for points, 8 for the rest. Texts, binary chunks and codes of no kind
+// are sized by their callers.
+OdUInt32 oddbFixedValueSize(OdDxfValueKind kind);
+
 // Iterators of the legacy and the release-26 layout over nothing.
 OdXDataIteratorPtr oddbCreateXDataIterator();
 OdXDataIteratorPtr oddbCreateXDataR21Iterator();

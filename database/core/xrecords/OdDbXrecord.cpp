@@ -3,6 +3,8 @@
 
 #include "database/core/xrecords/OdDbXrecord.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/values/OdDbFiler.h"
@@ -158,20 +160,23 @@ bool oddbXrecordFitsVersion(const OdDbXrecord* xrecord, OdDb::DwgVersion version
 }
 
 void oddbXrecordReportOwnerReferences(const OdDbXrecord* xrecord, OdDbDwgFiler* filer) {
-  try {
-    const OdDbXrecordIteratorPtr items = xrecord->newIterator();
-    for (; !items->atEnd(); items->next()) {
-      const OdDxfValueKind kind = oddbDxfCodeValueType(items->curRestype());
-      if (kind != OdDxfValueKind::SoftOwner && kind != OdDxfValueKind::HardOwner)
-        continue;
-      const OdResBufPtr item = items->getCurResBuf();
-      filer->addReference(item->getObjectId(filer->database()), kind == OdDxfValueKind::SoftOwner
-                                                                    ? OdDb::kSoftOwnershipRef
-                                                                    : OdDb::kHardOwnershipRef);
-    }
-  } catch (const OdError&) {
-    // A damaged item or a missing database ends the report; the data itself is kept.
-  }
+  const OdDbXrecordImpl* impl =
+      static_cast<const OdDbXrecordImpl*>(OdDbObjectImpl::getImpl(xrecord));
+  OdDbDatabase* database = filer->database();
+  if (!database)
+    return;
+  struct Report {
+    OdDbDwgFiler* filer;
+    OdDbDatabase* database;
+  } report{filer, database};
+  oddbForEachXrecordOwner(
+      impl->m_data, impl->isLegacyLayout(),
+      [](void* context, OdUInt64 handle, bool hard) {
+        const Report& to = *static_cast<Report*>(context);
+        to.filer->addReference(to.database->getObjectIdByHandle(OdDbHandle(handle), false),
+                               hard ? OdDb::kHardOwnershipRef : OdDb::kSoftOwnershipRef);
+      },
+      &report);
 }
 
 // --- the walk along a path ---

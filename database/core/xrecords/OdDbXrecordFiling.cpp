@@ -23,8 +23,8 @@ constexpr OdInt32 kMaxMergeStyle = 5;
 // DXF file is written.
 constexpr int kDxfStringLimit = 2047;
 constexpr int kDxfStringPiece = 255;
-// Packed items are read in steps, so that a damaged count runs into the end of the data instead
-// of allocating for it.
+// Packed items are read in steps from a filer that does not know its end, so that a damaged count
+// runs into the end of the data instead of allocating for it.
 constexpr OdUInt32 kReadChunk = 0x10000;
 
 bool translatesReferences(const OdDbXrecordImpl* impl, const OdDbFiler* filer) {
@@ -101,8 +101,11 @@ OdResult OdDbXrecord::readDwgFields(OdDbDwgFiler* filer) {
     impl->m_layout = version < OdDb::kAC701a ? 1 : 0;
     const OdInt32 count = OdInt32(filer->checkedCount(filer->readInt32(), 8));
     impl->m_data.clear();
+    // A filer that knows its end has checked the count: the bytes are read at once.
+    const OdUInt32 chunk =
+        filer->bitsLeft() != ~OdUInt64(0) ? static_cast<OdUInt32>(count) : kReadChunk;
     for (OdUInt32 done = 0; done < static_cast<OdUInt32>(count);) {
-      const OdUInt32 step = std::min(static_cast<OdUInt32>(count) - done, kReadChunk);
+      const OdUInt32 step = std::min(static_cast<OdUInt32>(count) - done, chunk);
       impl->m_data.resize(done + step);
       filer->readBytes(impl->m_data.asArrayPtr() + done, step);
       done += step;

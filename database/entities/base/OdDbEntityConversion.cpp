@@ -53,7 +53,7 @@ OdDbHostAppServices* hostOf(OdDbDatabase* database) {
 // Inserts the run right after the 1001 group of the object's "ACAD" chain (made when missing)
 // and stores the chain back.
 void insertRun(OdDbObject* object, const OdResBufPtr& run) {
-  OdResBufPtr chain = object->getXData(OdString(kAcad));
+  OdResBufPtr chain = object->getXData(OdLiteralString(kAcad));
   if (chain.isNull())
     chain = OdResBuf::newRbFromOdString(1001, OdString(kAcad));
   chain->appendToChain(run.get());
@@ -91,7 +91,7 @@ public:
 
   // The tag and the group before it; false when the chain holds no such tag.
   bool find(const OdChar* tag, OdResBufPtr& found, OdResBufPtr& previous) const {
-    return OdResBuf::findCodeWithString(m_chain.get(), 1000, OdString(tag), found, previous);
+    return OdResBuf::findCodeWithString(m_chain.get(), 1000, OdLiteralString(tag), found, previous);
   }
   // Cuts the groups from after `previous` through `last` out of the chain.
   void cut(const OdResBufPtr& previous, const OdResBufPtr& last) {
@@ -125,7 +125,8 @@ public:
   bool chainHas(int groupCode, const OdChar* text) const {
     OdResBufPtr found;
     OdResBufPtr previous;
-    return OdResBuf::findCodeWithString(m_chain.get(), groupCode, OdString(text), found, previous);
+    return OdResBuf::findCodeWithString(m_chain.get(), groupCode, OdLiteralString(text), found,
+                                        previous);
   }
   // Stores the chain back when a run was taken.
   void store() {
@@ -214,7 +215,7 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   }
 
   OdDbDatabase* db = database();
-  const OdResBufPtr chain = object->getXData(OdString(kAcad));
+  const OdResBufPtr chain = object->getXData(OdLiteralString(kAcad));
   if (!chain.isNull()) {
     RunReader runs(object, chain);
     runs.takeOne(kLineWeightRun, 1070, [&](const OdResBuf& value) {
@@ -349,7 +350,7 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
         if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(clone.get()))
           OdDbBlockReferenceImpl::applyScaleToAttributes(reference.get(), data.get());
       }
-      if (!clone->getXData(OdString(kAnnotative)).isNull())
+      if (!clone->getXData(OdLiteralString(kAnnotative)).isNull())
         clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
       if (scaleKey != 0)
         oddbPutOnScaleLayer(clone, OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)));
@@ -376,7 +377,7 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
   if (version >= OdDb::kAC1024)
     return false;
   if (version <= OdDb::kAC1009) {
-    if (!object->getXData(OdString(kAnnotative)).isNull()) {
+    if (!object->getXData(OdLiteralString(kAnnotative)).isNull()) {
       const bool wasModified = object->isModified();
       object->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
       if (!wasModified)

@@ -182,6 +182,10 @@ void OdDbBlockBegin::writeDxfFields(OdDbDxfFiler* filer) const {
     filer->writeString(4, block->m_comments);
 }
 
+OdResult OdDbBlockBegin::readDxf(OdDbDxfFiler* filer) {
+  return OdDbObject::readDxf(filer);
+}
+
 OdResult OdDbBlockBegin::readDxfFields(OdDbDxfFiler* filer) {
   requireOpenForWrite();
   const OdResult result = OdDbEntity::readDxfFields(filer);
@@ -250,7 +254,7 @@ OdResult OdDbBlockBegin::readDxfFields(OdDbDxfFiler* filer) {
   if (recordId.isNull()) {
     tableObject->upgradeToWrite();
     const OdDbBlockTableRecordPtr created = OdDbBlockTableRecord::createObject();
-    created->setName(name);
+    BlockImpl::getImpl(created.get())->setNameParts(name, filer->dwgVersion());
     recordId = table->add(created);
     const OdString missing = oddbFormatMessage(host, eBlockTableRecordIsMissing, name);
     reportRepair(this, filer, missing, oddbFormatMessage(host, eInvalid),
@@ -356,7 +360,8 @@ OdResult OdDbBlockBegin::readDxfFieldsR12(OdDbDxfFiler* filer) {
     const OdDbObjectPtr tableObject = db->getBlockTableId().openObjectOrNull(OdDb::kForWrite);
     if (OdDbSymbolTable* table = dynamic_cast<OdDbSymbolTable*>(tableObject.get())) {
       const OdDbBlockTableRecordPtr created = OdDbBlockTableRecord::createObject();
-      created->setName(name);
+      // An anonymous name ("*U3") is a kind and a number the table gives again.
+      BlockImpl::getImpl(created.get())->setNameParts(name, filer->dwgVersion());
       setOwnerId(table->add(created));
     }
   }

@@ -25,6 +25,9 @@ public:
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   // OdError_NotThatKindOfClass for an owner that is not a block record.
   void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // The object's reading without the entity's model-space owner: the block record a DXF loader
+  // found by name stays the owner.
+  OdResult readDxf(OdDbDxfFiler* filer) override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
   // A block begin whose record does not open erases itself: 88.

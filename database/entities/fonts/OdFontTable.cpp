@@ -36,15 +36,7 @@ OdMutex g_reportedLock;
 std::unique_ptr<std::set<OdString>> g_reported;
 } // namespace
 
-OdFontTable::OdFontTable() {
-  m_defaultFont = builtInFont(odBuiltInDefaultFont, sizeof(odBuiltInDefaultFont),
-                              odBuiltInDefaultFontShapeCount, OdFont::kShapes11);
-  m_defaultGdtFont =
-      builtInFont(odBuiltInGdtFont, sizeof(odBuiltInGdtFont), odBuiltInGdtFontShapeCount,
-                  OdFont::kShapes11 | OdFont::kBuiltInSymbols);
-  m_blankFont = builtInFont(odBuiltInBlankFont, sizeof(odBuiltInBlankFont),
-                            odBuiltInBlankFontShapeCount, OdFont::kShapes11Header);
-}
+OdFontTable::OdFontTable() = default;
 
 OdString OdFontTable::fontKey(const OdFontDescriptor& descriptor) {
   const OdString& name =
@@ -77,16 +69,26 @@ void OdFontTable::add(const OdString& key, OdFont* font, const OdString& path) {
 
 OdFontPtr OdFontTable::defaultFont() {
   OdMutexAutoLock<OdMutex> lock(m_mutex);
+  if (m_defaultFont.isNull())
+    m_defaultFont = builtInFont(odBuiltInDefaultFont, sizeof(odBuiltInDefaultFont),
+                                odBuiltInDefaultFontShapeCount, OdFont::kShapes11);
   return m_defaultFont;
 }
 
 OdFontPtr OdFontTable::defaultGdtFont() {
   OdMutexAutoLock<OdMutex> lock(m_mutex);
+  if (m_defaultGdtFont.isNull())
+    m_defaultGdtFont =
+        builtInFont(odBuiltInGdtFont, sizeof(odBuiltInGdtFont), odBuiltInGdtFontShapeCount,
+                    OdFont::kShapes11 | OdFont::kBuiltInSymbols);
   return m_defaultGdtFont;
 }
 
 OdFontPtr OdFontTable::blankFont() {
   OdMutexAutoLock<OdMutex> lock(m_mutex);
+  if (m_blankFont.isNull())
+    m_blankFont = builtInFont(odBuiltInBlankFont, sizeof(odBuiltInBlankFont),
+                              odBuiltInBlankFontShapeCount, OdFont::kShapes11Header);
   return m_blankFont;
 }
 

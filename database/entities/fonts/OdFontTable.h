@@ -16,7 +16,7 @@ class OdDbHostAppServices;
 
 class OdFontTable : public OdRxObject {
 public:
-  // Reads the built-in fonts; OdError_NotThatKindOfClass when one is no font.
+  // An empty table; each built-in font is read when it is first asked for.
   OdFontTable();
 
   // "%ls%ls%ls%03d%03d": the typeface (or the file name when it is empty), bold and italic as
@@ -29,6 +29,8 @@ public:
   // Adds the entry unless the key is present.
   void add(const OdString& key, OdFont* font, const OdString& path);
 
+  // The built-in fonts, read on the first call (OdError_NotThatKindOfClass when the data is no
+  // font).
   OdFontPtr defaultFont();
   OdFontPtr defaultGdtFont();
   OdFontPtr blankFont();

@@ -11,6 +11,7 @@ class OdDbMaterial : public OdDbMaterialBase {
 public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbMaterialBase)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbMaterialBase)
 
 public:
   // 312 when registered already; unregisterClass: 254 when not.

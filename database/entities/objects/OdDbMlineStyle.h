@@ -11,6 +11,7 @@ class OdDbMlineStyle : public OdDbMlineStyleBase {
 public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbMlineStyleBase)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbMlineStyleBase)
 
 public:
   OdString name() const override;

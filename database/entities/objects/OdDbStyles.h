@@ -15,6 +15,7 @@ class OdDbTableStyle : public OdDbObject {
 public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
 
 public:
   // 312 when registered already; unregisterClass: 254 when not.
@@ -41,6 +42,7 @@ class OdDbMLeaderStyle : public OdDbObject {
 public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
 
 public:
   static void registerClass() { rxInit(); }

@@ -16,6 +16,7 @@ class OdDbViewport : public OdDbEntity {
 public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbEntity)
 
 public:
   // The viewport entity header record the viewport refers to (read gate); the setter passes the

@@ -6,7 +6,16 @@
 
 // "AcDbFrame" (parent "AcDbEntity"), no pseudo-constructor.
 OD_DB_DECLARE_BASE_CLASS(OdDbFrame, OdDbEntity)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbOleFrame, OdDbFrame)
+// "OLEFRAME": files load it as a proxy until its DWG fields are read; its DXF groups are the
+// frame's.
+class OdDbOleFrame : public OdDbFrame {
+  OD_DB_DECLARE_CLASS(OdDbOleFrame)
+  OD_DB_UNREAD_DWG_FIELDS(OdDbFrame)
+
+protected:
+  explicit OdDbOleFrame(OdDbObjectImpl* impl) noexcept : OdDbFrame(impl) {}
+};
+using OdDbOleFramePtr = OdSmartPtr<OdDbOleFrame>;
 
 // The four corners of a frame as a rectangle.
 struct OdRectangle3d {

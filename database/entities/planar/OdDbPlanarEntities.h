@@ -255,6 +255,7 @@ class OdDbHatch : public OdDbEntity {
 public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbEntity)
 
 public:
   // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block

@@ -237,6 +237,9 @@ void OdDbRegion::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbRegion::readDxfFields(OdDbDxfFiler* filer) {
+  // A file's solid-model text needs a modeler: the record stays a proxy that keeps it.
+  if (oddbIsFileFiler(filer))
+    return eMakeMeProxy;
   requireOpenForWrite();
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)

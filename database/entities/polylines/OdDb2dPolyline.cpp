@@ -478,6 +478,10 @@ bool OdDb2dPolylineImpl::convertToLightweight(OdDbObject* object) {
   // Only a polyline with an id has one to hand over (a recovering load composes some before).
   if (!isResident())
     return false;
+  // A record of a 3D polyline or mesh kept in a 2D polyline keeps its heights and faces.
+  constexpr OdUInt16 kPolygonMeshFlag = 0x10;
+  if ((m_polyFlags & (k3dPolyline | kPolygonMeshFlag | kPolyFaceMesh)) != 0)
+    return false;
   OdDbObjectIdArray parts;
   for (OdDbObjectIteratorPtr it = newIterator(true, true); !it->done(); it->step(true, true))
     parts.append(it->objectId());

@@ -32,6 +32,7 @@ public:
   // Files whose region carries solid-model data load it as a proxy until that data is read.
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // A file's record loads as a proxy that keeps its solid-model text.
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   // Nothing at all up to AC1009.
   void writeDxfFields(OdDbDxfFiler* filer) const override;

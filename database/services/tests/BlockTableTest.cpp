@@ -758,7 +758,17 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
   filer->rewind();
   OdDbBlockTableRecordPtr record = block(blockId);
   OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
+  // A block record reads no entity with its chain: it reports the first one to the loader as
+  // owned and keeps the chain until the load completes.
+  const OdSmartPtr<OdTestFilerController> loader = OdTestFilerController::create();
+  filer->setController(loader.get());
   impl->readChainEnds(filer.get());
+  filer->setController(nullptr);
+  EXPECT_TRUE(impl->hasPendingChain());
+  ASSERT_EQ(loader->references().size(), 1u);
+  EXPECT_EQ(loader->references()[0].id, ids[0]);
+  EXPECT_EQ(loader->references()[0].type, OdDb::kSoftOwnershipRef);
+  impl->convertChainToList();
   EXPECT_FALSE(impl->hasPendingChain());
   EXPECT_EQ(impl->size(), 3u);
 
@@ -771,14 +781,12 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
     link(2, ids[1], OdDbObjectId());
     impl->removeAll();
     OdTestAuditInfo audit;
-    const OdSmartPtr<OdTestFilerController> controller = OdTestFilerController::create();
-    if (audited) {
-      controller->setAuditInfo(&audit);
-      filer->setController(controller.get());
-    }
     filer->rewind();
     impl->readChainEnds(filer.get());
-    filer->setController(nullptr);
+    if (audited)
+      impl->convertChainToListAudited(&audit);
+    else
+      impl->convertChainToList();
     std::vector<OdDbObjectId> listed;
     for (OdDbObjectIteratorPtr it = impl->OdEntityContainer::newIterator(true, false); !it->done();
          it->step())

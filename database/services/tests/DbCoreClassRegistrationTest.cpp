@@ -322,6 +322,8 @@ TEST(DbCoreClassRegistration, DestroyingAnObjectFreesOneBlock) {
     // layout's device name "none_device" is a text of its own.
     const std::size_t blocks =
         OdString(row.name) == u"AcDbSpline" || OdString(row.name) == u"AcDbLayout" ? 2u : 1u;
+    // The first object of a class may start a shared service (a text style the built-in fonts).
+    descriptor->createInstance();
     const OdTestAllocationCounts beforeCreate = odTestAllocationCounts();
     OdRxObjectPtr object = descriptor->createInstance();
     const OdTestAllocationCounts afterCreate = odTestAllocationCounts();

@@ -63,7 +63,9 @@ const OdTestFilerValue* group(const OdTestDxfFiler* filer, int code) {
 }
 
 bool hasDependency(OdDbDatabase* database, const OdChar* feature, const OdChar* name) {
-  return database->fileDependencyManager().findEntry(OdString(feature), OdString(name)) >= 0;
+  OdFileDependencyInfoPtr entry;
+  return oddbGetFileDependencyManager(database)->getEntry(OdString(feature), OdString(name), entry,
+                                                          /*useCached=*/true) == eOk;
 }
 
 TEST(PlotSettings, RegistrationAndDefaults) {

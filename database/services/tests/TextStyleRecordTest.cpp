@@ -130,6 +130,38 @@ TEST(TextStyleRecord, TrueTypeDescriptionTravelsInAcadData) {
             "txt.shx");
 }
 
+// A style read from a file with a typeface looks its TrueType file up when the dependency is
+// first needed, not while the file is read; a style of SHX files names its file at once.
+TEST(TextStyleRecord, TrueTypeDependencyOfAFileStyleIsFoundWhenNeeded) {
+  StyleFixture f;
+  for (const bool trueType : {true, false}) {
+    SCOPED_TRACE(trueType);
+    const OdDbObjectId id = f.addStyle(trueType ? u"Face" : u"Shx");
+    OdDbTextStyleTableRecordPtr style = f.open(id);
+    style->setFileName(OdString(u"romans"));
+    if (trueType)
+      style->setFont(OdString(u"Arial"), false, false, 0, 34);
+    const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+    style->writeDwgFields(filer.get());
+    filer->rewind();
+    const OdDbTextStyleTableRecordPtr copy = f.open(f.addStyle(trueType ? u"Face2" : u"Shx2"));
+    // The loader reads the extended data, where the typeface travels, before the fields.
+    if (const OdResBufPtr data = style->getXData(OdString(u"ACAD")))
+      copy->setXData(data.get());
+    ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+    OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(copy.get());
+    EXPECT_EQ(impl->m_fontDependencyPending, trueType);
+    const OdString expected = oddbFontFileDependencyName(*impl, f.database.get());
+    if (trueType) {
+      EXPECT_TRUE(impl->m_fontDependency.fileName().isEmpty());
+    }
+    EXPECT_EQ(odTestPrintable(impl->fontDependency(f.database.get()).fileName()),
+              odTestPrintable(expected));
+    EXPECT_FALSE(impl->m_fontDependencyPending);
+    EXPECT_TRUE(impl->m_fontDependency.isRegistered());
+  }
+}
+
 TEST(TextStyleRecord, FontDependencyNames) {
   struct Row {
     const char16_t* file;

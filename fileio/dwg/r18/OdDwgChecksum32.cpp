@@ -36,6 +36,7 @@ OdUInt32 oddbCrc32(const void* data, OdUInt64 size) {
 }
 
 OdUInt32 oddbAdler32(OdUInt32 start, const void* data, OdUInt64 size) {
+  constexpr OdUInt32 kChunk = 32;
   const auto* bytes = static_cast<const OdUInt8*>(data);
   OdUInt32 first = start & 0xFFFF;
   OdUInt32 second = start >> 16;
@@ -43,15 +44,26 @@ OdUInt32 oddbAdler32(OdUInt32 start, const void* data, OdUInt64 size) {
     // A start whose halves are not reduced yet must not overflow the block sums.
     first %= kAdlerModulus;
     second %= kAdlerModulus;
-    const OdUInt64 block = std::min(size, kAdlerBlock);
-    for (OdUInt64 i = 0; i < block; ++i) {
-      first += bytes[i];
+    OdUInt64 block = std::min(size, kAdlerBlock);
+    size -= block;
+    // Whole chunks: the first sum grows by the bytes, the second by the first sum before the
+    // chunk times its length plus each byte weighted by the number of sums it enters.
+    for (; block >= kChunk; block -= kChunk, bytes += kChunk) {
+      OdUInt32 sum = 0;
+      OdUInt32 weighted = 0;
+      for (OdUInt32 i = 0; i < kChunk; ++i) {
+        sum += bytes[i];
+        weighted += (kChunk - i) * bytes[i];
+      }
+      second += kChunk * first + weighted;
+      first += sum;
+    }
+    for (; block != 0; --block, ++bytes) {
+      first += *bytes;
       second += first;
     }
     first %= kAdlerModulus;
     second %= kAdlerModulus;
-    bytes += block;
-    size -= block;
   }
   return (second << 16) | first;
 }

@@ -190,8 +190,14 @@ void OdDwgR18PagedStream::writeDescription(OdStreamBuf& map) {
 
 void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch,
                                 OdDwgR18Compressor& engine, bool lockFile) {
-  std::unique_ptr<OdUInt8[]> page(allocatePage(m_nPageSize));
-  if (record.pageId != 0) {
+  // Filled below: the decompression writes the whole page (zeros after the data), a stored
+  // page is copied and zero-filled after it, a page of no file page stays zero.
+  std::unique_ptr<OdUInt8[]> page(new (std::nothrow) OdUInt8[m_nPageSize]);
+  if (!page)
+    throw OdError(eOutOfMemory);
+  if (record.pageId == 0) {
+    std::memset(page.get(), 0, m_nPageSize);
+  } else {
     OdDwgR18FileController& owner = *m_pOwner;
     const std::vector<OdDwgR18PageMapEntry>& pageMap = owner.pageMap();
     if (record.pageId < 0 || std::size_t(record.pageId) >= pageMap.size())
@@ -234,6 +240,7 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
       if (record.storedSize > m_nPageSize)
         throwDamaged();
       std::memcpy(page.get(), scratch.asArrayPtr(), record.storedSize);
+      std::memset(page.get() + record.storedSize, 0, m_nPageSize - record.storedSize);
     }
   }
   record.buffer.store(page.release());

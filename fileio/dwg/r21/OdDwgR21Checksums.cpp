@@ -104,16 +104,38 @@ OdUInt32 oddbDwgR21Checksum(const OdUInt8* data, OdUInt64 length, OdUInt64 seed)
   OdUInt32 sum2 = OdUInt32((start >> 16) & 0xFFFF);
   // Sums are reduced every 5552 bytes, a multiple of 8, so block ends fall between groups.
   constexpr OdUInt64 kBlock = 0x15B0;
+  // Four groups at a time: a byte's weight is the number of sums it enters within them, by its
+  // place in the permuted order.
+  constexpr OdUInt64 kChunk = 32;
+  constexpr std::array<OdUInt32, kChunk> kWeights = [] {
+    std::array<OdUInt32, kChunk> weights{};
+    for (OdUInt32 group = 0; group < kChunk / 8; ++group) {
+      for (OdUInt32 place = 0; place < 8; ++place)
+        weights[group * 8 + kGroupOrder[place]] = OdUInt32(kChunk) - (group * 8 + place);
+    }
+    return weights;
+  }();
   while (length != 0) {
-    const OdUInt64 blockLength = length < kBlock ? length : kBlock;
-    feedPermuted(data, blockLength, [&](OdUInt8 byte) {
+    OdUInt64 blockLength = length < kBlock ? length : kBlock;
+    data += blockLength;
+    length -= blockLength;
+    const OdUInt8* bytes = data - blockLength;
+    for (; blockLength >= kChunk; blockLength -= kChunk, bytes += kChunk) {
+      OdUInt32 sum = 0;
+      OdUInt32 weighted = 0;
+      for (OdUInt64 i = 0; i < kChunk; ++i) {
+        sum += bytes[i];
+        weighted += kWeights[i] * bytes[i];
+      }
+      sum2 += OdUInt32(kChunk) * sum1 + weighted;
+      sum1 += sum;
+    }
+    feedPermuted(bytes, blockLength, [&](OdUInt8 byte) {
       sum1 += byte;
       sum2 += sum1;
     });
     sum1 %= 65521;
     sum2 %= 65521;
-    data += blockLength;
-    length -= blockLength;
   }
   return (sum2 << 16) | sum1;
 }

@@ -78,22 +78,31 @@ void OdDwgReedSolomonCoder::encodeBlock(const OdUInt8* data, OdUInt8* parity) co
 }
 
 void OdDwgReedSolomonCoder::decodeBlock(OdUInt8* word) const {
-  // received[p] = coefficient of x^p.
-  int received[kFieldOrder];
-  for (int j = 0; j < m_parityCount; ++j)
-    received[j] = word[m_k + j];
-  for (int i = 0; i < m_k; ++i)
-    received[m_parityCount + i] = word[i];
-
+  // The received word's coefficient of x^p is word[p - 2t] for the data (p >= 2t), word[k + p]
+  // for the parity. The syndromes (Horner at alpha^1 .. alpha^2t, highest power first) are
+  // evaluated four in one pass.
   int syndromes[kFieldOrder] = {};
   bool clean = true;
-  for (int i = 1; i <= m_parityCount; ++i) {
-    const OdUInt8* timesRoot = m_rootProducts.data() + size_t(i - 1) * 256;
-    int value = 0;
-    for (int p = kFieldOrder - 1; p >= 0; --p) // Horner at alpha^i
-      value = timesRoot[value] ^ received[p];
-    syndromes[i - 1] = value;
-    clean = clean && value == 0;
+  for (int first = 0; first < m_parityCount; first += 4) {
+    const int count = std::min(4, m_parityCount - first);
+    const OdUInt8* times[4];
+    for (int r = 0; r < 4; ++r)
+      times[r] = m_rootProducts.data() + size_t(first + std::min(r, count - 1)) * 256;
+    OdUInt8 value[4] = {0, 0, 0, 0};
+    const auto step = [&](OdUInt8 c) {
+      value[0] = OdUInt8(times[0][value[0]] ^ c);
+      value[1] = OdUInt8(times[1][value[1]] ^ c);
+      value[2] = OdUInt8(times[2][value[2]] ^ c);
+      value[3] = OdUInt8(times[3][value[3]] ^ c);
+    };
+    for (int i = m_k - 1; i >= 0; --i)
+      step(word[i]);
+    for (int j = m_parityCount - 1; j >= 0; --j)
+      step(word[m_k + j]);
+    for (int r = 0; r < count; ++r) {
+      syndromes[first + r] = value[r];
+      clean = clean && value[r] == 0;
+    }
   }
   if (clean)
     return;

@@ -14,6 +14,7 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -389,38 +390,73 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
-    // 2018 is no release of the readers; the releases before R13 wait for their reader.
-    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eUnsupportedEarlyDwgFileVersion);
+    // The R12 family reads; releases before it are refused by its loader.
+    OdResult expected = eOk;
+    if (magic == "AC1032")
+      expected = eInvalidFileVersion;
+    else if (magic.rfind("AC1.", 0) == 0 || magic.rfind("AC2.", 0) == 0)
+      expected = eUnsupportedEarlyDwgFileVersion;
+    EXPECT_EQ(code, expected);
     ++refused;
   }
-  EXPECT_GT(refused, 20);
+  EXPECT_GT(refused, 25);
 }
 
+// A partial load reads the header, the classes, the object map, the tables and the
+// named-objects dictionary, and no entity until it is opened; finishing it reads every object
+// that ownership reaches.
 TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
   CorpusScope scope;
-  const OdDbDatabasePtr database =
-      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"), false, true);
-  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-  ASSERT_FALSE(impl->m_pFilerController.isNull());
-  // Objects are still in the file until they are opened.
-  std::vector<OdDbObjectId> pending;
-  for (const OdDbObjectId& id : allIds(database.get())) {
-    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
-      pending.push_back(id);
-  }
-  ASSERT_FALSE(pending.empty());
-  const auto read = std::find_if(pending.begin(), pending.end(), [](const OdDbObjectId& id) {
-    return !id.openObjectOrNull().isNull();
-  });
-  ASSERT_NE(read, pending.end());
-  EXPECT_FALSE(read->stub()->hasFlag(OdDbStub::kLoadPending));
+  for (const char* file : {"libredwg/example_2000.dwg", "libredwg/example_2004.dwg",
+                           "libredwg/example_2007.dwg", "libredwg/example_2010.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, true);
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+    const OdDwgFileLoaderPtr loader = OdDwgFileLoader::cast(impl->m_pFilerController.get());
+    ASSERT_FALSE(loader.isNull());
+    // Entities read so far (with `owner`: only those it owns), from the stubs that hold their
+    // object (opening a stub's resolver would read it); a block's begin and end do not count.
+    const auto loadedEntities = [&](const OdDbObjectId& owner = OdDbObjectId()) {
+      int count = 0;
+      for (const OdDbObjectId& id : allIds(database.get())) {
+        const OdRxObject* object =
+            id.stub()->hasFlag(OdDbStub::kLoadPending) ? nullptr : id.stub()->object();
+        if (dynamic_cast<const OdDbEntity*>(object) &&
+            !dynamic_cast<const OdDbBlockBegin*>(object) &&
+            !dynamic_cast<const OdDbBlockEnd*>(object) &&
+            (owner.isNull() || id.stub()->owner() == owner))
+          ++count;
+      }
+      return count;
+    };
+    EXPECT_EQ(loadedEntities(), 0);
+    EXPECT_FALSE(database->getNamedObjectsDictionaryId().stub()->hasFlag(OdDbStub::kLoadPending));
+    const OdUInt32 readAtOpen = loader->objectsRead();
+    EXPECT_GT(readAtOpen, 0u);
+    EXPECT_LT(readAtOpen, loader->objectMapCount() / 2);
 
-  database->finishLoading();
-  EXPECT_TRUE(impl->m_pFilerController.isNull());
-  // Whatever no owner reached stays in the file: it opens as null now.
-  for (const OdDbObjectId& id : allIds(database.get())) {
-    if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
-      EXPECT_TRUE(id.openObjectOrNull().isNull());
+    // Opening one entity reads that entity (and what it owns: vertices, attributes).
+    const OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+    ASSERT_FALSE(modelSpace.isNull());
+    const OdDbObjectIteratorPtr entities = modelSpace->newIterator();
+    ASSERT_FALSE(entities->done());
+    const OdDbObjectId first = entities->objectId();
+    EXPECT_TRUE(first.stub()->hasFlag(OdDbStub::kLoadPending));
+    EXPECT_FALSE(OdDbEntity::cast(first.openObjectOrNull()).isNull());
+    EXPECT_FALSE(first.stub()->hasFlag(OdDbStub::kLoadPending));
+    EXPECT_EQ(loadedEntities(database->getModelSpaceId()), 1);
+    EXPECT_GT(loader->objectsRead(), readAtOpen);
+
+    database->finishLoading();
+    EXPECT_TRUE(impl->m_pFilerController.isNull());
+    EXPECT_GT(loadedEntities(), 1);
+    // Whatever no owner reached stays in the file: it opens as null now.
+    for (const OdDbObjectId& id : allIds(database.get())) {
+      if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
+        EXPECT_TRUE(id.openObjectOrNull().isNull());
+      }
     }
   }
 }

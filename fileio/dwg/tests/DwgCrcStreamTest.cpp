@@ -45,6 +45,27 @@ TEST_F(DwgCrcStream, Crc16IsTheArcChecksum) {
   EXPECT_EQ(oddwgCrc16(0xC0C1, nullptr, 0), 0xC0C1);
   // In pieces as at once.
   EXPECT_EQ(oddwgCrc16(oddwgCrc16(0, "1234", 4), "56789", 5), 0xBB3D);
+  // Runs of every length around the eight-byte steps and the 16- and 64-byte folds, from any
+  // start and at any alignment, give the bit-wise register.
+  std::vector<OdUInt8> data(4100);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = OdUInt8((i * 151 + 7) ^ (i >> 7));
+  const auto bitwise = [&](unsigned crc, std::size_t offset, std::size_t length) {
+    for (std::size_t i = offset; i < offset + length; ++i) {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+    }
+    return crc;
+  };
+  for (const OdUInt16 seed : {0x0000, 0xC0C1, 0xFFFF}) {
+    for (std::size_t length = 0; length <= 200; ++length) {
+      const std::size_t offset = length % 5;
+      EXPECT_EQ(oddwgCrc16(seed, data.data() + offset, length), bitwise(seed, offset, length))
+          << seed << " " << length;
+    }
+    EXPECT_EQ(oddwgCrc16(seed, data.data() + 3, 4097), bitwise(seed, 3, 4097)) << seed;
+  }
 }
 
 TEST_F(DwgCrcStream, ASectionFollowedByItsCrcEndsAtZero) {

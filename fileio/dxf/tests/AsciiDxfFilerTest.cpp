@@ -1,28 +1,375 @@
-#include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
+// The ASCII DXF filer: lines and groups, look-ahead, the value texts it reads and writes, caret
+// escaping and code pages, result buffers and the object-id rules of DXF files.
 
-#include <gtest/gtest.h>
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdResBuf.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector2d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/text/OdCodePage.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
-TEST(AsciiDxfFiler, StartsWithFullPrecisionAndItsBuffers) {
+using namespace dxf_test;
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// A controller whose DXF loader reads the object the test names.
+class ReadingController : public OdDbFilerController {
+public:
+  OdDbObjectId dxfLoaderObjectId() const override { return m_current; }
+  OdDbObjectId m_current;
+};
+
+// Groups as the filer hands them out: code and the value line.
+std::vector<std::pair<int, std::string>> groupsOf(OdDbAsciiDxfFilerImpl* filer, int count) {
+  std::vector<std::pair<int, std::string>> groups;
+  for (int i = 0; i < count; ++i) {
+    const int code = filer->nextItem();
+    groups.emplace_back(code, filer->valueLine());
+  }
+  return groups;
+}
+
+TEST(DxfAsciiFiler, StartsWithFullPrecision) {
   OdDbAsciiDxfFilerImplPtr filer = oddbCreateAsciiDxfFiler();
   EXPECT_EQ(filer->getReferenceCount(), 1);
   EXPECT_EQ(filer->precision(), 16);
-  EXPECT_DOUBLE_EQ(filer->roundingValue(), 5e-17);
-  EXPECT_GE(filer->lineBuffer().capacity(), 1024);
-  EXPECT_GE(filer->wideBuffer().physicalLength(), 1024u);
-  EXPECT_TRUE(filer->wideBuffer().isEmpty());
+  EXPECT_DOUBLE_EQ(filer->zeroThreshold(), 5e-17);
+  EXPECT_EQ(filer->lineNumber(), 0u);
+  EXPECT_EQ(filer->controller(), nullptr);
+  EXPECT_EQ(filer->filerType(), OdDb::kFileFiler);
+  EXPECT_EQ(static_cast<int>(OdDb::kFileFiler), 0);
+  OdDb::MaintReleaseVer maintenance = 0;
+  EXPECT_EQ(filer->dwgVersion(&maintenance), 31);
+  EXPECT_EQ(maintenance, 8);
+  EXPECT_FALSE(filer->includesDefaultValues());
 }
 
-TEST(AsciiDxfFiler, PrecisionChoosesItsRoundingValue) {
+TEST(DxfAsciiFiler, PrecisionChoosesItsZeroThreshold) {
   OdDbAsciiDxfFilerImplPtr filer = oddbCreateAsciiDxfFiler();
   filer->setPrecision(6);
-  EXPECT_DOUBLE_EQ(filer->roundingValue(), 5e-7);
-  filer->setPrecision(40);
-  EXPECT_EQ(filer->precision(), 16);
-  filer->setPrecision(-1);
+  EXPECT_DOUBLE_EQ(filer->zeroThreshold(), 5e-7);
+  filer->setPrecision(18);
+  EXPECT_EQ(filer->precision(), 18);
+  EXPECT_DOUBLE_EQ(filer->zeroThreshold(), 5e-19);
+  filer->setPrecision(-3);
   EXPECT_EQ(filer->precision(), 0);
-  EXPECT_DOUBLE_EQ(filer->roundingValue(), 0.5);
+  EXPECT_DOUBLE_EQ(filer->zeroThreshold(), 0.5);
+}
+
+TEST(DxfAsciiFiler, EveryKindOfLineEndEndsOneLine) {
+  // CR, CR LF, LF CR, then CR CR and LF LF (each ending an empty value line); the last line ends
+  // with the stream.
+  FilerFixture fixture("1\rA\r\n1\n\rB\n1\r\r1\n\n999\ncomment\n1\nlast");
+  OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "A"}, {1, "B"}, {1, ""}, {1, ""}, {1, "last"}};
+  EXPECT_EQ(groupsOf(filer, 5), expected);
+  // Comments are dropped, and count their two lines.
+  EXPECT_EQ(filer->lineNumber(), 12u);
+  EXPECT_EQ(errorCodeOf([&] { filer->nextItem(); }), eUnexpectedEndOfFile);
+
+  // A code line without its value line.
+  FilerFixture cut("  0\r\n");
+  EXPECT_EQ(errorCodeOf([&] { cut.filer()->nextItem(); }), eUnexpectedEndOfFile);
+}
+
+TEST(DxfAsciiFiler, LookAheadPushBackSeekAndTell) {
+  FilerFixture fixture("100\r\nAcDbline\r\n 10\r\n1.5\r\n 20\r\n2.5\r\n  0\r\nENDSEC\r\n");
+  OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+  // The marker differs in letter case: it stays unread.
+  EXPECT_FALSE(filer->atSubclassData(OdString(u"AcDbLine")));
+  EXPECT_TRUE(filer->atSubclassDataEnd());
+  EXPECT_TRUE(filer->atSubclassData(OdString(u"AcDbline")));
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  filer->restorePoint(position, line);
+  EXPECT_EQ(line, 2u);
+  EXPECT_EQ(filer->nextItem(), 10);
+  filer->pushBackItem();
+  EXPECT_EQ(filer->nextItem(), 10);
+  EXPECT_DOUBLE_EQ(filer->readDouble(), 1.5);
+  EXPECT_FALSE(filer->atEndOfObject());
+  // A pending group starts again where it began.
+  OdUInt64 pendingPosition = 0;
+  OdUInt64 pendingLine = 0;
+  filer->restorePoint(pendingPosition, pendingLine);
+  EXPECT_EQ(pendingLine, 4u);
+  EXPECT_GT(filer->tell(), pendingPosition);
+  filer->restore(position, line);
+  EXPECT_EQ(filer->nextItem(), 10);
+  filer->restore(pendingPosition, pendingLine);
+  EXPECT_EQ(filer->nextItem(), 20);
+  EXPECT_TRUE(filer->atEndOfObject());
+  EXPECT_EQ(filer->lineNumber(), 8u);
+}
+
+TEST(DxfAsciiFiler, IntegersHandlesAndChunksAreWrittenInTheirColumns) {
+  FilerFixture fixture;
+  OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+  filer->writeBool(290, true);
+  filer->writeInt8(280, -5);
+  filer->writeUInt8(281, 200);
+  filer->writeInt16(70, -300);
+  filer->writeUInt16(71, 60000);
+  filer->writeInt32(90, -7);
+  filer->writeUInt32(91, 0xFFFFFFFFu);
+  filer->writeInt64(160, -1234567890123);
+  filer->writeHandle(5, OdDbHandle(0x1F));
+  filer->writeHandle(1005, OdDbHandle());
+  filer->writeBinaryChunk(310, nullptr, 0);
+  EXPECT_EQ(fixture.written(),
+            "290\r\n     1\r\n280\r\n    -5\r\n281\r\n   200\r\n 70\r\n  -300\r\n"
+            " 71\r\n 60000\r\n 90\r\n       -7\r\n 91\r\n       -1\r\n"
+            "160\r\n    -1234567890123\r\n  5\r\n1F\r\n1005\r\n0\r\n310\r\n\r\n");
+}
+
+TEST(DxfAsciiFiler, BinaryChunksTakeAtMost127BytesALine) {
+  FilerFixture writing;
+  std::vector<OdUInt8> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<OdUInt8>(i);
+  writing.filer()->writeBinaryChunk(310, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  const std::string text = writing.written();
+  EXPECT_EQ(text.substr(0, 11), "310\r\n000102");
+
+  FilerFixture reading(text + "310\r\nABC\r\n310\r\n\r\n");
+  OdDbAsciiDxfFilerImpl* filer = reading.filer();
+  std::vector<OdUInt8> read;
+  for (std::size_t expected : {std::size_t(127), std::size_t(127), std::size_t(46)}) {
+    EXPECT_EQ(filer->nextItem(), 310);
+    OdBinaryData chunk;
+    filer->readBinaryChunk(chunk);
+    EXPECT_EQ(chunk.length(), expected);
+    read.insert(read.end(), chunk.begin(), chunk.end());
+  }
+  EXPECT_EQ(read, bytes);
+  // An odd number of digits: the first byte is the first digit alone.
+  filer->nextItem();
+  OdBinaryData odd;
+  filer->readBinaryChunk(odd);
+  EXPECT_EQ(std::vector<OdUInt8>(odd.begin(), odd.end()), (std::vector<OdUInt8>{0x0A, 0xBC}));
+  filer->nextItem();
+  OdBinaryData empty;
+  filer->readBinaryChunk(empty);
+  EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(DxfAsciiFiler, PointsVectorsAndScales) {
+  // Extended-data points of old files repeat their y and z; reading takes all five groups.
+  FilerFixture old(std::string(), OdDb::kAC1009);
+  old.filer()->writePoint3d(1010, OdGePoint3d(1, 2, 3));
+  const std::string text = old.written();
+  EXPECT_EQ(text, "1010\r\n1.0\r\n1020\r\n2.0\r\n1030\r\n3.0\r\n1020\r\n2.0\r\n1030\r\n3.0\r\n");
+  FilerFixture oldRead(text + "  0\r\nEOF\r\n", OdDb::kAC1009);
+  oldRead.filer()->nextItem();
+  OdGePoint3d point;
+  oldRead.filer()->readPoint3d(point);
+  EXPECT_EQ(point, OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(oldRead.filer()->nextItem(), 0);
+
+  // A 2D point swallows a z; a 2D vector leaves it.
+  const std::string xyz = " 10\r\n1.0\r\n 20\r\n2.0\r\n 30\r\n3.0\r\n  0\r\nEOF\r\n";
+  FilerFixture point2d(xyz);
+  point2d.filer()->nextItem();
+  OdGePoint2d p2;
+  point2d.filer()->readPoint2d(p2);
+  EXPECT_EQ(p2, OdGePoint2d(1, 2));
+  EXPECT_EQ(point2d.filer()->nextItem(), 0);
+  FilerFixture vector2d(xyz);
+  vector2d.filer()->nextItem();
+  OdGeVector2d v2;
+  vector2d.filer()->readVector2d(v2);
+  EXPECT_EQ(v2, OdGeVector2d(1, 2));
+  EXPECT_EQ(vector2d.filer()->nextItem(), 30);
+
+  // A scale starts from (x, 1, 1).
+  FilerFixture scale(" 41\r\n2.0\r\n  0\r\nEOF\r\n");
+  scale.filer()->nextItem();
+  OdGeScale3d factors;
+  scale.filer()->readScale3d(factors);
+  EXPECT_EQ(factors.sx, 2.0);
+  EXPECT_EQ(factors.sy, 1.0);
+  EXPECT_EQ(factors.sz, 1.0);
+
+  // Vectors are written in the full form whatever the precision.
+  FilerFixture vector3d;
+  vector3d.filer()->writeVector3d(210, OdGeVector3d(0, 0, 1), 3);
+  vector3d.filer()->writeVector3d(210, OdGeVector3d(1e-5, 0, 0));
+  EXPECT_EQ(vector3d.written(), "210\r\n0.0\r\n220\r\n0.0\r\n230\r\n1.0\r\n"
+                                "210\r\n1.000000000000000E-5\r\n220\r\n0.0\r\n230\r\n0.0\r\n");
+}
+
+TEST(DxfAsciiFiler, AnglesAreDegreesInTheFile) {
+  const std::string text = " 50\r\n-90\r\n 40\r\n-90\r\n";
+  FilerFixture old(text, OdDb::kAC1009);
+  old.filer()->nextItem();
+  EXPECT_NEAR(old.filer()->readAngle(), 270 * kDegree, 1e-12);
+  FilerFixture current(text);
+  current.filer()->nextItem();
+  EXPECT_NEAR(current.filer()->readAngle(), -90 * kDegree, 1e-12);
+  current.filer()->pushBackItem();
+  current.filer()->nextItem();
+  EXPECT_NEAR(current.filer()->readDouble(), -90 * kDegree, 1e-12);
+  current.filer()->nextItem();
+  EXPECT_EQ(current.filer()->readDouble(), -90.0);
+
+  FilerFixture writing;
+  writing.filer()->writeAngle(40, std::numbers::pi);
+  writing.filer()->writeDouble(50, std::numbers::pi / 2);
+  writing.filer()->writeDouble(40, std::numbers::pi, 3);
+  EXPECT_EQ(writing.written(), " 40\r\n180.0\r\n 50\r\n90.0\r\n 40\r\n3.142\r\n");
+}
+
+// A drawing of the engine's host, for the filers that need one.
+class DxfAsciiFilerInDrawing : public ::testing::Test {
+protected:
+  DxfAsciiFilerInDrawing() : database(scope.host().createDatabase(true)) {}
+  OdDbDatabaseImpl* impl() { return OdDbDatabaseImpl::getImpl(database); }
+
+  DxfEngineScope scope;
+  OdDbDatabasePtr database;
+};
+
+TEST_F(DxfAsciiFilerInDrawing, HandlesReadByTheirReaders) {
+  struct Row {
+    const char* line;
+    OdUInt64 handle;
+    OdUInt64 objectHandle;
+  };
+  const Row rows[] = {{"1F", 0x1F, 0x1F}, {" 1F", 0x1F, 0}, {"1F ", 0, 0}, {"\t1f", 0x1F, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    FilerFixture fixture(std::string("330\r\n") + row.line + "\r\n", OdDb::kAC1027, database);
+    fixture.filer()->nextItem();
+    EXPECT_EQ(OdUInt64(fixture.filer()->readHandle()), row.handle);
+    EXPECT_EQ(OdUInt64(fixture.filer()->readObjectId().getHandle()), row.objectHandle);
+  }
+}
+
+TEST_F(DxfAsciiFilerInDrawing, OwnershipGroupsGiveStubsTheObjectBeingRead) {
+  const OdDbObjectId owner = database->getObjectIdByHandle(OdDbHandle(0x9001), true);
+  const OdDbObjectId other = database->getObjectIdByHandle(OdDbHandle(0x9002), true);
+  const OdDbObjectId owned = database->getObjectIdByHandle(OdDbHandle(0x9003), true);
+  owned.stub()->setOwner(other);
+  const OdSmartPtr<ReadingController> controller =
+      OdRxObjectImpl<ReadingController>::createObject();
+  const OdStreamBufPtr stream = memoryStream("360\r\n9004\r\n360\r\n9003\r\n340\r\n9005\r\n");
+  controller->setStream(stream);
+  controller->startDbLoading(database);
+  controller->m_current = owner;
+  const OdDbAsciiDxfFilerImplPtr filer = oddbCreateAsciiDxfFiler();
+  filer->setController(controller);
+  filer->nextItem();
+  const OdDbObjectId fresh = filer->readObjectId();
+  EXPECT_FALSE(fresh.isNull());
+  EXPECT_TRUE(fresh.isErased()); // a stub made for an object not read yet
+  EXPECT_EQ(fresh.stub()->owner(), owner);
+  filer->nextItem();
+  EXPECT_EQ(filer->readObjectId(), owned);
+  EXPECT_EQ(owned.stub()->owner(), other);
+  filer->nextItem();
+  EXPECT_TRUE(filer->readObjectId().stub()->owner().isNull());
+
+  // Ids of stubs without an object are written as handle 0.
+  FilerFixture writing(std::string(), OdDb::kAC1027, database);
+  writing.filer()->writeObjectId(330, fresh);
+  writing.filer()->writeObjectId(330, database->getBlockTableId());
+  writing.filer()->writeObjectIdOptional(340, OdDbObjectId());
+  EXPECT_EQ(
+      writing.written(),
+      "330\r\n0\r\n330\r\n" +
+          std::string(OdAnsiString(database->getBlockTableId().getHandle().toHexString(), CP_ASCII)
+                          .chars()) +
+          "\r\n");
+}
+
+TEST_F(DxfAsciiFilerInDrawing, ResultBuffersKeepHandlesAndCopiesKeepKinds) {
+  const OdDbObjectId blocks = database->getBlockTableId();
+  const std::string blockHandle = OdAnsiString(blocks.getHandle().toHexString(), CP_ASCII).chars();
+  const std::string text = "330\r\n" + blockHandle +
+                           "\r\n330\r\nABCD\r\n 10\r\n1.0\r\n 20\r\n2.0\r\n" +
+                           " 30\r\n3.0\r\n 70\r\n    12\r\n  1\r\nname\r\n 50\r\n45.0\r\n";
+  FilerFixture reading(text, OdDb::kAC1027, database);
+  OdDbAsciiDxfFilerImpl* filer = reading.filer();
+  const OdResBufPtr owner = filer->readResBuf();
+  EXPECT_EQ(owner->getHandle(), blocks.getHandle());
+  const OdResBufPtr unknown = filer->readResBuf();
+  EXPECT_EQ(OdUInt64(unknown->getHandle()), 0xABCDu);
+  EXPECT_EQ(filer->readResBuf()->getPoint3d(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(filer->readResBuf()->getInt16(), 12);
+
+  FilerFixture writing(std::string(), OdDb::kAC1027, database);
+  writing.filer()->writeResBuf(*owner);
+  // A handle whose object the database lacks is written as 0.
+  writing.filer()->writeResBuf(*unknown);
+  writing.filer()->copyItem(filer);
+  writing.filer()->copyItem(filer);
+  EXPECT_EQ(writing.written(),
+            "330\r\n" + blockHandle + "\r\n330\r\n0\r\n  1\r\nname\r\n" + " 50\r\n45.0\r\n");
+}
+
+// Writes a text and reads it back in a drawing of the code page and release.
+std::string writeText(OdDbDatabase* database, OdDb::DwgVersion version, const OdString& text,
+                      OdString& readBack) {
+  FilerFixture writing(std::string(), version, database);
+  writing.filer()->writeString(1, text);
+  const std::string written = writing.written();
+  FilerFixture reading(written, version, database);
+  reading.filer()->nextItem();
+  reading.filer()->readString(readBack);
+  return written;
+}
+
+TEST_F(DxfAsciiFilerInDrawing, TextsAreCaretEscapedInTheirCodePage) {
+  struct Row {
+    OdInt32 codePage;
+    OdDb::DwgVersion version;
+    std::u16string text;
+    std::string line;
+  };
+  const Row rows[] = {
+      {30, OdDb::kAC1015, u"a\nb", "a^Jb"},
+      {30, OdDb::kAC1015, u"x^y", "x^ y"},
+      {30, OdDb::kAC1015, u"end^", "end^ "},
+      {30, OdDb::kAC1015, u"  two blanks", "  two blanks"},
+      // GBK: the trail byte 0x5E of "癪" is no caret.
+      {39, OdDb::kAC1015, u"\u766A^", "\xB0\x5E^ "},
+      // Shift-JIS: the trail byte 0x5C of "表" is no backslash.
+      {38, OdDb::kAC1015, u"\u8868\u4E00", "\x95\x5C\x88\xEA"},
+      // UTF-8 from release 26 on.
+      {30, OdDb::kAC1021, u"Tsch\u00FCss",
+       "Tsch\xC3\xBC"
+       "ss"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    impl()->m_header.m_DWGCODEPAGE = row.codePage;
+    OdString readBack;
+    const std::string written =
+        writeText(database, row.version, OdString(row.text.c_str()), readBack);
+    EXPECT_EQ(written, "  1\r\n" + row.line + "\r\n");
+    EXPECT_EQ(readBack, OdString(row.text.c_str()));
+  }
+
+  // A caret ending the line stays; escapes are characters in old files and text from 26 on.
+  impl()->m_header.m_DWGCODEPAGE = 30;
+  FilerFixture old("  1\r\nend^\r\n  1\r\n\\U+00FC\r\n", OdDb::kAC1015, database);
+  old.filer()->nextItem();
+  EXPECT_EQ(old.filer()->readStringValue(), OdString(u"end^"));
+  old.filer()->nextItem();
+  EXPECT_EQ(old.filer()->readStringValue(), OdString(u"\u00FC"));
+  FilerFixture utf8("  1\r\n\\U+00FC\r\n", OdDb::kAC1027, database);
+  utf8.filer()->nextItem();
+  EXPECT_EQ(utf8.filer()->readStringValue(), OdString(u"\\U+00FC"));
 }
 
 } // namespace

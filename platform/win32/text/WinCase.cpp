@@ -46,8 +46,15 @@ int compareUnits(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* se
     const bool secondEnded = secondLength < 0 ? second[i] == 0 : i >= secondLength;
     if (firstEnded || secondEnded)
       return firstEnded == secondEnded ? 0 : (firstEnded ? -1 : 1);
-    const WCHAR a = fold ? mapUnit(first[i], false) : first[i];
-    const WCHAR b = fold ? mapUnit(second[i], false) : second[i];
+    WCHAR a = first[i];
+    WCHAR b = second[i];
+    // Equal units stay equal when mapped; most units of names compared are.
+    if (a == b)
+      continue;
+    if (fold) {
+      a = mapUnit(a, false);
+      b = mapUnit(b, false);
+    }
     if (a != b)
       return a < b ? -1 : 1;
   }

@@ -19,10 +19,12 @@ public:
   BagFilerScope() {
     OdResBuf::rxInit();
     OdDbFiler::rxInit();
+    OdDbDxfFiler::rxInit();
     OdBagFiler::rxInit();
   }
   ~BagFilerScope() {
     OdBagFiler::rxUninit();
+    OdDbDxfFiler::rxUninit();
     OdDbFiler::rxUninit();
     OdResBuf::rxUninit();
   }

@@ -107,7 +107,7 @@ private:
   OdDbDxfLoader* m_pAddTo;
 };
 
-TEST(DxfLoadResolvers, LoaderDefersOtherControllersResolveAtOnce) {
+TEST(DxfLoadResolvers, LoaderDefersNewestFirstOtherControllersResolveAtOnce) {
   std::vector<std::string> log;
   const OdDbDxfLoaderPtr loader = OdRxObjectImpl<OdDbDxfLoader>::createObject();
   const OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
@@ -120,7 +120,7 @@ TEST(DxfLoadResolvers, LoaderDefersOtherControllersResolveAtOnce) {
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(loader->numLoadResolvers(), 2u);
   loader->resolveLoadResolvers();
-  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "late"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"second", "first", "late"}));
   EXPECT_EQ(loader->numLoadResolvers(), 0u);
 
   log.clear();

@@ -448,6 +448,62 @@ TEST_F(DwgBitStream, RemainingBitsCopyAndWriteBack) {
   EXPECT_EQ(odTestCodeOf([&] { writer(bytes)->writeBits(shortBits); }), eInvalidIndex);
 }
 
+// Byte runs read back at every bit offset, up to the last bit of the data, and a run one byte
+// longer than the data is refused.
+TEST_F(DwgBitStream, ByteRunsAtEveryBitOffset) {
+  std::vector<OdUInt8> run(37);
+  for (std::size_t i = 0; i < run.size(); ++i)
+    run[i] = OdUInt8(i * 73 + 5);
+  for (OdUInt32 offset = 0; offset < 8; ++offset) {
+    SCOPED_TRACE(offset);
+    OdBinaryData bytes;
+    const OdSmartPtr<OdDwgStream> out = writer(bytes);
+    for (OdUInt32 i = 0; i < offset; ++i)
+      out->writeBool(true);
+    out->writeBytes(run.data(), OdUInt32(run.size()));
+    const OdUInt32 end = out->endBit();
+    out->releaseBuffer();
+    const OdSmartPtr<OdDwgStream> in = reader(bytes, end);
+    in->seek(offset, OdDb::kSeekFromStart);
+    std::vector<OdUInt8> back(run.size() + 1, 0);
+    EXPECT_EQ(odTestCodeOf([&] { in->readBytes(back.data(), OdUInt32(back.size())); }),
+              eObjectImproperlyRead);
+    in->readBytes(back.data(), OdUInt32(run.size()));
+    back.pop_back();
+    EXPECT_EQ(back, run);
+    EXPECT_TRUE(in->isAtEnd());
+  }
+  // Raw values and handles at every offset, at the end of the data and with data after them.
+  for (OdUInt32 offset = 0; offset < 8; ++offset) {
+    for (const OdUInt32 tail : {0u, 12u}) {
+      SCOPED_TRACE(::testing::Message() << offset << "/" << tail);
+      OdBinaryData bytes;
+      const OdSmartPtr<OdDwgStream> out = writer(bytes);
+      for (OdUInt32 i = 0; i < offset; ++i)
+        out->writeBool(false);
+      out->writeRawShort(0xA1B2);
+      out->writeRawLong(0xC3D4E5F6u);
+      out->writeRawDouble(-1234.5625);
+      out->writeHandleWithCode(5, OdDbHandle(0x123456789AULL));
+      out->writeRawDouble(3.0e-7);
+      for (OdUInt32 i = 0; i < tail; ++i)
+        out->writeRawChar(0xFF);
+      // The array ends with the data.
+      const OdUInt32 end = out->endBit();
+      out->releaseBuffer();
+      const OdSmartPtr<OdDwgStream> in = reader(bytes, end);
+      in->seek(offset, OdDb::kSeekFromStart);
+      EXPECT_EQ(in->readRawShort(), 0xA1B2);
+      EXPECT_EQ(in->readRawLong(), 0xC3D4E5F6u);
+      EXPECT_EQ(in->readRawDouble(), -1234.5625);
+      OdDbHandle handle;
+      EXPECT_EQ(in->readHandleWithCode(handle), 0x55);
+      EXPECT_EQ(OdUInt64(handle), 0x123456789AULL);
+      EXPECT_EQ(in->readRawDouble(), 3.0e-7);
+    }
+  }
+}
+
 // In-memory ids keep the whole stub address on LP64.
 TEST_F(DwgBitStream, InMemoryIdsArePointerWide) {
   static OdDbStub* const stubs[2] = {reinterpret_cast<OdDbStub*>(0x7F1234567890ull),

@@ -18,10 +18,12 @@ using dbobjdata_test::ObjectDataFixture;
 struct ChainFixture : ObjectDataFixture {
   ChainFixture() {
     OdDbFiler::rxInit();
+    OdDbDxfFiler::rxInit();
     OdBagFiler::rxInit();
   }
   ~ChainFixture() {
     OdBagFiler::rxUninit();
+    OdDbDxfFiler::rxUninit();
     OdDbFiler::rxUninit();
   }
   OdDbXrecordPtr xrecord() {

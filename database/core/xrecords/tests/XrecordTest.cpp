@@ -171,6 +171,60 @@ TEST(Xrecord, IdFilersCarryTheChainAndReferences) {
   EXPECT_EQ(found->type, OdDb::kHardOwnershipRef);
 }
 
+// A file read reports the objects an xrecord owns, soft and hard, in item order, in both
+// layouts, stepping over items of every size; a damaged end stops the report quietly.
+TEST(Xrecord, FileReadReportsOwnedObjectsInBothLayouts) {
+  XrecordFixture f;
+  const OdDbObjectId hard = f.addObject();
+  const OdDbObjectId soft = f.addObject();
+  const auto handleItem = [](int code, const OdDbObjectId& id) {
+    OdResBufPtr item = OdResBuf::newRb(code);
+    item->setHandle(id.getHandle());
+    return item;
+  };
+  OdResBufPtr binary = OdResBuf::newRb(310);
+  OdBinaryData bytes;
+  bytes.resize(7, 0xAB);
+  binary->setBinaryChunk(bytes);
+  for (const bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy);
+    OdDbXrecordPtr xrecord = f.make();
+    f.impl(xrecord)->m_layout = legacy ? 1 : 0;
+    xrecord->setFromResBufChain(Chain()
+                                    .text(1, u"Text")
+                                    .point(10, 1, 2, 3)
+                                    .add(binary)
+                                    .add(handleItem(360, hard))
+                                    .int16(70, 5)
+                                    .add(handleItem(330, f.wallsId))
+                                    .real(40, 0.5)
+                                    .int32(90, 7)
+                                    .add(handleItem(350, soft))
+                                    .text(2, u"after")
+                                    .head());
+    ASSERT_EQ(f.impl(xrecord)->isLegacyLayout(), legacy);
+    const auto reported = [&] {
+      OdTestFilerControllerPtr controller = OdTestFilerController::create();
+      OdTestDwgFilerPtr file =
+          OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, f.database);
+      file->setController(controller);
+      oddbXrecordReportOwnerReferences(xrecord, file);
+      std::vector<std::pair<OdDbObjectId, OdDb::ReferenceType>> told;
+      for (const auto& reference : controller->references())
+        told.emplace_back(reference.id, reference.type);
+      return told;
+    };
+    EXPECT_EQ(reported(), (std::vector<std::pair<OdDbObjectId, OdDb::ReferenceType>>{
+                              {hard, OdDb::kHardOwnershipRef}, {soft, OdDb::kSoftOwnershipRef}}));
+    // Cut inside the last owner's handle: only the first is reported.
+    OdBinaryData& data = f.impl(xrecord)->m_data;
+    const OdUInt32 cut = data.length() - (legacy ? 8u : 12u) - 4u;
+    data.resize(cut);
+    EXPECT_EQ(reported(), (std::vector<std::pair<OdDbObjectId, OdDb::ReferenceType>>{
+                              {hard, OdDb::kHardOwnershipRef}}));
+  }
+}
+
 TEST(Xrecord, DxfFiling) {
   XrecordFixture f;
   const OdString long3000(u'x', 3000);

@@ -139,8 +139,14 @@ TEST_F(RegionTest, DxfNothingUpToAC1009) {
   region->writeDxfFields(dxf.get());
   const std::vector<int> codes = dxf->groupCodes();
   EXPECT_EQ(std::vector<int>(codes.end() - 2, codes.end()), (std::vector<int>{100, 70}));
+  // A file's region stays a proxy that keeps its solid-model text; other filers read it.
   dxf->rewind();
-  EXPECT_EQ(OdDbRegion::createObject()->readDxfFields(dxf.get()), eOk);
+  EXPECT_EQ(OdDbRegion::createObject()->readDxfFields(dxf.get()), eMakeMeProxy);
+  const OdTestDxfFilerPtr copy =
+      OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1015, drawing.database);
+  region->writeDxfFields(copy.get());
+  copy->rewind();
+  EXPECT_EQ(OdDbRegion::createObject()->readDxfFields(copy.get()), eOk);
 }
 
 TEST(AcisVersion, ByFilerTypeAndRelease) {

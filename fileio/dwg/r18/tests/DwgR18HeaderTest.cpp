@@ -50,6 +50,25 @@ TEST(DwgR18Header, ChecksumsGiveTheStandardCheckValues) {
     second = (second + first) % 65521;
   }
   EXPECT_EQ(oddbAdler32(1, ones.data(), ones.size()), (second << 16) | first);
+  // Every length around the 32-byte steps and the reduction block, from reduced and unreduced
+  // starts, gives the byte-wise sums.
+  std::vector<OdUInt8> data(5552 + 70);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = OdUInt8(i * 37 + 11);
+  for (const OdUInt32 start : {1u, 0x12345678u, 0xFFFFFFFFu}) {
+    for (const std::size_t length : {0, 1, 31, 32, 33, 95, 5551, 5552, 5553, 5552 + 70}) {
+      OdUInt64 a = start & 0xFFFF;
+      OdUInt64 b = start >> 16;
+      if (length) {
+        for (std::size_t i = 0; i < length; ++i) {
+          a = (a + data[i]) % 65521;
+          b = (b + a) % 65521;
+        }
+      }
+      EXPECT_EQ(oddbAdler32(start, data.data(), length), OdUInt32((b << 16) | a))
+          << start << " " << length;
+    }
+  }
 }
 
 TEST(DwgR18Header, CrcStreamFoldsWhatPassesThrough) {

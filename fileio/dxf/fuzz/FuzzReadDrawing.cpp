@@ -1,8 +1,9 @@
-// libFuzzer entry of the drawing readers (built with -DLUMDEX_BUILD_FUZZERS=ON under clang).
+// libFuzzer entry of the drawing readers, DWG and DXF (built with -DLUMDEX_BUILD_FUZZERS=ON under
+// clang).
 
 #include "database/services/ExHostAppServices.h"
-#include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
+#include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 
@@ -21,7 +22,7 @@ public:
 };
 
 struct Engine {
-  Engine() { oddbStartFileIoEngine(&services); }
+  Engine() { oddbStartDxfFileIoEngine(&services); }
   OdStaticRxObject<ExSystemServices> services;
   OdStaticRxObject<QuietHost> host;
 };

@@ -1,0 +1,183 @@
+#include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdDbDxfLoader.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdResBuf.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
+
+OD_RX_DEFINE_CLASS(OdDbCommonDxfFilerImpl, OdDbDxfFiler, nullptr)
+
+namespace {
+
+bool isOwnership(OdDxfValueKind kind) {
+  return kind == OdDxfValueKind::SoftOwner || kind == OdDxfValueKind::HardOwner;
+}
+
+bool isIdKind(OdDxfValueKind kind) {
+  switch (kind) {
+  case OdDxfValueKind::ObjectHandle:
+  case OdDxfValueKind::SoftPointer:
+  case OdDxfValueKind::HardPointer:
+  case OdDxfValueKind::SoftOwner:
+  case OdDxfValueKind::HardOwner:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+OdDb::FilerType OdDbCommonDxfFilerImpl::filerType() const {
+  return OdDb::kFileFiler;
+}
+
+OdDbDatabase* OdDbCommonDxfFilerImpl::database() const {
+  return m_pController ? m_pController->database() : nullptr;
+}
+
+OdDb::DwgVersion OdDbCommonDxfFilerImpl::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
+  if (m_pController)
+    return m_pController->dwgVersion(maintReleaseVer);
+  if (maintReleaseVer)
+    *maintReleaseVer = OdDb::kCurrentMaintRelease;
+  return OdDb::kCurrentVersion;
+}
+
+OdDbFilerController* OdDbCommonDxfFilerImpl::controller() const {
+  return m_pController;
+}
+
+void OdDbCommonDxfFilerImpl::setController(OdDbFilerController* controller) {
+  m_pController = controller;
+}
+
+bool OdDbCommonDxfFilerImpl::includesDefaultValues() const {
+  return false;
+}
+
+OdStreamBuf* OdDbCommonDxfFilerImpl::controllerStream() const {
+  OdStreamBuf* stream = m_pController ? m_pController->stream() : nullptr;
+  if (!stream)
+    throw OdError(eInvalidFiler);
+  return stream;
+}
+
+OdResBufPtr OdDbCommonDxfFilerImpl::readResBuf() {
+  const int code = nextItem();
+  const OdResBufPtr buffer = OdResBuf::newRb(code);
+  switch (oddbDxfCodeValueType(code)) {
+  case OdDxfValueKind::SymbolName:
+  case OdDxfValueKind::Text:
+  case OdDxfValueKind::LayerName:
+  case OdDxfValueKind::HandleText:
+    buffer->setString(readStringValue());
+    break;
+  case OdDxfValueKind::Boolean:
+    buffer->setBool(readBool());
+    break;
+  case OdDxfValueKind::Int8:
+    buffer->setInt8(readInt8());
+    break;
+  case OdDxfValueKind::Int16:
+    buffer->setInt16(readInt16());
+    break;
+  case OdDxfValueKind::Int32:
+    buffer->setInt32(readInt32());
+    break;
+  case OdDxfValueKind::Int64:
+    buffer->setInt64(readInt64());
+    break;
+  case OdDxfValueKind::Real:
+    buffer->setDouble(readDouble());
+    break;
+  case OdDxfValueKind::Angle:
+    buffer->setDouble(readAngle());
+    break;
+  case OdDxfValueKind::Point: {
+    OdGePoint3d point(0.0, 0.0, 0.0);
+    readPoint3d(point);
+    buffer->setPoint3d(point);
+    break;
+  }
+  case OdDxfValueKind::Binary: {
+    OdBinaryData bytes;
+    readBinaryChunk(bytes);
+    buffer->setBinaryChunk(bytes);
+    break;
+  }
+  case OdDxfValueKind::ObjectHandle:
+  case OdDxfValueKind::SoftPointer:
+  case OdDxfValueKind::HardPointer:
+  case OdDxfValueKind::SoftOwner:
+  case OdDxfValueKind::HardOwner:
+    // The id codes of the engine's own buffers keep the id; every other keeps the handle.
+    buffer->setObjectId(readObjectId());
+    break;
+  case OdDxfValueKind::NoValue:
+    break;
+  }
+  return buffer;
+}
+
+void OdDbCommonDxfFilerImpl::writeResBuf(const OdResBuf& value) {
+  const int code = value.groupCode();
+  if (!isIdKind(oddbDxfCodeValueType(code))) {
+    OdDbDxfFiler::writeResBuf(value);
+    return;
+  }
+  OdDbDatabase* db = database();
+  if (code == -1 || code == -2 || code == 5006)
+    writeObjectId(code, value.storedObjectId());
+  else
+    writeObjectId(code, db ? db->getObjectIdByHandle(value.getHandle()) : OdDbObjectId());
+}
+
+OdDbObjectId OdDbCommonDxfFilerImpl::readObjectId() {
+  const OdDbHandle handle = readObjectHandle();
+  OdDbDatabase* db = database();
+  if (handle.isNull() || !db)
+    return OdDbObjectId();
+  const OdDbObjectId id = db->getObjectIdByHandle(handle, /*createIfNotFound=*/true);
+  if (m_pController && isOwnership(oddbDxfCodeValueType(currentGroupCode()))) {
+    const OdDbObjectId current = m_pController->dxfLoaderObjectId();
+    if (!current.isNull() && current != id)
+      id.stub()->setOwnerIfNone(current);
+  }
+  return id;
+}
+
+void OdDbCommonDxfFilerImpl::writeObjectId(int groupCode, const OdDbObjectId& value) {
+  if (value.isErased()) {
+    writeHandle(groupCode, OdDbHandle());
+    return;
+  }
+  writeHandle(groupCode, value.getHandle());
+  const OdDxfValueKind kind = oddbDxfCodeValueType(groupCode);
+  if (m_pController && isOwnership(kind) && OdDbDxfLoader::cast(m_pController).isNull())
+    m_pController->addReference(value, kind == OdDxfValueKind::HardOwner ? OdDb::kHardOwnershipRef
+                                                                         : OdDb::kSoftOwnershipRef);
+}
+
+int OdDbCommonDxfFilerImpl::precision() const {
+  return -1;
+}
+
+void OdDbCommonDxfFilerImpl::setPrecision(int) {}
+
+void OdDbCommonDxfFilerImpl::restorePoint(OdUInt64& position, OdUInt64& line) {
+  position = tell();
+  line = lineNumber();
+}
+
+void OdDbCommonDxfFilerImpl::restore(OdUInt64 position, OdUInt64 line) {
+  seek(static_cast<OdInt64>(position), OdDb::kSeekFromStart);
+  setLineNumber(line);
+}

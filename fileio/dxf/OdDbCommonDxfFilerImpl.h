@@ -1,0 +1,62 @@
+#pragma once
+// The part both DXF file filers share: the controller link (database, stream, release, the
+// object a DXF loader is reading), result buffers, and the object-id rules of DXF files.
+
+#include "database/core/values/OdDbFiler.h"
+
+class OdStreamBuf;
+
+class OdDbCommonDxfFilerImpl : public OdDbDxfFiler {
+  OD_RX_DECLARE_CLASS(OdDbCommonDxfFilerImpl);
+
+public:
+  OdDbCommonDxfFilerImpl() = default;
+  OdDbCommonDxfFilerImpl(const OdDbCommonDxfFilerImpl&) = delete;
+  OdDbCommonDxfFilerImpl& operator=(const OdDbCommonDxfFilerImpl&) = delete;
+
+  // A file filer.
+  OdDb::FilerType filerType() const override;
+  // The controller's database; null without a controller.
+  OdDbDatabase* database() const override;
+  // The controller's release; release 31, maintenance 8 without a controller.
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
+  OdDbFilerController* controller() const override;
+  // Not counted: the controller outlives the filer's use.
+  void setController(OdDbFilerController* controller) override;
+  // Files never carry values equal to their defaults.
+  bool includesDefaultValues() const override;
+
+  // The next group by its code's kind; ids are kept as their handles.
+  OdResBufPtr readResBuf() override;
+  // By the buffer's kind; the id kinds write the id the database has for the handle.
+  void writeResBuf(const OdResBuf& value) override;
+  // The id of the current group's handle: null for handle 0, else the database's id of the
+  // handle (a stub made for an object not read yet). An ownership group read while a DXF
+  // loader reads an object gives that object as owner to a stub that has none.
+  OdDbObjectId readObjectId() override;
+  // Handle 0 for the null id, an id without object and an erased object; otherwise its handle,
+  // and an ownership id is handed to a writing controller's queue.
+  void writeObjectId(int groupCode, const OdDbObjectId& value) override;
+
+  // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
+  virtual int precision() const;
+  virtual void setPrecision(int precision);
+
+  // Where reading can start again at the current group: its start while it is pending (read
+  // ahead or pushed back), else the current position; with the line count there.
+  virtual void restorePoint(OdUInt64& position, OdUInt64& line);
+  // Goes back to such a point.
+  void restore(OdUInt64 position, OdUInt64 line);
+
+protected:
+  // The controller's stream; OdError 6 without one.
+  OdStreamBuf* controllerStream() const;
+  // The handle of the current group as readObjectId takes it.
+  virtual OdDbHandle readObjectHandle() = 0;
+  // The code of the current group.
+  virtual int currentGroupCode() const = 0;
+
+private:
+  OdDbFilerController* m_pController = nullptr;
+};
+using OdDbCommonDxfFilerImplPtr = OdSmartPtr<OdDbCommonDxfFilerImpl>;

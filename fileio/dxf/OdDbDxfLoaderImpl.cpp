@@ -1,0 +1,518 @@
+// The DXF loader's order of work: the file structure, the section loops, progress, the preview
+// scan and the passes after the sections.
+
+#include "fileio/dxf/OdDbDxfLoaderImpl.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/events/OdRxEventImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr OdInt32 kMeterLimit = 100;
+constexpr OdUInt64 kPreviewBlock = 1024;
+constexpr OdUInt64 kPreviewOverlap = 20;
+constexpr std::size_t kMaxPreviewCodeLine = 10;
+constexpr char kSentinelProbe[] = "AutoCAD Binary DXF";
+
+OdString upperCase(OdString text) {
+  text.convertToUpper();
+  return text;
+}
+
+// A PNG image by its signature, else a bitmap.
+void storePreview(OdDbPreviewData& preview, const OdBinaryData& bytes) {
+  if (bytes.isEmpty())
+    return;
+  static constexpr OdUInt8 kPngSignature[] = {0x89, 'P', 'N', 'G'};
+  const bool png = bytes.length() >= sizeof kPngSignature &&
+                   std::memcmp(bytes.begin(), kPngSignature, sizeof kPngSignature) == 0;
+  (png ? preview.m_png : preview.m_bmp) = bytes;
+}
+
+// The class registered under the name, or null.
+OdRxClass* registeredClass(const OdChar* name) {
+  const OdRxDictionaryPtr classes = odrxGetClassDictionary();
+  if (classes.isNull())
+    return nullptr;
+  return dynamic_cast<OdRxClass*>(classes->getByKey(OdString(name)).get());
+}
+
+} // namespace
+
+OdDbDxfLoaderImpl::OdDbDxfLoaderImpl() {
+  if (const OdRxDictionaryPtr classes = odrxGetClassDictionary()) {
+    // Where classes share a DXF name the last one met wins; the names below choose anyway.
+    for (OdRxDictionaryIteratorPtr it = classes->newIterator(kOdRxDictIdOrder); !it->isDone();
+         it->advance()) {
+      auto* objectClass = dynamic_cast<OdRxClass*>(it->object().get());
+      if (objectClass && !objectClass->dxfClassName().isEmpty())
+        setClassForDxfName(objectClass->dxfClassName(), objectClass);
+    }
+  }
+  // The legacy records until their wrappers come: the rotated dimension, the block reference,
+  // the 2D vertex and the 2D polyline; an old line record reads as a line.
+  static constexpr const OdChar* kChosen[][2] = {{u"DIMENSION", u"AcDbRotatedDimension"},
+                                                 {u"INSERT", u"AcDbBlockReference"},
+                                                 {u"VERTEX", u"AcDb2dVertex"},
+                                                 {u"POLYLINE", u"AcDb2dPolyline"},
+                                                 {u"3DLINE", u"AcDbLine"}};
+  for (const auto& chosen : kChosen) {
+    if (OdRxClass* objectClass = registeredClass(chosen[1]))
+      setClassForDxfName(OdString(chosen[0]), objectClass);
+  }
+}
+
+OdDbDxfLoaderImpl::~OdDbDxfLoaderImpl() {
+  if (m_pFiler && m_pFiler->controller() == this)
+    m_pFiler->setController(nullptr);
+}
+
+OdRxObjectPtr OdDbDxfLoaderImpl::pseudoConstructor() {
+  return OdRxObjectImpl<OdDbDxfLoaderImpl, OdDbFilerController>::createObject();
+}
+
+void OdDbDxfLoaderImpl::setFiler(OdDbCommonDxfFilerImpl* filer) {
+  if (m_pFiler && m_pFiler->controller() == this)
+    m_pFiler->setController(nullptr);
+  m_pFiler = filer;
+  if (filer)
+    filer->setController(this);
+}
+
+OdDbCommonDxfFilerImpl* OdDbDxfLoaderImpl::filer() {
+  if (m_pFiler)
+    return m_pFiler.get();
+  OdStreamBuf* file = stream();
+  if (!file)
+    throw OdError(eInvalidFiler);
+  std::array<OdUInt8, sizeof kSentinelProbe - 1> head{};
+  bool binary = false;
+  if (file->length() >= head.size()) {
+    const OdUInt64 position = file->tell();
+    file->seek(0, OdSeek::kFromStart);
+    file->getBytes(head.data(), static_cast<OdUInt32>(head.size()));
+    file->seek(static_cast<OdInt64>(position), OdSeek::kFromStart);
+    binary = oddbIsBinaryDxfSentinel(head.data(), head.size());
+  }
+  if (binary) {
+    // The binary filer comes with its own module.
+    const OdDbCommonDxfFilerImplPtr made = OdDbCommonDxfFilerImpl::cast(
+        odrxCreateObjectByClassName(OdString(u"OdDbBinaryDxfFilerImpl")).get());
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    setFiler(made.get());
+  } else {
+    setFiler(oddbCreateAsciiDxfFiler().get());
+  }
+  return m_pFiler.get();
+}
+
+void OdDbDxfLoaderImpl::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
+  OdDbFilerController::startDbLoading(database, meter);
+  if (database)
+    loadDatabase();
+}
+
+bool OdDbDxfLoaderImpl::supportsPartialLoading() const {
+  return false;
+}
+
+void OdDbDxfLoaderImpl::loadPreviewImage(OdDbPreviewData* preview) {
+  if (!preview)
+    return;
+  OdBinaryData bytes;
+  readThumbnail(bytes);
+  storePreview(*preview, bytes);
+}
+
+void OdDbDxfLoaderImpl::warn(const OdString& text) const {
+  OdDbDatabase* db = database();
+  if (OdDbHostAppServices* host = db ? db->appServices() : nullptr)
+    host->warning(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void OdDbDxfLoaderImpl::loadDatabase() {
+  OdDbDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+  OdDbHostAppServices* host = db->appServices();
+  const OdRxEventImplPtr event = odrxGetEventImpl();
+  if (!event.isNull())
+    event->fireDxfInBegin(db);
+  try {
+    // 1. Progress in at most 100 steps.
+    OdDbHostAppProgressMeter* progress = meter();
+    if (progress)
+      progress->start(oddbFormatMessage(host, eLoadingDxfFile));
+    m_stepsDone = 0;
+    m_bytesPerStep = std::max<OdUInt64>(1, stream()->length() / 100);
+    if (progress)
+      progress->setLimit(kMeterLimit);
+
+    // 2. A database with a block table gets the file added; its header stays.
+    const bool fresh = db->getBlockTableId().isNull();
+
+    // 3. The pre-scan, from where the file starts.
+    OdUInt64 startPosition = 0;
+    OdUInt64 startLine = 0;
+    dxf->restorePoint(startPosition, startLine);
+    OdInt32 version = OdDb::kAC1009;
+    OdDbHandle handseed;
+    OdUInt64 headerPosition = 0;
+    OdUInt64 headerLine = 0;
+    try {
+      prescanHeader(version, handseed, headerPosition, headerLine);
+    } catch (const OdError&) {
+      warn(oddbFormatMessage(host, eErrorInDrawingHeaderOnLineOffset,
+                             static_cast<int>(dxf->lineNumber())));
+      throw;
+    }
+    dxf->restore(startPosition, startLine);
+
+    m_fileHandseed = handseed;
+
+    // 4. The release.
+    if (version == OdDb::kUnknownVersion)
+      throw OdError(eInvalidFileVersion);
+    setDwgVersion(static_cast<OdDb::DwgVersion>(version), 0);
+
+    // 5. The header of a fresh database.
+    if (fresh) {
+      const OdInt32 codePage = dbImpl->m_header.m_DWGCODEPAGE;
+      dbImpl->m_version = version;
+      dbImpl->m_maintenanceVersion = 0;
+      dbImpl->m_loadedFileVersion = version;
+      dbImpl->m_loadedFileMaintenance = 0;
+      if (!handseed.isNull())
+        dbImpl->m_handseed = handseed;
+      if (version <= OdDb::kAC1009)
+        db->initializeDefaults(db->getMEASUREMENT());
+      if (headerPosition != 0) {
+        dxf->restore(headerPosition, headerLine);
+        try {
+          readHeaderSection();
+        } catch (const OdError&) {
+          warn(oddbFormatMessage(host, eErrorInDrawingHeaderOnLineOffset,
+                                 static_cast<int>(dxf->lineNumber())));
+          throw;
+        }
+        dxf->restore(startPosition, startLine);
+      }
+      if (dbImpl->m_header.m_DWGCODEPAGE == 0 || dbImpl->m_header.m_DWGCODEPAGE == 1)
+        dbImpl->m_header.m_DWGCODEPAGE = codePage;
+    }
+
+    // 6. The sections.
+    notePreexistingObjects();
+    try {
+      if (version > OdDb::kAC1009 || !fresh)
+        loadSections();
+      else
+        loadSectionsR12();
+    } catch (const OdError& error) {
+      OdAuditInfo* auditInfo = getAuditInfo();
+      if (!auditInfo || error.code() != eUnexpectedEndOfFile) {
+        warn(oddbFormatMessage(host, eSyntaxErrorOrPrematureEndOfFileOnLineOffset,
+                               static_cast<int>(dxf->lineNumber())));
+        throw;
+      }
+      // A file that ends early keeps what was read.
+      auditInfo->addErrorsFound(1);
+      auditInfo->addErrorsFixed(1);
+      auditInfo->printError(oddbFormatMessage(host, eDwgFile),
+                            oddbFormatMessage(host, eFileTooShort), OdString(), OdString());
+    }
+    m_currentId = OdDbObjectId();
+
+    // 7. Completion of a fresh database.
+    const OdDbObjectId blockTableId = db->getBlockTableId();
+    if (fresh) {
+      addMissingTables();
+      // Before the default records: an old header's view makes the missing "*Active" viewport.
+      addActiveViewport();
+      dbImpl->checkRequiredRecords(getAuditInfo(), /*fix=*/true);
+      if (version > OdDb::kAC1014) {
+        // The layouts' check rebuilds their viewport lists from the entities of a DXF drawing:
+        // the file kind is known now (the read dispatch records it again after the load).
+        dbImpl->m_readFlag = 1;
+        oddbSyncLayouts(db);
+      }
+      resolveHeaderReferences();
+    }
+
+    // 8. The deferred references, the newest first.
+    resolveLoadResolvers();
+
+    // 9. Records that depend on external references find their block.
+    bindDependentRecords(blockTableId);
+
+    // 10.
+    if (progress)
+      progress->stop();
+  } catch (...) {
+    if (!event.isNull()) {
+      try {
+        event->fireDxfInAbort(db);
+      } catch (...) {
+        // The load's own error is the one that goes on.
+      }
+    }
+    throw;
+  }
+  if (!event.isNull())
+    event->fireDxfInEnd(db);
+}
+
+void OdDbDxfLoaderImpl::notePreexistingObjects() {
+  m_preexisting.clear();
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+  if (!map)
+    return;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->object())
+      m_preexisting.insert(it.stub());
+  }
+}
+
+void OdDbDxfLoaderImpl::bindDependentRecords(const OdDbObjectId& blockTableId) {
+  OdDbDatabase* db = database();
+  const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(blockTableId.openObjectOrNull().get());
+  const OdDbObjectId tables[] = {db->getBlockTableId(),  db->getLinetypeTableId(),
+                                 db->getLayerTableId(),  db->getTextStyleTableId(),
+                                 db->getViewTableId(),   db->getUCSTableId(),
+                                 db->getRegAppTableId(), db->getDimStyleTableId()};
+  for (const OdDbObjectId& tableId : tables) {
+    const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObjectOrNull().get());
+    if (table.isNull())
+      continue;
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+      const OdDbSymbolTableRecordPtr record =
+          OdDbSymbolTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite).get());
+      if (record.isNull() || !record->isDependent())
+        continue;
+      const OdString name = record->getName();
+      const int bar = name.findChar(u'|');
+      if (bar <= 0)
+        continue;
+      const OdDbObjectId xrefBlock =
+          blocks.isNull() ? OdDbObjectId() : blocks->getAt(name.leftPart(bar));
+      static_cast<OdDbSymbolTableRecordImpl*>(OdDbObjectImpl::getImpl(record.get()))
+          ->setXrefBlockId(record.get(), xrefBlock);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  for (;;) {
+    if (dxf->nextItem() != 0)
+      continue;
+    const OdString record = upperCase(dxf->readStringValue());
+    if (record == u"EOF")
+      return false;
+    if (record != u"SECTION")
+      continue;
+    if (dxf->nextItem() != 2)
+      throw OdError(eBadDxfSequence);
+    name = dxf->readStringValue();
+    if (!name.isEmpty())
+      return true;
+  }
+}
+
+bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
+  // Section names are compared exactly; any other (HEADER and ACDSDATA included) is passed over
+  // by the next search.
+  if (name == u"CLASSES")
+    readClassesSection();
+  else if (name == u"TABLES")
+    readTablesSection();
+  else if (name == u"BLOCKS")
+    readBlocksSection();
+  else if (name == u"ENTITIES")
+    readEntitiesSection();
+  else if (name == u"OBJECTS")
+    readObjectsSection();
+  else {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
+    if (name == u"THUMBNAILIMAGE" && dbImpl->isStateFlag(OdDbDatabaseImpl::kReadPreview)) {
+      OdBinaryData bytes;
+      readThumbnailSection(bytes);
+      storePreview(dbImpl->m_previewData, bytes);
+    }
+    return false;
+  }
+  return true;
+}
+
+void OdDbDxfLoaderImpl::loadSections() {
+  m_sectionsStarted = true;
+  OdString name;
+  while (findNextSection(name)) {
+    if (readSection(name))
+      updateProgress();
+  }
+}
+
+void OdDbDxfLoaderImpl::loadSectionsR12() {
+  m_sectionsStarted = true;
+  bool defaultsAdded = false;
+  const auto addDefaults = [&] {
+    if (!defaultsAdded)
+      addDefaultRecords();
+    defaultsAdded = true;
+  };
+  OdString name;
+  while (findNextSection(name)) {
+    // The default records come after the tables and before anything that refers to them.
+    if (name == u"BLOCKS" || name == u"ENTITIES" || name == u"OBJECTS")
+      addDefaults();
+    const bool known = readSection(name);
+    if (name == u"TABLES")
+      addDefaults();
+    if (known)
+      updateProgress();
+  }
+  addDefaults();
+}
+
+void OdDbDxfLoaderImpl::addDefaultRecords() {
+  // The default records old files lack are added by the reader of old entity forms.
+}
+
+void OdDbDxfLoaderImpl::updateProgress() {
+  OdDbHostAppProgressMeter* progress = meter();
+  if (!progress)
+    return;
+  const OdUInt64 target = filer()->tell() / m_bytesPerStep;
+  while (m_stepsDone < kMeterLimit && OdUInt64(m_stepsDone) < target) {
+    progress->meterProgress();
+    ++m_stepsDone;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preview alone
+
+void OdDbDxfLoaderImpl::readThumbnail(OdBinaryData& bytes) {
+  OdStreamBuf* file = stream();
+  if (!file || file->length() < kPreviewBlock)
+    return;
+  OdDbCommonDxfFilerImpl* dxf = filer();
+
+  // 2. The first section must be a HEADER of a release that keeps previews.
+  bool scan = false;
+  while (!scan) {
+    if (dxf->nextItem() != 0)
+      continue;
+    const OdString record = upperCase(dxf->readStringValue());
+    if (record == u"EOF") {
+      scan = true;
+      break;
+    }
+    if (record != u"SECTION")
+      continue;
+    if (dxf->nextItem() != 2)
+      throw OdError(eBadDxfSequence);
+    if (upperCase(dxf->readStringValue()) != u"HEADER")
+      return;
+    for (;;) {
+      const int code = dxf->nextItem();
+      if (code == 0)
+        return;
+      if (code == 9 && dxf->readStringValue() == u"$ACADVER") {
+        dxf->nextItem();
+        const OdString name = dxf->readStringValue();
+        if (oddbDwgReleaseFromName(OdAnsiString(name, CP_ASCII)) <= OdDb::kAC1014)
+          return;
+        scan = true;
+        break;
+      }
+    }
+  }
+
+  // 3. The last section, found backwards in blocks of 1024 bytes overlapping by 20.
+  const OdUInt64 length = file->length();
+  OdUInt64 blockStart = length - kPreviewBlock;
+  std::array<char, kPreviewBlock> block{};
+  const auto readBlock = [&](OdUInt64 start) {
+    file->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
+    file->getBytes(block.data(), static_cast<OdUInt32>(block.size()));
+    block.back() = '\0';
+  };
+  static constexpr char kSection[] = "SECTION";
+  constexpr std::size_t kSectionLength = sizeof kSection - 1;
+  for (;;) {
+    readBlock(blockStart);
+    const char* found = std::search(block.data(), block.data() + block.size() - 1, kSection,
+                                    kSection + kSectionLength);
+    std::size_t at = static_cast<std::size_t>(found - block.data());
+    if (at + kSectionLength < block.size()) {
+      if (at < kMaxPreviewCodeLine) {
+        if (blockStart < kMaxPreviewCodeLine)
+          return;
+        blockStart -= kMaxPreviewCodeLine;
+        readBlock(blockStart);
+        at += kMaxPreviewCodeLine;
+      }
+      if (block[at - 1] != '\n' && block[at - 1] != '\r')
+        return;
+      std::size_t end = at - 1;
+      if (block[end] == '\n' && end > 0 && block[end - 1] == '\r')
+        --end;
+      // The group-code line: at most 10 characters after the line end before it.
+      std::size_t lineStart = end;
+      std::size_t count = 0;
+      while (lineStart > 0 && block[lineStart - 1] != '\n' && block[lineStart - 1] != '\r') {
+        --lineStart;
+        if (++count > kMaxPreviewCodeLine)
+          return;
+      }
+      if (lineStart == 0)
+        return;
+      dxf->seek(static_cast<OdInt64>(blockStart + lineStart), OdDb::kSeekFromStart);
+      if (dxf->nextItem() == 0 && dxf->readStringValue() == u"SECTION")
+        break;
+    }
+    if (blockStart + kPreviewOverlap < kPreviewBlock)
+      return;
+    blockStart = blockStart - kPreviewBlock + kPreviewOverlap;
+  }
+
+  // 4. Only a THUMBNAILIMAGE section gives the preview.
+  if (dxf->nextItem() == 2 && dxf->readStringValue() == u"THUMBNAILIMAGE")
+    readThumbnailSection(bytes);
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The DXF loader: it walks the sections of a DXF file into a database (the HEADER through its
+// pre-scan and reader, then CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS and THUMBNAILIMAGE), reads
+// every record through one record reader that decides handle, id and class, and finishes with
+// the completion passes, the deferred resolvers and the binding of externally dependent records.
+// It is the class "OdDbDxfLoader" that the file dispatch creates; objects reach it through its
+// base OdDbDxfLoader.
+
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/values/OdBinaryData.h"
+#include "database/core/values/OdDbDxfLoader.h"
+#include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGeVector3d.h"
+
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+class OdDbObject;
+class OdDbStub;
+
+class OdDbDxfLoaderImpl : public OdDbDxfLoader {
+public:
+  // One entry of the DXF class dictionary: a record name and the class that builds its objects.
+  struct DXFClassItem {
+    OdString name;
+    OdSmartPtr<OdRxClass> objectClass;
+  };
+
+  // The header's names and view values kept from the HEADER reader to the resolution pass.
+  struct HeaderWorkArea {
+    OdString clayer, celtype, cmlstyle, dimblk, dimblk1, dimblk2, dimldrblk, dimstyle, dimtxsty,
+        textstyle, ucsname, ucsbase, pucsname, pucsbase, ucsorthoref, pucsorthoref, dimltype,
+        dimltex1, dimltex2;
+    OdGePoint2d viewCenter;
+    double viewHeight = 0.0;
+    // Old files without $VIEWDIR look along the z axis.
+    OdGeVector3d viewDirection = OdGeVector3d(0.0, 0.0, 1.0);
+    OdInt16 snapMode = 0;
+    OdGePoint2d snapUnit;
+    OdGePoint2d snapBase;
+    double snapAngle = 0.0;
+    OdInt16 snapStyle = 0;
+    OdInt16 snapIsoPair = 0;
+    OdInt16 gridMode = 0;
+    OdGePoint2d gridUnit;
+    OdInt16 fastZoom = 0;
+    // Whether the header gave any of the view values.
+    bool hasView = false;
+  };
+
+  // Fills the class dictionary: every registered class under its DXF name, then the record
+  // names whose classes are chosen here ("DIMENSION", "INSERT", "VERTEX", "POLYLINE", "3DLINE").
+  OdDbDxfLoaderImpl();
+  ~OdDbDxfLoaderImpl() override;
+  OdDbDxfLoaderImpl(const OdDbDxfLoaderImpl&) = delete;
+  OdDbDxfLoaderImpl& operator=(const OdDbDxfLoaderImpl&) = delete;
+
+  // A new loader without a filer (the pseudo-constructor of "OdDbDxfLoader").
+  static OdRxObjectPtr pseudoConstructor();
+
+  // The filer everything is read through; this loader becomes its controller. Without one the
+  // loader makes the filer its stream needs at first use: the binary filer (by its class name,
+  // OdError 254 while it is not registered) for a stream starting with the binary sentinel,
+  // else the ASCII filer.
+  void setFiler(OdDbCommonDxfFilerImpl* filer);
+  OdDbCommonDxfFilerImpl* filer();
+
+  // OdDbFilerController: a load reads the whole file at once.
+  void startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter = nullptr) override;
+  // The preview image of the file (a bitmap, or PNG data) without loading it.
+  void loadPreviewImage(OdDbPreviewData* preview) override;
+  bool supportsPartialLoading() const override;
+  OdDbObjectId dxfLoaderObjectId() const override { return m_currentId; }
+  OdSmartPtr<OdDbObject> loadObject() override;
+  void loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) override;
+  OdRxClass* classByDxfName(const OdString& dxfName) const override;
+
+  // Reads the whole file into the controller's database. Errors leave as OdError, after the
+  // host heard which line (829 in the header, 830 elsewhere).
+  void loadDatabase();
+  // Appends the file's preview bytes when it has them (a file of more than 1023 bytes whose
+  // first section is a HEADER of release above 21 and whose last section is THUMBNAILIMAGE).
+  void readThumbnail(OdBinaryData& bytes);
+
+  // The record at the offset (0: the current position): the object it read, or null when the
+  // record was skipped. OdError 67 when no group 0 starts there.
+  OdSmartPtr<OdDbObject> loadObject(OdUInt64 offset);
+  // The handle of the record whose name was just read, else the database's next handle.
+  OdDbHandle readHandle();
+  // A new object of the class the dictionary holds for the record name; null for none.
+  OdSmartPtr<OdDbObject> createObjectByDxfName(const OdString& name) const;
+  // The class held for a record name (any letter case), or null.
+  OdRxClass* findClass(const OdString& name) const;
+  // Adds the name, or gives it another class.
+  void setClassForDxfName(const OdString& name, OdRxClass* objectClass);
+
+  // Learns release, handle seed and the HEADER's position (and line) from a HEADER that comes
+  // first; changes an out value only when the file gives it.
+  void prescanHeader(OdInt32& version, OdDbHandle& handseed, OdUInt64& headerPosition,
+                     OdUInt64& headerLine);
+  // Reads and applies the variables of the HEADER section (the filer just after its name).
+  void readHeaderSection();
+  // Turns the names kept from the header into ids and builds a missing "*Active" viewport.
+  void resolveHeaderReferences();
+  // The "*Active" viewport of the header's view values when the viewport table has none.
+  void addActiveViewport();
+
+  // The name of the next section, or false at "EOF". OdError 69 when "SECTION" is not followed
+  // by a group 2.
+  bool findNextSection(OdString& name);
+  void loadSections();
+  void loadSectionsR12();
+  // Reads a section the loader knows (or the preview of a preview-only read); false for any
+  // other, which is passed over.
+  bool readSection(const OdString& name);
+  // Advances the meter to the filer's position.
+  void updateProgress();
+
+  void readClassesSection();
+  void readTablesSection();
+  void readBlocksSection();
+  void readEntitiesSection();
+  void readObjectsSection();
+  void readThumbnailSection(OdBinaryData& bytes);
+
+  const HeaderWorkArea& headerWorkArea() const { return m_header; }
+  HeaderWorkArea& headerWorkArea() { return m_header; }
+
+private:
+  // A block table for a file that brought none before its blocks or entities.
+  void addBlockTable();
+  // The symbol tables and the named-objects dictionary a file did not bring, made empty so that
+  // the completion of the default objects finds them.
+  void addMissingTables();
+  // The default records of old files, added once by the loop of old files.
+  void addDefaultRecords();
+  // Groups up to the next group 0 are passed over (that group stays unread).
+  void skipToNextRecord();
+  // The failed record's report, the id freed, the record passed over.
+  void dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
+                        OdSmartPtr<OdDbObject>& object);
+  // The object read, or its proxy when it asks for one; eOk or the reader's answer.
+  OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id);
+  // A handle of this file that an object read from the file holds already: the next handle
+  // instead, with a report.
+  OdDbHandle replaceDuplicateHandle(const OdString& recordName, const OdDbObjectId& id);
+  void warn(const OdString& text) const;
+  void bindDependentRecords(const OdDbObjectId& blockTableId);
+  // The objects of the database before the sections are read.
+  void notePreexistingObjects();
+
+  OdSmartPtr<OdDbCommonDxfFilerImpl> m_pFiler;
+  OdDbObjectId m_currentId;
+  OdInt32 m_stepsDone = 0;
+  OdUInt64 m_bytesPerStep = 1;
+  // Record names upper-cased; each names its item in insertion order.
+  std::vector<DXFClassItem> m_classItems;
+  std::map<OdString, std::size_t> m_classIndex;
+  HeaderWorkArea m_header;
+  // Stubs that held objects before the sections were read: a record may read into those.
+  std::unordered_set<const OdDbStub*> m_preexisting;
+  bool m_sectionsStarted = false;
+  // The file's $HANDSEED: old files give their records' handles only with one.
+  OdDbHandle m_fileHandseed;
+};
+using OdDbDxfLoaderImplPtr = OdSmartPtr<OdDbDxfLoaderImpl>;

@@ -1,0 +1,246 @@
+// The DXF loader's record reader: record names and their classes, the handle of a record, the
+// object it becomes (or the proxy that keeps it), and the report of records that fail.
+
+#include "fileio/dxf/OdDbDxfLoaderImpl.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/OdErrorContext.h"
+#include "runtime/objects/RxClass.h"
+
+namespace {
+
+OdString upperCase(OdString text) {
+  text.convertToUpper();
+  return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Record names
+
+OdRxClass* OdDbDxfLoaderImpl::findClass(const OdString& name) const {
+  const auto found = m_classIndex.find(upperCase(name));
+  return found == m_classIndex.end() ? nullptr : m_classItems[found->second].objectClass.get();
+}
+
+void OdDbDxfLoaderImpl::setClassForDxfName(const OdString& name, OdRxClass* objectClass) {
+  const OdString key = upperCase(name);
+  const auto found = m_classIndex.find(key);
+  if (found != m_classIndex.end()) {
+    m_classItems[found->second].objectClass = objectClass;
+    return;
+  }
+  m_classIndex.emplace(key, m_classItems.size());
+  m_classItems.push_back(DXFClassItem{name, objectClass});
+}
+
+OdRxClass* OdDbDxfLoaderImpl::classByDxfName(const OdString& dxfName) const {
+  return findClass(dxfName);
+}
+
+OdDbObjectPtr OdDbDxfLoaderImpl::createObjectByDxfName(const OdString& name) const {
+  OdRxClass* objectClass = findClass(name);
+  if (!objectClass)
+    return OdDbObjectPtr();
+  const OdRxObjectPtr made = objectClass->createInstance();
+  if (made.isNull())
+    return OdDbObjectPtr();
+  OdDbObjectPtr object = OdDbObject::cast(made.get());
+  if (object.isNull())
+    throw OdError_NotThatKindOfClass(made->getRxClass(), OdDbObject::classDescriptor());
+  return object;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+OdDbHandle OdDbDxfLoaderImpl::readHandle() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdDbDatabase* db = database();
+  OdDbHandle handle;
+  if (dxf->dwgVersion() > OdDb::kAC1009) {
+    const int code = dxf->nextItem();
+    if (code == 5 || code == 105)
+      handle = dxf->readHandle();
+    else
+      dxf->pushBackItem();
+  } else if (!m_fileHandseed.isNull()) {
+    // Old files give handles only with a handle seed; the record is read again afterwards.
+    OdUInt64 position = 0;
+    OdUInt64 line = 0;
+    dxf->restorePoint(position, line);
+    while (!dxf->atSubclassDataEnd()) {
+      const int code = dxf->nextItem();
+      if (code == 5 || code == 105) {
+        handle = dxf->readHandle();
+        break;
+      }
+    }
+    dxf->restore(position, line);
+    if (!handle.isNull() && !db->getObjectIdByHandle(handle).isNull())
+      handle = OdDbHandle();
+  }
+  if (handle.isNull())
+    handle = db->handseed();
+  return handle;
+}
+
+OdDbHandle OdDbDxfLoaderImpl::replaceDuplicateHandle(const OdString& recordName,
+                                                     const OdDbObjectId& id) {
+  OdDbDatabase* db = database();
+  const OdDbHandle handle = db->handseed();
+  OdDbHostAppServices* host = db->appServices();
+  const OdString setTo = oddbFormatMessage(host, eSetTo_504, handle.toHexString());
+  if (OdAuditInfo* auditInfo = getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(recordName, oddbFormatObjectId(id), oddbFormatMessage(host, eInvalid),
+                          setTo);
+  } else {
+    warn(recordName + OdString(u" ") + oddbFormatObjectId(id) + OdString(u": ") +
+         oddbFormatMessage(host, eInvalid) + OdString(u" - ") + setTo);
+  }
+  return handle;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+void OdDbDxfLoaderImpl::skipToNextRecord() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  while (!dxf->atEndOfObject())
+    dxf->nextItem();
+}
+
+OdDbObjectPtr OdDbDxfLoaderImpl::loadObject() {
+  return loadObject(0);
+}
+
+void OdDbDxfLoaderImpl::loadObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
+  result = loadObject(offset);
+}
+
+OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdDbDatabase* db = database();
+  if (offset != 0)
+    dxf->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+  if (dxf->nextItem() != 0)
+    throw OdError(eInvalidGroupCode);
+  const OdString name = dxf->readStringValue();
+
+  m_currentId = OdDbObjectId();
+  OdDbObjectId id = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
+  if (id.stub()->object() && m_sectionsStarted && m_preexisting.count(id.stub()) == 0) {
+    // Two records of this file with one handle: the later one gets a handle of its own.
+    id = db->getObjectIdByHandle(replaceDuplicateHandle(name, id), /*createIfNotFound=*/true);
+  }
+  m_currentId = id;
+
+  OdDbObjectPtr object;
+  if (id.stub()->object()) {
+    // A record may fill an object the database held before (a table or a default record).
+    id.openObjectWithResult(object, OdDb::kForWrite);
+  } else {
+    object = createObjectByDxfName(name);
+    if (object)
+      id.bindObject(object.get());
+  }
+  if (object.isNull()) {
+    skipToNextRecord();
+    updateProgress();
+    return OdDbObjectPtr();
+  }
+
+  if (readRecordObject(object, id) != eOk) {
+    dropFailedRecord(name, id, object);
+    updateProgress();
+    return OdDbObjectPtr();
+  }
+  // The object that holds the id now: the proxy, or the object a wrapper handed it to.
+  OdDbObjectPtr result = object;
+  if (id.stub()->object() != object.get()) {
+    result.release();
+    id.openObjectWithResult(result, OdDb::kForWrite);
+  }
+  if (result.isNull()) {
+    skipToNextRecord();
+    updateProgress();
+    return OdDbObjectPtr();
+  }
+  oddbRecordObjectClass(db, result.get());
+  updateProgress();
+  return result;
+}
+
+OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbObjectId& id) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  dxf->restorePoint(position, line);
+  const auto read = [&](OdDbObject* reader) {
+    try {
+      return reader->readDxf(dxf);
+    } catch (const OdError& error) {
+      // A record the file's end cuts short is dropped; the end goes on to the section loop.
+      if (error.code() == eUnexpectedEndOfFile) {
+        if (id.stub()->object() == reader)
+          id.stub()->detachObject();
+        throw;
+      }
+      // Recovering, a record that throws is one that failed.
+      if (!getAuditInfo())
+        throw;
+      return eInvalidInput;
+    }
+  };
+  OdResult result = read(object.get());
+  if (result != eMakeMeProxy)
+    return result;
+
+  // The class cannot read this record: a proxy keeps its groups under the same id.
+  OdRxClass* objectClass = object->getRxClass();
+  const bool entity = dynamic_cast<OdDbEntity*>(object.get()) != nullptr;
+  const OdRxObjectPtr made =
+      odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject"));
+  const OdDbObjectPtr proxy = OdDbObject::cast(made.get());
+  if (proxy.isNull())
+    throw OdError_NotThatKindOfClass(made.isNull() ? nullptr : made->getRxClass(),
+                                     OdDbObject::classDescriptor());
+  OdDbObjectImpl::getImpl(proxy.get())->setProxyOriginalClass(objectClass);
+  object->transferIdentityTo(proxy.get());
+  object = proxy;
+  if (id.stub()->object() != proxy.get())
+    id.bindObject(proxy.get());
+  dxf->restore(position, line);
+  return read(proxy.get());
+}
+
+void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
+                                         OdDbObjectPtr& object) {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* host = db->appServices();
+  if (OdAuditInfo* auditInfo = getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(recordName, oddbFormatObjectId(id), oddbFormatMessage(host, eInvalid),
+                          oddbFormatMessage(host, eSkip));
+  } else {
+    warn(oddbFormatMessage(host, eObjectHasInvalidData,
+                           object->getRxClass()->name() + oddbFormatObjectId(id)));
+  }
+  // The id holds no object afterwards.
+  if (id.stub()->object() == object.get())
+    id.stub()->detachObject();
+  object.release();
+  skipToNextRecord();
+}

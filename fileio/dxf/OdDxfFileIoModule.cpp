@@ -1,0 +1,47 @@
+#include "fileio/dxf/OdDxfFileIoModule.h"
+
+#include "fileio/dwg/OdDwgFileIoModule.h"
+#include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
+#include "fileio/dxf/OdDbDxfLoaderImpl.h"
+
+const OdChar* const OdDxfFileIoModule::kModuleName = u"DxfFileIo";
+
+namespace {
+
+OdRxModule* g_dxfModule = nullptr;
+
+void registerLoader() {
+  OdDbDxfLoader::rxInit(&OdDbDxfLoaderImpl::pseudoConstructor);
+}
+
+// Parents first; the stop runs backwards.
+constexpr OdFileIoRegistration kRegistrations[] = {
+    {&OdDbCommonDxfFilerImpl::rxInit, &OdDbCommonDxfFilerImpl::rxUninit},
+    {&OdDbAsciiDxfFilerImpl::rxInit, &OdDbAsciiDxfFilerImpl::rxUninit},
+    {&registerLoader, &OdDbDxfLoader::rxUninit},
+};
+
+} // namespace
+
+OdRxModule* OdDxfFileIoModule::createModule(const OdString& moduleName) {
+  return OdRxStaticModule<OdDxfFileIoModule>::createModule(moduleName);
+}
+
+void OdDxfFileIoModule::initApp() {
+  oddbStartRegistrations(kRegistrations);
+}
+
+void OdDxfFileIoModule::uninitApp() {
+  oddbStopRegistrations(kRegistrations);
+}
+
+void oddbStartDxfFileIoEngine(OdRxSystemServices* services) {
+  oddbStartFileIoEngine(services);
+  oddbLoadFileIoModule(OdDxfFileIoModule::kModuleName, &OdDxfFileIoModule::createModule,
+                       g_dxfModule, &oddbStopFileIoEngine);
+}
+
+void oddbStopDxfFileIoEngine() {
+  oddbUnloadFileIoModule(OdDxfFileIoModule::kModuleName, g_dxfModule);
+  oddbStopFileIoEngine();
+}

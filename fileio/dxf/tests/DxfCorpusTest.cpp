@@ -1,0 +1,397 @@
+// The DXF files of the corpus: every one is read, and the counts of its entities are compared
+// with the reference counts of dxf-check.tsv; a few drawings are compared record by record with
+// their files.
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/text/OdDbText.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace dxf_test;
+
+// One row of dxf-check.tsv.
+struct Reference {
+  std::string file;
+  std::string release;
+  bool binary = false;
+  std::string layoutEntities;
+  std::string blockEntities;
+  std::string loadMode;
+  std::map<std::string, int> kinds;
+};
+
+std::vector<Reference> references() {
+  std::vector<Reference> rows;
+  std::istringstream lines(readText(corpusPath("dxf-check.tsv")));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<std::string> columns;
+    std::stringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');)
+      columns.push_back(field);
+    columns.resize(12);
+    Reference row;
+    row.file = columns[0];
+    row.release = columns[1];
+    row.binary = columns[3] == "1";
+    row.layoutEntities = columns[5];
+    row.blockEntities = columns[6];
+    row.loadMode = columns[9];
+    std::stringstream kinds(columns[11]);
+    for (std::string kind; std::getline(kinds, kind, ',');) {
+      const std::size_t colon = kind.find(':');
+      if (colon != std::string::npos)
+        row.kinds[kind.substr(0, colon)] = std::stoi(kind.substr(colon + 1));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The classes of the record names that read completely; every other counts as a proxy.
+const std::map<std::string, std::string> kReadKinds = {{"LINE", "AcDbLine"},
+                                                       {"CIRCLE", "AcDbCircle"},
+                                                       {"ARC", "AcDbArc"},
+                                                       {"TEXT", "AcDbText"},
+                                                       {"MTEXT", "AcDbMText"},
+                                                       {"POINT", "AcDbPoint"},
+                                                       {"ELLIPSE", "AcDbEllipse"},
+                                                       {"SPLINE", "AcDbSpline"},
+                                                       {"LWPOLYLINE", "AcDbPolyline"},
+                                                       {"POLYLINE", "AcDb2dPolyline"},
+                                                       {"INSERT", "AcDbBlockReference"},
+                                                       {"ATTDEF", "AcDbAttributeDefinition"},
+                                                       {"3DFACE", "AcDbFace"},
+                                                       {"SOLID", "AcDbSolid"},
+                                                       {"TRACE", "AcDbTrace"},
+                                                       {"XLINE", "AcDbXline"},
+                                                       {"RAY", "AcDbRay"},
+                                                       {"SHAPE", "AcDbShape"}};
+
+// Where a file's counts differ from the reference, and why.
+struct Difference {
+  const char* file;
+  int layoutEntities;
+  int blockEntities;
+  const char* why;
+};
+
+// clang-format off
+const Difference kDifferences[] = {
+  // The reference tool adds arrow blocks of its own to R13 and R14 drawings; the counts here are
+  // those of the files' BLOCKS sections.
+  {"ezdxf/integration_tests/data/duplicate_handles.dxf", 145, 0, "R13: no block entities"},
+  {"ezdxf/integration_tests/data/small_r13.dxf", 16, 0, "R13: no block entities"},
+  {"ezdxf/integration_tests/data/small_r14.dxf", 0, 0, "R14: no block entities"},
+  {"libredwg/example_r13.dxf", 68, 1453, "R13: the BLOCKS section holds 1453"},
+  {"libredwg/example_r14.dxf", 68, 152, "R14: the BLOCKS section holds 152"},
+  {"libredwg/r13/v.dxf", 17, 0, "R13: no block entities"},
+  {"libredwg/r14/Leader.dxf", 10, 3, "R14: the block _OPEN30 holds 3"},
+  {"libredwg/sample_r14.dxf", 6, 0, "R14: no block entities"},
+  // Each further column of an R2007 MTEXT is an MTEXT record of its own; the reference joins
+  // them into one entity.
+  {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", 9, 0, "9 MTEXT records"},
+  // REPEAT and ENDREP of release 2.10 have no class: they are passed over as unknown records.
+  {"libredwg/r2.10/entities.dxf", 13, 2, "REPEAT and ENDREP passed over"},
+};
+
+// Kinds a file has more of here than the reference lists, and why.
+struct KindDifference {
+  const char* file;
+  const char* kind;
+  int extra;
+  const char* why;
+};
+
+// clang-format off
+const KindDifference kKindDifferences[] = {
+  {"libredwg/r10/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
+  {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
+  {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
+  {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", "MTEXT", 6, "the further columns' records"},
+  {"libredwg/example_r14.dxf", "LWPOLYLINE", 2,
+   "a 3D polyline's and a polyface mesh's records read as 2D polylines, which convert"},
+};
+// clang-format on
+
+// Files the reference refuses: the error each ends in here, or eOk when it loads.
+const std::map<std::string, OdResult> kRefused = {
+    {"ezdxf/integration_tests/data/layout_broken_links.dxf", eOk},
+    {"ezdxf/integration_tests/data/layout_missing_block_record.dxf", eOk},
+    {"ezdxf/integration_tests/data/r12_blocks_with_no_names.dxf", eEmptyRecordName},
+    {"ezdxf/integration_tests/data/r2000_blocks_with_no_names.dxf", eOk},
+    {"libredwg/r1.4/entities.dxf", eInvalidGroupCode},
+};
+// clang-format on
+
+// Loads the file; with `recover` through the recovery. OdError codes are returned; any other
+// exception fails the test.
+OdResult loadCorpus(DxfEngineScope& scope, const std::string& file, bool recover,
+                    OdDbDatabasePtr& database) {
+  RecordingAuditInfo audit;
+  return errorCodeOf([&] {
+    database = recover ? scope.host().recoverDrawingStream(corpusStream(file), &audit)
+                       : scope.host().readDrawingStream(corpusStream(file), false, false);
+  });
+}
+
+void checkCounts(const Reference& row, OdDbDatabase* database) {
+  EntityCounts counts = countEntities(database);
+  std::map<std::string, int> kinds = row.kinds;
+  // Under PLINETYPE 2 (the host's default) the 2D polylines of R14 and older files load as
+  // lightweight polylines (records of 3D polylines and meshes stay): where the reference lists
+  // polylines, both kinds are counted together.
+  const auto polylines = kinds.find("POLYLINE");
+  if (polylines != kinds.end() && database->originalFileVersion() <= OdDb::kAC1014 &&
+      database->appServices()->getPLINETYPE() == 2) {
+    kinds["LWPOLYLINE"] += polylines->second;
+    kinds.erase(polylines);
+    if (const auto read = counts.layoutKinds.find("AcDb2dPolyline");
+        read != counts.layoutKinds.end()) {
+      counts.layoutKinds["AcDbPolyline"] += read->second;
+      counts.layoutKinds.erase(read);
+    }
+  }
+  int proxies = 0;
+  for (const auto& [kind, count] : kinds) {
+    const auto read = kReadKinds.find(kind);
+    if (read == kReadKinds.end()) {
+      proxies += count;
+      continue;
+    }
+    SCOPED_TRACE(kind);
+    int expected = count;
+    for (const KindDifference& extra : kKindDifferences) {
+      if (row.file == extra.file && kind == extra.kind) {
+        expected += extra.extra;
+        SCOPED_TRACE(extra.why);
+      }
+    }
+    const auto found = counts.layoutKinds.find(read->second);
+    EXPECT_EQ(found == counts.layoutKinds.end() ? 0 : found->second, expected);
+  }
+  const auto found = counts.layoutKinds.find("AcDbProxyEntity");
+  EXPECT_GE(found == counts.layoutKinds.end() ? 0 : found->second, proxies);
+}
+
+TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
+  DxfEngineScope scope;
+  const std::vector<Reference> rows = references();
+  ASSERT_EQ(rows.size(), 117u);
+  int loaded = 0;
+  for (const Reference& row : rows) {
+    SCOPED_TRACE(row.file);
+    OdDbDatabasePtr database;
+    const bool recover = row.loadMode == "recover";
+    OdResult result = loadCorpus(scope, row.file, false, database);
+    if (row.binary) {
+      // The binary filer's class comes with its own module (and tells the release).
+      EXPECT_EQ(result, eNotInitializedYet);
+      continue;
+    }
+    if (row.release == "AC1032") {
+      EXPECT_EQ(result, eInvalidFileVersion);
+      continue;
+    }
+    if (const auto refused = kRefused.find(row.file); refused != kRefused.end()) {
+      EXPECT_EQ(result, refused->second);
+      continue;
+    }
+    if (recover && result != eOk)
+      result = loadCorpus(scope, row.file, true, database);
+    ASSERT_EQ(result, eOk);
+    checkCounts(row, database);
+    ++loaded;
+  }
+  EXPECT_EQ(loaded, 117 - 16 - 7 - 5);
+}
+
+// The groups of a DXF text file.
+DxfGroups groupsOfFile(const std::string& file) {
+  DxfGroups groups;
+  std::istringstream lines(readText(corpusPath(file)));
+  std::string code;
+  std::string value;
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    groups.emplace_back(std::stoi(code), value);
+  }
+  return groups;
+}
+
+// The records of a section: name and groups.
+std::vector<DxfGroups> recordsOf(const DxfGroups& groups, const std::string& section) {
+  std::vector<DxfGroups> records;
+  bool inside = false;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const auto& [code, value] = groups[i];
+    if (code == 0 && value == "SECTION" && i + 1 < groups.size()) {
+      inside = groups[i + 1].second == section;
+      continue;
+    }
+    if (!inside)
+      continue;
+    if (code == 0) {
+      if (value == "ENDSEC")
+        break;
+      records.push_back({});
+    }
+    if (!records.empty())
+      records.back().push_back(groups[i]);
+  }
+  return records;
+}
+
+std::string valueOf(const DxfGroups& record, int code) {
+  for (const auto& [c, value] : record) {
+    if (c == code)
+      return value;
+  }
+  return std::string();
+}
+
+TEST(DxfCorpus, OneDrawingInSixReleases) {
+  DxfEngineScope scope;
+  const std::pair<const char*, int> files[] = {
+      {"libredwg/sample_2000.dxf", 23}, {"libredwg/sample_2004.dxf", 25},
+      {"libredwg/sample_2007.dxf", 27}, {"libredwg/sample_2010.dxf", 29},
+      {"libredwg/sample_2013.dxf", 31}, {"libredwg/sample_r14.dxf", 21}};
+  for (const auto& [file, version] : files) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, false);
+    EXPECT_EQ(database->originalFileVersion(), version);
+    const DxfGroups groups = groupsOfFile(file);
+    // The entities with their files' handles.
+    std::multiset<std::string> expected;
+    for (const DxfGroups& record : recordsOf(groups, "ENTITIES"))
+      expected.insert(record.front().second + " " + valueOf(record, 5));
+    std::multiset<std::string> read;
+    const OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+    for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
+      const OdDbObjectPtr entity = it->objectId().openObjectOrNull();
+      read.insert(narrow(entity->getRxClass()->dxfClassName()) + " " +
+                  narrow(entity->objectId().getHandle().toHexString()));
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(expected.size(), 6u);
+    // The layer, linetype and text style names, and the handle seed.
+    for (const auto& [table, idOf] : {std::pair{"LAYER", &OdDbDatabase::getLayerTableId},
+                                      std::pair{"LTYPE", &OdDbDatabase::getLinetypeTableId},
+                                      std::pair{"STYLE", &OdDbDatabase::getTextStyleTableId}}) {
+      SCOPED_TRACE(table);
+      const OdDbSymbolTablePtr records =
+          OdDbSymbolTable::cast(((*database).*idOf)().openObjectOrNull().get());
+      ASSERT_FALSE(records.isNull());
+      for (const DxfGroups& record : recordsOf(groups, "TABLES")) {
+        if (record.front().second == table) {
+          EXPECT_FALSE(records->getAt(OdString(OdAnsiString(valueOf(record, 2).c_str()))).isNull())
+              << valueOf(record, 2);
+        }
+      }
+    }
+    const std::size_t seed =
+        std::distance(groups.begin(), std::find(groups.begin(), groups.end(),
+                                                std::pair<int, std::string>{9, "$HANDSEED"}));
+    ASSERT_LT(seed + 1, groups.size());
+    EXPECT_EQ(narrow(OdDbDatabaseImpl::getImpl(database)->m_handseed.toHexString()),
+              groups[seed + 1].second);
+  }
+}
+
+TEST(DxfCorpus, EntitiesKeepTheirHandlesTextsAndLineweights) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"ezdxf/examples_dxf/text_alignments.dxf", "ezdxf/examples_dxf/valid_lineweights.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, false);
+    const std::vector<DxfGroups> records = recordsOf(groupsOfFile(file), "ENTITIES");
+    EXPECT_EQ(records.size(),
+              std::string(file).find("lineweights") != std::string::npos ? 50u : 58u);
+    for (const DxfGroups& record : records) {
+      const std::string handle = valueOf(record, 5);
+      SCOPED_TRACE(handle);
+      const OdDbEntityPtr entity =
+          OdDbEntity::cast(database->getObjectIdByHandle(OdDbHandle::parseHexNarrow(handle.c_str()))
+                               .openObjectOrNull()
+                               .get());
+      ASSERT_FALSE(entity.isNull());
+      EXPECT_EQ(narrow(entity->getRxClass()->dxfClassName()), record.front().second);
+      if (const std::string weight = valueOf(record, 370); !weight.empty()) {
+        EXPECT_EQ(static_cast<int>(entity->lineWeight()), std::stoi(weight));
+      }
+      if (const OdDbTextPtr text = OdDbText::cast(entity.get())) {
+        EXPECT_EQ(narrow(text->textString()), valueOf(record, 1));
+      }
+    }
+  }
+  const OdDbDatabasePtr unicode = scope.host().readDrawingStream(
+      corpusStream("ezdxf/integration_tests/data/dxf_unicode.dxf"), false, false);
+  const OdDbSymbolTablePtr layers =
+      OdDbSymbolTable::cast(unicode->getLayerTableId().openObjectOrNull().get());
+  EXPECT_FALSE(layers->getAt(OdString(u"Tsch\u00FCss mit \\U+00FC")).isNull());
+}
+
+TEST(DxfCorpus, DuplicateHandlesKeepEveryRecord) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(
+      corpusStream("ezdxf/integration_tests/data/duplicate_handles.dxf"), false, false);
+  const EntityCounts counts = countEntities(database);
+  EXPECT_EQ(counts.layoutKinds.at("AcDbLine"), 111);
+  EXPECT_EQ(counts.layoutKinds.at("AcDbText"), 19);
+  EXPECT_EQ(counts.layoutKinds.at("AcDbEllipse"), 8);
+  EXPECT_EQ(counts.layoutKinds.at("AcDbProxyEntity"), 7);
+  const OdDbSymbolTablePtr layers =
+      OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrNull().get());
+  for (const char16_t* name : {u"0", u"CK_LEVEL_1", u"DEFPOINTS"}) {
+    SCOPED_TRACE(narrow(OdString(name)));
+    const OdDbObjectPtr layer = layers->getAt(OdString(name)).openObjectOrNull();
+    EXPECT_FALSE(OdDbLayerTableRecord::cast(layer.get()).isNull());
+  }
+  // Each later record of a handle was reported.
+  EXPECT_FALSE(scope.host().m_texts.empty());
+}
+
+TEST(DxfCorpus, AFileCutInItsEntities) {
+  DxfEngineScope scope;
+  const std::string text = readText(corpusPath("libredwg/sample_2004.dxf"));
+  const std::size_t entities = text.find("ENTITIES");
+  const std::size_t cut = text.find("\nLINE", entities) + 200;
+  const std::string copy = text.substr(0, cut);
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(copy.begin(), copy.end(), '\n')) + 1;
+
+  EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), copy); }), eUnexpectedEndOfFile);
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(scope.host().m_texts[0],
+            OdString(u"Syntax error or premature end of file on line/offset ") +
+                OdString(OdAnsiString(std::to_string(lines).c_str())) + OdString(u"."));
+
+  // Recovering, what was read stays: the end of the file is reported once, and the completion
+  // repairs what the missing OBJECTS section leaves out.
+  RecordingAuditInfo audit;
+  const OdDbDatabasePtr database = loadDxf(scope.host(), copy, &audit);
+  EXPECT_FALSE(blockClasses(database->getModelSpaceId()).empty());
+  ASSERT_FALSE(audit.m_reports.empty());
+  EXPECT_EQ(audit.m_reports.front().where, OdString(u".dwg file"));
+  EXPECT_EQ(audit.m_reports.front().what, OdString(u"File too short"));
+  EXPECT_EQ(std::count_if(audit.m_reports.begin(), audit.m_reports.end(),
+                          [](const RecordingAuditInfo::Report& report) {
+                            return report.what == OdString(u"File too short");
+                          }),
+            1);
+  EXPECT_EQ(audit.errorsFound(), audit.errorsFixed());
+}
+
+} // namespace

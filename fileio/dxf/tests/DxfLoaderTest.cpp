@@ -1,0 +1,223 @@
+// The DXF loader's order of work: progress and events, the release, the section loops, the
+// messages of a failed load, the preview alone, the class dictionary and the module's start.
+
+#include "database/core/dbimpl/OdDbStandardStyleIds.h"
+#include "database/core/events/OdRxEvent.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdDbPreviewData.h"
+#include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dxf/OdDbDxfLoaderImpl.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+namespace {
+
+using namespace dxf_test;
+
+const DxfGroups kLine = {{0, "LINE"}, {5, "2A"}, {8, "0"},  {10, "1"}, {20, "2"},
+                         {30, "0"},   {11, "3"}, {21, "4"}, {31, "0"}};
+
+// Counts what the meter is told.
+class CountingMeter : public OdDbHostAppProgressMeter {
+public:
+  void start(const OdString& text) override { m_started.push_back(text); }
+  void stop() override { ++m_stopped; }
+  void meterProgress() override { ++m_steps; }
+  void setLimit(OdInt32 limit) override { m_limit = limit; }
+
+  std::vector<OdString> m_started;
+  int m_stopped = 0;
+  int m_steps = 0;
+  OdInt32 m_limit = 0;
+};
+
+// Counts the notices of DXF input.
+class DxfInReactor : public OdRxEventReactor {
+public:
+  void onDxfInBegin(OdDbDatabase*) override { ++m_begun; }
+  void onDxfInAbort(OdDbDatabase*) override { ++m_aborted; }
+  void onDxfInEnd(OdDbDatabase*) override { ++m_ended; }
+  int m_begun = 0;
+  int m_aborted = 0;
+  int m_ended = 0;
+};
+
+TEST(DxfLoader, ProgressInAtMostAHundredStepsAndTheInputNotices) {
+  DxfEngineScope scope;
+  CountingMeter meter;
+  scope.host().m_pMeter = &meter;
+  const OdSmartPtr<DxfInReactor> reactor = OdRxObjectImpl<DxfInReactor>::createObject();
+  odrxGetEvent()->addReactor(reactor);
+  scope.host().readDrawingStream(corpusStream("libredwg/sample_2000.dxf"), false, false);
+  ASSERT_FALSE(meter.m_started.empty());
+  EXPECT_EQ(meter.m_started.front(), OdString(u"Loading .dxf file..."));
+  EXPECT_EQ(meter.m_limit, 100);
+  EXPECT_GT(meter.m_steps, 50);
+  EXPECT_LE(meter.m_steps, 100);
+  EXPECT_GE(meter.m_stopped, 1);
+  EXPECT_EQ(reactor->m_begun, 1);
+  EXPECT_EQ(reactor->m_ended, 1);
+  EXPECT_EQ(reactor->m_aborted, 0);
+
+  // A file that fails: its input is aborted.
+  EXPECT_EQ(
+      errorCodeOf([&] {
+        loadDxf(scope.host(), dxfFile("AC1015", {}, dxfSection("ENTITIES", {{8, "x"}, {1, "y"}})));
+      }),
+      eInvalidGroupCode);
+  EXPECT_EQ(reactor->m_aborted, 1);
+  odrxGetEvent()->removeReactor(reactor);
+  scope.host().m_pMeter = nullptr;
+}
+
+TEST(DxfLoader, FailedLoadsNameTheirLine) {
+  DxfEngineScope scope;
+  // A group that is no code in ENTITIES: line 15 is the bad code line.
+  const std::string text = dxfFile("AC1015", {}, dxfSection("ENTITIES", {}));
+  std::string bad = text;
+  bad.replace(bad.find("  0\r\nENDSEC\r\n  0\r\nEOF"), 5, "abc\r\n");
+  EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), bad); }), eInvalidGroupCode);
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(scope.host().m_texts[0],
+            OdString(u"Syntax error or premature end of file on line/offset 15."));
+
+  // In the header: the pre-scan meets it first.
+  scope.host().m_texts.clear();
+  EXPECT_EQ(
+      errorCodeOf([&] {
+        loadDxf(scope.host(), dxfFile("AC1015", {{9, "$CLAYER"}, {8, "0"}, {999999, "x"}}, {}));
+      }),
+      eInvalidGroupCode);
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(scope.host().m_texts[0], OdString(u"Error in drawing header on line/offset 13."));
+
+  // A name group where the header needs one.
+  scope.host().m_texts.clear();
+  EXPECT_EQ(
+      errorCodeOf([&] {
+        loadDxf(scope.host(), dxfFile("AC1015", {{9, "$CECOLOR"}, {62, "1"}, {420, "5"}}, {}));
+      }),
+      eInvalidGroupCode);
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(scope.host().m_texts[0], OdString(u"Error in drawing header on line/offset 14."));
+}
+
+TEST(DxfLoader, ReleaseAndSectionLoops) {
+  DxfEngineScope scope;
+  struct Row {
+    const char* what;
+    std::string text;
+    OdResult error;
+    int version;
+    int lines;
+  };
+  const DxfGroups entities = dxfSection("ENTITIES", kLine);
+  DxfGroups lowerTables = dxfSection(
+      "tables", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Lower"}, {70, "0"}, {0, "ENDTAB"}});
+  lowerTables.insert(lowerTables.end(), entities.begin(), entities.end());
+  DxfGroups noHeader = entities;
+  noHeader.push_back({0, "EOF"});
+  DxfGroups lowerEof = dxfSection("HEADER", {{9, "$ACADVER"}, {1, "AC1015"}});
+  lowerEof.insert(lowerEof.end(), entities.begin(), entities.end());
+  lowerEof.push_back({0, "eof"});
+  lowerEof.push_back({0, "after the end"});
+  const Row rows[] = {
+      {"release 2000", dxfFile("AC1015", {}, entities), eOk, 23, 1},
+      {"unknown release", dxfFile("AC1032", {}, entities), eInvalidFileVersion, 0, 0},
+      {"release in lower case", dxfFile("ac1015", {}, entities), eInvalidFileVersion, 0, 0},
+      {"no header: release 12", dxfText(noHeader), eOk, 16, 1},
+      {"a section name in lower case is passed over", dxfFile("AC1015", {}, lowerTables), eOk, 23,
+       1},
+      {"eof in lower case", dxfText(lowerEof), eOk, 23, 1},
+      {"SECTION then a group 3", dxfFile("AC1015", {}, {{0, "SECTION"}, {3, "ENTITIES"}}),
+       eBadDxfSequence, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OdDbDatabasePtr database;
+    EXPECT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), row.text); }), row.error);
+    if (row.error != eOk)
+      continue;
+    EXPECT_EQ(database->originalFileVersion(), row.version);
+    EXPECT_EQ(blockClasses(database->getModelSpaceId()).size(), std::size_t(row.lines));
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrNull().get());
+    EXPECT_TRUE(layers->getAt(OdString(u"Lower")).isNull());
+  }
+}
+
+TEST(DxfLoader, ThePreviewAlone) {
+  DxfEngineScope scope;
+  // The bytes of the 310 groups, whatever group 90 says: PolyLine3D.dxf's bitmap has the 28968
+  // bytes its group 90 gives; sample_2000.dxf's group 90 says 17007 and its 310 groups hold
+  // 16891 bytes of another preview form.
+  struct Row {
+    const char* file;
+    OdUInt32 length;
+    std::vector<OdUInt8> start;
+  };
+  const Row rows[] = {{"libredwg/2000/PolyLine3D.dxf", 28968, {0x28, 0, 0, 0}},
+                      {"libredwg/sample_2000.dxf", 16891, {0x6B, 0x42, 0, 0}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    OdDbPreviewData preview;
+    oddbReadPreviewImage(corpusStream(row.file), &preview);
+    ASSERT_EQ(preview.m_bmp.length(), row.length);
+    EXPECT_EQ(std::vector<OdUInt8>(preview.m_bmp.begin(), preview.m_bmp.begin() + 4), row.start);
+  }
+
+  // Release 14 keeps no preview; nor does a file under 1024 bytes, or one whose last section is
+  // not THUMBNAILIMAGE.
+  for (const char* file : {"libredwg/sample_r14.dxf", "ezdxf/integration_tests/data/MODEL.dxf"}) {
+    SCOPED_TRACE(file);
+    OdDbPreviewData none;
+    oddbReadPreviewImage(corpusStream(file), &none);
+    EXPECT_FALSE(none.hasImage());
+  }
+  OdDbPreviewData shortFile;
+  oddbReadPreviewImage(memoryStream(dxfFile("AC1015", {}, {})), &shortFile);
+  EXPECT_FALSE(shortFile.hasImage());
+}
+
+TEST(DxfLoader, RecordNamesChooseTheirClasses) {
+  DxfEngineScope scope;
+  const OdRxObjectPtr made = OdDbDxfLoader::classDescriptor()->createInstance();
+  auto* loader = dynamic_cast<OdDbDxfLoaderImpl*>(made.get());
+  ASSERT_NE(loader, nullptr);
+  struct Row {
+    const char16_t* name;
+    const char16_t* className;
+  };
+  const Row rows[] = {{u"DIMENSION", u"AcDbRotatedDimension"},
+                      {u"INSERT", u"AcDbBlockReference"},
+                      {u"VERTEX", u"AcDb2dVertex"},
+                      {u"POLYLINE", u"AcDb2dPolyline"},
+                      {u"3DLINE", u"AcDbLine"},
+                      {u"line", u"AcDbLine"},
+                      {u"LwPolyline", u"AcDbPolyline"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(narrow(OdString(row.name)));
+    OdRxClass* objectClass = loader->findClass(OdString(row.name));
+    ASSERT_NE(objectClass, nullptr);
+    EXPECT_EQ(objectClass->name(), OdString(row.className));
+  }
+  EXPECT_EQ(loader->findClass(OdString(u"NO_SUCH_RECORD")), nullptr);
+  EXPECT_EQ(loader->getRxClass()->name(), OdString(u"OdDbDxfLoader"));
+  EXPECT_FALSE(loader->supportsPartialLoading());
+}
+
+TEST(DxfLoader, TheEngineStartOpensDxfThroughTheHost) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().readDrawing(
+      OdString(OdAnsiString(corpusPath("libredwg/sample_2000.dxf").c_str())));
+  EXPECT_EQ(blockClasses(database->getModelSpaceId()).size(), 6u);
+  // The standard styles by name.
+  const OdDbObjectId standard = oddbStandardTextStyleId(database);
+  ASSERT_FALSE(standard.isNull());
+  EXPECT_EQ(OdDbSymbolTableRecord::cast(standard.openObjectOrNull().get())->getName(),
+            OdString(u"Standard"));
+  EXPECT_FALSE(oddbStandardDimStyleId(database).isNull());
+  EXPECT_FALSE(oddbStandardMLineStyleId(database).isNull());
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// Records of DXF files: the class a record name gives, the handle and id of a record, proxies for
+// classes the file only declares or that cannot read their groups yet, and records that fail.
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+namespace {
+
+using namespace dxf_test;
+
+const DxfGroups kHandseed = {{9, "$HANDSEED"}, {5, "400"}};
+
+DxfGroups line(const std::string& handle) {
+  return {{0, "LINE"}, {5, handle}, {8, "0"},  {10, "1"}, {20, "2"},
+          {30, "0"},   {11, "3"},   {21, "4"}, {31, "0"}};
+}
+
+DxfGroups concat(std::initializer_list<DxfGroups> parts) {
+  DxfGroups all;
+  for (const DxfGroups& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The handles of model space's entities, in order.
+std::vector<OdUInt64> modelSpaceHandles(OdDbDatabase* database) {
+  std::vector<OdUInt64> handles;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    handles.push_back(OdUInt64(it->objectId().getHandle()));
+  return handles;
+}
+
+// The text an object writes to an ASCII DXF file of its database's release.
+std::string writtenDxf(OdDbObject* object) {
+  FilerFixture fixture(std::string(), OdDb::kAC1015, object->database());
+  object->writeDxf(fixture.filer());
+  return fixture.written();
+}
+
+TEST(DxfRecords, UnknownRecordsAreSkipped) {
+  DxfEngineScope scope;
+  const std::string text = dxfFile(
+      "AC1015", kHandseed,
+      dxfSection("ENTITIES",
+                 concat({{{0, "NO_SUCH_RECORD"}, {5, "30"}, {8, "0"}, {10, "1"}}, line("31")})));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  EXPECT_EQ(modelSpaceHandles(database), std::vector<OdUInt64>{0x31});
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x30)).isErased());
+  EXPECT_TRUE(scope.host().m_texts.empty());
+}
+
+TEST(DxfRecords, ClassesOnlyDeclaredBecomeProxiesThatKeepTheirGroups) {
+  DxfEngineScope scope;
+  const DxfGroups classes = {
+      {0, "CLASS"}, {1, "MYENT"}, {2, "MyEntity"}, {3, "MyApp"}, {90, "0"}, {280, "0"}, {281, "1"},
+      {0, "CLASS"}, {1, "MYOBJ"}, {2, "MyObject"}, {3, "MyApp"}, {90, "0"}, {280, "0"}, {281, "0"}};
+  const DxfGroups entity = {{0, "MYENT"},      {5, "31"},    {100, "AcDbEntity"}, {8, "0"},
+                            {100, "MyEntity"}, {1, "hello"}, {10, "1.0"},         {20, "2.0"},
+                            {30, "3.0"},       {90, "7"}};
+  const DxfGroups objects = {{0, "DICTIONARY"}, {5, "C"},    {100, "AcDbDictionary"},
+                             {3, "MINE"},       {350, "32"}, {0, "MYOBJ"},
+                             {5, "32"},         {330, "C"},  {100, "MyObject"},
+                             {340, "31"},       {340, "99"}};
+  const std::string text =
+      dxfFile("AC1015", kHandseed,
+              concat({dxfSection("CLASSES", classes), dxfSection("ENTITIES", entity),
+                      dxfSection("OBJECTS", objects)}));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+
+  const OdDbObjectPtr proxyEntity =
+      database->getObjectIdByHandle(OdDbHandle(0x31)).openObjectOrNull();
+  ASSERT_FALSE(OdDbProxyEntity::cast(proxyEntity.get()).isNull());
+  EXPECT_EQ(OdDbProxyEntity::cast(proxyEntity.get())->sourceClassName(), OdString(u"MyEntity"));
+  EXPECT_EQ(proxyEntity->ownerId(), database->getModelSpaceId());
+  const OdDbObjectPtr proxyObject =
+      database->getObjectIdByHandle(OdDbHandle(0x32)).openObjectOrNull();
+  ASSERT_FALSE(OdDbProxyObject::cast(proxyObject.get()).isNull());
+  EXPECT_EQ(OdDbProxyObject::cast(proxyObject.get())->sourceDxfName(), OdString(u"MYOBJ"));
+  EXPECT_EQ(database->getNamedObjectsDictionaryId().getHandle(), OdDbHandle(0xC));
+
+  // The groups after the common ones come back in their order under the record's own name;
+  // a reference to a handle no object has is written as 0.
+  const std::string entityText = writtenDxf(proxyEntity);
+  EXPECT_EQ(entityText.substr(0, 12), "  0\r\nMYENT\r\n");
+  EXPECT_NE(entityText.find("100\r\nMyEntity\r\n  1\r\nhello\r\n 10\r\n1.0\r\n 20\r\n2.0\r\n 30\r\n"
+                            "3.0\r\n 90\r\n        7\r\n"),
+            std::string::npos);
+  const std::string objectText = writtenDxf(proxyObject);
+  EXPECT_EQ(objectText.substr(0, 12), "  0\r\nMYOBJ\r\n");
+  EXPECT_NE(objectText.find("100\r\nMyObject\r\n340\r\n31\r\n340\r\n0\r\n"), std::string::npos);
+}
+
+TEST(DxfRecords, ClassesThatCannotReadTheirGroupsLoadAsProxies) {
+  DxfEngineScope scope;
+  const DxfGroups dimension = {{0, "DIMENSION"},
+                               {5, "33"},
+                               {100, "AcDbEntity"},
+                               {8, "0"},
+                               {100, "AcDbDimension"},
+                               {2, "*D1"},
+                               {10, "1.0"},
+                               {20, "0.0"},
+                               {30, "0.0"},
+                               {70, "32"},
+                               {100, "AcDbAlignedDimension"},
+                               {13, "0.0"},
+                               {23, "0.0"},
+                               {33, "0.0"},
+                               {100, "AcDbRotatedDimension"}};
+  const OdDbDatabasePtr database =
+      loadDxf(scope.host(),
+              dxfFile("AC1015", kHandseed,
+                      concat({dxfSection("TABLES", kTables), dxfSection("ENTITIES", dimension)})));
+  const OdDbObjectPtr proxy = database->getObjectIdByHandle(OdDbHandle(0x33)).openObjectOrNull();
+  ASSERT_FALSE(OdDbProxyEntity::cast(proxy.get()).isNull());
+  EXPECT_EQ(OdDbProxyEntity::cast(proxy.get())->sourceClassName(),
+            OdString(u"AcDbRotatedDimension"));
+  const OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+  std::vector<int> codes;
+  for (const OdResBufPtr& group : stuff->m_dxfGroups)
+    codes.push_back(group->groupCode());
+  EXPECT_EQ(codes, (std::vector<int>{100, 2, 10, 70, 100, 13, 100}));
+  EXPECT_NE(writtenDxf(proxy).find("  0\r\nDIMENSION\r\n"), std::string::npos);
+}
+
+TEST(DxfRecords, RecordsThatFailAreReportedAndDropped) {
+  DxfEngineScope scope;
+  // An old file's block record cannot read itself.
+  const DxfGroups tables = {{0, "TABLE"}, {2, "BLOCK_RECORD"}, {70, "1"}, {0, "BLOCK_RECORD"},
+                            {5, "50"},    {2, "FOO"},          {70, "0"}, {0, "ENDTAB"}};
+  const std::string text =
+      dxfFile("AC1009", {{9, "$HANDSEED"}, {5, "400"}},
+              concat({dxfSection("TABLES", tables), dxfSection("ENTITIES", line("60"))}));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(scope.host().m_texts[0], OdString(u"Object AcDbBlockTableRecord(50) has invalid data"));
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x50)).isErased());
+  EXPECT_EQ(modelSpaceHandles(database), std::vector<OdUInt64>{0x60});
+
+  RecordingAuditInfo audit;
+  loadDxf(scope.host(), text, &audit);
+  ASSERT_FALSE(audit.m_reports.empty());
+  const RecordingAuditInfo::Report& report = audit.m_reports.front();
+  EXPECT_EQ(report.where, OdString(u"BLOCK_RECORD"));
+  EXPECT_EQ(report.what, OdString(u"(50)"));
+  EXPECT_EQ(report.validation, OdString(u"Invalid"));
+  EXPECT_EQ(report.action, OdString(u"Skip"));
+}
+
+TEST(DxfRecords, RecordsThatThrowEndTheLoadUnlessRecovering) {
+  DxfEngineScope scope;
+  // A code line that is no code inside the first line's groups.
+  const std::string entities = dxfText(
+      concat({{{0, "SECTION"}, {2, "ENTITIES"}}, {{0, "LINE"}, {5, "40"}, {100, "AcDbEntity"}}}));
+  const std::string after = dxfText(concat({{{8, "0"}}, line("41"), {{0, "ENDSEC"}, {0, "EOF"}}}));
+  const std::string text = dxfText({{0, "SECTION"},
+                                    {2, "HEADER"},
+                                    {9, "$ACADVER"},
+                                    {1, "AC1015"},
+                                    {9, "$HANDSEED"},
+                                    {5, "400"},
+                                    {0, "ENDSEC"}}) +
+                           entities + "xx\r\n" + after;
+  EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), text); }), eInvalidGroupCode);
+
+  RecordingAuditInfo audit;
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text, &audit);
+  EXPECT_EQ(modelSpaceHandles(database), std::vector<OdUInt64>{0x41});
+  ASSERT_FALSE(audit.m_reports.empty());
+  EXPECT_EQ(audit.m_reports.front().where, OdString(u"LINE"));
+  EXPECT_EQ(audit.m_reports.front().action, OdString(u"Skip"));
+}
+
+TEST(DxfRecords, AHandleTwiceInOneFileGivesTheLaterRecordANewOne) {
+  DxfEngineScope scope;
+  const std::string text =
+      dxfFile("AC1015", kHandseed, dxfSection("ENTITIES", concat({line("40"), line("40")})));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  const std::vector<OdUInt64> handles = modelSpaceHandles(database);
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_EQ(handles[0], 0x40u);
+  EXPECT_NE(handles[1], 0x40u);
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_EQ(narrow(scope.host().m_texts[0]).substr(0, 23), "LINE (40): Invalid - Se");
+
+  RecordingAuditInfo audit;
+  loadDxf(scope.host(), text, &audit);
+  ASSERT_FALSE(audit.m_reports.empty());
+  EXPECT_EQ(audit.m_reports.front().what, OdString(u"(40)"));
+  EXPECT_EQ(narrow(audit.m_reports.front().action).substr(0, 7), "Set to ");
+}
+
+TEST(DxfRecords, OldFilesTakeTheirHandlesOnlyWithAHandleSeed) {
+  DxfEngineScope scope;
+  const DxfGroups entities = dxfSection("ENTITIES", concat({line("40"), line("40")}));
+  struct Row {
+    const char* what;
+    DxfGroups header;
+    bool firstKept;
+  };
+  const Row rows[] = {{"seed 0", {{9, "$HANDSEED"}, {5, "0"}}, false},
+                      {"no seed", {}, false},
+                      {"seed 400", {{9, "$HANDSEED"}, {5, "400"}}, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const OdDbDatabasePtr database = loadDxf(scope.host(), dxfFile("AC1009", row.header, entities));
+    const std::vector<OdUInt64> handles = modelSpaceHandles(database);
+    ASSERT_EQ(handles.size(), 2u);
+    EXPECT_EQ(handles[0] == 0x40, row.firstKept);
+    EXPECT_NE(handles[1], 0x40u);
+  }
+}
+
+TEST(DxfRecords, OldPolylinesBecomeLightweightUnlessTheyAre3dOrMeshes) {
+  DxfEngineScope scope;
+  const auto polyline = [](const std::string& handle, const std::string& flags) {
+    DxfGroups groups = {{0, "POLYLINE"}, {5, handle}, {8, "0"}, {66, "1"}, {70, flags}};
+    for (const char* x : {"1", "5"}) {
+      const DxfGroups vertex = {{0, "VERTEX"}, {8, "0"},  {10, x},
+                                {20, "2"},     {30, "7"}, {70, flags == "8" ? "32" : "0"}};
+      groups.insert(groups.end(), vertex.begin(), vertex.end());
+    }
+    groups.push_back({0, "SEQEND"});
+    groups.push_back({8, "0"});
+    return groups;
+  };
+  // A closed 2D polyline and one flagged as a 3D polyline.
+  const std::string text =
+      dxfFile("AC1009", kHandseed,
+              dxfSection("ENTITIES", concat({polyline("40", "1"), polyline("50", "8")})));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  EXPECT_EQ(modelSpaceHandles(database), (std::vector<OdUInt64>{0x40, 0x50}));
+
+  const OdDbPolylinePtr lightweight =
+      OdDbPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x40)).openObjectOrNull());
+  ASSERT_FALSE(lightweight.isNull());
+  EXPECT_EQ(lightweight->numVerts(), 2u);
+  EXPECT_TRUE(lightweight->isClosed());
+
+  // The 3D record keeps its vertices with their heights.
+  const OdDb2dPolylinePtr kept =
+      OdDb2dPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x50)).openObjectOrNull());
+  ASSERT_FALSE(kept.isNull());
+  int vertices = 0;
+  for (OdDbObjectIteratorPtr it = kept->vertexIterator(); !it->done(); it->step()) {
+    const OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity());
+    ASSERT_FALSE(vertex.isNull());
+    EXPECT_EQ(vertex->position().z, 7.0);
+    ++vertices;
+  }
+  EXPECT_EQ(vertices, 2);
+}
+
+} // namespace
