@@ -36,6 +36,7 @@ packages=(
   xdotool
   libuemf-dev
   libfreeimage-dev
+  zlib1g-dev
   xdg-utils
 )
 

@@ -261,8 +261,12 @@ void OdDbDxfLoaderImpl::loadDatabase() {
       // Before the default records: an old header's view makes the missing "*Active" viewport.
       addActiveViewport();
       dbImpl->checkRequiredRecords(getAuditInfo(), /*fix=*/true);
-      if (version > OdDb::kAC1014)
-        oddbRepairLayouts(db);
+      if (version > OdDb::kAC1014) {
+        // The layouts' check rebuilds their viewport lists from the entities of a DXF drawing:
+        // the file kind is known now (the read dispatch records it again after the load).
+        dbImpl->m_readFlag = 1;
+        oddbSyncLayouts(db);
+      }
       resolveHeaderReferences();
     }
 

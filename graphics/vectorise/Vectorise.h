@@ -3,8 +3,8 @@
 // through, conveyor geometry, the lightweight-polyline view, drawable paths, the base vectoriser
 // and geometry simplifier, the extents calculators and the text extents cache, the graphics model
 // node, linetype patterns, raster images, the image-background traits, the tone-operator
-// parameters, the text style, the font interface with its descriptor and special-sign codes, and
-// the font services.
+// parameters, the text style, the font interface with its descriptor and special-sign codes, the
+// font services, and the plot-style values, styles, tables, services and name lists.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdFont.h"
@@ -45,6 +45,11 @@
 #include "graphics/vectorise/extents/OdGiTextExtents.h"
 #include "graphics/vectorise/extents/OdGiTransformed.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyle.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleNames.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"

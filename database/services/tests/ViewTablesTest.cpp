@@ -17,6 +17,7 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbLayoutImpl.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
@@ -679,8 +680,9 @@ TEST(ViewportTable, TableRoundTripOncePerRectangle) {
   {
     const OdDbViewportTablePtr table = f.table<OdDbViewportTable>(tableId);
     impl->decomposeForSave(table, OdDb::kDwg, OdDb::kAC1018);
+    // The active record's sun rides along as well.
     EXPECT_EQ(roundTripCodes(table), (std::vector<int>{102, 340, 102, 70, 102, 70, 102, 280, 102,
-                                                       70, 102, 141, 102, 142}));
+                                                       70, 102, 141, 102, 142, 102, 360}));
   }
   for (const OdDbObjectId& id : records) {
     const OdDbViewportTableRecordPtr record =
@@ -1009,6 +1011,13 @@ TEST(VXTable, AddRulesAndRecordFields) {
   EXPECT_EQ(group(out, 348)->id, second->objectId());
 }
 
+// Both lists of the layout hold the viewports, so that they count as up to date.
+void setViewportLists(const OdDbLayoutPtr& layout, const OdDbObjectIdArray& viewports) {
+  OdDbLayoutImpl* impl = OdDbLayoutImpl::getImpl(layout);
+  impl->m_viewportIds = viewports;
+  impl->m_activationIds = viewports;
+}
+
 // The layout of paper space with `count` viewports in its list.
 OdDbObjectIdArray paperSpaceViewports(ViewFixture& f, int count) {
   const OdDbLayoutPtr layout = OdDbLayout::createObject();
@@ -1019,7 +1028,7 @@ OdDbObjectIdArray paperSpaceViewports(ViewFixture& f, int count) {
   OdDbObjectIdArray viewports;
   for (int index = 0; index < count; ++index)
     viewports.append(f.drawing.add(OdDbViewport::createObject()));
-  static_cast<OdDbLayoutImpl*>(OdDbObjectImpl::getImpl(layout))->m_viewportIds = viewports;
+  setViewportLists(layout, viewports);
   return viewports;
 }
 
@@ -1048,8 +1057,7 @@ TEST(VXTable, RebuildFromTheLayoutsViewports) {
   const OdDbObjectId layoutId =
       OdDbBlockTableRecord::cast(f.drawing.paperSpaceId.openObjectOrThrow())->getLayoutId();
   viewports.removeAt(viewports.length() - 1);
-  static_cast<OdDbLayoutImpl*>(OdDbObjectImpl::getImpl(layoutId.openObjectOrThrow(OdDb::kForWrite)))
-      ->m_viewportIds = viewports;
+  setViewportLists(OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForWrite)), viewports);
   oddbUpdateVXTable(f.database);
   EXPECT_TRUE(chain[2].isErased());
   EXPECT_FALSE(chain[0].isErased());

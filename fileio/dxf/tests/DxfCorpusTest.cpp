@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -381,6 +382,52 @@ TEST(DxfCorpus, FurtherColumnsOfAnMTextJoinTheFirst) {
     EXPECT_EQ(narrow(mtext->contents()), joined);
   }
   EXPECT_EQ(countEntities(database).layoutKinds.at("AcDbMText"), 3);
+}
+
+// The layouts of DXF drawings load as layouts (not proxies): each LAYOUT record's name, paper,
+// plot-style table, plot flags and block, and the viewport list rebuilt from the VIEWPORT records
+// its block owns.
+TEST(DxfCorpus, LayoutsLoadWithTheirPaperAndViewports) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"libredwg/example_2000.dxf", "libredwg/sample_2004.dxf", "libredwg/sample_2013.dxf",
+        "ezdxf/examples_dxf/mtext_columns_R2007.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, false);
+    const DxfGroups groups = groupsOfFile(file);
+    std::map<std::string, int> viewports;
+    for (const char* section : {"ENTITIES", "BLOCKS"}) {
+      for (const DxfGroups& record : recordsOf(groups, section)) {
+        if (record.front().second == "VIEWPORT")
+          ++viewports[valueOf(record, 330)];
+      }
+    }
+    int layouts = 0;
+    for (const DxfGroups& record : recordsOf(groups, "OBJECTS")) {
+      if (record.front().second != "LAYOUT")
+        continue;
+      ++layouts;
+      // The groups of the layout's own subclass follow its marker.
+      const auto marker =
+          std::find(record.begin(), record.end(), std::pair<int, std::string>(100, "AcDbLayout"));
+      const DxfGroups own(marker, record.end());
+      SCOPED_TRACE(valueOf(own, 1));
+      const OdDbLayoutPtr layout = OdDbLayout::cast(
+          database->getObjectIdByHandle(OdDbHandle::parseHexNarrow(valueOf(record, 5).c_str()))
+              .openObjectOrNull()
+              .get());
+      ASSERT_FALSE(layout.isNull());
+      EXPECT_EQ(narrow(layout->getLayoutName()), valueOf(own, 1));
+      EXPECT_EQ(narrow(layout->canonicalMediaName()), valueOf(record, 4));
+      EXPECT_EQ(narrow(layout->styleSheetName()), valueOf(record, 7));
+      EXPECT_EQ(layout->plotFlags(), std::stoi(valueOf(record, 70)));
+      const std::string block = valueOf(own, 330);
+      EXPECT_EQ(narrow(layout->getBlockTableRecordId().getHandle().toHexString()), block);
+      EXPECT_EQ(static_cast<int>(layout->getViewportArray().length()), viewports[block]);
+    }
+    EXPECT_GE(layouts, 2);
+  }
 }
 
 TEST(DxfCorpus, DuplicateHandlesKeepEveryRecord) {
