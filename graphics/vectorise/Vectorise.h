@@ -2,8 +2,9 @@
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
 // through, conveyor geometry, the lightweight-polyline view, drawable paths, the base vectoriser
 // and geometry simplifier, the extents collector, the graphics model node, linetype patterns,
-// raster images, the image-background traits, the tone-operator parameters, the text style, the
-// font interface with its descriptor and special-sign codes, and the font services.
+// raster images, the image-background traits, the tone-operator parameters, the material
+// textures, the Gi variant, visual styles, the text style, the font interface with its
+// descriptor and special-sign codes, and the font services.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdFont.h"
@@ -41,14 +42,18 @@
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "graphics/vectorise/traits/OdCmColorBase.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "graphics/vectorise/traits/OdGiLayerTraitsTaker.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "graphics/vectorise/traits/OdGiTraitsCache.h"
+#include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 #include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
+#include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 #include "graphics/vectorise/xform/OdGiXformImpl.h"
