@@ -5,6 +5,7 @@
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 
@@ -37,9 +38,11 @@ void setDataClassConstructors(bool loaded) {
 
 } // namespace
 
-// The conveyor classes, in the order of the module's registration table, then the constructors
-// of the data classes. The drawing interfaces themselves are registered by the run time.
+// The text extents cache, the conveyor classes in the order of the module's registration table,
+// then the constructors of the data classes. The drawing interfaces themselves are registered by
+// the run time.
 void OdGiModule::initApp() {
+  odgiTextExtentsCacheCreate();
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
@@ -58,6 +61,7 @@ void OdGiModule::uninitApp() {
   OdGiModelToViewProc::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
+  odgiTextExtentsCacheDestroy();
 }
 
 OdRxModule* OdGiModule::createModule(const OdString& moduleName) {
