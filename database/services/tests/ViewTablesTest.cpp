@@ -379,8 +379,8 @@ public:
   void setRenderSettings(OdDbStub* id) override { log("settings", id); }
   void setToneOperatorParameters(const OdGiToneOperatorParameters& p) override {
     log("tone", p.booleanSetting1(), p.booleanSetting2(), p.booleanSetting3(), p.booleanSetting4(),
-        ' ', std::hex, p.color(), std::dec, ' ', p.realSetting1(), ' ', p.realSetting2(), ' ',
-        p.realSetting3(), ' ', p.integerSetting());
+        ' ', std::hex, p.color().color(), std::dec, ' ', p.levelA(), ' ', p.levelB(), ' ',
+        p.levelC(), ' ', p.modeValue());
   }
 
   std::map<OdDbStub*, std::string> names;
@@ -437,7 +437,7 @@ TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits)
   const Case cases[] = {
     {"defaults", [](ViewFixture&, OdDbViewTableRecord*, RecordingViewportTraits&) {},
      {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
-      "tone 0000 c0000000 0 0 0 0"}},
+      "tone 1000 c2ffffff 65 50 1 2"}},
     {"every id, lighting off",
      [&](ViewFixture& f, OdDbViewTableRecord* view, RecordingViewportTraits& traits) {
        view->setVisualStyle(object(f, traits, "style"));
@@ -454,26 +454,28 @@ TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits)
      },
      {"visualStyle style", "sun sun", "background back", "lightingOn 0", "ambient c3000003",
       "brightness 0.5", "contrast 0.25", "environment environment", "settings settings",
-      "tone 0000 c0000000 0 0 0 0"}},
-    {"tone settings; an index takes the next item's colour and skips the one after",
+      "tone 1000 c2ffffff 65 50 1 2"}},
+    {"tone settings; an index takes the next item's colour and skips the one after; a mode out "
+     "of range is refused",
      [&](ViewFixture&, OdDbViewTableRecord* view, RecordingViewportTraits&) {
        tone(view, {OdResBuf::newRbDouble(40, 2.5), OdResBuf::newRbDouble(41, 1.5),
                    OdResBuf::newRbDouble(42, 2.0), OdResBuf::newRbDouble(43, 3.0),
                    OdResBuf::newRbInt16(62, 5), OdResBuf::newRbInt32(420, 0x102030),
                    OdResBuf::newRbFromOdString(430, OdString(u"skipped")),
-                   OdResBuf::newRbInt16(70, 1), OdResBuf::newRbInt16(71, 0),
+                   OdResBuf::newRbInt16(70, 0), OdResBuf::newRbInt16(71, 0),
                    OdResBuf::newRbInt16(72, 7), OdResBuf::newRbInt16(73, 1),
                    OdResBuf::newRbInt16(74, -3), OdResBuf::newRbInt16(75, 1)});
      },
      {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
-      "tone 1011 c2102030 1.5 2 3 -3"}},
-    {"the item after a true colour is skipped",
+      "tone 0011 c2102030 1.5 2 3 2"}},
+    {"the item after a true colour is skipped; a level out of range is refused",
      [&](ViewFixture&, OdDbViewTableRecord* view, RecordingViewportTraits&) {
-       tone(view, {OdResBuf::newRbInt32(420, 0x0000FF), OdResBuf::newRbInt16(70, 1),
-                   OdResBuf::newRbInt16(71, 1)});
+       tone(view, {OdResBuf::newRbInt32(420, 0x0000FF), OdResBuf::newRbInt16(71, 1),
+                   OdResBuf::newRbInt16(72, 1), OdResBuf::newRbDouble(41, 250.0),
+                   OdResBuf::newRbDouble(42, 100.0)});
      },
      {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
-      "tone 0100 c20000ff 0 0 0 0"}},
+      "tone 1010 c20000ff 65 100 1 2"}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -490,15 +492,15 @@ TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits)
   ViewFixture f;
   const OdDbViewTableRecordPtr view = f.view();
   OdStaticRxObject<OdGiToneOperatorParameters> parameters;
-  parameters.setIntegerSetting(9);
+  ASSERT_TRUE(parameters.setModeValue(1));
   double group40 = -1.0;
   EXPECT_FALSE(view->toneOperatorParameters(parameters, &group40));
-  EXPECT_EQ(parameters.integerSetting(), 9);
+  EXPECT_EQ(parameters.modeValue(), 1u);
   EXPECT_EQ(group40, -1.0);
   tone(view.get(), {OdResBuf::newRbDouble(40, 2.5)});
   EXPECT_TRUE(view->toneOperatorParameters(parameters, &group40));
   EXPECT_EQ(group40, 2.5);
-  EXPECT_EQ(parameters.integerSetting(), 9);
+  EXPECT_EQ(parameters.modeValue(), 1u);
 }
 
 TEST(ViewTable, PaperSpaceLensIsWrittenAs50) {
