@@ -3,6 +3,10 @@
 // object a DXF loader is reading), result buffers, and the object-id rules of DXF files.
 
 #include "database/core/values/OdDbFiler.h"
+#include "runtime/text/OdCodePage.h"
+
+#include <cstddef>
+#include <vector>
 
 class OdStreamBuf;
 
@@ -51,6 +55,14 @@ public:
 protected:
   // The controller's stream; OdError 6 without one.
   OdStreamBuf* controllerStream() const;
+  // Whether text is UTF-8 (release 26 on) rather than narrow text of a code page.
+  bool textIsUtf8() const;
+  // The code page narrow text is converted with: the drawing's, the system's without one.
+  OdInt32 textCodePage() const;
+  // The UTF-16 units of a value's bytes (UTF-8 or narrow text by the release) into `wide`.
+  void decodeText(const char* bytes, std::size_t length, std::vector<OdChar>& wide) const;
+  // The bytes a text is written with (UTF-8 or narrow text by the release), with a terminator.
+  void encodeText(const OdString& text, OdAnsiCharArray& bytes) const;
   // The handle of the current group as readObjectId takes it.
   virtual OdDbHandle readObjectHandle() = 0;
   // The code of the current group.

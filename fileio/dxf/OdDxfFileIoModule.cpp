@@ -2,6 +2,7 @@
 
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
+#include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 
 const OdChar* const OdDxfFileIoModule::kModuleName = u"DxfFileIo";
@@ -18,6 +19,7 @@ void registerLoader() {
 constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDbCommonDxfFilerImpl::rxInit, &OdDbCommonDxfFilerImpl::rxUninit},
     {&OdDbAsciiDxfFilerImpl::rxInit, &OdDbAsciiDxfFilerImpl::rxUninit},
+    {&OdDbBinaryDxfFilerImpl::rxInit, &OdDbBinaryDxfFilerImpl::rxUninit},
     {&registerLoader, &OdDbDxfLoader::rxUninit},
 };
 

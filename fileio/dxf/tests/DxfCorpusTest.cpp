@@ -192,11 +192,6 @@ TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
     OdDbDatabasePtr database;
     const bool recover = row.loadMode == "recover";
     OdResult result = loadCorpus(scope, row.file, false, database);
-    if (row.binary) {
-      // The binary filer's class comes with its own module (and tells the release).
-      EXPECT_EQ(result, eNotInitializedYet);
-      continue;
-    }
     if (row.release == "AC1032") {
       EXPECT_EQ(result, eInvalidFileVersion);
       continue;
@@ -211,7 +206,7 @@ TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
     checkCounts(row, database);
     ++loaded;
   }
-  EXPECT_EQ(loaded, 117 - 16 - 7 - 5);
+  EXPECT_EQ(loaded, 117 - 16 - 5);
 }
 
 // The groups of a DXF text file.
