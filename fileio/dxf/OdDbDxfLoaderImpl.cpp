@@ -74,12 +74,12 @@ OdDbDxfLoaderImpl::OdDbDxfLoaderImpl() {
         setClassForDxfName(objectClass->dxfClassName(), objectClass);
     }
   }
-  // The legacy records until their wrappers come: the rotated dimension, the block reference,
-  // the 2D vertex and the 2D polyline; an old line record reads as a line.
-  static constexpr const OdChar* kChosen[][2] = {{u"DIMENSION", u"AcDbRotatedDimension"},
-                                                 {u"INSERT", u"AcDbBlockReference"},
-                                                 {u"VERTEX", u"AcDb2dVertex"},
-                                                 {u"POLYLINE", u"AcDb2dPolyline"},
+  // The record names of several classes go to their wrappers; an old line record reads as a
+  // line.
+  static constexpr const OdChar* kChosen[][2] = {{u"DIMENSION", u"OdDbDxfDimension"},
+                                                 {u"INSERT", u"OdDbDxfInsert"},
+                                                 {u"VERTEX", u"OdDbDxfVertex"},
+                                                 {u"POLYLINE", u"OdDbDxfPolyline"},
                                                  {u"3DLINE", u"AcDbLine"}};
   for (const auto& chosen : kChosen) {
     if (OdRxClass* objectClass = registeredClass(chosen[1]))
@@ -407,10 +407,6 @@ void OdDbDxfLoaderImpl::loadSectionsR12() {
       updateProgress();
   }
   addDefaults();
-}
-
-void OdDbDxfLoaderImpl::addDefaultRecords() {
-  // The default records old files lack are added by the reader of old entity forms.
 }
 
 void OdDbDxfLoaderImpl::updateProgress() {

@@ -444,10 +444,10 @@ TEST(DxfBinaryFiles, TheBinaryTwinOfATextFileGivesTheSameDrawing) {
   EXPECT_EQ(entities.at("$MODEL_SPACE").size(), 157u);
   EXPECT_EQ(entities.at("$PAPER_SPACE").size(), 2u);
   for (std::string& entity : entities.at("$MODEL_SPACE")) {
-    if (entity == "2355 AcDb2dPolyline")
-      entity = "3367 AcDb2dPolyline";
-    else if (entity == "23D7 AcDb2dPolyline")
-      entity = "33E9 AcDb2dPolyline";
+    if (entity == "2355 AcDb3dPolyline")
+      entity = "3367 AcDb3dPolyline";
+    else if (entity == "23D7 AcDb3dPolyline")
+      entity = "33E9 AcDb3dPolyline";
   }
   EXPECT_EQ(blockEntities(binary), entities);
   const std::set<std::string> saveValues = {"TDUPDATE",   "TDUUPDATE", "TDINDWG",
