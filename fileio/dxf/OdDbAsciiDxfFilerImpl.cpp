@@ -202,37 +202,6 @@ void OdDbAsciiDxfFilerImpl::pushBackItem() {
   m_pending = true;
 }
 
-bool OdDbAsciiDxfFilerImpl::atEndOfObject() {
-  if (!m_pending)
-    readGroup();
-  return m_code == 0;
-}
-
-bool OdDbAsciiDxfFilerImpl::atSubclassDataEnd() {
-  if (!m_pending)
-    readGroup();
-  return m_code == 0 || m_code == 100 || m_code == 1001;
-}
-
-bool OdDbAsciiDxfFilerImpl::atExtendedData() {
-  if (!m_pending)
-    readGroup();
-  return m_code == 1001;
-}
-
-bool OdDbAsciiDxfFilerImpl::atSubclassData(const OdString& subClassName) {
-  if (!m_pending)
-    readGroup();
-  if (m_code != 100)
-    return false;
-  OdString text;
-  readString(text);
-  if (text != subClassName)
-    return false;
-  m_pending = false;
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading values
 

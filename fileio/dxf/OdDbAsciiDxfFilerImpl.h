@@ -38,10 +38,6 @@ public:
   // OdError 67, a stream that ends where a line must start OdError 46.
   int nextItem() override;
   void pushBackItem() override;
-  bool atEndOfObject() override;
-  bool atSubclassDataEnd() override;
-  bool atExtendedData() override;
-  bool atSubclassData(const OdString& subClassName) override;
   void dxfHookB() override {}
 
   // Values of the current group's line.

@@ -264,32 +264,6 @@ void OdDbBinaryDxfFilerImpl::pushBackItem() {
   m_pending = true;
 }
 
-bool OdDbBinaryDxfFilerImpl::atEndOfObject() {
-  if (!m_pending) {
-    readGroup();
-    m_pending = true;
-  }
-  return m_code == 0;
-}
-
-bool OdDbBinaryDxfFilerImpl::atSubclassDataEnd() {
-  atEndOfObject();
-  return m_code == 0 || m_code == 100 || m_code == 1001;
-}
-
-bool OdDbBinaryDxfFilerImpl::atExtendedData() {
-  atEndOfObject();
-  return m_code == 1001;
-}
-
-bool OdDbBinaryDxfFilerImpl::atSubclassData(const OdString& subClassName) {
-  atEndOfObject();
-  if (m_code != 100 || m_pValue->getString() != subClassName)
-    return false;
-  m_pending = false;
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading values
 
@@ -457,6 +431,14 @@ void OdDbBinaryDxfFilerImpl::putText(const OdAnsiCharArray& bytes) {
     putBytes(bytes.begin(), bytes.length());
 }
 
+template <class T>
+void OdDbBinaryDxfFilerImpl::putIntegerGroup(int groupCode, T value) {
+  putCode(groupCode);
+  OdUInt8 bytes[sizeof(T)];
+  toLittleEndian(value, bytes);
+  putBytes(bytes, sizeof bytes);
+}
+
 void OdDbBinaryDxfFilerImpl::putDoubleGroup(int groupCode, double value) {
   putCode(groupCode);
   putDouble(value);
@@ -484,10 +466,7 @@ void OdDbBinaryDxfFilerImpl::writeUInt8(int groupCode, OdUInt8 value) {
 }
 
 void OdDbBinaryDxfFilerImpl::writeInt16(int groupCode, OdInt16 value) {
-  putCode(groupCode);
-  OdUInt8 bytes[2];
-  toLittleEndian(value, bytes);
-  putBytes(bytes, sizeof bytes);
+  putIntegerGroup(groupCode, value);
 }
 
 void OdDbBinaryDxfFilerImpl::writeUInt16(int groupCode, OdUInt16 value) {
@@ -495,10 +474,7 @@ void OdDbBinaryDxfFilerImpl::writeUInt16(int groupCode, OdUInt16 value) {
 }
 
 void OdDbBinaryDxfFilerImpl::writeInt32(int groupCode, OdInt32 value) {
-  putCode(groupCode);
-  OdUInt8 bytes[4];
-  toLittleEndian(value, bytes);
-  putBytes(bytes, sizeof bytes);
+  putIntegerGroup(groupCode, value);
 }
 
 void OdDbBinaryDxfFilerImpl::writeUInt32(int groupCode, OdUInt32 value) {
@@ -506,10 +482,7 @@ void OdDbBinaryDxfFilerImpl::writeUInt32(int groupCode, OdUInt32 value) {
 }
 
 void OdDbBinaryDxfFilerImpl::writeInt64(int groupCode, OdInt64 value) {
-  putCode(groupCode);
-  OdUInt8 bytes[8];
-  toLittleEndian(value, bytes);
-  putBytes(bytes, sizeof bytes);
+  putIntegerGroup(groupCode, value);
 }
 
 void OdDbBinaryDxfFilerImpl::writeUInt64(int groupCode, OdUInt64 value) {

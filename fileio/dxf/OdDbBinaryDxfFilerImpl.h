@@ -37,10 +37,6 @@ public:
   // longer than the bytes left OdError 5.
   int nextItem() override;
   void pushBackItem() override;
-  bool atEndOfObject() override;
-  bool atSubclassDataEnd() override;
-  bool atExtendedData() override;
-  bool atSubclassData(const OdString& subClassName) override;
 
   // Values of the current group, as its result buffer gives them (OdError 68 or 67 for a value
   // of another kind). Angle groups are radians already.
@@ -114,6 +110,9 @@ private:
   void putDouble(double value);
   void putText(const OdAnsiCharArray& bytes);
   void putDoubleGroup(int groupCode, double value);
+  // The code, then the value's bytes, little-endian.
+  template <class T>
+  void putIntegerGroup(int groupCode, T value);
 
   int m_codeWidth = 2;
   OdInt16 m_code = 0;

@@ -168,6 +168,32 @@ void OdDbCommonDxfFilerImpl::writeObjectId(int groupCode, const OdDbObjectId& va
                                                                          : OdDb::kSoftOwnershipRef);
 }
 
+int OdDbCommonDxfFilerImpl::peekGroupCode() {
+  const int code = nextItem();
+  pushBackItem();
+  return code;
+}
+
+bool OdDbCommonDxfFilerImpl::atEndOfObject() {
+  return peekGroupCode() == 0;
+}
+
+bool OdDbCommonDxfFilerImpl::atSubclassDataEnd() {
+  const int code = peekGroupCode();
+  return code == 0 || code == 100 || code == 1001;
+}
+
+bool OdDbCommonDxfFilerImpl::atExtendedData() {
+  return peekGroupCode() == 1001;
+}
+
+bool OdDbCommonDxfFilerImpl::atSubclassData(const OdString& subClassName) {
+  if (peekGroupCode() != 100 || readStringValue() != subClassName)
+    return false;
+  nextItem();
+  return true;
+}
+
 int OdDbCommonDxfFilerImpl::precision() const {
   return -1;
 }

@@ -42,6 +42,13 @@ public:
   // and an ownership id is handed to a writing controller's queue.
   void writeObjectId(int groupCode, const OdDbObjectId& value) override;
 
+  // The next group looked at and pushed back: group 0; group 0, 100 or 1001; group 1001.
+  bool atEndOfObject() override;
+  bool atSubclassDataEnd() override;
+  bool atExtendedData() override;
+  // The next group is 100 with exactly this name: consumed, true; else it stays, false.
+  bool atSubclassData(const OdString& subClassName) override;
+
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
   virtual void setPrecision(int precision);
@@ -53,6 +60,8 @@ public:
   void restore(OdUInt64 position, OdUInt64 line);
 
 protected:
+  // The code of the next group, which stays to be read.
+  int peekGroupCode();
   // The controller's stream; OdError 6 without one.
   OdStreamBuf* controllerStream() const;
   // Whether text is UTF-8 (release 26 on) rather than narrow text of a code page.

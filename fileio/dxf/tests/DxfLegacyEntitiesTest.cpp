@@ -15,13 +15,6 @@ namespace {
 
 using namespace dxf_test;
 
-DxfGroups concat(std::initializer_list<DxfGroups> parts) {
-  DxfGroups all;
-  for (const DxfGroups& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 const DxfGroups kSeqEnd = {{0, "SEQEND"}, {8, "0"}};
 
 DxfGroups vertex(const std::string& flags, const std::string& x = "1") {

@@ -11,13 +11,6 @@ namespace {
 
 using namespace dxf_test;
 
-DxfGroups concat(std::initializer_list<DxfGroups> parts) {
-  DxfGroups all;
-  for (const DxfGroups& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 const DxfGroups kLine = {{0, "LINE"}, {8, "0"},  {10, "0"}, {20, "0"},
                          {30, "0"},   {11, "1"}, {21, "1"}, {31, "0"}};
 

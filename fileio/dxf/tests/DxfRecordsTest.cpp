@@ -17,13 +17,6 @@ DxfGroups line(const std::string& handle) {
           {30, "0"},   {11, "3"},   {21, "4"}, {31, "0"}};
 }
 
-DxfGroups concat(std::initializer_list<DxfGroups> parts) {
-  DxfGroups all;
-  for (const DxfGroups& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // The handles of model space's entities, in order.
 std::vector<OdUInt64> modelSpaceHandles(OdDbDatabase* database) {
   std::vector<OdUInt64> handles;

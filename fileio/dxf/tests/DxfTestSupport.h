@@ -149,6 +149,14 @@ inline std::string dxfText(const DxfGroups& groups) {
   return text;
 }
 
+// The groups of the parts one after another.
+inline DxfGroups concat(std::initializer_list<DxfGroups> parts) {
+  DxfGroups all;
+  for (const DxfGroups& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 // A file of the release: HEADER with the release and the header groups given, then the groups
 // given for the sections after it, then EOF.
 inline std::string dxfFile(const std::string& release, const DxfGroups& header,
