@@ -101,6 +101,23 @@ function(lumdex_add_library name)
   install(TARGETS ${target} EXPORT LumdexTargets ARCHIVE DESTINATION lib)
 endfunction()
 
+# lumdex_add_test_library(<name> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# A static library of test helpers (Lumdex::<name>) that is built with the tests and never
+# installed: it may stand on GoogleTest and QtTest, which the package does not bring.
+function(lumdex_add_test_library name)
+  if(NOT LUMDEX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  set(target lumdex_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(Lumdex::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${LUMDEX_SOURCE_ROOT})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  lumdex_apply_program_flags(${target})
+endfunction()
+
 # One precompiled GoogleTest header, shared by every test program. Its target also carries
 # LumdexTestPaths.h, which defines LUMDEX_CORPUS_DIR for the tests that read the corpus: a
 # generated header keeps that machine path off the compile lines, so the compiler cache serves
@@ -141,6 +158,27 @@ function(lumdex_add_tests name)
   lumdex_apply_program_flags(${target})
   target_precompile_headers(${target} REUSE_FROM lumdex_test_pch)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+endfunction()
+
+# lumdex_add_widget_tests(<name> SOURCES ... DEPENDS ...)
+# The test program of a library on Qt Widgets: its main (from a testsupport library among the
+# DEPENDS) builds the QApplication, and CTest runs it on the offscreen platform with no answer
+# script of the user's. Qt's usage requirements differ from the shared precompiled header's, so it
+# compiles without it.
+function(lumdex_add_widget_tests name)
+  if(NOT LUMDEX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target ${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Qt6::Widgets
+    Qt6::Test)
+  lumdex_apply_program_flags(${target})
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${LUMDEX_SOURCE_ROOT}/tests/sanitizers/desktop-leaks.supp"
+    ENVIRONMENT_MODIFICATION "LUMDEX_RESPONDER=unset:;LUMDEX_RESPONDER_LOG=unset:")
 endfunction()
 
 # lumdex_set_file_version(<executable> <a.b.c.d>)
@@ -196,7 +234,7 @@ function(lumdex_check_engine_links)
     list(APPEND pending ${subdirectories})
     file(RELATIVE_PATH relative "${LUMDEX_SOURCE_ROOT}" "${directory}")
     if(relative MATCHES
-       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|graphics/devices|modules|app)(/|$)")
+       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|platform/mfc|graphics/devices|modules|app)(/|$)")
       continue()
     endif()
     foreach(target IN LISTS targets)
@@ -216,7 +254,7 @@ function(lumdex_check_engine_links)
         continue()
       endif()
       list(APPEND seen ${item})
-      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user|gdiplus|shell)$")
+      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user|user_widgets|gdiplus|shell|mfc)$")
         message(FATAL_ERROR "${library} links ${item}: engine libraries link no Qt")
       endif()
       if(item MATCHES "^FreeImage::|freeimage")

@@ -28,6 +28,12 @@ packages=(
   libpolyclipping-dev
   libsisl-dev
   qt6-base-dev
+  qt6-base-dev-tools
+  qt6-translations-l10n
+  xvfb
+  xauth
+  imagemagick
+  xdotool
   libuemf-dev
   libfreeimage-dev
   xdg-utils

@@ -4,6 +4,7 @@
 #include "database/core/values/OdDwgStream.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCodePage.h"
 
 #include <vector>
@@ -65,20 +66,32 @@ void OdDwgFileController::readString32(OdString& result) {
   readNarrowText(result, count, false, false);
 }
 
+namespace {
+
+// The narrow form of a text written to a drawing file: in the drawing's code page, the system's
+// only without a drawing.
+OdAnsiString narrowText(const OdString& value, const OdDbDatabase* database) {
+  return OdAnsiString(value, database ? int(database->getDWGCODEPAGE()) : int(CP_CNT));
+}
+
+} // namespace
+
 void OdDwgFileController::writeString16(const OdString& value) {
   OdStreamBuf* out = requireStream(stream());
-  const int length = value.ansiLength();
+  const OdAnsiString narrow = narrowText(value, database());
+  const int length = narrow.length();
   // The count includes the terminator and must fit its 16-bit field.
   if (length > 0x7FFE)
     throw OdError(eInvalidInput);
   writeLittleEndian(out, OdUInt32(length + 1), 2);
-  out->putBytes(value.ansiChars(), OdUInt32(length));
+  out->putBytes(narrow.chars(), OdUInt32(length));
   out->putByte(0);
 }
 
 void OdDwgFileController::writeString32(const OdString& value) {
   OdStreamBuf* out = requireStream(stream());
-  const int length = value.ansiLength();
+  const OdAnsiString narrow = narrowText(value, database());
+  const int length = narrow.length();
   writeLittleEndian(out, OdUInt32(length), 4);
-  out->putBytes(value.ansiChars(), OdUInt32(length));
+  out->putBytes(narrow.chars(), OdUInt32(length));
 }

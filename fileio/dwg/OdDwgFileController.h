@@ -40,9 +40,10 @@ public:
   // A 32-bit signed byte count n, then n bytes of narrow text without terminator and without code
   // page. The same checks.
   virtual void readString32(OdString& result);
-  // The narrow byte length + 1 as 16 bits, the bytes and a terminating zero.
+  // The narrow byte length + 1 as 16 bits, the bytes and a terminating zero; the text in the
+  // drawing code page of the controller's database (the system code page without one).
   virtual void writeString16(const OdString& value);
-  // The narrow byte length as 32 bits and the bytes, without terminator.
+  // The narrow byte length as 32 bits and the bytes, without terminator; the same code page.
   virtual void writeString32(const OdString& value);
 
 private:

@@ -6,11 +6,17 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
+#include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/r12/OdDwgR12FileLoader.h"
+#include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR24FileLoader.h"
 #include "fileio/dwg/recover/OdDwgRecover.h"
+#include "fileio/dwg/writer/OdDwgFileWriter.h"
+#include "fileio/dwg/writer/OdDwgR18FileWriter.h"
+#include "fileio/dwg/writer/OdDwgR21FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -38,13 +44,22 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgInController::rxInit, &OdDwgInController::rxUninit},
     {&OdDwgFileLoader::rxInit, &OdDwgFileLoader::rxUninit},
     {&OdDwgRecover::rxInit, &OdDwgRecover::rxUninit},
-    // The DWG 2004 container and loader.
+    // The R12 family.
+    {&OdDwgR12FileLoader::rxInit, &OdDwgR12FileLoader::rxUninit},
+    {&OdDwgR12Loader::rxInit, &OdDwgR12Loader::rxUninit},
+    {&OdDwgR12Recover::rxInit, &OdDwgR12Recover::rxUninit},
+    // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
+    {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
     // The database audit.
     {&OdDbAuditController::rxInit, &OdDbAuditController::rxUninit},
+    // The writers.
+    {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
+    {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
+    {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

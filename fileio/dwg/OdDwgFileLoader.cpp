@@ -96,6 +96,12 @@ void OdDwgFileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
 
 void OdDwgFileLoader::loadDrawing() {
   readFileHeader();
+  const Locator& aux = m_sections[kSixth];
+  if (aux.address != 0 && aux.size >= 123 &&
+      OdUInt64(aux.address) + aux.size <= stream()->length()) {
+    stream()->seek(aux.address, OdDb::kSeekFromStart);
+    readAuxHeader();
+  }
   loadObjectMap();
   loadClasses();
   loadHeader();
@@ -224,7 +230,8 @@ void OdDwgFileLoader::readHeaderSection() {
   header->readObjectStreams();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   dbImpl->readDwgHeader(header.get(), dwgVersion() <= OdDb::kAC1014 ? m_arrowNames : nullptr);
-  oddbReadFixedFileRecord(header.get());
+  // The fixed record follows the references: from 2007 on they have a part of their own.
+  oddbReadFixedFileRecord(header->handleStream(), &dbImpl->m_dwgHeaderKept.m_fixedRecord);
   m_sectionBuffer.clear();
 
   // The end sentinel, then the writer's signature where the file has room for one.
@@ -466,6 +473,17 @@ void OdDwgFileLoader::readAuxHeader() {
     throw OdError(eDwgFileNeedsRecovery);
   std::array<OdUInt8, kAuxHeaderSize> aux{};
   current->getBytes(aux.data(), kAuxHeaderSize);
+  // The save count and the educational stamp go on with the drawing.
+  const auto longAt = [&aux](std::size_t at) {
+    return static_cast<OdInt32>(OdUInt32(aux[at]) | (OdUInt32(aux[at + 1]) << 8) |
+                                (OdUInt32(aux[at + 2]) << 16) | (OdUInt32(aux[at + 3]) << 24));
+  };
+  if (OdDbDatabase* db = database()) {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+    dbImpl->m_saveCount = longAt(7);
+    dbImpl->m_saveCountSecond = longAt(7);
+    dbImpl->m_educationalStamp = longAt(83);
+  }
 }
 
 OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& result,

@@ -257,8 +257,13 @@ void OdDwgFileSplitStream::writeHardPointerId(const OdDbObjectId& id) {
 }
 
 void OdDwgFileSplitStream::appendHandles() {
-  if (const OdBinaryData* handles = m_handleStream.buffer())
-    writeBytes(handles->begin(), (m_handleStream.endBit() + 7) / 8);
+  // Bit for bit: the record ends with the last bit of its last reference.
+  if (const OdBinaryData* handles = m_handleStream.buffer()) {
+    const OdUInt32 bits = m_handleStream.endBit();
+    writeBytes(handles->begin(), bits / 8);
+    for (OdUInt32 bit = bits / 8 * 8; bit < bits; ++bit)
+      writeBool(((*handles)[bit / 8] & (0x80u >> (bit % 8))) != 0);
+  }
   m_handleStream.releaseBuffer();
 }
 

@@ -165,6 +165,30 @@ private:
   OdRxEventImplPtr m_pEvent;
 };
 
+// The conversion of a save is recorded in an undo record of its own and undone from it: the
+// caller's undo and redo steps and the caller's suspension of undo recording are what they were
+// before the save, whatever that state was.
+class OdDbSaveUndoScope {
+public:
+  explicit OdDbSaveUndoScope(OdDbDatabaseImpl* dbImpl)
+      : m_pImpl(dbImpl), m_undo(dbImpl->m_pUndoFiler),
+        m_suspension(dbImpl->m_nUndoSuspended.load()) {
+    m_pImpl->m_pUndoFiler.release();
+    m_pImpl->m_nUndoSuspended = 0;
+  }
+  ~OdDbSaveUndoScope() {
+    m_pImpl->m_pUndoFiler = m_undo;
+    m_pImpl->m_nUndoSuspended = m_suspension;
+  }
+  OdDbSaveUndoScope(const OdDbSaveUndoScope&) = delete;
+  OdDbSaveUndoScope& operator=(const OdDbSaveUndoScope&) = delete;
+
+private:
+  OdDbDatabaseImpl* m_pImpl;
+  OdDbUndoFilerPtr m_undo;
+  OdInt32 m_suspension;
+};
+
 // The DWG writer of each release it writes.
 const OdChar* dwgWriterClassName(OdDb::DwgVersion version) {
   switch (version) {
@@ -461,7 +485,11 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
 
   database->finishLoading();
   dbImpl->m_header.m_TDUUPDATE = OdJulianDateTime(OdJulianDateTime::kInitUniversalTime);
+  const OdDbSaveUndoScope undoScope(dbImpl);
 
+  // The conversion marks each object it converts with the bit a load leaves on every object it
+  // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
+  oddbClearIdMarks(database);
   convertForSave(database, saveType, version);
   oddbClearIdMarks(database);
 

@@ -29,6 +29,8 @@ HGDIOBJ addStock(HandleKind kind, std::shared_ptr<Object> object) {
 
 struct StockObjects {
   HGDIOBJ whiteBrush;
+  HGDIOBJ greyBrushes[4]; // light grey, grey, dark grey, black
+  HGDIOBJ whitePen;
   HGDIOBJ nullBrush;
   HGDIOBJ blackPen;
   HGDIOBJ nullPen;
@@ -39,6 +41,15 @@ struct StockObjects {
     auto white = std::make_shared<BrushObject>();
     white->color = 0x00FFFFFF;
     whiteBrush = addStock(HandleKind::Brush, std::move(white));
+    const COLORREF greys[4] = {0x00C0C0C0, 0x00808080, 0x00404040, 0x00000000};
+    for (int i = 0; i < 4; ++i) {
+      auto grey = std::make_shared<BrushObject>();
+      grey->color = greys[i];
+      greyBrushes[i] = addStock(HandleKind::Brush, std::move(grey));
+    }
+    auto whiteLine = std::make_shared<PenObject>();
+    whiteLine->color = 0x00FFFFFF;
+    whitePen = addStock(HandleKind::Pen, std::move(whiteLine));
     auto hollow = std::make_shared<BrushObject>();
     hollow->style = BS_NULL;
     nullBrush = addStock(HandleKind::Brush, std::move(hollow));
@@ -401,6 +412,17 @@ HGDIOBJ GetStockObject(int index) {
   switch (index) {
   case WHITE_BRUSH:
     return objects.whiteBrush;
+  case LTGRAY_BRUSH:
+  case GRAY_BRUSH:
+  case DKGRAY_BRUSH:
+  case BLACK_BRUSH:
+    return objects.greyBrushes[index - LTGRAY_BRUSH];
+  case WHITE_PEN:
+    return objects.whitePen;
+  case SYSTEM_FONT:
+    return lumdex::fonts::stockFont();
+  case DEFAULT_GUI_FONT:
+    return lumdex::fonts::guiFont();
   case NULL_BRUSH:
     return objects.nullBrush;
   case BLACK_PEN:

@@ -208,6 +208,22 @@ HFONT stockFont() {
   return stock;
 }
 
+HFONT guiFont() {
+  static const HFONT stock = [] {
+    LOGFONTW logFont{};
+    logFont.lfHeight = -11;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = GB2312_CHARSET;
+    copyName(logFont.lfFaceName, u"MS Shell Dlg");
+    std::shared_ptr<FontObject> font = createFont(logFont);
+    if (!font)
+      return HFONT(nullptr);
+    font->stock = true;
+    return addFont(std::move(font));
+  }();
+  return stock;
+}
+
 std::shared_ptr<FontObject> selectedFont(HDC hdc) {
   const std::shared_ptr<DeviceContext> context = deviceContextOf(hdc);
   if (!context)

@@ -54,10 +54,17 @@ inline constexpr UINT OBJ_BITMAP = 7;
 
 // Stock objects.
 inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int LTGRAY_BRUSH = 1;
+inline constexpr int GRAY_BRUSH = 2;
+inline constexpr int DKGRAY_BRUSH = 3;
+inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;
 inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
+inline constexpr int WHITE_PEN = 6;
+inline constexpr int SYSTEM_FONT = 13;
+inline constexpr int DEFAULT_GUI_FONT = 17;
 inline constexpr int DEFAULT_PALETTE = 15;
 
 // Bitmap compressions.
@@ -163,6 +170,7 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer);
 // device context; null for a bad device context or type.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 
-// WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, DEFAULT_PALETTE; null for others. Stock objects
-// are never deleted.
+// The brushes WHITE_BRUSH to BLACK_BRUSH and NULL_BRUSH, the pens WHITE_PEN, BLACK_PEN and
+// NULL_PEN, DEFAULT_PALETTE, SYSTEM_FONT and DEFAULT_GUI_FONT; null for others. Stock objects are
+// never deleted.
 HGDIOBJ GetStockObject(int index);

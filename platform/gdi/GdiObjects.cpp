@@ -8,6 +8,7 @@
 #include "platform/win32/file/WinFile.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -131,8 +132,67 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
   return add<HBRUSH>(HandleKind::Brush, std::move(brush));
 }
 
+namespace {
+
+constexpr int kSystemColors = 31;
+
+// Windows' default system colours.
+constexpr COLORREF kDefaultSystemColors[kSystemColors] = {
+    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+    RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+    RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+    RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255), RGB(240, 240, 240),
+    RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
+    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+    RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 102, 204),   RGB(185, 209, 234),
+    RGB(215, 228, 242), RGB(51, 153, 255),  RGB(240, 240, 240)};
+
+struct SystemColors {
+  std::mutex mutex;
+  COLORREF colors[kSystemColors];
+  HBRUSH brushes[kSystemColors];
+
+  SystemColors() {
+    for (int i = 0; i < kSystemColors; ++i) {
+      colors[i] = kDefaultSystemColors[i];
+      auto brush = std::make_shared<lumdex::BrushObject>();
+      brush->color = colors[i];
+      brush->stock = true;
+      brushes[i] = lumdex::handleOf<HBRUSH>(lumdex::addHandle(HandleKind::Brush, std::move(brush)));
+    }
+  }
+};
+
+SystemColors& systemColors() {
+  static auto* const colors = new SystemColors;
+  return *colors;
+}
+
+} // namespace
+
+COLORREF GetSysColor(int index) {
+  if (index < 0 || index >= kSystemColors)
+    return 0;
+  SystemColors& table = systemColors();
+  std::lock_guard lock(table.mutex);
+  return table.colors[index];
+}
+
 HBRUSH GetSysColorBrush(int index) {
-  return index == COLOR_WINDOW ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : nullptr;
+  if (index < 0 || index >= kSystemColors)
+    return nullptr;
+  return systemColors().brushes[index];
+}
+
+void lumdex::gdi::setSystemColor(int index, COLORREF color) {
+  if (index < 0 || index >= kSystemColors)
+    return;
+  SystemColors& table = systemColors();
+  std::lock_guard lock(table.mutex);
+  table.colors[index] = color;
+  if (const auto brush =
+          lumdex::findHandleAs<lumdex::BrushObject>(table.brushes[index], HandleKind::Brush))
+    brush->color = color;
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {

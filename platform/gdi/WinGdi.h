@@ -45,7 +45,40 @@ inline constexpr BYTE PT_MOVETO = 6;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr UINT DIB_PAL_COLORS = 1;
 
+// System colours.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_INACTIVECAPTION = 3;
+inline constexpr int COLOR_MENU = 4;
 inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_ACTIVEBORDER = 10;
+inline constexpr int COLOR_INACTIVEBORDER = 11;
+inline constexpr int COLOR_APPWORKSPACE = 12;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_3DFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_3DSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DHIGHLIGHT = 20;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+inline constexpr int COLOR_INFOTEXT = 23;
+inline constexpr int COLOR_INFOBK = 24;
+inline constexpr int COLOR_HOTLIGHT = 26;
+inline constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+inline constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+inline constexpr int COLOR_MENUHILIGHT = 29;
+inline constexpr int COLOR_MENUBAR = 30;
 
 // Raster operations.
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -141,7 +174,11 @@ HBRUSH CreateSolidBrush(COLORREF color);
 // brush copies (the bitmap may be deleted afterwards). A pattern paints its 0 bits in the text
 // colour and its 1 bits in the background colour.
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
-// COLOR_WINDOW: a white stock brush. Null for other indices.
+// The system colours: Windows' defaults until the widget binding sets those of the application's
+// palette. 0 for an index out of range.
+COLORREF GetSysColor(int index);
+// A brush of the system colour that is never deleted and follows the colour; null for an index
+// out of range.
 HBRUSH GetSysColorBrush(int index);
 
 HPALETTE CreatePalette(const LOGPALETTE* palette);
@@ -288,6 +325,9 @@ namespace lumdex::gdi {
 // Called by the display devices at their start; a static initialiser would be dropped by the
 // linker with the object file that holds it.
 void registerImageLibrary();
+
+// Sets system colours (index, colour); their brushes follow.
+void setSystemColor(int index, COLORREF color);
 
 // Test hook: GetDeviceCaps of this device context answers `value` for `index`.
 void setDeviceCaps(HDC hdc, int index, int value);

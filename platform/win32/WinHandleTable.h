@@ -24,6 +24,10 @@ enum class HandleKind : std::uint8_t {
   Memory,
   Thread,
   Event,
+  Menu,
+  Accelerator,
+  Cursor,
+  Icon,
 };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while

@@ -11,7 +11,9 @@ set(layers
   platform/gdi
   platform/user
   platform/gdiplus
+  platform/user/widgets
   platform/shell
+  platform/mfc
   runtime
   geometry
   spatialindex
@@ -58,25 +60,42 @@ function(library_of path out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# The stand-ins on Qt and FreeImage. The display stand-ins' headers are for the platform
-# libraries above them, the display devices and the layers of the application; the engine
-# libraries below graphics/devices never include them. The shell's headers are for the platform
-# libraries above it and the application only.
-set(displayStandIns platform/gdi platform/user platform/gdiplus)
-set(displayStandInUsers graphics/devices modules app)
-set(shellStandIns platform/shell)
-set(shellStandInUsers app)
+# The stand-ins on Qt and FreeImage, each with the lowest engine layer that may include it: gdi,
+# user and GDI+ are for the display devices and above, the widget binding, the shell and the
+# framework for the application.
+# Every platform library listed after a gated one may include it.
+set(gatedLibraries
+  "platform/gdi graphics/devices"
+  "platform/user graphics/devices"
+  "platform/gdiplus graphics/devices"
+  "platform/user/widgets app"
+  "platform/shell app"
+  "platform/mfc app")
+set(qtStandIns)
+foreach(row IN LISTS gatedLibraries)
+  string(REPLACE " " ";" row "${row}")
+  list(GET row 0 gated)
+  list(GET row 1 lowest)
+  list(APPEND qtStandIns ${gated})
+  set(lowest_${gated} ${lowest})
+endforeach()
 
-# Whether `library` may include the headers of the stand-in `target`.
-function(may_include_stand_in library target out)
-  if(library MATCHES "^platform/" AND NOT rank_${library} LESS rank_${target})
+# Whether `library` may include the gated library `target`.
+function(may_include_gated library target out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(library STREQUAL target)
     set(${out} TRUE PARENT_SCOPE)
-  elseif(target IN_LIST displayStandIns AND library IN_LIST displayStandInUsers)
+    return()
+  endif()
+  # Platform libraries after the gated one (by rank) may include it.
+  if(library MATCHES "^platform(/|$)")
+    if(rank_${library} GREATER_EQUAL rank_${target})
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  if(rank_${library} GREATER_EQUAL rank_${lowest_${target}})
     set(${out} TRUE PARENT_SCOPE)
-  elseif(target IN_LIST shellStandIns AND library IN_LIST shellStandInUsers)
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -103,16 +122,12 @@ foreach(library IN LISTS libraries)
         continue()
       endif()
       set(allowed TRUE)
-      if(target IN_LIST displayStandIns OR target IN_LIST shellStandIns)
-        may_include_stand_in("${library}" "${target}" allowed)
+      if(target IN_LIST qtStandIns)
+        may_include_gated("${library}" "${target}" allowed)
       endif()
-      if(NOT allowed AND target IN_LIST shellStandIns)
-        message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, which only the "
-          "platform libraries above it and app/ may include")
-        math(EXPR violations "${violations} + 1")
-      elseif(NOT allowed)
+      if(NOT allowed)
         message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, which only "
-          "graphics/devices and the layers above it may include")
+          "${lowest_${target}} and the layers above it may include")
         math(EXPR violations "${violations} + 1")
       elseif(rank_${target} GREATER rank_${library})
         message(SEND_ERROR "${file}: includes \"${included}\" of ${target}, a layer above ${library}")

@@ -1,11 +1,14 @@
 #pragma once
 // Auxiliary parts of a database implementation: the dimension-variable block (its first base),
-// the progress meter of the release conversions and the units formatter of the drawing.
+// the progress meter of the release conversions, the units formatter of the drawing and the
+// values of a DWG header section that have no header variable of their own.
 
 #include "database/core/dbimpl/OdDbUnitsFormatter.h"
+#include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/symboltables/OdDimensionInfo.h"
 #include "runtime/OdTypes.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
+#include "runtime/text/OdString.h"
 
 class OdDbDatabaseImpl;
 
@@ -74,4 +77,25 @@ public:
 
 private:
   OdDbDatabase* m_pDatabase = nullptr;
+};
+
+// Values of the DWG header section that the database keeps no variable for, as the last file
+// read gave them, so that a save writes them back; a new database has the values of a new
+// drawing. R13 and R14 files: six flags and four shorts of variables the host keeps in later
+// releases, and the names of the arrowheads. From 2004 on: six 32-bit values and a flag; from
+// 2007 on: two 32-bit values, a real and a flag. From 2000 on: the word of lineweight and
+// drawing flags as read (its unused bits and the form of its lineweight index kept). From R14
+// on: the fixed record after the variables, as a file of its release gave it.
+struct OdDbDwgHeaderKeptValues {
+  OdUInt8 m_r14Flags[6] = {0, 0, 1, 0, 0, 1};
+  OdInt16 m_r14Shorts[4] = {2, 37, 1, 1};
+  OdString m_arrowNames[3];
+  OdUInt8 m_flag2004 = 0;
+  OdInt32 m_ints2004[6] = {959854902, 335548160, 1295403062, 1295403062, 335548160, 959854902};
+  OdInt32 m_ints2007[2] = {0, 10};
+  double m_double2007 = 1.0;
+  OdUInt8 m_flag2007 = 1;
+  // -1 until a file gives the word.
+  OdInt32 m_lineweightFlags = -1;
+  OdDwgFixedFileRecord m_fixedRecord;
 };

@@ -171,6 +171,10 @@ public:
   // check, no undo, no notice). R13 and R14 data give the DIMBLK, DIMBLK1 and DIMBLK2 names into
   // `arrowNames` (three strings). The filer's read errors pass on. Returns eOk.
   OdResult readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNames);
+  // Writes the same sequence at the filer's release: every variable, the values without one as
+  // kept, the arrowheads of R13 and R14 as block names. The tables and dictionaries the header
+  // owns go out as ownership references, which queue them for a save.
+  void writeDwgHeader(OdDbDwgFiler* filer) const;
 
   // Whether the database itself owns the object: a symbol table or the named-objects
   // dictionary, which have no owner object by design.
@@ -278,6 +282,8 @@ public:
   OdInt32 m_leadingInt32[2] = {0, 0};
   OdInt16 m_leadingInt16 = 0;
   OdDbObjectId m_leadingId;
+  // The other values of the DWG header that have no variable (R13 to 2013).
+  OdDbDwgHeaderKeptValues m_dwgHeaderKept;
   // The paper-space block id as a DWG file gives it.
   OdDbObjectId m_filePaperSpaceId;
 
@@ -295,6 +301,12 @@ public:
   OdInt32 m_loadedFileVersion = 31;
   OdInt32 m_loadedFileMaintenance = 8;
   OdInt32 m_fileHeaderBytes[2] = {0, 0};
+  // The save counter and the counter beside it: a DWG writer of R14 and later raises both by one
+  // per save and writes the first; a file read gives both its count.
+  OdInt32 m_saveCount = 0;
+  OdInt32 m_saveCountSecond = 0;
+  // The educational stamp of the auxiliary header read (0 for none).
+  OdInt32 m_educationalStamp = 0;
   OdInt32 m_dictionaryConversionValue = -1;
   OdInt32 m_transactionDepth = 0;
   OdDwgSecurityRecord m_securityRecord; // owned; read by the explode and header code

@@ -1,8 +1,13 @@
 // The header section of DWG files of release R13 to 2013, read straight into the database's
-// fields. One sequence serves every release; the filer's version decides which fields it holds.
+// fields and written from them. One sequence serves every release and both directions; the
+// filer's version decides which fields it holds.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerUtils.h"
@@ -56,49 +61,50 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
   if (upTo2000)
     m_leadingId = filer->readHardPointerId();
 
+  OdDbDwgHeaderKeptValues& kept = m_dwgHeaderKept;
   h.m_DIMASO = readFlag(filer);
   h.m_DIMSHO = readFlag(filer);
   if (upToR14)
-    filer->readBool();
+    kept.m_r14Flags[0] = readFlag(filer);
   for (OdUInt8* flag : {&h.m_PLINEGEN, &h.m_ORTHOMODE, &h.m_REGENMODE, &h.m_FILLMODE,
                         &h.m_QTEXTMODE, &h.m_PSLTSCALE, &h.m_LIMCHECK})
     *flag = readFlag(filer);
   if (upToR14)
-    filer->readBool();
+    kept.m_r14Flags[1] = readFlag(filer);
   if (from2004)
-    filer->readBool();
+    kept.m_flag2004 = readFlag(filer);
   for (OdUInt8* flag : {&h.m_USRTIMER, &h.m_SKPOLY, &h.m_ANGDIR, &h.m_SPLFRAME})
     *flag = readFlag(filer);
   if (upToR14) {
-    filer->readBool();
-    filer->readBool();
+    kept.m_r14Flags[2] = readFlag(filer);
+    kept.m_r14Flags[3] = readFlag(filer);
   }
   h.m_MIRRTEXT = readFlag(filer);
   h.m_WORLDVIEW = readFlag(filer);
   if (upToR14)
-    filer->readBool();
+    kept.m_r14Flags[4] = readFlag(filer);
   for (OdUInt8* flag : {&h.m_TILEMODE, &h.m_PLIMCHECK, &h.m_VISRETAIN})
     *flag = readFlag(filer);
   if (upToR14)
-    filer->readBool();
+    kept.m_r14Flags[5] = readFlag(filer);
   h.m_DISPSILH = readFlag(filer);
   h.m_PELLIPSE = readFlag(filer);
   h.m_PROXYGRAPHICS = filer->readInt16();
   if (upToR14)
-    filer->readInt16();
+    kept.m_r14Shorts[0] = filer->readInt16();
   for (OdInt16* value : {&h.m_TREEDEPTH, &h.m_LUNITS, &h.m_LUPREC, &h.m_AUNITS, &h.m_AUPREC})
     *value = filer->readInt16();
   if (upToR14)
-    filer->readInt16();
+    kept.m_r14Shorts[1] = filer->readInt16();
   h.m_ATTMODE = filer->readInt16();
   if (upToR14)
-    filer->readInt16();
+    kept.m_r14Shorts[2] = filer->readInt16();
   h.m_PDMODE = filer->readInt16();
   if (upToR14)
-    filer->readInt16();
+    kept.m_r14Shorts[3] = filer->readInt16();
   if (from2004) {
     for (int i = 0; i < 3; ++i)
-      filer->readInt32();
+      kept.m_ints2004[i] = filer->readInt32();
   }
   for (OdInt16* value : {&h.m_USERI1, &h.m_USERI2, &h.m_USERI3, &h.m_USERI4, &h.m_USERI5,
                          &h.m_SPLINESEGS, &h.m_SURFU, &h.m_SURFV, &h.m_SURFTYPE, &h.m_SURFTAB1,
@@ -115,8 +121,8 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
   h.m_TDUCREATE = oddbReadJulianDate(filer);
   h.m_TDUUPDATE = oddbReadJulianDate(filer);
   if (from2004) {
-    for (int i = 0; i < 3; ++i)
-      filer->readInt32();
+    for (int i = 3; i < 6; ++i)
+      kept.m_ints2004[i] = filer->readInt32();
   }
   h.m_TDINDWG = oddbReadJulianDate(filer);
   h.m_TDUSRTIMER = oddbReadJulianDate(filer);
@@ -220,9 +226,9 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     m_DIMPOST = filer->readString();
     m_DIMAPOST = filer->readString();
     for (int i = 0; i < 3; ++i) {
-      const OdString name = filer->readString();
+      kept.m_arrowNames[i] = filer->readString();
       if (arrowNames)
-        arrowNames[i] = name;
+        arrowNames[i] = kept.m_arrowNames[i];
     }
   } else {
     m_DIMALTRND = filer->readDouble();
@@ -296,6 +302,7 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     m_ac1027HeaderId = filer->readHardPointerId();
   if (from2000) {
     const auto flags = static_cast<OdUInt32>(filer->readInt32());
+    kept.m_lineweightFlags = static_cast<OdInt32>(flags);
     h.m_CELWEIGHT = kLineWeightByIndex[flags & 0x1F];
     h.m_ENDCAPS = static_cast<OdInt32>((flags >> 5) & 3);
     h.m_JOINSTYLE = static_cast<OdInt32>((flags >> 7) & 3);
@@ -332,9 +339,9 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     *id = filer->readHardPointerId();
   if (from2007) {
     h.m_CAMERADISPLAY = readFlag(filer);
-    filer->readInt32();
-    filer->readInt32();
-    filer->readDouble();
+    kept.m_ints2007[0] = filer->readInt32();
+    kept.m_ints2007[1] = filer->readInt32();
+    kept.m_double2007 = filer->readDouble();
     for (double* value :
          {&h.m_STEPSPERSEC, &h.m_STEPSIZE, &h.m_3DDWFPREC, &h.m_LENSLENGTH, &h.m_CAMERAHEIGHT})
       *value = filer->readDouble();
@@ -351,7 +358,7 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     for (OdInt8* value :
          {&h.m_LIGHTGLYPHDISPLAY, &h.m_TILEMODELIGHTSYNCH, &h.m_DWFFRAME, &h.m_DGNFRAME})
       *value = filer->readInt8();
-    filer->readBool();
+    kept.m_flag2007 = readFlag(filer);
     OdCmColor interfere;
     interfere.dwgInColor(filer);
     h.m_INTERFERECOLOR = interfere;
@@ -361,4 +368,380 @@ OdResult OdDbDatabaseImpl::readDwgHeader(OdDbDwgFiler* filer, OdString* arrowNam
     h.m_SHADOWPLANELOCATION = filer->readDouble();
   }
   return eOk;
+}
+
+namespace {
+
+// The DWG index of a lineweight: the first index of the table that gives it, by-layer 29.
+OdUInt32 lineWeightIndex(OdInt32 lineWeight) {
+  if (lineWeight == -1)
+    return 29;
+  for (OdUInt32 index = 0; index < 32; ++index) {
+    if (kLineWeightByIndex[index] == lineWeight)
+      return index;
+  }
+  return 29;
+}
+
+// The word of lineweight and drawing flags for the header's values. The word a file gave is kept
+// while it stands for the same values.
+OdUInt32 lineWeightFlags(const OdDbHeaderBlock& h, OdInt32 kept) {
+  const auto decodes = [&h](OdUInt32 flags) {
+    return kLineWeightByIndex[flags & 0x1F] == h.m_CELWEIGHT &&
+           static_cast<OdInt32>((flags >> 5) & 3) == h.m_ENDCAPS &&
+           static_cast<OdInt32>((flags >> 7) & 3) == h.m_JOINSTYLE &&
+           ((flags & 0x200) ? 0 : 1) == (h.m_LWDISPLAY ? 1 : 0) &&
+           ((flags & 0x400) ? 0 : 1) == (h.m_XEDIT ? 1 : 0) &&
+           ((flags & 0x800) ? 1 : 0) == (h.m_EXTNAMES ? 1 : 0) &&
+           ((flags & 0x2000) ? 1 : 0) == (h.m_PSTYLEMODE ? 1 : 0) &&
+           ((flags & 0x4000) ? 1 : 0) == (h.m_OLESTARTUP ? 1 : 0);
+  };
+  if (kept != -1 && decodes(static_cast<OdUInt32>(kept)))
+    return static_cast<OdUInt32>(kept);
+  OdUInt32 flags = lineWeightIndex(h.m_CELWEIGHT);
+  flags |= (static_cast<OdUInt32>(h.m_ENDCAPS) & 3) << 5;
+  flags |= (static_cast<OdUInt32>(h.m_JOINSTYLE) & 3) << 7;
+  if (!h.m_LWDISPLAY)
+    flags |= 0x200;
+  if (!h.m_XEDIT)
+    flags |= 0x400;
+  if (h.m_EXTNAMES)
+    flags |= 0x800;
+  if (h.m_PSTYLEMODE)
+    flags |= 0x2000;
+  if (h.m_OLESTARTUP)
+    flags |= 0x4000;
+  return flags;
+}
+
+// The name an R13 or R14 header gives an arrowhead: the name the file gave while it still leads
+// to the same block, else the block's own name (empty for none).
+OdString arrowName(const OdDbObjectId& arrow, const OdString& keptName, OdDbDatabase* database) {
+  if (database) {
+    try {
+      if (oddbFindOrCreateArrowBlock(keptName, database) == arrow)
+        return keptName;
+    } catch (const OdError&) {
+      // A name that cannot be looked up is replaced by the block's.
+    }
+  }
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(arrow.openObjectOrNull());
+  return block.isNull() ? OdString() : block->getName();
+}
+
+} // namespace
+
+void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
+  const OdInt32 version = filer->dwgVersion();
+  const bool fileFiler = filer->filerType() == OdDb::kFileFiler;
+  const bool upToR14 = version <= kLastR14;
+  const bool upTo2000 = version <= kLast2000;
+  const bool from2000 = version > kLastR14;
+  const bool from2004 = version > kLast2000;
+  const bool from2007 = version > kLast2004;
+  const bool from2010 = version > kLast2007;
+  const bool from2013 = version > kLast2010;
+  const OdDbHeaderBlock& h = m_header;
+  const OdDbDwgHeaderKeptValues& kept = m_dwgHeaderKept;
+
+  if (from2013)
+    filer->writeInt64(static_cast<OdInt64>(h.m_REQUIREDVERSIONS));
+  for (double value : m_leadingDoubles)
+    filer->writeDouble(value);
+  for (const OdString& value : m_leadingStrings)
+    filer->writeString(value);
+  for (OdInt32 value : m_leadingInt32)
+    filer->writeInt32(value);
+  if (upToR14)
+    filer->writeInt16(m_leadingInt16);
+  if (upTo2000)
+    filer->writeHardPointerId(m_leadingId);
+
+  filer->writeBool(h.m_DIMASO != 0);
+  filer->writeBool(h.m_DIMSHO != 0);
+  if (upToR14)
+    filer->writeBool(kept.m_r14Flags[0] != 0);
+  for (OdUInt8 flag : {h.m_PLINEGEN, h.m_ORTHOMODE, h.m_REGENMODE, h.m_FILLMODE, h.m_QTEXTMODE,
+                       h.m_PSLTSCALE, h.m_LIMCHECK})
+    filer->writeBool(flag != 0);
+  if (upToR14)
+    filer->writeBool(kept.m_r14Flags[1] != 0);
+  if (from2004)
+    filer->writeBool(kept.m_flag2004 != 0);
+  for (OdUInt8 flag : {h.m_USRTIMER, h.m_SKPOLY, h.m_ANGDIR, h.m_SPLFRAME})
+    filer->writeBool(flag != 0);
+  if (upToR14) {
+    filer->writeBool(kept.m_r14Flags[2] != 0);
+    filer->writeBool(kept.m_r14Flags[3] != 0);
+  }
+  filer->writeBool(h.m_MIRRTEXT != 0);
+  filer->writeBool(h.m_WORLDVIEW != 0);
+  if (upToR14)
+    filer->writeBool(kept.m_r14Flags[4] != 0);
+  for (OdUInt8 flag : {h.m_TILEMODE, h.m_PLIMCHECK, h.m_VISRETAIN})
+    filer->writeBool(flag != 0);
+  if (upToR14)
+    filer->writeBool(kept.m_r14Flags[5] != 0);
+  filer->writeBool(h.m_DISPSILH != 0);
+  filer->writeBool(h.m_PELLIPSE != 0);
+  filer->writeInt16(h.m_PROXYGRAPHICS);
+  if (upToR14)
+    filer->writeInt16(kept.m_r14Shorts[0]);
+  for (OdInt16 value : {h.m_TREEDEPTH, h.m_LUNITS, h.m_LUPREC, h.m_AUNITS, h.m_AUPREC})
+    filer->writeInt16(value);
+  if (upToR14)
+    filer->writeInt16(kept.m_r14Shorts[1]);
+  filer->writeInt16(h.m_ATTMODE);
+  if (upToR14)
+    filer->writeInt16(kept.m_r14Shorts[2]);
+  filer->writeInt16(h.m_PDMODE);
+  if (upToR14)
+    filer->writeInt16(kept.m_r14Shorts[3]);
+  if (from2004) {
+    for (int i = 0; i < 3; ++i)
+      filer->writeInt32(kept.m_ints2004[i]);
+  }
+  for (OdInt16 value :
+       {h.m_USERI1, h.m_USERI2, h.m_USERI3, h.m_USERI4, h.m_USERI5, h.m_SPLINESEGS, h.m_SURFU,
+        h.m_SURFV, h.m_SURFTYPE, h.m_SURFTAB1, h.m_SURFTAB2, h.m_SPLINETYPE, h.m_SHADEDGE,
+        h.m_SHADEDIF, h.m_UNITMODE, h.m_MAXACTVP, h.m_ISOLINES, h.m_CMLJUST, h.m_TEXTQLTY})
+    filer->writeInt16(value);
+  for (double value :
+       {h.m_LTSCALE,  h.m_TEXTSIZE, h.m_TRACEWID, h.m_SKETCHINC, h.m_FILLETRAD, h.m_THICKNESS,
+        h.m_ANGBASE,  h.m_PDSIZE,   h.m_PLINEWID, h.m_USERR1,    h.m_USERR2,    h.m_USERR3,
+        h.m_USERR4,   h.m_USERR5,   h.m_CHAMFERA, h.m_CHAMFERB,  h.m_CHAMFERC,  h.m_CHAMFERD,
+        h.m_FACETRES, h.m_CMLSCALE, h.m_CELTSCALE})
+    filer->writeDouble(value);
+  filer->writeString(h.m_MENUNAME);
+  oddbWriteJulianDate(filer, h.m_TDUCREATE);
+  oddbWriteJulianDate(filer, h.m_TDUUPDATE);
+  if (from2004) {
+    for (int i = 3; i < 6; ++i)
+      filer->writeInt32(kept.m_ints2004[i]);
+  }
+  oddbWriteJulianDate(filer, h.m_TDINDWG);
+  oddbWriteJulianDate(filer, h.m_TDUSRTIMER);
+  h.m_CECOLOR.dwgOutColor(filer);
+  if (fileFiler)
+    filer->writeDbHandle(nextHandle());
+  filer->writeHardPointerId(h.m_CLAYER);
+  filer->writeHardPointerId(h.m_TEXTSTYLE);
+  filer->writeHardPointerId(h.m_CELTYPE);
+  if (from2007)
+    filer->writeHardPointerId(h.m_CMATERIAL);
+  filer->writeHardPointerId(h.m_DIMSTYLE);
+  filer->writeHardPointerId(h.m_CMLSTYLE);
+  if (from2000)
+    filer->writeDouble(h.m_PSVPSCALE);
+
+  filer->writePoint3d(h.m_PINSBASE);
+  filer->writePoint3d(h.m_PEXTMIN);
+  filer->writePoint3d(h.m_PEXTMAX);
+  filer->writePoint2d(h.m_PLIMMIN);
+  filer->writePoint2d(h.m_PLIMMAX);
+  filer->writeDouble(h.m_PELEVATION);
+  filer->writePoint3d(h.m_PUCSORG);
+  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_PUCSXDIR);
+  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_PUCSYDIR);
+  filer->writeHardPointerId(h.m_PUCSNAME);
+  if (from2000) {
+    filer->writeHardPointerId(m_curPUcsOrthoRefId);
+    filer->writeInt16(h.m_PUCSORTHOVIEW);
+    filer->writeHardPointerId(h.m_PUCSBASE);
+    for (const OdGePoint3d& point : {h.m_PUCSORGTOP, h.m_PUCSORGBOTTOM, h.m_PUCSORGLEFT,
+                                     h.m_PUCSORGRIGHT, h.m_PUCSORGFRONT, h.m_PUCSORGBACK})
+      filer->writePoint3d(point);
+  }
+
+  filer->writePoint3d(h.m_INSBASE);
+  filer->writePoint3d(h.m_EXTMIN);
+  filer->writePoint3d(h.m_EXTMAX);
+  filer->writePoint2d(h.m_LIMMIN);
+  filer->writePoint2d(h.m_LIMMAX);
+  filer->writeDouble(h.m_ELEVATION);
+  filer->writePoint3d(h.m_UCSORG);
+  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_UCSXDIR);
+  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_UCSYDIR);
+  filer->writeHardPointerId(h.m_UCSNAME);
+  if (from2000) {
+    filer->writeHardPointerId(m_curUcsOrthoRefId);
+    filer->writeInt16(h.m_UCSORTHOVIEW);
+    filer->writeHardPointerId(h.m_UCSBASE);
+    for (const OdGePoint3d& point : {h.m_UCSORGTOP, h.m_UCSORGBOTTOM, h.m_UCSORGLEFT,
+                                     h.m_UCSORGRIGHT, h.m_UCSORGFRONT, h.m_UCSORGBACK})
+      filer->writePoint3d(point);
+    filer->writeString(m_DIMPOST);
+    filer->writeString(m_DIMAPOST);
+  } else {
+    for (OdUInt8 flag : {m_DIMTOL, m_DIMLIM, m_DIMTIH, m_DIMTOH, m_DIMSE1, m_DIMSE2, m_DIMALT,
+                         m_DIMTOFL, m_DIMSAH, m_DIMTIX, m_DIMSOXD})
+      filer->writeBool(flag != 0);
+    filer->writeUInt8(static_cast<OdUInt8>(m_DIMALTD));
+    filer->writeUInt8(m_DIMZIN);
+    filer->writeBool(m_DIMSD1 != 0);
+    filer->writeBool(m_DIMSD2 != 0);
+    filer->writeUInt8(m_DIMTOLJ);
+    filer->writeUInt8(static_cast<OdUInt8>(m_DIMJUST));
+    filer->writeUInt8(static_cast<OdUInt8>(dimfit()));
+    filer->writeBool(m_DIMUPT != 0);
+    filer->writeUInt8(m_DIMTZIN);
+    filer->writeUInt8(m_DIMALTZ);
+    filer->writeUInt8(m_DIMALTTZ);
+    filer->writeUInt8(static_cast<OdUInt8>(m_DIMTAD));
+    filer->writeInt16(static_cast<OdInt16>(dimunit()));
+    for (OdInt16 value : {m_DIMAUNIT, m_DIMDEC, m_DIMTDEC, m_DIMALTU, m_DIMALTTD})
+      filer->writeInt16(value);
+    filer->writeHardPointerId(m_DIMTXSTY);
+  }
+
+  for (double value :
+       {m_DIMSCALE, m_DIMASZ, m_DIMEXO, m_DIMDLI, m_DIMEXE, m_DIMRND, m_DIMDLE, m_DIMTP, m_DIMTM})
+    filer->writeDouble(value);
+  if (from2007) {
+    filer->writeDouble(m_DIMFXL);
+    filer->writeDouble(m_DIMJOGANG);
+    filer->writeInt16(m_DIMTFILL);
+    m_DIMTFILLCLR.dwgOutColor(filer);
+  }
+  if (from2000) {
+    for (OdUInt8 flag : {m_DIMTOL, m_DIMLIM, m_DIMTIH, m_DIMTOH, m_DIMSE1, m_DIMSE2})
+      filer->writeBool(flag != 0);
+    filer->writeInt16(m_DIMTAD);
+    filer->writeInt16(m_DIMZIN);
+    filer->writeInt16(m_DIMAZIN);
+  }
+  if (from2007)
+    filer->writeInt16(m_DIMARCSYM);
+  for (double value :
+       {m_DIMTXT, m_DIMCEN, m_DIMTSZ, m_DIMALTF, m_DIMLFAC, m_DIMTVP, m_DIMTFAC, m_DIMGAP})
+    filer->writeDouble(value);
+  if (upToR14) {
+    filer->writeString(m_DIMPOST);
+    filer->writeString(m_DIMAPOST);
+    const OdDbObjectId arrows[3] = {m_DIMBLK, m_DIMBLK1, m_DIMBLK2};
+    for (int i = 0; i < 3; ++i)
+      filer->writeString(arrowName(arrows[i], kept.m_arrowNames[i], m_pDatabase));
+  } else {
+    filer->writeDouble(m_DIMALTRND);
+    filer->writeBool(m_DIMALT != 0);
+    filer->writeInt16(m_DIMALTD);
+    for (OdUInt8 flag : {m_DIMTOFL, m_DIMSAH, m_DIMTIX, m_DIMSOXD})
+      filer->writeBool(flag != 0);
+  }
+  m_DIMCLRD.dwgOutColor(filer);
+  m_DIMCLRE.dwgOutColor(filer);
+  m_DIMCLRT.dwgOutColor(filer);
+  if (from2000) {
+    for (OdInt16 value : {m_DIMADEC, m_DIMDEC, m_DIMTDEC, m_DIMALTU, m_DIMALTTD, m_DIMAUNIT,
+                          m_DIMFRAC, m_DIMLUNIT, m_DIMDSEP, m_DIMTMOVE})
+      filer->writeInt16(value);
+    filer->writeInt16(m_DIMJUST);
+    filer->writeBool(m_DIMSD1 != 0);
+    filer->writeBool(m_DIMSD2 != 0);
+    for (OdUInt8 value : {m_DIMTOLJ, m_DIMTZIN, m_DIMALTZ, m_DIMALTTZ})
+      filer->writeInt16(value);
+    filer->writeBool(m_DIMUPT != 0);
+    filer->writeInt16(m_DIMATFIT);
+  }
+  if (from2007)
+    filer->writeBool(m_DIMFXLON != 0);
+  if (from2010) {
+    filer->writeBool(m_DIMTXTDIRECTION != 0);
+    filer->writeDouble(m_DIMALTMZF);
+    filer->writeString(m_DIMALTMZS);
+    filer->writeDouble(m_DIMMZF);
+    filer->writeString(m_DIMMZS);
+  }
+  if (from2000) {
+    for (const OdDbObjectId& id : {m_DIMTXSTY, m_DIMLDRBLK, m_DIMBLK, m_DIMBLK1, m_DIMBLK2})
+      filer->writeHardPointerId(id);
+  }
+  if (from2007) {
+    for (const OdDbObjectId& id : {m_DIMLTYPE, m_DIMLTEX1, m_DIMLTEX2})
+      filer->writeHardPointerId(id);
+  }
+  if (from2000) {
+    filer->writeInt16(m_DIMLWD);
+    filer->writeInt16(m_DIMLWE);
+  }
+
+  for (const OdDbObjectId& id :
+       {m_blockTableId, m_layerTableId, m_textStyleTableId, m_linetypeTableId, m_viewTableId,
+        m_ucsTableId, m_viewportTableId, m_regAppTableId, m_dimStyleTableId})
+    filer->writeHardOwnershipId(id);
+  if (upTo2000 && fileFiler)
+    filer->writeHardOwnershipId(m_vxTableId);
+  filer->writeHardPointerId(m_groupDictionaryId);
+  filer->writeHardPointerId(m_mlineStyleDictionaryId);
+  filer->writeHardOwnershipId(m_namedObjectsDictionaryId);
+  if (from2000) {
+    filer->writeInt16(h.m_TSTACKALIGN);
+    filer->writeInt16(h.m_TSTACKSIZE);
+    filer->writeString(h.m_HYPERLINKBASE);
+    filer->writeString(h.m_STYLESHEET);
+    filer->writeHardPointerId(m_layoutDictionaryId);
+    filer->writeHardPointerId(m_plotSettingsDictionaryId);
+    filer->writeHardPointerId(m_plotStyleNameDictionaryId);
+  }
+  if (from2004) {
+    filer->writeHardPointerId(m_materialDictionaryId);
+    filer->writeHardPointerId(m_colorDictionaryId);
+  }
+  if (from2007)
+    filer->writeHardPointerId(m_visualStyleDictionaryId);
+  if (from2013)
+    filer->writeHardPointerId(m_ac1027HeaderId);
+  if (from2000) {
+    filer->writeInt32(static_cast<OdInt32>(lineWeightFlags(h, kept.m_lineweightFlags)));
+    filer->writeInt16(static_cast<OdInt16>(h.m_INSUNITS));
+    filer->writeInt16(static_cast<OdInt16>(h.m_CEPSNTYPE));
+    if (h.m_CEPSNTYPE == 3)
+      filer->writeHardPointerId(h.m_CEPSNID);
+    filer->writeString(h.m_FINGERPRINTGUID);
+    filer->writeString(h.m_VERSIONGUID);
+  }
+  if (from2004) {
+    filer->writeUInt8(static_cast<OdUInt8>(h.m_SORTENTS));
+    filer->writeUInt8(static_cast<OdUInt8>(h.m_INDEXCTL));
+    filer->writeUInt8(h.m_HIDETEXT);
+    filer->writeInt8(static_cast<OdInt8>(h.m_XCLIPFRAME));
+    filer->writeUInt8(static_cast<OdUInt8>(h.m_DIMASSOC));
+    filer->writeUInt8(static_cast<OdUInt8>(h.m_HALOGAP));
+    filer->writeInt16(h.m_OBSCUREDCOLOR);
+    filer->writeInt16(h.m_INTERSECTIONCOLOR);
+    filer->writeUInt8(static_cast<OdUInt8>(h.m_OBSCUREDLTYPE));
+    filer->writeUInt8(h.m_INTERSECTIONDISPLAY);
+    filer->writeString(h.m_PROJECTNAME);
+  }
+  filer->writeHardPointerId(m_pDatabase ? m_pDatabase->getPaperSpaceId() : m_filePaperSpaceId);
+  for (const OdDbObjectId& id :
+       {m_modelSpaceId, m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId})
+    filer->writeHardPointerId(id);
+  if (from2007) {
+    filer->writeBool(h.m_CAMERADISPLAY != 0);
+    filer->writeInt32(kept.m_ints2007[0]);
+    filer->writeInt32(kept.m_ints2007[1]);
+    filer->writeDouble(kept.m_double2007);
+    for (double value :
+         {h.m_STEPSPERSEC, h.m_STEPSIZE, h.m_3DDWFPREC, h.m_LENSLENGTH, h.m_CAMERAHEIGHT})
+      filer->writeDouble(value);
+    filer->writeInt8(h.m_SOLIDHIST);
+    filer->writeInt8(h.m_SHOWHIST);
+    for (double value :
+         {h.m_PSOLWIDTH, h.m_PSOLHEIGHT, h.m_LOFTANG1, h.m_LOFTANG2, h.m_LOFTMAG1, h.m_LOFTMAG2})
+      filer->writeDouble(value);
+    filer->writeInt16(static_cast<OdInt16>(h.m_LOFTPARAM));
+    filer->writeInt8(static_cast<OdInt8>(h.m_LOFTNORMALS));
+    for (double value : {h.m_LATITUDE, h.m_LONGITUDE, h.m_NORTHDIRECTION})
+      filer->writeDouble(value);
+    filer->writeInt32(h.m_TIMEZONE);
+    for (OdInt8 value : {h.m_LIGHTGLYPHDISPLAY, h.m_TILEMODELIGHTSYNCH, h.m_DWFFRAME, h.m_DGNFRAME})
+      filer->writeInt8(value);
+    filer->writeBool(kept.m_flag2007 != 0);
+    h.m_INTERFERECOLOR.dwgOutColor(filer);
+    for (const OdDbObjectId& id : {h.m_INTERFEREOBJVS, h.m_INTERFEREVPVS, h.m_DRAGVS})
+      filer->writeHardPointerId(id);
+    filer->writeInt8(static_cast<OdInt8>(h.m_CSHADOW));
+    filer->writeDouble(h.m_SHADOWPLANELOCATION);
+  }
 }

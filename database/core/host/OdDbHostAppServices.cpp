@@ -516,6 +516,10 @@ OdRxClass* OdDbHostAppServices::databaseClass() const {
   return OdDbDatabase::classDescriptor();
 }
 
+OdInt32 OdDbHostAppServices::educationalStamp() const {
+  return 0;
+}
+
 OdInt32 OdDbHostAppServices::dwgHeaderValue() const {
   return 0;
 }

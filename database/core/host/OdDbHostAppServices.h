@@ -141,6 +141,9 @@ public:
   virtual OdRxClass* databaseClass() const;
   // The 32-bit DWG header value a new database starts with; 0, which makes a writer ask again.
   virtual OdInt32 dwgHeaderValue() const;
+  // The educational stamp a DWG writer puts into the auxiliary header of a drawing that was not
+  // read with one; 0.
+  virtual OdInt32 educationalStamp() const;
   // A new database made through databaseClass and bound to these services for its life. With
   // `createDefaults` it gets the default contents of a new drawing for the measurement (0
   // imperial, else metric); otherwise it takes the system services' code page, ready for a file

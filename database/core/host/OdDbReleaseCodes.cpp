@@ -76,33 +76,40 @@ double oddbUnitsConversionFactor(OdInt32 fromUnits, OdInt32 toUnits) {
          kUnitSizes[static_cast<std::size_t>(toUnits)];
 }
 
-void oddbWriteFixedFileRecord(OdDbDwgFiler* filer) {
+void oddbWriteFixedFileRecord(OdDbDwgFiler* filer, const OdDwgFixedFileRecord* kept) {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (version < OdDb::kAC1013)
     return;
-  for (int i = 0; i < 4; ++i)
-    filer->writeInt16(-1);
+  const OdDwgFixedFileRecord values =
+      kept && kept->m_version == version ? *kept : OdDwgFixedFileRecord();
+  for (OdInt16 value : values.m_shorts)
+    filer->writeInt16(value);
   if (version < OdDb::kAC1018)
     return;
-  filer->writeInt32(0);
-  filer->writeInt32(0);
-  filer->writeBool(false);
+  filer->writeInt32(values.m_longs[0]);
+  filer->writeInt32(values.m_longs[1]);
+  filer->writeBool(values.m_flag != 0);
 }
 
-void oddbReadFixedFileRecord(OdDbDwgFiler* filer) {
+void oddbReadFixedFileRecord(OdDbDwgFiler* filer, OdDwgFixedFileRecord* kept) {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (version < OdDb::kAC1013)
     return;
+  OdDwgFixedFileRecord values;
   try {
-    for (int i = 0; i < 4; ++i)
-      filer->readInt16();
-    if (version < OdDb::kAC1018)
-      return;
-    filer->readInt32();
-    filer->readInt32();
-    filer->readBool();
+    for (OdInt16& value : values.m_shorts)
+      value = filer->readInt16();
+    if (version >= OdDb::kAC1018) {
+      values.m_longs[0] = filer->readInt32();
+      values.m_longs[1] = filer->readInt32();
+      values.m_flag = filer->readBool() ? 1 : 0;
+    }
   } catch (const OdError& error) {
     if (error.code() != eObjectImproperlyRead)
       throw;
+    return;
   }
+  values.m_version = version;
+  if (kept)
+    *kept = values;
 }

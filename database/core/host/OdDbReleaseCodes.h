@@ -19,10 +19,19 @@ OdDb::DwgVersion oddbDwgReleaseFromName(const OdAnsiString& name);
 // (parsec); 1.0 when either code is outside that range.
 double oddbUnitsConversionFactor(OdInt32 fromUnits, OdInt32 toUnits);
 
+// The values of the fixed file record: a new drawing's, or those a file of `m_version` gave.
+struct OdDwgFixedFileRecord {
+  OdInt16 m_shorts[4] = {-1, -1, -1, -1};
+  OdInt32 m_longs[2] = {0, 0};
+  OdUInt8 m_flag = 0;
+  OdInt32 m_version = 0;
+};
+
 // The database's fixed file record at the filer's version: nothing below release 20; from 20 on
-// four 16-bit -1; from 24 on also two 32-bit 0 and a false. (The database implementation's
-// writeFixedFileRecord / readFixedFileRecord.)
-void oddbWriteFixedFileRecord(OdDbDwgFiler* filer);
-// Reads the same fields and drops them; an object-improperly-read error (83) while reading them
-// is swallowed.
-void oddbReadFixedFileRecord(OdDbDwgFiler* filer);
+// four 16-bit values; from 24 on also two 32-bit values and a flag. The values are those of
+// `kept` when it came from a file of the filer's release, else -1, -1, -1, -1, 0, 0 and false.
+// (The database implementation's writeFixedFileRecord / readFixedFileRecord.)
+void oddbWriteFixedFileRecord(OdDbDwgFiler* filer, const OdDwgFixedFileRecord* kept = nullptr);
+// Reads the same fields into `kept` (with the filer's release), or drops them without it; an
+// object-improperly-read error (83) while reading them is swallowed.
+void oddbReadFixedFileRecord(OdDbDwgFiler* filer, OdDwgFixedFileRecord* kept = nullptr);

@@ -27,4 +27,5 @@ list(APPEND DBCORE_TESTS
   objects/tests/DbObjectAuditTest.cpp
   objects/tests/DbObjectFieldsTest.cpp
   objects/tests/ReleaseConversionTest.cpp
+  objects/tests/FlatFilerTest.cpp
 )

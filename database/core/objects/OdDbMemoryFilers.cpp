@@ -4,6 +4,7 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"
@@ -11,6 +12,7 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdCodePage.h"
 
 #include <cstring>
 
@@ -387,4 +389,310 @@ void oddbUpdateOwnedObjects(const OdDbObject* object, const OdDbObjectId& ownerI
   OdSmartPtr<OwnerIdUpdateFiler> filer =
       OwnerIdUpdateFiler::createObject(ownerId, OdDbObjectImpl::getImpl(object)->database());
   object->writeDwgFields(filer.get());
+}
+
+// --- OdFlatFiler ---
+
+double oddbCleanFlatDouble(const OdUInt8* bytes) {
+  const int exponent = ((bytes[7] << 4) & 0x7FF) | (bytes[6] >> 4);
+  if (exponent == 0 || exponent == 0x7FF)
+    return 0.0;
+  OdUInt64 bits = 0;
+  for (int i = 7; i >= 0; --i)
+    bits = (bits << 8) | bytes[i];
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+namespace {
+
+void putDouble(OdUInt8* bytes, double value) {
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = static_cast<OdUInt8>(bits >> (8 * i));
+}
+
+} // namespace
+
+OdSmartPtr<OdFlatFiler> OdFlatFiler::createObject(OdStreamBuf* stream) {
+  OdSmartPtr<OdFlatFiler> filer = OdRxObjectImpl<OdFlatFiler>::createObject();
+  filer->setStream(stream);
+  return filer;
+}
+
+OdStreamBuf& OdFlatFiler::requireStream() const {
+  if (m_pStream.isNull())
+    throw OdError(eInvalidInput);
+  return *m_pStream;
+}
+
+OdDb::DwgVersion OdFlatFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
+  return controller()->dwgVersion(maintReleaseVer);
+}
+
+OdDbDatabase* OdFlatFiler::database() const {
+  return controller()->database();
+}
+
+OdDbFilerController* OdFlatFiler::controller() const {
+  odrxThrowNotApplicable();
+}
+
+void OdFlatFiler::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
+  requireStream().seek(offset, static_cast<OdInt32>(whence));
+}
+
+OdUInt64 OdFlatFiler::tell() const {
+  return requireStream().tell();
+}
+
+OdUInt64 OdFlatFiler::bitsLeft(RecordPart) const {
+  OdStreamBuf& stream = requireStream();
+  const OdUInt64 length = stream.length();
+  const OdUInt64 position = stream.tell();
+  return position < length ? (length - position) * 8 : 0;
+}
+
+OdUInt64 OdFlatFiler::readUnsigned(int bytes) {
+  OdUInt8 raw[8];
+  requireStream().getBytes(raw, OdUInt32(bytes));
+  OdUInt64 value = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    value = (value << 8) | raw[i];
+  return value;
+}
+
+void OdFlatFiler::writeUnsigned(OdUInt64 value, int bytes) {
+  OdUInt8 raw[8];
+  for (int i = 0; i < bytes; ++i)
+    raw[i] = static_cast<OdUInt8>(value >> (8 * i));
+  requireStream().putBytes(raw, OdUInt32(bytes));
+}
+
+bool OdFlatFiler::readBool() {
+  return readUnsigned(1) != 0;
+}
+OdInt8 OdFlatFiler::readInt8() {
+  return static_cast<OdInt8>(readUnsigned(1));
+}
+OdUInt8 OdFlatFiler::readUInt8() {
+  return static_cast<OdUInt8>(readUnsigned(1));
+}
+OdInt16 OdFlatFiler::readInt16() {
+  return static_cast<OdInt16>(readUnsigned(2));
+}
+OdUInt16 OdFlatFiler::readUInt16() {
+  return static_cast<OdUInt16>(readUnsigned(2));
+}
+OdInt32 OdFlatFiler::readInt32() {
+  return static_cast<OdInt32>(readUnsigned(4));
+}
+OdUInt32 OdFlatFiler::readUInt32() {
+  return static_cast<OdUInt32>(readUnsigned(4));
+}
+OdInt64 OdFlatFiler::readInt64() {
+  return static_cast<OdInt64>(readUnsigned(8));
+}
+OdUInt64 OdFlatFiler::readUInt64() {
+  return readUnsigned(8);
+}
+OdInt32 OdFlatFiler::readRawInt32() {
+  return readInt32();
+}
+
+double OdFlatFiler::readDouble() {
+  OdUInt8 raw[8];
+  requireStream().getBytes(raw, 8);
+  return oddbCleanFlatDouble(raw);
+}
+
+void OdFlatFiler::readTriple(double* values) {
+  OdUInt8 raw[24];
+  requireStream().getBytes(raw, 24);
+  for (int i = 0; i < 3; ++i)
+    values[i] = oddbCleanFlatDouble(raw + 8 * i);
+}
+
+OdString OdFlatFiler::readCountedText(int codePage) {
+  const OdInt16 count = readInt16();
+  if (count < 0)
+    throw OdError(eObjectImproperlyRead);
+  if (count == 0)
+    return OdString();
+  OdStreamBuf& stream = requireStream();
+  if (OdUInt64(count) > bitsLeft() / 8)
+    throw OdError(eObjectImproperlyRead);
+  std::vector<char> bytes(static_cast<std::size_t>(count));
+  stream.getBytes(bytes.data(), OdUInt32(count));
+  return OdString(bytes.data(), int(count), codePage);
+}
+
+OdString OdFlatFiler::readString() {
+  return readCountedText(CP_UNDEFINED);
+}
+
+void OdFlatFiler::readBinaryChunk(OdBinaryData& buffer) {
+  const OdUInt32 size = checkedCount(readInt32(), 8);
+  buffer.resize(size);
+  if (size > 0)
+    requireStream().getBytes(buffer.asArrayPtr(), size);
+}
+
+void OdFlatFiler::readBytes(void* buffer, OdUInt32 numBytes) {
+  requireStream().getBytes(buffer, numBytes);
+}
+
+OdDbHandle OdFlatFiler::readDbHandle() {
+  OdUInt8 raw[8];
+  requireStream().getBytes(raw, 8);
+  OdUInt64 value = 0;
+  for (OdUInt8 byte : raw)
+    value = (value << 8) | byte;
+  return OdDbHandle(value);
+}
+
+OdDbObjectId OdFlatFiler::readSoftOwnershipId() {
+  odrxThrowNotApplicable();
+}
+OdDbObjectId OdFlatFiler::readHardOwnershipId() {
+  odrxThrowNotApplicable();
+}
+OdDbObjectId OdFlatFiler::readSoftPointerId() {
+  odrxThrowNotApplicable();
+}
+OdDbObjectId OdFlatFiler::readHardPointerId() {
+  odrxThrowNotApplicable();
+}
+
+OdGePoint2d OdFlatFiler::readPoint2d() {
+  const double x = readDouble();
+  return OdGePoint2d(x, readDouble());
+}
+OdGeVector2d OdFlatFiler::readVector2d() {
+  const double x = readDouble();
+  return OdGeVector2d(x, readDouble());
+}
+OdGePoint3d OdFlatFiler::readPoint3d() {
+  double v[3];
+  readTriple(v);
+  return OdGePoint3d(v[0], v[1], v[2]);
+}
+OdGeVector3d OdFlatFiler::readVector3d() {
+  double v[3];
+  readTriple(v);
+  return OdGeVector3d(v[0], v[1], v[2]);
+}
+OdGeScale3d OdFlatFiler::readScale3d() {
+  double v[3];
+  readTriple(v);
+  return OdGeScale3d(v[0], v[1], v[2]);
+}
+
+void OdFlatFiler::writeBool(bool value) {
+  writeUnsigned(value ? 1 : 0, 1);
+}
+void OdFlatFiler::writeInt8(OdInt8 value) {
+  writeUnsigned(OdUInt8(value), 1);
+}
+void OdFlatFiler::writeUInt8(OdUInt8 value) {
+  writeUnsigned(value, 1);
+}
+void OdFlatFiler::writeInt16(OdInt16 value) {
+  writeUnsigned(OdUInt16(value), 2);
+}
+void OdFlatFiler::writeUInt16(OdUInt16 value) {
+  writeUnsigned(value, 2);
+}
+void OdFlatFiler::writeInt32(OdInt32 value) {
+  writeUnsigned(OdUInt32(value), 4);
+}
+void OdFlatFiler::writeUInt32(OdUInt32 value) {
+  writeUnsigned(value, 4);
+}
+void OdFlatFiler::writeInt64(OdInt64 value) {
+  writeUnsigned(OdUInt64(value), 8);
+}
+void OdFlatFiler::writeUInt64(OdUInt64 value) {
+  writeUnsigned(value, 8);
+}
+void OdFlatFiler::writeRawInt32(OdInt32 value) {
+  writeInt32(value);
+}
+
+void OdFlatFiler::writeDouble(double value) {
+  OdUInt8 raw[8];
+  putDouble(raw, value);
+  requireStream().putBytes(raw, 8);
+}
+
+void OdFlatFiler::writeString(const OdString& value) {
+  const int length = value.ansiLength();
+  if (length > 0x7FFF)
+    throw OdError(eInvalidInput);
+  writeInt16(static_cast<OdInt16>(length));
+  if (length > 0)
+    requireStream().putBytes(value.ansiChars(), OdUInt32(length));
+}
+
+void OdFlatFiler::writeBinaryChunk(const OdUInt8* buffer, OdUInt32 numBytes) {
+  if (numBytes > 0x7FFFFFFFu)
+    throw OdError(eInvalidInput);
+  writeInt32(OdInt32(numBytes));
+  if (numBytes > 0)
+    requireStream().putBytes(buffer, numBytes);
+}
+
+void OdFlatFiler::writeBytes(const void* buffer, OdUInt32 numBytes) {
+  requireStream().putBytes(buffer, numBytes);
+}
+
+void OdFlatFiler::writeDbHandle(const OdDbHandle& handle) {
+  const OdUInt64 value = handle;
+  OdUInt8 raw[8];
+  for (int i = 0; i < 8; ++i)
+    raw[i] = static_cast<OdUInt8>(value >> (8 * (7 - i)));
+  requireStream().putBytes(raw, 8);
+}
+
+void OdFlatFiler::writeSoftOwnershipId(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}
+void OdFlatFiler::writeHardOwnershipId(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}
+void OdFlatFiler::writeSoftPointerId(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}
+void OdFlatFiler::writeHardPointerId(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}
+
+void OdFlatFiler::writePoint2d(const OdGePoint2d& value) {
+  writeDouble(value.x);
+  writeDouble(value.y);
+}
+void OdFlatFiler::writeVector2d(const OdGeVector2d& value) {
+  writeDouble(value.x);
+  writeDouble(value.y);
+}
+void OdFlatFiler::writePoint3d(const OdGePoint3d& value) {
+  writeDouble(value.x);
+  writeDouble(value.y);
+  writeDouble(value.z);
+}
+void OdFlatFiler::writeVector3d(const OdGeVector3d& value) {
+  writeDouble(value.x);
+  writeDouble(value.y);
+  writeDouble(value.z);
+}
+void OdFlatFiler::writeScale3d(const OdGeScale3d& value) {
+  writeDouble(value.sx);
+  writeDouble(value.sy);
+  writeDouble(value.sz);
+}
+
+void OdFlatFiler::addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) {
+  controller()->addReference(id, referenceType);
 }

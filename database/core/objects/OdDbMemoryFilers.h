@@ -6,9 +6,11 @@
 // (type 1), the undo filer (type 2), the id-translation filer of undo (type 4) and the clone
 // filers (types 6 and 9).
 // OdIdFiler (type 7) ignores every value; OwnerIdUpdateFiler re-points owned objects.
+// OdFlatFiler files plain little-endian bytes on a byte stream (flat binary records).
 
 #include "database/core/values/OdDbFiler.h"
 #include "runtime/streams/MemoryStream.h"
+#include "runtime/streams/OdStreamBuf.h"
 
 #include <map>
 
@@ -224,3 +226,109 @@ private:
 
 // Runs `object`'s most derived writeDwgFields through an owner-update filer with `ownerId`.
 void oddbUpdateOwnedObjects(const OdDbObject* object, const OdDbObjectId& ownerId);
+
+// A filer of flat binary records (filer type 1): every value as whole bytes on a byte stream,
+// without bit packing. Integers and doubles are little-endian (bool and 8-bit values one byte, a
+// raw 32-bit value as the 32-bit integer); texts a 16-bit byte count and that many narrow bytes;
+// a binary chunk a 32-bit byte count and the bytes; 2D values two doubles, 3D values and scales
+// three. A handle is the one value stored most significant byte first. Every double read whose
+// exponent field is all zeros (zero, subnormal) or all ones (infinity, NaN) reads as 0.0.
+// The plain filer has no controller: asking for it, the database, the version, or filing an id or
+// a reference is OdError 4. Short reads are the stream's errors.
+class OdFlatFiler : public OdDbDwgFiler {
+public:
+  using OdDbDwgFiler::addReference;
+  using OdRxObject::addReference;
+
+  // A counted filer over the stream (held by reference; may be null until setStream).
+  static OdSmartPtr<OdFlatFiler> createObject(OdStreamBuf* stream = nullptr);
+
+  void setStream(OdStreamBuf* stream) { m_pStream = stream; }
+  OdStreamBuf* stream() const { return m_pStream.get(); }
+
+  OdDb::FilerType filerType() const override { return OdDb::kCopyFiler; }
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
+  OdDbDatabase* database() const override;
+  OdDbFilerController* controller() const override;
+  // The stream's position (offset from `whence`).
+  void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
+  OdUInt64 tell() const override;
+  // The bytes after the position, in bits.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override;
+
+  bool readBool() override;
+  OdInt8 readInt8() override;
+  OdUInt8 readUInt8() override;
+  OdInt16 readInt16() override;
+  OdUInt16 readUInt16() override;
+  OdInt32 readInt32() override;
+  OdUInt32 readUInt32() override;
+  OdInt64 readInt64() override;
+  OdUInt64 readUInt64() override;
+  double readDouble() override;
+  // OdError 83 for a negative count; the bytes are widened without a code page.
+  OdString readString() override;
+  void readBinaryChunk(OdBinaryData& buffer) override;
+  void readBytes(void* buffer, OdUInt32 numBytes) override;
+  OdDbHandle readDbHandle() override;
+  OdDbObjectId readSoftOwnershipId() override;
+  OdDbObjectId readHardOwnershipId() override;
+  OdDbObjectId readSoftPointerId() override;
+  OdDbObjectId readHardPointerId() override;
+  OdGePoint2d readPoint2d() override;
+  OdGePoint3d readPoint3d() override;
+  OdGeVector2d readVector2d() override;
+  OdGeVector3d readVector3d() override;
+  OdGeScale3d readScale3d() override;
+  OdInt32 readRawInt32() override;
+
+  void writeBool(bool value) override;
+  void writeInt8(OdInt8 value) override;
+  void writeUInt8(OdUInt8 value) override;
+  void writeInt16(OdInt16 value) override;
+  void writeUInt16(OdUInt16 value) override;
+  void writeInt32(OdInt32 value) override;
+  void writeUInt32(OdUInt32 value) override;
+  void writeInt64(OdInt64 value) override;
+  void writeUInt64(OdUInt64 value) override;
+  void writeDouble(double value) override;
+  // The text's narrow form: OdError 5 when it is longer than a 16-bit count holds.
+  void writeString(const OdString& value) override;
+  void writeBinaryChunk(const OdUInt8* buffer, OdUInt32 numBytes) override;
+  void writeBytes(const void* buffer, OdUInt32 numBytes) override;
+  void writeDbHandle(const OdDbHandle& handle) override;
+  void writeSoftOwnershipId(const OdDbObjectId& id) override;
+  void writeHardOwnershipId(const OdDbObjectId& id) override;
+  void writeSoftPointerId(const OdDbObjectId& id) override;
+  void writeHardPointerId(const OdDbObjectId& id) override;
+  void writePoint2d(const OdGePoint2d& value) override;
+  void writePoint3d(const OdGePoint3d& value) override;
+  void writeVector2d(const OdGeVector2d& value) override;
+  void writeVector3d(const OdGeVector3d& value) override;
+  void writeScale3d(const OdGeScale3d& value) override;
+  void writeRawInt32(OdInt32 value) override;
+  // Recorded with the controller, which the plain filer lacks (OdError 4).
+  void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override;
+
+protected:
+  OdFlatFiler() = default;
+
+  // The stream, OdError 5 without one.
+  OdStreamBuf& requireStream() const;
+  // A 16-bit signed byte count and that many narrow bytes in the code page (OdError 83 for a
+  // negative count).
+  OdString readCountedText(int codePage);
+
+private:
+  OdUInt64 readUnsigned(int bytes);
+  void writeUnsigned(OdUInt64 value, int bytes);
+  // Three doubles read as one block of 24 bytes, cleaned.
+  void readTriple(double* values);
+
+  OdStreamBufPtr m_pStream;
+};
+using OdFlatFilerPtr = OdSmartPtr<OdFlatFiler>;
+
+// A double given by its eight bytes in stream order: 0.0 when the exponent field is all zeros or
+// all ones, else the value.
+double oddbCleanFlatDouble(const OdUInt8* bytes);

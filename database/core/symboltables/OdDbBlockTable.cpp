@@ -102,6 +102,32 @@ void OdDbBlockTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
     }
   }
   OdDbSymbolTableImpl::decomposeForSave(object, format, version);
+  // Model and paper space are kept beside the records: their entities convert too.
+  for (const OdDbObjectId& spaceId : {m_modelSpaceId, m_paperSpaceId}) {
+    if (spaceId.isErased())
+      continue;
+    const OdDbObjectPtr space = spaceId.openObjectOrNull(OdDb::kForWrite);
+    if (space.isNull())
+      continue;
+    OdDbObjectImpl::getImpl(space)->decomposeForSave(space, format, version);
+    if (space->isWriteEnabled())
+      space->downgradeToRead();
+  }
+}
+
+void OdDbBlockTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbSymbolTableImpl::composeForLoad(object, format, version, auditInfo);
+  OdDbDatabaseImpl* databaseImpl = this->databaseImpl();
+  if (databaseImpl && !databaseImpl->m_pFilerController.isNull())
+    return;
+  OdAuditInfo* loadAudit = databaseImpl ? databaseImpl->m_pAuditInfo : auditInfo;
+  for (const OdDbObjectId& spaceId : {m_modelSpaceId, m_paperSpaceId}) {
+    if (spaceId.isErased())
+      continue;
+    if (const OdDbObjectPtr space = spaceId.openObjectOrNull(OdDb::kForWrite))
+      space->convertAfterLoad(format, version, loadAudit);
+  }
 }
 
 // --- lookups ---

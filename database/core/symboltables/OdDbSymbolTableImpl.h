@@ -118,9 +118,13 @@ public:
   }
 
   OdString dxfTableName() const override;
-  // Before a DXF save to R12 and older the two spaces take their old names.
+  // Before a DXF save to R12 and older the two spaces take their old names; the records' and
+  // the two spaces' conversions follow.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // The records' conversion, then (unless a file controller is attached) the two spaces'.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
   // Renumbers every anonymous entry by its position after a load; with `eraseUnreferenced` the
   // anonymous blocks that nothing marked as kept (stub flag 0x40) are erased.
   void updateAnonymousNames(bool eraseUnreferenced);

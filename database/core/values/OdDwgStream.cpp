@@ -10,6 +10,7 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCodePage.h"
 
 #include <algorithm>
@@ -701,9 +702,12 @@ OdString OdDwgStream::readNarrowString() {
 }
 
 void OdDwgStream::writeNarrowString(const OdString& value) {
-  const OdUInt16 count = OdUInt16(value.ansiLength());
+  // In the drawing's code page, as readNarrowString reads it.
+  const OdDbDatabase* db = database();
+  const OdAnsiString narrow(value, db ? int(db->getDWGCODEPAGE()) : int(CP_UNDEFINED));
+  const OdUInt16 count = OdUInt16(narrow.length());
   writeUInt16(count);
-  writeBytes(value.ansiChars(), count);
+  writeBytes(narrow.chars(), count);
 }
 
 OdString OdDwgStream::readWideString() {

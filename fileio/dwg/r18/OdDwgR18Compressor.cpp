@@ -125,107 +125,140 @@ OdUInt32 OdDwgR18Compressor::decompress(const OdUInt8* input, OdUInt32 inputSize
 namespace {
 
 constexpr OdUInt32 kShortestMatch = 3;
-// The farthest back the near and middle match forms reach.
-constexpr OdUInt32 kFarthestOffset = 0x4000;
-constexpr OdUInt32 kHashBits = 15;
+constexpr OdUInt32 kHashSlots = 0x8000;
+// Matches reach this far back; the near form 0x400, the middle form 0x4000.
+constexpr OdUInt32 kFarthestOffset = 0xBFFF;
+constexpr OdUInt32 kNearOffset = 0x400;
+constexpr OdUInt32 kMiddleOffset = 0x4000;
+// The search stops this many bytes before the end of the input.
+constexpr OdUInt32 kUnsearchedTail = 19;
 
-OdUInt32 hashAt(const OdUInt8* bytes) {
-  return ((OdUInt32(bytes[0]) << 10) ^ (OdUInt32(bytes[1]) << 5) ^ bytes[2]) &
-         ((1u << kHashBits) - 1);
-}
-
-// An extended count: a zero byte for every 255, then the rest (1 to 255).
-void appendExtended(OdBinaryData& output, OdUInt32 value) {
-  for (; value > 255; value -= 255)
+// An extension: a zero byte for every 255 above 255, then the rest (1 to 255).
+void appendLength(OdBinaryData& output, OdUInt32 value) {
+  if (value <= 255) {
+    output.append(static_cast<OdUInt8>(value));
+    return;
+  }
+  for (OdUInt32 zeros = (value - 256) / 255 + 1; zeros != 0; --zeros)
     output.append(OdUInt8(0));
-  output.append(static_cast<OdUInt8>(value));
+  output.append(static_cast<OdUInt8>((value - 256) % 255 + 1));
 }
 
-// Writes the instructions: literal runs and matches. Runs of 1 to 3 literals after a match go
-// into the match's low bits; other runs have a count of their own, which gives at least 4.
-class CodeWriter {
-public:
-  CodeWriter(const OdUInt8* input, OdBinaryData& output) : m_pInput(input), m_output(output) {}
-
-  bool hasMatch() const { return m_nLiteralBits != kNoMatch; }
-
-  void literals(OdUInt32 from, OdUInt32 count) {
-    if (count == 0)
-      return;
-    if (count < kShortestRun) {
-      m_output[m_nLiteralBits] = static_cast<OdUInt8>(m_output[m_nLiteralBits] | count);
-    } else if (count - 3 <= 15) {
-      m_output.append(static_cast<OdUInt8>(count - 3));
-    } else {
-      m_output.append(OdUInt8(0));
-      appendExtended(m_output, count - 3 - 15);
-    }
-    const OdUInt32 start = m_output.length();
-    m_output.resize(start + count);
-    std::memcpy(m_output.asArrayPtr() + start, m_pInput + from, count);
+// A match with the count of the literals that follow it (folded in below 4).
+void appendMatch(OdBinaryData& output, OdUInt32 offset, OdUInt32 length, OdUInt32 literals) {
+  const OdUInt8 folded = literals < kShortestRun ? static_cast<OdUInt8>(literals) : 0;
+  if (length < 15 && offset <= kNearOffset) {
+    const OdUInt32 d = offset - 1;
+    output.append(static_cast<OdUInt8>(((length + 1) << 4) | ((d & 3) << 2) | folded));
+    output.append(static_cast<OdUInt8>(d >> 2));
+    return;
   }
-
-  void match(OdUInt32 offset, OdUInt32 length) {
-    const OdUInt32 back = offset - 1;
-    if (length <= 14 && back < 1024) {
-      m_nLiteralBits = m_output.length();
-      m_output.append(static_cast<OdUInt8>(((length + 1) << 4) | ((back & 3) << 2)));
-      m_output.append(static_cast<OdUInt8>(back >> 2));
-      return;
-    }
+  OdUInt32 d = 0;
+  if (offset <= kMiddleOffset) {
+    d = offset - 1;
     if (length <= 33) {
-      m_output.append(static_cast<OdUInt8>(0x20 | (length - 2)));
+      output.append(static_cast<OdUInt8>(0x20 | (length - 2)));
     } else {
-      m_output.append(OdUInt8(0x20));
-      appendExtended(m_output, length - 33);
+      output.append(OdUInt8(0x20));
+      appendLength(output, length - 33);
     }
-    m_nLiteralBits = m_output.length();
-    m_output.append(static_cast<OdUInt8>((back & 0x3F) << 2));
-    m_output.append(static_cast<OdUInt8>(back >> 6));
+  } else {
+    d = offset - kMiddleOffset;
+    const OdUInt8 base = (d & 0x4000) != 0 ? 0x18 : 0x10;
+    if (length <= 9) {
+      output.append(static_cast<OdUInt8>(base | (length - 2)));
+    } else {
+      output.append(base);
+      appendLength(output, length - 9);
+    }
   }
+  output.append(static_cast<OdUInt8>(((d & 0x3F) << 2) | folded));
+  output.append(static_cast<OdUInt8>((d >> 6) & 0xFF));
+}
 
-private:
-  static constexpr OdUInt32 kNoMatch = 0xFFFFFFFFu;
-  const OdUInt8* m_pInput;
-  OdBinaryData& m_output;
-  // Where the last match keeps the count of the literals after it.
-  OdUInt32 m_nLiteralBits = kNoMatch;
-};
+// A literal run: from 4 bytes on with a count of its own, 1 to 3 bytes folded into the match
+// written before them.
+void appendLiterals(OdBinaryData& output, const OdUInt8* bytes, OdUInt32 count) {
+  if (count == 0)
+    return;
+  if (count >= kShortestRun) {
+    if (count <= 18) {
+      output.append(static_cast<OdUInt8>(count - 3));
+    } else {
+      output.append(OdUInt8(0));
+      appendLength(output, count - 18);
+    }
+  }
+  const OdUInt32 start = output.length();
+  output.resize(start + count);
+  std::memcpy(output.asArrayPtr() + start, bytes, count);
+}
 
 } // namespace
 
+bool OdDwgR18Compressor::findMatch(const OdUInt8* input, OdUInt32 size, OdUInt32 position,
+                                   OdUInt32& offset, OdUInt32& length) {
+  const OdUInt8* at = input + position;
+  const OdUInt32 h = (((((OdUInt32(at[3]) << 6) ^ at[2]) << 5) ^ at[1]) << 5) ^ OdUInt32(at[0]);
+  OdUInt32 slot = (h + (h >> 5)) & (kHashSlots - 1);
+  OdInt32 candidate = m_hashTable[slot];
+  if (candidate < 0 || position - OdUInt32(candidate) > kFarthestOffset) {
+    m_hashTable[slot] = static_cast<OdInt32>(position);
+    return false;
+  }
+  if (position - OdUInt32(candidate) > kNearOffset && input[candidate + 3] != at[3]) {
+    slot = (slot & 0x7FF) ^ 0x401F;
+    candidate = m_hashTable[slot];
+    if (candidate < 0 || position - OdUInt32(candidate) > kFarthestOffset ||
+        (position - OdUInt32(candidate) > kNearOffset && input[candidate + 3] != at[3])) {
+      m_hashTable[slot] = static_cast<OdInt32>(position);
+      return false;
+    }
+  }
+  offset = position - OdUInt32(candidate);
+  length = 0;
+  const OdUInt8* from = input + candidate;
+  if (from[0] == at[0] && from[1] == at[1] && from[2] == at[2]) {
+    length = kShortestMatch;
+    while (position + length < size && from[length] == at[length])
+      ++length;
+  }
+  m_hashTable[slot] = static_cast<OdInt32>(position);
+  return length >= kShortestMatch;
+}
+
 void OdDwgR18Compressor::compress(const OdUInt8* input, OdUInt32 size, OdBinaryData& output) {
   output.clear();
+  // The code has no form for a first run of 1 to 3 literals.
   if (size != 0 && size < kShortestRun)
     throwDamaged();
-  CodeWriter code(input, output);
-  m_hashTable.assign(std::size_t(1) << kHashBits, -1);
+  m_hashTable.assign(kHashSlots, -1);
   OdUInt32 literalStart = 0;
-  OdUInt32 pos = 0;
-  while (pos + kShortestMatch <= size) {
-    const OdUInt32 hash = hashAt(input + pos);
-    const OdInt32 candidate = m_hashTable[hash];
-    m_hashTable[hash] = static_cast<OdInt32>(pos);
+  OdUInt32 position = kShortestRun;
+  bool pending = false;
+  OdUInt32 pendingOffset = 0;
+  OdUInt32 pendingLength = 0;
+  while (size > kUnsearchedTail && position < size - kUnsearchedTail) {
+    OdUInt32 offset = 0;
     OdUInt32 length = 0;
-    if (candidate >= 0 && pos - OdUInt32(candidate) <= kFarthestOffset) {
-      const OdUInt8* from = input + candidate;
-      while (pos + length < size && from[length] == input[pos + length])
-        ++length;
-    }
-    const OdUInt32 pending = pos - literalStart;
-    // Before the first match, a run of 1 to 3 literals has no code: the bytes stay literals.
-    if (length < kShortestMatch || (!code.hasMatch() && pending != 0 && pending < kShortestRun)) {
-      ++pos;
+    if (!findMatch(input, size, position, offset, length)) {
+      ++position;
       continue;
     }
-    code.literals(literalStart, pending);
-    code.match(pos - OdUInt32(candidate), length);
-    for (OdUInt32 i = 1; i < length && pos + i + kShortestMatch <= size; ++i)
-      m_hashTable[hashAt(input + pos + i)] = static_cast<OdInt32>(pos + i);
-    pos += length;
-    literalStart = pos;
+    const OdUInt32 literals = position - literalStart;
+    if (pending)
+      appendMatch(output, pendingOffset, pendingLength, literals);
+    appendLiterals(output, input + literalStart, literals);
+    position += length;
+    literalStart = position;
+    pending = true;
+    pendingOffset = offset;
+    pendingLength = length;
   }
-  code.literals(literalStart, size - literalStart);
+  const OdUInt32 literals = size - literalStart;
+  if (pending)
+    appendMatch(output, pendingOffset, pendingLength, literals);
+  appendLiterals(output, input + literalStart, literals);
   output.append(kEndOfCode);
   output.append(OdUInt8(0));
   output.append(OdUInt8(0));

@@ -18,12 +18,19 @@ public:
                       OdUInt32 outputSize);
 
   // Replaces `output` with the code of `size` bytes of `input`: literal runs and matches of 3
-  // or more bytes up to 0x4000 bytes back, found through a hash of 3 bytes (greedy, the latest
-  // candidate). The code has no form for fewer than 4 bytes without a match before them, so an
-  // input of 1 to 3 bytes is OdError 5.
+  // or more bytes up to 0xBFFF bytes back (beyond 0x400 only with 4 equal bytes), found through
+  // a 32768-slot table of positions by a hash of 4 bytes with a second slot; the search starts 4
+  // bytes in and leaves the last 19 bytes, and the code ends with 11 00 00. The code has no form
+  // for fewer than 4 bytes without a match before them, so an input of 1 to 3 bytes is OdError 5.
   void compress(const OdUInt8* input, OdUInt32 size, OdBinaryData& output);
 
+  // The match at `position`, when the slot of its 4 bytes (or the second slot) holds a position
+  // within reach that starts with the same 3 bytes; the position is entered in the slot used.
+  bool findMatch(const OdUInt8* input, OdUInt32 size, OdUInt32 position, OdUInt32& offset,
+                 OdUInt32& length);
+
 private:
-  // The latest position of every 3-byte hash, kept between calls.
+  // The latest position of every slot, emptied at the start of each compression: each engine
+  // (one per controller or loading thread) has its own.
   std::vector<OdInt32> m_hashTable;
 };

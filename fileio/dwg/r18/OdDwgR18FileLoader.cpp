@@ -3,6 +3,7 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
@@ -288,6 +289,7 @@ void OdDwgR18FileLoader::loadDataStorage() {
   OdMemoryStreamPtr whole = OdMemoryStreamImpl<OdMemoryStream>::createObject();
   current->copyDataTo(whole, current->tell(), current->length());
   whole->rewind();
+  OdDs::FileController::createObject()->read(database(), whole);
 }
 
 void OdDwgR18FileLoader::assignPageLocks(OdDwgR18PagedStream* section) {

@@ -47,7 +47,8 @@ public:
   // The fixed header, the header block, the page map, the section map and, when the drawing is
   // protected, the security section.
   void readFileHeader();
-  // Hands the current stream, whole, to the data-storage reader (which reads nothing yet).
+  // Hands the current stream, whole, to the data-storage reader (its file and segment index
+  // headers).
   void loadDataStorage();
   // Gives each page of the section a lock of its own, for loading threads.
   void assignPageLocks(OdDwgR18PagedStream* section);

@@ -25,4 +25,5 @@ list(APPEND FILEIO_DWG_R18_TESTS
   r18/tests/DwgR18HeaderTest.cpp
   r18/tests/DwgR18PagesTest.cpp
   r18/tests/DwgR18LoaderTest.cpp
+  r18/tests/DwgR18CodecTest.cpp
 )

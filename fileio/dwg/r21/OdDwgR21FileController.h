@@ -98,6 +98,8 @@ public:
   OdDwgR21FileHeader& header() { return m_header; }
   const OdDwgR21FileHeader& header() const { return m_header; }
   const std::vector<PageEntry>& pageTable() const { return m_pageTable; }
+  // The writer places its map pages and renumbers the reserved ones.
+  std::vector<PageEntry>& pageTable() { return m_pageTable; }
   OdDwgR21RandomGenerator& random() { return m_random; }
   // Seeds the writer's generator and the record's random seed from a clock value (the
   // constructor uses the current time; tests give a fixed one for repeatable files).

@@ -115,6 +115,8 @@ public:
   void setName(const OdString& name) { m_name = name; }
   OdUInt64 hashCode() const { return m_hashCode; }
   void setHashCode(OdUInt64 hashCode) { m_hashCode = hashCode; }
+  // The description's field after the name size: 1 for sections whose pages are compressed.
+  void setCompressedFlag(OdUInt64 flag) { m_keptValue = flag; }
 
 private:
   OdUInt64 m_hashCode = 0;

@@ -43,3 +43,37 @@ OdString oddbR21ReadString32(OdStreamBuf* stream) {
     return OdString();
   return readUnits(stream, byteCount / 2, byteCount / 2);
 }
+
+namespace {
+
+void writeUnits(OdStreamBuf* stream, const OdString& text, bool terminated) {
+  const int length = text.length();
+  const OdChar* units = text.wideChars();
+  std::vector<OdUInt8> bytes(std::size_t(length + (terminated ? 1 : 0)) * 2, 0);
+  for (int i = 0; i < length; ++i) {
+    bytes[2 * std::size_t(i)] = OdUInt8(units[i]);
+    bytes[2 * std::size_t(i) + 1] = OdUInt8(units[i] >> 8);
+  }
+  if (!bytes.empty())
+    stream->putBytes(bytes.data(), OdUInt32(bytes.size()));
+}
+
+} // namespace
+
+void oddbR21WriteString16(OdStreamBuf* stream, const OdString& text) {
+  // The count and the terminator must fit the 16-bit field.
+  if (text.length() > 0xFFFE)
+    throw OdError(eInvalidInput);
+  const OdUInt16 count = OdUInt16(text.length() + 1);
+  const OdUInt8 head[2] = {OdUInt8(count), OdUInt8(count >> 8)};
+  stream->putBytes(head, 2);
+  writeUnits(stream, text, true);
+}
+
+void oddbR21WriteString32(OdStreamBuf* stream, const OdString& text) {
+  const OdUInt32 size = OdUInt32(text.length()) * 2;
+  const OdUInt8 head[4] = {OdUInt8(size), OdUInt8(size >> 8), OdUInt8(size >> 16),
+                           OdUInt8(size >> 24)};
+  stream->putBytes(head, 4);
+  writeUnits(stream, text, false);
+}

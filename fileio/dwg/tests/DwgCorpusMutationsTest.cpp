@@ -1,6 +1,6 @@
 // Damaged copies of real drawings through the fuzz entry's body: cut at telling places and with
 // bytes flipped in a fixed pattern, every copy ends in success or an OdError, read normally and,
-// for the releases R13 to 2000, in recover mode.
+// for the releases R12 and R13 to 2000, in recover mode.
 
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -20,22 +20,25 @@ public:
   std::vector<std::string> m_lines;
 };
 
-// A copy of an R13 to 2000 drawing read in recover mode: it ends with the totals and an opened
-// database, or with an OdError after "Recovery failed.". A copy whose first bytes no longer name
-// such a release is another kind of file and may end in any OdError.
+// A copy of an R12 or R13 to 2000 drawing read in recover mode: it ends with the totals and an
+// opened database, or with an OdError after "Recovery failed." (R13 to 2000 report their totals
+// then too; an R12 file refused before its recover starts prints nothing). A copy whose first
+// bytes no longer name such a release is another kind of file and may end in any OdError.
 void expectRecoverEnds(FileIoEngineScope& scope, const std::vector<OdUInt8>& copy) {
   InfoLines lines;
   int ended = 0;
   EXPECT_NO_THROW(ended = oddbFuzzRecoverDrawing(&scope.host(), copy.data(), copy.size(), &lines));
   const std::string head(copy.begin(), copy.begin() + std::min<std::size_t>(copy.size(), 6));
-  if (head != "AC1012" && head != "AC1014" && head != "AC1015")
+  const bool r13 = head == "AC1012" || head == "AC1014" || head == "AC1015";
+  if (!r13 && head != "AC1009" && head != "AC1006")
     return;
   const auto has = [&](const std::string& prefix) {
     return std::any_of(lines.m_lines.begin(), lines.m_lines.end(),
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
   };
-  EXPECT_TRUE(has("Total errors found during recover: "));
-  if (ended != 0) {
+  if (r13 || ended == 0)
+    EXPECT_TRUE(has("Total errors found during recover: "));
+  if (ended != 0 && (r13 || !lines.m_lines.empty())) {
     ASSERT_FALSE(lines.m_lines.empty());
     EXPECT_EQ(lines.m_lines.back(), "Recovery failed.");
   }
@@ -133,6 +136,49 @@ TEST(DwgCorpusMutations, DamagedPagedCopiesEndInSuccessOrAnError) {
     }
   }
   EXPECT_EQ(reads, 5 * 36);
+}
+
+// Copies of R12 drawings: cut in the header, at the end of the header, in the entities, half way
+// and one byte short; flips in the header, the entities section and anywhere.
+TEST(DwgCorpusMutations, DamagedR12CopiesEndInSuccessOrAnError) {
+  FileIoEngineScope scope;
+  std::mt19937 random(20261216u);
+  int reads = 0;
+  for (const char* file : {"libredwg/r11/entities-2d.dwg", "libredwg/r10/entities.dwg"}) {
+    SCOPED_TRACE(file);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(file));
+    ASSERT_GT(original.size(), 0x1000u);
+    EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
+    const std::size_t entitiesStart = original[20] | (original[21] << 8);
+    for (std::size_t cut : {std::size_t(0), std::size_t(18), std::size_t(0x200), entitiesStart,
+                            entitiesStart + 0x40, original.size() / 2, original.size() - 1}) {
+      SCOPED_TRACE(cut);
+      const std::vector<OdUInt8> copy(original.begin(), original.begin() + cut);
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      expectRecoverEnds(scope, copy);
+      ++reads;
+    }
+    for (int round = 0; round < 24; ++round) {
+      std::vector<OdUInt8> copy = original;
+      std::size_t from = 6;
+      std::size_t span = entitiesStart - 6;
+      if (round % 3 == 1) {
+        from = entitiesStart;
+        span = 0x400;
+      } else if (round % 3 == 2) {
+        span = copy.size() - from;
+      }
+      for (int flip = 0; flip < 3; ++flip) {
+        const std::size_t at = from + random() % span;
+        copy[at] = static_cast<OdUInt8>(copy[at] ^ (1u << (random() % 8)));
+      }
+      SCOPED_TRACE(round);
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+      expectRecoverEnds(scope, copy);
+      ++reads;
+    }
+  }
+  EXPECT_EQ(reads, 2 * 31);
 }
 
 // Damage the fuzzer found, each set into an otherwise whole drawing: bits are counted from the

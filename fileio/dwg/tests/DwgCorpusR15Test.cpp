@@ -10,6 +10,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -390,11 +391,16 @@ TEST(DwgCorpusR15, OtherReleasesAreRefused) {
       continue;
     SCOPED_TRACE(entry.path().string());
     const OdResult code = errorCodeOf([&] { scope.host().readDrawingStream(memoryStream(head)); });
-    // 2018 is no release of the readers; the releases before R13 wait for their reader.
-    EXPECT_EQ(code, magic == "AC1032" ? eInvalidFileVersion : eUnsupportedEarlyDwgFileVersion);
+    // The R12 family reads; releases before it are refused by its loader.
+    OdResult expected = eOk;
+    if (magic == "AC1032")
+      expected = eInvalidFileVersion;
+    else if (magic.rfind("AC1.", 0) == 0 || magic.rfind("AC2.", 0) == 0)
+      expected = eUnsupportedEarlyDwgFileVersion;
+    EXPECT_EQ(code, expected);
     ++refused;
   }
-  EXPECT_GT(refused, 20);
+  EXPECT_GT(refused, 25);
 }
 
 // A partial load reads the header, the classes, the object map, the tables and the
@@ -452,6 +458,40 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
       if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
         EXPECT_TRUE(id.openObjectOrNull().isNull());
       }
+    }
+  }
+}
+
+// Files up to 2000 name a block's star name (with its number) on its block begin, which keeps it
+// while the file loads: once the load is complete the block record has it as its full name.
+TEST(DwgCorpusR15, StarBlocksTakeTheNamesTheirBlockBeginsCarry) {
+  CorpusScope scope;
+  for (const char* file :
+       {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg", "libredwg/example_2000.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    std::map<OdUInt64, std::string> names;
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+      ASSERT_FALSE(block.isNull());
+      const OdDbObjectPtr begin =
+          OdDbBlockTableRecordImpl::getImpl(block)->m_blockBeginId.openObjectOrNull(OdDb::kForRead,
+                                                                                    true);
+      ASSERT_FALSE(begin.isNull());
+      const OdString kept = OdDbObjectImpl::getImpl(begin)->blockBeginName();
+      if (kept.isEmpty() || kept.charAt(0) != u'*')
+        continue;
+      EXPECT_EQ(block->getName(), kept);
+      names[OdUInt64(block->objectId().getHandle())] = block->getName().ansiChars();
+    }
+    EXPECT_GE(names.size(), 14u);
+    if (std::string(file) == "libredwg/example_r13.dwg") {
+      EXPECT_EQ(names[0x1F], "*MODEL_SPACE");
+      EXPECT_EQ(names[0x55], "*PAPER_SPACE");
+      EXPECT_EQ(names[0x50], "*PAPER_SPACE0");
     }
   }
 }

@@ -154,12 +154,8 @@ TEST(DwgInputDispatch, FormatsWithoutTheirReaderAreNotSupported) {
     const char* named;
   };
   const Row rows[] = {
-      {bytesOf("AC1009", 6), eUnsupportedEarlyDwgFileVersion, ": AC1009"},
-      {bytesOf("AC2.10\0\0", 8), eUnsupportedEarlyDwgFileVersion, ": AC2.10"},
       {bytesOf("0\nSECTION", 9), eUnsupportedFileFormat, ": DXF"},
       {bytesOf("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24), eUnsupportedFileFormat, ": binary DXF"},
-      {readBytes(corpusPath("libredwg/r11/ACEB10.dwg")), eUnsupportedEarlyDwgFileVersion,
-       ": AC1009"},
       {readBytes(corpusPath("libredwg/example_r14.dxf")), eUnsupportedFileFormat, ": DXF"},
   };
   for (const Row& row : rows) {
@@ -178,9 +174,9 @@ TEST(DwgInputDispatch, FormatsWithoutTheirReaderAreNotSupported) {
 
 TEST(DwgInputDispatch, RecoverModeHasLoadersOfItsOwn) {
   FileIoEngineScope scope;
-  // Recover mode of R13 to 2000 is registered; that of R12 waits for its reader, as loading does.
-  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }),
-            eUnsupportedEarlyDwgFileVersion);
+  // The R12 family and its recover mode have their loaders, as R13 to 2000 have.
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6))); }), eOk);
+  EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1009", 6)), true); }), eOk);
   EXPECT_EQ(errorCodeOf([] { oddbCreateLoader(memoryStream(bytesOf("AC1015", 6)), true); }), eOk);
 }
 
@@ -269,16 +265,17 @@ private:
 
 TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
   FileIoEngineScope scope;
-  const FakeWriterClass writer(u"OdDwgFileWriter");
+  // The 2010 writer does not exist yet: a fake stands in under its name.
+  const FakeWriterClass writer(u"OdDwgR24FileWriter");
   EventReactorScope events;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
 
   // The writer sees the database converted to the release; afterwards it is back.
-  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
-  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1015});
+  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1024);
+  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1024});
   EXPECT_TRUE(FakeWriter::s_hadStream);
   EXPECT_EQ(database->version(), OdDb::kCurrentVersion);
-  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1015);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1024);
   EXPECT_EQ(events.take(), "saveBegin saveEnd ");
 
   // A release without a writer, a writer that fails and a missing writer class: the error
@@ -290,8 +287,8 @@ TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
     OdResult expected;
   };
   const Case cases[] = {{OdDb::kDwg, OdDb::kAC1013, false, eInvalidFileVersion},
-                        {OdDb::kDwg, OdDb::kAC1014, true, eFileWriteError},
-                        {OdDb::kDwg, OdDb::kAC1018b, false, eNotInitializedYet},
+                        {OdDb::kDwg, OdDb::kAC1024, true, eFileWriteError},
+                        {OdDb::kDwg, OdDb::kAC1027, false, eNotInitializedYet},
                         {OdDb::kDxf, OdDb::kAC1015, false, eNotInitializedYet}};
   for (const Case& c : cases) {
     FakeWriter::s_fail = c.fail;
@@ -301,7 +298,7 @@ TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
     EXPECT_EQ(database->version(), OdDb::kCurrentVersion) << c.version;
     EXPECT_EQ(events.take(), "saveBegin saveAbort ") << c.version;
   }
-  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1015);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1024);
 }
 
 TEST(DwgInputDispatch, ReadsTellTheReactorsAndMarkTheLoadedState) {

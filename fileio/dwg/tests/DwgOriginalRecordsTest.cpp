@@ -109,45 +109,6 @@ bool bitAt(const OdBinaryData& bytes, OdUInt32 bit) {
 // ---------------------------------------------------------------------------------------------
 // Written against read
 
-// The encoding choices of other writers that read back as the same values.
-enum Tolerated : unsigned {
-  kTextWithTerminator = 1, // a text written with its terminating zero byte
-  kReferenceForm = 2,      // a reference by an absolute or a relative handle code
-  kStaleReactors = 4,      // reactors to handles of no object in the file, which a save leaves out
-};
-
-// The split stream of AC1015 and before, writing a text as the file's record holds it where the
-// file's text is the same one with its terminating zero byte.
-class FileFormStream : public OdDwgFileSplitStream {
-public:
-  static inline const OdBinaryData* s_original = nullptr;
-  static inline unsigned s_tolerated = 0;
-
-  void writeString(const OdString& value) override {
-    const OdUInt16 count = OdUInt16(value.ansiLength());
-    if (s_original && bitPosition() < s_original->length() * 8) {
-      const OdSmartPtr<OdDwgStream> original = OdRxObjectImpl<OdDwgStream>::createObject();
-      original->openForRead(s_original);
-      original->seek(bitPosition(), OdDb::kSeekFromStart);
-      try {
-        if (original->readUInt16() == count + 1u && original->bitsLeft() >= (count + 1u) * 8u) {
-          std::vector<char> bytes(count + 1u);
-          original->readBytes(bytes.data(), count + 1u);
-          if (bytes.back() == 0 && std::equal(bytes.begin(), bytes.end() - 1, value.ansiChars())) {
-            s_tolerated |= kTextWithTerminator;
-            writeUInt16(OdUInt16(count + 1));
-            writeBytes(bytes.data(), count + 1u);
-            return;
-          }
-        }
-      } catch (const OdError&) {
-        // A record that ends first: the text goes out in the program's own form.
-      }
-    }
-    OdDwgFileSplitStream::writeString(value);
-  }
-};
-
 // A reference of a handle part: its code and the handle it resolves to.
 struct Reference {
   unsigned code = 0;

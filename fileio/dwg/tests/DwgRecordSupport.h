@@ -11,6 +11,7 @@
 #include "database/services/OdDbProxy.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -38,9 +39,11 @@ inline bool s_proxyRecords = false;
 // A record laid out as in a file: type, (the handle start), handle, extended data with its
 // application handles in place, an entity's graphics, (before AC1015 the data size), then the
 // object's fields; the references follow the data. `type` is the object type written.
+// Entities' stored graphics go into the record unless `withGraphics` is false (writers make
+// graphics of their own for some classes and none for others).
 template <class Stream>
 Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bool sizeField,
-                   OdUInt16 type = 0x13) {
+                   OdUInt16 type = 0x13, bool withGraphics = true) {
   OdBinaryData handles;
   OdBinaryData strings;
   const OdSmartPtr<Stream> out = OdRxObjectImpl<Stream>::createObject();
@@ -64,7 +67,8 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
   out->setSplitHandles(true);
   if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {
     OdUInt32 size = 0;
-    const OdUInt8* graphics = OdDbEntityImpl::getImpl(entity)->graphicsData(size);
+    const OdUInt8* graphics =
+        withGraphics ? OdDbEntityImpl::getImpl(entity)->graphicsData(size) : nullptr;
     out->writeBool(size != 0);
     if (size) {
       if (controller->dwgVersion() > OdDb::kAC1021)
@@ -81,6 +85,45 @@ Record writeRecord(const OdDbObject* object, OdDbFilerController* controller, bo
   record.handleStart = out->handleStart();
   return record;
 }
+
+// The encoding choices of other writers that read back as the same values.
+enum Tolerated : unsigned {
+  kTextWithTerminator = 1, // a text written with its terminating zero byte
+  kReferenceForm = 2,      // a reference by an absolute or a relative handle code
+  kStaleReactors = 4,      // reactors to handles of no object in the file, which a save leaves out
+};
+
+// The split stream of AC1015 and before, writing a text as the file's record holds it where the
+// file's text is the same one with its terminating zero byte.
+class FileFormStream : public OdDwgFileSplitStream {
+public:
+  static inline const OdBinaryData* s_original = nullptr;
+  static inline unsigned s_tolerated = 0;
+
+  void writeString(const OdString& value) override {
+    const OdUInt16 count = OdUInt16(value.ansiLength());
+    if (s_original && bitPosition() < s_original->length() * 8) {
+      const OdSmartPtr<OdDwgStream> original = OdRxObjectImpl<OdDwgStream>::createObject();
+      original->openForRead(s_original);
+      original->seek(bitPosition(), OdDb::kSeekFromStart);
+      try {
+        if (original->readUInt16() == count + 1u && original->bitsLeft() >= (count + 1u) * 8u) {
+          std::vector<char> bytes(count + 1u);
+          original->readBytes(bytes.data(), count + 1u);
+          if (bytes.back() == 0 && std::equal(bytes.begin(), bytes.end() - 1, value.ansiChars())) {
+            s_tolerated |= kTextWithTerminator;
+            writeUInt16(OdUInt16(count + 1));
+            writeBytes(bytes.data(), count + 1u);
+            return;
+          }
+        }
+      } catch (const OdError&) {
+        // A record that ends first: the text goes out in the program's own form.
+      }
+    }
+    OdDwgFileSplitStream::writeString(value);
+  }
+};
 
 // Up to 24 bytes from `from` in hexadecimal.
 inline std::string hexOf(const OdBinaryData& bytes, OdUInt32 from) {

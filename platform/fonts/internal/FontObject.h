@@ -45,6 +45,8 @@ std::shared_ptr<FontObject> fontOf(HGDIOBJ handle);
 std::shared_ptr<FontObject> selectedFont(HDC hdc);
 // The stock font new device contexts start with.
 HFONT stockFont();
+// DEFAULT_GUI_FONT: "MS Shell Dlg" of 8 points (11 pixels) for GB 2312.
+HFONT guiFont();
 
 // A font of fontconfig's first fallback face whose character map has the code point, with the
 // language preferred (null: none), at the em size, weight and slant of the font selected into

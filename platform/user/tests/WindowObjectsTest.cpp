@@ -97,7 +97,7 @@ TEST(WindowObjectsLeast, ClassesAreCheckedAndUnique) {
   GetWindowRect(child, &rect);
   EXPECT_EQ(rect.left, 105);
   EXPECT_EQ(rect.top, 56);
-  EXPECT_EQ(DefWindowProcW(child, 0x0010, 0, 0), 0);
+  EXPECT_EQ(DefWindowProcW(child, WM_USER, 0, 0), 0);
   DestroyWindow(child);
   DestroyWindow(parent);
   EXPECT_TRUE(UnregisterClassW(u"lumdextestclass", nullptr));

@@ -25,7 +25,6 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
 inline constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BDu;
 inline constexpr DWORD VS_FFI_STRUCVERSION = 0x00010000u;
-inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
 // The size of the file's version information block (the executable is found after resolving
 // links); 0 with ERROR_RESOURCE_TYPE_NOT_FOUND for a file without, ERROR_FILE_NOT_FOUND for a

@@ -146,4 +146,40 @@ TEST(DwgReleaseCodes, FixedFileRecordReadErrors) {
   }
 }
 
+// The values a file gave come back at its own release; any other release gets the new
+// drawing's values, and a record that breaks off keeps nothing.
+TEST(DwgReleaseCodes, FixedFileRecordKeptForItsRelease) {
+  OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1024);
+  for (OdInt16 value : {12, -3, 500, 7})
+    filer->writeInt16(value);
+  filer->writeInt32(4);
+  filer->writeInt32(0);
+  filer->writeBool(true);
+  filer->rewind();
+  OdDwgFixedFileRecord kept;
+  oddbReadFixedFileRecord(filer, &kept);
+  EXPECT_EQ(kept.m_version, OdDb::kAC1024);
+  EXPECT_EQ(kept.m_shorts[2], 500);
+  EXPECT_EQ(kept.m_longs[0], 4);
+  EXPECT_EQ(kept.m_flag, 1);
+
+  for (const OdDb::DwgVersion version : {OdDb::kAC1024, OdDb::kAC1027}) {
+    OdSmartPtr<OdTestDwgFiler> out = OdTestDwgFiler::create(OdDb::kFileFiler, version);
+    oddbWriteFixedFileRecord(out, &kept);
+    const std::vector<OdTestFilerValue>& values = out->values();
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[0].integer, version == OdDb::kAC1024 ? 12 : -1) << version;
+    EXPECT_EQ(values[4].integer, version == OdDb::kAC1024 ? 4 : 0) << version;
+  }
+
+  OdSmartPtr<OdTestDwgFiler> broken = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
+  broken->writeInt16(5);
+  broken->writeDouble(1.0);
+  broken->rewind();
+  OdDwgFixedFileRecord untouched;
+  oddbReadFixedFileRecord(broken, &untouched);
+  EXPECT_EQ(untouched.m_version, 0);
+  EXPECT_EQ(untouched.m_shorts[0], -1);
+}
+
 } // namespace

@@ -160,12 +160,11 @@ TEST(DwgR18Pages, CompressorOutputDecodesBack) {
     EXPECT_EQ(decoded(code, row.size), plain);
   }
 
-  // One to three literals after a match ride in the match's low bits; before the first match
-  // they cannot, so a repeat that starts too early is left to the literal run.
+  // Inputs of up to 23 bytes are never searched: one literal run, repeats or not.
   EXPECT_EQ(compressed({'a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'X'}),
-            (Bytes{0x01, 'a', 'b', 'c', 'd', 0x5D, 0x00, 'X', 0x11, 0x00, 0x00}));
+            (Bytes{0x06, 'a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'X', 0x11, 0x00, 0x00}));
   EXPECT_EQ(compressed(Bytes(8, 'x')),
-            (Bytes{0x01, 'x', 'x', 'x', 'x', 0x50, 0x00, 0x11, 0x00, 0x00}));
+            (Bytes{0x05, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 0x11, 0x00, 0x00}));
 
   // Repetitive pages shrink and come back, whatever the match forms used.
   for (unsigned seed : {1u, 2u, 3u}) {

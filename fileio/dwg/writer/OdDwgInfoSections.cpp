@@ -1,0 +1,167 @@
+// The information sections of DWG files of 2004 and later: "AcDb:AppInfo", "AcDb:FileDepList"
+// and "AcDb:SummaryInfo". Texts go through the writer's string forms, narrow in 2004 files and
+// UTF-16 from 2007 on.
+
+#include "fileio/dwg/writer/OdDwgAppInfo.h"
+#include "fileio/dwg/writer/OdDwgFileWriter.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbDatabaseSummaryInfo.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
+#include "database/services/OdFileDependencyManager.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/streams/MemoryStream.h"
+
+#include <vector>
+
+namespace {
+
+constexpr OdUInt8 kReservedBlock[16] = {};
+
+OdUInt8 versionByte(int index) {
+  return OdUInt8(OdDwgAppInfo::kEngineVersion >> (8 * index));
+}
+
+void putDate(OdDwgFileWriter& writer, const OdJulianDateTime& date) {
+  writer.writeRawInt32(date.julianDay());
+  writer.writeRawInt32(date.msecsPastMidnight());
+}
+
+} // namespace
+
+void OdDwgAppInfo::init() {
+  m_classVersion = 2;
+  m_name = OdString(u"AppInfoDataList");
+  m_secondNumber = 3;
+  m_version.format(u"%d.%d.%d.%d", versionByte(0), versionByte(1), versionByte(2), versionByte(3));
+  m_productInformation.format(u"<ProductInformation name =\"%ls\" build_version=\"%d.%d\" "
+                              u"registry_version=\"%d.%d\" install_id_string=\"%ls\" "
+                              u"registry_localeID=\"%d\"/>",
+                              u"Reroru(R).NET for .dwg files", versionByte(2), versionByte(3),
+                              versionByte(0), versionByte(1), u"ZOZ", 1033);
+}
+
+void OdDwgAppInfo::write2004(OdDwgFileWriter& writer) const {
+  writer.writeString16(m_name);
+  writer.writeRawInt32(OdUInt32(m_classVersion));
+  writer.writeString16(OdString(u"4001"));
+  writer.writeString16(m_productInformation);
+  writer.writeString16(m_version);
+}
+
+void OdDwgAppInfo::write2007(OdDwgFileWriter& writer) const {
+  writer.writeRawInt32(OdUInt32(m_classVersion));
+  writer.writeString16(m_name);
+  writer.writeRawInt32(OdUInt32(m_secondNumber));
+  writer.writeRawBytes(kReservedBlock, sizeof kReservedBlock);
+  writer.writeString16(m_version);
+  writer.writeRawBytes(kReservedBlock, sizeof kReservedBlock);
+  // The data model has no comment: the empty text.
+  writer.writeString16(OdString());
+  writer.writeRawBytes(kReservedBlock, sizeof kReservedBlock);
+  writer.writeString16(m_productInformation);
+}
+
+void OdDwgFileWriter::writeFileDepList() {
+  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(database());
+  manager->detachNestedEntries();
+  OdRxDictionaryPtr features;
+  manager->collectFeatures(features);
+  manager->startIteration();
+  const OdInt32 entries = manager->entryCount();
+  const OdUInt32 featureCount = features.isNull() ? 0 : features->entryCount();
+  if (featureCount != 0 && entries > 0) {
+    writeRawInt32(featureCount);
+    std::vector<OdString> names;
+    for (OdUInt32 id = 0; id < featureCount; ++id) {
+      names.push_back(features->keyOf(id));
+      writeString32(names.back());
+    }
+    writeRawInt32(OdUInt32(entries));
+    for (OdInt32 index = manager->nextEntry(); index != 0; index = manager->nextEntry()) {
+      OdFileDependencyInfoPtr entry;
+      if (manager->getEntryAt(index, entry, false) != eOk || entry.isNull())
+        continue;
+      writeString32(entry->m_fullFileName);
+      writeString32(entry->m_foundPath);
+      writeString32(entry->m_fingerprintGuid);
+      writeString32(entry->m_versionGuid);
+      OdUInt32 feature = 0;
+      while (feature < names.size() && names[feature] != entry->m_feature)
+        ++feature;
+      writeRawInt32(feature);
+      writeRawInt32(OdUInt32(entry->m_timeStamp));
+      writeRawInt32(OdUInt32(entry->m_fileSize));
+      writeRawInt16(entry->m_affectsGraphics ? 1 : 0);
+      writeRawInt32(OdUInt32(entry->m_referenceCount));
+    }
+    return;
+  }
+  // No list: 2004 files name the text font every drawing uses, later ones nothing.
+  if (dwgVersion() < OdDb::kAC701a) {
+    writeRawInt32(1);
+    writeString32(OdString(u"Acad:Text"));
+    writeRawInt32(1);
+    writeString32(OdString(u"txt.shx"));
+    for (int i = 0; i < 3; ++i)
+      writeString32(OdString());
+    writeRawInt32(0);
+    writeRawInt32(0xFFFFFFFFu);
+    writeRawInt32(0);
+    writeRawInt16(0);
+    writeRawInt32(1);
+  } else {
+    writeRawInt32(0);
+    writeRawInt32(0);
+  }
+}
+
+void OdDwgFileWriter::writeSummaryInfo() {
+  const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database());
+  for (const OdString& text : {info->getTitle(), info->getSubject(), info->getAuthor(),
+                               info->getKeywords(), info->getComments(), info->getLastSavedBy(),
+                               info->getRevisionNumber(), info->getHyperlinkBase()})
+    writeString16(text);
+  writeRawInt32(0);
+  writeRawInt32(0);
+  const OdDbHeaderBlock& header = OdDbDatabaseImpl::getImpl(database())->m_header;
+  putDate(*this, header.m_TDUCREATE);
+  putDate(*this, header.m_TDUUPDATE);
+  const OdInt32 count = info->customCount();
+  writeRawInt16(OdUInt16(count));
+  for (OdInt32 index = 0; index < count; ++index) {
+    OdString key;
+    OdString value;
+    info->getCustomAt(index, key, value);
+    writeString16(key);
+    writeString16(value);
+  }
+  writeRawInt32(0);
+  writeRawInt32(0);
+}
+
+std::vector<OdUInt8> OdDwgFileWriter::summaryInfoBody() {
+  const OdStreamBufPtr output = stream();
+  const OdStreamBufPtr body = OdMemoryStream::createWithPageSize(2048);
+  setStream(body.get());
+  try {
+    writeSummaryInfo();
+  } catch (...) {
+    setStream(output.get());
+    throw;
+  }
+  setStream(output.get());
+  std::vector<OdUInt8> bytes(std::size_t(body->length()));
+  body->rewind();
+  if (!bytes.empty())
+    body->getBytes(bytes.data(), OdUInt32(bytes.size()));
+  return bytes;
+}
+
+void OdDwgFileWriter::writeVbaProjectBody(const OdBinaryData& data) {
+  for (const OdUInt32 value : {0u, 0u, 0x1C00u, 0x19u})
+    writeRawInt32(value);
+  writeRawBytes(data.asArrayPtr(), data.length());
+  writeRawInt32(0);
+}

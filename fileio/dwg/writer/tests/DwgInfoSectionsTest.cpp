@@ -1,0 +1,137 @@
+// The information sections of 2004 and 2007 files: the application record, the file dependency
+// list of a drawing without dependencies and the summary information, byte for byte.
+
+#include "database/services/OdDbSummaryInfoImpl.h"
+#include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
+
+#include <string>
+
+namespace {
+
+using namespace dwg_test;
+using namespace dwg_writer_test;
+
+// The expected bytes of a section, built item by item.
+struct Expected {
+  bool wide; // 2007 strings: UTF-16
+  Bytes bytes;
+
+  Expected& rl(OdUInt32 value) {
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(OdUInt8(value >> (8 * i)));
+    return *this;
+  }
+  Expected& rs(OdUInt16 value) {
+    bytes.push_back(OdUInt8(value));
+    bytes.push_back(OdUInt8(value >> 8));
+    return *this;
+  }
+  Expected& zeros(std::size_t count) {
+    bytes.insert(bytes.end(), count, 0);
+    return *this;
+  }
+  Expected& units(const std::string& text) {
+    for (const char c : text) {
+      bytes.push_back(OdUInt8(c));
+      if (wide)
+        bytes.push_back(0);
+    }
+    return *this;
+  }
+  // Count with the terminator, the text, the terminator.
+  Expected& string16(const std::string& text) {
+    rs(OdUInt16(text.size() + 1));
+    return units(text).zeros(wide ? 2 : 1);
+  }
+  // Size in bytes, the text without terminator.
+  Expected& string32(const std::string& text) {
+    rl(OdUInt32(text.size() * (wide ? 2 : 1)));
+    return units(text);
+  }
+};
+
+const std::string kProductInformation =
+    "<ProductInformation name =\"Reroru(R).NET for .dwg files\" build_version=\"1.0\" "
+    "registry_version=\"3.8\" install_id_string=\"ZOZ\" registry_localeID=\"1033\"/>";
+
+TEST(DwgInfoSections, AppInfoAndFileDependenciesByRelease) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+
+  const Bytes file2004 = savedDrawing(database.get(), OdDb::kAC1018b);
+  Expected appInfo2004{false, {}};
+  appInfo2004.string16("AppInfoDataList")
+      .rl(2)
+      .string16("4001")
+      .string16(kProductInformation)
+      .string16("3.8.1.0");
+  EXPECT_EQ(pagedSection(file2004, u"AcDb:AppInfo"), appInfo2004.bytes);
+  // Without dependencies a 2004 file names the text font.
+  Expected dependencies2004{false, {}};
+  dependencies2004.rl(1).string32("Acad:Text").rl(1).string32("txt.shx");
+  dependencies2004.string32("").string32("").string32("").rl(0).rl(0xFFFFFFFF).rl(0).rs(0).rl(1);
+  EXPECT_EQ(pagedSection(file2004, u"AcDb:FileDepList"), dependencies2004.bytes);
+
+  const Bytes file2007 = savedDrawing(database.get(), OdDb::kAC1021);
+  Expected appInfo2007{true, {}};
+  appInfo2007.rl(2)
+      .string16("AppInfoDataList")
+      .rl(3)
+      .zeros(16)
+      .string16("3.8.1.0")
+      .zeros(16)
+      .string16("")
+      .zeros(16)
+      .string16(kProductInformation);
+  const Bytes section = pagedSection(file2007, u"AcDb:AppInfo");
+  const Bytes start = {0x02, 0x00, 0x00, 0x00, 0x10, 0x00, 'A', 0x00};
+  EXPECT_TRUE(section.size() > start.size() &&
+              std::equal(start.begin(), start.end(), section.begin()));
+  EXPECT_EQ(section, appInfo2007.bytes);
+  EXPECT_EQ(pagedSection(file2007, u"AcDb:FileDepList"), Bytes(8, 0));
+}
+
+// Texts, the two dates and the custom properties; a drawing without custom properties ends with
+// RS 0 and the two closing longs.
+TEST(DwgInfoSections, SummaryInfo) {
+  CorpusScope scope;
+  for (const bool custom : {true, false}) {
+    for (const OdDb::DwgVersion version : {OdDb::kAC1018b, OdDb::kAC1021}) {
+      SCOPED_TRACE(testing::Message() << custom << " " << version);
+      const OdDbDatabasePtr database = scope.host().createDatabase(true);
+      const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database.get());
+      info->setTitle(OdString(u"Plan"));
+      info->setAuthor(OdString(u"Ann"));
+      info->setHyperlinkBase(OdString(u"base"));
+      if (custom) {
+        info->appendCustom(OdString(u"Sheet"), OdString(u"A1"));
+        info->appendCustom(OdString(u"Scale"), OdString(u""));
+      }
+      oddbPutSummaryInfo(info.get());
+
+      const Bytes section =
+          pagedSection(savedDrawing(database.get(), version), u"AcDb:SummaryInfo");
+      Expected texts{version == OdDb::kAC1021, {}};
+      texts.string16("Plan").string16("").string16("Ann").string16("").string16("");
+      texts.string16("").string16("").string16("base").rl(0).rl(0);
+      ASSERT_GT(section.size(), texts.bytes.size() + 16);
+      EXPECT_EQ(Bytes(section.begin(), section.begin() + std::ptrdiff_t(texts.bytes.size())),
+                texts.bytes);
+      // The creation and update dates: Julian days and milliseconds.
+      const std::size_t dates = texts.bytes.size();
+      EXPECT_GT(littleLong(section, dates), 2400000u);
+      EXPECT_LE(littleLong(section, dates), littleLong(section, dates + 8));
+      EXPECT_LT(littleLong(section, dates + 12), 86400000u);
+
+      Expected tail{version == OdDb::kAC1021, {}};
+      if (custom)
+        tail.rs(2).string16("Sheet").string16("A1").string16("Scale").string16("");
+      else
+        tail.rs(0);
+      tail.rl(0).rl(0);
+      EXPECT_EQ(Bytes(section.begin() + std::ptrdiff_t(dates + 16), section.end()), tail.bytes);
+    }
+  }
+}
+
+} // namespace

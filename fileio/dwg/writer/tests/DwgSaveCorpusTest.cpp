@@ -1,0 +1,291 @@
+// Real drawings saved at every release the writers write and read back by the engine: the
+// entities keep their handles and properties, the handle seed and model space stay, and at the
+// drawing's own release the records come back the same.
+
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
+#include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+using namespace dwg_test;
+using namespace dwg_writer_test;
+
+// What a saved and read-back entity keeps.
+struct EntityFacts {
+  std::string className;
+  OdUInt64 owner = 0;
+  OdUInt64 layer = 0;
+  OdUInt64 linetype = 0;
+  OdUInt32 color = 0;
+  bool colorBook = false; // the colour is an entry of a colour book
+  bool operator==(const EntityFacts&) const = default;
+};
+
+std::string dataClassName(const OdDbObject* object) {
+  OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+  return (original ? original : object->getRxClass())->name().ansiChars();
+}
+
+// The entities of every block record by handle.
+std::map<OdUInt64, EntityFacts> entityFacts(OdDbDatabase* database) {
+  std::map<OdUInt64, EntityFacts> facts;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    if (block.isNull())
+      continue;
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbEntityPtr entity = entities->entity();
+      if (entity.isNull())
+        continue;
+      facts[OdUInt64(entity->objectId().getHandle())] =
+          EntityFacts{dataClassName(entity.get()),
+                      OdUInt64(entity->ownerId().getHandle()),
+                      OdUInt64(entity->layerId().getHandle()),
+                      OdUInt64(entity->linetypeId().getHandle()),
+                      entity->color().color(),
+                      !entity->colorId().isNull()};
+    }
+  }
+  return facts;
+}
+
+std::vector<OdUInt64> modelSpaceHandles(OdDbDatabase* database) {
+  std::vector<OdUInt64> handles;
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step())
+    handles.push_back(OdUInt64(it->objectId().getHandle()));
+  return handles;
+}
+
+// Entities lost or changed; a class only counts where the release holds the source's class, and
+// colours of colour books only from 2000 on (the round trip of R13 and R14 keeps their index).
+std::string entityDifferences(const std::map<OdUInt64, EntityFacts>& before,
+                              const std::map<OdUInt64, EntityFacts>& after, bool sameClasses,
+                              bool colorBooks) {
+  std::ostringstream text;
+  int shown = 0;
+  for (const auto& [handle, facts] : before) {
+    const auto found = after.find(handle);
+    EntityFacts expected = facts;
+    if (found != after.end() && !sameClasses)
+      expected.className = found->second.className;
+    if (found != after.end() && expected.colorBook && !colorBooks)
+      expected.color = found->second.color;
+    if (found != after.end())
+      expected.colorBook = found->second.colorBook;
+    if (found == after.end()) {
+      if (shown++ < 6)
+        text << std::hex << handle << " " << facts.className << " lost; ";
+    } else if (!(found->second == expected) && shown++ < 6) {
+      const EntityFacts& got = found->second;
+      text << std::hex << handle << " " << facts.className
+           << " changed:" << (got.className != expected.className ? " class " + got.className : "")
+           << (got.owner != expected.owner ? " owner" : "")
+           << (got.layer != expected.layer ? " layer" : "")
+           << (got.linetype != expected.linetype ? " linetype" : "")
+           << (got.color != expected.color ? " colour" : "") << "; ";
+    }
+  }
+  return text.str();
+}
+
+// Objects of both drawings under one handle and class whose records differ at the release.
+std::string recordDifferences(OdDbDatabase* source, OdDbDatabase* back, OdDb::DwgVersion release,
+                              const std::set<std::string>& rebuilt, std::size_t& compared) {
+  const AttachedController sourceController(source);
+  sourceController->setDwgVersion(release, 0);
+  const AttachedController backController(back);
+  backController->setDwgVersion(release, 0);
+  const auto record = [release](const OdDbObject* object, OdDbFilerController* controller) {
+    return release >= OdDb::kAC1021
+               ? writeRecord<OdDwgR21FileSplitStream>(object, controller, true, 0x13, false)
+               : writeRecord<OdDwgFileSplitStream>(object, controller, release > OdDb::kAC1014,
+                                                   0x13, false);
+  };
+  std::ostringstream text;
+  int shown = 0;
+  for (const OdDbObjectId& id : allIds(source)) {
+    const OdDbObjectPtr before = id.openObjectOrNull();
+    const OdDbObjectPtr after = back->getObjectIdByHandle(id.getHandle()).openObjectOrNull();
+    if (before.isNull() || after.isNull() || dataClassName(before) != dataClassName(after) ||
+        rebuilt.count(dataClassName(before)))
+      continue;
+    ++compared;
+    const Record expected = record(before, sourceController.get());
+    const Record actual = record(after, backController.get());
+    const bool same = expected.handleStart == actual.handleStart &&
+                      expected.data.length() == actual.data.length() &&
+                      std::equal(expected.data.begin(), expected.data.end(), actual.data.begin());
+    if (!same && shown++ < 6) {
+      OdUInt32 at = 0;
+      while (at < expected.data.length() && at < actual.data.length() &&
+             expected.data[at] == actual.data[at])
+        ++at;
+      // Past a difference in the data size that records before 2000 keep near their start.
+      OdUInt32 later = at + 6;
+      while (later < expected.data.length() && later < actual.data.length() &&
+             expected.data[later] == actual.data[later])
+        ++later;
+      text << std::hex << OdUInt64(id.getHandle()) << " " << dataClassName(before) << " at byte "
+           << std::dec << at << " and " << later << " of " << expected.data.length() << "/"
+           << actual.data.length() << " (" << hexOf(expected.data, later) << "| "
+           << hexOf(actual.data, later) << "); ";
+    }
+  }
+  return text.str();
+}
+
+struct SaveCase {
+  const char* file;
+  // Records whose objects the save conversion of the drawing's own release rebuilds: containers
+  // whose entries it changes.
+  std::set<std::string> rebuilt;
+  // Whether colours of colour books come back from 2000 on: a colour book entry that reading an
+  // older file bound outside the colour dictionary is not saved.
+  bool colorBooks = true;
+};
+
+void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& releases) {
+  CorpusScope scope;
+  SCOPED_TRACE(entry.file);
+  for (const OdDb::DwgVersion release : releases) {
+    SCOPED_TRACE(release);
+    OdDbDatabasePtr source;
+    ASSERT_EQ(
+        errorCodeOf([&] { source = scope.host().readDrawingStream(corpusStream(entry.file)); }),
+        eOk);
+    const OdDb::DwgVersion own = source->originalFileVersion();
+    const auto entities = entityFacts(source.get());
+    const auto modelSpace = modelSpaceHandles(source.get());
+    const OdUInt64 seedBefore = OdUInt64(source->handseed());
+    const OdStreamBufPtr stream = memoryStream({});
+    OdDbDatabasePtr back;
+    std::string failure;
+    try {
+      source->writeDrawing(stream, OdDb::kDwg, release);
+      failure = "read";
+      stream->rewind();
+      back = scope.host().readDrawingStream(stream);
+      failure.clear();
+    } catch (const OdError& error) {
+      failure += " OdError " + std::to_string(int(error.code())) + " " +
+                 std::string(error.description().ansiChars());
+    }
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(back->originalFileVersion(), release);
+    const auto written = entityFacts(back.get());
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(scope.host().m_warnings.empty());
+    scope.host().m_warnings.clear();
+    // The seed the file holds (reading a drawing may make objects of its own): beyond every
+    // object of the file, and between the seed before the save and the one after it (the
+    // conversion for the release may make objects).
+    OdDbDatabasePtr header;
+    stream->rewind();
+    oddbCreateLoader(stream)->loadDbHeader(header, &scope.host());
+    const OdUInt64 fileSeed = OdUInt64(header->handseed());
+    EXPECT_GE(fileSeed, seedBefore);
+    EXPECT_LE(fileSeed, OdUInt64(source->handseed()));
+    EXPECT_GT(fileSeed, written.rbegin()->first);
+    EXPECT_EQ(modelSpaceHandles(back.get()), modelSpace);
+    EXPECT_EQ(entityDifferences(entities, written, release >= own,
+                                entry.colorBooks && release >= OdDb::kAC1015),
+              "");
+    if (release == own) {
+      std::size_t compared = 0;
+      const std::string differs =
+          recordDifferences(source.get(), back.get(), release, entry.rebuilt, compared);
+      EXPECT_EQ(differs, "");
+      EXPECT_GT(compared, 100u);
+    }
+  }
+}
+
+// clang-format off
+const SaveCase kCases[] = {
+    // The conversion to R13 rewrites the format codes of an MText's contents.
+    {"libredwg/example_r13.dwg", {"AcDbDictionary", "AcDbMText"}},
+    {"libredwg/example_r14.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
+    // The conversion recomputes an MText's sizes and gives a dynamic block its anonymous name.
+    {"acadsharp/sample_AC1015.dwg",
+     {"AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord", "AcDbBlockBegin"},
+     false},
+    {"libredwg/2000/TS1.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
+    {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
+    {"libredwg/example_2007.dwg", {"AcDbDictionaryVar"}},
+    {"acadsharp/sample_AC1024.dwg", {}},
+    {"libredwg/2013/Multiline.dwg", {}},
+};
+// clang-format on
+
+const std::vector<OdDb::DwgVersion> kReleases = {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015,
+                                                 OdDb::kAC1018b, OdDb::kAC1021};
+
+TEST(DwgSaveCorpus, DrawingsSavedAtEveryReleaseReadBack) {
+  for (const SaveCase& entry : kCases)
+    checkSaves(entry, kReleases);
+}
+
+// Every R13 to 2013 drawing of the corpus, when LUMDEX_FULL_CORPUS is set (CI keeps to the cases
+// above).
+TEST(DwgSaveCorpus, WholeCorpusWhenAsked) {
+  if (!std::getenv("LUMDEX_FULL_CORPUS"))
+    GTEST_SKIP() << "set LUMDEX_FULL_CORPUS to save every corpus drawing";
+  // What the save conversions rebuild in many drawings is not compared.
+  for (const std::string& file : corpusDrawings("AC1012", "AC1027"))
+    checkSaves(SaveCase{file.c_str(), {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"}, false},
+               kReleases);
+}
+
+// Damaged copies of the files the writers make, cut and with bits flipped in the file header,
+// near the end (the maps of paged files, the second header of others) and anywhere: each read
+// ends in success or an OdError.
+TEST(DwgSaveCorpus, DamagedSavedCopiesEndInSuccessOrAnError) {
+  CorpusScope scope;
+  std::mt19937 random(20261216u);
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/Line.dwg"));
+  for (const OdDb::DwgVersion version : kReleases) {
+    SCOPED_TRACE(version);
+    const Bytes original = savedDrawing(source.get(), version);
+    EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
+    for (const std::size_t cut :
+         {std::size_t(0x20), std::size_t(0x100), original.size() / 2, original.size() - 1}) {
+      SCOPED_TRACE(cut);
+      const Bytes copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+    }
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE(round);
+      Bytes copy = original;
+      std::size_t from = 0;
+      std::size_t span = 0x100;
+      if (round % 3 == 1) {
+        from = copy.size() - copy.size() / 8;
+        span = copy.size() / 8;
+      } else if (round % 3 == 2) {
+        span = copy.size();
+      }
+      for (int flip = 0; flip < 3; ++flip) {
+        const std::size_t at = from + random() % span;
+        copy[at] = OdUInt8(copy[at] ^ (1u << (random() % 8)));
+      }
+      EXPECT_NO_THROW(oddbFuzzReadDrawing(&scope.host(), copy.data(), copy.size()));
+    }
+  }
+}
+
+} // namespace

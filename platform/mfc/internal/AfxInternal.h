@@ -1,0 +1,20 @@
+#pragma once
+// What the framework's sources share among themselves.
+
+#include "platform/user/WinUser.h"
+
+namespace lumdex::mfc {
+
+// WM_MDINEXT: the MDI client activates the child after the active one.
+inline constexpr UINT kMdiNext = 0x0224;
+
+// Makes the MDI client of a frame: a child window whose children are the frame's document
+// windows, shown as the tabs of one tab group (the active one fills the area below the tabs).
+HWND createMdiClient(HWND frame);
+// The client's tab strip height (0 without the widget binding).
+int mdiTabHeight(HWND client);
+
+// Registers the framework's own strings (once).
+void registerFrameworkStrings();
+
+} // namespace lumdex::mfc

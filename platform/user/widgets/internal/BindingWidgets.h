@@ -1,0 +1,90 @@
+#pragma once
+// The widgets of the binding: a client widget for each window that has one, a frame around each
+// top-level window's client with its menu bar, and the state the binding keeps.
+
+#include "platform/user/WinUser.h"
+#include "platform/user/WinUserHost.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QMenuBar;
+
+namespace lumdex::widgets {
+
+// A Qt event kept with the message it became, handed back to a control's widget by the window's
+// default procedure.
+class QtEventExtra : public user::MessageExtra {
+public:
+  std::unique_ptr<QEvent> event;
+};
+
+// True while the binding hands a kept event back to its widget: the widget then handles it as
+// Qt would instead of posting it again.
+bool replayingEvent();
+
+// The client area of a window: paints the window's image (or holds a hosted widget) and turns Qt
+// input into posted messages.
+class ClientWidget : public QWidget {
+public:
+  ClientWidget(HWND window, QWidget* parent);
+  HWND window() const { return m_window; }
+  void detach() { m_window = nullptr; }
+  // A widget shown in place of the image.
+  void setHosted(QWidget* widget);
+  QWidget* hosted() const { return m_hosted; }
+
+protected:
+  bool event(QEvent* event) override;
+  // The hosted widget's input becomes messages of the window too.
+  bool eventFilter(QObject* object, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  HWND m_window;
+  QPointer<QWidget> m_hosted;
+};
+
+// Registers the plain controls' classes ("Edit", "Button" …); the binding does at its install.
+void registerControlClasses();
+
+// A top-level window: its client widget below the menu bar.
+class FrameWidget : public QWidget {
+public:
+  FrameWidget(HWND window, QWidget* owner);
+  HWND window() const { return m_window; }
+  void detach() { m_window = nullptr; }
+  ClientWidget* client() const { return m_client; }
+  QMenuBar* menuBar();
+  bool hasMenuBar() const { return m_menuBar != nullptr; }
+  void layoutClient();
+
+protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+private:
+  HWND m_window;
+  ClientWidget* m_client;
+  QMenuBar* m_menuBar = nullptr;
+  int m_reportedTop = 0;
+};
+
+// Turns a Qt input event for `window`'s widget into a posted message (false: not input).
+bool postQtInput(HWND window, QWidget* widget, QEvent* event);
+// Qt's key to the virtual key; 0 for keys Windows has no code for.
+int virtualKeyOf(int qtKey);
+// While true the binding itself moves, sizes or focuses widgets: their events report nothing.
+bool applyingChange();
+// Fills a Qt menu from a menu object; its actions post WM_COMMAND to `owner` (or, with a null
+// owner, only report their command through the action's data).
+void fillMenu(QMenu* menu, HMENU source, HWND owner);
+
+} // namespace lumdex::widgets

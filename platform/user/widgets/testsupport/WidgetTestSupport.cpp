@@ -1,0 +1,71 @@
+#include "platform/user/widgets/testsupport/WidgetTestSupport.h"
+
+#include "platform/user/widgets/WidgetBinding.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+namespace lumdex::widgets::test {
+
+void pump(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  } while (clock.elapsed() < milliseconds);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > milliseconds)
+      return false;
+    pump(0);
+    QTest::qWait(2);
+  }
+  return true;
+}
+
+void click(HWND window, POINT point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (QWidget* widget = widgetOf(window))
+    QTest::mouseClick(widget, button, modifiers, QPoint(point.x, point.y));
+}
+
+void moveMouse(HWND window, POINT point) {
+  if (QWidget* widget = widgetOf(window))
+    QTest::mouseMove(widget, QPoint(point.x, point.y));
+}
+
+void typeText(HWND window, const QString& text) {
+  if (QWidget* widget = widgetOf(window))
+    QTest::keyClicks(widget, text);
+}
+
+void pressKey(HWND window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  if (QWidget* widget = widgetOf(window))
+    QTest::keyClick(widget, key, modifiers);
+}
+
+QImage grab(HWND window) {
+  QWidget* widget = widgetOf(window);
+  if (!widget)
+    return {};
+  QWidget* outer = widget->isWindow() ? widget : widget;
+  if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+    outer = widget->window();
+  return outer->grab().toImage();
+}
+
+} // namespace lumdex::widgets::test
