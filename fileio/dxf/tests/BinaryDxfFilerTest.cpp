@@ -373,8 +373,8 @@ TEST(DxfBinaryFiles, ATinyFileInEitherCodeForm) {
   }
 }
 
-// The entities of every block by block name, in order: handle and class in the layouts, the
-// class in other blocks.
+// The entities of every block by block name ("model", "paper" for the layouts), in order: handle
+// and class in the layouts, the class in other blocks.
 std::map<std::string, std::vector<std::string>> blockEntities(OdDbDatabase* database) {
   std::map<std::string, std::vector<std::string>> entities;
   const OdDbSymbolTablePtr blocks =
@@ -382,8 +382,9 @@ std::map<std::string, std::vector<std::string>> blockEntities(OdDbDatabase* data
   for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
     const OdDbBlockTableRecordPtr block =
         OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull().get());
-    const std::string name = narrow(block->getName());
-    const bool layout = name.front() == '$';
+    const bool model = block->objectId() == database->getModelSpaceId();
+    const bool layout = model || block->objectId() == database->getPaperSpaceId();
+    const std::string name = layout ? (model ? "model" : "paper") : narrow(block->getName());
     std::vector<std::string>& list = entities[name];
     for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step()) {
       const OdDbObjectPtr object = entity->objectId().openObjectOrNull();
@@ -441,9 +442,9 @@ TEST(DxfBinaryFiles, TheBinaryTwinOfATextFileGivesTheSameDrawing) {
   // The twins were saved a second apart, with other handle seeds, the dimension blocks made
   // again and two 3D polylines under new handles; a fingerprint is made for files without one.
   auto entities = blockEntities(text);
-  EXPECT_EQ(entities.at("$MODEL_SPACE").size(), 157u);
-  EXPECT_EQ(entities.at("$PAPER_SPACE").size(), 2u);
-  for (std::string& entity : entities.at("$MODEL_SPACE")) {
+  EXPECT_EQ(entities.at("model").size(), 157u);
+  EXPECT_EQ(entities.at("paper").size(), 2u);
+  for (std::string& entity : entities.at("model")) {
     if (entity == "2355 AcDb3dPolyline")
       entity = "3367 AcDb3dPolyline";
     else if (entity == "23D7 AcDb3dPolyline")
