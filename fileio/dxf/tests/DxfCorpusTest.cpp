@@ -59,24 +59,27 @@ std::vector<Reference> references() {
 }
 
 // The classes of the record names that read completely; every other counts as a proxy.
-const std::map<std::string, std::string> kReadKinds = {{"LINE", "AcDbLine"},
-                                                       {"CIRCLE", "AcDbCircle"},
-                                                       {"ARC", "AcDbArc"},
-                                                       {"TEXT", "AcDbText"},
-                                                       {"MTEXT", "AcDbMText"},
-                                                       {"POINT", "AcDbPoint"},
-                                                       {"ELLIPSE", "AcDbEllipse"},
-                                                       {"SPLINE", "AcDbSpline"},
-                                                       {"LWPOLYLINE", "AcDbPolyline"},
-                                                       {"POLYLINE", "AcDb2dPolyline"},
-                                                       {"INSERT", "AcDbBlockReference"},
-                                                       {"ATTDEF", "AcDbAttributeDefinition"},
-                                                       {"3DFACE", "AcDbFace"},
-                                                       {"SOLID", "AcDbSolid"},
-                                                       {"TRACE", "AcDbTrace"},
-                                                       {"XLINE", "AcDbXline"},
-                                                       {"RAY", "AcDbRay"},
-                                                       {"SHAPE", "AcDbShape"}};
+const std::vector<std::string> kPolylineClasses = {"AcDb2dPolyline", "AcDb3dPolyline",
+                                                   "AcDbPolyFaceMesh", "AcDbPolygonMesh"};
+const std::map<std::string, std::vector<std::string>> kReadKinds = {
+    {"LINE", {"AcDbLine"}},
+    {"CIRCLE", {"AcDbCircle"}},
+    {"ARC", {"AcDbArc"}},
+    {"TEXT", {"AcDbText"}},
+    {"MTEXT", {"AcDbMText"}},
+    {"POINT", {"AcDbPoint"}},
+    {"ELLIPSE", {"AcDbEllipse"}},
+    {"SPLINE", {"AcDbSpline"}},
+    {"LWPOLYLINE", {"AcDbPolyline"}},
+    {"POLYLINE", kPolylineClasses},
+    {"INSERT", {"AcDbBlockReference", "AcDbMInsertBlock"}},
+    {"ATTDEF", {"AcDbAttributeDefinition"}},
+    {"3DFACE", {"AcDbFace"}},
+    {"SOLID", {"AcDbSolid"}},
+    {"TRACE", {"AcDbTrace"}},
+    {"XLINE", {"AcDbXline"}},
+    {"RAY", {"AcDbRay"}},
+    {"SHAPE", {"AcDbShape"}}};
 
 // Where a file's counts differ from the reference, and why.
 struct Difference {
@@ -90,6 +93,8 @@ struct Difference {
 const Difference kDifferences[] = {
   // The reference tool adds arrow blocks of its own to R13 and R14 drawings; the counts here are
   // those of the files' BLOCKS sections.
+  {"ezdxf/integration_tests/data/bin_dxf_r13.dxf", 3, 0, "R13: no block entities"},
+  {"ezdxf/integration_tests/data/bin_dxf_r14.dxf", 3, 0, "R14: no block entities"},
   {"ezdxf/integration_tests/data/duplicate_handles.dxf", 145, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r13.dxf", 16, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r14.dxf", 0, 0, "R14: no block entities"},
@@ -115,8 +120,6 @@ const KindDifference kKindDifferences[] = {
   {"libredwg/r10/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
-  {"libredwg/example_r14.dxf", "LWPOLYLINE", 2,
-   "a 3D polyline's and a polyface mesh's records read as 2D polylines, which convert"},
 };
 // clang-format on
 
@@ -142,26 +145,24 @@ OdResult loadCorpus(DxfEngineScope& scope, const std::string& file, bool recover
 }
 
 void checkCounts(const Reference& row, OdDbDatabase* database) {
-  EntityCounts counts = countEntities(database);
+  const EntityCounts counts = countEntities(database);
   std::map<std::string, int> kinds = row.kinds;
+  std::map<std::string, std::vector<std::string>> readKinds = kReadKinds;
   // Under PLINETYPE 2 (the host's default) the 2D polylines of R14 and older files load as
-  // lightweight polylines (records of 3D polylines and meshes stay): where the reference lists
-  // polylines, both kinds are counted together.
+  // lightweight polylines (3D polylines and meshes stay): where the reference lists polylines,
+  // all of them are counted together.
   const auto polylines = kinds.find("POLYLINE");
   if (polylines != kinds.end() && database->originalFileVersion() <= OdDb::kAC1014 &&
       database->appServices()->getPLINETYPE() == 2) {
     kinds["LWPOLYLINE"] += polylines->second;
     kinds.erase(polylines);
-    if (const auto read = counts.layoutKinds.find("AcDb2dPolyline");
-        read != counts.layoutKinds.end()) {
-      counts.layoutKinds["AcDbPolyline"] += read->second;
-      counts.layoutKinds.erase(read);
-    }
+    readKinds["LWPOLYLINE"].insert(readKinds["LWPOLYLINE"].end(), kPolylineClasses.begin(),
+                                   kPolylineClasses.end());
   }
   int proxies = 0;
   for (const auto& [kind, count] : kinds) {
-    const auto read = kReadKinds.find(kind);
-    if (read == kReadKinds.end()) {
+    const auto read = readKinds.find(kind);
+    if (read == readKinds.end()) {
       proxies += count;
       continue;
     }
@@ -173,11 +174,29 @@ void checkCounts(const Reference& row, OdDbDatabase* database) {
         SCOPED_TRACE(extra.why);
       }
     }
-    const auto found = counts.layoutKinds.find(read->second);
-    EXPECT_EQ(found == counts.layoutKinds.end() ? 0 : found->second, expected);
+    int found = 0;
+    for (const std::string& className : read->second) {
+      if (const auto classCount = counts.layoutKinds.find(className);
+          classCount != counts.layoutKinds.end())
+        found += classCount->second;
+    }
+    EXPECT_EQ(found, expected);
   }
   const auto found = counts.layoutKinds.find("AcDbProxyEntity");
   EXPECT_GE(found == counts.layoutKinds.end() ? 0 : found->second, proxies);
+
+  // The entities of the layouts and of the other blocks.
+  int layoutEntities = std::stoi(row.layoutEntities);
+  int blockEntities = std::stoi(row.blockEntities);
+  for (const Difference& difference : kDifferences) {
+    if (row.file == difference.file) {
+      SCOPED_TRACE(difference.why);
+      layoutEntities = difference.layoutEntities;
+      blockEntities = difference.blockEntities;
+    }
+  }
+  EXPECT_EQ(counts.layoutEntities, layoutEntities) << "layouts";
+  EXPECT_EQ(counts.blockEntities, blockEntities) << "blocks";
 }
 
 TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
@@ -190,11 +209,6 @@ TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
     OdDbDatabasePtr database;
     const bool recover = row.loadMode == "recover";
     OdResult result = loadCorpus(scope, row.file, false, database);
-    if (row.binary) {
-      // The binary filer's class comes with its own module (and tells the release).
-      EXPECT_EQ(result, eNotInitializedYet);
-      continue;
-    }
     if (row.release == "AC1032") {
       EXPECT_EQ(result, eInvalidFileVersion);
       continue;
@@ -209,7 +223,7 @@ TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
     checkCounts(row, database);
     ++loaded;
   }
-  EXPECT_EQ(loaded, 117 - 16 - 7 - 5);
+  EXPECT_EQ(loaded, 117 - 16 - 5);
 }
 
 // The groups of a DXF text file.
