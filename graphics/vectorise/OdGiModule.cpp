@@ -3,6 +3,7 @@
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 
 #include "runtime/objects/OdError.h"
@@ -10,9 +11,10 @@
 
 const OdChar* const OdGiModule::kModuleName = u"TD_Gi.dll";
 
-// The conveyor classes, in the order of the module's registration table. The drawing interfaces
-// themselves are registered by the run time.
+// The conveyor classes, in the order of the module's registration table, and the text extents
+// cache. The drawing interfaces themselves are registered by the run time.
 void OdGiModule::initApp() {
+  odgiTextExtentsCacheCreate();
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
@@ -29,6 +31,7 @@ void OdGiModule::uninitApp() {
   OdGiModelToViewProc::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
+  odgiTextExtentsCacheDestroy();
 }
 
 OdRxModule* OdGiModule::createModule(const OdString& moduleName) {

@@ -1,9 +1,10 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
 // through, conveyor geometry, the lightweight-polyline view, drawable paths, the base vectoriser
-// and geometry simplifier, the extents collector, the graphics model node, linetype patterns,
-// raster images, the image-background traits, the tone-operator parameters, the text style, the
-// font interface with its descriptor and special-sign codes, and the font services.
+// and geometry simplifier, the extents calculators and the text extents cache, the graphics model
+// node, linetype patterns, raster images, the image-background traits, the tone-operator
+// parameters, the text style, the font interface with its descriptor and special-sign codes, and
+// the font services.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdFont.h"
@@ -16,7 +17,6 @@
 #include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiDrawableOverrule.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiMapper.h"
@@ -40,8 +40,13 @@
 #include "graphics/vectorise/conveyor/OdGiDeviation.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/extents/OdGiExtCalc.h"
+#include "graphics/vectorise/extents/OdGiFastExtCalc.h"
+#include "graphics/vectorise/extents/OdGiTextExtents.h"
+#include "graphics/vectorise/extents/OdGiTransformed.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "graphics/vectorise/traits/OdGiLayerTraitsTaker.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
@@ -96,9 +97,6 @@ const Difference kDifferences[] = {
   {"libredwg/r13/v.dxf", 17, 0, "R13: no block entities"},
   {"libredwg/r14/Leader.dxf", 10, 3, "R14: the block _OPEN30 holds 3"},
   {"libredwg/sample_r14.dxf", 6, 0, "R14: no block entities"},
-  // Each further column of an R2007 MTEXT is an MTEXT record of its own; the reference joins
-  // them into one entity.
-  {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", 9, 0, "9 MTEXT records"},
   // REPEAT and ENDREP of release 2.10 have no class: they are passed over as unknown records.
   {"libredwg/r2.10/entities.dxf", 13, 2, "REPEAT and ENDREP passed over"},
 };
@@ -116,7 +114,6 @@ const KindDifference kKindDifferences[] = {
   {"libredwg/r10/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
-  {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", "MTEXT", 6, "the further columns' records"},
   {"libredwg/example_r14.dxf", "LWPOLYLINE", 2,
    "a 3D polyline's and a polyface mesh's records read as 2D polylines, which convert"},
 };
@@ -341,6 +338,49 @@ TEST(DxfCorpus, EntitiesKeepTheirHandlesTextsAndLineweights) {
   const OdDbSymbolTablePtr layers =
       OdDbSymbolTable::cast(unicode->getLayerTableId().openObjectOrNull().get());
   EXPECT_FALSE(layers->getAt(OdString(u"Tsch\u00FCss mit \\U+00FC")).isNull());
+}
+
+// An MTEXT of release 2007 keeps its second and later columns in MTEXT records of their own;
+// loading joins them into the first: their texts follow its own, and the records are gone.
+TEST(DxfCorpus, FurtherColumnsOfAnMTextJoinTheFirst) {
+  DxfEngineScope scope;
+  const char* file = "ezdxf/examples_dxf/mtext_columns_R2007.dxf";
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file), false, false);
+  std::map<std::string, std::string> texts;
+  for (const DxfGroups& record : recordsOf(groupsOfFile(file), "ENTITIES")) {
+    std::string& text = texts[valueOf(record, 5)];
+    for (const auto& [code, value] : record) {
+      if (code == 3 || code == 1)
+        text += value;
+    }
+  }
+  const auto idOf = [&](const char* handle) {
+    return database->getObjectIdByHandle(OdDbHandle::parseHexNarrow(handle));
+  };
+  struct Row {
+    const char* handle;
+    OdDbMText::ColumnType type;
+    const char* columns[2];
+  };
+  const Row rows[] = {{"2D", OdDbMText::kStaticColumns, {"2E", "2F"}},
+                      {"30", OdDbMText::kDynamicColumns, {"31", "32"}},
+                      {"33", OdDbMText::kDynamicColumns, {"34", "35"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.handle);
+    const OdDbMTextPtr mtext = OdDbMText::cast(idOf(row.handle).openObjectOrNull().get());
+    ASSERT_FALSE(mtext.isNull());
+    EXPECT_EQ(mtext->getColumnType(), row.type);
+    EXPECT_EQ(mtext->getColumnCount(), 3);
+    std::string joined = texts[row.handle];
+    for (const char* column : row.columns) {
+      SCOPED_TRACE(column);
+      const OdDbObjectId record = idOf(column);
+      EXPECT_TRUE(record.isNull() || record.isErased());
+      joined += texts[column];
+    }
+    EXPECT_EQ(narrow(mtext->contents()), joined);
+  }
+  EXPECT_EQ(countEntities(database).layoutKinds.at("AcDbMText"), 3);
 }
 
 TEST(DxfCorpus, DuplicateHandlesKeepEveryRecord) {

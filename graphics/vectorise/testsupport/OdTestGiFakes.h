@@ -4,7 +4,7 @@
 // record the test sets, and a drawable scripted by functions. Ids are opaque: odTestStub makes
 // distinct ones that are never dereferenced.
 
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
@@ -36,9 +36,12 @@ inline OdDbStub* odTestStub(std::uintptr_t number) {
 }
 
 // A drawing context whose drawables are those of its map.
-class OdTestGiContext : public OdGiContext {
+class OdTestGiContext : public OdGiDefaultContext {
 public:
   OdRxObject* database() const override { return nullptr; }
+  OdGsModel* gsModelHint() const override { return nullptr; }
+  void setGsModelHint(OdGsModel*) override {}
+  void setPlotGeneration(bool plotGeneration) override { m_plotGeneration = plotGeneration; }
   OdGiDrawablePtr openDrawable(OdDbStub* id) override {
     ++m_openCount[id];
     const auto found = m_drawables.find(id);
@@ -47,12 +50,26 @@ public:
   OdDb::LineWeight hostSettingA() const override { return OdDb::LineWeight(m_defaultLineWeight); }
   bool isPlotGeneration() const override { return m_plotGeneration; }
   bool regenAbort() const override { return m_regenAbort; }
+  bool textFillMode() const override { return m_textFill; }
+  bool quickTextMode() const override { return m_quickText; }
+  bool computeSilhouettes() const override { return m_computeSilhouettes; }
+  bool contextFlagK() const override { return m_placeVerticalText; }
+  bool contextFlagE() const override { return m_textFlagE; }
+  bool contextFlagJ() const override { return m_textFlagJ; }
+  OdInt32 databaseSettingB() const override { return m_textQuality; }
 
   std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
   std::map<OdDbStub*, int> m_openCount;
   OdInt32 m_defaultLineWeight = 0;
   bool m_plotGeneration = false;
   bool m_regenAbort = false;
+  bool m_textFill = true;
+  bool m_quickText = false;
+  bool m_computeSilhouettes = false;
+  bool m_placeVerticalText = false;
+  bool m_textFlagE = false;
+  bool m_textFlagJ = false;
+  OdInt32 m_textQuality = 50;
 };
 
 class OdTestGsView : public OdGsView {
@@ -92,6 +109,11 @@ public:
   }
   void setDrawFlags(OdUInt32 drawFlags) override { m_record.m_drawFlags = drawFlags; }
   void setShadowFlags(OdUInt8 shadowFlags) override { m_record.m_shadowFlags = shadowFlags; }
+  void setSelectionFlags(OdUInt8 selectionFlags) override {
+    m_record.m_selection = OdUInt16(
+        (m_record.m_selection & ~OdGiSubEntityTraitsValues::kSelectionFlagsMask) | selectionFlags);
+  }
+  OdUInt8 selectionFlags() const override { return m_record.selectionFlags(); }
   OdCmPackedColor trueColor() const override { return m_record.m_color; }
   OdGiFillType fillType() const override { return OdGiFillType(m_record.m_fillType); }
   OdDb::LineWeight lineWeight() const override { return OdDb::LineWeight(m_record.m_lineWeight); }
