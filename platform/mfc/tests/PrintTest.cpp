@@ -246,13 +246,7 @@ TEST_F(PrintProtocol, APrintedPageShowsTheViewAtItsPaperPlaces) {
   EXPECT_EQ(spool::countPixels(page, QRect(440, 551, 220, 9), spool::isRed), 0);
   EXPECT_EQ(spool::countPixels(page, QRect(651, 440, 9, 120), spool::isRed), 0);
   // Nothing within 50 pixels of the paper's edge.
-  const auto notWhite = [](QRgb pixel) { return !spool::isWhite(pixel); };
-  const int width = page.width();
-  const int height = page.height();
-  EXPECT_EQ(spool::countPixels(page, QRect(0, 0, width, 50), notWhite), 0);
-  EXPECT_EQ(spool::countPixels(page, QRect(0, height - 50, width, 50), notWhite), 0);
-  EXPECT_EQ(spool::countPixels(page, QRect(0, 0, 50, height), notWhite), 0);
-  EXPECT_EQ(spool::countPixels(page, QRect(width - 50, 0, 50, height), notWhite), 0);
+  EXPECT_EQ(spool::markedNearEdges(page, 50), 0);
 }
 
 TEST_F(PrintProtocol, PagesRunUpToTheLastPageAndTheChoiceBecomesTheApplicationsPrinter) {

@@ -199,13 +199,7 @@ TEST_F(PrinterDc, DrawsWithinThePrintableAreaAtThePaperPosition) {
   EXPECT_FALSE(spool::isRed(page.pixel(148, 251)));
   EXPECT_FALSE(spool::isRed(page.pixel(151, 302)));
   // Nothing within 50 dots of the paper's edge; blue right inside it.
-  const int width = page.width();
-  const int height = page.height();
-  const auto notWhite = [](QRgb pixel) { return !spool::isWhite(pixel); };
-  EXPECT_EQ(spool::countPixels(page, QRect(0, 0, width, 49), notWhite), 0);
-  EXPECT_EQ(spool::countPixels(page, QRect(0, height - 49, width, 49), notWhite), 0);
-  EXPECT_EQ(spool::countPixels(page, QRect(0, 0, 49, height), notWhite), 0);
-  EXPECT_EQ(spool::countPixels(page, QRect(width - 49, 0, 49, height), notWhite), 0);
+  EXPECT_EQ(spool::markedNearEdges(page, 49), 0);
   EXPECT_EQ(qBlue(page.pixel(52, 52)), 255);
   EXPECT_EQ(qBlue(page.pixel(2426, 3454)), 255);
 }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace lumdex::winspool::test {
@@ -106,6 +107,17 @@ int countPixels(const QImage& image, const QRect& rect, const std::function<bool
     for (int x = area.left(); x <= area.right(); ++x)
       count += property(image.pixel(x, y)) ? 1 : 0;
   return count;
+}
+
+int markedNearEdges(const QImage& image, int margin) {
+  const auto marked = [](QRgb pixel) { return !isWhite(pixel); };
+  const int width = image.width();
+  const int height = image.height();
+  const int inner = std::max(0, height - 2 * margin);
+  return countPixels(image, QRect(0, 0, width, margin), marked) +
+         countPixels(image, QRect(0, height - margin, width, margin), marked) +
+         countPixels(image, QRect(0, margin, margin, inner), marked) +
+         countPixels(image, QRect(width - margin, margin, margin, inner), marked);
 }
 
 } // namespace lumdex::winspool::test

@@ -39,5 +39,7 @@ bool isDark(QRgb pixel);
 bool isRed(QRgb pixel);
 // The pixels of `image` within `rect` (clipped to the image) that hold `property`.
 int countPixels(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& property);
+// The pixels that are not white within `margin` pixels of the picture's edges.
+int markedNearEdges(const QImage& image, int margin);
 
 } // namespace lumdex::winspool::test
