@@ -19,7 +19,6 @@ using HWND = HWND__*;
 
 inline constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
 inline constexpr DWORD ERROR_INVALID_LEVEL = 124;
-inline constexpr DWORD ERROR_CANCELLED = 1223;
 
 // EnumPrintersW flags and printer attributes.
 inline constexpr DWORD PRINTER_ENUM_DEFAULT = 0x1;
@@ -215,9 +214,11 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DWO
                 DWORD* returned);
 // Mode 0: the size of the printer's device mode (220). DM_OUT_BUFFER: the default device mode;
 // with DM_IN_BUFFER the input's fields that its dmFields names merged into it, checked against
-// the printer (input and output may be the same block; the input is read up to its dmSize).
-// IDOK, or a negative value for an unknown printer or a missing block. The printer is
-// `printer`, else the one named `deviceName`.
+// the printer (input and output may be the same block; the input is read up to its dmSize): a
+// paper code the printer lacks gives its default paper, DMPAPER_USER needs a positive length and
+// width (else the default paper, upright), a form name alone picks the paper of that name,
+// monochrome printers print monochrome. IDOK, or a negative value for an unknown printer or a
+// missing block. The printer is `printer`, else the one named `deviceName`.
 LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
                          DEVMODEW* input, DWORD mode);
 

@@ -37,6 +37,7 @@ public:
   static UINT lastPage;      // SetMaxPage in OnPreparePrinting when not 0
   static bool throwOnPage2;  // OnPrint of page 2 throws
   static bool drawWithoutDc; // OnPreparePrinting answers TRUE without DoPreparePrinting
+  static std::string clip;   // the output device context's clip region in the last OnPrint
 
   BOOL OnPreparePrinting(CPrintInfo* info) override {
     calls.push_back(info->m_bPreview  ? "prepare preview"
@@ -62,6 +63,14 @@ public:
     if (throwOnPage2 && info->m_nCurPage == 2)
       throw std::runtime_error("page 2 failed");
     m_rect = rect;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    const int kind = GetClipRgn(dc->m_hDC, region);
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    clip = kind == 1 ? "region " + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                           std::to_string(box.right) + "," + std::to_string(box.bottom)
+                     : "no region";
     CView::OnPrint(dc, info);
   }
   void OnEndPrinting(CDC*, CPrintInfo*) override { calls.push_back("end"); }
@@ -99,6 +108,7 @@ std::vector<std::string> CPrintTestView::calls;
 UINT CPrintTestView::lastPage = 0;
 bool CPrintTestView::throwOnPage2 = false;
 bool CPrintTestView::drawWithoutDc = false;
+std::string CPrintTestView::clip;
 
 IMPLEMENT_DYNCREATE(CPrintTestView, CView)
 
@@ -201,6 +211,7 @@ TEST_F(PrintProtocol, APrintedPageShowsTheViewAtItsPaperPlaces) {
   EXPECT_EQ(CPrintTestView::calls,
             (std::vector<std::string>{"prepare", "begin", "prepareDC 1", "print 1 2380x3408",
                                       "prepareDC 2 stop", "end"}));
+  EXPECT_EQ(CPrintTestView::clip, "no region");
   const std::vector<std::string> questions = logLines();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Dialog\t打印\tLumdex Test Printer\\nLumdex Mono Printer");
@@ -370,6 +381,8 @@ TEST_F(PrintPreview, ShowsThePagesAsPrintedAndStartsNoJob) {
             (std::vector<std::string>{"prepare preview", "begin", "prepareDC 1",
                                       "print 1 2380x3408", "prepareDC 2 stop"}));
   EXPECT_TRUE(logLines().empty()) << "no dialog";
+  // The output device context reports the printable area as its clip region.
+  EXPECT_EQ(CPrintTestView::clip, "region 0,0,2380,3408");
   EXPECT_EQ(widget->pageCount(), 1);
   EXPECT_FALSE(previewAction(QStringLiteral("下一页"))->isVisible());
   EXPECT_TRUE(previewAction(QStringLiteral("缩小"))->isVisible());
