@@ -34,6 +34,7 @@ packages=(
   xauth
   imagemagick
   xdotool
+  poppler-utils
   libuemf-dev
   libfreeimage-dev
   zlib1g-dev

@@ -209,8 +209,10 @@ void CWinApp::DeleteDocTemplates() {
 }
 
 void AfxWinTerm() {
-  if (CWinApp* app = AfxGetApp())
+  if (CWinApp* app = AfxGetApp()) {
     app->DeleteDocTemplates();
+    app->SelectPrinter(nullptr, nullptr, TRUE);
+  }
   AfxDeleteTempMaps();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide handle table: files, file mappings, device contexts, GDI objects and windows.
+// The process-wide handle table: files, file mappings, device contexts, GDI objects, windows and
+// printers.
 // A handle is a 32-bit id, never reused, carried in the handle's own pointer type; each entry has
 // a kind tag, so a handle of one kind is never taken for another.
 
@@ -28,6 +29,7 @@ enum class HandleKind : std::uint8_t {
   Accelerator,
   Cursor,
   Icon,
+  Printer,
 };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while

@@ -10,6 +10,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/shell/WinShell.h"
+#include "platform/winspool/WinSpool.h"
 #include "runtime/Runtime.h"
 #include "runtime/system/ExSystemServices.h"
 
@@ -54,5 +55,11 @@ int main() {
   GdiplusShutdown(token);
   ok = ok && reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"print", u"/", nullptr,
                                                            nullptr, SW_SHOW)) == SE_ERR_NOASSOC;
+  // The spooler through the package's Qt print support: no printers (there is no Qt
+  // application), or those of the fake spooler the environment names.
+  DWORD needed = 0;
+  DWORD printers = 0;
+  const BOOL listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &printers);
+  ok = ok && (listed ? printers == 0 : GetLastError() == ERROR_INSUFFICIENT_BUFFER);
   return ok ? 0 : 1;
 }

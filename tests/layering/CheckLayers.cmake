@@ -13,6 +13,7 @@ set(layers
   platform/gdiplus
   platform/user/widgets
   platform/shell
+  platform/winspool
   platform/mfc
   runtime
   geometry
@@ -61,8 +62,8 @@ function(library_of path out)
 endfunction()
 
 # The stand-ins on Qt and FreeImage, each with the lowest engine layer that may include it: gdi,
-# user and GDI+ are for the display devices and above, the widget binding, the shell and the
-# framework for the application.
+# user, GDI+ and the spooler are for the display devices and above, the widget binding, the shell
+# and the framework for the application.
 # Every platform library listed after a gated one may include it.
 set(gatedLibraries
   "platform/gdi graphics/devices"
@@ -70,6 +71,7 @@ set(gatedLibraries
   "platform/gdiplus graphics/devices"
   "platform/user/widgets app"
   "platform/shell app"
+  "platform/winspool graphics/devices"
   "platform/mfc app")
 set(qtStandIns)
 foreach(row IN LISTS gatedLibraries)
