@@ -1,5 +1,6 @@
 #include "graphics/vectorise/OdGiModule.h"
 
+#include "graphics/vectorise/clip/OdGiSpatialFilter.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
@@ -18,6 +19,7 @@ void OdGiModule::initApp() {
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
+  OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
@@ -29,6 +31,7 @@ void OdGiModule::uninitApp() {
   OdGiXformOptimizer::rxUninit();
   OdGiExtAccum::rxUninit();
   OdGiModelToViewProc::rxUninit();
+  OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
   odgiTextExtentsCacheDestroy();

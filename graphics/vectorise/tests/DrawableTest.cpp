@@ -319,6 +319,7 @@ TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
       {u"OdGiConveyorNode", u"OdRxObject", false},
       {u"OdGiExtAccum", u"OdGiConveyorNode", true},
       {u"OdGiModelToViewProc", u"OdRxObject", true},
+      {u"OdGiSpatialFilter", u"OdRxObject", true},
       {u"OdGiXform", u"OdGiConveyorNode", true},
       {u"OdGiXformOptimizer", u"OdGiConveyorNode", false},
       {u"OdGiTranslationXform", u"OdGiXformOptimizer", true},

@@ -1,0 +1,9 @@
+# Clipping: the spatial filter that routes whole primitives by their extents against a box,
+# the prism clip environment and its polyline clipping, the prism intersector with its polygon
+# and shell clipping, and the ortho clipper in front of both.
+list(APPEND GIVEC_HEADERS
+  clip/OdGiSpatialFilter.h)
+list(APPEND GIVEC_SOURCES
+  clip/OdGiSpatialFilter.cpp)
+list(APPEND GIVEC_TESTS
+  clip/tests/SpatialFilterTest.cpp)
