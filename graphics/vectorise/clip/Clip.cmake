@@ -2,8 +2,11 @@
 # the prism clip environment and its polyline clipping, the prism intersector with its polygon
 # and shell clipping, and the ortho clipper in front of both.
 list(APPEND GIVEC_HEADERS
+  clip/OdGiClipEnvironment.h
   clip/OdGiSpatialFilter.h)
 list(APPEND GIVEC_SOURCES
+  clip/OdGiClipEnvironment.cpp
   clip/OdGiSpatialFilter.cpp)
 list(APPEND GIVEC_TESTS
+  clip/tests/ClipEnvironmentTest.cpp
   clip/tests/SpatialFilterTest.cpp)
