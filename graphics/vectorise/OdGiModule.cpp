@@ -1,5 +1,7 @@
 #include "graphics/vectorise/OdGiModule.h"
 
+#include "graphics/vectorise/clip/OdGiOrthoClipper.h"
+#include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
 #include "graphics/vectorise/clip/OdGiSpatialFilter.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
@@ -19,6 +21,8 @@ void OdGiModule::initApp() {
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
+  OdGiOrthoClipper::rxInit();
+  OdGiOrthoPrismIntersector::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
   OdGiXformOptimizer::rxInit();
@@ -31,6 +35,8 @@ void OdGiModule::uninitApp() {
   OdGiXformOptimizer::rxUninit();
   OdGiExtAccum::rxUninit();
   OdGiModelToViewProc::rxUninit();
+  OdGiOrthoClipper::rxUninit();
+  OdGiOrthoPrismIntersector::rxUninit();
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();

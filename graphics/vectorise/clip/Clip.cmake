@@ -3,9 +3,15 @@
 # and shell clipping, and the ortho clipper in front of both.
 list(APPEND GIVEC_HEADERS
   clip/OdGiClipEnvironment.h
+  clip/OdGiOrthoClipper.h
+  clip/OdGiOrthoPrismIntersector.h
   clip/OdGiSpatialFilter.h)
 list(APPEND GIVEC_SOURCES
   clip/OdGiClipEnvironment.cpp
+  clip/OdGiOrthoClipper.cpp
+  clip/OdGiOrthoPrismIntersector.cpp
+  clip/OdGiPrismPolygonClip.cpp
+  clip/OdGiPrismShellClip.cpp
   clip/OdGiSpatialFilter.cpp)
 list(APPEND GIVEC_TESTS
   clip/tests/ClipEnvironmentTest.cpp

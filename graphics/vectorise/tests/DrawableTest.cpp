@@ -319,6 +319,8 @@ TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
       {u"OdGiConveyorNode", u"OdRxObject", false},
       {u"OdGiExtAccum", u"OdGiConveyorNode", true},
       {u"OdGiModelToViewProc", u"OdRxObject", true},
+      {u"OdGiOrthoClipper", u"OdGiConveyorNode", true},
+      {u"OdGiOrthoPrismIntersector", u"OdGiConveyorNode", true},
       {u"OdGiSpatialFilter", u"OdRxObject", true},
       {u"OdGiXform", u"OdGiConveyorNode", true},
       {u"OdGiXformOptimizer", u"OdGiConveyorNode", false},
