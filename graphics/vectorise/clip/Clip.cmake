@@ -15,6 +15,7 @@ list(APPEND GIVEC_SOURCES
   clip/OdGiSpatialFilter.cpp)
 list(APPEND GIVEC_TESTS
   clip/tests/ClipEnvironmentTest.cpp
+  clip/tests/OrthoClipperTest.cpp
   clip/tests/PrismIntersectorTest.cpp
   clip/tests/PrismPolygonClipTest.cpp
   clip/tests/PrismShellClipTest.cpp
