@@ -56,8 +56,16 @@ OdGiModelToViewProcImpl::OdGiModelToViewProcImpl() : m_deviations(5, 1), m_model
 }
 
 OdGiModelToViewProcImpl::~OdGiModelToViewProcImpl() {
+  // Newest first, each unlinked from the stage below before it goes.
   while (ClipStage* stage = m_pNewest) {
-    m_pNewest = stage->m_pPrevious;
+    ClipStage* previous = stage->m_pPrevious;
+    if (stage->m_emptyCount == 0) {
+      stage->removeSourceNode(m_modelXform.output());
+      stage->removeSourceNode(m_eyeXform.output());
+      if (previous)
+        previous->removeSourceNode(*stage);
+    }
+    m_pNewest = previous;
     delete stage;
   }
   m_pOldest = nullptr;
