@@ -4,6 +4,7 @@
 
 #include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
 #include "graphics/vectorise/internal/OdGiPrismClip.h"
+#include "graphics/vectorise/internal/OdGiTessFans.h"
 
 #include "geometry/curves/OdGeLine2d.h"
 #include "geometry/curves/OdGeLine3d.h"
@@ -201,24 +202,12 @@ bool odgiTessellateContours(const OdArray<OdGiPoint2dArray>& contours,
     }
     const double diagonal = std::hypot(maxX - minX, maxY - minY);
     const double relative = diagonal > 0.0 ? pointTolerance / diagonal : -1.0;
-    std::vector<OdInt32> ring;
-    for (OdGeTess2::Contour* piece = outer->tessellate(0, relative); piece; piece = piece->next) {
-      if (!piece->head)
-        continue;
-      ring.clear();
-      const OdGeTess2::Vertex* vertex = piece->head;
-      do {
-        ring.push_back(vertex->pointIndex);
-        vertex = vertex->next;
-      } while (vertex && vertex != piece->head);
-      for (std::size_t k = 1; k + 1 < ring.size(); ++k) {
-        faces.append(3);
-        faces.append(ring[0]);
-        faces.append(ring[k]);
-        faces.append(ring[k + 1]);
-        produced = true;
-      }
-    }
+    odgiForEachFanTriangle(outer->tessellate(0, relative), [&](const OdInt32* triangle) {
+      faces.append(3);
+      for (int k = 0; k < 3; ++k)
+        faces.append(triangle[k]);
+      produced = true;
+    });
   }
   return produced;
 }

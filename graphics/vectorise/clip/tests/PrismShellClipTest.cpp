@@ -4,6 +4,8 @@
 
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 
+#include <algorithm>
+
 namespace {
 
 class GiPrismShellClip : public OdTestPrismFixture {
@@ -63,6 +65,9 @@ TEST_F(GiPrismShellClip, FacesCutByAPlaneShareTheCrossingsOfTheirCommonEdge) {
       if (a == b && shell.points[std::size_t(a)].z == 1.0)
         ++shared;
   EXPECT_EQ(shared, 1) << shell;
+  // The input had no edge data; the edges along the plane come invisible all the same.
+  EXPECT_TRUE(shell.hasEdgeData);
+  EXPECT_EQ(std::count(shell.edgeVisibility.begin(), shell.edgeVisibility.end(), 0), 2) << shell;
   // Its colour is halfway along the edge.
   for (std::size_t i = 0; i < shell.points.size(); ++i) {
     if (shell.points[i].isEqualTo(OdGePoint3d(0, 1, 1))) {
