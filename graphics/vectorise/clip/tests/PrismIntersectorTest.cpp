@@ -30,6 +30,7 @@ TEST_F(GiPrismIntersector, SetGetAndTheLinkFollowThePrism) {
   EXPECT_EQ(lowerZ, -1.7976931348623157e308);
   EXPECT_TRUE(upper);
   EXPECT_EQ(upperZ, 2.0);
+  EXPECT_EQ(impl().environment().relativeTolerance(), 1e-9);
   EXPECT_EQ(impl().clipOutline().length(), 4u);
   EXPECT_EQ(impl().clipOutline()[1], OdGePoint2d(0, 3));
 

@@ -81,6 +81,7 @@ TEST_F(GiPrismShellClip, FacesCutByAPlaneShareTheCrossingsOfTheirCommonEdge) {
   input().shellProc(4, low, 4, triangle, nullptr, nullptr, nullptr);
   const OdTestConveyorCall& rotated = onlyShell();
   ASSERT_EQ(rotated.faceList.size(), 4u);
+  EXPECT_FALSE(rotated.hasEdgeData) << "no edge invisible, no edge data given";
   EXPECT_EQ(rotated.points[std::size_t(rotated.faceList[1])], low[1]);
   EXPECT_EQ(rotated.points[std::size_t(rotated.faceList[3])], low[0]);
 }
