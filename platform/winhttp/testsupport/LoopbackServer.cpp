@@ -88,6 +88,7 @@ struct LoopbackServer::State {
   int port = 0;
   mutable std::mutex mutex;
   std::vector<std::string> requests;
+  std::vector<std::string> tlsOutcomes;
   std::thread thread;
 
   // Waits for `fd` to become readable or the server to stop; whether `fd` is readable.
@@ -155,6 +156,12 @@ struct LoopbackServer::State {
   }
 
   void serve(int client, const Reply& reply) {
+    if (reply.tlsHandshake) {
+      std::string outcome = acceptTls(client);
+      std::lock_guard lock(mutex);
+      tlsOutcomes.push_back(std::move(outcome));
+      return;
+    }
     if (!reply.beforeRequest) {
       std::string request = readRequest(client);
       if (request.empty())
@@ -221,6 +228,11 @@ std::string LoopbackServer::url(const std::string& path) const {
 std::vector<std::string> LoopbackServer::requests() const {
   std::lock_guard lock(m_state->mutex);
   return m_state->requests;
+}
+
+std::vector<std::string> LoopbackServer::tlsOutcomes() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->tlsOutcomes;
 }
 
 std::vector<std::string> LoopbackServer::requestLines() const {

@@ -19,6 +19,9 @@ struct Reply {
   std::size_t pieceSize = 0;  // written in pieces of this size (0: at once), a pause between
   bool silent = false;        // never answers; the connection stays open until the server stops
   bool beforeRequest = false; // answers at once, without reading the request
+  // Only a TLS handshake with a new self-signed certificate for 127.0.0.1, whose outcome
+  // tlsOutcomes() records; no HTTP follows.
+  bool tlsHandshake = false;
 };
 
 // "HTTP/1.1 <status> <reason>", the headers, Content-Length (unless chunked or given), Connection:
@@ -29,6 +32,8 @@ std::string response(int status, const std::vector<std::string>& headers, const 
 std::string patternBody(std::size_t bytes);
 // A loopback port that nothing listens on.
 int closedPort();
+// The server side of a TLS handshake on `socket`: "accepted" or OpenSSL's reason for the failure.
+std::string acceptTls(int socket);
 
 class LoopbackServer {
 public:
@@ -45,6 +50,8 @@ public:
   std::vector<std::string> requests() const;
   // The request lines alone.
   std::vector<std::string> requestLines() const;
+  // Of each TLS handshake: "accepted", or OpenSSL's reason for its failure.
+  std::vector<std::string> tlsOutcomes() const;
 
 private:
   struct State;
