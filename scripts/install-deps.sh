@@ -29,6 +29,7 @@ packages=(
   libsisl-dev
   qt6-base-dev
   qt6-base-dev-tools
+  qt6-pdf-dev
   qt6-translations-l10n
   xvfb
   xauth
@@ -36,6 +37,8 @@ packages=(
   xdotool
   libuemf-dev
   libfreeimage-dev
+  libcurl4-openssl-dev
+  libssl-dev
   xdg-utils
 )
 
