@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 IMPLEMENT_DYNAMIC(COleException, CException)
 

@@ -1,6 +1,7 @@
 // Sessions, connections and requests: opening, settings, closing.
 
 #include "platform/win32/WinFileName.h"
+#include "platform/win32/text/WinCase.h"
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winhttp/internal/HttpObjects.h"
 
@@ -89,6 +90,11 @@ std::string utf8Of(LPCWSTR text) {
 
 std::string utf8Of(std::u16string_view text) {
   return utf8FromUtf16(text);
+}
+
+bool equalNoCase(std::u16string_view a, std::u16string_view b) {
+  return compareNoCase(a.data(), static_cast<std::ptrdiff_t>(a.size()), b.data(),
+                       static_cast<std::ptrdiff_t>(b.size())) == 0;
 }
 
 bool hasControl(std::u16string_view text) {

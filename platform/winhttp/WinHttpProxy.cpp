@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinFileName.h"
 #include "platform/win32/memory/WinMemory.h"
+#include "platform/win32/text/WinCase.h"
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winhttp/internal/HttpObjects.h"
 
@@ -12,10 +13,6 @@
 
 namespace lumdex::winhttp {
 namespace {
-
-char16_t lowerAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
 
 // Entries separated by ';', ',' or blanks.
 std::vector<std::u16string_view> entries(std::u16string_view list) {
@@ -32,24 +29,14 @@ std::vector<std::u16string_view> entries(std::u16string_view list) {
   return result;
 }
 
-bool equalNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i]))
-      return false;
-  return true;
-}
-
-// '*' any run, '?' one character, ASCII letters in either case.
+// '*' any run, '?' one character, letters in either case.
 bool wildcardMatch(std::u16string_view pattern, std::u16string_view text) {
   std::size_t p = 0;
   std::size_t t = 0;
   std::size_t star = std::u16string_view::npos;
   std::size_t resume = 0;
   while (t < text.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == u'?' || lowerAscii(pattern[p]) == lowerAscii(text[t]))) {
+    if (p < pattern.size() && (pattern[p] == u'?' || caseLower(pattern[p]) == caseLower(text[t]))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == u'*') {

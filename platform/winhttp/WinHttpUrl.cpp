@@ -11,19 +11,6 @@ namespace {
 
 using View = std::u16string_view;
 
-bool equalNoCase(View a, View b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t c = a[i];
-    if (c >= u'A' && c <= u'Z')
-      c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != b[i])
-      return false;
-  }
-  return true;
-}
-
 struct Parts {
   View scheme;
   View user;

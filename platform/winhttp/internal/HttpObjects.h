@@ -84,6 +84,8 @@ std::shared_ptr<HandleObject> findHttpHandle(HINTERNET handle, HandleKind kind);
 // Text of the calls: UTF-16 to UTF-8, null as empty.
 std::string utf8Of(LPCWSTR text);
 std::string utf8Of(std::u16string_view text);
+// Equal but for letter case (lumdex::compareNoCase).
+bool equalNoCase(std::u16string_view a, std::u16string_view b);
 // Whether the text holds a character below U+0020 other than a tab, or U+007F.
 bool hasControl(std::u16string_view text);
 // A host as WinHttpConnect takes it: letters, digits, '-', '.', '_' (not empty), or an IPv6

@@ -1,6 +1,7 @@
 #include "platform/winhttp/testsupport/UpdateClientCalls.h"
 
 #include "platform/win32/memory/WinMemory.h"
+#include "platform/win32/text/WinCase.h"
 #include "platform/winhttp/AtlRegExp.h"
 #include "platform/winhttp/WinHttp.h"
 
@@ -9,15 +10,6 @@
 namespace lumdex::winhttp::test {
 
 namespace {
-
-bool equalNoCase(const std::u16string& a, const std::u16string& b) {
-  auto lower = [](char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-  };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
 
 void freeGlobal(LPWSTR text) {
   if (text)
@@ -128,8 +120,9 @@ bool matchRegexGroups(const std::u16string& text, const std::u16string& pattern,
     if (!start)
       continue;
     std::u16string group(start, stop);
-    if (std::none_of(groups.begin(), groups.end(),
-                     [&](const std::u16string& known) { return equalNoCase(known, group); }))
+    if (std::none_of(groups.begin(), groups.end(), [&](const std::u16string& known) {
+          return compareNoCase(known.c_str(), -1, group.c_str(), -1) == 0;
+        }))
       groups.push_back(std::move(group));
   }
   return true;
