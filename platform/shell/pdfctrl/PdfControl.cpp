@@ -79,7 +79,7 @@ public:
       return DISP_E_MEMBERNOTFOUND;
     if (put ? !(flags & DISPATCH_PROPERTYPUT) : !(flags & DISPATCH_METHOD))
       return DISP_E_MEMBERNOTFOUND;
-    if (!parameters || parameters->cArgs != 1 || (parameters->cArgs > 0 && !parameters->rgvarg))
+    if (!parameters || parameters->cArgs != 1 || !parameters->rgvarg)
       return DISP_E_BADPARAMCOUNT;
     // A put names its value DISPID_PROPERTYPUT; a method takes its argument by position.
     if (put ? parameters->cNamedArgs != 1 || !parameters->rgdispidNamedArgs ||
