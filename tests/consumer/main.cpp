@@ -10,9 +10,9 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/shell/WinShell.h"
-#include "platform/winspool/WinSpool.h"
 #include "platform/winhttp/AtlRegExp.h"
 #include "platform/winhttp/WinHttp.h"
+#include "platform/winspool/WinSpool.h"
 #include "runtime/Runtime.h"
 #include "runtime/system/ExSystemServices.h"
 
