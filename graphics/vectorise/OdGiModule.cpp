@@ -6,6 +6,8 @@
 #include "graphics/vectorise/clip/OdGiSpatialFilter.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
@@ -53,6 +55,8 @@ void OdGiModule::initApp() {
   OdGiOrthoPrismIntersector::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
+  OdGiMetafiler::rxInit();
+  OdGiGeometryMetafile::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
   setDataClassConstructors(true);
@@ -70,6 +74,8 @@ void OdGiModule::uninitApp() {
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
+  OdGiMetafiler::rxUninit();
+  OdGiGeometryMetafile::rxUninit();
   odgiTextExtentsCacheDestroy();
 }
 
