@@ -40,6 +40,12 @@ public:
   // lines, 3 flat shaded, 4 Gouraud shaded, 5 flat shaded with edges, 6 Gouraud shaded with
   // edges.
   virtual OdInt32 mode() const { return 0; }
+
+  // The width of the view's field in drawing units; 1 by default.
+  virtual double fieldWidth() const { return 1.0; }
+  // The scale factors the view applies to linetypes (the second one divides); 1 by default.
+  virtual double linetypeScaleMultiplier() const { return 1.0; }
+  virtual double alternateLinetypeScaleMultiplier() const { return 1.0; }
 };
 
 using OdGsViewPtr = OdSmartPtr<OdGsView>;
