@@ -9,7 +9,6 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3dArray.h"
 #include "geometry/values/OdGeVector3d.h"
-#include "geometry/values/OdGePoint3dArray.h"
 
 class OdGeCurve3d;
 

@@ -23,7 +23,7 @@ class LinetypeWidthEvaluator;
 // The curve as the class of its kind, or null (geometry entities are not polymorphic).
 template <class T>
 struct OdGiCurveKindOf;
-#define ODGI_CURVE_KIND(Class, kind)                                                              \
+#define ODGI_CURVE_KIND(Class, kind)                                                               \
   class Class;                                                                                     \
   template <>                                                                                      \
   struct OdGiCurveKindOf<Class> {                                                                  \
@@ -42,7 +42,7 @@ ODGI_CURVE_KIND(OdGeOffsetCurve3d, kOffsetCurve3d)
 template <class T>
 const T* odgiCurveAs(const OdGeCurve3d* curve) {
   return curve && curve->type() == OdGiCurveKindOf<T>::value ? static_cast<const T*>(curve)
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 class OdGiLinetyperCore : public OdGiGeometrySimplifier, public OdGiLinetypeApplier::SegTaker {
