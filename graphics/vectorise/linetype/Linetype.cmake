@@ -21,4 +21,6 @@ list(APPEND GIVEC_SOURCES
   linetype/OdGiLinetyper.cpp
   linetype/OdGiLinetyperPline.cpp)
 list(APPEND GIVEC_TESTS
-  linetype/tests/LinetypeApplierTest.cpp)
+  linetype/tests/LinetypeApplierTest.cpp
+  linetype/tests/LinetypeTestSupport.h
+  linetype/tests/LinetyperTest.cpp)
