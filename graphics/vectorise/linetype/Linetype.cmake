@@ -23,4 +23,5 @@ list(APPEND GIVEC_SOURCES
 list(APPEND GIVEC_TESTS
   linetype/tests/LinetypeApplierTest.cpp
   linetype/tests/LinetypeTestSupport.h
-  linetype/tests/LinetyperTest.cpp)
+  linetype/tests/LinetyperTest.cpp
+  linetype/tests/PlineLinetypeTest.cpp)
