@@ -4,8 +4,12 @@
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
 #include "graphics/vectorise/clip/OdGiSpatialFilter.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
 #include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
@@ -49,7 +53,10 @@ void setDataClassConstructors(bool loaded) {
 void OdGiModule::initApp() {
   odgiTextExtentsCacheCreate();
   OdGiConveyorNode::rxInit();
+  OdGiLinetypeApplier::rxInit();
+  OdGiConveyorEmbranchment::rxInit();
   OdGiExtAccum::rxInit();
+  OdGiLinetyper::rxInit();
   OdGiModelToViewProc::rxInit();
   OdGiOrthoClipper::rxInit();
   OdGiOrthoPrismIntersector::rxInit();
@@ -59,15 +66,26 @@ void OdGiModule::initApp() {
   OdGiGeometryMetafile::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
+  OdGiDgLinetypeTraits::rxInit();
+  OdGiDgLinetyper::rxInit();
+  OdGiLinetypeRedir::rxInit();
+  odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
 }
 
 // Not the reverse of the start: the module's own stop order.
 void OdGiModule::uninitApp() {
   setDataClassConstructors(false);
+  odgiReleaseEmptyDashArray();
+  OdGiLinetypeRedir::rxUninit();
+  OdGiDgLinetyper::rxUninit();
+  OdGiDgLinetypeTraits::rxUninit();
   OdGiTranslationXform::rxUninit();
   OdGiXformOptimizer::rxUninit();
+  OdGiLinetypeApplier::rxUninit();
+  OdGiConveyorEmbranchment::rxUninit();
   OdGiExtAccum::rxUninit();
+  OdGiLinetyper::rxUninit();
   OdGiModelToViewProc::rxUninit();
   OdGiOrthoClipper::rxUninit();
   OdGiOrthoPrismIntersector::rxUninit();

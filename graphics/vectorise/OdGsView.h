@@ -48,11 +48,11 @@ public:
   virtual OdGeMatrix3d worldToDeviceMatrix() const = 0;
   // Device units per lineweight unit; 0 when none is set.
   virtual double lineweightToDcScale() const = 0;
-  // The width of the view's field in eye units.
-  virtual double fieldWidth() const = 0;
-  // Factors the view applies to linetype scales.
-  virtual double linetypeScaleMultiplier() const = 0;
-  virtual double alternateLinetypeScaleMultiplier() const = 0;
+  // The width of the view's field in drawing units; 1 by default.
+  virtual double fieldWidth() const { return 1.0; }
+  // The scale factors the view applies to linetypes (the second one divides); 1 by default.
+  virtual double linetypeScaleMultiplier() const { return 1.0; }
+  virtual double alternateLinetypeScaleMultiplier() const { return 1.0; }
   // Fills what the host told the view about itself.
   virtual void clientViewInfo(OdGsClientViewInfo& info) const = 0;
 };
