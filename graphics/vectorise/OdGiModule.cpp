@@ -13,6 +13,7 @@
 #include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
@@ -64,11 +65,13 @@ void OdGiModule::initApp() {
   OdGiXform::rxInit();
   OdGiMetafiler::rxInit();
   OdGiGeometryMetafile::rxInit();
+  OdGiPlotGenerator::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
   OdGiDgLinetypeTraits::rxInit();
   OdGiDgLinetyper::rxInit();
   OdGiLinetypeRedir::rxInit();
+  odgiBuildPlotStyleLinetypes();
   odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
 }
@@ -77,6 +80,8 @@ void OdGiModule::initApp() {
 void OdGiModule::uninitApp() {
   setDataClassConstructors(false);
   odgiReleaseEmptyDashArray();
+  odgiReleasePlotStyleLinetypes();
+  OdGiPlotGenerator::rxUninit();
   OdGiLinetypeRedir::rxUninit();
   OdGiDgLinetyper::rxUninit();
   OdGiDgLinetypeTraits::rxUninit();
