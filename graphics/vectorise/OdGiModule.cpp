@@ -7,6 +7,7 @@
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
 #include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
@@ -53,10 +54,12 @@ void setDataClassConstructors(bool loaded) {
 // the run time.
 void OdGiModule::initApp() {
   odgiTextExtentsCacheCreate();
+  OdGiHlrResults::rxInit();
   OdGiConveyorNode::rxInit();
   OdGiLinetypeApplier::rxInit();
   OdGiConveyorEmbranchment::rxInit();
   OdGiExtAccum::rxInit();
+  OdGiHLRemover::rxInit();
   OdGiLinetyper::rxInit();
   OdGiModelToViewProc::rxInit();
   OdGiOrthoClipper::rxInit();
@@ -85,11 +88,13 @@ void OdGiModule::uninitApp() {
   OdGiLinetypeRedir::rxUninit();
   OdGiDgLinetyper::rxUninit();
   OdGiDgLinetypeTraits::rxUninit();
+  OdGiHlrResults::rxUninit();
   OdGiTranslationXform::rxUninit();
   OdGiXformOptimizer::rxUninit();
   OdGiLinetypeApplier::rxUninit();
   OdGiConveyorEmbranchment::rxUninit();
   OdGiExtAccum::rxUninit();
+  OdGiHLRemover::rxUninit();
   OdGiLinetyper::rxUninit();
   OdGiModelToViewProc::rxUninit();
   OdGiOrthoClipper::rxUninit();
