@@ -184,7 +184,6 @@ void OdGiHLRemoverImpl::setDeviation(const OdGiDeviation* deviation) {
 
 void OdGiHLRemoverImpl::setDeviation(const OdGeDoubleArray& deviations) {
   OdGiGeometrySimplifier::setDeviation(deviations);
-  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(nullptr));
 }
 
 void OdGiHLRemoverImpl::setDrawContext(OdGiConveyorContext* drawContext) {

@@ -217,7 +217,6 @@ void OdGiPlotGeneratorImpl::setDeviation(const OdGiDeviation* deviation) {
 
 void OdGiPlotGeneratorImpl::setDeviation(const OdGeDoubleArray& deviations) {
   OdGiGeometrySimplifier::setDeviation(deviations);
-  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(nullptr));
 }
 
 void OdGiPlotGeneratorImpl::setDrawContext(OdGiConveyorContext* drawContext) {

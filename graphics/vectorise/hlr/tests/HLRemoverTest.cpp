@@ -149,6 +149,18 @@ TEST_F(GiHLRemover, ScenesGiveTheirVisibleAndHiddenPieces) {
   EXPECT_EQ(results->next(), &impl().items()[0]);
 }
 
+TEST_F(GiHLRemover, AFaceSeenEdgeOnHidesNothing) {
+  // A square in the plane x = 0: its triangles have no x extent and are not indexed.
+  const OdGePoint3d corners[4] = {{0, -10, -10}, {0, 10, -10}, {0, 10, 10}, {0, -10, 10}};
+  const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+  in().shellProc(4, corners, 5, faces, nullptr, nullptr, nullptr);
+  const std::size_t edges = impl().items().size();
+  EXPECT_EQ(impl().numTriangles(), 2u);
+  line({-20, 0, -20}, {20, 0, -20});
+  m_remover->process();
+  EXPECT_TRUE(samePieces(pieces()[edges], {{-20, 20}}));
+}
+
 TEST_F(GiHLRemover, SegmentsSeenEndOn) {
   square(10.0, 5.0);
   line({0, 0, -10}, {0, 0, -20});   // behind: hidden
