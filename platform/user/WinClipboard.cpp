@@ -61,41 +61,10 @@ void freeBlocks(Clipboard& state) {
 // The drop list's header and the paths after it; false for a block that is no list.
 bool readDrop(HDROP drop, DROPFILES& header, std::vector<std::u16string>& paths) {
   const std::size_t size = GlobalSize(drop);
-  if (size < sizeof(DROPFILES))
-    return false;
   const auto* bytes = static_cast<const BYTE*>(GlobalLock(drop));
   if (!bytes)
     return false;
-  std::memcpy(&header, bytes, sizeof header);
-  bool ok = header.pFiles >= sizeof(DROPFILES) && header.pFiles <= size;
-  if (ok && header.fWide) {
-    std::u16string current;
-    for (std::size_t offset = header.pFiles; offset + 1 < size; offset += 2) {
-      char16_t unit;
-      std::memcpy(&unit, bytes + offset, sizeof unit);
-      if (unit == 0) {
-        if (current.empty())
-          break; // the final NUL
-        paths.push_back(std::move(current));
-        current.clear();
-      } else {
-        current.push_back(unit);
-      }
-    }
-  } else if (ok) {
-    std::u16string current;
-    for (std::size_t offset = header.pFiles; offset < size; ++offset) {
-      const BYTE unit = bytes[offset];
-      if (unit == 0) {
-        if (current.empty())
-          break;
-        paths.push_back(std::move(current));
-        current.clear();
-      } else {
-        current.push_back(unit);
-      }
-    }
-  }
+  const bool ok = lumdex::user::readDropFiles(bytes, size, header, paths);
   GlobalUnlock(drop);
   return ok;
 }
@@ -104,21 +73,55 @@ bool readDrop(HDROP drop, DROPFILES& header, std::vector<std::u16string>& paths)
 
 namespace lumdex::user {
 
-HDROP makeDropFiles(const std::vector<std::u16string>& paths, POINT point, bool nonClient) {
+std::vector<BYTE> dropFilesBytes(const std::vector<std::u16string>& paths, POINT point,
+                                 bool nonClient) {
   std::size_t units = 1;
   for (const auto& path : paths)
     units += path.size() + 1;
-  HDROP drop = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(char16_t));
-  if (!drop)
-    return nullptr;
-  auto* bytes = static_cast<BYTE*>(GlobalLock(drop));
+  std::vector<BYTE> bytes(sizeof(DROPFILES) + units * sizeof(char16_t), 0);
   const DROPFILES header{sizeof(DROPFILES), point, nonClient ? TRUE : FALSE, TRUE};
-  std::memcpy(bytes, &header, sizeof header);
+  std::memcpy(bytes.data(), &header, sizeof header);
   std::size_t offset = sizeof header;
   for (const auto& path : paths) {
-    std::memcpy(bytes + offset, path.data(), path.size() * sizeof(char16_t));
+    std::memcpy(bytes.data() + offset, path.data(), path.size() * sizeof(char16_t));
     offset += (path.size() + 1) * sizeof(char16_t);
   }
+  return bytes;
+}
+
+bool readDropFiles(const BYTE* bytes, std::size_t size, DROPFILES& header,
+                   std::vector<std::u16string>& paths) {
+  if (!bytes || size < sizeof(DROPFILES))
+    return false;
+  std::memcpy(&header, bytes, sizeof header);
+  if (header.pFiles < sizeof(DROPFILES) || header.pFiles > size)
+    return false;
+  std::u16string current;
+  const std::size_t step = header.fWide ? 2 : 1;
+  for (std::size_t offset = header.pFiles; offset + step <= size; offset += step) {
+    char16_t unit;
+    if (header.fWide)
+      std::memcpy(&unit, bytes + offset, sizeof unit);
+    else
+      unit = bytes[offset];
+    if (unit == 0) {
+      if (current.empty())
+        break; // the final NUL
+      paths.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(unit);
+    }
+  }
+  return true;
+}
+
+HDROP makeDropFiles(const std::vector<std::u16string>& paths, POINT point, bool nonClient) {
+  const std::vector<BYTE> bytes = dropFilesBytes(paths, point, nonClient);
+  HDROP drop = GlobalAlloc(GHND, bytes.size());
+  if (!drop)
+    return nullptr;
+  std::memcpy(GlobalLock(drop), bytes.data(), bytes.size());
   GlobalUnlock(drop);
   return drop;
 }

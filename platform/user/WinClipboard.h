@@ -8,6 +8,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win32/memory/WinMemory.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ namespace lumdex::user {
 
 // A movable block with the DROPFILES list of the paths; null when it cannot be made.
 HDROP makeDropFiles(const std::vector<std::u16string>& paths, POINT point, bool nonClient);
+// The bytes of that list.
+std::vector<BYTE> dropFilesBytes(const std::vector<std::u16string>& paths, POINT point,
+                                 bool nonClient);
+// The header and paths of a DROPFILES list held in `size` bytes (wide or narrow names); false for
+// bytes that hold no list.
+bool readDropFiles(const BYTE* bytes, std::size_t size, DROPFILES& header,
+                   std::vector<std::u16string>& paths);
 
 // The binding's desktop clipboard. Blocks are handed over as bytes.
 class ClipboardHost {
