@@ -176,6 +176,8 @@ private:
   Outcome copyLink(const std::string& source, const std::string& target, bool replace);
   Outcome copyFolder(const std::string& source, const std::string& target, const struct stat& from);
   Outcome makeFolder(const std::string& folder);
+  Outcome namesIn(const std::string& folder, const char16_t* action,
+                  std::vector<std::string>& names) const;
   std::string freeName(const std::string& target, bool folder) const;
 
   int ask(const std::u16string& text, const char16_t* caption, UINT type) const {
@@ -341,14 +343,9 @@ Outcome FileOperation::transfer(const std::string& source, std::string target, b
       return fail(ERROR_ALREADY_EXISTS, action, target);
     if (S_ISDIR(from.st_mode) && S_ISDIR(to.st_mode)) {
       // Folders of one name merge.
-      std::error_code error;
-      fs::directory_iterator listing(source, error);
-      if (error)
-        return fail(lumdex::errorFromErrno(error.value()), action, source);
       std::vector<std::string> names;
-      for (const fs::directory_entry& child : listing)
-        names.push_back(child.path().filename().string());
-      std::sort(names.begin(), names.end());
+      if (const Outcome outcome = namesIn(source, action, names))
+        return outcome;
       for (const std::string& name : names)
         if (const Outcome outcome = transfer(joined(source, name), joined(target, name), move))
           return outcome;
@@ -395,6 +392,19 @@ Outcome FileOperation::transfer(const std::string& source, std::string target, b
     return 0;
   }
   return copyItem(source, target, from, replace);
+}
+
+// The names in a folder, sorted.
+Outcome FileOperation::namesIn(const std::string& folder, const char16_t* action,
+                               std::vector<std::string>& names) const {
+  std::error_code error;
+  fs::directory_iterator listing(folder, error);
+  if (error)
+    return fail(lumdex::errorFromErrno(error.value()), action, folder);
+  for (const fs::directory_entry& child : listing)
+    names.push_back(child.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return 0;
 }
 
 Outcome FileOperation::copyItem(const std::string& source, const std::string& target,
@@ -491,14 +501,9 @@ Outcome FileOperation::copyFolder(const std::string& source, const std::string& 
                                   const struct stat& from) {
   if (::mkdir(target.c_str(), 0700) != 0)
     return failErrno(u"复制", target);
-  std::error_code error;
-  fs::directory_iterator listing(source, error);
-  if (error)
-    return fail(lumdex::errorFromErrno(error.value()), u"复制", source);
   std::vector<std::string> names;
-  for (const fs::directory_entry& child : listing)
-    names.push_back(child.path().filename().string());
-  std::sort(names.begin(), names.end());
+  if (const Outcome outcome = namesIn(source, u"复制", names))
+    return outcome;
   for (const std::string& name : names)
     if (const Outcome outcome = transfer(joined(source, name), joined(target, name), false))
       return outcome;

@@ -2,6 +2,9 @@
 
 #include "platform/shell/WinShell.h"
 
+#include "platform/gdi/WinGdi.h"
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 

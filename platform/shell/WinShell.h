@@ -8,7 +8,7 @@
 // verb, the file or command, the parameters and the show command, separated by tabs (a tab, line
 // break or backslash within a field written as \t, \n, \r or \\).
 
-#include "platform/gdi/WinGdi.h"
+#include "platform/fonts/WinGdiTypes.h"
 #include "platform/user/WinUser.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/file/WinFile.h"

@@ -1,5 +1,7 @@
 #include "platform/shell/WinShell.h"
 
+#include "platform/gdi/WinGdi.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
