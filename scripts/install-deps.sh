@@ -39,6 +39,8 @@ packages=(
   libuemf-dev
   libfreeimage-dev
   zlib1g-dev
+  libcurl4-openssl-dev
+  libssl-dev
   xdg-utils
 )
 
