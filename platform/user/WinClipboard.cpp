@@ -18,6 +18,8 @@ struct Clipboard {
   std::map<UINT, HANDLE> blocks;
   // Data kept in this process when there is no binding.
   std::map<UINT, std::vector<BYTE>> local;
+  // What the open session set, for the binding at CloseClipboard.
+  std::vector<lumdex::user::ClipboardEntry> pending;
   lumdex::user::ClipboardHost* host = nullptr;
 };
 
@@ -28,6 +30,13 @@ Clipboard& clipboard() {
 
 bool openHere(Clipboard& state) {
   return state.openThread == GetCurrentThreadId();
+}
+
+const lumdex::user::ClipboardEntry* pendingEntry(const Clipboard& state, UINT format) {
+  for (const lumdex::user::ClipboardEntry& entry : state.pending)
+    if (entry.format == format)
+      return &entry;
+  return nullptr;
 }
 
 std::vector<BYTE> bytesOf(HANDLE block) {
@@ -155,6 +164,9 @@ BOOL CloseClipboard() {
   }
   state.openThread = 0;
   state.openOwner = nullptr;
+  if (state.host && !state.pending.empty())
+    state.host->publish(state.pending);
+  state.pending.clear();
   return TRUE;
 }
 
@@ -167,6 +179,7 @@ BOOL EmptyClipboard() {
   }
   freeBlocks(state);
   state.local.clear();
+  state.pending.clear();
   if (state.host)
     state.host->clear();
   return TRUE;
@@ -188,10 +201,15 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       found != state.blocks.end() && found->second != data)
     GlobalFree(found->second);
   state.blocks[format] = data;
-  if (state.host)
-    state.host->setData(format, lumdex::user::atomName(format), bytes);
-  else
+  if (state.host) {
+    const auto same = std::find_if(state.pending.begin(), state.pending.end(),
+                                   [format](const auto& entry) { return entry.format == format; });
+    if (same != state.pending.end())
+      state.pending.erase(same);
+    state.pending.push_back({format, lumdex::user::atomName(format), std::move(bytes)});
+  } else {
     state.local[format] = std::move(bytes);
+  }
   return data;
 }
 
@@ -203,7 +221,9 @@ HANDLE GetClipboardData(UINT format) {
     return nullptr;
   }
   std::vector<BYTE> bytes;
-  if (state.host) {
+  if (const lumdex::user::ClipboardEntry* entry = pendingEntry(state, format)) {
+    bytes = entry->data;
+  } else if (state.host) {
     if (!state.host->data(format, lumdex::user::atomName(format), bytes))
       return nullptr;
   } else {
@@ -227,6 +247,8 @@ HANDLE GetClipboardData(UINT format) {
 BOOL IsClipboardFormatAvailable(UINT format) {
   Clipboard& state = clipboard();
   std::lock_guard lock(state.mutex);
+  if (pendingEntry(state, format))
+    return TRUE;
   if (state.host)
     return state.host->hasData(format, lumdex::user::atomName(format)) ? TRUE : FALSE;
   return state.local.count(format) ? TRUE : FALSE;

@@ -24,7 +24,6 @@ const QString kUriList = QStringLiteral("text/uri-list");
 const QString kGnomeFiles = QStringLiteral("x-special/gnome-copied-files");
 const QString kKdeCut = QStringLiteral("application/x-kde-cutselection");
 const QByteArray kNautilus = QByteArrayLiteral("x-special/nautilus-clipboard");
-constexpr DWORD kDropEffectMove = 2;
 
 QString qString(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -128,7 +127,7 @@ bool cutEffect(const QByteArray& bytes) {
   if (bytes.size() < static_cast<qsizetype>(sizeof effect))
     return false;
   std::memcpy(&effect, bytes.constData(), sizeof effect);
-  return effect & kDropEffectMove;
+  return effect & DROPEFFECT_MOVE;
 }
 
 // Absolute system paths of a CF_HDROP list's names (written with "\" or "/").
@@ -148,6 +147,30 @@ std::vector<std::string> systemPaths(const std::vector<BYTE>& data) {
   return paths;
 }
 
+// Adds one format a session set.
+void add(QMimeData& mime, const user::ClipboardEntry& entry) {
+  const std::vector<BYTE>& data = entry.data;
+  if (entry.format == CF_UNICODETEXT) {
+    const auto* units = reinterpret_cast<const char16_t*>(data.data());
+    std::size_t length = 0;
+    while (length < data.size() / 2 && units[length] != 0)
+      ++length;
+    mime.setText(QString::fromUtf16(units, static_cast<qsizetype>(length)));
+  } else if (entry.format == CF_HDROP) {
+    const QString effect = ownType(0, u"Preferred DropEffect");
+    putFileList(mime, systemPaths(data), mime.hasFormat(effect) && cutEffect(mime.data(effect)));
+  } else {
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
+    mime.setData(ownType(entry.format, entry.name), bytes);
+    // The effect set after the list turns it into a cut or a copy.
+    if (isDropEffect(entry.name) && mime.hasFormat(kGnomeFiles)) {
+      DesktopFiles files = desktopFiles(&mime);
+      putFileList(mime, files.paths, cutEffect(bytes));
+    }
+  }
+}
+
 } // namespace
 
 void DesktopClipboard::clear() {
@@ -155,8 +178,7 @@ void DesktopClipboard::clear() {
     board->clear();
 }
 
-void DesktopClipboard::setData(UINT format, const std::u16string& name,
-                               const std::vector<BYTE>& data) {
+void DesktopClipboard::publish(const std::vector<user::ClipboardEntry>& entries) {
   QClipboard* board = QGuiApplication::clipboard();
   if (!board)
     return;
@@ -165,25 +187,8 @@ void DesktopClipboard::setData(UINT format, const std::u16string& name,
     for (const QString& type : old->formats())
       mime->setData(type, old->data(type));
   }
-  const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
-                         static_cast<qsizetype>(data.size()));
-  if (format == CF_UNICODETEXT) {
-    const auto* units = reinterpret_cast<const char16_t*>(data.data());
-    std::size_t length = 0;
-    while (length < data.size() / 2 && units[length] != 0)
-      ++length;
-    mime->setText(QString::fromUtf16(units, static_cast<qsizetype>(length)));
-  } else if (format == CF_HDROP) {
-    const QString effect = ownType(0, u"Preferred DropEffect");
-    putFileList(*mime, systemPaths(data), mime->hasFormat(effect) && cutEffect(mime->data(effect)));
-  } else {
-    mime->setData(ownType(format, name), bytes);
-    // The effect set after the list turns it into a cut or a copy.
-    if (isDropEffect(name) && mime->hasFormat(kGnomeFiles)) {
-      DesktopFiles files = desktopFiles(mime);
-      putFileList(*mime, files.paths, cutEffect(bytes));
-    }
-  }
+  for (const user::ClipboardEntry& entry : entries)
+    add(*mime, entry);
   board->setMimeData(mime);
 }
 
@@ -234,7 +239,7 @@ bool DesktopClipboard::data(UINT format, const std::u16string& name, std::vector
   const DesktopFiles files = desktopFiles(mime);
   if (files.paths.empty())
     return false;
-  const DWORD effect = files.cut ? kDropEffectMove : 1;
+  const DWORD effect = files.cut ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
   data.resize(sizeof effect);
   std::memcpy(data.data(), &effect, sizeof effect);
   return true;

@@ -5,6 +5,7 @@
 
 namespace lumdex::widgets {
 
+// What a clipboard session set reaches the desktop at once, at CloseClipboard.
 // CF_UNICODETEXT is the desktop's text. A CF_HDROP list is the desktop's file list:
 // text/uri-list (percent-encoded file URIs), x-special/gnome-copied-files ("copy" or "cut", then
 // the URIs), text/plain (the paths) and, for a cut, application/x-kde-cutselection "1"; it is a
@@ -15,7 +16,7 @@ namespace lumdex::widgets {
 class DesktopClipboard : public user::ClipboardHost {
 public:
   void clear() override;
-  void setData(UINT format, const std::u16string& name, const std::vector<BYTE>& data) override;
+  void publish(const std::vector<user::ClipboardEntry>& entries) override;
   bool hasData(UINT format, const std::u16string& name) override;
   bool data(UINT format, const std::u16string& name, std::vector<BYTE>& data) override;
 };

@@ -318,7 +318,7 @@ std::vector<std::u16string> pastedFiles(HWND owner, DWORD* effect) {
 }
 
 TEST_F(HdropClipboard, FileListsBecomeTheDesktopsFormats) {
-  putFiles(frame, {u"/tmp/图纸 1.dwg", u"/tmp/b.dxf"}, 2);
+  putFiles(frame, {u"/tmp/图纸 1.dwg", u"/tmp/b.dxf"}, DROPEFFECT_MOVE);
   const QMimeData* mime = QApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);
   const QByteArray uris = "file:///tmp/%E5%9B%BE%E7%BA%B8%201.dwg\r\nfile:///tmp/b.dxf";
@@ -331,8 +331,22 @@ TEST_F(HdropClipboard, FileListsBecomeTheDesktopsFormats) {
   EXPECT_EQ(pastedFiles(frame, &effect),
             (std::vector<std::u16string>{u"/tmp/图纸 1.dwg", u"/tmp/b.dxf"}));
   EXPECT_EQ(effect, 2u);
+  // The session's formats reach the desktop together at CloseClipboard; the session reads them.
+  ASSERT_TRUE(OpenClipboard(frame));
+  EmptyClipboard();
+  SetClipboardData(CF_HDROP, lumdex::user::makeDropFiles({u"/tmp/c.dwg"}, {0, 0}, false));
+  mime = QApplication::clipboard()->mimeData();
+  EXPECT_FALSE(mime && mime->hasFormat(QStringLiteral("text/uri-list")));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
+  HANDLE list = GetClipboardData(CF_HDROP);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(DragQueryFileW(list, 0xFFFFFFFFu, nullptr, 0), 1u);
+  CloseClipboard();
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/uri-list")),
+            "file:///tmp/c.dwg\r\n");
   // A copy; names written with backslashes name the same files.
-  putFiles(frame, {u"/tmp\\a.dwg"}, 1);
+  static_assert(DROPEFFECT_NONE == 0 && DROPEFFECT_COPY == 1 && DROPEFFECT_MOVE == 2);
+  putFiles(frame, {u"/tmp\\a.dwg"}, DROPEFFECT_COPY);
   mime = QApplication::clipboard()->mimeData();
   EXPECT_EQ(mime->data(QStringLiteral("x-special/gnome-copied-files")), "copy\nfile:///tmp/a.dwg");
   EXPECT_FALSE(mime->hasFormat(QStringLiteral("application/x-kde-cutselection")));
