@@ -2,6 +2,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/shell/tests/ShellTestSupport.h"
+#include "platform/win32/guid/WinGuid.h"
 
 #include <QColor>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -141,6 +143,16 @@ long long modifiedOf(const fs::path& file) {
 using ShellThumbnails = lumdex::shell::test::TemporaryFolder;
 
 TEST_F(ShellThumbnails, ItemListsNameExistingPathsOnly) {
+  // The interfaces' public ids, and the one flag the callers pass.
+  for (const auto& [iid, text] :
+       {std::pair{&IID_IShellFolder, u"{000214E6-0000-0000-C000-000000000046}"},
+        std::pair{&IID_IExtractImage, u"{BB2E617C-0920-11D1-9A0B-00C04FC2D6C1}"}}) {
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(StringFromCLSID(*iid, &name), S_OK);
+    EXPECT_EQ(std::u16string(name), text);
+    CoTaskMemFree(name);
+  }
+  EXPECT_EQ(IEIFLAG_ASPECT, 0x4u);
   fs::create_directories(m_folder / "图纸" / "sub");
   writeFile(m_folder / "图纸" / "a.dwf", "x");
   IShellFolder* desktop = nullptr;
