@@ -4,6 +4,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/win32/WinFileName.h"
+#include "platform/win32/com/ComObject.h"
 #include "platform/win32/guid/WinGuid.h"
 #include "platform/win32/text/WinCase.h"
 
@@ -18,7 +19,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -97,38 +97,6 @@ std::u16string joined(const std::u16string& folder, const std::vector<std::u16st
 bool statOf(const std::u16string& path, struct stat& status) {
   return ::stat(lumdex::systemNameFromUtf16(path.c_str()).c_str(), &status) == 0;
 }
-
-// COM reference counting shared by the objects here.
-template <class Interface>
-class Object : public Interface {
-public:
-  UINT AddRef() override { return ++m_count; }
-  UINT Release() override {
-    const UINT left = --m_count;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-
-protected:
-  Object() = default;
-  virtual ~Object() = default;
-
-  HRESULT answer(REFIID riid, const IID& own, void** object) {
-    if (!object)
-      return E_POINTER;
-    if (riid == IID_IUnknown || riid == own) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
-private:
-  std::atomic<UINT> m_count{1};
-};
 
 struct Providers {
   std::mutex mutex;
@@ -255,12 +223,12 @@ HBITMAP sectionOf(const QImage& picture, DWORD depth) {
   return section;
 }
 
-class ExtractImage final : public Object<IExtractImage> {
+class ExtractImage final : public lumdex::com::RefCounted<IExtractImage> {
 public:
   explicit ExtractImage(std::u16string path) : m_path(std::move(path)) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    return answer(riid, IID_IExtractImage, object);
+    return answer(riid, {&IID_IExtractImage}, object);
   }
 
   HRESULT GetLocation(LPWSTR pathBuffer, DWORD capacity, DWORD*, const SIZE* size,
@@ -313,13 +281,13 @@ private:
   DWORD m_flags = 0;
 };
 
-class ShellFolder final : public Object<IShellFolder> {
+class ShellFolder final : public lumdex::com::RefCounted<IShellFolder> {
 public:
   // The folder at the absolute UTF-16 path with "/" separators; the desktop is "/".
   explicit ShellFolder(std::u16string path) : m_path(std::move(path)) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    return answer(riid, IID_IShellFolder, object);
+    return answer(riid, {&IID_IShellFolder}, object);
   }
 
   HRESULT ParseDisplayName(HWND, IBindCtx*, LPWSTR displayName, UINT* eaten, LPITEMIDLIST* items,
