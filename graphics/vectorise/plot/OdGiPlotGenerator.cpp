@@ -64,7 +64,7 @@ const std::initializer_list<double> kPatterns[] = {
     {7, -2, 7, -2, 0, -2},
     {7, -2, 0, -2, 0, -2},
     {7, -2, 7, -2, 0, -2, 0, -2},
-    {7, -2, 7, -2, 0, -2, 0, -2}, // the dashes of the entry before, as published
+    {7, -2, 7, -2, 0, -2, 0, -2}, // the dashes of the entry before, kept so
     {7, -2, 7, -2, 0, -2, 0, -2, 0, -2},
 };
 
