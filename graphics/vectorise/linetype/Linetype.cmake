@@ -21,6 +21,7 @@ list(APPEND GIVEC_SOURCES
   linetype/OdGiLinetyper.cpp
   linetype/OdGiLinetyperPline.cpp)
 list(APPEND GIVEC_TESTS
+  linetype/tests/DgLinetypeApplierTest.cpp
   linetype/tests/LinetypeApplierTest.cpp
   linetype/tests/LinetypeTestSupport.h
   linetype/tests/LinetyperTest.cpp

@@ -279,16 +279,18 @@ bool OdGiDgLinetypeApplierImpl::layoutPattern(const OdGiDgStrokePattern& pattern
     m_clipLast = true;
     return true;
   }
-  const double N = std::ceil(L / T - 1e-10);
-  if (N > kMaxIterations)
-    return false;
-  m_repetitions = OdInt32(N);
-  m_clipLast = true;
   if (m_phasePending) {
     m_phaseRest = std::fmod(m_phaseRest, T);
     if (m_phaseRest < 0.0)
       m_phaseRest += T;
   }
+  // A phase shifts the pattern back: the iterations cover the phase too, so that the pattern
+  // reaches the curve's end.
+  const double N = std::ceil((L + (m_phasePending ? m_phaseRest : 0.0)) / T - 1e-10);
+  if (N > kMaxIterations)
+    return false;
+  m_repetitions = OdInt32(N);
+  m_clipLast = true;
   return true;
 }
 
