@@ -22,6 +22,7 @@ list(APPEND GIVEC_SOURCES
   linetype/OdGiLinetyperPline.cpp)
 list(APPEND GIVEC_TESTS
   linetype/tests/DgLinetypeApplierTest.cpp
+  linetype/tests/DgLinetyperTest.cpp
   linetype/tests/LinetypeApplierTest.cpp
   linetype/tests/LinetypeTestSupport.h
   linetype/tests/LinetyperTest.cpp

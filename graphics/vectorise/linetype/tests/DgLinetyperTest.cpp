@@ -1,0 +1,332 @@
+// The complex linetyper: selecting complex linetypes (records, cache, continuity, density) and
+// the dashes it draws (thin, wide with end caps, clipped), and the redirector that switches to it.
+
+#include "graphics/vectorise/linetype/OdGiDgLinetyperImpl.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/linetype/tests/LinetypeTestSupport.h"
+
+#include "runtime/objects/OdError.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+OdGiDgStroke dash(double length, double width = 0.0, OdInt32 capMode = 0) {
+  OdGiDgStroke stroke;
+  stroke.m_flags = OdGiDgStroke::kDash;
+  stroke.m_length = length;
+  stroke.m_startWidth = stroke.m_endWidth = width;
+  stroke.m_widthMode = width != 0.0 ? OdGiDgStroke::kBothHalves : OdGiDgStroke::kNoWidth;
+  stroke.m_capMode = capMode;
+  return stroke;
+}
+
+OdGiDgStroke gap(double length) {
+  OdGiDgStroke stroke;
+  stroke.m_length = length;
+  return stroke;
+}
+
+OdGiDgStrokePattern patternOf(std::initializer_list<OdGiDgStroke> strokes) {
+  OdGiDgStrokePattern pattern;
+  pattern.m_length = 1.0;
+  for (const OdGiDgStroke& stroke : strokes)
+    pattern.m_strokes.append(stroke);
+  return pattern;
+}
+
+// A linetype drawable marked complex (0x80000) that fills complex linetype traits.
+OdTestDrawablePtr complexLinetype(const OdGiDgStrokePatternArray& patterns,
+                                  double patternLength = 0.0) {
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_setAttributes = [patterns, patternLength](OdGiDrawableTraits* traits) {
+    if (const OdGiDgLinetypeTraitsPtr dg = OdGiDgLinetypeTraits::cast(traits)) {
+      dg->setStrokePatterns(patterns);
+      dg->setPatternLength(patternLength);
+    }
+    return OdUInt32(OdGiLinetyper::kComplex);
+  };
+  return drawable;
+}
+
+OdGiDgStrokePatternArray patterns(std::initializer_list<OdGiDgStrokePattern> list) {
+  OdGiDgStrokePatternArray result;
+  for (const OdGiDgStrokePattern& pattern : list)
+    result.append(pattern);
+  return result;
+}
+
+class GiDgLinetyper : public OdTestLinetypeFixture {
+protected:
+  void SetUp() override {
+    m_linetyper = OdGiDgLinetyper::createObject();
+    m_linetyper->setDrawContext(&m_drawContext);
+    m_linetyper->setDeviation(m_deviations);
+    m_linetyper->output().setDestGeometry(m_dest);
+    m_linetyper->input().addSourceNode(m_source);
+  }
+  void TearDown() override { m_linetyper->input().removeSourceNode(m_source); }
+
+  OdGiConveyorGeometry& in() { return m_source.destGeometry(); }
+  bool passesThrough() { return &m_source.destGeometry() == &m_dest; }
+  void line(double length, const OdGeVector3d* normal = &OdGeVector3d::kZAxis) {
+    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0)};
+    in().polylineProc(2, points, normal, nullptr, -1);
+  }
+
+  OdGiDgLinetyperPtr m_linetyper;
+};
+
+TEST_F(GiDgLinetyper, ALinetypeWithoutStrokesIsContinuous) {
+  addDrawable(1, complexLinetype(OdGiDgStrokePatternArray()));
+  const OdUInt32 flags = m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_NE(flags & OdGiLinetyper::kContinuous, 0u);
+  EXPECT_NE(flags & OdGiLinetyper::kTooDense, 0u);
+  EXPECT_TRUE(passesThrough());
+  // An id that cannot be opened, too.
+  EXPECT_EQ(m_linetyper->setLinetype(odTestStub(9), 1.0, 0.0), 0x120000u);
+  EXPECT_TRUE(passesThrough());
+}
+
+TEST_F(GiDgLinetyper, ANextLinetypeStartsFromAnEmptyRecord) {
+  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  // A linetype that sets no stroke patterns at all.
+  OdTestDrawablePtr bare = odTestNewDrawable();
+  bare->m_setAttributes = [](OdGiDrawableTraits*) { return OdUInt32(OdGiLinetyper::kComplex); };
+  addDrawable(2, bare);
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_FALSE(passesThrough());
+  const OdUInt32 flags = m_linetyper->setLinetype(odTestStub(2), 1.0, 0.0);
+  EXPECT_NE(flags & OdGiLinetyper::kContinuous, 0u);
+  EXPECT_TRUE(passesThrough());
+  line(10.0);
+  ASSERT_EQ(m_dest.calls().size(), 1u);
+  EXPECT_EQ(m_dest.calls()[0].points.size(), 2u);
+}
+
+TEST_F(GiDgLinetyper, TheCacheOpensEachLinetypeOnce) {
+  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  m_linetyper->cacheOn();
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  m_linetyper->setLinetype(odTestStub(1), 2.0, 0.0);
+  EXPECT_EQ(m_context.m_openCount[odTestStub(1)], 1);
+  // cacheOn again keeps it; off and on drops it.
+  m_linetyper->cacheOn();
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_EQ(m_context.m_openCount[odTestStub(1)], 1);
+  m_linetyper->cacheOff();
+  m_linetyper->cacheOn();
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_EQ(m_context.m_openCount[odTestStub(1)], 2);
+}
+
+TEST_F(GiDgLinetyper, WithoutARecordPatternLengthOnlyContinuousLinetypesAreTooDense) {
+  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  EXPECT_EQ(m_linetyper->setLinetype(odTestStub(1), 0.001, 100.0) & OdGiLinetyper::kTooDense, 0u);
+  addDrawable(2, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})}), 2.0));
+  EXPECT_NE(m_linetyper->setLinetype(odTestStub(2), 0.001, 100.0) & OdGiLinetyper::kTooDense, 0u);
+}
+
+TEST_F(GiDgLinetyper, ThinDashesFollowTheCurveWithTheNormalMadeUpward) {
+  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  const OdGeVector3d down(0, 0, -1);
+  line(4.0, &down);
+  const auto pieces = m_dest.callsNamed("polylineProc");
+  ASSERT_EQ(pieces.size(), 2u) << m_dest.describe();
+  EXPECT_EQ(*pieces[0].normal, OdGeVector3d::kZAxis);
+  EXPECT_NEAR(pieces[1].points.front().x, 2.0, 1e-12);
+  // A primitive without a normal gets (0, 0, 1).
+  m_dest.clear();
+  line(4.0, nullptr);
+  EXPECT_EQ(*m_dest.callsNamed("polylineProc")[0].normal, OdGeVector3d::kZAxis);
+}
+
+class GiDgDashes : public GiDgLinetyper {
+protected:
+  std::vector<OdTestConveyorCall> draw(const OdGiDgStroke& stroke, double length,
+                                       double gapLength = 1.0) {
+    addDrawable(1, complexLinetype(patterns({patternOf({stroke, gap(gapLength)})})));
+    m_linetyper->dropCache();
+    m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+    m_dest.clear();
+    line(length);
+    return m_dest.calls();
+  }
+};
+
+TEST_F(GiDgDashes, WidthsAndCapsShapeTheOutline) {
+  // No width, or zero widths: thin even with caps.
+  auto calls = draw(dash(2.0, 0.0, OdGiDgStroke::kCapSquare), 3.0);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "polylineProc");
+
+  // Flat ends: a rectangle 0.5 wide.
+  calls = draw(dash(2.0, 0.5), 3.0);
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].name, "polygonProc");
+  const std::vector<OdGePoint3d> flat = {OdGePoint3d(0, -0.25, 0), OdGePoint3d(2, -0.25, 0),
+                                         OdGePoint3d(2, 0.25, 0), OdGePoint3d(0, 0.25, 0)};
+  ASSERT_EQ(calls[0].points.size(), flat.size());
+  for (std::size_t i = 0; i < flat.size(); ++i)
+    EXPECT_TRUE(calls[0].points[i].isEqualTo(flat[i], OdGeTol(1e-12))) << i;
+
+  // Square ends: extended by half the width at both ends.
+  calls = draw(dash(2.0, 0.5, OdGiDgStroke::kCapSquare), 3.0);
+  ASSERT_EQ(calls[0].points.size(), 8u);
+  double minX = 1e9;
+  double maxX = -1e9;
+  for (const OdGePoint3d& p : calls[0].points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+  }
+  EXPECT_NEAR(minX, -0.25, 1e-12);
+  EXPECT_NEAR(maxX, 2.25, 1e-12);
+
+  // Round ends of 8 points: 6 inner points at each end.
+  calls = draw(dash(2.0, 0.5, OdGiDgStroke::kCapRound8), 3.0);
+  EXPECT_EQ(calls[0].points.size(), 4u + 2u * 6u);
+
+  // Open ends: the two sides as polylines.
+  calls = draw(dash(2.0, 0.5, OdGiDgStroke::kCapOpen), 3.0);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].name, "polylineProc");
+  EXPECT_EQ(calls[1].name, "polylineProc");
+  EXPECT_NEAR(calls[0].points[0].y, -0.25, 1e-12);
+  EXPECT_NEAR(calls[1].points[0].y, 0.25, 1e-12);
+
+  // The left half only: the right edge is the centre line.
+  OdGiDgStroke left = dash(2.0, 0.5);
+  left.m_widthMode = OdGiDgStroke::kLeftHalf;
+  calls = draw(left, 3.0);
+  EXPECT_NEAR(calls[0].points[0].y, 0.0, 1e-12);
+  EXPECT_NEAR(calls[0].points[3].y, 0.25, 1e-12);
+}
+
+TEST_F(GiDgDashes, WidthsGrowOrShrinkOnlyWhenAllowed) {
+  OdGiDgStroke taper = dash(2.0, 2.0);
+  taper.m_endWidth = 1.0;
+  // Shrinking not allowed: constant 2.
+  auto calls = draw(taper, 3.0);
+  EXPECT_NEAR(calls[0].points[1].y, -1.0, 1e-12);
+  taper.m_flags |= OdGiDgStroke::kWidthShrinks;
+  calls = draw(taper, 3.0);
+  EXPECT_NEAR(calls[0].points[1].y, -0.5, 1e-12);
+
+  // From a point to full width: thin unless it may grow.
+  OdGiDgStroke grow = dash(2.0, 0.0);
+  grow.m_widthMode = OdGiDgStroke::kBothHalves;
+  grow.m_endWidth = 1.0;
+  calls = draw(grow, 3.0);
+  EXPECT_EQ(calls[0].name, "polylineProc");
+  grow.m_flags |= OdGiDgStroke::kWidthGrows;
+  calls = draw(grow, 3.0);
+  EXPECT_EQ(calls[0].name, "polygonProc");
+  EXPECT_NEAR(calls[0].points[0].y, 0.0, 1e-12);
+}
+
+TEST_F(GiDgDashes, AClippedWideDashKeepsItsWidthAtTheCut) {
+  OdGiDgStroke taper = dash(4.0, 2.0);
+  taper.m_endWidth = 0.0;
+  taper.m_flags |= OdGiDgStroke::kWidthShrinks;
+  // A curve of 2: the dash of 4 is clipped in its middle, where its width is 1.
+  const auto calls = draw(taper, 2.0);
+  ASSERT_EQ(calls.size(), 1u) << m_dest.describe();
+  double maxX = -1e9;
+  double widthAtCut = 0.0;
+  for (const OdGePoint3d& p : calls[0].points)
+    maxX = std::max(maxX, p.x);
+  for (const OdGePoint3d& p : calls[0].points)
+    if (std::fabs(p.x - maxX) < 1e-9)
+      widthAtCut = std::max(widthAtCut, std::fabs(p.y) * 2.0);
+  EXPECT_NEAR(maxX, 2.0, 1e-9);
+  EXPECT_NEAR(widthAtCut, 1.0, 1e-9);
+}
+
+TEST_F(GiDgDashes, ADashWithoutTwoDistinctPointsIsSkippedAndTheRestDrawn) {
+  // A wide dash far shorter than the tolerance, between ordinary wide dashes.
+  OdGiDgStrokePattern pattern = patternOf({dash(1.0, 0.5), gap(1.0), dash(1e-12, 0.5), gap(1.0)});
+  addDrawable(1, complexLinetype(patterns({pattern})));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_NO_THROW(line(6.0));
+  EXPECT_EQ(m_dest.callsNamed("polygonProc").size(), 2u) << m_dest.describe();
+}
+
+class GiLinetypeRedir : public OdTestLinetypeFixture {
+protected:
+  void SetUp() override {
+    m_redir = OdGiLinetypeRedir::createObject();
+    m_redir->setDrawContext(&m_drawContext);
+    m_redir->setDeviation(m_deviations);
+    m_redir->output().setDestGeometry(m_dest);
+    m_redir->input().addSourceNode(m_source);
+    addDrawable(1, odTestLinetypeDrawable({0.5, -0.5}));
+    OdGiDgStrokePattern pattern = patternOf({dash(1.0, 0.5, OdGiDgStroke::kCapSquare), gap(1.0),
+                                             dash(0.5, 0.2, OdGiDgStroke::kCapSquare), gap(0.5)});
+    addDrawable(2, complexLinetype(patterns({pattern})));
+  }
+  void TearDown() override { m_redir->input().removeSourceNode(m_source); }
+
+  OdGiLinetypeRedirPtr m_redir;
+};
+
+TEST_F(GiLinetypeRedir, SwitchesToTheComplexLinetyperAndBack) {
+  m_redir->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_EQ(m_redir->mode(), OdGiLinetypeRedir::kSimple);
+  EXPECT_EQ(&m_source.destGeometry(), m_redir->activeLinetyper().processingGeometry());
+  EXPECT_THROW(m_redir->dgLinetypeTraits(), OdError);
+
+  const OdUInt32 flags = m_redir->setLinetype(odTestStub(2), 1.0, 0.0);
+  EXPECT_EQ(flags, OdUInt32(OdGiLinetyper::kComplex));
+  EXPECT_EQ(m_redir->mode(), OdGiLinetypeRedir::kComplex);
+  EXPECT_NO_THROW(m_redir->dgLinetypeTraits());
+  EXPECT_EQ(&m_source.destGeometry(), m_redir->activeLinetyper().processingGeometry());
+
+  // The outline polygons of the two wide strokes with square ends.
+  const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)};
+  m_source.destGeometry().polylineProc(2, points, &OdGeVector3d::kZAxis, nullptr, -1);
+  const auto outlines = m_dest.callsNamed("polygonProc");
+  ASSERT_EQ(outlines.size(), 2u) << m_dest.describe();
+  const std::vector<OdGePoint3d> first = {
+      OdGePoint3d(0, -0.25, 0),    OdGePoint3d(1, -0.25, 0),    OdGePoint3d(1.25, -0.25, 0),
+      OdGePoint3d(1.25, 0.25, 0),  OdGePoint3d(1, 0.25, 0),     OdGePoint3d(0, 0.25, 0),
+      OdGePoint3d(-0.25, 0.25, 0), OdGePoint3d(-0.25, -0.25, 0)};
+  ASSERT_EQ(outlines[0].points.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_TRUE(outlines[0].points[i].isEqualTo(first[i], OdGeTol(1e-12))) << i;
+  EXPECT_NEAR(outlines[1].points[0].x, 2.0, 1e-12);
+  EXPECT_NEAR(outlines[1].points[0].y, -0.1, 1e-12);
+
+  // Back to the simple linetyper with the next simple linetype.
+  m_redir->setLinetype(odTestStub(1), 1.0, 0.0);
+  EXPECT_EQ(m_redir->mode(), OdGiLinetypeRedir::kSimple);
+  EXPECT_EQ(&m_source.destGeometry(), m_redir->activeLinetyper().processingGeometry());
+  // A continuous one: straight to the destination.
+  addDrawable(3, odTestLinetypeDrawable({}, 0x20000));
+  m_redir->setLinetype(odTestStub(3), 1.0, 0.0);
+  EXPECT_EQ(&m_source.destGeometry(), &m_dest);
+}
+
+TEST_F(GiLinetypeRedir, TheComplexLinetyperIsBroughtIntoTheSimpleOnesState) {
+  m_redir->disable();
+  m_redir->setCirclesAnalytic(true);
+  m_redir->cacheOn();
+  OdGiConveyorEntryPoint early;
+  m_redir->input().addSourceNode(early);
+  m_redir->setMode(OdGiLinetypeRedir::kComplex);
+  OdGiLinetyper& complex = m_redir->activeLinetyper();
+  EXPECT_FALSE(complex.enabled());
+  EXPECT_TRUE(complex.circlesAnalytic());
+  EXPECT_TRUE(complex.cacheIsOn());
+  EXPECT_EQ(&early.destGeometry(), &m_dest);
+  m_redir->enable();
+  m_redir->setLinetype(odTestStub(2), 1.0, 0.0);
+  EXPECT_EQ(&early.destGeometry(), complex.processingGeometry());
+  EXPECT_NE(complex.processingGeometry(), nullptr);
+  m_redir->input().removeSourceNode(early);
+  EXPECT_EQ(&early.destGeometry(), &odgiEmptyGeometry);
+}
+
+} // namespace
