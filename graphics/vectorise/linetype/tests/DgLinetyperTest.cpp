@@ -4,10 +4,15 @@
 #include "graphics/vectorise/linetype/OdGiDgLinetyperImpl.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
 #include "graphics/vectorise/linetype/tests/LinetypeTestSupport.h"
+#include "graphics/vectorise/testsupport/OdTestPolyline.h"
 
 #include "runtime/objects/OdError.h"
 
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiGeometry.h"
+
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -144,6 +149,35 @@ TEST_F(GiDgLinetyper, ThinDashesFollowTheCurveWithTheNormalMadeUpward) {
   EXPECT_EQ(*m_dest.callsNamed("polylineProc")[0].normal, OdGeVector3d::kZAxis);
 }
 
+TEST_F(GiDgLinetyper, AnArcInALightweightPolylineTurnsVertexRestartsOff) {
+  OdGiDgStrokePattern restart = patternOf({dash(2.0), gap(2.0)});
+  restart.m_flags = OdGiDgStrokePattern::kRestartAtVertices;
+  addDrawable(1, complexLinetype(patterns({restart})));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  OdStaticRxObject<OdTestPolyline> straight;
+  straight.addVertex(0, 0);
+  straight.addVertex(3, 0);
+  straight.addVertex(3, 3);
+  in().plineProc(straight, nullptr, 0, 0);
+  // Straight segments: the pattern starts again at the vertex (3, 0).
+  auto pieces = m_dest.callsNamed("polylineProc");
+  ASSERT_EQ(pieces.size(), 2u) << m_dest.describe();
+  EXPECT_TRUE(pieces[1].points.front().isEqualTo(OdGePoint3d(3, 0, 0), OdGeTol(1e-9)));
+
+  // With an arc segment the straight run is laid as one curve: its second dash starts at 4.
+  m_dest.clear();
+  OdStaticRxObject<OdTestPolyline> withArc;
+  withArc.addVertex(0, 0);
+  withArc.addVertex(3, 0);
+  withArc.addVertex(3, 3, 1.0);
+  withArc.addVertex(1, 3);
+  in().plineProc(withArc, nullptr, 0, 0);
+  pieces = m_dest.callsNamed("polylineProc");
+  ASSERT_GE(pieces.size(), 2u) << m_dest.describe();
+  EXPECT_TRUE(pieces[1].points.front().isEqualTo(OdGePoint3d(3, 1, 0), OdGeTol(1e-9)))
+      << m_dest.describe();
+}
+
 class GiDgDashes : public GiDgLinetyper {
 protected:
   std::vector<OdTestConveyorCall> draw(const OdGiDgStroke& stroke, double length,
@@ -263,9 +297,21 @@ protected:
     m_redir->output().setDestGeometry(m_dest);
     m_redir->input().addSourceNode(m_source);
     addDrawable(1, odTestLinetypeDrawable({0.5, -0.5}));
-    OdGiDgStrokePattern pattern = patternOf({dash(1.0, 0.5, OdGiDgStroke::kCapSquare), gap(1.0),
-                                             dash(0.5, 0.2, OdGiDgStroke::kCapSquare), gap(0.5)});
+    // Two wide strokes with square ends; the first carries a symbol (a bar of 0.4) at its middle.
+    OdGiDgStroke withSymbol = dash(1.0, 0.5, OdGiDgStroke::kCapSquare);
+    withSymbol.m_symbolId = odTestStub(5);
+    withSymbol.m_symbolPosition = OdGiDgStroke::kAtCentre;
+    withSymbol.m_symbolAngle = std::numbers::pi / 2.0;
+    OdGiDgStrokePattern pattern =
+        patternOf({withSymbol, gap(1.0), dash(0.5, 0.2, OdGiDgStroke::kCapSquare), gap(0.5)});
     addDrawable(2, complexLinetype(patterns({pattern})));
+    OdTestDrawablePtr symbol = odTestNewDrawable();
+    symbol->m_worldDraw = [](OdGiWorldDraw* draw) {
+      const OdGePoint3d bar[2] = {OdGePoint3d(-0.2, 0, 0), OdGePoint3d(0.2, 0, 0)};
+      draw->geometry().polyline(2, bar, nullptr, -1);
+      return true;
+    };
+    addDrawable(5, symbol);
   }
   void TearDown() override { m_redir->input().removeSourceNode(m_source); }
 
@@ -298,6 +344,13 @@ TEST_F(GiLinetypeRedir, SwitchesToTheComplexLinetyperAndBack) {
     EXPECT_TRUE(outlines[0].points[i].isEqualTo(first[i], OdGeTol(1e-12))) << i;
   EXPECT_NEAR(outlines[1].points[0].x, 2.0, 1e-12);
   EXPECT_NEAR(outlines[1].points[0].y, -0.1, 1e-12);
+  // The symbol turned a quarter about the normal at the middle of the first stroke: the bar runs
+  // across the line at x = 0.5.
+  const auto bars = m_dest.callsNamed("polylineProc");
+  ASSERT_EQ(bars.size(), 1u) << m_dest.describe();
+  ASSERT_EQ(bars[0].points.size(), 2u);
+  EXPECT_TRUE(bars[0].points[0].isEqualTo(OdGePoint3d(0.5, -0.2, 0), OdGeTol(1e-12)));
+  EXPECT_TRUE(bars[0].points[1].isEqualTo(OdGePoint3d(0.5, 0.2, 0), OdGeTol(1e-12)));
 
   // Back to the simple linetyper with the next simple linetype.
   m_redir->setLinetype(odTestStub(1), 1.0, 0.0);
