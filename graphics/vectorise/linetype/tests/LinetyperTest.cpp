@@ -5,6 +5,7 @@
 #include "graphics/vectorise/linetype/tests/LinetypeTestSupport.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -184,6 +185,29 @@ TEST_F(GiLinetyper, CirclesAreArcsWhenAnalyticAndFittedPolylinesOtherwise) {
   const auto pieces = m_dest.callsNamed("polylineProc");
   ASSERT_EQ(pieces.size(), 4u) << m_dest.describe();
   EXPECT_TRUE(pieces[0].points.front().isEqualTo(OdGePoint3d(1, 0, 0), OdGeTol(1e-9)));
+}
+
+TEST_F(GiLinetyper, AnalyticEllipsesAreCutIntoEllipticalArcs) {
+  addDrawable(1, odTestLinetypeDrawable({1.0, -0.5}));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  m_linetyper->setCurvesAnalytic(true);
+  const OdGeEllipArc3d ellipse(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 2.0, 1.0,
+                               0.0, 2 * kPi);
+  in().ellipArcProc(ellipse, nullptr, kOdGiArcSimple, nullptr);
+  const auto arcs = m_dest.callsNamed("ellipArcProc");
+  ASSERT_GE(arcs.size(), 4u) << m_dest.describe();
+  for (const auto& arc : arcs) {
+    ASSERT_TRUE(arc.ellipArc.has_value());
+    EXPECT_LT(arc.ellipArc->endAng() - arc.ellipArc->startAng(), kPi / 2.0);
+    EXPECT_EQ(arc.ellipArc->majorRadius(), 2.0);
+  }
+  EXPECT_EQ(arcs[0].ellipArc->startAng(), 0.0);
+  // Without the option: tessellated polylines.
+  m_dest.clear();
+  m_linetyper->setCurvesAnalytic(false);
+  in().ellipArcProc(ellipse, nullptr, kOdGiArcSimple, nullptr);
+  EXPECT_TRUE(m_dest.callsNamed("ellipArcProc").empty());
+  EXPECT_GE(m_dest.callsNamed("polylineProc").size(), 4u);
 }
 
 TEST_F(GiLinetyper, ShapesAndTextAreDrawnWithTheirStyleAndElementAxes) {
