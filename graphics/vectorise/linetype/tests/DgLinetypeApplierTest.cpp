@@ -3,6 +3,7 @@
 
 #include "graphics/vectorise/linetype/OdGiDgLinetyperImpl.h"
 #include "graphics/vectorise/linetype/OdGiDgStrokeGeometry.h"
+#include "graphics/vectorise/linetype/tests/LinetypeTestSupport.h"
 
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/curves/OdGePolyline3d.h"
@@ -71,22 +72,6 @@ OdGiDgStroke dash(double length, OdUInt32 flags = 0) {
   return stroke;
 }
 
-OdGiDgStroke gap(double length, OdUInt32 flags = 0) {
-  OdGiDgStroke stroke;
-  stroke.m_flags = flags;
-  stroke.m_length = length;
-  return stroke;
-}
-
-OdGiDgStrokePattern patternOf(std::initializer_list<OdGiDgStroke> strokes, OdUInt32 flags = 0) {
-  OdGiDgStrokePattern pattern;
-  pattern.m_flags = flags;
-  pattern.m_length = 1.0;
-  for (const OdGiDgStroke& stroke : strokes)
-    pattern.m_strokes.append(stroke);
-  return pattern;
-}
-
 class GiDgLinetypeApplier : public ::testing::Test {
 protected:
   bool apply(const OdGiDgStrokePattern& pattern, const OdGeCurve3d& curve, double scale = 1.0) {
@@ -110,7 +95,7 @@ OdGeLineSeg3d lineOf(double length) {
 
 TEST_F(GiDgLinetypeApplier, APeriodRepeatsAndTheLastIterationIsClippedAtTheEnd) {
   const OdGeLineSeg3d line = lineOf(10.5);
-  ASSERT_TRUE(apply(patternOf({dash(1.0), gap(1.0)}), line));
+  ASSERT_TRUE(apply(odTestPattern({dash(1.0), odTestGap(1.0)}), line));
   const auto dashes = m_taker.dashes();
   // ceil(10.5 / 2) = 6 iterations; the last dash runs from 10 to 11 and is clipped at 10.5.
   ASSERT_EQ(dashes.size(), 6u);
@@ -120,7 +105,7 @@ TEST_F(GiDgLinetypeApplier, APeriodRepeatsAndTheLastIterationIsClippedAtTheEnd) 
   EXPECT_FALSE(dashes[0].clipEnd.has_value());
 
   // A pattern of length zero: its first stroke over the whole curve.
-  OdGiDgStrokePattern whole = patternOf({dash(1.0), gap(1.0)});
+  OdGiDgStrokePattern whole = odTestPattern({dash(1.0), odTestGap(1.0)});
   whole.m_length = 0.0;
   ASSERT_TRUE(apply(whole, line));
   ASSERT_EQ(m_taker.strokes.size(), 1u);
@@ -128,13 +113,14 @@ TEST_F(GiDgLinetypeApplier, APeriodRepeatsAndTheLastIterationIsClippedAtTheEnd) 
   EXPECT_EQ(m_taker.strokes[0].to, 1.0);
 
   // More than 50000 iterations: not laid.
-  EXPECT_FALSE(apply(patternOf({dash(0.0001), gap(0.0001)}), lineOf(20.0)));
+  EXPECT_FALSE(apply(odTestPattern({dash(0.0001), odTestGap(0.0001)}), lineOf(20.0)));
   EXPECT_TRUE(m_taker.strokes.empty());
 }
 
 TEST_F(GiDgLinetypeApplier, ACentredPatternIsSymmetricAboutTheMiddle) {
   const OdGeLineSeg3d line = lineOf(10.0);
-  ASSERT_TRUE(apply(patternOf({dash(1.0), gap(2.0)}, OdGiDgStrokePattern::kCentred), line));
+  ASSERT_TRUE(
+      apply(odTestPattern({dash(1.0), odTestGap(2.0)}, OdGiDgStrokePattern::kCentred), line));
   const auto dashes = m_taker.dashes();
   ASSERT_FALSE(dashes.empty());
   for (std::size_t i = 0; i < dashes.size(); ++i) {
@@ -146,7 +132,8 @@ TEST_F(GiDgLinetypeApplier, ACentredPatternIsSymmetricAboutTheMiddle) {
 
 TEST_F(GiDgLinetypeApplier, ALongPhaseSkipsWholeStrokes) {
   const OdGeLineSeg3d line = lineOf(10.0);
-  OdGiDgStrokePattern pattern = patternOf({dash(1.0), gap(1.0), dash(2.0), gap(1.0)});
+  OdGiDgStrokePattern pattern =
+      odTestPattern({dash(1.0), odTestGap(1.0), dash(2.0), odTestGap(1.0)});
   pattern.m_phase = 2.5; // skips the first dash and gap, ends inside the second dash
   ASSERT_TRUE(apply(pattern, line));
   const auto dashes = m_taker.dashes();
@@ -165,8 +152,9 @@ TEST_F(GiDgLinetypeApplier, ALongPhaseSkipsWholeStrokes) {
 
 TEST_F(GiDgLinetypeApplier, FixedIterationsStretchTheStretchableStrokes) {
   const OdGeLineSeg3d line = lineOf(10.0);
-  OdGiDgStrokePattern pattern = patternOf({dash(1.0, OdGiDgStroke::kStretchable), gap(1.0)},
-                                          OdGiDgStrokePattern::kFixedIterations);
+  OdGiDgStrokePattern pattern =
+      odTestPattern({dash(1.0, OdGiDgStroke::kStretchable), odTestGap(1.0)},
+                    OdGiDgStrokePattern::kFixedIterations);
   pattern.m_iterations = 3;
   ASSERT_TRUE(apply(pattern, line));
   auto dashes = m_taker.dashes();
@@ -189,7 +177,8 @@ TEST_F(GiDgLinetypeApplier, RestartsAtVerticesAndSkipsZeroLengthSegments) {
                                  OdGePoint3d(3, 3, 0)};
   const OdGePolyline3d polyline(4, points);
   ASSERT_TRUE(
-      apply(patternOf({dash(2.0), gap(2.0)}, OdGiDgStrokePattern::kRestartAtVertices), polyline));
+      apply(odTestPattern({dash(2.0), odTestGap(2.0)}, OdGiDgStrokePattern::kRestartAtVertices),
+            polyline));
   const auto dashes = m_taker.dashes();
   // Two segments of 3 (the zero-length one skipped), each with one clipped iteration of 4: its
   // dash 0-2 on the segment.
@@ -211,7 +200,7 @@ TEST_F(GiDgLinetypeApplier, AnOffsetPatternFollowsMitredCorners) {
   EXPECT_TRUE(offset[2].isEqualTo(OdGePoint3d(3.5, 4, 0)));
 
   // The pattern is laid on the offset curve.
-  OdGiDgStrokePattern pattern = patternOf({dash(1.0), gap(1.0)});
+  OdGiDgStrokePattern pattern = odTestPattern({dash(1.0), odTestGap(1.0)});
   pattern.m_offset = 0.5;
   ASSERT_TRUE(apply(pattern, polyline));
   ASSERT_FALSE(m_taker.strokes.empty());

@@ -27,64 +27,22 @@ OdGiDgStroke dash(double length, double width = 0.0, OdInt32 capMode = 0) {
   return stroke;
 }
 
-OdGiDgStroke gap(double length) {
-  OdGiDgStroke stroke;
-  stroke.m_length = length;
-  return stroke;
-}
-
-OdGiDgStrokePattern patternOf(std::initializer_list<OdGiDgStroke> strokes) {
-  OdGiDgStrokePattern pattern;
-  pattern.m_length = 1.0;
-  for (const OdGiDgStroke& stroke : strokes)
-    pattern.m_strokes.append(stroke);
-  return pattern;
-}
-
-// A linetype drawable marked complex (0x80000) that fills complex linetype traits.
-OdTestDrawablePtr complexLinetype(const OdGiDgStrokePatternArray& patterns,
-                                  double patternLength = 0.0) {
-  OdTestDrawablePtr drawable = odTestNewDrawable();
-  drawable->m_setAttributes = [patterns, patternLength](OdGiDrawableTraits* traits) {
-    if (const OdGiDgLinetypeTraitsPtr dg = OdGiDgLinetypeTraits::cast(traits)) {
-      dg->setStrokePatterns(patterns);
-      dg->setPatternLength(patternLength);
-    }
-    return OdUInt32(OdGiLinetyper::kComplex);
-  };
-  return drawable;
-}
-
-OdGiDgStrokePatternArray patterns(std::initializer_list<OdGiDgStrokePattern> list) {
-  OdGiDgStrokePatternArray result;
-  for (const OdGiDgStrokePattern& pattern : list)
-    result.append(pattern);
-  return result;
-}
-
 class GiDgLinetyper : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_linetyper = OdGiDgLinetyper::createObject();
-    m_linetyper->setDrawContext(&m_drawContext);
-    m_linetyper->setDeviation(m_deviations);
-    m_linetyper->output().setDestGeometry(m_dest);
-    m_linetyper->input().addSourceNode(m_source);
+    wire(*m_linetyper);
   }
   void TearDown() override { m_linetyper->input().removeSourceNode(m_source); }
 
   OdGiConveyorGeometry& in() { return m_source.destGeometry(); }
   bool passesThrough() { return &m_source.destGeometry() == &m_dest; }
-  void line(double length, const OdGeVector3d* normal = &OdGeVector3d::kZAxis) {
-    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0)};
-    in().polylineProc(2, points, normal, nullptr, -1);
-  }
 
   OdGiDgLinetyperPtr m_linetyper;
 };
 
 TEST_F(GiDgLinetyper, ALinetypeWithoutStrokesIsContinuous) {
-  addDrawable(1, complexLinetype(OdGiDgStrokePatternArray()));
+  addDrawable(1, odTestComplexLinetype({}));
   const OdUInt32 flags = m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   EXPECT_NE(flags & OdGiLinetyper::kContinuous, 0u);
   EXPECT_NE(flags & OdGiLinetyper::kTooDense, 0u);
@@ -95,7 +53,7 @@ TEST_F(GiDgLinetyper, ALinetypeWithoutStrokesIsContinuous) {
 }
 
 TEST_F(GiDgLinetyper, ANextLinetypeStartsFromAnEmptyRecord) {
-  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  addDrawable(1, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}));
   // A linetype that sets no stroke patterns at all.
   OdTestDrawablePtr bare = odTestNewDrawable();
   bare->m_setAttributes = [](OdGiDrawableTraits*) { return OdUInt32(OdGiLinetyper::kComplex); };
@@ -111,7 +69,7 @@ TEST_F(GiDgLinetyper, ANextLinetypeStartsFromAnEmptyRecord) {
 }
 
 TEST_F(GiDgLinetyper, TheCacheOpensEachLinetypeOnce) {
-  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  addDrawable(1, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}));
   m_linetyper->cacheOn();
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
@@ -128,14 +86,14 @@ TEST_F(GiDgLinetyper, TheCacheOpensEachLinetypeOnce) {
 }
 
 TEST_F(GiDgLinetyper, WithoutARecordPatternLengthOnlyContinuousLinetypesAreTooDense) {
-  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  addDrawable(1, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}));
   EXPECT_EQ(m_linetyper->setLinetype(odTestStub(1), 0.001, 100.0) & OdGiLinetyper::kTooDense, 0u);
-  addDrawable(2, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})}), 2.0));
+  addDrawable(2, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}, 2.0));
   EXPECT_NE(m_linetyper->setLinetype(odTestStub(2), 0.001, 100.0) & OdGiLinetyper::kTooDense, 0u);
 }
 
 TEST_F(GiDgLinetyper, ThinDashesFollowTheCurveWithTheNormalMadeUpward) {
-  addDrawable(1, complexLinetype(patterns({patternOf({dash(1.0), gap(1.0)})})));
+  addDrawable(1, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}));
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   const OdGeVector3d down(0, 0, -1);
   line(4.0, &down);
@@ -150,9 +108,9 @@ TEST_F(GiDgLinetyper, ThinDashesFollowTheCurveWithTheNormalMadeUpward) {
 }
 
 TEST_F(GiDgLinetyper, AnArcInALightweightPolylineTurnsVertexRestartsOff) {
-  OdGiDgStrokePattern restart = patternOf({dash(2.0), gap(2.0)});
+  OdGiDgStrokePattern restart = odTestPattern({dash(2.0), odTestGap(2.0)});
   restart.m_flags = OdGiDgStrokePattern::kRestartAtVertices;
-  addDrawable(1, complexLinetype(patterns({restart})));
+  addDrawable(1, odTestComplexLinetype({restart}));
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   OdStaticRxObject<OdTestPolyline> straight;
   straight.addVertex(0, 0);
@@ -182,7 +140,7 @@ class GiDgDashes : public GiDgLinetyper {
 protected:
   std::vector<OdTestConveyorCall> draw(const OdGiDgStroke& stroke, double length,
                                        double gapLength = 1.0) {
-    addDrawable(1, complexLinetype(patterns({patternOf({stroke, gap(gapLength)})})));
+    addDrawable(1, odTestComplexLinetype({odTestPattern({stroke, odTestGap(gapLength)})}));
     m_linetyper->dropCache();
     m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
     m_dest.clear();
@@ -281,8 +239,9 @@ TEST_F(GiDgDashes, AClippedWideDashKeepsItsWidthAtTheCut) {
 
 TEST_F(GiDgDashes, ADashWithoutTwoDistinctPointsIsSkippedAndTheRestDrawn) {
   // A wide dash far shorter than the tolerance, between ordinary wide dashes.
-  OdGiDgStrokePattern pattern = patternOf({dash(1.0, 0.5), gap(1.0), dash(1e-12, 0.5), gap(1.0)});
-  addDrawable(1, complexLinetype(patterns({pattern})));
+  OdGiDgStrokePattern pattern =
+      odTestPattern({dash(1.0, 0.5), odTestGap(1.0), dash(1e-12, 0.5), odTestGap(1.0)});
+  addDrawable(1, odTestComplexLinetype({pattern}));
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   EXPECT_NO_THROW(line(6.0));
   EXPECT_EQ(m_dest.callsNamed("polygonProc").size(), 2u) << m_dest.describe();
@@ -292,19 +251,16 @@ class GiLinetypeRedir : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_redir = OdGiLinetypeRedir::createObject();
-    m_redir->setDrawContext(&m_drawContext);
-    m_redir->setDeviation(m_deviations);
-    m_redir->output().setDestGeometry(m_dest);
-    m_redir->input().addSourceNode(m_source);
+    wire(*m_redir);
     addDrawable(1, odTestLinetypeDrawable({0.5, -0.5}));
     // Two wide strokes with square ends; the first carries a symbol (a bar of 0.4) at its middle.
     OdGiDgStroke withSymbol = dash(1.0, 0.5, OdGiDgStroke::kCapSquare);
     withSymbol.m_symbolId = odTestStub(5);
     withSymbol.m_symbolPosition = OdGiDgStroke::kAtCentre;
     withSymbol.m_symbolAngle = std::numbers::pi / 2.0;
-    OdGiDgStrokePattern pattern =
-        patternOf({withSymbol, gap(1.0), dash(0.5, 0.2, OdGiDgStroke::kCapSquare), gap(0.5)});
-    addDrawable(2, complexLinetype(patterns({pattern})));
+    OdGiDgStrokePattern pattern = odTestPattern(
+        {withSymbol, odTestGap(1.0), dash(0.5, 0.2, OdGiDgStroke::kCapSquare), odTestGap(0.5)});
+    addDrawable(2, odTestComplexLinetype({pattern}));
     OdTestDrawablePtr symbol = odTestNewDrawable();
     symbol->m_worldDraw = [](OdGiWorldDraw* draw) {
       const OdGePoint3d bar[2] = {OdGePoint3d(-0.2, 0, 0), OdGePoint3d(0.2, 0, 0)};

@@ -24,36 +24,11 @@ OdGiDgStroke symbolDash(double length, OdInt32 position, OdUInt32 symbolFlags = 
   return stroke;
 }
 
-OdGiDgStroke gap(double length) {
-  OdGiDgStroke stroke;
-  stroke.m_length = length;
-  return stroke;
-}
-
-OdTestDrawablePtr complexLinetype(std::initializer_list<OdGiDgStroke> strokes) {
-  OdGiDgStrokePattern pattern;
-  pattern.m_length = 1.0;
-  for (const OdGiDgStroke& stroke : strokes)
-    pattern.m_strokes.append(stroke);
-  OdGiDgStrokePatternArray patterns;
-  patterns.append(pattern);
-  OdTestDrawablePtr drawable = odTestNewDrawable();
-  drawable->m_setAttributes = [patterns](OdGiDrawableTraits* traits) {
-    if (const OdGiDgLinetypeTraitsPtr dg = OdGiDgLinetypeTraits::cast(traits))
-      dg->setStrokePatterns(patterns);
-    return OdUInt32(OdGiLinetyper::kComplex);
-  };
-  return drawable;
-}
-
 class GiDgSymbols : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_linetyper = OdGiDgLinetyper::createObject();
-    m_linetyper->setDrawContext(&m_drawContext);
-    m_linetyper->setDeviation(m_deviations);
-    m_linetyper->output().setDestGeometry(m_dest);
-    m_linetyper->input().addSourceNode(m_source);
+    wire(*m_linetyper);
     // The symbol: a horizontal bar from -0.5 to 0.5, drawn in colour 1.
     m_symbol = odTestNewDrawable();
     m_symbol->m_worldDraw = [this](OdGiWorldDraw* draw) {
@@ -69,14 +44,10 @@ protected:
   void TearDown() override { m_linetyper->input().removeSourceNode(m_source); }
 
   void select(std::initializer_list<OdGiDgStroke> strokes) {
-    addDrawable(1, complexLinetype(strokes));
+    addDrawable(1, odTestComplexLinetype({odTestPattern(strokes)}));
     m_linetyper->dropCache();
     m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
     m_dest.clear();
-  }
-  void line(double length) {
-    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0)};
-    m_source.destGeometry().polylineProc(2, points, &OdGeVector3d::kZAxis, nullptr, -1);
   }
   // The polylines of two points that are not the dashes themselves (on y = 0 from x to x + 1).
   std::vector<OdTestConveyorCall> bars() const {
@@ -93,7 +64,7 @@ protected:
 };
 
 TEST_F(GiDgSymbols, SymbolsAreRecordedOnceAndPlacedAtTheirStrokePosition) {
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), gap(1.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), odTestGap(1.0)});
   EXPECT_EQ(m_symbol->m_worldDraws, 1);
   const auto& record = static_cast<OdGiDgLinetyperImpl&>(*m_linetyper).currentRecord();
   EXPECT_NE(record.m_flags & OdGiDgLinetypeRecord::kHasSymbols, 0u);
@@ -112,10 +83,10 @@ TEST_F(GiDgSymbols, SymbolsAreRecordedOnceAndPlacedAtTheirStrokePosition) {
   EXPECT_EQ(m_symbol->m_worldDraws, 1);
 
   // At the stroke start and end.
-  select({symbolDash(4.0, OdGiDgStroke::kAtOrigin), gap(1.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtOrigin), odTestGap(1.0)});
   line(10.0);
   EXPECT_TRUE(bars()[1].points[0].isEqualTo(OdGePoint3d(4.5, 0, 0), OdGeTol(1e-9)));
-  select({symbolDash(4.0, OdGiDgStroke::kAtEnd), gap(1.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtEnd), odTestGap(1.0)});
   line(10.0);
   EXPECT_TRUE(bars()[0].points[0].isEqualTo(OdGePoint3d(3.5, 0, 0), OdGeTol(1e-9)));
 }
@@ -123,7 +94,7 @@ TEST_F(GiDgSymbols, SymbolsAreRecordedOnceAndPlacedAtTheirStrokePosition) {
 TEST_F(GiDgSymbols, ASymbolAtTheCurveEndSitsOneUnitBackAlongTheTangent) {
   OdGiDgStroke end = symbolDash(1.0, OdGiDgStroke::kNoPosition, OdGiDgStroke::kSymbolAtEnd);
   end.m_symbolUnit = 2.0;
-  select({end, gap(1.0)});
+  select({end, odTestGap(1.0)});
   line(10.0);
   const auto placed = m_dest.callsNamed("polylineProc");
   bool found = false;
@@ -135,7 +106,7 @@ TEST_F(GiDgSymbols, ASymbolAtTheCurveEndSitsOneUnitBackAlongTheTangent) {
 }
 
 TEST_F(GiDgSymbols, ASymbolOnAClippedStrokeIsCutAtTheCurveEnd) {
-  select({symbolDash(4.0, OdGiDgStroke::kAtEnd), gap(1.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtEnd), odTestGap(1.0)});
   // The second stroke runs from 5 to 9 on a curve of 8.7: its symbol at 9 is cut at 8.7.
   line(8.7);
   double maxX = -1e9;
@@ -153,7 +124,7 @@ TEST_F(GiDgSymbols, ASymbolOnAClippedStrokeIsCutAtTheCurveEnd) {
 
 TEST_F(GiDgSymbols, AnUnrecordableSymbolDrawsNothingAndStaysNull) {
   m_context.m_drawables.erase(odTestStub(5));
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), gap(1.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), odTestGap(1.0)});
   const auto& record = static_cast<OdGiDgLinetyperImpl&>(*m_linetyper).currentRecord();
   ASSERT_EQ(record.m_symbols.size(), 1u);
   EXPECT_TRUE(record.m_symbols.begin()->second.isNull());
@@ -163,7 +134,7 @@ TEST_F(GiDgSymbols, AnUnrecordableSymbolDrawsNothingAndStaysNull) {
   // A symbol that draws nothing has no extents and is not kept either.
   addDrawable(5, m_symbol);
   m_symbolDraw = [](OdGiWorldDraw*) { return true; };
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), gap(1.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), odTestGap(1.0)});
   EXPECT_TRUE(static_cast<OdGiDgLinetyperImpl&>(*m_linetyper)
                   .currentRecord()
                   .m_symbols.begin()
@@ -195,7 +166,7 @@ TEST_F(GiDgSymbols, TheSymbolsOwnTraitsApplyOnlyWhenAsked) {
   m_drawContext.m_record.m_color = lineColour;
   m_drawContext.m_record.m_drawFlags = 0;
 
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), gap(20.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), odTestGap(20.0)});
   line(10.0);
   // Dash, then the symbol in the line's colour, its draw flags without 0x8000.
   ASSERT_EQ(log.colours.size(), 2u) << log.describe();
@@ -206,7 +177,7 @@ TEST_F(GiDgSymbols, TheSymbolsOwnTraitsApplyOnlyWhenAsked) {
 
   log.colours.clear();
   log.drawFlags.clear();
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre, OdGiDgStroke::kSymbolColours), gap(20.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre, OdGiDgStroke::kSymbolColours), odTestGap(20.0)});
   line(10.0);
   ASSERT_EQ(log.colours.size(), 2u);
   EXPECT_EQ(log.colours[1], 0xC2FF0000u);
@@ -259,7 +230,7 @@ TEST_F(GiDgSymbols, APolylineInASymbolReplaysWithItsData) {
     draw->geometry().pline(polyline, 1, 2);
     return true;
   };
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), gap(20.0)});
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre), odTestGap(20.0)});
   line(10.0);
   ASSERT_EQ(log.seen.size(), 1u) << log.describe();
   const auto& seen = log.seen[0];

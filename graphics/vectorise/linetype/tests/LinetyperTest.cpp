@@ -21,19 +21,12 @@ class GiLinetyper : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_linetyper = OdGiLinetyper::createObject();
-    m_linetyper->setDrawContext(&m_drawContext);
-    m_linetyper->setDeviation(m_deviations);
-    m_linetyper->output().setDestGeometry(m_dest);
-    m_linetyper->input().addSourceNode(m_source);
+    wire(*m_linetyper);
   }
   void TearDown() override { m_linetyper->input().removeSourceNode(m_source); }
 
   OdGiConveyorGeometry& in() { return m_source.destGeometry(); }
   bool passesThrough() { return &m_source.destGeometry() == &m_dest; }
-  void line(double length) {
-    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0)};
-    in().polylineProc(2, points, &OdGeVector3d::kZAxis, nullptr, -1);
-  }
 
   OdGiLinetyperPtr m_linetyper;
 };

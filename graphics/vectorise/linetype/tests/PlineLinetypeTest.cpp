@@ -15,10 +15,7 @@ class GiPlineLinetype : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_linetyper = OdGiLinetyper::createObject();
-    m_linetyper->setDrawContext(&m_drawContext);
-    m_linetyper->setDeviation(m_deviations);
-    m_linetyper->output().setDestGeometry(m_dest);
-    m_linetyper->input().addSourceNode(m_source);
+    wire(*m_linetyper);
     addDrawable(1, odTestLinetypeDrawable({1.0, -1.0}));
     m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   }
