@@ -175,9 +175,9 @@ OdUInt32 OdGiLinetyperCore::setLinetype(OdDbStub* linetypeId, double scale,
     m_flags |= kept;
     m_currentLinetypeId = linetypeId;
   }
-  const OdUInt32 result = m_flags & ~keptMask;
+  // A complex linetype is for the complex linetyper: nothing is laid or relinked here.
   if ((m_flags & OdGiLinetyper::kComplex) != 0)
-    return result & ~OdUInt32(OdGiLinetyper::kTooDense);
+    return m_flags & ~keptMask;
 
   if ((m_flags & OdGiLinetyper::kContinuous) != 0 ||
       m_linetype.patternLength() * m_effectiveScale < minPatternLength)
