@@ -136,6 +136,25 @@ TEST_F(GiDgLinetyper, AnArcInALightweightPolylineTurnsVertexRestartsOff) {
       << m_dest.describe();
 }
 
+TEST_F(GiDgLinetyper, ViewScaledPatternsTakeTheViewsFactors) {
+  struct ScaledView : OdTestGsView {
+    double fieldWidth() const override { return 50.0; }
+    double linetypeScaleMultiplier() const override { return 4.0; }
+    double alternateLinetypeScaleMultiplier() const override { return 2.0; }
+  };
+  OdStaticRxObject<ScaledView> view;
+  view.m_rect = OdGsDCRectDouble{0.0, 0.0, 100.0, 80.0};
+  addDrawable(1, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}));
+  m_linetyper->setLinetype(odTestStub(1), 3.0, 0.0);
+  auto& core = static_cast<OdGiDgLinetyperImpl&>(*m_linetyper);
+  // Without a view: the effective scale.
+  EXPECT_DOUBLE_EQ(core.viewScale(false), 3.0);
+  m_drawContext.m_pView = &view;
+  EXPECT_DOUBLE_EQ(core.viewScale(false), 3.0 / 2.0 * 4.0);
+  EXPECT_DOUBLE_EQ(core.viewScale(true), 3.0 / 2.0 * (50.0 / 100.0));
+  m_drawContext.m_pView = &m_view;
+}
+
 class GiDgDashes : public GiDgLinetyper {
 protected:
   std::vector<OdTestConveyorCall> draw(const OdGiDgStroke& stroke, double length,

@@ -146,10 +146,12 @@ TEST_F(GiDgSymbols, TheSymbolsOwnTraitsApplyOnlyWhenAsked) {
     OdTestConveyorContext* context = nullptr;
     std::vector<OdUInt32> colours;
     std::vector<OdUInt32> drawFlags;
+    std::vector<OdInt32> lineWeights;
     void polylineProc(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d* normal,
                       const OdGeVector3d* extrusion, OdGsMarker marker) override {
       colours.push_back(context->m_record.m_color.color());
       drawFlags.push_back(context->m_record.m_drawFlags);
+      lineWeights.push_back(context->m_record.m_lineWeight);
       OdTestConveyorRecorder::polylineProc(n, p, normal, extrusion, marker);
     }
   } log;
@@ -158,6 +160,7 @@ TEST_F(GiDgSymbols, TheSymbolsOwnTraitsApplyOnlyWhenAsked) {
   m_symbolDraw = [](OdGiWorldDraw* draw) {
     draw->subEntityTraits().setTrueColor(OdCmPackedColor(0xC2FF0000u));
     draw->subEntityTraits().setDrawFlags(0x8001);
+    draw->subEntityTraits().setLineWeight(OdDb::LineWeight(50));
     const OdGePoint3d bar[2] = {OdGePoint3d(-0.5, 0, 0), OdGePoint3d(0.5, 0, 0)};
     draw->geometry().polyline(2, bar, nullptr, -1);
     return true;
@@ -165,6 +168,7 @@ TEST_F(GiDgSymbols, TheSymbolsOwnTraitsApplyOnlyWhenAsked) {
   const OdCmPackedColor lineColour(0xC3000005u);
   m_drawContext.m_record.m_color = lineColour;
   m_drawContext.m_record.m_drawFlags = 0;
+  m_drawContext.m_record.m_lineWeight = 25;
 
   select({symbolDash(4.0, OdGiDgStroke::kAtCentre), odTestGap(20.0)});
   line(10.0);
@@ -172,16 +176,22 @@ TEST_F(GiDgSymbols, TheSymbolsOwnTraitsApplyOnlyWhenAsked) {
   ASSERT_EQ(log.colours.size(), 2u) << log.describe();
   EXPECT_EQ(log.colours[1], lineColour.color());
   EXPECT_EQ(log.drawFlags[1], 0x1u);
+  EXPECT_EQ(log.lineWeights[1], 25);
   // Restored afterwards.
   EXPECT_EQ(m_drawContext.m_record.m_drawFlags, 0u);
 
   log.colours.clear();
   log.drawFlags.clear();
-  select({symbolDash(4.0, OdGiDgStroke::kAtCentre, OdGiDgStroke::kSymbolColours), odTestGap(20.0)});
+  log.lineWeights.clear();
+  select({symbolDash(4.0, OdGiDgStroke::kAtCentre,
+                     OdGiDgStroke::kSymbolColours | OdGiDgStroke::kSymbolWeights),
+          odTestGap(20.0)});
   line(10.0);
   ASSERT_EQ(log.colours.size(), 2u);
   EXPECT_EQ(log.colours[1], 0xC2FF0000u);
   EXPECT_EQ(log.drawFlags[1], 0x8001u);
+  EXPECT_EQ(log.lineWeights[1], 50);
+  EXPECT_EQ(m_drawContext.m_record.m_lineWeight, 25);
   EXPECT_EQ(m_drawContext.m_record.m_color, lineColour);
   m_linetyper->output().setDestGeometry(m_dest);
 }
