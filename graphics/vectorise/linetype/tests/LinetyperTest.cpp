@@ -274,6 +274,37 @@ TEST_F(GiLinetyper, ShapesAlongAPolylineTakeTheDirectionOfTheirSegment) {
   }
 }
 
+TEST_F(GiLinetyper, PolygonsAreFilledAsTheyAreAndTheirOutlinesLinetyped) {
+  addDrawable(1, odTestLinetypeDrawable({0.5, -0.5}));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  const OdGePoint3d square[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
+                                 OdGePoint3d(0, 2, 0)};
+  // Filled without an outline: unchanged.
+  m_drawContext.m_record.m_fillType = kOdGiFillAlways;
+  in().polygonProc(4, square, &OdGeVector3d::kZAxis, nullptr);
+  ASSERT_EQ(m_dest.calls().size(), 1u);
+  EXPECT_EQ(m_dest.calls()[0].name, "polygonProc");
+
+  // Contour fill: the fill in the secondary colour, then the closed outline linetyped.
+  m_dest.clear();
+  m_drawContext.m_record.m_drawFlags = 0x8000;
+  const OdCmPackedColor colour = m_drawContext.m_record.m_color;
+  in().polygonProc(4, square, &OdGeVector3d::kZAxis, nullptr);
+  ASSERT_FALSE(m_dest.calls().empty());
+  EXPECT_EQ(m_dest.calls()[0].name, "polygonProc");
+  // 8 units of outline with pattern 1: 8 dashes plus the closing half dash.
+  EXPECT_EQ(m_dest.callsNamed("polylineProc").size(), 9u) << m_dest.describe();
+  EXPECT_EQ(m_drawContext.m_record.m_color, colour);
+
+  // Not filled: only the outline.
+  m_dest.clear();
+  m_drawContext.m_record.m_drawFlags = 0;
+  m_drawContext.m_record.m_fillType = kOdGiFillNever;
+  in().polygonProc(4, square, &OdGeVector3d::kZAxis, nullptr);
+  EXPECT_TRUE(m_dest.callsNamed("polygonProc").empty());
+  EXPECT_EQ(m_dest.callsNamed("polylineProc").size(), 9u);
+}
+
 TEST_F(GiLinetyper, ShellEdgesAreLinetypedOneByOne) {
   addDrawable(1, odTestLinetypeDrawable({0.5, -0.5}));
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
