@@ -29,6 +29,10 @@ constexpr OdUInt32 kTextAsGeometry = 0x10;
 // The bit of the draw flags that symbols without their own colours lose.
 constexpr OdUInt32 kSymbolColourDrawFlag = 0x8000;
 
+// The record layouts: a normal of 24 bytes, 2D points of 16, a transform of 128 (row by row).
+static_assert(sizeof(OdGeVector3d) == 24 && sizeof(OdGePoint2d) == 16 &&
+              sizeof(OdGeMatrix3d) == 128);
+
 template <class T>
 void putValue(OdBlob& stream, const T& value) {
   static_assert(std::is_trivially_copyable_v<T>);
