@@ -76,6 +76,9 @@ void DwgR12FileInfo::resetCurrentEntity() {
   m_entityStart = 0;
   m_paperSpace = false;
   m_viewportHeaderName = OdString();
+  m_entityElevation = 0.0;
+  m_entityThickness = 0.0;
+  m_entityHandle = 0;
 }
 
 OD_RX_DEFINE_CLASS(OdDwgR12FileLoader, OdDwgFileController, nullptr)
@@ -255,6 +258,12 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
   if (!container)
     throw OdError(eNotThatKindOfClass);
   OdStreamBuf* file = stream();
+  // The VERTEX and ATTRIB records that follow belong to the owner.
+  struct OwnerScope {
+    OdDbObjectId& owner;
+    ~OwnerScope() { owner = OdDbObjectId(); }
+  } ownerScope{m_sequenceOwner};
+  m_sequenceOwner = owner->objectId();
   while (file->tell() < m_rangeEnd && !file->isEof()) {
     OdSmartPtr<OdDbEntity> entity;
     if (!readR12Entity(entity) || !advanced(file->tell()))

@@ -122,8 +122,12 @@ TEST(DwgCorpusR12, EntitiesSectionsReachTheReadersAsTheirDxfListsThem) {
               eOk);
     EXPECT_EQ(frameCounts(), dxfEntityCounts(base + ".dxf"));
   }
-  // The last file read holds one INSERT after a deleted LINE.
-  const std::vector<Frame>& frames = recordedFrames();
+  // The entities section of the last file read holds one INSERT after a deleted LINE.
+  std::vector<Frame> frames;
+  for (const Frame& frame : recordedFrames()) {
+    if (frame.entitiesSection)
+      frames.push_back(frame);
+  }
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.front().type, 14);
 }
