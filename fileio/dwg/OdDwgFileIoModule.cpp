@@ -9,6 +9,7 @@
 #include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/r12/OdDwgR12EntityReaders.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
+#include "fileio/dwg/r12/OdDwgR12FileWriter.h"
 #include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
@@ -63,6 +64,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
     {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
     {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
+    {&OdDwgR12FileWriter::rxInit, &OdDwgR12FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

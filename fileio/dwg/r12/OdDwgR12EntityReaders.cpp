@@ -268,8 +268,9 @@ void readBlockBegin(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
   OdString path;
   if (has(loader, 0x02) && version >= kAC1007)
     path = filer.readString();
+  OdString baseName;
   if (has(loader, 0x04))
-    filer.readString();
+    baseName = filer.readString();
   const OdDbBlockTableRecordPtr block = currentBlock(loader);
   if (block.isNull())
     return;
@@ -277,6 +278,12 @@ void readBlockBegin(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
   if (!path.isEmpty())
     block->setPathName(path);
   OdDbBlockTableRecordImpl* blockImpl = implOf<OdDbBlockTableRecordImpl>(block);
+  // The second form of a star name is the base its table record's name numbers ("*PAPER_SPACE"
+  // of "*PAPER_SPACE0"): kept, the name is numbered the same way when the drawing is saved.
+  if (baseName.length() > 1 && baseName.charAt(0) == u'*' &&
+      baseName.length() < blockImpl->m_fullName.length() &&
+      blockImpl->m_fullName.leftPart(baseName.length()).compareIgnoringCase(baseName) == 0)
+    blockImpl->m_name = blockImpl->m_fullName.leftPart(baseName.length());
   if (!blockImpl->m_blockBeginId.isNull())
     return;
   const OdSmartPtr<OdDbEntity> begin = OdSmartPtr<OdDbEntity>(OdDbBlockBegin::createObject());

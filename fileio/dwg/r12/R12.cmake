@@ -3,13 +3,16 @@
 list(APPEND FILEIO_DWG_R12_HEADERS
   r12/OdDwgR12EntityReaders.h
   r12/OdDwgR12FileLoader.h
+  r12/OdDwgR12FileWriter.h
   r12/OdDwgR12Recover.h
   r12/OdDwgR12XDataIterator.h
   r12/OdR12DwgFiler.h
 )
 list(APPEND FILEIO_DWG_R12_SOURCES
   r12/OdDwgR12EntityReaders.cpp
+  r12/OdDwgR12EntityWriters.cpp
   r12/OdDwgR12FileLoader.cpp
+  r12/OdDwgR12FileWriter.cpp
   r12/OdDwgR12Header.cpp
   r12/OdDwgR12Recover.cpp
   r12/OdDwgR12TableLoading.cpp
@@ -21,4 +24,5 @@ list(APPEND FILEIO_DWG_R12_TESTS
   r12/tests/DwgR12LoaderTest.cpp
   r12/tests/DwgR12RecoverTest.cpp
   r12/tests/DwgCorpusR12Test.cpp
+  r12/tests/R12DwgWriterTest.cpp
 )
