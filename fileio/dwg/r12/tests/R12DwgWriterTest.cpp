@@ -8,6 +8,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -295,6 +296,12 @@ TEST(R12Entities, BuiltDrawingReadsBack) {
   line->setStartPoint(OdGePoint3d(1, 2, 3));
   line->setEndPoint(OdGePoint3d(4, 5, 6));
   const OdDbObjectId lineId = space->appendEntity(line);
+  // Extended data travels in the record's item encoding.
+  database->newRegApp(OdString(u"APP1"));
+  const OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"APP1"));
+  xdata->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"note")))
+      ->setNext(OdResBuf::newRbInt16(1070, 7));
+  line->setXData(xdata);
   line->downgradeToRead();
 
   // A block with an attribute definition, referenced with and without attributes, and as a
@@ -373,6 +380,11 @@ TEST(R12Entities, BuiltDrawingReadsBack) {
   ASSERT_FALSE(readLine.isNull());
   EXPECT_EQ(readLine->startPoint(), OdGePoint3d(1, 2, 3));
   EXPECT_EQ(readLine->endPoint(), OdGePoint3d(4, 5, 6));
+  const OdResBufPtr readXData = readLine->getXData(OdString(u"APP1"));
+  ASSERT_FALSE(readXData.isNull());
+  ASSERT_FALSE(readXData->next().isNull());
+  EXPECT_EQ(readXData->next()->getString(), OdString(u"note"));
+  EXPECT_EQ(readXData->next()->next()->getInt16(), 7);
   const OdDbBlockReferencePtr readPlain = OdDbBlockReference::cast(open(plainId));
   ASSERT_FALSE(readPlain.isNull());
   EXPECT_TRUE(readPlain->attributeIterator()->done());
