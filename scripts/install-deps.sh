@@ -29,6 +29,7 @@ packages=(
   libsisl-dev
   qt6-base-dev
   qt6-base-dev-tools
+  qt6-pdf-dev
   qt6-translations-l10n
   xvfb
   xauth
@@ -38,6 +39,8 @@ packages=(
   libuemf-dev
   libfreeimage-dev
   zlib1g-dev
+  libcurl4-openssl-dev
+  libssl-dev
   xdg-utils
 )
 

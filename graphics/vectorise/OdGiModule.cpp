@@ -1,6 +1,9 @@
 #include "graphics/vectorise/OdGiModule.h"
 
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
+#include "graphics/vectorise/clip/OdGiOrthoClipper.h"
+#include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
+#include "graphics/vectorise/clip/OdGiSpatialFilter.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
@@ -46,6 +49,9 @@ void OdGiModule::initApp() {
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
+  OdGiOrthoClipper::rxInit();
+  OdGiOrthoPrismIntersector::rxInit();
+  OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
@@ -59,6 +65,9 @@ void OdGiModule::uninitApp() {
   OdGiXformOptimizer::rxUninit();
   OdGiExtAccum::rxUninit();
   OdGiModelToViewProc::rxUninit();
+  OdGiOrthoClipper::rxUninit();
+  OdGiOrthoPrismIntersector::rxUninit();
+  OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
   odgiTextExtentsCacheDestroy();

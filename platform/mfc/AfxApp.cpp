@@ -681,8 +681,6 @@ BOOL AfxOleInit() {
   return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ? TRUE : FALSE;
 }
 
-void AfxEnableControlContainer() {}
-
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* info) {
   return info && info->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
 }

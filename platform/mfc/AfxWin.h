@@ -30,6 +30,7 @@ class CWinThread;
 class CCreateContext;
 class CPreviewView;
 class CPrintDialog;
+struct IUnknown;
 struct PRINTDLGW;
 
 // GDI objects.
@@ -316,6 +317,12 @@ public:
   BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
                 CWnd* parent, UINT id, void* param = nullptr);
   virtual BOOL DestroyWindow();
+  // A control of the shell's control table (platform/shell/pdfctrl/ControlTable.h) as this
+  // window, after AfxEnableControlContainer; FALSE for an unknown ProgID.
+  BOOL CreateControl(LPCTSTR progId, LPCTSTR windowName, DWORD style, const RECT& rect,
+                     CWnd* parent, UINT id);
+  // The control's object, without a reference of the caller's; null for a window that is none.
+  IUnknown* GetControlUnknown();
 
   // The window's procedure, message map first, then Default.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -969,6 +976,7 @@ int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = -1);
 // COM and the common controls need nothing started here: both succeed (the first starts COM).
 BOOL AfxOleInit();
+// Lets CWnd::CreateControl host controls (platform/mfc/AfxDisp.cpp).
 void AfxEnableControlContainer();
 struct INITCOMMONCONTROLSEX {
   DWORD dwSize;

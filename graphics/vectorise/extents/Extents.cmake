@@ -7,6 +7,7 @@ list(APPEND GIVEC_HEADERS
   extents/OdGiTextExtents.h
   extents/OdGiTransformed.h)
 list(APPEND GIVEC_TESTS
+  extents/tests/ExtAccumTest.cpp
   extents/tests/ExtentsTest.cpp)
 list(APPEND GIVEC_SOURCES
   extents/OdGiExtAccum.cpp

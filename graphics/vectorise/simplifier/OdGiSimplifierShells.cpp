@@ -12,6 +12,7 @@
 #include "graphics/vectorise/OdGiShellFaces.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/internal/OdGiTessFans.h"
 #include "runtime/objects/OdError.h"
 
 #include <algorithm>
@@ -355,21 +356,7 @@ void OdGiGeometrySimplifier::tessellateFace(OdInt32 faceListSize, const OdInt32*
     (last ? last->next : first) = contour;
     last = contour;
   });
-  std::vector<OdInt32> ring;
-  for (OdGeTess2::Contour* piece = first->tessellate(0, -1.0); piece; piece = piece->next) {
-    if (!piece->head)
-      continue;
-    ring.clear();
-    const OdGeTess2::Vertex* vertex = piece->head;
-    do {
-      ring.push_back(vertex->pointIndex);
-      vertex = vertex->next;
-    } while (vertex && vertex != piece->head);
-    for (std::size_t k = 1; k + 1 < ring.size(); ++k) {
-      const OdInt32 triangle[3] = {ring[0], ring[k], ring[k + 1]};
-      onTriangle(triangle);
-    }
-  }
+  odgiForEachFanTriangle(first->tessellate(0, -1.0), onTriangle);
 }
 
 void OdGiGeometrySimplifier::shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,

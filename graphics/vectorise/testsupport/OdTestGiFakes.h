@@ -7,6 +7,7 @@
 #include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiModule.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,36 @@ public:
   bool contextFlagE() const override { return m_textFlagE; }
   bool contextFlagJ() const override { return m_textFlagJ; }
   OdInt32 databaseSettingB() const override { return m_textQuality; }
+  // The scripted boxes when set, else measured as the default context measures.
+  void textExtentsByVectorizing(const OdGiTextStyle& style, const OdChar* text, OdInt32 length,
+                                OdUInt32 flags, OdGePoint3d& minPoint, OdGePoint3d& maxPoint,
+                                OdGePoint3d* endPoint = nullptr) override {
+    if (!m_textBox) {
+      OdGiDefaultContext::textExtentsByVectorizing(style, text, length, flags, minPoint, maxPoint,
+                                                   endPoint);
+      return;
+    }
+    minPoint = m_textBox->minPoint;
+    maxPoint = m_textBox->maxPoint;
+    if (endPoint)
+      *endPoint = m_textBox->endPoint;
+  }
+  void shapeExtentsBox(const OdGiTextStyle& style, int shapeNumber, OdGePoint3d& minPoint,
+                       OdGePoint3d& maxPoint) override {
+    if (!m_textBox) {
+      OdGiDefaultContext::shapeExtentsBox(style, shapeNumber, minPoint, maxPoint);
+      return;
+    }
+    minPoint = m_textBox->minPoint;
+    maxPoint = m_textBox->maxPoint;
+  }
+
+  struct TextBox {
+    OdGePoint3d minPoint;
+    OdGePoint3d maxPoint;
+    OdGePoint3d endPoint;
+  };
+  std::optional<TextBox> m_textBox;
 
   std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
   std::map<OdDbStub*, int> m_openCount;
@@ -127,6 +159,19 @@ public:
 
 private:
   OdGiSubEntityTraitsValues& m_record;
+};
+
+// An image of a given pixel size without pixels; used on the stack as
+// OdStaticRxObject<OdTestRasterImage>.
+class OdTestRasterImage : public OdGiRasterImage {
+public:
+  OdTestRasterImage(OdUInt32 width = 1, OdUInt32 height = 1) : m_width(width), m_height(height) {}
+  OdUInt32 pixelWidth() const override { return m_width; }
+  OdUInt32 pixelHeight() const override { return m_height; }
+  OdUInt32 scanLineSize() const override { return m_width * 3; }
+
+  OdUInt32 m_width;
+  OdUInt32 m_height;
 };
 
 // The same deviation for every kind and point.
