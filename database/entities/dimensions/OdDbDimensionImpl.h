@@ -8,7 +8,29 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/text/OdString.h"
 
-class OdDbDimensionImpl : public OdDbEntityImpl {
+// The values of an R12 DIMENSION record, kept as the record gives them (points in the plane of
+// the normal where the record keeps them so). The dimension's own drawing and filing take them
+// over later.
+struct OdDbDimensionValues {
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  OdGePoint3d m_arcPoint;
+  OdDbObjectId m_dimBlockId;
+  OdGePoint3d m_dimLinePoint;
+  OdGePoint3d m_textPosition;
+  OdGePoint2d m_cloneInsertionPoint;
+  OdUInt8 m_typeFlags = 0;
+  OdString m_dimensionText;
+  OdGePoint3d m_definitionPoints[3];
+  double m_leaderLength = 0.0;
+  double m_rotation = 0.0;
+  double m_obliqueAngle = 0.0;
+  double m_textRotation = 0.0;
+  double m_group54Value = 0.0;
+  double m_horizontalRotation = 0.0;
+  OdDbObjectId m_dimStyleId;
+};
+
+class OdDbDimensionImpl : public OdDbEntityImpl, public OdDbDimensionValues {
 public:
   // The dimension-type value of DXF group 70.
   enum DimensionType : OdUInt8 {
@@ -30,9 +52,7 @@ public:
   const OdGePoint3d& arcPoint() const { return m_arcPoint; }
   void setArcPoint(const OdGePoint3d& point) { m_arcPoint = point; }
 
-  // The values of an R12 DIMENSION record, kept as the record gives them (points in the plane
-  // of the normal where the record keeps them so). The dimension's own drawing and filing take
-  // them over later.
+  // The values of an R12 DIMENSION record (OdDbDimensionValues).
   const OdDbObjectId& dimBlockId() const { return m_dimBlockId; }
   void setDimBlockId(const OdDbObjectId& blockId) { m_dimBlockId = blockId; }
   // The definition point (DXF 10).
@@ -70,23 +90,6 @@ public:
   void setHorizontalRotation(double angle) { m_horizontalRotation = angle; }
   const OdDbObjectId& dimStyleId() const { return m_dimStyleId; }
   void setDimStyleId(const OdDbObjectId& styleId) { m_dimStyleId = styleId; }
-
-  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
-  OdGePoint3d m_arcPoint;
-  OdDbObjectId m_dimBlockId;
-  OdGePoint3d m_dimLinePoint;
-  OdGePoint3d m_textPosition;
-  OdGePoint2d m_cloneInsertionPoint;
-  OdUInt8 m_typeFlags = 0;
-  OdString m_dimensionText;
-  OdGePoint3d m_definitionPoints[3];
-  double m_leaderLength = 0.0;
-  double m_rotation = 0.0;
-  double m_obliqueAngle = 0.0;
-  double m_textRotation = 0.0;
-  double m_group54Value = 0.0;
-  double m_horizontalRotation = 0.0;
-  OdDbObjectId m_dimStyleId;
 };
 
 // R12 files keep the arc point of a two-line angular dimension in the plane of its normal:

@@ -41,12 +41,6 @@ constexpr OdInt32 kAC1006 = 13;
 constexpr OdInt32 kAC1007 = 14;
 constexpr OdInt32 kAC1009 = 16;
 
-constexpr int kBlockTable = 1;
-constexpr int kLinetypeTable = 2;
-constexpr int kLayerTable = 3;
-constexpr int kTextStyleTable = 4;
-constexpr int kDimStyleTable = 9;
-
 template <class Impl>
 Impl* implOf(const OdDbObject* object) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(object));
@@ -185,7 +179,7 @@ void readShape(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdDb
   impl->m_shapeNumber = filer.readUInt8();
   if (has(loader, 0x01))
     impl->m_rotation = filer.readDouble();
-  impl->m_styleId = recordId(loader, kTextStyleTable, filer.readUInt8());
+  impl->m_styleId = recordId(loader, DwgR12FileInfo::kTextStyleTable, filer.readUInt8());
   if (has(loader, 0x04))
     impl->m_widthFactor = filer.readDouble();
   if (has(loader, 0x08))
@@ -342,7 +336,8 @@ void readInsert(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdD
   if (has(loader, 0x100) && loader.dwgVersion() >= kAC1005)
     impl->m_normal = readNormal(loader, filer);
   impl->setOcsPosition(OdGePoint3d(position.x, position.y, loader.m_entityElevation));
-  const OdDbObjectId blockId = block >= 0 ? recordId(loader, kBlockTable, block) : OdDbObjectId();
+  const OdDbObjectId blockId =
+      block >= 0 ? recordId(loader, DwgR12FileInfo::kBlockTable, block) : OdDbObjectId();
   loader.m_attributesFollow = (loader.m_entityFlags & 0x80) != 0;
   loader.addR12Entity(reference);
   if (!blockId.isNull())
@@ -504,22 +499,7 @@ void readDimension(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
   loader.readEntityCommon(filer);
   const OdInt32 version = loader.dwgVersion();
   // The common fields first, into values of the record; the class follows from the type byte.
-  struct {
-    OdGeVector3d m_normal = OdGeVector3d::kZAxis;
-    OdGePoint3d m_arcPoint;
-    OdGePoint3d m_dimLinePoint;
-    OdGePoint3d m_textPosition;
-    OdGePoint2d m_cloneInsertionPoint;
-    OdUInt8 m_typeFlags = 0;
-    OdString m_dimensionText;
-    OdGePoint3d m_definitionPoints[3];
-    double m_leaderLength = 0.0;
-    double m_rotation = 0.0;
-    double m_obliqueAngle = 0.0;
-    double m_textRotation = 0.0;
-    double m_group54Value = 0.0;
-    double m_horizontalRotation = 0.0;
-  } values;
+  OdDbDimensionValues values;
   const OdInt16 block = filer.readInt16();
   values.m_dimLinePoint = readPointFrom(loader, filer, kAC1005);
   const OdGePoint2d text = readPoint2d(filer);
@@ -566,25 +546,11 @@ void readDimension(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
 
   const OdSmartPtr<OdDbEntity> dimension = createEntity<OdDbEntity>(kClasses[type & 0x1F]);
   OdDbDimensionImpl* impl = implOf<OdDbDimensionImpl>(dimension);
-  impl->m_normal = values.m_normal;
-  impl->m_arcPoint = values.m_arcPoint;
-  impl->m_dimLinePoint = values.m_dimLinePoint;
-  impl->m_textPosition = values.m_textPosition;
-  impl->m_cloneInsertionPoint = values.m_cloneInsertionPoint;
-  impl->m_typeFlags = values.m_typeFlags;
-  impl->m_dimensionText = values.m_dimensionText;
-  for (int i = 0; i < 3; ++i)
-    impl->m_definitionPoints[i] = values.m_definitionPoints[i];
-  impl->m_leaderLength = values.m_leaderLength;
-  impl->m_rotation = values.m_rotation;
-  impl->m_obliqueAngle = values.m_obliqueAngle;
-  impl->m_textRotation = values.m_textRotation;
-  impl->m_group54Value = values.m_group54Value;
-  impl->m_horizontalRotation = values.m_horizontalRotation;
+  static_cast<OdDbDimensionValues&>(*impl) = values;
   if (block >= 0)
-    impl->m_dimBlockId = recordId(loader, kBlockTable, block);
+    impl->m_dimBlockId = recordId(loader, DwgR12FileInfo::kBlockTable, block);
   if (style >= 0)
-    impl->m_dimStyleId = recordId(loader, kDimStyleTable, style);
+    impl->m_dimStyleId = recordId(loader, DwgR12FileInfo::kDimStyleTable, style);
   loader.addR12Entity(dimension);
   result = dimension;
 }
@@ -643,7 +609,7 @@ void OdDwgR12FileLoader::readEntityCommon(OdR12DwgFiler& filer) {
   if (m_entityLayer < 0)
     m_entityLayerId = db->getLayerZeroId();
   else
-    getR12RecordId(kLayerTable, m_entityLayer, m_entityLayerId);
+    getR12RecordId(DwgR12FileInfo::kLayerTable, m_entityLayer, m_entityLayerId);
   if (!m_entityXData.isEmpty())
     m_entityXDataChain = oddwgDecodeR12XData(m_entityXData, this, db);
   if (m_entityFlags & 0x01)
@@ -655,13 +621,13 @@ void OdDwgR12FileLoader::readEntityCommon(OdR12DwgFiler& filer) {
       if (linetype == 255)
         m_entityLinetypeId = dbImpl->m_linetypeByBlockId;
       else
-        getR12RecordId(kLinetypeTable, linetype, m_entityLinetypeId);
+        getR12RecordId(DwgR12FileInfo::kLinetypeTable, linetype, m_entityLinetypeId);
     } else {
       const OdInt16 linetype = filer.readInt16();
       if (linetype == 32766)
         m_entityLinetypeId = dbImpl->m_linetypeByBlockId;
       else if (linetype != 32767)
-        getR12RecordId(kLinetypeTable, linetype, m_entityLinetypeId);
+        getR12RecordId(DwgR12FileInfo::kLinetypeTable, linetype, m_entityLinetypeId);
     }
   }
   const bool elevationKind = !(kind == 1 || kind == 2 || kind == 21 || kind == 22);
@@ -710,7 +676,7 @@ void OdDwgR12FileLoader::readTextOptions(OdR12DwgFiler& filer, OdDbEntity* entit
   if (has(2))
     impl->m_oblique = filer.readDouble();
   if (has(3))
-    getR12RecordId(kTextStyleTable, filer.readUInt8(), impl->m_textStyleId);
+    getR12RecordId(DwgR12FileInfo::kTextStyleTable, filer.readUInt8(), impl->m_textStyleId);
   else
     impl->m_textStyleId = oddbStandardTextStyleId(database());
   if (has(4)) {

@@ -39,12 +39,6 @@
 
 namespace {
 
-constexpr int kBlockTable = 1;
-constexpr int kLinetypeTable = 2;
-constexpr int kLayerTable = 3;
-constexpr int kTextStyleTable = 4;
-constexpr int kDimStyleTable = 9;
-
 template <class Impl>
 Impl* implOf(const OdDbObject* object) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(object));
@@ -74,7 +68,7 @@ void writeXy(OdR12DwgFiler& filer, const OdGePoint3d& point) {
 OdUInt8 styleByte(OdDwgR12FileWriter& writer, const OdDbObjectId& styleId) {
   if (styleId.isNull())
     return 0;
-  const OdInt16 index = writer.recordIndex(kTextStyleTable, styleId);
+  const OdInt16 index = writer.recordIndex(DwgR12FileInfo::kTextStyleTable, styleId);
   return index > 255 ? OdUInt8(0) : OdUInt8(index);
 }
 
@@ -288,7 +282,7 @@ void writeInsert(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   OdR12DwgFiler& filer = *writer.fieldFiler();
   filer.writeInt16(impl->m_blockRecordId.isNull()
                        ? OdInt16(0)
-                       : writer.recordIndex(kBlockTable, impl->m_blockRecordId));
+                       : writer.recordIndex(DwgR12FileInfo::kBlockTable, impl->m_blockRecordId));
   const OdGePoint3d position = impl->ocsPosition();
   writeXy(filer, position);
   writer.m_entityElevation = position.z;
@@ -468,7 +462,7 @@ void writeDimension(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   const OdUInt8 type = impl->dimensionType();
   filer.writeInt16(impl->m_dimBlockId.isNull()
                        ? OdInt16(-1)
-                       : writer.recordIndex(kBlockTable, impl->m_dimBlockId));
+                       : writer.recordIndex(DwgR12FileInfo::kBlockTable, impl->m_dimBlockId));
   filer.writePoint3d(impl->m_dimLinePoint);
   writeXy(filer, impl->m_textPosition);
   writer.m_entityElevation = impl->m_textPosition.z;
@@ -528,7 +522,7 @@ void writeDimension(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   }
   if (!impl->m_dimStyleId.isNull()) {
     option(writer, 0x8000);
-    filer.writeInt16(writer.recordIndex(kDimStyleTable, impl->m_dimStyleId));
+    filer.writeInt16(writer.recordIndex(DwgR12FileInfo::kDimStyleTable, impl->m_dimStyleId));
   }
 }
 
@@ -658,7 +652,8 @@ void OdDwgR12FileWriter::writeEntityCommon(OdR12DwgFiler& filer, OdDbEntity* ent
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
   const OdUInt8 kind = m_entityType;
   const OdDbObjectId layerId = entity->layerId();
-  filer.writeInt16(layerId.isNull() ? OdInt16(0) : recordIndex(kLayerTable, layerId));
+  filer.writeInt16(layerId.isNull() ? OdInt16(0)
+                                    : recordIndex(DwgR12FileInfo::kLayerTable, layerId));
   filer.writeInt16(OdInt16(m_entityWord));
   if (m_entityFlags & 0x40) {
     filer.writeUInt8(m_entityExtraFlags);
@@ -676,7 +671,7 @@ void OdDwgR12FileWriter::writeEntityCommon(OdR12DwgFiler& filer, OdDbEntity* ent
     const OdDbObjectId linetypeId = entity->linetypeId();
     filer.writeInt16(linetypeId == dbImpl->m_linetypeByBlockId
                          ? OdInt16(32766)
-                         : recordIndex(kLinetypeTable, linetypeId));
+                         : recordIndex(DwgR12FileInfo::kLinetypeTable, linetypeId));
   }
   if ((m_entityFlags & 0x04) && kind != 1 && kind != 2 && kind != 21 && kind != 22)
     filer.writeDouble(m_entityElevation);

@@ -35,6 +35,15 @@ class OdStreamWithCrc16;
 // 8 registered application, 9 dimension style, 10 viewport entity header (VX).
 struct DwgR12FileInfo {
   static constexpr int kTableCount = 10;
+  // The table numbers of the R12 format.
+  enum TableNumber : int {
+    kBlockTable = 1,
+    kLinetypeTable = 2,
+    kLayerTable = 3,
+    kTextStyleTable = 4,
+    kAppTable = 8,
+    kDimStyleTable = 9,
+  };
   // Entity type codes the loader itself treats.
   enum EntityType : OdUInt8 {
     kBlockBegin = 12,

@@ -66,15 +66,6 @@ Impl* implOf(const OdDbObject* object) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(object));
 }
 
-void putZeros(OdStreamBuf* stream, OdUInt64 count) {
-  static constexpr OdUInt8 kZeros[256] = {};
-  while (count != 0) {
-    const OdUInt32 chunk = OdUInt32(std::min<OdUInt64>(count, sizeof kZeros));
-    stream->putBytes(kZeros, chunk);
-    count -= chunk;
-  }
-}
-
 OdRxObjectPtr newWriter() {
   return OdRxObjectImpl<OdDwgR12FileWriter>::createObject();
 }
@@ -135,7 +126,7 @@ void OdDwgR12FileWriter::writeFile(OdStreamBuf* output, OdDbDatabase* database) 
       m_currentViewportId = layout->findActiveViewportId();
   }
 
-  putZeros(file, kHeaderSize);
+  oddwgPutZeros(file, kHeaderSize);
   writeEntitiesSection();
 
   // Room for the table area; the addresses of the tables follow from the records listed.
@@ -150,7 +141,7 @@ void OdDwgR12FileWriter::writeFile(OdStreamBuf* output, OdDbDatabase* database) 
     descriptor.offset = OdUInt32(addressOf(position));
     position += OdUInt64(descriptor.recordCount) * descriptor.recordSize;
   }
-  putZeros(file, position - m_tableAreaStart);
+  oddwgPutZeros(file, position - m_tableAreaStart);
 
   writeBlocksSection();
   writeAuxHeader();
@@ -253,7 +244,7 @@ void OdDwgR12FileWriter::prepareTableRecords(OdR12DwgFiler& filer) {
       if (!written)
         continue;
       // The rest of the record, its CRC included, zero until the table area is written.
-      putZeros(records, start + size - records->tell());
+      oddwgPutZeros(records, start + size - records->tell());
       registerTableRecord(table, record->objectId(), record->getName());
     }
   }

@@ -16,8 +16,6 @@ namespace {
 constexpr int kAppName = 1001;
 constexpr int kControlString = 1002;
 constexpr int kLayer = 1003;
-constexpr int kAppTable = 8;
-constexpr int kLayerTable = 3;
 
 bool isText(OdDxfValueKind kind) {
   return kind == OdDxfValueKind::SymbolName || kind == OdDxfValueKind::Text;
@@ -53,7 +51,7 @@ OdString OdDwgR12XDataIteratorImpl::getString() {
     const OdUInt8* p = bytesAt(value, 2);
     m_nDataSize = 2;
     const auto index = static_cast<OdInt16>(p[0] | (p[1] << 8));
-    DwgR12FileInfo::RecordList& apps = m_pInfo->m_records[kAppTable];
+    DwgR12FileInfo::RecordList& apps = m_pInfo->m_records[DwgR12FileInfo::kAppTable];
     if (index < 0 || OdUInt32(index) >= apps.names.length())
       throw OdError_InvalidIndex();
     apps.used[OdUInt32(index)] = 1;
@@ -75,7 +73,7 @@ OdString OdDwgR12XDataIteratorImpl::getString() {
 void OdDwgR12XDataIteratorImpl::setString(int groupCode, const OdString& value) {
   if (groupCode == kAppName) {
     OdInt16 index = 0;
-    const DwgR12FileInfo::RecordList& apps = m_pInfo->m_records[kAppTable];
+    const DwgR12FileInfo::RecordList& apps = m_pInfo->m_records[DwgR12FileInfo::kAppTable];
     if (!value.isEmpty()) {
       for (OdUInt32 i = 0; i < apps.names.length(); ++i) {
         if (apps.names[i].compare(value) == 0) {
@@ -84,10 +82,7 @@ void OdDwgR12XDataIteratorImpl::setString(int groupCode, const OdString& value) 
         }
       }
     }
-    OdUInt8* p = reserve(2);
-    setGroupCode(groupCode);
-    p[0] = static_cast<OdUInt8>(index);
-    p[1] = static_cast<OdUInt8>(OdUInt16(index) >> 8);
+    writeIndex(groupCode, index);
     return;
   }
   if (groupCode == kControlString) {
@@ -111,7 +106,7 @@ OdDbHandle OdDwgR12XDataIteratorImpl::getHandle() {
   const OdUInt8* p = bytesAt(m_nPos + headerSize(), 2);
   m_nDataSize = 2;
   const auto index = static_cast<OdInt16>(p[0] | (p[1] << 8));
-  DwgR12FileInfo::RecordList& layers = m_pInfo->m_records[kLayerTable];
+  DwgR12FileInfo::RecordList& layers = m_pInfo->m_records[DwgR12FileInfo::kLayerTable];
   if (index < 0 || OdUInt32(index) >= layers.ids.length())
     throw OdError_InvalidIndex();
   layers.used[OdUInt32(index)] = 1;
@@ -126,7 +121,7 @@ void OdDwgR12XDataIteratorImpl::setHandle(int groupCode, const OdDbHandle& value
   OdInt16 index = 0;
   if (!value.isNull() && m_pDatabase) {
     const OdDbObjectId id = m_pDatabase->getObjectIdByHandle(value);
-    const DwgR12FileInfo::RecordList& layers = m_pInfo->m_records[kLayerTable];
+    const DwgR12FileInfo::RecordList& layers = m_pInfo->m_records[DwgR12FileInfo::kLayerTable];
     for (OdUInt32 i = 0; !id.isNull() && i < layers.ids.length(); ++i) {
       if (layers.ids[i] == id) {
         index = static_cast<OdInt16>(i);
@@ -134,6 +129,10 @@ void OdDwgR12XDataIteratorImpl::setHandle(int groupCode, const OdDbHandle& value
       }
     }
   }
+  writeIndex(groupCode, index);
+}
+
+void OdDwgR12XDataIteratorImpl::writeIndex(int groupCode, OdInt16 index) {
   OdUInt8* p = reserve(2);
   setGroupCode(groupCode);
   p[0] = static_cast<OdUInt8>(index);
@@ -161,7 +160,7 @@ OdSmartPtr<OdResBuf> oddwgDecodeR12XData(OdBinaryData& bytes, DwgR12FileInfo* in
     }();
     const OdString name = items.getString();
     // An application whose data the file carries is in use.
-    const OdDbObjectId appId = info->m_records[kAppTable].ids[OdUInt32(index)];
+    const OdDbObjectId appId = info->m_records[DwgR12FileInfo::kAppTable].ids[OdUInt32(index)];
     if (const OdDbSymbolTableRecordPtr app =
             OdDbSymbolTableRecord::cast(appId.openObjectOrNull(OdDb::kForWrite))) {
       OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(app);

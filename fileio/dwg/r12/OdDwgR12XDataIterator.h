@@ -38,6 +38,9 @@ public:
   void setHandle(int groupCode, const OdDbHandle& value) override;
 
 private:
+  // An item of the group code holding a 16-bit record index.
+  void writeIndex(int groupCode, OdInt16 index);
+
   DwgR12FileInfo* m_pInfo;
   OdDbDatabase* m_pDatabase;
   int m_codePage;
