@@ -17,7 +17,6 @@
 #include "database/entities/curves/OdDbCurvesImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
-#include "database/entities/internal/OdDbUnitNormal.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -30,6 +29,7 @@
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
 #include "fileio/dwg/r12/OdDwgR12XDataIterator.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -162,8 +162,10 @@ void readCircleOrArc(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
   }
   if (has(loader, 0x01) && loader.dwgVersion() >= kAC1005)
     impl->m_normal = readNormal(loader, filer);
-  impl->m_center =
-      oddbOcsToWorld(OdGePoint3d(center.x, center.y, loader.m_entityElevation), impl->m_normal);
+  // The centre is in the coordinate system of the normal.
+  impl->m_center = OdGePoint3d(center.x, center.y, loader.m_entityElevation);
+  if (impl->m_normal != OdGeVector3d::kZAxis)
+    impl->m_center.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
   impl->m_thickness = loader.m_entityThickness;
   loader.addR12Entity(circle);
   result = circle;
