@@ -26,4 +26,5 @@ list(APPEND FILEIO_DWG_R12_TESTS
   r12/tests/DwgCorpusR12Test.cpp
   r12/tests/R12DwgWriterTest.cpp
   r12/tests/R12XDataTest.cpp
+  r12/tests/R12EntityReadersTest.cpp
 )
