@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -421,6 +422,60 @@ TEST(R12Entities, BuiltDrawingReadsBack) {
       differing.push_back(i);
   }
   EXPECT_TRUE(differing.empty()) << "first at " << std::hex << differing.front();
+}
+
+// An external reference's block is written as its BLOCK and ENDBLK only, its record still
+// pointing at the BLOCK; an entity on a layer that is not written cannot be.
+TEST(R12Entities, ExternalBlocksAndMissingLayers) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  addRecord(database->getBlockTableId(), block, OdString(u"XREF"));
+  const OdDbLinePtr inner = OdDbLine::createObject();
+  inner->setEndPoint(OdGePoint3d(1, 0, 0));
+  block->appendEntity(inner);
+  inner->downgradeToRead();
+  block->setPathName(OdString(u"elsewhere.dwg"));
+  OdDbBlockTableRecordImpl::getImpl(block)->m_flags |= OdDbBlockTableRecordImpl::kXref;
+  block->downgradeToRead();
+
+  const Bytes file = savedDrawing(database, OdDb::kAC1009);
+  const std::size_t blocksStart = getLong(file, 0x1C);
+  const std::size_t blocksEnd = blocksStart + (getLong(file, 0x20) & 0x3FFFFFFFu);
+  std::vector<int> kinds;
+  for (std::size_t at = blocksStart; at < blocksEnd; at += getShort(file, at + 2))
+    kinds.push_back(file[at]);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 1), 0);
+  // The block's record holds the address of its BLOCK, which its ENDBLK follows.
+  const std::size_t records = getLong(file, kDescriptorAt[1] + 6);
+  bool found = false;
+  for (OdUInt32 i = 0; i < getLong(file, kDescriptorAt[1] + 2); ++i) {
+    const std::size_t record = records + i * kRecordSize[1];
+    if (std::string(reinterpret_cast<const char*>(file.data() + record + 1)) != "XREF")
+      continue;
+    found = true;
+    const OdUInt32 address = getLong(file, record + 35);
+    EXPECT_EQ(address & 0xC0000000u, 0x40000000u);
+    const std::size_t begin = blocksStart + (address & 0x03FFFFFFu);
+    EXPECT_EQ(file[begin], 12);
+    EXPECT_EQ(file[begin + getShort(file, begin + 2)], 13);
+  }
+  EXPECT_TRUE(found);
+
+  // A layer erased under its entity.
+  const OdDbObjectId layerId = addRecord(database->getLayerTableId(),
+                                         OdDbLayerTableRecord::createObject(), OdString(u"GONE"));
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setLayerId(layerId);
+  modelSpace(database)->appendEntity(line);
+  line->downgradeToRead();
+  layerId.openObjectOrThrow(OdDb::kForWrite)->erase();
+  try {
+    savedDrawing(database, OdDb::kAC1009);
+    ADD_FAILURE() << "saved";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidIndex);
+  }
 }
 
 // --- the corpus ---
