@@ -563,6 +563,9 @@ TEST(R12DwgCorpus, RoundTrip) {
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(row.path).get());
     const Bytes file = savedDrawing(source, OdDb::kAC1009);
     EXPECT_TRUE(entityCrcsHold(file));
+    // ACEB10's one paper-space viewport is the current one, with id number 1.
+    if (std::string(row.path) == "libredwg/r11/ACEB10.dwg")
+      EXPECT_EQ(getShort(file, 0x635), 1);
 
     recover_test::Recovered recovered;
     recover_test::recoverInto(recovered, scope.host(), file);
