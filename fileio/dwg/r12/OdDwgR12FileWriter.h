@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-class OdDbBlockTableRecord;
 class OdDbEntity;
 class OdDbSymbolTableRecord;
 class OdMemoryStream;
@@ -36,7 +35,7 @@ public:
   void writeFileHeader();
   // The entities of model space, then of paper space, between the begin sentinel and end block.
   void writeEntitiesSection();
-  // The records of the tables (copied from `records`), each table followed by its sentinel.
+  // The records of the tables (copied from `records`), each table after its sentinel.
   void writeTables(OdStreamBuf* records);
   // The records of each table into the filer's memory stream, listed by table.
   void prepareTableRecords(OdR12DwgFiler& filer);
@@ -78,9 +77,8 @@ public:
   OdInt32 addressOf(OdUInt64 position) const;
 
   // --- state the field writers share ---
-  // The filer over the entity's kind fields and the stream of the table records.
+  // The filer over the entity's kind fields.
   OdR12DwgFiler* fieldFiler() const { return m_pFieldFiler; }
-  OdMemoryStream* recordStream() const { return m_pRecords.get(); }
   // Set while the paper-space entities are written.
   bool m_writingPaperSpace = false;
   // The id number of the current paper-space viewport (header 0x635) and that viewport.
@@ -106,7 +104,7 @@ private:
   std::vector<OdUInt64> m_blockPatches;
   // (viewport, record-stream position of its VX record's address).
   std::vector<std::pair<OdDbObjectId, OdUInt64>> m_viewportPatches;
-  // The table area's start and the positions of each table's first record.
+  // Where the table area starts in the file.
   OdUInt64 m_tableAreaStart = 0;
 };
 using OdDwgR12FileWriterPtr = OdSmartPtr<OdDwgR12FileWriter>;
