@@ -357,6 +357,9 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
     m_entityExtraFlags = filer.readUInt8();
     if (m_entityExtraFlags & 0x02) {
       const auto size = static_cast<OdUInt16>(filer.readInt16());
+      // The count must fit the rest of the record before anything is read or sized by it.
+      if (OdInt64(m_entityStart) + m_entityLength - OdInt64(file->tell()) < OdInt64(size))
+        throw OdError(eInvalidInput);
       m_entityXData.resize(filer.checkedCount(size, 8));
       if (size > 0)
         filer.readBytes(m_entityXData.asArrayPtr(), size);

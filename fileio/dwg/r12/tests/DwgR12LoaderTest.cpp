@@ -355,6 +355,9 @@ TEST(DwgR12Loader, DamagedFilesEndInTheirErrors) {
       {"records beyond the file", [](R12File& f) { f.addRecord(3, 0, "0"); },
        [](R12File&, Bytes& b) { putLong(b, kDescriptorAt[3] + 2, 0x7FFFFFFF); }, eBadDwgFile},
       {"negative layer index", entities({plain.entity(1, {}, -1)}), nullptr, eInvalidIndex},
+      {"extended data beyond its record",
+       entities({plain.entity(1, {0x02, 0xC8, 0x00, 1, 2, 3}, 0, 0, 0x40)}), nullptr,
+       eInvalidInput},
       {"layer index beyond the layers read",
        [&](R12File& f) {
          f.addRecord(3, 0, "0");
