@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -22,6 +23,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/polylines/OdEntitySeqEndContainer.h"
+#include "database/entities/text/OdDbText.h"
 #include "fileio/dwg/OdDwgR12Tables.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
@@ -64,6 +66,16 @@ constexpr OdInt16 kAuxTableCodes[DwgR12FileInfo::kTableCount] = {1, 2, 3, 5, 6, 
 template <class Impl>
 Impl* implOf(const OdDbObject* object) {
   return static_cast<Impl*>(OdDbObjectImpl::getImpl(object));
+}
+
+constexpr OdUInt8 kAttributeDefinitionsFlag = 0x02;
+
+bool holdsAttributeDefinitions(const OdDbBlockTableRecord* block) {
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    if (!OdDbAttributeDefinition::cast(it->objectId().openObjectOrNull()).isNull())
+      return true;
+  }
+  return false;
 }
 
 OdRxObjectPtr newWriter() {
@@ -209,7 +221,13 @@ void OdDwgR12FileWriter::writeFixedString(OdR12DwgFiler& filer, const OdString& 
 
 void OdDwgR12FileWriter::writeRecordHead(OdR12DwgFiler& filer, OdDbSymbolTableRecord* record) {
   const OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(record);
-  filer.writeUInt8(impl->getFlags());
+  OdUInt8 flags = impl->getFlags();
+  // A block's flag 0x02 says what the block holds: whether an attribute definition is among its
+  // entities.
+  if (const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(record))
+    flags = OdUInt8((flags & ~kAttributeDefinitionsFlag) |
+                    (holdsAttributeDefinitions(block) ? kAttributeDefinitionsFlag : 0));
+  filer.writeUInt8(flags);
   writeFixedString(filer, record->getName(), 32, record->objectId());
   filer.writeInt16(OdInt16(findRecordIndex(1, impl->m_xrefBlockId)));
 }

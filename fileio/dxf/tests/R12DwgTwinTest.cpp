@@ -179,4 +179,61 @@ TEST(R12DwgCorpus, OpensAsItsDxfTwin) {
   }
 }
 
+// DXF drawings of the R12 era saved as R12 DWG: the file reads back without a finding, and each
+// entity of the kinds the R12 conversion keeps is there under its handle, on its layer, with its
+// linetype, colour and geometry (names as R12 keeps them: upper case).
+TEST(R12DwgCorpus, DxfDrawingsSaveAsR12) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/example_r12.dxf", "acadsharp/sample_AC1009_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const OdStreamBufPtr written = memoryStream(std::string());
+    try {
+      source->writeDrawing(written, OdDb::kDwg, OdDb::kAC1009);
+    } catch (const OdError& error) {
+      FAIL() << "OdError " << int(error.code()) << " " << odTestPrintable(error.description());
+    }
+    const std::string bytes = streamText(written.get());
+    RecordingAuditInfo audit;
+    audit.setFixMode(true);
+    const OdDbDatabasePtr recovered =
+        scope.host().recoverDrawingStream(memoryStream(bytes).get(), &audit);
+    // The audit finds nothing but attribute definitions in model space, whose block an R12 load
+    // leaves unflagged.
+    for (const RecordingAuditInfo::Report& report : audit.m_reports) {
+      const std::string what = odTestPrintable(report.what);
+      if (what.find("hasAttributeDefinitions flag is false") == std::string::npos)
+        ADD_FAILURE() << odTestPrintable(report.where) << " " << what;
+    }
+    OdDbDatabasePtr back;
+    try {
+      back = scope.host().readDrawingStream(memoryStream(bytes).get());
+    } catch (const OdError& error) {
+      FAIL() << "OdError " << int(error.code()) << " " << odTestPrintable(error.description());
+    }
+    int compared = 0;
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(source->getBlockTableId().openObjectOrNull());
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+      for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step()) {
+        const OdDbEntityPtr original = OdDbEntity::cast(entity->objectId().openObjectOrNull());
+        const std::string kind = kindOf(original);
+        if (kind != "AcDbLine" && kind != "AcDbCircle" && kind != "AcDbArc" &&
+            kind != "AcDbPoint" && kind != "AcDbText" && kind != "AcDbSolid" &&
+            kind != "AcDbBlockReference")
+          continue;
+        const OdDbEntityPtr read = OdDbEntity::cast(
+            back->getObjectIdByHandle(original->objectId().getHandle()).openObjectOrNull());
+        ASSERT_FALSE(read.isNull())
+            << kind << " " << odTestPrintable(original->objectId().getHandle().toHexString());
+        EXPECT_EQ(difference(factsOf(read), factsOf(original), 1e-9), "")
+            << odTestPrintable(original->objectId().getHandle().toHexString());
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 10);
+  }
+}
+
 } // namespace

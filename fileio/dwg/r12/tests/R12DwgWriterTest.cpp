@@ -571,6 +571,14 @@ TEST(R12DwgCorpus, RoundTrip) {
     recover_test::recoverInto(recovered, scope.host(), file);
     EXPECT_EQ(recovered.error, eOk);
     EXPECT_TRUE(recovered.log.findings().empty()) << recovered.log.findings().front();
+    // Nor does the audit of the recovered drawing find anything but what the drawing brings:
+    // extended-data handles of objects R12 does not hold, and attribute definitions in model
+    // space, whose block an R12 load leaves unflagged.
+    for (const std::string& line : recovered.log.m_lines) {
+      if (line.find("XData handle") == std::string::npos &&
+          line.find("hasAttributeDefinitions flag is false") == std::string::npos)
+        EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
+    }
     const OdDbDatabasePtr back = reread(scope, file);
 
     const auto sourceFacts = entityFacts(source, !row.r12);
