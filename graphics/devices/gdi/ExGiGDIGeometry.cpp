@@ -2,13 +2,16 @@
 
 #include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/text/OdDToStr.h"
 #include "runtime/values/OdRoundToInt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -74,6 +77,18 @@ BYTE fadeChannel(BYTE fade, BYTE channel, int factor) {
   const int product = (static_cast<int>(fade) - static_cast<int>(channel)) * factor;
   return static_cast<BYTE>((static_cast<int>(fade) - (product >> 8)) & 0xFF);
 }
+
+COLORREF fadedColor(COLORREF color, COLORREF fade, OdUInt32 factor) {
+  const int k = static_cast<int>(factor & 0xFF);
+  return RGB(fadeChannel(GetRValue(fade), GetRValue(color), k),
+             fadeChannel(GetGValue(fade), GetGValue(color), k),
+             fadeChannel(GetBValue(fade), GetBValue(color), k));
+}
+
+// Triangles per GradientFill call on raster printers.
+constexpr std::size_t kPrinterBatch = 2500;
+// How far outside the output rectangle gradient triangles are cut.
+constexpr OdInt64 kGradientMargin = 4000;
 
 // The wide-line pieces filled with Polygon in the selected brush; round caps and joins are one
 // dot of the client's pen.
@@ -184,12 +199,8 @@ void ExGiGDIGeometry::setOutputRect(OdInt32 left, OdInt32 bottom, OdInt32 right,
 }
 
 void ExGiGDIGeometry::setColor(COLORREF color) {
-  if (m_fading) {
-    const int factor = static_cast<int>(m_fadeFactor & 0xFF);
-    color = RGB(fadeChannel(GetRValue(m_fadeColor), GetRValue(color), factor),
-                fadeChannel(GetGValue(m_fadeColor), GetGValue(color), factor),
-                fadeChannel(GetBValue(m_fadeColor), GetBValue(color), factor));
-  }
+  if (m_fading)
+    color = fadedColor(color, m_fadeColor, m_fadeFactor);
   if (color == m_penBrush.lbColor)
     return;
   m_penValid = false;
@@ -655,6 +666,10 @@ void ExGiGDIGeometry::shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList
 }
 
 void ExGiGDIGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) {
+  (this->*m_triangleOut)(vertexIndices, normal);
+}
+
+void ExGiGDIGeometry::polygonTriangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) {
   for (int corner = 0; corner < 3; ++corner) {
     const OdInt32 vertex = vertexIndices[corner];
     if (vertex < 0 || vertex >= m_numVertices || !m_pVertices)
@@ -686,4 +701,224 @@ void ExGiGDIGeometry::ttfPolyDrawProc(OdInt32 numVertices, const OdGePoint3d* ve
     SetPolyFillMode(m_dc, previousMode);
   if (previousPen)
     SelectObject(m_dc, previousPen);
+}
+
+void ExGiGDIGeometry::meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                               const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                               const OdGiVertexData* vertexData) {
+  const bool gradients = vertexData && vertexData->trueColors() && numRows > 0 && numColumns > 0 &&
+                         fillMode() &&
+                         collectGradientVertices(numRows * numColumns, vertexList, vertexData);
+  OdGiGeometrySimplifier::meshProc(numRows, numColumns, vertexList, edgeData, faceData, vertexData);
+  if (gradients)
+    flushGradients(m_dc);
+}
+
+void ExGiGDIGeometry::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                OdInt32 faceListSize, const OdInt32* faceList,
+                                const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                                const OdGiVertexData* vertexData) {
+  const bool gradients = !m_drawSelection && !m_drawDragging && vertexData &&
+                         vertexData->trueColors() && numVertices > 0 && fillMode() &&
+                         collectGradientVertices(numVertices, vertexList, vertexData);
+  try {
+    OdGiGeometrySimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                      faceData, vertexData);
+  } catch (...) {
+    if (gradients) {
+      m_gradientVertices.clear();
+      m_gradientTriangles.clear();
+      m_triangleOut = &ExGiGDIGeometry::polygonTriangleOut;
+    }
+    throw;
+  }
+  if (gradients)
+    flushGradients(m_dc);
+}
+
+TRIVERTEX ExGiGDIGeometry::fadedVertex(OdInt32 x, OdInt32 y, COLORREF color) const {
+  if (m_fading)
+    color = fadedColor(color, m_fadeColor, m_fadeFactor);
+  return TRIVERTEX{x,
+                   y,
+                   static_cast<COLOR16>(GetRValue(color) << 8),
+                   static_cast<COLOR16>(GetGValue(color) << 8),
+                   static_cast<COLOR16>(GetBValue(color) << 8),
+                   0};
+}
+
+bool ExGiGDIGeometry::collectGradientVertices(OdInt32 count, const OdGePoint3d* vertices,
+                                              const OdGiVertexData* vertexData) {
+  if (!m_gradientFill)
+    return false;
+  if (!vertexData || !vertexData->trueColors() || count < 0 || (count && !vertices))
+    throw OdError(eInvalidIndex);
+  m_triangleOut = &ExGiGDIGeometry::collectGradientTriangle;
+  m_gradientTriangles.clear();
+  m_gradientTriangles.reserve(static_cast<size_t>(count));
+  m_gradientVertices.resize(static_cast<size_t>(count));
+  const OdCmPackedColor* colors = vertexData->trueColors();
+  for (OdInt32 index = 0; index < count; ++index) {
+    const OdUInt32 word = colors[index].color();
+    m_gradientVertices[index] = fadedVertex(
+        roundSaturated(vertices[index].x), roundSaturated(vertices[index].y),
+        RGB(static_cast<BYTE>(word >> 16), static_cast<BYTE>(word >> 8), static_cast<BYTE>(word)));
+  }
+  return true;
+}
+
+void ExGiGDIGeometry::collectGradientTriangle(const OdInt32* indices,
+                                              const OdGeVector3d* /*normal*/) {
+  const OdInt32 size = static_cast<OdInt32>(m_gradientVertices.size());
+  OdInt64 minX = 0;
+  OdInt64 maxX = 0;
+  OdInt64 minY = 0;
+  OdInt64 maxY = 0;
+  for (int corner = 0; corner < 3; ++corner) {
+    if (indices[corner] < 0 || indices[corner] >= size)
+      throw OdError(eInvalidIndex);
+    const TRIVERTEX& vertex = m_gradientVertices[indices[corner]];
+    if (corner == 0) {
+      minX = maxX = vertex.x;
+      minY = maxY = vertex.y;
+    } else {
+      minX = std::min<OdInt64>(minX, vertex.x);
+      maxX = std::max<OdInt64>(maxX, vertex.x);
+      minY = std::min<OdInt64>(minY, vertex.y);
+      maxY = std::max<OdInt64>(maxY, vertex.y);
+    }
+  }
+  const OdInt64 left = m_outputRect[0];
+  const OdInt64 bottom = m_outputRect[1];
+  const OdInt64 right = m_outputRect[2];
+  const OdInt64 top = m_outputRect[3];
+  if (maxX < left || minX > right || maxY < top || minY > bottom)
+    return;
+  const OdInt64 cuts[4] = {left - kGradientMargin, top - kGradientMargin, right + kGradientMargin,
+                           bottom + kGradientMargin};
+  for (int line = 0; line < 4; ++line) {
+    const bool vertical = line % 2 == 0;
+    const OdInt64 low = vertical ? minX : minY;
+    const OdInt64 high = vertical ? maxX : maxY;
+    if (low < cuts[line] && cuts[line] < high) {
+      splitGradientTriangle(indices, line);
+      return;
+    }
+  }
+  m_gradientTriangles.push_back(GRADIENT_TRIANGLE{static_cast<DWORD>(indices[0]),
+                                                  static_cast<DWORD>(indices[1]),
+                                                  static_cast<DWORD>(indices[2])});
+}
+
+void ExGiGDIGeometry::splitGradientTriangle(const OdInt32* indices, int line) {
+  const OdInt32 size = static_cast<OdInt32>(m_gradientVertices.size());
+  for (int corner = 0; corner < 3; ++corner) {
+    if (indices[corner] < 0 || indices[corner] >= size)
+      throw OdError(eInvalidIndex);
+  }
+  const bool vertical = line % 2 == 0;
+  const OdInt64 cut = line == 0   ? OdInt64(m_outputRect[0]) - kGradientMargin
+                      : line == 1 ? OdInt64(m_outputRect[3]) - kGradientMargin
+                      : line == 2 ? OdInt64(m_outputRect[2]) + kGradientMargin
+                                  : OdInt64(m_outputRect[1]) + kGradientMargin;
+  auto along = [vertical](const TRIVERTEX& v) { return OdInt64(vertical ? v.x : v.y); };
+  // The vertex where the edge from `from` to `to` meets the cut line, appended; its index.
+  auto intersect = [&](OdInt32 from, OdInt32 to) {
+    const TRIVERTEX a = m_gradientVertices[from];
+    const TRIVERTEX b = m_gradientVertices[to];
+    const OdInt64 da = cut - along(a);
+    const OdInt64 span = along(b) - along(a);
+    const OdInt64 otherA = vertical ? a.y : a.x;
+    const OdInt64 otherB = vertical ? b.y : b.x;
+    const OdInt64 other = otherA + (otherB - otherA) * da / span;
+    const double dx = double(b.x) - a.x;
+    const double dy = double(b.y) - a.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    TRIVERTEX result = a;
+    if (length >= 1e-10) {
+      const double px = (vertical ? double(cut) : double(other)) - a.x;
+      const double py = (vertical ? double(other) : double(cut)) - a.y;
+      const double ratio = std::sqrt(px * px + py * py) / length;
+      auto mix = [ratio](COLOR16 first, COLOR16 second) {
+        return static_cast<COLOR16>(
+            std::clamp(first + (double(second) - first) * ratio, 0.0, 65535.0));
+      };
+      result.Red = mix(a.Red, b.Red);
+      result.Green = mix(a.Green, b.Green);
+      result.Blue = mix(a.Blue, b.Blue);
+      result.Alpha = mix(a.Alpha, b.Alpha);
+    }
+    result.x = static_cast<LONG>(vertical ? cut : other);
+    result.y = static_cast<LONG>(vertical ? other : cut);
+    m_gradientVertices.push_back(result);
+    return static_cast<OdInt32>(m_gradientVertices.size() - 1);
+  };
+  const OdInt32 corners[3] = {indices[0], indices[1], indices[2]};
+  OdInt64 side[3];
+  for (int corner = 0; corner < 3; ++corner)
+    side[corner] = along(m_gradientVertices[corners[corner]]) - cut;
+
+  for (int corner = 0; corner < 3; ++corner) {
+    const OdInt32 a = corners[corner];
+    const OdInt32 b = corners[(corner + 1) % 3];
+    const OdInt32 c = corners[(corner + 2) % 3];
+    const OdInt64 sa = side[corner];
+    const OdInt64 sb = side[(corner + 1) % 3];
+    const OdInt64 sc = side[(corner + 2) % 3];
+    if (sa == 0 && ((sb < 0 && sc > 0) || (sb > 0 && sc < 0))) {
+      // A vertex on the line: two triangles meeting at it.
+      const OdInt32 r = intersect(b, c);
+      const OdInt32 first[3] = {a, b, r};
+      const OdInt32 second[3] = {a, r, c};
+      collectGradientTriangle(first, nullptr);
+      collectGradientTriangle(second, nullptr);
+      return;
+    }
+    if ((sa < 0 && sb > 0 && sc > 0) || (sa > 0 && sb < 0 && sc < 0)) {
+      // `a` alone on its side: it keeps one triangle, the other side a quadrilateral of two.
+      const OdInt32 p = intersect(a, b);
+      const OdInt32 q = intersect(a, c);
+      const OdInt32 alone[3] = {a, p, q};
+      const OdInt32 first[3] = {p, b, c};
+      const OdInt32 second[3] = {p, c, q};
+      collectGradientTriangle(alone, nullptr);
+      collectGradientTriangle(first, nullptr);
+      collectGradientTriangle(second, nullptr);
+      return;
+    }
+  }
+  // Fewer than two crossings: the triangle only touches the line and is kept whole.
+  m_gradientTriangles.push_back(GRADIENT_TRIANGLE{static_cast<DWORD>(corners[0]),
+                                                  static_cast<DWORD>(corners[1]),
+                                                  static_cast<DWORD>(corners[2])});
+}
+
+void ExGiGDIGeometry::flushGradients(HDC dc) {
+  if (m_gradientFill && !m_gradientTriangles.empty()) {
+    const auto fill = reinterpret_cast<decltype(&GradientFill)>(m_gradientFill);
+    const std::size_t triangles = m_gradientTriangles.size();
+    if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER && triangles >= kPrinterBatch) {
+      std::vector<TRIVERTEX> vertices(3 * kPrinterBatch);
+      std::vector<GRADIENT_TRIANGLE> batch(kPrinterBatch);
+      for (std::size_t first = 0; first < triangles; first += kPrinterBatch) {
+        const std::size_t count = std::min(kPrinterBatch, triangles - first);
+        for (std::size_t index = 0; index < count; ++index) {
+          const GRADIENT_TRIANGLE& triangle = m_gradientTriangles[first + index];
+          vertices[3 * index] = m_gradientVertices[triangle.Vertex1];
+          vertices[3 * index + 1] = m_gradientVertices[triangle.Vertex2];
+          vertices[3 * index + 2] = m_gradientVertices[triangle.Vertex3];
+          const auto base = static_cast<DWORD>(3 * index);
+          batch[index] = GRADIENT_TRIANGLE{base, base + 1, base + 2};
+        }
+        fill(dc, vertices.data(), static_cast<DWORD>(3 * count), batch.data(),
+             static_cast<DWORD>(count), GRADIENT_FILL_TRIANGLE);
+      }
+    } else {
+      fill(dc, m_gradientVertices.data(), static_cast<DWORD>(m_gradientVertices.size()),
+           m_gradientTriangles.data(), static_cast<DWORD>(triangles), GRADIENT_FILL_TRIANGLE);
+    }
+  }
+  m_gradientVertices.clear();
+  m_gradientTriangles.clear();
+  m_triangleOut = &ExGiGDIGeometry::polygonTriangleOut;
 }

@@ -9,13 +9,12 @@
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "platform/fonts/WinGdiObjects.h"
 #include "platform/fonts/WinGdiTypes.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/win32/module/WinModule.h"
 
 #include <vector>
 
 class OdCmPackedColor;
-struct GRADIENT_TRIANGLE;
-struct TRIVERTEX;
 
 class ExGiGDIGeometry : public OdGiGeometrySimplifier, public OdGiPlotGenerator::PolylineOut {
 public:
@@ -99,7 +98,14 @@ public:
   void popClip();
   OdUInt32 clipDepth() const { return static_cast<OdUInt32>(m_clipStack.size()); }
 
-  // Conveyor outputs.
+  // Conveyor outputs. Shells and meshes with true vertex colours in a filled mode are painted
+  // as shaded triangles through "GradientFill" (flat faces without it).
+  void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                const OdGiVertexData* vertexData) override;
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                 const OdInt32* faceList, const OdGiEdgeData* edgeData,
+                 const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override;
   void polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
                     const OdGeVector3d* extrusion, OdGsMarker baseSubEntMarker) override;
   void ttfPolyDrawProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
@@ -123,6 +129,19 @@ public:
   bool polylineOut(const OdGePoint3d* points, OdInt32 numPoints, OdInt32 endStyle,
                    OdInt32 joinStyle, double width) override;
 
+  // Gradient collection: the vertices with their (faded) colours; false without "GradientFill".
+  // OdError 28 for vertex data without colours.
+  bool collectGradientVertices(OdInt32 count, const OdGePoint3d* vertices,
+                               const OdGiVertexData* vertexData);
+  // Keeps a triangle of the collected vertices: dropped wholly outside the output rectangle, cut
+  // at the lines 4000 pixels outside it.
+  void collectGradientTriangle(const OdInt32* indices, const OdGeVector3d* normal);
+  // Sends the collected triangles (in batches of 2500 on raster printers) and ends collection.
+  void flushGradients(HDC dc);
+  const std::vector<GRADIENT_TRIANGLE>& gradientTriangles() const { return m_gradientTriangles; }
+  const std::vector<TRIVERTEX>& gradientVertices() const { return m_gradientVertices; }
+  bool hasGradientFill() const { return m_gradientFill != nullptr; }
+
 protected:
   // The pen areas are filled with (null: the current pen); `outlineSeparately` when a wide
   // outline is drawn apart from the fill.
@@ -134,6 +153,15 @@ protected:
   void drawDottedOverlay(COLORREF color, const OdGePoint3d* points, OdInt32 count);
   bool userStyledOrCapped() const;
   void deletePatternBitmap();
+  // The default triangle output: a three-point polygon.
+  void polygonTriangleOut(const OdInt32* indices, const OdGeVector3d* normal);
+  // Splits a triangle at a cut line (0 x = left - 4000, 1 y = top - 4000, 2 x = right + 4000,
+  // 3 y = bottom + 4000) and collects the pieces.
+  void splitGradientTriangle(const OdInt32* indices, int line);
+  TRIVERTEX fadedVertex(OdInt32 x, OdInt32 y, COLORREF color) const;
+
+  using TriangleOutput = void (ExGiGDIGeometry::*)(const OdInt32*, const OdGeVector3d*);
+  TriangleOutput m_triangleOut = &ExGiGDIGeometry::polygonTriangleOut;
 
   HMODULE m_imageLibrary = nullptr;
   FARPROC m_gradientFill = nullptr;

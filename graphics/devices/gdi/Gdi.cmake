@@ -7,4 +7,5 @@ list(APPEND GSDEVICES_SOURCES
 )
 list(APPEND GSDEVICES_TESTS
   gdi/tests/GdiGeometryTest.cpp
+  gdi/tests/GdiGradientsTest.cpp
 )
