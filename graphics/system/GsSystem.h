@@ -5,5 +5,5 @@
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/system/OdGsTileRenderer.h"
 #include "graphics/system/visualstyle/OdGiVisualStyleDataContainer.h"
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 #include "graphics/vectorise/OdGsView.h"

@@ -2,7 +2,7 @@
 // A view of a graphics device: one area of the device's output that shows the drawing. The
 // vectoriser reads its render mode; the graphics system implements it.
 
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 
 #include "runtime/objects/RxObject.h"
 
@@ -28,13 +28,13 @@ class OdGsView : public OdRxObject {
 
 public:
   // Places the view on the device. Either axis may run backwards.
-  virtual void setViewport(const OdGsDCRectDouble& screenRect) = 0;
+  virtual void setViewport(const OdGsDeviceRectDouble& screenRect) = 0;
   // Converts the coordinates to doubles and calls the form above.
-  virtual void setViewport(const OdGsDCRect& screenRect);
+  virtual void setViewport(const OdGsDeviceRect& screenRect);
 
-  virtual void getViewport(OdGsDCRectDouble& screenRect) const = 0;
+  virtual void getViewport(OdGsDeviceRectDouble& screenRect) const = 0;
   // The rectangle of doubles, each coordinate rounded with odrxRoundRect.
-  virtual void getViewport(OdGsDCRect& screenRect) const;
+  virtual void getViewport(OdGsDeviceRect& screenRect) const;
 
   // The render mode: -1 bounding boxes, 0 2D wireframe (the default), 1 3D wireframe, 2 hidden
   // lines, 3 flat shaded, 4 Gouraud shaded, 5 flat shaded with edges, 6 Gouraud shaded with

@@ -31,7 +31,7 @@
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/OdTextIterator.h"

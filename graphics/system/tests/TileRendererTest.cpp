@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-void PrintTo(const OdGsDCRect& rect, std::ostream* os) {
+void PrintTo(const OdGsDeviceRect& rect, std::ostream* os) {
   *os << "{" << rect.x0 << ", " << rect.y0 << ", " << rect.x1 << ", " << rect.y1 << "}";
 }
 
 namespace {
 
-std::string text(const OdGsDCRect& rect) {
+std::string text(const OdGsDeviceRect& rect) {
   return "{" + std::to_string(rect.x0) + ", " + std::to_string(rect.y0) + ", " +
          std::to_string(rect.x1) + ", " + std::to_string(rect.y1) + "}";
 }
@@ -58,17 +58,17 @@ class FakeView : public OdGsView {
 public:
   explicit FakeView(CallLog& log) : m_log(log) {}
 
-  void setViewport(const OdGsDCRectDouble& rect) override {
+  void setViewport(const OdGsDeviceRectDouble& rect) override {
     m_log.push_back("setViewport");
     m_viewport = rect;
   }
   using OdGsView::setViewport;
-  void getViewport(OdGsDCRectDouble& rect) const override { rect = m_viewport; }
+  void getViewport(OdGsDeviceRectDouble& rect) const override { rect = m_viewport; }
   using OdGsView::getViewport;
 
 private:
   CallLog& m_log;
-  OdGsDCRectDouble m_viewport;
+  OdGsDeviceRectDouble m_viewport;
 };
 
 // Records the calls it gets; resizes as the base device does, giving every view the new size.
@@ -83,14 +83,14 @@ public:
     m_log.push_back("properties");
     return m_properties;
   }
-  void onSize(const OdGsDCRect& rect) override {
+  void onSize(const OdGsDeviceRect& rect) override {
     m_log.push_back("onSize " + text(rect));
     m_size = rect;
     for (const auto& view : m_views)
       view->setViewport(rect);
   }
   using OdGsDevice::onSize;
-  void update(OdGsDCRect* updatedRect) override {
+  void update(OdGsDeviceRect* updatedRect) override {
     m_log.push_back(updatedRect ? "update rect" : "update");
     if (m_failUpdate)
       throw OdError(eNotApplicable);
@@ -106,7 +106,7 @@ public:
 
   OdRxDictionaryPtr m_properties;
   std::vector<OdGsViewPtr> m_views;
-  OdGsDCRect m_size;
+  OdGsDeviceRect m_size;
   bool m_failUpdate = false;
 
 private:
@@ -136,18 +136,18 @@ public:
   OdSmartPtr<OdGsDevice> m_device;
 };
 
-OdGsDCRect viewportOf(const OdGsView* view) {
-  OdGsDCRect rect;
+OdGsDeviceRect viewportOf(const OdGsView* view) {
+  OdGsDeviceRect rect;
   view->getViewport(rect);
   return rect;
 }
 
 TEST(TileRenderer, MovesTheTileToTheDeviceOriginAndTheOutputWithIt) {
   struct Row {
-    OdGsDCRect tile;
-    OdGsDCRect output;
-    OdGsDCRect device;
-    OdGsDCRect view;
+    OdGsDeviceRect tile;
+    OdGsDeviceRect output;
+    OdGsDeviceRect device;
+    OdGsDeviceRect view;
   };
   // clang-format off
   const Row rows[] = {
@@ -250,8 +250,8 @@ TEST(TileRenderer, RejectsANullDeviceAndCoordinatesBeyond32Bits) {
   struct Row {
     const char* name;
     bool withDevice;
-    OdGsDCRect output;
-    OdGsDCRect tile;
+    OdGsDeviceRect output;
+    OdGsDeviceRect tile;
     OdResult code;
   };
   // clang-format off
@@ -279,10 +279,10 @@ TEST(TileRenderer, RejectsANullDeviceAndCoordinatesBeyond32Bits) {
 TEST(TileRenderer, PrintingGridCoversTheTarget) {
   struct Row {
     const char* name;
-    OdGsDCRect target; // {left, top, right, bottom}
-    OdGsDCRect output;
+    OdGsDeviceRect target; // {left, top, right, bottom}
+    OdGsDeviceRect output;
     OdInt32 columns, rows, marginX, marginY;
-    OdGsDCRect lastTile;
+    OdGsDeviceRect lastTile;
   };
   // clang-format off
   const Row rows[] = {
@@ -312,7 +312,7 @@ TEST(TileRenderer, PrintingGridPlacesTilesColumnByColumn) {
   const OdGsTileGrid grid = OdGsTileGrid::forTarget({100, 50, 2600, 1250});
   struct Row {
     OdInt32 column, row;
-    OdGsDCRect tile;
+    OdGsDeviceRect tile;
     OdInt32 x, y;
   };
   // clang-format off

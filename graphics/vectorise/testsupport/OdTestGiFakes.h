@@ -106,14 +106,14 @@ public:
 
 class OdTestGsView : public OdGsView {
 public:
-  void setViewport(const OdGsDCRectDouble& screenRect) override { m_rect = screenRect; }
-  void getViewport(OdGsDCRectDouble& screenRect) const override { screenRect = m_rect; }
+  void setViewport(const OdGsDeviceRectDouble& screenRect) override { m_rect = screenRect; }
+  void getViewport(OdGsDeviceRectDouble& screenRect) const override { screenRect = m_rect; }
   using OdGsView::getViewport;
   using OdGsView::setViewport;
   OdInt32 mode() const override { return m_mode; }
 
   OdInt32 m_mode = 0;
-  OdGsDCRectDouble m_rect;
+  OdGsDeviceRectDouble m_rect;
 };
 
 // Sub-entity traits that write into and read from a record.
