@@ -41,6 +41,14 @@ private:
   static constexpr OdInt32 kOdInt32Min = -2147483647 - 1;
 };
 
+// A point in device pixels.
+struct OdGsDevicePoint {
+  OdInt32 x = 0;
+  OdInt32 y = 0;
+
+  bool operator==(const OdGsDevicePoint&) const = default;
+};
+
 struct OdGsDeviceRectDouble {
   double x0 = 0.0;
   double y0 = 0.0;

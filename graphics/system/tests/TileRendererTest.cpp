@@ -3,6 +3,7 @@
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -54,21 +55,18 @@ private:
 
 using CallLog = std::vector<std::string>;
 
-class FakeView : public OdGsView {
+class FakeView : public OdTestGsView {
 public:
   explicit FakeView(CallLog& log) : m_log(log) {}
 
   void setViewport(const OdGsDeviceRectDouble& rect) override {
     m_log.push_back("setViewport");
-    m_viewport = rect;
+    m_rect = rect;
   }
   using OdGsView::setViewport;
-  void getViewport(OdGsDeviceRectDouble& rect) const override { rect = m_viewport; }
-  using OdGsView::getViewport;
 
 private:
   CallLog& m_log;
-  OdGsDeviceRectDouble m_viewport;
 };
 
 // Records the calls it gets; resizes as the base device does, giving every view the new size.
