@@ -5,4 +5,5 @@ list(APPEND GSSYS_HEADERS
 list(APPEND GSSYS_SOURCES
   device/OdGsBaseVectorizeDevice.cpp
   device/OdGsLineweight.cpp)
-list(APPEND GSSYS_TESTS)
+list(APPEND GSSYS_TESTS
+  device/tests/GsDeviceTest.cpp)

@@ -1,0 +1,141 @@
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+
+#include "graphics/system/cache/OdGsExtAccum.h"
+#include "graphics/vectorise/OdGiModule.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+// --- Vectorizer ---------------------------------------------------------------------------------
+
+OdTestGsVectorizer::OdTestGsVectorizer() {
+  output().setDestGeometry(m_sink);
+  m_sink.setDrawContext(this);
+}
+
+OdTestGsDevice* OdTestGsVectorizer::testDevice() const {
+  return hasView() ? dynamic_cast<OdTestGsDevice*>(view().baseDevice()) : nullptr;
+}
+
+OdRxObjectPtr OdTestGsVectorizer::newGsMetafile() {
+  if (OdTestGsDevice* device = testDevice())
+    ++device->m_recordingsMade;
+  return OdRxObjectImpl<OdTestGsRecording>::createObject();
+}
+
+void OdTestGsVectorizer::flushDirect() {
+  OdTestGsDevice* device = testDevice();
+  if (device) {
+    for (const OdTestSimplifiedPrimitive& primitive : m_sink.primitives())
+      device->m_frame.push_back(OdTestGsDrawn{view().viewId(), primitive});
+  }
+  m_sink.clear();
+}
+
+void OdTestGsVectorizer::beginMetafile(OdRxObject* metafile) {
+  OdGsBaseVectorizer::beginMetafile(metafile);
+  flushDirect();
+}
+
+void OdTestGsVectorizer::endMetafile(OdRxObject* metafile) {
+  auto* recording = static_cast<OdTestGsRecording*>(metafile);
+  recording->m_primitives = m_sink.primitives();
+  m_sink.clear();
+  setLastRecordingEmpty(recording->m_primitives.empty());
+  if (isLastRecordingEmpty())
+    if (OdTestGsDevice* device = testDevice())
+      ++device->m_emptyRecordings;
+}
+
+void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
+  flushDirect();
+  OdTestGsDevice* device = testDevice();
+  if (!device || !metafile)
+    return;
+  ++device->m_recordingsPlayed;
+  for (const OdTestSimplifiedPrimitive& primitive :
+       static_cast<const OdTestGsRecording*>(metafile)->m_primitives)
+    device->m_frame.push_back(OdTestGsDrawn{view().viewId(), primitive});
+}
+
+void OdTestGsVectorizer::deviceHookB(OdDbStub* drawableId, const OdError& error) {
+  if (OdTestGsDevice* device = testDevice()) {
+    device->m_errors.push_back(
+        OdTestGsDevice::Error{drawableId, error.code(), error.description()});
+  }
+}
+
+bool OdTestGsVectorizer::deviceQueryA() const {
+  const OdTestGsDevice* device = testDevice();
+  return device && device->m_queryA;
+}
+
+bool OdTestGsVectorizer::deviceQueryB() const {
+  const OdTestGsDevice* device = testDevice();
+  return !device || device->m_queryB;
+}
+
+bool OdTestGsVectorizer::deviceQueryC() const {
+  const OdTestGsDevice* device = testDevice();
+  return device && device->m_queryC;
+}
+
+void OdTestGsVectorizer::endVectorization() {
+  flushDirect();
+  OdGsBaseVectorizer::endVectorization();
+}
+
+// --- Device -------------------------------------------------------------------------------------
+
+void OdTestGsDevice::update(OdGsDeviceRect* updatedRect) {
+  m_frame.clear();
+  OdGsBaseVectorizeDevice::update(updatedRect);
+}
+
+void OdTestGsDevice::paint(OdTestRasterizer& grid) const {
+  for (const OdTestGsDrawn& drawn : m_frame) {
+    const OdUInt32 colour = grid.colourOf(drawn.primitive.traits);
+    if (drawn.primitive.kind == OdTestSimplifiedPrimitive::kPolyline)
+      grid.drawPolyline(drawn.primitive.points, colour);
+    else
+      grid.fillPolygon(drawn.primitive.points, colour);
+  }
+}
+
+std::size_t OdTestGsDevice::primitivesOfView(OdUInt32 viewId) const {
+  std::size_t count = 0;
+  for (const OdTestGsDrawn& drawn : m_frame)
+    count += drawn.viewId == viewId ? 1 : 0;
+  return count;
+}
+
+// --- Module -------------------------------------------------------------------------------------
+
+OdSmartPtr<OdTestGsModule> OdTestGsModule::create() {
+  return OdRxObjectImpl<OdTestGsModule>::createObject();
+}
+
+OdSmartPtr<OdGsDevice> OdTestGsModule::newDeviceObject() {
+  return OdRxObjectImpl<OdTestGsDevice, OdGsDevice>::createObject();
+}
+
+OdSmartPtr<OdGsViewImpl> OdTestGsModule::newViewObject() {
+  return OdRxObjectImpl<OdTestGsDeviceView, OdGsViewImpl>::createObject();
+}
+
+// --- Classes ------------------------------------------------------------------------------------
+
+OdTestGsSystemScope::OdTestGsSystemScope() {
+  odgiReferenceModule();
+  OdGsBaseModule::rxInit();
+  OdGsBaseVectorizeDevice::rxInit();
+  OdGsViewImpl::rxInit();
+  OdGsExtAccum::rxInit();
+}
+
+OdTestGsSystemScope::~OdTestGsSystemScope() {
+  OdGsExtAccum::rxUninit();
+  OdGsViewImpl::rxUninit();
+  OdGsBaseVectorizeDevice::rxUninit();
+  OdGsBaseModule::rxUninit();
+  odgiReleaseModule();
+}
