@@ -8,4 +8,6 @@ list(APPEND GSSYS_SOURCES
   view/OdGsBaseViewVectorizer.cpp
   view/OdGsViewImpl.cpp
   view/OdGsViewNavigation.cpp)
-list(APPEND GSSYS_TESTS)
+list(APPEND GSSYS_TESTS
+  view/tests/GsViewTest.cpp
+  view/tests/GsViewNavigationTest.cpp)
