@@ -28,7 +28,10 @@ private:
 
 } // namespace
 
-OdGsBaseVectorizer::OdGsBaseVectorizer() : m_regenAccumulator(OdGsExtAccum::createObject()) {}
+OdGsBaseVectorizer::OdGsBaseVectorizer() : m_regenAccumulator(OdGsExtAccum::createObject()) {
+  // Drawables whose world draw answers false draw per viewport.
+  setVectorizerFlags(vectorizerFlags() & ~OdUInt32(kNoViewportDraw));
+}
 
 OdGsBaseVectorizer::~OdGsBaseVectorizer() = default;
 

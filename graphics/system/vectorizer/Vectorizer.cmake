@@ -5,4 +5,5 @@ list(APPEND GSSYS_HEADERS
 list(APPEND GSSYS_SOURCES
   vectorizer/OdGiBaseVectorizerImpl.cpp
   vectorizer/OdGsBaseVectorizer.cpp)
-list(APPEND GSSYS_TESTS)
+list(APPEND GSSYS_TESTS
+  vectorizer/tests/GsVectorizerTest.cpp)
