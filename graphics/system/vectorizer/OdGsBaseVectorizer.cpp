@@ -132,7 +132,7 @@ void OdGsBaseVectorizer::accumulateWorldExtents(const OdGiDrawable* drawable,
   draw(drawable);
 }
 
-void OdGsBaseVectorizer::displayDrawables(bool regenerate) {
+void OdGsBaseVectorizer::displayDrawables(bool /*regenerate: for nodes of models*/) {
   OdGsViewImpl& target = view();
   for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
     // Records with a model are displayed through their nodes once models come.
@@ -149,15 +149,7 @@ void OdGsBaseVectorizer::displayDrawables(bool regenerate) {
       holder.reserved.release();
       playMetafile(recording.get());
     } else if (OdGiDrawablePtr drawable = target.openRootDrawable(holder)) {
-      if (regenerate)
-        regenerateUnmodelled(holder, true);
-      if (!holder.reserved.isNull()) {
-        const OdRxObjectPtr recording = holder.reserved;
-        holder.reserved.release();
-        playMetafile(recording.get());
-      } else {
-        draw(drawable.get());
-      }
+      draw(drawable.get());
     }
   }
 }

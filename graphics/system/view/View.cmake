@@ -10,4 +10,5 @@ list(APPEND GSSYS_SOURCES
   view/OdGsViewNavigation.cpp)
 list(APPEND GSSYS_TESTS
   view/tests/GsViewTest.cpp
-  view/tests/GsViewNavigationTest.cpp)
+  view/tests/GsViewNavigationTest.cpp
+  view/tests/GsVectorizeViewTest.cpp)
