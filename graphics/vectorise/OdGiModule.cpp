@@ -7,7 +7,9 @@
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/section/OdGiModelSection.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
@@ -49,8 +51,10 @@ void OdGiModule::initApp() {
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
+  OdGiModelSection::rxInit();
   OdGiOrthoClipper::rxInit();
   OdGiOrthoPrismIntersector::rxInit();
+  OdGiPerspectivePreprocessor::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
   OdGiXformOptimizer::rxInit();
@@ -64,9 +68,11 @@ void OdGiModule::uninitApp() {
   OdGiTranslationXform::rxUninit();
   OdGiXformOptimizer::rxUninit();
   OdGiExtAccum::rxUninit();
+  OdGiModelSection::rxUninit();
   OdGiModelToViewProc::rxUninit();
   OdGiOrthoClipper::rxUninit();
   OdGiOrthoPrismIntersector::rxUninit();
+  OdGiPerspectivePreprocessor::rxUninit();
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
