@@ -10,6 +10,7 @@
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/section/OdGiModelSection.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
@@ -57,6 +58,7 @@ void OdGiModule::initApp() {
   OdGiPerspectivePreprocessor::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
+  OdGiSelectProc::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
   setDataClassConstructors(true);
@@ -76,6 +78,7 @@ void OdGiModule::uninitApp() {
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
+  OdGiSelectProc::rxUninit();
   odgiTextExtentsCacheDestroy();
 }
 
