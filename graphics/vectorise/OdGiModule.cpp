@@ -10,7 +10,9 @@
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/section/OdGiModelSection.h"
+#include "graphics/vectorise/select/OdGiRectIntersDetector.h"
 #include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "graphics/vectorise/select/OdGiSelector.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
@@ -56,6 +58,8 @@ void OdGiModule::initApp() {
   OdGiOrthoClipper::rxInit();
   OdGiOrthoPrismIntersector::rxInit();
   OdGiPerspectivePreprocessor::rxInit();
+  OdGiRectIntersDetector::rxInit();
+  OdGiSelector::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
   OdGiSelectProc::rxInit();
@@ -75,6 +79,8 @@ void OdGiModule::uninitApp() {
   OdGiOrthoClipper::rxUninit();
   OdGiOrthoPrismIntersector::rxUninit();
   OdGiPerspectivePreprocessor::rxUninit();
+  OdGiRectIntersDetector::rxUninit();
+  OdGiSelector::rxUninit();
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
