@@ -1,13 +1,23 @@
 #include "graphics/vectorise/OdGiModule.h"
 
+#include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
 #include "graphics/vectorise/clip/OdGiSpatialFilter.h"
+#include "graphics/vectorise/contextual/OdGiContextualColors.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
+#include "graphics/vectorise/contextual/OdGiTransientManager.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/section/OdGiModelSection.h"
+#include "graphics/vectorise/select/OdGiRectIntersDetector.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "graphics/vectorise/select/OdGiSelector.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
@@ -49,27 +59,53 @@ void OdGiModule::initApp() {
   OdGiConveyorNode::rxInit();
   OdGiExtAccum::rxInit();
   OdGiModelToViewProc::rxInit();
+  OdGiModelSection::rxInit();
+  OdGiSectionGeometryMap::rxInit();
   OdGiOrthoClipper::rxInit();
   OdGiOrthoPrismIntersector::rxInit();
+  OdGiPerspectivePreprocessor::rxInit();
+  OdGiRectIntersDetector::rxInit();
+  OdGiSelector::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
+  OdGiPolyline::rxInit();
+  OdGiSelectProc::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
+  OdGiIndirectEntityAccessor::rxInit();
+  OdGiContextualColors::rxInit();
+  OdGiContextualColorsImpl::rxInit();
+  OdGiContextualColorsRedir::rxInit();
+  OdGiTransientManager::rxInit();
+  OdGiTransientManagerPE::rxInit();
   setDataClassConstructors(true);
 }
 
 // Not the reverse of the start: the module's own stop order.
 void OdGiModule::uninitApp() {
   setDataClassConstructors(false);
+  OdGiTransientManagerPE::rxUninit();
+  OdGiTransientManager::rxUninit();
+  OdGiContextualColorsRedir::rxUninit();
+  OdGiContextualColorsImpl::rxUninit();
+  OdGiContextualColors::rxUninit();
+  OdGiIndirectEntityAccessor::rxUninit();
   OdGiTranslationXform::rxUninit();
   OdGiXformOptimizer::rxUninit();
   OdGiExtAccum::rxUninit();
+  OdGiSectionGeometryMap::rxUninit();
+  OdGiModelSection::rxUninit();
   OdGiModelToViewProc::rxUninit();
   OdGiOrthoClipper::rxUninit();
   OdGiOrthoPrismIntersector::rxUninit();
+  OdGiPerspectivePreprocessor::rxUninit();
+  OdGiRectIntersDetector::rxUninit();
+  OdGiSelector::rxUninit();
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
+  OdGiPolyline::rxUninit();
+  OdGiSelectProc::rxUninit();
   odgiTextExtentsCacheDestroy();
 }
 
