@@ -9,8 +9,14 @@
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "graphics/vectorise/contextual/OdGiTransientManager.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
@@ -57,7 +63,10 @@ void setDataClassConstructors(bool loaded) {
 void OdGiModule::initApp() {
   odgiTextExtentsCacheCreate();
   OdGiConveyorNode::rxInit();
+  OdGiLinetypeApplier::rxInit();
+  OdGiConveyorEmbranchment::rxInit();
   OdGiExtAccum::rxInit();
+  OdGiLinetyper::rxInit();
   OdGiModelToViewProc::rxInit();
   OdGiModelSection::rxInit();
   OdGiSectionGeometryMap::rxInit();
@@ -70,14 +79,20 @@ void OdGiModule::initApp() {
   OdGiXform::rxInit();
   OdGiPolyline::rxInit();
   OdGiSelectProc::rxInit();
+  OdGiMetafiler::rxInit();
+  OdGiGeometryMetafile::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
+  OdGiDgLinetypeTraits::rxInit();
+  OdGiDgLinetyper::rxInit();
+  OdGiLinetypeRedir::rxInit();
   OdGiIndirectEntityAccessor::rxInit();
   OdGiContextualColors::rxInit();
   OdGiContextualColorsImpl::rxInit();
   OdGiContextualColorsRedir::rxInit();
   OdGiTransientManager::rxInit();
   OdGiTransientManagerPE::rxInit();
+  odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
 }
 
@@ -90,11 +105,18 @@ void OdGiModule::uninitApp() {
   OdGiContextualColorsImpl::rxUninit();
   OdGiContextualColors::rxUninit();
   OdGiIndirectEntityAccessor::rxUninit();
+  odgiReleaseEmptyDashArray();
+  OdGiLinetypeRedir::rxUninit();
+  OdGiDgLinetyper::rxUninit();
+  OdGiDgLinetypeTraits::rxUninit();
   OdGiTranslationXform::rxUninit();
   OdGiXformOptimizer::rxUninit();
+  OdGiLinetypeApplier::rxUninit();
+  OdGiConveyorEmbranchment::rxUninit();
   OdGiExtAccum::rxUninit();
   OdGiSectionGeometryMap::rxUninit();
   OdGiModelSection::rxUninit();
+  OdGiLinetyper::rxUninit();
   OdGiModelToViewProc::rxUninit();
   OdGiOrthoClipper::rxUninit();
   OdGiOrthoPrismIntersector::rxUninit();
@@ -106,6 +128,8 @@ void OdGiModule::uninitApp() {
   OdGiConveyorNode::rxUninit();
   OdGiPolyline::rxUninit();
   OdGiSelectProc::rxUninit();
+  OdGiMetafiler::rxUninit();
+  OdGiGeometryMetafile::rxUninit();
   odgiTextExtentsCacheDestroy();
 }
 

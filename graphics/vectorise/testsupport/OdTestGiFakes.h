@@ -4,6 +4,7 @@
 // record the test sets, and a drawable scripted by functions. Ids are opaque: odTestStub makes
 // distinct ones that are never dereferenced.
 
+#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -121,7 +122,7 @@ public:
 
   OdGiContext* userGiContext() const override { return nullptr; }
   void setUserGiContext(OdGiContext*) override {}
-  double lineweightToDcScale() const override { return 1.0; }
+  double lineweightToDcScale() const override { return m_lineweightToDcScale; }
   void setLineweightToDcScale(double) override {}
   void setLineweightEnum(OdInt32, const OdUInt8*) override {}
   void setViewportClipRegion(OdInt32, const OdInt32*, const OdGePoint2d*) override {}
@@ -142,8 +143,8 @@ public:
   OdGeVector3d upVector() const override { return OdGeVector3d(0.0, 1.0, 0.0); }
   double lensLength() const override { return 50.0; }
   void setLensLength(double) override {}
-  bool isPerspective() const override { return false; }
-  double fieldWidth() const override { return 1.0; }
+  bool isPerspective() const override { return m_perspective; }
+  double fieldWidth() const override { return m_fieldWidth; }
   double fieldHeight() const override { return 1.0; }
   void setEnableFrontClip(bool) override {}
   bool isFrontClipped() const override { return false; }
@@ -156,7 +157,7 @@ public:
   OdGeMatrix3d worldToEyeMatrix() const override { return OdGeMatrix3d(); }
   OdGeMatrix3d projectionMatrix() const override { return OdGeMatrix3d(); }
   OdGeMatrix3d screenMatrix() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d worldToDeviceMatrix() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d worldToDeviceMatrix() const override { return m_worldToDevice; }
   OdGeMatrix3d objectToDeviceMatrix() const override { return OdGeMatrix3d(); }
   bool add(OdGiDrawable*, OdGsModel*) override { return false; }
   bool erase(OdGiDrawable*) override { return false; }
@@ -181,10 +182,10 @@ public:
   OdGsViewPtr cloneView(bool, bool) override { return OdGsViewPtr(); }
   void viewParameters(OdGsView*) const override {}
   void setLinetypeScaleMultiplier(double) override {}
-  double linetypeScaleMultiplier() const override { return 1.0; }
+  double linetypeScaleMultiplier() const override { return m_linetypeScale; }
   void setAlternateLinetypeScaleMultiplier(double) override {}
-  double alternateLinetypeScaleMultiplier() const override { return 1.0; }
-  void clientViewInfo(OdGsClientViewInfo& info) const override { info = OdGsClientViewInfo(); }
+  double alternateLinetypeScaleMultiplier() const override { return m_alternateLinetypeScale; }
+  void clientViewInfo(OdGsClientViewInfo& info) const override { info = m_clientInfo; }
   void setClearMode(OdInt32) override {}
   bool pointInView(const OdGePoint2d&) const override { return false; }
   void getPixelDensity(const OdGePoint3d&, OdGePoint2d& density, bool) const override {
@@ -197,6 +198,13 @@ public:
 
   OdInt32 m_mode = 0;
   OdGsDeviceRectDouble m_rect;
+  bool m_perspective = false;
+  OdGeMatrix3d m_worldToDevice;
+  double m_lineweightToDcScale = 0.0;
+  double m_fieldWidth = 1.0;
+  double m_linetypeScale = 1.0;
+  double m_alternateLinetypeScale = 1.0;
+  OdGsClientViewInfo m_clientInfo;
 };
 
 // Sub-entity traits that write into and read from a record.
