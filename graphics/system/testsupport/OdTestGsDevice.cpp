@@ -4,6 +4,7 @@
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/testsupport/TestSupport.h"
 
 // --- Vectorizer ---------------------------------------------------------------------------------
 
@@ -124,7 +125,7 @@ OdSmartPtr<OdGsViewImpl> OdTestGsModule::newViewObject() {
 
 // --- Classes ------------------------------------------------------------------------------------
 
-OdTestGsSystemScope::OdTestGsSystemScope() {
+OdTestGsSystemScope::OdTestGsSystemScope() : m_runtime(std::make_unique<OdTestStartedRuntime>()) {
   odgiReferenceModule();
   OdGsBaseModule::rxInit();
   OdGsBaseVectorizeDevice::rxInit();

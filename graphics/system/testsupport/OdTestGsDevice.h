@@ -11,12 +11,13 @@
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
-#include "runtime/testsupport/TestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class OdTestGsDevice;
+class OdTestStartedRuntime;
 
 // A recording: the primitives drawn between beginMetafile and endMetafile.
 class OdTestGsRecording : public OdRxObject {
@@ -112,5 +113,5 @@ public:
   OdTestGsSystemScope& operator=(const OdTestGsSystemScope&) = delete;
 
 private:
-  OdTestStartedRuntime m_runtime;
+  std::unique_ptr<OdTestStartedRuntime> m_runtime;
 };
