@@ -8,9 +8,11 @@
 
 // --- Vectorizer ---------------------------------------------------------------------------------
 
-OdTestGsVectorizer::OdTestGsVectorizer() {
+OdTestGsVectorizer::OdTestGsVectorizer() : m_metafiler(OdGiMetafiler::createObject()) {
   output().setDestGeometry(m_sink);
   m_sink.setDrawContext(this);
+  m_metafiler->setDrawContext(this);
+  m_metafiler->setCoordinateSpace(OdGiMetafiler::kDevice);
 }
 
 OdTestGsDevice* OdTestGsVectorizer::testDevice() const {
@@ -20,7 +22,7 @@ OdTestGsDevice* OdTestGsVectorizer::testDevice() const {
 OdRxObjectPtr OdTestGsVectorizer::newGsMetafile() {
   if (OdTestGsDevice* device = testDevice())
     ++device->m_recordingsMade;
-  return OdRxObjectImpl<OdTestGsRecording>::createObject();
+  return OdGiGeometryMetafile::createObject();
 }
 
 void OdTestGsVectorizer::flushDirect() {
@@ -35,13 +37,15 @@ void OdTestGsVectorizer::flushDirect() {
 void OdTestGsVectorizer::beginMetafile(OdRxObject* metafile) {
   OdGsBaseVectorizer::beginMetafile(metafile);
   flushDirect();
+  m_metafiler->setMetafile(static_cast<OdGiGeometryMetafile*>(metafile));
+  m_metafiler->input().addSourceNode(output());
 }
 
 void OdTestGsVectorizer::endMetafile(OdRxObject* metafile) {
-  auto* recording = static_cast<OdTestGsRecording*>(metafile);
-  recording->m_primitives = m_sink.primitives();
-  m_sink.clear();
-  setLastRecordingEmpty(recording->m_primitives.empty());
+  m_metafiler->setMetafile(nullptr);
+  m_metafiler->input().removeSourceNode(output());
+  output().setDestGeometry(m_sink);
+  setLastRecordingEmpty(static_cast<OdGiGeometryMetafile*>(metafile)->isEmpty());
   if (isLastRecordingEmpty())
     if (OdTestGsDevice* device = testDevice())
       ++device->m_emptyRecordings;
@@ -53,9 +57,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   if (!device || !metafile)
     return;
   ++device->m_recordingsPlayed;
-  for (const OdTestSimplifiedPrimitive& primitive :
-       static_cast<const OdTestGsRecording*>(metafile)->m_primitives)
-    device->m_frame.push_back(OdTestGsDrawn{view().viewId(), primitive});
+  static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_sink, this);
+  flushDirect();
 }
 
 void OdTestGsVectorizer::deviceHookB(OdDbStub* drawableId, const OdError& error) {
@@ -78,6 +81,12 @@ bool OdTestGsVectorizer::deviceQueryB() const {
 bool OdTestGsVectorizer::deviceQueryC() const {
   const OdTestGsDevice* device = testDevice();
   return device && device->m_queryC;
+}
+
+void OdTestGsVectorizer::onTraitsModified() {
+  OdGsBaseVectorizer::onTraitsModified();
+  if (m_metafiler->metafile())
+    m_metafiler->saveEffectiveTraits();
 }
 
 void OdTestGsVectorizer::endVectorization() {

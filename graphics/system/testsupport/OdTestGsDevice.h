@@ -1,14 +1,16 @@
 #pragma once
 // A recording display device for tests of the graphics system, and the reference for the hooks a
 // display device overrides. Its views are multithreaded joins of OdTestGsVectorizer, which
-// records what a drawable draws into counted recordings (newGsMetafile), plays them into the
-// device's frame log with the traits, selection marker and device-pixel points of each primitive,
-// and keeps the errors deviceHookB reports. The device can switch partial update on, set its
-// flags and the answers of deviceQueryA/B/C, and paint a frame into the test rasteriser.
+// records what a drawable draws through the metafiler into counted geometry metafiles
+// (newGsMetafile), plays them into the device's frame log with the traits, selection marker and
+// device-pixel points of each primitive, and keeps the errors deviceHookB reports. The device can
+// switch partial update on, set its flags and the answers of deviceQueryA/B/C, and paint a frame
+// into the test rasteriser.
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsBaseModule.h"
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 
@@ -18,12 +20,6 @@
 
 class OdTestGsDevice;
 class OdTestStartedRuntime;
-
-// A recording: the primitives drawn between beginMetafile and endMetafile.
-class OdTestGsRecording : public OdRxObject {
-public:
-  std::vector<OdTestSimplifiedPrimitive> m_primitives;
-};
 
 // A primitive as the device received it.
 struct OdTestGsDrawn {
@@ -44,6 +40,8 @@ public:
   bool deviceQueryB() const override;
   bool deviceQueryC() const override;
   void endVectorization() override;
+  // While recording, the metafiler records the traits that changed.
+  void onTraitsModified() override;
 
 private:
   OdTestGsDevice* testDevice() const;
@@ -51,6 +49,7 @@ private:
   void flushDirect();
 
   OdTestRecordingSimplifier m_sink;
+  OdGiMetafilerPtr m_metafiler;
 };
 
 using OdTestGsDeviceView = OdGsBaseVectorizeViewJoinMT<OdTestGsVectorizer>;
