@@ -4,4 +4,5 @@ list(APPEND GSSYS_HEADERS
   module/OdGsModule.h)
 list(APPEND GSSYS_SOURCES
   module/OdGsBaseModule.cpp)
-list(APPEND GSSYS_TESTS)
+list(APPEND GSSYS_TESTS
+  module/tests/GsModuleTest.cpp)
