@@ -6,6 +6,7 @@
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/RxClass.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -19,11 +20,17 @@ constexpr OdUInt32 kTraitsCachedDeviation = 0x200;
 constexpr OdUInt32 kDrawFlag2 = 0x2;
 constexpr OdUInt32 kMethodAciIndex = 0xC4;
 constexpr OdUInt32 kMethodForeground = 0xC5;
+constexpr OdUInt32 kLinetypeAlternateScale = 0x40000;
 
 } // namespace
 
-OdGiBaseVectorizerImpl::OdGiBaseVectorizerImpl() = default;
-OdGiBaseVectorizerImpl::~OdGiBaseVectorizerImpl() = default;
+OdGiBaseVectorizerImpl::OdGiBaseVectorizerImpl() : m_linetyper(OdGiLinetypeRedir::createObject()) {
+  setModelStage(m_linetyper.get());
+}
+
+OdGiBaseVectorizerImpl::~OdGiBaseVectorizerImpl() {
+  setModelStage(nullptr);
+}
 
 OdRxObjectPtr OdGiBaseVectorizerImpl::queryProtocol(const OdRxClass* protocolClass) const {
   if (protocolClass && protocolClass == OdGiViewport::classDescriptor())
@@ -238,17 +245,22 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
   if (!m_pView)
     return;
   setupViewTransforms();
+  m_linetyper->setDrawContext(this);
   m_traitsFlags |= kTraitsContinuousLinetype;
+  m_linetyper->setLinetype(nullptr, 0.0, 0.0);
   if (m_pView->cachedDrawablesCount() != 0) {
     m_pView->updateDeviations();
     modelToViewProc().setDeviation(static_cast<const OdGiDeviation*>(this));
+    m_linetyper->setDeviation(static_cast<const OdGiDeviation*>(this));
   } else if (m_pView->isPerspective()) {
     modelToViewProc().setDeviation(static_cast<const OdGiDeviation*>(this));
+    m_linetyper->setDeviation(static_cast<const OdGiDeviation*>(this));
   } else {
     OdGeDoubleArray deviations;
     for (OdInt32 kind = 0; kind < 5; ++kind)
       deviations.append(m_pView->deviation(kind, OdGePoint3d::kOrigin, true));
     modelToViewProc().setDeviation(deviations);
+    m_linetyper->setDeviation(deviations);
   }
   OdGsBaseVectorizeDevice* device = m_pView->baseDevice();
   setTraitsChangedFlags(0x30 | ((device && (device->flags() & 0x10)) ? 0x40 : 0), true);
@@ -266,6 +278,7 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
 
 void OdGiBaseVectorizerImpl::endVectorization() {
   OdGiBaseVectorizer::endVectorization();
+  m_linetyper->setDrawContext(nullptr);
 }
 
 OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* drawable) {
@@ -278,6 +291,7 @@ OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* draw
 void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* source,
                                           OdGiSubEntityTraitsValues& traits) {
   OdGiBaseVectorizer::affectTraits(source, traits);
+  settleLinetype(traits);
   if (traits.m_color.colorMethod() == kMethodAciIndex) {
     const OdUInt16 index = OdUInt16(traits.m_color.color() & 0xFFFF);
     if (m_pView && m_pView->mode() == 0 && index != 0 && index < 256) {
@@ -288,5 +302,36 @@ void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* sourc
     } else {
       traits.m_color = OdCmPackedColor(kMethodForeground << 24);
     }
+  }
+}
+
+void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
+  if (!m_pView)
+    return;
+  if (std::fabs(traits.m_linetypeScale) <= 1e-10 || !m_linetyper->enabled()) {
+    m_linetyper->setLinetype(nullptr, 0.0, 0.0);
+    m_traitsFlags |= kTraitsContinuousLinetype;
+    return;
+  }
+  const double criteria = m_pView->linetypeGenerationCriteria();
+  double scale = traits.m_linetypeScale * m_pView->linetypeScaleMultiplier();
+  OdDbStub* linetype = traits.m_linetype;
+  OdUInt32 answer = m_linetyper->setLinetype(linetype, scale, criteria);
+  if (answer & kLinetypeAlternateScale) {
+    scale = traits.m_linetypeScale * m_pView->alternateLinetypeScaleMultiplier();
+    answer = m_linetyper->setLinetype(linetype, scale, criteria);
+  }
+  if (answer & OdGiLinetyper::kByBlock) {
+    linetype = m_pByBlockTraits ? m_pByBlockTraits->m_linetype : nullptr;
+    answer = m_linetyper->setLinetype(linetype, scale, criteria);
+  } else if (answer & OdGiLinetyper::kByLayer) {
+    linetype = effectiveLayerTraits().m_linetype;
+    answer = m_linetyper->setLinetype(linetype, scale, criteria);
+  }
+  if (answer & OdGiLinetyper::kContinuous) {
+    m_traitsFlags |= kTraitsContinuousLinetype;
+  } else {
+    m_traitsFlags &= ~kTraitsContinuousLinetype;
+    addAware(kVpLtypeScaleMult);
   }
 }

@@ -5,6 +5,7 @@
 // properties the current drawable's geometry depends. It takes the view's eye frame and device
 // projection at the start of each vectorization.
 
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 
 class OdGsViewImpl;
@@ -93,14 +94,22 @@ public:
   OdUInt32 stateFlags() const { return m_stateFlags; }
   void setStateFlags(OdUInt32 flags) { m_stateFlags = flags; }
   OdUInt32 traitsFlags() const { return m_traitsFlags; }
+  // The linetype stage between the model-space entry and the model-to-view stage.
+  OdGiLinetypeRedir& linetyper() const { return *m_linetyper; }
 
 protected:
+  // Makes the linetyper (OdError 254 while its class is not registered) and puts it into the
+  // conveyor.
   OdGiBaseVectorizerImpl();
+  // Gives the linetyper the effective linetype of the traits: continuous when the scale vanishes
+  // or the linetyper is off, else the linetype resolved by block and by layer.
+  void settleLinetype(OdGiSubEntityTraitsValues& traits);
   void addAware(OdUInt32 bits) const { m_awareFlags |= bits; }
   // Gives the transform node the view's eye frame and device projection.
   void setupViewTransforms();
   bool lacksDrawFlag2() const;
 
+  OdGiLinetypeRedirPtr m_linetyper;
   OdGsViewImpl* m_pView = nullptr;
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;

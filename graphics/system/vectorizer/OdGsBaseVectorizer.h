@@ -63,6 +63,12 @@ public:
   virtual void displayDrawables(bool regenerate);
   virtual void regenerateDrawables(bool regenerate);
   virtual void setRenderType(OdInt32 renderType) { m_renderType = renderType; }
+  // The linetyper's two options: analytic circles (A sets, B answers) and analytic curves (C
+  // sets, D answers).
+  virtual void conveyorHookA(bool analytic) { linetyper().setCirclesAnalytic(analytic); }
+  virtual bool conveyorHookB() const { return linetyper().circlesAnalytic(); }
+  virtual void conveyorHookC(bool analytic) { linetyper().setCurvesAnalytic(analytic); }
+  virtual bool conveyorHookD() const { return linetyper().curvesAnalytic(); }
   OdInt32 renderType() const { return m_renderType; }
 
   bool isLastRecordingEmpty() const { return m_lastRecordingEmpty; }

@@ -4,6 +4,7 @@
 #include "geometry/values/OdGeContext.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 
 OdGsVectorizerScope::OdGsVectorizerScope(OdGsBaseVectorizeView& view, bool forUpdate)
     : m_view(view), m_pVectorizer(view.getVectorizer(forUpdate)) {}
@@ -29,6 +30,8 @@ OdGiContext* OdGsBaseVectorizeView::userGiContext() const {
 
 void OdGsBaseVectorizeView::setUserGiContext(OdGiContext* context) {
   m_userContext = context;
+  m_drawableFilter =
+      context ? OdRxObjectPtr(OdGiIndirectEntityAccessor::cast(context)) : OdRxObjectPtr();
   invalidate();
 }
 

@@ -25,7 +25,7 @@ public:
   static OdRxObjectPtr pseudoConstructor();
 
 protected:
-  void clearLinetypeCache() override {}
+  void clearLinetypeCache() override { linetyper().dropCache(); }
 };
 
 // A view joined with one vectorizer of class T.
@@ -50,7 +50,7 @@ public:
   void releaseVectorizer(OdGsBaseVectorizer*) override {}
 
 protected:
-  void clearLinetypeCache() override {}
+  void clearLinetypeCache() override { T::linetyper().dropCache(); }
 };
 
 // A view joined with a vectorizer of class T and a pool of clone views for further ones.

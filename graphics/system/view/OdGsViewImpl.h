@@ -246,6 +246,8 @@ public:
   OdGsBaseModule* module() const { return m_pModule; }
   // The device is going: forget it.
   void detachFromDevice() { m_pDevice = nullptr; }
+  // The drawing context's indirect entity accessor, or null.
+  OdRxObject* drawableFilter() const { return m_drawableFilter.get(); }
 
 protected:
   // Hooks of the vectorize view.
@@ -259,6 +261,7 @@ protected:
   void fieldExtents(double& x, double& y) const;
 
   OdGsBaseVectorizeDevice* m_pDevice = nullptr;
+  OdRxObjectPtr m_drawableFilter;
 
 private:
   friend class OdGsBaseVectorizeDevice;

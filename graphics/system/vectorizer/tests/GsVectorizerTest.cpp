@@ -1,6 +1,7 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 
@@ -338,6 +339,49 @@ TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
   m_device->eraseView(m_right.get());
   m_right.release();
   EXPECT_FALSE(join.isValidId(idOf(gone)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GsVectorizer, LinetypesAreLaidAlongTheCurves) {
+  // Dash 2, gap 2 in drawing units: 20 pixels each in the view.
+  OdTestDrawablePtr dashed = odTestNewDrawable();
+  dashed->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (const OdGiLinetypeTraitsPtr linetype = OdGiLinetypeTraits::cast(traits)) {
+      OdGiLinetypeDashEntryArray dashes;
+      for (double length : {2.0, -2.0}) {
+        OdGiLinetypeDashEntry dash;
+        dash.m_length = length;
+        dashes.append(dash);
+      }
+      linetype->setDashes(dashes);
+    }
+    return 0;
+  };
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_drawables[odTestStub(20)] = dashed;
+  m_device->setUserGiContext(&context);
+  OdTestDrawablePtr line = odTestNewDrawable();
+  line->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setLineType(odTestStub(20));
+    const OdGePoint3d points[] = {OdGePoint3d(0, 5, 0), OdGePoint3d(10, 5, 0)};
+    draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_left->add(line.get(), nullptr);
+  m_left->setViewportBorderVisibility(false);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  OdTestRasterizer grid(221, 101);
+  m_device->paint(grid);
+  EXPECT_TRUE(grid.isLit(10, 50));
+  EXPECT_FALSE(grid.isLit(30, 50));
+  EXPECT_TRUE(grid.isLit(50, 50));
+  EXPECT_FALSE(grid.isLit(70, 50));
+  EXPECT_EQ(joinOf(m_left).traitsFlags() & 0x100u, 0u);
+  m_device->setUserGiContext(nullptr);
 }
 
 } // namespace
