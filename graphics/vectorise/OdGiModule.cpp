@@ -1,5 +1,7 @@
 #include "graphics/vectorise/OdGiModule.h"
 
+#include "geometry/polygon/OdGePolygon.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
@@ -19,7 +21,9 @@
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/render/OdGiMaterialItems.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/render/OdGiRasterImageLoader.h"
 #include "graphics/vectorise/section/OdGiModelSection.h"
 #include "graphics/vectorise/select/OdGiRectIntersDetector.h"
 #include "graphics/vectorise/select/OdGiSelectProc.h"
@@ -27,16 +31,133 @@
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
+#include "spatialindex/OdSiModule.h"
 
+#include "runtime/memory/MtAllocator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/RxDynamicLinker.h"
 
 #include <utility>
 
-const OdChar* const OdGiModule::kModuleName = u"TD_Gi.dll";
+const OdChar* const OdGiModuleObject::kModuleName = u"TD_Gi.dll";
 
 namespace {
+
+// The running module; set by the acquisition and at the beginning of the start, cleared at the
+// end of the stop.
+OdGiModuleObject* g_pModule = nullptr;
+
+using ClassStep = void (*)();
+
+// The registration table, in start order.
+// clang-format off
+constexpr ClassStep kRegistrations[] = {
+    &OdGiConveyorNode::rxInit,
+    &OdGiExtAccum::rxInit,
+    &OdGiModelToViewProc::rxInit,
+    &OdGiModelSection::rxInit,
+    &OdGiSectionGeometryMap::rxInit,
+    &OdGiOrthoClipper::rxInit,
+    &OdGiOrthoPrismIntersector::rxInit,
+    &OdGiPerspectivePreprocessor::rxInit,
+    &OdGiRectIntersDetector::rxInit,
+    &OdGiSelector::rxInit,
+    &OdGiSpatialFilter::rxInit,
+    &OdGiXform::rxInit,
+    &OdGiPolyline::rxInit,
+    &OdGiSelectProc::rxInit,
+    &OdGiLinetypeApplier::rxInit,
+    &OdGiConveyorEmbranchment::rxInit,
+    &OdGiLinetyper::rxInit,
+    &OdGiMetafiler::rxInit,
+    &OdGiGeometryMetafile::rxInit,
+    &OdGiProceduralGeneratorPE::rxInit,
+    &OdGiProceduralGenerator::rxInit,
+    &OdGiMaterialTextureData::rxInit,
+    &OdGiDefaultMaterialTextureDataImpl::rxInit,
+    &OdGiMaterialTextureLoadPE::rxInit,
+    &OdGiMaterialTextureLoaderExt::rxInit,
+    &OdGiMaterialTextureManager::rxInit,
+    &OdGiMaterialTextureEntry::rxInit,
+    &OdGiMaterialItem::rxInit,
+    &OdGiMaterialRenderItem::rxInit,
+    &OdGiMapperItemEntry::rxInit,
+    &OdGiMapperItem::rxInit,
+    &OdGiMapperRenderItem::rxInit,
+    &OdGiNoiseGenerator::rxInit,
+    &OdGiRasterImageLoaderPE::rxInit,
+    &OdGiRasterImageLoader::rxInit,
+    &OdGiXYProjector::rxInit,
+    &OdGiPlaneProjector::rxInit,
+    &OdGiXformOptimizer::rxInit,
+    &OdGiTranslationXform::rxInit,
+    &OdGiDgLinetypeTraits::rxInit,
+    &OdGiDgLinetyper::rxInit,
+    &OdGiLinetypeRedir::rxInit,
+    &OdGiIndirectEntityAccessor::rxInit,
+    &OdGiContextualColors::rxInit,
+    &OdGiContextualColorsImpl::rxInit,
+    &OdGiContextualColorsRedir::rxInit,
+    &OdGiTransientManager::rxInit,
+    &OdGiTransientManagerPE::rxInit,
+};
+
+// The removals, in the stop's own order (not the reverse of the start).
+constexpr ClassStep kRemovals[] = {
+    &OdGiTransientManagerPE::rxUninit,
+    &OdGiTransientManager::rxUninit,
+    &OdGiContextualColorsRedir::rxUninit,
+    &OdGiContextualColorsImpl::rxUninit,
+    &OdGiContextualColors::rxUninit,
+    &OdGiIndirectEntityAccessor::rxUninit,
+    &OdGiLinetypeRedir::rxUninit,
+    &OdGiDgLinetyper::rxUninit,
+    &OdGiDgLinetypeTraits::rxUninit,
+    &OdGiTranslationXform::rxUninit,
+    &OdGiXformOptimizer::rxUninit,
+    &OdGiPlaneProjector::rxUninit,
+    &OdGiXYProjector::rxUninit,
+    &OdGiRasterImageLoader::rxUninit,
+    &OdGiRasterImageLoaderPE::rxUninit,
+    &OdGiNoiseGenerator::rxUninit,
+    &OdGiMapperRenderItem::rxUninit,
+    &OdGiMapperItem::rxUninit,
+    &OdGiMapperItemEntry::rxUninit,
+    &OdGiMaterialRenderItem::rxUninit,
+    &OdGiMaterialItem::rxUninit,
+    &OdGiMaterialTextureEntry::rxUninit,
+    &OdGiMaterialTextureManager::rxUninit,
+    &OdGiMaterialTextureLoaderExt::rxUninit,
+    &OdGiMaterialTextureLoadPE::rxUninit,
+    &OdGiDefaultMaterialTextureDataImpl::rxUninit,
+    &OdGiMaterialTextureData::rxUninit,
+    &OdGiProceduralGenerator::rxUninit,
+    &OdGiProceduralGeneratorPE::rxUninit,
+    &OdGiLinetypeApplier::rxUninit,
+    &OdGiConveyorEmbranchment::rxUninit,
+    &OdGiExtAccum::rxUninit,
+    &OdGiSectionGeometryMap::rxUninit,
+    &OdGiModelSection::rxUninit,
+    &OdGiLinetyper::rxUninit,
+    &OdGiModelToViewProc::rxUninit,
+    &OdGiOrthoClipper::rxUninit,
+    &OdGiOrthoPrismIntersector::rxUninit,
+    &OdGiPerspectivePreprocessor::rxUninit,
+    &OdGiRectIntersDetector::rxUninit,
+    &OdGiSelector::rxUninit,
+    &OdGiSpatialFilter::rxUninit,
+    &OdGiXform::rxUninit,
+    &OdGiConveyorNode::rxUninit,
+    &OdGiPolyline::rxUninit,
+    &OdGiSelectProc::rxUninit,
+    &OdGiMetafiler::rxUninit,
+    &OdGiGeometryMetafile::rxUninit,
+};
+// clang-format on
+
+static_assert(std::size(kRegistrations) == std::size(kRemovals), "every class is removed");
 
 // The data classes whose descriptors the run time registers without a constructor: creatable
 // while the module is loaded.
@@ -57,105 +178,79 @@ void setDataClassConstructors(bool loaded) {
 
 } // namespace
 
-// The text extents cache, the conveyor classes in the order of the module's registration table,
-// then the constructors of the data classes. The drawing interfaces themselves are registered by
-// the run time.
-void OdGiModule::initApp() {
-  odgiTextExtentsCacheCreate();
-  OdGiConveyorNode::rxInit();
-  OdGiLinetypeApplier::rxInit();
-  OdGiConveyorEmbranchment::rxInit();
-  OdGiExtAccum::rxInit();
-  OdGiLinetyper::rxInit();
-  OdGiModelToViewProc::rxInit();
-  OdGiModelSection::rxInit();
-  OdGiSectionGeometryMap::rxInit();
-  OdGiOrthoClipper::rxInit();
-  OdGiOrthoPrismIntersector::rxInit();
-  OdGiPerspectivePreprocessor::rxInit();
-  OdGiRectIntersDetector::rxInit();
-  OdGiSelector::rxInit();
-  OdGiSpatialFilter::rxInit();
-  OdGiXform::rxInit();
-  OdGiPolyline::rxInit();
-  OdGiSelectProc::rxInit();
-  OdGiMetafiler::rxInit();
-  OdGiGeometryMetafile::rxInit();
-  OdGiXformOptimizer::rxInit();
-  OdGiTranslationXform::rxInit();
-  OdGiDgLinetypeTraits::rxInit();
-  OdGiDgLinetyper::rxInit();
-  OdGiLinetypeRedir::rxInit();
-  OdGiIndirectEntityAccessor::rxInit();
-  OdGiContextualColors::rxInit();
-  OdGiContextualColorsImpl::rxInit();
-  OdGiContextualColorsRedir::rxInit();
-  OdGiTransientManager::rxInit();
-  OdGiTransientManagerPE::rxInit();
+void OdGiModuleObject::initApp() {
+  g_pModule = this;
+  try {
+    odsiAcquireModule();
+    for (ClassStep registration : kRegistrations)
+      registration();
+  } catch (...) {
+    // The linker destroys a module whose start failed: nothing may keep pointing at it.
+    g_pModule = nullptr;
+    throw;
+  }
   odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
+  odrxGetGlobalState().threadsCounterHook = &odgiThreadsCounterChanged;
+  odgiTextExtentsCacheCreate();
+  OdRxModulePtr rasterProcessor = odrxGetDynamicLinker()->loadApp(u"RasterProcessor", true);
+  if (rasterProcessor.get() != m_pRasterProcessor.get())
+    m_pRasterProcessor = rasterProcessor;
 }
 
-// Not the reverse of the start: the module's own stop order.
-void OdGiModule::uninitApp() {
-  setDataClassConstructors(false);
-  OdGiTransientManagerPE::rxUninit();
-  OdGiTransientManager::rxUninit();
-  OdGiContextualColorsRedir::rxUninit();
-  OdGiContextualColorsImpl::rxUninit();
-  OdGiContextualColors::rxUninit();
-  OdGiIndirectEntityAccessor::rxUninit();
-  odgiReleaseEmptyDashArray();
-  OdGiLinetypeRedir::rxUninit();
-  OdGiDgLinetyper::rxUninit();
-  OdGiDgLinetypeTraits::rxUninit();
-  OdGiTranslationXform::rxUninit();
-  OdGiXformOptimizer::rxUninit();
-  OdGiLinetypeApplier::rxUninit();
-  OdGiConveyorEmbranchment::rxUninit();
-  OdGiExtAccum::rxUninit();
-  OdGiSectionGeometryMap::rxUninit();
-  OdGiModelSection::rxUninit();
-  OdGiLinetyper::rxUninit();
-  OdGiModelToViewProc::rxUninit();
-  OdGiOrthoClipper::rxUninit();
-  OdGiOrthoPrismIntersector::rxUninit();
-  OdGiPerspectivePreprocessor::rxUninit();
-  OdGiRectIntersDetector::rxUninit();
-  OdGiSelector::rxUninit();
-  OdGiSpatialFilter::rxUninit();
-  OdGiXform::rxUninit();
-  OdGiConveyorNode::rxUninit();
-  OdGiPolyline::rxUninit();
-  OdGiSelectProc::rxUninit();
-  OdGiMetafiler::rxUninit();
-  OdGiGeometryMetafile::rxUninit();
+void OdGiModuleObject::uninitApp() {
+  odrxGetGlobalState().threadsCounterHook = nullptr;
   odgiTextExtentsCacheDestroy();
+  setDataClassConstructors(false);
+  odgiReleaseEmptyDashArray();
+  for (ClassStep removal : kRemovals)
+    removal();
+  odsiReleaseModule();
+  g_pModule = nullptr;
+  m_pRasterProcessor.release();
 }
 
-OdRxModule* OdGiModule::createModule(const OdString& moduleName) {
-  return OdRxStaticModule<OdGiModule>::createModule(moduleName);
+OdRxModule* odgiCreateModuleObject(const OdString& moduleName) {
+  return OdRxStaticModule<OdGiModuleObject>::createModule(moduleName);
 }
 
-void odgiReferenceModule() {
-  OdRxModule* module =
-      odrxLoadStaticModule(OdString(OdGiModule::kModuleName), &OdGiModule::createModule);
-  if (!module)
-    throw OdError(eNotInitializedYet);
-  module->addReference();
+void odgiAcquireModule() {
+  if (!g_pModule) {
+    OdRxModule* module =
+        odrxLoadStaticModule(OdString(OdGiModuleObject::kModuleName), &odgiCreateModuleObject);
+    if (!module)
+      throw OdError(eNotInitializedYet);
+    g_pModule = static_cast<OdGiModuleObject*>(module);
+  }
+  g_pModule->addReference();
 }
 
 void odgiReleaseModule() {
-  const OdString name(OdGiModule::kModuleName);
-  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
-  OdRxModule* module = nullptr;
-  {
-    const OdRxModulePtr found = linker->getModule(name);
-    if (found.isNull())
-      throw OdError(eNotInitializedYet);
-    module = found.get();
-  }
+  if (!g_pModule)
+    throw OdError(eNotInitializedYet);
+  OdRxModule* module = g_pModule;
   module->releaseReference();
   if (module->getReferenceCount() == 0)
-    linker->unloadModule(name);
+    odrxGetDynamicLinker()->unloadModule(module->moduleName());
+}
+
+void odgiThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {
+  if (!threadIds)
+    return;
+  if (increase) {
+    odrxAllocatorsBindThreads(count, threadIds);
+    odgiTextExtentsCacheAttachThreads(count, threadIds);
+  } else {
+    odgiTextExtentsCacheDetachThreads(count, threadIds);
+    odrxAllocatorsUnbindThreads(count, threadIds);
+  }
+}
+
+bool odgiIsValidClipBoundary(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points) {
+  if (points.isEmpty())
+    return false;
+  OdUInt32 count = points.length();
+  if (count > 1 && points[count - 1].isEqualTo(points[0]))
+    --count;
+  return count > 2 && !odgeIsSelfIntersecting2d(points.asArrayPtr(), count);
 }

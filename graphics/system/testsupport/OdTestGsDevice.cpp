@@ -135,7 +135,7 @@ OdSmartPtr<OdGsViewImpl> OdTestGsModule::newViewObject() {
 // --- Classes ------------------------------------------------------------------------------------
 
 OdTestGsSystemScope::OdTestGsSystemScope() : m_runtime(std::make_unique<OdTestStartedRuntime>()) {
-  odgiReferenceModule();
+  odgiAcquireModule();
   OdGsBaseModule::rxInit();
   OdGsBaseVectorizeDevice::rxInit();
   OdGsViewImpl::rxInit();
