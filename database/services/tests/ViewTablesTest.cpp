@@ -378,8 +378,8 @@ public:
   void setRenderEnvironment(OdDbStub* id) override { log("environment", id); }
   void setRenderSettings(OdDbStub* id) override { log("settings", id); }
   void setToneOperatorParameters(const OdGiToneOperatorParameters& p) override {
-    log("tone", p.booleanSetting1(), p.booleanSetting2(), p.booleanSetting3(), p.booleanSetting4(),
-        ' ', std::hex, p.color().color(), std::dec, ' ', p.levelA(), ' ', p.levelB(), ' ',
+    log("tone", p.isActive(), p.secondFlag(), p.thirdFlag(), p.backgroundFlag(),
+        ' ', std::hex, p.whiteColor().color(), std::dec, ' ', p.levelA(), ' ', p.levelB(), ' ',
         p.levelC(), ' ', p.modeValue());
   }
 
