@@ -11,10 +11,17 @@
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "graphics/vectorise/contextual/OdGiTransientManager.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/render/OdGiMaterialItems.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/render/OdGiRasterImageLoader.h"
@@ -49,7 +56,10 @@ using ClassStep = void (*)();
 // clang-format off
 constexpr ClassStep kRegistrations[] = {
     &OdGiConveyorNode::rxInit,
+    &OdGiLinetypeApplier::rxInit,
+    &OdGiConveyorEmbranchment::rxInit,
     &OdGiExtAccum::rxInit,
+    &OdGiLinetyper::rxInit,
     &OdGiModelToViewProc::rxInit,
     &OdGiModelSection::rxInit,
     &OdGiSectionGeometryMap::rxInit,
@@ -60,8 +70,11 @@ constexpr ClassStep kRegistrations[] = {
     &OdGiSelector::rxInit,
     &OdGiSpatialFilter::rxInit,
     &OdGiXform::rxInit,
+    &OdGiMetafiler::rxInit,
+    &OdGiGeometryMetafile::rxInit,
     &OdGiPolyline::rxInit,
     &OdGiSelectProc::rxInit,
+    &OdGiPlotGenerator::rxInit,
     &OdGiProceduralGeneratorPE::rxInit,
     &OdGiProceduralGenerator::rxInit,
     &OdGiMaterialTextureData::rxInit,
@@ -83,6 +96,9 @@ constexpr ClassStep kRegistrations[] = {
     &OdGiXformOptimizer::rxInit,
     &OdGiTranslationXform::rxInit,
     &OdGiIndirectEntityAccessor::rxInit,
+    &OdGiDgLinetypeTraits::rxInit,
+    &OdGiDgLinetyper::rxInit,
+    &OdGiLinetypeRedir::rxInit,
     &OdGiContextualColors::rxInit,
     &OdGiContextualColorsImpl::rxInit,
     &OdGiContextualColorsRedir::rxInit,
@@ -92,11 +108,15 @@ constexpr ClassStep kRegistrations[] = {
 
 // The removals, in the stop's own order (not the reverse of the start).
 constexpr ClassStep kRemovals[] = {
+    &OdGiPlotGenerator::rxUninit,
     &OdGiTransientManagerPE::rxUninit,
     &OdGiTransientManager::rxUninit,
     &OdGiContextualColorsRedir::rxUninit,
     &OdGiContextualColorsImpl::rxUninit,
     &OdGiContextualColors::rxUninit,
+    &OdGiLinetypeRedir::rxUninit,
+    &OdGiDgLinetyper::rxUninit,
+    &OdGiDgLinetypeTraits::rxUninit,
     &OdGiIndirectEntityAccessor::rxUninit,
     &OdGiTranslationXform::rxUninit,
     &OdGiXformOptimizer::rxUninit,
@@ -118,7 +138,10 @@ constexpr ClassStep kRemovals[] = {
     &OdGiMaterialTextureData::rxUninit,
     &OdGiProceduralGenerator::rxUninit,
     &OdGiProceduralGeneratorPE::rxUninit,
+    &OdGiLinetypeApplier::rxUninit,
+    &OdGiConveyorEmbranchment::rxUninit,
     &OdGiExtAccum::rxUninit,
+    &OdGiLinetyper::rxUninit,
     &OdGiSectionGeometryMap::rxUninit,
     &OdGiModelSection::rxUninit,
     &OdGiModelToViewProc::rxUninit,
@@ -130,6 +153,8 @@ constexpr ClassStep kRemovals[] = {
     &OdGiSpatialFilter::rxUninit,
     &OdGiXform::rxUninit,
     &OdGiConveyorNode::rxUninit,
+    &OdGiMetafiler::rxUninit,
+    &OdGiGeometryMetafile::rxUninit,
     &OdGiPolyline::rxUninit,
     &OdGiSelectProc::rxUninit,
 };
@@ -167,6 +192,8 @@ void OdGiModuleObject::initApp() {
     g_pModule = nullptr;
     throw;
   }
+  odgiBuildPlotStyleLinetypes();
+  odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
   odrxGetGlobalState().threadsCounterHook = &odgiThreadsCounterChanged;
   odgiTextExtentsCacheCreate();
@@ -178,6 +205,8 @@ void OdGiModuleObject::initApp() {
 void OdGiModuleObject::uninitApp() {
   odrxGetGlobalState().threadsCounterHook = nullptr;
   odgiTextExtentsCacheDestroy();
+  odgiReleaseEmptyDashArray();
+  odgiReleasePlotStyleLinetypes();
   setDataClassConstructors(false);
   for (ClassStep removal : kRemovals)
     removal();

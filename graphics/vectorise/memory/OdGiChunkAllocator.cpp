@@ -206,6 +206,13 @@ OdGiChunkAllocator* odgiReferenceChunkAllocator(int index, bool acquire) {
   return nullptr;
 }
 
+OdGiChunkAllocator* odgiChunkAllocator(int index) {
+  AllocatorTable& table = allocatorTable();
+  const std::lock_guard<std::recursive_mutex> lock(table.lock);
+  const auto slot = static_cast<std::size_t>(index);
+  return index < 0 || slot >= table.entries.size() ? nullptr : table.entries[slot];
+}
+
 std::size_t odgiChunkAllocatorTableLength() {
   AllocatorTable& table = allocatorTable();
   const std::lock_guard<std::recursive_mutex> lock(table.lock);

@@ -84,6 +84,9 @@ private:
 // release of an index that holds no allocator does nothing.
 OdGiChunkAllocator* odgiReferenceChunkAllocator(int index, bool acquire);
 
+// The allocator at the index, its references unchanged; null when none lives there.
+OdGiChunkAllocator* odgiChunkAllocator(int index);
+
 // The table's length and its number of live allocators, for tests and diagnostics.
 std::size_t odgiChunkAllocatorTableLength();
 std::size_t odgiLiveChunkAllocators();

@@ -7,6 +7,7 @@ list(APPEND GIVEC_HEADERS
   traits/OdGiLightTraits.h
   traits/OdGiLightTraitsImpl.h
   traits/OdGiMaterialTraits.h
+  traits/OdGiSubEntityTraitsForData.h
   traits/OdGiSubEntityTraitsValues.h
   traits/OdGiTraitsCache.h)
 list(APPEND GIVEC_SOURCES
@@ -15,6 +16,7 @@ list(APPEND GIVEC_SOURCES
   traits/OdGiLayerTraitsTaker.cpp
   traits/OdGiLightTraits.cpp
   traits/OdGiMaterialTraits.cpp
+  traits/OdGiSubEntityTraitsForData.cpp
   traits/OdGiSubEntityTraitsValues.cpp)
 list(APPEND GIVEC_TESTS
   traits/tests/LightTraitsTest.cpp
