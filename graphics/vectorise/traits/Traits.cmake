@@ -7,6 +7,7 @@ list(APPEND GIVEC_HEADERS
   traits/OdGiLightTraits.h
   traits/OdGiLightTraitsImpl.h
   traits/OdGiMaterialTraits.h
+  traits/OdGiRenderTraits.h
   traits/OdGiSubEntityTraitsForData.h
   traits/OdGiSubEntityTraitsValues.h
   traits/OdGiTraitsCache.h)
@@ -16,6 +17,7 @@ list(APPEND GIVEC_SOURCES
   traits/OdGiLayerTraitsTaker.cpp
   traits/OdGiLightTraits.cpp
   traits/OdGiMaterialTraits.cpp
+  traits/OdGiRenderTraits.cpp
   traits/OdGiSubEntityTraitsForData.cpp
   traits/OdGiSubEntityTraitsValues.cpp)
 list(APPEND GIVEC_TESTS
