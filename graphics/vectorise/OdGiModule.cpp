@@ -21,6 +21,7 @@
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/render/OdGiMaterialItems.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/render/OdGiRasterImageLoader.h"
@@ -55,7 +56,10 @@ using ClassStep = void (*)();
 // clang-format off
 constexpr ClassStep kRegistrations[] = {
     &OdGiConveyorNode::rxInit,
+    &OdGiLinetypeApplier::rxInit,
+    &OdGiConveyorEmbranchment::rxInit,
     &OdGiExtAccum::rxInit,
+    &OdGiLinetyper::rxInit,
     &OdGiModelToViewProc::rxInit,
     &OdGiModelSection::rxInit,
     &OdGiSectionGeometryMap::rxInit,
@@ -66,13 +70,11 @@ constexpr ClassStep kRegistrations[] = {
     &OdGiSelector::rxInit,
     &OdGiSpatialFilter::rxInit,
     &OdGiXform::rxInit,
-    &OdGiPolyline::rxInit,
-    &OdGiSelectProc::rxInit,
-    &OdGiLinetypeApplier::rxInit,
-    &OdGiConveyorEmbranchment::rxInit,
-    &OdGiLinetyper::rxInit,
     &OdGiMetafiler::rxInit,
     &OdGiGeometryMetafile::rxInit,
+    &OdGiPolyline::rxInit,
+    &OdGiSelectProc::rxInit,
+    &OdGiPlotGenerator::rxInit,
     &OdGiProceduralGeneratorPE::rxInit,
     &OdGiProceduralGenerator::rxInit,
     &OdGiMaterialTextureData::rxInit,
@@ -93,10 +95,10 @@ constexpr ClassStep kRegistrations[] = {
     &OdGiPlaneProjector::rxInit,
     &OdGiXformOptimizer::rxInit,
     &OdGiTranslationXform::rxInit,
+    &OdGiIndirectEntityAccessor::rxInit,
     &OdGiDgLinetypeTraits::rxInit,
     &OdGiDgLinetyper::rxInit,
     &OdGiLinetypeRedir::rxInit,
-    &OdGiIndirectEntityAccessor::rxInit,
     &OdGiContextualColors::rxInit,
     &OdGiContextualColorsImpl::rxInit,
     &OdGiContextualColorsRedir::rxInit,
@@ -106,15 +108,16 @@ constexpr ClassStep kRegistrations[] = {
 
 // The removals, in the stop's own order (not the reverse of the start).
 constexpr ClassStep kRemovals[] = {
+    &OdGiPlotGenerator::rxUninit,
     &OdGiTransientManagerPE::rxUninit,
     &OdGiTransientManager::rxUninit,
     &OdGiContextualColorsRedir::rxUninit,
     &OdGiContextualColorsImpl::rxUninit,
     &OdGiContextualColors::rxUninit,
-    &OdGiIndirectEntityAccessor::rxUninit,
     &OdGiLinetypeRedir::rxUninit,
     &OdGiDgLinetyper::rxUninit,
     &OdGiDgLinetypeTraits::rxUninit,
+    &OdGiIndirectEntityAccessor::rxUninit,
     &OdGiTranslationXform::rxUninit,
     &OdGiXformOptimizer::rxUninit,
     &OdGiPlaneProjector::rxUninit,
@@ -138,9 +141,9 @@ constexpr ClassStep kRemovals[] = {
     &OdGiLinetypeApplier::rxUninit,
     &OdGiConveyorEmbranchment::rxUninit,
     &OdGiExtAccum::rxUninit,
+    &OdGiLinetyper::rxUninit,
     &OdGiSectionGeometryMap::rxUninit,
     &OdGiModelSection::rxUninit,
-    &OdGiLinetyper::rxUninit,
     &OdGiModelToViewProc::rxUninit,
     &OdGiOrthoClipper::rxUninit,
     &OdGiOrthoPrismIntersector::rxUninit,
@@ -150,10 +153,10 @@ constexpr ClassStep kRemovals[] = {
     &OdGiSpatialFilter::rxUninit,
     &OdGiXform::rxUninit,
     &OdGiConveyorNode::rxUninit,
-    &OdGiPolyline::rxUninit,
-    &OdGiSelectProc::rxUninit,
     &OdGiMetafiler::rxUninit,
     &OdGiGeometryMetafile::rxUninit,
+    &OdGiPolyline::rxUninit,
+    &OdGiSelectProc::rxUninit,
 };
 // clang-format on
 
@@ -189,6 +192,7 @@ void OdGiModuleObject::initApp() {
     g_pModule = nullptr;
     throw;
   }
+  odgiBuildPlotStyleLinetypes();
   odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
   odrxGetGlobalState().threadsCounterHook = &odgiThreadsCounterChanged;
@@ -201,8 +205,9 @@ void OdGiModuleObject::initApp() {
 void OdGiModuleObject::uninitApp() {
   odrxGetGlobalState().threadsCounterHook = nullptr;
   odgiTextExtentsCacheDestroy();
-  setDataClassConstructors(false);
   odgiReleaseEmptyDashArray();
+  odgiReleasePlotStyleLinetypes();
+  setDataClassConstructors(false);
   for (ClassStep removal : kRemovals)
     removal();
   odsiReleaseModule();

@@ -53,6 +53,7 @@
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/metafile/OdGiTraitsRecorder.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyle.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleNames.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"

@@ -147,6 +147,7 @@ TEST(DwgModuleStartup, TheEngineStartsTheVectorisationModuleAndChainsItsHook) {
   {
     DbEngineScope engine;
     EXPECT_FALSE(odrxCreateObjectByClassName(u"OdGiOrthoClipper").isNull());
+    EXPECT_FALSE(odrxCreateObjectByClassName(u"OdGiMetafiler").isNull());
     EXPECT_FALSE(odrxCreateObjectByClassName(u"OdGiSelectProc").isNull());
     OdRxGlobalState& state = odrxGetGlobalState();
     ASSERT_EQ(state.threadsCounterHook.load(), &oddbThreadsCounterChanged);

@@ -1,11 +1,11 @@
 #include "graphics/system/module/OdGsBaseModule.h"
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/module/OdGsModuleObject.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxRootClasses.h"
-#include "runtime/system/RxDynamicLinker.h"
 
 OD_RX_DEFINE_SLOT_CLASS(OdGsModule, OdRxModule, odrxGsModuleClass)
 OD_RX_DEFINE_CLASS(OdGsBaseModule, OdGsModule, nullptr)
@@ -18,13 +18,18 @@ OdGsBaseModule::OdGsBaseModule() = default;
 OdGsBaseModule::~OdGsBaseModule() = default;
 
 void OdGsBaseModule::initApp() {
-  if (m_graphicsModule.isNull())
-    m_graphicsModule = odrxGetDynamicLinker()->loadModule(OdString(u"VO_Do.dll"), true);
+  if (!m_holdsGraphicsModule) {
+    odgsAcquireModule();
+    m_holdsGraphicsModule = true;
+  }
 }
 
 void OdGsBaseModule::uninitApp() {
   notifyReactors([this](OdGsModuleReactor& reactor) { reactor.onModuleUnloading(this); });
-  m_graphicsModule.release();
+  if (m_holdsGraphicsModule) {
+    m_holdsGraphicsModule = false;
+    odgsReleaseModule();
+  }
 }
 
 template <class Call>

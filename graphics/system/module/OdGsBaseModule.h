@@ -28,7 +28,7 @@ public:
   OdGsBaseModule(const OdGsBaseModule&) = delete;
   OdGsBaseModule& operator=(const OdGsBaseModule&) = delete;
 
-  // Loads the graphics module "VO_Do.dll" (when the program has it) and keeps a reference.
+  // Loads the graphics module "VO_Do.dll" and keeps a reference to it.
   void initApp() override;
   // Tells the reactors, then releases the graphics module.
   void uninitApp() override;
@@ -56,7 +56,7 @@ private:
   void bindView(OdGsViewImpl* view);
 
   OdArray<OdGsModuleReactorPtr, OdObjectsAllocator<OdGsModuleReactorPtr>> m_reactors;
-  OdRxModulePtr m_graphicsModule;
+  bool m_holdsGraphicsModule = false;
 };
 
 using OdGsBaseModulePtr = OdSmartPtr<OdGsBaseModule>;

@@ -1,7 +1,6 @@
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 
-#include "graphics/system/cache/OdGsExtAccum.h"
-#include "graphics/vectorise/OdGiModule.h"
+#include "graphics/system/module/OdGsModuleObject.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/testsupport/TestSupport.h"
@@ -135,17 +134,9 @@ OdSmartPtr<OdGsViewImpl> OdTestGsModule::newViewObject() {
 // --- Classes ------------------------------------------------------------------------------------
 
 OdTestGsSystemScope::OdTestGsSystemScope() : m_runtime(std::make_unique<OdTestStartedRuntime>()) {
-  odgiAcquireModule();
-  OdGsBaseModule::rxInit();
-  OdGsBaseVectorizeDevice::rxInit();
-  OdGsViewImpl::rxInit();
-  OdGsExtAccum::rxInit();
+  odgsAcquireModule();
 }
 
 OdTestGsSystemScope::~OdTestGsSystemScope() {
-  OdGsExtAccum::rxUninit();
-  OdGsViewImpl::rxUninit();
-  OdGsBaseVectorizeDevice::rxUninit();
-  OdGsBaseModule::rxUninit();
-  odgiReleaseModule();
+  odgsReleaseModule();
 }

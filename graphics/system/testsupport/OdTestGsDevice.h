@@ -102,8 +102,8 @@ protected:
   OdSmartPtr<OdGsViewImpl> newBitmapViewObject() override { return newViewObject(); }
 };
 
-// Starts the run time, keeps the vectorisation module loaded and registers the graphics-system
-// classes the tests use; undoes it all when it goes.
+// Starts the run time and the graphics-system module "VO_Do.dll" (with the vectorisation module);
+// stops both when it goes.
 class OdTestGsSystemScope {
 public:
   OdTestGsSystemScope();

@@ -7,11 +7,22 @@
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/contextual/OdGiContextualColors.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
+#include "graphics/vectorise/contextual/OdGiTransientManager.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyperImpl.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/linetype/OdGiLinetyperImpl.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/render/OdGiMaterialItems.h"
 #include "graphics/vectorise/render/OdGiRasterImageLoader.h"
 #include "graphics/vectorise/section/OdGiModelSection.h"
@@ -35,6 +46,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace {
@@ -62,6 +74,7 @@ struct Row {
   // Whether the descriptor creates an object, and a check of its implementation.
   bool creates;
   std::function<bool(OdRxObject*)> isImplementation;
+  void (*uninit)();
 };
 
 template <class T>
@@ -69,54 +82,64 @@ std::function<bool(OdRxObject*)> is() {
   return [](OdRxObject* object) { return dynamic_cast<T*>(object) != nullptr; };
 }
 
+#define ROW(Class, Parent, Impl)                                                                   \
+  { u"" #Class, u"" #Parent, true, is<Impl>(), &Class::rxUninit }
+#define INTERFACE_ROW(Class, Parent)                                                               \
+  { u"" #Class, u"" #Parent, false, {}, &Class::rxUninit }
+
 // The rows of the registration table, in start order.
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
-      {u"OdGiConveyorNode", u"OdRxObject", false, {}},
-      {u"OdGiExtAccum", u"OdGiConveyorNode", true, is<OdGiExtAccumImpl>()},
-      {u"OdGiModelToViewProc", u"OdRxObject", true, is<OdGiModelToViewProcImpl>()},
-      {u"OdGiModelSection", u"OdGiConveyorNode", true, is<OdGiModelSectionImpl>()},
-      {u"OdGiSectionGeometryMap", u"OdRxObject", false, {}},
-      {u"OdGiOrthoClipper", u"OdGiConveyorNode", true, is<OdGiOrthoClipperImpl>()},
-      {u"OdGiOrthoPrismIntersector", u"OdGiConveyorNode", true,
-       is<OdGiOrthoPrismIntersectorImpl>()},
-      {u"OdGiPerspectivePreprocessor", u"OdGiConveyorNode", true,
-       is<OdGiPerspectivePreprocessorImpl>()},
-      {u"OdGiRectIntersDetector", u"OdGiConveyorNode", true, is<OdGiRectIntersDetectorImpl>()},
-      {u"OdGiSelector", u"OdGiConveyorNode", true, is<OdGiSelectorImpl>()},
-      {u"OdGiSpatialFilter", u"OdRxObject", true, is<OdGiSpatialFilterImpl>()},
-      {u"OdGiXform", u"OdGiConveyorNode", true, is<OdGiXformImpl>()},
-      {u"OdGiPolyline", u"OdRxObject", false, {}},
-      {u"OdGiSelectProc", u"OdGiConveyorNode", true, is<OdGiSelectProcImpl>()},
-      {u"OdGiProceduralGeneratorPE", u"OdRxObject", false, {}},
-      {u"OdGiProceduralGenerator", u"OdRxObject", true, is<OdGiProceduralGeneratorImpl>()},
-      {u"OdGiMaterialTextureData", u"OdRxObject", false, {}},
-      {u"OdGiDefaultMaterialTextureDataImpl", u"OdGiMaterialTextureData", true,
-       is<OdGiDefaultMaterialTextureDataImpl>()},
-      {u"OdGiMaterialTextureLoadPE", u"OdRxObject", false, {}},
-      {u"OdGiMaterialTextureLoaderExt", u"OdRxObject", false, {}},
-      {u"OdGiMaterialTextureManager", u"OdRxObject", true, is<OdGiMaterialTextureManagerImpl>()},
-      {u"OdGiMaterialTextureEntry", u"OdRxObject", true, is<OdGiMaterialTextureEntryImpl>()},
-      {u"OdGiMaterialItem", u"OdRxObject", true, is<OdGiMaterialItemImpl>()},
-      {u"OdGiMaterialRenderItem", u"OdGiMaterialItem", true, is<OdGiMaterialRenderItemImpl>()},
-      {u"OdGiMapperItemEntry", u"OdRxObject", true, is<OdGiMapperItemEntryImpl>()},
-      {u"OdGiMapperItem", u"OdRxObject", true, is<OdGiMapperItemImpl>()},
-      {u"OdGiMapperRenderItem", u"OdGiMapperItem", true, is<OdGiMapperRenderItemImpl>()},
-      {u"OdGiNoiseGenerator", u"OdRxObject", true, is<OdGiNoiseGeneratorImpl>()},
-      {u"OdGiRasterImageLoaderPE", u"OdRxObject", false, {}},
-      {u"OdGiRasterImageLoader", u"OdRxObject", true, is<OdGiRasterImageLoader>()},
-      {u"OdGiXYProjector", u"OdGiConveyorNode", true, is<OdGiXYProjectorImpl>()},
-      {u"OdGiPlaneProjector", u"OdGiConveyorNode", true, is<OdGiPlaneProjectorImpl>()},
-      {u"OdGiXformOptimizer", u"OdGiConveyorNode", false, {}},
-      {u"OdGiTranslationXform", u"OdGiXformOptimizer", true, is<OdGiTranslationXform>()},
-      {u"OdGiIndirectEntityAccessor", u"OdRxObject", false, {}},
-      {u"OdGiContextualColors", u"OdRxObject", false, {}},
-      {u"OdGiContextualColorsImpl", u"OdGiContextualColors", true,
-       is<OdGiContextualColorsImplImpl>()},
-      {u"OdGiContextualColorsRedir", u"OdGiContextualColors", true,
-       is<OdGiContextualColorsRedirImpl>()},
-      {u"OdGiTransientManager", u"OdRxObject", false, {}},
-      {u"OdGiTransientManagerPE", u"OdRxObject", false, {}},
+      INTERFACE_ROW(OdGiConveyorNode, OdRxObject),
+      ROW(OdGiLinetypeApplier, OdRxObject, OdGiLinetypeApplierImpl),
+      ROW(OdGiConveyorEmbranchment, OdGiConveyorNode, OdGiConveyorEmbranchmentImpl),
+      ROW(OdGiExtAccum, OdGiConveyorNode, OdGiExtAccumImpl),
+      ROW(OdGiLinetyper, OdGiConveyorNode, OdGiLinetyperImpl),
+      ROW(OdGiModelToViewProc, OdRxObject, OdGiModelToViewProcImpl),
+      ROW(OdGiModelSection, OdGiConveyorNode, OdGiModelSectionImpl),
+      INTERFACE_ROW(OdGiSectionGeometryMap, OdRxObject),
+      ROW(OdGiOrthoClipper, OdGiConveyorNode, OdGiOrthoClipperImpl),
+      ROW(OdGiOrthoPrismIntersector, OdGiConveyorNode, OdGiOrthoPrismIntersectorImpl),
+      ROW(OdGiPerspectivePreprocessor, OdGiConveyorNode, OdGiPerspectivePreprocessorImpl),
+      ROW(OdGiRectIntersDetector, OdGiConveyorNode, OdGiRectIntersDetectorImpl),
+      ROW(OdGiSelector, OdGiConveyorNode, OdGiSelectorImpl),
+      ROW(OdGiSpatialFilter, OdRxObject, OdGiSpatialFilterImpl),
+      ROW(OdGiXform, OdGiConveyorNode, OdGiXformImpl),
+      ROW(OdGiMetafiler, OdGiConveyorNode, OdGiMetafilerImpl),
+      ROW(OdGiGeometryMetafile, OdRxObject, OdGiGeometryMetafile),
+      INTERFACE_ROW(OdGiPolyline, OdRxObject),
+      ROW(OdGiSelectProc, OdGiConveyorNode, OdGiSelectProcImpl),
+      ROW(OdGiPlotGenerator, OdGiConveyorNode, OdGiPlotGeneratorImpl),
+      INTERFACE_ROW(OdGiProceduralGeneratorPE, OdRxObject),
+      ROW(OdGiProceduralGenerator, OdRxObject, OdGiProceduralGeneratorImpl),
+      INTERFACE_ROW(OdGiMaterialTextureData, OdRxObject),
+      ROW(OdGiDefaultMaterialTextureDataImpl, OdGiMaterialTextureData,
+          OdGiDefaultMaterialTextureDataImpl),
+      INTERFACE_ROW(OdGiMaterialTextureLoadPE, OdRxObject),
+      INTERFACE_ROW(OdGiMaterialTextureLoaderExt, OdRxObject),
+      ROW(OdGiMaterialTextureManager, OdRxObject, OdGiMaterialTextureManagerImpl),
+      ROW(OdGiMaterialTextureEntry, OdRxObject, OdGiMaterialTextureEntryImpl),
+      ROW(OdGiMaterialItem, OdRxObject, OdGiMaterialItemImpl),
+      ROW(OdGiMaterialRenderItem, OdGiMaterialItem, OdGiMaterialRenderItemImpl),
+      ROW(OdGiMapperItemEntry, OdRxObject, OdGiMapperItemEntryImpl),
+      ROW(OdGiMapperItem, OdRxObject, OdGiMapperItemImpl),
+      ROW(OdGiMapperRenderItem, OdGiMapperItem, OdGiMapperRenderItemImpl),
+      ROW(OdGiNoiseGenerator, OdRxObject, OdGiNoiseGeneratorImpl),
+      INTERFACE_ROW(OdGiRasterImageLoaderPE, OdRxObject),
+      ROW(OdGiRasterImageLoader, OdRxObject, OdGiRasterImageLoader),
+      ROW(OdGiXYProjector, OdGiConveyorNode, OdGiXYProjectorImpl),
+      ROW(OdGiPlaneProjector, OdGiConveyorNode, OdGiPlaneProjectorImpl),
+      INTERFACE_ROW(OdGiXformOptimizer, OdGiConveyorNode),
+      ROW(OdGiTranslationXform, OdGiXformOptimizer, OdGiTranslationXform),
+      INTERFACE_ROW(OdGiIndirectEntityAccessor, OdRxObject),
+      INTERFACE_ROW(OdGiDgLinetypeTraits, OdGiDrawableTraits),
+      ROW(OdGiDgLinetyper, OdGiLinetyper, OdGiDgLinetyperImpl),
+      ROW(OdGiLinetypeRedir, OdGiDgLinetyper, OdGiLinetypeRedirImpl),
+      INTERFACE_ROW(OdGiContextualColors, OdRxObject),
+      ROW(OdGiContextualColorsImpl, OdGiContextualColors, OdGiContextualColorsImplImpl),
+      ROW(OdGiContextualColorsRedir, OdGiContextualColors, OdGiContextualColorsRedirImpl),
+      INTERFACE_ROW(OdGiTransientManager, OdRxObject),
+      INTERFACE_ROW(OdGiTransientManagerPE, OdRxObject),
   };
   return rows;
 }
@@ -150,11 +173,14 @@ TEST_F(GiModule, TheStartRegistersTheTableAndTheStopLeavesTheDictionaryAsItWas) 
     EXPECT_EQ(odrxGetGlobalState().threadsCounterHook.load(), &odgiThreadsCounterChanged);
     EXPECT_TRUE(odgiTextExtentsCacheExists());
     EXPECT_FALSE(odrxGetDynamicLinker()->getModule(u"TD_SpatialIndex.dll").isNull());
+    ASSERT_NE(odgiEmptyDashArray(), nullptr);
+    EXPECT_EQ(odgiEmptyDashArray()->length(), 1u);
 
     odgiReleaseModule();
     EXPECT_EQ(registeredClassNames(), before);
     EXPECT_EQ(odrxGetGlobalState().threadsCounterHook.load(), nullptr);
     EXPECT_FALSE(odgiTextExtentsCacheExists());
+    EXPECT_EQ(odgiEmptyDashArray(), nullptr);
     EXPECT_TRUE(odrxGetDynamicLinker()->getModule(u"TD_Gi.dll").isNull());
     EXPECT_TRUE(odrxGetDynamicLinker()->getModule(u"TD_SpatialIndex.dll").isNull());
   }
@@ -183,17 +209,12 @@ TEST_F(GiModule, AClassAlreadyRegisteredEndsTheStartThere) {
   EXPECT_TRUE(odrxGetDynamicLinker()->getModule(u"TD_Gi.dll").isNull());
   EXPECT_EQ(codeOf([] { odgiReleaseModule(); }), eNotInitializedYet);
 
-  // Clean up by hand what the failed start left.
-  OdGiConveyorNode::rxUninit();
-  OdGiExtAccum::rxUninit();
-  OdGiModelToViewProc::rxUninit();
-  OdGiModelSection::rxUninit();
-  OdGiSectionGeometryMap::rxUninit();
-  OdGiOrthoClipper::rxUninit();
-  OdGiOrthoPrismIntersector::rxUninit();
-  OdGiPerspectivePreprocessor::rxUninit();
-  OdGiRectIntersDetector::rxUninit();
-  OdGiSelector::rxUninit();
+  // Clean up by hand what the failed start left: the rows up to the selector.
+  for (const Row& row : table()) {
+    row.uninit();
+    if (std::u16string_view(row.name) == u"OdGiSelector")
+      break;
+  }
   odsiReleaseModule();
   EXPECT_EQ(registeredClassNames(), before);
   odgiAcquireModule();

@@ -1,0 +1,275 @@
+#pragma once
+// The traits through which backgrounds, render settings, the render environment and visual
+// styles hand their settings to the graphics system (the viewport traits are in
+// OdGiSubEntityTraits.h), and the classes the graphics-system module registers for them: thin
+// accessor layers over the records of OdGiTraitsData.h. Setters store, getters answer (colours
+// and records through a reference they fill). Copying a traits object throws OdError 4.
+
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTraitsData.h"
+#include "runtime/objects/OdError.h"
+
+class OdGiSolidBackgroundTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiSolidBackgroundTraits);
+
+public:
+  virtual void setColor(const OdCmPackedColor& color) = 0;
+  virtual void color(OdCmPackedColor& color) const = 0;
+};
+
+// Three colours and three values, by index 0 to 2 in the order of the record.
+class OdGiGradientBackgroundTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiGradientBackgroundTraits);
+
+public:
+  virtual void setColor(OdUInt32 index, const OdCmPackedColor& color) = 0;
+  virtual void color(OdUInt32 index, OdCmPackedColor& color) const = 0;
+  virtual void setValue(OdUInt32 index, double value) = 0;
+  virtual double value(OdUInt32 index) const = 0;
+};
+
+// The image file name, three flags and four values (indexes 0 to 2 and 0 to 3).
+class OdGiImageBackgroundTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiImageBackgroundTraits);
+
+public:
+  virtual void setImageFileName(const OdString& fileName) = 0;
+  // The stored string itself.
+  virtual const OdString& imageFileName() const = 0;
+  virtual void setFlag(OdUInt32 index, bool flag) = 0;
+  virtual bool flag(OdUInt32 index) const = 0;
+  virtual void setValue(OdUInt32 index, double value) = 0;
+  virtual double value(OdUInt32 index) const = 0;
+};
+
+// Six colours (indexes 0 to 5).
+class OdGiGroundPlaneBackgroundTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiGroundPlaneBackgroundTraits);
+
+public:
+  virtual void setColor(OdUInt32 index, const OdCmPackedColor& color) = 0;
+  virtual void color(OdUInt32 index, OdCmPackedColor& color) const = 0;
+};
+
+class OdGiSkyBackgroundTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiSkyBackgroundTraits);
+
+public:
+  virtual void setSkyParameters(const OdGiSkyParametersRecord& parameters) = 0;
+  virtual void skyParameters(OdGiSkyParametersRecord& parameters) const = 0;
+};
+
+// Five flags (indexes 0 to 4) and the scale.
+class OdGiRenderSettingsTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiRenderSettingsTraits);
+
+public:
+  virtual void setFlag(OdUInt32 index, bool flag) = 0;
+  virtual bool flag(OdUInt32 index) const = 0;
+  virtual void setScale(double scale) = 0;
+  virtual double scale() const = 0;
+};
+
+// The render settings and the mental-ray rows: the whole extension record in and out.
+class OdGiMentalRayRenderSettingsTraits : public OdGiRenderSettingsTraits {
+  OD_RX_DECLARE_CLASS(OdGiMentalRayRenderSettingsTraits);
+
+public:
+  virtual void setMentalRayData(const OdGiMentalRayRenderSettingsTraitsData& data) = 0;
+  virtual void mentalRayData(OdGiMentalRayRenderSettingsTraitsData& data) const = 0;
+};
+
+class OdGiRenderEnvironmentTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiRenderEnvironmentTraits);
+
+public:
+  virtual void setFirstSwitch(bool on) = 0;
+  virtual bool firstSwitch() const = 0;
+  virtual void setSecondSwitch(bool on) = 0;
+  virtual bool secondSwitch() const = 0;
+  virtual void setColor(const OdCmPackedColor& color) = 0;
+  virtual void color(OdCmPackedColor& color) const = 0;
+  // The near, far, second near and second far values (indexes 0 to 3).
+  virtual void setValue(OdUInt32 index, double value) = 0;
+  virtual double value(OdUInt32 index) const = 0;
+  // Keeps a clone of the texture (null releases the held one).
+  virtual void setEnvironmentMap(const OdGiMaterialTexture* texture) = 0;
+  // The held texture with a reference added.
+  virtual OdSmartPtr<OdGiMaterialTexture> environmentMap() const = 0;
+};
+
+class OdGiVisualStyleTraits : public OdGiDrawableTraits {
+  OD_RX_DECLARE_CLASS(OdGiVisualStyleTraits);
+
+public:
+  virtual void setVisualStyle(OdDbStub* visualStyleId) = 0;
+  virtual OdDbStub* visualStyle() const = 0;
+};
+
+// The record of a traits class, for the graphics system to copy.
+template <class Interface, class Data>
+class OdGiTraitsOverData : public Interface {
+public:
+  using DataType = Data;
+  const Data& data() const { return m_data; }
+
+protected:
+  Data m_data;
+};
+
+// The background classes over their records.
+template <class Interface, class Data>
+class OdGiBackgroundTraitsImpl : public OdGiTraitsOverData<Interface, Data> {};
+
+#define OD_GI_RENDER_TRAITS_CLASS(ClassName)                                                       \
+  OD_RX_DECLARE_CLASS(ClassName);                                                                  \
+                                                                                                   \
+public:                                                                                            \
+  static OdRxObjectPtr pseudoConstructor();
+
+class OdGiSolidBackgroundTraitsImpl
+    : public OdGiBackgroundTraitsImpl<OdGiSolidBackgroundTraits, OdGiSolidBackgroundTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiSolidBackgroundTraitsImpl)
+  void setColor(const OdCmPackedColor& color) override { m_data.m_color = color; }
+  void color(OdCmPackedColor& color) const override { color = m_data.m_color; }
+};
+
+// Indexes outside a record's arrays throw OdError 28.
+class OdGiGradientBackgroundTraitsImpl
+    : public OdGiBackgroundTraitsImpl<OdGiGradientBackgroundTraits,
+                                      OdGiGradientBackgroundTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiGradientBackgroundTraitsImpl)
+  void setColor(OdUInt32 index, const OdCmPackedColor& color) override;
+  void color(OdUInt32 index, OdCmPackedColor& color) const override;
+  void setValue(OdUInt32 index, double value) override;
+  double value(OdUInt32 index) const override;
+};
+
+class OdGiImageBackgroundTraitsImpl
+    : public OdGiBackgroundTraitsImpl<OdGiImageBackgroundTraits, OdGiImageBackgroundTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiImageBackgroundTraitsImpl)
+  void setImageFileName(const OdString& fileName) override { m_data.m_imageName = fileName; }
+  const OdString& imageFileName() const override { return m_data.m_imageName; }
+  void setFlag(OdUInt32 index, bool flag) override;
+  bool flag(OdUInt32 index) const override;
+  void setValue(OdUInt32 index, double value) override;
+  double value(OdUInt32 index) const override;
+};
+
+class OdGiGroundPlaneBackgroundTraitsImpl
+    : public OdGiBackgroundTraitsImpl<OdGiGroundPlaneBackgroundTraits,
+                                      OdGiGroundPlaneBackgroundTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiGroundPlaneBackgroundTraitsImpl)
+  void setColor(OdUInt32 index, const OdCmPackedColor& color) override;
+  void color(OdUInt32 index, OdCmPackedColor& color) const override;
+};
+
+class OdGiSkyBackgroundTraitsImpl
+    : public OdGiBackgroundTraitsImpl<OdGiSkyBackgroundTraits, OdGiSkyBackgroundTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiSkyBackgroundTraitsImpl)
+  void setSkyParameters(const OdGiSkyParametersRecord& parameters) override {
+    m_data.m_parameters = parameters;
+  }
+  void skyParameters(OdGiSkyParametersRecord& parameters) const override {
+    parameters = m_data.m_parameters;
+  }
+};
+
+template <class Interface, class Data>
+class OdGiRenderSettingsTraitsBaseImpl : public OdGiTraitsOverData<Interface, Data> {
+public:
+  void setFlag(OdUInt32 index, bool flag) override { flagAt(index) = flag; }
+  bool flag(OdUInt32 index) const override {
+    return const_cast<OdGiRenderSettingsTraitsBaseImpl*>(this)->flagAt(index);
+  }
+  void setScale(double scale) override { this->m_data.m_scale = scale; }
+  double scale() const override { return this->m_data.m_scale; }
+
+private:
+  // OdError 28 past the fifth flag.
+  bool& flagAt(OdUInt32 index) {
+    if (index < 4)
+      return this->m_data.m_flags[index];
+    if (index == 4)
+      return this->m_data.m_fifthFlag;
+    throw OdError(eInvalidIndex);
+  }
+};
+
+class OdGiRenderSettingsTraitsImpl
+    : public OdGiRenderSettingsTraitsBaseImpl<OdGiRenderSettingsTraits,
+                                              OdGiRenderSettingsTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiRenderSettingsTraitsImpl)
+};
+
+class OdGiMentalRayRenderSettingsTraitsImpl
+    : public OdGiRenderSettingsTraitsBaseImpl<OdGiMentalRayRenderSettingsTraits,
+                                              OdGiMentalRayRenderSettingsTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiMentalRayRenderSettingsTraitsImpl)
+  void setMentalRayData(const OdGiMentalRayRenderSettingsTraitsData& data) override {
+    m_data = data;
+  }
+  void mentalRayData(OdGiMentalRayRenderSettingsTraitsData& data) const override { data = m_data; }
+};
+
+class OdGiRenderEnvironmentTraitsImpl
+    : public OdGiTraitsOverData<OdGiRenderEnvironmentTraits, OdGiRenderEnvironmentTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiRenderEnvironmentTraitsImpl)
+  void setFirstSwitch(bool on) override { m_data.m_firstSwitch = on; }
+  bool firstSwitch() const override { return m_data.m_firstSwitch; }
+  void setSecondSwitch(bool on) override { m_data.m_secondSwitch = on; }
+  bool secondSwitch() const override { return m_data.m_secondSwitch; }
+  void setColor(const OdCmPackedColor& color) override { m_data.m_color = color; }
+  void color(OdCmPackedColor& color) const override { color = m_data.m_color; }
+  void setValue(OdUInt32 index, double value) override;
+  double value(OdUInt32 index) const override;
+  void setEnvironmentMap(const OdGiMaterialTexture* texture) override;
+  OdSmartPtr<OdGiMaterialTexture> environmentMap() const override {
+    return m_data.m_environmentMap;
+  }
+};
+
+class OdGiViewportTraitsImpl
+    : public OdGiTraitsOverData<OdGiDummySubEntityTraits<OdGiViewportTraits>,
+                                OdGiViewportTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiViewportTraitsImpl)
+  void setVisualStyle(OdDbStub* visualStyleId) override { m_data.m_visualStyle = visualStyleId; }
+  OdDbStub* visualStyle() const override { return m_data.m_visualStyle; }
+  // The sun is no part of the record the graphics system compares.
+  void setSun(OdDbStub*) override {}
+  bool isDefaultLightingOn() const override { return m_data.m_defaultLightingOn; }
+  void setDefaultLightingOn(bool on) override { m_data.m_defaultLightingOn = on; }
+  OdUInt8 defaultLightingType() const override { return OdUInt8(m_data.m_defaultLightingType); }
+  void setDefaultLightingType(OdUInt8 type) override { m_data.m_defaultLightingType = type; }
+  void setAmbientLightColor(const OdCmPackedColor& color) override {
+    m_data.m_ambientLightColor = color;
+  }
+  void ambientLightColor(OdCmPackedColor& color) const override {
+    color = m_data.m_ambientLightColor;
+  }
+  void setContrast(double contrast) override { m_data.m_contrast = contrast; }
+  double contrast() const override { return m_data.m_contrast; }
+  void setBrightness(double brightness) override { m_data.m_brightness = brightness; }
+  double brightness() const override { return m_data.m_brightness; }
+  void setBackground(OdDbStub* backgroundId) override { m_data.m_background = backgroundId; }
+  OdDbStub* background() const override { return m_data.m_background; }
+  void setRenderEnvironment(OdDbStub* id) override { m_data.m_renderEnvironment = id; }
+  OdDbStub* renderEnvironment() const override { return m_data.m_renderEnvironment; }
+  void setRenderSettings(OdDbStub* id) override { m_data.m_renderSettings = id; }
+  OdDbStub* renderSettings() const override { return m_data.m_renderSettings; }
+  void setToneOperatorParameters(const OdGiToneOperatorParameters& parameters) override {
+    static_cast<OdGiToneOperatorParameters&>(m_data.m_toneOperatorParameters) = parameters;
+  }
+  void toneOperatorParameters(OdGiToneOperatorParameters& parameters) const override {
+    parameters = m_data.m_toneOperatorParameters;
+  }
+};
+
+class OdGiVisualStyleTraitsImpl
+    : public OdGiTraitsOverData<OdGiVisualStyleTraits, OdGiVisualStyleTraitsData> {
+  OD_GI_RENDER_TRAITS_CLASS(OdGiVisualStyleTraitsImpl)
+  void setVisualStyle(OdDbStub* visualStyleId) override { m_data.m_visualStyle = visualStyleId; }
+  OdDbStub* visualStyle() const override { return m_data.m_visualStyle; }
+};
+
+#undef OD_GI_RENDER_TRAITS_CLASS
