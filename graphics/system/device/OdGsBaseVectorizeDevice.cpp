@@ -67,17 +67,9 @@ OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() {
   m_createdViews.clear();
   m_pSectionMap.release();
   m_pContext.release();
-  if (m_pModule)
-    m_pModule->releaseReference();
 }
 
 void OdGsBaseVectorizeDevice::setModule(OdGsBaseModule* module) {
-  if (module == m_pModule)
-    return;
-  if (module)
-    module->addReference();
-  if (m_pModule)
-    m_pModule->releaseReference();
   m_pModule = module;
 }
 

@@ -115,7 +115,7 @@ public:
   const double* timing() const { return m_timing; }
   OdInt32 threadCount(OdInt32 which) const { return m_threadCounts[which & 1]; }
   std::atomic<OdInt32>& threadSlotCounter() { return m_threadSlotCounter; }
-  OdGsBaseModule* module() const { return m_pModule; }
+  OdGsBaseModule* module() const { return m_pModule.get(); }
   // Binds the module that created the device (counted).
   void setModule(OdGsBaseModule* module);
 
@@ -135,7 +135,7 @@ protected:
   bool regenAborted() const;
 
 private:
-  OdGsBaseModule* m_pModule = nullptr;
+  OdSmartPtr<OdGsBaseModule> m_pModule;
   OdArray<OdGsViewPtr, OdObjectsAllocator<OdGsViewPtr>> m_views;
   PaletteArray m_palette;
   OdUInt32 m_backgroundColor = 0;

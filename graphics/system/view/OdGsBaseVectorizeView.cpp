@@ -158,14 +158,3 @@ bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
   const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
   return size.x + size.y + size.z > OdGeContext::tol.equalPoint();
 }
-
-bool OdGsBaseVectorizeView::sceneDepth(double& front, double& back) const {
-  OdGeExtents3d extents;
-  getViewExtents(extents);
-  if (!extents.isValidExtents())
-    return false;
-  extents.transformBy(worldToEyeMatrix());
-  front = extents.maxPoint().z;
-  back = extents.minPoint().z;
-  return true;
-}

@@ -17,7 +17,6 @@ public:
   // Stores the context and invalidates the view.
   void setUserGiContext(OdGiContext* context) override;
   void update() override;
-  bool sceneDepth(double& front, double& back) const override;
   // Extents of the view content in eye coordinates; false without any.
   bool eyeExtents(OdGeBoundBlock3d& extents) override;
   // Runs the device's geometry pass when the view has a device.

@@ -103,8 +103,6 @@ OdGsViewImpl::~OdGsViewImpl() {
     m_pDevice->unregisterCreatedView(this);
   m_cachedDrawables = 0;
   m_drawables.clear();
-  if (m_pModule)
-    m_pModule->releaseReference();
 }
 
 void OdGsViewImpl::returnIdentifier() {
@@ -113,12 +111,6 @@ void OdGsViewImpl::returnIdentifier() {
 }
 
 void OdGsViewImpl::setModule(OdGsBaseModule* module) {
-  if (module == m_pModule)
-    return;
-  if (module)
-    module->addReference();
-  if (m_pModule)
-    m_pModule->releaseReference();
   m_pModule = module;
 }
 

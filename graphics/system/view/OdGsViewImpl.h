@@ -243,7 +243,7 @@ public:
   bool hasCullingVolume() const { return false; }
   // The module that tracks the view; told when the view is destroyed.
   void setModule(OdGsBaseModule* module);
-  OdGsBaseModule* module() const { return m_pModule; }
+  OdGsBaseModule* module() const { return m_pModule.get(); }
   // The device is going: forget it.
   void detachFromDevice() { m_pDevice = nullptr; }
   // The drawing context's indirect entity accessor, or null.
@@ -259,6 +259,8 @@ protected:
   void dropCaches(OdUInt32 bits) { m_viewFlags &= ~bits; }
   // X and Y of the projection (field extents along the device axes), unclamped.
   void fieldExtents(double& x, double& y) const;
+  // Orbit (about the target) or pan (about the camera) by the angles about the x and up vectors.
+  void turnCamera(double x, double y, bool aboutTarget);
 
   OdGsBaseVectorizeDevice* m_pDevice = nullptr;
   OdRxObjectPtr m_drawableFilter;
@@ -267,7 +269,7 @@ private:
   friend class OdGsBaseVectorizeDevice;
   void returnIdentifier();
 
-  OdGsBaseModule* m_pModule = nullptr;
+  OdSmartPtr<OdGsBaseModule> m_pModule;
   LayerIdArray m_appliedFrozenLayers;
   OdUInt32 m_viewFlags = kInvalid;
   OdUInt32 m_borderColor = 0;

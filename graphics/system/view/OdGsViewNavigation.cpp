@@ -26,60 +26,40 @@ void OdGsViewImpl::roll(double angle) {
   onCameraChanged();
 }
 
-void OdGsViewImpl::orbit(double x, double y) {
+void OdGsViewImpl::turnCamera(double x, double y, bool aboutTarget) {
   if (x == 0.0 && y == 0.0)
     return;
-  auto radius = [this]() {
+  // R runs from the target to the camera: turned, it places the camera (orbit) or the target
+  // (pan).
+  auto turn = [this, aboutTarget](double angle, const OdGeVector3d& axis, bool turnsUp) {
     OdGeVector3d r = m_position - m_target;
     if (r.isZeroLength())
       r = m_eyeVector * m_eyeDistance;
-    return r;
+    r.rotateBy(angle, axis);
+    m_eyeVector = r;
+    m_eyeDistance = m_eyeVector.normalizeGetLength(kNormalizeThreshold);
+    if (turnsUp)
+      m_upVector.rotateBy(angle, axis);
+    else
+      m_xVector = m_upVector.crossProduct(m_eyeVector);
+    if (aboutTarget)
+      m_position = m_target + r;
+    else
+      m_target = m_position - r;
   };
-  if (x != 0.0) {
-    OdGeVector3d r = radius();
-    r.rotateBy(x, m_xVector);
-    m_eyeVector = r;
-    m_eyeDistance = m_eyeVector.normalizeGetLength(kNormalizeThreshold);
-    m_upVector.rotateBy(x, m_xVector);
-    m_position = m_target + r;
-  }
-  if (y != 0.0) {
-    OdGeVector3d r = radius();
-    r.rotateBy(y, m_upVector);
-    m_eyeVector = r;
-    m_eyeDistance = m_eyeVector.normalizeGetLength(kNormalizeThreshold);
-    m_xVector = m_upVector.crossProduct(m_eyeVector);
-    m_position = m_target + r;
-  }
+  if (x != 0.0)
+    turn(x, m_xVector, true);
+  if (y != 0.0)
+    turn(y, m_upVector, false);
   onCameraChanged();
 }
 
+void OdGsViewImpl::orbit(double x, double y) {
+  turnCamera(x, y, true);
+}
+
 void OdGsViewImpl::pan(double x, double y) {
-  if (x == 0.0 && y == 0.0)
-    return;
-  auto radius = [this]() {
-    OdGeVector3d r = m_position - m_target;
-    if (r.isZeroLength())
-      r = m_eyeVector * m_eyeDistance;
-    return r;
-  };
-  if (x != 0.0) {
-    OdGeVector3d r = radius();
-    r.rotateBy(x, m_xVector);
-    m_eyeVector = r;
-    m_eyeDistance = m_eyeVector.normalizeGetLength(kNormalizeThreshold);
-    m_upVector.rotateBy(x, m_xVector);
-    m_target = m_position - r;
-  }
-  if (y != 0.0) {
-    OdGeVector3d r = radius();
-    r.rotateBy(y, m_upVector);
-    m_eyeVector = r;
-    m_eyeDistance = m_eyeVector.normalizeGetLength(kNormalizeThreshold);
-    m_xVector = m_upVector.crossProduct(m_eyeVector);
-    m_target = m_position - r;
-  }
-  onCameraChanged();
+  turnCamera(x, y, false);
 }
 
 void OdGsViewImpl::zoom(double factor) {
