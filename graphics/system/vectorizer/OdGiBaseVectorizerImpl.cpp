@@ -24,11 +24,15 @@ constexpr OdUInt32 kLinetypeAlternateScale = 0x40000;
 
 } // namespace
 
-OdGiBaseVectorizerImpl::OdGiBaseVectorizerImpl() : m_linetyper(OdGiLinetypeRedir::createObject()) {
+OdGiBaseVectorizerImpl::OdGiBaseVectorizerImpl()
+    : m_linetyper(OdGiLinetypeRedir::createObject()),
+      m_embranchment(OdGiConveyorEmbranchment::createObject()) {
   setModelStage(m_linetyper.get());
+  m_embranchment->input().addSourceNode(OdGiBaseVectorizer::output());
 }
 
 OdGiBaseVectorizerImpl::~OdGiBaseVectorizerImpl() {
+  m_embranchment->input().removeSourceNode(OdGiBaseVectorizer::output());
   setModelStage(nullptr);
 }
 
@@ -246,6 +250,7 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
     return;
   setupViewTransforms();
   m_linetyper->setDrawContext(this);
+  m_embranchment->setDrawContext(this);
   m_traitsFlags |= kTraitsContinuousLinetype;
   m_linetyper->setLinetype(nullptr, 0.0, 0.0);
   if (m_pView->cachedDrawablesCount() != 0) {
@@ -279,6 +284,7 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
 void OdGiBaseVectorizerImpl::endVectorization() {
   OdGiBaseVectorizer::endVectorization();
   m_linetyper->setDrawContext(nullptr);
+  m_embranchment->setDrawContext(nullptr);
 }
 
 OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* drawable) {

@@ -5,6 +5,7 @@
 // properties the current drawable's geometry depends. It takes the view's eye frame and device
 // projection at the start of each vectorization.
 
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 
@@ -96,10 +97,14 @@ public:
   OdUInt32 traitsFlags() const { return m_traitsFlags; }
   // The linetype stage between the model-space entry and the model-to-view stage.
   OdGiLinetypeRedir& linetyper() const { return *m_linetyper; }
+  // The embranchment at the end of the conveyor: its branch (second) output is where a device
+  // attaches (output()), its first output feeds what measures or records the same geometry.
+  OdGiConveyorEmbranchment& embranchment() const { return *m_embranchment; }
+  OdGiConveyorOutput& output() override { return m_embranchment->secondOutput(); }
 
 protected:
-  // Makes the linetyper (OdError 254 while its class is not registered) and puts it into the
-  // conveyor.
+  // Makes the linetyper and the embranchment (OdError 254 while their classes are not
+  // registered) and puts them into the conveyor.
   OdGiBaseVectorizerImpl();
   // Gives the linetyper the effective linetype of the traits: continuous when the scale vanishes
   // or the linetyper is off, else the linetype resolved by block and by layer.
@@ -110,6 +115,7 @@ protected:
   bool lacksDrawFlag2() const;
 
   OdGiLinetypeRedirPtr m_linetyper;
+  OdGiConveyorEmbranchmentPtr m_embranchment;
   OdGsViewImpl* m_pView = nullptr;
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;

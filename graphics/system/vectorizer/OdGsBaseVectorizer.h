@@ -54,12 +54,17 @@ public:
   virtual bool deviceQueryB() const { return true; }
   // True lets the extents pass reuse cached container extents.
   virtual bool deviceQueryC() const { return false; }
+  // The embranchment's first output, where what measures or records the geometry attaches.
+  virtual OdGiConveyorOutput& drawContextOfBase() { return embranchment().output(); }
   virtual void setDeviceTransform(const OdGeMatrix3d&) {}
   virtual OdGeMatrix3d deviceTransform() const { return OdGeMatrix3d(); }
   // Reports a drawable that failed to draw.
   virtual void deviceHookB(OdDbStub* drawableId, const OdError& error);
   // Displays the view's background; false without view properties.
   virtual bool drawViewBackground(OdRxObject*, bool) { return false; }
+  // The embranchment's branch output, where the device attaches.
+  virtual OdGiConveyorOutput& viewHelperQuery() { return embranchmentBranchOutput(); }
+  OdGiConveyorOutput& embranchmentBranchOutput() { return embranchment().secondOutput(); }
   virtual void displayDrawables(bool regenerate);
   virtual void regenerateDrawables(bool regenerate);
   virtual void setRenderType(OdInt32 renderType) { m_renderType = renderType; }
