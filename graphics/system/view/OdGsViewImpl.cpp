@@ -705,9 +705,10 @@ bool OdGsViewImpl::add(OdGiDrawable* drawable, OdGsModel* model) {
     holder.drawable = drawable;
   OdUInt32 index = m_drawables.length();
   if (m_pDevice && (m_pDevice->flags() & OdGsBaseVectorizeDevice::kSortRenderTypes)) {
-    const OdInt32 place = m_pDevice->mapValue(m_pDevice->queryZeroA());
+    // Before the first record whose render type comes later in the device's order.
+    const OdInt32 place = renderPlace(holder);
     for (OdUInt32 i = 0; i < m_drawables.length(); ++i) {
-      if (m_pDevice->mapValue(m_pDevice->queryZeroA()) > place) {
+      if (renderPlace(m_drawables[i]) > place) {
         index = i;
         break;
       }
@@ -716,6 +717,11 @@ bool OdGsViewImpl::add(OdGiDrawable* drawable, OdGsModel* model) {
   m_drawables.insertAt(index, holder);
   invalidate();
   return true;
+}
+
+OdInt32 OdGsViewImpl::renderPlace(const DrawableHolder&) const {
+  // Records without a model take the device's default render type; models bring their own.
+  return m_pDevice->mapValue(m_pDevice->queryZeroA());
 }
 
 OdGiDrawablePtr OdGsViewImpl::openRootDrawable(const DrawableHolder& holder) const {

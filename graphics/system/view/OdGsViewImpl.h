@@ -268,6 +268,8 @@ protected:
 private:
   friend class OdGsBaseVectorizeDevice;
   void returnIdentifier();
+  // The place of the record's render type in the device's drawing order.
+  OdInt32 renderPlace(const DrawableHolder& holder) const;
 
   OdSmartPtr<OdGsBaseModule> m_pModule;
   LayerIdArray m_appliedFrozenLayers;

@@ -238,6 +238,12 @@ TEST_F(GsVectorizer, BorderIsNotDrawnWhilePlottingOrHidden) {
   m_device->update();
   EXPECT_EQ(m_device->primitivesOfView(m_left->viewId()), 1u);
   EXPECT_EQ(m_device->primitivesOfView(m_right->viewId()), 0u);
+  // Without a clip region: one closed loop of five points round the viewport, in its colour.
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  const OdTestSimplifiedPrimitive& border = m_device->frame()[0].primitive;
+  ASSERT_EQ(border.points.size(), 5u);
+  EXPECT_EQ(border.points.front(), border.points.back());
+  EXPECT_EQ(border.traits.m_color.color(), 0xC2FF0000u);
   m_device->setUserGiContext(nullptr);
 }
 
