@@ -53,6 +53,8 @@ public:
   OdDb::LineWeight hostSettingA() const override { return OdDb::LineWeight(m_defaultLineWeight); }
   bool isPlotGeneration() const override { return m_plotGeneration; }
   bool regenAbort() const override { return m_regenAbort; }
+  OdInt32 plotStyleType() const override { return m_plotStyleType; }
+  OdUInt32 idSettingPercent(OdDbStub*) const override { return m_settingPercent; }
   bool textFillMode() const override { return m_textFill; }
   bool quickTextMode() const override { return m_quickText; }
   bool computeSilhouettes() const override { return m_computeSilhouettes; }
@@ -103,6 +105,8 @@ public:
   bool m_textFlagE = false;
   bool m_textFlagJ = false;
   OdInt32 m_textQuality = 50;
+  OdInt32 m_plotStyleType = 0;
+  OdUInt32 m_settingPercent = 100;
 };
 
 // A view that keeps its viewport and mode and answers every other question with a default.

@@ -279,6 +279,21 @@ TEST_F(GsVectorizer, BorderLeavesTheLineweightSettingsAsTheyWere) {
   EXPECT_EQ(m_left->lineweightEnum()[0], 9);
 }
 
+TEST_F(GsVectorizer, BorderWithPlotStylesTakesItsWidthAsLineweight) {
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_plotStyleType = 1;
+  m_device->setUserGiContext(&context);
+  m_left->setViewportBorderProperties(kBorderWord, 50);
+  m_left->setLineweightToDcScale(0.5);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  EXPECT_EQ(m_device->frame()[0].primitive.traits.m_lineWeight, 50);
+  EXPECT_EQ(m_left->lineweightToDcScale(), 0.5);
+  EXPECT_TRUE(m_left->lineweightEnum().isEmpty());
+  m_device->setUserGiContext(nullptr);
+}
+
 TEST_F(GsVectorizer, AwarenessOfViewportQuestions) {
   OdTestGsDeviceView& join = joinOf(m_left);
   OdTestDrawablePtr asking = odTestNewDrawable();

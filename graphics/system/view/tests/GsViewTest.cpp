@@ -235,6 +235,21 @@ TEST_F(GsView, DeviationByPixelsAndPercentage) {
   m_view->updateDeviations();
   EXPECT_NEAR(m_view->deviation(1, OdGePoint3d::kOrigin, false), 0.5 * std::exp2(-5.0 + 1.0),
               1e-12);
+  // Kind 0 follows the context's percentage; 0 and above 20000 count as 100.
+  OdStaticRxObject<OdTestGiContext> context;
+  auto& view = dynamic_cast<OdGsBaseVectorizeView&>(*m_view);
+  view.setUserGiContext(&context);
+  const struct {
+    OdUInt32 percent;
+    double deviation;
+  } cases[] = {{50, 0.1}, {200, 0.025}, {0, 0.05}, {20000, 0.00025}, {20001, 0.05}};
+  for (const auto& test : cases) {
+    context.m_settingPercent = test.percent;
+    EXPECT_NEAR(m_view->computeDeviation(0, OdGePoint3d::kOrigin), test.deviation, 1e-12)
+        << test.percent;
+    EXPECT_NEAR(m_view->computeDeviation(1, OdGePoint3d::kOrigin), 0.05, 1e-12);
+  }
+  view.setUserGiContext(nullptr);
   m_view->setViewport(OdGsDeviceRect{0, 0, 0, 100});
   EXPECT_EQ(m_view->computeDeviation(0, OdGePoint3d::kOrigin), 1e100);
 }
