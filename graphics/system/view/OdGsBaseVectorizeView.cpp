@@ -121,15 +121,7 @@ bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
   if (device && !device->isValid() && device->supportPartialUpdate())
     updateDeviceGeometry();
   // The device's valid state survives the extents pass.
-  const bool deviceWasValid = device && !(device->flags() & OdGsBaseVectorizeDevice::kInvalid);
-  struct ValidityGuard {
-    OdGsBaseVectorizeDevice* device;
-    bool wasValid;
-    ~ValidityGuard() {
-      if (device && wasValid)
-        device->setValidState(true);
-    }
-  } guard{device, deviceWasValid};
+  DeviceValidityGuard validity(*this);
   OdGsVectorizerScope vectorizer(*this, false);
   {
     const OdUInt32 savedFlags = vectorizer->stateFlags();

@@ -93,6 +93,15 @@ bool polygonContains(const OdGePoint2d* points, OdInt32 count, const OdGePoint2d
 
 } // namespace
 
+OdGsViewImpl::DeviceValidityGuard::DeviceValidityGuard(OdGsViewImpl& view)
+    : m_pDevice(view.baseDevice()),
+      m_wasValid(m_pDevice && !(m_pDevice->flags() & OdGsBaseVectorizeDevice::kInvalid)) {}
+
+OdGsViewImpl::DeviceValidityGuard::~DeviceValidityGuard() {
+  if (m_pDevice && m_wasValid)
+    m_pDevice->setValidState(true);
+}
+
 OdGsViewImpl::OdGsViewImpl() = default;
 
 OdGsViewImpl::~OdGsViewImpl() {

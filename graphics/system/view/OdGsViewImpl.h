@@ -53,6 +53,20 @@ public:
   using DrawableHolderArray = OdArray<DrawableHolder, OdObjectsAllocator<DrawableHolder>>;
   using LayerIdArray = OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>;
 
+  // Remembers for one operation whether the view's device was valid, and makes it valid again at
+  // the end when it was (its invalid rectangles are dropped).
+  class DeviceValidityGuard {
+  public:
+    explicit DeviceValidityGuard(OdGsViewImpl& view);
+    ~DeviceValidityGuard();
+    DeviceValidityGuard(const DeviceValidityGuard&) = delete;
+    DeviceValidityGuard& operator=(const DeviceValidityGuard&) = delete;
+
+  private:
+    OdGsBaseVectorizeDevice* m_pDevice;
+    bool m_wasValid;
+  };
+
   OdGsViewImpl();
   ~OdGsViewImpl() override;
   OdGsViewImpl(const OdGsViewImpl&) = delete;
