@@ -5,6 +5,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 
 OdGsVectorizerScope::OdGsVectorizerScope(OdGsBaseVectorizeView& view, bool forUpdate)
     : m_view(view), m_pVectorizer(view.getVectorizer(forUpdate)) {}
@@ -124,13 +125,22 @@ bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
   DeviceValidityGuard validity(*this);
   OdGsVectorizerScope vectorizer(*this, false);
   {
+    // Nothing reaches the device; the flags and the branch come back on every way out.
     const OdUInt32 savedFlags = vectorizer->stateFlags();
-    struct FlagsRestore {
+    OdGiConveyorOutput& branch = vectorizer->embranchmentBranchOutput();
+    struct Restore {
       OdGsBaseVectorizer& vectorizer;
       OdUInt32 flags;
-      ~FlagsRestore() { vectorizer.setStateFlags(flags); }
-    } restore{*vectorizer, savedFlags};
-    vectorizer->setStateFlags(savedFlags | OdGsBaseVectorizer::kExtentsPass);
+      OdGiConveyorOutput& branch;
+      OdGiConveyorGeometry& destination;
+      ~Restore() {
+        vectorizer.setStateFlags(flags);
+        branch.setDestGeometry(destination);
+      }
+    } restore{*vectorizer, savedFlags, branch, branch.destGeometry()};
+    branch.setDestGeometry(odgiEmptyGeometry);
+    vectorizer->setStateFlags(savedFlags | OdGsBaseVectorizer::kExtentsPass |
+                              OdGsBaseVectorizer::kProcessingModelNode);
     vectorizer->beginVectorization();
     struct EndScope {
       OdGsBaseVectorizer& vectorizer;

@@ -53,7 +53,10 @@ TEST_F(GsVectorizeView, EyeExtentsAndSceneDepth) {
   m_view->add(square(OdGePoint3d(2, 2, 0), 6).get(), nullptr);
   m_device->update();
   ASSERT_TRUE(m_device->isValid());
+  const std::size_t drawn = m_device->frame().size();
   ASSERT_TRUE(view.eyeExtents(box));
+  // The extents pass draws nothing to the device.
+  EXPECT_EQ(m_device->frame().size(), drawn);
   // Eye coordinates: the target is the origin.
   EXPECT_NEAR(box.minPoint().x, -3.0, 1e-9);
   EXPECT_NEAR(box.maxPoint().y, 3.0, 1e-9);
