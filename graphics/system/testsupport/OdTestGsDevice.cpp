@@ -7,11 +7,14 @@
 
 // --- Vectorizer ---------------------------------------------------------------------------------
 
-OdTestGsVectorizer::OdTestGsVectorizer() : m_metafiler(OdGiMetafiler::createObject()) {
+OdTestGsVectorizer::OdTestGsVectorizer()
+    : m_metafiler(OdGiMetafiler::createObject()), m_playXform(OdGiXform::createObject()) {
   output().setDestGeometry(m_sink);
   m_sink.setDrawContext(this);
   m_metafiler->setDrawContext(this);
-  m_metafiler->setCoordinateSpace(OdGiMetafiler::kDevice);
+  m_metafiler->setCoordinateSpace(OdGiMetafiler::kWorld);
+  m_playXform->input().addSourceNode(m_playEntry);
+  m_playXform->output().setDestGeometry(m_sink);
 }
 
 OdTestGsDevice* OdTestGsVectorizer::testDevice() const {
@@ -56,7 +59,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   if (!device || !metafile)
     return;
   ++device->m_recordingsPlayed;
-  static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_sink, this);
+  m_playXform->setTransform(view().worldToDeviceMatrix());
+  static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);
   flushDirect();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A recording display device for tests of the graphics system, and the reference for the hooks a
 // display device overrides. Its views are multithreaded joins of OdTestGsVectorizer, which
-// records what a drawable draws through the metafiler into counted geometry metafiles
-// (newGsMetafile), plays them into the device's frame log with the traits, selection marker and
-// device-pixel points of each primitive, and keeps the errors deviceHookB reports. The device can
-// switch partial update on, set its flags and the answers of deviceQueryA/B/C, and paint a frame
-// into the test rasteriser.
+// records what a drawable draws through the metafiler into counted geometry metafiles in world
+// coordinates (newGsMetafile), plays them through the view's transform into the device's frame log
+// with the traits, selection marker and device-pixel points of each primitive, and keeps the errors
+// deviceHookB reports. The device can switch partial update on, set its flags and the answers of
+// deviceQueryA/B/C, and paint a frame into the test rasteriser.
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsBaseModule.h"
@@ -13,6 +13,7 @@
 #include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ private:
 
   OdTestRecordingSimplifier m_sink;
   OdGiMetafilerPtr m_metafiler;
+  // Recordings hold world coordinates; they play through the view's world-to-device transform.
+  OdGiConveyorEntryPoint m_playEntry;
+  OdGiXformPtr m_playXform;
 };
 
 using OdTestGsDeviceView = OdGsBaseVectorizeViewJoinMT<OdTestGsVectorizer>;

@@ -4,6 +4,7 @@
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "runtime/objects/OdError.h"
 
 #include <exception>
@@ -202,21 +203,42 @@ void OdGsBaseVectorizer::regenerateUnmodelled(OdGsViewImpl::DrawableHolder& hold
     accumulateWorldExtents(drawable.get(), total);
     return;
   }
-  // Measure the drawable alone: its world extents and largest lineweight.
+  // Measure the drawable alone: its world extents and largest lineweight. The recording and the
+  // accumulator take the same geometry in world coordinates, the accumulator on the
+  // embranchment's first output.
   OdGeExtents3d saved;
   const bool hadExtents = total.getExtents(saved);
   const OdInt32 savedIndex = total.maxLineweightIndex();
   total.setExtents(OdGeExtents3d());
   const OdInt32 kind = target.regenerationKind();
   total.setTrackLineweight(regenerate && kind >= 2 && kind <= 4);
-  accumulateWorldExtents(drawable.get(), total);
-  if (!regenerate) {
-    holder.reserved.release();
-  } else {
-    m_stateFlags &= ~OdUInt32(kProcessingModelNode);
-    beginMetafile(holder.reserved.get());
-    draw(drawable.get());
-    endMetafile(holder.reserved.get());
+  total.setDrawContext(this);
+  {
+    OdGiConveyorOutput& branch = embranchmentBranchOutput();
+    struct Restore {
+      OdGsBaseVectorizer& vectorizer;
+      OdGsExtAccum& accumulator;
+      OdGeMatrix3d transform;
+      OdGiConveyorOutput& branch;
+      OdGiConveyorGeometry& destination;
+      ~Restore() {
+        accumulator.input().removeSourceNode(vectorizer.drawContextOfBase());
+        vectorizer.setEyeToOutputTransform(transform);
+        branch.setDestGeometry(destination);
+      }
+    } restore{*this, total, eyeToOutputTransform(), branch, branch.destGeometry()};
+    setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+    total.input().addSourceNode(drawContextOfBase());
+    if (!regenerate) {
+      holder.reserved.release();
+      branch.setDestGeometry(odgiEmptyGeometry);
+      draw(drawable.get());
+    } else {
+      m_stateFlags &= ~OdUInt32(kProcessingModelNode);
+      beginMetafile(holder.reserved.get());
+      draw(drawable.get());
+      endMetafile(holder.reserved.get());
+    }
   }
   const OdInt32 lineweight = total.maxLineweight();
   if (!(target.viewFlags() & OdGsViewImpl::kInvalid) && holder.lastExtents.isValidExtents())

@@ -96,6 +96,8 @@ TEST_F(GsVectorizer, TwoViewsDrawTheirSquaresAndBordersThenRedrawOnlyTheInvalidP
   EXPECT_EQ(updated, (OdGsDeviceRect{0, 0, 220, 100}));
   EXPECT_EQ(m_device->m_recordingsMade, 2);
   EXPECT_EQ(m_device->m_recordingsPlayed, 2);
+  EXPECT_EQ(leftSquare->m_worldDraws, 1);
+  EXPECT_EQ(rightSquare->m_worldDraws, 1);
   EXPECT_EQ(m_device->m_emptyRecordings, 0);
   EXPECT_TRUE(m_left->isValid());
   EXPECT_TRUE(m_right->isValid());
@@ -217,7 +219,8 @@ TEST_F(GsVectorizer, DrawingErrorsGoToTheDeviceAndDrawingGoesOn) {
   m_left->add(odd.get(), nullptr);
   m_left->add(square(OdGePoint3d(2, 2, 0), 6).get(), nullptr);
   m_device->update();
-  ASSERT_FALSE(m_device->m_errors.empty());
+  // Each drawable is drawn once, into its recording.
+  ASSERT_EQ(m_device->m_errors.size(), 2u);
   EXPECT_EQ(m_device->m_errors.front().drawableId, odTestStub(9));
   EXPECT_EQ(m_device->m_errors.front().code, eInvalidInput);
   EXPECT_EQ(m_device->m_errors.back().drawableId, nullptr);
