@@ -268,3 +268,21 @@ TEST_F(GsDevice, AViewOutlivingItsDeviceIsDetached) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GsDevice, TheHelperViewCarriesClientFlagTwo) {
+  EXPECT_EQ(OdUInt32(OdGsClientViewInfo::kHelperView), 2u);
+  m_device->onSize(rect(0, 0, 100, 100));
+  OdGsClientViewInfo plain;
+  OdGsClientViewInfo helper;
+  helper.viewportFlags = 2;
+  OdGsViewPtr first = m_device->createView(&plain);
+  OdGsViewPtr second = m_device->createView(&helper);
+  m_device->addView(first.get());
+  EXPECT_EQ(m_device->findHelperView(), nullptr);
+  m_device->addView(second.get());
+  EXPECT_EQ(m_device->findHelperView(), OdGsViewImpl::cast(second.get()).get());
+}
+
+} // namespace
