@@ -48,7 +48,7 @@ namespace {
 
 // The running module; set by the acquisition and at the beginning of the start, cleared at the
 // end of the stop.
-OdGiModuleObject* g_pModule = nullptr;
+OdRxModule* g_pModule = nullptr;
 
 using ClassStep = void (*)();
 
@@ -220,23 +220,12 @@ OdRxModule* odgiCreateModuleObject(const OdString& moduleName) {
 }
 
 void odgiAcquireModule() {
-  if (!g_pModule) {
-    OdRxModule* module =
-        odrxLoadStaticModule(OdString(OdGiModuleObject::kModuleName), &odgiCreateModuleObject);
-    if (!module)
-      throw OdError(eNotInitializedYet);
-    g_pModule = static_cast<OdGiModuleObject*>(module);
-  }
-  g_pModule->addReference();
+  odrxAcquireHeldModule(g_pModule, OdString(OdGiModuleObject::kModuleName),
+                        &odgiCreateModuleObject);
 }
 
 void odgiReleaseModule() {
-  if (!g_pModule)
-    throw OdError(eNotInitializedYet);
-  OdRxModule* module = g_pModule;
-  module->releaseReference();
-  if (module->getReferenceCount() == 0)
-    odrxGetDynamicLinker()->unloadModule(module->moduleName());
+  odrxReleaseHeldModule(g_pModule);
 }
 
 void odgiThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {
