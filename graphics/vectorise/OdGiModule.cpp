@@ -14,6 +14,7 @@
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
 #include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
@@ -55,10 +56,12 @@ using ClassStep = void (*)();
 // The registration table, in start order.
 // clang-format off
 constexpr ClassStep kRegistrations[] = {
+    &OdGiHlrResults::rxInit,
     &OdGiConveyorNode::rxInit,
     &OdGiLinetypeApplier::rxInit,
     &OdGiConveyorEmbranchment::rxInit,
     &OdGiExtAccum::rxInit,
+    &OdGiHLRemover::rxInit,
     &OdGiLinetyper::rxInit,
     &OdGiModelToViewProc::rxInit,
     &OdGiModelSection::rxInit,
@@ -117,6 +120,7 @@ constexpr ClassStep kRemovals[] = {
     &OdGiLinetypeRedir::rxUninit,
     &OdGiDgLinetyper::rxUninit,
     &OdGiDgLinetypeTraits::rxUninit,
+    &OdGiHlrResults::rxUninit,
     &OdGiIndirectEntityAccessor::rxUninit,
     &OdGiTranslationXform::rxUninit,
     &OdGiXformOptimizer::rxUninit,
@@ -141,6 +145,7 @@ constexpr ClassStep kRemovals[] = {
     &OdGiLinetypeApplier::rxUninit,
     &OdGiConveyorEmbranchment::rxUninit,
     &OdGiExtAccum::rxUninit,
+    &OdGiHLRemover::rxUninit,
     &OdGiLinetyper::rxUninit,
     &OdGiSectionGeometryMap::rxUninit,
     &OdGiModelSection::rxUninit,

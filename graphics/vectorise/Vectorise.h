@@ -52,6 +52,7 @@
 #include "graphics/vectorise/extents/OdGiFastExtCalc.h"
 #include "graphics/vectorise/extents/OdGiTextExtents.h"
 #include "graphics/vectorise/extents/OdGiTransformed.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
 #include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
 #include "graphics/vectorise/metafile/OdGiMetafileRecords.h"
