@@ -14,6 +14,7 @@
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
 #include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
@@ -48,17 +49,19 @@ namespace {
 
 // The running module; set by the acquisition and at the beginning of the start, cleared at the
 // end of the stop.
-OdGiModuleObject* g_pModule = nullptr;
+OdRxModule* g_pModule = nullptr;
 
 using ClassStep = void (*)();
 
 // The registration table, in start order.
 // clang-format off
 constexpr ClassStep kRegistrations[] = {
+    &OdGiHlrResults::rxInit,
     &OdGiConveyorNode::rxInit,
     &OdGiLinetypeApplier::rxInit,
     &OdGiConveyorEmbranchment::rxInit,
     &OdGiExtAccum::rxInit,
+    &OdGiHLRemover::rxInit,
     &OdGiLinetyper::rxInit,
     &OdGiModelToViewProc::rxInit,
     &OdGiModelSection::rxInit,
@@ -117,6 +120,7 @@ constexpr ClassStep kRemovals[] = {
     &OdGiLinetypeRedir::rxUninit,
     &OdGiDgLinetyper::rxUninit,
     &OdGiDgLinetypeTraits::rxUninit,
+    &OdGiHlrResults::rxUninit,
     &OdGiIndirectEntityAccessor::rxUninit,
     &OdGiTranslationXform::rxUninit,
     &OdGiXformOptimizer::rxUninit,
@@ -141,6 +145,7 @@ constexpr ClassStep kRemovals[] = {
     &OdGiLinetypeApplier::rxUninit,
     &OdGiConveyorEmbranchment::rxUninit,
     &OdGiExtAccum::rxUninit,
+    &OdGiHLRemover::rxUninit,
     &OdGiLinetyper::rxUninit,
     &OdGiSectionGeometryMap::rxUninit,
     &OdGiModelSection::rxUninit,
@@ -220,23 +225,12 @@ OdRxModule* odgiCreateModuleObject(const OdString& moduleName) {
 }
 
 void odgiAcquireModule() {
-  if (!g_pModule) {
-    OdRxModule* module =
-        odrxLoadStaticModule(OdString(OdGiModuleObject::kModuleName), &odgiCreateModuleObject);
-    if (!module)
-      throw OdError(eNotInitializedYet);
-    g_pModule = static_cast<OdGiModuleObject*>(module);
-  }
-  g_pModule->addReference();
+  odrxAcquireHeldModule(g_pModule, OdString(OdGiModuleObject::kModuleName),
+                        &odgiCreateModuleObject);
 }
 
 void odgiReleaseModule() {
-  if (!g_pModule)
-    throw OdError(eNotInitializedYet);
-  OdRxModule* module = g_pModule;
-  module->releaseReference();
-  if (module->getReferenceCount() == 0)
-    odrxGetDynamicLinker()->unloadModule(module->moduleName());
+  odrxReleaseHeldModule(g_pModule);
 }
 
 void odgiThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {

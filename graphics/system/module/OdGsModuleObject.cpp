@@ -18,7 +18,7 @@ const OdChar* const OdGsModuleObject::kModuleName = u"VO_Do.dll";
 
 namespace {
 
-OdGsModuleObject* g_pModule = nullptr;
+OdRxModule* g_pModule = nullptr;
 
 // One row of the class table.
 struct ClassRow {
@@ -66,23 +66,12 @@ OdRxModule* odgsCreateModuleObject(const OdString& moduleName) {
 }
 
 void odgsAcquireModule() {
-  if (!g_pModule) {
-    OdRxModule* module =
-        odrxLoadStaticModule(OdString(OdGsModuleObject::kModuleName), &odgsCreateModuleObject);
-    if (!module)
-      throw OdError(eNotInitializedYet);
-    g_pModule = static_cast<OdGsModuleObject*>(module);
-  }
-  g_pModule->addReference();
+  odrxAcquireHeldModule(g_pModule, OdString(OdGsModuleObject::kModuleName),
+                        &odgsCreateModuleObject);
 }
 
 void odgsReleaseModule() {
-  if (!g_pModule)
-    throw OdError(eNotInitializedYet);
-  OdRxModule* module = g_pModule;
-  module->releaseReference();
-  if (module->getReferenceCount() == 0)
-    odrxGetDynamicLinker()->unloadModule(module->moduleName());
+  odrxReleaseHeldModule(g_pModule);
 }
 
 const OdChar* odgsModuleClassName(OdUInt32 index) {

@@ -64,7 +64,7 @@ const std::initializer_list<double> kPatterns[] = {
     {7, -2, 7, -2, 0, -2},
     {7, -2, 0, -2, 0, -2},
     {7, -2, 7, -2, 0, -2, 0, -2},
-    {7, -2, 7, -2, 0, -2, 0, -2}, // the dashes of the entry before, as published
+    {7, -2, 7, -2, 0, -2, 0, -2}, // the dashes of the entry before, kept so
     {7, -2, 7, -2, 0, -2, 0, -2, 0, -2},
 };
 
@@ -217,7 +217,6 @@ void OdGiPlotGeneratorImpl::setDeviation(const OdGiDeviation* deviation) {
 
 void OdGiPlotGeneratorImpl::setDeviation(const OdGeDoubleArray& deviations) {
   OdGiGeometrySimplifier::setDeviation(deviations);
-  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(nullptr));
 }
 
 void OdGiPlotGeneratorImpl::setDrawContext(OdGiConveyorContext* drawContext) {

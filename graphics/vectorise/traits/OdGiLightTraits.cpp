@@ -19,11 +19,6 @@ OD_RX_DEFINE_SLOT_CLASS(OdGiWebLightTraits, OdGiPointLightTraits, odrxGiWebLight
 
 namespace {
 
-template <class Impl, class Interface>
-OdRxObjectPtr create() {
-  return OdRxObjectPtr(static_cast<Interface*>(new OdRxObjectImpl<Impl, Impl>()), kOdRxObjAttach);
-}
-
 constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
@@ -31,7 +26,7 @@ constexpr double kPi = 3.14159265358979323846;
 #define OD_GI_DEFINE_LIGHT_TRAITS(ClassName, Interface)                                            \
   OD_RX_DEFINE_CLASS(ClassName, Interface, ClassName::pseudoConstructor)                           \
   OdRxObjectPtr ClassName::pseudoConstructor() {                                                   \
-    return create<ClassName, Interface>();                                                         \
+    return OdRxObjectImpl<ClassName, Interface>::createObject();                                   \
   }
 
 OD_GI_DEFINE_LIGHT_TRAITS(OdGiPointLightTraitsImpl, OdGiPointLightTraits)

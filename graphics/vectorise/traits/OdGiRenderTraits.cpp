@@ -24,11 +24,6 @@ OD_RX_DEFINE_SLOT_CLASS(OdGiVisualStyleTraits, OdGiDrawableTraits, odrxGiVisualS
 
 namespace {
 
-template <class Impl, class Interface>
-OdRxObjectPtr create() {
-  return OdRxObjectPtr(static_cast<Interface*>(new OdRxObjectImpl<Impl, Impl>()), kOdRxObjAttach);
-}
-
 template <class T, std::size_t N>
 T& at(T (&values)[N], OdUInt32 index) {
   if (index >= N)
@@ -41,7 +36,7 @@ T& at(T (&values)[N], OdUInt32 index) {
 #define OD_GI_DEFINE_RENDER_TRAITS(ClassName, Interface)                                           \
   OD_RX_DEFINE_CLASS(ClassName, Interface, ClassName::pseudoConstructor)                           \
   OdRxObjectPtr ClassName::pseudoConstructor() {                                                   \
-    return create<ClassName, Interface>();                                                         \
+    return OdRxObjectImpl<ClassName, Interface>::createObject();                                   \
   }
 
 OD_GI_DEFINE_RENDER_TRAITS(OdGiSolidBackgroundTraitsImpl, OdGiSolidBackgroundTraits)

@@ -70,13 +70,78 @@ public:
   virtual double scale() const = 0;
 };
 
-// The render settings and the mental-ray rows: the whole extension record in and out.
+// The render settings, then one setter and getter per mental-ray row (OdGiTraitsData.h), in row
+// order; a row of several values takes and gives them all at once.
 class OdGiMentalRayRenderSettingsTraits : public OdGiRenderSettingsTraits {
   OD_RX_DECLARE_CLASS(OdGiMentalRayRenderSettingsTraits);
 
 public:
-  virtual void setMentalRayData(const OdGiMentalRayRenderSettingsTraitsData& data) = 0;
-  virtual void mentalRayData(OdGiMentalRayRenderSettingsTraitsData& data) const = 0;
+  virtual void setRow1(OdInt32 a, OdInt32 b) = 0;
+  virtual void row1(OdInt32& a, OdInt32& b) const = 0;
+  virtual void setRow2(OdInt32 a, double b, double c) = 0;
+  virtual void row2(OdInt32& a, double& b, double& c) const = 0;
+  virtual void setRow3(float a, float b, float c, float d) = 0;
+  virtual void row3(float& a, float& b, float& c, float& d) const = 0;
+  virtual void setRow4(OdInt32 value) = 0;
+  virtual OdInt32 row4() const = 0;
+  virtual void setRow5(bool value) = 0;
+  virtual bool row5() const = 0;
+  virtual void setRow6(bool value) = 0;
+  virtual bool row6() const = 0;
+  virtual void setRow7(OdInt32 a, OdInt32 b, OdInt32 c) = 0;
+  virtual void row7(OdInt32& a, OdInt32& b, OdInt32& c) const = 0;
+  virtual void setRow8(bool value) = 0;
+  virtual bool row8() const = 0;
+  virtual void setRow9(OdInt32 value) = 0;
+  virtual OdInt32 row9() const = 0;
+  virtual void setRow10(bool value) = 0;
+  virtual bool row10() const = 0;
+  virtual void setRow11(double value) = 0;
+  virtual double row11() const = 0;
+  virtual void setRow12(OdInt32 value) = 0;
+  virtual OdInt32 row12() const = 0;
+  virtual void setRow13(OdInt32 a, OdInt32 b, OdInt32 c) = 0;
+  virtual void row13(OdInt32& a, OdInt32& b, OdInt32& c) const = 0;
+  virtual void setRow14(bool value) = 0;
+  virtual bool row14() const = 0;
+  virtual void setRow15(OdInt32 value) = 0;
+  virtual OdInt32 row15() const = 0;
+  virtual void setRow16(bool a, bool b, bool c) = 0;
+  virtual void row16(bool& a, bool& b, bool& c) const = 0;
+  virtual void setRow17(double a, double b) = 0;
+  virtual void row17(double& a, double& b) const = 0;
+  virtual void setRow18(double value) = 0;
+  virtual double row18() const = 0;
+  virtual void setRow19(OdInt32 value) = 0;
+  virtual OdInt32 row19() const = 0;
+  virtual void setRow20(OdInt32 a, float b) = 0;
+  virtual void row20(OdInt32& a, float& b) const = 0;
+  virtual void setRow21(OdInt32 value) = 0;
+  virtual OdInt32 row21() const = 0;
+  virtual void setRow22(OdInt32 value) = 0;
+  virtual OdInt32 row22() const = 0;
+  virtual void setRow23(bool value) = 0;
+  virtual bool row23() const = 0;
+  virtual void setRow24(const OdString& value) = 0;
+  virtual OdString row24() const = 0;
+  virtual void setRow25(OdInt32 value) = 0;
+  virtual OdInt32 row25() const = 0;
+  virtual void setRow26(OdInt32 value) = 0;
+  virtual OdInt32 row26() const = 0;
+  virtual void setRow27(OdInt32 value) = 0;
+  virtual OdInt32 row27() const = 0;
+  virtual void setRow28(float value) = 0;
+  virtual float row28() const = 0;
+  virtual void setRow29(OdInt32 value) = 0;
+  virtual OdInt32 row29() const = 0;
+  virtual void setRow30(OdInt32 value) = 0;
+  virtual OdInt32 row30() const = 0;
+  virtual void setRow31(OdInt32 value) = 0;
+  virtual OdInt32 row31() const = 0;
+  virtual void setRow32(double value) = 0;
+  virtual double row32() const = 0;
+  virtual void setRow33(OdInt32 value) = 0;
+  virtual OdInt32 row33() const = 0;
 };
 
 class OdGiRenderEnvironmentTraits : public OdGiDrawableTraits {
@@ -206,10 +271,132 @@ class OdGiMentalRayRenderSettingsTraitsImpl
     : public OdGiRenderSettingsTraitsBaseImpl<OdGiMentalRayRenderSettingsTraits,
                                               OdGiMentalRayRenderSettingsTraitsData> {
   OD_GI_RENDER_TRAITS_CLASS(OdGiMentalRayRenderSettingsTraitsImpl)
-  void setMentalRayData(const OdGiMentalRayRenderSettingsTraitsData& data) override {
-    m_data = data;
+  void setRow1(OdInt32 a, OdInt32 b) override {
+    m_data.m_row1[0] = a;
+    m_data.m_row1[1] = b;
   }
-  void mentalRayData(OdGiMentalRayRenderSettingsTraitsData& data) const override { data = m_data; }
+  void row1(OdInt32& a, OdInt32& b) const override {
+    a = m_data.m_row1[0];
+    b = m_data.m_row1[1];
+  }
+  void setRow2(OdInt32 a, double b, double c) override {
+    m_data.m_row2Int = a;
+    m_data.m_row2[0] = b;
+    m_data.m_row2[1] = c;
+  }
+  void row2(OdInt32& a, double& b, double& c) const override {
+    a = m_data.m_row2Int;
+    b = m_data.m_row2[0];
+    c = m_data.m_row2[1];
+  }
+  void setRow3(float a, float b, float c, float d) override {
+    m_data.m_row3[0] = a;
+    m_data.m_row3[1] = b;
+    m_data.m_row3[2] = c;
+    m_data.m_row3[3] = d;
+  }
+  void row3(float& a, float& b, float& c, float& d) const override {
+    a = m_data.m_row3[0];
+    b = m_data.m_row3[1];
+    c = m_data.m_row3[2];
+    d = m_data.m_row3[3];
+  }
+  void setRow4(OdInt32 value) override { m_data.m_row4 = value; }
+  OdInt32 row4() const override { return m_data.m_row4; }
+  void setRow5(bool value) override { m_data.m_row5 = value; }
+  bool row5() const override { return m_data.m_row5; }
+  void setRow6(bool value) override { m_data.m_row6 = value; }
+  bool row6() const override { return m_data.m_row6; }
+  void setRow7(OdInt32 a, OdInt32 b, OdInt32 c) override {
+    m_data.m_row7[0] = a;
+    m_data.m_row7[1] = b;
+    m_data.m_row7[2] = c;
+  }
+  void row7(OdInt32& a, OdInt32& b, OdInt32& c) const override {
+    a = m_data.m_row7[0];
+    b = m_data.m_row7[1];
+    c = m_data.m_row7[2];
+  }
+  void setRow8(bool value) override { m_data.m_row8 = value; }
+  bool row8() const override { return m_data.m_row8; }
+  void setRow9(OdInt32 value) override { m_data.m_row9 = value; }
+  OdInt32 row9() const override { return m_data.m_row9; }
+  void setRow10(bool value) override { m_data.m_row10 = value; }
+  bool row10() const override { return m_data.m_row10; }
+  void setRow11(double value) override { m_data.m_row11 = value; }
+  double row11() const override { return m_data.m_row11; }
+  void setRow12(OdInt32 value) override { m_data.m_row12 = value; }
+  OdInt32 row12() const override { return m_data.m_row12; }
+  void setRow13(OdInt32 a, OdInt32 b, OdInt32 c) override {
+    m_data.m_row13[0] = a;
+    m_data.m_row13[1] = b;
+    m_data.m_row13[2] = c;
+  }
+  void row13(OdInt32& a, OdInt32& b, OdInt32& c) const override {
+    a = m_data.m_row13[0];
+    b = m_data.m_row13[1];
+    c = m_data.m_row13[2];
+  }
+  void setRow14(bool value) override { m_data.m_row14 = value; }
+  bool row14() const override { return m_data.m_row14; }
+  void setRow15(OdInt32 value) override { m_data.m_row15 = value; }
+  OdInt32 row15() const override { return m_data.m_row15; }
+  void setRow16(bool a, bool b, bool c) override {
+    m_data.m_row16[0] = a;
+    m_data.m_row16[1] = b;
+    m_data.m_row16[2] = c;
+  }
+  void row16(bool& a, bool& b, bool& c) const override {
+    a = m_data.m_row16[0];
+    b = m_data.m_row16[1];
+    c = m_data.m_row16[2];
+  }
+  void setRow17(double a, double b) override {
+    m_data.m_row17[0] = a;
+    m_data.m_row17[1] = b;
+  }
+  void row17(double& a, double& b) const override {
+    a = m_data.m_row17[0];
+    b = m_data.m_row17[1];
+  }
+  void setRow18(double value) override { m_data.m_row18 = value; }
+  double row18() const override { return m_data.m_row18; }
+  void setRow19(OdInt32 value) override { m_data.m_row19 = value; }
+  OdInt32 row19() const override { return m_data.m_row19; }
+  void setRow20(OdInt32 a, float b) override {
+    m_data.m_row20Int = a;
+    m_data.m_row20 = b;
+  }
+  void row20(OdInt32& a, float& b) const override {
+    a = m_data.m_row20Int;
+    b = m_data.m_row20;
+  }
+  void setRow21(OdInt32 value) override { m_data.m_row21 = value; }
+  OdInt32 row21() const override { return m_data.m_row21; }
+  void setRow22(OdInt32 value) override { m_data.m_row22 = value; }
+  OdInt32 row22() const override { return m_data.m_row22; }
+  void setRow23(bool value) override { m_data.m_row23 = value; }
+  bool row23() const override { return m_data.m_row23; }
+  void setRow24(const OdString& value) override { m_data.m_row24 = value; }
+  OdString row24() const override { return m_data.m_row24; }
+  void setRow25(OdInt32 value) override { m_data.m_row25 = value; }
+  OdInt32 row25() const override { return m_data.m_row25; }
+  void setRow26(OdInt32 value) override { m_data.m_row26 = value; }
+  OdInt32 row26() const override { return m_data.m_row26; }
+  void setRow27(OdInt32 value) override { m_data.m_row27 = value; }
+  OdInt32 row27() const override { return m_data.m_row27; }
+  void setRow28(float value) override { m_data.m_row28 = value; }
+  float row28() const override { return m_data.m_row28; }
+  void setRow29(OdInt32 value) override { m_data.m_row29 = value; }
+  OdInt32 row29() const override { return m_data.m_row29; }
+  void setRow30(OdInt32 value) override { m_data.m_row30 = value; }
+  OdInt32 row30() const override { return m_data.m_row30; }
+  void setRow31(OdInt32 value) override { m_data.m_row31 = value; }
+  OdInt32 row31() const override { return m_data.m_row31; }
+  void setRow32(double value) override { m_data.m_row32 = value; }
+  double row32() const override { return m_data.m_row32; }
+  void setRow33(OdInt32 value) override { m_data.m_row33 = value; }
+  OdInt32 row33() const override { return m_data.m_row33; }
 };
 
 class OdGiRenderEnvironmentTraitsImpl

@@ -128,14 +128,21 @@ TEST_F(GiRenderTraits, RenderSettingsAndTheMentalRayRows) {
 
   auto mentalRay = create<OdGiMentalRayRenderSettingsTraits>(
       OdGiMentalRayRenderSettingsTraitsImpl::classDescriptor());
-  OdGiMentalRayRenderSettingsTraitsData changed;
-  changed.m_row24 = u"shader";
-  changed.m_row27 = 7;
-  mentalRay->setMentalRayData(changed);
-  OdGiMentalRayRenderSettingsTraitsData back;
-  mentalRay->mentalRayData(back);
-  EXPECT_EQ(back.m_row24, OdString(u"shader"));
-  EXPECT_EQ(back.m_row27, 7);
+  mentalRay->setRow24(u"shader");
+  mentalRay->setRow27(7);
+  mentalRay->setRow20(3, 2.5f);
+  mentalRay->setRow3(0.5f, 0.25f, 0.125f, 1.0f);
+  EXPECT_EQ(mentalRay->row24(), OdString(u"shader"));
+  EXPECT_EQ(mentalRay->row27(), 7);
+  OdInt32 count = 0;
+  float value = 0.0f;
+  mentalRay->row20(count, value);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(value, 2.5f);
+  const OdGiMentalRayRenderSettingsTraitsData& back =
+      static_cast<OdGiMentalRayRenderSettingsTraitsImpl&>(*mentalRay).data();
+  EXPECT_EQ(back.m_row3[2], 0.125f);
+  EXPECT_EQ(back.m_row9, 500) << "the other rows keep their defaults";
   EXPECT_TRUE(mentalRay->flag(0));
 }
 

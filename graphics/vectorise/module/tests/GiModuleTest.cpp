@@ -13,6 +13,7 @@
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
 #include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
 #include "graphics/vectorise/linetype/OdGiDgLinetyperImpl.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
@@ -90,10 +91,13 @@ std::function<bool(OdRxObject*)> is() {
 // The rows of the registration table, in start order.
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
+      // Its pseudo-constructor answers null.
+      INTERFACE_ROW(OdGiHlrResults, OdRxObject),
       INTERFACE_ROW(OdGiConveyorNode, OdRxObject),
       ROW(OdGiLinetypeApplier, OdRxObject, OdGiLinetypeApplierImpl),
       ROW(OdGiConveyorEmbranchment, OdGiConveyorNode, OdGiConveyorEmbranchmentImpl),
       ROW(OdGiExtAccum, OdGiConveyorNode, OdGiExtAccumImpl),
+      ROW(OdGiHLRemover, OdGiConveyorNode, OdGiHLRemoverImpl),
       ROW(OdGiLinetyper, OdGiConveyorNode, OdGiLinetyperImpl),
       ROW(OdGiModelToViewProc, OdRxObject, OdGiModelToViewProcImpl),
       ROW(OdGiModelSection, OdGiConveyorNode, OdGiModelSectionImpl),
@@ -155,6 +159,7 @@ TEST_F(GiModule, TheStartRegistersTheTableAndTheStopLeavesTheDictionaryAsItWas) 
     SCOPED_TRACE(round);
     odgiAcquireModule();
     OdSmartPtr<OdRxDictionary> dictionary = odrxGetClassDictionary();
+    EXPECT_EQ(table().size(), 51u);
     for (const Row& row : table()) {
       const std::string name = odTestPrintable(OdString(row.name));
       SCOPED_TRACE(name);

@@ -277,6 +277,36 @@ TEST_F(GiPlotGenerator, PolygonOutlinesAndFills) {
   EXPECT_TRUE(joinVertices[2].isEqualTo(square[3]));
 }
 
+TEST_F(GiPlotGenerator, FilledShellsWithDrawnEdgesAreTessellatedWhenWideOrPatterned) {
+  // Render mode 2 with fill type 1: faces filled and edges drawn.
+  m_view.m_mode = 2;
+  m_generator->setDrawContext(&m_drawContext);
+  m_drawContext.m_record.m_fillType = kOdGiFillAlways;
+  const OdGePoint3d corners[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+  const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+  const auto shell = [&](const OdGiVertexData* vertexData) {
+    m_dest.clear();
+    in().shellProc(4, corners, 5, faces, nullptr, nullptr, vertexData);
+    return m_dest.callsNamed("shellProc").size();
+  };
+  plotStyle(10.0, 0, 0);
+  EXPECT_EQ(shell(nullptr), 0u);
+  EXPECT_FALSE(m_dest.callsNamed("polygonProc").empty());
+  // Per-vertex colours, a thin solid line or a fill pattern: passed on.
+  const OdCmPackedColor colours[4] = {OdCmPackedColor(0xC2FF0000u), OdCmPackedColor(0xC200FF00u),
+                                      OdCmPackedColor(0xC20000FFu), OdCmPackedColor(0xC2FFFFFFu)};
+  OdGiVertexData vertexData;
+  vertexData.setTrueColors(colours);
+  EXPECT_EQ(shell(&vertexData), 1u);
+  plotStyle(1.0, 0, 0);
+  EXPECT_EQ(shell(nullptr), 1u);
+  plotStyle(10.0, 0, 0, 31, 68);
+  EXPECT_EQ(shell(nullptr), 1u);
+  // A thin patterned line is tessellated too.
+  plotStyle(1.0, 0, 0, 1);
+  EXPECT_EQ(shell(nullptr), 0u);
+}
+
 TEST_F(GiPlotGenerator, HorizontalBarsFillASquareWithStrokesEveryTenUnits) {
   const Points square = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}};
   plotStyle(10.0, 0, 0, 31, 68);
