@@ -182,7 +182,7 @@ OdInt32 OdGsViewImpl::lineweightToPixels(OdInt32 lineweight) const {
       throw OdError(eInvalidIndex);
     return m_lineweightEnum[static_cast<OdUInt32>(index)];
   }
-  return static_cast<OdInt32>(std::lround(double(lineweight) * m_lineweightToDcScale * 256.0)) >> 8;
+  return odrxRoundToIntSaturated(double(lineweight) * m_lineweightToDcScale * 256.0) >> 8;
 }
 
 double OdGsViewImpl::linetypeGenerationCriteria() const {
