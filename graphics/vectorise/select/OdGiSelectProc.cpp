@@ -509,13 +509,17 @@ void OdGiSelectProcImpl::polylineOut(OdInt32 numPoints, const OdGePoint3d* verte
     return;
   if ((m_mode == kWPoly || m_mode == kCPoly) && selectionCount < 3)
     return;
+  // Nothing lies inside a selection without points.
+  auto position = [&](const OdGePoint3d& point) {
+    return selectionCount ? odgePointInPolygon(flat(point), selection, selectionCount) : 0;
+  };
   if (m_sortByDepth) {
     for (OdInt32 i = 0; i < numPoints; ++i)
-      if (odgePointInPolygon(flat(vertexList[i]), selection, selectionCount) != 0)
+      if (position(vertexList[i]) != 0)
         recordHit(vertexList[i]);
     return;
   }
-  const OdInt32 where = odgePointInPolygon(flat(vertexList[0]), selection, selectionCount);
+  const OdInt32 where = position(vertexList[0]);
   if (where != 0 ? (m_mode == kCrossing || m_mode == kCPoly)
                  : (m_mode == kWindow || m_mode == kWPoly))
     markHit();

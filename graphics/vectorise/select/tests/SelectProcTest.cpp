@@ -141,6 +141,15 @@ TEST_F(GiSelectProc, WithoutReactorTheProbeFailsAndHitsReportNothing) {
   EXPECT_TRUE(m_reactor.m_reports.empty());
 }
 
+TEST_F(GiSelectProc, ASelectionWithoutPointsContainsNothing) {
+  m_select->set(nullptr, 0, 0, &m_reactor);
+  OdTestSelectDrawable drawable(m_context, 1);
+  line({{2, 2, 0}, {3, 3, 0}});
+  EXPECT_TRUE(drawable.flags() & Flags::kHit);
+  m_select->finishDrawable(0);
+  EXPECT_TRUE(m_reactor.m_reports.empty());
+}
+
 TEST_F(GiSelectProc, AWindowReportsALineWhollyInsideOnceAtTheEnd) {
   select({{0, 0}, {10, 10}}, 0);
   OdTestSelectDrawable drawable(m_context, 1);
