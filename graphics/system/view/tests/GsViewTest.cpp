@@ -306,3 +306,27 @@ TEST_F(GsView, InvalidateWithoutDeviceMarksTheView) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GsView, DeviceRectangleOfTheViewAndItsPlaceOnTheDevice) {
+  m_view->setViewport(OdGsDeviceRectDouble{10.5, 80.25, 60.5, 20.75});
+  OdGsDeviceRect rounded;
+  m_view->getViewport(rounded);
+  EXPECT_EQ(rounded, (OdGsDeviceRect{11, 80, 61, 21}));
+  // Minima rounded down, maxima up.
+  EXPECT_EQ(m_view->viewportDcRect(), (OdGsDeviceRect{10, 20, 61, 81}));
+  OdGsDevicePoint lowerLeft;
+  OdGsDevicePoint upperRight;
+  m_view->viewportDcCorners(lowerLeft, upperRight);
+  EXPECT_EQ(lowerLeft, (OdGsDevicePoint{11, 80}));
+  EXPECT_EQ(upperRight, (OdGsDevicePoint{61, 21}));
+  EXPECT_TRUE(m_view->isOnDevice());
+  // Beyond the device's output, or without area: not on the device.
+  m_view->setViewport(OdGsDeviceRect{300, 100, 400, 0});
+  EXPECT_FALSE(m_view->isOnDevice());
+  m_view->setViewport(OdGsDeviceRect{10, 50, 60, 50});
+  EXPECT_FALSE(m_view->isOnDevice());
+}
+
+} // namespace
