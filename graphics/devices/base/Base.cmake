@@ -4,6 +4,8 @@ list(APPEND GSDEVICES_HEADERS
   base/OdRxDispatchImpl.h
   base/OdRxPropDesc.h
   base/OdCommonDeviceProps.h
+  base/ExGsCompositeClientDevice.h
+  base/ExGsScreenDevice.h
   base/ExGsWin32Device.h
   base/GsDIBSection.h
   base/OdExExtendedLineWeightStyleClient.h

@@ -38,7 +38,7 @@ public:
   void setWindowDC(HDC dc);
   HWND window() const { return m_window; }
   void setWindow(HWND window) { m_window = window; }
-  HPALETTE logicalPalette() const { return m_palette; }
+  HPALETTE paletteHandle() const { return m_palette; }
   int depth() const { return m_colorDepth; }
   void setDepth(int depth) { m_colorDepth = depth; }
   bool paletteMode() const { return m_paletteMode; }

@@ -196,12 +196,12 @@ TEST_F(DeviceProperties, LogicalPaletteHasTwoToTheDepthEntries) {
 
   device->setDepth(16);
   device->createPalette(words.data(), 7);
-  EXPECT_EQ(device->logicalPalette(), nullptr); // no palette mode
+  EXPECT_EQ(device->paletteHandle(), nullptr); // no palette mode
 
   device->setDepth(8);
   device->setPaletteMode(true);
   device->createPalette(words.data(), 7);
-  HPALETTE palette = device->logicalPalette();
+  HPALETTE palette = device->paletteHandle();
   ASSERT_NE(palette, nullptr);
   ASSERT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 256u);
   std::vector<PALETTEENTRY> entries(256);
@@ -217,10 +217,10 @@ TEST_F(DeviceProperties, LogicalPaletteHasTwoToTheDepthEntries) {
 
   // A new palette replaces the old one; releasing the context deletes it.
   device->createPalette(words.data(), 1);
-  EXPECT_NE(device->logicalPalette(), palette);
+  EXPECT_NE(device->paletteHandle(), palette);
   EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 0u);
   device->releaseContext();
-  EXPECT_EQ(device->logicalPalette(), nullptr);
+  EXPECT_EQ(device->paletteHandle(), nullptr);
 }
 
 } // namespace
