@@ -4,6 +4,7 @@ list(APPEND GSDEVICES_HEADERS
   base/OdRxDispatchImpl.h
   base/OdRxPropDesc.h
   base/OdCommonDeviceProps.h
+  base/ExGsBitmapDevice.h
   base/ExGsCompositeClientDevice.h
   base/ExGsScreenDevice.h
   base/ExGsWin32Device.h

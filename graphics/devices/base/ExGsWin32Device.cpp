@@ -39,7 +39,7 @@ void ExGsWin32Device::fillPropertyMap(OdRxDictionary* map) const {
 
 void ExGsWin32Device::dropContext() {}
 
-int ExGsWin32Device::colorDepth() const {
+int ExGsWin32Device::colorDepth() {
   return GetDeviceCaps(m_windowDC, BITSPIXEL);
 }
 

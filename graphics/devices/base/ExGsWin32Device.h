@@ -23,7 +23,7 @@ public:
   // Forgets what was built on the window DC; nothing here.
   virtual void dropContext();
   // Bits per pixel of the window DC.
-  virtual int colorDepth() const;
+  virtual int colorDepth();
   virtual bool isScreenDevice() const;
   // Prepares drawing on the device context.
   virtual void createContext() = 0;
