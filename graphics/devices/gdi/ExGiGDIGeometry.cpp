@@ -2,6 +2,7 @@
 
 #include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
@@ -921,4 +922,37 @@ void ExGiGDIGeometry::flushGradients(HDC dc) {
   m_gradientVertices.clear();
   m_gradientTriangles.clear();
   m_triangleOut = &ExGiGDIGeometry::polygonTriangleOut;
+}
+
+void ExGiGDIGeometry::drawOwnerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                      const OdGeVector3d& v, const OdGiSelfGdiDrawable* drawable,
+                                      bool dcAligned) {
+  if (!m_dc || !drawable)
+    return;
+  constexpr double kZero = 1e-10;
+  auto zero = [](double value) { return std::fabs(value) <= kZero; };
+  if (dcAligned && !((zero(u.y) && zero(v.x)) || (zero(u.x) && zero(v.y))))
+    return;
+  const OdGePoint3d corners[] = {origin, origin + u, origin + v, origin + u + v};
+  double left = corners[0].x;
+  double right = corners[0].x;
+  double top = corners[0].y;
+  double bottom = corners[0].y;
+  for (const OdGePoint3d& corner : corners) {
+    left = std::min(left, corner.x);
+    right = std::max(right, corner.x);
+    top = std::min(top, corner.y);
+    bottom = std::max(bottom, corner.y);
+  }
+  OdGsDeviceRect rect;
+  try {
+    rect = OdGsDeviceRect{odrxRoundToInt(left), odrxRoundToInt(top), odrxRoundToInt(right),
+                          odrxRoundToInt(bottom)};
+  } catch (const OdError&) {
+    return; // beyond the device's coordinates
+  }
+  m_clipStack.push_back(SaveDC(m_dc));
+  IntersectClipRect(m_dc, rect.x0, rect.y0, rect.x1, rect.y1);
+  drawable->draw(const_cast<OdGiSelfGdiDrawable*>(drawable), m_dc, rect);
+  popClip();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class OdCmPackedColor;
+class OdGiSelfGdiDrawable;
 
 class ExGiGDIGeometry : public OdGiGeometrySimplifier, public OdGiPlotGenerator::PolylineOut {
 public:
@@ -124,6 +125,12 @@ public:
   void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
                     const OdGeVector3d* normal) override;
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+
+  // Lets an owner-drawn object draw itself into the bounding box of origin, origin + u,
+  // origin + v and origin + u + v, clipped to it. Nothing without a device context, when the box
+  // lies beyond the 32-bit range, or when dcAligned and u, v are not along the device axes.
+  void drawOwnerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                       const OdGiSelfGdiDrawable* drawable, bool dcAligned);
 
   // Wide polylines with a cached geometric pen.
   bool polylineOut(const OdGePoint3d* points, OdInt32 numPoints, OdInt32 endStyle,

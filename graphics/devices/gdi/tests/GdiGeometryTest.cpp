@@ -4,8 +4,10 @@
 
 #include "graphics/devices/base/GsDIBSection.h"
 #include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +305,43 @@ TEST_F(GdiGeometry, DetachPutsTheOwnPenAndBrushBack) {
   EXPECT_EQ(GetCurrentObject(m_image.memoryDC(), OBJ_PEN), m_originalPen);
   EXPECT_EQ(GetCurrentObject(m_image.memoryDC(), OBJ_BRUSH), m_originalBrush);
   m_geometry.attachDC(m_image.memoryDC());
+}
+
+// An owner-drawn object that paints its whole device context green and keeps its rectangle.
+class GreenOwnerDrawn : public OdGiSelfGdiDrawable {
+public:
+  void draw(OdRxObject* /*object*/, HDC__* dc, const OdGsDeviceRect& rect) const override {
+    ++calls;
+    lastRect = rect;
+    const RECT all{0, 0, 64, 64};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+  }
+  mutable int calls = 0;
+  mutable OdGsDeviceRect lastRect;
+};
+
+TEST_F(GdiGeometry, OwnerDrawnObjectsDrawClippedToTheirBox) {
+  OdStaticRxObject<GreenOwnerDrawn> drawable;
+  m_geometry.drawOwnerDrawDc({10, 20, 0}, {20, 0, 0}, {0, 10, 0}, &drawable, true);
+  ASSERT_EQ(drawable.calls, 1);
+  EXPECT_EQ(drawable.lastRect, (OdGsDeviceRect{10, 20, 30, 30}));
+  EXPECT_EQ(pixel(15, 25), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(5, 25), kWhite);
+  EXPECT_EQ(pixel(15, 35), kWhite);
+  EXPECT_EQ(m_geometry.clipDepth(), 0u);
+
+  // Turned against the device axes: drawn only when not asked to be aligned.
+  m_geometry.drawOwnerDrawDc({40, 40, 0}, {5, 5, 0}, {-5, 5, 0}, &drawable, true);
+  EXPECT_EQ(drawable.calls, 1);
+  m_geometry.drawOwnerDrawDc({40, 40, 0}, {5, 5, 0}, {-5, 5, 0}, &drawable, false);
+  EXPECT_EQ(drawable.calls, 2);
+  EXPECT_EQ(drawable.lastRect, (OdGsDeviceRect{35, 40, 45, 50}));
+
+  // A box beyond the 32-bit range draws nothing.
+  m_geometry.drawOwnerDrawDc({0, 0, 0}, {1e12, 0, 0}, {0, 10, 0}, &drawable, true);
+  EXPECT_EQ(drawable.calls, 2);
 }
 
 } // namespace
