@@ -20,6 +20,7 @@ struct Tables {
   std::map<UINT, std::vector<lumdex::user::MenuResourceItem>> menus;
   std::map<UINT, std::vector<ACCEL>> accelerators;
   std::map<UINT, lumdex::user::DialogResource> dialogs;
+  std::map<UINT, std::pair<SIZE, std::vector<UINT>>> toolBars;
   std::map<std::pair<ImageKind, UINT>, lumdex::user::ImageResource> images;
 };
 
@@ -120,6 +121,12 @@ void registerDialog(UINT id, const DialogResource& dialog) {
   all.dialogs[id] = dialog;
 }
 
+void registerToolBar(UINT id, SIZE buttonSize, std::span<const UINT> items) {
+  Tables& all = tables();
+  std::lock_guard lock(all.mutex);
+  all.toolBars[id] = {buttonSize, std::vector<UINT>(items.begin(), items.end())};
+}
+
 void registerImages(std::span<const ImageResource> images) {
   Tables& all = tables();
   std::lock_guard lock(all.mutex);
@@ -155,6 +162,17 @@ const DialogResource* findDialog(UINT id) {
   std::lock_guard lock(all.mutex);
   const auto found = all.dialogs.find(id);
   return found == all.dialogs.end() ? nullptr : &found->second;
+}
+
+bool findToolBar(UINT id, SIZE& buttonSize, std::span<const UINT>& items) {
+  Tables& all = tables();
+  std::lock_guard lock(all.mutex);
+  const auto found = all.toolBars.find(id);
+  if (found == all.toolBars.end())
+    return false;
+  buttonSize = found->second.first;
+  items = found->second.second;
+  return true;
 }
 
 const ImageResource* findImage(ImageKind kind, UINT id) {

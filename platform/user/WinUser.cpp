@@ -1554,8 +1554,12 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
       break;
     }
   }
-  if (changed)
+  if (changed && static_cast<DWORD>(old) != static_cast<DWORD>(GetWindowLongPtrW(window, index))) {
     notify(window, change);
+    STYLESTRUCT styles{static_cast<DWORD>(old), static_cast<DWORD>(GetWindowLongPtrW(window, index))};
+    SendMessageW(window, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
+                 reinterpret_cast<LPARAM>(&styles));
+  }
   return old;
 }
 

@@ -225,6 +225,8 @@ inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_STYLECHANGING = 0x007C;
+inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -513,6 +515,12 @@ struct PAINTSTRUCT {
   BYTE rgbReserved[32];
 };
 
+// WM_STYLECHANGED's lParam (wParam GWL_STYLE or GWL_EXSTYLE).
+struct STYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+};
+
 struct WINDOWPOS {
   HWND hwnd;
   HWND hwndInsertAfter;
@@ -623,7 +631,7 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 // GWLP_WNDPROC, GWLP_ID, GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE, GWLP_HWNDPARENT or an offset into
-// the extra bytes; the previous value.
+// the extra bytes; the previous value. A style that changed is reported with WM_STYLECHANGED.
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG GetWindowLongW(HWND window, int index);
 inline constexpr int GCLP_HBRBACKGROUND = -10;

@@ -28,6 +28,7 @@ enum class HandleKind : std::uint8_t {
   Accelerator,
   Cursor,
   Icon,
+  ImageList,
 };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while

@@ -37,6 +37,10 @@ public:
   // A widget shown in place of the image.
   void setHosted(QWidget* widget);
   QWidget* hosted() const { return m_hosted; }
+  // A widget handed to a Qt container (adoptWidget): Qt places it, the window follows.
+  void adopt(QWidget* presenter);
+  bool adopted() const { return m_adopted; }
+  QWidget* presenter() const { return m_presenter ? m_presenter.data() : nullptr; }
 
 protected:
   bool event(QEvent* event) override;
@@ -44,10 +48,14 @@ protected:
   bool eventFilter(QObject* object, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
 private:
+  void reportGeometry();
   HWND m_window;
   QPointer<QWidget> m_hosted;
+  QPointer<QWidget> m_presenter;
+  bool m_adopted = false;
 };
 
 // Registers the plain controls' classes ("Edit", "Button" …); the binding does at its install.
@@ -56,12 +64,15 @@ void registerControlClasses();
 // A top-level window: its client widget below the menu bar.
 class FrameWidget : public QWidget {
 public:
-  FrameWidget(HWND window, QWidget* owner);
+  FrameWidget(HWND window, QWidget* owner, Qt::WindowFlags flags);
   HWND window() const { return m_window; }
   void detach() { m_window = nullptr; }
   ClientWidget* client() const { return m_client; }
   QMenuBar* menuBar();
   bool hasMenuBar() const { return m_menuBar != nullptr; }
+  // The menu bar kept hidden whatever the menu (full screen).
+  void setMenuBarHidden(bool hidden) { m_menuBarHidden = hidden; }
+  bool menuBarHidden() const { return m_menuBarHidden; }
   void layoutClient();
 
 protected:
@@ -74,6 +85,7 @@ private:
   HWND m_window;
   ClientWidget* m_client;
   QMenuBar* m_menuBar = nullptr;
+  bool m_menuBarHidden = false;
   int m_reportedTop = 0;
 };
 
