@@ -2,6 +2,8 @@
 
 #include "platform/mfc/AfxWin.h"
 
+#include "platform/mfc/controls/AfxCmn.h"
+
 #include "platform/mfc/internal/AfxInternal.h"
 #include "platform/user/WinResponder.h"
 #include "platform/win32/com/WinCom.h"
@@ -682,5 +684,8 @@ BOOL AfxOleInit() {
 void AfxEnableControlContainer() {}
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* info) {
-  return info && info->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+  if (!info || info->dwSize != sizeof(INITCOMMONCONTROLSEX))
+    return FALSE;
+  AfxRegisterCommonControlClasses();
+  return TRUE;
 }

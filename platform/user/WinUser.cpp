@@ -808,6 +808,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     return FALSE;
   }
+  case WM_RBUTTONUP: {
+    // The context menu follows the right button's release, at the screen point.
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &point);
+    SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                 MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    return 0;
+  }
   case WM_CONTEXTMENU:
   case WM_MOUSEWHEEL:
     if (HWND parent = placementParent(object))

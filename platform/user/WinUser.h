@@ -563,7 +563,8 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // The default handling: WM_CLOSE destroys the window, WM_ERASEBKGND fills with the class's
 // brush, WM_PAINT validates, WM_SETTEXT/WM_GETTEXT keep the text, WM_SETCURSOR sets the class's
-// cursor (and asks the parent first), WM_CONTEXTMENU and WM_MOUSEWHEEL go to the parent,
+// cursor (and asks the parent first), WM_RBUTTONUP sends WM_CONTEXTMENU, which goes to the
+// parent as WM_MOUSEWHEEL does,
 // WM_SYSCOMMAND's close posts WM_CLOSE, WM_CTLCOLOR* answer the system colours, WM_GETDLGCODE,
 // WM_NCCREATE, WM_NCHITTEST and WM_MOUSEACTIVATE their usual answers; a window hosting a widget
 // hands the message's original input event to it. Everything else answers 0.

@@ -14,6 +14,13 @@ HWND createMdiClient(HWND frame);
 // The client's tab strip height (0 without the widget binding).
 int mdiTabHeight(HWND client);
 
+// The common controls' window classes.
+void registerListView();
+void registerTreeView();
+
+// Drops the temporary image list objects of this thread (the idle pass does).
+void deleteImageListTemporaries();
+
 // Registers the framework's own strings (once).
 void registerFrameworkStrings();
 

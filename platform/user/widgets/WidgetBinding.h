@@ -29,6 +29,8 @@ void hostWidget(HWND window, QWidget* widget);
 // rectangle follows the widget's geometry (WM_MOVE, WM_SIZE). `presenter` is the widget shown and
 // hidden with the window (the client widget when null). Null for a window without a widget.
 QWidget* adoptWidget(HWND window, QWidget* presenter = nullptr);
+// Qt's key to the virtual key; 0 for keys Windows has no code for.
+int virtualKeyOf(int qtKey);
 // The menu bar of a top-level window that has a menu; null otherwise.
 QMenuBar* menuBarOf(HWND window);
 // Shows or hides a top-level window's menu bar (a full-screen frame hides it); the client area

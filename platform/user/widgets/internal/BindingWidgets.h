@@ -4,6 +4,7 @@
 
 #include "platform/user/WinUser.h"
 #include "platform/user/WinUserHost.h"
+#include "platform/user/widgets/WidgetBinding.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -91,8 +92,6 @@ private:
 
 // Turns a Qt input event for `window`'s widget into a posted message (false: not input).
 bool postQtInput(HWND window, QWidget* widget, QEvent* event);
-// Qt's key to the virtual key; 0 for keys Windows has no code for.
-int virtualKeyOf(int qtKey);
 // While true the binding itself moves, sizes or focuses widgets: their events report nothing.
 bool applyingChange();
 // Fills a Qt menu from a menu object; its actions post WM_COMMAND to `owner` (or, with a null
