@@ -1,10 +1,10 @@
 #pragma once
 // Resources as data: an application registers its tables once, and the loaders find them by id.
 // Strings come from a tab-separated file made into a table by the build (lumdex_add_string_table
-// in cmake/LumdexResources.cmake); menus, accelerators, toolbars and dialog templates are C++ tables;
-// bitmaps, icons and cursors are PNG files compiled in with rcc, named here by their path in Qt's
-// resource system (":/…") with a hot spot for cursors. A later registration of an id replaces the
-// earlier one.
+// in cmake/LumdexResources.cmake); menus, accelerators, toolbars and dialog templates are C++
+// tables; bitmaps, icons and cursors are PNG files compiled in with rcc, named here by their path
+// in Qt's resource system (":/…") with a hot spot for cursors. A later registration of an id
+// replaces the earlier one.
 
 #include "platform/user/WinUser.h"
 

@@ -1564,7 +1564,8 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   }
   if (changed && static_cast<DWORD>(old) != static_cast<DWORD>(GetWindowLongPtrW(window, index))) {
     notify(window, change);
-    STYLESTRUCT styles{static_cast<DWORD>(old), static_cast<DWORD>(GetWindowLongPtrW(window, index))};
+    STYLESTRUCT styles{static_cast<DWORD>(old),
+                       static_cast<DWORD>(GetWindowLongPtrW(window, index))};
     SendMessageW(window, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
                  reinterpret_cast<LPARAM>(&styles));
   }

@@ -537,7 +537,9 @@ public:
   DWORD GetExtendedStyle() const {
     return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
   }
-  BOOL SetBkColor(COLORREF color) { return static_cast<BOOL>(SendMessage(LVM_SETBKCOLOR, 0, color)); }
+  BOOL SetBkColor(COLORREF color) {
+    return static_cast<BOOL>(SendMessage(LVM_SETBKCOLOR, 0, color));
+  }
   COLORREF GetBkColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETBKCOLOR)); }
   CSize SetIconSpacing(int cx, int cy);
   // A stable merge sort by `compare`, which gets the items' data.
@@ -602,7 +604,8 @@ public:
   HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
   BOOL ItemHasChildren(HTREEITEM item) const;
   BOOL SelectItem(HTREEITEM item) {
-    return static_cast<BOOL>(SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
+    return static_cast<BOOL>(
+        SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
   }
   BOOL GetItem(TVITEM* item) const {
     return static_cast<BOOL>(SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)));

@@ -58,8 +58,8 @@ std::uint32_t reduced(std::uint32_t pixel, UINT flags) {
 // The bitmap's pixels, top row first; false for a bitmap GDI does not know.
 bool bitmapPixels(HBITMAP bitmap, int& width, int& height, Pixels& pixels, bool& hasAlpha) {
   BITMAP description{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof description, &description) || description.bmWidth <= 0 ||
-      description.bmHeight <= 0)
+  if (!bitmap || !GetObjectW(bitmap, sizeof description, &description) ||
+      description.bmWidth <= 0 || description.bmHeight <= 0)
     return false;
   width = description.bmWidth;
   height = std::abs(description.bmHeight);
@@ -72,8 +72,8 @@ bool bitmapPixels(HBITMAP bitmap, int& width, int& height, Pixels& pixels, bool&
   info.bmiHeader.biCompression = BI_RGB;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   HDC hdc = CreateCompatibleDC(nullptr);
-  const int lines = GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-                              DIB_RGB_COLORS);
+  const int lines =
+      GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
   DeleteDC(hdc);
   if (lines <= 0)
     return false;
@@ -88,8 +88,8 @@ std::vector<Pixels> cutStrip(const ImageListObject& list, const Pixels& source, 
   std::vector<Pixels> result;
   const int count = std::max(1, width / list.width);
   const bool colourMask = maskColour != CLR_NONE && (list.flags & ILC_MASK);
-  const std::uint32_t maskRgb = (GetRValue(maskColour) << 16) | (GetGValue(maskColour) << 8) |
-                                GetBValue(maskColour);
+  const std::uint32_t maskRgb =
+      (GetRValue(maskColour) << 16) | (GetGValue(maskColour) << 8) | GetBValue(maskColour);
   for (int n = 0; n < count; ++n) {
     Pixels image(static_cast<std::size_t>(list.width) * static_cast<std::size_t>(list.height), 0);
     for (int y = 0; y < list.height && y < height; ++y) {
@@ -311,8 +311,8 @@ BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT st
     image = list->images[static_cast<std::size_t>(index)];
     background = list->background;
   }
-  const bool transparent = (style & ILD_TRANSPARENT) || background == CLR_NONE ||
-                           background == CLR_DEFAULT;
+  const bool transparent =
+      (style & ILD_TRANSPARENT) || background == CLR_NONE || background == CLR_DEFAULT;
   // A selected or focused image is mixed with the highlight colour.
   const int blend = (style & ILD_BLEND50) ? 128 : (style & ILD_BLEND25) ? 64 : 0;
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);

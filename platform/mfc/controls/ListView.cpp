@@ -95,14 +95,14 @@ public:
       emit dataChanged(index(first, 0), index(last, columnCount({}) - 1));
   }
   using QAbstractTableModel::beginInsertRows;
-  using QAbstractTableModel::beginResetModel;
-  using QAbstractTableModel::endResetModel;
   using QAbstractTableModel::beginRemoveRows;
+  using QAbstractTableModel::beginResetModel;
   using QAbstractTableModel::endInsertRows;
   using QAbstractTableModel::endRemoveRows;
+  using QAbstractTableModel::endResetModel;
+  using QAbstractTableModel::headerDataChanged;
   using QAbstractTableModel::layoutAboutToBeChanged;
   using QAbstractTableModel::layoutChanged;
-  using QAbstractTableModel::headerDataChanged;
 
 private:
   std::shared_ptr<ListControl> m_owner; // the Qt objects keep the state alive
@@ -157,8 +157,9 @@ public:
   }
   int image(int row, int column) const {
     const Item& item = items[static_cast<std::size_t>(row)];
-    return column < static_cast<int>(item.images.size()) ? item.images[static_cast<std::size_t>(column)]
-                                                         : -1;
+    return column < static_cast<int>(item.images.size())
+               ? item.images[static_cast<std::size_t>(column)]
+               : -1;
   }
   QPixmap picture(int row, int column) const;
   LRESULT notify(int code, NMHDR* header) const;
@@ -418,17 +419,17 @@ void ListControl::applyStyle() {
   report->setSelectionMode(mode);
   report->setHeaderHidden((style & LVS_NOCOLUMNHEADER) != 0);
   report->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
-  const auto triggers = (style & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked |
-                                                       QAbstractItemView::EditKeyPressed
-                                                 : QAbstractItemView::NoEditTriggers;
+  const auto triggers = (style & LVS_EDITLABELS)
+                            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                            : QAbstractItemView::NoEditTriggers;
   icons->setEditTriggers(triggers);
   report->setEditTriggers(triggers);
   int width = 32;
   int height = 32;
   ImageList_GetIconSize(lists[LVSIL_NORMAL], &width, &height);
   const int line = icons->fontMetrics().height();
-  const QSize grid = spacing.isValid() ? spacing
-                                       : QSize(std::max(width + 12, 75), height + 2 * line + 12);
+  const QSize grid =
+      spacing.isValid() ? spacing : QSize(std::max(width + 12, 75), height + 2 * line + 12);
   icons->setIconSize(QSize(width, height));
   icons->setGridSize(grid);
   int smallWidth = 16;
@@ -659,16 +660,16 @@ void ReportView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
   if ((m_control.items[static_cast<std::size_t>(row)].state & LVIS_FOCUSED) && hasFocus())
     state |= ODS_FOCUS;
   const int id = GetDlgCtrlID(window);
-  DRAWITEMSTRUCT draw{ODT_LISTVIEW,
-                      static_cast<UINT>(id),
-                      static_cast<UINT>(row),
-                      ODA_DRAWENTIRE,
-                      state,
-                      window,
-                      hdc,
-                      {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-                       bounds.top() + bounds.height()},
-                      static_cast<ULONG_PTR>(m_control.items[static_cast<std::size_t>(row)].data)};
+  DRAWITEMSTRUCT draw{
+      ODT_LISTVIEW,
+      static_cast<UINT>(id),
+      static_cast<UINT>(row),
+      ODA_DRAWENTIRE,
+      state,
+      window,
+      hdc,
+      {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()},
+      static_cast<ULONG_PTR>(m_control.items[static_cast<std::size_t>(row)].data)};
   if (HWND parent = GetParent(window))
     SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&draw));
   DeleteDC(hdc);
@@ -770,8 +771,8 @@ LRESULT ListControl::create() {
   report->setSelectionBehavior(QAbstractItemView::SelectRows);
   report->header()->setStretchLastSection(false);
   report->header()->setSectionsMovable(false);
-  for (QAbstractItemView* each : {static_cast<QAbstractItemView*>(icons),
-                                  static_cast<QAbstractItemView*>(report)}) {
+  for (QAbstractItemView* each :
+       {static_cast<QAbstractItemView*>(icons), static_cast<QAbstractItemView*>(report)}) {
     each->setItemDelegate(new EditDelegate(shared_from_this(), each));
     auto* filter = new InputFilter(shared_from_this());
     filter->setParent(each);
@@ -787,11 +788,10 @@ LRESULT ListControl::create() {
                      if (ListControl* control = controlOf(window))
                        control->selectionFromView();
                    });
-  QObject::connect(icons->selectionModel(), &QItemSelectionModel::currentChanged, stack,
-                   [window] {
-                     if (ListControl* control = controlOf(window))
-                       control->selectionFromView();
-                   });
+  QObject::connect(icons->selectionModel(), &QItemSelectionModel::currentChanged, stack, [window] {
+    if (ListControl* control = controlOf(window))
+      control->selectionFromView();
+  });
   QObject::connect(report->header(), &QHeaderView::sectionClicked, stack, [window](int section) {
     if (ListControl* control = controlOf(window)) {
       NMLISTVIEW click{};
@@ -1017,11 +1017,11 @@ LRESULT ListControl::message(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!rect || index < 0 || index >= count)
       return FALSE;
     const int column = message == LVM_GETSUBITEMRECT ? rect->top : 0;
-    if (column < 0 || (reportMode() && column >= std::max<int>(1, static_cast<int>(columns.size()))))
+    if (column < 0 ||
+        (reportMode() && column >= std::max<int>(1, static_cast<int>(columns.size()))))
       return FALSE;
     const QRect found = itemRect(index, column, rect->left);
-    *rect = {found.left(), found.top(), found.left() + found.width(),
-             found.top() + found.height()};
+    *rect = {found.left(), found.top(), found.left() + found.width(), found.top() + found.height()};
     return TRUE;
   }
   case LVM_ENSUREVISIBLE:
@@ -1319,8 +1319,9 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
-  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
-      LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+  return CImageList::FromHandle(
+      reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind),
+                                               reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const {
@@ -1366,8 +1367,8 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect& rect) con
 }
 
 CEdit* CListCtrl::EditLabel(int item) {
-  return static_cast<CEdit*>(
-      CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELW, static_cast<WPARAM>(item)))));
+  return static_cast<CEdit*>(CWnd::FromHandle(
+      reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELW, static_cast<WPARAM>(item)))));
 }
 
 CSize CListCtrl::SetIconSpacing(int cx, int cy) {

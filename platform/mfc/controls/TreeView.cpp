@@ -115,8 +115,9 @@ public:
     header->hwndFrom = m_window;
     header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m_window));
     header->code = static_cast<UINT>(code);
-    return parent ? SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header))
-                  : 0;
+    return parent
+               ? SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header))
+               : 0;
   }
   static void describe(const Node* node, TVITEMW& item) {
     item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
@@ -233,7 +234,8 @@ Node* TreeControl::insert(const TVINSERTSTRUCTW& insert) {
     position = 0;
   } else if (insert.hInsertAfter == TVI_SORT) {
     position = 0;
-    const QString text = QString::fromUtf16(made->text.data(), static_cast<qsizetype>(made->text.size()));
+    const QString text =
+        QString::fromUtf16(made->text.data(), static_cast<qsizetype>(made->text.size()));
     while (position < siblings.size() &&
            QString::fromUtf16(siblings[position]->text.data(),
                               static_cast<qsizetype>(siblings[position]->text.size()))
@@ -241,8 +243,8 @@ Node* TreeControl::insert(const TVINSERTSTRUCTW& insert) {
       ++position;
   } else if (insert.hInsertAfter && insert.hInsertAfter != TVI_LAST) {
     if (Node* after = find(insert.hInsertAfter); after && after->parent == parent) {
-      position = static_cast<std::size_t>(
-          std::find(siblings.begin(), siblings.end(), after) - siblings.begin() + 1);
+      position = static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), after) -
+                                          siblings.begin() + 1);
     }
   }
   Node* node = made.get();
@@ -696,8 +698,9 @@ LRESULT TreeControl::message(UINT message, WPARAM wParam, LPARAM lParam) {
     emit model->layoutAboutToBeChanged();
     std::stable_sort(node->children.begin(), node->children.end(), [](Node* a, Node* b) {
       return QString::fromUtf16(a->text.data(), static_cast<qsizetype>(a->text.size()))
-                 .compare(QString::fromUtf16(b->text.data(), static_cast<qsizetype>(b->text.size())),
-                          Qt::CaseInsensitive) < 0;
+                 .compare(
+                     QString::fromUtf16(b->text.data(), static_cast<qsizetype>(b->text.size())),
+                     Qt::CaseInsensitive) < 0;
     });
     emit model->layoutChanged();
     return TRUE;
@@ -800,8 +803,9 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind) {
-  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
-      TVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+  return CImageList::FromHandle(
+      reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind),
+                                               reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
 }
 
 CImageList* CTreeCtrl::GetImageList(int kind) const {

@@ -24,8 +24,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -526,15 +526,16 @@ void drawEntry(HWND combo, QPainter* painter, const QRect& rect, int item, UINT 
     return;
   SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
   const int id = GetDlgCtrlID(combo);
-  DRAWITEMSTRUCT draw{ODT_COMBOBOX,
-                      static_cast<UINT>(id),
-                      static_cast<UINT>(item),
-                      ODA_DRAWENTIRE,
-                      state,
-                      combo,
-                      hdc,
-                      {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()},
-                      data};
+  DRAWITEMSTRUCT draw{
+      ODT_COMBOBOX,
+      static_cast<UINT>(id),
+      static_cast<UINT>(item),
+      ODA_DRAWENTIRE,
+      state,
+      combo,
+      hdc,
+      {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()},
+      data};
   SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&draw));
   DeleteDC(hdc);
 }
@@ -562,14 +563,13 @@ public:
     if (const auto found = heights.measured.find(row < 0 ? -1 : key);
         found != heights.measured.end())
       return found->second;
-    MEASUREITEMSTRUCT measure{ODT_COMBOBOX,
-                              static_cast<UINT>(GetDlgCtrlID(m_window)),
-                              static_cast<UINT>(row),
-                              static_cast<UINT>(width()),
-                              static_cast<UINT>(fontMetrics().height() + 2),
-                              row >= 0 && row < count()
-                                  ? static_cast<ULONG_PTR>(itemData(row).toLongLong())
-                                  : 0};
+    MEASUREITEMSTRUCT measure{
+        ODT_COMBOBOX,
+        static_cast<UINT>(GetDlgCtrlID(m_window)),
+        static_cast<UINT>(row),
+        static_cast<UINT>(width()),
+        static_cast<UINT>(fontMetrics().height() + 2),
+        row >= 0 && row < count() ? static_cast<ULONG_PTR>(itemData(row).toLongLong()) : 0};
     if (HWND parent = GetParent(m_window))
       SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
     const int height = std::max<int>(1, static_cast<int>(measure.itemHeight));

@@ -1053,13 +1053,12 @@ void ClientWidget::reportGeometry() {
     if (found != clients().end() && found->second)
       topLeft = found->second->mapFromGlobal(topLeft);
   }
-  user::windowMovedByUser(m_window, {topLeft.x(), topLeft.y(), topLeft.x() + width(),
-                                     topLeft.y() + height()});
+  user::windowMovedByUser(
+      m_window, {topLeft.x(), topLeft.y(), topLeft.x() + width(), topLeft.y() + height()});
 }
 
 FrameWidget::FrameWidget(HWND window, QWidget* owner, Qt::WindowFlags flags)
-    : QWidget(owner, flags), m_window(window),
-      m_client(new ClientWidget(window, this)) {
+    : QWidget(owner, flags), m_window(window), m_client(new ClientWidget(window, this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 

@@ -62,8 +62,8 @@ public:
       note.key = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
     } else if (code == TVN_KEYDOWN) {
       note.key = reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey;
-    } else if (code == TVN_SELCHANGEDW || code == TVN_SELCHANGINGW ||
-               code == TVN_ITEMEXPANDINGW || code == TVN_ITEMEXPANDEDW) {
+    } else if (code == TVN_SELCHANGEDW || code == TVN_SELCHANGINGW || code == TVN_ITEMEXPANDINGW ||
+               code == TVN_ITEMEXPANDEDW) {
       const auto* tree = reinterpret_cast<const NMTREEVIEWW*>(lParam);
       note.action = tree->action;
       note.treeItem = tree->itemNew.hItem;
@@ -82,8 +82,8 @@ public:
     return TRUE;
   }
   int count(int code) const {
-    return static_cast<int>(
-        std::count_if(notes.begin(), notes.end(), [code](const Note& n) { return n.code == code; }));
+    return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                          [code](const Note& n) { return n.code == code; }));
   }
   std::vector<Note> notes;
   bool refuseChanges = false;
@@ -320,7 +320,8 @@ TEST_F(ListControls, HitTestsAndRectanglesAgreeInBothViews) {
   CListCtrl list;
   ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 300), &parent, 7));
   list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
-  EXPECT_EQ(list.GetExtendedStyle(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
+  EXPECT_EQ(list.GetExtendedStyle(),
+            LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
   for (int column = 0; column < 3; ++column)
     list.InsertColumn(column, u"列", LVCFMT_LEFT, 90);
   CImageList images;
@@ -384,9 +385,9 @@ TEST_F(ListControls, ColumnClicksAndLabelEditsReachTheParent) {
   QTest::keyClick(editor, Qt::Key_Return);
   pump(5);
   ASSERT_EQ(parent.count(LVN_ENDLABELEDITW), 1);
-  EXPECT_EQ(std::find_if(parent.notes.begin(), parent.notes.end(), [](const auto& n) {
-              return n.code == LVN_ENDLABELEDITW;
-            })->text,
+  EXPECT_EQ(std::find_if(parent.notes.begin(), parent.notes.end(),
+                         [](const auto& n) { return n.code == LVN_ENDLABELEDITW; })
+                ->text,
             u"0.5");
   EXPECT_EQ(parent.count(LVN_KEYDOWN), 0) << "the editor's keys are its own";
   EXPECT_EQ(list.GetItemText(0, 0), CString(u"0.5"));
@@ -558,9 +559,8 @@ TEST_F(TreeControls, ItemsFamilySelectionAndExpansionOnDemand) {
   pump(5);
   EXPECT_EQ(tree.GetSelectedItem(), home);
   ASSERT_EQ(parent.count(TVN_SELCHANGEDW), 1);
-  const auto changed = std::find_if(parent.notes.begin(), parent.notes.end(), [](const auto& n) {
-    return n.code == TVN_SELCHANGEDW;
-  });
+  const auto changed = std::find_if(parent.notes.begin(), parent.notes.end(),
+                                    [](const auto& n) { return n.code == TVN_SELCHANGEDW; });
   EXPECT_EQ(changed->action, TVC_BYMOUSE);
   QTest::keyClick(view, Qt::Key_Delete);
   pump(5);
