@@ -24,6 +24,9 @@ using LONG_PTR = std::intptr_t;
 using ULONGLONG = std::uint64_t;
 using LONGLONG = std::int64_t;
 using POSITION = struct __POSITION*;
+using LPBYTE = BYTE*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
 #define _T(x) u##x
 #define L_(x) u##x
 

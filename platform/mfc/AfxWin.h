@@ -292,8 +292,11 @@ public:
   static CWnd* FromHandlePermanent(HWND window);
   BOOL Attach(HWND window);
   HWND Detach();
+  // Attaches the object to a window made elsewhere (a dialog's control); PreSubclassWindow
+  // follows.
   BOOL SubclassWindow(HWND window);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  virtual void PreSubclassWindow() {}
   HWND UnsubclassWindow();
 
   virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,

@@ -245,6 +245,7 @@ BOOL CWnd::SubclassWindow(HWND window) {
   const auto old = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
   m_pfnSuper = old == &AfxWndProc ? &DefWindowProcW : old;
+  PreSubclassWindow();
   return TRUE;
 }
 

@@ -150,6 +150,14 @@ inline constexpr DWORD PSP_USETITLE = 0x00000008;
 
 class CPropertySheet;
 
+namespace lumdex::mfc {
+// The id of the dialog template made a child window (a property page, a hosted dialog): the
+// template itself when it is one, else a copy without its caption and frame.
+UINT childDialogTemplate(UINT id);
+// A template's size in pixels of its own font.
+SIZE dialogTemplateSize(UINT id);
+} // namespace lumdex::mfc
+
 class CPropertyPage : public CDialog {
   DECLARE_DYNAMIC(CPropertyPage)
 public:

@@ -24,8 +24,11 @@ LRESULT tabsProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The template of a page as a child dialog: a template written for a popup is made a child.
-UINT childTemplate(UINT id) {
+} // namespace
+
+namespace lumdex::mfc {
+
+UINT childDialogTemplate(UINT id) {
   const lumdex::user::DialogResource* resource = lumdex::user::findDialog(id);
   if (!resource || (resource->style & WS_CHILD))
     return id;
@@ -42,11 +45,10 @@ UINT childTemplate(UINT id) {
   return childId;
 }
 
-// A template's size in pixels of its own font.
-CSize templateSize(UINT id) {
+SIZE dialogTemplateSize(UINT id) {
   const lumdex::user::DialogResource* resource = lumdex::user::findDialog(id);
   if (!resource)
-    return {};
+    return {0, 0};
   const std::u16string face =
       (resource->style & DS_SETFONT) && resource->faceName ? resource->faceName : u"MS Shell Dlg";
   const int points =
@@ -55,7 +57,7 @@ CSize templateSize(UINT id) {
   return {MulDiv(resource->cx, base.cx, 4), MulDiv(resource->cy, base.cy, 8)};
 }
 
-} // namespace
+} // namespace lumdex::mfc
 
 // Pages.
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
@@ -120,7 +122,7 @@ BOOL CPropertyPage::CreatePage(CPropertySheet* sheet) {
       m_strCaption = resource->caption;
   }
   const UINT templateId = m_nIDTemplate;
-  const BOOL made = Create(childTemplate(templateId), sheet);
+  const BOOL made = Create(lumdex::mfc::childDialogTemplate(templateId), sheet);
   m_nIDTemplate = templateId;
   return made;
 }
@@ -261,7 +263,7 @@ BOOL CPropertySheet::ActivatePage(int index) {
 CSize CPropertySheet::PageSize() const {
   CSize size(200, 120);
   for (CPropertyPage* page : m_pages) {
-    const CSize pageSize = templateSize(page->m_nIDTemplate);
+    const CSize pageSize = lumdex::mfc::dialogTemplateSize(page->m_nIDTemplate);
     size.cx = std::max(size.cx, pageSize.cx);
     size.cy = std::max(size.cy, pageSize.cy);
   }
