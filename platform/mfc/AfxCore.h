@@ -469,7 +469,9 @@ public:
   POSITION AddHead(ARG_TYPE value) { return insert(nullptr, m_head, value); }
   POSITION AddTail(ARG_TYPE value) { return insert(m_tail, nullptr, value); }
   TYPE& GetHead() { return checked(m_head)->value; }
+  const TYPE& GetHead() const { return checked(m_head)->value; }
   TYPE& GetTail() { return checked(m_tail)->value; }
+  const TYPE& GetTail() const { return checked(m_tail)->value; }
   TYPE RemoveHead() {
     TYPE value = checked(m_head)->value;
     RemoveAt(positionOf(m_head));
@@ -502,6 +504,11 @@ public:
     return node->value;
   }
   TYPE& GetPrev(POSITION& position) {
+    Node* node = checked(nodeOf(position));
+    position = positionOf(node->prev);
+    return node->value;
+  }
+  const TYPE& GetPrev(POSITION& position) const {
     Node* node = checked(nodeOf(position));
     position = positionOf(node->prev);
     return node->value;

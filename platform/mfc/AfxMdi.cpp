@@ -703,6 +703,10 @@ void mdiShowTab(HWND window, HWND child, bool shown) {
     client->offTabs.push_back(child);
     takeOff(*client, child);
     replaceActive(*client, child, nullptr);
+  } else if (shown && std::find(client->offTabs.begin(), client->offTabs.end(), child) !=
+                          client->offTabs.end()) {
+    // Shown again by its owner: back on the tabs as the active window.
+    activate(*client, child, false);
   }
 }
 

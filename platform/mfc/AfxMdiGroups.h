@@ -46,7 +46,7 @@ bool mdiMoveToGroup(HWND client, bool next);
 bool mdiGroupsVertical(HWND client);
 // The tabs show the windows' small icons again.
 void mdiUpdateIcons(HWND client);
-// Takes a window off the tabs (hidden by its owner) or puts it back.
+// Takes a window off the tabs (hidden by its owner) or puts it back as the active window.
 void mdiShowTab(HWND client, HWND child, bool shown);
 
 } // namespace lumdex::mfc

@@ -94,8 +94,13 @@ UINT CMFCPopupMenu::TrackCommand(CWnd* owner, int x, int y, HMENU menu, BOOL upd
   if (update)
     updateItems(menu, route);
   HWND ownerWindow = owner ? owner->m_hWnd : route ? route->m_hWnd : nullptr;
-  return static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, x,
-                                            y, 0, ownerWindow, nullptr));
+  const UINT command = static_cast<UINT>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, x, y, 0, ownerWindow, nullptr));
+  // A disabled item is never chosen.
+  const UINT state = command ? ::GetMenuState(menu, command, MF_BYCOMMAND) : 0;
+  if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)))
+    return 0;
+  return command;
 }
 
 BOOL CMFCPopupMenu::Create(CWnd* owner, int x, int y, HMENU menu, BOOL, BOOL ownMessage) {

@@ -172,8 +172,11 @@ BOOL CMFCStatusBar::SetIndicators(const UINT* ids, int count) {
   for (int i = 0; i < count; ++i) {
     auto pane = std::make_unique<Pane>();
     pane->id = ids[i];
+    // An indicator shows its string; the first pane, the message pane, the idle message.
     if (ids[i] != ID_SEPARATOR)
       pane->text.LoadString(ids[i]);
+    else if (i == 0)
+      pane->text.LoadString(AFX_IDS_IDLEMESSAGE);
     pane->style = ids[i] == ID_SEPARATOR ? SBPS_STRETCH : SBPS_NORMAL;
     if (row) {
       pane->box = new QWidget;

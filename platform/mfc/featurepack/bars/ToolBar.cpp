@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -111,6 +112,28 @@ private:
   HWND m_bar;
   CMFCToolBarButton* m_button;
   bool m_pressed = false;
+};
+
+// Enter in a combo-box button's edit: the button's command to the bar's command target.
+class EnterWatch : public QObject {
+public:
+  EnterWatch(HWND bar, UINT command) : m_bar(bar), m_command(command) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+      return false;
+    auto* owner = dynamic_cast<CMFCToolBar*>(CWnd::FromHandlePermanent(m_bar));
+    auto* target = owner ? dynamic_cast<CWnd*>(owner->GetCommandTarget()) : nullptr;
+    if (target && target->m_hWnd)
+      target->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_command), 0), 0);
+    return true;
+  }
+
+private:
+  HWND m_bar;
+  UINT m_command;
 };
 
 QToolBar* toolBarOf(const CMFCToolBar* bar) {
@@ -348,17 +371,13 @@ void CMFCToolBarComboBoxButton::OnChangeParentWnd(CWnd* parent) {
   if (!m_strText.IsEmpty() && (m_dwStyle & 3) != CBS_DROPDOWNLIST)
     m_pWndCombo->SetWindowText(m_strText);
   m_pending.clear();
-  // Enter in the edit sends the command to the bar's command target.
+  // Enter in the edit sends the command to the bar's command target (taken there, so that the
+  // combo box does not hand the key back to its edit a second time).
   if (auto* box = dynamic_cast<QComboBox*>(lumdex::widgets::widgetOf(m_pWndCombo->m_hWnd));
       box && box->lineEdit()) {
-    HWND bar = parent->m_hWnd;
-    const UINT id = m_nID;
-    QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, box, [bar, id] {
-      auto* owner = dynamic_cast<CMFCToolBar*>(CWnd::FromHandlePermanent(bar));
-      auto* target = owner ? dynamic_cast<CWnd*>(owner->GetCommandTarget()) : nullptr;
-      if (target && target->m_hWnd)
-        target->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
-    });
+    auto* enter = new EnterWatch(parent->m_hWnd, m_nID);
+    enter->setParent(box->lineEdit());
+    box->lineEdit()->installEventFilter(enter);
   }
 }
 

@@ -95,7 +95,7 @@ private:
 };
 
 // A list whose header click sorts by the column: ascending first, then descending, through
-// OnCompareItems (its answer reversed for a descending sort).
+// OnCompareItems (asked with the items the other way round for a descending sort).
 class CMFCListCtrl : public CListCtrl {
   DECLARE_DYNAMIC(CMFCListCtrl)
 public:

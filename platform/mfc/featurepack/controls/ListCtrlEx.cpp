@@ -19,9 +19,10 @@ struct SortCall {
 
 int compareThrough(LPARAM first, LPARAM second, LPARAM data) {
   const auto* call = reinterpret_cast<const SortCall*>(data);
-  const int answer = call->list->OnCompareItems(first, second, call->column);
-  // A descending sort reverses the answer.
-  return call->ascending ? answer : -answer;
+  // A descending sort reverses the answer by asking the other way round: a comparison that
+  // answers only "greater or not" sorts both ways too.
+  return call->ascending ? call->list->OnCompareItems(first, second, call->column)
+                         : call->list->OnCompareItems(second, first, call->column);
 }
 
 } // namespace

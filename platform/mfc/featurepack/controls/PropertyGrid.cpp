@@ -456,8 +456,16 @@ void CMFCPropertyGridCtrl::Rebuild() {
       add(nullptr, property);
     tree->setRootIsDecorated(true);
   }
-  if (selected)
+  // A chosen row inside a closed group: the group is chosen (the row is not shown).
+  for (QTreeWidgetItem* above = selected ? selected->parent() : nullptr; above;
+       above = above->parent()) {
+    if (!above->isExpanded())
+      selected = above;
+  }
+  if (selected) {
     tree->setCurrentItem(selected);
-  else
+    m_pSel = static_cast<CMFCPropertyGridProperty*>(selected->data(0, Qt::UserRole).value<void*>());
+  } else {
     m_pSel = nullptr;
+  }
 }

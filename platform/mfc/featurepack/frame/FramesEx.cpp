@@ -52,6 +52,7 @@ void dockPaneIn(HWND frame, CBasePane* pane, UINT dockBarId) {
   }
   const bool visible = pane->IsVisible();
   if (auto* dock = qobject_cast<QDockWidget*>(pane->GetPresenter())) {
+    dock->setFloating(false);
     const Qt::DockWidgetArea area = side == CBRS_ALIGN_RIGHT    ? Qt::RightDockWidgetArea
                                     : side == CBRS_ALIGN_BOTTOM ? Qt::BottomDockWidgetArea
                                     : side == CBRS_ALIGN_TOP    ? Qt::TopDockWidgetArea
@@ -429,10 +430,16 @@ void CMDIFrameWndEx::EnableWindowsDialog(UINT commandId, UINT menuTextId, BOOL s
 
 void CMDIFrameWndEx::ShowWindowsDialog() {
   registerFrameDialogs();
+  // The windows in the order of the groups' tabs, then those on no tab.
   std::vector<HWND> windows;
+  for (HWND tabs : lumdex::mfc::mdiGroups(m_hWndMDIClient)) {
+    for (HWND child : lumdex::mfc::mdiGroupWindows(tabs))
+      windows.push_back(child);
+  }
   for (HWND child = ::GetWindow(m_hWndMDIClient, GW_CHILD); child;
        child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(child)))
+    if (dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(child)) &&
+        std::find(windows.begin(), windows.end(), child) == windows.end())
       windows.push_back(child);
   }
   if (lumdex::user::responderActive()) {
@@ -441,7 +448,7 @@ void CMDIFrameWndEx::ShowWindowsDialog() {
     for (HWND window : windows) {
       char16_t title[256];
       ::GetWindowTextW(window, title, 256);
-      titles += std::u16string(title) + u"\n";
+      titles += (titles.empty() ? u"" : u"\n") + std::u16string(title);
     }
     const auto answer = lumdex::user::takeAnswer(u"WindowsDialog", u"窗口", titles);
     if (!answer)
@@ -637,10 +644,11 @@ BOOL CMDIFrameWndEx::RestoreWorkspaceState(const std::vector<BYTE>& placement,
   QMainWindow* main = mainWindowOf(m_hWnd, false);
   if (main && unwrap(kLayoutTag, layout, state) &&
       main->restoreState(state, static_cast<int>(kStateVersion))) {
-    // The windows of the bars and panes follow what the state showed or hid.
+    // The windows of the bars and panes the main window holds follow what the state showed or
+    // hid (a bar inside a pane is the pane's).
     for (CBasePane* pane : m_panes) {
       QWidget* presenter = pane->GetPresenter();
-      if (!presenter ||
+      if (!presenter || presenter->parentWidget() != main ||
           !(qobject_cast<QDockWidget*>(presenter) || qobject_cast<QToolBar*>(presenter)))
         continue;
       const bool visible = !presenter->isHidden();
