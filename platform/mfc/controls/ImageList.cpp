@@ -131,10 +131,7 @@ std::vector<Pixels> imagesOfBitmap(const ImageListObject& list, HBITMAP image, H
 }
 
 Pixels imageOfIcon(const ImageListObject& list, HICON icon) {
-  lumdex::user::CursorInfo info;
-  if (!icon || !lumdex::user::cursorInfo(icon, info) || info.imagePath.empty())
-    return {};
-  QImage picture(QString::fromStdString(info.imagePath));
+  QImage picture = lumdex::widgets::iconImage(icon);
   if (picture.isNull())
     return {};
   picture = picture.scaled(list.width, list.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

@@ -95,14 +95,16 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
   return reinterpret_cast<HANDLE>(bitmapOf(image));
 }
 
+QImage lumdex::widgets::iconImage(HICON icon) {
+  lumdex::user::CursorInfo info;
+  if (!icon || !lumdex::user::cursorInfo(icon, info) || info.imagePath.empty())
+    return {};
+  return QImage(QString::fromStdString(info.imagePath)).convertToFormat(QImage::Format_ARGB32);
+}
+
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH background,
                 UINT flags) {
-  lumdex::user::CursorInfo info;
-  if (!lumdex::user::cursorInfo(icon, info) || info.imagePath.empty())
-    return FALSE;
-  const QImage image =
-      scaled(QImage(QString::fromStdString(info.imagePath)).convertToFormat(QImage::Format_ARGB32),
-             width, height);
+  const QImage image = scaled(lumdex::widgets::iconImage(icon), width, height);
   if (image.isNull())
     return FALSE;
   if (background) {

@@ -4,8 +4,8 @@
 #include "platform/mfc/featurepack/bars/AfxBars.h"
 
 #include "platform/mfc/featurepack/internal/FeaturePackInternal.h"
-#include "platform/user/WinCursor.h"
 #include "platform/user/widgets/WidgetBinding.h"
+#include "platform/user/widgets/WinImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +21,7 @@ namespace {
 constexpr UINT_PTR kAnimationTimerBase = 0xA000;
 
 QPixmap pixmapOfIcon(HICON icon) {
-  lumdex::user::CursorInfo info;
-  if (!icon || !lumdex::user::cursorInfo(icon, info) || info.imagePath.empty())
-    return {};
-  QPixmap picture(QString::fromStdString(info.imagePath));
+  const QPixmap picture = QPixmap::fromImage(lumdex::widgets::iconImage(icon));
   return picture.isNull() ? picture
                           : picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

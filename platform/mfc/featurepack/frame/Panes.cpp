@@ -4,11 +4,13 @@
 #include "platform/mfc/featurepack/frame/AfxFrameEx.h"
 
 #include "platform/mfc/featurepack/internal/FeaturePackInternal.h"
-#include "platform/user/WinCursor.h"
 #include "platform/user/widgets/WidgetBinding.h"
+#include "platform/user/widgets/WinImages.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QToolBar>
 
@@ -286,11 +288,8 @@ void CDockablePane::ShowPane(BOOL show, BOOL delay, BOOL activate) {
 void CDockablePane::SetIcon(HICON icon, BOOL big) {
   (big ? m_hIconBig : m_hIconSmall) = icon;
   if (auto* dock = qobject_cast<QDockWidget*>(m_pPresenter); dock && icon && !big) {
-    lumdex::user::CursorInfo info;
-    QIcon picture;
-    if (lumdex::user::cursorInfo(icon, info) && !info.imagePath.empty())
-      picture = QIcon(QString::fromStdString(info.imagePath));
-    dock->setWindowIcon(picture);
+    const QImage image = lumdex::widgets::iconImage(icon);
+    dock->setWindowIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
   }
 }
 

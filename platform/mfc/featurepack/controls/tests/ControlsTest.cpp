@@ -254,9 +254,9 @@ public:
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (message == WM_NOTIFY) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->code == TVN_SELCHANGEDW)
+      if (static_cast<int>(header->code) == TVN_SELCHANGEDW)
         ++selections;
-      if (header->code == TVN_ITEMEXPANDINGW)
+      if (static_cast<int>(header->code) == TVN_ITEMEXPANDINGW)
         ++expansions;
     }
     return CMFCShellTreeCtrl::OnChildNotify(message, wParam, lParam, result);
