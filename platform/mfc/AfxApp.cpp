@@ -212,8 +212,10 @@ void CWinApp::DeleteDocTemplates() {
 }
 
 void AfxWinTerm() {
-  if (CWinApp* app = AfxGetApp())
+  if (CWinApp* app = AfxGetApp()) {
     app->DeleteDocTemplates();
+    app->SelectPrinter(nullptr, nullptr, TRUE);
+  }
   AfxDeleteTempMaps();
 }
 
@@ -691,8 +693,6 @@ int AfxMessageBox(UINT textId, UINT type, UINT helpId) {
 BOOL AfxOleInit() {
   return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ? TRUE : FALSE;
 }
-
-void AfxEnableControlContainer() {}
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* info) {
   if (!info || info->dwSize != sizeof(INITCOMMONCONTROLSEX))

@@ -299,7 +299,7 @@ public:
   void AddPane(CBasePane* pane);
   void RemovePane(CBasePane* pane);
   CBasePane* GetPane(UINT id);
-  BOOL IsPrintPreview() const { return FALSE; }
+  BOOL IsPrintPreview() const { return GetPreviewView() != nullptr; }
 
   afx_msg void OnShowWindow(BOOL show, UINT status);
   afx_msg void OnDestroy();
@@ -309,6 +309,9 @@ protected:
   DWORD m_dwDockingAlignment = 0;
   DECLARE_MESSAGE_MAP()
 };
+
+// Shows the print preview of `view` in its child frame.
+void AFXPrintPreview(CView* view);
 
 namespace lumdex::featurepack {
 

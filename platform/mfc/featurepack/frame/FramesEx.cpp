@@ -725,3 +725,7 @@ void CMDIChildWndEx::OnDestroy() {
   forgetMainWindow(m_hWnd);
   CMDIChildWnd::OnDestroy();
 }
+
+void AFXPrintPreview(CView* view) {
+  view->OnFilePrintPreview();
+}

@@ -333,6 +333,20 @@ TEST_F(MdiTabGroups, TheWindowsDialogActivatesAndCloses) {
   EXPECT_NE(logged.find("WindowsDialog\t窗口\t甲\\n乙"), std::string::npos) << logged;
 }
 
+TEST_F(MdiTabGroups, APreviewShowsInItsChildFrameAndEndsWithIt) {
+  CFeatureChild* child = openDocument(u"甲");
+  ASSERT_NE(child, nullptr);
+  auto* view = static_cast<CView*>(child->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(child->IsPrintPreview());
+  AFXPrintPreview(view);
+  EXPECT_TRUE(child->IsPrintPreview());
+  EXPECT_EQ(frame->GetMDITabs().GetTabsNum(), 1) << "the child stays one tab";
+  const HWND closing = child->m_hWnd;
+  child->SendMessage(WM_CLOSE);
+  EXPECT_TRUE(pumpUntil([&] { return !::IsWindow(closing); }));
+}
+
 TEST_F(FullScreen, BarsHideAndTheButtonLeaves) {
   openDocument(u"甲");
   frame->ShowPane(&frame->m_wndOutput, FALSE, FALSE, FALSE);
