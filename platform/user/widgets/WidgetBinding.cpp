@@ -1044,8 +1044,22 @@ void ClientWidget::adopt(QWidget* presenter) {
 }
 
 void ClientWidget::reportGeometry() {
-  if (!m_adopted || !m_window || applyingChange() || !IsWindow(m_window))
+  if (!m_adopted || !m_window || !IsWindow(m_window))
     return;
+  // Qt placed the widget while a change of the window was applied: told once that is over.
+  if (applyingChange()) {
+    if (!m_reportPending) {
+      m_reportPending = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            m_reportPending = false;
+            reportGeometry();
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
   // In the parent window's client coordinates, wherever Qt holds the widget.
   QPoint topLeft = mapToGlobal(QPoint(0, 0));
   if (HWND parent = GetParent(m_window)) {

@@ -166,14 +166,17 @@ BOOL CMFCStatusBar::SetIndicators(const UINT* ids, int count) {
   if (!ids || count < 0)
     return FALSE;
   QHBoxLayout* row = rowOf(m_pBar);
+  bool messagePane = false;
   for (int i = 0; i < count; ++i) {
     auto pane = std::make_unique<Pane>();
     pane->id = ids[i];
-    // An indicator shows its string; the first pane, the message pane, the idle message.
-    if (ids[i] != ID_SEPARATOR)
+    // An indicator shows its string; the first separator, the message pane, the idle message.
+    if (ids[i] != ID_SEPARATOR) {
       pane->text.LoadString(ids[i]);
-    else if (i == 0)
+    } else if (!messagePane) {
       pane->text.LoadString(AFX_IDS_IDLEMESSAGE);
+      messagePane = true;
+    }
     pane->style = ids[i] == ID_SEPARATOR ? SBPS_STRETCH : SBPS_NORMAL;
     if (row) {
       pane->box = new QWidget;

@@ -57,6 +57,7 @@ private:
   QPointer<QWidget> m_hosted;
   QPointer<QWidget> m_presenter;
   bool m_adopted = false;
+  bool m_reportPending = false; // a report after the change being applied
 };
 
 // Registers the plain controls' classes ("Edit", "Button" …); the binding does at its install.

@@ -393,6 +393,10 @@ TEST_F(DockablePanes, PanesDockShowHideFloatAndTab) {
   frame->m_wndFiles.GetClientRect(&client);
   EXPECT_GT(client.Width(), 50);
   EXPECT_GT(client.Height(), 50);
+  pump(5);
+  frame->m_wndFiles.GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(files->widget()->width(), files->widget()->height()))
+      << "the window follows the dock's layout";
 
   frame->m_wndFiles.ShowPane(FALSE, FALSE, FALSE);
   EXPECT_FALSE(frame->m_wndFiles.IsVisible());
