@@ -44,6 +44,7 @@ std::u16string fromUtf8(const char* text) {
 
 struct CursorObject : lumdex::HandleObject {
   lumdex::user::CursorInfo info;
+  bool made = false; // made in memory, not shared
 };
 
 // Loaded cursors and icons are shared: one handle per system shape or resource.
@@ -198,6 +199,20 @@ UINT resourceId(LPCWSTR name) {
   return id <= 0xFFFF ? id : 0;
 }
 
+HICON createIcon(int width, int height, const std::uint32_t* pixels) {
+  if (width <= 0 || height <= 0 || !pixels)
+    return nullptr;
+  auto object = std::make_shared<CursorObject>();
+  object->info.icon = true;
+  object->info.width = width;
+  object->info.height = height;
+  object->info.pixels = std::make_shared<const std::vector<std::uint32_t>>(
+      pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  object->made = true;
+  const std::uint32_t handle = lumdex::addHandle(HandleKind::Icon, std::move(object));
+  return handle ? lumdex::handleOf<HICON>(handle) : nullptr;
+}
+
 bool cursorInfo(HCURSOR cursor, CursorInfo& info) {
   auto object = lumdex::findHandleAs<CursorObject>(cursor, HandleKind::Cursor);
   if (!object)
@@ -256,5 +271,8 @@ BOOL DestroyCursor(HCURSOR cursor) {
 }
 
 BOOL DestroyIcon(HICON icon) {
+  if (auto object = lumdex::findHandleAs<CursorObject>(icon, HandleKind::Icon);
+      object && object->made)
+    return lumdex::removeHandle(lumdex::handleId(icon), {HandleKind::Icon}) ? TRUE : FALSE;
   return DestroyCursor(icon);
 }

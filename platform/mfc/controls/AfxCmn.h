@@ -48,6 +48,8 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
 // index -1 adds the icon; the index it took, -1 on failure.
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+// An icon of image `index` (DestroyIcon frees it); null for an index out of range.
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color);
 COLORREF ImageList_GetBkColor(HIMAGELIST list);
@@ -87,6 +89,7 @@ public:
   int Add(HICON icon) { return ImageList_ReplaceIcon(m_hImageList, -1, icon); }
   BOOL Replace(int index, CBitmap* bitmap, CBitmap* mask);
   int Replace(int index, HICON icon) { return ImageList_ReplaceIcon(m_hImageList, index, icon); }
+  HICON ExtractIcon(int index) { return ImageList_GetIcon(m_hImageList, index, 0); }
   BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
   BOOL Draw(CDC* dc, int index, POINT point, UINT style);
   COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }

@@ -358,6 +358,17 @@ BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT st
   return done;
 }
 
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT) {
+  const QImage image = lumdex::mfc::imageListImage(list, index);
+  if (image.isNull())
+    return nullptr;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * image.width(), image.constScanLine(y),
+                static_cast<std::size_t>(image.width()) * 4);
+  return lumdex::user::createIcon(image.width(), image.height(), pixels.data());
+}
+
 namespace lumdex::mfc {
 
 QImage imageListImage(HIMAGELIST handle, int index) {

@@ -97,7 +97,17 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
 
 QImage lumdex::widgets::iconImage(HICON icon) {
   lumdex::user::CursorInfo info;
-  if (!icon || !lumdex::user::cursorInfo(icon, info) || info.imagePath.empty())
+  if (!icon || !lumdex::user::cursorInfo(icon, info))
+    return {};
+  if (info.pixels && info.width > 0 && info.height > 0 &&
+      info.pixels->size() >= static_cast<std::size_t>(info.width) * info.height) {
+    QImage image(info.width, info.height, QImage::Format_ARGB32);
+    for (int y = 0; y < info.height; ++y)
+      std::memcpy(image.scanLine(y), info.pixels->data() + static_cast<std::size_t>(y) * info.width,
+                  static_cast<std::size_t>(info.width) * 4);
+    return image;
+  }
+  if (info.imagePath.empty())
     return {};
   return QImage(QString::fromStdString(info.imagePath)).convertToFormat(QImage::Format_ARGB32);
 }

@@ -33,8 +33,8 @@ class QImage;
 
 namespace lumdex::widgets {
 
-// The image of an icon or cursor resource, 32-bit ARGB; null for a system shape or a handle that
-// is none.
+// The image of an icon or cursor (a resource's or one made in memory), 32-bit ARGB; null for a
+// system shape or a handle that is none.
 QImage iconImage(HICON icon);
 
 } // namespace lumdex::widgets

@@ -186,6 +186,16 @@ TEST_F(ImageLists, ImagesKeepTheDepthAskedAndDrawWithTheirMask) {
   EXPECT_TRUE(list.Draw(&dc, 1, CPoint(4, 0), ILD_NORMAL));
   EXPECT_EQ(pixelOf(bits, 12, 5, 1), RGB(10, 20, 30));
   dc.SelectObject(old);
+  // An image taken out as an icon goes into another list as it was.
+  HICON icon = list.ExtractIcon(4);
+  ASSERT_NE(icon, nullptr);
+  CImageList other;
+  ASSERT_TRUE(other.Create(4, 4, ILC_COLOR32, 1, 1));
+  EXPECT_EQ(other.Add(icon), 0);
+  EXPECT_EQ(lumdex::mfc::imageListImage(other, 0).pixel(2, 2), qRgb(0, 0, 200));
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DestroyIcon(icon)) << "freed once";
+  EXPECT_EQ(list.ExtractIcon(9), nullptr);
   // Bad indexes and handles fail without harm.
   EXPECT_FALSE(list.Draw(&dc, 9, CPoint(0, 0), ILD_NORMAL));
   EXPECT_FALSE(list.Replace(-1, &replacement, nullptr));
