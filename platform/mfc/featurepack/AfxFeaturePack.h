@@ -6,4 +6,5 @@
 #include "platform/mfc/featurepack/bars/AfxBars.h"
 #include "platform/mfc/featurepack/controls/AfxControlsEx.h"
 #include "platform/mfc/featurepack/frame/AfxFrameEx.h"
+#include "platform/mfc/featurepack/ribbon/AfxRibbon.h"
 #include "platform/mfc/featurepack/visual/AfxVisualManager.h"

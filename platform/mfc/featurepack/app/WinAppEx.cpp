@@ -5,6 +5,7 @@
 #include "platform/mfc/featurepack/bars/AfxBars.h"
 #include "platform/mfc/featurepack/frame/AfxFrameEx.h"
 #include "platform/mfc/featurepack/internal/FeaturePackInternal.h"
+#include "platform/mfc/featurepack/ribbon/AfxRibbon.h"
 #include "platform/mfc/featurepack/visual/AfxVisualManager.h"
 
 #include <QApplication>
@@ -241,6 +242,13 @@ BOOL CWinAppEx::LoadState(CMDIFrameWndEx* frame, LPCTSTR section) {
   const std::vector<BYTE> layout = readBinary(*this, key, u"FrameLayout");
   // A state that does not restore leaves the frame's default layout.
   const BOOL restored = frame->RestoreWorkspaceState(placement, layout);
+  // The ribbon's minimised flag (one byte).
+  if (CMFCRibbonBar* ribbon = frame->GetRibbonBar()) {
+    const std::vector<BYTE> flags = readBinary(*this, key, u"RibbonState");
+    const bool minimised = flags.size() == 1 && flags[0] == 1;
+    if (minimised != ((ribbon->GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS) != 0))
+      ribbon->ToggleMimimizeState();
+  }
   LoadCustomState();
   m_bStateLoaded = restored;
   return restored;
@@ -256,6 +264,10 @@ BOOL CWinAppEx::SaveState(CMDIFrameWndEx* frame, LPCTSTR section) {
   WriteProfileBinary(key, u"FramePlacement", placement.data(), static_cast<UINT>(placement.size()));
   if (!layout.empty())
     WriteProfileBinary(key, u"FrameLayout", layout.data(), static_cast<UINT>(layout.size()));
+  if (const CMFCRibbonBar* ribbon = frame->GetRibbonBar()) {
+    const BYTE minimised = (ribbon->GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS) ? 1 : 0;
+    WriteProfileBinary(key, u"RibbonState", &minimised, 1);
+  }
   SaveCustomState();
   return TRUE;
 }
@@ -264,6 +276,7 @@ BOOL CWinAppEx::CleanState(LPCTSTR section) {
   const CString key = section && *section ? CString(section) : m_strRegSection;
   WriteProfileBinary(key, u"FramePlacement", nullptr, 0);
   WriteProfileBinary(key, u"FrameLayout", nullptr, 0);
+  WriteProfileBinary(key, u"RibbonState", nullptr, 0);
   return TRUE;
 }
 

@@ -16,15 +16,7 @@
 
 using namespace lumdex::featurepack;
 
-namespace {
-
-constexpr UINT_PTR kAnimationTimerBase = 0xA000;
-
-QPixmap pixmapOfIcon(HICON icon) {
-  const QPixmap picture = QPixmap::fromImage(lumdex::widgets::iconImage(icon));
-  return picture.isNull() ? picture
-                          : picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
+namespace lumdex::featurepack {
 
 QPixmap pixmapOfBitmap(HBITMAP bitmap, COLORREF transparent) {
   BITMAP description{};
@@ -43,12 +35,25 @@ QPixmap pixmapOfBitmap(HBITMAP bitmap, COLORREF transparent) {
   if (lines <= 0)
     return {};
   const QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent));
+  const bool keyed = transparent != static_cast<COLORREF>(-1);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < width; ++x)
-      row[x] = (row[x] & 0x00FFFFFF) == (key & 0x00FFFFFF) ? 0 : (row[x] | 0xFF000000u);
+      row[x] = keyed && (row[x] & 0x00FFFFFF) == (key & 0x00FFFFFF) ? 0 : (row[x] | 0xFF000000u);
   }
   return QPixmap::fromImage(image);
+}
+
+} // namespace lumdex::featurepack
+
+namespace {
+
+constexpr UINT_PTR kAnimationTimerBase = 0xA000;
+
+QPixmap pixmapOfIcon(HICON icon) {
+  const QPixmap picture = QPixmap::fromImage(lumdex::widgets::iconImage(icon));
+  return picture.isNull() ? picture
+                          : picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 class QWidget;
 class CMFCTabCtrl;
 class CMFCToolBar;
+class CMFCRibbonBar;
 
 // Pane styles (the low bits of a bar's style; the rest is the window's).
 inline constexpr DWORD CBRS_FLOATING = 0x00000001;
@@ -196,6 +197,9 @@ class CMDIFrameWndEx : public CMDIFrameWnd {
 public:
   CMDIFrameWndEx();
   ~CMDIFrameWndEx() override;
+  // The ribbon of the frame (made by CMFCRibbonBar::Create); null in the classic look.
+  CMFCRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+  void SetRibbonBar(CMFCRibbonBar* ribbon) { m_pRibbonBar = ribbon; }
   // Loads the frame, then the workspace state of the application (CWinAppEx).
   BOOL LoadFrame(UINT id, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
@@ -274,6 +278,7 @@ protected:
   UINT m_uiFullScreenCommand = 0;
   BOOL m_bFullScreenMainMenu = TRUE;
   BOOL m_bFullScreen = FALSE;
+  CMFCRibbonBar* m_pRibbonBar = nullptr;
   std::vector<std::pair<CBasePane*, BOOL>> m_fullScreenPanes;
   int m_fullScreenShow = SW_SHOWNORMAL;
   QWidget* m_pFullScreenButton = nullptr;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include <string>
@@ -54,6 +55,9 @@ CString commandPrompt(UINT command);
 
 // Draws with GDI on a Qt painter: a device context over it (DeleteDC ends it).
 HDC painterDC(class QPainter* painter);
+
+// A bitmap's picture; pixels of the colour `transparent` (CLR_NONE: none) transparent.
+QPixmap pixmapOfBitmap(HBITMAP bitmap, COLORREF transparent);
 
 // Draws a 32-bit picture with its alpha at (x, y) through GDI.
 void drawImage(HDC hdc, int x, int y, const QImage& image);
