@@ -274,6 +274,7 @@ BOOL CMFCRibbonBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     auto* root = new QFrame;
     root->setObjectName(QStringLiteral("ribbon"));
     root->setFrameShape(QFrame::NoFrame);
+    root->setAutoFillBackground(true);
     w.root = root;
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(2, 2, 2, 2);
@@ -287,12 +288,18 @@ BOOL CMFCRibbonBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     w.appButton->hide();
     QObject::connect(w.appButton, &QToolButton::clicked, root, [this] { ShowMainPanel(); });
     top->addWidget(w.appButton);
+    // Beside the application button: the quick access toolbar above the category tabs.
+    auto* beside = new QVBoxLayout;
+    beside->setSpacing(1);
+    top->addLayout(beside, 1);
     w.quickAccess = new QWidget(root);
     w.quickAccess->setObjectName(QStringLiteral("ribbon-quick-access"));
     auto* quickRow = new QHBoxLayout(w.quickAccess);
     quickRow->setContentsMargins(0, 0, 0, 0);
     quickRow->setSpacing(1);
-    top->addWidget(w.quickAccess);
+    beside->addWidget(w.quickAccess, 0, Qt::AlignLeft);
+    auto* tabRow = new QHBoxLayout;
+    beside->addLayout(tabRow);
     w.tabs = new QTabBar(root);
     w.tabs->setObjectName(QStringLiteral("ribbon-tabs"));
     w.tabs->setDrawBase(false);
@@ -304,13 +311,13 @@ BOOL CMFCRibbonBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     });
     QObject::connect(w.tabs, &QTabBar::tabBarDoubleClicked, root,
                      [this] { ToggleMimimizeState(); });
-    top->addWidget(w.tabs, 0, Qt::AlignBottom);
-    top->addStretch(1);
+    tabRow->addWidget(w.tabs);
+    tabRow->addStretch(1);
     w.tabElements = new QWidget(root);
-    auto* tabRow = new QHBoxLayout(w.tabElements);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->setSpacing(1);
-    top->addWidget(w.tabElements);
+    auto* elementRow = new QHBoxLayout(w.tabElements);
+    elementRow->setContentsMargins(0, 0, 0, 0);
+    elementRow->setSpacing(1);
+    tabRow->addWidget(w.tabElements);
     w.pages = new QStackedWidget(root);
     w.pages->setObjectName(QStringLiteral("ribbon-pages"));
     w.pages->setMinimumHeight(92);
@@ -595,6 +602,8 @@ void CMFCRibbonBar::BuildTabs() {
   const int active = GetCategoryIndex(m_pActiveCategory);
   if (active >= 0)
     tabs->setCurrentIndex(active);
+  // The bar keeps the tabs' height (the main window's layout would squeeze them).
+  tabs->setMinimumHeight(tabs->sizeHint().height());
 }
 
 void CMFCRibbonBar::BuildQuickAccess() {

@@ -1,7 +1,8 @@
 // The Feature Pack's gallery for the end-to-end test (not the product): a main frame with a menu
 // bar, a tool bar, a three-pane status bar, a left and a bottom pane and three document tabs, or
 // with a ribbon and its status bar. $LUMDEX_GALLERY chooses what it does:
-//   "classic" (default) or "ribbon": shows the frame and prints where its parts lie;
+//   "classic" (default) or "ribbon": shows the frame and prints where its parts lie (in ribbon
+//            mode the ribbon, its category tabs, quick access toolbar and status bar);
 //   "alert": also opens a desktop alert at the screen's corner and prints where it lies;
 //   "looks": saves the window in look 215 and then 216 to $LUMDEX_GALLERY_OUT/look215.png and
 //            look216.png (switching through the look commands) and quits.
@@ -131,6 +132,8 @@ public:
     tabs.m_bDocumentMenu = TRUE;
     tabs.m_bEnableTabSwap = FALSE;
     EnableMDITabbedGroups(TRUE, tabs);
+    if (mode() == "ribbon")
+      return CreateRibbon() ? 0 : -1;
     if (!m_wndMenuBar.Create(this))
       return -1;
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
@@ -159,6 +162,40 @@ public:
     DockPane(&m_wndOutput);
     return 0;
   }
+  // The ribbon mode: two categories, the quick access toolbar and the ribbon status bar.
+  bool CreateRibbon() {
+    if (!m_wndRibbonBar.Create(this))
+      return false;
+    m_wndApplicationButton.SetText(u"\nf");
+    m_wndApplicationButton.SetToolTipText(u"文件");
+    m_wndRibbonBar.SetApplicationButton(&m_wndApplicationButton, CSize(45, 45));
+    CMFCRibbonMainPanel* main = m_wndRibbonBar.AddMainCategory(u"文件", IDR_MAINFRAME, 0);
+    main->Add(new CMFCRibbonButton(ID_FILE_OPEN, u"打开(&O)...", 0, 0));
+    main->AddRecentFilesList(u"最近使用的文档");
+    CMFCRibbonCategory* home = m_wndRibbonBar.AddCategory(u"主页(&H)", IDR_MAINFRAME, 0);
+    CMFCRibbonPanel* files = home->AddPanel(u"文件");
+    files->Add(new CMFCRibbonButton(ID_FILE_OPEN, u"打开", 0, 0));
+    CMFCRibbonPanel* edit = home->AddPanel(u"操作\nD");
+    edit->Add(new CMFCRibbonButton(ID_PASTE, u"粘贴\nV", 3, 3));
+    edit->Add(new CMFCRibbonButton(ID_CUT, u"剪切\nX", 1));
+    edit->Add(new CMFCRibbonButton(ID_COPY, u"复制\nC", 2));
+    CMFCRibbonCategory* browse = m_wndRibbonBar.AddCategory(u"浏览(&V)", IDR_MAINFRAME, 0);
+    CMFCRibbonPanel* looks = browse->AddPanel(u"界面");
+    looks->Add(new CMFCRibbonButton(215, u"蓝色样式", 2));
+    looks->Add(new CMFCRibbonButton(216, u"黑色样式", 3));
+    CList<UINT, UINT> quick;
+    quick.AddTail(ID_FILE_OPEN);
+    quick.AddTail(ID_CUT);
+    quick.AddTail(ID_COPY);
+    m_wndRibbonBar.SetQuickAccessCommands(quick);
+    if (!m_wndRibbonStatusBar.Create(this))
+      return false;
+    CString ready;
+    ready.LoadString(AFX_IDS_IDLEMESSAGE);
+    m_wndRibbonStatusBar.AddElement(new CMFCRibbonStatusBarPane(120, ready, TRUE), ready);
+    m_wndRibbonStatusBar.AddExtendedElement(new CMFCRibbonStatusBarPane(121, u"", TRUE), u"");
+    return true;
+  }
   afx_msg void OnApplicationLook(UINT id) {
     static CRuntimeClass* const managers[] = {
         RUNTIME_CLASS(CMFCVisualManager),           RUNTIME_CLASS(CMFCVisualManagerOfficeXP),
@@ -186,6 +223,21 @@ public:
       return;
     window = window->window();
     say("window", QRect(QPoint(0, 0), window->size()));
+    if (QWidget* ribbon = m_wndRibbonBar.GetPresenter()) {
+      say("ribbon", inWindow(ribbon));
+      std::printf("categories: %d\n", m_wndRibbonBar.GetCategoryCount());
+      if (auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("ribbon-tabs"))) {
+        for (int i = 0; i < tabs->count(); ++i)
+          say(("category " + std::to_string(i)).c_str(),
+              tabs->tabRect(i).translated(inWindow(tabs).topLeft()));
+      }
+      if (auto* quick = ribbon->findChild<QWidget*>(QStringLiteral("ribbon-quick-access")))
+        say("quick access", inWindow(quick));
+      if (QWidget* status = m_wndRibbonStatusBar.GetPresenter())
+        say("ribbon status", inWindow(status));
+      std::fflush(stdout);
+      return;
+    }
     if (QMenuBar* menu = lumdex::widgets::menuBarOf(m_hWnd)) {
       const QList<QAction*> actions = menu->actions();
       for (int i = 0; i < actions.size(); ++i) {
@@ -209,6 +261,9 @@ public:
     std::printf("tabs: %d\n", GetMDITabs().GetTabsNum());
     std::fflush(stdout);
   }
+  CMFCRibbonBar m_wndRibbonBar;
+  CMFCRibbonApplicationButton m_wndApplicationButton;
+  CMFCRibbonStatusBar m_wndRibbonStatusBar;
   CMFCMenuBar m_wndMenuBar;
   CMFCToolBar m_wndToolBar;
   CMFCStatusBar m_wndStatusBar;

@@ -4,6 +4,7 @@
 # 1. Classic mode (LUMDEX_GRAB): a menu bar with glyphs in each item, the tool bar's first button
 #    showing its image's colour at its centre, a status bar reading "就绪", a left and a bottom
 #    pane, three document tabs.
+# 2. Ribbon mode: two categories, the quick access toolbar and the ribbon status bar.
 # 3. A desktop alert appears at the screen's bottom right within 1 s and is gone 11 s later.
 # 4. The look 215, then 216: the menu bar's background changes and "ApplicationLook" is 216 in the
 #    registry file.
@@ -92,6 +93,27 @@ near "$(pixel "$shot" $((lx + lw / 2)) $((ly + lh - 10)))" "0 0 0" 4 &&
 read -r ox oy ow oh <<<"$(rect "$work/classic.log" 'pane bottom')"
 ((oy > height / 2 && oy + oh <= sy && ow > width / 2)) || fail "the bottom pane is at $ox $oy ($ow x $oh)"
 grep -q '^tabs: 3$' "$work/classic.log" || fail "not three document tabs"
+
+# 2. Ribbon mode.
+LUMDEX_GALLERY=ribbon LUMDEX_GRAB="$work/ribbon.png" LUMDEX_GRAB_DELAY_MS=1000 timeout 60 \
+  "$app" >"$work/ribbon.log" || fail "the ribbon run failed"
+grep -q '^ribbon:' "$work/ribbon.log" || fail "no ribbon"
+shot="$work/ribbon.png"
+read -r width height < <(convert "$shot" -format '%w %h\n' info:)
+grep -q '^categories: 2$' "$work/ribbon.log" || fail "not two ribbon categories"
+read -r rx ry rw rh <<<"$(rect "$work/ribbon.log" ribbon)"
+((ry < 10 && rw > width / 2 && rh >= 60)) || fail "the ribbon is at $rx $ry ($rw x $rh)"
+for i in 0 1; do
+  read -r x y w h <<<"$(rect "$work/ribbon.log" "category $i")"
+  read -r darkest lightest < <(greys "$shot" "${w}x${h}+${x}+${y}")
+  ((lightest - darkest > 60)) || fail "category tab $i shows no glyphs ($darkest $lightest)"
+done
+read -r qx qy qw qh <<<"$(rect "$work/ribbon.log" 'quick access')"
+((qy < ry + rh && qw >= 16)) || fail "the quick access toolbar is at $qx $qy ($qw x $qh)"
+read -r sx sy sw sh <<<"$(rect "$work/ribbon.log" 'ribbon status')"
+((sy + sh >= height - 2 && sw > width / 2)) || fail "the ribbon status bar is at $sx $sy"
+read -r darkest _ < <(greys "$shot" "200x${sh}+${sx}+${sy}")
+((darkest < 110)) || fail "no text in the ribbon status bar ($darkest)"
 
 # 3. The desktop alert, on the screen without the grab.
 LUMDEX_GALLERY=alert "$app" >"$work/alert.log" 2>&1 &
