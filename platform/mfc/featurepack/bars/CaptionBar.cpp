@@ -20,31 +20,6 @@ using namespace lumdex::featurepack;
 
 namespace {
 
-QPixmap bitmapPixmap(HBITMAP bitmap, COLORREF transparent) {
-  BITMAP description{};
-  if (!bitmap || !::GetObjectW(bitmap, sizeof description, &description) ||
-      description.bmWidth <= 0 || description.bmHeight == 0)
-    return {};
-  const int width = description.bmWidth;
-  const int height = std::abs(description.bmHeight);
-  QImage image(width, height, QImage::Format_ARGB32);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  HDC hdc = ::CreateCompatibleDC(nullptr);
-  const int lines =
-      ::GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), image.bits(), &info, DIB_RGB_COLORS);
-  ::DeleteDC(hdc);
-  if (lines <= 0)
-    return {};
-  const QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent));
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x)
-      row[x] = (row[x] & 0x00FFFFFF) == (key & 0x00FFFFFF) ? 0 : (row[x] | 0xFF000000u);
-  }
-  return QPixmap::fromImage(image);
-}
-
 QString tipOf(const CString& tip, const CString& description) {
   if (description.IsEmpty())
     return qText(tip);
@@ -129,7 +104,7 @@ void CMFCCaptionBar::Rebuild() {
   if (m_hBitmap) {
     auto* image = new QLabel;
     image->setObjectName(QStringLiteral("image"));
-    image->setPixmap(bitmapPixmap(m_hBitmap, m_clrTransparent));
+    image->setPixmap(pixmapOfBitmap(m_hBitmap, m_clrTransparent));
     image->setToolTip(tipOf(m_strImageTip, m_strImageDescription));
     layout->addWidget(image);
   }

@@ -101,33 +101,15 @@ BOOL CMFCStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
 }
 
 BOOL CMFCStatusBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
-  if (m_hWnd || !parent)
-    return FALSE;
-  m_dwPaneStyle = paneStyleOf(style);
-  if (!CWnd::CreateEx(0,
-                      AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
-                                          ::GetSysColorBrush(COLOR_BTNFACE)),
-                      u"状态栏", (windowStyleOf(style) & ~WS_VISIBLE) | WS_CHILD,
-                      CRect(0, 0, 200, 22), parent, id))
+  if (m_hWnd || !parent || !CreateBarWindow(parent, u"状态栏", style, CRect(0, 0, 200, 22), id))
     return FALSE;
   if (lumdex::widgets::bindingInstalled()) {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("statusbar-%1").arg(id));
     bar->setSizeGripEnabled(false);
-    CWnd* frame = dockSiteFrameOf(parent);
-    QMainWindow* main = frame ? mainWindowOf(frame->m_hWnd) : nullptr;
-    if (main) {
-      main->setStatusBar(bar);
-      if (QWidget* client = lumdex::widgets::adoptWidget(m_hWnd, bar)) {
-        client->setParent(bar);
-        client->setGeometry(0, 0, 0, 0);
-        client->hide();
-      }
-      bar->hide();
-    } else {
-      lumdex::widgets::hostWidget(m_hWnd, bar);
-    }
-    m_pPresenter = bar;
+    PresentBar(parent, bar, [](QMainWindow* main, QWidget* widget) {
+      main->setStatusBar(static_cast<QStatusBar*>(widget));
+    });
     m_pBar = bar;
   }
   registerPane(parent, this);

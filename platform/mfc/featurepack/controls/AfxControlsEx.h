@@ -6,6 +6,7 @@
 #include "platform/mfc/AfxDialog.h"
 #include "platform/mfc/controls/AfxCmn.h"
 #include "platform/mfc/dialogs/AfxDlgs.h"
+#include "platform/win32/com/WinAutomation.h"
 
 #include <memory>
 #include <vector>
@@ -146,17 +147,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
-// The values of property grid rows.
-inline constexpr unsigned short VT_EMPTY = 0;
-inline constexpr unsigned short VT_I2 = 2;
-inline constexpr unsigned short VT_I4 = 3;
-inline constexpr unsigned short VT_R4 = 4;
-inline constexpr unsigned short VT_R8 = 5;
-inline constexpr unsigned short VT_BSTR = 8;
-inline constexpr unsigned short VT_BOOL = 11;
-inline constexpr unsigned short VT_UI4 = 19;
-inline constexpr unsigned short VT_INT = 22;
-
+// The values of property grid rows (of the automation's VT_* kinds).
 class COleVariant {
 public:
   COleVariant() = default;
@@ -172,7 +163,7 @@ public:
   CString ToString() const;
   bool operator==(const COleVariant& other) const;
   bool operator!=(const COleVariant& other) const { return !(*this == other); }
-  unsigned short vt = VT_EMPTY;
+  VARTYPE vt = VT_EMPTY;
   long lVal() const { return m_long; }
   double dblVal() const { return m_double; }
   const CString& bstrVal() const { return m_text; }

@@ -6,6 +6,7 @@
 
 #include "platform/mfc/AfxWin.h"
 
+class QMainWindow;
 class QWidget;
 class CMFCTabCtrl;
 class CMFCToolBar;
@@ -97,6 +98,11 @@ protected:
   // Splits a style into the window's and the pane's.
   static DWORD windowStyleOf(DWORD style) { return style & ~CBRS_ALL; }
   static DWORD paneStyleOf(DWORD style) { return style & CBRS_ALL; }
+  // Makes the bar's window: a hidden child of `parent` of the button face's class.
+  BOOL CreateBarWindow(CWnd* parent, LPCTSTR name, DWORD style, const CRect& rect, UINT id);
+  // Shows `presenter` for the bar: put into the frame's main window by `place` (the bar's own
+  // window hidden inside it), else filling the bar's window. Whether it went into a main window.
+  bool PresentBar(CWnd* parent, QWidget* presenter, void (*place)(QMainWindow*, QWidget*));
   void PostNcDestroy() override;
   DWORD m_dwPaneStyle = 0;
   DWORD m_dwControlBarStyle = 0;

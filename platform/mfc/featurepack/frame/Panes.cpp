@@ -99,6 +99,34 @@ void CBasePane::PostNcDestroy() {
   CWnd::PostNcDestroy();
 }
 
+BOOL CBasePane::CreateBarWindow(CWnd* parent, LPCTSTR name, DWORD style, const CRect& rect,
+                                UINT id) {
+  m_dwPaneStyle = paneStyleOf(style);
+  return CWnd::CreateEx(
+      0,
+      AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE)),
+      name, (windowStyleOf(style) & ~WS_VISIBLE) | WS_CHILD, rect, parent, id);
+}
+
+bool CBasePane::PresentBar(CWnd* parent, QWidget* presenter,
+                           void (*place)(QMainWindow*, QWidget*)) {
+  m_pPresenter = presenter;
+  CWnd* frame = dockSiteFrameOf(parent);
+  QMainWindow* main = frame ? mainWindowOf(frame->m_hWnd) : nullptr;
+  if (!main) {
+    lumdex::widgets::hostWidget(m_hWnd, presenter);
+    return false;
+  }
+  place(main, presenter);
+  if (QWidget* client = lumdex::widgets::adoptWidget(m_hWnd, presenter)) {
+    client->setParent(presenter);
+    client->setGeometry(0, 0, 0, 0);
+    client->hide();
+  }
+  presenter->hide();
+  return true;
+}
+
 void CBasePane::ShowPane(BOOL show, BOOL, BOOL) {
   if (!m_hWnd)
     return;

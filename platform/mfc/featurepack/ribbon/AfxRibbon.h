@@ -506,6 +506,8 @@ public:
   afx_msg void OnDestroy();
 
 protected:
+  void Add(std::vector<std::unique_ptr<CMFCRibbonBaseElement>>& into,
+           CMFCRibbonBaseElement* element, LPCTSTR label, BOOL visible);
   void Rebuild();
   std::vector<std::unique_ptr<CMFCRibbonBaseElement>> m_arElements;
   std::vector<std::unique_ptr<CMFCRibbonBaseElement>> m_arExElements;

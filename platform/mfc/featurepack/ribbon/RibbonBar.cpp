@@ -259,14 +259,7 @@ BOOL CMFCRibbonBar::Create(CWnd* parent, DWORD style, UINT id) {
 }
 
 BOOL CMFCRibbonBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
-  if (m_hWnd || !parent)
-    return FALSE;
-  m_dwPaneStyle = paneStyleOf(style);
-  if (!CWnd::CreateEx(0,
-                      AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
-                                          ::GetSysColorBrush(COLOR_BTNFACE)),
-                      u"功能区", (windowStyleOf(style) & ~WS_VISIBLE) | WS_CHILD,
-                      CRect(0, 0, 400, 120), parent, id))
+  if (m_hWnd || !parent || !CreateBarWindow(parent, u"功能区", style, CRect(0, 0, 400, 120), id))
     return FALSE;
   SetOwner(parent);
   if (lumdex::widgets::bindingInstalled()) {
@@ -323,22 +316,11 @@ BOOL CMFCRibbonBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     w.pages->setMinimumHeight(92);
     w.pages->installEventFilter(new ResizeWatch(this, w.pages));
     column->addWidget(w.pages);
-    CWnd* frame = dockSiteFrameOf(parent);
-    QMainWindow* main = frame ? mainWindowOf(frame->m_hWnd) : nullptr;
-    if (main) {
-      main->setMenuWidget(root);
-      if (QWidget* client = lumdex::widgets::adoptWidget(m_hWnd, root)) {
-        client->setParent(root);
-        client->setGeometry(0, 0, 0, 0);
-        client->hide();
-      }
+    if (PresentBar(parent, root,
+                   [](QMainWindow* main, QWidget* widget) { main->setMenuWidget(widget); })) {
       // The ribbon stands in place of the menu bar.
-      lumdex::widgets::setMenuBarVisible(frame->m_hWnd, false);
-    } else {
-      lumdex::widgets::hostWidget(m_hWnd, root);
+      lumdex::widgets::setMenuBarVisible(dockSiteFrameOf(parent)->m_hWnd, false);
     }
-    root->hide();
-    m_pPresenter = root;
   }
   if (auto* frame = dynamic_cast<CMDIFrameWndEx*>(parent))
     frame->SetRibbonBar(this);

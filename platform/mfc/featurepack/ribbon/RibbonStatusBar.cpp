@@ -51,34 +51,16 @@ CMFCRibbonStatusBar::~CMFCRibbonStatusBar() {
 }
 
 BOOL CMFCRibbonStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
-  if (m_hWnd || !parent)
-    return FALSE;
-  m_dwPaneStyle = paneStyleOf(style);
-  if (!CWnd::CreateEx(0,
-                      AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
-                                          ::GetSysColorBrush(COLOR_BTNFACE)),
-                      u"状态栏", (windowStyleOf(style) & ~WS_VISIBLE) | WS_CHILD,
-                      CRect(0, 0, 200, 22), parent, id))
+  if (m_hWnd || !parent || !CreateBarWindow(parent, u"状态栏", style, CRect(0, 0, 200, 22), id))
     return FALSE;
   SetOwner(parent);
   if (lumdex::widgets::bindingInstalled()) {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("ribbon-statusbar-%1").arg(id));
     bar->setSizeGripEnabled(false);
-    CWnd* frame = dockSiteFrameOf(parent);
-    QMainWindow* main = frame ? mainWindowOf(frame->m_hWnd) : nullptr;
-    if (main) {
-      main->setStatusBar(bar);
-      if (QWidget* client = lumdex::widgets::adoptWidget(m_hWnd, bar)) {
-        client->setParent(bar);
-        client->setGeometry(0, 0, 0, 0);
-        client->hide();
-      }
-      bar->hide();
-    } else {
-      lumdex::widgets::hostWidget(m_hWnd, bar);
-    }
-    m_pPresenter = bar;
+    PresentBar(parent, bar, [](QMainWindow* main, QWidget* widget) {
+      main->setStatusBar(static_cast<QStatusBar*>(widget));
+    });
     m_pBar = bar;
     rowOf(bar);
   }
@@ -93,25 +75,24 @@ void CMFCRibbonStatusBar::OnDestroy() {
 }
 
 void CMFCRibbonStatusBar::AddElement(CMFCRibbonBaseElement* element, LPCTSTR label, BOOL visible) {
-  if (!element)
-    return;
-  element->SetParents(nullptr, nullptr, this);
-  element->SetVisible(visible);
-  if (label && element->GetToolTipText()[0] == u'\0')
-    element->SetToolTipText(label);
-  m_arElements.emplace_back(element);
-  Rebuild();
+  Add(m_arElements, element, label, visible);
 }
 
 void CMFCRibbonStatusBar::AddExtendedElement(CMFCRibbonBaseElement* element, LPCTSTR label,
                                              BOOL visible) {
+  Add(m_arExElements, element, label, visible);
+}
+
+void CMFCRibbonStatusBar::Add(std::vector<std::unique_ptr<CMFCRibbonBaseElement>>& into,
+                              CMFCRibbonBaseElement* element, LPCTSTR label, BOOL visible) {
   if (!element)
     return;
   element->SetParents(nullptr, nullptr, this);
   element->SetVisible(visible);
+  // The label names the element in its tool tip.
   if (label && element->GetToolTipText()[0] == u'\0')
     element->SetToolTipText(label);
-  m_arExElements.emplace_back(element);
+  into.emplace_back(element);
   Rebuild();
 }
 
