@@ -4,9 +4,17 @@
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
 #include "graphics/vectorise/clip/OdGiSpatialFilter.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
@@ -46,30 +54,56 @@ void setDataClassConstructors(bool loaded) {
 // the run time.
 void OdGiModule::initApp() {
   odgiTextExtentsCacheCreate();
+  OdGiHlrResults::rxInit();
   OdGiConveyorNode::rxInit();
+  OdGiLinetypeApplier::rxInit();
+  OdGiConveyorEmbranchment::rxInit();
   OdGiExtAccum::rxInit();
+  OdGiHLRemover::rxInit();
+  OdGiLinetyper::rxInit();
   OdGiModelToViewProc::rxInit();
   OdGiOrthoClipper::rxInit();
   OdGiOrthoPrismIntersector::rxInit();
   OdGiSpatialFilter::rxInit();
   OdGiXform::rxInit();
+  OdGiMetafiler::rxInit();
+  OdGiGeometryMetafile::rxInit();
+  OdGiPlotGenerator::rxInit();
   OdGiXformOptimizer::rxInit();
   OdGiTranslationXform::rxInit();
+  OdGiDgLinetypeTraits::rxInit();
+  OdGiDgLinetyper::rxInit();
+  OdGiLinetypeRedir::rxInit();
+  odgiBuildPlotStyleLinetypes();
+  odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
 }
 
 // Not the reverse of the start: the module's own stop order.
 void OdGiModule::uninitApp() {
   setDataClassConstructors(false);
+  odgiReleaseEmptyDashArray();
+  odgiReleasePlotStyleLinetypes();
+  OdGiPlotGenerator::rxUninit();
+  OdGiLinetypeRedir::rxUninit();
+  OdGiDgLinetyper::rxUninit();
+  OdGiDgLinetypeTraits::rxUninit();
+  OdGiHlrResults::rxUninit();
   OdGiTranslationXform::rxUninit();
   OdGiXformOptimizer::rxUninit();
+  OdGiLinetypeApplier::rxUninit();
+  OdGiConveyorEmbranchment::rxUninit();
   OdGiExtAccum::rxUninit();
+  OdGiHLRemover::rxUninit();
+  OdGiLinetyper::rxUninit();
   OdGiModelToViewProc::rxUninit();
   OdGiOrthoClipper::rxUninit();
   OdGiOrthoPrismIntersector::rxUninit();
   OdGiSpatialFilter::rxUninit();
   OdGiXform::rxUninit();
   OdGiConveyorNode::rxUninit();
+  OdGiMetafiler::rxUninit();
+  OdGiGeometryMetafile::rxUninit();
   odgiTextExtentsCacheDestroy();
 }
 

@@ -5,6 +5,7 @@ list(APPEND GIVEC_HEADERS
   traits/OdCmPackedColor.h
   traits/OdGiLayerTraitsTaker.h
   traits/OdGiMaterialTraits.h
+  traits/OdGiSubEntityTraitsForData.h
   traits/OdGiSubEntityTraitsValues.h
   traits/OdGiTraitsCache.h)
 list(APPEND GIVEC_SOURCES
@@ -12,6 +13,7 @@ list(APPEND GIVEC_SOURCES
   traits/OdCmPackedColor.cpp
   traits/OdGiLayerTraitsTaker.cpp
   traits/OdGiMaterialTraits.cpp
+  traits/OdGiSubEntityTraitsForData.cpp
   traits/OdGiSubEntityTraitsValues.cpp)
 list(APPEND GIVEC_TESTS
   traits/tests/TraitsRecordsTest.cpp)
