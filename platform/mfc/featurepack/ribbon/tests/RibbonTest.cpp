@@ -376,6 +376,21 @@ TEST_F(Ribbon, MinimisedAndRestoredTheStateIsReadableAndKept) {
   EXPECT_EQ(frame->m_wndRibbonBar.GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS, 0u);
 }
 
+TEST_F(Ribbon, FullScreenHidesTheRibbonAndBringsItBackWithoutTheMenuBar) {
+  frame->EnableFullScreenMode(ID_FULLSCREEN);
+  frame->EnableFullScreenMainMenu(FALSE);
+  frame->ShowFullScreen();
+  EXPECT_TRUE(frame->IsFullScreen());
+  EXPECT_FALSE(frame->m_wndRibbonBar.IsVisible());
+  EXPECT_FALSE(frame->m_wndStatusBar.IsVisible());
+  frame->ShowFullScreen();
+  pump(5);
+  EXPECT_TRUE(frame->m_wndRibbonBar.IsVisible());
+  EXPECT_TRUE(frame->m_wndStatusBar.IsVisible());
+  QMenuBar* menu = lumdex::widgets::menuBarOf(frame->m_hWnd);
+  EXPECT_FALSE(menu && menu->isVisible()) << "the ribbon stands in place of the menu bar";
+}
+
 TEST_F(Ribbon, PanelsCollapseWhenSpaceRunsShortAndTheirPopupShowsCopies) {
   CMFCRibbonBar& ribbon = frame->m_wndRibbonBar;
   int alive = 0;
