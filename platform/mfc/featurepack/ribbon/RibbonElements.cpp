@@ -56,6 +56,8 @@ void postCommand(CWnd* bar, UINT id) {
     target = bar->GetOwner();
   if (target && target->m_hWnd)
     target->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  if (auto* ribbon = dynamic_cast<CMFCRibbonBar*>(bar))
+    ribbon->OnCommandPosted();
 }
 
 void updateMenuCommands(QMenu* menu, CWnd* bar) {
