@@ -7,7 +7,6 @@
 #include "platform/user/WinMenu.h"
 #include "platform/user/widgets/WinImages.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
