@@ -1132,12 +1132,7 @@ LRESULT ListControl::message(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace lumdex::mfc {
 
 void registerListView() {
-  WNDCLASSW listClass{};
-  listClass.style = CS_DBLCLKS;
-  listClass.lpfnWndProc = lumdex::mfc::ControlWindows<ListControl>::procedure;
-  listClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  listClass.lpszClassName = u"SysListView32";
-  RegisterClassW(&listClass);
+  ControlWindows<ListControl>::registerClass(u"SysListView32");
 }
 
 void setListSortIndicator(HWND window, int column, bool ascending) {

@@ -719,12 +719,7 @@ LRESULT TreeControl::message(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace lumdex::mfc {
 
 void registerTreeView() {
-  WNDCLASSW treeClass{};
-  treeClass.style = CS_DBLCLKS;
-  treeClass.lpfnWndProc = lumdex::mfc::ControlWindows<TreeControl>::procedure;
-  treeClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  treeClass.lpszClassName = u"SysTreeView32";
-  RegisterClassW(&treeClass);
+  ControlWindows<TreeControl>::registerClass(u"SysTreeView32");
 }
 
 } // namespace lumdex::mfc

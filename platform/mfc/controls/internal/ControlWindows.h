@@ -2,6 +2,7 @@
 // The windows of a common control class: one control object per window, made on WM_CREATE (only
 // with the widget binding) and let go on WM_NCDESTROY; the other messages go to the object.
 
+#include "platform/user/WinCursor.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
@@ -18,6 +19,16 @@ public:
   static Control* of(HWND window) {
     const auto found = controls().find(window);
     return found == controls().end() ? nullptr : found->second.get();
+  }
+
+  // Registers the window class `name` of these windows.
+  static void registerClass(LPCWSTR name) {
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
   }
 
   static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
