@@ -1288,9 +1288,9 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
-  return CImageList::FromHandle(
-      reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind),
-                                               reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+      SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind),
+                  reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr))));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const {

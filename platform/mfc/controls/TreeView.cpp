@@ -772,9 +772,9 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind) {
-  return CImageList::FromHandle(
-      reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind),
-                                               reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+      SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind),
+                  reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr))));
 }
 
 CImageList* CTreeCtrl::GetImageList(int kind) const {
