@@ -27,7 +27,7 @@
 // started.
 class OdTestGiModuleScope {
 public:
-  OdTestGiModuleScope() { odgiReferenceModule(); }
+  OdTestGiModuleScope() { odgiAcquireModule(); }
   ~OdTestGiModuleScope() { odgiReleaseModule(); }
   OdTestGiModuleScope(const OdTestGiModuleScope&) = delete;
   OdTestGiModuleScope& operator=(const OdTestGiModuleScope&) = delete;
