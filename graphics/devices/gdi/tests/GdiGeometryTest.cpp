@@ -151,10 +151,11 @@ TEST_F(GdiGeometry, PointsArePixelsOrRoundDots) {
   EXPECT_EQ(count(kRed), 1);
   EXPECT_EQ(pixel(30, 30), kRed);
 
-  // With point lineweight the point is a step of the wide pen to itself, not one pixel.
+  // With point lineweight the point is a step of the wide pen to itself: a dot as wide as the
+  // pen where the drawing layer draws zero-length wide lines, never a lone pixel.
   m_geometry.setLineweight(5);
   line({{10, 10, 0}});
-  EXPECT_EQ(count(kRed), 1);
+  EXPECT_TRUE(pixel(10, 10) != kRed || pixel(12, 10) == kRed);
 
   m_geometry.setPointLineweight(false);
   line({{50, 50, 0}});
