@@ -19,6 +19,7 @@ list(APPEND GSDEVICES_SOURCES
   base/OdExExtendedLineWeightStyleClient.cpp
 )
 list(APPEND GSDEVICES_TESTS
+  base/tests/DeviceTestSupport.h
   base/tests/DevicePropertiesTest.cpp
   base/tests/DibSectionTest.cpp
   base/tests/ExtendedLineweightTest.cpp

@@ -3,6 +3,7 @@
 
 #include "graphics/devices/base/ExGsWin32Device.h"
 #include "graphics/devices/base/OdCommonDeviceProps.h"
+#include "graphics/devices/base/tests/DeviceTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/win32/WinHandleTable.h"
 #include "runtime/objects/OdError.h"
@@ -27,27 +28,6 @@ public:
   void dropContext() override { ++dropped; }
   int dropped = 0;
 };
-
-int thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return -1;
-}
-
-OdRxVariantPtr boolValue(bool value) {
-  OdVariant variant;
-  variant.setBool(value);
-  return OdRxVariant::createValue(variant);
-}
-
-OdRxVariantPtr intValue(OdInt32 value) {
-  OdVariant variant;
-  variant.setInt32(value);
-  return OdRxVariant::createValue(variant);
-}
 
 OdRxVariantPtr read(const OdRxDictionary& dictionary, const OdString& name) {
   OdRxVariantPtr value = OdRxVariant::cast(dictionary.getByKey(name).get());
@@ -93,15 +73,15 @@ TEST_F(DeviceProperties, NamesInFillOrderWithTheirInitialValues) {
 TEST_F(DeviceProperties, WritesReturnThePreviousValueAndDevicesShareOneMap) {
   const OdSmartPtr<TestWin32Device> first = OdRxObjectImpl<TestWin32Device>::createObject();
   const OdSmartPtr<TestWin32Device> second = OdRxObjectImpl<TestWin32Device>::createObject();
-  const OdRxVariantPtr previous =
-      OdRxVariant::cast(first->putByKey(u"DoubleBufferEnabled", boolValue(false).get()).get());
+  const OdRxVariantPtr previous = OdRxVariant::cast(
+      first->putByKey(u"DoubleBufferEnabled", odTestBoolValue(false).get()).get());
   ASSERT_FALSE(previous.isNull());
   EXPECT_TRUE(previous->getBool());
   EXPECT_FALSE(read(*first, u"DoubleBufferEnabled")->getBool());
   EXPECT_FALSE(first->doubleBufferEnabled());
   EXPECT_TRUE(read(*second, u"DoubleBufferEnabled")->getBool());
 
-  first->putById(3, boolValue(true).get());
+  first->putById(3, odTestBoolValue(true).get());
   EXPECT_TRUE(first->blocksCache());
   EXPECT_FALSE(second->blocksCache());
 
@@ -115,41 +95,42 @@ TEST_F(DeviceProperties, RefusedAccessChangesNothing) {
   OdUInt32 id = 77;
   const std::pair<const char*, std::function<void()>> refused[] = {
       {"put of an unknown name",
-       [&] { device->putByKey(u"DiscardBackFaces", boolValue(true).get(), &id); }},
-      {"put of an id beyond", [&] { device->putById(8, boolValue(true).get()); }},
+       [&] { device->putByKey(u"DiscardBackFaces", odTestBoolValue(true).get(), &id); }},
+      {"put of an id beyond", [&] { device->putById(8, odTestBoolValue(true).get()); }},
       {"get of an unknown name", [&] { device->getByKey(u"DiscardBackFaces"); }},
       {"get of an id beyond", [&] { device->getById(0xFFFFFFFFu); }},
       {"put of no value", [&] { device->putByKey(u"DrawSelection", nullptr); }},
   };
   for (const auto& [what, action] : refused)
-    EXPECT_EQ(thrownCode(action), eInvalidInput) << what;
+    EXPECT_EQ(odTestThrownCode(action), eInvalidInput) << what;
   EXPECT_EQ(id, 77u);
 
-  EXPECT_EQ(thrownCode([&] { device->removeByKey(u"DPI"); }), eNotApplicable);
-  EXPECT_EQ(thrownCode([&] { device->removeById(7); }), eNotApplicable);
-  EXPECT_EQ(thrownCode([&] { device->renameById(7, u"Resolution"); }), eNotApplicable);
+  EXPECT_EQ(odTestThrownCode([&] { device->removeByKey(u"DPI"); }), eNotApplicable);
+  EXPECT_EQ(odTestThrownCode([&] { device->removeById(7); }), eNotApplicable);
+  EXPECT_EQ(odTestThrownCode([&] { device->renameById(7, u"Resolution"); }), eNotApplicable);
   EXPECT_TRUE(device->hasKey(u"DPI"));
-  EXPECT_EQ(thrownCode([&] { device->keyOf(11); }), eInvalidIndex);
+  EXPECT_EQ(odTestThrownCode([&] { device->keyOf(11); }), eInvalidIndex);
 
   // Values of the wrong kind or type leave the field as it was.
   const OdSmartPtr<CommonOnly> notAValue = OdRxObjectImpl<CommonOnly>::createObject();
-  EXPECT_EQ(thrownCode([&] { device->putByKey(u"DrawSelection", notAValue.get()); }),
+  EXPECT_EQ(odTestThrownCode([&] { device->putByKey(u"DrawSelection", notAValue.get()); }),
             eNotThatKindOfClass);
-  EXPECT_EQ(thrownCode([&] { device->putByKey(u"DoubleBufferEnabled", intValue(0).get()); }),
-            eInvalidResBuf); // OdError_InvalidVariantType
+  EXPECT_EQ(
+      odTestThrownCode([&] { device->putByKey(u"DoubleBufferEnabled", odTestIntValue(0).get()); }),
+      eInvalidResBuf); // OdError_InvalidVariantType
   EXPECT_FALSE(device->drawSelection());
   EXPECT_TRUE(device->doubleBufferEnabled());
 }
 
 TEST_F(DeviceProperties, HandlesReadWhatTheIntegerAccessorMakesOfAValue) {
   const OdSmartPtr<TestWin32Device> device = OdRxObjectImpl<TestWin32Device>::createObject();
-  device->putByKey(u"WindowHWND", boolValue(true).get());
+  device->putByKey(u"WindowHWND", odTestBoolValue(true).get());
   EXPECT_EQ(read(*device, u"WindowHWND")->getInt32Value(), 1);
   EXPECT_EQ(lumdex::handleId(device->window()), 1u);
   EXPECT_EQ(device->dropped, 0);
 
   // Writing the device context drops what was built on the old one.
-  device->putByKey(u"WindowHDC", intValue(4242).get());
+  device->putByKey(u"WindowHDC", odTestIntValue(4242).get());
   EXPECT_EQ(lumdex::handleId(device->windowDC()), 4242u);
   EXPECT_EQ(read(*device, u"WindowHDC")->getInt32Value(), 4242);
   EXPECT_EQ(device->dropped, 1);
@@ -180,9 +161,9 @@ TEST_F(DeviceProperties, ResolutionIsStoredOrMeasured) {
   lumdex::gdi::setDeviceCaps(dc, LOGPIXELSY, 120);
   device->setWindowDC(dc);
   EXPECT_EQ(read(*device, u"DPI")->getInt32Value(), 96);
-  device->putByKey(u"DPI", intValue(120).get());
+  device->putByKey(u"DPI", odTestIntValue(120).get());
   EXPECT_EQ(read(*device, u"DPI")->getInt32Value(), 120);
-  device->putByKey(u"DPI", intValue(0).get());
+  device->putByKey(u"DPI", odTestIntValue(0).get());
   EXPECT_EQ(read(*device, u"DPI")->getInt32Value(), 96);
   device->setWindowDC(nullptr);
   DeleteDC(dc);

@@ -1,6 +1,7 @@
 // The DIB section holder: sizes and depths, reuse, rows bottom-up, bounds, colour table, handles.
 
 #include "graphics/devices/base/GsDIBSection.h"
+#include "graphics/devices/base/tests/DeviceTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/win32/WinHandleTable.h"
 #include "runtime/objects/OdError.h"
@@ -12,15 +13,6 @@
 
 namespace {
 
-int thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return -1;
-}
-
 bool isLive(std::uint32_t id) {
   lumdex::HandleKind kind{};
   return lumdex::handleKind(id, kind);
@@ -31,7 +23,7 @@ TEST(DibSection, RefusesSizesAndDepthsItCannotMake) {
   const int refused[][3] = {{0, 10, 24}, {10, 0, 24}, {-3, 10, 24}, {10, 10, 12},
                             {10, 10, 0}, {10, 10, 3}, {10, 10, 64}};
   for (const auto& size : refused)
-    EXPECT_EQ(thrownCode([&] { image.create(size[0], size[1], size[2]); }), eInvalidInput)
+    EXPECT_EQ(odTestThrownCode([&] { image.create(size[0], size[1], size[2]); }), eInvalidInput)
         << size[0] << " x " << size[1] << " x " << size[2];
   EXPECT_EQ(image.width(), 0);
   EXPECT_EQ(image.bits(), nullptr);
@@ -90,12 +82,12 @@ TEST(DibSection, ScanLinesGoBottomUpWithinTheHeight) {
   EXPECT_EQ(top[2], 10);
 
   std::vector<OdUInt8> untouched(24, 0xEE);
-  EXPECT_EQ(thrownCode([&] { image.copyScanLines(untouched.data(), 2, 2); }), eInvalidInput);
-  EXPECT_EQ(thrownCode([&] { image.copyScanLines(untouched.data(), 0xFFFFFFFFu, 2); }),
+  EXPECT_EQ(odTestThrownCode([&] { image.copyScanLines(untouched.data(), 2, 2); }), eInvalidInput);
+  EXPECT_EQ(odTestThrownCode([&] { image.copyScanLines(untouched.data(), 0xFFFFFFFFu, 2); }),
             eInvalidInput);
   EXPECT_EQ(untouched, std::vector<OdUInt8>(24, 0xEE));
   image.release();
-  EXPECT_EQ(thrownCode([&] { image.copyScanLines(untouched.data(), 0, 1); }), eInvalidInput);
+  EXPECT_EQ(odTestThrownCode([&] { image.copyScanLines(untouched.data(), 0, 1); }), eInvalidInput);
 }
 
 TEST(DibSection, ColourTableComesFromALogicalPalette) {

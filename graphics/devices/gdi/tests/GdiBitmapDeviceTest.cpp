@@ -1,6 +1,7 @@
 // The GDI bitmap device: its properties, the image it renders into and answers as a raster
 // image, its colour depth and colour table.
 
+#include "graphics/devices/base/tests/DeviceTestSupport.h"
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "runtime/objects/OdError.h"
@@ -20,21 +21,6 @@ using BitmapDevice = ExGsGDIBitmapVectorizeDevice;
 OdSmartPtr<BitmapDevice> newBitmapDevice() {
   return OdSmartPtr<BitmapDevice>(
       static_cast<BitmapDevice*>(new OdRxObjectImpl<BitmapDevice, OdGsDevice>()), kOdRxObjAttach);
-}
-
-OdRxVariantPtr value(OdInt32 number) {
-  OdVariant variant;
-  variant.setInt32(number);
-  return OdRxVariant::createValue(variant);
-}
-
-int thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return -1;
 }
 
 // The depth the device answers as a raster image.
@@ -66,8 +52,9 @@ TEST_F(GdiBitmapDevice, PropertiesNameTheImageAndItsDepth) {
   EXPECT_EQ(device->pixelWidth(), 0u);
   // Writing an image keeps nothing; anything else is refused.
   properties->putByKey(u"RasterImage", image.get());
-  EXPECT_EQ(thrownCode([&] { properties->putByKey(u"RasterImage", value(3).get()); }),
-            eNotThatKindOfClass);
+  EXPECT_EQ(
+      odTestThrownCode([&] { properties->putByKey(u"RasterImage", odTestIntValue(3).get()); }),
+      eNotThatKindOfClass);
   EXPECT_FALSE(device->isScreenDevice());
 }
 
@@ -93,14 +80,14 @@ TEST_F(GdiBitmapDevice, UpdateMakesABottomUpImageOfTheOutputSize) {
     device->scanLines(rows.data(), 28, 2);
     EXPECT_EQ(rows[0], 0); // nothing drew over the new back buffer
     std::vector<OdUInt8> untouched(rows);
-    EXPECT_EQ(thrownCode([&] { device->scanLines(rows.data(), 29, 2); }), eInvalidInput);
+    EXPECT_EQ(odTestThrownCode([&] { device->scanLines(rows.data(), 29, 2); }), eInvalidInput);
     EXPECT_EQ(rows, untouched);
   }
 }
 
 TEST_F(GdiBitmapDevice, EightBitImagesTakeTheLogicalPaletteAsTheirColourTable) {
   const OdSmartPtr<BitmapDevice> device = newBitmapDevice();
-  device->properties()->putByKey(u"BitPerPixel", value(8).get());
+  device->properties()->putByKey(u"BitPerPixel", odTestIntValue(8).get());
   EXPECT_TRUE(device->paletteMode());
   const OdUInt32* palette = odcmPaletteForBackground(0);
   device->setLogicalPalette(palette, 256);
@@ -111,13 +98,13 @@ TEST_F(GdiBitmapDevice, EightBitImagesTakeTheLogicalPaletteAsTheirColourTable) {
   EXPECT_EQ(device->paletteDataSize(), 1024u);
   for (OdUInt32 index : {0u, 1u, 7u, 255u})
     EXPECT_EQ(device->color(index), palette[index] & 0x00FFFFFFu) << index;
-  EXPECT_EQ(thrownCode([&] { device->color(256); }), eInvalidIndex);
+  EXPECT_EQ(odTestThrownCode([&] { device->color(256); }), eInvalidIndex);
   std::vector<OdUInt8> table(1024);
   device->paletteData(table.data());
   EXPECT_EQ(table[4 + 2], palette[1] & 0xFF); // entry 1: blue, green, red
 
   // Back to 24 bits: no colour table.
-  device->properties()->putByKey(u"BitPerPixel", value(24).get());
+  device->properties()->putByKey(u"BitPerPixel", odTestIntValue(24).get());
   device->update();
   EXPECT_EQ(imageDepth(*device), 24u);
   EXPECT_EQ(device->numColors(), 0u);

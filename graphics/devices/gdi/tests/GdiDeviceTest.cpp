@@ -4,6 +4,7 @@
 
 #include "graphics/devices/base/ExGsScreenDevice.h"
 #include "graphics/devices/base/GsDIBSection.h"
+#include "graphics/devices/base/tests/DeviceTestSupport.h"
 #include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "platform/gdi/WinGdi.h"
@@ -26,18 +27,6 @@ using ScreenDevice = ExGsScreenDevice<ExGsGDIVectorizeDevice>;
 OdSmartPtr<ScreenDevice> newScreenDevice() {
   return OdSmartPtr<ScreenDevice>(
       static_cast<ScreenDevice*>(new OdRxObjectImpl<ScreenDevice, OdGsDevice>()), kOdRxObjAttach);
-}
-
-OdRxVariantPtr value(bool flag) {
-  OdVariant variant;
-  variant.setBool(flag);
-  return OdRxVariant::createValue(variant);
-}
-
-OdRxVariantPtr value(OdInt32 number) {
-  OdVariant variant;
-  variant.setInt32(number);
-  return OdRxVariant::createValue(variant);
 }
 
 OdInt32 idOf(HDC dc) {
@@ -65,7 +54,7 @@ protected:
   // A device on the memory "window" sized to it.
   OdSmartPtr<ScreenDevice> deviceOnWindow() {
     OdSmartPtr<ScreenDevice> device = newScreenDevice();
-    device->properties()->putByKey(u"WindowHDC", value(idOf(m_window.memoryDC())).get());
+    device->properties()->putByKey(u"WindowHDC", odTestIntValue(idOf(m_window.memoryDC())).get());
     device->onSize(OdGsDeviceRect{0, 48, 64, 0});
     return device;
   }
@@ -134,8 +123,8 @@ TEST_F(GdiDevice, UpdateBlitsTheBackBufferToTheWindow) {
 TEST_F(GdiDevice, WithoutDoubleBufferingItDrawsIntoTheWindow) {
   const OdSmartPtr<ScreenDevice> device = newScreenDevice();
   const OdRxDictionaryPtr properties = device->properties();
-  properties->putByKey(u"DoubleBufferEnabled", value(false).get());
-  properties->putByKey(u"WindowHDC", value(idOf(m_window.memoryDC())).get());
+  properties->putByKey(u"DoubleBufferEnabled", odTestBoolValue(false).get());
+  properties->putByKey(u"WindowHDC", odTestIntValue(idOf(m_window.memoryDC())).get());
   device->onSize(OdGsDeviceRect{0, 48, 64, 0});
   device->update();
   EXPECT_EQ(device->backBuffer(), nullptr);
@@ -147,13 +136,13 @@ TEST_F(GdiDevice, UpdateCopiesTheModeWordAndTheBlockCache) {
   const OdSmartPtr<ScreenDevice> device = deviceOnWindow();
   device->setOptions(OdGsBaseVectorizeDevice::kMtDisplay | OdGsBaseVectorizeDevice::kTimedUpdate,
                      true);
-  device->properties()->putByKey(u"EnableMultithread", value(true).get());
+  device->properties()->putByKey(u"EnableMultithread", odTestBoolValue(true).get());
   device->update();
   EXPECT_EQ(device->options(), OdUInt32(OdGsBaseVectorizeDevice::kMtRegen));
   EXPECT_TRUE(device->multithread());
   EXPECT_EQ(device->flags() & 0x40, 0u);
-  device->properties()->putByKey(u"BlocksCache", value(true).get());
-  device->properties()->putByKey(u"EnableMultithread", value(false).get());
+  device->properties()->putByKey(u"BlocksCache", odTestBoolValue(true).get());
+  device->properties()->putByKey(u"EnableMultithread", odTestBoolValue(false).get());
   device->update();
   EXPECT_EQ(device->options(), 0u);
   EXPECT_EQ(device->flags() & 0x40, 0x40u);
@@ -165,7 +154,7 @@ TEST_F(GdiDevice, RewritingTheWindowContextLeavesNoBackBufferBehind) {
   for (int round = 0; round < 100; ++round) {
     HBITMAP backBuffer = device->backBuffer();
     HDC store = device->drawingDC();
-    device->properties()->putByKey(u"WindowHDC", value(idOf(m_window.memoryDC())).get());
+    device->properties()->putByKey(u"WindowHDC", odTestIntValue(idOf(m_window.memoryDC())).get());
     EXPECT_FALSE(device->contextCreated());
     EXPECT_FALSE(isLive(backBuffer)) << round;
     EXPECT_FALSE(isLive(store)) << round;
@@ -188,8 +177,8 @@ TEST_F(GdiDevice, AWindowAloneLendsItsContextUntilTheDeviceGoes) {
   HDC taken = nullptr;
   {
     const OdSmartPtr<ScreenDevice> device = newScreenDevice();
-    device->properties()->putByKey(u"WindowHWND",
-                                   value(static_cast<OdInt32>(lumdex::handleId(window))).get());
+    device->properties()->putByKey(
+        u"WindowHWND", odTestIntValue(static_cast<OdInt32>(lumdex::handleId(window))).get());
     device->onSize(OdGsDeviceRect{0, 48, 64, 0});
     device->update();
     EXPECT_TRUE(device->ownsWindowDC());
