@@ -4,6 +4,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ namespace {
 constexpr OdUInt32 kStateModelTfExamined = 0x40000;
 constexpr OdUInt32 kStateClearedBySetView = 0x40001;
 constexpr OdUInt32 kStateLinetypeScaleMultiplier = 0x1000000;
-constexpr OdUInt32 kStatePlotStyles = 0x1000;
 constexpr OdUInt32 kTraitsContinuousLinetype = 0x100;
 constexpr OdUInt32 kTraitsCachedDeviation = 0x200;
 constexpr OdUInt32 kDrawFlag2 = 0x2;
@@ -309,6 +309,63 @@ void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* sourc
       traits.m_color = OdCmPackedColor(kMethodForeground << 24);
     }
   }
+  if (appliesPlotStyles()) {
+    applyPlotStyle(traits);
+    if (m_appliedPlotStyle.m_colorPolicy & OdPsPlotStyleValues::kUseStyleColor)
+      traits.m_color = m_appliedPlotStyle.m_color;
+  }
+}
+
+void OdGiBaseVectorizerImpl::applyPlotStyle(const OdGiSubEntityTraitsValues& traits) {
+  const OdGiContext* drawContext = context();
+  if (m_pView && m_pView->mode() == 0 && drawContext) {
+    const OdInt32 type = drawContext->plotStyleType();
+    if (type == 2) {
+      if (traits.m_plotStyleNameId != m_pLastPlotStyleId) {
+        m_plotStyleData = OdPsPlotStyleValues();
+        drawContext->plotStyleById(traits.m_plotStyleNameId, m_plotStyleData);
+        m_pLastPlotStyleId = traits.m_plotStyleNameId;
+      }
+    } else if (type == 1 && traits.m_color.colorMethod() == OdCmPackedColor::kByACI) {
+      const OdInt32 index = OdInt32(traits.m_color.color() & 0xFFFF);
+      if (index != m_lastPlotStyleIndex) {
+        m_plotStyleData = OdPsPlotStyleValues();
+        drawContext->plotStyleByColorIndex(index, m_plotStyleData);
+        m_lastPlotStyleIndex = index;
+      }
+    } else {
+      m_plotStyleData = OdPsPlotStyleValues();
+      m_lastPlotStyleIndex = -1;
+    }
+  }
+  OdPsPlotStyleValues applied = m_plotStyleData;
+  const OdGsBaseVectorizeDevice* device = m_pView ? m_pView->baseDevice() : nullptr;
+  if (!device)
+    return void(m_appliedPlotStyle = applied);
+  const auto& palette = device->logicalPalette();
+  // Palette words hold red in their low byte.
+  auto paletteColor = [&palette](OdUInt32 index) {
+    const OdUInt32 entry = palette[index];
+    OdCmPackedColor color;
+    color.setRGB(OdUInt8(entry & 0xFF), OdUInt8((entry >> 8) & 0xFF),
+                 OdUInt8((entry >> 16) & 0xFF));
+    return color;
+  };
+  const OdCmPackedColor::ColorMethod method = applied.m_color.colorMethod();
+  if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+    const OdUInt32 index = applied.m_color.color() & 0xFFFF;
+    if (index >= palette.length())
+      throw OdError(eInvalidIndex);
+    applied.m_color = paletteColor(index);
+  }
+  if (!palette.isEmpty() && applied.m_color == paletteColor(0)) {
+    const OdUInt32 rgb = applied.m_color.color() & 0xFFFFFF;
+    if (rgb == 0xFFFFFF)
+      applied.m_color.setRGB(0, 0, 0);
+    else if (rgb == 0)
+      applied.m_color.setRGB(255, 255, 255);
+  }
+  m_appliedPlotStyle = applied;
 }
 
 void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {

@@ -7,6 +7,7 @@
 
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 
 class OdGsViewImpl;
@@ -102,7 +103,19 @@ public:
   OdGiConveyorEmbranchment& embranchment() const { return *m_embranchment; }
   OdGiConveyorOutput& output() override { return m_embranchment->secondOutput(); }
 
+  // --- Plot styles ----------------------------------------------------------------------------
+  // True while the drawing context has a plot style type other than 0 (set at the start).
+  bool appliesPlotStyles() const { return (m_stateFlags & kStatePlotStyles) != 0; }
+  // Fetches the plot style of the traits when its key changed (render mode 0 only) and makes the
+  // applied copy: index colours resolved through the device palette (OdError_InvalidIndex beyond
+  // it), white and black swapped where they equal the background.
+  void applyPlotStyle(const OdGiSubEntityTraitsValues& traits);
+  const OdPsPlotStyleValues& plotStyleData() const { return m_plotStyleData; }
+  const OdPsPlotStyleValues& appliedPlotStyle() const { return m_appliedPlotStyle; }
+
 protected:
+  static constexpr OdUInt32 kStatePlotStyles = 0x1000;
+
   // Makes the linetyper and the embranchment (OdError 254 while their classes are not
   // registered) and puts them into the conveyor.
   OdGiBaseVectorizerImpl();
@@ -120,7 +133,9 @@ protected:
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;
   OdUInt32 m_traitsFlags = 0;
+  OdPsPlotStyleValues m_plotStyleData;
   OdInt32 m_lastPlotStyleIndex = -1;
   OdDbStub* m_pLastPlotStyleId = nullptr;
+  OdPsPlotStyleValues m_appliedPlotStyle;
   OdUInt32 m_modeWord = 0;
 };

@@ -351,6 +351,99 @@ TEST_F(GsVectorizer, RegenTypeColoursAndFill) {
   EXPECT_EQ(m_device->frame()[0].primitive.traits.m_color.color(), 0xC5000000u);
 }
 
+// A line in the colour on the left view; the right view and the borders stay dark.
+TEST_F(GsVectorizer, PlotStyleColoursFollowTheStyleOfTheTraits) {
+  OdStaticRxObject<OdTestGiContext> context;
+  m_device->setUserGiContext(&context);
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  OdCmPackedColor colour(0xC3000001u);
+  OdDbStub* styleId = nullptr;
+  int lines = 2;
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setTrueColor(colour);
+    draw->subEntityTraits().setPlotStyleName(OdDb::PlotStyleNameType(3), styleId); // by id
+    const OdGePoint3d points[] = {OdGePoint3d(1, 1, 0), OdGePoint3d(4, 4, 0)};
+    for (int i = 0; i < lines; ++i)
+      draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_left->add(drawable.get(), nullptr);
+  const auto styled = [](OdUInt32 word) {
+    OdPsPlotStyleValues values;
+    values.m_color = OdCmPackedColor(word);
+    values.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+    return values;
+  };
+  const OdUInt32 palette[] = {0x00FFFFFF, 0x000000FF, 0x0000FF00, 0x00FF0000};
+  m_device->setLogicalPalette(palette, 4);
+  context.m_plotStylesByIndex[1] = styled(0xC200FF00u);
+  context.m_plotStylesById[odTestStub(7)] = styled(0xC3000003u);
+  context.m_plotStylesById[odTestStub(8)] = styled(0xC2FFFFFFu);
+  context.m_plotStylesById[odTestStub(9)] = styled(0xC3000009u);
+
+  const auto drawnColours = [&]() {
+    m_device->invalidate();
+    m_device->update();
+    std::vector<OdUInt32> words;
+    for (const OdTestGsDrawn& drawn : m_device->frame())
+      words.push_back(drawn.primitive.traits.m_color.color());
+    return words;
+  };
+  struct Case {
+    OdInt32 type;
+    OdUInt32 colour;
+    int styleStub;
+    OdUInt32 expected;
+  } cases[] = {
+      {0, 0xC3000001u, 0, 0xC3000001u}, // no plot styles: the traits' colour
+      {1, 0xC3000001u, 0, 0xC200FF00u}, // pen 1
+      {1, 0xC3000002u, 0, 0xC3000002u}, // pen 2 has the default style
+      {1, 0xC2123456u, 0, 0xC2123456u}, // a true colour has no pen
+      {2, 0xC3000001u, 7, 0xC20000FFu}, // index 3 of the palette, red in its low byte
+      {2, 0xC3000001u, 8, 0xC2000000u}, // white on a white background becomes black
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " colour " << std::hex << c.colour);
+    context.m_plotStyleType = c.type;
+    colour = OdCmPackedColor(c.colour);
+    styleId = c.styleStub ? odTestStub(c.styleStub) : nullptr;
+    const std::vector<OdUInt32> words = drawnColours();
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], c.expected);
+    EXPECT_EQ(words[1], c.expected);
+  }
+
+  // A style is fetched when its key changes, not for each primitive.
+  context.m_plotStyleType = 1;
+  colour = OdCmPackedColor(0xC3000001u);
+  context.m_plotStyleFetches = 0;
+  drawnColours();
+  const int fetchesOfTwoLines = context.m_plotStyleFetches;
+  lines = 6;
+  context.m_plotStyleFetches = 0;
+  drawnColours();
+  EXPECT_EQ(context.m_plotStyleFetches, fetchesOfTwoLines);
+  lines = 2;
+
+  // Outside render mode 0 the style is not fetched again.
+  m_left->setMode(OdGsView::kHiddenLine);
+  context.m_plotStyleFetches = 0;
+  drawnColours();
+  EXPECT_EQ(context.m_plotStyleFetches, 0);
+  m_left->setMode(OdGsView::k2DOptimized);
+
+  // An index colour beyond the palette is reported and drawing goes on.
+  context.m_plotStyleType = 2;
+  styleId = odTestStub(9);
+  m_device->m_errors.clear();
+  drawnColours();
+  ASSERT_FALSE(m_device->m_errors.empty());
+  EXPECT_EQ(m_device->m_errors.front().code, eInvalidIndex);
+  m_device->setUserGiContext(nullptr);
+}
+
 TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
   OdTestGsDeviceView& join = joinOf(m_left);
   const auto idOf = [](OdUInt32 id) { return reinterpret_cast<OdDbStub*>(std::uintptr_t(id)); };
