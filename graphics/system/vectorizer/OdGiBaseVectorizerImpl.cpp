@@ -3,10 +3,13 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -26,12 +29,20 @@ constexpr OdUInt32 kLinetypeAlternateScale = 0x40000;
 
 OdGiBaseVectorizerImpl::OdGiBaseVectorizerImpl()
     : m_linetyper(OdGiLinetypeRedir::createObject()),
-      m_embranchment(OdGiConveyorEmbranchment::createObject()) {
+      m_embranchment(OdGiConveyorEmbranchment::createObject()),
+      m_infiniteToEye(OdGiXform::createObject()),
+      m_infiniteClipper(OdGiOrthoClipper::createObject()) {
   setModelStage(m_linetyper.get());
   m_embranchment->input().addSourceNode(OdGiBaseVectorizer::output());
+  m_infiniteToEye->input().addSourceNode(m_infiniteEntry);
+  m_infiniteClipper->input().addSourceNode(m_infiniteToEye->output());
+  modelToViewProc().eyeInput().addSourceNode(m_infiniteClipper->output());
 }
 
 OdGiBaseVectorizerImpl::~OdGiBaseVectorizerImpl() {
+  modelToViewProc().eyeInput().removeSourceNode(m_infiniteClipper->output());
+  m_infiniteClipper->input().removeSourceNode(m_infiniteToEye->output());
+  m_infiniteToEye->input().removeSourceNode(m_infiniteEntry);
   m_embranchment->input().removeSourceNode(OdGiBaseVectorizer::output());
   setModelStage(nullptr);
 }
@@ -225,6 +236,59 @@ void OdGiBaseVectorizerImpl::setFillType(OdGiFillType fillType) {
   OdGiBaseVectorizer::setFillType(fillType);
 }
 
+void OdGiBaseVectorizerImpl::xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
+  sendInfinite(firstPoint, secondPoint - firstPoint, false);
+}
+
+void OdGiBaseVectorizerImpl::ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) {
+  sendInfinite(basePoint, throughPoint - basePoint, true);
+}
+
+OdGeExtents3d OdGiBaseVectorizerImpl::infiniteGeometryExtents() const {
+  constexpr double kUnbounded = 1e100;
+  const OdGsViewImpl& v = *m_pView;
+  double lower = v.isBackClipped() ? v.backClip() : -kUnbounded;
+  double upper = v.isFrontClipped() ? v.frontClip() : kUnbounded;
+  double halfWidth = v.fieldWidth() / 2.0;
+  double halfHeight = v.fieldHeight() / 2.0;
+  if (v.isPerspective()) {
+    const double distance = v.position().distanceTo(v.target());
+    upper = std::min(upper, distance);
+    if (distance > 1e-10) {
+      const double far = v.isBackClipped() ? v.backClip() : -100.0 * distance;
+      const double widen = std::max(1.0, (distance - far) / distance);
+      halfWidth *= widen;
+      halfHeight *= widen;
+    }
+  }
+  return OdGeExtents3d(OdGePoint3d(-halfWidth, -halfHeight, lower),
+                       OdGePoint3d(halfWidth, halfHeight, upper));
+}
+
+void OdGiBaseVectorizerImpl::sendInfinite(const OdGePoint3d& point, const OdGeVector3d& direction,
+                                          bool isRay) {
+  if (!m_pView || !beginPrimitive())
+    return;
+  addAware(kVpViewport | kVpExcludeFromExtMinMax);
+  const OdGeExtents3d box = infiniteGeometryExtents();
+  const OdGePoint2d corners[4] = {
+      OdGePoint2d(box.minPoint().x, box.minPoint().y),
+      OdGePoint2d(box.maxPoint().x, box.minPoint().y),
+      OdGePoint2d(box.maxPoint().x, box.maxPoint().y),
+      OdGePoint2d(box.minPoint().x, box.maxPoint().y),
+  };
+  const bool lowerEnabled = box.minPoint().z > -1e99;
+  const bool upperEnabled = box.maxPoint().z < 1e99;
+  m_infiniteClipper->set(4, corners, lowerEnabled, box.minPoint().z, upperEnabled,
+                         box.maxPoint().z);
+  m_infiniteToEye->setTransform(modelToViewProc().worldToEyeTransform());
+  const OdGeMatrix3d& toWorld = modelToViewProc().modelToWorldTransform();
+  if (isRay)
+    outputGeometry().rayDirProc(toWorld * point, toWorld * direction);
+  else
+    outputGeometry().xlineDirProc(toWorld * point, toWorld * direction);
+}
+
 // --- Binding and passes -------------------------------------------------------------------------
 
 void OdGiBaseVectorizerImpl::setView(OdGsViewImpl* view) {
@@ -251,6 +315,7 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
   setupViewTransforms();
   m_linetyper->setDrawContext(this);
   m_embranchment->setDrawContext(this);
+  m_infiniteClipper->setDrawContext(this);
   m_traitsFlags |= kTraitsContinuousLinetype;
   m_linetyper->setLinetype(nullptr, 0.0, 0.0);
   if (m_pView->cachedDrawablesCount() != 0) {
@@ -285,6 +350,7 @@ void OdGiBaseVectorizerImpl::endVectorization() {
   OdGiBaseVectorizer::endVectorization();
   m_linetyper->setDrawContext(nullptr);
   m_embranchment->setDrawContext(nullptr);
+  m_infiniteClipper->setDrawContext(nullptr);
 }
 
 OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* drawable) {

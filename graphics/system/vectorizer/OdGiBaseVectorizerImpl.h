@@ -5,11 +5,14 @@
 // properties the current drawable's geometry depends. It takes the view's eye frame and device
 // projection at the start of each vectorization.
 
+#include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 
+class OdGiOrthoClipper;
+class OdGiXform;
 class OdGsViewImpl;
 
 class OdGiBaseVectorizerImpl : public OdGiBaseVectorizer, public OdGiViewport {
@@ -84,6 +87,16 @@ public:
   void pushModelTransform(const OdGeMatrix3d& transform) override;
   void popModelTransform() override;
   void setFillType(OdGiFillType fillType) override;
+  // Infinite lines and rays go in world coordinates to outputGeometry, which clips them to
+  // infiniteGeometryExtents and hands the pieces on in eye coordinates.
+  void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+  void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  // The eye-space box that bounds infinite geometry in the view: the field around the target;
+  // in depth the enabled clip planes and, for a perspective view, the camera plane (z limits of
+  // ±1e100 stand for none). A perspective view's box covers the field widened to its lower limit,
+  // or to 100 camera distances behind the target without a back clip.
+  OdGeExtents3d infiniteGeometryExtents() const;
+  OdGiConveyorGeometry& outputGeometry() { return m_infiniteEntry.destGeometry(); }
 
   void beginVectorization() override;
   void endVectorization() override;
@@ -126,9 +139,13 @@ protected:
   // Gives the transform node the view's eye frame and device projection.
   void setupViewTransforms();
   bool lacksDrawFlag2() const;
+  void sendInfinite(const OdGePoint3d& point, const OdGeVector3d& direction, bool isRay);
 
   OdGiLinetypeRedirPtr m_linetyper;
   OdGiConveyorEmbranchmentPtr m_embranchment;
+  OdGiConveyorConnector m_infiniteEntry;
+  OdSmartPtr<OdGiXform> m_infiniteToEye;
+  OdSmartPtr<OdGiOrthoClipper> m_infiniteClipper;
   OdGsViewImpl* m_pView = nullptr;
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;

@@ -444,6 +444,81 @@ TEST_F(GsVectorizer, PlotStyleColoursFollowTheStyleOfTheTraits) {
   m_device->setUserGiContext(nullptr);
 }
 
+// The left view shows world (0, 0)-(10, 10) on device pixels (0, 100)-(100, 0).
+TEST_F(GsVectorizer, InfiniteLinesAreCutAtTheViewField) {
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  struct Case {
+    const char* name;
+    bool isRay;
+    OdGePoint3d first;
+    OdGePoint3d second;
+    OdGeVector3d offset;           // a model transform
+    std::vector<OdGePoint2d> ends; // device points, none when nothing shows
+  } cases[] = {
+      {"xline across",
+       false,
+       OdGePoint3d(2, 5, 0),
+       OdGePoint3d(3, 5, 0),
+       OdGeVector3d(),
+       {OdGePoint2d(0, 50), OdGePoint2d(100, 50)}},
+      {"ray upwards",
+       true,
+       OdGePoint3d(5, 2, 0),
+       OdGePoint3d(5, 3, 0),
+       OdGeVector3d(),
+       {OdGePoint2d(50, 80), OdGePoint2d(50, 0)}},
+      {"ray in a moved block",
+       true,
+       OdGePoint3d(0, 0, 0),
+       OdGePoint3d(1, 0, 0),
+       OdGeVector3d(3, 4, 0),
+       {OdGePoint2d(30, 60), OdGePoint2d(100, 60)}},
+      {"ray leaving the field",
+       true,
+       OdGePoint3d(12, 5, 0),
+       OdGePoint3d(13, 5, 0),
+       OdGeVector3d(),
+       {}},
+      {"xline beside the field",
+       false,
+       OdGePoint3d(-1, 0, 0),
+       OdGePoint3d(-1, 1, 0),
+       OdGeVector3d(),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [&c](OdGiWorldDraw* draw) {
+      draw->geometry().pushModelTransform(OdGeMatrix3d::translation(c.offset));
+      if (c.isRay)
+        draw->geometry().ray(c.first, c.second);
+      else
+        draw->geometry().xline(c.first, c.second);
+      draw->geometry().popModelTransform();
+      return true;
+    };
+    m_left->add(drawable.get(), nullptr);
+    joinOf(m_left).setAwareFlags(0);
+    m_device->invalidate();
+    m_device->update();
+    EXPECT_EQ(joinOf(m_left).awareFlags() & 0x408000u, 0x408000u);
+    if (c.ends.empty()) {
+      EXPECT_TRUE(m_device->frame().empty());
+    } else {
+      ASSERT_EQ(m_device->frame().size(), 1u);
+      const std::vector<OdGePoint3d>& points = m_device->frame()[0].primitive.points;
+      ASSERT_EQ(points.size(), 2u);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(points[i].x, c.ends[i].x, 1e-6);
+        EXPECT_NEAR(points[i].y, c.ends[i].y, 1e-6);
+      }
+    }
+    m_left->erase(drawable.get());
+  }
+}
+
 TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
   OdTestGsDeviceView& join = joinOf(m_left);
   const auto idOf = [](OdUInt32 id) { return reinterpret_cast<OdDbStub*>(std::uintptr_t(id)); };
