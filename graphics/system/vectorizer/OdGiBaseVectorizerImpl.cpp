@@ -289,6 +289,15 @@ void OdGiBaseVectorizerImpl::sendInfinite(const OdGePoint3d& point, const OdGeVe
     outputGeometry().xlineDirProc(toWorld * point, toWorld * direction);
 }
 
+void OdGiBaseVectorizerImpl::setSectionGeometry(OdRxObject* sectionObject, bool useSharedMap) {
+  m_pSectionObject = sectionObject;
+  OdGsBaseVectorizeDevice* device = m_pView ? m_pView->baseDevice() : nullptr;
+  if (sectionObject && useSharedMap && device)
+    m_pSectionMap = device->sharedSectionMap();
+  else
+    m_pSectionMap.release();
+}
+
 // --- Binding and passes -------------------------------------------------------------------------
 
 void OdGiBaseVectorizerImpl::setView(OdGsViewImpl* view) {

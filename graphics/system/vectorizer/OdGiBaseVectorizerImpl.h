@@ -6,6 +6,7 @@
 // projection at the start of each vectorization.
 
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
@@ -116,6 +117,12 @@ public:
   OdGiConveyorEmbranchment& embranchment() const { return *m_embranchment; }
   OdGiConveyorOutput& output() override { return m_embranchment->secondOutput(); }
 
+  // The section object the drawables are drawn for (counted) and, when one is given and
+  // useSharedMap, the device's shared section geometry map; otherwise the map is released.
+  void setSectionGeometry(OdRxObject* sectionObject, bool useSharedMap);
+  OdRxObject* sectionObject() const { return m_pSectionObject.get(); }
+  OdGiSectionGeometryMap* sectionGeometryMap() const { return m_pSectionMap.get(); }
+
   // --- Plot styles ----------------------------------------------------------------------------
   // True while the drawing context has a plot style type other than 0 (set at the start).
   bool appliesPlotStyles() const { return (m_stateFlags & kStatePlotStyles) != 0; }
@@ -146,6 +153,8 @@ protected:
   OdGiConveyorConnector m_infiniteEntry;
   OdSmartPtr<OdGiXform> m_infiniteToEye;
   OdSmartPtr<OdGiOrthoClipper> m_infiniteClipper;
+  OdRxObjectPtr m_pSectionObject;
+  OdGiSectionGeometryMapPtr m_pSectionMap;
   OdGsViewImpl* m_pView = nullptr;
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;

@@ -2,6 +2,7 @@
 
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/vectorise/OdGiLinetype.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 
@@ -517,6 +518,73 @@ TEST_F(GsVectorizer, InfiniteLinesAreCutAtTheViewField) {
     }
     m_left->erase(drawable.get());
   }
+}
+
+// An accessor that makes a new section geometry map on each request.
+class CountingAccessor : public OdGiIndirectEntityAccessor {
+public:
+  OdGiSectionGeometryMapPtr newSectionGeometryMap() override {
+    ++m_requests;
+    return OdRxObjectImpl<OdGiSectionGeometryMap>::createObject();
+  }
+  int m_requests = 0;
+};
+
+// A drawing context that offers the accessor.
+class AccessorContext : public OdTestGiContext {
+public:
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
+    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
+      return OdRxObjectPtr(const_cast<OdStaticRxObject<CountingAccessor>*>(&m_accessor));
+    return OdTestGiContext::queryProtocol(protocolClass);
+  }
+  OdStaticRxObject<CountingAccessor> m_accessor;
+};
+
+TEST_F(GsVectorizer, ViewsOfOnePassShareTheSectionGeometryMap) {
+  OdStaticRxObject<AccessorContext> context;
+  m_device->setUserGiContext(&context);
+  OdStaticRxObject<OdGiSectionGeometryMap> section;
+  bool useShared = true;
+  std::vector<OdGiSectionGeometryMap*> maps;
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    auto& vectorizer = dynamic_cast<OdGiBaseVectorizerImpl&>(*draw);
+    vectorizer.setSectionGeometry(&section, useShared);
+    maps.push_back(vectorizer.sectionGeometryMap());
+    vectorizer.setSectionGeometry(nullptr, true);
+    EXPECT_EQ(vectorizer.sectionGeometryMap(), nullptr);
+    return true;
+  };
+  m_left->add(drawable.get(), nullptr);
+  m_right->add(drawable.get(), nullptr);
+
+  m_device->update();
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_NE(maps[0], nullptr);
+  EXPECT_EQ(maps[0], maps[1]);
+  EXPECT_EQ(context.m_accessor.m_requests, 1);
+
+  // The map lives for one pass; without the shared map asked for, none is taken.
+  useShared = false;
+  maps.clear();
+  m_device->invalidate();
+  m_device->update();
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0], nullptr);
+  EXPECT_EQ(maps[1], nullptr);
+
+  // One view alone shares nothing.
+  useShared = true;
+  maps.clear();
+  m_device->eraseView(m_right.get());
+  m_device->invalidate();
+  m_device->update();
+  ASSERT_EQ(maps.size(), 1u);
+  EXPECT_EQ(maps[0], nullptr);
+  EXPECT_EQ(context.m_accessor.m_requests, 1);
+  m_device->addView(m_right.get());
+  m_device->setUserGiContext(nullptr);
 }
 
 TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
