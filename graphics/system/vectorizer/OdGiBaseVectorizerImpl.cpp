@@ -18,6 +18,8 @@ namespace {
 constexpr OdUInt32 kStateModelTfExamined = 0x40000;
 constexpr OdUInt32 kStateClearedBySetView = 0x40001;
 constexpr OdUInt32 kStateLinetypeScaleMultiplier = 0x1000000;
+constexpr OdUInt32 kTraitsFillPlane = 0x80;
+constexpr OdUInt32 kTraitsNoPlaneGeneration = 0x10;
 constexpr OdUInt32 kTraitsContinuousLinetype = 0x100;
 constexpr OdUInt32 kTraitsCachedDeviation = 0x200;
 constexpr OdUInt32 kDrawFlag2 = 0x2;
@@ -236,6 +238,34 @@ void OdGiBaseVectorizerImpl::setFillType(OdGiFillType fillType) {
   OdGiBaseVectorizer::setFillType(fillType);
 }
 
+void OdGiBaseVectorizerImpl::setFillPlane(const OdGeVector3d* normal) {
+  const bool had = (m_traitsFlags & kTraitsFillPlane) != 0;
+  if ((!normal && !had) || (normal && had && *normal == m_fillPlane))
+    return;
+  setTraitsChangedFlags(kFillTypeChanged, true);
+  if (normal) {
+    m_fillPlane = *normal;
+    m_traitsFlags |= kTraitsFillPlane;
+  } else {
+    m_fillPlane = OdGeVector3d();
+    m_traitsFlags &= ~kTraitsFillPlane;
+  }
+}
+
+bool OdGiBaseVectorizerImpl::fillPlane(OdGeVector3d& normal) {
+  if (!(m_traitsFlags & kTraitsFillPlane))
+    return false;
+  normal = m_fillPlane;
+  return true;
+}
+
+void OdGiBaseVectorizerImpl::setLinetypeGeneration(OdUInt8 generation) {
+  if (generation == m_linetypeGeneration)
+    return;
+  m_linetypeGeneration = generation;
+  setTraitsChangedFlags(kLineTypeChanged, true);
+}
+
 void OdGiBaseVectorizerImpl::xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
   sendInfinite(firstPoint, secondPoint - firstPoint, false);
 }
@@ -363,6 +393,9 @@ void OdGiBaseVectorizerImpl::endVectorization() {
 }
 
 OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* drawable) {
+  m_traitsFlags &= ~kTraitsFillPlane;
+  m_fillPlane = OdGeVector3d();
+  m_linetypeGeneration = 0;
   const OdUInt32 flags = OdGiBaseVectorizer::resetTraitsForDrawable(drawable);
   if (m_pView)
     OdGiBaseVectorizer::setFillType(m_pView->mode() < 2 ? kOdGiFillNever : kOdGiFillAlways);
@@ -444,8 +477,17 @@ void OdGiBaseVectorizerImpl::applyPlotStyle(const OdGiSubEntityTraitsValues& tra
 }
 
 void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
+  m_effectiveLinetypeGeneration = m_linetypeGeneration;
   if (!m_pView)
     return;
+  if ((m_traitsFlags & kTraitsFillPlane) && !(m_traitsFlags & kTraitsNoPlaneGeneration) &&
+      m_linetypeGeneration == 1 && m_pView->mode() == 0) {
+    addAware(kVpCamViewDir);
+    OdGeVector3d normal = m_fillPlane;
+    normal.transformBy(modelToViewProc().modelToWorldTransform());
+    m_effectiveLinetypeGeneration =
+        normal.isParallelTo(m_pView->eyeVector(), OdGeTol(1e-8)) ? 1 : 2;
+  }
   if (std::fabs(traits.m_linetypeScale) <= 1e-10 || !m_linetyper->enabled()) {
     m_linetyper->setLinetype(nullptr, 0.0, 0.0);
     m_traitsFlags |= kTraitsContinuousLinetype;

@@ -88,6 +88,16 @@ public:
   void pushModelTransform(const OdGeMatrix3d& transform) override;
   void popModelTransform() override;
   void setFillType(OdGiFillType fillType) override;
+  // Stores the fill plane's normal (traitsFlags bit 0x80) or clears it; the traits count as
+  // changed only when the plane really changes.
+  void setFillPlane(const OdGeVector3d* normal) override;
+  bool fillPlane(OdGeVector3d& normal) override;
+  // The linetype generation of the drawable being drawn (0 none; 1 in the fill plane; 2 in the
+  // view), and what linetype settlement made of it: 1 stays only while the fill plane faces the
+  // viewer in render mode 0, else it becomes 2. Reset for each drawable.
+  void setLinetypeGeneration(OdUInt8 generation);
+  OdUInt8 linetypeGeneration() const { return m_linetypeGeneration; }
+  OdUInt8 effectiveLinetypeGeneration() const { return m_effectiveLinetypeGeneration; }
   // Infinite lines and rays go in world coordinates to outputGeometry, which clips them to
   // infiniteGeometryExtents and hands the pieces on in eye coordinates.
   void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
@@ -159,6 +169,9 @@ protected:
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;
   OdUInt32 m_traitsFlags = 0;
+  OdGeVector3d m_fillPlane;
+  OdUInt8 m_linetypeGeneration = 0;
+  OdUInt8 m_effectiveLinetypeGeneration = 0;
   OdPsPlotStyleValues m_plotStyleData;
   OdInt32 m_lastPlotStyleIndex = -1;
   OdDbStub* m_pLastPlotStyleId = nullptr;

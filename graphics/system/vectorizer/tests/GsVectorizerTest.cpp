@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -585,6 +586,80 @@ TEST_F(GsVectorizer, ViewsOfOnePassShareTheSectionGeometryMap) {
   EXPECT_EQ(context.m_accessor.m_requests, 1);
   m_device->addView(m_right.get());
   m_device->setUserGiContext(nullptr);
+}
+
+TEST_F(GsVectorizer, AFillPlaneFacingTheViewerKeepsTheLinetypeInThePlane) {
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  struct Case {
+    const char* name;
+    std::optional<OdGeVector3d> plane;
+    OdUInt8 generation;
+    OdGeMatrix3d model;
+    OdGsView::RenderMode mode;
+    OdUInt8 expected;
+    bool viewDirAware;
+  } cases[] = {
+      {"facing", OdGeVector3d(0, 0, 2), 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 1, true},
+      {"facing away", OdGeVector3d(0, 0, -1), 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 1, true},
+      {"edge on", OdGeVector3d(1, 0, 0), 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 2, true},
+      {"turned to face", OdGeVector3d(1, 0, 0), 1,
+       OdGeMatrix3d::rotation(std::acos(0.0), OdGeVector3d::kYAxis), OdGsView::k2DOptimized, 1,
+       true},
+      {"shaded", OdGeVector3d(1, 0, 0), 1, OdGeMatrix3d(), OdGsView::kHiddenLine, 1, false},
+      {"no plane", std::nullopt, 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 1, false},
+      {"in the view", OdGeVector3d(1, 0, 0), 2, OdGeMatrix3d(), OdGsView::k2DOptimized, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdUInt8 settled = 0;
+    OdUInt32 aware = 0;
+    bool planeKept = false;
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+      auto& vectorizer = dynamic_cast<OdGiBaseVectorizerImpl&>(*draw);
+      draw->geometry().pushModelTransform(c.model);
+      vectorizer.setAwareFlags(0);
+      draw->subEntityTraits().setFillPlane(c.plane ? &*c.plane : nullptr);
+      vectorizer.setLinetypeGeneration(c.generation);
+      const OdGePoint3d points[] = {OdGePoint3d(1, 1, 0), OdGePoint3d(4, 4, 0)};
+      draw->geometry().polyline(2, points);
+      settled = vectorizer.effectiveLinetypeGeneration();
+      aware = vectorizer.awareFlags();
+      OdGeVector3d normal;
+      planeKept = draw->subEntityTraits().fillPlane(normal) && normal == *c.plane;
+      draw->geometry().popModelTransform();
+      return true;
+    };
+    m_left->setMode(c.mode);
+    m_left->add(drawable.get(), nullptr);
+    m_device->invalidate();
+    m_device->update();
+    EXPECT_EQ(settled, c.expected);
+    EXPECT_EQ((aware & 0x4000u) != 0, c.viewDirAware);
+    EXPECT_EQ(planeKept, c.plane.has_value());
+    m_left->erase(drawable.get());
+  }
+
+  // The next drawable starts without the plane.
+  bool hasPlane = true;
+  OdTestDrawablePtr first = odTestNewDrawable();
+  first->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGeVector3d normal(0, 0, 1);
+    draw->subEntityTraits().setFillPlane(&normal);
+    return true;
+  };
+  OdTestDrawablePtr second = odTestNewDrawable();
+  second->m_worldDraw = [&hasPlane](OdGiWorldDraw* draw) {
+    OdGeVector3d normal;
+    hasPlane = draw->subEntityTraits().fillPlane(normal);
+    return true;
+  };
+  m_left->add(first.get(), nullptr);
+  m_left->add(second.get(), nullptr);
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_FALSE(hasPlane);
 }
 
 TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
