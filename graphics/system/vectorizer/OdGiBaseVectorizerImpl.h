@@ -146,8 +146,8 @@ public:
 protected:
   static constexpr OdUInt32 kStatePlotStyles = 0x1000;
 
-  // Makes the linetyper and the embranchment (OdError 254 while their classes are not
-  // registered) and puts them into the conveyor.
+  // Makes the linetyper, the embranchment and the transform and clipper of infinite geometry
+  // (OdError 254 while their classes are not registered) and puts them into the conveyor.
   OdGiBaseVectorizerImpl();
   // Gives the linetyper the effective linetype of the traits: continuous when the scale vanishes
   // or the linetyper is off, else the linetype resolved by block and by layer.
