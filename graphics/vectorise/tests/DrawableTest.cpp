@@ -314,7 +314,7 @@ TEST_F(GiDrawable, RunTimeRegistersTheInterfaceClasses) {
 namespace {
 
 // The vectorisation module registers the conveyor node classes while it is loaded.
-TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
+TEST(GiModuleConveyorClasses, RegisteredWhileLoaded) {
   OdTestStartedRuntime runtime;
   struct Row {
     const char16_t* name;
