@@ -192,4 +192,16 @@ TEST_F(GdiDevice, AWindowAloneLendsItsContextUntilTheDeviceGoes) {
   UnregisterClassW(u"GdiDeviceTestWindow", GetModuleHandleW(nullptr));
 }
 
+TEST_F(GdiDevice, ThePlotGeneratorFeedsTheDeviceInputAndItsWideLinesTheGeometry) {
+  const OdSmartPtr<ScreenDevice> device = newScreenDevice();
+  OdGiPlotGenerator& generator = device->plotGenerator();
+  EXPECT_EQ(&device->plotGenerator(), &generator);
+  EXPECT_EQ(generator.externalPolylineOut(),
+            static_cast<OdGiPlotGenerator::PolylineOut*>(&device->geometry()));
+  ASSERT_EQ(device->deviceInput().sources().length(), 1u);
+  EXPECT_EQ(device->deviceInput().sources()[0], &generator.output());
+  EXPECT_EQ(&generator.output().destGeometry(),
+            static_cast<OdGiConveyorGeometry*>(&device->geometry()));
+}
+
 } // namespace
