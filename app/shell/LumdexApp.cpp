@@ -224,6 +224,17 @@ int CLumdexApp::ExitInstance() {
   return CWinAppEx::ExitInstance();
 }
 
+BOOL CLumdexApp::OnIdle(LONG count) {
+  const BOOL more = CWinAppEx::OnIdle(count);
+  if (!m_bIdleSeen) {
+    m_bIdleSeen = true;
+    if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
+      if (CMainFrame* frame = mainFrame())
+        frame->WriteUiMap(map);
+  }
+  return more;
+}
+
 CDocument* CLumdexApp::OpenDocumentFile(LPCTSTR path) {
   if (!path)
     return CWinAppEx::OpenDocumentFile(path);

@@ -32,6 +32,7 @@ public:
   int ExitInstance() override;
   CDocument* OpenDocumentFile(LPCTSTR path) override;
   void PreLoadState() override;
+  BOOL OnIdle(LONG count) override;
 
   // Start-up pieces.
   BOOL ProcessCommandLine(CFullCommandLineInfo& info);
@@ -147,6 +148,7 @@ protected:
   BOOL RegisterTemplates();
   BOOL CreateMainFrame();
   bool m_bEngineStarted = false;
+  bool m_bIdleSeen = false;
   DECLARE_MESSAGE_MAP()
 };
 

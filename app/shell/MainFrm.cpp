@@ -7,6 +7,8 @@
 #include "app/shell/LumdexApp.h"
 #include "platform/shell/WinShell.h"
 
+#include <cstdio>
+
 namespace {
 
 // The product web site (scheme and host) of the four web links.
@@ -432,6 +434,54 @@ void CMainFrame::ShowLocalResources() {
     ShowPane(&m_wndLocalRes, TRUE, FALSE, TRUE);
   if (m_wndNoticeBar.m_hWnd)
     ShowPane(&m_wndNoticeBar, TRUE, FALSE, FALSE);
+}
+
+void CMainFrame::WriteUiMap(const char* path) {
+  std::FILE* file = std::fopen(path, "w");
+  if (!file)
+    return;
+  auto write = [file](const char* name, CRect rect) {
+    if (rect.Width() > 0 && rect.Height() > 0)
+      std::fprintf(file, "%s\t%d\t%d\t%d\t%d\n", name, int(rect.left), int(rect.top),
+                   int(rect.right), int(rect.bottom));
+  };
+  auto windowRect = [](const CWnd& window) {
+    CRect rect;
+    if (window.m_hWnd)
+      window.GetWindowRect(&rect);
+    return rect;
+  };
+  // The bars are shown by the frame's main window: the menu bar along its top, the status bar
+  // along its bottom (text pane between the icon and the progress pane).
+  CRect frame = windowRect(*this);
+  CRect menu = windowRect(m_wndMenuBar);
+  if (menu.IsRectEmpty() && !ribbonMode())
+    menu = CRect(frame.left, frame.top, frame.right, frame.top + 22);
+  write("menu", menu);
+  // A docking pane's caption is the strip above its window.
+  for (auto [name, pane] : {std::pair{"caption.local", static_cast<CWnd*>(&m_wndLocalRes)},
+                            std::pair{"caption.output", static_cast<CWnd*>(&m_wndOutput)}}) {
+    CRect rect = windowRect(*pane);
+    if (!rect.IsRectEmpty())
+      write(name, CRect(rect.left, rect.top - 20, rect.right, rect.top));
+  }
+  CRect status = windowRect(m_wndStatusBar);
+  if (status.IsRectEmpty() && !ribbonMode())
+    status = CRect(frame.left, frame.bottom - 22, frame.right, frame.bottom);
+  if (!status.IsRectEmpty())
+    write("status", CRect(status.left + 20, status.top, status.right - 110, status.bottom));
+  write("prompt", windowRect(m_wndOutput.m_wndPrompt));
+  CMFCTabCtrl& tabs = GetMDITabs();
+  CRect tabRect = windowRect(tabs);
+  if (!tabRect.IsRectEmpty())
+    write("tabs", CRect(tabRect.left, tabRect.top, tabRect.right, tabRect.top + 26));
+  if (CView* view = GetLastGroupActiveView(); view && dynamic_cast<CDwgViewer*>(view)) {
+    CRect client;
+    view->GetClientRect(&client);
+    view->ClientToScreen(&client);
+    write("view", client);
+  }
+  std::fclose(file);
 }
 
 // Commands.

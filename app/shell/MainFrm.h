@@ -41,6 +41,10 @@ public:
   void ShowLocalResources();
   bool ribbonMode() const { return m_nToolMode == 0; }
   int tabGroupCount() const;
+  // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
+  // document tabs and the active drawing view's client area, a line each
+  // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
+  void WriteUiMap(const char* path);
 
   afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
   afx_msg void OnClose();

@@ -4,6 +4,9 @@
 #include "app/shell/LumdexApp.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 bool CommandBuffer::take(char16_t unit, CString& submitted) {
   const bool outside = !m_inQuotes && m_depth == 0;
@@ -269,6 +272,13 @@ void COutputWnd::LayoutCommandRow(const CString& prompt, int cx, int cy) {
 void COutputWnd::AppendLine(LPCTSTR text) {
   if (m_wndOutput.m_hWnd)
     AppendEditLine(m_wndOutput, text);
+  // Test hook: every line also goes to the file $LUMDEX_OUTPUT_LOG names (UTF-8).
+  if (const char* log = std::getenv("LUMDEX_OUTPUT_LOG"); log && *log)
+    if (std::FILE* file = std::fopen(log, "a")) {
+      const std::string line = CString(text).toNarrow(65001) + "\n";
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fclose(file);
+    }
 }
 
 void COutputWnd::EchoAndPrompt(LPCTSTR prompt) {
