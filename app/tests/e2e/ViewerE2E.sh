@@ -1,34 +1,65 @@
 #!/usr/bin/env bash
-# End to end: the real program under Xvfb with a fresh profile opens the sample drawing; its
-# output log names the file and its picture shows the Chinese interface as glyphs and the drawing
-# view with the model background.
-#   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <work folder>
+# End to end, on one virtual display: the real program with a fresh profile opens the sample
+# drawing; its output log names the file and its picture shows the Chinese interface as glyphs and
+# the drawing view with the model background. A second start hands its file to the running copy
+# and ends; after the running copy is killed a new start comes up; "-exit" ends after start-up; a
+# file of an unknown kind goes to the desktop's "open".
+#   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <second.dwg> <work folder>
 set -euo pipefail
-viewer=$1 check=$2 sample=$3 work=$4
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 check=$2 sample=$3 second=$4 work=$5
 rm -rf "$work"
-mkdir -p "$work/home"
-run() {
-  XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" LUMDEX_RESPONDER=/dev/null \
-    LUMDEX_GRAB="$work/$1.png" LUMDEX_UI_MAP="$work/$1.map" LUMDEX_OUTPUT_LOG="$work/$1.log" \
-    timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$viewer" "${@:2}"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
+fail() {
+  echo "e2e: $*" >&2
+  exit 1
 }
+
 # The checker itself refuses missing-glyph boxes: hollow rectangles of one shape.
 convert -size 100x20 xc:white -fill none -stroke black -draw "rectangle 5,3 14,16" \
   -draw "rectangle 25,3 34,16" -draw "rectangle 45,3 54,16" "$work/boxes.png"
 printf 'boxes\t0\t0\t100\t20\n' >"$work/boxes.map"
 if "$check" "$work/boxes.png" "$work/boxes.map" boxes 2>/dev/null; then
-  echo "e2e: the checker took boxes for glyphs" >&2
-  exit 1
+  fail "the checker took boxes for glyphs"
 fi
 
-run sample "$sample"
-grep -qF "打开文件<$sample>" "$work/sample.log" || { echo "e2e: the log lacks the open" >&2; exit 1; }
+# The sample, pictured once it has started.
+LUMDEX_GRAB="$work/sample.png" LUMDEX_UI_MAP="$work/sample.map" \
+  LUMDEX_OUTPUT_LOG="$work/sample.log" timeout 120 "$viewer" "$sample" ||
+  fail "the viewer ended with $?"
+grep -qF "打开文件<$sample>" "$work/sample.log" || fail "the log lacks the open"
 "$check" "$work/sample.png" "$work/sample.map" menu caption.local caption.output prompt status \
-  tabs view
-# A start with a file the viewer hands to the desktop records one "open" and ends.
+  tabs view || fail "the picture"
+
+# Single instance: B hands its file to A and ends.
+LUMDEX_OUTPUT_LOG="$work/a.log" "$viewer" "$sample" 2>"$work/a.err" &
+first=$!
+for _ in $(seq 300); do
+  grep -qF "$sample" "$work/a.log" 2>/dev/null && break
+  sleep 0.2
+done
+timeout 10 "$viewer" "$second" || fail "the second start ended with $?"
+for _ in $(seq 50); do
+  grep -qF "打开文件<$second>" "$work/a.log" && break
+  sleep 0.2
+done
+grep -qF "打开文件<$second>" "$work/a.log" || fail "the running copy did not open the file"
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+# The killed copy's socket does not block the next start.
+LUMDEX_GRAB="$work/after.png" timeout 120 "$viewer" "$second" || fail "no start after the kill"
+[[ -s "$work/after.png" ]] || fail "no picture after the kill"
+
+timeout 60 "$viewer" -exit || fail "-exit ended with $?"
+
+# A file of an unknown kind goes to the desktop and the program ends.
 : >"$work/shell.record"
 echo x >"$work/x.xyz"
-status=0
-LUMDEX_SHELL_RECORD="$work/shell.record" run unknown "$work/x.xyz" || status=$?
-[[ $(grep -c $'\topen\t' "$work/shell.record") == 1 ]] || { echo "e2e: no shell open" >&2; exit 1; }
+timeout 60 "$viewer" "$work/x.xyz" || true
+[[ $(grep -c $'\topen\t' "$work/shell.record") == 1 ]] || fail "no shell open"
 echo "e2e: passed"
