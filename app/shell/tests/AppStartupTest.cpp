@@ -64,6 +64,9 @@ TEST(AppStartup, FrameTemplatesAndEnvironment) {
             (CLumdexApp::GetExeDirectory() + u"/Plot Styles").toNarrow(65001));
   // No locale of the user's: numbers keep ".".
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  CString measured;
+  measured.Format(u"%f", 17.4075);
+  EXPECT_EQ(measured, CString(u"17.407500"));
   LOGFONTW thin{}, bold{};
   g_fontThin.GetLogFont(&thin);
   g_fontBold.GetLogFont(&bold);
