@@ -57,6 +57,16 @@ LUMDEX_GRAB="$work/after.png" timeout 120 "$viewer" "$second" || fail "no start 
 
 timeout 60 "$viewer" -exit || fail "-exit ended with $?"
 
+# Ribbon mode from the profile ("Options"/"ApplicationToolMode" "0").
+registry="$XDG_CONFIG_HOME/Quenrix/registry.reg"
+sed -i 's|^\[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Options\]$|&\n"ApplicationToolMode"="0"|' \
+  "$registry"
+grep -q '"ApplicationToolMode"="0"' "$registry" || fail "no tool mode in the profile"
+LUMDEX_GRAB="$work/ribbon.png" LUMDEX_UI_MAP="$work/ribbon.map" timeout 120 "$viewer" "$sample" ||
+  fail "the ribbon start ended with $?"
+grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
+"$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view || fail "the ribbon picture"
+
 # A file of an unknown kind goes to the desktop and the program ends.
 : >"$work/shell.record"
 echo x >"$work/x.xyz"
