@@ -46,49 +46,31 @@ void CommandBuffer::clear() {
 
 // Coloured controls.
 
+ControlColours::ControlColours() : m_crBack(GetSysColor(COLOR_BTNFACE)) {
+  m_brush.CreateSolidBrush(m_crBack);
+}
+
+void ControlColours::setBack(CWnd& control, COLORREF colour) {
+  m_crBack = colour;
+  m_brush.DeleteObject();
+  m_brush.CreateSolidBrush(colour);
+  if (control.m_hWnd)
+    control.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+HBRUSH ControlColours::apply(CDC* dc) const {
+  dc->SetBkColor(m_crBack);
+  dc->SetTextColor(m_crText);
+  return static_cast<HBRUSH>(m_brush.m_hObject);
+}
+
 BEGIN_MESSAGE_MAP(CColorStatic, CStatic)
 ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
-CColorStatic::CColorStatic() : m_crBack(GetSysColor(COLOR_BTNFACE)) {
-  m_brush.CreateSolidBrush(m_crBack);
-}
-
-void CColorStatic::SetBackColor(COLORREF colour) {
-  m_crBack = colour;
-  m_brush.DeleteObject();
-  m_brush.CreateSolidBrush(colour);
-  if (m_hWnd)
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-HBRUSH CColorStatic::CtlColor(CDC* dc, UINT) {
-  dc->SetBkColor(m_crBack);
-  dc->SetTextColor(m_crText);
-  return m_brush;
-}
-
 BEGIN_MESSAGE_MAP(CColorEdit, CEdit)
 ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
-
-CColorEdit::CColorEdit() : m_crBack(GetSysColor(COLOR_BTNFACE)) {
-  m_brush.CreateSolidBrush(m_crBack);
-}
-
-void CColorEdit::SetBackColor(COLORREF colour) {
-  m_crBack = colour;
-  m_brush.DeleteObject();
-  m_brush.CreateSolidBrush(colour);
-  if (m_hWnd)
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-HBRUSH CColorEdit::CtlColor(CDC* dc, UINT) {
-  dc->SetBkColor(m_crBack);
-  dc->SetTextColor(m_crText);
-  return m_brush;
-}
 
 void AppendEditLine(CEdit& edit, LPCTSTR text) {
   const int end = edit.GetWindowTextLength();

@@ -22,32 +22,42 @@ private:
   int m_depth = 0;
 };
 
-// Controls with a background colour of their own.
-class CColorStatic : public CStatic {
+// The colours of a control with a background of its own: at first the button face and black
+// text.
+class ControlColours {
 public:
-  CColorStatic();
-  void SetBackColor(COLORREF colour);
-  COLORREF GetBackColor() const { return m_crBack; }
-  afx_msg HBRUSH CtlColor(CDC* dc, UINT control);
+  ControlColours();
+  // A new background redraws the control at once.
+  void setBack(CWnd& control, COLORREF colour);
+  COLORREF back() const { return m_crBack; }
+  // The answer to the reflected control-colour message.
+  HBRUSH apply(CDC* dc) const;
 
-protected:
+private:
   CBrush m_brush;
   COLORREF m_crBack;
   COLORREF m_crText = 0;
+};
+
+class CColorStatic : public CStatic {
+public:
+  void SetBackColor(COLORREF colour) { m_colours.setBack(*this, colour); }
+  COLORREF GetBackColor() const { return m_colours.back(); }
+  afx_msg HBRUSH CtlColor(CDC* dc, UINT) { return m_colours.apply(dc); }
+
+protected:
+  ControlColours m_colours;
   DECLARE_MESSAGE_MAP()
 };
 
 class CColorEdit : public CEdit {
 public:
-  CColorEdit();
-  void SetBackColor(COLORREF colour);
-  COLORREF GetBackColor() const { return m_crBack; }
-  afx_msg HBRUSH CtlColor(CDC* dc, UINT control);
+  void SetBackColor(COLORREF colour) { m_colours.setBack(*this, colour); }
+  COLORREF GetBackColor() const { return m_colours.back(); }
+  afx_msg HBRUSH CtlColor(CDC* dc, UINT) { return m_colours.apply(dc); }
 
 protected:
-  CBrush m_brush;
-  COLORREF m_crBack;
-  COLORREF m_crText = 0;
+  ControlColours m_colours;
   DECLARE_MESSAGE_MAP()
 };
 
