@@ -73,7 +73,7 @@ public:
   CImageList(const CImageList&) = delete;
   CImageList& operator=(const CImageList&) = delete;
   operator HIMAGELIST() const { return m_hImageList; }
-  HIMAGELIST GetSafeHandle() const { return this ? m_hImageList : nullptr; }
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }
   static CImageList* FromHandle(HIMAGELIST list);
   BOOL Attach(HIMAGELIST list);
   HIMAGELIST Detach();

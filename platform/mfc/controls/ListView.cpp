@@ -6,6 +6,7 @@
 #include "platform/mfc/controls/AfxCmn.h"
 
 #include "platform/gdi/WinPaintTarget.h"
+#include "platform/mfc/controls/internal/ControlWindows.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
 #include <QAbstractTableModel>
@@ -182,14 +183,8 @@ public:
   void deleteAll();
 };
 
-std::map<HWND, std::shared_ptr<ListControl>>& controls() {
-  static auto* const map = new std::map<HWND, std::shared_ptr<ListControl>>;
-  return *map;
-}
-
 ListControl* controlOf(HWND window) {
-  const auto found = controls().find(window);
-  return found == controls().end() ? nullptr : found->second.get();
+  return lumdex::mfc::ControlWindows<ListControl>::of(window);
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {
@@ -1132,38 +1127,12 @@ LRESULT ListControl::message(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT listProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CREATE) {
-    if (!lumdex::widgets::bindingInstalled())
-      return -1;
-    auto& slot = controls()[window];
-    slot = std::make_shared<ListControl>(window);
-    return slot->create();
-  }
-  if (message == WM_NCDESTROY) {
-    // The Qt objects the binding deletes later keep the state; it notifies no one now.
-    if (ListControl* control = controlOf(window))
-      control->m_window = nullptr;
-    controls().erase(window);
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  ListControl* control = controlOf(window);
-  if (!control)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return control->message(message, wParam, lParam);
-}
-
 } // namespace
 
 namespace lumdex::mfc {
 
 void registerListView() {
-  WNDCLASSW listClass{};
-  listClass.style = CS_DBLCLKS;
-  listClass.lpfnWndProc = listProcedure;
-  listClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  listClass.lpszClassName = u"SysListView32";
-  RegisterClassW(&listClass);
+  ControlWindows<ListControl>::registerClass(u"SysListView32");
 }
 
 void setListSortIndicator(HWND window, int column, bool ascending) {
@@ -1319,9 +1288,9 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
-  return CImageList::FromHandle(
-      reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind),
-                                               reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+      SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind),
+                  reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr))));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const {

@@ -4,6 +4,7 @@
 
 #include "platform/mfc/controls/AfxCmn.h"
 
+#include "platform/mfc/controls/internal/ControlWindows.h"
 #include "platform/mfc/internal/AfxInternal.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
@@ -139,14 +140,8 @@ public:
   void applyStyle();
 };
 
-std::map<HWND, std::shared_ptr<TreeControl>>& controls() {
-  static auto* const map = new std::map<HWND, std::shared_ptr<TreeControl>>;
-  return *map;
-}
-
 TreeControl* controlOf(HWND window) {
-  const auto found = controls().find(window);
-  return found == controls().end() ? nullptr : found->second.get();
+  return lumdex::mfc::ControlWindows<TreeControl>::of(window);
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -719,38 +714,12 @@ LRESULT TreeControl::message(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT treeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CREATE) {
-    if (!lumdex::widgets::bindingInstalled())
-      return -1;
-    auto& slot = controls()[window];
-    slot = std::make_shared<TreeControl>(window);
-    return slot->create();
-  }
-  if (message == WM_NCDESTROY) {
-    // The Qt objects the binding deletes later keep the state; it notifies no one now.
-    if (TreeControl* control = controlOf(window))
-      control->m_window = nullptr;
-    controls().erase(window);
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  TreeControl* control = controlOf(window);
-  if (!control)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return control->message(message, wParam, lParam);
-}
-
 } // namespace
 
 namespace lumdex::mfc {
 
 void registerTreeView() {
-  WNDCLASSW treeClass{};
-  treeClass.style = CS_DBLCLKS;
-  treeClass.lpfnWndProc = treeProcedure;
-  treeClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  treeClass.lpszClassName = u"SysTreeView32";
-  RegisterClassW(&treeClass);
+  ControlWindows<TreeControl>::registerClass(u"SysTreeView32");
 }
 
 } // namespace lumdex::mfc
@@ -803,9 +772,9 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind) {
-  return CImageList::FromHandle(
-      reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind),
-                                               reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+  return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+      SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind),
+                  reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr))));
 }
 
 CImageList* CTreeCtrl::GetImageList(int kind) const {

@@ -78,26 +78,18 @@ protected:
     ASSERT_TRUE(testApp().StartForTest());
     lumdex::user::registerDialog(IDD_FIRST_PAGE, kFirstPage);
     lumdex::user::registerDialog(IDD_SECOND_PAGE, kSecondPage);
-    log = folder.filePath("answers.log").toStdString();
   }
   void TearDown() override {
-    lumdex::user::setResponderForTesting(nullptr, {});
+    script.reset();
     pump(5);
   }
-  void answer(std::vector<std::u16string> lines) {
-    answers = std::move(lines);
-    lumdex::user::setResponderForTesting(&answers, log);
-  }
-  std::string logText() {
-    std::ifstream file(log);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string logText() { return script.logText(); }
   std::u16string path(const char* name) {
     return folder.filePath(QString::fromUtf8(name)).toStdU16String();
   }
   QTemporaryDir folder;
-  std::string log;
-  std::vector<std::u16string> answers;
+  lumdex::widgets::test::AnswerScript script;
 };
 
 using PropertySheets = DialogsFixture;

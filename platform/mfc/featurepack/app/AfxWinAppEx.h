@@ -2,6 +2,7 @@
 // The Feature Pack's application: its managers (context menus, keyboard, tool tips, shell) and
 // the workspace, a key below the application's registry key that keeps the frame's state.
 
+#include "platform/mfc/AfxShellManager.h"
 #include "platform/mfc/AfxWin.h"
 
 #include <map>
@@ -100,12 +101,6 @@ private:
   UINT m_types = 0;
   CRuntimeClass* m_pTipClass = nullptr;
   CMFCToolTipInfo m_params;
-};
-
-// The shell's services the framework offers; PL.6 adds its folder browser.
-class CShellManager : public CObject {
-public:
-  CShellManager() = default;
 };
 
 class CWinAppEx : public CWinApp {

@@ -509,7 +509,8 @@ void CMDIFrameWndEx::ShowFullScreen() {
     m_bFullScreen = FALSE;
     delete m_pFullScreenButton;
     m_pFullScreenButton = nullptr;
-    lumdex::widgets::setMenuBarVisible(m_hWnd, true);
+    // A ribbon stands in place of the menu bar.
+    lumdex::widgets::setMenuBarVisible(m_hWnd, m_pRibbonBar == nullptr);
     if (top) {
       if (m_fullScreenShow == SW_SHOWMAXIMIZED)
         top->showMaximized();

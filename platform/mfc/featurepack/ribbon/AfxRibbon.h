@@ -383,7 +383,8 @@ public:
   BOOL SetActiveCategory(CMFCRibbonCategory* category, BOOL forceRestore = FALSE);
   // Category `index` becomes the active one when it exists and is visible.
   BOOL ActivateCategory(int index);
-  // Minimises the ribbon to its tabs, or restores it.
+  // Minimises the ribbon to its tabs (a click on a tab shows that page until a command is
+  // chosen), or restores it.
   void ToggleMimimizeState();
   DWORD GetHideFlags() const { return m_dwHideFlags; }
   void SetWindows7Look(BOOL on, BOOL recalc = TRUE);
@@ -401,6 +402,8 @@ public:
   void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
   // The command of an element went to the frame (posted).
   void NotifyCommand(UINT id);
+  // An element's command was posted: the page a minimised ribbon showed closes.
+  void OnCommandPosted();
 
   afx_msg void OnDestroy();
 

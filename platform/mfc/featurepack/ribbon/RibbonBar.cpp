@@ -11,7 +11,6 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -170,6 +169,8 @@ struct CMFCRibbonBar::Widgets {
   std::map<CMFCRibbonCategory*, int> builtFrom;
   std::map<CMFCRibbonPanel*, std::pair<QWidget*, QToolButton*>> panelWidgets;
   QPointer<QWidget> popup;
+  // A minimised ribbon shows the clicked category's page until a command is chosen.
+  bool pagePopped = false;
 };
 
 namespace {
@@ -304,6 +305,13 @@ BOOL CMFCRibbonBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     });
     QObject::connect(w.tabs, &QTabBar::tabBarDoubleClicked, root,
                      [this] { ToggleMimimizeState(); });
+    QObject::connect(w.tabs, &QTabBar::tabBarClicked, root, [this](int index) {
+      if (!(m_dwHideFlags & AFX_RIBBONBAR_HIDE_ELEMENTS) || index < 0)
+        return;
+      Widgets& widgets = *m_pWidgets;
+      widgets.pagePopped = !(widgets.pagePopped && GetCategory(index) == m_pActiveCategory);
+      ApplyMinimized();
+    });
     tabRow->addWidget(w.tabs);
     tabRow->addStretch(1);
     w.tabElements = new QWidget(root);
@@ -441,12 +449,20 @@ BOOL CMFCRibbonBar::ActivateCategory(int index) {
 
 void CMFCRibbonBar::ToggleMimimizeState() {
   m_dwHideFlags ^= AFX_RIBBONBAR_HIDE_ELEMENTS;
+  m_pWidgets->pagePopped = false;
   ApplyMinimized();
 }
 
 void CMFCRibbonBar::ApplyMinimized() {
   if (QStackedWidget* pages = m_pWidgets->pages)
-    pages->setVisible(!(m_dwHideFlags & AFX_RIBBONBAR_HIDE_ELEMENTS));
+    pages->setVisible(!(m_dwHideFlags & AFX_RIBBONBAR_HIDE_ELEMENTS) || m_pWidgets->pagePopped);
+}
+
+void CMFCRibbonBar::OnCommandPosted() {
+  if (m_pWidgets->pagePopped) {
+    m_pWidgets->pagePopped = false;
+    ApplyMinimized();
+  }
 }
 
 void CMFCRibbonBar::SetWindows7Look(BOOL on, BOOL recalc) {

@@ -7,7 +7,6 @@
 #include "platform/user/WinMenu.h"
 #include "platform/user/widgets/WinImages.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -56,6 +55,8 @@ void postCommand(CWnd* bar, UINT id) {
     target = bar->GetOwner();
   if (target && target->m_hWnd)
     target->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  if (auto* ribbon = dynamic_cast<CMFCRibbonBar*>(bar))
+    ribbon->OnCommandPosted();
 }
 
 void updateMenuCommands(QMenu* menu, CWnd* bar) {

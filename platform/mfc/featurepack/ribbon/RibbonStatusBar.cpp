@@ -6,7 +6,6 @@
 #include "platform/mfc/featurepack/ribbon/internal/RibbonInternal.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QStatusBar>

@@ -13,9 +13,6 @@ constexpr lumdex::user::StringResource kStrings[] = {
     {AFX_IDS_APP_TITLE, "Lumdex 功能包测试"},
     {IDR_MAINFRAME, "Lumdex 功能包测试"},
     {IDR_DOCTYPE, "\nDrawing\nDrawing\nDrawing Files (*.fpt)\n.fpt\nDrawing.Document\nDrawing"},
-    {ID_CUT, "剪切选择集\n剪切"},
-    {ID_COPY, "复制选择集\n复制"},
-    {ID_PASTE, "粘贴\n粘贴"},
     {ID_INDICATOR_COORDS, "0.0000, 0.0000"},
     {ID_INDICATOR_SPACE, "模型"},
 };
@@ -51,14 +48,7 @@ constexpr lumdex::user::MenuResourceItem kContextMenu[] = {
     {1, MF_STRING, ID_NOTICE, u"通知(&N)"},
 };
 
-constexpr UINT kToolBar[] = {ID_FILE_OPEN, ID_CUT, 0, ID_COPY, ID_PASTE};
-
 constexpr lumdex::user::ImageResource kImages[] = {
-    {lumdex::user::ImageKind::Bitmap,
-     IDR_MAINFRAME,
-     ":/fptest/tests/resources/toolbar128.png",
-     {0, 0}},
-    {lumdex::user::ImageKind::Icon, IDR_MAINFRAME, ":/fptest/tests/resources/icon128.png", {0, 0}},
     {lumdex::user::ImageKind::Bitmap,
      IDB_ANIMATION,
      ":/fptest/tests/resources/animation373.png",
@@ -71,12 +61,6 @@ constexpr lumdex::user::ImageResource kImages[] = {
     {lumdex::user::ImageKind::Bitmap, IDB_HEADER, ":/fptest/tests/resources/header361.png", {0, 0}},
 };
 
-constexpr lumdex::user::DialogItemResource kAlertItems[] = {
-    {1001, u"Static", u"图形已保存。", 7, 7, 150, 10, WS_VISIBLE},
-    {1002, u"Button", u"打开文件夹", 7, 22, 60, 14, WS_VISIBLE | WS_TABSTOP}};
-const lumdex::user::DialogResource kAlert{DS_SETFONT | WS_CHILD, 0,          0, 0, 170, 42, u"", 9,
-                                          u"MS Shell Dlg",       kAlertItems};
-
 constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_COORDS, ID_INDICATOR_SPACE};
 
 } // namespace
@@ -88,9 +72,8 @@ void CFeatureTestApp::StartForTest() {
   lumdex::user::registerMenu(IDR_MAINFRAME, kMainMenu);
   lumdex::user::registerMenu(IDR_DOCTYPE, kDocumentMenu);
   lumdex::user::registerMenu(IDR_CONTEXT, kContextMenu);
-  lumdex::user::registerToolBar(IDR_MAINFRAME, SIZE{16, 16}, kToolBar);
+  registerSharedResources();
   lumdex::user::registerImages(kImages);
-  lumdex::user::registerDialog(IDD_ALERT, kAlert);
   if (m_pTemplate)
     return;
   m_pszAppName.LoadString(AFX_IDS_APP_TITLE);

@@ -4,6 +4,7 @@
 // application's main frame has.
 
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
+#include "platform/mfc/featurepack/tests/FeaturePackResources.h"
 
 #include <ostream>
 #include <string>
@@ -17,17 +18,11 @@ inline void PrintTo(const CString& text, std::ostream* out) {
 
 namespace fptest {
 
-inline constexpr UINT IDR_MAINFRAME = 128;
-inline constexpr UINT IDR_DOCTYPE = 129;
 inline constexpr UINT IDB_ANIMATION = 373;
 inline constexpr UINT IDB_CAPTION = 230;
 inline constexpr UINT IDB_PAGES = 367;
 inline constexpr UINT IDB_HEADER = 361;
-inline constexpr UINT IDD_ALERT = 423;
 inline constexpr UINT IDR_CONTEXT = 347;
-inline constexpr UINT ID_CUT = 32785;
-inline constexpr UINT ID_COPY = 32786;
-inline constexpr UINT ID_PASTE = 32787;
 inline constexpr UINT ID_FULLSCREEN = 32776;
 inline constexpr UINT ID_NOTICE = 32817;
 inline constexpr UINT ID_ZOOM = 32798;
@@ -37,9 +32,6 @@ inline constexpr UINT ID_FILES_PANE = 3001;
 inline constexpr UINT ID_OUTPUT_PANE = 3002;
 inline constexpr UINT ID_INDICATOR_COORDS = 59142;
 inline constexpr UINT ID_INDICATOR_SPACE = 59143;
-// The colours of the tool bar's images at their centres (resource 128).
-inline constexpr COLORREF kImageColours[] = {RGB(200, 30, 30), RGB(30, 160, 30), RGB(30, 30, 200),
-                                             RGB(230, 140, 20)};
 
 // What the handlers saw, in order.
 extern std::vector<std::string> trail;

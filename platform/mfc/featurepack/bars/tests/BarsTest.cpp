@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,7 +23,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -91,21 +89,14 @@ protected:
     frame = makeFrame();
     ASSERT_NE(frame, nullptr);
     trail.clear();
-    log = folder.filePath("answers.log").toStdString();
   }
   void TearDown() override {
-    lumdex::user::setResponderForTesting(nullptr, {});
+    script.reset();
     testApp().CloseAllDocuments(TRUE);
     destroyFrame(frame);
   }
-  void answer(std::vector<std::u16string> lines) {
-    answers = std::move(lines);
-    lumdex::user::setResponderForTesting(&answers, log);
-  }
-  std::string logText() {
-    std::ifstream file(log);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string logText() { return script.logText(); }
   QMainWindow* mainWindow() { return lumdex::featurepack::mainWindowOf(frame->m_hWnd, false); }
   static QWidget* buttonWidget(CMFCToolBar& bar, int index) {
     auto* toolBar = qobject_cast<QToolBar*>(bar.GetPresenter());
@@ -118,9 +109,7 @@ protected:
     return image.pixelColor(image.width() / 2, image.height() / 2);
   }
   CFeatureFrame* frame = nullptr;
-  QTemporaryDir folder;
-  std::string log;
-  std::vector<std::u16string> answers;
+  lumdex::widgets::test::AnswerScript script;
 };
 
 using MenuBar = BarsFixture;

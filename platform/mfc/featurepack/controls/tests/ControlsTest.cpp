@@ -93,25 +93,16 @@ protected:
   void SetUp() override {
     testApp().StartForTest();
     ASSERT_TRUE(host.Make());
-    log = folder.filePath("answers.log").toStdString();
   }
   void TearDown() override {
-    lumdex::user::setResponderForTesting(nullptr, {});
+    script.reset();
     host.DestroyWindow();
     pump(5);
   }
-  void answer(std::vector<std::u16string> lines) {
-    answers = std::move(lines);
-    lumdex::user::setResponderForTesting(&answers, log);
-  }
-  std::string logText() {
-    std::ifstream file(log);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string logText() { return script.logText(); }
   CHostWnd host;
-  QTemporaryDir folder;
-  std::string log;
-  std::vector<std::u16string> answers;
+  lumdex::widgets::test::AnswerScript script;
 };
 
 using TabControl = ControlsFixture;

@@ -13,12 +13,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -34,21 +32,14 @@ protected:
     testApp().CleanState();
     frame = makeFrame();
     ASSERT_NE(frame, nullptr);
-    log = folder.filePath("answers.log").toStdString();
   }
   void TearDown() override {
-    lumdex::user::setResponderForTesting(nullptr, {});
+    script.reset();
     testApp().CloseAllDocuments(TRUE);
     destroyFrame(frame);
   }
-  void answer(std::vector<std::u16string> lines) {
-    answers = std::move(lines);
-    lumdex::user::setResponderForTesting(&answers, log);
-  }
-  std::string logText() {
-    std::ifstream file(log);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string logText() { return script.logText(); }
   QMainWindow* mainWindow() { return lumdex::featurepack::mainWindowOf(frame->m_hWnd, false); }
   QDockWidget* dockOf(CBasePane& pane) { return qobject_cast<QDockWidget*>(pane.GetPresenter()); }
   std::vector<CMFCTabCtrl*> groups() {
@@ -68,9 +59,7 @@ protected:
     return titles;
   }
   CFeatureFrame* frame = nullptr;
-  QTemporaryDir folder;
-  std::string log;
-  std::vector<std::u16string> answers;
+  lumdex::widgets::test::AnswerScript script;
 };
 
 using WorkspaceState = FrameFixture;

@@ -362,6 +362,21 @@ TEST_F(Ribbon, MinimisedAndRestoredTheStateIsReadableAndKept) {
   ribbon.ToggleMimimizeState();
   EXPECT_EQ(ribbon.GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS, 0u);
   EXPECT_FALSE(pages->isHidden());
+  // Minimised, a click on a tab shows its page until a command is chosen.
+  ribbon.ToggleMimimizeState();
+  auto* tabs = find<QTabBar>("ribbon-tabs");
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_FALSE(pages->isHidden());
+  EXPECT_EQ(ribbon.GetActiveCategory(), ribbon.GetCategory(1));
+  EXPECT_NE(ribbon.GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS, 0u) << "still minimised";
+  pump(5);
+  QToolButton* tool = buttonOf(ID_CUT);
+  ASSERT_NE(tool, nullptr);
+  QTest::mouseClick(tool, Qt::LeftButton);
+  commandsArrive(1);
+  EXPECT_TRUE(pages->isHidden());
+  ribbon.ToggleMimimizeState();
   // Minimised at the end, minimised at the next start.
   ribbon.ToggleMimimizeState();
   testApp().SaveState(frame);
@@ -374,6 +389,21 @@ TEST_F(Ribbon, MinimisedAndRestoredTheStateIsReadableAndKept) {
   destroy(frame);
   frame = make();
   EXPECT_EQ(frame->m_wndRibbonBar.GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS, 0u);
+}
+
+TEST_F(Ribbon, FullScreenHidesTheRibbonAndBringsItBackWithoutTheMenuBar) {
+  frame->EnableFullScreenMode(ID_FULLSCREEN);
+  frame->EnableFullScreenMainMenu(FALSE);
+  frame->ShowFullScreen();
+  EXPECT_TRUE(frame->IsFullScreen());
+  EXPECT_FALSE(frame->m_wndRibbonBar.IsVisible());
+  EXPECT_FALSE(frame->m_wndStatusBar.IsVisible());
+  frame->ShowFullScreen();
+  pump(5);
+  EXPECT_TRUE(frame->m_wndRibbonBar.IsVisible());
+  EXPECT_TRUE(frame->m_wndStatusBar.IsVisible());
+  QMenuBar* menu = lumdex::widgets::menuBarOf(frame->m_hWnd);
+  EXPECT_FALSE(menu && menu->isVisible()) << "the ribbon stands in place of the menu bar";
 }
 
 TEST_F(Ribbon, PanelsCollapseWhenSpaceRunsShortAndTheirPopupShowsCopies) {

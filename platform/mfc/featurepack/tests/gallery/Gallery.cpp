@@ -10,6 +10,7 @@
 
 #include "platform/mfc/AfxEntry.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
+#include "platform/mfc/featurepack/tests/FeaturePackResources.h"
 #include "platform/user/WinResources.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
@@ -27,12 +28,8 @@
 
 namespace {
 
-constexpr UINT IDR_MAINFRAME = 128;
-constexpr UINT IDR_DOCTYPE = 129;
-constexpr UINT IDD_ALERT = 423;
-constexpr UINT ID_CUT = 32785;
-constexpr UINT ID_COPY = 32786;
-constexpr UINT ID_PASTE = 32787;
+using namespace fptest;
+
 constexpr UINT ID_FILES_PANE = 134;
 constexpr UINT ID_OUTPUT_PANE = 149;
 constexpr UINT ID_LOOK_FIRST = 210;
@@ -44,9 +41,6 @@ constexpr lumdex::user::StringResource kStrings[] = {
     {AFX_IDS_APP_TITLE, "Lumdex 功能包画廊"},
     {IDR_MAINFRAME, "Lumdex 功能包画廊"},
     {IDR_DOCTYPE, "\nDrawing\nDrawing\nDrawing Files (*.dwg)\n.dwg\nDrawing.Document\nDrawing"},
-    {ID_CUT, "剪切选择集\n剪切"},
-    {ID_COPY, "复制选择集\n复制"},
-    {ID_PASTE, "粘贴\n粘贴"},
 };
 
 constexpr lumdex::user::MenuResourceItem kMainMenu[] = {
@@ -62,22 +56,6 @@ constexpr lumdex::user::MenuResourceItem kMainMenu[] = {
     {0, MF_POPUP, 0, u"帮助(&H)"},
     {1, MF_STRING, ID_APP_ABOUT, u"关于(&A)..."},
 };
-
-constexpr UINT kToolBar[] = {ID_FILE_OPEN, ID_CUT, 0, ID_COPY, ID_PASTE};
-
-constexpr lumdex::user::ImageResource kImages[] = {
-    {lumdex::user::ImageKind::Bitmap,
-     IDR_MAINFRAME,
-     ":/gallery/tests/resources/toolbar128.png",
-     {0, 0}},
-    {lumdex::user::ImageKind::Icon, IDR_MAINFRAME, ":/gallery/tests/resources/icon128.png", {0, 0}},
-};
-
-constexpr lumdex::user::DialogItemResource kAlertItems[] = {
-    {1001, u"Static", u"图形已保存。", 7, 7, 150, 10, WS_VISIBLE},
-    {1002, u"Button", u"打开文件夹", 7, 22, 60, 14, WS_VISIBLE | WS_TABSTOP}};
-const lumdex::user::DialogResource kAlert{DS_SETFONT | WS_CHILD, 0,          0, 0, 170, 42, u"", 9,
-                                          u"MS Shell Dlg",       kAlertItems};
 
 constexpr UINT kIndicators[] = {ID_STATUS_ICON, ID_SEPARATOR, ID_STATUS_PROGRESS};
 
@@ -292,9 +270,7 @@ public:
     lumdex::user::registerStrings(kStrings);
     lumdex::user::registerMenu(IDR_MAINFRAME, kMainMenu);
     lumdex::user::registerMenu(IDR_DOCTYPE, kMainMenu);
-    lumdex::user::registerToolBar(IDR_MAINFRAME, SIZE{16, 16}, kToolBar);
-    lumdex::user::registerImages(kImages);
-    lumdex::user::registerDialog(IDD_ALERT, kAlert);
+    fptest::registerSharedResources();
     m_pszAppName.LoadString(AFX_IDS_APP_TITLE);
     SetRegistryKey(u"Quenrix");
     InitContextMenuManager();

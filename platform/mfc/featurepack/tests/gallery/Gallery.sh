@@ -26,40 +26,12 @@ unset LUMDEX_REGISTRY_FILE LUMDEX_RESPONDER LUMDEX_RESPONDER_LOG LUMDEX_GRAB LC_
 registry="$XDG_CONFIG_HOME/Quenrix/registry.reg"
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/../../../../../tests/sanitizers/desktop-leaks.supp"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The colour of one pixel as "r g b".
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
-
-near() { # "r g b" "r g b" slack
-  local a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    ((d >= -$3 && d <= $3)) || return 1
-  done
-}
-
-# The darkest and lightest grey of a region (0 to 255): "min max".
-greys() {
-  convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:int(255*minima)] %[fx:int(255*maxima)]\n' info:
-}
+# fail, pixel, near, greys, wait_for.
+source "$(dirname "$0")/../../../../user/widgets/testsupport/ScreenProbes.sh"
 
 # A printed rectangle "x y w h" of the run's log.
-rect() {
+rect() { # log name
   grep "^$2: " "$1" | tail -n 1 | sed "s/^$2: //"
-}
-
-wait_for() { # file text seconds
-  for _ in $(seq 1 $(($3 * 10))); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # 1. Classic mode.
