@@ -4,6 +4,7 @@
 #include "app/drawing/DwgDoc.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
 #include "platform/win32/registry/WinRegistry.h"
 
 #include "LumdexTestPaths.h"
@@ -240,6 +241,17 @@ TEST(OpenDispatcher, FileNewOnceAndConversion) {
   EXPECT_FALSE(app.ConvertDrawingVersion(wide(notDrawing).c_str(),
                                          wide(notDrawing + ".out").c_str(), error));
   EXPECT_EQ(error.Find(u"读取文件["), 0);
+  // A drawing converted to the 2000 release reads back as one.
+  const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
+  const std::string converted = apptest::tempFolder() + "/converted.dwg";
+  error.Empty();
+  ASSERT_TRUE(app.ConvertDrawingVersion(wide(sample).c_str(), wide(converted).c_str(), error))
+      << error.toNarrow(65001);
+  EXPECT_TRUE(error.IsEmpty());
+  EXPECT_TRUE(app.m_pConvertDb.isNull());
+  OdDbDatabasePtr back = app.readDrawing(OdString(wide(converted).c_str()));
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->originalFileVersion(), OdDb::DwgVersion(23));
   EXPECT_FALSE(ConvertDrawingToDwf(u"/a.dwg", u"/a.dwf"));
   EXPECT_FALSE(ConvertDrawingToPdf(u"/a.dwg", u"/a.pdf"));
 }

@@ -57,6 +57,14 @@ LUMDEX_GRAB="$work/after.png" timeout 120 "$viewer" "$second" || fail "no start 
 
 timeout 60 "$viewer" -exit || fail "-exit ended with $?"
 
+# "-s" saves the opened drawing; the copy opens again.
+LUMDEX_RESPONDER_LOG="$work/save.questions" timeout 120 "$viewer" "$sample" "-s$work/saved.dwg" \
+  -exit || fail "the save ended with $?"
+[[ -s "$work/saved.dwg" ]] || fail "nothing saved"
+LUMDEX_RESPONDER_LOG="$work/saved.questions" timeout 120 "$viewer" "$work/saved.dwg" -exit ||
+  fail "the saved drawing did not open"
+[[ ! -s "$work/saved.questions" ]] || fail "opening the saved drawing asked: $(cat "$work/saved.questions")"
+
 # Ribbon mode from the profile ("Options"/"ApplicationToolMode" "0").
 registry="$XDG_CONFIG_HOME/Quenrix/registry.reg"
 sed -i 's|^\[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Options\]$|&\n"ApplicationToolMode"="0"|' \
