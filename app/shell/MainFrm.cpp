@@ -454,10 +454,10 @@ void CMainFrame::WriteUiMap(const char* path) {
   // The bars are shown by the frame's main window: the menu bar along its top, the status bar
   // along its bottom (text pane between the icon and the progress pane).
   CRect frame = windowRect(*this);
-  CRect menu = windowRect(m_wndMenuBar);
-  if (menu.IsRectEmpty() && !ribbonMode())
-    menu = CRect(frame.left, frame.top, frame.right, frame.top + 22);
-  write("menu", menu);
+  if (!ribbonMode()) {
+    write("menu", CRect(frame.left, frame.top, frame.right, frame.top + 22));
+    write("status", CRect(frame.left + 20, frame.bottom - 22, frame.right - 110, frame.bottom));
+  }
   // A docking pane's caption is the strip above its window.
   for (auto [name, pane] : {std::pair{"caption.local", static_cast<CWnd*>(&m_wndLocalRes)},
                             std::pair{"caption.output", static_cast<CWnd*>(&m_wndOutput)}}) {
@@ -465,11 +465,6 @@ void CMainFrame::WriteUiMap(const char* path) {
     if (!rect.IsRectEmpty())
       write(name, CRect(rect.left, rect.top - 20, rect.right, rect.top));
   }
-  CRect status = windowRect(m_wndStatusBar);
-  if (status.IsRectEmpty() && !ribbonMode())
-    status = CRect(frame.left, frame.bottom - 22, frame.right, frame.bottom);
-  if (!status.IsRectEmpty())
-    write("status", CRect(status.left + 20, status.top, status.right - 110, status.bottom));
   write("prompt", windowRect(m_wndOutput.m_wndPrompt));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);

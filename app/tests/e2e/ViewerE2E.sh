@@ -36,6 +36,43 @@ grep -qF "打开文件<$sample>" "$work/sample.log" || fail "the log lacks the o
 "$check" "$work/sample.png" "$work/sample.map" menu caption.local caption.output prompt status \
   tabs view || fail "the picture"
 
+# Typed commands into the command window; QUIT ends the program with 0 within 2 s.
+LUMDEX_OUTPUT_LOG="$work/typed.log" LUMDEX_UI_MAP="$work/typed.map" "$viewer" "$sample" \
+  2>"$work/typed.err" &
+typed=$!
+for _ in $(seq 300); do
+  [[ -s "$work/typed.map" ]] && break
+  sleep 0.2
+done
+read -r _ _ top right bottom < <(grep '^prompt' "$work/typed.map") || fail "no prompt in the map"
+# The splash closes after 2 s; then the frame takes the focus and the input line the click.
+sleep 2.5
+for window in $(xdotool search --pid "$typed" --name "^Tuvexa"); do
+  xdotool windowfocus --sync "$window" || true
+done
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+sleep 0.5
+for line in zoom a PA; do
+  xdotool type --delay 30 "$line"
+  xdotool key Return
+  sleep 0.3
+done
+for expected in "命令：zoom" "[全部(A)]/放大(I)/缩小(O)/窗口(W)/原始大小(P)]a" "命令：PA" \
+  "*无效的命令*"; do
+  grep -qxF "$expected" "$work/typed.log" || fail "the log lacks $expected"
+done
+xdotool type --delay 30 QUIT
+xdotool key Return
+for _ in $(seq 20); do
+  kill -0 "$typed" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$typed" 2>/dev/null; then
+  kill -9 "$typed"
+  fail "QUIT did not end the program within 2 s"
+fi
+wait "$typed" || fail "QUIT ended the program with $?"
+
 # Single instance: B hands its file to A and ends.
 LUMDEX_OUTPUT_LOG="$work/a.log" "$viewer" "$sample" 2>"$work/a.err" &
 first=$!
