@@ -86,6 +86,11 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 grep -qF "打开文件<$second>" "$work/a.log" || fail "the running copy did not open the file"
+# "-r" never hands over: a second main window comes up.
+LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||
+  fail "-r ended with $?"
+[[ -s "$work/restart.png" ]] && grep -qF "创建图纸文件列表视图" "$work/restart.log" ||
+  fail "-r did not start a copy of its own"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 # The killed copy's socket does not block the next start.
