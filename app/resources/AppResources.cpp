@@ -72,6 +72,21 @@ constexpr MenuResourceItem kLooksMenu[] = {
     {1, MF_STRING, 219, u"Windows 7(&D)"},
 };
 
+constexpr MenuResourceItem kThumbnailMenu[] = {
+    {0, MF_POPUP, 0, u"缩略图"},
+    {1, MF_STRING, 32793, u"73*40"},
+    {1, MF_STRING, 32794, u"110*60"},
+    {1, MF_STRING, 32795, u"146*80"},
+    {1, MF_STRING, 32796, u"182*100"},
+    {1, MF_STRING, 32797, u"275*150"},
+    {1, MF_STRING, 32818, u"缩略图背景颜色(&C)..."},
+};
+
+constexpr MenuResourceItem kWindowMenu[] = {
+    {0, MF_POPUP, 0, u"窗口"},
+    {1, MF_STRING, ID_WINDOW_NEW, u"新建窗口(&N)"},
+};
+
 constexpr ACCEL kAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
     {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
@@ -174,6 +189,12 @@ constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDB_SPLASH, ":/app/art/splash371.png", {0, 0}},
     {user::ImageKind::Bitmap, IDB_ANIMATION, ":/app/art/animation373.png", {0, 0}},
     {user::ImageKind::Bitmap, 374, ":/app/art/status374.png", {0, 0}},
+    {user::ImageKind::Bitmap, 110, ":/app/art/ribbon110.png", {0, 0}},
+    {user::ImageKind::Bitmap, 111, ":/app/art/ribbon111.png", {0, 0}},
+    {user::ImageKind::Bitmap, 112, ":/app/art/appbutton112.png", {0, 0}},
+    {user::ImageKind::Bitmap, 113, ":/app/art/panels113.png", {0, 0}},
+    {user::ImageKind::Bitmap, 114, ":/app/art/main114.png", {0, 0}},
+    {user::ImageKind::Bitmap, 115, ":/app/art/main115.png", {0, 0}},
 };
 
 } // namespace
@@ -191,6 +212,8 @@ void registerResources() {
   for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_LIST, IDR_POPUP_LIST2, IDR_POPUP_TREE})
     user::registerMenu(id, kExplorerMenu);
   user::registerMenu(IDR_LOOKS_MENU, kLooksMenu);
+  user::registerMenu(348, kThumbnailMenu);
+  user::registerMenu(152, kWindowMenu);
   user::registerAccelerators(IDR_MAINFRAME, kAccelerators);
   user::registerToolBar(IDR_MAINFRAME, SIZE{16, 16}, kToolBar);
   user::registerToolBar(IDR_MAINFRAME_256, SIZE{16, 16}, kToolBar);

@@ -69,6 +69,8 @@ ON_UPDATE_COMMAND_UI(ID_SYNC_VIEWS, &CMainFrame::OnUpdateSyncViews)
 ON_COMMAND_RANGE(ID_FILE_FIRST, ID_FILE_LAST, &CMainFrame::OnNavigateFile)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_FIRST, ID_FILE_LAST, &CMainFrame::OnUpdateNavigateFile)
 ON_COMMAND(ID_WINDOW_MANAGER, &CMainFrame::OnWindowManager)
+ON_COMMAND(ID_RIBBON_MINIMIZE, &CMainFrame::OnRibbonMinimize)
+ON_UPDATE_COMMAND_UI(ID_RIBBON_MINIMIZE, &CMainFrame::OnUpdateRibbonMinimize)
 ON_COMMAND(ID_NOTICE_COMMAND, &CMainFrame::OnConvertOptions)
 ON_COMMAND(ID_NOTICE_BUTTON, &CMainFrame::OnNoticeButton)
 ON_REGISTERED_MESSAGE(AFX_WM_ON_AFTER_SHELL_COMMAND_ID, &CMainFrame::OnAfterShellCommand)
@@ -85,6 +87,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
   delete m_pRibbon;
+  delete m_pAppButton;
   delete m_pRibbonStatus;
 }
 
@@ -198,26 +201,162 @@ BOOL CMainFrame::CreateClassicBars() {
   return TRUE;
 }
 
+namespace {
+
+// One element of a ribbon panel: a button (small and large image, -1 none), a check box, or a
+// button with a pop-up menu whose own press is a command.
+struct RibbonItem {
+  enum Kind { Button, Check, MenuButton, Separator } kind;
+  UINT id;
+  const char16_t* text;
+  int small;
+  int large;
+  UINT menu;
+};
+
+struct RibbonPanel {
+  const char16_t* name;
+  int icon;
+  std::vector<RibbonItem> items;
+};
+
+void addPanels(CMFCRibbonCategory* category, CImageList& panelImages,
+               const std::vector<RibbonPanel>& panels) {
+  for (const RibbonPanel& panel : panels) {
+    CMFCRibbonPanel* made = category->AddPanel(panel.name, panelImages.ExtractIcon(panel.icon));
+    for (const RibbonItem& item : panel.items) {
+      switch (item.kind) {
+      case RibbonItem::Check:
+        made->Add(new CMFCRibbonCheckBox(item.id, item.text));
+        break;
+      case RibbonItem::Separator:
+        made->AddSeparator();
+        break;
+      default: {
+        auto* button = new CMFCRibbonButton(item.id, item.text, item.small, item.large);
+        if (item.kind == RibbonItem::MenuButton)
+          button->SetMenu(item.menu, TRUE);
+        made->Add(button);
+        break;
+      }
+      }
+    }
+  }
+}
+
+} // namespace
+
 BOOL CMainFrame::CreateRibbon() {
+  using I = RibbonItem;
   m_pRibbon = new CMFCRibbonBar;
   if (!m_pRibbon->Create(this))
     return FALSE;
-  auto* home = m_pRibbon->AddCategory(u"主页(&H)", 110, 111);
-  CMFCRibbonPanel* files = home->AddPanel(u"文件");
-  files->Add(new CMFCRibbonButton(ID_FILE_OPEN, u"打开", 36, 9));
-  files->Add(new CMFCRibbonButton(ID_VIEW_BROWSE, u"浏览图形", 15, 24));
-  CMFCRibbonPanel* software = home->AddPanel(u"软件");
-  software->Add(new CMFCRibbonButton(ID_HELP_WEBSITE, u"软件网站", 11, 20));
-  software->Add(new CMFCRibbonButton(ID_HELP_FEEDBACK, u"意见反馈", 12, 21));
-  software->Add(new CMFCRibbonButton(ID_HELP_NEWVERSION, u"版本更新", 13, 22));
-  software->Add(new CMFCRibbonButton(ID_HELP_ONLINE, u"在线帮助", 14, 23));
-  auto* browse = m_pRibbon->AddCategory(u"浏览(&V)", 110, 111);
-  CMFCRibbonPanel* show = browse->AddPanel(u"显示");
-  show->Add(new CMFCRibbonButton(ID_ZOOM_WINDOW, u"开窗显示", 32, 3));
-  show->Add(new CMFCRibbonButton(ID_ZOOM_IN, u"放大显示", 33));
-  show->Add(new CMFCRibbonButton(ID_ZOOM_OUT, u"缩小显示", 34));
-  show->Add(new CMFCRibbonButton(ID_PAN, u"平移显示", 30));
-  show->Add(new CMFCRibbonButton(ID_ZOOM_EXTENTS, u"全图显示", 31, 2));
+  // The application button and the main category.
+  m_pAppButton = new CMFCRibbonApplicationButton;
+  m_pAppButton->SetImage(112);
+  m_pAppButton->SetText(u"\nf");
+  m_pAppButton->SetToolTipText(loaded(260));
+  m_pRibbon->SetApplicationButton(m_pAppButton, CSize(45, 45));
+  CMFCRibbonMainPanel* main = m_pRibbon->AddMainCategory(loaded(260), 115, 114);
+  main->Add(new CMFCRibbonButton(ID_FILE_OPEN, u"打开(&O)...", 1, 1));
+  main->Add(new CMFCRibbonButton(ID_FILE_SAVE_AS, u"另存为(&A)...", 3, 3));
+  auto* print = new CMFCRibbonButton(ID_FILE_PRINT, u"打印", 6, 6);
+  print->SetKeys(u"p", u"w");
+  print->AddSubItem(new CMFCRibbonLabel(u"预览并打印文档"));
+  auto* quick = new CMFCRibbonButton(ID_FILE_PRINT_DIRECT, u"快速打印(&Q)", 7, 7, TRUE);
+  print->AddSubItem(quick);
+  print->AddSubItem(new CMFCRibbonButton(ID_FILE_PRINT_PREVIEW, u"打印预览(&V)", 8, 8, TRUE));
+  main->Add(print);
+  main->Add(new CMFCRibbonButton(ID_FILE_PAGE_SETUP, u"页面设置", 4, 4));
+  main->AddSeparator();
+  main->Add(new CMFCRibbonButton(ID_FILE_CLOSE, u"关闭(&C)", 9, 9));
+  main->AddRecentFilesList(u"最近使用的文档", 300);
+  main->AddToBottom(new CMFCRibbonMainPanelButton(ID_TOOLS_OPTIONS, u"选项(&P)...", 14));
+  main->AddToBottom(new CMFCRibbonMainPanelButton(ID_APP_EXIT, u"退出(&X)", 15));
+
+  CImageList panelImages;
+  panelImages.Create(113, 16, 0, RGB(255, 0, 255));
+  CMFCRibbonCategory* home = m_pRibbon->AddCategory(u"主页(&H)", 110, 111);
+  addPanels(home, panelImages,
+            {{u"文件",
+              27,
+              {{I::Button, ID_FILE_OPEN, u"打开", 36, 9, 0},
+               {I::Button, ID_VIEW_BROWSE, u"浏览图形", 15, 24, 0}}},
+             {u"视图",
+              7,
+              {{I::Button, ID_VIEW_LOCALRES, u"本地", 18, 19, 0},
+               {I::Button, ID_VIEW_COMMANDWND, u"命令", -1, 13, 0},
+               {I::Check, ID_VIEW_STATUS_BAR, u"状态栏", -1, -1, 0},
+               {I::Check, ID_VIEW_NOTICEBAR, u"广告栏", -1, -1, 0},
+               {I::Check, ID_VIEW_PROPERTIESWND, u"属性", -1, -1, 0}}},
+             {u"操作\nD",
+              27,
+              {{I::Button, 32787, u"粘贴\nV", 0, 0, 0},
+               {I::Button, 32785, u"剪切\nX", 1, 31, 0},
+               {I::Button, 32786, u"复制\nC", 2, 32, 0},
+               {I::Button, 32788, u"删除", 20, 33, 0}}},
+             {u"窗口\nW",
+              7,
+              {{I::MenuButton, 32791, u"缩略图", 17, 16, 348},
+               {I::Button, 32792, u"详细列表", 16, 14, 0},
+               {I::MenuButton, ID_WINDOW_MANAGER, u"窗口\nI", -1, 8, 152}}},
+             {u"软件",
+              1,
+              {{I::Button, ID_HELP_WEBSITE, u"软件网站", 11, 20, 0},
+               {I::Button, ID_HELP_FEEDBACK, u"意见反馈", 12, 21, 0},
+               {I::Button, ID_HELP_NEWVERSION, u"版本更新", 13, 22, 0},
+               {I::Button, ID_HELP_ONLINE, u"在线帮助", 14, 23, 0}}}});
+  CMFCRibbonCategory* browse = m_pRibbon->AddCategory(u"浏览(&V)", 110, 111);
+  addPanels(browse, panelImages,
+            {{u"工具",
+              27,
+              {{I::Button, ID_LAYER_MANAGER, u"图层管理", 27, 12, 0},
+               {I::Button, 32803, u"设置图形背景颜色", 19, -1, 0},
+               {I::Button, ID_SNAP_SETTINGS, u"设置对象捕捉开关", 46, -1, 0},
+               {I::Button, ID_FULL_SCREEN, u"全屏", -1, 18, 0},
+               {I::Button, ID_MEASURE_DIST, u"距离", 47, 36, 0},
+               {I::Button, ID_MEASURE_AREA, u"面积", 48, 49, 0},
+               {I::Button, 32875, u"实体属性", 7, 50, 0}}},
+             {u"切分",
+              5,
+              {{I::Button, ID_SPLIT_HORIZONTAL, u"水平切分", 24, 28, 0},
+               {I::Button, ID_SPLIT_VERTICAL, u"垂直切分", 23, 27, 0},
+               {I::Button, ID_SYNC_VIEWS, u"同步浏览", 25, 29, 0}}},
+             {u"显示",
+              3,
+              {{I::Button, ID_ZOOM_WINDOW, u"开窗显示", 32, 3, 0},
+               {I::Button, ID_ZOOM_IN, u"放大显示", 33, -1, 0},
+               {I::Button, ID_ZOOM_OUT, u"缩小显示", 34, -1, 0},
+               {I::Button, ID_PAN, u"平移显示", 30, -1, 0},
+               {I::Button, ID_ZOOM_EXTENTS, u"全图显示", 31, 2, 0},
+               {I::Separator, 0, nullptr, -1, -1, 0},
+               {I::Button, ID_ZOOM_ORIGINAL, u"原始大小", 32, 25, 0},
+               {I::Separator, 0, nullptr, -1, -1, 0},
+               {I::Button, 32822, u"二维线框", 37, -1, 0},
+               {I::Button, 32823, u"三维线框", 38, -1, 0},
+               {I::Button, 32824, u"三维隐藏", 39, -1, 0},
+               {I::Button, 32827, u"三维概念", 40, -1, 0},
+               {I::Button, 32828, u"三维真实", 41, -1, 0},
+               {I::Separator, 0, nullptr, -1, -1, 0},
+               {I::Button, ID_FILE_FIRST, u"最前一个", 42, 35, 0},
+               {I::Button, ID_FILE_PREV, u"下一个", 43, -1, 0},
+               {I::Button, ID_FILE_NEXT, u"上一个", 44, -1, 0},
+               {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
+  // Beside the tabs: minimise, looks, About, options.
+  m_pRibbon->AddToTabs(
+      new CMFCRibbonButton(ID_RIBBON_MINIMIZE, u"\na", panelImages.ExtractIcon(28)));
+  auto* looks = new CMFCRibbonButton(0, loaded(286), -1, -1);
+  looks->SetMenu(IDR_LOOKS_MENU, FALSE, TRUE);
+  looks->SetToolTipText(loaded(287));
+  looks->SetDescription(loaded(288));
+  m_pRibbon->AddToTabs(looks);
+  m_pRibbon->AddToTabs(new CMFCRibbonButton(ID_APP_ABOUT, u"\na", panelImages.ExtractIcon(0)));
+  m_pRibbon->AddToTabs(new CMFCRibbonButton(ID_TOOLS_OPTIONS, u"\no", panelImages.ExtractIcon(13)));
+  CList<UINT, UINT> quickAccess;
+  for (UINT id : {ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_FILE_PRINT})
+    quickAccess.AddTail(id);
+  m_pRibbon->SetQuickAccessCommands(quickAccess);
+
   m_pRibbonStatus = new CMFCRibbonStatusBar;
   if (!m_pRibbonStatus->Create(this))
     return FALSE;
@@ -226,6 +365,15 @@ BOOL CMainFrame::CreateRibbon() {
   m_pRibbonStatus->AddExtendedElement(new CMFCRibbonStatusBarPane(ID_STATUSBAR_PANE2, u"", TRUE),
                                       u"");
   return TRUE;
+}
+
+void CMainFrame::OnRibbonMinimize() {
+  if (m_pRibbon)
+    m_pRibbon->ToggleMimimizeState();
+}
+
+void CMainFrame::OnUpdateRibbonMinimize(CCmdUI* cmdUI) {
+  cmdUI->Enable(ribbonMode());
 }
 
 // Status, progress and output.

@@ -74,6 +74,8 @@ public:
   afx_msg void OnNavigateFile(UINT id);
   afx_msg void OnUpdateNavigateFile(CCmdUI* cmdUI);
   afx_msg void OnWindowManager();
+  afx_msg void OnRibbonMinimize();
+  afx_msg void OnUpdateRibbonMinimize(CCmdUI* cmdUI);
   afx_msg void OnOptions() {}
   afx_msg void OnConvertOptions() {}
   afx_msg void OnNoticeButton() {}
@@ -91,6 +93,7 @@ public:
   CMFCToolBar m_wndToolBar;
   CMFCStatusBar m_wndStatusBar;
   CMFCRibbonBar* m_pRibbon = nullptr;
+  CMFCRibbonApplicationButton* m_pAppButton = nullptr;
   CMFCRibbonStatusBar* m_pRibbonStatus = nullptr;
   std::vector<HWND> m_documentWindows;
   HWND m_browserWindow = nullptr;
