@@ -5,6 +5,7 @@
 #include "graphics/devices/base/OdCommonDeviceProps.h"
 #include "graphics/devices/base/tests/DeviceTestSupport.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/user/WinUser.h"
 #include "platform/win32/WinHandleTable.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -167,6 +168,26 @@ TEST_F(DeviceProperties, ResolutionIsStoredOrMeasured) {
   EXPECT_EQ(read(*device, u"DPI")->getInt32Value(), 96);
   device->setWindowDC(nullptr);
   DeleteDC(dc);
+
+  // With only a window the window's device context is measured, then released again.
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = u"DevicePropertiesTestWindow";
+  RegisterClassExW(&windowClass);
+  HWND window = CreateWindowExW(0, u"DevicePropertiesTestWindow", u"", WS_POPUP, 0, 0, 16, 16,
+                                GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  device->setWindow(window);
+  EXPECT_EQ(device->dpi(), 96);
+  HDC probe = GetDC(window); // ids are never reused: the one before it is the measuring context
+  lumdex::HandleKind kind{};
+  EXPECT_FALSE(lumdex::handleKind(lumdex::handleId(probe) - 1, kind));
+  ReleaseDC(window, probe);
+  device->setWindow(nullptr);
+  DestroyWindow(window);
+  UnregisterClassW(u"DevicePropertiesTestWindow", GetModuleHandleW(nullptr));
 }
 
 TEST_F(DeviceProperties, LogicalPaletteHasTwoToTheDepthEntries) {
