@@ -2,6 +2,7 @@
 # lookup and the command stack.
 list(APPEND RUNTIME_HEADERS
   system/OdMutex.h
+  system/OdMutexPool.h
   system/OdRxSystemServices.h
   system/RxModule.h
   system/OdRxThreadPoolService.h
@@ -21,6 +22,7 @@ list(APPEND RUNTIME_HEADERS
 )
 list(APPEND RUNTIME_SOURCES
   system/OdMutex.cpp
+  system/OdMutexPool.cpp
   system/OdRxSystemServices.cpp
   system/RxModule.cpp
   system/RxStaticModuleTable.cpp
@@ -34,6 +36,7 @@ list(APPEND RUNTIME_SOURCES
 )
 list(APPEND RUNTIME_TESTS
   system/tests/MutexTest.cpp
+  system/tests/MutexPoolTest.cpp
   system/tests/SystemServicesTest.cpp
   system/tests/FontLookupTest.cpp
   system/tests/InterfacesTest.cpp

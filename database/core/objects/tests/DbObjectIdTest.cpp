@@ -1,10 +1,10 @@
 #include "database/core/OdDbObjectId.h"
 
-#include "database/core/OdMutexPool.h"
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdMutexPool.h"
 
 #include <gtest/gtest.h>
 
