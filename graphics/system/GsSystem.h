@@ -4,6 +4,8 @@
 
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/system/OdGsTileRenderer.h"
+#include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/visualstyle/OdGiVisualStyleDataContainer.h"
 #include "graphics/vectorise/OdGsDCRect.h"
 #include "graphics/vectorise/OdGsView.h"
