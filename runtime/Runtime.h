@@ -43,6 +43,7 @@
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/system/OdMutexPool.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/OdRxThreadPoolService.h"
 #include "runtime/system/OdTtfFaceDescriptor.h"

@@ -3,6 +3,7 @@
 list(APPEND RUNTIME_HEADERS
   system/OdMutex.h
   system/OdMutexPool.h
+  system/OdRxGlobalState.h
   system/OdRxSystemServices.h
   system/RxModule.h
   system/OdRxThreadPoolService.h

@@ -15,4 +15,5 @@ list(APPEND GIVEC_SOURCES
   conveyor/OdGiConveyorNode.cpp
   conveyor/OdGiEmptyGeometry.cpp)
 list(APPEND GIVEC_TESTS
-  conveyor/tests/ConveyorTest.cpp)
+  conveyor/tests/ConveyorTest.cpp
+  conveyor/tests/EmbranchmentTest.cpp)

@@ -5,6 +5,7 @@ list(APPEND GIVEC_HEADERS
   linetype/OdGiDgLinetyper.h
   linetype/OdGiDgLinetyperImpl.h
   linetype/OdGiDgStrokeGeometry.h
+  linetype/OdGiDgSymbols.h
   linetype/OdGiLinetypeApplier.h
   linetype/OdGiLinetypeRedir.h
   linetype/OdGiLinetypeWidth.h
@@ -21,6 +22,9 @@ list(APPEND GIVEC_SOURCES
   linetype/OdGiLinetyper.cpp
   linetype/OdGiLinetyperPline.cpp)
 list(APPEND GIVEC_TESTS
+  linetype/tests/DgLinetypeApplierTest.cpp
+  linetype/tests/DgLinetyperTest.cpp
+  linetype/tests/DgSymbolsTest.cpp
   linetype/tests/LinetypeApplierTest.cpp
   linetype/tests/LinetypeTestSupport.h
   linetype/tests/LinetyperTest.cpp

@@ -26,20 +26,6 @@ OdGeInterval intervalOf(const OdGeCurve3d& curve) {
   return interval;
 }
 
-// Restores a value when it goes (also when an exception passes).
-template <class T>
-class Restore {
-public:
-  explicit Restore(T& value) : m_value(value), m_saved(value) {}
-  ~Restore() { m_value = m_saved; }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
-private:
-  T& m_value;
-  T m_saved;
-};
-
 } // namespace
 
 OdGeVector3d odgiSegmentNormal(const OdGePoint3d& p, const OdGePoint3d& q,
@@ -149,7 +135,7 @@ bool OdGiDgLinetypeApplierImpl::applyPattern(const OdGiDgStrokePattern& pattern)
   if (m_firstEndSymbol == -1) {
     bool laid = false;
     {
-      Restore<double> scale(m_scale);
+      OdGiValueScope<double> scale(m_scale);
       m_scale = patternScale(pattern);
       laid = layoutPattern(pattern, offset.get()) && layStrokes(pattern, offset.get());
     }
@@ -279,16 +265,18 @@ bool OdGiDgLinetypeApplierImpl::layoutPattern(const OdGiDgStrokePattern& pattern
     m_clipLast = true;
     return true;
   }
-  const double N = std::ceil(L / T - 1e-10);
-  if (N > kMaxIterations)
-    return false;
-  m_repetitions = OdInt32(N);
-  m_clipLast = true;
   if (m_phasePending) {
     m_phaseRest = std::fmod(m_phaseRest, T);
     if (m_phaseRest < 0.0)
       m_phaseRest += T;
   }
+  // A phase shifts the pattern back: the iterations cover the phase too, so that the pattern
+  // reaches the curve's end.
+  const double N = std::ceil((L + (m_phasePending ? m_phaseRest : 0.0)) / T - 1e-10);
+  if (N > kMaxIterations)
+    return false;
+  m_repetitions = OdInt32(N);
+  m_clipLast = true;
   return true;
 }
 
@@ -402,10 +390,10 @@ void OdGiDgLinetypeApplierImpl::placeEndSymbols(const OdGiDgStrokePattern& patte
 }
 
 bool OdGiDgLinetypeApplierImpl::applyPerSegment(const OdGiDgStrokePattern& pattern) {
-  Restore<bool> vertexMode(m_vertexMode);
-  Restore<bool> inSegment(m_inSegment);
-  Restore<const OdGeCurve3d*> curve(m_pCurve);
-  Restore<OdGeInterval> interval(m_interval);
+  OdGiValueScope<bool> vertexMode(m_vertexMode);
+  OdGiValueScope<bool> inSegment(m_inSegment);
+  OdGiValueScope<const OdGeCurve3d*> curve(m_pCurve);
+  OdGiValueScope<OdGeInterval> interval(m_interval);
   m_vertexMode = false;
   m_inSegment = true;
   const auto* polyline = odgiCurveAs<OdGePolyline3d>(m_pCurve);

@@ -194,12 +194,3 @@ public:
     return OdGiDgLinetyperCore::dgLinetypeTraits();
   }
 };
-
-// The symbol drawable of a complex linetype: a recording of another drawable and its extents.
-// It is never drawn by a vectoriser, only played.
-class OdGiDgSymContainer;
-// Records the drawable into the symbol drawable (created by odgiNewSymbolDrawable); false when
-// drawing throws or draws nothing.
-bool odgiRecordSymbol(OdGiDrawable& symbolDrawable, const OdGiDrawable& drawable,
-                      OdGiContext* context);
-OdGiDrawablePtr odgiNewSymbolDrawable();

@@ -112,7 +112,7 @@ OdGeVector3d CurveVarWidthEvaluator::offsetAt(double param, const OdGePoint3d& p
   for (int i = 0; i + 1 < count; ++i) {
     const double length = polyline->fitPointAt(i).distanceTo(polyline->fitPointAt(i + 1));
     segment = i;
-    if (param <= start + length + kTol)
+    if (param <= start + length)
       break;
     start += length;
   }

@@ -31,20 +31,6 @@ constexpr OdUInt32 kSegmentMarkers = 0x40;
 // The draw-flag bit that asks for a shell drawn in the secondary colour under its edges.
 constexpr OdUInt32 kContourShell = 0x80000000u;
 
-// Restores a member's value when it goes.
-template <class T>
-class ValueScope {
-public:
-  ValueScope(T& value, T newValue) : m_value(value), m_saved(value) { value = newValue; }
-  ~ValueScope() { m_value = m_saved; }
-  ValueScope(const ValueScope&) = delete;
-  ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-  T& m_value;
-  T m_saved;
-};
-
 // Draws through the destination in the secondary colour with lineweight 0 while it lives.
 class SecondaryColourScope {
 public:
@@ -189,9 +175,9 @@ OdUInt32 OdGiLinetyperCore::setLinetype(OdDbStub* linetypeId, double scale,
     m_flags |= kept;
     m_currentLinetypeId = linetypeId;
   }
-  const OdUInt32 result = m_flags & ~keptMask;
+  // A complex linetype is for the complex linetyper: nothing is laid or relinked here.
   if ((m_flags & OdGiLinetyper::kComplex) != 0)
-    return result & ~OdUInt32(OdGiLinetyper::kTooDense);
+    return m_flags & ~keptMask;
 
   if ((m_flags & OdGiLinetyper::kContinuous) != 0 ||
       m_linetype.patternLength() * m_effectiveScale < minPatternLength)
@@ -345,7 +331,7 @@ void OdGiLinetyperCore::circleProc(const OdGePoint3d& center, double radius,
     return;
   }
   if (!m_circlesAnalytic) {
-    ValueScope<int> mode(m_applyMode, OdGiLinetypeApplier::kFitted);
+    OdGiValueScope<int> mode(m_applyMode, OdGiLinetypeApplier::kFitted);
     OdGiGeometrySimplifier::circleProc(center, radius, normal, extrusion);
     return;
   }
@@ -367,7 +353,7 @@ void OdGiLinetyperCore::circleProc(const OdGePoint3d& firstPoint, const OdGePoin
     return;
   }
   if (!m_circlesAnalytic) {
-    ValueScope<int> mode(m_applyMode, OdGiLinetypeApplier::kFitted);
+    OdGiValueScope<int> mode(m_applyMode, OdGiLinetypeApplier::kFitted);
     OdGiGeometrySimplifier::circleProc(firstPoint, secondPoint, thirdPoint, extrusion);
     return;
   }
@@ -478,7 +464,7 @@ void OdGiLinetyperCore::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
   }
   if (!m_curvesAnalytic) {
     const OdGiViewport* viewport = drawContext() ? drawContext()->giViewport() : nullptr;
-    ValueScope<bool> preset(m_normalPreset, viewport != nullptr);
+    OdGiValueScope<bool> preset(m_normalPreset, viewport != nullptr);
     if (viewport) {
       m_normal = viewport->getWorldToEyeTransform().getZAxis();
       m_normalUnknown = false;

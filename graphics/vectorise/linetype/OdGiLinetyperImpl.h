@@ -39,6 +39,21 @@ ODGI_CURVE_KIND(OdGeCachingCurve3d, kExternalCurve3d)
 ODGI_CURVE_KIND(OdGeOffsetCurve3d, kOffsetCurve3d)
 #undef ODGI_CURVE_KIND
 
+// Sets a value for the duration of a scope and puts the old one back on every way out.
+template <class T>
+class OdGiValueScope {
+public:
+  explicit OdGiValueScope(T& value) : m_value(value), m_saved(value) {}
+  OdGiValueScope(T& value, T newValue) : m_value(value), m_saved(value) { value = newValue; }
+  ~OdGiValueScope() { m_value = m_saved; }
+  OdGiValueScope(const OdGiValueScope&) = delete;
+  OdGiValueScope& operator=(const OdGiValueScope&) = delete;
+
+private:
+  T& m_value;
+  T m_saved;
+};
+
 template <class T>
 const T* odgiCurveAs(const OdGeCurve3d* curve) {
   return curve && curve->type() == OdGiCurveKindOf<T>::value ? static_cast<const T*>(curve)

@@ -22,19 +22,18 @@ namespace {
 constexpr double kTol = 1e-10;
 constexpr OdUInt32 kSegmentMarkers = 0x40;
 
-// Sets the evaluator for the duration of one apply.
-class EvaluatorScope {
-public:
-  EvaluatorScope(LinetypeWidthEvaluator*& slot, LinetypeWidthEvaluator* evaluator) : m_slot(slot) {
-    slot = evaluator;
+// The ends of a line segment, transformed.
+void lineEnds(const OdGiPolyline& polyline, OdUInt32 segment, const OdGeMatrix3d* transform,
+              OdGePoint3d ends[2]) {
+  OdGeLineSeg3d line;
+  polyline.getLineSegAt(segment, line);
+  ends[0] = line.startPoint();
+  ends[1] = line.endPoint();
+  if (transform) {
+    ends[0].transformBy(*transform);
+    ends[1].transformBy(*transform);
   }
-  ~EvaluatorScope() { m_slot = nullptr; }
-  EvaluatorScope(const EvaluatorScope&) = delete;
-  EvaluatorScope& operator=(const EvaluatorScope&) = delete;
-
-private:
-  LinetypeWidthEvaluator*& m_slot;
-};
+}
 
 // The 3D arc of the segment as an ellipse, transformed, sampled by the deviation.
 void sampleArc(const OdGeCircArc3d& arc, const OdGeMatrix3d* transform, double deviation,
@@ -131,13 +130,8 @@ void OdGiLinetyperCore::plineWhole(const OdGiPolyline& polyline, const OdGeMatri
       const OdUInt32 segment = order[k];
       switch (polyline.segType(segment)) {
       case OdGiPolyline::kLine: {
-        OdGeLineSeg3d line;
-        polyline.getLineSegAt(segment, line);
-        OdGePoint3d ends[2] = {line.startPoint(), line.endPoint()};
-        if (transform) {
-          ends[0].transformBy(*transform);
-          ends[1].transformBy(*transform);
-        }
+        OdGePoint3d ends[2];
+        lineEnds(polyline, segment, transform, ends);
         curves.append(OdSharedPtr<OdGeCurve3d>(new OdGePolyline3d(2, ends)));
         break;
       }
@@ -195,13 +189,8 @@ void OdGiLinetyperCore::plineWhole(const OdGiPolyline& polyline, const OdGeMatri
         segmentWidths.append(startWidth);
     }
     if (type == OdGiPolyline::kLine) {
-      OdGeLineSeg3d line;
-      polyline.getLineSegAt(segment, line);
-      OdGePoint3d ends[2] = {line.startPoint(), line.endPoint()};
-      if (transform) {
-        ends[0].transformBy(*transform);
-        ends[1].transformBy(*transform);
-      }
+      OdGePoint3d ends[2];
+      lineEnds(polyline, segment, transform, ends);
       points.append(ends[0]);
       points.append(ends[1]);
       if (!markers && hasW) {
@@ -257,7 +246,7 @@ void OdGiLinetyperCore::plineWhole(const OdGiPolyline& polyline, const OdGeMatri
   m_pCurrentCurve = curve.get();
   m_pCachedBase = nullptr;
   m_segmentIndex = -1;
-  EvaluatorScope scope(m_pWidthEvaluator, evaluator.get());
+  OdGiValueScope<LinetypeWidthEvaluator*> scope(m_pWidthEvaluator, evaluator.get());
   applyCurve(*curve, OdGiLinetypeApplier::kAutomatic);
 }
 
@@ -283,7 +272,7 @@ void OdGiLinetyperCore::plinePerSegment(const OdGiPolyline& polyline, const OdGe
       if (transform)
         line.transformBy(*transform);
       m_pCurrentCurve = &line;
-      EvaluatorScope scope(m_pWidthEvaluator, evaluator.get());
+      OdGiValueScope<LinetypeWidthEvaluator*> scope(m_pWidthEvaluator, evaluator.get());
       if (!applyCurve(line, OdGiLinetypeApplier::kOpen)) {
         const OdGeInterval interval = [&] {
           OdGeInterval range(1e-12);
@@ -322,7 +311,7 @@ void OdGiLinetyperCore::plinePerSegment(const OdGiPolyline& polyline, const OdGe
             std::make_unique<CircArcWidthEvaluator>(m_widths, arc, transform, range.upperBound());
       }
       m_pCurrentCurve = &tessellated;
-      EvaluatorScope scope(m_pWidthEvaluator, evaluator.get());
+      OdGiValueScope<LinetypeWidthEvaluator*> scope(m_pWidthEvaluator, evaluator.get());
       applyCurve(walked, OdGiLinetypeApplier::kOpen);
       break;
     }

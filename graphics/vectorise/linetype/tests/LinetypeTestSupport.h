@@ -6,6 +6,7 @@
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
 #include "graphics/vectorise/testsupport/OdTestConveyorRecorder.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 
@@ -56,6 +57,43 @@ inline OdTestDrawablePtr odTestTextStyleDrawable(const OdGiTextStyle& style) {
   return drawable;
 }
 
+// A gap of a stroke pattern.
+inline OdGiDgStroke odTestGap(double length, OdUInt32 flags = 0) {
+  OdGiDgStroke stroke;
+  stroke.m_flags = flags;
+  stroke.m_length = length;
+  return stroke;
+}
+
+// A stroke pattern laid normally (a non-zero length) of the strokes.
+inline OdGiDgStrokePattern odTestPattern(std::initializer_list<OdGiDgStroke> strokes,
+                                         OdUInt32 flags = 0) {
+  OdGiDgStrokePattern pattern;
+  pattern.m_flags = flags;
+  pattern.m_length = 1.0;
+  for (const OdGiDgStroke& stroke : strokes)
+    pattern.m_strokes.append(stroke);
+  return pattern;
+}
+
+// A linetype drawable marked complex (0x80000) that fills complex linetype traits with the
+// patterns and the record's pattern length.
+inline OdTestDrawablePtr odTestComplexLinetype(std::initializer_list<OdGiDgStrokePattern> list,
+                                               double patternLength = 0.0) {
+  OdGiDgStrokePatternArray patterns;
+  for (const OdGiDgStrokePattern& pattern : list)
+    patterns.append(pattern);
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_setAttributes = [patterns, patternLength](OdGiDrawableTraits* traits) {
+    if (const OdGiDgLinetypeTraitsPtr dg = OdGiDgLinetypeTraits::cast(traits)) {
+      dg->setStrokePatterns(patterns);
+      dg->setPatternLength(patternLength);
+    }
+    return OdUInt32(OdGiLinetyper::kComplex);
+  };
+  return drawable;
+}
+
 class OdTestLinetypeFixture : public ::testing::Test {
 protected:
   OdTestLinetypeFixture() {
@@ -64,6 +102,18 @@ protected:
     m_deviations.resize(5, 0.01);
   }
 
+  // Binds the node to the draw context and deviations, its output to m_dest and m_source to its
+  // input.
+  void wire(OdGiLinetyper& node) {
+    node.setDrawContext(&m_drawContext);
+    node.setDeviation(m_deviations);
+    node.output().setDestGeometry(m_dest);
+    node.input().addSourceNode(m_source);
+  }
+  void line(double length, const OdGeVector3d* normal = &OdGeVector3d::kZAxis) {
+    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0)};
+    m_source.destGeometry().polylineProc(2, points, normal, nullptr, -1);
+  }
   void addDrawable(std::uintptr_t number, const OdGiDrawablePtr& drawable) {
     m_context.m_drawables[odTestStub(number)] = drawable;
   }

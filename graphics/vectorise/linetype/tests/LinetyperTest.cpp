@@ -5,6 +5,7 @@
 #include "graphics/vectorise/linetype/tests/LinetypeTestSupport.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -20,19 +21,12 @@ class GiLinetyper : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_linetyper = OdGiLinetyper::createObject();
-    m_linetyper->setDrawContext(&m_drawContext);
-    m_linetyper->setDeviation(m_deviations);
-    m_linetyper->output().setDestGeometry(m_dest);
-    m_linetyper->input().addSourceNode(m_source);
+    wire(*m_linetyper);
   }
   void TearDown() override { m_linetyper->input().removeSourceNode(m_source); }
 
   OdGiConveyorGeometry& in() { return m_source.destGeometry(); }
   bool passesThrough() { return &m_source.destGeometry() == &m_dest; }
-  void line(double length) {
-    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0)};
-    in().polylineProc(2, points, &OdGeVector3d::kZAxis, nullptr, -1);
-  }
 
   OdGiLinetyperPtr m_linetyper;
 };
@@ -186,6 +180,29 @@ TEST_F(GiLinetyper, CirclesAreArcsWhenAnalyticAndFittedPolylinesOtherwise) {
   EXPECT_TRUE(pieces[0].points.front().isEqualTo(OdGePoint3d(1, 0, 0), OdGeTol(1e-9)));
 }
 
+TEST_F(GiLinetyper, AnalyticEllipsesAreCutIntoEllipticalArcs) {
+  addDrawable(1, odTestLinetypeDrawable({1.0, -0.5}));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  m_linetyper->setCurvesAnalytic(true);
+  const OdGeEllipArc3d ellipse(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 2.0, 1.0,
+                               0.0, 2 * kPi);
+  in().ellipArcProc(ellipse, nullptr, kOdGiArcSimple, nullptr);
+  const auto arcs = m_dest.callsNamed("ellipArcProc");
+  ASSERT_GE(arcs.size(), 4u) << m_dest.describe();
+  for (const auto& arc : arcs) {
+    ASSERT_TRUE(arc.ellipArc.has_value());
+    EXPECT_LT(arc.ellipArc->endAng() - arc.ellipArc->startAng(), kPi / 2.0);
+    EXPECT_EQ(arc.ellipArc->majorRadius(), 2.0);
+  }
+  EXPECT_EQ(arcs[0].ellipArc->startAng(), 0.0);
+  // Without the option: tessellated polylines.
+  m_dest.clear();
+  m_linetyper->setCurvesAnalytic(false);
+  in().ellipArcProc(ellipse, nullptr, kOdGiArcSimple, nullptr);
+  EXPECT_TRUE(m_dest.callsNamed("ellipArcProc").empty());
+  EXPECT_GE(m_dest.callsNamed("polylineProc").size(), 4u);
+}
+
 TEST_F(GiLinetyper, ShapesAndTextAreDrawnWithTheirStyleAndElementAxes) {
   OdGiTextStyle style;
   style.setTextSize(2.0);
@@ -255,6 +272,37 @@ TEST_F(GiLinetyper, ShapesAlongAPolylineTakeTheDirectionOfTheirSegment) {
     EXPECT_TRUE(call.vectors[0].normal().isEqualTo(OdGeVector3d(1, 0, 0), OdGeTol(1e-12)));
     EXPECT_EQ(call.shapeNumber, 130);
   }
+}
+
+TEST_F(GiLinetyper, PolygonsAreFilledAsTheyAreAndTheirOutlinesLinetyped) {
+  addDrawable(1, odTestLinetypeDrawable({0.5, -0.5}));
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  const OdGePoint3d square[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
+                                 OdGePoint3d(0, 2, 0)};
+  // Filled without an outline: unchanged.
+  m_drawContext.m_record.m_fillType = kOdGiFillAlways;
+  in().polygonProc(4, square, &OdGeVector3d::kZAxis, nullptr);
+  ASSERT_EQ(m_dest.calls().size(), 1u);
+  EXPECT_EQ(m_dest.calls()[0].name, "polygonProc");
+
+  // Contour fill: the fill in the secondary colour, then the closed outline linetyped.
+  m_dest.clear();
+  m_drawContext.m_record.m_drawFlags = 0x8000;
+  const OdCmPackedColor colour = m_drawContext.m_record.m_color;
+  in().polygonProc(4, square, &OdGeVector3d::kZAxis, nullptr);
+  ASSERT_FALSE(m_dest.calls().empty());
+  EXPECT_EQ(m_dest.calls()[0].name, "polygonProc");
+  // 8 units of outline with pattern 1: 8 dashes plus the closing half dash.
+  EXPECT_EQ(m_dest.callsNamed("polylineProc").size(), 9u) << m_dest.describe();
+  EXPECT_EQ(m_drawContext.m_record.m_color, colour);
+
+  // Not filled: only the outline.
+  m_dest.clear();
+  m_drawContext.m_record.m_drawFlags = 0;
+  m_drawContext.m_record.m_fillType = kOdGiFillNever;
+  in().polygonProc(4, square, &OdGeVector3d::kZAxis, nullptr);
+  EXPECT_TRUE(m_dest.callsNamed("polygonProc").empty());
+  EXPECT_EQ(m_dest.callsNamed("polylineProc").size(), 9u);
 }
 
 TEST_F(GiLinetyper, ShellEdgesAreLinetypedOneByOne) {

@@ -15,10 +15,7 @@ class GiPlineLinetype : public OdTestLinetypeFixture {
 protected:
   void SetUp() override {
     m_linetyper = OdGiLinetyper::createObject();
-    m_linetyper->setDrawContext(&m_drawContext);
-    m_linetyper->setDeviation(m_deviations);
-    m_linetyper->output().setDestGeometry(m_dest);
-    m_linetyper->input().addSourceNode(m_source);
+    wire(*m_linetyper);
     addDrawable(1, odTestLinetypeDrawable({1.0, -1.0}));
     m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   }
@@ -159,6 +156,27 @@ TEST_F(GiPlineLinetype, VaryingWidthsFallBackToPerSegmentPatterns) {
   // The first dash tapers from 0.2 to 0.2 + 0.4 / 3.
   EXPECT_NEAR(quads[0].points[0].distanceTo(quads[0].points[3]), 0.2, 1e-9);
   EXPECT_NEAR(quads[0].points[1].distanceTo(quads[0].points[2]), 0.2 + 0.4 / 3.0, 1e-9);
+}
+
+TEST_F(GiPlineLinetype, AWholeWidePolylineTakesEachSegmentsWidth) {
+  OdStaticRxObject<OdTestPolyline> polyline;
+  polyline.addVertex(0, 0, 0.0, 0.2, 0.2);
+  polyline.addVertex(2.7, 0, 0.0, 0.4, 0.4);
+  polyline.addVertex(2.7, 3);
+  polyline.m_plinegen = true;
+  in().plineProc(polyline, nullptr, 0, 0);
+  const auto outlines = m_dest.callsNamed("polygonProc");
+  // Pattern 1 over 5.7 units as one curve: dashes 0-1.35, 2.35-3.35 and 4.35-5.7; the one
+  // across the corner at 2.7 is cut at the joint into two runs of their segments' widths.
+  ASSERT_EQ(outlines.size(), 4u) << m_dest.describe();
+  const auto widthOf = [](const OdTestConveyorCall& call) {
+    return call.points.front().distanceTo(call.points.back());
+  };
+  EXPECT_NEAR(widthOf(outlines[0]), 0.2, 1e-9);
+  EXPECT_NEAR(widthOf(outlines[1]), 0.2, 1e-9);
+  EXPECT_NEAR(widthOf(outlines[2]), 0.4, 1e-9);
+  EXPECT_NEAR(widthOf(outlines[3]), 0.4, 1e-9);
+  EXPECT_NEAR(outlines[1].points[outlines[1].points.size() / 2 - 1].x, 2.7 + 0.1, 1e-9);
 }
 
 TEST_F(GiPlineLinetype, SegmentMarkersFollowTheSegments) {
