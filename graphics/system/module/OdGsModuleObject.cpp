@@ -3,6 +3,8 @@
 #include "graphics/system/cache/OdGsExtAccum.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"

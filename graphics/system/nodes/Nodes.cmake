@@ -1,7 +1,16 @@
-# Cache nodes and what they keep: highlight branches.
+# Cache nodes: the node base with its allocator, and highlight branches.
 list(APPEND GSSYS_HEADERS
-  nodes/OdGsHighlightBranch.h)
+  nodes/OdGsAwareFlags.h
+  nodes/OdGsContainerNode.h
+  nodes/OdGsHighlightBranch.h
+  nodes/OdGsNode.h
+  nodes/OdGsNodeAllocator.h)
 list(APPEND GSSYS_SOURCES
-  nodes/OdGsHighlightBranch.cpp)
+  nodes/OdGsContainerNode.cpp
+  nodes/OdGsHighlightBranch.cpp
+  nodes/OdGsNode.cpp
+  nodes/OdGsNodeAllocator.cpp)
 list(APPEND GSSYS_TESTS
-  nodes/tests/GsHighlightBranchTest.cpp)
+  nodes/tests/GsContainerNodeTest.cpp
+  nodes/tests/GsHighlightBranchTest.cpp
+  nodes/tests/GsNodeTest.cpp)

@@ -41,7 +41,7 @@ private:
 class LoggingNode : public OdGsCache {
 public:
   explicit LoggingNode(OdGsModel* model) : m_pModel(model) {}
-  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
   void setDrawableNull() override { m_gone = true; }
   OdGsModel* model() const override { return m_pModel; }
   OdGsModel* m_pModel;

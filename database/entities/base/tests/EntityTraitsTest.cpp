@@ -43,7 +43,7 @@ public:
 class ModelNode : public OdGsCache {
 public:
   explicit ModelNode(OdGsModel* model) : m_pModel(model) {}
-  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
   void setDrawableNull() override {}
   OdGsModel* model() const override { return m_pModel; }
   OdGsModel* m_pModel;

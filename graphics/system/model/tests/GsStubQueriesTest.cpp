@@ -1,50 +1,19 @@
 #include "graphics/system/model/OdGsStubQueries.h"
 
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 
 namespace {
 
-// Opaque stub addresses with fake records behind them.
 OdDbStub* fakeStub(std::uintptr_t n) {
-  return reinterpret_cast<OdDbStub*>(n * 16);
+  return odTestGsStub(n);
 }
 OdRxObject* fakeDatabase(std::uintptr_t n) {
-  return reinterpret_cast<OdRxObject*>(n * 16 + 8);
+  return odTestGsDatabase(n);
 }
-
-class FakeStubQueries : public OdGsStubQueries {
-public:
-  struct Record {
-    OdUInt32 flags = 0;
-    OdDbStub* owner = nullptr;
-    OdRxObject* database = nullptr;
-    OdDbStub* target = nullptr;
-  };
-
-  OdUInt32 flags(const OdDbStub* stub) const override { return record(stub).flags; }
-  void setFlags(OdDbStub* stub, OdUInt32 mask) const override { m_records[stub].flags |= mask; }
-  void clearFlags(OdDbStub* stub, OdUInt32 mask) const override { m_records[stub].flags &= ~mask; }
-  OdDbStub* owner(const OdDbStub* stub) const override { return record(stub).owner; }
-  OdRxObject* database(const OdDbStub* stub) const override { return record(stub).database; }
-  OdDbStub* redirectionTarget(const OdDbStub* stub) const override { return record(stub).target; }
-
-  mutable std::map<const OdDbStub*, Record> m_records;
-
-private:
-  Record record(const OdDbStub* stub) const {
-    const auto it = m_records.find(stub);
-    return it == m_records.end() ? Record() : it->second;
-  }
-};
-
-class StubQueriesScope {
-public:
-  explicit StubQueriesScope(const OdGsStubQueries* queries) { odgsSetStubQueries(queries); }
-  ~StubQueriesScope() { odgsSetStubQueries(nullptr); }
-};
 
 void expectPlainAnswers(OdDbStub* stub) {
   EXPECT_EQ(odgsStubFlags(stub), 0u);
@@ -62,11 +31,10 @@ TEST(GsStubQueries, WithoutAnImplementationEveryStubIsPlain) {
 }
 
 TEST(GsStubQueries, AnswersThroughTheInstalledImplementation) {
-  FakeStubQueries fake;
+  OdTestGsStubQueries fake; // installed while it lives
   OdDbStub* stub = fakeStub(1);
   OdDbStub* target = fakeStub(2);
   fake.m_records[stub] = {0x1, fakeStub(3), fakeDatabase(1), target};
-  const StubQueriesScope scope(&fake);
   EXPECT_EQ(odgsStubQueries(), &fake);
 
   EXPECT_EQ(odgsStubOwner(stub), fakeStub(3));

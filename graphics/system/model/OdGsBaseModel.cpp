@@ -1,0 +1,395 @@
+#include "graphics/system/model/OdGsBaseModel.h"
+
+#include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
+#include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/view/OdGsViewImpl.h"
+#include "runtime/objects/OdError.h"
+
+#include <limits>
+
+OdGsBaseModel::OdGsBaseModel()
+    : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
+      m_localIds(odgsCreateModelLocalIds()) {}
+
+OdGsBaseModel::~OdGsBaseModel() {
+  deleteAllNodes();
+}
+
+void OdGsBaseModel::setOpenDrawableFn(OpenDrawableFn openDrawable) {
+  m_openDrawableFn = openDrawable;
+}
+
+OdGiDrawablePtr OdGsBaseModel::open(OdDbStub* id) const {
+  if (!m_openDrawableFn || !id)
+    return OdGiDrawablePtr();
+  return m_openDrawableFn(id);
+}
+
+void OdGsBaseModel::setEntityAccessor(OdGiIndirectEntityAccessor* accessor) {
+  m_pAccessor = accessor ? accessor : &OdGsIndirectEntityAccessorStubImpl::instance();
+}
+
+// --- Views and local ids ----------------------------------------------------------------------
+
+void OdGsBaseModel::assignLocalViewId(OdGsViewImpl* view, OdGsViewImpl* shareWith) {
+  if (shareWith) {
+    const OdInt32 shared = m_localIds->viewId(shareWith);
+    if (shared >= 0) {
+      if (m_localIds->viewId(view) < 0)
+        m_localIds->setViewId(view, OdUInt32(shared));
+      return;
+    }
+  }
+  localViewId(view);
+}
+
+OdUInt32 OdGsBaseModel::localViewId(OdGsViewImpl* view) {
+  const OdInt32 id = m_localIds->viewId(view);
+  return id >= 0 ? OdUInt32(id) : m_localIds->newViewId(view);
+}
+
+OdUInt32 OdGsBaseModel::localViewIdCount() const {
+  return m_localIds->maxViewId();
+}
+
+void OdGsBaseModel::addView(OdGsViewImpl* view) {
+  const auto countIn = [](auto& refs, auto key, auto make) {
+    for (auto& ref : refs) {
+      if (make(ref) == key) {
+        ++ref.count;
+        return;
+      }
+    }
+    refs.append({key, 1});
+  };
+  countIn(m_views, view, [](const ViewRef& ref) { return ref.view; });
+  countIn(m_modules, static_cast<const void*>(view->module()),
+          [](const ModuleRef& ref) { return ref.module; });
+  assignLocalViewId(view, nullptr);
+  if (OdGsIndirectEntityAccessorStubImpl::isAccessorStub(m_pAccessor.get())) {
+    auto* accessor = dynamic_cast<OdGiIndirectEntityAccessor*>(view->drawableFilter());
+    if (accessor && accessor != m_pAccessor.get())
+      m_pAccessor = accessor;
+  }
+}
+
+void OdGsBaseModel::removeView(OdGsViewImpl* view) {
+  for (OdUInt32 i = 0; i < m_views.length(); ++i) {
+    if (m_views[i].view == view) {
+      if (--m_views[i].count == 0)
+        m_views.removeAt(i);
+      break;
+    }
+  }
+  const void* module = view->module();
+  for (OdUInt32 i = 0; i < m_modules.length(); ++i) {
+    if (m_modules[i].module == module) {
+      if (--m_modules[i].count == 0)
+        m_modules.removeAt(i);
+      break;
+    }
+  }
+}
+
+// --- View-properties records ------------------------------------------------------------------
+
+void OdGsBaseModel::ViewPropsRecord::set(const OdGsViewImpl& view) {
+  viewId = OdInt32(view.viewId());
+  regenKind = view.regenerationKind();
+  renderMode = view.mode();
+  worldToEye = view.worldToEyeMatrix();
+  position = view.position();
+  target = view.target();
+  upVector = view.upVector();
+  eyeVector = view.eyeVector();
+  const OdGePoint3d eyeTarget = worldToEye * target;
+  const OdGeVector2d half(view.fieldWidth() * 0.5, view.fieldHeight() * 0.5);
+  fieldLowerLeft = OdGePoint2d(eyeTarget.x, eyeTarget.y) - half;
+  fieldUpperRight = OdGePoint2d(eyeTarget.x, eyeTarget.y) + half;
+  OdGePoint3d sample = OdGePoint3d::kOrigin;
+  if (view.isPerspective())
+    sample = view.eyeToWorldMatrix() * sample;
+  for (OdInt32 kind = 0; kind < 5; ++kind)
+    deviations[kind] = view.deviation(kind, sample, true);
+  frontClip = view.isFrontClipped() ? view.frontClip() : std::numeric_limits<double>::max();
+  backClip = view.isBackClipped() ? view.backClip() : std::numeric_limits<double>::max();
+  frozenLayers = view.frozenLayers();
+  linetypeScaleMultiplier = view.linetypeScaleMultiplier();
+  module = view.module();
+}
+
+OdUInt32 OdGsBaseModel::ViewPropsRecord::compare(const ViewPropsRecord& a,
+                                                 const ViewPropsRecord& b) {
+  if (!a.isValid() || !b.isValid())
+    return kAwareEverything;
+  OdUInt32 bits = 0;
+  const auto mark = [&bits](bool differs, OdUInt32 bit) {
+    if (differs)
+      bits |= bit;
+  };
+  mark(a.viewId != b.viewId, kAwareViewport);
+  mark(a.regenKind != b.regenKind, kAwareRegenType);
+  mark(a.renderMode != b.renderMode, kAwareRenderMode);
+  mark(a.worldToEye != b.worldToEye, kAwareWorldToEye);
+  mark(!a.position.isEqualTo(b.position), kAwareCameraLocation);
+  mark(!a.target.isEqualTo(b.target), kAwareCameraTarget);
+  mark(!a.upVector.isEqualTo(b.upVector), kAwareCameraUpVector);
+  mark(!a.eyeVector.isEqualTo(b.eyeVector), kAwareViewDirection);
+  mark(!a.fieldLowerLeft.isEqualTo(b.fieldLowerLeft) ||
+           !a.fieldUpperRight.isEqualTo(b.fieldUpperRight),
+       kAwareViewportCorners);
+  mark(a.deviations[0] != b.deviations[0], kAwareDeviation0);
+  mark(a.frontClip != b.frontClip || a.backClip != b.backClip, kAwareClipPlanes);
+  bool sameLayers = a.frozenLayers.length() == b.frozenLayers.length();
+  for (OdUInt32 i = 0; sameLayers && i < a.frozenLayers.length(); ++i)
+    sameLayers = a.frozenLayers[i] == b.frozenLayers[i];
+  mark(!sameLayers, kAwareFrozenLayers);
+  mark(a.linetypeScaleMultiplier != b.linetypeScaleMultiplier, kAwareLinetypeScale);
+  mark(a.module != b.module, kAwareViewModule);
+  return bits;
+}
+
+void OdGsBaseModel::updateViewProps(OdGsViewImpl* view) {
+  const OdUInt32 id = localViewId(view);
+  if (m_viewProps.length() <= id)
+    m_viewProps.resize(id + 1);
+  ViewPropsRecord& stored = m_viewProps[id];
+  if (!stored.isValid()) {
+    stored.set(*view);
+    stored.changes = kAwareEverything;
+    return;
+  }
+  ViewPropsRecord fresh;
+  fresh.set(*view);
+  const OdUInt32 changes = ViewPropsRecord::compare(fresh, stored);
+  fresh.changes = changes;
+  if (changes & (kAwareRegenType | kAwareRenderMode))
+    stored = fresh;
+  else
+    stored.changes = 0;
+}
+
+bool OdGsBaseModel::isViewPropsValid(OdUInt32 localId) const {
+  return localId < m_viewProps.length() && m_viewProps[localId].isValid();
+}
+
+const OdGsBaseModel::ViewPropsRecord& OdGsBaseModel::viewProps(OdUInt32 localId) const {
+  if (localId >= m_viewProps.length())
+    throw OdError(eInvalidIndex);
+  return m_viewProps[localId];
+}
+
+OdUInt32 OdGsBaseModel::viewChanges(OdUInt32 localId) const {
+  return viewProps(localId).changes;
+}
+
+bool OdGsBaseModel::isViewMarkedInvalid(OdUInt32 localId) const {
+  return localId >= m_viewProps.length() ||
+         (m_viewProps[localId].changes & ViewPropsRecord::kInvalidMark) != 0;
+}
+
+void OdGsBaseModel::clearViewInvalidMark(OdUInt32 localId) {
+  if (localId < m_viewProps.length())
+    m_viewProps[localId].changes &= ~ViewPropsRecord::kInvalidMark;
+}
+
+void OdGsBaseModel::invalidateForView(OdGsViewImpl* view, OdUInt32 mask) {
+  for (int type = 0; type < OdGsNode::kNodeTypeCount; ++type) {
+    if (type == OdGsNode::kBlockNodeType)
+      continue; // block nodes drop shared definitions of the view's key, when they come
+    for (OdGsNode* node = m_nodes[type]; node; node = node->nextNode())
+      node->invalidate(nullptr, view, mask);
+  }
+  if (mask != kAwareEverything)
+    return;
+  const OdUInt32 id = localViewId(view);
+  if (id + 1 == m_viewProps.length())
+    m_viewProps.removeAt(id);
+  else if (id < m_viewProps.length())
+    m_viewProps[id].regenKind = 0;
+}
+
+// --- Notifications ------------------------------------------------------------------------------
+
+void OdGsBaseModel::onAdded(OdGiDrawable* added, OdDbStub* parentId) {
+  const OdGiDrawablePtr parent = open(parentId);
+  onAdded(added, parent.get());
+}
+
+void OdGsBaseModel::onAdded(OdGiDrawable*, OdGiDrawable*) {
+  // A drawable reaches the cache when its container lists its entities or an update meets it.
+}
+
+void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
+  const OdGiDrawablePtr parent = open(parentId);
+  onModified(modified, parent.get());
+}
+
+void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable*) {
+  if (!modified)
+    return;
+  OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
+  if (!node || node->baseModel() != this)
+    return;
+  node->invalidate(nullptr, nullptr, 0);
+}
+
+void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {
+  const OdGiDrawablePtr parent = open(parentId);
+  onErased(erased, parent.get());
+}
+
+void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
+  if (!erased)
+    return;
+  OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
+  if (!node || node->baseModel() != this)
+    return;
+  node->destroySubitems();
+  erased->setGsNode(nullptr);
+  node->forgetDrawable();
+  deleteNode(node);
+}
+
+// --- Invalidation -------------------------------------------------------------------------------
+
+void OdGsBaseModel::invalidate(OdGsView* view) {
+  if (view) {
+    auto* viewImpl = dynamic_cast<OdGsViewImpl*>(view);
+    if (!viewImpl)
+      throw OdError(eNotThatKindOfClass);
+    invalidateForView(viewImpl, kAwareEverything);
+    return;
+  }
+  // A copy: a view's invalidation does not change the list, but the list is not ours to trust.
+  const OdArray<ViewRef, OdMemoryAllocator<ViewRef>> views = m_views;
+  for (const ViewRef& ref : views)
+    invalidate(ref.view);
+}
+
+void OdGsBaseModel::invalidate(InvalidationHint hint) {
+  switch (hint) {
+  case kInvalidateNothing:
+    return;
+  case kInvalidateViewProps:
+    m_viewProps.clear();
+    return;
+  case kInvalidateAll:
+    for (int type = 0; type < OdGsNode::kNodeTypeCount; ++type) {
+      for (OdGsNode* node = m_nodes[type]; node; node = node->nextNode())
+        node->invalidate(nullptr, nullptr, 0);
+    }
+    invalidate(kInvalidateLinetypes);
+    m_viewProps.clear();
+    return;
+  case kInvalidateMaterials:
+    return; // the material nodes come with the material cache
+  case kInvalidateLinetypes:
+    for (const ViewRef& ref : m_views)
+      ref.view->clearLinetypeCache();
+    return;
+  }
+  throw OdError(eInvalidInput);
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void OdGsBaseModel::setTransform(const OdGeMatrix3d& transform) {
+  m_modelTransform = transform;
+}
+
+OdGeMatrix3d OdGsBaseModel::transform() const {
+  return m_modelTransform;
+}
+
+void OdGsBaseModel::highlight(const OdGiPathNode&, bool, const OdGsView*) {
+  // The highlight walk through the cached paths comes with the highlighting of nodes.
+}
+
+void OdGsBaseModel::setRenderType(OdInt32 renderType) {
+  m_nRenderType = renderType;
+}
+
+OdInt32 OdGsBaseModel::renderType() const {
+  return m_nRenderType;
+}
+
+void OdGsBaseModel::setRenderModeOverride(OdInt32 renderMode) {
+  m_nRenderModeOverride = renderMode;
+}
+
+void OdGsBaseModel::setInsertionMode(OdInt32 mode) {
+  m_nInsertionMode = mode;
+}
+
+OdInt32 OdGsBaseModel::insertionMode() const {
+  return m_nInsertionMode;
+}
+
+// The visual style lives in visual-style properties, which the model does not make yet: without
+// them setting does nothing and the queries answer none.
+void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle&) {}
+
+void OdGsBaseModel::setVisualStyle(OdDbStub*) {}
+
+bool OdGsBaseModel::visualStyle(OdGiVisualStyle&) const {
+  return false;
+}
+
+OdDbStub* OdGsBaseModel::visualStyle() const {
+  return nullptr;
+}
+
+// --- Nodes --------------------------------------------------------------------------------------
+
+void OdGsBaseModel::linkNode(OdGsNode* node) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  OdGsNode*& head = m_nodes[node->nodeType()];
+  if (head)
+    head->m_pPrev = node;
+  node->m_pNext = head;
+  node->m_pPrev = nullptr;
+  head = node;
+}
+
+void OdGsBaseModel::deleteNode(OdGsNode* node) {
+  if (!node)
+    return;
+  {
+    const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+    if (node->m_pNext)
+      node->m_pNext->m_pPrev = node->m_pPrev;
+    if (node->m_pPrev)
+      node->m_pPrev->m_pNext = node->m_pNext;
+    else if (m_nodes[node->nodeType()] == node)
+      m_nodes[node->nodeType()] = node->m_pNext;
+    if (node->nodeType() == OdGsNode::kLayerNodeType)
+      --m_nLayerNodeCount;
+  }
+  delete node;
+}
+
+void OdGsBaseModel::deleteAllNodes() {
+  const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  for (OdGsNode*& head : m_nodes) {
+    OdGsNode* node = head;
+    while (node) {
+      OdGsNode* next = node->m_pNext;
+      delete node;
+      node = next;
+    }
+    head = nullptr;
+  }
+  m_nLayerNodeCount = 0;
+}
+
+void OdGsBaseModel::unloadBlocksOfDatabase(OdRxObject* database) {
+  for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode()) {
+    if (node->hasFlag(kBlockUnloaded) || !node->isDrawableById() ||
+        odgsStubDatabase(node->drawableId()) != database)
+      continue;
+    node->setFlags(kBlockUnloaded);
+    node->destroySubitems();
+  }
+}
