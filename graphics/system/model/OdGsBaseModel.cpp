@@ -10,10 +10,11 @@
 
 OdGsBaseModel::OdGsBaseModel()
     : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
-      m_localIds(odgsCreateModelLocalIds()) {}
+      m_localIds(odgsCreateModelLocalIds()), m_materialCache(OdGsMaterialCache::create(this)) {}
 
 OdGsBaseModel::~OdGsBaseModel() {
   deleteAllNodes();
+  m_materialCache->clear();
 }
 
 void OdGsBaseModel::setOpenDrawableFn(OpenDrawableFn openDrawable) {
@@ -246,6 +247,10 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
   OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
   if (!node || node->baseModel() != this)
     return;
+  if (auto* material = dynamic_cast<OdGsMaterialNode*>(node)) {
+    if (!m_materialCache->removeMaterial(material->drawableId()))
+      m_materialCache->remove(material);
+  }
   node->destroySubitems();
   erased->setGsNode(nullptr);
   node->forgetDrawable();
@@ -284,7 +289,8 @@ void OdGsBaseModel::invalidate(InvalidationHint hint) {
     m_viewProps.clear();
     return;
   case kInvalidateMaterials:
-    return; // the material nodes come with the material cache
+    m_materialCache->invalidateAll();
+    return;
   case kInvalidateLinetypes:
     for (const ViewRef& ref : m_views)
       ref.view->clearLinetypeCache();

@@ -11,6 +11,7 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/system/model/OdGsBaseModelLocalIds.h"
 #include "graphics/system/model/OdGsModelSupport.h"
+#include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/nodes/OdGsNode.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
@@ -49,6 +50,8 @@ public:
     static OdUInt32 compare(const ViewPropsRecord& a, const ViewPropsRecord& b);
   };
 
+  // The material cache is made through its registered class: OdError 254 before the
+  // graphics-system module started.
   OdGsBaseModel();
   ~OdGsBaseModel() override;
   OdGsBaseModel(const OdGsBaseModel&) = delete;
@@ -140,6 +143,7 @@ public:
 
   OdGiIndirectEntityAccessor* entityAccessor() const noexcept { return m_pAccessor.get(); }
   void setEntityAccessor(OdGiIndirectEntityAccessor* accessor);
+  OdGsMaterialCache& materialCache() const noexcept { return *m_materialCache; }
   OdGsModelSupport& support() noexcept { return m_support; }
   const OdGsModelSupport& support() const noexcept { return m_support; }
 
@@ -160,4 +164,5 @@ private:
   OdGiIndirectEntityAccessorPtr m_pAccessor;
   OdGsModelSupport m_support;
   OdGsBaseModelLocalIdsPtr m_localIds;
+  OdGsMaterialCachePtr m_materialCache;
 };

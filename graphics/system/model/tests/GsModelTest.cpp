@@ -25,7 +25,21 @@ public:
   int m_destroyed = 0;
 };
 
-TEST(GsModel, StartsWithTheAccessorStubAndDefaultSettings) {
+class GsModel : public testing::Test {
+protected:
+  OdTestGsSystemScope m_system;
+};
+
+TEST(GsModelStart, TheMaterialCacheClassMustBeRegistered) {
+  try {
+    OdStaticRxObject<OdGsBaseModel> model;
+    ADD_FAILURE() << "no error";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eNotInitializedYet);
+  }
+}
+
+TEST_F(GsModel, StartsWithTheAccessorStubAndDefaultSettings) {
   OdStaticRxObject<OdGsBaseModel> model;
   EXPECT_TRUE(OdGsIndirectEntityAccessorStubImpl::isAccessorStub(model.entityAccessor()));
   EXPECT_EQ(model.renderModeOverride(), 7);
@@ -57,7 +71,7 @@ TEST(GsModel, StartsWithTheAccessorStubAndDefaultSettings) {
   EXPECT_TRUE(OdGsIndirectEntityAccessorStubImpl::isAccessorStub(model.entityAccessor()));
 }
 
-TEST(GsModel, InvalidationHintsOutsideTheTableThrowInvalidInput) {
+TEST_F(GsModel, InvalidationHintsOutsideTheTableThrowInvalidInput) {
   OdStaticRxObject<OdGsBaseModel> model;
   for (OdInt32 hint : {0, 1, 2, 3, 4})
     EXPECT_NO_THROW(model.invalidate(OdGsModel::InvalidationHint(hint))) << hint;
@@ -71,7 +85,7 @@ TEST(GsModel, InvalidationHintsOutsideTheTableThrowInvalidInput) {
   }
 }
 
-TEST(GsModel, AccessorStubAnswersNothingAndClearsItsOutArguments) {
+TEST_F(GsModel, AccessorStubAnswersNothingAndClearsItsOutArguments) {
   OdGsIndirectEntityAccessorStubImpl& stub = OdGsIndirectEntityAccessorStubImpl::instance();
   const OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
   OdUInt8 mInsert = 7;
@@ -95,7 +109,7 @@ TEST(GsModel, AccessorStubAnswersNothingAndClearsItsOutArguments) {
   EXPECT_FALSE(OdGsIndirectEntityAccessorStubImpl::isAccessorStub(nullptr));
 }
 
-TEST(GsModel, ModelWithTheStubWatchesNothing) {
+TEST_F(GsModel, ModelWithTheStubWatchesNothing) {
   OdStaticRxObject<OdGsBaseModel> model;
   OdGsModelSupport& support = model.support();
   EXPECT_EQ(support.cachedLiveSection(odTestGsStub(1)), nullptr);
@@ -107,7 +121,7 @@ TEST(GsModel, ModelWithTheStubWatchesNothing) {
   EXPECT_EQ(support.threadCount(), 4u);
 }
 
-TEST(GsModel, XrefReactorRegistersOncePerDatabaseAndForgetsUnloadedOnes) {
+TEST_F(GsModel, XrefReactorRegistersOncePerDatabaseAndForgetsUnloadedOnes) {
   OdTestGsStubQueries stubs;
   OdStaticRxObject<OdTestGsAccessor> accessor;
   {
@@ -154,7 +168,7 @@ TEST(GsModel, XrefReactorRegistersOncePerDatabaseAndForgetsUnloadedOnes) {
   EXPECT_NE(accessor.m_lastRegistration, nullptr);
 }
 
-TEST(GsModel, MultithreadedModeSwitchesTheWatchedDatabasesOnce) {
+TEST_F(GsModel, MultithreadedModeSwitchesTheWatchedDatabasesOnce) {
   OdStaticRxObject<OdTestGsAccessor> accessor;
   OdStaticRxObject<OdGsBaseModel> model;
   model.setEntityAccessor(&accessor);
@@ -183,7 +197,7 @@ TEST(GsModel, MultithreadedModeSwitchesTheWatchedDatabasesOnce) {
   EXPECT_EQ(accessor.m_log, (Log{"mt 3 0", "mt 1 0"}));
 }
 
-TEST(GsModel, LiveSectionIsCachedForTheIdItWasAskedFor) {
+TEST_F(GsModel, LiveSectionIsCachedForTheIdItWasAskedFor) {
   OdStaticRxObject<OdTestGsAccessor> accessor;
   OdStaticRxObject<OdGsBaseModel> model;
   model.setEntityAccessor(&accessor);

@@ -3,6 +3,7 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
     openable().clear();
     model.deleteAllNodes();
   }
+  OdTestGsSystemScope m_system;
   OdStaticRxObject<OdGsBaseModel> model;
 };
 
