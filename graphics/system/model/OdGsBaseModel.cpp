@@ -1,5 +1,6 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
@@ -233,6 +234,10 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable*) {
   OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
   if (!node || node->baseModel() != this)
     return;
+  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node)) {
+    onLayerModified(layer);
+    return;
+  }
   node->invalidate(nullptr, nullptr, 0);
 }
 
@@ -251,6 +256,8 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
     if (!m_materialCache->removeMaterial(material->drawableId()))
       m_materialCache->remove(material);
   }
+  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node))
+    unqueueChangedLayer(layer);
   node->destroySubitems();
   erased->setGsNode(nullptr);
   node->forgetDrawable();
@@ -345,6 +352,143 @@ bool OdGsBaseModel::visualStyle(OdGiVisualStyle&) const {
 
 OdDbStub* OdGsBaseModel::visualStyle() const {
   return nullptr;
+}
+
+// --- Layers -------------------------------------------------------------------------------------
+
+OdGsLayerNode* OdGsBaseModel::gsLayerNode(OdDbStub* layerId, OdGsBaseVectorizer& vectorizer) {
+  const OdGiDrawablePtr layer = open(layerId);
+  if (layer.isNull())
+    return nullptr;
+  const auto usable = [this](OdGsCache* cache) -> OdGsLayerNode* {
+    auto* node = dynamic_cast<OdGsLayerNode*>(cache);
+    return node && node->baseModel() == this ? node : nullptr;
+  };
+  OdGsCache* seen = layer->gsNode();
+  OdGsLayerNode* node = usable(seen);
+  if (!node) {
+    const OdMutexAutoLock<OdMutexAux> lock(m_support.layersLock());
+    if (layer->gsNode() == seen) {
+      node = new OdGsLayerNode(this, layer.get());
+      ++m_nLayerNodeCount;
+    } else {
+      node = usable(layer->gsNode());
+    }
+  }
+  if (node)
+    node->takeTraits(vectorizer);
+  return node;
+}
+
+void OdGsBaseModel::onLayerModified(OdGsLayerNode* node) {
+  if (!node->hasFlag(OdGsLayerNode::kLayerChanged)) {
+    node->setFlags(OdGsLayerNode::kLayerChanged);
+    node->m_pNextChanged = m_pChangedLayers;
+    m_pChangedLayers = node;
+  }
+  for (ViewPropsRecord& record : m_viewProps)
+    record.changes |= ViewPropsRecord::kInvalidMark;
+}
+
+void OdGsBaseModel::unqueueChangedLayer(OdGsLayerNode* node) {
+  for (OdGsLayerNode** link = &m_pChangedLayers; *link; link = &(*link)->m_pNextChanged) {
+    if (*link == node) {
+      *link = node->m_pNextChanged;
+      node->m_pNextChanged = nullptr;
+      node->setFlags(OdGsLayerNode::kLayerChanged, false);
+      return;
+    }
+  }
+}
+
+void OdGsBaseModel::flushChangedLayers() {
+  OdGsLayerNode* node = m_pChangedLayers;
+  m_pChangedLayers = nullptr;
+  while (node) {
+    OdGsLayerNode* next = node->m_pNextChanged;
+    node->invalidate(nullptr, nullptr, 0);
+    node->setFlags(OdGsLayerNode::kLayerChanged, false);
+    node->m_pNextChanged = nullptr;
+    node = next;
+  }
+}
+
+namespace {
+
+// Whether a layer's cached record differs from what the layer reports now in more than its
+// visibility or plottability (transparency is not compared).
+bool layerRecordDiffers(const OdGiLayerTraitsData& record, const OdGiLayerTraitsData& now) {
+  if (record.m_color.color() != now.m_color.color() || record.m_lineweight != now.m_lineweight ||
+      record.m_linetype != now.m_linetype ||
+      record.m_plotStyleNameType != now.m_plotStyleNameType ||
+      (record.m_plotStyleNameType == 3 && record.m_plotStyleNameId != now.m_plotStyleNameId) ||
+      record.m_material != now.m_material)
+    return true;
+  const OdUInt32 changed = now.m_flags ^ record.m_flags;
+  return changed == 0xFFFFFFFF ||
+         (changed & ~OdUInt32(OdGiLayerTraitsData::kOff | OdGiLayerTraitsData::kPlottable)) != 0;
+}
+
+} // namespace
+
+void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
+  if (!m_pChangedLayers)
+    return;
+  OdGiLayerTraitsTaker taker;
+  bool regenerate = false;
+  bool redraw = false;
+  OdGsLayerNode* node = m_pChangedLayers;
+  m_pChangedLayers = nullptr;
+  while (node) {
+    OdGsLayerNode* next = node->m_pNextChanged;
+    node->m_pNextChanged = nullptr;
+    const OdGiDrawablePtr layer = node->isDrawableById() ? open(node->drawableId()) : nullptr;
+    if (!layer.isNull()) {
+      taker.resetLayerTraitsData();
+      const OdUInt32 flags = layer->setAttributes(static_cast<OdGiLayerTraits*>(&taker));
+      taker.m_flags = flags;
+      const bool sameEverywhere = layer->worldDraw(static_cast<OdGiWorldDraw*>(&taker));
+      const OdUInt32 records =
+          node->hasFlag(OdGsLayerNode::kPerViewportTraits) ? node->viewportTraitsCount() + 1 : 1;
+      for (OdUInt32 i = 0; i < records; ++i) {
+        OdGiLayerTraitsData& record = node->traitsFor(i);
+        if (record.m_flags == OdGsLayerNode::kNotTaken)
+          continue;
+        // Per-viewport records would be compared with the traits the layer draws for that
+        // viewport's view; that comparison is not built, so they count as changed (also when the
+        // view left the model).
+        const bool differs = sameEverywhere ? layerRecordDiffers(record, taker) : true;
+        if (differs) {
+          node->invalidate(nullptr, nullptr, 0);
+          regenerate = true;
+          break;
+        }
+        record.m_flags = flags;
+        redraw = true;
+      }
+    }
+    node->setFlags(OdGsLayerNode::kLayerChanged, false);
+    node = next;
+  }
+  if (regenerate) {
+    for (const ViewRef& ref : m_views) {
+      for (OdGsNode* list : m_nodes) {
+        for (OdGsNode* each = list; each; each = each->nextNode())
+          each->applyLayerChanges(*ref.view);
+      }
+    }
+  } else if (redraw) {
+    OdGsBaseVectorizeDevice* last = device;
+    if (device)
+      device->invalidate();
+    for (const ViewRef& ref : m_views) {
+      OdGsBaseVectorizeDevice* viewDevice = ref.view->baseDevice();
+      if (viewDevice && viewDevice != last) {
+        viewDevice->invalidate();
+        last = viewDevice;
+      }
+    }
+  }
 }
 
 // --- Nodes --------------------------------------------------------------------------------------

@@ -11,10 +11,14 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/system/model/OdGsBaseModelLocalIds.h"
 #include "graphics/system/model/OdGsModelSupport.h"
+#include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/nodes/OdGsNode.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+
+class OdGsBaseVectorizeDevice;
+class OdGsBaseVectorizer;
 
 class OdGsBaseModel : public OdGsModel {
 public:
@@ -141,6 +145,18 @@ public:
   bool isViewMarkedInvalid(OdUInt32 localId) const;
   void clearViewInvalidMark(OdUInt32 localId);
 
+  // Layer nodes. The node of a layer id (made when the layer's node is not this model's), its
+  // traits brought up to date for the vectorizer; null when the layer does not open.
+  virtual OdGsLayerNode* gsLayerNode(OdDbStub* layerId, OdGsBaseVectorizer& vectorizer);
+  // The queue of layer nodes whose layer changed, newest first.
+  OdGsLayerNode* changedLayers() const noexcept { return m_pChangedLayers; }
+  // Every queued node drops its traits; the queue is emptied.
+  virtual void flushChangedLayers();
+  // Applies the queued changes: a change of visibility or plottability only redraws (the
+  // devices are invalidated), any other makes the layer node and, in every view, every node
+  // drop what depends on the layer.
+  virtual void applyChangedLayers(OdGsBaseVectorizeDevice* device);
+
   OdGiIndirectEntityAccessor* entityAccessor() const noexcept { return m_pAccessor.get(); }
   void setEntityAccessor(OdGiIndirectEntityAccessor* accessor);
   OdGsMaterialCache& materialCache() const noexcept { return *m_materialCache; }
@@ -152,7 +168,12 @@ protected:
   OdInt32 m_nLayerNodeCount = 0;
 
 private:
+  // Queues a changed layer's node and marks every view invalid.
+  void onLayerModified(OdGsLayerNode* node);
+  void unqueueChangedLayer(OdGsLayerNode* node);
+
   OpenDrawableFn m_openDrawableFn = nullptr;
+  OdGsLayerNode* m_pChangedLayers = nullptr;
   OdInt32 m_nRenderModeOverride = kNoRenderModeOverride;
   OdGeMatrix3d m_modelTransform;
   OdInt32 m_nInsertionMode = 0;
