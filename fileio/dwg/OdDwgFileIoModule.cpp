@@ -7,7 +7,9 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
 #include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/r12/OdDwgR12EntityReaders.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
+#include "fileio/dwg/r12/OdDwgR12FileWriter.h"
 #include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
@@ -48,6 +50,8 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgR12FileLoader::rxInit, &OdDwgR12FileLoader::rxUninit},
     {&OdDwgR12Loader::rxInit, &OdDwgR12Loader::rxUninit},
     {&OdDwgR12Recover::rxInit, &OdDwgR12Recover::rxUninit},
+    {&oddwgInstallR12RecordReaders, &oddwgRemoveR12RecordReaders},
+    {&oddwgInstallR12EntityReaders, &oddwgRemoveR12EntityReaders},
     // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
@@ -60,6 +64,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
     {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
     {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
+    {&OdDwgR12FileWriter::rxInit, &OdDwgR12FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -207,14 +206,12 @@ TEST_F(GsVectorizer, AbortedUpdateKeepsTheViewsInvalid) {
 }
 
 TEST_F(GsVectorizer, DrawingErrorsGoToTheDeviceAndDrawingGoesOn) {
-  OdTestDrawablePtr failing = odTestNewDrawable();
+  OdTestDrawablePtr failing = odTestGsFailingDrawable(eInvalidInput);
   failing->m_id = odTestStub(9);
   OdStaticRxObject<OdTestGiContext> context;
   context.m_drawables[failing->m_id] = failing;
   m_device->setUserGiContext(&context);
-  failing->m_worldDraw = [](OdGiWorldDraw*) -> bool { throw OdError(eInvalidInput); };
-  OdTestDrawablePtr odd = odTestNewDrawable();
-  odd->m_worldDraw = [](OdGiWorldDraw*) -> bool { throw std::runtime_error("odd"); };
+  OdTestDrawablePtr odd = odTestGsFailingDrawable(eOk);
   m_left->add(failing.get(), nullptr);
   m_left->add(odd.get(), nullptr);
   m_left->add(square(OdGePoint3d(2, 2, 0), 6).get(), nullptr);
