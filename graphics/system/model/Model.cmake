@@ -3,8 +3,10 @@
 list(APPEND GSSYS_HEADERS
   model/OdGsBaseModel.h
   model/OdGsBaseModelLocalIds.h
+  model/OdGsCheckDrawableTraits.h
   model/OdGsIndirectEntityAccessorStubImpl.h
   model/OdGsModelSupport.h
+  model/OdGsPathNodeFromCache.h
   model/OdGsStubQueries.h)
 list(APPEND GSSYS_SOURCES
   model/OdGsBaseModel.cpp

@@ -1,9 +1,11 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/OdError.h"
 
@@ -228,7 +230,7 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
   onModified(modified, parent.get());
 }
 
-void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable*) {
+void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
   if (!modified)
     return;
   OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
@@ -238,7 +240,50 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable*) {
     onLayerModified(layer);
     return;
   }
-  node->invalidate(nullptr, nullptr, 0);
+  OdGsContainerNode* container =
+      parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+  OdUInt32 mask = 0;
+  if (!node->hasFlag(OdGsContainerNode::kContainerNode)) {
+    if (node->nodeType() == OdGsNode::kBlockNodeType) {
+      const OdGiIndirectEntityDataBasePtr data =
+          m_pAccessor->kindData(modified, OdGiIndirectEntityAccessor::kBlock);
+      if (auto* block = dynamic_cast<OdGiIndirectEntityDataForBlock*>(data.get())) {
+        if (block->blockFlagA())
+          return;
+        mask = 0x2000000;
+      }
+    } else if (nodeKindChanged(modified, node)) {
+      // Treated as erased and added again: the next update makes the node of the new kind.
+      onErased(modified, parent);
+      onAdded(modified, parent);
+      return;
+    }
+  }
+  node->invalidate(container, nullptr, mask);
+}
+
+bool OdGsBaseModel::nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode* node) const {
+  const OdRxClass* const layerAndMaterial[] = {OdGiLayerTraits::classDescriptor(),
+                                               OdGiMaterialTraits::classDescriptor()};
+  switch (node->nodeType()) {
+  case OdGsNode::kLayerNodeType: {
+    OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial, 1);
+    drawable->setAttributes(&checker);
+    return checker.askedBits() == 0;
+  }
+  case OdGsNode::kMaterialNodeType: {
+    OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial + 1, 1);
+    drawable->setAttributes(&checker);
+    return checker.askedBits() == 0;
+  }
+  case OdGsNode::kEntityNodeType: {
+    OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial, 2);
+    drawable->setAttributes(&checker);
+    return checker.askedBits() != 0;
+  }
+  default:
+    return false;
+  }
 }
 
 void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {

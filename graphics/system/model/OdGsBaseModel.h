@@ -168,6 +168,8 @@ protected:
   OdInt32 m_nLayerNodeCount = 0;
 
 private:
+  // Whether the drawable now asks for traits that make another kind of node than the node's.
+  bool nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode* node) const;
   // Queues a changed layer's node and marks every view invalid.
   void onLayerModified(OdGsLayerNode* node);
   void unqueueChangedLayer(OdGsLayerNode* node);

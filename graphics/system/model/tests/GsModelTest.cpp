@@ -1,6 +1,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
@@ -293,6 +294,50 @@ TEST_F(GsModelViews, InvalidatingAViewDropsOrInvalidatesItsRecord) {
   }
   model.invalidate(OdGsModel::kInvalidateViewProps);
   EXPECT_EQ(model.viewPropsCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GsModel, CheckTraitsRecordWhichWatchedClassesWereAskedFor) {
+  const OdRxClass* const watched[] = {OdGiLayerTraits::classDescriptor(),
+                                      OdGiMaterialTraits::classDescriptor()};
+  OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(watched, 2);
+  EXPECT_EQ(checker.askedBits(), 0u);
+  EXPECT_TRUE(OdGiLayerTraits::cast(&checker).isNull());         // asked, not answered
+  checker.queryProtocol(OdGiSubEntityTraits::classDescriptor()); // not watched
+  EXPECT_EQ(checker.askedBits(), 1u);
+
+  OdGsCheckDrawableTraits<OdGiDrawableTraits> second(watched, 2);
+  second.queryProtocol(OdGiMaterialTraits::classDescriptor());
+  EXPECT_EQ(second.askedBits(), 2u);
+}
+
+TEST_F(GsModel, ANodeWhoseKindNoLongerFitsIsDropped) {
+  OdStaticRxObject<OdGsBaseModel> model;
+  const OdTestGsDrawablePtr drawable = odTestNewGsDrawable(odTestGsStub(4));
+  bool asksForLayerTraits = true;
+  drawable->m_setAttributes = [&asksForLayerTraits](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (asksForLayerTraits)
+      OdGiLayerTraits::cast(traits);
+    return 0;
+  };
+  auto* node = new OdGsLayerNode(&model, drawable.get());
+  ++node->traitsFor(0).m_flags; // anything but not taken
+  // Still a layer: modifying it queues it.
+  model.onModified(drawable.get(), static_cast<OdDbStub*>(nullptr));
+  EXPECT_EQ(model.changedLayers(), node);
+  model.flushChangedLayers();
+
+  // A material node of a drawable that asks for no material traits any more goes.
+  const OdTestGsDrawablePtr material = odTestNewGsDrawable(odTestGsStub(5));
+  auto* materialNode = new OdGsMaterialNode(&model, material.get());
+  EXPECT_EQ(model.firstNode(OdGsNode::kMaterialNodeType), materialNode);
+  model.onModified(material.get(), static_cast<OdDbStub*>(nullptr));
+  EXPECT_EQ(material->gsNode(), nullptr);
+  EXPECT_EQ(model.firstNode(OdGsNode::kMaterialNodeType), nullptr);
+  model.deleteAllNodes();
 }
 
 } // namespace
