@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 OdGsHighlightBranchPtr OdGsHighlightBranch::create(OdDbStub* drawableId, OdGsMarker marker) {
@@ -93,28 +94,25 @@ OdGsHighlightBranch* OdGsHighlightBranch::findChild(const OdGiDrawable* drawable
   return found ? m_children[index].get() : nullptr;
 }
 
-OdGsHighlightBranch* OdGsHighlightBranch::addChild(OdDbStub* drawableId) {
+template <class Key>
+OdGsHighlightBranch* OdGsHighlightBranch::addChildOf(Key key) {
   bool found = false;
-  const OdUInt32 index = childPlace(drawableId, true, found);
+  const OdUInt32 index = childPlace(key, std::is_same_v<Key, OdDbStub*>, found);
   if (found)
     return m_children[index].get();
-  const OdGsHighlightBranchPtr child = create(drawableId);
+  const OdGsHighlightBranchPtr child = create(key);
   if (child.isNull())
     return nullptr;
   m_children.insertAt(index, child);
   return child.get();
 }
 
+OdGsHighlightBranch* OdGsHighlightBranch::addChild(OdDbStub* drawableId) {
+  return addChildOf(drawableId);
+}
+
 OdGsHighlightBranch* OdGsHighlightBranch::addChild(const OdGiDrawable* drawable) {
-  bool found = false;
-  const OdUInt32 index = childPlace(drawable, false, found);
-  if (found)
-    return m_children[index].get();
-  const OdGsHighlightBranchPtr child = create(drawable);
-  if (child.isNull())
-    return nullptr;
-  m_children.insertAt(index, child);
-  return child.get();
+  return addChildOf(drawable);
 }
 
 void OdGsHighlightBranch::removeChild(const OdGsHighlightBranch* branch) {

@@ -59,6 +59,8 @@ private:
   OdGsHighlightBranch(OdDbStub* drawableId, const OdGiDrawable* drawable, OdGsMarker marker);
   ~OdGsHighlightBranch();
 
+  template <class Key>
+  OdGsHighlightBranch* addChildOf(Key key);
   // Where a child of the key is or belongs.
   OdUInt32 childPlace(const void* key, bool byId, bool& found) const;
 

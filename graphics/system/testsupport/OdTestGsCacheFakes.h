@@ -24,6 +24,16 @@ inline OdRxObject* odTestGsDatabase(std::uintptr_t n) {
   return reinterpret_cast<OdRxObject*>(n * 16 + 8);
 }
 
+// Drawables a model's open function finds by id (odTestGsOpen); tests clear it when they end.
+inline std::map<OdDbStub*, OdGiDrawable*>& odTestGsOpenable() {
+  static std::map<OdDbStub*, OdGiDrawable*> drawables;
+  return drawables;
+}
+inline OdGiDrawablePtr odTestGsOpen(OdDbStub* id) {
+  const auto it = odTestGsOpenable().find(id);
+  return it == odTestGsOpenable().end() ? OdGiDrawablePtr() : OdGiDrawablePtr(it->second);
+}
+
 // A drawable that keeps the node it is given.
 class OdTestGsDrawable : public OdTestDrawable {
 public:

@@ -12,15 +12,6 @@
 
 namespace {
 
-std::map<OdDbStub*, OdGiDrawable*>& layers() {
-  static std::map<OdDbStub*, OdGiDrawable*> drawables;
-  return drawables;
-}
-OdGiDrawablePtr openLayer(OdDbStub* id) {
-  const auto it = layers().find(id);
-  return it == layers().end() ? OdGiDrawablePtr() : OdGiDrawablePtr(it->second);
-}
-
 // An entity node that counts the layer changes it is told of.
 class CountingNode : public OdGsNode {
 public:
@@ -44,13 +35,13 @@ struct FakeLayer {
 class GsLayerNode : public OdTestGsFixture {
 protected:
   GsLayerNode() {
-    model.setOpenDrawableFn(&openLayer);
+    model.setOpenDrawableFn(&odTestGsOpen);
     m_view = addView(OdGsDeviceRect{0, 0, 10, 10});
     model.addView(m_view.get());
   }
   ~GsLayerNode() override {
     model.deleteAllNodes();
-    layers().clear();
+    odTestGsOpenable().clear();
   }
   FakeLayer& layer(std::uintptr_t n) {
     FakeLayer& fake = m_layers[n];
@@ -65,7 +56,7 @@ protected:
       return self->flags;
     };
     fake.drawable->m_worldDraw = [self](OdGiWorldDraw*) { return self->sameEverywhere; };
-    layers()[fake.drawable->id()] = fake.drawable.get();
+    odTestGsOpenable()[fake.drawable->id()] = fake.drawable.get();
     return fake;
   }
   OdGsBaseVectorizer& vectorizer(const OdGsViewImplPtr& view) {

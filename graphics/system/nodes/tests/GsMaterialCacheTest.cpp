@@ -11,24 +11,15 @@
 
 namespace {
 
-std::map<OdDbStub*, OdGiDrawable*>& materials() {
-  static std::map<OdDbStub*, OdGiDrawable*> drawables;
-  return drawables;
-}
-OdGiDrawablePtr openMaterial(OdDbStub* id) {
-  const auto it = materials().find(id);
-  return it == materials().end() ? OdGiDrawablePtr() : OdGiDrawablePtr(it->second);
-}
-
 class GsMaterialCache : public OdTestGsFixture {
 protected:
   GsMaterialCache() {
-    model.setOpenDrawableFn(&openMaterial);
+    model.setOpenDrawableFn(&odTestGsOpen);
     m_view = addView(OdGsDeviceRect{0, 0, 10, 10});
   }
   ~GsMaterialCache() override {
     model.deleteAllNodes();
-    materials().clear();
+    odTestGsOpenable().clear();
   }
   // A material whose traits have the given luminance; counts how often it reports them.
   OdTestGsDrawablePtr material(std::uintptr_t n, double luminance) {
@@ -39,7 +30,7 @@ protected:
         taker->setLuminance(luminance);
       return 0;
     };
-    materials()[drawable->id()] = drawable.get();
+    odTestGsOpenable()[drawable->id()] = drawable.get();
     m_keep.push_back(drawable);
     return drawable;
   }
@@ -131,7 +122,7 @@ TEST_F(GsMaterialCache, AMaterialThatNoLongerOpensIsNotTaken) {
   cache().setCurrent(vectorizer(), red->id());
   OdGsMaterialNode* node = cache().current();
   node->invalidate(nullptr, nullptr, 0);
-  materials().clear(); // the material is gone
+  odTestGsOpenable().clear(); // the material is gone
   node->syncMaterial(vectorizer());
   EXPECT_FALSE(node->traitsTaken());
   EXPECT_EQ(node->deviceEntryCount(), 0u);

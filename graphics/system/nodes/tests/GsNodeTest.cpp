@@ -24,15 +24,6 @@ public:
   int m_invalidations = 0;
 };
 
-// Drawables of ids opened through the model.
-std::map<OdDbStub*, OdGiDrawable*>& openable() {
-  static std::map<OdDbStub*, OdGiDrawable*> drawables;
-  return drawables;
-}
-OdGiDrawablePtr openById(OdDbStub* id) {
-  const auto it = openable().find(id);
-  return it == openable().end() ? OdGiDrawablePtr() : OdGiDrawablePtr(it->second);
-}
 int g_throwingOpens = 0;
 OdGiDrawablePtr openThrowing(OdDbStub*) {
   ++g_throwingOpens;
@@ -42,7 +33,7 @@ OdGiDrawablePtr openThrowing(OdDbStub*) {
 class GsNode : public testing::Test {
 protected:
   ~GsNode() override {
-    openable().clear();
+    odTestGsOpenable().clear();
     model.deleteAllNodes();
   }
   OdTestGsSystemScope m_system;
@@ -79,8 +70,8 @@ TEST_F(GsNode, PersistentDrawableIsHeldByIdAndOpenedThroughTheModel) {
   EXPECT_EQ(node->drawableId(), id);
   // Without an open function the id opens nothing.
   EXPECT_TRUE(node->underlyingDrawable().isNull());
-  model.setOpenDrawableFn(&openById);
-  openable()[id] = drawable.get();
+  model.setOpenDrawableFn(&odTestGsOpen);
+  odTestGsOpenable()[id] = drawable.get();
   EXPECT_EQ(node->underlyingDrawable().get(), drawable.get());
   model.deleteAllNodes(); // detaches through the opened drawable
   EXPECT_EQ(drawable->gsNode(), nullptr);
@@ -101,7 +92,7 @@ TEST_F(GsNode, ForgottenDrawableIsNotTouchedAgain) {
 
 TEST_F(GsNode, DetachingClearsTheLinkOfTheUnredirectedObject) {
   OdTestGsStubQueries stubs;
-  model.setOpenDrawableFn(&openById);
+  model.setOpenDrawableFn(&odTestGsOpen);
   OdDbStub* id = odTestGsStub(3);
   const OdTestGsDrawablePtr target = odTestNewGsDrawable(id);
   const OdTestGsDrawablePtr own = odTestNewGsDrawable(id);
@@ -114,7 +105,7 @@ TEST_F(GsNode, DetachingClearsTheLinkOfTheUnredirectedObject) {
 
   // Redirected: the own object is opened with the flag cleared, and the flag comes back.
   stubs.m_records[id].flags = OdGsStubQueries::kRedirected;
-  openable()[id] = own.get();
+  odTestGsOpenable()[id] = own.get();
   OdGsNode::clearDrawableLink(target.get(), id, node, &model);
   EXPECT_EQ(own->gsNode(), nullptr);
   EXPECT_EQ(target->gsNode(), nullptr); // cleared last in every case
@@ -132,7 +123,7 @@ TEST_F(GsNode, DetachingClearsTheLinkOfTheUnredirectedObject) {
 }
 
 TEST_F(GsNode, WithoutStubQueriesNothingIsRedirected) {
-  model.setOpenDrawableFn(&openById);
+  model.setOpenDrawableFn(&odTestGsOpen);
   OdDbStub* id = odTestGsStub(3);
   const OdTestGsDrawablePtr target = odTestNewGsDrawable(id);
   const OdTestGsDrawablePtr own = odTestNewGsDrawable(id);
@@ -140,7 +131,7 @@ TEST_F(GsNode, WithoutStubQueriesNothingIsRedirected) {
   TestNode other(&model, nullptr);
   own->setGsNode(&node);
   target->setGsNode(&other);
-  openable()[id] = own.get();
+  odTestGsOpenable()[id] = own.get();
   OdGsNode::clearDrawableLink(target.get(), id, &node, &model);
   EXPECT_EQ(own->gsNode(), &node); // not reached
   EXPECT_EQ(target->gsNode(), nullptr);
