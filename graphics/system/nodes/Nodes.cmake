@@ -6,17 +6,20 @@ list(APPEND GSSYS_HEADERS
   nodes/OdGsLayerNode.h
   nodes/OdGsMaterialNode.h
   nodes/OdGsNode.h
-  nodes/OdGsNodeAllocator.h)
+  nodes/OdGsNodeAllocator.h
+  nodes/OdSiBBox.h)
 list(APPEND GSSYS_SOURCES
   nodes/OdGsContainerNode.cpp
   nodes/OdGsHighlightBranch.cpp
   nodes/OdGsLayerNode.cpp
   nodes/OdGsMaterialNode.cpp
   nodes/OdGsNode.cpp
-  nodes/OdGsNodeAllocator.cpp)
+  nodes/OdGsNodeAllocator.cpp
+  nodes/OdSiBBox.cpp)
 list(APPEND GSSYS_TESTS
   nodes/tests/GsContainerNodeTest.cpp
   nodes/tests/GsHighlightBranchTest.cpp
   nodes/tests/GsLayerNodeTest.cpp
   nodes/tests/GsMaterialCacheTest.cpp
-  nodes/tests/GsNodeTest.cpp)
+  nodes/tests/GsNodeTest.cpp
+  nodes/tests/SiBBoxTest.cpp)
