@@ -14,6 +14,7 @@
 #include "graphics/system/module/OdGsModuleObject.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"

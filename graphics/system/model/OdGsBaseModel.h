@@ -101,6 +101,10 @@ public:
   virtual void deleteNode(OdGsNode* node);
   virtual void deleteAllNodes();
   OdInt32 layerNodeCount() const noexcept { return m_nLayerNodeCount; }
+  // Recordings kept for reuse across a full regeneration, and those put back.
+  void addHeldMetafiles(OdInt32 count) noexcept { m_nHeldMetafileCount += count; }
+  OdInt32 heldMetafileCount() const noexcept { return m_nHeldMetafileCount; }
+  OdInt32 reusedMetafileCount() const noexcept { return m_nReusedMetafileCount; }
 
   // Block nodes of the database's objects are marked unloaded and drop what they hold.
   void unloadBlocksOfDatabase(OdRxObject* database);
@@ -176,6 +180,8 @@ private:
 
   OpenDrawableFn m_openDrawableFn = nullptr;
   OdGsLayerNode* m_pChangedLayers = nullptr;
+  OdInt32 m_nHeldMetafileCount = 0;
+  OdInt32 m_nReusedMetafileCount = 0;
   OdInt32 m_nRenderModeOverride = kNoRenderModeOverride;
   OdGeMatrix3d m_modelTransform;
   OdInt32 m_nInsertionMode = 0;

@@ -2,6 +2,7 @@
 list(APPEND GSSYS_HEADERS
   nodes/OdGsAwareFlags.h
   nodes/OdGsContainerNode.h
+  nodes/OdGsEntityNode.h
   nodes/OdGsHighlightBranch.h
   nodes/OdGsLayerNode.h
   nodes/OdGsMaterialNode.h
@@ -10,6 +11,7 @@ list(APPEND GSSYS_HEADERS
   nodes/OdSiBBox.h)
 list(APPEND GSSYS_SOURCES
   nodes/OdGsContainerNode.cpp
+  nodes/OdGsEntityNode.cpp
   nodes/OdGsHighlightBranch.cpp
   nodes/OdGsLayerNode.cpp
   nodes/OdGsMaterialNode.cpp
@@ -18,6 +20,7 @@ list(APPEND GSSYS_SOURCES
   nodes/OdSiBBox.cpp)
 list(APPEND GSSYS_TESTS
   nodes/tests/GsContainerNodeTest.cpp
+  nodes/tests/GsEntityNodeTest.cpp
   nodes/tests/GsHighlightBranchTest.cpp
   nodes/tests/GsLayerNodeTest.cpp
   nodes/tests/GsMaterialCacheTest.cpp

@@ -7,6 +7,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsBaseModule.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/nodes/OdGsNode.h"
