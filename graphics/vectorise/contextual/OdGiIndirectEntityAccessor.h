@@ -3,8 +3,11 @@
 // references) without knowing the database: what kind of database object a drawable is, the
 // data of that kind, the layout blocks of a database, live sections, the unloading of databases
 // and their multithreaded mode. The drawing's bridge implements it. Ids are id stubs, databases
-// the objects OdGiContext::database answers; section objects are passed by id.
+// the objects OdGiContext::database answers; section objects are passed by id. Every operation
+// answers none (false, 0, null; out arguments cleared) and every notification does nothing
+// unless an implementation says otherwise.
 
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/objects/SmartPtr.h"
@@ -13,7 +16,6 @@ class OdDbStub;
 class OdGeExtents3d;
 class OdGeMatrix3d;
 class OdGiDrawable;
-class OdGiSectionGeometryMap;
 
 // The data of one kind of database object (OdGiIndirectEntityAccessor::kindData).
 class OdGiIndirectEntityDataBase : public OdRxObject {};
@@ -92,35 +94,34 @@ public:
   };
 
   // Block references and multiple inserts; *isMInsert (when given) says multiple insert.
-  virtual bool isBlockReference(const OdGiDrawable* drawable,
-                                OdUInt8* isMInsert = nullptr) const = 0;
-  virtual bool isProxyObject(const OdGiDrawable* drawable) const = 0;
+  virtual bool isBlockReference(const OdGiDrawable* drawable, OdUInt8* isMInsert = nullptr) const;
+  virtual bool isProxyObject(const OdGiDrawable* drawable) const;
   // -2 when the section does not open or is not live; else -1 or 1 when every corner of the
   // extents lies on one side of the section plane (the negated sign of that side), 0 otherwise.
-  virtual OdInt32 classifyBySection(OdDbStub* sectionId, const OdGeExtents3d& extents) const = 0;
-  virtual bool isKind(const OdGiDrawable* drawable, Kind kind) const = 0;
+  virtual OdInt32 classifyBySection(OdDbStub* sectionId, const OdGeExtents3d& extents) const;
+  virtual bool isKind(const OdGiDrawable* drawable, Kind kind) const;
   // Null when the drawable is not of the kind.
-  virtual OdGiIndirectEntityDataBasePtr kindData(const OdGiDrawable* drawable, Kind kind) const = 0;
-  virtual OdDbStub* modelSpaceBlockId(OdRxObject* database) const = 0;
-  virtual OdDbStub* paperSpaceBlockId(OdRxObject* database) const = 0;
-  virtual OdDbStub* activeLayoutId(OdRxObject* database) const = 0;
+  virtual OdGiIndirectEntityDataBasePtr kindData(const OdGiDrawable* drawable, Kind kind) const;
+  virtual OdDbStub* modelSpaceBlockId(OdRxObject* database) const;
+  virtual OdDbStub* paperSpaceBlockId(OdRxObject* database) const;
+  virtual OdDbStub* activeLayoutId(OdRxObject* database) const;
   // The live section reported for the drawable, or null; *outValue (when given) takes the id
   // that came with it.
-  virtual OdDbStub* liveSectionFor(OdDbStub* drawableId, OdDbStub** outValue) const = 0;
-  virtual bool isLiveSection(const OdGiDrawable* drawable) const = 0;
+  virtual OdDbStub* liveSectionFor(OdDbStub* drawableId, OdDbStub** outValue) const;
+  virtual bool isLiveSection(const OdGiDrawable* drawable) const;
   // Registers the reactor with the database; answers the registration to keep (shared by all
   // registrations of one reactor, `current` the one held so far).
   virtual OdRxObjectPtr addUnloadReactor(OdRxObject* database, OdRxObject* current,
-                                         DatabaseUnloadReactor* reactor) = 0;
-  virtual void removeUnloadReactor(OdRxObject* database, OdRxObject* registration) = 0;
-  virtual void setMultithreadedMode(OdRxObject* database, bool on) = 0;
+                                         DatabaseUnloadReactor* reactor);
+  virtual void removeUnloadReactor(OdRxObject* database, OdRxObject* registration);
+  virtual void setMultithreadedMode(OdRxObject* database, bool on);
   // Called on each regeneration thread when it starts and when it ends.
-  virtual bool beginThread() = 0;
-  virtual bool endThread() = 0;
-  virtual OdSmartPtr<OdGiSectionGeometryMap> newSectionGeometryMap() = 0;
+  virtual bool beginThread();
+  virtual bool endThread();
+  virtual OdGiSectionGeometryMapPtr newSectionGeometryMap();
   // The section geometry of one drawable; false when none was produced.
   virtual bool sectionGeometry(OdDbStub* sectionId, const OdGiDrawable* drawable,
                                const OdGeMatrix3d& modelToWorld, OdRxObjectPtr& geometry,
-                               bool* pending = nullptr) = 0;
+                               bool* pending = nullptr);
 };
 using OdGiIndirectEntityAccessorPtr = OdSmartPtr<OdGiIndirectEntityAccessor>;

@@ -13,8 +13,8 @@ class OdGiSectionGeometryMap : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiSectionGeometryMap);
 
 public:
-  // The cached section geometry of the drawable the path leads to, or null.
+  // The cached section geometry of the drawable the path leads to, or null (here: null).
   virtual OdRxObjectPtr findGeometry(OdDbStub* sectionId, const OdGiPathNode& path,
-                                     const OdGeMatrix3d& transform) const = 0;
+                                     const OdGeMatrix3d& transform) const;
 };
 using OdGiSectionGeometryMapPtr = OdSmartPtr<OdGiSectionGeometryMap>;
