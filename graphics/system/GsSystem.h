@@ -17,6 +17,7 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
+#include "graphics/system/nodes/OdGsLightNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/nodes/OdGsNode.h"
 #include "graphics/system/nodes/OdGsNodeAllocator.h"

@@ -6,6 +6,7 @@
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/OdError.h"
 
@@ -279,7 +280,19 @@ bool OdGsBaseModel::nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode
   case OdGsNode::kEntityNodeType: {
     OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial, 2);
     drawable->setAttributes(&checker);
-    return checker.askedBits() != 0;
+    if (checker.askedBits() != 0)
+      return true;
+    const auto* entity = dynamic_cast<const OdGsEntityNode*>(node);
+    if (!entity)
+      return false;
+    const OdInt32 type = drawable->drawableType();
+    const bool light = type == 1 || type == 2 || type == 3 || type == 10;
+    if (light != entity->isLight())
+      return true;
+    const OdGsBaseVectorizeDevice* device =
+        m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();
+    return device && (device->flags() & OdGsBaseVectorizeDevice::kModelFlag6) &&
+           m_pAccessor->isBlockReference(drawable) != entity->isReference();
   }
   default:
     return false;
@@ -548,20 +561,24 @@ void OdGsBaseModel::linkNode(OdGsNode* node) {
   head = node;
 }
 
+void OdGsBaseModel::unlinkNode(OdGsNode* node) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  if (node->m_pNext)
+    node->m_pNext->m_pPrev = node->m_pPrev;
+  if (node->m_pPrev)
+    node->m_pPrev->m_pNext = node->m_pNext;
+  else if (m_nodes[node->nodeType()] == node)
+    m_nodes[node->nodeType()] = node->m_pNext;
+  node->m_pPrev = nullptr;
+  node->m_pNext = nullptr;
+}
+
 void OdGsBaseModel::deleteNode(OdGsNode* node) {
   if (!node)
     return;
-  {
-    const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
-    if (node->m_pNext)
-      node->m_pNext->m_pPrev = node->m_pPrev;
-    if (node->m_pPrev)
-      node->m_pPrev->m_pNext = node->m_pNext;
-    else if (m_nodes[node->nodeType()] == node)
-      m_nodes[node->nodeType()] = node->m_pNext;
-    if (node->nodeType() == OdGsNode::kLayerNodeType)
-      --m_nLayerNodeCount;
-  }
+  unlinkNode(node);
+  if (node->nodeType() == OdGsNode::kLayerNodeType)
+    --m_nLayerNodeCount;
   delete node;
 }
 

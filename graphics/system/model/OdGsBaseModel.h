@@ -97,6 +97,8 @@ public:
   OdGsNode* firstNode(OdGsNode::NodeType type) const noexcept { return m_nodes[type]; }
   // Makes the node the head of the list of its type.
   void linkNode(OdGsNode* node);
+  // Takes the node out of its list without destroying it.
+  void unlinkNode(OdGsNode* node);
   // Unlinks and destroys the node.
   virtual void deleteNode(OdGsNode* node);
   virtual void deleteAllNodes();

@@ -6,6 +6,7 @@
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
+#include "graphics/system/nodes/OdGsLightNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/nodes/OdGsNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"

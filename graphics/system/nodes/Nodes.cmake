@@ -5,6 +5,7 @@ list(APPEND GSSYS_HEADERS
   nodes/OdGsEntityNode.h
   nodes/OdGsHighlightBranch.h
   nodes/OdGsLayerNode.h
+  nodes/OdGsLightNode.h
   nodes/OdGsMaterialNode.h
   nodes/OdGsNode.h
   nodes/OdGsNodeAllocator.h
@@ -14,6 +15,7 @@ list(APPEND GSSYS_SOURCES
   nodes/OdGsEntityNode.cpp
   nodes/OdGsHighlightBranch.cpp
   nodes/OdGsLayerNode.cpp
+  nodes/OdGsLightNode.cpp
   nodes/OdGsMaterialNode.cpp
   nodes/OdGsNode.cpp
   nodes/OdGsNodeAllocator.cpp
@@ -23,6 +25,7 @@ list(APPEND GSSYS_TESTS
   nodes/tests/GsEntityNodeTest.cpp
   nodes/tests/GsHighlightBranchTest.cpp
   nodes/tests/GsLayerNodeTest.cpp
+  nodes/tests/GsLightNodeTest.cpp
   nodes/tests/GsMaterialCacheTest.cpp
   nodes/tests/GsNodeTest.cpp
   nodes/tests/SiBBoxTest.cpp)

@@ -3,6 +3,7 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "runtime/objects/OdError.h"
@@ -337,6 +338,16 @@ TEST_F(GsModel, ANodeWhoseKindNoLongerFitsIsDropped) {
   model.onModified(material.get(), static_cast<OdDbStub*>(nullptr));
   EXPECT_EQ(material->gsNode(), nullptr);
   EXPECT_EQ(model.firstNode(OdGsNode::kMaterialNodeType), nullptr);
+
+  // An entity that became a light loses its entity node; one that stays plain keeps it.
+  const OdTestGsDrawablePtr entity = odTestNewGsDrawable(odTestGsStub(6));
+  auto* entityNode = new OdGsEntityNode(&model, entity.get());
+  entityNode->setToDrawable(entity.get());
+  model.onModified(entity.get(), static_cast<OdDbStub*>(nullptr));
+  EXPECT_EQ(entity->gsNode(), entityNode);
+  entity->m_type = 2;
+  model.onModified(entity.get(), static_cast<OdDbStub*>(nullptr));
+  EXPECT_EQ(entity->gsNode(), nullptr);
   model.deleteAllNodes();
 }
 
