@@ -93,7 +93,9 @@ public:
 
 private:
   void writeTableRecord(int table, OdR12DwgFiler& filer, OdDbSymbolTableRecord* record);
-  void writeRecordHead(OdR12DwgFiler& filer, OdDbSymbolTableRecord* record);
+  void writeRecordHead(int table, OdR12DwgFiler& filer, OdDbSymbolTableRecord* record);
+  // The record's name as written: a "*" block numbered by its index among the written blocks.
+  OdString writtenName(int table, OdDbSymbolTableRecord* record) const;
   OdStreamWithCrc16* crcStream() const;
 
   OdSmartPtr<OdMemoryStream> m_pRecords;

@@ -478,6 +478,40 @@ TEST(R12Entities, ExternalBlocksAndMissingLayers) {
   }
 }
 
+// An anonymous block's name carries the place it is written at, as a reader numbers it: an
+// erased block between two others leaves no gap, and the drawing read back saves to the same
+// bytes.
+TEST(R12DwgTables, AnonymousBlocksNumberedByWrittenPlace) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  OdDbObjectId blockIds[3];
+  for (OdDbObjectId& blockId : blockIds) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    blockId = addRecord(database->getBlockTableId(), block, OdString(u"*U"));
+    const OdDbLinePtr line = OdDbLine::createObject();
+    block->appendEntity(line);
+  }
+  blockIds[1].openObjectOrThrow(OdDb::kForWrite)->erase();
+
+  const Bytes file = savedDrawing(database, OdDb::kAC1009);
+  const std::size_t records = getLong(file, kDescriptorAt[1] + 6);
+  int anonymous = 0;
+  for (OdUInt32 i = 0; i < getShort(file, kDescriptorAt[1] + 2); ++i) {
+    const std::string name(
+        reinterpret_cast<const char*>(file.data() + records + i * kRecordSize[1] + 1));
+    if (name.rfind("*U", 0) == 0) {
+      ++anonymous;
+      EXPECT_EQ(name, "*U" + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(anonymous, 2);
+
+  const Bytes again = savedDrawing(reread(scope, file), OdDb::kAC1009);
+  ASSERT_EQ(again.size(), file.size());
+  for (std::size_t i = kEntitiesSectionAt; i < file.size(); ++i)
+    ASSERT_EQ(file[i], again[i]) << "at " << std::hex << i;
+}
+
 // --- the corpus ---
 
 // Entities of the kinds the R12 conversion leaves as they are.
@@ -544,15 +578,15 @@ TEST(R12DwgCorpus, RoundTrip) {
     bool r12;
     bool sameBytes;
   };
-  // The anonymous blocks of ACEB10 ("*D5", "*D7" ...) are numbered by their table position
-  // when they are read, so its second save renames them; R2000 drawings gain the paper-space
+  // ACEB10's anonymous blocks are numbered by table places that two deleted records share: the
+  // file written numbers them by the places written. R2000 drawings gain the paper-space
   // viewport that a load of an R12 file makes.
   for (const Case& row :
        {Case{"libredwg/r11/entities-2d.dwg", true, true},
         Case{"libredwg/r10/entities.dwg", true, true},
         Case{"libredwg/r10/tmp_line.dwg", true, true}, Case{"libredwg/r9/entities.dwg", true, true},
         Case{"libredwg/r2.6/entities.dwg", true, true}, Case{"libredwg/r2.6/dim.dwg", true, true},
-        Case{"libredwg/r11/ACEB10.dwg", true, false},
+        Case{"libredwg/r11/ACEB10.dwg", true, true},
         Case{"libredwg/example_2000.dwg", false, false},
         Case{"libredwg/sample_2000.dwg", false, false},
         Case{"acadsharp/sample_AC1015.dwg", false, false}}) {
