@@ -606,11 +606,9 @@ TEST(R12DwgCorpus, RoundTrip) {
     EXPECT_EQ(recovered.error, eOk);
     EXPECT_TRUE(recovered.log.findings().empty()) << recovered.log.findings().front();
     // Nor does the audit of the recovered drawing find anything but what the drawing brings:
-    // extended-data handles of objects R12 does not hold, and attribute definitions in model
-    // space, whose block an R12 load leaves unflagged.
+    // extended-data handles of objects R12 does not hold.
     for (const std::string& line : recovered.log.m_lines) {
-      if (line.find("XData handle") == std::string::npos &&
-          line.find("hasAttributeDefinitions flag is false") == std::string::npos)
+      if (line.find("XData handle") == std::string::npos)
         EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
     }
     const OdDbDatabasePtr back = reread(scope, file);
