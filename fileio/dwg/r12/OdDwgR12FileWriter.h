@@ -72,6 +72,9 @@ public:
   // The VX record of the viewport gets the address of its VIEWPORT record.
   void patchViewportAddress(const OdDbObjectId& viewportId, OdUInt64 position);
   bool isLayoutBlock(const OdDbObjectId& blockId) const;
+  // Whether the file holds the object of the handle under that handle: an entity of a kind R12
+  // records, in a block whose entities are written (true for the null handle).
+  bool writesWithHandle(const OdDbHandle& handle) const;
 
   // The writer's stream positions as 32-bit R12 addresses: OdError 145 beyond 31 bits.
   OdInt32 addressOf(OdUInt64 position) const;

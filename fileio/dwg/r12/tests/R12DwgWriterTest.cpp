@@ -512,6 +512,64 @@ TEST(R12DwgTables, AnonymousBlocksNumberedByWrittenPlace) {
     ASSERT_EQ(file[i], again[i]) << "at " << std::hex << i;
 }
 
+// A 1005 handle keeps an entity the file holds; a handle of a table record (R12 records have
+// none), of an entity of an external reference's block or of no object is written null, so the
+// read drawing has no handle pointing elsewhere and its audit finds nothing.
+TEST(R12Entities, XDataHandlesOfObjectsTheFileHolds) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::createObject();
+  addRecord(database->getBlockTableId(), xref, OdString(u"XREF"));
+  const OdDbLinePtr inXref = OdDbLine::createObject();
+  xref->appendEntity(inXref);
+  xref->setPathName(OdString(u"elsewhere.dwg"));
+  OdDbBlockTableRecordImpl::getImpl(xref)->m_flags |= OdDbBlockTableRecordImpl::kXref;
+  xref->downgradeToRead();
+
+  const OdDbBlockTableRecordPtr space = modelSpace(database);
+  const OdDbLinePtr target = OdDbLine::createObject();
+  const OdDbObjectId targetId = space->appendEntity(target);
+  const OdDbLinePtr holder = OdDbLine::createObject();
+  const OdDbObjectId holderId = space->appendEntity(holder);
+  database->newRegApp(OdString(u"APP1"));
+  const OdDbHandle handles[] = {targetId.getHandle(), database->getLayerZeroId().getHandle(),
+                                inXref->objectId().getHandle(), OdDbHandle(0x7FFF0)};
+  OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"APP1"));
+  OdResBufPtr tail = xdata;
+  for (const OdDbHandle& handle : handles) {
+    const OdResBufPtr item = OdResBuf::newRb(1005);
+    item->setHandle(handle);
+    tail = tail->setNext(item);
+  }
+  holder->setXData(xdata);
+  holder->downgradeToRead();
+  space->downgradeToRead();
+  inXref->downgradeToRead();
+  target->downgradeToRead();
+
+  const Bytes file = savedDrawing(database, OdDb::kAC1009);
+  recover_test::Recovered recovered;
+  recover_test::recoverInto(recovered, scope.host(), file);
+  ASSERT_EQ(recovered.error, eOk);
+  for (const std::string& line : recovered.log.m_lines)
+    EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
+
+  const OdDbDatabasePtr back = reread(scope, file);
+  const OdDbEntityPtr read =
+      OdDbEntity::cast(back->getObjectIdByHandle(holderId.getHandle()).openObjectOrNull());
+  ASSERT_FALSE(read.isNull());
+  std::vector<std::string> readHandles;
+  for (OdResBufPtr item = read->getXData(); !item.isNull(); item = item->next()) {
+    if (item->groupCode() == 1005)
+      readHandles.push_back(odTestPrintable(item->getHandle().toHexString()));
+  }
+  EXPECT_EQ(readHandles, (std::vector<std::string>{
+                             odTestPrintable(targetId.getHandle().toHexString()), "0", "0", "0"}));
+  // The drawing keeps its own handles.
+  EXPECT_EQ(OdUInt64(holder->getXData()->next()->next()->getHandle()),
+            OdUInt64(database->getLayerZeroId().getHandle()));
+}
+
 // --- the corpus ---
 
 // Entities of the kinds the R12 conversion leaves as they are.
@@ -605,12 +663,9 @@ TEST(R12DwgCorpus, RoundTrip) {
     recover_test::recoverInto(recovered, scope.host(), file);
     EXPECT_EQ(recovered.error, eOk);
     EXPECT_TRUE(recovered.log.findings().empty()) << recovered.log.findings().front();
-    // Nor does the audit of the recovered drawing find anything but what the drawing brings:
-    // extended-data handles of objects R12 does not hold.
-    for (const std::string& line : recovered.log.m_lines) {
-      if (line.find("XData handle") == std::string::npos)
-        EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
-    }
+    // Nor does the audit of the recovered drawing find anything.
+    for (const std::string& line : recovered.log.m_lines)
+      EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
     const OdDbDatabasePtr back = reread(scope, file);
 
     const auto sourceFacts = entityFacts(source, !row.r12);
