@@ -406,13 +406,12 @@ void OdDwgR12FileWriter::writeTableRecord(int table, OdR12DwgFiler& filer,
   }
   case 10: {
     const auto* header = static_cast<OdDbVXTableRecord*>(record);
+    // The address of the viewport's VIEWPORT record once it is written; -1 while it is not, as
+    // for no viewport: a viewport R12 cannot carry (a proxy) is not written.
     const OdDbObjectId viewportId = header->viewportId();
-    if (viewportId.isNull() || viewportId.isErased()) {
-      filer.writeInt32(-1);
-    } else {
+    if (!viewportId.isNull() && !viewportId.isErased())
       m_viewportPatches.emplace_back(viewportId, filer.tell());
-      filer.writeInt32(0);
-    }
+    filer.writeInt32(-1);
     // The position of the next record in the VX table.
     OdInt16 next = 0;
     const OdDbObjectId nextId = header->nextRecordId();

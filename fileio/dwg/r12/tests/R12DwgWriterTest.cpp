@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -627,27 +628,69 @@ std::map<OdUInt64, EntityFacts> entityFacts(OdDbDatabase* database, bool keptOnl
   return facts;
 }
 
+// The offsets where two written files differ, but for the update time and the header's CRC.
+std::vector<std::size_t> differing(const Bytes& first, const Bytes& second) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < std::min(first.size(), second.size()); ++i) {
+    if (first[i] != second[i] && !(i >= 0x327 && i < 0x32F) && i != kHeaderCrcAt &&
+        i != kHeaderCrcAt + 1)
+      offsets.push_back(i);
+  }
+  return offsets;
+}
+
+// The first few of them as text ("" when the files are equal), sizes included.
+std::string differingOffsets(const Bytes& first, const Bytes& second) {
+  std::ostringstream text;
+  if (first.size() != second.size())
+    text << "sizes " << first.size() << " " << second.size() << " ";
+  const std::vector<std::size_t> offsets = differing(first, second);
+  for (std::size_t i = 0; i < std::min<std::size_t>(offsets.size(), 4); ++i)
+    text << std::hex << offsets[i] << " ";
+  return text.str();
+}
+
+// Each VX record holds -1 or the address of a VIEWPORT record.
+bool vxAddressesHold(const Bytes& file) {
+  const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
+  for (OdUInt16 i = 0; i < getShort(file, kDescriptorAt[10] + 2); ++i) {
+    const OdUInt32 address = getLong(file, records + i * kRecordSize[10] + 35);
+    if (address != 0xFFFFFFFFu && (address >= file.size() || file[address] != 24))
+      return false;
+  }
+  return true;
+}
+
 // Drawings saved as R12 read back cleanly through both the reader and the recover, keep their
 // entities with layer, linetype and colour and their table record names; an R12 drawing saved
 // again gives the same bytes but the update time.
 TEST(R12DwgCorpus, RoundTrip) {
+  // What a second save of the drawing read from the first file gives.
+  enum class Again {
+    kSameBytes,
+    // The drawing lacks the "Standard" dimension style that an R12 load completes: the second
+    // file holds it too, and a third save gives the second's bytes.
+    kGainsStandardDimensionStyle,
+    // The paper-space viewports load as proxies, which R12 cannot carry: their VX records, read
+    // without their viewports, take other names and links. Nothing else differs.
+    kVxRecordsDiffer,
+  };
   struct Case {
     const char* path;
     bool r12;
-    bool sameBytes;
+    Again again;
   };
-  // ACEB10's anonymous blocks are numbered by table places that two deleted records share: the
-  // file written numbers them by the places written. R2000 drawings gain the paper-space
-  // viewport that a load of an R12 file makes.
   for (const Case& row :
-       {Case{"libredwg/r11/entities-2d.dwg", true, true},
-        Case{"libredwg/r10/entities.dwg", true, true},
-        Case{"libredwg/r10/tmp_line.dwg", true, true}, Case{"libredwg/r9/entities.dwg", true, true},
-        Case{"libredwg/r2.6/entities.dwg", true, true}, Case{"libredwg/r2.6/dim.dwg", true, true},
-        Case{"libredwg/r11/ACEB10.dwg", true, true},
-        Case{"libredwg/example_2000.dwg", false, false},
-        Case{"libredwg/sample_2000.dwg", false, false},
-        Case{"acadsharp/sample_AC1015.dwg", false, false}}) {
+       {Case{"libredwg/r11/entities-2d.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r10/entities.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r10/tmp_line.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r9/entities.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r2.6/entities.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r2.6/dim.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r11/ACEB10.dwg", true, Again::kSameBytes},
+        Case{"libredwg/example_2000.dwg", false, Again::kGainsStandardDimensionStyle},
+        Case{"libredwg/sample_2000.dwg", false, Again::kSameBytes},
+        Case{"acadsharp/sample_AC1015.dwg", false, Again::kVxRecordsDiffer}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
@@ -655,6 +698,7 @@ TEST(R12DwgCorpus, RoundTrip) {
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(row.path).get());
     const Bytes file = savedDrawing(source, OdDb::kAC1009);
     EXPECT_TRUE(entityCrcsHold(file));
+    EXPECT_TRUE(vxAddressesHold(file));
     // ACEB10's one paper-space viewport is the current one, with id number 1.
     if (std::string(row.path) == "libredwg/r11/ACEB10.dwg")
       EXPECT_EQ(getShort(file, 0x635), 1);
@@ -698,15 +742,26 @@ TEST(R12DwgCorpus, RoundTrip) {
       EXPECT_EQ(missing, "");
     }
 
-    if (!row.sameBytes)
-      continue;
     const Bytes again = savedDrawing(back, OdDb::kAC1009);
-    ASSERT_EQ(again.size(), file.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < file.size(); ++i) {
-      if (file[i] != again[i] && !(i >= 0x327 && i < 0x32F) && i != kHeaderCrcAt &&
-          i != kHeaderCrcAt + 1 && differing++ == 0)
-        ADD_FAILURE() << "first difference at " << std::hex << i;
+    switch (row.again) {
+    case Again::kSameBytes:
+      EXPECT_EQ(differingOffsets(file, again), "");
+      break;
+    case Again::kGainsStandardDimensionStyle: {
+      EXPECT_EQ(getShort(again, kDescriptorAt[9] + 2), getShort(file, kDescriptorAt[9] + 2) + 1);
+      EXPECT_EQ(again.size(), file.size() + kRecordSize[9]);
+      EXPECT_TRUE(recordNames(back->getDimStyleTableId()).count("STANDARD"));
+      EXPECT_EQ(differingOffsets(again, savedDrawing(reread(scope, again), OdDb::kAC1009)), "");
+      break;
+    }
+    case Again::kVxRecordsDiffer: {
+      ASSERT_EQ(again.size(), file.size());
+      const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
+      const std::size_t end = records + getShort(file, kDescriptorAt[10] + 2) * kRecordSize[10];
+      for (const std::size_t at : differing(file, again))
+        EXPECT_TRUE(at >= records && at < end) << std::hex << at;
+      break;
+    }
     }
   }
 }
