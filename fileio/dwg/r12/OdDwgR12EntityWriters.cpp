@@ -9,6 +9,7 @@
 #include "database/core/dbimpl/OdDbStandardStyleIds.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kXDataHandle = 1005;
 
 template <class Impl>
 Impl* implOf(const OdDbObject* object) {
@@ -558,6 +561,18 @@ constexpr OdDwgR12FieldWriter kFieldWriters[25] = {
     &writeViewport,
 };
 
+// The kind of the entity's record: 0 for a proxy or a class R12 has no record for.
+OdInt32 recordKindOf(OdDbEntity* entity) {
+  // Proxies keep no data of their class that R12 could carry.
+  if (OdDbObjectImpl::getImpl(entity)->isProxy())
+    return 0;
+  const OdRxClass* saveAs = entity->classForFiling(entity->getRxClass());
+  const OdDwgR12EntityWriterRow* row =
+      saveAs ? oddwgR12FindEntityWriter(saveAs->name().wideChars()) : nullptr;
+  const OdInt32 kind = row ? row->entityCode : 0;
+  return kind <= 0 || kind > 24 || kind == 5 || kind == 6 || kind == 10 ? 0 : kind;
+}
+
 } // namespace
 
 OdDwgR12FieldWriter oddwgR12FieldWriter(OdInt32 kind) {
@@ -570,14 +585,8 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
   if (OdDbHostAppProgressMeter* progressMeter = meter())
     progressMeter->meterProgress();
   resetCurrentEntity();
-  // Proxies keep no data of their class that R12 could carry.
-  if (OdDbObjectImpl::getImpl(entity)->isProxy())
-    return;
-  const OdRxClass* saveAs = entity->classForFiling(entity->getRxClass());
-  const OdDwgR12EntityWriterRow* row =
-      saveAs ? oddwgR12FindEntityWriter(saveAs->name().wideChars()) : nullptr;
-  const OdInt32 kind = row ? row->entityCode : 0;
-  if (kind <= 0 || kind > 24 || kind == 5 || kind == 6 || kind == 10)
+  const OdInt32 kind = recordKindOf(entity);
+  if (kind == 0)
     return;
   m_entityType = OdUInt8(kind);
   OdStreamBuf* file = stream();
@@ -622,6 +631,30 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
   file->putBytes(stored, 2);
 }
 
+bool OdDwgR12FileWriter::writesWithHandle(const OdDbHandle& handle) const {
+  if (handle.isNull())
+    return true;
+  OdDbObjectId id = database()->getObjectIdByHandle(handle);
+  // A vertex or attribute is written when its container is.
+  for (int depth = 0; depth < 4; ++depth) {
+    const OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrNull());
+    if (entity.isNull())
+      return false;
+    const OdInt32 kind = recordKindOf(entity);
+    if (kind == 0)
+      return false;
+    id = entity->ownerId();
+    if (const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(id.openObjectOrNull())) {
+      // The spaces write their entities but not their BLOCK and ENDBLK; an external reference
+      // only those two.
+      if (kind == kBlockBegin || kind == kBlockEnd)
+        return !isLayoutBlock(id);
+      return isLayoutBlock(id) || !OdDbBlockTableRecordImpl::getImpl(block)->isXref();
+    }
+  }
+  return false;
+}
+
 void OdDwgR12FileWriter::computeEntityFlags(OdDbEntity* entity) {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
   const OdUInt8 kind = m_entityType;
@@ -638,8 +671,15 @@ void OdDwgR12FileWriter::computeEntityFlags(OdDbEntity* entity) {
   m_entityHandle = OdUInt64(entity->objectId().getHandle());
   m_highestHandle = std::max(m_highestHandle, m_entityHandle);
   m_entityXData.clear();
-  if (const OdResBufPtr xdata = entity->getXData())
+  if (const OdResBufPtr xdata = entity->getXData()) {
+    // Only entities keep their handles in an R12 file: a handle of any other object would point
+    // at nothing, or at a record the reader numbers from the handle seed.
+    for (OdResBufPtr item = xdata; !item.isNull(); item = item->next()) {
+      if (item->groupCode() == kXDataHandle && !writesWithHandle(item->getHandle()))
+        item->setHandle(OdDbHandle());
+    }
     oddwgEncodeR12XData(xdata, this, database(), m_entityXData);
+  }
   if (!m_entityXData.isEmpty())
     m_entityExtraFlags |= 0x02;
   if (m_writingPaperSpace)

@@ -226,9 +226,15 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
     if (owner.isNull())
       throw OdError(eNotThatKindOfClass);
     owner->appendEntity(entity);
+    // Model space's attribute definitions flag it, as they are the attributes of the drawing
+    // inserted as a block; appending does not, as the space has its layout. Paper space is a
+    // layout block and stays unflagged.
     if (m_entityType == kAttributeDefinition && spaces) {
-      OdDbBlockTableRecordImpl::getImpl(owner)->m_flags &=
-          OdUInt8(~OdDbBlockTableRecordImpl::kHasAttributeDefinitions);
+      OdUInt8& flags = OdDbBlockTableRecordImpl::getImpl(owner)->m_flags;
+      if (m_paperSpace)
+        flags &= OdUInt8(~OdDbBlockTableRecordImpl::kHasAttributeDefinitions);
+      else
+        flags |= OdDbBlockTableRecordImpl::kHasAttributeDefinitions;
     }
     const OdUInt8 type = m_entityType;
     const OdString viewportHeaderName = m_viewportHeaderName;

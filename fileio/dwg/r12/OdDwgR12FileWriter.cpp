@@ -219,7 +219,20 @@ void OdDwgR12FileWriter::writeFixedString(OdR12DwgFiler& filer, const OdString& 
   }
 }
 
-void OdDwgR12FileWriter::writeRecordHead(OdR12DwgFiler& filer, OdDbSymbolTableRecord* record) {
+OdString OdDwgR12FileWriter::writtenName(int table, OdDbSymbolTableRecord* record) const {
+  const OdString name = record->getName();
+  if (table != 1 || name.isEmpty() || name.charAt(0) != u'*')
+    return name;
+  // A reader numbers a "*" block by its place in the table: the name carries the number of the
+  // record written, not its place in the drawing's table, where erased blocks may stand between.
+  OdString numbered;
+  numbered.format(u"%ls%u", OdDbBlockTableRecordImpl::getImpl(record)->baseName().wideChars(),
+                  m_records[1].ids.length());
+  return numbered;
+}
+
+void OdDwgR12FileWriter::writeRecordHead(int table, OdR12DwgFiler& filer,
+                                         OdDbSymbolTableRecord* record) {
   const OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(record);
   OdUInt8 flags = impl->getFlags();
   // A block's flag 0x02 says what the block holds: whether an attribute definition is among its
@@ -228,7 +241,7 @@ void OdDwgR12FileWriter::writeRecordHead(OdR12DwgFiler& filer, OdDbSymbolTableRe
     flags = OdUInt8((flags & ~kAttributeDefinitionsFlag) |
                     (holdsAttributeDefinitions(block) ? kAttributeDefinitionsFlag : 0));
   filer.writeUInt8(flags);
-  writeFixedString(filer, record->getName(), 32, record->objectId());
+  writeFixedString(filer, writtenName(table, record), 32, record->objectId());
   filer.writeInt16(OdInt16(findRecordIndex(1, impl->m_xrefBlockId)));
 }
 
@@ -263,7 +276,7 @@ void OdDwgR12FileWriter::prepareTableRecords(OdR12DwgFiler& filer) {
         continue;
       // The rest of the record, its CRC included, zero until the table area is written.
       oddwgPutZeros(records, start + size - records->tell());
-      registerTableRecord(table, record->objectId(), record->getName());
+      registerTableRecord(table, record->objectId(), writtenName(table, record));
     }
   }
 }
@@ -271,7 +284,7 @@ void OdDwgR12FileWriter::prepareTableRecords(OdR12DwgFiler& filer) {
 void OdDwgR12FileWriter::writeTableRecord(int table, OdR12DwgFiler& filer,
                                           OdDbSymbolTableRecord* record) {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
-  writeRecordHead(filer, record);
+  writeRecordHead(table, filer, record);
   switch (table) {
   case 1:
     // The address of the BLOCK record, patched once the blocks section is written.
@@ -393,13 +406,12 @@ void OdDwgR12FileWriter::writeTableRecord(int table, OdR12DwgFiler& filer,
   }
   case 10: {
     const auto* header = static_cast<OdDbVXTableRecord*>(record);
+    // The address of the viewport's VIEWPORT record once it is written; -1 while it is not, as
+    // for no viewport: a viewport R12 cannot carry (a proxy) is not written.
     const OdDbObjectId viewportId = header->viewportId();
-    if (viewportId.isNull() || viewportId.isErased()) {
-      filer.writeInt32(-1);
-    } else {
+    if (!viewportId.isNull() && !viewportId.isErased())
       m_viewportPatches.emplace_back(viewportId, filer.tell());
-      filer.writeInt32(0);
-    }
+    filer.writeInt32(-1);
     // The position of the next record in the VX table.
     OdInt16 next = 0;
     const OdDbObjectId nextId = header->nextRecordId();

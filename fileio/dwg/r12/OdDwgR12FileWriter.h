@@ -72,6 +72,9 @@ public:
   // The VX record of the viewport gets the address of its VIEWPORT record.
   void patchViewportAddress(const OdDbObjectId& viewportId, OdUInt64 position);
   bool isLayoutBlock(const OdDbObjectId& blockId) const;
+  // Whether the file holds the object of the handle under that handle: an entity of a kind R12
+  // records, in a block whose entities are written (true for the null handle).
+  bool writesWithHandle(const OdDbHandle& handle) const;
 
   // The writer's stream positions as 32-bit R12 addresses: OdError 145 beyond 31 bits.
   OdInt32 addressOf(OdUInt64 position) const;
@@ -93,7 +96,9 @@ public:
 
 private:
   void writeTableRecord(int table, OdR12DwgFiler& filer, OdDbSymbolTableRecord* record);
-  void writeRecordHead(OdR12DwgFiler& filer, OdDbSymbolTableRecord* record);
+  void writeRecordHead(int table, OdR12DwgFiler& filer, OdDbSymbolTableRecord* record);
+  // The record's name as written: a "*" block numbered by its index among the written blocks.
+  OdString writtenName(int table, OdDbSymbolTableRecord* record) const;
   OdStreamWithCrc16* crcStream() const;
 
   OdSmartPtr<OdMemoryStream> m_pRecords;

@@ -198,13 +198,9 @@ TEST(R12DwgCorpus, DxfDrawingsSaveAsR12) {
     audit.setFixMode(true);
     const OdDbDatabasePtr recovered =
         scope.host().recoverDrawingStream(memoryStream(bytes).get(), &audit);
-    // The audit finds nothing but attribute definitions in model space, whose block an R12 load
-    // leaves unflagged.
-    for (const RecordingAuditInfo::Report& report : audit.m_reports) {
-      const std::string what = odTestPrintable(report.what);
-      if (what.find("hasAttributeDefinitions flag is false") == std::string::npos)
-        ADD_FAILURE() << odTestPrintable(report.where) << " " << what;
-    }
+    // The audit finds nothing.
+    for (const RecordingAuditInfo::Report& report : audit.m_reports)
+      ADD_FAILURE() << odTestPrintable(report.where) << " " << odTestPrintable(report.what);
     OdDbDatabasePtr back;
     try {
       back = scope.host().readDrawingStream(memoryStream(bytes).get());

@@ -175,6 +175,7 @@ TEST(DwgR12Loader, EntityListsFollowTheirRules) {
   append(list, file.entity(1 | 0x80));
   append(list, file.entity(15));
   append(list, file.entity(1, {}, 0, 1));
+  append(list, file.entity(15, {}, 0, 1));
   // Stray records outside an INSERT or POLYLINE go nowhere.
   append(list, file.entity(16));
   append(list, file.entity(20));
@@ -185,7 +186,8 @@ TEST(DwgR12Loader, EntityListsFollowTheirRules) {
   EXPECT_EQ(entityClasses(db->getModelSpaceId()),
             (std::vector<std::string>{"AcDbLine", "AcDb2dPolyline", "AcDbBlockReference",
                                       "AcDbAttributeDefinition"}));
-  EXPECT_EQ(entityClasses(db->getPaperSpaceId()), (std::vector<std::string>{"AcDbLine"}));
+  EXPECT_EQ(entityClasses(db->getPaperSpaceId()),
+            (std::vector<std::string>{"AcDbLine", "AcDbAttributeDefinition"}));
   // The line keeps the handle of its record and its layer.
   const OdDbEntityPtr line =
       OdDbEntity::cast(db->getObjectIdByHandle(OdDbHandle(0x400)).openObjectOrNull());
@@ -216,8 +218,10 @@ TEST(DwgR12Loader, EntityListsFollowTheirRules) {
   for (OdDbObjectIteratorPtr a = insert->attributeIterator(); !a->done(); a->step())
     ++attributes;
   EXPECT_EQ(attributes, 1);
-  // An attribute definition in a space does not flag the space's block.
-  EXPECT_FALSE(modelSpace->hasAttributeDefinitions());
+  // Model space is flagged by its attribute definition; paper space, a layout block, is not.
+  EXPECT_TRUE(modelSpace->hasAttributeDefinitions());
+  EXPECT_FALSE(OdDbBlockTableRecord::cast(db->getPaperSpaceId().openObjectOrNull())
+                   ->hasAttributeDefinitions());
 }
 
 // A VIEWPORT names the viewport entity header record it belongs to.

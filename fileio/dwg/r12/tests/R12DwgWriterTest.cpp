@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -478,6 +479,98 @@ TEST(R12Entities, ExternalBlocksAndMissingLayers) {
   }
 }
 
+// An anonymous block's name carries the place it is written at, as a reader numbers it: an
+// erased block between two others leaves no gap, and the drawing read back saves to the same
+// bytes.
+TEST(R12DwgTables, AnonymousBlocksNumberedByWrittenPlace) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  OdDbObjectId blockIds[3];
+  for (OdDbObjectId& blockId : blockIds) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    blockId = addRecord(database->getBlockTableId(), block, OdString(u"*U"));
+    const OdDbLinePtr line = OdDbLine::createObject();
+    block->appendEntity(line);
+  }
+  blockIds[1].openObjectOrThrow(OdDb::kForWrite)->erase();
+
+  const Bytes file = savedDrawing(database, OdDb::kAC1009);
+  const std::size_t records = getLong(file, kDescriptorAt[1] + 6);
+  int anonymous = 0;
+  for (OdUInt32 i = 0; i < getShort(file, kDescriptorAt[1] + 2); ++i) {
+    const std::string name(
+        reinterpret_cast<const char*>(file.data() + records + i * kRecordSize[1] + 1));
+    if (name.rfind("*U", 0) == 0) {
+      ++anonymous;
+      EXPECT_EQ(name, "*U" + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(anonymous, 2);
+
+  const Bytes again = savedDrawing(reread(scope, file), OdDb::kAC1009);
+  ASSERT_EQ(again.size(), file.size());
+  for (std::size_t i = kEntitiesSectionAt; i < file.size(); ++i)
+    ASSERT_EQ(file[i], again[i]) << "at " << std::hex << i;
+}
+
+// A 1005 handle keeps an entity the file holds; a handle of a table record (R12 records have
+// none), of an entity of an external reference's block or of no object is written null, so the
+// read drawing has no handle pointing elsewhere and its audit finds nothing.
+TEST(R12Entities, XDataHandlesOfObjectsTheFileHolds) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::createObject();
+  addRecord(database->getBlockTableId(), xref, OdString(u"XREF"));
+  const OdDbLinePtr inXref = OdDbLine::createObject();
+  xref->appendEntity(inXref);
+  xref->setPathName(OdString(u"elsewhere.dwg"));
+  OdDbBlockTableRecordImpl::getImpl(xref)->m_flags |= OdDbBlockTableRecordImpl::kXref;
+  xref->downgradeToRead();
+
+  const OdDbBlockTableRecordPtr space = modelSpace(database);
+  const OdDbLinePtr target = OdDbLine::createObject();
+  const OdDbObjectId targetId = space->appendEntity(target);
+  const OdDbLinePtr holder = OdDbLine::createObject();
+  const OdDbObjectId holderId = space->appendEntity(holder);
+  database->newRegApp(OdString(u"APP1"));
+  const OdDbHandle handles[] = {targetId.getHandle(), database->getLayerZeroId().getHandle(),
+                                inXref->objectId().getHandle(), OdDbHandle(0x7FFF0)};
+  OdResBufPtr xdata = OdResBuf::newRbFromOdString(1001, OdString(u"APP1"));
+  OdResBufPtr tail = xdata;
+  for (const OdDbHandle& handle : handles) {
+    const OdResBufPtr item = OdResBuf::newRb(1005);
+    item->setHandle(handle);
+    tail = tail->setNext(item);
+  }
+  holder->setXData(xdata);
+  holder->downgradeToRead();
+  space->downgradeToRead();
+  inXref->downgradeToRead();
+  target->downgradeToRead();
+
+  const Bytes file = savedDrawing(database, OdDb::kAC1009);
+  recover_test::Recovered recovered;
+  recover_test::recoverInto(recovered, scope.host(), file);
+  ASSERT_EQ(recovered.error, eOk);
+  for (const std::string& line : recovered.log.m_lines)
+    EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
+
+  const OdDbDatabasePtr back = reread(scope, file);
+  const OdDbEntityPtr read =
+      OdDbEntity::cast(back->getObjectIdByHandle(holderId.getHandle()).openObjectOrNull());
+  ASSERT_FALSE(read.isNull());
+  std::vector<std::string> readHandles;
+  for (OdResBufPtr item = read->getXData(); !item.isNull(); item = item->next()) {
+    if (item->groupCode() == 1005)
+      readHandles.push_back(odTestPrintable(item->getHandle().toHexString()));
+  }
+  EXPECT_EQ(readHandles, (std::vector<std::string>{
+                             odTestPrintable(targetId.getHandle().toHexString()), "0", "0", "0"}));
+  // The drawing keeps its own handles.
+  EXPECT_EQ(OdUInt64(holder->getXData()->next()->next()->getHandle()),
+            OdUInt64(database->getLayerZeroId().getHandle()));
+}
+
 // --- the corpus ---
 
 // Entities of the kinds the R12 conversion leaves as they are.
@@ -535,27 +628,69 @@ std::map<OdUInt64, EntityFacts> entityFacts(OdDbDatabase* database, bool keptOnl
   return facts;
 }
 
+// The offsets where two written files differ, but for the update time and the header's CRC.
+std::vector<std::size_t> differing(const Bytes& first, const Bytes& second) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < std::min(first.size(), second.size()); ++i) {
+    if (first[i] != second[i] && !(i >= 0x327 && i < 0x32F) && i != kHeaderCrcAt &&
+        i != kHeaderCrcAt + 1)
+      offsets.push_back(i);
+  }
+  return offsets;
+}
+
+// The first few of them as text ("" when the files are equal), sizes included.
+std::string differingOffsets(const Bytes& first, const Bytes& second) {
+  std::ostringstream text;
+  if (first.size() != second.size())
+    text << "sizes " << first.size() << " " << second.size() << " ";
+  const std::vector<std::size_t> offsets = differing(first, second);
+  for (std::size_t i = 0; i < std::min<std::size_t>(offsets.size(), 4); ++i)
+    text << std::hex << offsets[i] << " ";
+  return text.str();
+}
+
+// Each VX record holds -1 or the address of a VIEWPORT record.
+bool vxAddressesHold(const Bytes& file) {
+  const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
+  for (OdUInt16 i = 0; i < getShort(file, kDescriptorAt[10] + 2); ++i) {
+    const OdUInt32 address = getLong(file, records + i * kRecordSize[10] + 35);
+    if (address != 0xFFFFFFFFu && (address >= file.size() || file[address] != 24))
+      return false;
+  }
+  return true;
+}
+
 // Drawings saved as R12 read back cleanly through both the reader and the recover, keep their
 // entities with layer, linetype and colour and their table record names; an R12 drawing saved
 // again gives the same bytes but the update time.
 TEST(R12DwgCorpus, RoundTrip) {
+  // What a second save of the drawing read from the first file gives.
+  enum class Again {
+    kSameBytes,
+    // The drawing lacks the "Standard" dimension style that an R12 load completes: the second
+    // file holds it too, and a third save gives the second's bytes.
+    kGainsStandardDimensionStyle,
+    // The paper-space viewports load as proxies, which R12 cannot carry: their VX records, read
+    // without their viewports, take other names and links. Nothing else differs.
+    kVxRecordsDiffer,
+  };
   struct Case {
     const char* path;
     bool r12;
-    bool sameBytes;
+    Again again;
   };
-  // The anonymous blocks of ACEB10 ("*D5", "*D7" ...) are numbered by their table position
-  // when they are read, so its second save renames them; R2000 drawings gain the paper-space
-  // viewport that a load of an R12 file makes.
   for (const Case& row :
-       {Case{"libredwg/r11/entities-2d.dwg", true, true},
-        Case{"libredwg/r10/entities.dwg", true, true},
-        Case{"libredwg/r10/tmp_line.dwg", true, true}, Case{"libredwg/r9/entities.dwg", true, true},
-        Case{"libredwg/r2.6/entities.dwg", true, true}, Case{"libredwg/r2.6/dim.dwg", true, true},
-        Case{"libredwg/r11/ACEB10.dwg", true, false},
-        Case{"libredwg/example_2000.dwg", false, false},
-        Case{"libredwg/sample_2000.dwg", false, false},
-        Case{"acadsharp/sample_AC1015.dwg", false, false}}) {
+       {Case{"libredwg/r11/entities-2d.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r10/entities.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r10/tmp_line.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r9/entities.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r2.6/entities.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r2.6/dim.dwg", true, Again::kSameBytes},
+        Case{"libredwg/r11/ACEB10.dwg", true, Again::kSameBytes},
+        Case{"libredwg/example_2000.dwg", false, Again::kGainsStandardDimensionStyle},
+        Case{"libredwg/sample_2000.dwg", false, Again::kSameBytes},
+        Case{"acadsharp/sample_AC1015.dwg", false, Again::kVxRecordsDiffer}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
@@ -563,6 +698,7 @@ TEST(R12DwgCorpus, RoundTrip) {
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(row.path).get());
     const Bytes file = savedDrawing(source, OdDb::kAC1009);
     EXPECT_TRUE(entityCrcsHold(file));
+    EXPECT_TRUE(vxAddressesHold(file));
     // ACEB10's one paper-space viewport is the current one, with id number 1.
     if (std::string(row.path) == "libredwg/r11/ACEB10.dwg")
       EXPECT_EQ(getShort(file, 0x635), 1);
@@ -571,14 +707,9 @@ TEST(R12DwgCorpus, RoundTrip) {
     recover_test::recoverInto(recovered, scope.host(), file);
     EXPECT_EQ(recovered.error, eOk);
     EXPECT_TRUE(recovered.log.findings().empty()) << recovered.log.findings().front();
-    // Nor does the audit of the recovered drawing find anything but what the drawing brings:
-    // extended-data handles of objects R12 does not hold, and attribute definitions in model
-    // space, whose block an R12 load leaves unflagged.
-    for (const std::string& line : recovered.log.m_lines) {
-      if (line.find("XData handle") == std::string::npos &&
-          line.find("hasAttributeDefinitions flag is false") == std::string::npos)
-        EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
-    }
+    // Nor does the audit of the recovered drawing find anything.
+    for (const std::string& line : recovered.log.m_lines)
+      EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
     const OdDbDatabasePtr back = reread(scope, file);
 
     const auto sourceFacts = entityFacts(source, !row.r12);
@@ -611,15 +742,26 @@ TEST(R12DwgCorpus, RoundTrip) {
       EXPECT_EQ(missing, "");
     }
 
-    if (!row.sameBytes)
-      continue;
     const Bytes again = savedDrawing(back, OdDb::kAC1009);
-    ASSERT_EQ(again.size(), file.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < file.size(); ++i) {
-      if (file[i] != again[i] && !(i >= 0x327 && i < 0x32F) && i != kHeaderCrcAt &&
-          i != kHeaderCrcAt + 1 && differing++ == 0)
-        ADD_FAILURE() << "first difference at " << std::hex << i;
+    switch (row.again) {
+    case Again::kSameBytes:
+      EXPECT_EQ(differingOffsets(file, again), "");
+      break;
+    case Again::kGainsStandardDimensionStyle: {
+      EXPECT_EQ(getShort(again, kDescriptorAt[9] + 2), getShort(file, kDescriptorAt[9] + 2) + 1);
+      EXPECT_EQ(again.size(), file.size() + kRecordSize[9]);
+      EXPECT_TRUE(recordNames(back->getDimStyleTableId()).count("STANDARD"));
+      EXPECT_EQ(differingOffsets(again, savedDrawing(reread(scope, again), OdDb::kAC1009)), "");
+      break;
+    }
+    case Again::kVxRecordsDiffer: {
+      ASSERT_EQ(again.size(), file.size());
+      const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
+      const std::size_t end = records + getShort(file, kDescriptorAt[10] + 2) * kRecordSize[10];
+      for (const std::size_t at : differing(file, again))
+        EXPECT_TRUE(at >= records && at < end) << std::hex << at;
+      break;
+    }
     }
   }
 }
