@@ -7,6 +7,7 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
 #include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/ds/OdDsObjects.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
 #include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
@@ -51,6 +52,9 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
+    {&OdDs::Object::rxInit, &OdDs::Object::rxUninit},
+    {&OdDs::Record::rxInit, &OdDs::Record::rxUninit},
+    {&OdDs::Schema::rxInit, &OdDs::Schema::rxUninit},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
