@@ -18,6 +18,7 @@
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dwg/writer/OdDwgR18FileWriter.h"
 #include "fileio/dwg/writer/OdDwgR21FileWriter.h"
+#include "fileio/dwg/writer/OdDwgR24FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -64,6 +65,8 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
     {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
     {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
+    {&OdDwgR24FileWriter::rxInit, &OdDwgR24FileWriter::rxUninit},
+    {&OdDwgR27FileWriter::rxInit, &OdDwgR27FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

@@ -1,5 +1,6 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -28,6 +29,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -187,6 +189,28 @@ private:
   OdDbDatabaseImpl* m_pImpl;
   OdDbUndoFilerPtr m_undo;
   OdInt32 m_suspension;
+};
+
+// The data storage as the save found it comes back when the save ends: the conversion for the
+// release and the writers may add solid-model data and rebuild the schemas, and the drawing's own
+// data (which solid-model entities have not taken yet) must stay as it was.
+class OdDbSaveDataStorageScope {
+public:
+  explicit OdDbSaveDataStorageScope(OdDbDatabaseImpl* dbImpl) : m_pImpl(dbImpl) {
+    if (const OdDbDataStorage* storage = dbImpl->dataStorageIfAny())
+      m_kept = *storage;
+  }
+  ~OdDbSaveDataStorageScope() {
+    // Made during the save when it did not exist before (nothing to allocate here).
+    if (m_pImpl->dataStorageIfAny())
+      std::swap(m_pImpl->dataStorage(), m_kept);
+  }
+  OdDbSaveDataStorageScope(const OdDbSaveDataStorageScope&) = delete;
+  OdDbSaveDataStorageScope& operator=(const OdDbSaveDataStorageScope&) = delete;
+
+private:
+  OdDbDatabaseImpl* m_pImpl;
+  OdDbDataStorage m_kept;
 };
 
 // The DWG writer of each release it writes.
@@ -486,6 +510,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   database->finishLoading();
   dbImpl->m_header.m_TDUUPDATE = OdJulianDateTime(OdJulianDateTime::kInitUniversalTime);
   const OdDbSaveUndoScope undoScope(dbImpl);
+  const OdDbSaveDataStorageScope storageScope(dbImpl);
 
   // The conversion marks each object it converts with the bit a load leaves on every object it
   // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
