@@ -495,11 +495,19 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
 }
 
 void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::SaveType saveType,
-                         OdDb::DwgVersion version, bool saveThumbnail, int) {
+                         OdDb::DwgVersion version, bool saveThumbnail, int dxfPrecision) {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
   const bool thumbnail =
       saveThumbnail && (saveType == OdDb::kDwg ? version > OdDb::kAC1009 : version > OdDb::kAC1014);
   OdDbPreviewData* preview = thumbnail ? dbImpl->buildPreviewImage() : nullptr;
+  // Releases before 2013 carry a bitmap: a PNG-only preview is converted in a copy, so that the
+  // drawing keeps its own preview whatever the conversion gives.
+  OdDbPreviewData converted;
+  if (preview && version < OdDb::kAC1027 && !preview->m_png.isEmpty() && preview->m_bmp.isEmpty()) {
+    converted = *preview;
+    if (converted.convertPngToBitmap())
+      preview = &converted;
+  }
   if (!stream)
     throw OdError(eInvalidInput);
   if (saveType != OdDb::kDwg && saveType != OdDb::kDxf && saveType != OdDb::kDxb)
@@ -530,6 +538,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     } else {
       // The DXF writer comes with the DXF library.
       writer = createByClassName(u"OdDbDxfWriter");
+      writer->setDxfFormat(saveType == OdDb::kDxb, dxfPrecision);
       if (saveType == OdDb::kDxb) {
         static constexpr OdUInt8 kTail[] = {0x0D, 0x0A, 0x1A, 0x00};
         stream->putBytes(kBinaryDxfSentinel, kSentinelLength);

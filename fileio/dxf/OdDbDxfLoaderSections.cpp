@@ -16,6 +16,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbProxy.h"
+#include "fileio/dwg/ds/OdDsObjects.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -419,4 +420,52 @@ void OdDbDxfLoaderImpl::readThumbnailSection(OdBinaryData& bytes) {
     dxf->readBinaryChunk(chunk);
     bytes.append(chunk);
   }
+}
+
+void OdDbDxfLoaderImpl::readAcDsDataSection() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  for (const int expected : {70, 71}) {
+    if (dxf->nextItem() != expected)
+      throw OdError(eInvalidGroupCode);
+    dxf->readInt16();
+  }
+  for (;;) {
+    if (dxf->nextItem() != 0)
+      throw OdError(eInvalidGroupCode);
+    OdString record = dxf->readStringValue();
+    record.convertToUpper();
+    if (record == u"ENDSEC")
+      return;
+    dxf->pushBackItem();
+    const OdRxObjectPtr object = loadAcDsObject(0);
+    skipToNextRecord();
+    OdDs::Object::cast(object.get())->applyToDatabase();
+    updateProgress();
+  }
+}
+
+OdRxObjectPtr OdDbDxfLoaderImpl::loadAcDsObject(OdUInt64 offset) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  if (offset != 0)
+    dxf->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+  if (dxf->nextItem() != 0)
+    throw OdError(eInvalidGroupCode);
+  const OdString name = dxf->readStringValue();
+  const auto item = std::find_if(
+      m_dataStorageItems.begin(), m_dataStorageItems.end(),
+      [&name](const DXFClassItem& entry) { return entry.name.compareIgnoringCase(name) == 0; });
+  if (item == m_dataStorageItems.end())
+    throw OdError(eInvalidGroupCode);
+  const OdDs::ObjectPtr object =
+      OdDs::Object::castChecked(item->objectClass->createInstance().get());
+  if (object.isNull())
+    throw OdError(eNotInitializedYet);
+  object->setDatabase(database());
+  try {
+    object->readDxf(dxf);
+  } catch (const OdError&) {
+    if (!getAuditInfo())
+      throw;
+  }
+  return object;
 }

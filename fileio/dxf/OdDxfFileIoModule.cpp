@@ -3,6 +3,7 @@
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
+#include "fileio/dxf/OdDbDxfWriter.h"
 
 const OdChar* const OdDxfFileIoModule::kModuleName = u"DxfFileIo";
 
@@ -19,6 +20,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDbCommonDxfFilerImpl::rxInit, &OdDbCommonDxfFilerImpl::rxUninit},
     {&OdDbAsciiDxfFilerImpl::rxInit, &OdDbAsciiDxfFilerImpl::rxUninit},
     {&registerLoader, &OdDbDxfLoader::rxUninit},
+    {&OdDbDxfWriter::rxInit, &OdDbDxfWriter::rxUninit},
 };
 
 } // namespace

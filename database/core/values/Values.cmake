@@ -36,6 +36,7 @@ list(APPEND DBCORE_SOURCES
   values/OdDbFiler.cpp
   values/OdDbDxfLoader.cpp
   values/OdDbFilerUtils.cpp
+  values/OdDbPreviewData.cpp
   values/OdDwgStream.cpp
   values/OdMeasurementIo.cpp
   values/OdResBuf.cpp

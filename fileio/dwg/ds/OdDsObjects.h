@@ -122,6 +122,7 @@ public:
 private:
   OdDbDatabase* m_pDatabase = nullptr;
 };
+using ObjectPtr = OdSmartPtr<Object>;
 
 class Schema : public Object {
   OD_RX_DECLARE_CLASS(Schema);
