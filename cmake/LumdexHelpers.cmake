@@ -221,9 +221,9 @@ function(lumdex_add_benchmarks name)
   lumdex_apply_program_flags(${target})
 endfunction()
 
-# Stops the configuration when an engine library (every Lumdex library but the stand-ins on Qt and
-# FreeImage, the display devices and the application's) links Qt, FreeImage or those stand-ins,
-# directly or through another library.
+# Stops the configuration when an engine library (every Lumdex library but the stand-ins on Qt,
+# FreeImage and curl, the display devices and the application's) links Qt, FreeImage, curl or those
+# stand-ins, directly or through another library.
 function(lumdex_check_engine_links)
   set(pending "${LUMDEX_SOURCE_ROOT}")
   set(libraries)
@@ -234,7 +234,7 @@ function(lumdex_check_engine_links)
     list(APPEND pending ${subdirectories})
     file(RELATIVE_PATH relative "${LUMDEX_SOURCE_ROOT}" "${directory}")
     if(relative MATCHES
-       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|platform/mfc|graphics/devices|modules|app)(/|$)")
+       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|platform/winspool|platform/winhttp|platform/mfc|graphics/devices|modules|app)(/|$)")
       continue()
     endif()
     foreach(target IN LISTS targets)
@@ -254,8 +254,11 @@ function(lumdex_check_engine_links)
         continue()
       endif()
       list(APPEND seen ${item})
-      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user|user_widgets|gdiplus|shell|mfc)$")
+      if(item MATCHES "^Qt6?::|^(Lumdex::|lumdex_)(gdi|user|user_widgets|gdiplus|shell|winspool|mfc)$")
         message(FATAL_ERROR "${library} links ${item}: engine libraries link no Qt")
+      endif()
+      if(item MATCHES "^CURL::|curl|^(Lumdex::|lumdex_)winhttp$")
+        message(FATAL_ERROR "${library} links ${item}: engine libraries link no curl")
       endif()
       if(item MATCHES "^FreeImage::|freeimage")
         message(FATAL_ERROR "${library} links ${item}: engine libraries link no FreeImage")

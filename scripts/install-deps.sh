@@ -29,13 +29,18 @@ packages=(
   libsisl-dev
   qt6-base-dev
   qt6-base-dev-tools
+  qt6-pdf-dev
   qt6-translations-l10n
   xvfb
   xauth
   imagemagick
   xdotool
+  poppler-utils
   libuemf-dev
   libfreeimage-dev
+  zlib1g-dev
+  libcurl4-openssl-dev
+  libssl-dev
   xdg-utils
 )
 

@@ -118,6 +118,7 @@
 #include "database/core/values/OdDbWildcardMatch.h"
 #include "database/core/values/OdDbXrecordIterator.h"
 #include "database/core/values/OdDwgStream.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "database/core/values/OdMeasurementIo.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdStringBuf.h"

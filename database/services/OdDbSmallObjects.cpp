@@ -7,3 +7,8 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbGroup, OdDbObject, OdDbGroupImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbPlaceHolder, OdDbObject, OdDbPlaceHolderImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLongTransaction, OdDbObject, OdDbLongTransactionImpl)
 OD_DB_DEFINE_CLASS(OdDbIdBuffer, OdDbObject, .dwgVersion = 19, .className = u"AcDbIdBuffer")
+
+OdBinaryData OdDbVbaProject::getVbaProjectData() const {
+  requireOpenForRead();
+  return static_cast<const OdDbVbaProjectImpl*>(m_pImpl)->m_data;
+}

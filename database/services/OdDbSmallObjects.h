@@ -4,8 +4,24 @@
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
+#include "database/core/values/OdBinaryData.h"
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbVbaProject, OdDbObject)
+// The drawing's macro project, the "VBAProject" entry of the "ACAD_VBA" dictionary: one opaque
+// byte block. Its files are not read yet: files load it as a proxy.
+class OdDbVbaProject : public OdDbObject {
+  OD_DB_DECLARE_CLASS(OdDbVbaProject)
+  OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
+
+public:
+  // The project's bytes (shared), through the read gate.
+  OdBinaryData getVbaProjectData() const;
+
+protected:
+  explicit OdDbVbaProject(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+};
+using OdDbVbaProjectPtr = OdSmartPtr<OdDbVbaProject>;
+
 // A named, ordered set of entities ("GROUP"), kept as an entry of a dictionary whose key is its
 // name ("*A…" for anonymous groups). The group is a persistent reactor of each member.
 class OdDbGroup : public OdDbObject {

@@ -23,6 +23,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "geometry/curves/OdGeLine3d.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -218,9 +219,9 @@ OdInt32 paperViewportNumber(OdDbDatabase* database) {
   const OdDbLayoutPtr layout = openLayout(database->getActiveLayoutId());
   const OdDbObjectId activeId = layout->findActiveViewportId();
   OdInt32 number = 1;
-  for (OdDbLayoutViewportIterator it = layout->viewportIterator(); !it.done();
-       it.step(), ++number) {
-    if (it.objectId() == activeId)
+  for (OdDbObjectIteratorPtr it = layout->newViewportIterator(); !it->done();
+       it->step(), ++number) {
+    if (it->objectId() == activeId)
       return number;
   }
   return 1;
@@ -230,10 +231,10 @@ OdInt32 paperViewportNumber(OdDbDatabase* database) {
 // layout has no viewport of that number.
 void setPaperViewportNumber(OdDbLayout* layout, OdInt16 number) {
   OdInt32 at = 1;
-  for (OdDbLayoutViewportIterator it = layout->viewportIterator(); !it.done(); it.step(), ++at) {
+  for (OdDbObjectIteratorPtr it = layout->newViewportIterator(); !it->done(); it->step(), ++at) {
     if (at == number) {
       layout->upgradeToWrite();
-      layout->setActiveViewportId(it.objectId());
+      layout->setActiveViewport(it->objectId());
       return;
     }
   }
@@ -718,7 +719,8 @@ void applyPERSPECTIVE(OdDbDatabase* database, const OdResBuf* value) {
   const OdDbObjectPtr viewport = currentViewport(database);
   if (database->getTILEMODE() == 0) {
     const OdDbLayoutPtr layout = openLayout(database->getActiveLayoutId());
-    if (layout->viewportIterator().objectId() == viewport->objectId())
+    const OdDbObjectIteratorPtr first = layout->newViewportIterator();
+    if (!first->done() && first->objectId() == viewport->objectId())
       return;
   }
   viewport->upgradeToWrite();

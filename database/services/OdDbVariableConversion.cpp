@@ -34,6 +34,7 @@
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdStandardNames.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -582,31 +583,59 @@ void oddbLoadHeaderVariables(OdDbDatabase* database) {
     database->setTEXTSIZE(style->lastHeightUsed());
 }
 
-void oddbRepairLayouts(OdDbDatabase* database) {
+void oddbSyncLayouts(OdDbDatabase* database) {
   const OdDbDictionaryPtr layouts =
       OdDbDictionary::castChecked(database->getLayoutDictionaryId(/*createIfNotFound=*/true)
                                       .openObjectOrThrow(OdDb::kForWrite));
-  std::vector<OdDbObjectId> orphans;
-  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictCollated);
-       !it->atEnd(); it->advance()) {
-    const OdDbLayoutPtr layout = OdDbLayout::cast(it->entryId().openObjectOrNull());
-    if (!layout.isNull() && layout->getBlockTableRecordId().openObjectOrNull().isNull())
-      orphans.push_back(it->entryId());
-  }
-  for (const OdDbObjectId& layoutId : orphans) {
-    layouts->removeEntryById(layoutId);
-    oddbEraseObjectById(layoutId);
-  }
-  const auto hasLayout = [&](const OdDbObjectId& blockId) {
-    const OdDbObjectId layoutId = oddbLayoutIdOfBlock(blockId);
-    return !layoutId.isNull() && layouts->hasEntryWithId(layoutId);
-  };
+  std::vector<OdDbObjectId> entries;
+  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictSorted);
+       !it->atEnd(); it->advance())
+    entries.push_back(it->entryId());
   const OdDbObjectId modelSpaceId = database->getModelSpaceId();
-  if (!modelSpaceId.openObjectOrNull().isNull() && !hasLayout(modelSpaceId))
-    oddbCreateModelLayout(database, modelSpaceId);
   const OdDbObjectId paperSpaceId = database->getPaperSpaceId();
-  if (!paperSpaceId.openObjectOrNull().isNull() && !hasLayout(paperSpaceId))
-    oddbCreatePaperLayout(database, paperSpaceId, 1);
+  const bool fromDxf = database->readFlag() == 1;
+  bool hasModel = false;
+  bool hasPaper = false;
+  std::vector<OdDbLayoutPtr> met;
+  for (const OdDbObjectId& entryId : entries) {
+    const OdDbObjectPtr object = entryId.openObjectOrNull(OdDb::kForWrite);
+    const OdDbLayoutPtr layout = OdDbLayout::cast(object.get());
+    if (layout.isNull()) {
+      layouts->removeEntryById(entryId);
+      continue;
+    }
+    const OdDbObjectId blockId = layout->getBlockTableRecordId();
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
+    if (block.isNull()) {
+      layout->erase();
+      continue;
+    }
+    hasModel |= blockId == modelSpaceId;
+    hasPaper |= blockId == paperSpaceId;
+    if (block->getLayoutId() != entryId)
+      block->setLayoutId(entryId);
+    if (fromDxf)
+      oddbRebuildViewportListsFromEntities(layout);
+    met.push_back(layout);
+  }
+  if (!hasModel && !modelSpaceId.openObjectOrNull().isNull())
+    met.push_back(OdDbLayout::cast(oddbCreateModelLayout(database, modelSpaceId).get()));
+  if (!hasPaper && !paperSpaceId.openObjectOrNull().isNull()) {
+    const OdDbLayoutPtr paper =
+        OdDbLayout::cast(oddbCreatePaperLayout(database, paperSpaceId, 1).get());
+    if (fromDxf)
+      oddbRebuildViewportListsFromEntities(paper);
+    else if (database->originalFileVersion() <= OdDb::kAC1015)
+      oddbRebuildViewportListsFromVxTable(paper, database);
+    met.push_back(paper);
+  }
+  std::stable_sort(met.begin(), met.end(), [](const OdDbLayoutPtr& a, const OdDbLayoutPtr& b) {
+    return a->getTabOrder() < b->getTabOrder();
+  });
+  OdInt32 tabOrder = 0;
+  for (const OdDbLayoutPtr& layout : met)
+    layout->storeTabOrder(tabOrder++);
 }
 
 void oddbLinkLayoutsToBlocks(OdDbDatabase* database) {
@@ -719,7 +748,7 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
     oddbReadHeaderRoundTrip(database);
   if (fileVersion <= OdDb::kAC1015)
     oddbLoadHeaderVariablesPre2004(database, format);
-  oddbRepairLayouts(database);
+  oddbSyncLayouts(database);
   if (fileVersion < OdDb::kAC1012) {
     impl->m_DIMDEC = impl->m_header.m_LUPREC;
     impl->m_DIMTDEC = impl->m_header.m_LUPREC;

@@ -59,9 +59,13 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
                                 OdDb::DwgVersion version);
 void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
                               OdDb::DwgVersion fileVersion);
-// After a read: layouts whose block record is gone are erased, and missing model-space and
-// paper-space layouts made again (the layout dictionary is made when missing).
-void oddbRepairLayouts(OdDbDatabase* database);
+// The check of the layouts after a drawing was read. The layout dictionary (made when missing) is
+// walked in name order: an entry that is no layout is removed, a layout whose block record does
+// not open is erased, the others bind their blocks to themselves (and rebuild their viewport
+// lists from the entities after a DXF read). Missing model and current paper layouts are made
+// (the paper layout's lists from the entities, or for a DWG of AC1015 or older from the VX table);
+// then the layouts, sorted by tab order (equal ones in the order met), are numbered 0, 1, 2 ...
+void oddbSyncLayouts(OdDbDatabase* database);
 // Every layout of the layout dictionary makes its block record point back to it (records that
 // do not open are passed over). Nothing without a layout dictionary.
 void oddbLinkLayoutsToBlocks(OdDbDatabase* database);

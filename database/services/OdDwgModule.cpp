@@ -42,7 +42,11 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
+#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbStyles.h"
+#include "database/entities/objects/OdDbSun.h"
+#include "database/entities/objects/OdDbViewport.h"
+#include "database/entities/objects/OdDbVisualStyle.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -202,6 +206,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
     {&OdDbField::registerClass, &OdDbField::unregisterClass},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
+    {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
+    {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
+    {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
+    {&OdDbLayoutPaperPE::rxInit, &OdDbLayoutPaperPE::rxUninit},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     // The view protocol extensions.
@@ -242,6 +250,7 @@ constexpr ClassRegistration kStartUp[] = {
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
+    {&oddbInstallViewportSunStep, &oddbRemoveViewportSunStep},
     // File reading: the controller base of the loaders and writers, and the proxies that stand
     // for objects of classes the engine lacks.
     {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
@@ -263,6 +272,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
+    &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
     &oddbUnregisterHatchPEClass,
@@ -293,6 +303,10 @@ constexpr void (*kShutDown[])() = {
     &oddbUnregisterViewRecordExtensions,
     &OdDbAbstractViewportData::rxUninit,
     &OdAbstractViewPE::rxUninit,
+    &OdDbLayoutPaperPE::rxUninit,
+    &OdDbSun::unregisterClass,
+    &OdDbRenderSettings::unregisterClass,
+    &OdDbVisualStyle::unregisterClass,
     &OdDbMaterial::unregisterClass,
     &OdDbField::unregisterClass,
     &OdDbMLeaderStyle::unregisterClass,

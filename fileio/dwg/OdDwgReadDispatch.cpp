@@ -466,7 +466,7 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
     dbImpl->m_version = OdDb::kCurrentVersion;
     dbImpl->m_maintenanceVersion = OdDb::kCurrentMaintRelease;
     if (hasHeader && !partial)
-      oddbRepairLayouts(database);
+      oddbSyncLayouts(database);
   }
   if (!partial && hasHeader) {
     database->recomposeData();

@@ -1,7 +1,6 @@
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
-#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "fileio/dxf/OdDxfRealFormat.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -27,10 +26,7 @@ OD_RX_DEFINE_CLASS(OdDbAsciiDxfFilerImpl, OdDbCommonDxfFilerImpl, nullptr)
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-// Releases from which text is UTF-8.
-constexpr OdInt32 kFirstUtf8Version = 26;
 constexpr OdUInt32 kBytesPerChunkLine = 127;
 
 bool isBlank(char c) {
@@ -97,58 +93,17 @@ void OdDbAsciiDxfFilerImpl::setPrecision(int precision) {
 // ---------------------------------------------------------------------------------------------
 // Position
 
-void OdDbAsciiDxfFilerImpl::syncBuffer() const {
-  if (m_bufferValid)
-    return;
-  OdStreamBuf* stream = controllerStream();
-  m_bufferStart = stream->tell();
-  m_streamLength = stream->length();
-  m_buffer.clear();
-  m_bufferPosition = 0;
-  m_bufferValid = true;
-}
-
 bool OdDbAsciiDxfFilerImpl::hasByte() {
-  syncBuffer();
-  if (m_bufferPosition < m_buffer.size())
-    return true;
-  m_bufferStart += m_buffer.size();
-  m_bufferPosition = 0;
-  m_buffer.clear();
-  if (m_bufferStart >= m_streamLength)
-    return false;
-  const std::size_t count =
-      static_cast<std::size_t>(std::min<OdUInt64>(kReadBlock, m_streamLength - m_bufferStart));
-  OdStreamBuf* stream = controllerStream();
-  stream->seek(static_cast<OdInt64>(m_bufferStart), OdSeek::kFromStart);
-  m_buffer.resize(count);
-  stream->getBytes(m_buffer.data(), static_cast<OdUInt32>(count));
-  return true;
+  return m_buffer.hasByte(controllerStream());
 }
 
 OdUInt64 OdDbAsciiDxfFilerImpl::tell() const {
-  if (!m_bufferValid)
-    return controllerStream()->tell();
-  return m_bufferStart + m_bufferPosition;
+  return m_buffer.tell(controllerStream());
 }
 
 void OdDbAsciiDxfFilerImpl::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
   m_pending = false;
-  OdStreamBuf* stream = controllerStream();
-  OdInt64 target = offset;
-  if (whence == OdDb::kSeekFromCurrent)
-    target += static_cast<OdInt64>(tell());
-  else if (whence == OdDb::kSeekFromEnd)
-    target += static_cast<OdInt64>(stream->length());
-  if (target < 0)
-    throw OdError(eInvalidInput);
-  const OdUInt64 position = static_cast<OdUInt64>(target);
-  if (m_bufferValid && position >= m_bufferStart && position <= m_bufferStart + m_buffer.size()) {
-    m_bufferPosition = static_cast<std::size_t>(position - m_bufferStart);
-    return;
-  }
-  m_bufferValid = false;
-  stream->seek(target, OdSeek::kFromStart);
+  m_buffer.seek(controllerStream(), offset, whence);
 }
 
 void OdDbAsciiDxfFilerImpl::restorePoint(OdUInt64& position, OdUInt64& line) {
@@ -169,21 +124,21 @@ void OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
     throw OdError(eUnexpectedEndOfFile);
   m_line.clear();
   while (hasByte()) {
-    const char* data = m_buffer.data() + m_bufferPosition;
-    const std::size_t scan =
-        std::min(m_buffer.size() - m_bufferPosition, maxLength - m_line.size());
+    const char* data = m_buffer.data();
+    const std::size_t scan = std::min(m_buffer.available(), maxLength - m_line.size());
     std::size_t length = 0;
     while (length < scan && data[length] != '\r' && data[length] != '\n')
       ++length;
     m_line.append(data, length);
-    m_bufferPosition += length;
+    m_buffer.advance(length);
     if (length < scan) {
       // CR LF and LF CR end one line; CR CR and LF LF two.
-      const char end = m_buffer[m_bufferPosition++];
+      const char end = *m_buffer.data();
+      m_buffer.advance(1);
       if (hasByte()) {
-        const char next = m_buffer[m_bufferPosition];
+        const char next = *m_buffer.data();
         if ((next == '\r' || next == '\n') && next != end)
-          ++m_bufferPosition;
+          m_buffer.advance(1);
       }
       return;
     }
@@ -247,66 +202,11 @@ void OdDbAsciiDxfFilerImpl::pushBackItem() {
   m_pending = true;
 }
 
-bool OdDbAsciiDxfFilerImpl::atEndOfObject() {
-  if (!m_pending)
-    readGroup();
-  return m_code == 0;
-}
-
-bool OdDbAsciiDxfFilerImpl::atSubclassDataEnd() {
-  if (!m_pending)
-    readGroup();
-  return m_code == 0 || m_code == 100 || m_code == 1001;
-}
-
-bool OdDbAsciiDxfFilerImpl::atExtendedData() {
-  if (!m_pending)
-    readGroup();
-  return m_code == 1001;
-}
-
-bool OdDbAsciiDxfFilerImpl::atSubclassData(const OdString& subClassName) {
-  if (!m_pending)
-    readGroup();
-  if (m_code != 100)
-    return false;
-  OdString text;
-  readString(text);
-  if (text != subClassName)
-    return false;
-  m_pending = false;
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading values
 
-OdInt32 OdDbAsciiDxfFilerImpl::textCodePage() const {
-  return oddbDrawingCodePage(database());
-}
-
 void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
-  const bool utf8 = dwgVersion() >= kFirstUtf8Version;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(m_line.data());
-  const std::size_t length = m_line.size();
-  bool plain = true;
-  for (std::size_t i = 0; i < length && plain; ++i)
-    plain = bytes[i] < 0x80 && (utf8 || bytes[i] != '\\') && bytes[i] != 0;
-  if (plain) {
-    m_wide.resize(length);
-    for (std::size_t i = 0; i < length; ++i)
-      m_wide[i] = static_cast<OdChar>(bytes[i]);
-  } else {
-    OdWideCharArray wide;
-    if (utf8)
-      odrxUtf8ToWide(m_line.data(), static_cast<OdInt32>(length), wide);
-    else
-      odrxNarrowToWide(static_cast<OdCodePageIndex>(textCodePage()), m_line.data(),
-                       static_cast<OdInt32>(length), wide);
-    // The converters append a terminator.
-    const std::size_t count = wide.isEmpty() ? 0 : wide.length() - 1;
-    m_wide.assign(wide.begin(), wide.begin() + count);
-  }
+  decodeText(m_line.data(), m_line.size(), m_wide);
   const std::size_t count = caretUnescape(m_wide.data(), m_wide.size());
   value = OdString(m_wide.data(), static_cast<int>(count));
 }
@@ -456,7 +356,7 @@ void OdDbAsciiDxfFilerImpl::readBinaryChunk(OdBinaryData& buffer) {
 
 void OdDbAsciiDxfFilerImpl::putText(const char* text, std::size_t length) {
   // Writing leaves the read buffer behind.
-  m_bufferValid = false;
+  m_buffer.invalidate();
   if (length)
     controllerStream()->putBytes(text, static_cast<OdUInt32>(length));
 }
@@ -691,16 +591,10 @@ const std::string& OdDbAsciiDxfFilerImpl::caretEscaped(const char* text, std::si
 }
 
 void OdDbAsciiDxfFilerImpl::writeString(int groupCode, const OdString& value) {
-  const bool utf8 = dwgVersion() >= kFirstUtf8Version;
-  const OdInt32 codePage = utf8 ? 0 : textCodePage();
   OdAnsiCharArray narrow;
-  if (utf8)
-    odrxWideToUtf8(value.wideChars(), value.length(), narrow);
-  else
-    odrxWideToNarrow(static_cast<OdCodePageIndex>(codePage), value.wideChars(), value.length(),
-                     narrow);
+  encodeText(value, narrow);
   const std::size_t length = narrow.isEmpty() ? 0 : narrow.length() - 1;
-  writeNarrowText(groupCode, narrow.begin(), length, codePage);
+  writeNarrowText(groupCode, narrow.begin(), length, textIsUtf8() ? 0 : textCodePage());
 }
 
 void OdDbAsciiDxfFilerImpl::writeNarrowText(int groupCode, const char* text, std::size_t length,
@@ -725,14 +619,14 @@ void OdDbAsciiDxfFilerImpl::writeNarrowText(int groupCode, const char* text, std
 }
 
 void OdDbAsciiDxfFilerImpl::writeNarrowString(int groupCode, const OdAnsiString& value) {
-  const OdInt32 codePage = dwgVersion() >= kFirstUtf8Version ? 0 : textCodePage();
+  const OdInt32 codePage = textIsUtf8() ? 0 : textCodePage();
   writeNarrowText(groupCode, value.chars(), static_cast<std::size_t>(value.length()), codePage);
 }
 
 void OdDbAsciiDxfFilerImpl::readNarrowString(OdAnsiString& value) {
   const bool sevenBit = std::all_of(m_line.begin(), m_line.end(),
                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (dwgVersion() < kFirstUtf8Version || sevenBit) {
+  if (!textIsUtf8() || sevenBit) {
     std::string bytes = m_line;
     bytes.resize(caretUnescape(bytes.data(), bytes.size()));
     value = OdAnsiString(bytes.c_str(), static_cast<int>(bytes.size()));

@@ -5,6 +5,7 @@
 // release 26 and UTF-8 from 26 on; control characters and the caret are caret-escaped.
 
 #include "fileio/dxf/OdDbCommonDxfFilerImpl.h"
+#include "fileio/dxf/OdDxfReadBuffer.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include <string>
@@ -37,10 +38,6 @@ public:
   // OdError 67, a stream that ends where a line must start OdError 46.
   int nextItem() override;
   void pushBackItem() override;
-  bool atEndOfObject() override;
-  bool atSubclassDataEnd() override;
-  bool atExtendedData() override;
-  bool atSubclassData(const OdString& subClassName) override;
   void dxfHookB() override {}
 
   // Values of the current group's line.
@@ -100,8 +97,6 @@ protected:
   int currentGroupCode() const override { return m_code; }
 
 private:
-  // Buffered reading.
-  void syncBuffer() const;
   bool hasByte();
   void readLine(std::size_t maxLength);
   void readGroup();
@@ -119,8 +114,6 @@ private:
   void putRealLine(double value, int precision);
   void putFullRealLine(double value);
   int effectivePrecision(int precision) const;
-  // The code page narrow text is converted with (the drawing's; the system's without one).
-  OdInt32 textCodePage() const;
   // Escapes control characters and carets of `text` into the scratch text, walking by
   // characters of `codePage` where trail bytes could look like either.
   const std::string& caretEscaped(const char* text, std::size_t length, OdInt32 codePage,
@@ -140,13 +133,7 @@ private:
   OdUInt64 m_groupStart = 0;
   OdUInt64 m_groupStartLine = 0;
 
-  // The read buffer: bytes [m_bufferStart, m_bufferStart + m_buffer.size()) of the stream, the
-  // next at m_bufferPosition. Invalid until first used and after a seek outside it.
-  mutable std::vector<char> m_buffer;
-  mutable OdUInt64 m_bufferStart = 0;
-  mutable std::size_t m_bufferPosition = 0;
-  mutable bool m_bufferValid = false;
-  mutable OdUInt64 m_streamLength = 0;
+  OdDxfReadBuffer m_buffer;
 };
 using OdDbAsciiDxfFilerImplPtr = OdSmartPtr<OdDbAsciiDxfFilerImpl>;
 

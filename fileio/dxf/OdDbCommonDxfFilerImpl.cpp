@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDbFilerUtils.h"
@@ -11,6 +12,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/text/OdString.h"
 
 OD_RX_DEFINE_CLASS(OdDbCommonDxfFilerImpl, OdDbDxfFiler, nullptr)
 
@@ -166,6 +168,32 @@ void OdDbCommonDxfFilerImpl::writeObjectId(int groupCode, const OdDbObjectId& va
                                                                          : OdDb::kSoftOwnershipRef);
 }
 
+int OdDbCommonDxfFilerImpl::peekGroupCode() {
+  const int code = nextItem();
+  pushBackItem();
+  return code;
+}
+
+bool OdDbCommonDxfFilerImpl::atEndOfObject() {
+  return peekGroupCode() == 0;
+}
+
+bool OdDbCommonDxfFilerImpl::atSubclassDataEnd() {
+  const int code = peekGroupCode();
+  return code == 0 || code == 100 || code == 1001;
+}
+
+bool OdDbCommonDxfFilerImpl::atExtendedData() {
+  return peekGroupCode() == 1001;
+}
+
+bool OdDbCommonDxfFilerImpl::atSubclassData(const OdString& subClassName) {
+  if (peekGroupCode() != 100 || readStringValue() != subClassName)
+    return false;
+  nextItem();
+  return true;
+}
+
 int OdDbCommonDxfFilerImpl::precision() const {
   return -1;
 }
@@ -180,4 +208,54 @@ void OdDbCommonDxfFilerImpl::restorePoint(OdUInt64& position, OdUInt64& line) {
 void OdDbCommonDxfFilerImpl::restore(OdUInt64 position, OdUInt64 line) {
   seek(static_cast<OdInt64>(position), OdDb::kSeekFromStart);
   setLineNumber(line);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text of the file
+
+namespace {
+
+// Releases from which text is UTF-8.
+constexpr OdInt32 kFirstUtf8Version = 26;
+
+} // namespace
+
+bool OdDbCommonDxfFilerImpl::textIsUtf8() const {
+  return dwgVersion() >= kFirstUtf8Version;
+}
+
+OdInt32 OdDbCommonDxfFilerImpl::textCodePage() const {
+  return oddbDrawingCodePage(database());
+}
+
+void OdDbCommonDxfFilerImpl::decodeText(const char* bytes, std::size_t length,
+                                        std::vector<OdChar>& wide) const {
+  const bool utf8 = textIsUtf8();
+  const auto* units = reinterpret_cast<const unsigned char*>(bytes);
+  bool plain = true;
+  for (std::size_t i = 0; i < length && plain; ++i)
+    plain = units[i] < 0x80 && (utf8 || units[i] != '\\') && units[i] != 0;
+  if (plain) {
+    wide.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+      wide[i] = static_cast<OdChar>(units[i]);
+    return;
+  }
+  OdWideCharArray converted;
+  if (utf8)
+    odrxUtf8ToWide(bytes, static_cast<OdInt32>(length), converted);
+  else
+    odrxNarrowToWide(static_cast<OdCodePageIndex>(textCodePage()), bytes,
+                     static_cast<OdInt32>(length), converted);
+  // The converters append a terminator.
+  const std::size_t count = converted.isEmpty() ? 0 : converted.length() - 1;
+  wide.assign(converted.begin(), converted.begin() + count);
+}
+
+void OdDbCommonDxfFilerImpl::encodeText(const OdString& text, OdAnsiCharArray& bytes) const {
+  if (textIsUtf8())
+    odrxWideToUtf8(text.wideChars(), text.length(), bytes);
+  else
+    odrxWideToNarrow(static_cast<OdCodePageIndex>(textCodePage()), text.wideChars(), text.length(),
+                     bytes);
 }

@@ -3,6 +3,10 @@
 // object a DXF loader is reading), result buffers, and the object-id rules of DXF files.
 
 #include "database/core/values/OdDbFiler.h"
+#include "runtime/text/OdCodePage.h"
+
+#include <cstddef>
+#include <vector>
 
 class OdStreamBuf;
 
@@ -38,6 +42,13 @@ public:
   // and an ownership id is handed to a writing controller's queue.
   void writeObjectId(int groupCode, const OdDbObjectId& value) override;
 
+  // The next group looked at and pushed back: group 0; group 0, 100 or 1001; group 1001.
+  bool atEndOfObject() override;
+  bool atSubclassDataEnd() override;
+  bool atExtendedData() override;
+  // The next group is 100 with exactly this name: consumed, true; else it stays, false.
+  bool atSubclassData(const OdString& subClassName) override;
+
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
   virtual void setPrecision(int precision);
@@ -49,8 +60,18 @@ public:
   void restore(OdUInt64 position, OdUInt64 line);
 
 protected:
+  // The code of the next group, which stays to be read.
+  int peekGroupCode();
   // The controller's stream; OdError 6 without one.
   OdStreamBuf* controllerStream() const;
+  // Whether text is UTF-8 (release 26 on) rather than narrow text of a code page.
+  bool textIsUtf8() const;
+  // The code page narrow text is converted with: the drawing's, the system's without one.
+  OdInt32 textCodePage() const;
+  // The UTF-16 units of a value's bytes (UTF-8 or narrow text by the release) into `wide`.
+  void decodeText(const char* bytes, std::size_t length, std::vector<OdChar>& wide) const;
+  // The bytes a text is written with (UTF-8 or narrow text by the release), with a terminator.
+  void encodeText(const OdString& text, OdAnsiCharArray& bytes) const;
   // The handle of the current group as readObjectId takes it.
   virtual OdDbHandle readObjectHandle() = 0;
   // The code of the current group.

@@ -20,6 +20,7 @@
 #include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
+#include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -37,7 +38,6 @@ constexpr OdInt32 kMeterLimit = 100;
 constexpr OdUInt64 kPreviewBlock = 1024;
 constexpr OdUInt64 kPreviewOverlap = 20;
 constexpr std::size_t kMaxPreviewCodeLine = 10;
-constexpr char kSentinelProbe[] = "AutoCAD Binary DXF";
 
 OdString upperCase(OdString text) {
   text.convertToUpper();
@@ -74,12 +74,12 @@ OdDbDxfLoaderImpl::OdDbDxfLoaderImpl() {
         setClassForDxfName(objectClass->dxfClassName(), objectClass);
     }
   }
-  // The legacy records until their wrappers come: the rotated dimension, the block reference,
-  // the 2D vertex and the 2D polyline; an old line record reads as a line.
-  static constexpr const OdChar* kChosen[][2] = {{u"DIMENSION", u"AcDbRotatedDimension"},
-                                                 {u"INSERT", u"AcDbBlockReference"},
-                                                 {u"VERTEX", u"AcDb2dVertex"},
-                                                 {u"POLYLINE", u"AcDb2dPolyline"},
+  // The record names of several classes go to their wrappers; an old line record reads as a
+  // line.
+  static constexpr const OdChar* kChosen[][2] = {{u"DIMENSION", u"OdDbDxfDimension"},
+                                                 {u"INSERT", u"OdDbDxfInsert"},
+                                                 {u"VERTEX", u"OdDbDxfVertex"},
+                                                 {u"POLYLINE", u"OdDbDxfPolyline"},
                                                  {u"3DLINE", u"AcDbLine"}};
   for (const auto& chosen : kChosen) {
     if (OdRxClass* objectClass = registeredClass(chosen[1]))
@@ -116,21 +116,25 @@ OdDbCommonDxfFilerImpl* OdDbDxfLoaderImpl::filer() {
   OdStreamBuf* file = stream();
   if (!file)
     throw OdError(eInvalidFiler);
-  std::array<OdUInt8, sizeof kSentinelProbe - 1> head{};
-  bool binary = false;
-  if (file->length() >= head.size()) {
-    const OdUInt64 position = file->tell();
+  // The sentinel and the first two bytes after it, which tell the width of the group codes.
+  std::array<OdUInt8, OdDbBinaryDxfFilerImpl::kSentinelLength + 2> head{};
+  const OdUInt64 position = file->tell();
+  const auto available = static_cast<std::size_t>(std::min<OdUInt64>(file->length(), head.size()));
+  if (available > 0) {
     file->seek(0, OdSeek::kFromStart);
-    file->getBytes(head.data(), static_cast<OdUInt32>(head.size()));
+    file->getBytes(head.data(), static_cast<OdUInt32>(available));
     file->seek(static_cast<OdInt64>(position), OdSeek::kFromStart);
-    binary = oddbIsBinaryDxfSentinel(head.data(), head.size());
   }
-  if (binary) {
-    // The binary filer comes with its own module.
-    const OdDbCommonDxfFilerImplPtr made = OdDbCommonDxfFilerImpl::cast(
+  if (oddbIsBinaryDxfSentinel(head.data(), available)) {
+    // The binary filer by its class name: OdError 254 while it is not registered.
+    const OdDbBinaryDxfFilerImplPtr made = OdDbBinaryDxfFilerImpl::cast(
         odrxCreateObjectByClassName(OdString(u"OdDbBinaryDxfFilerImpl")).get());
     if (made.isNull())
       throw OdError(eNotInitializedYet);
+    made->setGroupCodeWidth(OdDbBinaryDxfFilerImpl::groupCodeWidthOf(head.data(), available));
+    // Reading starts after the sentinel.
+    if (position < OdDbBinaryDxfFilerImpl::kSentinelLength)
+      file->seek(OdDbBinaryDxfFilerImpl::kSentinelLength, OdSeek::kFromStart);
     setFiler(made.get());
   } else {
     setFiler(oddbCreateAsciiDxfFiler().get());
@@ -267,8 +271,12 @@ void OdDbDxfLoaderImpl::loadDatabase() {
       // Before the default records: an old header's view makes the missing "*Active" viewport.
       addActiveViewport();
       dbImpl->checkRequiredRecords(getAuditInfo(), /*fix=*/true);
-      if (version > OdDb::kAC1014)
-        oddbRepairLayouts(db);
+      if (version > OdDb::kAC1014) {
+        // The layouts' check rebuilds their viewport lists from the entities of a DXF drawing:
+        // the file kind is known now (the read dispatch records it again after the load).
+        dbImpl->m_readFlag = 1;
+        oddbSyncLayouts(db);
+      }
       resolveHeaderReferences();
     }
 
@@ -411,10 +419,6 @@ void OdDbDxfLoaderImpl::loadSectionsR12() {
       updateProgress();
   }
   addDefaults();
-}
-
-void OdDbDxfLoaderImpl::addDefaultRecords() {
-  // The default records old files lack are added by the reader of old entity forms.
 }
 
 void OdDbDxfLoaderImpl::updateProgress() {

@@ -51,7 +51,8 @@ public:
   };
 
   // Fills the class dictionary: every registered class under its DXF name, then the record
-  // names whose classes are chosen here ("DIMENSION", "INSERT", "VERTEX", "POLYLINE", "3DLINE").
+  // names whose classes are chosen here: "DIMENSION", "INSERT", "VERTEX" and "POLYLINE" go to
+  // their wrappers (OdDbDxfBase.h), "3DLINE" to the line.
   OdDbDxfLoaderImpl();
   ~OdDbDxfLoaderImpl() override;
   OdDbDxfLoaderImpl(const OdDbDxfLoaderImpl&) = delete;
@@ -62,8 +63,8 @@ public:
 
   // The filer everything is read through; this loader becomes its controller. Without one the
   // loader makes the filer its stream needs at first use: the binary filer (by its class name,
-  // OdError 254 while it is not registered) for a stream starting with the binary sentinel,
-  // else the ASCII filer.
+  // OdError 254 while it is not registered) with the file's group-code width for a stream
+  // starting with the binary sentinel, else the ASCII filer.
   void setFiler(OdDbCommonDxfFilerImpl* filer);
   OdDbCommonDxfFilerImpl* filer();
 
@@ -141,7 +142,10 @@ private:
   // The symbol tables and the named-objects dictionary a file did not bring, made empty so that
   // the completion of the default objects finds them.
   void addMissingTables();
-  // The default records of old files, added once by the loop of old files.
+  // The records old files need not bring, added once by the loop of old files before blocks
+  // and entities are read: layer "0", text style "Standard" (font "txt"), application "ACAD",
+  // linetype "Continuous" (the drawing's from then on) and the current dimension style
+  // ("Standard", else the table's first, else a new "Standard"). Records the file has stay.
   void addDefaultRecords();
   // Groups up to the next group 0 are passed over (that group stays unread).
   void skipToNextRecord();

@@ -191,9 +191,10 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
     try {
       return reader->readDxf(dxf);
     } catch (const OdError& error) {
-      // A record the file's end cuts short is dropped; the end goes on to the section loop.
+      // A record the file's end cuts short is dropped (with the entity a wrapper made); the end
+      // goes on to the section loop.
       if (error.code() == eUnexpectedEndOfFile) {
-        if (id.stub()->object() == reader)
+        if (id.stub()->object())
           id.stub()->detachObject();
         throw;
       }
@@ -204,6 +205,12 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
     }
   };
   OdResult result = read(object.get());
+  // A wrapper hands the id to the entity it made: that entity is the record's object.
+  if (id.stub()->object() != object.get()) {
+    const OdDbObjectPtr target = OdDbObject::cast(id.stub()->object());
+    if (!target.isNull())
+      object = target;
+  }
   if (result != eMakeMeProxy)
     return result;
 

@@ -12,6 +12,9 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
@@ -103,6 +106,81 @@ void OdDbDxfLoaderImpl::addMissingTables() {
     const OdDbDictionaryPtr named = OdDbDictionary::createObject();
     dbImpl->m_namedObjectsDictionaryId = db->addObject(named.get());
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records old files need not bring
+
+namespace {
+
+// The table of the id opened for write as the table class: OdError_NotThatKindOfClass for
+// another object.
+template <class Table>
+OdSmartPtr<Table> openTableForWrite(const OdDbObjectId& tableId) {
+  return Table::castChecked(tableId.openObjectOrThrow(OdDb::kForWrite).get());
+}
+
+// The record of the name, or a new one the caller makes ready, added to the table.
+template <class Record, class Table, class Prepare>
+OdDbObjectId findOrAdd(Table* table, const OdChar* name, Prepare prepare) {
+  const OdDbObjectId found = table->getAt(OdString(name));
+  if (!found.isNull())
+    return found;
+  const OdSmartPtr<Record> record = Record::createObject();
+  record->setName(OdString(name));
+  prepare(record.get());
+  return table->add(record.get());
+}
+
+} // namespace
+
+void OdDbDxfLoaderImpl::addDefaultRecords() {
+  OdDbDatabase* db = database();
+  OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
+
+  // 1. Layer "0".
+  findOrAdd<OdDbLayerTableRecord>(openTableForWrite<OdDbLayerTable>(db->getLayerTableId()).get(),
+                                  u"0", [](OdDbLayerTableRecord*) {});
+
+  // 2. Text style "Standard" of a drawing that is not metric; its font once it is in the
+  // drawing.
+  const OdDbTextStyleTablePtr styles =
+      openTableForWrite<OdDbTextStyleTable>(db->getTextStyleTableId());
+  OdDbTextStyleTableRecordPtr newStyle;
+  const OdDbObjectId standardStyle = findOrAdd<OdDbTextStyleTableRecord>(
+      styles.get(), u"Standard", [&](OdDbTextStyleTableRecord* style) {
+        style->setLastHeightUsed(0.2);
+        newStyle = style;
+      });
+  if (!newStyle.isNull())
+    newStyle->setFileName(OdString(u"txt"));
+
+  // 3. The application "ACAD".
+  db->newRegApp(OdString(u"ACAD"));
+
+  // 4. Linetype "Continuous", the one the drawing hands out from now on.
+  dbImpl->m_linetypeContinuousId = findOrAdd<OdDbLinetypeTableRecord>(
+      openTableForWrite<OdDbLinetypeTable>(db->getLinetypeTableId()).get(), u"Continuous",
+      [](OdDbLinetypeTableRecord* linetype) { linetype->setComments(OdString(u"Solid line")); });
+
+  // 5. The current dimension style: "Standard", else the first one, else a new "Standard".
+  const OdDbDimStyleTablePtr dimStyles =
+      openTableForWrite<OdDbDimStyleTable>(db->getDimStyleTableId());
+  OdDbObjectId current = dimStyles->getAt(OdString(u"Standard"));
+  for (OdDbSymbolTableIteratorPtr it = dimStyles->newIterator(); current.isNull() && !it->done();
+       it->step()) {
+    if (!OdDbDimStyleTableRecord::cast(it->getRecordId().openObjectOrNull().get()).isNull())
+      current = it->getRecordId();
+  }
+  if (current.isNull()) {
+    current = findOrAdd<OdDbDimStyleTableRecord>(
+        dimStyles.get(), u"Standard", [&](OdDbDimStyleTableRecord* style) {
+          static_cast<OdDbDimStyleTableRecordImpl*>(OdDbObjectImpl::getImpl(style))
+              ->m_dimInfo.setDefaults(0);
+          style->setDimtxsty(standardStyle);
+        });
+  }
+  dbImpl->m_header.m_DIMSTYLE = current;
 }
 
 // ---------------------------------------------------------------------------------------------

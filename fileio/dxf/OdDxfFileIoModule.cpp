@@ -2,6 +2,8 @@
 
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
+#include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
+#include "fileio/dxf/OdDbDxfBase.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 
@@ -19,6 +21,12 @@ void registerLoader() {
 constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDbCommonDxfFilerImpl::rxInit, &OdDbCommonDxfFilerImpl::rxUninit},
     {&OdDbAsciiDxfFilerImpl::rxInit, &OdDbAsciiDxfFilerImpl::rxUninit},
+    {&OdDbBinaryDxfFilerImpl::rxInit, &OdDbBinaryDxfFilerImpl::rxUninit},
+    {&OdDbDxfBase::rxInit, &OdDbDxfBase::rxUninit},
+    {&OdDbDxfPolyline::rxInit, &OdDbDxfPolyline::rxUninit},
+    {&OdDbDxfVertex::rxInit, &OdDbDxfVertex::rxUninit},
+    {&OdDbDxfInsert::rxInit, &OdDbDxfInsert::rxUninit},
+    {&OdDbDxfDimension::rxInit, &OdDbDxfDimension::rxUninit},
     {&registerLoader, &OdDbDxfLoader::rxUninit},
     {&OdDbDxfWriter::rxInit, &OdDbDxfWriter::rxUninit},
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The module of the DXF file formats: it registers the DXF filer classes and the loader class
-// "OdDbDxfLoader" with its creating function; stopping undoes both.
+// The module of the DXF file formats: it registers the DXF filer classes, the wrappers of the
+// legacy record names and the loader class "OdDbDxfLoader" with its creating function; stopping
+// undoes them.
 // oddbStartDxfFileIoEngine starts the engine with the DWG readers and then this module.
 
 #include "runtime/system/RxModule.h"

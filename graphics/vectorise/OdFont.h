@@ -18,14 +18,16 @@ class OdGiCommonDraw;
 class OdGiConveyorGeometry;
 class OdStreamBuf;
 
-// How one character is to be drawn.
+// How one character is to be drawn; the text drawing of the drawing context hands it to the font
+// with every character (OdGiTextDrawParams is the same record).
 struct OdCharProperties {
   // Bits of flags. 0x0080 and 0x0100 are drawing-context switches only TrueType fonts read.
   enum : OdUInt16 {
     kVertical = 0x0002,
     kUnderlined = 0x0004,
     kOverlined = 0x0008,
-    kBoxOnly = 0x0040, // the box only, pen-up moves included
+    kEndOfText = 0x0010, // the closing call (code 0) that finishes pending lines
+    kBoxOnly = 0x0040,   // the box only, pen-up moves included
     kContextSwitch1 = 0x0080,
     kContextSwitch2 = 0x0100,
     kStrikethrough = 0x0200,
@@ -41,6 +43,7 @@ struct OdCharProperties {
   bool isBoxOnly() const { return (flags & kBoxOnly) != 0; }
   bool isStrikethrough() const { return (flags & kStrikethrough) != 0; }
 };
+using OdGiTextDrawParams = OdCharProperties;
 
 // Polylines stored back to back: each count is the number of consecutive points of one polyline.
 class OdPolyPolygon3d {
@@ -140,6 +143,17 @@ public:
                                      const OdCharProperties& properties);
   virtual OdResult drawSurrogatePair(OdChar high, OdChar low, OdGePoint2d& advance,
                                      OdGiCommonDraw* draw, const OdCharProperties& properties);
+  // Whether the text must be turned into the font's glyph codes as a whole before it is drawn
+  // (scripts whose characters change shape or order); false by default.
+  virtual bool needsReordering() const { return false; }
+  // The glyph codes of the text, in drawing order (and, when asked for, the order of the units);
+  // nothing by default.
+  virtual void getCharacterPlacement(const OdString& text, OdArray<OdUInt16>& glyphs,
+                                     OdArray<OdUInt32>* order) {
+    (void)text;
+    (void)order;
+    glyphs.clear();
+  }
 
 private:
   OdUInt32 m_flags = 0;

@@ -41,6 +41,8 @@ enum OdGiVisibility : OdUInt8 {
 };
 
 class OdCmPackedColor;
+class OdCmPackedTransparency;
+struct OdGiMapper;
 
 // Per-edge data of a shell or mesh: each array, when set, holds one value per edge (a shell's
 // edges in face-list order, loop by loop; a mesh's row edges, then its column edges). Arrays
@@ -87,6 +89,14 @@ public:
   // OdGiVisibility values.
   const OdUInt8* visibility() const { return m_visibility; }
   void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
+  OdDbStub* const* materials() const { return m_materials; }
+  void setMaterials(OdDbStub* const* materialIds) { m_materials = materialIds; }
+  const OdGiMapper* mappers() const { return m_mappers; }
+  void setMappers(const OdGiMapper* mappers) { m_mappers = mappers; }
+  const OdCmPackedTransparency* transparency() const { return m_transparencies; }
+  void setTransparency(const OdCmPackedTransparency* transparencies) {
+    m_transparencies = transparencies;
+  }
 
 private:
   const OdGeVector3d* m_normals = nullptr;
@@ -95,6 +105,9 @@ private:
   OdDbStub* const* m_layerIds = nullptr;
   const OdGsMarker* m_markers = nullptr;
   const OdUInt8* m_visibility = nullptr;
+  OdDbStub* const* m_materials = nullptr;
+  const OdGiMapper* m_mappers = nullptr;
+  const OdCmPackedTransparency* m_transparencies = nullptr;
 };
 
 // Per-vertex data of a shell or mesh: each array, when set, holds one value per vertex.

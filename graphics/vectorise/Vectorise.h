@@ -1,9 +1,11 @@
 #pragma once
 // Vectorisation interfaces: drawables, the drawing objects, traits, geometry and context they draw
 // through, conveyor geometry, the lightweight-polyline view, drawable paths, the base vectoriser
-// and geometry simplifier, the extents collector, the graphics model node, linetype patterns,
-// raster images, the image-background traits, the tone-operator parameters, the text style, the
-// font interface with its descriptor and special-sign codes, and the font services.
+// and geometry simplifier, the extents calculators and the text extents cache, the graphics model
+// node, linetype patterns, raster images, the image-background traits, the tone-operator
+// parameters, the material textures, the Gi variant, visual styles, the text style, the font
+// interface with its descriptor and special-sign codes, the font services, and the plot-style
+// values, styles, tables, services and name lists.
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/vectorise/OdFont.h"
@@ -16,7 +18,6 @@
 #include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiDrawableOverrule.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiMapper.h"
@@ -40,15 +41,29 @@
 #include "graphics/vectorise/conveyor/OdGiDeviation.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/extents/OdGiExtCalc.h"
+#include "graphics/vectorise/extents/OdGiFastExtCalc.h"
+#include "graphics/vectorise/extents/OdGiTextExtents.h"
+#include "graphics/vectorise/extents/OdGiTransformed.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyle.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleNames.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
+#include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
+#include "graphics/vectorise/traits/OdCmColorBase.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "graphics/vectorise/traits/OdGiLayerTraitsTaker.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "graphics/vectorise/traits/OdGiTraitsCache.h"
+#include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 #include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
+#include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 #include "graphics/vectorise/xform/OdGiXformImpl.h"

@@ -230,6 +230,32 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   return add<HRGN>(HandleKind::Region, std::move(region));
 }
 
+HRGN CreateRectRgnIndirect(const RECT* rect) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode) {
+  using lumdex::RegionObject;
+  const auto target = lumdex::findHandleAs<RegionObject>(destination, HandleKind::Region);
+  const auto a = lumdex::findHandleAs<RegionObject>(first, HandleKind::Region);
+  const auto b = lumdex::findHandleAs<RegionObject>(second, HandleKind::Region);
+  if (!target || !a || (mode != RGN_COPY && mode != RGN_AND) || (mode == RGN_AND && !b))
+    return ERROR;
+  RECT box = a->box;
+  if (mode == RGN_AND) {
+    box = {std::max(a->box.left, b->box.left), std::max(a->box.top, b->box.top),
+           std::min(a->box.right, b->box.right), std::min(a->box.bottom, b->box.bottom)};
+    if (box.left >= box.right || box.top >= box.bottom)
+      box = {0, 0, 0, 0};
+  }
+  target->box = box;
+  return box.left == box.right ? NULLREGION : SIMPLEREGION;
+}
+
 int GetRgnBox(HRGN region, RECT* box) {
   const auto object = lumdex::findHandleAs<lumdex::RegionObject>(region, HandleKind::Region);
   if (!object || !box)

@@ -186,10 +186,15 @@ HPALETTE CreatePalette(const LOGPALETTE* palette);
 // count.
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 
-// Rectangular regions, for GetClipRgn.
+// Rectangular regions: clip regions to select, and what GetClipRgn fills. DeleteObject frees one.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
 // SIMPLEREGION or NULLREGION with the region's box; ERROR for a handle that is no region.
 int GetRgnBox(HRGN region, RECT* box);
+// `destination` becomes the intersection of the two regions (RGN_AND; an intersection of
+// rectangles stays one) or a copy of `first` (RGN_COPY, `second` unused). The kind of the
+// result; ERROR for another mode or a handle that is no region, `destination` staying as it was.
+int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode);
 
 // Drawing state.
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous);

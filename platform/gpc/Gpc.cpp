@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,26 +58,41 @@ public:
     m_exponent = std::min(kMaxScaleExponent, kMaxScaleExponent - exponent);
   }
 
-  Paths paths(const gpc_polygon* polygon) const {
+  // The contours on the grid. Each input vertex is remembered by its grid point, the first one
+  // of a grid point winning (the subject is converted before the clip).
+  Paths paths(const gpc_polygon* polygon) {
     Paths result;
     forEachContour(polygon, [&](const gpc_vertex_list& contour) {
       Path path;
       path.reserve(std::size_t(contour.num_vertices));
-      for (int i = 0; i < contour.num_vertices; ++i)
+      for (int i = 0; i < contour.num_vertices; ++i) {
         path.emplace_back(toGrid(contour.vertex[i].x), toGrid(contour.vertex[i].y));
+        m_inputs.try_emplace(key(path.back()), contour.vertex[i]);
+      }
       result.push_back(std::move(path));
     });
     return result;
   }
 
+  // An input vertex's own doubles when the grid point is one; else the grid point scaled back.
   gpc_vertex vertex(const IntPoint& point) const {
+    const auto input = m_inputs.find(key(point));
+    if (input != m_inputs.end())
+      return input->second;
     return {std::ldexp(double(point.X), -m_exponent), std::ldexp(double(point.Y), -m_exponent)};
   }
 
 private:
+  struct KeyHash {
+    std::size_t operator()(const std::pair<cInt, cInt>& key) const {
+      return std::hash<cInt>()(key.first) * 1000003u ^ std::hash<cInt>()(key.second);
+    }
+  };
+  static std::pair<cInt, cInt> key(const IntPoint& point) { return {point.X, point.Y}; }
   cInt toGrid(double value) const { return cInt(std::llround(std::ldexp(value, m_exponent))); }
 
   int m_exponent = 0;
+  std::unordered_map<std::pair<cInt, cInt>, gpc_vertex, KeyHash> m_inputs;
 };
 
 ClipperLib::ClipType clipType(gpc_op op) {
@@ -238,9 +256,11 @@ void gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
   if (!result)
     return;
   *result = {0, nullptr, nullptr};
-  const Grid grid(subject, clip);
+  Grid grid(subject, clip);
+  const Paths subjectPaths = grid.paths(subject);
+  const Paths clipPaths = grid.paths(clip);
   PolyTree tree;
-  if (!execute(clipType(op), grid.paths(subject), grid.paths(clip), tree))
+  if (!execute(clipType(op), subjectPaths, clipPaths, tree))
     return;
   std::vector<const PolyNode*> nodes;
   for (const PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
@@ -273,9 +293,11 @@ void gpc_tristrip_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon*
   if (!result)
     return;
   *result = {0, nullptr};
-  const Grid grid(subject, clip);
+  Grid grid(subject, clip);
+  const Paths subjectPaths = grid.paths(subject);
+  const Paths clipPaths = grid.paths(clip);
   PolyTree tree;
-  if (!execute(clipType(op), grid.paths(subject), grid.paths(clip), tree))
+  if (!execute(clipType(op), subjectPaths, clipPaths, tree))
     return;
   std::vector<Triangle> triangles;
   for (const PolyNode* node = tree.GetFirst(); node; node = node->GetNext())

@@ -209,8 +209,10 @@ void CWinApp::DeleteDocTemplates() {
 }
 
 void AfxWinTerm() {
-  if (CWinApp* app = AfxGetApp())
+  if (CWinApp* app = AfxGetApp()) {
     app->DeleteDocTemplates();
+    app->SelectPrinter(nullptr, nullptr, TRUE);
+  }
   AfxDeleteTempMaps();
 }
 
@@ -678,8 +680,6 @@ int AfxMessageBox(UINT textId, UINT type, UINT helpId) {
 BOOL AfxOleInit() {
   return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ? TRUE : FALSE;
 }
-
-void AfxEnableControlContainer() {}
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* info) {
   return info && info->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;

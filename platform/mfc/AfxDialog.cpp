@@ -330,11 +330,8 @@ INT_PTR CDialog::DoModal() {
   }
   ::ShowWindow(m_hWnd, SW_SHOW);
   if (lumdex::user::responderActive()) {
-    CString caption;
-    GetWindowText(caption);
-    const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), u"");
-    const int chosen = answer ? lumdex::user::messageBoxAnswer(*answer) : 0;
-    const UINT id = chosen ? static_cast<UINT>(chosen) : LOWORD(GetDefID() ? GetDefID() : IDOK);
+    const UINT chosen = AnswerFromScript();
+    const UINT id = chosen ? chosen : LOWORD(GetDefID() ? GetDefID() : IDOK);
     PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
   }
   const int result = RunModalLoop();
@@ -344,6 +341,13 @@ INT_PTR CDialog::DoModal() {
     ::SetActiveWindow(owner);
   DestroyWindow();
   return result;
+}
+
+UINT CDialog::AnswerFromScript() {
+  CString caption;
+  GetWindowText(caption);
+  const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), u"");
+  return answer ? static_cast<UINT>(lumdex::user::messageBoxAnswer(*answer)) : 0;
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {

@@ -75,6 +75,9 @@ public:
   CWnd* m_pParentWnd = nullptr;
 
 protected:
+  // Under an answer script: the button the dialog is closed with, from the script's next answer
+  // ("OK", "Cancel" or a button id); 0 for its default button.
+  virtual UINT AnswerFromScript();
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetDefId(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetDefId(WPARAM wParam, LPARAM lParam);

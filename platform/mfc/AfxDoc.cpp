@@ -292,25 +292,6 @@ void CView::OnActivateView(BOOL activate, CView* activateView, CView*) {
     SetFocus();
 }
 
-BOOL CView::OnPreparePrinting(CPrintInfo*) {
-  return TRUE;
-}
-
-void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
-
-void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
-
-void CView::OnPrint(CDC* dc, CPrintInfo*) {
-  OnDraw(dc);
-}
-
-void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
-
-BOOL CView::DoPreparePrinting(CPrintInfo*) {
-  // The printer dialog belongs to printing.
-  return FALSE;
-}
-
 BOOL CView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
     return TRUE;

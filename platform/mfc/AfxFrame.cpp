@@ -3,6 +3,7 @@
 #include "platform/mfc/AfxWin.h"
 
 #include "platform/mfc/internal/AfxInternal.h"
+#include "platform/mfc/internal/AfxPreview.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
@@ -317,6 +318,9 @@ void CFrameWnd::OnClose() {
 }
 
 void CFrameWnd::OnDestroy() {
+  // A preview ends before the view it shows goes.
+  if (m_pPreviewView)
+    m_pPreviewView->Close();
   Default();
 }
 

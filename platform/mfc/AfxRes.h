@@ -18,6 +18,8 @@ inline constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 61708;
 inline constexpr UINT AFX_IDP_FAILED_INVALID_PATH = 61713;
 inline constexpr UINT AFX_IDP_COMMAND_FAILURE = 61716;
 inline constexpr UINT AFX_IDP_PARSE_UINT = 61730;
+inline constexpr UINT AFX_IDP_NO_PRINTER = 61760;
+inline constexpr UINT AFX_IDP_PRINT_FAILED = 61761;
 
 inline constexpr UINT ID_FILE_NEW = 57600;
 inline constexpr UINT ID_FILE_OPEN = 57601;
@@ -47,4 +49,11 @@ inline constexpr UINT ID_APP_EXIT = 57665;
 inline constexpr UINT ID_NEXT_PANE = 57680;
 inline constexpr UINT ID_PREV_PANE = 57681;
 inline constexpr UINT ID_VIEW_TOOLBAR = 59392;
+// The print preview's own commands.
+inline constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
+inline constexpr UINT AFX_ID_PREVIEW_NEXT = 0xE302;
+inline constexpr UINT AFX_ID_PREVIEW_PREV = 0xE303;
+inline constexpr UINT AFX_ID_PREVIEW_PRINT = 0xE304;
+inline constexpr UINT AFX_ID_PREVIEW_ZOOMIN = 0xE305;
+inline constexpr UINT AFX_ID_PREVIEW_ZOOMOUT = 0xE306;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 59393;

@@ -11,6 +11,7 @@
 #include "platform/user/WinCursor.h"
 #include "platform/user/WinMenu.h"
 #include "platform/user/WinUser.h"
+#include "platform/win32/memory/WinMemory.h"
 #include "platform/win32/registry/WinRegistry.h"
 #include "platform/win32/sync/WinThread.h"
 
@@ -27,6 +28,10 @@ class CView;
 class CWinApp;
 class CWinThread;
 class CCreateContext;
+class CPreviewView;
+class CPrintDialog;
+struct IUnknown;
+struct PRINTDLGW;
 
 // GDI objects.
 class CGdiObject : public CObject {
@@ -199,10 +204,15 @@ public:
     return ::SelectClipRgn(m_hDC, region ? static_cast<HRGN>(region->m_hObject) : nullptr);
   }
   int GetClipBox(RECT* box) const { return ::GetClipBox(m_hDC, box); }
-  virtual BOOL IsPrinting() const { return FALSE; }
+  // A printer device context (platform/winspool/WinSpool.h): `initData` is its DEVMODEW or null.
+  BOOL CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* initData);
+  virtual BOOL IsPrinting() const { return m_bPrinting; }
+
+  // Set for the device contexts of printing and print preview.
+  BOOL m_bPrinting = FALSE;
 
 protected:
-  bool m_owned = false; // made by CreateCompatibleDC: DeleteDC frees it
+  bool m_owned = false; // made by CreateCompatibleDC or CreateDC: DeleteDC frees it
 };
 
 class CPaintDC : public CDC {
@@ -290,6 +300,9 @@ public:
   // pass. Null for a null handle.
   static CWnd* FromHandle(HWND window);
   static CWnd* FromHandlePermanent(HWND window);
+  // The message the thread's innermost window procedure of the framework is handling; null
+  // outside one.
+  static const MSG* GetCurrentMessage();
   BOOL Attach(HWND window);
   HWND Detach();
   BOOL SubclassWindow(HWND window);
@@ -304,6 +317,12 @@ public:
   BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
                 CWnd* parent, UINT id, void* param = nullptr);
   virtual BOOL DestroyWindow();
+  // A control of the shell's control table (platform/shell/pdfctrl/ControlTable.h) as this
+  // window, after AfxEnableControlContainer; FALSE for an unknown ProgID.
+  BOOL CreateControl(LPCTSTR progId, LPCTSTR windowName, DWORD style, const RECT& rect,
+                     CWnd* parent, UINT id);
+  // The control's object, without a reference of the caller's; null for a window that is none.
+  IUnknown* GetControlUnknown();
 
   // The window's procedure, message map first, then Default.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -512,6 +531,8 @@ public:
 inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 inline constexpr DWORD FWS_PREFIXTITLE = 0x00004000;
 inline constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+// The id a view keeps while a print preview takes its place.
+inline constexpr UINT AFX_IDW_PANE_SAVE = 0xEA21;
 
 // Frames: a client view, the active view, the title, the menu and accelerators of a resource.
 class CFrameWnd : public CWnd {
@@ -548,6 +569,8 @@ public:
   void BeginModalState() { EnableWindow(FALSE); }
   void EndModalState() { EnableWindow(TRUE); }
   void OnUpdateControlBarMenu(CCmdUI* cmdUI);
+  // The print preview shown in place of the frame's view; null when none.
+  CPreviewView* GetPreviewView() const { return m_pPreviewView; }
 
   HMENU m_hMenuDefault = nullptr;
   HACCEL m_hAccelTable = nullptr;
@@ -570,11 +593,13 @@ public:
 protected:
   void PostNcDestroy() override;
   CView* m_pViewActive = nullptr;
+  CPreviewView* m_pPreviewView = nullptr;
   UINT m_nIDResource = 0;
   DWORD m_dwFrameStyle = 0;
   BOOL m_bInRecalcLayout = FALSE;
   DECLARE_MESSAGE_MAP()
   friend class CView;
+  friend class CPreviewView;
 };
 
 // The MDI client: one tab group showing each child frame as a tab (only the active one shows).
@@ -685,13 +710,22 @@ public:
   virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
   virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactivateView);
   virtual void OnActivateFrame(UINT, CFrameWnd*) {}
-  // The print protocol, with the framework's defaults; printing fills them.
+  // The print protocol (platform/mfc/AfxPrint.h). OnPreparePrinting calls DoPreparePrinting;
+  // OnPrepareDC ends printing after page 1 unless SetMaxPage set a last page; OnPrint calls
+  // OnDraw.
   virtual BOOL OnPreparePrinting(CPrintInfo* info);
   virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
   virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+  // The printer's device context into the job's PRINTDLGW: for a preview or a direct print from
+  // its blocks (else the application's printer), otherwise from the print dialog, whose choice
+  // becomes the application's printer. FALSE when cancelled or without any printer.
   BOOL DoPreparePrinting(CPrintInfo* info);
+  // ID_FILE_PRINT, and ID_FILE_PRINT_DIRECT without the dialog: the whole job.
+  afx_msg void OnFilePrint();
+  // ID_FILE_PRINT_PREVIEW: the preview in the frame, in place of the view.
+  afx_msg void OnFilePrintPreview();
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   CFrameWnd* GetParentFrame() const { return CWnd::GetParentFrame(); }
@@ -893,6 +927,20 @@ public:
   afx_msg void OnFileNew();
   afx_msg void OnFileOpen();
   afx_msg void OnAppExit();
+
+  // The application's printer (platform/mfc/AfxPrint.h): its DEVNAMES and DEVMODE blocks, owned
+  // by the application once selected and freed at the end of the run.
+  void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld = TRUE);
+  // The application's printer (the backend's default one when none was chosen) into `pd`'s
+  // blocks; FALSE without any printer.
+  BOOL GetPrinterDeviceDefaults(PRINTDLGW* pd);
+  BOOL CreatePrinterDC(CDC& dc);
+  // Runs the dialog on the application's printer; OK makes its choice the application's.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* dialog);
+  // ID_FILE_PRINT_SETUP: the dialog in set-up mode.
+  afx_msg void OnFilePrintSetup();
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
   afx_msg BOOL OnOpenRecentFile(UINT id);
   afx_msg void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
 
@@ -928,6 +976,7 @@ int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = -1);
 // COM and the common controls need nothing started here: both succeed (the first starts COM).
 BOOL AfxOleInit();
+// Lets CWnd::CreateControl host controls (platform/mfc/AfxDisp.cpp).
 void AfxEnableControlContainer();
 struct INITCOMMONCONTROLSEX {
   DWORD dwSize;

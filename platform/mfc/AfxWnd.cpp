@@ -306,6 +306,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                          lParam);
 }
 
+const MSG* CWnd::GetCurrentMessage() {
+  thread_local MSG message{};
+  if (tlsCurrent.empty())
+    return nullptr;
+  const Current& current = tlsCurrent.back();
+  message = MSG{current.window, current.message, current.wParam, current.lParam, 0, {0, 0}, 0};
+  return &message;
+}
+
 LRESULT CWnd::Default() {
   if (tlsCurrent.empty())
     return 0;

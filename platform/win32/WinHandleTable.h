@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide handle table: files, file mappings, device contexts, GDI objects and windows.
-// A handle is a 32-bit id, never reused, carried in the handle's own pointer type; each entry has
-// a kind tag, so a handle of one kind is never taken for another.
+// The process-wide handle table: files, file mappings, device contexts, GDI objects, windows,
+// printers and HTTP handles. A handle is a 32-bit id, never reused, carried in the handle's own
+// pointer type; each entry has a kind tag, so a handle of one kind is never taken for another.
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,6 +28,10 @@ enum class HandleKind : std::uint8_t {
   Accelerator,
   Cursor,
   Icon,
+  Printer,
+  HttpSession,
+  HttpConnection,
+  HttpRequest,
 };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while

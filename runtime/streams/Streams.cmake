@@ -3,6 +3,7 @@ list(APPEND RUNTIME_HEADERS
   streams/OdStreamBuf.h
   streams/MemoryStream.h
   streams/MemoryStreamImpl.h
+  streams/OdBlob.h
   streams/OdFlatMemStream.h
   streams/OdFileBuf.h
   streams/OdPath.h

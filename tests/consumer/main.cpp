@@ -10,6 +10,9 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/shell/WinShell.h"
+#include "platform/winhttp/AtlRegExp.h"
+#include "platform/winhttp/WinHttp.h"
+#include "platform/winspool/WinSpool.h"
 #include "runtime/Runtime.h"
 #include "runtime/system/ExSystemServices.h"
 
@@ -54,5 +57,25 @@ int main() {
   GdiplusShutdown(token);
   ok = ok && reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"print", u"/", nullptr,
                                                            nullptr, SW_SHOW)) == SE_ERR_NOASSOC;
+  // The spooler through the package's Qt print support: no printers (there is no Qt
+  // application), or those of the fake spooler the environment names.
+  DWORD needed = 0;
+  DWORD printers = 0;
+  const BOOL listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &printers);
+  ok = ok && (listed ? printers == 0 : GetLastError() == ERROR_INSUFFICIENT_BUFFER);
+  // The HTTP client through the package's curl dependency.
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof(parts);
+  parts.dwHostNameLength = 1;
+  HINTERNET session = WinHttpOpen(u"consumer", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+  HINTERNET connection = WinHttpConnect(session, u"127.0.0.1", 80, 0);
+  HINTERNET request =
+      WinHttpOpenRequest(connection, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  CAtlRegExp<> expression;
+  CAtlREMatchContext<> context;
+  ok = ok && WinHttpCrackUrl(u"http://127.0.0.1:8080/a", 0, 0, &parts) && parts.nPort == 8080 &&
+       request && WinHttpCloseHandle(request) && WinHttpCloseHandle(connection) &&
+       WinHttpCloseHandle(session) && expression.Parse(u"a{b+}") == REPARSE_ERROR_OK &&
+       expression.Match(u"xabb", &context) && context.m_uNumGroups == 1;
   return ok ? 0 : 1;
 }

@@ -13,6 +13,8 @@ set(layers
   platform/gdiplus
   platform/user/widgets
   platform/shell
+  platform/winspool
+  platform/winhttp
   platform/mfc
   runtime
   geometry
@@ -60,9 +62,9 @@ function(library_of path out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# The stand-ins on Qt and FreeImage, each with the lowest engine layer that may include it: gdi,
-# user and GDI+ are for the display devices and above, the widget binding, the shell and the
-# framework for the application.
+# The stand-ins on Qt, FreeImage and curl, each with the lowest engine layer that may include it:
+# gdi, user, GDI+ and the spooler are for the display devices and above, the widget binding, the
+# shell, the HTTP client and the framework for the application.
 # Every platform library listed after a gated one may include it.
 set(gatedLibraries
   "platform/gdi graphics/devices"
@@ -70,6 +72,8 @@ set(gatedLibraries
   "platform/gdiplus graphics/devices"
   "platform/user/widgets app"
   "platform/shell app"
+  "platform/winspool graphics/devices"
+  "platform/winhttp app"
   "platform/mfc app")
 set(qtStandIns)
 foreach(row IN LISTS gatedLibraries)

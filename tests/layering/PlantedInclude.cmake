@@ -1,7 +1,8 @@
 # Proves that CheckLayers.cmake refuses the engine including a header of the stand-ins on Qt: a
-# small tree in WORK_DIR whose runtime/ includes "platform/gdi/WinGdi.h", or whose
-# graphics/devices/ includes a header of the widget binding, the shell or the framework, must fail
-# the check, and the same tree with the allowed includes must pass it. Run as:
+# small tree in WORK_DIR whose runtime/ includes "platform/gdi/WinGdi.h", whose graphics/bridge/
+# includes the spooler's header, or whose graphics/devices/ includes a header of the widget
+# binding, the shell, the HTTP client or the framework, must fail the check, and the same tree
+# with the allowed includes must pass it. Run as:
 # cmake -DCHECK_SCRIPT=<CheckLayers.cmake> -DWORK_DIR=<folder> -P PlantedInclude.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var CHECK_SCRIPT WORK_DIR)
@@ -15,6 +16,9 @@ function(check_tree where planted expectFailure)
   file(REMOVE_RECURSE "${WORK_DIR}")
   file(WRITE "${WORK_DIR}/platform/gdi/WinGdi.h" "#pragma once\n")
   file(WRITE "${WORK_DIR}/platform/shell/WinShell.h" "#pragma once\n")
+  file(WRITE "${WORK_DIR}/platform/winspool/WinSpool.h"
+       "#pragma once\n#include \"platform/gdi/WinGdi.h\"\n")
+  file(WRITE "${WORK_DIR}/platform/winhttp/WinHttp.h" "#pragma once\n")
   file(WRITE "${WORK_DIR}/platform/user/widgets/WidgetBinding.h" "#pragma once\n")
   file(WRITE "${WORK_DIR}/platform/mfc/AfxWin.h"
        "#pragma once\n#include \"platform/user/widgets/WidgetBinding.h\"\n")
@@ -36,5 +40,12 @@ check_tree(graphics/devices "platform/user/widgets/WidgetBinding.h" TRUE)
 check_tree(graphics/devices "platform/mfc/AfxWin.h" TRUE)
 check_tree(graphics/devices "platform/shell/WinShell.h" TRUE)
 check_tree(app "platform/shell/WinShell.h" FALSE)
+check_tree(graphics/devices "platform/winhttp/WinHttp.h" TRUE)
+check_tree(modules "platform/winhttp/WinHttp.h" TRUE)
+check_tree(app "platform/winhttp/WinHttp.h" FALSE)
+check_tree(platform/mfc "platform/winhttp/WinHttp.h" FALSE)
+check_tree(platform/shell "platform/winhttp/WinHttp.h" TRUE)
 check_tree(graphics/devices "platform/gdi/WinGdi.h" FALSE)
+check_tree(graphics/bridge "platform/winspool/WinSpool.h" TRUE)
+check_tree(graphics/devices "platform/winspool/WinSpool.h" FALSE)
 file(REMOVE_RECURSE "${WORK_DIR}")

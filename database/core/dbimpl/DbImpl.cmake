@@ -37,6 +37,8 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabaseStandardIds.cpp
   dbimpl/OdDbDatabasePurge.cpp
   dbimpl/OdDbDatabaseDefaults.cpp
+  dbimpl/OdDbDatabaseLayouts.cpp
+  dbimpl/OdDbLayoutUpdater.cpp
   dbimpl/OdDbDwgHeaderReader.cpp
   dbimpl/OdDbHeaderAudit.cpp
   dbimpl/OdDbDatabaseUndo.cpp

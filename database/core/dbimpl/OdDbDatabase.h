@@ -150,17 +150,44 @@ public:
   OdDbObjectId getMaterialByBlockId();
   OdDbObjectId getMaterialGlobalId();
 
-  // Layouts. The layout of model space for true, of paper space for false, becomes current; the
-  // value already set does nothing.
+  // Layouts (see OdDbDatabaseLayouts.cpp). Each change is told to the reactors of the host's
+  // layout manager. The layout of model space for true, of paper space for false, becomes
+  // current; the value already set does nothing.
   void setTILEMODE(bool tileMode);
-  // Makes the layout current; TILEMODE follows whether its block is model space, with the
-  // TILEMODE notices around the change.
-  void setCurrentLayout(const OdDbObjectId& layoutId);
+  // Makes the layout current: its block becomes the paper-space block (or model space, TILEMODE
+  // follows), with an undo record (opcode 2) and the TILEMODE will-change notices; the layout
+  // sends the changed notices and layoutSwitched when it is closed. The current layout again does
+  // nothing; OdError_NotThatKindOfClass for an object that is no layout.
+  virtual void setCurrentLayout(const OdDbObjectId& layoutId);
+  // OdError 227 when the layout dictionary has no layout of the name.
+  virtual void setCurrentLayoutByName(const OdString& name);
+  // The name of the current layout; with `allowModel` false, of the paper-space block's layout.
+  virtual OdString findActiveLayout(bool allowModel);
+  // The model-space block while TILEMODE is on, else the paper-space block.
+  virtual OdDbObjectId activeLayoutBlockId();
+  // The id under the name in the layout dictionary; null when there is none.
+  virtual OdDbObjectId findLayoutNamed(const OdString& name);
+  // Erases the layout and its block; a current paper layout first hands paper space to the last
+  // other paper layout of the dictionary. OdError 38 for an unknown name, 229 for the model
+  // layout, 230 for the only paper layout; later tabs move down by one.
+  virtual void deleteLayout(const OdString& name);
+  // A new paper layout on a new "*Paper_Space" block record (its id goes to `blockId` when
+  // given); a taken name becomes a free "Layout<n>". OdError 235 for an invalid name, before
+  // anything is added.
+  virtual OdDbObjectId createLayout(const OdString& name, OdDbObjectId* blockId = nullptr);
+  virtual OdUInt32 countLayouts();
+  // The reactors hear layoutToBeRenamed, then layoutRenamed, or abortLayoutRename before the
+  // error passes on (234, 235, 236, or the failed opening of an unknown layout).
+  virtual void renameLayout(const OdString& oldName, const OdString& newName);
   // The layout of the active space's block.
   OdDbObjectId getActiveLayoutId() const;
   // TILEMODE on: the viewport table's first "*Active" record; off: the active layout's active
   // viewport.
   OdDbObjectId activeViewportId() const;
+  // The undo record of a layout switch (opcode 2) while undo is recorded: undoing it makes the
+  // previous layout current again with the previous paper-space block.
+  void recordLayoutSwitchUndo(const OdDbObjectId& previousLayoutId,
+                              const OdDbObjectId& previousPaperSpaceId);
 
   // Drops from the ids every one that another object of the database refers to by a pointer
   // reference (ownership does not count): what is left could be purged.

@@ -59,10 +59,6 @@ void requireSymbolTable(const OdDbObjectId& tableId) {
     throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbSymbolTable::classDescriptor());
 }
 
-OdDbDictionaryPtr openDictionary(const OdDbObjectId& id, OdDb::OpenMode mode) {
-  return OdDbDictionary::castChecked(id.openObjectOrThrow(mode).get());
-}
-
 OdDbObjectId addRecord(const OdDbObjectId& tableId, OdDbSymbolTableRecord* record,
                        const OdChar* name) {
   record->setName(OdString(name));
@@ -88,8 +84,6 @@ OdDbObjectId addBlock(const OdDbObjectId& tableId, const OdChar* name, const OdC
   return blockId;
 }
 
-OdStaticRxObject<OdDbLayoutUpdater> g_layoutUpdater;
-
 } // namespace
 
 void OdDbDatabaseImpl::loadRecomputeDimBlockModule(OdDbHostAppServices* services) {
@@ -97,10 +91,6 @@ void OdDbDatabaseImpl::loadRecomputeDimBlockModule(OdDbHostAppServices* services
     return;
   if (OdRxDynamicLinker* linker = odrxGetDynamicLinker())
     linker->loadModule(OdString(u"RecomputeDimBlock"), /*silent=*/true);
-}
-
-OdDbLayoutUpdater* OdDbLayoutUpdater::instance() {
-  return &g_layoutUpdater;
 }
 
 void OdDbDatabaseImpl::setHeaderDefaults(OdInt32 measurement) {
@@ -269,43 +259,4 @@ void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   initTimeVariables();
   if (databaseImpl->m_nUndoSuspended.load() != 0)
     --databaseImpl->m_nUndoSuspended;
-}
-
-// --- layouts ---
-
-OdDbLayoutBase* oddbLayoutCast(OdDbObject* object) {
-  return dynamic_cast<OdDbLayoutBase*>(object);
-}
-
-OdDbObjectPtr oddbCreateLayout(OdDbDatabase* database, const OdString& name,
-                               const OdDbObjectId& blockId) {
-  if (name.isEmpty())
-    throw OdError(eInvalidLayoutName);
-  const OdDbObjectPtr object = newObjectOfClass(u"AcDbLayout");
-  OdDbLayoutBase* layout = oddbLayoutCast(object.get());
-  if (!layout)
-    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbObject::classDescriptor());
-  layout->setLayoutName(name);
-  layout->setBlockTableRecordId(blockId);
-  const OdDbDictionaryPtr layouts =
-      openDictionary(database->getLayoutDictionaryId(/*createIfNotFound=*/true), OdDb::kForWrite);
-  const OdDbObjectId layoutId = layouts->setEntry(name, object.get());
-  const OdDbBlockTableRecordPtr block =
-      OdDbBlockTableRecord::castChecked(blockId.openObjectOrThrow(OdDb::kForWrite).get());
-  block->setLayoutId(layoutId);
-  return object;
-}
-
-OdDbObjectPtr oddbCreateModelLayout(OdDbDatabase* database, const OdDbObjectId& blockId) {
-  OdDbObjectPtr layout = oddbCreateLayout(database, OdString(u"Model"), blockId);
-  oddbLayoutCast(layout.get())->setTabOrder(0);
-  return layout;
-}
-
-OdDbObjectPtr oddbCreatePaperLayout(OdDbDatabase* database, const OdDbObjectId& blockId,
-                                    OdInt32 tabOrder) {
-  const OdString name = oddbFormatMessage(database->appServices(), eLayout, tabOrder);
-  OdDbObjectPtr layout = oddbCreateLayout(database, name, blockId);
-  oddbLayoutCast(layout.get())->setTabOrder(tabOrder);
-  return layout;
 }

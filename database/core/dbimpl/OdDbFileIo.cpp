@@ -73,9 +73,10 @@ void OdDbDatabase::finishLoading() {
   }
   // No more loading on demand: an id never reached keeps a resolver that yields null.
   databaseImpl->m_pFilerController.release();
-  // Files up to 2000 chain their entities: each block record turns the chain into its list. The
-  // entities of R13 to 2000 DWG files converted themselves when they were read; older files and
-  // DXF files leave the records their whole old-format completion.
+  // Files up to 2000 chain their entities: each block record turns the chain into its list and
+  // takes the name its block begin kept from the file. The entities of R13 to 2000 DWG files
+  // converted themselves when they were read; older files and DXF files leave the records their
+  // whole old-format completion.
   if (version <= OdDb::kAC1015) {
     try {
       if (const OdDbSymbolTablePtr blocks =
@@ -94,6 +95,7 @@ void OdDbDatabase::finishLoading() {
             record->convertChainToListAudited(databaseImpl->m_pAuditInfo);
           else
             record->convertChainToList();
+          record->completeBlockBegin(version);
         }
       }
     } catch (...) {

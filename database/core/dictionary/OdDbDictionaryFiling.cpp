@@ -362,16 +362,15 @@ void renameAll(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names, 
 const OdChar kTreatAsHardText[] = u"TREAT_AS_HARD";
 const OdChar kAcadApp[] = u"ACAD";
 
-// Runs the step on every entry that is a dictionary (order of addition).
+// Runs the step on every entry that opens for write (order of addition).
 template <class Step>
-void forEachDictionaryEntry(OdDbDictionaryImpl* impl, const Step& step) {
+void forEachEntry(OdDbDictionaryImpl* impl, const Step& step) {
   const OdDbDictionaryImpl::ItemArray items = impl->m_items;
   for (const OdDbDictItem& item : items) {
     if (item.m_val.isNull())
       continue;
-    OdDbObjectPtr entry = item.m_val.openObjectOrNull(OdDb::kForWrite);
-    if (OdDbDictionary* dictionary = OdDbDictionary::cast(entry).get())
-      step(dictionary, OdDbDictionaryImpl::getImpl(dictionary));
+    if (const OdDbObjectPtr entry = item.m_val.openObjectOrNull(OdDb::kForWrite))
+      step(entry.get(), OdDbObjectImpl::getImpl(entry.get()));
   }
 }
 
@@ -382,7 +381,7 @@ void OdDbDictionaryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType for
   if (version < OdDb::kAC1010)
     return;
   OdDbObjectImpl::decomposeForSave(object, format, version);
-  forEachDictionaryEntry(this, [&](OdDbDictionary* entry, OdDbDictionaryImpl* entryImpl) {
+  forEachEntry(this, [&](OdDbObject* entry, OdDbObjectImpl* entryImpl) {
     entryImpl->decomposeForSave(entry, format, version);
   });
   OdDbDictionary* dictionary = static_cast<OdDbDictionary*>(object);
@@ -445,7 +444,7 @@ void OdDbDictionaryImpl::composeForLoad(OdDbObject* object, OdDb::SaveType forma
     return;
   if (db && !auditInfo)
     auditInfo = OdDbDatabaseImpl::getImpl(db)->m_pAuditInfo;
-  forEachDictionaryEntry(this, [&](OdDbDictionary* entry, OdDbDictionaryImpl* entryImpl) {
+  forEachEntry(this, [&](OdDbObject* entry, OdDbObjectImpl* entryImpl) {
     entryImpl->composeForLoad(entry, format, version, auditInfo);
   });
 }

@@ -20,6 +20,7 @@ list(APPEND DBCORE_SOURCES
   objects/OdDbObjectImpl.cpp
   objects/OdDbObjectReactor.cpp
   objects/OdDbDatabaseReactor.cpp
+  objects/OdDbLayoutBase.cpp
   objects/OdDbUpperClasses.cpp
   objects/OdDbObjectOverrule.cpp
   objects/OdError_WithId.cpp

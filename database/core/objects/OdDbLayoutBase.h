@@ -1,8 +1,9 @@
 #pragma once
 // What the database layer needs of a layout ("AcDbLayout", which lives with the layout code and
-// derives from the plot settings): its name, tab order, block record and active viewport. The
-// layout class implements this beside its object base; the database layer reaches it by a cast
-// of the opened object, and makes layouts through the registered class.
+// derives from the plot settings): its name, tab order, block record, active viewport, the values
+// that mirror header variables, its viewport lists and its making current. The layout class
+// implements this beside its object base; the database layer reaches it by a cast of the opened
+// object, and makes layouts through the registered class.
 
 #include "database/core/OdDbObjectId.h"
 #include "runtime/objects/SmartPtr.h"
@@ -10,9 +11,22 @@
 
 class OdDbDatabase;
 class OdDbObject;
+class OdGePoint2d;
+class OdGePoint3d;
 
 class OdDbLayoutBase {
 public:
+  // Layout flags: linetype scaling in paper space (PSLTSCALE), limits checking (LIMCHECK or
+  // PLIMCHECK).
+  enum LayoutFlags : OdUInt16 { kPsLtScale = 0x1, kLimCheck = 0x2 };
+  // State flags, never filed: the tab is selected, a layout-switched notice and a TILEMODE notice
+  // are pending until the layout is closed.
+  enum StateFlags : OdUInt16 {
+    kTabSelected = 0x1,
+    kSwitchPending = 0x2,
+    kTileModePending = 0x4,
+  };
+
   // Read gate.
   virtual OdDbObjectId getBlockTableRecordId() const = 0;
   // The viewport active in the layout: for the model layout the viewport table's "*Active"
@@ -21,10 +35,36 @@ public:
   // Read gate.
   virtual OdString getLayoutName() const = 0;
   virtual OdInt32 getTabOrder() const = 0;
+  virtual bool getPsLtScale() const = 0;
   // Write gate.
   virtual void setBlockTableRecordId(const OdDbObjectId& blockId) = 0;
   virtual void setLayoutName(const OdString& name) = 0;
   virtual void setTabOrder(OdInt32 tabOrder) = 0;
+  // For the layout of the current paper-space block PSLTSCALE is set, for the model layout
+  // nothing happens, any other passes the write gate and sets its flag.
+  virtual void setPsLtScale(bool psLtScale) = 0;
+  // Stores the layout in the database's layout dictionary under a free name, behind all other
+  // tabs, and binds it to the block record both ways (write gate).
+  virtual void addToLayoutDict(OdDbDatabase* database, const OdDbObjectId& blockId) = 0;
+
+  // Rebuilds the viewport lists from the block when they are stale (read gate).
+  virtual void updateViewportList() = 0;
+  // Applies the layout to its database as it becomes current: the model layout's "*Active"
+  // viewport record, a paper layout's header variables and overall viewport (made when it has
+  // none). Sets the switch-pending state.
+  virtual void activate() = 0;
+
+  // Straight into the fields, without the gates and undo: the values that the layout updater and
+  // the default layouts copy from the header, the flags, the state and the renumbered tab order.
+  virtual void storeInsertionBase(const OdGePoint3d& point) = 0;
+  virtual void storeExtents(const OdGePoint3d* minPoint, const OdGePoint3d* maxPoint) = 0;
+  virtual void storeLimits(const OdGePoint2d* minPoint, const OdGePoint2d* maxPoint) = 0;
+  virtual void storeNamedUcs(const OdDbObjectId& ucsId) = 0;
+  virtual void storeLayoutFlag(OdUInt16 flag, bool on) = 0;
+  virtual void storeStateFlag(OdUInt16 flag, bool on) = 0;
+  virtual void storeTabOrder(OdInt32 tabOrder) = 0;
+  // Plot flag 0x400: the settings belong to model space.
+  virtual void storeModelType(bool modelType) = 0;
 
 protected:
   OdDbLayoutBase() = default;
@@ -35,15 +75,26 @@ protected:
 
 // The object as a layout; null when it is none.
 OdDbLayoutBase* oddbLayoutCast(OdDbObject* object);
+// The layout of the id, opened in the mode (the opening error passes on);
+// OdError_NotThatKindOfClass for an object that is no layout. `object` holds it open.
+OdDbLayoutBase* oddbOpenLayout(const OdDbObjectId& layoutId, OdSmartPtr<OdDbObject>& object,
+                               bool forWrite = false, bool openErased = false);
+
+// Whether the name is a layout name: none of < > / \ " : ; ? * | , = and the backquote. OdError 5
+// for a name longer than 65534 characters.
+bool oddbIsValidLayoutName(const OdString& name, OdDbDatabase* database = nullptr);
 
 // A new layout of the registered class "AcDbLayout" (OdError 254 while there is none) named
-// `name` (OdError 235 for an empty name), bound to the block (the block record's layout id
-// points back) and stored under its name in the database's "ACAD_LAYOUT" dictionary. Returns the
-// layout, open for write.
-OdSmartPtr<OdDbObject> oddbCreateLayout(OdDbDatabase* database, const OdString& name,
-                                        const OdDbObjectId& blockId);
-// The layout "Model" of tab order 0 for the model-space block.
+// `name` (OdError 235 for an invalid name), stored in the database's "ACAD_LAYOUT" dictionary
+// under a free name behind all other tabs and bound to the block record both ways; the layout
+// manager's reactors hear layoutCreated with the name asked for. Returns the layout, open for
+// write.
+OdSmartPtr<OdDbObject> oddbCreateLayoutObject(OdDbDatabase* database, const OdString& name,
+                                              const OdDbObjectId& blockId);
+// The layout "Model" of tab order 0 for the model-space block, of model type, taking LIMMAX,
+// EXTMIN, EXTMAX, INSBASE and LIMCHECK from the header.
 OdSmartPtr<OdDbObject> oddbCreateModelLayout(OdDbDatabase* database, const OdDbObjectId& blockId);
-// A paper layout named by the host's message 449 ("Layout%d") with the tab order.
+// A paper layout named by the host's message 449 ("Layout%d") with `number`, of that tab order;
+// the first takes PLIMMAX, PEXTMIN, PEXTMAX, PINSBASE, PSLTSCALE and PLIMCHECK from the header.
 OdSmartPtr<OdDbObject> oddbCreatePaperLayout(OdDbDatabase* database, const OdDbObjectId& blockId,
-                                             OdInt32 tabOrder);
+                                             OdInt32 number);

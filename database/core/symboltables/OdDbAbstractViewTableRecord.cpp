@@ -304,7 +304,7 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
       OdDbXrecord::cast(dictionary->openEntryByName(kToneOperatorInfoKey, OdDb::kForRead));
   if (xrecord.isNull())
     return false;
-  OdCmPackedColor work(parameters.color());
+  OdCmPackedColor work = parameters.color();
   OdResBufPtr item = xrecord->getResBufChain(database());
   while (!item.isNull()) {
     switch (item->groupCode()) {
@@ -313,13 +313,13 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
         *group40 = item->getDouble();
       break;
     case 41:
-      parameters.setRealSetting1(item->getDouble());
+      parameters.setLevelA(item->getDouble());
       break;
     case 42:
-      parameters.setRealSetting2(item->getDouble());
+      parameters.setLevelB(item->getDouble());
       break;
     case 43:
-      parameters.setRealSetting3(item->getDouble());
+      parameters.setLevelC(item->getDouble());
       break;
     case 62:
       work.setColorIndex(static_cast<OdUInt16>(item->getInt16()));
@@ -330,14 +330,14 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
       [[fallthrough]];
     case 420:
       work = OdCmPackedColor(static_cast<OdUInt32>(item->getInt32()) | 0xC2000000u);
-      parameters.setColor(work.color());
+      parameters.setColor(work);
       // The colour's name follows.
       item = item->next();
       if (item.isNull())
         return true;
       break;
     case 291:
-      parameters.setColor(work.color());
+      parameters.setColor(work);
       break;
     case 70:
       parameters.setBooleanSetting1(item->getInt16() != 0);
@@ -352,7 +352,7 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
       parameters.setBooleanSetting4(item->getInt16() != 0);
       break;
     case 74:
-      parameters.setIntegerSetting(item->getInt16());
+      parameters.setModeValue(static_cast<OdUInt32>(item->getInt16()));
       break;
     default:
       break;

@@ -239,6 +239,14 @@ OdString oddbViewportRoundTripKey(const OdGePoint2d& lowerLeft, const OdGePoint2
 // Brings the camera entity of a perspective view up to date; the render objects provide it, and
 // until they do nothing happens.
 void oddbUpdateViewCamera(OdDbViewTableRecord* view);
-// Gives a viewport record in a database a sun when it has none, outside undo and conversions; the
-// render objects provide the sun, and until they do nothing happens.
-void oddbEnsureViewportSun(OdDbViewportTableRecord* viewport);
+// Gives a viewport record or a paper-space viewport a sun when it has none, outside undo and
+// conversions: a new sun of the class "AcDbSun" (OdError 254 while it is not registered) owned by
+// the object, which is opened for write for the change when it was only open for read. A
+// paper-space viewport goes to the hook the viewport code installs (nothing without one).
+void oddbEnsureSun(OdDbObject* object);
+inline void oddbEnsureViewportSun(OdDbViewportTableRecord* viewport) {
+  oddbEnsureSun(viewport);
+}
+// The sun step of paper-space viewports, installed by the viewport code (null: none).
+using OdDbViewportSunStep = void (*)(OdDbObject* viewport);
+void oddbSetViewportSunStep(OdDbViewportSunStep step);

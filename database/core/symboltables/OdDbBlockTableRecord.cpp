@@ -397,21 +397,25 @@ void OdDbBlockTableRecord::completeOldFormatLoad(OdDb::SaveType format, OdDb::Dw
   else
     impl->convertChainToList();
   impl->OdEntityContainer::composeForLoad(format, version);
-  const OdDbObjectPtr begin = impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
+  impl->completeBlockBegin(version);
+}
+
+void Impl::completeBlockBegin(OdDb::DwgVersion version) {
+  const OdDbObjectPtr begin = m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
   if (begin.isNull())
     return;
   if (!derivesFrom(begin->getRxClass(), u"AcDbBlockBegin"))
     throw OdError_NotThatKindOfClass(begin->getRxClass(), registeredClass(u"AcDbBlockBegin"));
-  OdDbStub* beginStub = impl->m_blockBeginId.stub();
-  if (beginStub->owner() != objectId())
-    beginStub->setOwner(objectId());
+  OdDbStub* beginStub = m_blockBeginId.stub();
+  if (beginStub->owner() != m_id)
+    beginStub->setOwner(m_id);
   const OdString name = OdDbObjectImpl::getImpl(begin.get())->blockBeginName();
   if (name.isEmpty() || name.charAt(0) != u'*')
     return;
-  if (impl->m_name.isEmpty() || impl->m_name.charAt(0) != u'*')
-    impl->setNameParts(name, version);
+  if (m_name.isEmpty() || m_name.charAt(0) != u'*')
+    setNameParts(name, version);
   else
-    impl->m_fullName = name;
+    m_fullName = name;
 }
 
 OdDbObjectPtr OdDbBlockTableRecord::openBlockBegin(OdDb::OpenMode mode) {

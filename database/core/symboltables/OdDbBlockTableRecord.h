@@ -112,8 +112,9 @@ public:
   bool hasBlockReferences() const;
 
   // --- loading ---
-  // After a header or older-format load: the entity chain becomes the list, the block begin is
-  // owned by this record, and an anonymous name carried by the block begin is taken over.
+  // After a header or older-format load: the entity chain becomes the list, the entities
+  // convert, the block begin is owned by this record, and an anonymous name carried by the block
+  // begin is taken over.
   void completeOldFormatLoad(OdDb::SaveType format, OdDb::DwgVersion version);
 
   // --- object overrides ---

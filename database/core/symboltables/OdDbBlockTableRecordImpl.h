@@ -99,6 +99,10 @@ public:
   void updateIndexedName(const OdDbBlockTable* table, OdInt32 index);
   void composeIndexedName(const OdDbBlockTable* table, OdInt32 index);
   const OdString& baseName() const noexcept { return m_name; }
+  // The end of a load of a file up to 2000: the block begin is owned by this record again, and a
+  // star name the block begin kept from the file names the record (a record without a star name
+  // takes it through setNameParts with the file version, another one as its full name).
+  void completeBlockBegin(OdDb::DwgVersion version);
 
   // An anonymous block made for an annotative one answers as that block (the handle of its
   // "AcDbBlockRepBTag" data); else the annotative extended data of this block.

@@ -15,8 +15,10 @@
 #include "database/core/values/OdDbFiler.h"
 #include "geometry/values/OdGeContext.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/text/OdCaseFold.h"
 
+#include <atomic>
 #include <cmath>
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbViewportTableRecord, OdDbAbstractViewTableRecord,
@@ -804,7 +806,38 @@ void synchroniseUcs(OdDbViewportTableRecord* active, OdDbViewportTable* table) {
 
 } // namespace
 
-void oddbEnsureViewportSun(OdDbViewportTableRecord* /*viewport*/) {}
+namespace {
+
+std::atomic<OdDbViewportSunStep> g_viewportSunStep{nullptr};
+
+} // namespace
+
+void oddbSetViewportSunStep(OdDbViewportSunStep step) {
+  g_viewportSunStep.store(step);
+}
+
+void oddbEnsureSun(OdDbObject* object) {
+  OdDbDatabase* database = object ? object->database() : nullptr;
+  if (!database || database->isUndoing() || oddbIsDatabaseConverting(database))
+    return;
+  OdDbViewportTableRecord* record = dynamic_cast<OdDbViewportTableRecord*>(object);
+  if (!record) {
+    if (const OdDbViewportSunStep step = g_viewportSunStep.load())
+      step(object);
+    return;
+  }
+  if (!record->sunId().isNull())
+    return;
+  const bool wasReadOnly = !record->isWriteEnabled();
+  if (wasReadOnly)
+    record->upgradeToWrite();
+  const OdDbObjectPtr sun = OdDbObject::cast(odrxCreateObjectByClassName(OdString(u"AcDbSun")));
+  if (sun.isNull())
+    throw OdError(eNotInitializedYet);
+  record->setSun(sun.get());
+  if (wasReadOnly)
+    record->downgradeToRead();
+}
 
 void OdDbViewportTableRecord::handleClose() {
   OdDbAbstractViewTableRecord::handleClose();

@@ -22,9 +22,7 @@ const OdChar* const kUnnamedBook = u"UNNAMED";
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// OdCmColorBase, OdCmColor
-
-OdCmColorBase::~OdCmColorBase() = default;
+// OdCmColor
 
 OdCmColor::OdCmColor(const OdCmColorBase& other) {
   OdCmPackedColor::setColor(m_color, other.color());

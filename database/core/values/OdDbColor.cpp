@@ -2,6 +2,8 @@
 
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
 namespace {
@@ -9,6 +11,14 @@ namespace {
 class OdDbColorImpl : public OdDbObjectImpl {
 public:
   OdCmColor m_color;
+
+  // A DWG save up to 2000, whose colour object keeps only an index: the whole colour goes into
+  // the "ACAD" extended data as "DBColXD", the nearest index, the colour word and the key.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The colour and its names come back from "DBColXD", which leaves the extended data.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
 };
 
 OdDbColorImpl* colorImpl(const OdDbObject* object) {
@@ -16,8 +26,75 @@ OdDbColorImpl* colorImpl(const OdDbObject* object) {
 }
 
 const OdChar kMarker[] = u"AcDbColor";
+const OdChar kAcad[] = u"ACAD";
+const OdChar kRoundTrip[] = u"DBColXD";
 
 } // namespace
+
+void OdDbColorImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                     OdDb::DwgVersion version) {
+  OdDbObjectImpl::decomposeForSave(object, format, version);
+  if (format != OdDb::kDwg || version > OdDb::kAC1015)
+    return;
+  OdResBufPtr chain = object->getXData(OdString(kAcad));
+  OdResBufPtr found;
+  OdResBufPtr previous;
+  if (!chain.isNull() &&
+      OdResBuf::findCodeWithString(chain, 1000, OdString(kRoundTrip), found, previous))
+    return;
+  if (chain.isNull())
+    chain = OdResBuf::newRbFromOdString(1001, OdString(kAcad));
+  const OdUInt8 index =
+      OdCmPackedColor::nearestColorIndex(m_color.red(), m_color.green(), m_color.blue());
+  OdResBufPtr last = OdResBuf::lastInChain(chain);
+  last = last->setNext(OdResBuf::newRbFromOdString(1000, OdString(kRoundTrip)));
+  last = last->setNext(OdResBuf::newRbInt16(1070, OdInt16(index)));
+  last = last->setNext(OdResBuf::newRbInt32(1071, OdInt32(m_color.color())));
+  last->setNext(OdResBuf::newRbFromOdString(1000, m_color.bookAndNameKey()));
+  object->setXData(chain);
+}
+
+void OdDbColorImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                   OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
+  if (!m_pXData)
+    return;
+  OdResBufPtr chain = object->getXData(OdString(kAcad));
+  OdResBufPtr found;
+  OdResBufPtr previous;
+  if (chain.isNull() ||
+      !OdResBuf::findCodeWithString(chain, 1000, OdString(kRoundTrip), found, previous))
+    return;
+  // The tag, the index (passed over), the colour word and the key; what is there of them goes.
+  OdResBufPtr last = found;
+  const OdResBufPtr index = found->next();
+  if (!index.isNull() && index->groupCode() == 1070) {
+    last = index;
+    const OdResBufPtr word = index->next();
+    if (!word.isNull() && word->groupCode() == 1071) {
+      last = word;
+      OdCmColor color = m_color;
+      try {
+        color.setColor(OdUInt32(word->getInt32()));
+        const OdResBufPtr key = word->next();
+        if (!key.isNull() && key->groupCode() == 1000) {
+          last = key;
+          color.setNamesFromKey(key->getString());
+        }
+        m_color = color;
+      } catch (const OdError&) {
+        // A word no colour takes leaves the colour as it was read.
+      }
+    }
+  }
+  if (previous.isNull())
+    chain = last->next();
+  else
+    previous->setNext(last->next());
+  if (chain.isNull() || chain->groupCode() != 1001)
+    chain = OdResBuf::newRbFromOdString(1001, OdString(kAcad));
+  object->setXData(chain);
+}
 
 OD_RX_DEFINE_CLASS(OdDbColor, OdDbObject, &OdDbColor::pseudoConstructor, .dwgVersion = 23,
                    .maintVersion = 14, .dxfName = u"DBCOLOR", .appName = u"ObjectDBX Classes",

@@ -1,22 +1,36 @@
 #include "database/core/values/OdDbDependentFileName.h"
 
+#include "database/core/values/OdFileDependencyManager.h"
+
 void OdDbDependentFileName::assign(const OdString& fileName, OdDbDatabase* database, bool update) {
   if (fileName.isEmpty() && m_fileName.isEmpty())
     return;
-  if (!update)
-    m_registered = true;
-  else if (database)
+  if (update && database) {
+    const OdFileDependencyManagerPtr dependencies = oddbGetFileDependencyManager(database);
+    if (m_registered && !m_fileName.isEmpty())
+      dependencies->releaseEntry(feature(), m_fileName);
+    if (!fileName.isEmpty())
+      dependencies->addEntry(feature(), fileName);
+  }
+  if (!update || database)
     m_registered = true;
   m_fileName = fileName;
 }
 
 void OdDbDependentFileName::ensureRegistered(OdDbDatabase* database) {
-  if (database && !m_registered && !m_fileName.isEmpty())
-    m_registered = true;
+  if (!database || m_registered || m_fileName.isEmpty())
+    return;
+  oddbGetFileDependencyManager(database)->addEntry(feature(), m_fileName);
+  m_registered = true;
 }
 
 void OdDbDependentFileName::updateRegistration(bool remove, OdDbDatabase* database) {
   if (!database || m_fileName.isEmpty())
     return;
+  const OdFileDependencyManagerPtr dependencies = oddbGetFileDependencyManager(database);
+  if (remove && m_registered)
+    dependencies->releaseEntry(feature(), m_fileName);
+  else if (!remove && !m_registered)
+    dependencies->addEntry(feature(), m_fileName);
   m_registered = !remove;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A file name that a drawing depends on (an external reference's drawing, a style's font file),
-// kept with the feature it is filed under ("Acad:XRef", "Acad:Text") and whether its entry in
-// the drawing's file dependency list is made. The drawing keeps no such list yet: registering
-// only keeps the flag, so that the list can take the entries over when it arrives.
+// A file name that a drawing depends on (an external reference's drawing, a style's font file, a
+// plot configuration or plot-style table), kept with the feature it is filed under
+// ("Acad:XRef", "Acad:Text", "Acad:PlotConfig", "Acad:PlotStyle") and whether it is registered in
+// the database's file dependency list (OdFileDependencyManager).
 
 #include "runtime/text/OdString.h"
 

@@ -23,7 +23,8 @@ list(APPEND DBCORE_HEADERS
   values/OdDbXrecordIterator.h
   values/OdResBuf.h
   values/OdStringBuf.h
-  values/OdDbWideString.h)
+  values/OdDbWideString.h
+  values/OdFileDependencyManager.h)
 list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
   values/OdDbAuditInfo.cpp
@@ -44,7 +45,8 @@ list(APPEND DBCORE_SOURCES
   values/OdDbXrecordIterator.cpp
   values/OdResBufObjectId.cpp
   values/OdStringBuf.cpp
-  values/OdDbWideString.cpp)
+  values/OdDbWideString.cpp
+  values/OdFileDependencyManager.cpp)
 list(APPEND DBCORE_TESTS
   values/tests/CmColorTest.cpp
   values/tests/ColorObjectTest.cpp

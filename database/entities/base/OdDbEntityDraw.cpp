@@ -7,11 +7,13 @@
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbGsPath.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "geometry/values/OdGeExtents3d.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/extents/OdGiExtCalc.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 // ---------------------------------------------------------------------------------------------
 // OdDbGsPath
@@ -104,11 +106,16 @@ OdResult OdDbEntity::getGeomExtents(OdGeExtents3d& extents) const {
 }
 
 OdResult OdDbEntity::subGetGeomExtents(OdGeExtents3d& extents) const {
-  OdGiExtentsCollector collector(database());
-  collector.draw(this);
-  if (!collector.extents().isValidExtents())
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(database());
+  OdStaticRxObject<OdGiExtCalc> calculator;
+  calculator.setContext(&context);
+  calculator.draw(this);
+  OdGeExtents3d measured;
+  calculator.getExtents(measured);
+  if (!measured.isValidExtents())
     return eNullExtents;
-  extents = collector.extents();
+  extents = measured;
   return eOk;
 }
 

@@ -1,16 +1,39 @@
 // The horizontal MText layout: parsing, measuring each fragment once, wrapping and placing a
-// paragraph of text in the built-in font. Drawing reuses this result from the MText's cache.
+// paragraph of text in the built-in font. Drawing reuses this result from the MText's cache;
+// measured fragments come from the text extents cache after the first pass.
 
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/text/OdMTextLayout.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
+#include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/system/RxInit.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
+// The run time and the vectorisation module, whose extents calculator measures the text.
+class MeasuringScope {
+public:
+  MeasuringScope() {
+    odrxStartRuntime(&m_services);
+    odgiReferenceModule();
+  }
+  ~MeasuringScope() {
+    odgiReleaseModule();
+    odrxStopRuntime();
+  }
+  MeasuringScope(const MeasuringScope&) = delete;
+  MeasuringScope& operator=(const MeasuringScope&) = delete;
+
+private:
+  OdStaticRxObject<ExSystemServices> m_services;
+};
+
 void BM_MTextLayoutHorizontal(benchmark::State& state) {
+  const MeasuringScope scope;
   const OdFontPtr font = OdRxObjectImpl<OdFontTable>::createObject()->defaultFont();
   OdGiTextStyle style;
   style.setFont(font.get());
@@ -19,7 +42,7 @@ void BM_MTextLayoutHorizontal(benchmark::State& state) {
   OdString contents;
   for (int i = 0; i < state.range(0); ++i)
     contents += u"Lorem {\\Lipsum} dolor sit amet, consectetur\\Padipiscing elit ";
-  OdGiExtentsCollector collector;
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
   std::int64_t placed = 0;
   for (auto _ : state) {
     OdMTextRendererData data;
@@ -27,7 +50,7 @@ void BM_MTextLayoutHorizontal(benchmark::State& state) {
     data.m_textHeight = 2.5;
     data.m_referenceWidth = 60.0;
     OdArray<OdMTextPlacedFragment> out;
-    oddbMTextLayoutHorizontal(&collector.context(), data, style, 0xC2000000u, out);
+    oddbMTextLayoutHorizontal(&measuringContext, data, style, 0xC2000000u, out);
     placed += out.length();
   }
   benchmark::DoNotOptimize(placed);

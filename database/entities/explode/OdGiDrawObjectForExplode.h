@@ -22,7 +22,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/explode/OdGiIdentityViewport.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -85,9 +85,12 @@ public:
 
 protected:
   // The drawing context bound to the exploded entity's database.
-  class Context : public OdGiContext {
+  class Context : public OdGiDefaultContext {
   public:
     OdRxObject* database() const override { return m_pDatabase; }
+    OdGsModel* gsModelHint() const override { return nullptr; }
+    void setGsModelHint(OdGsModel*) override {}
+    void setPlotGeneration(bool) override {}
     OdRxObject* m_pDatabase = nullptr;
   };
 

@@ -10,7 +10,7 @@
 
 #include "database/core/values/OdDbConstants.h"
 #include "database/entities/explode/OdGiIdentityViewport.h"
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -57,9 +57,12 @@ public:
   void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
 
 protected:
-  class Context : public OdGiContext {
+  class Context : public OdGiDefaultContext {
   public:
     OdRxObject* database() const override { return m_pDatabase; }
+    OdGsModel* gsModelHint() const override { return nullptr; }
+    void setGsModelHint(OdGsModel*) override {}
+    void setPlotGeneration(bool) override {}
     OdRxObject* m_pDatabase = nullptr;
   };
 

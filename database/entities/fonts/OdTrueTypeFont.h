@@ -114,8 +114,8 @@ public:
 
   // The system's character placement: glyph codes and, when asked for, the order of the units.
   void getCharacterPlacement(const OdString& text, OdArray<OdUInt16>& glyphs,
-                             OdArray<OdUInt32>* order);
-  bool needsReordering() const { return (m_languageInfo & kOdTtfReorder) != 0; }
+                             OdArray<OdUInt32>* order) override;
+  bool needsReordering() const override { return (m_languageInfo & kOdTtfReorder) != 0; }
   // Matches a face to the descriptor (or the file); 0, or eInternalErrorInFreetypeFontLibrary.
   OdResult initFace(const OdString& path, const OdFontDescriptor& descriptor);
   OdFontDescriptor fileDescriptor() const;

@@ -1,5 +1,6 @@
-# Objects kept with the entities: materials, multiline styles, layouts, lineweights, raster
-# variables and styles.
+# Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
+# viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, and
+# the least visual styles, render settings and suns.
 list(APPEND DBENTITIES_HEADERS
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
@@ -7,12 +8,26 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMaterial.h
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
+  objects/OdDbPlotSettings.h
+  objects/OdDbPlotSettingsImpl.h
   objects/OdDbRasterVariables.h
-  objects/OdDbStyles.h)
+  objects/OdDbRenderSettings.h
+  objects/OdDbStyles.h
+  objects/OdDbSun.h
+  objects/OdDbViewport.h
+  objects/OdDbViewportImpl.h
+  objects/OdDbVisualStyle.h)
 list(APPEND DBENTITIES_SOURCES
   objects/OdDbLayout.cpp
+  objects/OdDbLayoutFiling.cpp
+  objects/OdDbLayoutViewports.cpp
   objects/OdDbLineweights.cpp
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
+  objects/OdDbPlotSettings.cpp
   objects/OdDbRasterVariables.cpp
-  objects/OdDbStyles.cpp)
+  objects/OdDbRenderSettings.cpp
+  objects/OdDbStyles.cpp
+  objects/OdDbSun.cpp
+  objects/OdDbViewport.cpp
+  objects/OdDbVisualStyle.cpp)

@@ -85,10 +85,10 @@ void OdTestSubEntityTraits::setFillPlane(const OdGeVector3d*) {
 OdTestGiRecorder::OdTestGiRecorder(OdRxObject* database)
     : m_context(*this, database), m_geometry(*this), m_draw(*this) {}
 
-void OdTestGiRecorder::Context::drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position,
+void OdTestGiRecorder::Context::drawShape(OdGiCommonDraw* draw, OdGePoint3d& endPoint,
                                           int shapeNumber, const OdGiTextStyle* style) {
   OdTestGiShape shape;
-  shape.position = position;
+  shape.position = OdGePoint3d::kOrigin;
   shape.number = shapeNumber;
   if (style) {
     shape.textSize = style->textSize();
@@ -97,7 +97,7 @@ void OdTestGiRecorder::Context::drawShape(OdGiCommonDraw* draw, const OdGePoint3
     shape.backward = style->isBackward();
   }
   m_owner.m_shapes.push_back(shape);
-  OdGiContext::drawShape(draw, position, shapeNumber, style);
+  OdGiDefaultContext::drawShape(draw, endPoint, shapeNumber, style);
 }
 
 void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {

@@ -12,7 +12,7 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiMapper.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -176,12 +176,16 @@ public:
   bool m_throwInDraw = false;
 
 private:
-  class Context : public OdGiContext {
+  class Context : public OdGiDefaultContext {
   public:
     Context(OdTestGiRecorder& owner, OdRxObject* database)
         : m_owner(owner), m_pDatabase(database) {}
     OdRxObject* database() const override { return m_pDatabase; }
-    void drawShape(OdGiCommonDraw* draw, const OdGePoint3d& position, int shapeNumber,
+    OdGsModel* gsModelHint() const override { return nullptr; }
+    void setGsModelHint(OdGsModel*) override {}
+    void setPlotGeneration(bool) override {}
+    using OdGiDefaultContext::drawShape;
+    void drawShape(OdGiCommonDraw* draw, OdGePoint3d& endPoint, int shapeNumber,
                    const OdGiTextStyle* style) override;
 
   private:

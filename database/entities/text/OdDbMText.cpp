@@ -27,10 +27,10 @@
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,8 +281,9 @@ void OdDbMTextImpl::ensureLayout(OdGiContext* context) {
     layoutAndDraw(nullptr, context, m_entityColor.color(), false);
     return;
   }
-  OdGiExtentsCollector collector(database());
-  layoutAndDraw(nullptr, &collector.context(), m_entityColor.color(), false);
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(database());
+  layoutAndDraw(nullptr, &measuringContext, m_entityColor.color(), false);
 }
 
 namespace {
@@ -311,8 +312,9 @@ void OdDbMTextImpl::layoutForContext(const OdDbMTextObjectContextData* context,
   OdMTextColumnSettings columns = m_columns;
   if (context)
     applyContext(context, data, columns);
-  OdGiExtentsCollector collector(database());
-  OdGiContext* giContext = &collector.context();
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(database());
+  OdGiContext* giContext = &measuringContext;
   OdGiTextStyle style;
   prepareTextStyle(giContext->database(), style, data.m_textHeight, false);
   style.setVertical(isVertical(style));
@@ -1425,8 +1427,7 @@ void OdDbMText::explodeFragments(OdDbMTextEnum callback, void* param, OdGiContex
   impl->ensureLayout(context);
   if (impl->m_fragments.isEmpty() || !callback)
     return;
-  OdGiExtentsCollector collector(database());
-  OdRxObject* db = context ? context->database() : collector.context().database();
+  OdRxObject* db = context ? context->database() : database();
   OdGiTextStyle textStyle;
   impl->prepareTextStyle(db, textStyle, impl->m_textHeight, false);
   OdString previousFont = textStyle.fontFileName();

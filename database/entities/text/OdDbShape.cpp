@@ -522,6 +522,7 @@ bool OdDbShape::subWorldDraw(OdGiWorldDraw* worldDraw) const {
       OdGeMatrix3d::translation(impl->worldPosition().asVector()) *
           OdGeMatrix3d::planeToWorld(impl->m_normal) *
           OdGeMatrix3d::rotation(impl->m_rotation, OdGeVector3d::kZAxis, OdGePoint3d::kOrigin));
-  context->drawShape(worldDraw, OdGePoint3d::kOrigin, impl->m_shapeNumber, &style);
+  OdGePoint3d end;
+  context->drawShape(worldDraw, end, impl->m_shapeNumber, &style);
   return true;
 }

@@ -4,10 +4,11 @@
 
 #include "database/entities/text/OdMTextIterator.h"
 
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiContext.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +31,9 @@ TextBox textExtents(OdRxObject* database, const OdGiTextStyle& style, const OdCh
   TextBox box;
   if (length <= 0)
     return box;
-  OdGiExtentsCollector collector(database);
-  collector.context().textExtentsByVectorizing(style, text, length, flags, box.min, box.max,
-                                               &box.end);
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(OdDbDatabase::cast(database).get());
+  measuringContext.textExtentsByVectorizing(style, text, length, flags, box.min, box.max, &box.end);
   return box;
 }
 

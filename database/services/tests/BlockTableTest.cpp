@@ -20,6 +20,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiDrawable.h"

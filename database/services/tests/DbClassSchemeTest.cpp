@@ -158,6 +158,10 @@ TEST(DbClassScheme, PseudoConstructorDefaults) {
 
   OdDbVbaProjectPtr project = OdDbVbaProject::createObject();
   EXPECT_TRUE((implOf<OdDbVbaProject, OdDbVbaProjectImpl>(project).m_data.isEmpty()));
+  // The project hands its bytes out as they are.
+  implOf<OdDbVbaProject, OdDbVbaProjectImpl>(project).m_data.append(OdUInt8(0x5A));
+  EXPECT_EQ(project->getVbaProjectData().length(), 1u);
+  EXPECT_EQ(project->getVbaProjectData()[0], 0x5A);
 
   OdDbRegAppTableRecordPtr record = OdDbRegAppTableRecord::createObject();
   const auto& recordImpl = implOf<OdDbRegAppTableRecord, OdDbRegAppTableRecordImpl>(record);

@@ -318,8 +318,10 @@ TEST(DbCoreClassRegistration, DestroyingAnObjectFreesOneBlock) {
       continue;
     OdRxClass* descriptor = lookUp(row.name);
     ASSERT_NE(descriptor, nullptr);
-    // A spline starts with fit data through two points: their array is a block of its own.
-    const std::size_t blocks = OdString(row.name) == u"AcDbSpline" ? 2u : 1u;
+    // A spline starts with fit data through two points: their array is a block of its own; a
+    // layout's device name "none_device" is a text of its own.
+    const std::size_t blocks =
+        OdString(row.name) == u"AcDbSpline" || OdString(row.name) == u"AcDbLayout" ? 2u : 1u;
     // The first object of a class may start a shared service (a text style the built-in fonts).
     descriptor->createInstance();
     const OdTestAllocationCounts beforeCreate = odTestAllocationCounts();

@@ -677,7 +677,7 @@ TEST_F(HeaderConversion, LayoutRepairMakesMissingLayoutsAndDropsOrphans) {
   second.release();
   layouts.release();
 
-  oddbRepairLayouts(database);
+  oddbSyncLayouts(database);
   const OdDbDictionaryPtr repaired =
       OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow());
   EXPECT_FALSE(repaired->hasEntryWithId(secondLayout));

@@ -7,6 +7,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -233,18 +234,22 @@ TEST(LayerFilter, ViewportRelationsInPaperSpace) {
   f.database->setTILEMODE(false);
   const OdLyLayerFilterPtr filter = OdLyLayerFilter::createObject();
   filter->setFilterExpression(OdString(u"VPFROZEN==\"True\""));
-  // No active viewport yet: every viewport relation passes.
+  // The active viewport is the overall viewport the layout got, which freezes nothing.
+  EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "");
+  // Without it there is no active viewport: every viewport relation passes.
+  f.database->activeViewportId().openObjectOrThrow(OdDb::kForWrite)->erase();
   EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "Alpha Beta");
 
   OdDbViewportPtr viewport = OdDbViewport::createObject();
   const OdDbObjectId viewportId =
-      f.database->addObject(viewport.get(), f.database->getPaperSpaceId());
+      OdDbBlockTableRecord::cast(f.database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
+          ->appendEntity(viewport.get());
   OdArray<OdDbObjectId> frozen;
   frozen.append(alpha);
   viewport->freezeLayersInViewport(frozen);
   viewport.release();
   OdDbLayout::cast(f.database->getActiveLayoutId().openObjectOrThrow(OdDb::kForWrite))
-      ->setActiveViewportId(viewportId);
+      ->setActiveViewport(viewportId);
   EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "Alpha");
   filter->setFilterExpression(OdString(u"VPFROZEN==\"False\""));
   EXPECT_EQ(f.passed(filter.get(), {alpha, beta}), "Beta");

@@ -13,6 +13,7 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbMlineStyle.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>
@@ -335,12 +336,20 @@ TEST(StandardIds, TileModeSwitchesTheCurrentLayout) {
   f.database->setTILEMODE(true);
   EXPECT_TRUE(log.empty());
   f.database->setTILEMODE(false);
-  EXPECT_EQ(log,
-            (Log{"variableWillChange TILEMODE", "willChangeTILEMODE", "onSysVarWillChange TILEMODE",
-                 "variableChanged TILEMODE", "changedTILEMODE", "onSysVarChanged TILEMODE"}));
+  // The will-change notices first; the paper layout, made current, sets its paper-space variables
+  // and gets its overall viewport; closed, it announces the change.
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(
+      Log(log.begin(), log.begin() + 3),
+      (Log{"variableWillChange TILEMODE", "willChangeTILEMODE", "onSysVarWillChange TILEMODE"}));
+  EXPECT_EQ(Log(log.end() - 3, log.end()),
+            (Log{"variableChanged TILEMODE", "changedTILEMODE", "onSysVarChanged TILEMODE"}));
   EXPECT_EQ(f.database->getTILEMODE(), 0);
   EXPECT_EQ(f.database->getActiveLayoutId(), layouts.paperLayout);
-  EXPECT_TRUE(f.database->activeViewportId().isNull());
+  const OdDbViewportPtr overall =
+      OdDbViewport::cast(f.database->activeViewportId().openObjectOrThrow());
+  ASSERT_FALSE(overall.isNull());
+  EXPECT_EQ(overall->ownerId(), f.drawing.paperSpaceId);
   // The model layout finds the "*Active" viewport from its table.
   const OdDbLayoutPtr model = OdDbLayout::cast(layouts.modelLayout.openObjectOrThrow());
   EXPECT_EQ(model->findActiveViewportId(), layouts.activeViewport);

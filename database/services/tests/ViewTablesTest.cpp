@@ -17,6 +17,7 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbLayoutImpl.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
@@ -378,8 +379,8 @@ public:
   void setRenderSettings(OdDbStub* id) override { log("settings", id); }
   void setToneOperatorParameters(const OdGiToneOperatorParameters& p) override {
     log("tone", p.booleanSetting1(), p.booleanSetting2(), p.booleanSetting3(), p.booleanSetting4(),
-        ' ', std::hex, p.color(), std::dec, ' ', p.realSetting1(), ' ', p.realSetting2(), ' ',
-        p.realSetting3(), ' ', p.integerSetting());
+        ' ', std::hex, p.color().color(), std::dec, ' ', p.levelA(), ' ', p.levelB(), ' ',
+        p.levelC(), ' ', p.modeValue());
   }
 
   std::map<OdDbStub*, std::string> names;
@@ -436,7 +437,7 @@ TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits)
   const Case cases[] = {
     {"defaults", [](ViewFixture&, OdDbViewTableRecord*, RecordingViewportTraits&) {},
      {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
-      "tone 0000 c0000000 0 0 0 0"}},
+      "tone 1000 c2ffffff 65 50 1 2"}},
     {"every id, lighting off",
      [&](ViewFixture& f, OdDbViewTableRecord* view, RecordingViewportTraits& traits) {
        view->setVisualStyle(object(f, traits, "style"));
@@ -453,26 +454,28 @@ TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits)
      },
      {"visualStyle style", "sun sun", "background back", "lightingOn 0", "ambient c3000003",
       "brightness 0.5", "contrast 0.25", "environment environment", "settings settings",
-      "tone 0000 c0000000 0 0 0 0"}},
-    {"tone settings; an index takes the next item's colour and skips the one after",
+      "tone 1000 c2ffffff 65 50 1 2"}},
+    {"tone settings; an index takes the next item's colour and skips the one after; a mode out "
+     "of range is refused",
      [&](ViewFixture&, OdDbViewTableRecord* view, RecordingViewportTraits&) {
        tone(view, {OdResBuf::newRbDouble(40, 2.5), OdResBuf::newRbDouble(41, 1.5),
                    OdResBuf::newRbDouble(42, 2.0), OdResBuf::newRbDouble(43, 3.0),
                    OdResBuf::newRbInt16(62, 5), OdResBuf::newRbInt32(420, 0x102030),
                    OdResBuf::newRbFromOdString(430, OdString(u"skipped")),
-                   OdResBuf::newRbInt16(70, 1), OdResBuf::newRbInt16(71, 0),
+                   OdResBuf::newRbInt16(70, 0), OdResBuf::newRbInt16(71, 0),
                    OdResBuf::newRbInt16(72, 7), OdResBuf::newRbInt16(73, 1),
                    OdResBuf::newRbInt16(74, -3), OdResBuf::newRbInt16(75, 1)});
      },
      {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
-      "tone 1011 c2102030 1.5 2 3 -3"}},
-    {"the item after a true colour is skipped",
+      "tone 0011 c2102030 1.5 2 3 2"}},
+    {"the item after a true colour is skipped; a level out of range is refused",
      [&](ViewFixture&, OdDbViewTableRecord* view, RecordingViewportTraits&) {
-       tone(view, {OdResBuf::newRbInt32(420, 0x0000FF), OdResBuf::newRbInt16(70, 1),
-                   OdResBuf::newRbInt16(71, 1)});
+       tone(view, {OdResBuf::newRbInt32(420, 0x0000FF), OdResBuf::newRbInt16(71, 1),
+                   OdResBuf::newRbInt16(72, 1), OdResBuf::newRbDouble(41, 250.0),
+                   OdResBuf::newRbDouble(42, 100.0)});
      },
      {"lightingOn 1", "lightingType 1", "ambient c0000000", "brightness 0", "contrast 0",
-      "tone 0100 c20000ff 0 0 0 0"}},
+      "tone 1010 c20000ff 65 100 1 2"}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -489,15 +492,15 @@ TEST(AbstractViewRecord, SetAttributesHandsTheRenderingSettingsToViewportTraits)
   ViewFixture f;
   const OdDbViewTableRecordPtr view = f.view();
   OdStaticRxObject<OdGiToneOperatorParameters> parameters;
-  parameters.setIntegerSetting(9);
+  ASSERT_TRUE(parameters.setModeValue(1));
   double group40 = -1.0;
   EXPECT_FALSE(view->toneOperatorParameters(parameters, &group40));
-  EXPECT_EQ(parameters.integerSetting(), 9);
+  EXPECT_EQ(parameters.modeValue(), 1u);
   EXPECT_EQ(group40, -1.0);
   tone(view.get(), {OdResBuf::newRbDouble(40, 2.5)});
   EXPECT_TRUE(view->toneOperatorParameters(parameters, &group40));
   EXPECT_EQ(group40, 2.5);
-  EXPECT_EQ(parameters.integerSetting(), 9);
+  EXPECT_EQ(parameters.modeValue(), 1u);
 }
 
 TEST(ViewTable, PaperSpaceLensIsWrittenAs50) {
@@ -679,8 +682,9 @@ TEST(ViewportTable, TableRoundTripOncePerRectangle) {
   {
     const OdDbViewportTablePtr table = f.table<OdDbViewportTable>(tableId);
     impl->decomposeForSave(table, OdDb::kDwg, OdDb::kAC1018);
+    // The active record's sun rides along as well.
     EXPECT_EQ(roundTripCodes(table), (std::vector<int>{102, 340, 102, 70, 102, 70, 102, 280, 102,
-                                                       70, 102, 141, 102, 142}));
+                                                       70, 102, 141, 102, 142, 102, 360}));
   }
   for (const OdDbObjectId& id : records) {
     const OdDbViewportTableRecordPtr record =
@@ -1009,6 +1013,13 @@ TEST(VXTable, AddRulesAndRecordFields) {
   EXPECT_EQ(group(out, 348)->id, second->objectId());
 }
 
+// Both lists of the layout hold the viewports, so that they count as up to date.
+void setViewportLists(const OdDbLayoutPtr& layout, const OdDbObjectIdArray& viewports) {
+  OdDbLayoutImpl* impl = OdDbLayoutImpl::getImpl(layout);
+  impl->m_viewportIds = viewports;
+  impl->m_activationIds = viewports;
+}
+
 // The layout of paper space with `count` viewports in its list.
 OdDbObjectIdArray paperSpaceViewports(ViewFixture& f, int count) {
   const OdDbLayoutPtr layout = OdDbLayout::createObject();
@@ -1019,7 +1030,7 @@ OdDbObjectIdArray paperSpaceViewports(ViewFixture& f, int count) {
   OdDbObjectIdArray viewports;
   for (int index = 0; index < count; ++index)
     viewports.append(f.drawing.add(OdDbViewport::createObject()));
-  static_cast<OdDbLayoutImpl*>(OdDbObjectImpl::getImpl(layout))->m_viewportIds = viewports;
+  setViewportLists(layout, viewports);
   return viewports;
 }
 
@@ -1048,8 +1059,7 @@ TEST(VXTable, RebuildFromTheLayoutsViewports) {
   const OdDbObjectId layoutId =
       OdDbBlockTableRecord::cast(f.drawing.paperSpaceId.openObjectOrThrow())->getLayoutId();
   viewports.removeAt(viewports.length() - 1);
-  static_cast<OdDbLayoutImpl*>(OdDbObjectImpl::getImpl(layoutId.openObjectOrThrow(OdDb::kForWrite)))
-      ->m_viewportIds = viewports;
+  setViewportLists(OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForWrite)), viewports);
   oddbUpdateVXTable(f.database);
   EXPECT_TRUE(chain[2].isErased());
   EXPECT_FALSE(chain[0].isErased());

@@ -289,6 +289,6 @@ void OdDwgRecover::repairLayouts() {
       while (layouts->hasEntryNamed(name))
         name = message(eLayout, ++number);
     }
-    oddbCreateLayout(db, name, blockId);
+    oddbCreateLayoutObject(db, name, blockId);
   }
 }

@@ -1,6 +1,7 @@
 // Drawings drawn through the base vectoriser: the entities of real files arrive at a device
 // geometry as polylines with their effective traits, and land on a bitmap where they belong.
-// Block references hand their traits to what they hold by block.
+// Block references hand their traits to what they hold by block. Both extents calculators
+// measure what the entities draw.
 
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -9,7 +10,10 @@
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "graphics/vectorise/extents/OdGiExtCalc.h"
+#include "graphics/vectorise/extents/OdGiFastExtCalc.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "graphics/vectorise/xform/OdGiXformImpl.h"
@@ -174,6 +178,76 @@ TEST_F(DwgCorpusDrawing, ArcArrivesSampledFromStartToEnd) {
   EXPECT_TRUE(points.back().isEqualTo(end, OdGeTol(1e-9)));
   for (const OdGePoint3d& point : points)
     EXPECT_NEAR(point.distanceTo(arc->center()), arc->radius(), 1e-9);
+  expectLayerZeroTraits(drawing.primitives());
+}
+
+// The box of model space as a calculator measures it, entity by entity.
+template <class Calculator>
+OdGeExtents3d measuredExtents(OdDbDatabase* database) {
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(database);
+  OdStaticRxObject<Calculator> calculator;
+  calculator.setContext(&context);
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step())
+    calculator.draw(OdDbEntity::cast(it->objectId().openObjectOrNull()).get());
+  OdGeExtents3d extents;
+  calculator.getExtents(extents);
+  return extents;
+}
+
+TEST_F(DwgCorpusDrawing, ExtentsCalculatorsMeasureWhatEntitiesDraw) {
+  struct Row {
+    const char* file;
+    OdGePoint3d minPoint;
+    OdGePoint3d maxPoint;
+  };
+  const Row rows[] = {
+      {"libredwg/2000/Line.dwg", {11.0307, 2.81192, 0}, {21.6078, 16.6375, 0}},
+      {"libredwg/2010/circle.dwg", {9.9189, -14.62279, 0}, {36.9797, 12.43801, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const OdDbDatabasePtr database = read(row.file);
+    ASSERT_FALSE(database.isNull());
+    for (const OdGeExtents3d& extents : {measuredExtents<OdGiExtCalc>(database.get()),
+                                         measuredExtents<OdGiFastExtCalc>(database.get())}) {
+      ASSERT_TRUE(extents.isValidExtents());
+      EXPECT_TRUE(extents.minPoint().isEqualTo(row.minPoint, OdGeTol(1e-4)))
+          << extents.minPoint().x << ", " << extents.minPoint().y;
+      EXPECT_TRUE(extents.maxPoint().isEqualTo(row.maxPoint, OdGeTol(1e-4)))
+          << extents.maxPoint().x << ", " << extents.maxPoint().y;
+    }
+  }
+}
+
+TEST_F(DwgCorpusDrawing, LightweightPolylineArrivesAsOneRun) {
+  const OdDbDatabasePtr database = read("libredwg/2007/Polyline.dwg");
+  ASSERT_FALSE(database.isNull());
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  OdDbPolylinePtr polyline;
+  for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step())
+    if (it->objectId().getHandle() == OdDbHandle(0x1BD))
+      polyline = OdDbPolyline::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(polyline.isNull());
+  EXPECT_FALSE(polyline->isClosed());
+
+  DrawingVectorizer drawing(database.get());
+  drawing.vectorizer().drawPass(polyline.get());
+  ASSERT_EQ(drawing.primitives().size(), 1u) << drawing.vectorizer().simplifier().describe();
+  const OdTestSimplifiedPrimitive& run = drawing.primitives()[0];
+  EXPECT_EQ(run.kind, OdTestSimplifiedPrimitive::kPolyline);
+  EXPECT_EQ(run.marker, 1);
+  const OdGePoint3d expected[] = {{9.00535, 12.2913, 0},
+                                  {17.1819, 14.7267, 0},
+                                  {20.7826, 8.24476, 0},
+                                  {10.9932, 8.73184, 0},
+                                  {10.9932, 2.21244, 0}};
+  ASSERT_EQ(run.points.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_TRUE(run.points[i].isEqualTo(expected[i], OdGeTol(1e-4))) << i;
   expectLayerZeroTraits(drawing.primitives());
 }
 

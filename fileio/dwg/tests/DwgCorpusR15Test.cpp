@@ -10,6 +10,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -457,6 +458,40 @@ TEST(DwgCorpusR15, PartialLoadReadsEntitiesWhenOpened) {
       if (id.stub()->hasFlag(OdDbStub::kLoadPending)) {
         EXPECT_TRUE(id.openObjectOrNull().isNull());
       }
+    }
+  }
+}
+
+// Files up to 2000 name a block's star name (with its number) on its block begin, which keeps it
+// while the file loads: once the load is complete the block record has it as its full name.
+TEST(DwgCorpusR15, StarBlocksTakeTheNamesTheirBlockBeginsCarry) {
+  CorpusScope scope;
+  for (const char* file :
+       {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg", "libredwg/example_2000.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    std::map<OdUInt64, std::string> names;
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+      ASSERT_FALSE(block.isNull());
+      const OdDbObjectPtr begin =
+          OdDbBlockTableRecordImpl::getImpl(block)->m_blockBeginId.openObjectOrNull(OdDb::kForRead,
+                                                                                    true);
+      ASSERT_FALSE(begin.isNull());
+      const OdString kept = OdDbObjectImpl::getImpl(begin)->blockBeginName();
+      if (kept.isEmpty() || kept.charAt(0) != u'*')
+        continue;
+      EXPECT_EQ(block->getName(), kept);
+      names[OdUInt64(block->objectId().getHandle())] = block->getName().ansiChars();
+    }
+    EXPECT_GE(names.size(), 14u);
+    if (std::string(file) == "libredwg/example_r13.dwg") {
+      EXPECT_EQ(names[0x1F], "*MODEL_SPACE");
+      EXPECT_EQ(names[0x55], "*PAPER_SPACE");
+      EXPECT_EQ(names[0x50], "*PAPER_SPACE0");
     }
   }
 }

@@ -34,7 +34,7 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   FileIoEngineScope scope;
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
-  EXPECT_EQ(info.consumedObjects, 78u);
+  EXPECT_EQ(info.consumedObjects, 88u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =
@@ -50,7 +50,7 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   ASSERT_FALSE(lost.isNull());
   OdDwgInfo before;
   oddbCountObjectsPerClass(database.get(), before);
-  EXPECT_GE(before.consumedObjects, 78u);
+  EXPECT_GE(before.consumedObjects, 88u);
   lost.stub()->setObject(nullptr); // gone without being erased
   OdDwgInfo after;
   oddbCountObjectsPerClass(database.get(), after);

@@ -323,7 +323,8 @@ std::string classOf(const OdDbObject* object) {
 
 // A drawing and the classes of its objects that are not compared: their objects hold values in
 // another form in memory than in the file (extended data, extension dictionaries and dictionary
-// entries of a later release taken in on load, which the save's decomposition writes back; names
+// entries of a later release taken in on load, which the save's decomposition writes back, such as
+// the shade plot settings these drawings' layouts carry in their extension dictionaries; names
 // of R14 blocks in their current form), or are written by rules of their own (trailing null
 // entries of a table's record list dropped, the dimension style table's second list of styles
 // written empty, a normal along the Z axis read as exactly (0, 0, 1)). A sun's proxy is owned by
@@ -336,14 +337,14 @@ struct CorpusCase {
 // clang-format off
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
-     {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbMText",
-      "AcDbPolyline", "AcDbViewportTable", "AcDbProxyObject(AcDbSun)"}},
+     {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
+      "AcDbMText", "AcDbPolyline", "AcDbViewportTable", "AcDbProxyObject(AcDbSun)"}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
-      "AcDbLayerTableRecord", "AcDbMText", "AcDbViewportTable"}},
+      "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbViewportTable"}},
     {"libredwg/example_r14.dwg",
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
-      "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLine", "AcDbLinetypeTable",
+      "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewportTable",
       "AcDbViewportTableRecord", "AcDbProxyObject(AcDbSun)"}},

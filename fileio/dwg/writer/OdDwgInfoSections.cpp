@@ -8,8 +8,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
-#include "database/services/OdFileDependencyManager.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/streams/MemoryStream.h"
 

@@ -4,7 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/values/OdDbPreviewData.h"
-#include "database/services/OdFileDependencyManager.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"

@@ -1,5 +1,6 @@
-// Damaged copies of real DXF files: bytes changed, lines dropped or repeated, digits put into
-// group-code lines, cut short. Every copy, read and recovered, ends in success or an OdError.
+// Damaged copies of real DXF files, text and binary: bytes changed, lines dropped or repeated,
+// digits put into group-code lines, cut short. Every copy, read and recovered, ends in success or
+// an OdError.
 
 #include "database/core/events/OdRxEvent.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
@@ -60,7 +61,9 @@ TEST(DxfCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
   int reads = 0;
   for (const char* file :
        {"libredwg/sample_2000.dxf", "libredwg/example_r12.dxf",
-        "ezdxf/examples_dxf/text_alignments.dxf", "acadsharp/sample_AC1018_ascii.dxf"}) {
+        "ezdxf/examples_dxf/text_alignments.dxf", "acadsharp/sample_AC1018_ascii.dxf",
+        "ezdxf/integration_tests/data/bin_dxf_r12.dxf",
+        "ezdxf/integration_tests/data/bin_dxf_r2000.dxf"}) {
     SCOPED_TRACE(file);
     const std::string original = readText(corpusPath(file));
     ASSERT_GT(original.size(), 1000u);
@@ -80,7 +83,7 @@ TEST(DxfCorpusMutations, DamagedCopiesEndInSuccessOrAnError) {
       reads += 2;
     }
   }
-  EXPECT_EQ(reads, 4 * 15 * 2);
+  EXPECT_EQ(reads, 6 * 15 * 2);
 }
 
 // Counts the starts of DXF input.

@@ -4,6 +4,8 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
@@ -57,24 +59,27 @@ std::vector<Reference> references() {
 }
 
 // The classes of the record names that read completely; every other counts as a proxy.
-const std::map<std::string, std::string> kReadKinds = {{"LINE", "AcDbLine"},
-                                                       {"CIRCLE", "AcDbCircle"},
-                                                       {"ARC", "AcDbArc"},
-                                                       {"TEXT", "AcDbText"},
-                                                       {"MTEXT", "AcDbMText"},
-                                                       {"POINT", "AcDbPoint"},
-                                                       {"ELLIPSE", "AcDbEllipse"},
-                                                       {"SPLINE", "AcDbSpline"},
-                                                       {"LWPOLYLINE", "AcDbPolyline"},
-                                                       {"POLYLINE", "AcDb2dPolyline"},
-                                                       {"INSERT", "AcDbBlockReference"},
-                                                       {"ATTDEF", "AcDbAttributeDefinition"},
-                                                       {"3DFACE", "AcDbFace"},
-                                                       {"SOLID", "AcDbSolid"},
-                                                       {"TRACE", "AcDbTrace"},
-                                                       {"XLINE", "AcDbXline"},
-                                                       {"RAY", "AcDbRay"},
-                                                       {"SHAPE", "AcDbShape"}};
+const std::vector<std::string> kPolylineClasses = {"AcDb2dPolyline", "AcDb3dPolyline",
+                                                   "AcDbPolyFaceMesh", "AcDbPolygonMesh"};
+const std::map<std::string, std::vector<std::string>> kReadKinds = {
+    {"LINE", {"AcDbLine"}},
+    {"CIRCLE", {"AcDbCircle"}},
+    {"ARC", {"AcDbArc"}},
+    {"TEXT", {"AcDbText"}},
+    {"MTEXT", {"AcDbMText"}},
+    {"POINT", {"AcDbPoint"}},
+    {"ELLIPSE", {"AcDbEllipse"}},
+    {"SPLINE", {"AcDbSpline"}},
+    {"LWPOLYLINE", {"AcDbPolyline"}},
+    {"POLYLINE", kPolylineClasses},
+    {"INSERT", {"AcDbBlockReference", "AcDbMInsertBlock"}},
+    {"ATTDEF", {"AcDbAttributeDefinition"}},
+    {"3DFACE", {"AcDbFace"}},
+    {"SOLID", {"AcDbSolid"}},
+    {"TRACE", {"AcDbTrace"}},
+    {"XLINE", {"AcDbXline"}},
+    {"RAY", {"AcDbRay"}},
+    {"SHAPE", {"AcDbShape"}}};
 
 // Where a file's counts differ from the reference, and why.
 struct Difference {
@@ -88,6 +93,8 @@ struct Difference {
 const Difference kDifferences[] = {
   // The reference tool adds arrow blocks of its own to R13 and R14 drawings; the counts here are
   // those of the files' BLOCKS sections.
+  {"ezdxf/integration_tests/data/bin_dxf_r13.dxf", 3, 0, "R13: no block entities"},
+  {"ezdxf/integration_tests/data/bin_dxf_r14.dxf", 3, 0, "R14: no block entities"},
   {"ezdxf/integration_tests/data/duplicate_handles.dxf", 145, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r13.dxf", 16, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r14.dxf", 0, 0, "R14: no block entities"},
@@ -96,9 +103,6 @@ const Difference kDifferences[] = {
   {"libredwg/r13/v.dxf", 17, 0, "R13: no block entities"},
   {"libredwg/r14/Leader.dxf", 10, 3, "R14: the block _OPEN30 holds 3"},
   {"libredwg/sample_r14.dxf", 6, 0, "R14: no block entities"},
-  // Each further column of an R2007 MTEXT is an MTEXT record of its own; the reference joins
-  // them into one entity.
-  {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", 9, 0, "9 MTEXT records"},
   // REPEAT and ENDREP of release 2.10 have no class: they are passed over as unknown records.
   {"libredwg/r2.10/entities.dxf", 13, 2, "REPEAT and ENDREP passed over"},
 };
@@ -116,9 +120,6 @@ const KindDifference kKindDifferences[] = {
   {"libredwg/r10/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
-  {"ezdxf/examples_dxf/mtext_columns_R2007.dxf", "MTEXT", 6, "the further columns' records"},
-  {"libredwg/example_r14.dxf", "LWPOLYLINE", 2,
-   "a 3D polyline's and a polyface mesh's records read as 2D polylines, which convert"},
 };
 // clang-format on
 
@@ -144,26 +145,24 @@ OdResult loadCorpus(DxfEngineScope& scope, const std::string& file, bool recover
 }
 
 void checkCounts(const Reference& row, OdDbDatabase* database) {
-  EntityCounts counts = countEntities(database);
+  const EntityCounts counts = countEntities(database);
   std::map<std::string, int> kinds = row.kinds;
+  std::map<std::string, std::vector<std::string>> readKinds = kReadKinds;
   // Under PLINETYPE 2 (the host's default) the 2D polylines of R14 and older files load as
-  // lightweight polylines (records of 3D polylines and meshes stay): where the reference lists
-  // polylines, both kinds are counted together.
+  // lightweight polylines (3D polylines and meshes stay): where the reference lists polylines,
+  // all of them are counted together.
   const auto polylines = kinds.find("POLYLINE");
   if (polylines != kinds.end() && database->originalFileVersion() <= OdDb::kAC1014 &&
       database->appServices()->getPLINETYPE() == 2) {
     kinds["LWPOLYLINE"] += polylines->second;
     kinds.erase(polylines);
-    if (const auto read = counts.layoutKinds.find("AcDb2dPolyline");
-        read != counts.layoutKinds.end()) {
-      counts.layoutKinds["AcDbPolyline"] += read->second;
-      counts.layoutKinds.erase(read);
-    }
+    readKinds["LWPOLYLINE"].insert(readKinds["LWPOLYLINE"].end(), kPolylineClasses.begin(),
+                                   kPolylineClasses.end());
   }
   int proxies = 0;
   for (const auto& [kind, count] : kinds) {
-    const auto read = kReadKinds.find(kind);
-    if (read == kReadKinds.end()) {
+    const auto read = readKinds.find(kind);
+    if (read == readKinds.end()) {
       proxies += count;
       continue;
     }
@@ -175,11 +174,29 @@ void checkCounts(const Reference& row, OdDbDatabase* database) {
         SCOPED_TRACE(extra.why);
       }
     }
-    const auto found = counts.layoutKinds.find(read->second);
-    EXPECT_EQ(found == counts.layoutKinds.end() ? 0 : found->second, expected);
+    int found = 0;
+    for (const std::string& className : read->second) {
+      if (const auto classCount = counts.layoutKinds.find(className);
+          classCount != counts.layoutKinds.end())
+        found += classCount->second;
+    }
+    EXPECT_EQ(found, expected);
   }
   const auto found = counts.layoutKinds.find("AcDbProxyEntity");
   EXPECT_GE(found == counts.layoutKinds.end() ? 0 : found->second, proxies);
+
+  // The entities of the layouts and of the other blocks.
+  int layoutEntities = std::stoi(row.layoutEntities);
+  int blockEntities = std::stoi(row.blockEntities);
+  for (const Difference& difference : kDifferences) {
+    if (row.file == difference.file) {
+      SCOPED_TRACE(difference.why);
+      layoutEntities = difference.layoutEntities;
+      blockEntities = difference.blockEntities;
+    }
+  }
+  EXPECT_EQ(counts.layoutEntities, layoutEntities) << "layouts";
+  EXPECT_EQ(counts.blockEntities, blockEntities) << "blocks";
 }
 
 TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
@@ -192,11 +209,6 @@ TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
     OdDbDatabasePtr database;
     const bool recover = row.loadMode == "recover";
     OdResult result = loadCorpus(scope, row.file, false, database);
-    if (row.binary) {
-      // The binary filer's class comes with its own module (and tells the release).
-      EXPECT_EQ(result, eNotInitializedYet);
-      continue;
-    }
     if (row.release == "AC1032") {
       EXPECT_EQ(result, eInvalidFileVersion);
       continue;
@@ -211,7 +223,7 @@ TEST(DxfCorpus, EveryFileReadsAndMatchesTheReferenceCounts) {
     checkCounts(row, database);
     ++loaded;
   }
-  EXPECT_EQ(loaded, 117 - 16 - 7 - 5);
+  EXPECT_EQ(loaded, 117 - 16 - 5);
 }
 
 // The groups of a DXF text file.
@@ -341,6 +353,95 @@ TEST(DxfCorpus, EntitiesKeepTheirHandlesTextsAndLineweights) {
   const OdDbSymbolTablePtr layers =
       OdDbSymbolTable::cast(unicode->getLayerTableId().openObjectOrNull().get());
   EXPECT_FALSE(layers->getAt(OdString(u"Tsch\u00FCss mit \\U+00FC")).isNull());
+}
+
+// An MTEXT of release 2007 keeps its second and later columns in MTEXT records of their own;
+// loading joins them into the first: their texts follow its own, and the records are gone.
+TEST(DxfCorpus, FurtherColumnsOfAnMTextJoinTheFirst) {
+  DxfEngineScope scope;
+  const char* file = "ezdxf/examples_dxf/mtext_columns_R2007.dxf";
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file), false, false);
+  std::map<std::string, std::string> texts;
+  for (const DxfGroups& record : recordsOf(groupsOfFile(file), "ENTITIES")) {
+    std::string& text = texts[valueOf(record, 5)];
+    for (const auto& [code, value] : record) {
+      if (code == 3 || code == 1)
+        text += value;
+    }
+  }
+  const auto idOf = [&](const char* handle) {
+    return database->getObjectIdByHandle(OdDbHandle::parseHexNarrow(handle));
+  };
+  struct Row {
+    const char* handle;
+    OdDbMText::ColumnType type;
+    const char* columns[2];
+  };
+  const Row rows[] = {{"2D", OdDbMText::kStaticColumns, {"2E", "2F"}},
+                      {"30", OdDbMText::kDynamicColumns, {"31", "32"}},
+                      {"33", OdDbMText::kDynamicColumns, {"34", "35"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.handle);
+    const OdDbMTextPtr mtext = OdDbMText::cast(idOf(row.handle).openObjectOrNull().get());
+    ASSERT_FALSE(mtext.isNull());
+    EXPECT_EQ(mtext->getColumnType(), row.type);
+    EXPECT_EQ(mtext->getColumnCount(), 3);
+    std::string joined = texts[row.handle];
+    for (const char* column : row.columns) {
+      SCOPED_TRACE(column);
+      const OdDbObjectId record = idOf(column);
+      EXPECT_TRUE(record.isNull() || record.isErased());
+      joined += texts[column];
+    }
+    EXPECT_EQ(narrow(mtext->contents()), joined);
+  }
+  EXPECT_EQ(countEntities(database).layoutKinds.at("AcDbMText"), 3);
+}
+
+// The layouts of DXF drawings load as layouts (not proxies): each LAYOUT record's name, paper,
+// plot-style table, plot flags and block, and the viewport list rebuilt from the VIEWPORT records
+// its block owns.
+TEST(DxfCorpus, LayoutsLoadWithTheirPaperAndViewports) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"libredwg/example_2000.dxf", "libredwg/sample_2004.dxf", "libredwg/sample_2013.dxf",
+        "ezdxf/examples_dxf/mtext_columns_R2007.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, false);
+    const DxfGroups groups = groupsOfFile(file);
+    std::map<std::string, int> viewports;
+    for (const char* section : {"ENTITIES", "BLOCKS"}) {
+      for (const DxfGroups& record : recordsOf(groups, section)) {
+        if (record.front().second == "VIEWPORT")
+          ++viewports[valueOf(record, 330)];
+      }
+    }
+    int layouts = 0;
+    for (const DxfGroups& record : recordsOf(groups, "OBJECTS")) {
+      if (record.front().second != "LAYOUT")
+        continue;
+      ++layouts;
+      // The groups of the layout's own subclass follow its marker.
+      const auto marker =
+          std::find(record.begin(), record.end(), std::pair<int, std::string>(100, "AcDbLayout"));
+      const DxfGroups own(marker, record.end());
+      SCOPED_TRACE(valueOf(own, 1));
+      const OdDbLayoutPtr layout = OdDbLayout::cast(
+          database->getObjectIdByHandle(OdDbHandle::parseHexNarrow(valueOf(record, 5).c_str()))
+              .openObjectOrNull()
+              .get());
+      ASSERT_FALSE(layout.isNull());
+      EXPECT_EQ(narrow(layout->getLayoutName()), valueOf(own, 1));
+      EXPECT_EQ(narrow(layout->canonicalMediaName()), valueOf(record, 4));
+      EXPECT_EQ(narrow(layout->styleSheetName()), valueOf(record, 7));
+      EXPECT_EQ(layout->plotFlags(), std::stoi(valueOf(record, 70)));
+      const std::string block = valueOf(own, 330);
+      EXPECT_EQ(narrow(layout->getBlockTableRecordId().getHandle().toHexString()), block);
+      EXPECT_EQ(static_cast<int>(layout->getViewportArray().length()), viewports[block]);
+    }
+    EXPECT_GE(layouts, 2);
+  }
 }
 
 TEST(DxfCorpus, DuplicateHandlesKeepEveryRecord) {

@@ -12,13 +12,6 @@ namespace {
 
 using namespace dxf_test;
 
-DxfGroups concat(std::initializer_list<DxfGroups> parts) {
-  DxfGroups all;
-  for (const DxfGroups& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // Layers "0", "L1" and "L2" after the linetypes.
 DxfGroups layerTables() {
   DxfGroups tables = kTables;

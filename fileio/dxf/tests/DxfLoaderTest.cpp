@@ -188,10 +188,10 @@ TEST(DxfLoader, RecordNamesChooseTheirClasses) {
     const char16_t* name;
     const char16_t* className;
   };
-  const Row rows[] = {{u"DIMENSION", u"AcDbRotatedDimension"},
-                      {u"INSERT", u"AcDbBlockReference"},
-                      {u"VERTEX", u"AcDb2dVertex"},
-                      {u"POLYLINE", u"AcDb2dPolyline"},
+  const Row rows[] = {{u"DIMENSION", u"OdDbDxfDimension"},
+                      {u"INSERT", u"OdDbDxfInsert"},
+                      {u"VERTEX", u"OdDbDxfVertex"},
+                      {u"POLYLINE", u"OdDbDxfPolyline"},
                       {u"3DLINE", u"AcDbLine"},
                       {u"line", u"AcDbLine"},
                       {u"LwPolyline", u"AcDbPolyline"}};

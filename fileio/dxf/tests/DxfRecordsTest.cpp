@@ -17,13 +17,6 @@ DxfGroups line(const std::string& handle) {
           {30, "0"},   {11, "3"},   {21, "4"}, {31, "0"}};
 }
 
-DxfGroups concat(std::initializer_list<DxfGroups> parts) {
-  DxfGroups all;
-  for (const DxfGroups& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // The handles of model space's entities, in order.
 std::vector<OdUInt64> modelSpaceHandles(OdDbDatabase* database) {
   std::vector<OdUInt64> handles;
@@ -241,13 +234,13 @@ TEST(DxfRecords, OldPolylinesBecomeLightweightUnlessTheyAre3dOrMeshes) {
   EXPECT_EQ(lightweight->numVerts(), 2u);
   EXPECT_TRUE(lightweight->isClosed());
 
-  // The 3D record keeps its vertices with their heights.
-  const OdDb2dPolylinePtr kept =
-      OdDb2dPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x50)).openObjectOrNull());
+  // The 3D record is a 3D polyline whose vertices keep their heights.
+  const OdDb3dPolylinePtr kept =
+      OdDb3dPolyline::cast(database->getObjectIdByHandle(OdDbHandle(0x50)).openObjectOrNull());
   ASSERT_FALSE(kept.isNull());
   int vertices = 0;
   for (OdDbObjectIteratorPtr it = kept->vertexIterator(); !it->done(); it->step()) {
-    const OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity());
+    const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::cast(it->entity());
     ASSERT_FALSE(vertex.isNull());
     EXPECT_EQ(vertex->position().z, 7.0);
     ++vertices;

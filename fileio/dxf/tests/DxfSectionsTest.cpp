@@ -10,13 +10,6 @@ using namespace dxf_test;
 
 const DxfGroups kHandseed = {{9, "$HANDSEED"}, {5, "400"}};
 
-DxfGroups concat(std::initializer_list<DxfGroups> parts) {
-  DxfGroups all;
-  for (const DxfGroups& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 DxfGroups line(const std::string& handle, const std::string& owner = std::string()) {
   DxfGroups groups = {{0, "LINE"}, {5, handle}};
   if (!owner.empty())

@@ -1,6 +1,6 @@
 #pragma once
 // Test support of the DXF readers: the engine with the DWG and DXF modules, host services that
-// keep their warnings, a filer over DXF text, and the counts of a loaded drawing.
+// keep their warnings, a filer over DXF bytes, and the counts of a loaded drawing.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -149,6 +149,14 @@ inline std::string dxfText(const DxfGroups& groups) {
   return text;
 }
 
+// The groups of the parts one after another.
+inline DxfGroups concat(std::initializer_list<DxfGroups> parts) {
+  DxfGroups all;
+  for (const DxfGroups& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 // A file of the release: HEADER with the release and the header groups given, then the groups
 // given for the sections after it, then EOF.
 inline std::string dxfFile(const std::string& release, const DxfGroups& header,
@@ -231,29 +239,33 @@ inline std::string narrow(const OdString& text) {
   return std::string(OdAnsiString(text, CP_ASCII).chars());
 }
 
-// A controller over a stream, of a release, with a database or none; the ASCII filer on it.
-class FilerFixture {
+// A controller over a stream, of a release, with a database or none; a DXF filer on it (the
+// ASCII one by default).
+template <class Filer = OdDbAsciiDxfFilerImpl>
+class BasicFilerFixture {
 public:
-  explicit FilerFixture(const std::string& text = std::string(),
-                        OdDb::DwgVersion version = OdDb::kAC1027, OdDbDatabase* database = nullptr)
+  explicit BasicFilerFixture(const std::string& text = std::string(),
+                             OdDb::DwgVersion version = OdDb::kAC1027,
+                             OdDbDatabase* database = nullptr)
       : m_stream(memoryStream(text)),
         m_controller(OdRxObjectImpl<OdDbFilerController>::createObject()),
-        m_filer(oddbCreateAsciiDxfFiler()) {
+        m_filer(OdRxObjectImpl<Filer>::createObject()) {
     m_controller->setStream(m_stream);
     m_controller->setDwgVersion(version, 0);
     if (database)
       m_controller->startDbLoading(database);
     m_filer->setController(m_controller);
   }
-  OdDbAsciiDxfFilerImpl* filer() { return m_filer.get(); }
+  Filer* filer() { return m_filer.get(); }
   OdDbFilerController* controller() { return m_controller.get(); }
   std::string written() { return streamText(m_stream); }
 
 private:
   OdStreamBufPtr m_stream;
   OdDbFilerControllerPtr m_controller;
-  OdDbAsciiDxfFilerImplPtr m_filer;
+  OdSmartPtr<Filer> m_filer;
 };
+using FilerFixture = BasicFilerFixture<>;
 
 // Entities of the model space and of every paper space, by class (proxies under their own class
 // name), and of the other blocks.

@@ -3,6 +3,7 @@
 list(APPEND GIVEC_HEADERS
   conveyor/AddExtrusion.h
   conveyor/OdGiConveyorContext.h
+  conveyor/OdGiConveyorContextWrapper.h
   conveyor/OdGiConveyorNode.h
   conveyor/OdGiDeviation.h
   conveyor/OdGiEmptyGeometry.h)

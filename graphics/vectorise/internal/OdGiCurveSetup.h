@@ -1,7 +1,10 @@
 #pragma once
-// Arc set-up shared by the nodes that carry or sample circular arcs given by centre.
+// Arc set-up shared by the nodes that carry or sample circular arcs given by centre, and the
+// exact boxes the extents calculators measure curves by.
 
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/entities/OdGeBoundBlock3d.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
 // The arc turning by `sweep` about the normal from center + radius * unit(startVector), the
@@ -20,4 +23,41 @@ inline void odgiSetArcBySweep(OdGeCircArc3d& arc, const OdGePoint3d& center, dou
     arc.set(center, -normal, reference, radius, 0.0, -sweep);
   else
     arc.set(center, normal, reference, radius, 0.0, sweep);
+}
+
+// The exact box of a circular or elliptical arc.
+inline OdGeExtents3d odgiCurveExtents(const OdGeCurve3d& curve) {
+  const OdGeBoundBlock3d block = curve.orthoBoundBlock();
+  return OdGeExtents3d(block.minPoint(), block.maxPoint());
+}
+
+// The box of the arc given by centre and sweep (see odgiSetArcBySweep), with its centre when
+// it is a sector.
+inline OdGeExtents3d odgiSweptArcExtents(const OdGePoint3d& center, double radius,
+                                         const OdGeVector3d& normal,
+                                         const OdGeVector3d& startVector, double sweep,
+                                         bool sector) {
+  OdGeCircArc3d arc;
+  odgiSetArcBySweep(arc, center, radius, normal, startVector, sweep);
+  OdGeExtents3d box = odgiCurveExtents(arc);
+  if (sector)
+    box.addPoint(center);
+  return box;
+}
+
+// The box of the full circle through three points, or of the points when they define none.
+inline OdGeExtents3d odgiCircleExtents(const OdGePoint3d& first, const OdGePoint3d& second,
+                                       const OdGePoint3d& third, OdGeVector3d* normal = nullptr) {
+  OdGeCircArc3d circle;
+  OdGeStatus status = kGeStatusOk;
+  circle.set(first, second, third, status);
+  OdGeExtents3d box;
+  if (status != kGeStatusOk) {
+    box.addPoint(first).addPoint(second).addPoint(third);
+    return box;
+  }
+  circle.setAngles(0.0, 6.283185307179586);
+  if (normal)
+    *normal = circle.normal();
+  return odgiCurveExtents(circle);
 }

@@ -321,7 +321,7 @@ void OdGiGeometrySimplifier::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Polylines, polygons, meshes and shells
+// Polylines and polygons
 
 void OdGiGeometrySimplifier::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
                                           const OdGeVector3d*, const OdGeVector3d* extrusion,
@@ -408,74 +408,6 @@ void OdGiGeometrySimplifier::polygonProc(OdInt32 numPoints, const OdGePoint3d* v
   polygonOut(numPoints, vertexList, normal);
 }
 
-void OdGiGeometrySimplifier::meshProc(OdInt32 numRows, OdInt32 numColumns,
-                                      const OdGePoint3d* vertexList, const OdGiEdgeData*,
-                                      const OdGiFaceData*, const OdGiVertexData* vertexData) {
-  if (numRows <= 0 || numColumns <= 0 || !vertexList)
-    return;
-  setVertexData(numRows * numColumns, vertexList, vertexData);
-  // The wires of the mesh: every row, then every column.
-  OdGePoint3dArray line;
-  for (OdInt32 row = 0; row < numRows && numColumns > 1; ++row)
-    polylineOut(numColumns, vertexList + row * numColumns);
-  if (numRows < 2)
-    return;
-  line.resize(OdUInt32(numRows));
-  for (OdInt32 column = 0; column < numColumns; ++column) {
-    for (OdInt32 row = 0; row < numRows; ++row)
-      line[OdUInt32(row)] = vertexList[row * numColumns + column];
-    polylineOut(numRows, line.asArrayPtr());
-  }
-}
-
-void OdGiGeometrySimplifier::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
-                                       OdInt32 faceListSize, const OdInt32* faceList,
-                                       const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
-                                       const OdGiVertexData* vertexData) {
-  setVertexData(numVertices, vertexList, vertexData);
-  // The loops of the faces as closed polylines.
-  OdGiConveyorGeometry::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
-                                  faceData, vertexData);
-}
-
-void OdGiGeometrySimplifier::plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* transform,
-                                       OdUInt32 firstSegment, OdUInt32 numSegments) {
-  // The centre line of each segment: lines as two-point polylines, arcs as arcs.
-  const OdUInt32 count = polyline.numVerts();
-  if (count == 0)
-    return;
-  const OdUInt32 segments = polyline.isClosed() ? count : count - 1;
-  const OdUInt32 last = numSegments ? std::min(segments, firstSegment + numSegments) : segments;
-  for (OdUInt32 index = firstSegment; index < last; ++index) {
-    switch (polyline.segType(index)) {
-    case OdGiPolyline::kLine: {
-      OdGeLineSeg3d segment;
-      polyline.getLineSegAt(index, segment);
-      OdGePoint3d ends[2] = {segment.startPoint(), segment.endPoint()};
-      if (transform) {
-        ends[0].transformBy(*transform);
-        ends[1].transformBy(*transform);
-      }
-      polylineProc(2, ends, nullptr, nullptr, -1);
-      break;
-    }
-    case OdGiPolyline::kArc: {
-      OdGeCircArc3d arc;
-      polyline.getArcSegAt(index, arc);
-      OdGeEllipArc3d ellipse(arc);
-      if (transform)
-        ellipse.transformBy(*transform);
-      ellipArcProc(ellipse, nullptr, kOdGiArcSimple, nullptr);
-      break;
-    }
-    case OdGiPolyline::kCoincident:
-    case OdGiPolyline::kPoint:
-    case OdGiPolyline::kEmpty:
-      break;
-    }
-  }
-}
-
 void OdGiGeometrySimplifier::reservedPrimitiveProc(OdUInt32, OdUInt32, OdUInt32, OdUInt32,
                                                    OdUInt32) {}
 void OdGiGeometrySimplifier::xlineProc(const OdGePoint3d&, const OdGePoint3d&) {}
@@ -493,64 +425,6 @@ bool OdGiGeometrySimplifier::simplifierQueryA(OdUInt32, OdUInt32, OdUInt32, OdUI
 
 bool OdGiGeometrySimplifier::keepArcsOfPlines(OdUInt32 flags) const {
   return (flags & 0x200) != 0;
-}
-
-void OdGiGeometrySimplifier::setVertexData(OdInt32 numVertices, const OdGePoint3d* vertexList,
-                                           const OdGiVertexData* vertexData) {
-  m_numVertices = numVertices;
-  m_pVertices = vertexList;
-  m_pVertexData = vertexData;
-}
-
-void OdGiGeometrySimplifier::polylineOut(OdInt32 numPoints, const OdInt32* vertexIndices) {
-  if (numPoints <= 0 || !vertexIndices || !m_pVertices)
-    return;
-  m_points.resize(OdUInt32(numPoints));
-  for (OdInt32 i = 0; i < numPoints; ++i) {
-    const OdInt32 index = vertexIndices[i];
-    if (index < 0 || index >= m_numVertices)
-      throw OdError(eInvalidIndex);
-    m_points[OdUInt32(i)] = m_pVertices[index];
-  }
-  polylineOut(numPoints, m_points.asArrayPtr());
-}
-
-void OdGiGeometrySimplifier::polylineOut(OdInt32, const OdGePoint3d*) {}
-
-void OdGiGeometrySimplifier::polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList,
-                                        const OdGeVector3d*) {
-  if (numPoints <= 0 || !vertexList)
-    return;
-  if (numPoints < 3) {
-    polylineOut(numPoints, vertexList);
-    return;
-  }
-  OdArray<OdInt32, OdMemoryAllocator<OdInt32>> face;
-  face.resize(OdUInt32(numPoints) + 1);
-  face[0] = numPoints;
-  for (OdInt32 i = 0; i < numPoints; ++i)
-    face[OdUInt32(i) + 1] = i;
-  shellProc(numPoints, vertexList, OdInt32(face.length()), face.asArrayPtr(), nullptr, nullptr,
-            nullptr);
-}
-
-void OdGiGeometrySimplifier::triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) {
-  polygonOut(3, vertexIndices, normal);
-}
-
-void OdGiGeometrySimplifier::polygonOut(OdInt32 numPoints, const OdInt32* vertexIndices,
-                                        const OdGeVector3d* normal) {
-  if (numPoints <= 0 || !vertexIndices || !m_pVertices)
-    return;
-  OdGePoint3dArray points;
-  points.resize(OdUInt32(numPoints));
-  for (OdInt32 i = 0; i < numPoints; ++i) {
-    const OdInt32 index = vertexIndices[i];
-    if (index < 0 || index >= m_numVertices)
-      throw OdError(eInvalidIndex);
-    points[OdUInt32(i)] = m_pVertices[index];
-  }
-  polygonOut(numPoints, points.asArrayPtr(), normal);
 }
 
 // ---------------------------------------------------------------------------------------------

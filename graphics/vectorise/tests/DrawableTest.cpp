@@ -272,6 +272,8 @@ TEST_F(GiDrawable, RunTimeRegistersTheInterfaceClasses) {
 #include "runtime/objects/RxRootClasses.def"
   slots.push_back({u"OdFlatMemStream", [] { OdFlatMemStream::rxInit(); }});
 
+  // The vectorisation module gives the creatable data classes their constructors.
+  OdTestGiModuleScope module;
   const OdSmartPtr<OdRxDictionary> classes = odrxGetClassDictionary();
   std::vector<std::u16string> pending;
   for (const Row& row : rows) {
@@ -284,10 +286,13 @@ TEST_F(GiDrawable, RunTimeRegistersTheInterfaceClasses) {
     EXPECT_TRUE(descriptor->dxfClassName().isEmpty());
     EXPECT_TRUE(descriptor->applicationName().isEmpty());
     EXPECT_EQ(descriptor->customFlags(), 0u);
+    const OdRxObjectPtr instance = descriptor->createInstance();
     if (!row.creatable)
-      EXPECT_TRUE(descriptor->createInstance().isNull());
-    else if (descriptor->createInstance().isNull())
-      pending.push_back(row.name); // its data class is not built yet
+      EXPECT_TRUE(instance.isNull());
+    else if (instance.isNull())
+      pending.push_back(row.name);
+    else
+      EXPECT_EQ(instance->getRxClass(), descriptor);
     const auto slot = std::find_if(slots.begin(), slots.end(), [&row](const Slot& candidate) {
       return std::u16string(candidate.name) == row.name;
     });
@@ -299,8 +304,8 @@ TEST_F(GiDrawable, RunTimeRegistersTheInterfaceClasses) {
       EXPECT_EQ(error.code(), eExtendedError);
     }
   }
-  // Every creatable class makes objects once its library gives it a pseudo-constructor.
-  EXPECT_LE(pending.size(), 6u);
+  // Every creatable class makes objects.
+  EXPECT_TRUE(pending.empty());
 }
 
 } // namespace
@@ -319,6 +324,9 @@ TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
       {u"OdGiConveyorNode", u"OdRxObject", false},
       {u"OdGiExtAccum", u"OdGiConveyorNode", true},
       {u"OdGiModelToViewProc", u"OdRxObject", true},
+      {u"OdGiOrthoClipper", u"OdGiConveyorNode", true},
+      {u"OdGiOrthoPrismIntersector", u"OdGiConveyorNode", true},
+      {u"OdGiSpatialFilter", u"OdRxObject", true},
       {u"OdGiXform", u"OdGiConveyorNode", true},
       {u"OdGiXformOptimizer", u"OdGiConveyorNode", false},
       {u"OdGiTranslationXform", u"OdGiXformOptimizer", true},

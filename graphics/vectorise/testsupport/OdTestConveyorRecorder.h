@@ -1,13 +1,17 @@
 #pragma once
 // A conveyor geometry for tests that keeps a deep copy of every primitive it is given (the
-// points, vectors, face lists, attribute arrays and curves are lent only for the call) and
-// prints the calls as a readable list when an expectation fails.
+// points, vectors, face lists, attribute arrays, curves, text and image boundaries are lent only
+// for the call) and prints the calls as a readable list when an expectation fails. textProcEx,
+// ttfPolyDrawProc and the base forms it does not override arrive as the plain primitives they
+// call.
 
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiConveyorGeometry.h"
+#include "graphics/vectorise/OdGiMapper.h"
 
 #include <iosfwd>
 #include <optional>
@@ -32,13 +36,43 @@ struct OdTestConveyorCall {
   OdInt32 rows = 0;
   OdInt32 columns = 0;
   std::vector<OdInt32> faceList;
-  std::vector<OdUInt8> edgeVisibility;
+  // Attribute arrays of shells and meshes, counted from the primitive's own arguments; `arrays`
+  // names those given ("edge colors", "face normals", "vertex true colors" ...), in the order of
+  // the records' fields.
+  std::vector<std::string> arrays;
+  std::vector<OdUInt16> edgeColors;
+  std::vector<OdUInt32> edgeTrueColors;
+  std::vector<const void*> edgeLayers;
+  std::vector<const void*> edgeLinetypes;
   std::vector<OdGsMarker> edgeMarkers;
+  std::vector<OdUInt8> edgeVisibility;
+  std::vector<OdUInt16> faceColors;
+  std::vector<OdUInt32> faceTrueColors;
+  std::vector<const void*> faceLayers;
+  std::vector<OdGsMarker> faceMarkers;
   std::vector<OdGeVector3d> faceNormals;
+  std::vector<OdUInt8> faceVisibility;
+  std::vector<const void*> faceMaterials;
+  std::vector<OdGiMapper> faceMappers;
+  std::vector<OdUInt32> faceTransparencies;
   std::vector<OdGeVector3d> vertexNormals;
+  std::vector<OdUInt32> vertexTrueColors;
+  OdInt32 vertexOrientation = 0;
   bool hasEdgeData = false;
   bool hasFaceData = false;
   bool hasVertexData = false;
+  // The text style, raster image or metafile passed (compared by address).
+  const void* object = nullptr;
+  // NURBS curves: degree, knots and weights (the control points are the points), periodic flag.
+  OdInt32 degree = 0;
+  std::vector<double> knots;
+  std::vector<double> weights;
+  bool periodic = false;
+  // The pixel boundary of an image.
+  std::vector<OdGePoint2d> boundary;
+  // Images: transparency, brightness, contrast and fade; metafiles: dcAligned and
+  // allowClipping (0 or 1).
+  std::vector<double> scalars;
   std::optional<OdGeEllipArc3d> ellipArc;
   std::vector<OdGePoint3d> endPoints;
   std::optional<OdGeMatrix3d> transform;
@@ -51,6 +85,11 @@ struct OdTestConveyorCall {
 };
 
 std::ostream& operator<<(std::ostream& out, const OdTestConveyorCall& call);
+
+// Whether two calls carry the same arguments: doubles within the tolerance, everything else
+// exactly.
+bool odTestSameCall(const OdTestConveyorCall& a, const OdTestConveyorCall& b,
+                    double tolerance = 0.0);
 
 class OdTestConveyorRecorder : public OdGiConveyorGeometry {
 public:

@@ -4,9 +4,10 @@
 // record the test sets, and a drawable scripted by functions. Ids are opaque: odTestStub makes
 // distinct ones that are never dereferenced.
 
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiModule.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,12 @@ inline OdDbStub* odTestStub(std::uintptr_t number) {
 }
 
 // A drawing context whose drawables are those of its map.
-class OdTestGiContext : public OdGiContext {
+class OdTestGiContext : public OdGiDefaultContext {
 public:
   OdRxObject* database() const override { return nullptr; }
+  OdGsModel* gsModelHint() const override { return nullptr; }
+  void setGsModelHint(OdGsModel*) override {}
+  void setPlotGeneration(bool plotGeneration) override { m_plotGeneration = plotGeneration; }
   OdGiDrawablePtr openDrawable(OdDbStub* id) override {
     ++m_openCount[id];
     const auto found = m_drawables.find(id);
@@ -47,12 +52,56 @@ public:
   OdDb::LineWeight hostSettingA() const override { return OdDb::LineWeight(m_defaultLineWeight); }
   bool isPlotGeneration() const override { return m_plotGeneration; }
   bool regenAbort() const override { return m_regenAbort; }
+  bool textFillMode() const override { return m_textFill; }
+  bool quickTextMode() const override { return m_quickText; }
+  bool computeSilhouettes() const override { return m_computeSilhouettes; }
+  bool contextFlagK() const override { return m_placeVerticalText; }
+  bool contextFlagE() const override { return m_textFlagE; }
+  bool contextFlagJ() const override { return m_textFlagJ; }
+  OdInt32 databaseSettingB() const override { return m_textQuality; }
+  // The scripted boxes when set, else measured as the default context measures.
+  void textExtentsByVectorizing(const OdGiTextStyle& style, const OdChar* text, OdInt32 length,
+                                OdUInt32 flags, OdGePoint3d& minPoint, OdGePoint3d& maxPoint,
+                                OdGePoint3d* endPoint = nullptr) override {
+    if (!m_textBox) {
+      OdGiDefaultContext::textExtentsByVectorizing(style, text, length, flags, minPoint, maxPoint,
+                                                   endPoint);
+      return;
+    }
+    minPoint = m_textBox->minPoint;
+    maxPoint = m_textBox->maxPoint;
+    if (endPoint)
+      *endPoint = m_textBox->endPoint;
+  }
+  void shapeExtentsBox(const OdGiTextStyle& style, int shapeNumber, OdGePoint3d& minPoint,
+                       OdGePoint3d& maxPoint) override {
+    if (!m_textBox) {
+      OdGiDefaultContext::shapeExtentsBox(style, shapeNumber, minPoint, maxPoint);
+      return;
+    }
+    minPoint = m_textBox->minPoint;
+    maxPoint = m_textBox->maxPoint;
+  }
+
+  struct TextBox {
+    OdGePoint3d minPoint;
+    OdGePoint3d maxPoint;
+    OdGePoint3d endPoint;
+  };
+  std::optional<TextBox> m_textBox;
 
   std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
   std::map<OdDbStub*, int> m_openCount;
   OdInt32 m_defaultLineWeight = 0;
   bool m_plotGeneration = false;
   bool m_regenAbort = false;
+  bool m_textFill = true;
+  bool m_quickText = false;
+  bool m_computeSilhouettes = false;
+  bool m_placeVerticalText = false;
+  bool m_textFlagE = false;
+  bool m_textFlagJ = false;
+  OdInt32 m_textQuality = 50;
 };
 
 class OdTestGsView : public OdGsView {
@@ -92,6 +141,11 @@ public:
   }
   void setDrawFlags(OdUInt32 drawFlags) override { m_record.m_drawFlags = drawFlags; }
   void setShadowFlags(OdUInt8 shadowFlags) override { m_record.m_shadowFlags = shadowFlags; }
+  void setSelectionFlags(OdUInt8 selectionFlags) override {
+    m_record.m_selection = OdUInt16(
+        (m_record.m_selection & ~OdGiSubEntityTraitsValues::kSelectionFlagsMask) | selectionFlags);
+  }
+  OdUInt8 selectionFlags() const override { return m_record.selectionFlags(); }
   OdCmPackedColor trueColor() const override { return m_record.m_color; }
   OdGiFillType fillType() const override { return OdGiFillType(m_record.m_fillType); }
   OdDb::LineWeight lineWeight() const override { return OdDb::LineWeight(m_record.m_lineWeight); }
@@ -105,6 +159,19 @@ public:
 
 private:
   OdGiSubEntityTraitsValues& m_record;
+};
+
+// An image of a given pixel size without pixels; used on the stack as
+// OdStaticRxObject<OdTestRasterImage>.
+class OdTestRasterImage : public OdGiRasterImage {
+public:
+  OdTestRasterImage(OdUInt32 width = 1, OdUInt32 height = 1) : m_width(width), m_height(height) {}
+  OdUInt32 pixelWidth() const override { return m_width; }
+  OdUInt32 pixelHeight() const override { return m_height; }
+  OdUInt32 scanLineSize() const override { return m_width * 3; }
+
+  OdUInt32 m_width;
+  OdUInt32 m_height;
 };
 
 // The same deviation for every kind and point.

@@ -595,6 +595,8 @@ void OdGiBaseVectorizer::text(const OdGePoint3d& position, const OdGeVector3d& n
                               double obliquingAngle, const OdString& message) {
   if (!beginPrimitive())
     return;
+  // A fresh style: a context may leave it as it is.
+  m_textStyle = OdGiTextStyle();
   m_pDrawContext->defaultTextStyle(m_textStyle);
   OdGeVector3d u;
   OdGeVector3d v;

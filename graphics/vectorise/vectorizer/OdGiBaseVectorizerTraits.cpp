@@ -176,86 +176,10 @@ void OdGiBaseVectorizer::setSecondaryTrueColor(const OdCmPackedColor& color) {
 void OdGiBaseVectorizer::setAuxMode(OdUInt32) {}
 
 // ---------------------------------------------------------------------------------------------
-// Getters: the traits as set
+// Getters: the traits as set (the others are the world draw's, which read the same record)
 
 OdUInt16 OdGiBaseVectorizer::color() const {
   return m_entityTraitsData.m_color.colorIndex();
-}
-
-OdCmPackedColor OdGiBaseVectorizer::trueColor() const {
-  return m_entityTraitsData.m_color;
-}
-
-OdDbStub* OdGiBaseVectorizer::layer() const {
-  return m_entityTraitsData.m_layer;
-}
-
-OdDbStub* OdGiBaseVectorizer::lineType() const {
-  return m_entityTraitsData.m_linetype;
-}
-
-OdGiFillType OdGiBaseVectorizer::fillType() const {
-  return OdGiFillType(m_entityTraitsData.m_fillType);
-}
-
-bool OdGiBaseVectorizer::fillPlane(OdGeVector3d&) {
-  return false;
-}
-
-OdDb::LineWeight OdGiBaseVectorizer::lineWeight() const {
-  return OdDb::LineWeight(m_entityTraitsData.m_lineWeight);
-}
-
-double OdGiBaseVectorizer::lineTypeScale() const {
-  return m_entityTraitsData.m_linetypeScale;
-}
-
-double OdGiBaseVectorizer::thickness() const {
-  return m_entityTraitsData.m_thickness;
-}
-
-OdDb::PlotStyleNameType OdGiBaseVectorizer::plotStyleNameType() const {
-  return OdDb::PlotStyleNameType(m_entityTraitsData.m_plotStyleNameType);
-}
-
-OdDbStub* OdGiBaseVectorizer::plotStyleNameId() const {
-  return m_entityTraitsData.m_plotStyleNameId;
-}
-
-OdDbStub* OdGiBaseVectorizer::material() const {
-  return m_entityTraitsData.m_material;
-}
-
-const OdGiMapper* OdGiBaseVectorizer::mapper() const {
-  return m_entityTraitsData.m_hasMapper ? &m_entityTraitsData.m_mapper : nullptr;
-}
-
-OdDbStub* OdGiBaseVectorizer::visualStyle() const {
-  return m_entityTraitsData.m_visualStyle;
-}
-
-OdCmPackedTransparency OdGiBaseVectorizer::transparency() const {
-  return m_entityTraitsData.m_transparency;
-}
-
-OdUInt32 OdGiBaseVectorizer::drawFlags() const {
-  return m_entityTraitsData.m_drawFlags;
-}
-
-bool OdGiBaseVectorizer::selectionGeom() const {
-  return m_entityTraitsData.selectionGeom();
-}
-
-OdUInt8 OdGiBaseVectorizer::shadowFlags() const {
-  return OdUInt8(m_entityTraitsData.m_shadowFlags);
-}
-
-bool OdGiBaseVectorizer::sectionable() const {
-  return m_entityTraitsData.sectionable();
-}
-
-OdUInt8 OdGiBaseVectorizer::selectionFlags() const {
-  return m_entityTraitsData.selectionFlags();
 }
 
 OdCmPackedColor OdGiBaseVectorizer::secondaryTrueColor() const {

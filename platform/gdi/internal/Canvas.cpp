@@ -298,16 +298,26 @@ Canvas::Canvas(DeviceContext& context) : m_context(context) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
       m_painter = target->painter();
+      // The surface is the target's printable size where it answers one (also while it cannot
+      // be drawn on), else the painter's device.
+      const bool sized =
+          target->deviceCaps(HORZRES, m_width) && target->deviceCaps(VERTRES, m_height);
       if (m_painter && m_painter->isActive() && m_painter->device()) {
         m_painter->save();
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setPen(Qt::NoPen);
-        m_width = m_painter->device()->width();
-        m_height = m_painter->device()->height();
+        if (!sized) {
+          m_width = m_painter->device()->width();
+          m_height = m_painter->device()->height();
+        }
+        // Within what the target clips to itself (a printer's printable area).
         if (context.clip)
-          m_painter->setClipRegion(qRegionOf(*context.clip));
+          m_painter->setClipRegion(qRegionOf(*context.clip),
+                                   m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
       } else {
         m_painter = nullptr;
+        if (!sized)
+          m_width = m_height = 0;
       }
     }
   } else {

@@ -274,5 +274,57 @@ TEST(GdiClip, ClipRectangleFollowsTheWindowOriginAndCanBeRemoved) {
   EXPECT_EQ(IntersectClipRect(section, 5, 5, 6, 6), NULLREGION);
 }
 
+TEST(GdiClip, RectangleRegionsCombineAndAreSelectedAsCopies) {
+  HRGN first = CreateRectRgn(0, 0, 10, 10);
+  const RECT secondBox{5, 5, 20, 20};
+  HRGN second = CreateRectRgnIndirect(&secondBox);
+  HRGN far = CreateRectRgn(30, 30, 20, 20); // corners in either order
+  HRGN result = CreateRectRgn(0, 0, 0, 0);
+  const struct {
+    HRGN first, second;
+    int mode, kind;
+    RECT box;
+  } rows[] = {
+      {first, second, RGN_AND, SIMPLEREGION, {5, 5, 10, 10}},
+      {first, far, RGN_AND, NULLREGION, {0, 0, 0, 0}},
+      {second, nullptr, RGN_COPY, SIMPLEREGION, {5, 5, 20, 20}},
+      {far, nullptr, RGN_COPY, SIMPLEREGION, {20, 20, 30, 30}},
+      {first, second, 2, ERROR, {20, 20, 30, 30}}, // no union of rectangles: left as it was
+      {first, nullptr, RGN_AND, ERROR, {20, 20, 30, 30}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mode * 10 + row.kind);
+    EXPECT_EQ(CombineRgn(result, row.first, row.second, row.mode), row.kind);
+    RECT box{};
+    GetRgnBox(result, &box);
+    EXPECT_EQ(box.left, row.box.left);
+    EXPECT_EQ(box.top, row.box.top);
+    EXPECT_EQ(box.right, row.box.right);
+    EXPECT_EQ(box.bottom, row.box.bottom);
+  }
+  EXPECT_EQ(CreateRectRgnIndirect(nullptr), nullptr);
+
+  // The device context keeps its own copy: the caller deletes its region at once.
+  Section section(20, 20, 24);
+  ASSERT_EQ(CombineRgn(result, first, second, RGN_AND), SIMPLEREGION);
+  EXPECT_EQ(SelectClipRgn(section, result), SIMPLEREGION);
+  EXPECT_TRUE(DeleteObject(result));
+  EXPECT_FALSE(DeleteObject(result));
+  Object<HBRUSH> brush(CreateSolidBrush(kBlue));
+  const RECT all{0, 0, 20, 20};
+  FillRect(section, &all, brush);
+  EXPECT_EQ(section.color(5, 5), kBlue);
+  EXPECT_EQ(section.color(9, 9), kBlue);
+  EXPECT_EQ(section.color(10, 10), kWhite);
+  EXPECT_EQ(section.color(4, 4), kWhite);
+  EXPECT_EQ(GetClipRgn(section, far), 1);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(far, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.right, 10);
+  for (HRGN region : {first, second, far})
+    EXPECT_TRUE(DeleteObject(region));
+}
+
 } // namespace
 } // namespace gditest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -193,6 +194,50 @@ TEST(PolyClipLayer, MalformedOperandsCountAsEmpty) {
   gpc_free_polygon(nullptr);
   gpc_free_tristrip(nullptr);
   gpc_polygon_clip(GPC_INT, &malformed, &malformed, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An output vertex on the grid point of an input vertex is that vertex, bit for bit, however far
+// from the origin (the grid alone loses more than 1e-10 past about 5e5).
+TEST(PolyClipLayer, InputVerticesComeBackBitForBit) {
+  // The second side has a last bit that a 2^-32 grid drops.
+  for (const double side : {0.123456789, 0.1234567891}) {
+    SCOPED_TRACE(side);
+    Polygon small({square(1e6, 1e6, side)});
+    Polygon large({square(1e6 - 1.0, 1e6 - 1.0, 3.0)});
+    gpc_polygon result{};
+    gpc_polygon_clip(GPC_INT, &small.record, &large.record, &result);
+    ASSERT_EQ(result.num_contours, 1);
+    ASSERT_EQ(result.contour[0].num_vertices, 4);
+    for (const gpc_vertex& corner : small.rings[0]) {
+      bool found = false;
+      for (int k = 0; k < 4; ++k) {
+        const gpc_vertex& v = result.contour[0].vertex[k];
+        found = found || (std::memcmp(&v.x, &corner.x, sizeof(double)) == 0 &&
+                          std::memcmp(&v.y, &corner.y, sizeof(double)) == 0);
+      }
+      EXPECT_TRUE(found) << corner.x << ", " << corner.y;
+    }
+    gpc_free_polygon(&result);
+  }
+  const double side = 0.1234567891;
+  Polygon small({square(1e6, 1e6, side)});
+  gpc_polygon result{};
+
+  // Half covered: the two corners inside the clip come back exact as well.
+  Polygon crossing({square(1e6 + 0.05, 1e6 - 1.0, 3.0)});
+  gpc_polygon_clip(GPC_INT, &small.record, &crossing.record, &result);
+  ASSERT_EQ(result.num_contours, 1);
+  int exact = 0;
+  for (int k = 0; k < result.contour[0].num_vertices; ++k)
+    for (const gpc_vertex& corner : small.rings[0])
+      exact +=
+          result.contour[0].vertex[k].x == corner.x && result.contour[0].vertex[k].y == corner.y;
+  EXPECT_EQ(exact, 2);
+  gpc_free_polygon(&result);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The main of the framework's test programs: GoogleTest inside a QApplication on the offscreen
-// platform with the widget binding, the framework's strings, and a registry file and answer
-// script of the test run's own.
+// platform with the widget binding, the framework's strings, and a registry file, answer script
+// and fake print spooler of the test run's own.
 
 #include "platform/mfc/AfxWin.h"
 #include "platform/mfc/internal/AfxInternal.h"
 #include "platform/user/widgets/WidgetBinding.h"
+#include "platform/winspool/testsupport/SpoolerTestSupport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QTemporaryDir profile;
   qputenv("LUMDEX_REGISTRY_FILE", QFile::encodeName(profile.filePath("registry.reg")));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(profile.path()));
+  lumdex::winspool::test::useFakeSpooler(profile.filePath("spool"));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   lumdex::widgets::installBinding();

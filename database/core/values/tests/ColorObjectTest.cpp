@@ -1,4 +1,6 @@
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
+#include "database/core/objects/tests/ObjectDataTestSupport.h"
 #include "database/core/scheme/OdDbDwgClassType.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
@@ -85,6 +87,97 @@ TEST(ColorObject, DxfFormCarriesTheColourFrom2004) {
       EXPECT_EQ(copy->cmColor(), object->cmColor());
     }
   }
+}
+
+// The groups of a chain as code and text (strings) or number (integers).
+std::vector<std::pair<int, std::string>> groupsOf(const OdResBufPtr& chain) {
+  std::vector<std::pair<int, std::string>> groups;
+  for (OdResBufPtr item = chain; !item.isNull(); item = item->next()) {
+    const int code = item->groupCode();
+    if (code == 1070)
+      groups.emplace_back(code, std::to_string(item->getInt16()));
+    else if (code == 1071)
+      groups.emplace_back(code, std::to_string(OdUInt32(item->getInt32())));
+    else
+      groups.emplace_back(code, std::string(item->getString().ansiChars()));
+  }
+  return groups;
+}
+
+// A database with a dictionary that holds one colour object with other "ACAD" data.
+struct ColorEntryFixture : dbobjdata_test::ObjectDataFixture {
+  struct ColorClass {
+    ColorClass() { OdDbColor::registerClass(); }
+    ~ColorClass() { OdDbColor::unregisterClass(); }
+  } colorClass;
+  OdDbObjectId dictionaryId = database->addObject(OdDbDictionary::createObject());
+  OdDbObjectId colorId;
+
+  ColorEntryFixture() {
+    const OdDbColorPtr color = namedTrueColor();
+    colorId = OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForWrite))
+                  ->setEntry(u"Book$Sea", color);
+    color->setXData(dbobjdata_test::Chain().app(u"ACAD").text(1000, OdString(u"other")).head());
+  }
+  OdDbColorPtr color(OdDb::OpenMode mode = OdDb::kForRead) const {
+    return OdDbColor::cast(colorId.openObjectOrThrow(mode));
+  }
+  // The dictionary's save or load conversion, which its entries follow.
+  void convert(bool save, OdDb::SaveType format, OdDb::DwgVersion version) const {
+    const OdDbObjectPtr dictionary = dictionaryId.openObjectOrThrow(OdDb::kForWrite);
+    OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(dictionary.get());
+    if (save)
+      impl->decomposeForSave(dictionary, format, version);
+    else
+      impl->composeForLoad(dictionary, format, version, nullptr);
+  }
+};
+
+// A DWG save up to 2000 keeps only the index in the colour object's record: the whole colour and
+// its key travel in "DBColXD" at the end of the "ACAD" data, and the load takes them back out.
+// The dictionary holding the colour converts it with itself.
+TEST(ColorObject, OlderDwgSavesKeepTheWholeColourInExtendedData) {
+  ColorEntryFixture f;
+  const std::string index = std::to_string(OdCmPackedColor::nearestColorIndex(10, 20, 30));
+  const std::vector<std::pair<int, std::string>> other = {{1001, "ACAD"}, {1000, "other"}};
+  const std::vector<std::pair<int, std::string>> saved = {{1001, "ACAD"},
+                                                          {1000, "other"},
+                                                          {1000, "DBColXD"},
+                                                          {1070, index},
+                                                          {1071, std::to_string(0xC20A141Eu)},
+                                                          {1000, "Book$Sea"}};
+  // Only DWG saves up to 2000 add the data, and once however often the object is asked.
+  f.convert(true, OdDb::kDwg, OdDb::kAC1018);
+  f.convert(true, OdDb::kDxf, OdDb::kAC1015);
+  EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")), other);
+  f.convert(true, OdDb::kDwg, OdDb::kAC1015);
+  {
+    const OdDbColorPtr color = f.color(OdDb::kForWrite);
+    OdDbObjectImpl::getImpl(color.get())->decomposeForSave(color, OdDb::kDwg, OdDb::kAC1015);
+  }
+  EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")), saved);
+
+  // Read from such a file, the object has the index alone until the load conversion.
+  OdCmColor indexOnly;
+  indexOnly.setColorIndex(OdUInt16(std::stoi(index)));
+  f.color(OdDb::kForWrite)->setCmColor(indexOnly);
+  f.convert(false, OdDb::kDwg, OdDb::kAC1015);
+  EXPECT_EQ(f.color()->cmColor(), namedTrueColor()->cmColor());
+  EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")), other);
+
+  // A cut run leaves the colour as it is and goes as far as it is there.
+  f.color(OdDb::kForWrite)
+      ->setXData(dbobjdata_test::Chain()
+                     .app(u"ACAD")
+                     .text(1000, OdString(u"DBColXD"))
+                     .add(OdResBuf::newRbInt16(1070, 5))
+                     .text(1000, OdString(u"next"))
+                     .head());
+  f.color(OdDb::kForWrite)->setCmColor(indexOnly);
+  EXPECT_NO_THROW(f.convert(false, OdDb::kDwg, OdDb::kAC1015));
+  EXPECT_EQ(f.color()->cmColor(), indexOnly);
+  EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")),
+            (std::vector<std::pair<int, std::string>>{{1001, "ACAD"}, {1000, "next"}}));
 }
 
 class CountingResolver : public DxfLoadResolver {

@@ -1,5 +1,6 @@
 // The value operations that reach a database: ids of handle codes, the id array writer with
-// erased ids, and the object named by the colour-index check.
+// erased ids, the object named by the colour-index check, and the file dependency list with the
+// dependent file names that register in it.
 
 #include "database/core/dbimpl/tests/DbImplTestSupport.h"
 
@@ -7,7 +8,9 @@
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbDependentFileName.h"
 #include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "database/core/values/OdResBuf.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +138,88 @@ TEST(CmColor, CheckWithoutAuditInfoWarnsTheHost) {
   EXPECT_EQ(host.m_warnings[1], OdString(u"StateObject(") + id.getHandle().toHexString() +
                                     OdString(u"): Color index 258"));
   OdDbDatabaseImpl::getImpl(database.get())->m_pAppServices = nullptr;
+}
+
+// Registrations are counted per feature and name (letter case ignored); the last release drops
+// the entry, whose key gives its index back. No file is searched for yet, so lookups that would
+// search one, the count and the walks see no entry, and the entry stays.
+TEST(FileDependencyManager, CountsRegistrationsByKey) {
+  const DbImplScope scope;
+  OdDbDatabasePtr database = DbImplScope::newDatabase();
+  EXPECT_EQ(odTestCodeOf([] { oddbGetFileDependencyManager(nullptr); }), eNullObjectPointer);
+  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(database.get());
+  EXPECT_EQ(oddbGetFileDependencyManager(database.get()).get(), manager.get());
+  const OdString feature(u"Acad:PlotConfig");
+  const auto references = [&](const OdString& name) {
+    OdFileDependencyInfoPtr entry;
+    return manager->getEntry(feature, name, entry, /*useCached=*/true) == eOk
+               ? entry->m_referenceCount
+               : 0;
+  };
+
+  const OdInt32 first = manager->addEntry(feature, OdString(u"a.pc3"));
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(manager->addEntry(OdString(u"ACAD:PLOTCONFIG"), OdString(u"A.PC3")), first);
+  EXPECT_EQ(manager->addEntry(feature, OdString(u"a.pc3"), false, /*noIncrement=*/true), first);
+  EXPECT_EQ(references(OdString(u"a.pc3")), 2);
+  const OdInt32 second = manager->addEntry(feature, OdString(u"b.pc3"), /*affectsGraphics=*/true);
+  EXPECT_NE(second, first);
+
+  OdFileDependencyInfoPtr entry;
+  ASSERT_EQ(manager->getEntryAt(first + 65536, entry, true), eOk);
+  EXPECT_EQ(entry->m_fullFileName, OdString(u"a.pc3"));
+  EXPECT_EQ(entry->m_index, first);
+  EXPECT_EQ(entry->m_isModified, 1);
+  EXPECT_EQ(manager->getEntryAt(0, entry, true), eInvalidIndex);
+  EXPECT_TRUE(entry.isNull());
+  EXPECT_EQ(manager->getEntryAt(second + 1, entry, true), eInvalidIndex);
+
+  // Files not searched for: nothing is handed out, nothing is dropped.
+  EXPECT_EQ(manager->getEntry(feature, OdString(u"a.pc3"), entry, false), eKeyNotFound);
+  EXPECT_EQ(manager->entryCount(), 0);
+  manager->startIteration();
+  EXPECT_EQ(manager->nextEntry(), 0);
+  EXPECT_EQ(references(OdString(u"a.pc3")), 2);
+
+  EXPECT_EQ(manager->releaseEntry(feature, OdString(u"a.pc3")), eOk);
+  EXPECT_EQ(references(OdString(u"a.pc3")), 1);
+  EXPECT_EQ(manager->releaseEntry(feature, OdString(u"a.pc3")), eOk);
+  EXPECT_EQ(manager->getEntryAt(first, entry, true), eInvalidIndex);
+  EXPECT_EQ(manager->releaseEntry(feature, OdString(u"a.pc3")), eKeyNotFound);
+  EXPECT_EQ(manager->addEntry(feature, OdString(u"a.pc3")), first);
+  EXPECT_EQ(references(OdString(u"a.pc3")), 1);
+  manager->addEntry(feature, OdString(u"b.pc3"));
+  EXPECT_EQ(manager->releaseEntry(feature, OdString(u"b.pc3"), /*force=*/true), eOk);
+  EXPECT_EQ(references(OdString(u"b.pc3")), 0);
+}
+
+// A dependent file name moves its registration with the name, and drops and makes it again.
+TEST(FileDependencyManager, DependentFileNamesRegisterTheirNames) {
+  const DbImplScope scope;
+  OdDbDatabasePtr database = DbImplScope::newDatabase();
+  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(database.get());
+  const auto registered = [&](const char16_t* name) {
+    OdFileDependencyInfoPtr entry;
+    return manager->getEntry(OdString(u"Acad:PlotStyle"), OdString(name), entry, true) == eOk;
+  };
+  OdDbDependentFileName file(u"Acad:PlotStyle");
+  file.assign(OdString(u"one.ctb"), database.get(), /*update=*/true);
+  EXPECT_TRUE(registered(u"one.ctb"));
+  file.assign(OdString(u"two.ctb"), database.get(), true);
+  EXPECT_FALSE(registered(u"one.ctb"));
+  EXPECT_TRUE(registered(u"two.ctb"));
+  file.updateRegistration(/*remove=*/true, database.get());
+  EXPECT_FALSE(registered(u"two.ctb"));
+  EXPECT_FALSE(file.isRegistered());
+  file.updateRegistration(false, database.get());
+  EXPECT_TRUE(registered(u"two.ctb"));
+  file.assign(OdString(), database.get(), true);
+  EXPECT_FALSE(registered(u"two.ctb"));
+  // Without `update` the flag is set and no entry made.
+  OdDbDependentFileName unregistered(u"Acad:PlotStyle");
+  unregistered.assign(OdString(u"three.ctb"), database.get(), false);
+  EXPECT_TRUE(unregistered.isRegistered());
+  EXPECT_FALSE(registered(u"three.ctb"));
 }
 
 } // namespace

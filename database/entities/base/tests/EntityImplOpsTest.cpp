@@ -12,7 +12,7 @@
 #include "database/entities/curves/OdDbCurvesImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
-#include "database/entities/objects/OdDbLayoutImpl.h"
+#include "database/entities/objects/OdDbViewportImpl.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/text/OdDbText.h"

@@ -20,6 +20,7 @@
 #include "database/entities/text/OdDbText.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiClipBoundary.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "runtime/objects/OdError.h"
 
 #include "database/core/testsupport/OdTestResult.h"
@@ -102,10 +103,13 @@ public:
   OdGeMatrix3d modelToEye() const { return m_viewport.m_modelToEye; }
 
 private:
-  class Context : public OdGiContext {
+  class Context : public OdGiDefaultContext {
   public:
     explicit Context(OdRxObject* database) : m_pDatabase(database) {}
     OdRxObject* database() const override { return m_pDatabase; }
+    OdGsModel* gsModelHint() const override { return nullptr; }
+    void setGsModelHint(OdGsModel*) override {}
+    void setPlotGeneration(bool) override {}
 
   private:
     OdRxObject* m_pDatabase;

@@ -1,7 +1,7 @@
 #include "database/entities/fonts/OdShxFont.h"
 #include "database/entities/fonts/tests/ShxTestSupport.h"
 
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
@@ -278,9 +278,12 @@ public:
   OdInt32 codePage = 0;
 };
 
-class TextContext : public OdGiContext {
+class TextContext : public OdGiDefaultContext {
 public:
   OdRxObject* database() const override { return nullptr; }
+  OdGsModel* gsModelHint() const override { return nullptr; }
+  void setGsModelHint(OdGsModel*) override {}
+  void setPlotGeneration(bool) override {}
 };
 
 // "中文" drawn through a style with an SHX big font: the big font's code page comes from its name

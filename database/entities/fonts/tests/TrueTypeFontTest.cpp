@@ -1,23 +1,29 @@
 #include "database/entities/fonts/OdTrueTypeFont.h"
 
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/fonts/OdFontTable.h"
 #include "database/entities/fonts/tests/ShxTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "graphics/vectorise/OdGiContext.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/testsupport/OdTestRasterizer.h"
+#include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "platform/win32/registry/WinRegistry.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxInit.h"
 #include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -371,7 +377,8 @@ TEST(TrueTypeGlyph, SurrogatePairsDrawOneGlyph) {
 
 TEST(TrueTypeGlyph, TextIsDrawnAndMeasuredThroughTheContext) {
   TrueTypeFixture fixture;
-  OdGiExtentsCollector collector(fixture.database());
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
   OdGiTextStyle style;
   style.setTypeface(u"Liberation Sans", false, false, 0, 0);
   style.setTextSize(2.0);
@@ -379,25 +386,25 @@ TEST(TrueTypeGlyph, TextIsDrawnAndMeasuredThroughTheContext) {
   ASSERT_NE(style.font(), nullptr);
 
   OdGePoint3d minPoint(9, 9, 9), maxPoint(9, 9, 9), end(9, 9, 9);
-  collector.context().textExtentsByVectorizing(style, u"", -1, 0, minPoint, maxPoint, &end);
+  measuringContext.textExtentsByVectorizing(style, u"", -1, 0, minPoint, maxPoint, &end);
   EXPECT_EQ(minPoint, OdGePoint3d::kOrigin);
   EXPECT_EQ(maxPoint, OdGePoint3d::kOrigin);
   EXPECT_EQ(end, OdGePoint3d::kOrigin);
 
-  collector.context().textExtentsByVectorizing(style, u"AA", -1, 0, minPoint, maxPoint, &end);
+  measuringContext.textExtentsByVectorizing(style, u"AA", -1, 0, minPoint, maxPoint, &end);
   EXPECT_NEAR(maxPoint.y, 2.0, 1e-9); // the top of A is the font's above: the text size
   EXPECT_NEAR(minPoint.y, 0.0, 1e-9);
   EXPECT_GT(end.x, maxPoint.x * 0.9);
-  collector.context().textExtentsByVectorizing(style, u"A%%dA", -1, 0, minPoint, maxPoint, &end);
+  measuringContext.textExtentsByVectorizing(style, u"A%%dA", -1, 0, minPoint, maxPoint, &end);
   OdGePoint3d rawEnd;
-  collector.context().textExtentsByVectorizing(style, u"A%%dA", -1, OdGiContext::kTextRaw, minPoint,
-                                               maxPoint, &rawEnd);
+  measuringContext.textExtentsByVectorizing(style, u"A%%dA", -1, OdGiContext::kTextRaw, minPoint,
+                                            maxPoint, &rawEnd);
   EXPECT_GT(rawEnd.x, end.x);
 
   // A surrogate pair is one glyph of its code point.
   auto* font = static_cast<OdTrueTypeFontWin*>(style.font());
-  collector.context().textExtentsByVectorizing(style, u"\xD840\xDC00", -1, 0, minPoint, maxPoint,
-                                               &end);
+  measuringContext.textExtentsByVectorizing(style, u"\xD840\xDC00", -1, 0, minPoint, maxPoint,
+                                            &end);
   EXPECT_NE(font->glyph(0x20000), nullptr);
   EXPECT_EQ(font->glyph(0xD840), nullptr);
   EXPECT_EQ(font->glyph(0xDC00), nullptr);
@@ -432,4 +439,83 @@ TEST(TrueTypeFont, FaceOfAFileFromTheRegistryWithoutFontServices) {
   EXPECT_EQ(descriptor.typeface(), OdString(u"DejaVu Sans"));
   // No face name: error 299 inside, null out.
   EXPECT_TRUE(unknown.isNull());
+}
+
+namespace {
+// Keeps the shells that reach it and draws them on as the base does.
+class ShellRecordingSimplifier : public OdTestRecordingSimplifier {
+public:
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                 const OdInt32* faceList, const OdGiEdgeData* edgeData,
+                 const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override {
+    m_faceLists.emplace_back(faceList, faceList + faceListSize);
+    OdTestRecordingSimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                         faceData, vertexData);
+  }
+  std::vector<std::vector<OdInt32>> m_faceLists;
+};
+} // namespace
+
+TEST(GiSimplifierTextImages, TheLetterOOfATypefaceIsAFilledRingOfItsMeasuredSize) {
+  TrueTypeFixture fixture;
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(OdDbDatabase::cast(fixture.database()).get());
+  OdGiTextStyle style;
+  style.setTypeface(u"DejaVu Sans", false, false, 0, 0);
+  style.setTextSize(10.0);
+  style.loadFonts(fixture.database());
+  ASSERT_NE(style.font(), nullptr);
+
+  // Drawn through the default context into a simplifier: the font's height maps onto v.
+  OdTestConveyorContext drawContext;
+  drawContext.m_pContext = &context;
+  drawContext.m_record.m_fillType = kOdGiFillAlways;
+  drawContext.m_record.m_color = OdCmPackedColor(0xC2FF0000u);
+  ShellRecordingSimplifier simplifier;
+  simplifier.setDrawContext(&drawContext);
+  context.drawText(&simplifier, OdGePoint3d(), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), u"O",
+                   -1, true, &style, nullptr);
+  ASSERT_EQ(simplifier.m_faceLists.size(), 1u);
+  OdArray<OdInt32> faceList;
+  for (const OdInt32 entry : simplifier.m_faceLists[0])
+    faceList.append(entry);
+  const LoopCounts loops = countLoops(faceList);
+  EXPECT_EQ(loops.outer, 1);
+  EXPECT_EQ(loops.holes, 1);
+
+  // The same text of size 10 measured by the context.
+  OdGePoint3d low, high;
+  context.textExtentsByVectorizing(style, u"O", -1, OdGiContext::kTextRaw, low, high);
+  ASSERT_GT(high.x - low.x, 1.0);
+
+  OdTestRasterizer raster(200, 200);
+  raster.fitExtents(OdGeExtents3d(low, high), 20);
+  raster.draw(simplifier.primitives());
+  const OdUInt32 colour = raster.colourOf(drawContext.m_record);
+  auto pixelOf = [&](double x, double y) {
+    const OdGePoint3d pixel = raster.toPixel(OdGePoint3d(x, y, 0));
+    return std::pair{int(std::floor(pixel.x)), int(std::floor(pixel.y))};
+  };
+  const double middleY = (low.y + high.y) / 2.0;
+  const auto [cx, cy] = pixelOf((low.x + high.x) / 2.0, middleY);
+  EXPECT_FALSE(raster.isLit(cx, cy));
+  const auto [rx, ry] = pixelOf(low.x + 0.3, middleY);
+  EXPECT_EQ(raster.pixel(rx, ry), colour);
+
+  // The box of the lit pixels is the measured box, within a pixel.
+  const auto lit = raster.litPixels();
+  ASSERT_FALSE(lit.empty());
+  int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  for (const auto& [x, y] : lit) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  const OdGePoint3d topLeft = raster.toPixel(OdGePoint3d(low.x, high.y, 0));
+  const OdGePoint3d bottomRight = raster.toPixel(OdGePoint3d(high.x, low.y, 0));
+  EXPECT_NEAR(minX + 0.5, topLeft.x, 1.0);
+  EXPECT_NEAR(maxX + 0.5, bottomRight.x, 1.0);
+  EXPECT_NEAR(minY + 0.5, topLeft.y, 1.0);
+  EXPECT_NEAR(maxY + 0.5, bottomRight.y, 1.0);
 }

@@ -11,7 +11,7 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
-#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdFlatMemStream.h"
 
@@ -41,11 +41,14 @@ public:
   OdGiViewportDraw* draw() { return &m_draw; }
 
 private:
-  class Context : public OdGiContext {
+  class Context : public OdGiDefaultContext {
   public:
     Context(OdRxObject* database, bool plot) : m_pDatabase(database), m_plot(plot) {}
     OdRxObject* database() const override { return m_pDatabase; }
     bool isPlotGeneration() const override { return m_plot; }
+    OdGsModel* gsModelHint() const override { return nullptr; }
+    void setGsModelHint(OdGsModel*) override {}
+    void setPlotGeneration(bool plot) override { m_plot = plot; }
 
   private:
     OdRxObject* m_pDatabase;

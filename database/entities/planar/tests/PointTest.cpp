@@ -8,6 +8,7 @@
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,13 @@ public:
   MarkerGeometry& log() { return m_geometry; }
 
 private:
-  class Context : public OdGiContext {
+  class Context : public OdGiDefaultContext {
   public:
     explicit Context(OdRxObject* database) : m_pDatabase(database) {}
     OdRxObject* database() const override { return m_pDatabase; }
+    OdGsModel* gsModelHint() const override { return nullptr; }
+    void setGsModelHint(OdGsModel*) override {}
+    void setPlotGeneration(bool) override {}
 
   private:
     OdRxObject* m_pDatabase;

@@ -11,8 +11,8 @@
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeScale3d.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/testsupport/TestSupport.h"
 
@@ -83,16 +83,18 @@ public:
 
   // Lays the data out horizontally with the SHX style of its text height.
   OdArray<OdMTextPlacedFragment> layout(OdMTextRendererData& data) {
-    OdGiExtentsCollector collector(database());
+    OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+    measuringContext.setDatabase(OdDbDatabase::cast(database()).get());
     OdArray<OdMTextPlacedFragment> out;
-    oddbMTextLayoutHorizontal(&collector.context(), data, shx(data.m_textHeight), 0xC2000000u, out);
+    oddbMTextLayoutHorizontal(&measuringContext, data, shx(data.m_textHeight), 0xC2000000u, out);
     return out;
   }
   OdArray<OdMTextPlacedFragment> layoutColumns(OdMTextRendererData& data,
                                                OdMTextColumnSettings& columns) {
-    OdGiExtentsCollector collector(database());
+    OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+    measuringContext.setDatabase(OdDbDatabase::cast(database()).get());
     OdArray<OdMTextPlacedFragment> out;
-    oddbMTextLayoutColumns(&collector.context(), data, columns, shx(data.m_textHeight), 0xC2000000u,
+    oddbMTextLayoutColumns(&measuringContext, data, columns, shx(data.m_textHeight), 0xC2000000u,
                            out);
     return out;
   }
@@ -511,10 +513,11 @@ TEST(MTextVertical, ColumnsOfCharacters) {
     SCOPED_TRACE(narrow(row.contents));
     OdMTextRendererData data = rendererData(row.contents, 2.0, row.referenceWidth);
     data.m_lineSpacingStyle = 2;
-    OdGiExtentsCollector collector(fixture.database());
+    OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+    measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
     OdArray<OdMTextPlacedFragment> out;
     OdGiTextStyle style = fixture.shx(2.0);
-    oddbMTextLayoutVertical(&collector.context(), data, style, 0xC2000000u, out);
+    oddbMTextLayoutVertical(&measuringContext, data, style, 0xC2000000u, out);
     ASSERT_GE(out.length(), 1u);
     EXPECT_NEAR(out.last().m_position.x - out[0].m_position.x, row.lastColumnX, kEps);
     EXPECT_EQ(data.m_lastColumnIndex, 1);

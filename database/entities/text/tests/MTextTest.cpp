@@ -1,11 +1,12 @@
 #include "database/entities/text/OdMTextIterator.h"
 
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiContext.h"
-#include "graphics/vectorise/OdGiExtentsCollector.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/testsupport/TestSupport.h"
 
@@ -561,12 +562,12 @@ TEST(MTextMeasure, TextFragments) {
 
   // Box-only extents of SHX text hold the pen-up moves before the ink.
   OdGePoint3d boxMin, boxMax, inkMin, inkMax, boxEnd, inkEnd;
-  OdGiExtentsCollector collector(fixture.database());
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
   const TextProps plainShx = fixture.shx(2.0);
-  collector.context().textExtentsByVectorizing(plainShx.m_style, u"a", -1,
-                                               OdGiContext::kTextBoxOnly, boxMin, boxMax, &boxEnd);
-  collector.context().textExtentsByVectorizing(plainShx.m_style, u"a", -1, 0, inkMin, inkMax,
-                                               &inkEnd);
+  measuringContext.textExtentsByVectorizing(plainShx.m_style, u"a", -1, OdGiContext::kTextBoxOnly,
+                                            boxMin, boxMax, &boxEnd);
+  measuringContext.textExtentsByVectorizing(plainShx.m_style, u"a", -1, 0, inkMin, inkMax, &inkEnd);
   EXPECT_EQ(boxMin, OdGePoint3d::kOrigin);
   EXPECT_GT(inkMin.x, 0.1);
   EXPECT_EQ(inkEnd, boxEnd);
@@ -690,9 +691,10 @@ TEST(MTextMeasure, PlacedBoxesAndVerticalRuns) {
   placed.measureBox(fixture.database());
   ASSERT_TRUE(placed.m_boxMeasured);
   OdGePoint3d minPoint, maxPoint, end;
-  OdGiExtentsCollector collector(fixture.database());
-  collector.context().textExtentsByVectorizing(sans.m_style, u"Ab%%d", -1, OdGiContext::kTextRaw,
-                                               minPoint, maxPoint, &end);
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
+  measuringContext.textExtentsByVectorizing(sans.m_style, u"Ab%%d", -1, OdGiContext::kTextRaw,
+                                            minPoint, maxPoint, &end);
   EXPECT_DOUBLE_EQ(placed.m_boxWidth, maxPoint.x - minPoint.x);
   EXPECT_DOUBLE_EQ(placed.m_boxHeight, maxPoint.y - minPoint.y);
   EXPECT_DOUBLE_EQ(placed.m_boxAdvance, end.x);

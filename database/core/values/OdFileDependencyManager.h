@@ -1,8 +1,10 @@
 #pragma once
-// The list of files a drawing depends on (fonts, external references, images, plot settings),
-// one per database, and its entries. The least form: the manager keeps no entries yet, so every
-// walk is empty; what a DWG writer asks of it (the features, the entries and their fields)
-// answers as for an empty list.
+// The list of files a drawing depends on (fonts, external references, images, plot
+// configurations and plot-style tables), one per database, and its entries. Owners of file names
+// register them under a feature and release them again; the manager counts the registrations.
+// The least form: files are not searched for yet, so the count, the walks and the lookups that
+// would search a file see no entry (as for files not found) and leave the entries in place; a DWG
+// writer therefore writes the list of a drawing without dependencies.
 
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
@@ -31,11 +33,23 @@ using OdFileDependencyInfoPtr = OdSmartPtr<OdFileDependencyInfo>;
 
 class OdFileDependencyManager : public OdRxObject {
 public:
-  // The number of entries.
-  virtual OdInt32 entryCount() const = 0;
-  // The entry of an index; 28 for an index that has none.
+  // Registers the file under the feature (the key is feature and name, letter case ignored): one
+  // more reference to the entry of the key (none with `noIncrement`), or a new entry with one
+  // reference; returns the entry's index (from 1). A dropped entry's key gives its index back.
+  virtual OdInt32 addEntry(const OdString& feature, const OdString& fullFileName,
+                           bool affectsGraphics = false, bool noIncrement = false) = 0;
+  // The entry of an index (28 when there is none) or of a key (26); with `useCached` as stored,
+  // otherwise after its file is searched for.
   virtual OdResult getEntryAt(OdInt32 index, OdFileDependencyInfoPtr& entry,
                               bool useCached = false) = 0;
+  virtual OdResult getEntry(const OdString& feature, const OdString& fullFileName,
+                            OdFileDependencyInfoPtr& entry, bool useCached = false) = 0;
+  // Drops one reference to the entry of the key; the entry goes with its last (at once with
+  // `force`). 26 when there is none.
+  virtual OdResult releaseEntry(const OdString& feature, const OdString& fullFileName,
+                                bool force = false) = 0;
+  // The number of entries whose files are found.
+  virtual OdInt32 entryCount() = 0;
   // Starts a walk over the entries (of one feature when the filter is not empty); nextEntry gives
   // their indexes, 0 at the end.
   virtual void startIteration(const OdString& featureFilter = OdString(), bool modifiedOnly = false,

@@ -1,0 +1,3 @@
+#include "graphics/vectorise/traits/OdCmColorBase.h"
+
+OdCmColorBase::~OdCmColorBase() = default;

@@ -1,0 +1,42 @@
+#pragma once
+// The colour interface over a packed colour word: what the drawing database's colours and the
+// colour properties of visual styles answer. Not an OdRxObject: a plain polymorphic class.
+
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/OdTypes.h"
+#include "runtime/text/OdString.h"
+
+class OdCmColorBase {
+public:
+  using ColorMethod = OdCmPackedColor::ColorMethod;
+
+  virtual ~OdCmColorBase();
+  virtual ColorMethod colorMethod() const = 0;
+  virtual void setColorMethod(ColorMethod method) = 0;
+  virtual bool isByColor() const = 0;
+  virtual bool isByLayer() const = 0;
+  virtual bool isByBlock() const = 0;
+  virtual bool isByACI() const = 0;
+  virtual bool isForeground() const = 0;
+  virtual bool isLayerFrozen() const = 0;
+  virtual OdUInt32 color() const = 0;
+  virtual void setColor(OdUInt32 word) = 0;
+  virtual void setRGB(OdUInt8 red, OdUInt8 green, OdUInt8 blue) = 0;
+  virtual void setRed(OdUInt8 red) = 0;
+  virtual void setGreen(OdUInt8 green) = 0;
+  virtual void setBlue(OdUInt8 blue) = 0;
+  virtual OdUInt8 red() const = 0;
+  virtual OdUInt8 green() const = 0;
+  virtual OdUInt8 blue() const = 0;
+  virtual OdUInt16 colorIndex() const = 0;
+  virtual void setColorIndex(OdUInt16 index) = 0;
+  virtual bool setNames(const OdString& colorName, const OdString& bookName = OdString()) = 0;
+  virtual OdString colorName() const = 0;
+  virtual OdString bookName() const = 0;
+  virtual OdString getDisplayText() const = 0;
+
+protected:
+  OdCmColorBase() = default;
+  OdCmColorBase(const OdCmColorBase&) = default;
+  OdCmColorBase& operator=(const OdCmColorBase&) = default;
+};

@@ -1,0 +1,302 @@
+// The print preview on Qt's preview widget: pages rendered at the printer's resolution through a
+// device context that answers the printer's measures and reports the printable area as its clip
+// region, so the view draws what it prints.
+
+#include "platform/mfc/internal/AfxPreview.h"
+
+#include "platform/gdi/WinPaintTarget.h"
+#include "platform/user/widgets/WidgetBinding.h"
+#include "platform/winspool/WinPrintDevice.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace lumdex::mfc {
+
+namespace {
+
+// The output device context of a preview page: the page's painter, the printer's measures.
+class PreviewTarget : public gdi::PaintTarget {
+public:
+  PreviewTarget(QPainter& painter, HDC printer) : m_painter(painter), m_printer(printer) {}
+  QPainter* painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
+  bool deviceCaps(int index, int& value) const override {
+    value = ::GetDeviceCaps(m_printer, index);
+    return true;
+  }
+  bool clipBox(RECT& box) const override {
+    box = RECT{0, 0, ::GetDeviceCaps(m_printer, HORZRES), ::GetDeviceCaps(m_printer, VERTRES)};
+    return true;
+  }
+
+private:
+  QPainter& m_painter;
+  HDC m_printer;
+};
+
+} // namespace
+
+// The preview window's widget: the toolbar over Qt's preview of the printer's pages. It owns
+// the preview's printer, which must outlive the preview widget.
+class PreviewPane : public QWidget {
+public:
+  PreviewPane(HWND window, HDC printerDc) {
+    m_printer.setOutputFormat(QPrinter::PdfFormat);
+    winspool::setUpDevice(m_printer, printerDc);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    const struct {
+      const char16_t* text;
+      UINT id;
+    } buttons[] = {{u"打印", AFX_ID_PREVIEW_PRINT},   {u"下一页", AFX_ID_PREVIEW_NEXT},
+                   {u"上一页", AFX_ID_PREVIEW_PREV},  {u"放大", AFX_ID_PREVIEW_ZOOMIN},
+                   {u"缩小", AFX_ID_PREVIEW_ZOOMOUT}, {u"关闭", AFX_ID_PREVIEW_CLOSE}};
+    for (const auto& button : buttons) {
+      QAction* action = m_toolBar->addAction(QString::fromUtf16(button.text));
+      const UINT id = button.id;
+      // The command reaches the preview window as a message, outside Qt's signal.
+      QObject::connect(action, &QAction::triggered, this, [window, id] {
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+      });
+      if (id == AFX_ID_PREVIEW_NEXT)
+        m_next = action;
+      else if (id == AFX_ID_PREVIEW_PREV)
+        m_previous = action;
+    }
+    layout->addWidget(m_toolBar);
+    m_preview = new QPrintPreviewWidget(&m_printer, this);
+    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    layout->addWidget(m_preview, 1);
+  }
+  ~PreviewPane() override {
+    // Before the printer it shows.
+    delete m_preview;
+  }
+
+  QPrintPreviewWidget* preview() const { return m_preview; }
+
+  // Renders the pages through `view` now; page navigation shows only for several pages.
+  void render(CPreviewView* view) {
+    QObject::connect(m_preview, &QPrintPreviewWidget::paintRequested, m_preview,
+                     [view](QPrinter* printer) { view->renderPages(printer); });
+    m_preview->updatePreview();
+    const bool pages = m_preview->pageCount() > 1;
+    m_next->setVisible(pages);
+    m_previous->setVisible(pages);
+  }
+
+  void detach() {
+    QObject::disconnect(m_preview, &QPrintPreviewWidget::paintRequested, nullptr, nullptr);
+  }
+
+private:
+  QPrinter m_printer{QPrinter::HighResolution};
+  QToolBar* m_toolBar = nullptr;
+  QAction* m_next = nullptr;
+  QAction* m_previous = nullptr;
+  QPrintPreviewWidget* m_preview = nullptr;
+};
+
+} // namespace lumdex::mfc
+
+IMPLEMENT_DYNAMIC(CPreviewView, CView)
+
+BEGIN_MESSAGE_MAP(CPreviewView, CView)
+ON_COMMAND(AFX_ID_PREVIEW_CLOSE, &CPreviewView::OnPreviewClose)
+ON_COMMAND(AFX_ID_PREVIEW_PRINT, &CPreviewView::OnPreviewPrint)
+ON_COMMAND(ID_FILE_PRINT, &CPreviewView::OnPreviewPrint)
+ON_COMMAND(AFX_ID_PREVIEW_NEXT, &CPreviewView::OnPreviewNext)
+ON_COMMAND(AFX_ID_PREVIEW_PREV, &CPreviewView::OnPreviewPrev)
+ON_COMMAND(AFX_ID_PREVIEW_ZOOMIN, &CPreviewView::OnPreviewZoomIn)
+ON_COMMAND(AFX_ID_PREVIEW_ZOOMOUT, &CPreviewView::OnPreviewZoomOut)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CPreviewView::OnUpdatePreview)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CPreviewView::~CPreviewView() = default;
+
+BOOL CPreviewView::Start(CView* view) {
+  CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+  if (!frame || frame->m_pPreviewView)
+    return FALSE;
+  auto info = std::make_unique<CPrintInfo>();
+  info->m_bPreview = TRUE;
+  if (!view->OnPreparePrinting(info.get()) || !info->m_pPD->m_pd.hDC)
+    return FALSE;
+
+  // Owned here until its window is made; the window then deletes it.
+  std::unique_ptr<CPreviewView> made(new CPreviewView);
+  made->m_pPrintView = view;
+  made->m_pFrame = frame;
+  made->m_info = std::move(info);
+  HDC printer = made->m_info->m_pPD->m_pd.hDC;
+  made->m_printerDc.Attach(printer);
+  made->m_printerDc.m_bPrinting = TRUE;
+  view->OnBeginPrinting(&made->m_printerDc, made->m_info.get());
+
+  // The view keeps its window under another id while the preview holds the frame's pane.
+  view->SetDlgCtrlID(AFX_IDW_PANE_SAVE);
+  if (!made->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame,
+                    AFX_IDW_PANE_FIRST)) {
+    view->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
+    made->endPrinting();
+    return FALSE;
+  }
+  CPreviewView* preview = made.release();
+  frame->m_pPreviewView = preview;
+  view->ShowWindow(SW_HIDE);
+  preview->m_pane = new lumdex::mfc::PreviewPane(preview->m_hWnd, printer);
+  lumdex::widgets::hostWidget(preview->m_hWnd, preview->m_pane);
+  if (lumdex::widgets::widgetOf(preview->m_hWnd) != preview->m_pane) {
+    // No widget binding to show it with.
+    preview->m_pane = nullptr;
+    preview->Close();
+    return FALSE;
+  }
+  frame->SetActiveView(preview);
+  frame->RecalcLayout();
+  preview->m_pane->render(preview);
+  if (preview->m_failure) {
+    // What OnPrint threw goes on to the dispatch boundary once the view is back.
+    const std::exception_ptr failure = preview->m_failure;
+    preview->Close();
+    std::rethrow_exception(failure);
+  }
+  return TRUE;
+}
+
+void CPreviewView::renderPages(QPrinter* printer) {
+  CPrintInfo& info = *m_info;
+  HDC printerDc = m_printerDc.m_hDC;
+  try {
+    QPainter painter(printer);
+    if (!painter.isActive())
+      return;
+    info.m_bContinuePrinting = TRUE;
+    const UINT first = std::clamp(info.GetFromPage(), info.GetMinPage(), info.GetMaxPage());
+    const UINT last = std::clamp(info.GetToPage(), info.GetMinPage(), info.GetMaxPage());
+    for (info.m_nCurPage = first; info.m_nCurPage <= last; ++info.m_nCurPage) {
+      // Each page draws through a fresh output device context on the preview page.
+      CDC dc;
+      dc.SetAttribDC(printerDc);
+      dc.SetOutputDC(
+          lumdex::gdi::createDC(std::make_unique<lumdex::mfc::PreviewTarget>(painter, printerDc)));
+      dc.m_bPrinting = TRUE;
+      struct Release {
+        CDC& dc;
+        ~Release() {
+          ::DeleteDC(dc.m_hDC);
+          dc.m_hDC = dc.m_hAttribDC = nullptr;
+        }
+      } release{dc};
+      info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+      m_pPrintView->OnPrepareDC(&dc, &info);
+      if (!info.m_bContinuePrinting)
+        break;
+      if (info.m_nCurPage != first)
+        printer->newPage();
+      lumdex::winspool::preparePage(painter, printerDc);
+      m_pPrintView->OnPrint(&dc, &info);
+    }
+  } catch (...) {
+    m_failure = std::current_exception();
+  }
+}
+
+int CPreviewView::PageCount() const {
+  return m_pane ? m_pane->preview()->pageCount() : 0;
+}
+
+void CPreviewView::endPrinting() {
+  if (m_ended)
+    return;
+  m_ended = true;
+  m_pPrintView->OnEndPrinting(&m_printerDc, m_info.get());
+}
+
+void CPreviewView::Close() {
+  if (m_ended)
+    return;
+  if (m_pane)
+    m_pane->detach();
+  CView* view = m_pPrintView;
+  CFrameWnd* frame = m_pFrame;
+  frame->m_pPreviewView = nullptr;
+  struct Restore {
+    CView* view;
+    CFrameWnd* frame;
+    CPreviewView* preview;
+    ~Restore() {
+      // The preview goes (and deletes itself); the view takes its place again.
+      preview->m_printerDc.Detach();
+      preview->DestroyWindow();
+      view->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
+      view->ShowWindow(SW_SHOW);
+      frame->SetActiveView(view);
+      frame->RecalcLayout();
+    }
+  } restore{view, frame, this};
+  endPrinting();
+}
+
+BOOL CPreviewView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // The preview's own commands first, then the view's, which stays the document's.
+  if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
+    return TRUE;
+  return m_pPrintView && !m_ended && m_pPrintView->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void CPreviewView::OnPreviewClose() {
+  Close();
+}
+
+void CPreviewView::OnPreviewPrint() {
+  CView* view = m_pPrintView;
+  Close();
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+}
+
+void CPreviewView::OnPreviewNext() {
+  QPrintPreviewWidget* preview = m_pane->preview();
+  preview->setCurrentPage(std::min(preview->currentPage() + 1, preview->pageCount()));
+}
+
+void CPreviewView::OnPreviewPrev() {
+  QPrintPreviewWidget* preview = m_pane->preview();
+  preview->setCurrentPage(std::max(preview->currentPage() - 1, 1));
+}
+
+void CPreviewView::OnPreviewZoomIn() {
+  m_pane->preview()->zoomIn();
+}
+
+void CPreviewView::OnPreviewZoomOut() {
+  m_pane->preview()->zoomOut();
+}
+
+void CPreviewView::OnUpdatePreview(CCmdUI* cmdUI) {
+  cmdUI->Enable(TRUE);
+  cmdUI->SetCheck(TRUE);
+}
+
+void CPreviewView::OnDestroy() {
+  // Destroyed with its frame: printing ends, the view stays where it is.
+  if (!m_ended) {
+    if (m_pane)
+      m_pane->detach();
+    if (m_pFrame->m_pPreviewView == this)
+      m_pFrame->m_pPreviewView = nullptr;
+    endPrinting();
+    m_printerDc.Detach();
+  }
+  CView::OnDestroy();
+}
