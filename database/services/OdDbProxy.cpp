@@ -491,7 +491,9 @@ void OdProxyStuff::keepDxfGroup(OdDbDxfFiler* filer) {
 }
 
 void OdProxyStuff::writeDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* entity) const {
-  if (m_dxfGroups.isEmpty() && m_pClass && filer->dwgVersion() > OdDb::kAC1009) {
+  // The object's own form (DXF data of the file's release), and old files, take the groups
+  // kept; otherwise the proxy record goes out.
+  if (!m_writeOwnForm && m_pClass && filer->dwgVersion() > OdDb::kAC1009) {
     writeRecordDxf(filer, entity);
     return;
   }
@@ -558,6 +560,12 @@ void OdProxyStuff::writeRecordDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* ent
       oddbJoinStringBits(data, bitsOf(m_stringData, m_stringBits));
     }
   }
+  if (m_dataIsDxfFormat && m_data.isEmpty()) {
+    // Data a DXF file gave: its groups follow the record.
+    for (const OdResBufPtr& group : m_dxfGroups)
+      filer->writeResBuf(*group);
+    return;
+  }
   writeSize(filer, version, 93, 161, data.bitSize());
   if (data.bitSize() != 0)
     writeChunks(filer, 310, data.asArrayPtr(), (data.bitSize() + 7) / 8);
@@ -581,9 +589,18 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
   m_dataVersion = static_cast<OdInt32>(version) | (static_cast<OdInt32>(maintenance) << 16);
   m_dataIsDxfFormat = 0;
   OdBinaryData graphics;
+  OdUInt64 graphicsSize = 0;
   OdBinaryData* target = nullptr;
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
+    // DXF data follows the record's groups (and an entity's graphics) without a marker.
+    const bool recordGroup = code == 1 || code == 70 || code == 90 || code == 91 || code == 95 ||
+                             code == 92 || code == 160 ||
+                             (code == 310 && target == &graphics && graphics.length() < graphicsSize);
+    if (m_dataIsDxfFormat && !recordGroup) {
+      filer->pushBackItem();
+      break;
+    }
     switch (code) {
     case 1: {
       OdString name;
@@ -607,6 +624,7 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
       break;
     case 92:
     case 160:
+      graphicsSize = code == 92 ? filer->readUInt32() : filer->readUInt64();
       target = &graphics;
       break;
     case 93:
@@ -643,6 +661,11 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
     default:
       break;
     }
+  }
+  // Data in DXF form: the groups after the record, up to the extended data.
+  if (m_dataIsDxfFormat && m_data.isEmpty()) {
+    while (!filer->atEndOfObject() && !filer->atExtendedData())
+      m_dxfGroups.append(filer->readResBuf());
   }
   // Bit counts never beyond the bytes read.
   m_dataBits = std::min(m_dataBits, m_data.length() * 8);
@@ -695,7 +718,9 @@ void OdDbProxyObject::writeDxf(OdDbDxfFiler* filer) const {
   const OdDbProxyObjectImpl* impl = proxyObjectImpl(this);
   if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty())
     return;
-  impl->m_writeOwnForm = impl->m_dataIsDxfFormat != 0 && filer->filerType() == OdDb::kFileFiler;
+  // DXF data goes out in its own form for a file of its release (or a later one up to R14);
+  // otherwise in the proxy record, which keeps its release.
+  impl->checkOwnForm(filer);
   OdDbObject::writeDxf(filer);
   impl->m_writeOwnForm = 0;
 }
@@ -783,7 +808,9 @@ void OdDbProxyEntity::writeDxf(OdDbDxfFiler* filer) const {
   // Release 12 files have no proxy records: only groups an old file gave go out.
   if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty())
     return;
-  impl->m_writeOwnForm = impl->m_dataIsDxfFormat != 0 && filer->filerType() == OdDb::kFileFiler;
+  // DXF data goes out in its own form for a file of its release (or a later one up to R14);
+  // otherwise in the proxy record, which keeps its release.
+  impl->checkOwnForm(filer);
   OdDbEntity::writeDxf(filer);
   impl->m_writeOwnForm = 0;
 }

@@ -4,11 +4,15 @@
 
 #include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEvent.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -23,7 +27,7 @@ OdDbBlockTableRecordPtr openSpace(const OdDbObjectId& id) {
   return OdDbBlockTableRecord::cast(id.openObjectOrNull(OdDb::kForWrite));
 }
 
-OdDbObjectId addLine(OdDbDatabase* database, const OdDbObjectId& space, const OdGePoint3d& start) {
+OdDbObjectId addLine(const OdDbObjectId& space, const OdGePoint3d& start) {
   const OdDbLinePtr line = OdDbLine::createObject();
   line->setStartPoint(start);
   line->setEndPoint(OdGePoint3d(5, 5, 0));
@@ -33,7 +37,7 @@ OdDbObjectId addLine(OdDbDatabase* database, const OdDbObjectId& space, const Od
 // A drawing with a line in model space and a circle in paper space.
 OdDbDatabasePtr drawingWithSpaces(DxfEngineScope& scope) {
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
-  addLine(database.get(), database->getModelSpaceId(), OdGePoint3d(1, 2, 0));
+  addLine(database->getModelSpaceId(), OdGePoint3d(1, 2, 0));
   const OdDbCirclePtr circle = OdDbCircle::createObject();
   circle->setRadius(2.0);
   openSpace(database->getPaperSpaceId())->appendEntity(circle);
@@ -307,7 +311,7 @@ TEST(DxfWriter, EventNoticesAroundTheWrite) {
   EXPECT_EQ(events->m_notices, (std::vector<std::string>{"begin", "end"}));
 
   events->m_notices.clear();
-  const OdDbObjectId line = addLine(database.get(), database->getModelSpaceId(), OdGePoint3d());
+  const OdDbObjectId line = addLine(database->getModelSpaceId(), OdGePoint3d());
   {
     const OdDbEntityPtr open = OdDbEntity::cast(line.openObjectOrNull(OdDb::kForWrite));
     open->setColorIndex(3);
@@ -328,8 +332,7 @@ TEST(DxfWriter, EventNoticesAroundTheWrite) {
 TEST(DxfWriter, PrecisionOfReals) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
-  const OdDbObjectId line =
-      addLine(database.get(), database->getModelSpaceId(), OdGePoint3d(0.123456789, 0, 0));
+  const OdDbObjectId line = addLine(database->getModelSpaceId(), OdGePoint3d(0.123456789, 0, 0));
   const std::string handle = narrow(line.getHandle().toHexString());
   for (const auto& [precision, text] : std::vector<std::pair<int, std::string>>{
            {0, "0.0"}, {6, "0.123457"}, {16, "0.123456789"}, {-1, "0.0"}}) {
@@ -441,10 +444,11 @@ TEST(DxfWriter, ChineseTextRoundTrips) {
     text->setLayerId(layerId);
     openSpace(database->getModelSpaceId())->appendEntity(text);
   }
-  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1021}) {
-    SCOPED_TRACE(version);
-    const std::string file = checkedDxf(database.get(), version);
-    if (version == OdDb::kAC1015) {
+  for (const auto& [version, type] : std::vector<std::pair<OdDb::DwgVersion, OdDb::SaveType>>{
+           {OdDb::kAC1015, OdDb::kDxf}, {OdDb::kAC1015, OdDb::kDxb}, {OdDb::kAC1021, OdDb::kDxf}}) {
+    SCOPED_TRACE(testing::Message() << version << " " << type);
+    const std::string file = checkedDxf(database.get(), version, 16, type);
+    if (version == OdDb::kAC1015 && type == OdDb::kDxf) {
       const std::string gbk = "\xB0\x5E^ \xD6\xD0\xCE\xC4";
       EXPECT_NE(file.find("\r\n" + gbk + "\r\n"), std::string::npos);
     }
@@ -458,6 +462,95 @@ TEST(DxfWriter, ChineseTextRoundTrips) {
     ASSERT_FALSE(text.isNull());
     EXPECT_EQ(text->textString(), contents);
   }
+}
+
+// Every object and the header variables as a copy filer of the current release writes them.
+std::map<OdUInt64, std::vector<OdUInt8>> snapshot(OdDbDatabase* database) {
+  std::map<OdUInt64, std::vector<OdUInt8>> state;
+  const auto filed = [](const auto& write) {
+    OdBinaryData bytes;
+    const OdSmartPtr<OdDwgStream> filer = OdRxObjectImpl<OdDwgStream>::createObject();
+    filer->openForWrite(&bytes);
+    write(filer.get());
+    filer->releaseBuffer();
+    return std::vector<OdUInt8>(bytes.begin(), bytes.end());
+  };
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      if (!object.isNull())
+        state[OdUInt64(OdDbObjectId(it.stub()).getHandle())] =
+            filed([&](OdDwgStream* filer) { object->dwgOut(filer); });
+    }
+  }
+  // The header variables but the update time, which a save sets.
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  const OdJulianDateTime updated = impl->m_header.m_TDUUPDATE;
+  impl->m_header.m_TDUUPDATE = OdJulianDateTime();
+  state[0] = filed([&](OdDwgStream* filer) { impl->writeDwgHeader(filer); });
+  impl->m_header.m_TDUUPDATE = updated;
+  return state;
+}
+
+// The objects changed, gone and added, by handle and class.
+std::string changes(OdDbDatabase* database, const std::map<OdUInt64, std::vector<OdUInt8>>& before,
+                    const std::map<OdUInt64, std::vector<OdUInt8>>& after) {
+  std::ostringstream text;
+  const auto name = [database](OdUInt64 handle) {
+    const OdDbObjectPtr object =
+        database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull(OdDb::kForRead, true);
+    return object.isNull() ? std::string("-") : narrow(object->getRxClass()->name());
+  };
+  for (const auto& [handle, bytes] : before) {
+    const auto found = after.find(handle);
+    if (found == after.end() || found->second != bytes)
+      text << std::hex << handle << " " << name(handle)
+           << (found == after.end() ? " gone; " : " changed; ");
+  }
+  for (const auto& [handle, bytes] : after) {
+    if (!before.count(handle))
+      text << std::hex << handle << " " << name(handle) << " added; ";
+  }
+  return text.str();
+}
+
+// A DXF save converts the drawing for the release and back: the open drawing is as it was after
+// saves as R12 (lightweight polylines become old polylines for the file) and as 2000 with a
+// preview of PNG data only (converted for the file, kept in the drawing). The first save makes the
+// dictionaries a drawing makes when first asked for them; the named-objects dictionary keeps
+// entries in the conversion's undo record, and the R12 conversion of a lightweight polyline still
+// leaves the sequence end it made behind (an object no one owns, left out here).
+TEST(DxfWriter, OpenDrawingStaysUnchanged) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = drawingWithSpaces(scope);
+  const OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+  polyline->addVertexAt(0, OdGePoint2d(0, 0));
+  polyline->addVertexAt(1, OdGePoint2d(10, 5), 0.5);
+  openSpace(database->getModelSpaceId())->appendEntity(polyline);
+  setPreview(database.get(), 0, 40);
+  checkedDxf(database.get(), OdDb::kAC1015);
+  const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
+  const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+  odrxSetStaticModuleTable(kRasterModules);
+  for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1015}) {
+    SCOPED_TRACE(version);
+    auto before = snapshot(database.get());
+    EXPECT_FALSE(savedDxf(database.get(), version, 16, OdDb::kDxf, /*thumbnail=*/true).empty());
+    auto after = snapshot(database.get());
+    before.erase(namedObjects);
+    after.erase(namedObjects);
+    std::erase_if(after, [&](const auto& entry) {
+      const OdDbObjectPtr object =
+          database->getObjectIdByHandle(OdDbHandle(entry.first)).openObjectOrNull();
+      return !before.count(entry.first) && !OdDbSequenceEnd::cast(object).isNull() &&
+             object->ownerId().isNull();
+    });
+    EXPECT_EQ(changes(database.get(), before, after), "");
+  }
+  odrxSetStaticModuleTable(previous);
+  const OdDbPreviewData& kept = OdDbDatabaseImpl::getImpl(database)->m_previewData;
+  EXPECT_EQ(kept.m_png.length(), 40u);
+  EXPECT_TRUE(kept.m_bmp.isEmpty());
 }
 
 } // namespace

@@ -86,8 +86,9 @@ TEST(DwgWriterR24R27, The2010FileIsA2004Container) {
       SCOPED_TRACE(name);
       ASSERT_EQ(sections.count(name), 1u);
       // The pages of these two follow their bodies (summary texts are UTF-16 from 2007).
-      if (name != "AcDb:Preview" && name != "AcDb:SummaryInfo")
+      if (name != "AcDb:Preview" && name != "AcDb:SummaryInfo") {
         EXPECT_EQ(sections.at(name).pageSize, facts.pageSize);
+      }
       EXPECT_EQ(sections.at(name).compression, facts.compression);
     }
     // The application information: its address in the file header is its data, the record in
