@@ -594,9 +594,9 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
     // DXF data follows the record's groups (and an entity's graphics) without a marker.
-    const bool recordGroup = code == 1 || code == 70 || code == 90 || code == 91 || code == 95 ||
-                             code == 92 || code == 160 ||
-                             (code == 310 && target == &graphics && graphics.length() < graphicsSize);
+    const bool recordGroup =
+        code == 1 || code == 70 || code == 90 || code == 91 || code == 95 || code == 92 ||
+        code == 160 || (code == 310 && target == &graphics && graphics.length() < graphicsSize);
     if (m_dataIsDxfFormat && !recordGroup) {
       filer->pushBackItem();
       break;
