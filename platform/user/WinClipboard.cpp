@@ -18,6 +18,8 @@ struct Clipboard {
   std::map<UINT, HANDLE> blocks;
   // Data kept in this process when there is no binding.
   std::map<UINT, std::vector<BYTE>> local;
+  // What the open session set, for the binding at CloseClipboard.
+  std::vector<lumdex::user::ClipboardEntry> pending;
   lumdex::user::ClipboardHost* host = nullptr;
 };
 
@@ -28,6 +30,13 @@ Clipboard& clipboard() {
 
 bool openHere(Clipboard& state) {
   return state.openThread == GetCurrentThreadId();
+}
+
+const lumdex::user::ClipboardEntry* pendingEntry(const Clipboard& state, UINT format) {
+  for (const lumdex::user::ClipboardEntry& entry : state.pending)
+    if (entry.format == format)
+      return &entry;
+  return nullptr;
 }
 
 std::vector<BYTE> bytesOf(HANDLE block) {
@@ -61,41 +70,10 @@ void freeBlocks(Clipboard& state) {
 // The drop list's header and the paths after it; false for a block that is no list.
 bool readDrop(HDROP drop, DROPFILES& header, std::vector<std::u16string>& paths) {
   const std::size_t size = GlobalSize(drop);
-  if (size < sizeof(DROPFILES))
-    return false;
   const auto* bytes = static_cast<const BYTE*>(GlobalLock(drop));
   if (!bytes)
     return false;
-  std::memcpy(&header, bytes, sizeof header);
-  bool ok = header.pFiles >= sizeof(DROPFILES) && header.pFiles <= size;
-  if (ok && header.fWide) {
-    std::u16string current;
-    for (std::size_t offset = header.pFiles; offset + 1 < size; offset += 2) {
-      char16_t unit;
-      std::memcpy(&unit, bytes + offset, sizeof unit);
-      if (unit == 0) {
-        if (current.empty())
-          break; // the final NUL
-        paths.push_back(std::move(current));
-        current.clear();
-      } else {
-        current.push_back(unit);
-      }
-    }
-  } else if (ok) {
-    std::u16string current;
-    for (std::size_t offset = header.pFiles; offset < size; ++offset) {
-      const BYTE unit = bytes[offset];
-      if (unit == 0) {
-        if (current.empty())
-          break;
-        paths.push_back(std::move(current));
-        current.clear();
-      } else {
-        current.push_back(unit);
-      }
-    }
-  }
+  const bool ok = lumdex::user::readDropFiles(bytes, size, header, paths);
   GlobalUnlock(drop);
   return ok;
 }
@@ -104,21 +82,55 @@ bool readDrop(HDROP drop, DROPFILES& header, std::vector<std::u16string>& paths)
 
 namespace lumdex::user {
 
-HDROP makeDropFiles(const std::vector<std::u16string>& paths, POINT point, bool nonClient) {
+std::vector<BYTE> dropFilesBytes(const std::vector<std::u16string>& paths, POINT point,
+                                 bool nonClient) {
   std::size_t units = 1;
   for (const auto& path : paths)
     units += path.size() + 1;
-  HDROP drop = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(char16_t));
-  if (!drop)
-    return nullptr;
-  auto* bytes = static_cast<BYTE*>(GlobalLock(drop));
+  std::vector<BYTE> bytes(sizeof(DROPFILES) + units * sizeof(char16_t), 0);
   const DROPFILES header{sizeof(DROPFILES), point, nonClient ? TRUE : FALSE, TRUE};
-  std::memcpy(bytes, &header, sizeof header);
+  std::memcpy(bytes.data(), &header, sizeof header);
   std::size_t offset = sizeof header;
   for (const auto& path : paths) {
-    std::memcpy(bytes + offset, path.data(), path.size() * sizeof(char16_t));
+    std::memcpy(bytes.data() + offset, path.data(), path.size() * sizeof(char16_t));
     offset += (path.size() + 1) * sizeof(char16_t);
   }
+  return bytes;
+}
+
+bool readDropFiles(const BYTE* bytes, std::size_t size, DROPFILES& header,
+                   std::vector<std::u16string>& paths) {
+  if (!bytes || size < sizeof(DROPFILES))
+    return false;
+  std::memcpy(&header, bytes, sizeof header);
+  if (header.pFiles < sizeof(DROPFILES) || header.pFiles > size)
+    return false;
+  std::u16string current;
+  const std::size_t step = header.fWide ? 2 : 1;
+  for (std::size_t offset = header.pFiles; offset + step <= size; offset += step) {
+    char16_t unit;
+    if (header.fWide)
+      std::memcpy(&unit, bytes + offset, sizeof unit);
+    else
+      unit = bytes[offset];
+    if (unit == 0) {
+      if (current.empty())
+        break; // the final NUL
+      paths.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(unit);
+    }
+  }
+  return true;
+}
+
+HDROP makeDropFiles(const std::vector<std::u16string>& paths, POINT point, bool nonClient) {
+  const std::vector<BYTE> bytes = dropFilesBytes(paths, point, nonClient);
+  HDROP drop = GlobalAlloc(GHND, bytes.size());
+  if (!drop)
+    return nullptr;
+  std::memcpy(GlobalLock(drop), bytes.data(), bytes.size());
   GlobalUnlock(drop);
   return drop;
 }
@@ -152,6 +164,9 @@ BOOL CloseClipboard() {
   }
   state.openThread = 0;
   state.openOwner = nullptr;
+  if (state.host && !state.pending.empty())
+    state.host->publish(state.pending);
+  state.pending.clear();
   return TRUE;
 }
 
@@ -164,6 +179,7 @@ BOOL EmptyClipboard() {
   }
   freeBlocks(state);
   state.local.clear();
+  state.pending.clear();
   if (state.host)
     state.host->clear();
   return TRUE;
@@ -185,10 +201,15 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       found != state.blocks.end() && found->second != data)
     GlobalFree(found->second);
   state.blocks[format] = data;
-  if (state.host)
-    state.host->setData(format, lumdex::user::atomName(format), bytes);
-  else
+  if (state.host) {
+    const auto same = std::find_if(state.pending.begin(), state.pending.end(),
+                                   [format](const auto& entry) { return entry.format == format; });
+    if (same != state.pending.end())
+      state.pending.erase(same);
+    state.pending.push_back({format, lumdex::user::atomName(format), std::move(bytes)});
+  } else {
     state.local[format] = std::move(bytes);
+  }
   return data;
 }
 
@@ -200,7 +221,9 @@ HANDLE GetClipboardData(UINT format) {
     return nullptr;
   }
   std::vector<BYTE> bytes;
-  if (state.host) {
+  if (const lumdex::user::ClipboardEntry* entry = pendingEntry(state, format)) {
+    bytes = entry->data;
+  } else if (state.host) {
     if (!state.host->data(format, lumdex::user::atomName(format), bytes))
       return nullptr;
   } else {
@@ -224,6 +247,8 @@ HANDLE GetClipboardData(UINT format) {
 BOOL IsClipboardFormatAvailable(UINT format) {
   Clipboard& state = clipboard();
   std::lock_guard lock(state.mutex);
+  if (pendingEntry(state, format))
+    return TRUE;
   if (state.host)
     return state.host->hasData(format, lumdex::user::atomName(format)) ? TRUE : FALSE;
   return state.local.count(format) ? TRUE : FALSE;

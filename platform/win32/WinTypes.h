@@ -68,6 +68,10 @@ inline constexpr bool SUCCEEDED(HRESULT hr) {
 inline constexpr bool FAILED(HRESULT hr) {
   return hr < 0;
 }
+// A Win32 error code as a failure of facility 7 (0 stays S_OK).
+inline constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code) {
+  return code == 0 ? 0 : static_cast<HRESULT>((code & 0xFFFFu) | 0x80070000u);
+}
 
 // Last-error codes (thread-local, as on Windows).
 inline constexpr DWORD ERROR_SUCCESS = 0;

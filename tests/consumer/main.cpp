@@ -10,6 +10,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/shell/WinShell.h"
+#include "platform/shell/WinShellFolder.h"
 #include "platform/winhttp/AtlRegExp.h"
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winspool/WinSpool.h"
@@ -57,6 +58,9 @@ int main() {
   GdiplusShutdown(token);
   ok = ok && reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"print", u"/", nullptr,
                                                            nullptr, SW_SHOW)) == SE_ERR_NOASSOC;
+  // The shell's folders, whose thumbnails come through the package's QtPdf dependency.
+  IShellFolder* desktop = nullptr;
+  ok = ok && SHGetDesktopFolder(&desktop) == S_OK && desktop->Release() == 0;
   // The spooler through the package's Qt print support: no printers (there is no Qt
   // application), or those of the fake spooler the environment names.
   DWORD needed = 0;

@@ -5,6 +5,7 @@
 #include "platform/user/WinCursor.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "platform/win32/WinFileName.h"
+#include "platform/win32/com/ComObject.h"
 #include "platform/win32/com/WinAutomation.h"
 #include "platform/win32/text/WinCase.h"
 
@@ -15,7 +16,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,27 +33,12 @@ enum : DISPID { kSource = 1, kShowToolbar = 3, kZoom = 16, kView = 18 };
 constexpr float kMinimumZoom = 10.0f;
 constexpr float kMaximumZoom = 6400.0f;
 
-class PdfControl final : public IDispatch {
+class PdfControl final : public lumdex::com::RefCounted<IDispatch> {
 public:
   PdfControl(QPdfView* view, QPdfDocument* document) : m_view(view), m_document(document) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object)
-      return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  UINT AddRef() override { return ++m_references; }
-  UINT Release() override {
-    const UINT left = --m_references;
-    if (left == 0)
-      delete this;
-    return left;
+    return answer(riid, {&IID_IDispatch}, object);
   }
 
   HRESULT GetTypeInfoCount(UINT* count) override {
@@ -144,7 +129,6 @@ private:
     return S_OK;
   }
 
-  std::atomic<UINT> m_references{1};
   QPointer<QPdfView> m_view;
   QPointer<QPdfDocument> m_document;
 };

@@ -1,5 +1,6 @@
 #include "platform/shell/WinShell.h"
 
+#include "platform/shell/tests/ShellTestSupport.h"
 #include "platform/win32/module/WinModulePath.h"
 #include "platform/win32/text/WinText.h"
 
@@ -23,16 +24,12 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using lumdex::shell::test::programFolder;
+using lumdex::shell::test::readFile;
+using lumdex::shell::test::ScopedEnv;
 
 std::intptr_t result(HINSTANCE value) {
   return reinterpret_cast<std::intptr_t>(value);
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // The file once a detached process has made it; empty when it did not within ten seconds.
@@ -52,44 +49,11 @@ std::string programPath() {
   return narrow;
 }
 
-// Where the build puts the helpers.
-fs::path programFolder() {
-  return fs::path(programPath()).parent_path();
-}
-
-// Sets an environment variable for the scope, restoring the old value.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    m_had = std::getenv(name) != nullptr;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_had)
-      ::setenv(m_name, m_old.c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-
-private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
-
-class ShellExecute : public ::testing::Test {
+class ShellExecute : public lumdex::shell::test::TemporaryFolder {
 protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "shell-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
+    TemporaryFolder::SetUp();
     m_log = m_folder / "opened";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
   }
 
   // The arguments the fake opener was started with.
@@ -103,7 +67,6 @@ protected:
     return arguments;
   }
 
-  fs::path m_folder;
   fs::path m_log;
 };
 

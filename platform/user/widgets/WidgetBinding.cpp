@@ -7,6 +7,7 @@
 #include "platform/user/WinResponder.h"
 #include "platform/user/widgets/instance/SingleInstance.h"
 #include "platform/user/widgets/internal/BindingWidgets.h"
+#include "platform/user/widgets/internal/DesktopClipboard.h"
 #include "platform/win32/sync/WinThread.h"
 #include "platform/win32/time/WinThreadId.h"
 
@@ -291,65 +292,6 @@ int showMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   }
   return made.size() == 1 ? made.front().second : IDCANCEL;
 }
-
-// The desktop's clipboard: CF_UNICODETEXT as text, registered formats under their own type.
-class Clipboard : public user::ClipboardHost {
-public:
-  void clear() override {
-    if (QClipboard* board = QGuiApplication::clipboard())
-      board->clear();
-  }
-  void setData(UINT format, const std::u16string& name, const std::vector<BYTE>& data) override {
-    QClipboard* board = QGuiApplication::clipboard();
-    if (!board)
-      return;
-    auto* mime = new QMimeData;
-    if (const QMimeData* old = board->mimeData()) {
-      for (const QString& type : old->formats())
-        mime->setData(type, old->data(type));
-    }
-    if (format == CF_UNICODETEXT) {
-      const auto* units = reinterpret_cast<const char16_t*>(data.data());
-      std::size_t length = 0;
-      while (length < data.size() / 2 && units[length] != 0)
-        ++length;
-      mime->setText(QString::fromUtf16(units, static_cast<qsizetype>(length)));
-    } else {
-      mime->setData(mimeType(format, name), QByteArray(reinterpret_cast<const char*>(data.data()),
-                                                       static_cast<qsizetype>(data.size())));
-    }
-    board->setMimeData(mime);
-  }
-  bool hasData(UINT format, const std::u16string& name) override {
-    const QMimeData* mime =
-        QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    if (!mime)
-      return false;
-    return format == CF_UNICODETEXT ? mime->hasText() : mime->hasFormat(mimeType(format, name));
-  }
-  bool data(UINT format, const std::u16string& name, std::vector<BYTE>& data) override {
-    const QMimeData* mime =
-        QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    if (!mime || !hasData(format, name))
-      return false;
-    if (format == CF_UNICODETEXT) {
-      const QString text = mime->text();
-      data.resize(static_cast<std::size_t>(text.size() + 1) * 2);
-      std::memcpy(data.data(), text.utf16(), static_cast<std::size_t>(text.size()) * 2);
-      data[data.size() - 2] = data[data.size() - 1] = 0;
-      return true;
-    }
-    const QByteArray bytes = mime->data(mimeType(format, name));
-    data.assign(bytes.begin(), bytes.end());
-    return true;
-  }
-
-private:
-  static QString mimeType(UINT format, const std::u16string& name) {
-    return name.empty() ? QStringLiteral("application/x-lumdex-cf-%1").arg(format)
-                        : QStringLiteral("application/x-lumdex-cf-") + qString(name);
-  }
-};
 
 class Binding : public user::WindowHost, public user::DispatcherWait {
 public:
@@ -677,7 +619,7 @@ private:
   QPointer<QWidget> m_underMouse;
   std::atomic<int> m_cursorX{0};
   std::atomic<int> m_cursorY{0};
-  Clipboard m_clipboard;
+  DesktopClipboard m_clipboard;
   SingleInstance m_instances;
 };
 

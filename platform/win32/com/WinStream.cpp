@@ -2,8 +2,9 @@
 
 #include "platform/win32/com/WinCom.h"
 
+#include "platform/win32/com/ComObject.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -16,31 +17,13 @@ namespace {
 // Streams stay below 4 GiB, as the 32-bit counts of Read and Write suggest.
 constexpr std::uint64_t kLargestStream = std::numeric_limits<DWORD>::max();
 
-class MemoryStream final : public IStream {
+class MemoryStream final : public lumdex::com::RefCounted<IStream> {
 public:
   MemoryStream(HGLOBAL block, std::uint64_t size, bool deleteOnRelease)
       : m_block(block), m_size(size), m_deleteOnRelease(deleteOnRelease) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object)
-      return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *object = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  UINT AddRef() override { return ++m_references; }
-  UINT Release() override {
-    const UINT left = --m_references;
-    if (left == 0) {
-      if (m_deleteOnRelease)
-        GlobalFree(m_block);
-      delete this;
-    }
-    return left;
+    return answer(riid, {&IID_ISequentialStream, &IID_IStream}, object);
   }
 
   HRESULT Read(void* buffer, UINT count, UINT* read) override {
@@ -135,7 +118,10 @@ public:
   HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-  ~MemoryStream() = default;
+  ~MemoryStream() override {
+    if (m_deleteOnRelease)
+      GlobalFree(m_block);
+  }
 
   BYTE* lock() { return static_cast<BYTE*>(GlobalLock(m_block)); }
 
@@ -166,7 +152,6 @@ private:
     return S_OK;
   }
 
-  std::atomic<UINT> m_references{1};
   HGLOBAL m_block;
   std::uint64_t m_size;
   std::uint64_t m_position = 0;

@@ -3,9 +3,8 @@
 #include "platform/fonts/WinDC.h"
 #include "platform/fonts/internal/FontObject.h"
 #include "platform/fonts/internal/FontSystem.h"
+#include "platform/win32/com/ComObject.h"
 #include "platform/win32/text/WinText.h"
-
-#include <atomic>
 
 const CLSID CLSID_CMultiLanguage = {
     0x275C23E2, 0x3747, 0x11D0, {0x9F, 0xEA, 0x00, 0xAA, 0x00, 0x3F, 0x86, 0x46}};
@@ -45,25 +44,10 @@ bool roundTrips(WCHAR unit, UINT codePage) {
   return MultiByteToWideChar(codePage, 0, bytes, count, back, 2) == 1 && back[0] == unit;
 }
 
-class MultiLanguage final : public IMLangFontLink2 {
+class MultiLanguage final : public lumdex::com::RefCounted<IMLangFontLink2> {
 public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object)
-      return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IMLangFontLink2) {
-      *object = static_cast<IMLangFontLink2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  UINT AddRef() override { return ++m_count; }
-  UINT Release() override {
-    const UINT count = --m_count;
-    if (count == 0)
-      delete this;
-    return count;
+    return answer(riid, {&IID_IMLangFontLink2}, object);
   }
 
   HRESULT GetCharCodePages(WCHAR chSrc, DWORD* codePages) override {
@@ -115,15 +99,12 @@ public:
 
 private:
   ~MultiLanguage() = default;
-
-  std::atomic<UINT> m_count{0};
 };
 
 } // namespace
 
 HRESULT createMultiLanguage(REFIID riid, void** object) {
   auto* created = new MultiLanguage;
-  created->AddRef();
   const HRESULT result = created->QueryInterface(riid, object);
   created->Release();
   return result;

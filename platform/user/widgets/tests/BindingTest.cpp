@@ -104,6 +104,7 @@ using Timers = Binding;
 using Menus = Binding;
 using Cursors = Binding;
 using ClipboardApi = Binding;
+using HdropClipboard = Binding;
 using DragAndDrop = Binding;
 using MessageBoxResponder = Binding;
 
@@ -278,6 +279,122 @@ TEST_F(ClipboardApi, TextAndRegisteredFormatsReachTheDesktopClipboard) {
   EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(data))), u"外部");
   GlobalUnlock(data);
   CloseClipboard();
+}
+
+// Puts a file list with its drop effect on the clipboard, as the browser's cut and copy do.
+void putFiles(HWND owner, const std::vector<std::u16string>& paths, DWORD effect) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  SetClipboardData(CF_HDROP, lumdex::user::makeDropFiles(paths, {0, 0}, false));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof effect);
+  std::memcpy(GlobalLock(block), &effect, sizeof effect);
+  GlobalUnlock(block);
+  SetClipboardData(RegisterClipboardFormatW(u"Preferred DropEffect"), block);
+  CloseClipboard();
+}
+
+// The clipboard's file list and drop effect as the paste command reads them.
+std::vector<std::u16string> pastedFiles(HWND owner, DWORD* effect) {
+  std::vector<std::u16string> paths;
+  *effect = 0;
+  if (!OpenClipboard(owner))
+    return paths;
+  if (HANDLE list = GetClipboardData(CF_HDROP)) {
+    EXPECT_EQ(GetClipboardData(CF_HDROP), list) << "the clipboard keeps its block";
+    const UINT count = DragQueryFileW(list, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      char16_t name[260];
+      DragQueryFileW(list, i, name, 260);
+      paths.emplace_back(name);
+    }
+  }
+  if (HANDLE block = GetClipboardData(RegisterClipboardFormatW(u"Preferred DropEffect"))) {
+    EXPECT_EQ(GlobalSize(block), 4u);
+    std::memcpy(effect, GlobalLock(block), sizeof *effect);
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return paths;
+}
+
+TEST_F(HdropClipboard, FileListsBecomeTheDesktopsFormats) {
+  putFiles(frame, {u"/tmp/图纸 1.dwg", u"/tmp/b.dxf"}, DROPEFFECT_MOVE);
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  const QByteArray uris = "file:///tmp/%E5%9B%BE%E7%BA%B8%201.dwg\r\nfile:///tmp/b.dxf";
+  EXPECT_EQ(mime->data(QStringLiteral("text/uri-list")), uris + "\r\n");
+  EXPECT_EQ(mime->data(QStringLiteral("x-special/gnome-copied-files")),
+            "cut\n" + QByteArray(uris).replace("\r\n", "\n"));
+  EXPECT_EQ(mime->data(QStringLiteral("application/x-kde-cutselection")), "1");
+  EXPECT_EQ(mime->text(), QString::fromUtf16(u"/tmp/图纸 1.dwg\n/tmp/b.dxf"));
+  DWORD effect = 0;
+  EXPECT_EQ(pastedFiles(frame, &effect),
+            (std::vector<std::u16string>{u"/tmp/图纸 1.dwg", u"/tmp/b.dxf"}));
+  EXPECT_EQ(effect, 2u);
+  // The session's formats reach the desktop together at CloseClipboard; the session reads them.
+  ASSERT_TRUE(OpenClipboard(frame));
+  EmptyClipboard();
+  SetClipboardData(CF_HDROP, lumdex::user::makeDropFiles({u"/tmp/c.dwg"}, {0, 0}, false));
+  mime = QApplication::clipboard()->mimeData();
+  EXPECT_FALSE(mime && mime->hasFormat(QStringLiteral("text/uri-list")));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
+  HANDLE list = GetClipboardData(CF_HDROP);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(DragQueryFileW(list, 0xFFFFFFFFu, nullptr, 0), 1u);
+  CloseClipboard();
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/uri-list")),
+            "file:///tmp/c.dwg\r\n");
+  // A copy; names written with backslashes name the same files.
+  static_assert(DROPEFFECT_NONE == 0 && DROPEFFECT_COPY == 1 && DROPEFFECT_MOVE == 2);
+  putFiles(frame, {u"/tmp\\a.dwg"}, DROPEFFECT_COPY);
+  mime = QApplication::clipboard()->mimeData();
+  EXPECT_EQ(mime->data(QStringLiteral("x-special/gnome-copied-files")), "copy\nfile:///tmp/a.dwg");
+  EXPECT_FALSE(mime->hasFormat(QStringLiteral("application/x-kde-cutselection")));
+}
+
+TEST_F(HdropClipboard, OtherProgramsFileListsPasteAsCopyOrMove) {
+  struct Row {
+    const char* name;
+    QString type;
+    QByteArray data;
+    std::vector<std::u16string> files;
+    DWORD effect;
+  } rows[] = {
+      {"uri list",
+       QStringLiteral("text/uri-list"),
+       "# a comment\r\nhttp://127.0.0.1/x.dwg\r\nfile:///tmp/a%20b.dwg\r\n",
+       {u"/tmp/a b.dwg"},
+       1},
+      {"gnome cut",
+       QStringLiteral("x-special/gnome-copied-files"),
+       "cut\nfile:///tmp/%E5%9B%BE.dxf\nfile://localhost/tmp/c.dwg",
+       {u"/tmp/图.dxf", u"/tmp/c.dwg"},
+       2},
+      {"gnome copy",
+       QStringLiteral("x-special/gnome-copied-files"),
+       "copy\nfile:///tmp/c.dwg",
+       {u"/tmp/c.dwg"},
+       1},
+      {"nautilus text",
+       QStringLiteral("text/plain"),
+       "x-special/nautilus-clipboard\ncut\nfile:///tmp/d.dwg\n",
+       {u"/tmp/d.dwg"},
+       2},
+      {"other host", QStringLiteral("text/uri-list"), "file://elsewhere/tmp/e.dwg\r\n", {}, 0},
+      {"plain text", QStringLiteral("text/plain"), "file:///tmp/f.dwg", {}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* mime = new QMimeData;
+    mime->setData(row.type, row.data);
+    QApplication::clipboard()->setMimeData(mime);
+    EXPECT_EQ(IsClipboardFormatAvailable(CF_HDROP), row.files.empty() ? FALSE : TRUE);
+    EXPECT_EQ(IsClipboardFormatAvailable(RegisterClipboardFormatW(u"Preferred DropEffect")),
+              row.files.empty() ? FALSE : TRUE);
+    DWORD effect = 0;
+    EXPECT_EQ(pastedFiles(frame, &effect), row.files);
+    EXPECT_EQ(effect, row.effect);
+  }
 }
 
 TEST_F(DragAndDrop, DroppedFilesBecomeADropFilesMessage) {
