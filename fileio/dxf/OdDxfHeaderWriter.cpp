@@ -118,13 +118,16 @@ public:
   bool plotStyleByName() { return m_db->getCEPSNTYPE() == kByName; }
   void putPlotStyleId() { m_filer->writeObjectId(390, m_db->getCEPSNID()); }
   void putXclipFrame();
-  bool hasMaterial() { return !m_db->getCMATERIAL().isNull(); }
+  // Whether a reference names an object: a null one, or one of an erased or missing object
+  // (which the filer writes as 0), leaves its row out.
+  static bool names(const OdDbObjectId& id) { return !id.isNull() && !id.isErased(); }
+  bool hasMaterial() { return names(m_db->getCMATERIAL()); }
   void putMaterial() { m_filer->writeObjectId(347, m_db->getCMATERIAL()); }
-  bool hasInterfereObjectStyle() { return !m_db->getINTERFEREOBJVS().isNull(); }
+  bool hasInterfereObjectStyle() { return names(m_db->getINTERFEREOBJVS()); }
   void putInterfereObjectStyle() { m_filer->writeObjectId(345, m_db->getINTERFEREOBJVS()); }
-  bool hasInterfereViewportStyle() { return !m_db->getINTERFEREVPVS().isNull(); }
+  bool hasInterfereViewportStyle() { return names(m_db->getINTERFEREVPVS()); }
   void putInterfereViewportStyle() { m_filer->writeObjectId(346, m_db->getINTERFEREVPVS()); }
-  bool hasDragStyle() { return !m_db->getDRAGVS().isNull(); }
+  bool hasDragStyle() { return names(m_db->getDRAGVS()); }
   void putDragStyle() { m_filer->writeObjectId(349, m_db->getDRAGVS()); }
 
   void putName(const OdChar* name) { m_filer->writeString(9, OdString(name)); }

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
@@ -93,6 +94,17 @@ TEST(DxfHeaderWriter, ConditionalRowsLeftOut) {
   for (const char* name : {"$TITLE", "$AUTHOR", "$CUSTOMPROPERTYTAG", "$CEPSNID", "$CMATERIAL",
                            "$INTERFEREOBJVS", "$DRAGVS"})
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+  // References of erased objects are left out as null ones are (the filer writes them as 0).
+  const OdDbXrecordPtr erased = OdDbXrecord::createObject();
+  const OdDbObjectId erasedId = database->addObject(erased);
+  erased->erase();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_header.m_CMATERIAL = erasedId;
+  impl->m_header.m_DRAGVS = erasedId;
+  const std::vector<std::string> erasedNames =
+      writtenNames(checkedDxf(database.get(), OdDb::kAC1027));
+  for (const char* name : {"$CMATERIAL", "$DRAGVS"})
+    EXPECT_EQ(std::count(erasedNames.begin(), erasedNames.end(), name), 0) << name;
   const std::vector<std::string> r14 = writtenNames(checkedDxf(database.get(), OdDb::kAC1014));
   EXPECT_EQ(std::count(r14.begin(), r14.end(), "$BLIPMODE"), 0);
   EXPECT_EQ(std::count(r14.begin(), r14.end(), "$DRAGMODE"), 1);

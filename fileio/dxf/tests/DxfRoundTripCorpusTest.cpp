@@ -409,14 +409,18 @@ const KnownDifference kKnownDifferences[] = {
      "a dynamic block's anonymous reference block reads back under the dynamic block's name"},
     {"mtext_columns_R2007.dxf", {OdDb::kAC1014}, "MText columns split for R14"},
     {"libredwg/2013/gh44-error.dwg", {}, "a block record gains an extension dictionary"},
-    {"Spline.dwg", {OdDb::kAC1015}, "binary 2000: a spline's knot count reads back as 0"},
-    {"acadsharp/sample_AC10", {OdDb::kAC1015}, "binary 2000: spline knot counts"},
-    {"libredwg/2000/TS1.dwg", {OdDb::kAC1015}, "binary 2000: spline knot counts"},
     {"libredwg/example_",
      {OdDb::kAC1015, OdDb::kAC1018b},
      "a layer gains extended data the source wrote only after the conversion; a layout's block "
      "reference differs"},
-    {"libredwg/2004/material.dwg", {OdDb::kAC1015, OdDb::kAC1018b}, "as the examples"},
+    {"libredwg/2004/material.dwg", {}, "as the examples; from 2007 a layout's 331 differs"},
+    // Dimensions of a DXF source load as proxies of their classes (DIMENSION records); written
+    // back as proxy records they read back as the last dimension class the CLASSES section names.
+    {"acadsharp/sample_AC1015_binary.dxf", {}, "dimension proxies"},
+    {"acadsharp/sample_AC1018_ascii.dxf", {}, "dimension proxies"},
+    {"acadsharp/sample_AC1024_binary.dxf", {}, "dimension proxies"},
+    {"libredwg/2000/TS1.dxf", {}, "dimension proxies"},
+    {"acadsharp/sample_AC1027.dwg", {OdDb::kAC1027}, "its binary 2013 file reads with OdError 68"},
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
      "a dictionary the 2000 conversion makes reads back as none"},
@@ -502,11 +506,7 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
     ++outcome.files;
     for (const Form& form : forms) {
       SCOPED_TRACE(testing::Message() << "release " << form.release << " type " << form.type);
-      // Binary 2000 files read some dimensions and splines back otherwise: counted as known.
-      static const KnownDifference kBinary2000 = {"", {}, "binary 2000 dimensions and splines"};
-      const KnownDifference* known = form.type == OdDb::kDxb && form.release == OdDb::kAC1015
-                                         ? &kBinary2000
-                                         : knownDifference(file, form.release);
+      const KnownDifference* known = knownDifference(file, form.release);
       scope.host().m_texts.clear();
       std::map<OdUInt64, std::string> before;
       if (form.release >= OdDb::kAC1015)
@@ -544,17 +544,14 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
   }
 }
 
-// Each group reads every drawing once; the releases are split to keep each group short. The
-// groups from 2000 on are disabled until the differences they still find (dimension classes and
-// spline counts of DXF read back, a layout's block, a material id, proxy objects where entities
-// are expected in binary 2013) are mended; run them with --gtest_also_run_disabled_tests.
+// Each group reads every drawing once; the releases are split to keep each group short.
 TEST(DxfRoundTripCorpus, OldReleases) {
   Outcome outcome;
   roundTrip({{OdDb::kAC1009, OdDb::kDxf}, {OdDb::kAC1014, OdDb::kDxf}}, outcome);
   EXPECT_GT(outcome.files, 150);
 }
 
-TEST(DxfRoundTripCorpus, DISABLED_Releases2000And2004) {
+TEST(DxfRoundTripCorpus, Releases2000And2004) {
   Outcome outcome;
   roundTrip(
       {{OdDb::kAC1015, OdDb::kDxf}, {OdDb::kAC1015, OdDb::kDxb}, {OdDb::kAC1018b, OdDb::kDxf}},
@@ -562,13 +559,13 @@ TEST(DxfRoundTripCorpus, DISABLED_Releases2000And2004) {
   EXPECT_GT(outcome.files, 150);
 }
 
-TEST(DxfRoundTripCorpus, DISABLED_Releases2007And2010) {
+TEST(DxfRoundTripCorpus, Releases2007And2010) {
   Outcome outcome;
   roundTrip({{OdDb::kAC1021, OdDb::kDxf}, {OdDb::kAC1024, OdDb::kDxf}}, outcome);
   EXPECT_GT(outcome.files, 150);
 }
 
-TEST(DxfRoundTripCorpus, DISABLED_Release2013) {
+TEST(DxfRoundTripCorpus, Release2013) {
   Outcome outcome;
   roundTrip({{OdDb::kAC1027, OdDb::kDxf}, {OdDb::kAC1027, OdDb::kDxb}}, outcome);
   EXPECT_GT(outcome.files, 150);

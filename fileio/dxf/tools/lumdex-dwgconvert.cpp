@@ -1,16 +1,19 @@
 // lumdex-dwgconvert [--release NAME] [--binary] [--verify] IN OUT: reads a drawing (DWG or DXF)
 // and saves it as DWG of the release, or as DXF when OUT ends in ".dxf" (text, or binary with
 // --binary). Releases: R12 (DXF only), R13, R14, 2000, 2004, 2007, 2010, 2013 (the default).
-// --verify reads OUT back and fails unless it holds as many objects as IN did.
+// --verify reads OUT back and fails unless it holds every object of IN that the release keeps
+// (those not read back are listed).
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
@@ -18,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -46,17 +50,48 @@ bool endsWithDxf(const char* path) {
   return length >= 4 && strcasecmp(path + length - 4, ".dxf") == 0;
 }
 
-// The objects of the drawing that are not erased.
-unsigned objectCount(OdDbDatabase* database) {
-  unsigned count = 0;
+// Whether the object's owners lead to the database: none is gone, and none is a dictionary that
+// no longer lists what it owns.
+bool reachable(OdDbObject* object) {
+  OdDbObjectPtr current = object;
+  for (int depth = 0; depth < 256; ++depth) {
+    const OdDbObjectId ownerId = current->ownerId();
+    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    if (owner.isNull())
+      return ownerId.isNull() || ownerId == current->database()->objectId();
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
+    if (!dictionary.isNull() && !dictionary->hasEntryWithId(current->objectId()))
+      return false;
+    current = owner;
+  }
+  return false;
+}
+
+// The objects of the drawing that are not erased: class name and owner by handle. Those a save
+// does not keep are left out: objects whose owner is gone or, for a dictionary, no longer lists
+// them, and the viewport-entity table with its records where the file has none (2004 and later,
+// and DXF files).
+std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, bool withVxTable) {
+  std::map<OdUInt64, std::string> objects;
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
   if (!map)
-    return count;
+    return objects;
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    if (!OdDbObjectId(it.stub()).openObjectOrNull().isNull())
-      ++count;
+    const OdDbObjectId id(it.stub());
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (object.isNull())
+      continue;
+    if (!reachable(object.get()))
+      continue;
+    const std::string name = object->getRxClass()->name().ansiChars();
+    if (!withVxTable && (name == "AcDbVXTable" || name == "AcDbVXTableRecord"))
+      continue;
+    const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
+    objects[OdUInt64(id.getHandle())] =
+        name + " of " + object->ownerId().getHandle().toHexString().ansiChars() + " " +
+        (owner.isNull() ? "-" : owner->getRxClass()->name().ansiChars());
   }
-  return count;
+  return objects;
 }
 
 OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path) {
@@ -75,7 +110,8 @@ int run(const Options& options) {
       const bool dxf = endsWithDxf(options.out);
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       const OdDbDatabasePtr database = readFile(host, options.in);
-      const unsigned sourceObjects = objectCount(database.get());
+      const bool withVxTable = !dxf && options.version <= OdDb::kAC1015;
+      const std::map<OdUInt64, std::string> sourceObjects = objectsOf(database.get(), withVxTable);
       {
         const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
         file->open(OdString(OdAnsiString(options.out)), OdFile::kDenyNo, OdFile::kWrite,
@@ -83,13 +119,16 @@ int run(const Options& options) {
         database->writeDrawing(file.get(), type, options.version);
         file->close();
       }
-      std::printf("source objects: %u\n", sourceObjects);
+      std::printf("source objects: %zu\n", sourceObjects.size());
       if (options.verify) {
-        const unsigned written = objectCount(readFile(host, options.out).get());
-        std::printf("written objects: %u\n", written);
-        if (written != sourceObjects) {
-          std::fprintf(stderr, "the written file holds %u objects, the source %u\n", written,
-                       sourceObjects);
+        const std::map<OdUInt64, std::string> written =
+            objectsOf(readFile(host, options.out).get(), withVxTable);
+        std::printf("written objects: %zu\n", written.size());
+        for (const auto& [handle, name] : sourceObjects) {
+          if (written.count(handle))
+            continue;
+          std::fprintf(stderr, "not read back: %llX %s\n", static_cast<unsigned long long>(handle),
+                       name.c_str());
           status = 1;
         }
       }
