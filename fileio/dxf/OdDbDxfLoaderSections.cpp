@@ -221,9 +221,12 @@ void OdDbDxfLoaderImpl::readClassesSection() {
     }
     const OdProxyClassPtr classRecord = OdProxyClass::createObject();
     classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);
-    addClass(classRecord.get());
-    // Records of the name are made through the class record from now on.
-    setClassForDxfName(dxfName, classRecord.get());
+    OdRxClass* stored = addClass(classRecord.get());
+    // Records of the name are made through the class record from now on, unless the engine
+    // reads the name already (a registered class, or a wrapper that picks one of several, as
+    // DIMENSION records do by their type).
+    if (stored == classRecord.get() || !findClass(dxfName))
+      setClassForDxfName(dxfName, classRecord.get());
   }
 }
 

@@ -177,12 +177,17 @@ void OdDs::DataItem::readDxf(OdDbDxfFiler* filer) {
   case kBytes: {
     // The length only sizes the array, never beyond what the file can still hold.
     OdBinaryData bytes;
-    bytes.setCapacity(reservable(filer, filer->readInt32()));
-    int last = group;
+    const OdInt32 length = filer->readInt32();
+    bytes.setCapacity(reservable(filer, length));
+    // No bytes: no chunk need follow (the binary filer writes none for an empty chunk). Bytes
+    // without a chunk leave the length's group, which holds no bytes (OdError 68 below).
+    int last = length == 0 ? kChunkGroup : group;
     while (!filer->atSubclassDataEnd()) {
-      last = filer->nextItem();
-      if (last != kChunkGroup)
+      if (filer->nextItem() != kChunkGroup) {
+        filer->pushBackItem();
         break;
+      }
+      last = kChunkGroup;
       OdBinaryData chunk;
       filer->readBinaryChunk(chunk);
       bytes.append(chunk);

@@ -414,13 +414,6 @@ const KnownDifference kKnownDifferences[] = {
      "a layer gains extended data the source wrote only after the conversion; a layout's block "
      "reference differs"},
     {"libredwg/2004/material.dwg", {}, "as the examples; from 2007 a layout's 331 differs"},
-    // Dimensions of a DXF source load as proxies of their classes (DIMENSION records); written
-    // back as proxy records they read back as the last dimension class the CLASSES section names.
-    {"acadsharp/sample_AC1015_binary.dxf", {}, "dimension proxies"},
-    {"acadsharp/sample_AC1018_ascii.dxf", {}, "dimension proxies"},
-    {"acadsharp/sample_AC1024_binary.dxf", {}, "dimension proxies"},
-    {"libredwg/2000/TS1.dxf", {}, "dimension proxies"},
-    {"acadsharp/sample_AC1027.dwg", {OdDb::kAC1027}, "its binary 2013 file reads with OdError 68"},
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
      "a dictionary the 2000 conversion makes reads back as none"},
@@ -541,6 +534,23 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
           roundTripDifferences(source.get(), back.get(), form, text, *converted, before, outcome);
       EXPECT_EQ(differences, "");
     }
+  }
+}
+
+// Dimensions a DXF file loaded as proxies go out in their own form to a file of their release,
+// whose CLASSES section names the seven dimension classes under "DIMENSION": reading it back,
+// each record is still made by its type, not as the last class of that name.
+TEST(DxfRoundTripCorpus, DimensionProxiesKeepTheirClass) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1018_ascii.dxf"));
+  const std::map<OdUInt64, std::string> classes = classesByHandle(source.get());
+  ASSERT_EQ(classes.at(0x514), "AcDbRotatedDimension");
+  const OdDbDatabasePtr back = loadDxf(scope.host(), checkedDxf(source.get(), OdDb::kAC1018b));
+  const std::map<OdUInt64, std::string> backClasses = classesByHandle(back.get());
+  for (const OdUInt64 handle : {0x514, 0x515, 0x516, 0x51f}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(backClasses.at(handle), classes.at(handle));
   }
 }
 

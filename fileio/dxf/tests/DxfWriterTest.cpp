@@ -515,8 +515,9 @@ std::string changes(OdDbDatabase* database, const std::map<OdUInt64, std::vector
 }
 
 // A DXF save converts the drawing for the release and back: the open drawing is as it was after
-// saves as R12 (lightweight polylines become old polylines for the file) and as 2000 with a
-// preview of PNG data only (converted for the file, kept in the drawing). The first save makes the
+// saves as R12 (lightweight polylines become old polylines for the file), as 2000 with a preview
+// of PNG data only (converted for the file, kept in the drawing) and as text and binary 2013
+// (whose entities answer their default material without keeping it). The first save makes the
 // dictionaries a drawing makes when first asked for them; the named-objects dictionary keeps
 // entries in the conversion's undo record, and the R12 conversion of a lightweight polyline still
 // leaves the sequence end it made behind (an object no one owns, left out here).
@@ -532,10 +533,14 @@ TEST(DxfWriter, OpenDrawingStaysUnchanged) {
   const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
   const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
   odrxSetStaticModuleTable(kRasterModules);
-  for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1015}) {
-    SCOPED_TRACE(version);
+  for (const auto& [version, type] :
+       std::vector<std::pair<OdDb::DwgVersion, OdDb::SaveType>>{{OdDb::kAC1009, OdDb::kDxf},
+                                                                {OdDb::kAC1015, OdDb::kDxf},
+                                                                {OdDb::kAC1027, OdDb::kDxf},
+                                                                {OdDb::kAC1027, OdDb::kDxb}}) {
+    SCOPED_TRACE(testing::Message() << version << " " << type);
     auto before = snapshot(database.get());
-    EXPECT_FALSE(savedDxf(database.get(), version, 16, OdDb::kDxf, /*thumbnail=*/true).empty());
+    EXPECT_FALSE(savedDxf(database.get(), version, 16, type, /*thumbnail=*/true).empty());
     auto after = snapshot(database.get());
     before.erase(namedObjects);
     after.erase(namedObjects);

@@ -205,6 +205,21 @@ TEST(DataStorageSchemas, RecordsGiveTheirDataToTheDatabase) {
   cut->rewind();
   OdDs::DataItem item;
   EXPECT_EQ(errorCodeOf([&] { item.readDxf(cut); }), eInvalidResBuf);
+
+  // An empty array needs no chunk (binary files have none); the group after an array is the
+  // next item's, left for it.
+  const OdTestDxfFilerPtr empty = OdTestDxfFiler::create();
+  empty->writeString(2, OdString(u"ASM_Data"));
+  empty->writeInt8(280, 15);
+  empty->writeInt32(94, 0);
+  empty->writeString(2, OdString(u"Next"));
+  empty->rewind();
+  OdDs::DataItem emptyItem;
+  EXPECT_EQ(errorCodeOf([&] { emptyItem.readDxf(empty); }), eOk);
+  ASSERT_FALSE(emptyItem.m_value.isNull());
+  EXPECT_EQ(emptyItem.m_value->groupCode(), 310);
+  EXPECT_TRUE(emptyItem.m_value->getBinaryChunk().isEmpty());
+  EXPECT_EQ(empty->nextItem(), 2);
 }
 
 Bytes binaryOf(const OdDs::Schema& schema) {
