@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerUtils.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -85,7 +86,9 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
     for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
          entities->step()) {
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()))
+      // Rays and construction lines have no R12 form: an R12 file leaves them out.
+      if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
+          OdDbRay::cast(entity).isNull() && OdDbXline::cast(entity).isNull())
         ++count;
     }
   }
@@ -395,10 +398,10 @@ struct KnownDifference {
   const char* reason;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"",
+    {"acadsharp/sample_AC10",
      {OdDb::kAC1009},
-     "entities without an R12 form (rays, construction lines) stay in the converted drawing but "
-     "are not written; the hatch blocks made for R12 differ in number"},
+     "two hatch blocks made for R12 read back with one entity of their two"},
+    {"libredwg/2000/TS1.", {OdDb::kAC1009}, "one model-space entity is not read back"},
     {"libredwg/2000/entities-", {}, "the R12 conversion fails in its undo (OdError 46)"},
     {"libredwg/sample_2000.dwg", {}, "the R12 conversion fails in its undo (OdError 46)"},
     {"ArcCircleArea.dxf", {}, "the R12 conversion fails in its undo (OdError 46)"},
@@ -444,8 +447,28 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
   if (form.release < OdDb::kAC1015) {
     const auto counts = comparableCounts(entitiesByBlock(back, false));
     const auto expected = comparableCounts(converted.m_counts);
-    if (counts != expected)
-      found << "entity counts by block differ; ";
+    const auto show = [&found](const std::string& name, const std::vector<int>& values) {
+      found << name << " {";
+      for (const int value : values)
+        found << " " << value;
+      found << " }";
+    };
+    int shown = 0;
+    for (const auto& [name, values] : expected) {
+      const auto back = counts.find(name);
+      if ((back == counts.end() || back->second != values) && shown++ < 3) {
+        show(name, values);
+        found << " read back as ";
+        show(name, back == counts.end() ? std::vector<int>() : back->second);
+        found << "; ";
+      }
+    }
+    for (const auto& [name, values] : counts) {
+      if (!expected.count(name) && shown++ < 3) {
+        show(name, values);
+        found << " read back, not written; ";
+      }
+    }
     return found.str();
   }
   // Every object read back is the source's object of that handle and class. Objects the
