@@ -64,6 +64,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/system/EdInputTracker.h"
 #include "runtime/system/EdSelectionSet.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
 
@@ -86,6 +87,20 @@ struct ClassRegistration {
   void (*registerClass)();
   void (*unregisterClass)();
 };
+
+// The threads-counter hook the database module found installed (the vectorisation module's),
+// which its own hook chains.
+OdRxThreadsCounterHook g_savedThreadsCounterHook = nullptr;
+
+void installThreadsCounterHook() {
+  g_savedThreadsCounterHook =
+      odrxGetGlobalState().threadsCounterHook.exchange(&oddbThreadsCounterChanged);
+}
+
+void restoreThreadsCounterHook() {
+  odrxGetGlobalState().threadsCounterHook = g_savedThreadsCounterHook;
+  g_savedThreadsCounterHook = nullptr;
+}
 
 // The classes with fixed DWG object types are the class map's entries.
 bool isBuiltInClass(const OdRxClass* objectClass) {
@@ -155,7 +170,9 @@ void initSysVars() {
 constexpr ClassRegistration kStartUp[] = {
     // The root module and the vectorisation module.
     {&oddbInitRootModule, &oddbUninitRootModule},
-    {&odgiReferenceModule, &odgiReleaseModule},
+    {&odgiAcquireModule, &odgiReleaseModule},
+    // The threads-counter hook that chains the vectorisation module's.
+    {&installThreadsCounterHook, &restoreThreadsCounterHook},
     // The event classes and the one event object under "OdEditor" and "OdRxEvent".
     {&odrxRegisterEventClasses, &odrxUnregisterEventClasses},
     {&odrxCreateEventObject, &odrxRemoveEventObject},
@@ -262,10 +279,12 @@ constexpr ClassRegistration kStartUp[] = {
 };
 // clang-format on
 
-// Module shut-down: the reverse of the start-up, except that the entity base goes before the
-// curve base and the vertex base before the dimension base.
+// Module shut-down: the reverse of the start-up, except that the threads-counter hook is put back
+// first, the entity base goes before the curve base and the vertex base before the dimension
+// base.
 // clang-format off
 constexpr void (*kShutDown[])() = {
+    &restoreThreadsCounterHook,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &OdDbProxyEntity::unregisterClass,
@@ -410,6 +429,12 @@ void OdDwgModule::uninitApp() {
   for (void (*unregisterClass)() : kShutDown)
     unregisterClass();
   g_instance = nullptr;
+}
+
+void oddbThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {
+  if (g_savedThreadsCounterHook)
+    g_savedThreadsCounterHook(increase, count, threadIds);
+  // The modeler-geometry handlers come with the modeler.
 }
 
 void oddbStartEngine(OdRxSystemServices* services) {

@@ -46,6 +46,10 @@ void oddbRegisterCoreClasses();
 // order. The entries keep their values until the module goes.
 void oddbUnregisterCoreClasses();
 
+// The database module's threads-counter hook while it runs: calls the hook it found installed
+// (the vectorisation module's) with the same arguments.
+void oddbThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds);
+
 // Starts the run time on the services and loads the database module, keeping one reference to
 // it. When the module cannot be loaded (OdError 254) or its initialisation throws (that error),
 // the run time is stopped again.

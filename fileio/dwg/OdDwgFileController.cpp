@@ -7,6 +7,7 @@
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdCodePage.h"
 
+#include <algorithm>
 #include <vector>
 
 // The filer controller has no class descriptor of its own yet; the file controller's parent is
@@ -94,4 +95,13 @@ void OdDwgFileController::writeString32(const OdString& value) {
   const int length = narrow.length();
   writeLittleEndian(out, OdUInt32(length), 4);
   out->putBytes(narrow.chars(), OdUInt32(length));
+}
+
+void oddwgPutZeros(OdStreamBuf* stream, OdUInt64 count) {
+  static constexpr OdUInt8 kZeros[256] = {};
+  while (count != 0) {
+    const OdUInt32 chunk = OdUInt32(std::min<OdUInt64>(count, sizeof kZeros));
+    stream->putBytes(kZeros, chunk);
+    count -= chunk;
+  }
 }

@@ -50,3 +50,6 @@ private:
   void readNarrowText(OdString& result, OdInt64 count, bool terminated, bool withCodePage);
 };
 using OdDwgFileControllerPtr = OdSmartPtr<OdDwgFileController>;
+
+// `count` zero bytes onto the stream: room a writer fills in later.
+void oddwgPutZeros(OdStreamBuf* stream, OdUInt64 count);

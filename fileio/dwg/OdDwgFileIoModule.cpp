@@ -8,7 +8,9 @@
 #include "fileio/dwg/audit/OdDbAuditController.h"
 #include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/ds/OdDsObjects.h"
+#include "fileio/dwg/r12/OdDwgR12EntityReaders.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
+#include "fileio/dwg/r12/OdDwgR12FileWriter.h"
 #include "fileio/dwg/r12/OdDwgR12Recover.h"
 #include "fileio/dwg/r18/OdDwgR18Classes.h"
 #include "fileio/dwg/r18/OdDwgR18FileLoader.h"
@@ -50,6 +52,8 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgR12FileLoader::rxInit, &OdDwgR12FileLoader::rxUninit},
     {&OdDwgR12Loader::rxInit, &OdDwgR12Loader::rxUninit},
     {&OdDwgR12Recover::rxInit, &OdDwgR12Recover::rxUninit},
+    {&oddwgInstallR12RecordReaders, &oddwgRemoveR12RecordReaders},
+    {&oddwgInstallR12EntityReaders, &oddwgRemoveR12EntityReaders},
     // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
@@ -67,6 +71,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
     {&OdDwgR24FileWriter::rxInit, &OdDwgR24FileWriter::rxUninit},
     {&OdDwgR27FileWriter::rxInit, &OdDwgR27FileWriter::rxUninit},
+    {&OdDwgR12FileWriter::rxInit, &OdDwgR12FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };
 

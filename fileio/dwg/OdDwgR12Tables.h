@@ -54,6 +54,16 @@ struct OdDwgR12RecordKind {
 inline constexpr std::size_t kR12RecordKindCount = 11;
 extern const OdDwgR12RecordKind oddwgR12RecordKinds[kR12RecordKindCount];
 
+// The constant data of a kind: the table's 32-byte sentinel, then the record size and the CRC
+// mask of its records as 16-bit little-endian values (all zero for the base record kind).
+inline constexpr std::size_t kR12SentinelSize = 32;
+inline OdUInt16 oddwgR12RecordSize(const OdDwgR12RecordKind& kind) {
+  return OdUInt16(kind.data[32] | (kind.data[33] << 8));
+}
+inline OdUInt16 oddwgR12RecordCrcMask(const OdDwgR12RecordKind& kind) {
+  return OdUInt16(kind.data[34] | (kind.data[35] << 8));
+}
+
 // An entity class that the writer stores and its R12 entity code. Rows are sorted by class name
 // in UTF-16 code-unit order.
 struct OdDwgR12EntityWriterRow {

@@ -517,6 +517,9 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
 
   database->finishLoading();
   dbImpl->m_header.m_TDUUPDATE = OdJulianDateTime(OdJulianDateTime::kInitUniversalTime);
+  // A layer filed without a material names the standard "Global" one and makes it when it is
+  // missing: made now, a layer's undo record never makes objects while it is being written.
+  withUndoSuspended(database, [&] { database->getMaterialGlobalId(); });
   const OdDbSaveUndoScope undoScope(dbImpl);
   const OdDbSaveDataStorageScope storageScope(dbImpl);
 

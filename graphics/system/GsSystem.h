@@ -4,6 +4,7 @@
 
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/system/OdGsTileRenderer.h"
+#include "graphics/system/module/OdGsModuleObject.h"
 #include "graphics/system/visualstyle/OdGiVisualStyleDataContainer.h"
 #include "graphics/vectorise/OdGsDCRect.h"
 #include "graphics/vectorise/OdGsView.h"

@@ -1,26 +1,171 @@
 #include "graphics/vectorise/OdGiModule.h"
 
+#include "geometry/polygon/OdGePolygon.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
+#include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/clip/OdGiOrthoPrismIntersector.h"
 #include "graphics/vectorise/clip/OdGiSpatialFilter.h"
+#include "graphics/vectorise/contextual/OdGiContextualColors.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
+#include "graphics/vectorise/contextual/OdGiTransientManager.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/extents/OdGiExtAccum.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
+#include "graphics/vectorise/linetype/OdGiDgLinetyper.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
 #include "graphics/vectorise/modeltoview/OdGiModelToViewProc.h"
+#include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/plot/OdGiPlotGenerator.h"
+#include "graphics/vectorise/render/OdGiMaterialItems.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/render/OdGiRasterImageLoader.h"
+#include "graphics/vectorise/section/OdGiModelSection.h"
+#include "graphics/vectorise/select/OdGiRectIntersDetector.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "graphics/vectorise/select/OdGiSelector.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
+#include "spatialindex/OdSiModule.h"
 
+#include "runtime/memory/MtAllocator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/RxDynamicLinker.h"
 
 #include <utility>
 
-const OdChar* const OdGiModule::kModuleName = u"TD_Gi.dll";
+const OdChar* const OdGiModuleObject::kModuleName = u"TD_Gi.dll";
 
 namespace {
+
+// The running module; set by the acquisition and at the beginning of the start, cleared at the
+// end of the stop.
+OdRxModule* g_pModule = nullptr;
+
+using ClassStep = void (*)();
+
+// The registration table, in start order.
+// clang-format off
+constexpr ClassStep kRegistrations[] = {
+    &OdGiHlrResults::rxInit,
+    &OdGiConveyorNode::rxInit,
+    &OdGiLinetypeApplier::rxInit,
+    &OdGiConveyorEmbranchment::rxInit,
+    &OdGiExtAccum::rxInit,
+    &OdGiHLRemover::rxInit,
+    &OdGiLinetyper::rxInit,
+    &OdGiModelToViewProc::rxInit,
+    &OdGiModelSection::rxInit,
+    &OdGiSectionGeometryMap::rxInit,
+    &OdGiOrthoClipper::rxInit,
+    &OdGiOrthoPrismIntersector::rxInit,
+    &OdGiPerspectivePreprocessor::rxInit,
+    &OdGiRectIntersDetector::rxInit,
+    &OdGiSelector::rxInit,
+    &OdGiSpatialFilter::rxInit,
+    &OdGiXform::rxInit,
+    &OdGiMetafiler::rxInit,
+    &OdGiGeometryMetafile::rxInit,
+    &OdGiPolyline::rxInit,
+    &OdGiSelectProc::rxInit,
+    &OdGiPlotGenerator::rxInit,
+    &OdGiProceduralGeneratorPE::rxInit,
+    &OdGiProceduralGenerator::rxInit,
+    &OdGiMaterialTextureData::rxInit,
+    &OdGiDefaultMaterialTextureDataImpl::rxInit,
+    &OdGiMaterialTextureLoadPE::rxInit,
+    &OdGiMaterialTextureLoaderExt::rxInit,
+    &OdGiMaterialTextureManager::rxInit,
+    &OdGiMaterialTextureEntry::rxInit,
+    &OdGiMaterialItem::rxInit,
+    &OdGiMaterialRenderItem::rxInit,
+    &OdGiMapperItemEntry::rxInit,
+    &OdGiMapperItem::rxInit,
+    &OdGiMapperRenderItem::rxInit,
+    &OdGiNoiseGenerator::rxInit,
+    &OdGiRasterImageLoaderPE::rxInit,
+    &OdGiRasterImageLoader::rxInit,
+    &OdGiXYProjector::rxInit,
+    &OdGiPlaneProjector::rxInit,
+    &OdGiXformOptimizer::rxInit,
+    &OdGiTranslationXform::rxInit,
+    &OdGiIndirectEntityAccessor::rxInit,
+    &OdGiDgLinetypeTraits::rxInit,
+    &OdGiDgLinetyper::rxInit,
+    &OdGiLinetypeRedir::rxInit,
+    &OdGiContextualColors::rxInit,
+    &OdGiContextualColorsImpl::rxInit,
+    &OdGiContextualColorsRedir::rxInit,
+    &OdGiTransientManager::rxInit,
+    &OdGiTransientManagerPE::rxInit,
+};
+
+// The removals, in the stop's own order (not the reverse of the start).
+constexpr ClassStep kRemovals[] = {
+    &OdGiPlotGenerator::rxUninit,
+    &OdGiTransientManagerPE::rxUninit,
+    &OdGiTransientManager::rxUninit,
+    &OdGiContextualColorsRedir::rxUninit,
+    &OdGiContextualColorsImpl::rxUninit,
+    &OdGiContextualColors::rxUninit,
+    &OdGiLinetypeRedir::rxUninit,
+    &OdGiDgLinetyper::rxUninit,
+    &OdGiDgLinetypeTraits::rxUninit,
+    &OdGiHlrResults::rxUninit,
+    &OdGiIndirectEntityAccessor::rxUninit,
+    &OdGiTranslationXform::rxUninit,
+    &OdGiXformOptimizer::rxUninit,
+    &OdGiPlaneProjector::rxUninit,
+    &OdGiXYProjector::rxUninit,
+    &OdGiRasterImageLoader::rxUninit,
+    &OdGiRasterImageLoaderPE::rxUninit,
+    &OdGiNoiseGenerator::rxUninit,
+    &OdGiMapperRenderItem::rxUninit,
+    &OdGiMapperItem::rxUninit,
+    &OdGiMapperItemEntry::rxUninit,
+    &OdGiMaterialRenderItem::rxUninit,
+    &OdGiMaterialItem::rxUninit,
+    &OdGiMaterialTextureEntry::rxUninit,
+    &OdGiMaterialTextureManager::rxUninit,
+    &OdGiMaterialTextureLoaderExt::rxUninit,
+    &OdGiMaterialTextureLoadPE::rxUninit,
+    &OdGiDefaultMaterialTextureDataImpl::rxUninit,
+    &OdGiMaterialTextureData::rxUninit,
+    &OdGiProceduralGenerator::rxUninit,
+    &OdGiProceduralGeneratorPE::rxUninit,
+    &OdGiLinetypeApplier::rxUninit,
+    &OdGiConveyorEmbranchment::rxUninit,
+    &OdGiExtAccum::rxUninit,
+    &OdGiHLRemover::rxUninit,
+    &OdGiLinetyper::rxUninit,
+    &OdGiSectionGeometryMap::rxUninit,
+    &OdGiModelSection::rxUninit,
+    &OdGiModelToViewProc::rxUninit,
+    &OdGiOrthoClipper::rxUninit,
+    &OdGiOrthoPrismIntersector::rxUninit,
+    &OdGiPerspectivePreprocessor::rxUninit,
+    &OdGiRectIntersDetector::rxUninit,
+    &OdGiSelector::rxUninit,
+    &OdGiSpatialFilter::rxUninit,
+    &OdGiXform::rxUninit,
+    &OdGiConveyorNode::rxUninit,
+    &OdGiMetafiler::rxUninit,
+    &OdGiGeometryMetafile::rxUninit,
+    &OdGiPolyline::rxUninit,
+    &OdGiSelectProc::rxUninit,
+};
+// clang-format on
+
+static_assert(std::size(kRegistrations) == std::size(kRemovals), "every class is removed");
 
 // The data classes whose descriptors the run time registers without a constructor: creatable
 // while the module is loaded.
@@ -41,61 +186,70 @@ void setDataClassConstructors(bool loaded) {
 
 } // namespace
 
-// The text extents cache, the conveyor classes in the order of the module's registration table,
-// then the constructors of the data classes. The drawing interfaces themselves are registered by
-// the run time.
-void OdGiModule::initApp() {
-  odgiTextExtentsCacheCreate();
-  OdGiConveyorNode::rxInit();
-  OdGiExtAccum::rxInit();
-  OdGiModelToViewProc::rxInit();
-  OdGiOrthoClipper::rxInit();
-  OdGiOrthoPrismIntersector::rxInit();
-  OdGiSpatialFilter::rxInit();
-  OdGiXform::rxInit();
-  OdGiXformOptimizer::rxInit();
-  OdGiTranslationXform::rxInit();
+void OdGiModuleObject::initApp() {
+  g_pModule = this;
+  try {
+    odsiAcquireModule();
+    for (ClassStep registration : kRegistrations)
+      registration();
+  } catch (...) {
+    // The linker destroys a module whose start failed: nothing may keep pointing at it.
+    g_pModule = nullptr;
+    throw;
+  }
+  odgiBuildPlotStyleLinetypes();
+  odgiCreateEmptyDashArray();
   setDataClassConstructors(true);
+  odrxGetGlobalState().threadsCounterHook = &odgiThreadsCounterChanged;
+  odgiTextExtentsCacheCreate();
+  OdRxModulePtr rasterProcessor = odrxGetDynamicLinker()->loadApp(u"RasterProcessor", true);
+  if (rasterProcessor.get() != m_pRasterProcessor.get())
+    m_pRasterProcessor = rasterProcessor;
 }
 
-// Not the reverse of the start: the module's own stop order.
-void OdGiModule::uninitApp() {
-  setDataClassConstructors(false);
-  OdGiTranslationXform::rxUninit();
-  OdGiXformOptimizer::rxUninit();
-  OdGiExtAccum::rxUninit();
-  OdGiModelToViewProc::rxUninit();
-  OdGiOrthoClipper::rxUninit();
-  OdGiOrthoPrismIntersector::rxUninit();
-  OdGiSpatialFilter::rxUninit();
-  OdGiXform::rxUninit();
-  OdGiConveyorNode::rxUninit();
+void OdGiModuleObject::uninitApp() {
+  odrxGetGlobalState().threadsCounterHook = nullptr;
   odgiTextExtentsCacheDestroy();
+  odgiReleaseEmptyDashArray();
+  odgiReleasePlotStyleLinetypes();
+  setDataClassConstructors(false);
+  for (ClassStep removal : kRemovals)
+    removal();
+  odsiReleaseModule();
+  g_pModule = nullptr;
+  m_pRasterProcessor.release();
 }
 
-OdRxModule* OdGiModule::createModule(const OdString& moduleName) {
-  return OdRxStaticModule<OdGiModule>::createModule(moduleName);
+OdRxModule* odgiCreateModuleObject(const OdString& moduleName) {
+  return OdRxStaticModule<OdGiModuleObject>::createModule(moduleName);
 }
 
-void odgiReferenceModule() {
-  OdRxModule* module =
-      odrxLoadStaticModule(OdString(OdGiModule::kModuleName), &OdGiModule::createModule);
-  if (!module)
-    throw OdError(eNotInitializedYet);
-  module->addReference();
+void odgiAcquireModule() {
+  odrxAcquireHeldModule(g_pModule, OdString(OdGiModuleObject::kModuleName),
+                        &odgiCreateModuleObject);
 }
 
 void odgiReleaseModule() {
-  const OdString name(OdGiModule::kModuleName);
-  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
-  OdRxModule* module = nullptr;
-  {
-    const OdRxModulePtr found = linker->getModule(name);
-    if (found.isNull())
-      throw OdError(eNotInitializedYet);
-    module = found.get();
+  odrxReleaseHeldModule(g_pModule);
+}
+
+void odgiThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {
+  if (!threadIds)
+    return;
+  if (increase) {
+    odrxAllocatorsBindThreads(count, threadIds);
+    odgiTextExtentsCacheAttachThreads(count, threadIds);
+  } else {
+    odgiTextExtentsCacheDetachThreads(count, threadIds);
+    odrxAllocatorsUnbindThreads(count, threadIds);
   }
-  module->releaseReference();
-  if (module->getReferenceCount() == 0)
-    linker->unloadModule(name);
+}
+
+bool odgiIsValidClipBoundary(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points) {
+  if (points.isEmpty())
+    return false;
+  OdUInt32 count = points.length();
+  if (count > 1 && points[count - 1].isEqualTo(points[0]))
+    --count;
+  return count > 2 && !odgeIsSelfIntersecting2d(points.asArrayPtr(), count);
 }

@@ -1,5 +1,6 @@
 #include "graphics/vectorise/OdGiRasterImage.h"
 
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/objects/RxRootClasses.h"
 
 OD_RX_DEFINE_SLOT_CLASS(OdGiRasterImage, OdRxObject, odrxGiRasterImageClass)
@@ -13,3 +14,7 @@ OdUInt32 OdGiRasterImage::scanLineSize() const {
 }
 
 void OdGiRasterImage::scanLines(OdUInt8*, OdUInt32, OdUInt32) const {}
+
+OdSmartPtr<OdGiRasterImageDesc> OdGiRasterImageDesc::createObject() {
+  return OdRxObjectImpl<OdGiRasterImageDesc>::createObject();
+}

@@ -5,23 +5,69 @@
 
 #include "runtime/objects/RxObject.h"
 
+// The layout of one pixel: bit offset and bit count of each channel, counted from the least
+// significant bit of the little-endian pixel value, and the bits per pixel.
+struct OdGiPixelFormat {
+  OdUInt8 redOffset = 0;
+  OdUInt8 numRedBits = 0;
+  OdUInt8 greenOffset = 0;
+  OdUInt8 numGreenBits = 0;
+  OdUInt8 blueOffset = 0;
+  OdUInt8 numBlueBits = 0;
+  OdUInt8 alphaOffset = 0;
+  OdUInt8 numAlphaBits = 0;
+  OdUInt8 bitsPerPixel = 0;
+
+  bool operator==(const OdGiPixelFormat& other) const = default;
+};
+
 class OdGiRasterImage : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiRasterImage);
 
 public:
   virtual OdUInt32 pixelWidth() const { return 0; }
   virtual OdUInt32 pixelHeight() const { return 0; }
-  // Bits per pixel.
-  virtual OdUInt32 colorDepth() const { return 0; }
+  // Bits per pixel; 1 for a bitonal image.
+  virtual OdUInt32 colorDepth() const { return 24; }
+  virtual OdGiPixelFormat pixelFormat() const { return OdGiPixelFormat(); }
   // The palette's size in bytes, and its bytes copied into `bytes` (room for that many).
   virtual OdUInt32 paletteDataSize() const { return 0; }
   virtual void paletteData(OdUInt8* bytes) const;
-  // Bytes per scan line: the width's bits rounded up to bytes, then to the alignment.
+  // Scan lines are padded to a multiple of this many bytes.
+  virtual OdUInt32 scanLinesAlignment() const { return 4; }
+  // Bytes per scan line: the width's bits rounded up to bytes, then to the alignment (0 for an
+  // image without pixels).
   virtual OdUInt32 scanLineSize() const;
   // Copies `count` whole scan lines from `first` into `bytes`.
   virtual void scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const;
-  // The alignment of scan lines in bytes.
-  virtual OdUInt32 scanLinesAlignment() const { return 4; }
 };
 
 using OdGiRasterImagePtr = OdSmartPtr<OdGiRasterImage>;
+
+// The description of an image still to be made: its size, depth, pixel format and alignment,
+// and no pixels.
+class OdGiRasterImageDesc : public OdGiRasterImage {
+public:
+  // An empty description (reference count 1).
+  static OdSmartPtr<OdGiRasterImageDesc> createObject();
+
+  OdUInt32 pixelWidth() const override { return m_width; }
+  OdUInt32 pixelHeight() const override { return m_height; }
+  OdUInt32 colorDepth() const override { return m_colorDepth; }
+  OdGiPixelFormat pixelFormat() const override { return m_pixelFormat; }
+  OdUInt32 scanLinesAlignment() const override { return m_alignment; }
+
+  void setPixelWidth(OdUInt32 width) { m_width = width; }
+  void setPixelHeight(OdUInt32 height) { m_height = height; }
+  void setColorDepth(OdUInt32 depth) { m_colorDepth = depth; }
+  void setPixelFormat(const OdGiPixelFormat& format) { m_pixelFormat = format; }
+  void setScanLinesAlignment(OdUInt32 alignment) { m_alignment = alignment; }
+
+private:
+  OdUInt32 m_width = 0;
+  OdUInt32 m_height = 0;
+  OdUInt32 m_colorDepth = 0;
+  OdGiPixelFormat m_pixelFormat;
+  OdUInt32 m_alignment = 4;
+};
+using OdGiRasterImageDescPtr = OdSmartPtr<OdGiRasterImageDesc>;

@@ -148,22 +148,58 @@ public:
 };
 using OdGiTextStyleTraitsPtr = OdSmartPtr<OdGiTextStyleTraits>;
 
-// What a view-like record gives the vectoriser: its rendering settings. Ids are null when the
-// record has none.
-class OdGiViewportTraits : public OdGiDrawableTraits {
+// Sub-entity traits that ignore what they are given and answer neutral values (colours black
+// by colour, fill type 2, the defaults of a new traits record otherwise): the base of traits
+// classes that share the sub-entity operations but keep none of them.
+template <class T>
+class OdGiDummySubEntityTraits : public T {
+public:
+  void setTrueColor(const OdCmPackedColor&) override {}
+  void setLayer(OdDbStub*) override {}
+  void setLineType(OdDbStub*) override {}
+  void setFillType(OdGiFillType) override {}
+  void setFillPlane(const OdGeVector3d*) override {}
+  void setLineWeight(OdDb::LineWeight) override {}
+  void setLineTypeScale(double) override {}
+  void setThickness(double) override {}
+  void setPlotStyleName(OdDb::PlotStyleNameType, OdDbStub*) override {}
+  void setMaterial(OdDbStub*) override {}
+  void setMapper(const OdGiMapper*) override {}
+  void setTransparency(const OdCmPackedTransparency&) override {}
+  void setShadowFlags(OdUInt8) override {}
+  OdCmPackedColor trueColor() const override { return OdCmPackedColor(0xC2000000u); }
+  OdCmPackedColor secondaryTrueColor() const override { return OdCmPackedColor(0xC2000000u); }
+  OdUInt32 auxMode() const override { return 0; }
+};
+
+// What a view-like record gives the graphics system: its rendering settings. The sub-entity
+// operations come first (the visual style is the viewport's own; the others are neutral in the
+// graphics system's traits); the class is registered under the drawable traits, not as
+// sub-entity traits. Ids are null when the record has none.
+class OdGiViewportTraits : public OdGiSubEntityTraits {
   OD_RX_DECLARE_CLASS(OdGiViewportTraits);
 
 public:
-  virtual void setVisualStyle(OdDbStub* visualStyleId) = 0;
+  void setVisualStyle(OdDbStub* visualStyleId) override = 0;
+  OdDbStub* visualStyle() const override = 0;
   virtual void setSun(OdDbStub* sunId) = 0;
+  virtual bool isDefaultLightingOn() const = 0;
   virtual void setDefaultLightingOn(bool on) = 0;
+  virtual OdUInt8 defaultLightingType() const = 0;
   virtual void setDefaultLightingType(OdUInt8 type) = 0;
   virtual void setAmbientLightColor(const OdCmPackedColor& color) = 0;
+  virtual void ambientLightColor(OdCmPackedColor& color) const = 0;
   virtual void setContrast(double contrast) = 0;
+  virtual double contrast() const = 0;
   virtual void setBrightness(double brightness) = 0;
+  virtual double brightness() const = 0;
   virtual void setBackground(OdDbStub* backgroundId) = 0;
+  virtual OdDbStub* background() const = 0;
   virtual void setRenderEnvironment(OdDbStub* renderEnvironmentId) = 0;
+  virtual OdDbStub* renderEnvironment() const = 0;
   virtual void setRenderSettings(OdDbStub* renderSettingsId) = 0;
+  virtual OdDbStub* renderSettings() const = 0;
   virtual void setToneOperatorParameters(const OdGiToneOperatorParameters& parameters) = 0;
+  virtual void toneOperatorParameters(OdGiToneOperatorParameters& parameters) const = 0;
 };
 using OdGiViewportTraitsPtr = OdSmartPtr<OdGiViewportTraits>;

@@ -7,6 +7,7 @@
 #include "runtime/objects/RxObject.h"
 
 class OdDbStub;
+class OdGeMatrix3d;
 
 // What the host tells a view about itself.
 struct OdGsClientViewInfo {
@@ -40,6 +41,20 @@ public:
   // lines, 3 flat shaded, 4 Gouraud shaded, 5 flat shaded with edges, 6 Gouraud shaded with
   // edges.
   virtual OdInt32 mode() const { return 0; }
+
+  // The camera projects in perspective.
+  virtual bool isPerspective() const = 0;
+  // From world coordinates to the device's pixels.
+  virtual OdGeMatrix3d worldToDeviceMatrix() const = 0;
+  // Device units per lineweight unit; 0 when none is set.
+  virtual double lineweightToDcScale() const = 0;
+  // The width of the view's field in drawing units; 1 by default.
+  virtual double fieldWidth() const { return 1.0; }
+  // The scale factors the view applies to linetypes (the second one divides); 1 by default.
+  virtual double linetypeScaleMultiplier() const { return 1.0; }
+  virtual double alternateLinetypeScaleMultiplier() const { return 1.0; }
+  // Fills what the host told the view about itself.
+  virtual void clientViewInfo(OdGsClientViewInfo& info) const = 0;
 };
 
 using OdGsViewPtr = OdSmartPtr<OdGsView>;

@@ -1,17 +1,23 @@
 #include "runtime/system/OdMutex.h"
 
+#include "runtime/system/OdRxGlobalState.h"
+
 #include <new>
 
 namespace {
 
-constinit std::atomic<OdInt32> g_threadsCounter{1};
+constinit OdRxGlobalState g_globalState;
 // Guards the creation of OdMutexAux sections while several threads run.
 constinit std::mutex g_auxCreation;
 
 } // namespace
 
+OdRxGlobalState& odrxGetGlobalState() {
+  return g_globalState;
+}
+
 std::atomic<OdInt32>& odThreadsCounter() {
-  return g_threadsCounter;
+  return g_globalState.threadsCounter;
 }
 
 OdMutexAux::~OdMutexAux() {

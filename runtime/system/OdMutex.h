@@ -9,6 +9,7 @@
 
 // The engine's global thread count: 1 unless code that runs engine work on several threads
 // raises it (and lowers it again when those threads are done). OdMutexAux locks only above 1.
+// The count of the global state (runtime/system/OdRxGlobalState.h).
 std::atomic<OdInt32>& odThreadsCounter();
 
 // A critical section: recursive, so the owning thread may enter it again.

@@ -265,3 +265,22 @@ OdRxModule* odrxLoadStaticModule(const OdString& moduleName, OdRxModuleEntryPoin
   }
   return linker->addModule(entryPoint(moduleName), false);
 }
+
+void odrxAcquireHeldModule(OdRxModule*& held, const OdString& moduleName,
+                           OdRxModuleEntryPoint entryPoint) {
+  if (!held) {
+    OdRxModule* module = odrxLoadStaticModule(moduleName, entryPoint);
+    if (!module)
+      throw OdError(eNotInitializedYet);
+    held = module;
+  }
+  held->addReference();
+}
+
+void odrxReleaseHeldModule(OdRxModule* held) {
+  if (!held)
+    throw OdError(eNotInitializedYet);
+  held->releaseReference();
+  if (held->getReferenceCount() == 0)
+    odrxGetDynamicLinker()->unloadModule(held->moduleName());
+}

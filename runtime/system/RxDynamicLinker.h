@@ -74,5 +74,14 @@ OdRxDynamicLinker* odrxGetDynamicLinker();
 // module that the linker's registry owns (not counted), or null.
 OdRxModule* odrxLoadStaticModule(const OdString& moduleName, OdRxModuleEntryPoint entryPoint);
 
+// The acquire and release of a module held by reference count (the vectorisation and
+// graphics-system modules): loads the module through odrxLoadStaticModule when `held` is null and
+// keeps it there, then adds a reference (OdError 254 when it cannot be loaded); the release
+// drops one and, when none is left, unloads the module by its name, whose stop clears `held`
+// (OdError 254 when none is held).
+void odrxAcquireHeldModule(OdRxModule*& held, const OdString& moduleName,
+                           OdRxModuleEntryPoint entryPoint);
+void odrxReleaseHeldModule(OdRxModule* held);
+
 // Every registered module name in name order, each followed by "\n"; empty without a linker.
 OdString odrxLoadedModuleNames();

@@ -2,6 +2,7 @@
 # lookup and the command stack.
 list(APPEND RUNTIME_HEADERS
   system/OdMutex.h
+  system/OdRxGlobalState.h
   system/OdRxSystemServices.h
   system/RxModule.h
   system/OdRxThreadPoolService.h

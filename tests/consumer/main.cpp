@@ -16,6 +16,7 @@
 #include "platform/winspool/WinSpool.h"
 #include "runtime/Runtime.h"
 #include "runtime/system/ExSystemServices.h"
+#include "spatialindex/SpatialIndex.h"
 
 int main() {
   OdString text(u"图形");

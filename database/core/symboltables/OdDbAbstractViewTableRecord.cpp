@@ -304,7 +304,7 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
       OdDbXrecord::cast(dictionary->openEntryByName(kToneOperatorInfoKey, OdDb::kForRead));
   if (xrecord.isNull())
     return false;
-  OdCmPackedColor work = parameters.color();
+  OdCmPackedColor work = parameters.whiteColor();
   OdResBufPtr item = xrecord->getResBufChain(database());
   while (!item.isNull()) {
     switch (item->groupCode()) {
@@ -330,26 +330,26 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
       [[fallthrough]];
     case 420:
       work = OdCmPackedColor(static_cast<OdUInt32>(item->getInt32()) | 0xC2000000u);
-      parameters.setColor(work);
+      parameters.setWhiteColor(work);
       // The colour's name follows.
       item = item->next();
       if (item.isNull())
         return true;
       break;
     case 291:
-      parameters.setColor(work);
+      parameters.setWhiteColor(work);
       break;
     case 70:
-      parameters.setBooleanSetting1(item->getInt16() != 0);
+      parameters.setActive(item->getInt16() != 0);
       break;
     case 71:
-      parameters.setBooleanSetting2(item->getInt16() != 0);
+      parameters.setSecondFlag(item->getInt16() != 0);
       break;
     case 72:
-      parameters.setBooleanSetting3(item->getInt16() != 0);
+      parameters.setThirdFlag(item->getInt16() != 0);
       break;
     case 73:
-      parameters.setBooleanSetting4(item->getInt16() != 0);
+      parameters.setBackgroundFlag(item->getInt16() != 0);
       break;
     case 74:
       parameters.setModeValue(static_cast<OdUInt32>(item->getInt16()));

@@ -420,9 +420,13 @@ void OdDbBlockTable::audit(OdAuditInfo* auditInfo) {
       block->upgradeToWrite();
       blockImpl->m_blockReferenceIds.clear();
     }
+    // A drawing of an old release keeps the old names until its load converts them to the
+    // current ones: either form is right.
     const OdString name = blockImpl->m_fullName;
-    const bool right = space.modelSpace ? oddbIsModelSpaceName(name, version)
-                                        : oddbIsPaperSpaceName(name, version);
+    const auto isSpaceName = [&](OdDb::DwgVersion form) {
+      return space.modelSpace ? oddbIsModelSpaceName(name, form) : oddbIsPaperSpaceName(name, form);
+    };
+    const bool right = isSpaceName(version) || isSpaceName(OdDb::kCurrentVersion);
     if (right)
       continue;
     report.error(report.text(eRecordName, space.name, name), report.text(eInvalid),

@@ -19,7 +19,7 @@ class MeasuringScope {
 public:
   MeasuringScope() {
     odrxStartRuntime(&m_services);
-    odgiReferenceModule();
+    odgiAcquireModule();
   }
   ~MeasuringScope() {
     odgiReleaseModule();

@@ -1,11 +1,36 @@
 #pragma once
 // Implementations of the dimension entities.
 
+#include "database/core/OdDbObjectId.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
+#include "runtime/text/OdString.h"
 
-class OdDbDimensionImpl : public OdDbEntityImpl {
+// The values of an R12 DIMENSION record, kept as the record gives them (points in the plane of
+// the normal where the record keeps them so). The dimension's own drawing and filing take them
+// over later.
+struct OdDbDimensionValues {
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  OdGePoint3d m_arcPoint;
+  OdDbObjectId m_dimBlockId;
+  OdGePoint3d m_dimLinePoint;
+  OdGePoint3d m_textPosition;
+  OdGePoint2d m_cloneInsertionPoint;
+  OdUInt8 m_typeFlags = 0;
+  OdString m_dimensionText;
+  OdGePoint3d m_definitionPoints[3];
+  double m_leaderLength = 0.0;
+  double m_rotation = 0.0;
+  double m_obliqueAngle = 0.0;
+  double m_textRotation = 0.0;
+  double m_group54Value = 0.0;
+  double m_horizontalRotation = 0.0;
+  OdDbObjectId m_dimStyleId;
+};
+
+class OdDbDimensionImpl : public OdDbEntityImpl, public OdDbDimensionValues {
 public:
   // The dimension-type value of DXF group 70.
   enum DimensionType : OdUInt8 {
@@ -27,8 +52,44 @@ public:
   const OdGePoint3d& arcPoint() const { return m_arcPoint; }
   void setArcPoint(const OdGePoint3d& point) { m_arcPoint = point; }
 
-  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
-  OdGePoint3d m_arcPoint;
+  // The values of an R12 DIMENSION record (OdDbDimensionValues).
+  const OdDbObjectId& dimBlockId() const { return m_dimBlockId; }
+  void setDimBlockId(const OdDbObjectId& blockId) { m_dimBlockId = blockId; }
+  // The definition point (DXF 10).
+  const OdGePoint3d& dimLinePoint() const { return m_dimLinePoint; }
+  void setDimLinePoint(const OdGePoint3d& point) { m_dimLinePoint = point; }
+  // The text midpoint (DXF 11): x and y, the elevation as z.
+  const OdGePoint3d& textPosition() const { return m_textPosition; }
+  void setTextPosition(const OdGePoint3d& point) { m_textPosition = point; }
+  // The insertion point of clones of the dimension's block (DXF 12).
+  const OdGePoint2d& cloneInsertionPoint() const { return m_cloneInsertionPoint; }
+  void setCloneInsertionPoint(const OdGePoint2d& point) { m_cloneInsertionPoint = point; }
+  // Bits 0x20, 0x40 and 0x80 of the type byte, carried unchanged.
+  OdUInt8 typeFlags() const { return m_typeFlags; }
+  void setTypeFlags(OdUInt8 flags) { m_typeFlags = OdUInt8(flags & 0xE0); }
+  const OdString& dimensionText() const { return m_dimensionText; }
+  void setDimensionText(const OdString& text) { m_dimensionText = text; }
+  // The definition points of the type (DXF 13, 14, 15): extension-line or angle points, the
+  // third angle point or the chord point.
+  const OdGePoint3d& definitionPoint(int index) const { return m_definitionPoints[index]; }
+  void setDefinitionPoint(int index, const OdGePoint3d& point) {
+    m_definitionPoints[index] = point;
+  }
+  double leaderLength() const { return m_leaderLength; }
+  void setLeaderLength(double length) { m_leaderLength = length; }
+  double rotation() const { return m_rotation; }
+  void setRotation(double angle) { m_rotation = angle; }
+  double obliqueAngle() const { return m_obliqueAngle; }
+  void setObliqueAngle(double angle) { m_obliqueAngle = angle; }
+  double textRotation() const { return m_textRotation; }
+  void setTextRotation(double angle) { m_textRotation = angle; }
+  // The value of DXF group 54.
+  double group54Value() const { return m_group54Value; }
+  void setGroup54Value(double value) { m_group54Value = value; }
+  double horizontalRotation() const { return m_horizontalRotation; }
+  void setHorizontalRotation(double angle) { m_horizontalRotation = angle; }
+  const OdDbObjectId& dimStyleId() const { return m_dimStyleId; }
+  void setDimStyleId(const OdDbObjectId& styleId) { m_dimStyleId = styleId; }
 };
 
 // R12 files keep the arc point of a two-line angular dimension in the plane of its normal:

@@ -41,7 +41,7 @@ void setDescriptorOf(OdRxClass* descriptor) {
 
 OdTestEntityScope::OdTestEntityScope() {
   // The vectorisation classes, for the drawers entities explode through.
-  odgiReferenceModule();
+  odgiAcquireModule();
   OdDbTransactionReactor::rxInit();
   OdDbFiler::rxInit();
   OdDwgStream::rxInit();

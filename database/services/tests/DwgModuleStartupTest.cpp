@@ -10,9 +10,12 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "database/services/tests/DbEngineScope.h"
 #include "graphics/vectorise/OdGiDefaultContext.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxInit.h"
 
@@ -132,6 +135,33 @@ TEST(RootModule, FailedStartUndoesItself) {
   EXPECT_FALSE(registered(u"TT_FONT_ENGINE"));
   EXPECT_EQ(OdGiDefaultContext::classDescriptor(), nullptr);
   oddbUnregisterOleItemClasses();
+}
+
+} // namespace
+
+namespace {
+
+// The engine brings the vectorisation module up, chains its threads-counter hook and takes both
+// hooks away when it stops.
+TEST(DwgModuleStartup, TheEngineStartsTheVectorisationModuleAndChainsItsHook) {
+  {
+    DbEngineScope engine;
+    EXPECT_FALSE(odrxCreateObjectByClassName(u"OdGiOrthoClipper").isNull());
+    EXPECT_FALSE(odrxCreateObjectByClassName(u"OdGiMetafiler").isNull());
+    EXPECT_FALSE(odrxCreateObjectByClassName(u"OdGiSelectProc").isNull());
+    OdRxGlobalState& state = odrxGetGlobalState();
+    ASSERT_EQ(state.threadsCounterHook.load(), &oddbThreadsCounterChanged);
+
+    // The chained vectorisation hook gives each new thread a text extents cache.
+    const OdUInt32 ids[] = {7001};
+    odThreadsCounter() += 1;
+    state.threadsCounterHook.load()(true, 1, ids);
+    EXPECT_NE(odgiTextExtentsCacheOfThread(7001), nullptr);
+    odThreadsCounter() -= 1;
+    state.threadsCounterHook.load()(false, 1, ids);
+    EXPECT_EQ(odgiTextExtentsCacheOfThread(7001), nullptr);
+  }
+  EXPECT_EQ(odrxGetGlobalState().threadsCounterHook.load(), nullptr);
 }
 
 } // namespace

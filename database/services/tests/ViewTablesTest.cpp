@@ -363,9 +363,20 @@ TEST(AbstractViewRecord, ViewInfoBlockByRelease) {
 // --- view records ---
 
 // Viewport traits that log each call, naming ids through `names`.
-class RecordingViewportTraits : public OdGiViewportTraits {
+class RecordingViewportTraits : public OdGiDummySubEntityTraits<OdGiViewportTraits> {
 public:
   void setVisualStyle(OdDbStub* id) override { log("visualStyle", id); }
+  // The getters are not read here.
+  OdDbStub* visualStyle() const override { return nullptr; }
+  bool isDefaultLightingOn() const override { return false; }
+  OdUInt8 defaultLightingType() const override { return 0; }
+  void ambientLightColor(OdCmPackedColor&) const override {}
+  double contrast() const override { return 0.0; }
+  double brightness() const override { return 0.0; }
+  OdDbStub* background() const override { return nullptr; }
+  OdDbStub* renderEnvironment() const override { return nullptr; }
+  OdDbStub* renderSettings() const override { return nullptr; }
+  void toneOperatorParameters(OdGiToneOperatorParameters&) const override {}
   void setSun(OdDbStub* id) override { log("sun", id); }
   void setDefaultLightingOn(bool on) override { log("lightingOn", on); }
   void setDefaultLightingType(OdUInt8 type) override { log("lightingType", int(type)); }
@@ -378,9 +389,9 @@ public:
   void setRenderEnvironment(OdDbStub* id) override { log("environment", id); }
   void setRenderSettings(OdDbStub* id) override { log("settings", id); }
   void setToneOperatorParameters(const OdGiToneOperatorParameters& p) override {
-    log("tone", p.booleanSetting1(), p.booleanSetting2(), p.booleanSetting3(), p.booleanSetting4(),
-        ' ', std::hex, p.color().color(), std::dec, ' ', p.levelA(), ' ', p.levelB(), ' ',
-        p.levelC(), ' ', p.modeValue());
+    log("tone", p.isActive(), p.secondFlag(), p.thirdFlag(), p.backgroundFlag(), ' ', std::hex,
+        p.whiteColor().color(), std::dec, ' ', p.levelA(), ' ', p.levelB(), ' ', p.levelC(), ' ',
+        p.modeValue());
   }
 
   std::map<OdDbStub*, std::string> names;

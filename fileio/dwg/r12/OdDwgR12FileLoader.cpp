@@ -76,6 +76,9 @@ void DwgR12FileInfo::resetCurrentEntity() {
   m_entityStart = 0;
   m_paperSpace = false;
   m_viewportHeaderName = OdString();
+  m_entityElevation = 0.0;
+  m_entityThickness = 0.0;
+  m_entityHandle = 0;
 }
 
 OD_RX_DEFINE_CLASS(OdDwgR12FileLoader, OdDwgFileController, nullptr)
@@ -255,6 +258,12 @@ bool OdDwgR12FileLoader::readR12SubEntities(OdDbEntity* owner) {
   if (!container)
     throw OdError(eNotThatKindOfClass);
   OdStreamBuf* file = stream();
+  // The VERTEX and ATTRIB records that follow belong to the owner.
+  struct OwnerScope {
+    OdDbObjectId& owner;
+    ~OwnerScope() { owner = OdDbObjectId(); }
+  } ownerScope{m_sequenceOwner};
+  m_sequenceOwner = owner->objectId();
   while (file->tell() < m_rangeEnd && !file->isEof()) {
     OdSmartPtr<OdDbEntity> entity;
     if (!readR12Entity(entity) || !advanced(file->tell()))
@@ -348,6 +357,9 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
     m_entityExtraFlags = filer.readUInt8();
     if (m_entityExtraFlags & 0x02) {
       const auto size = static_cast<OdUInt16>(filer.readInt16());
+      // The count must fit the rest of the record before anything is read or sized by it.
+      if (OdInt64(m_entityStart) + m_entityLength - OdInt64(file->tell()) < OdInt64(size))
+        throw OdError(eInvalidInput);
       m_entityXData.resize(filer.checkedCount(size, 8));
       if (size > 0)
         filer.readBytes(m_entityXData.asArrayPtr(), size);

@@ -9,6 +9,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/core/values/OdBinaryData.h"
+#include "database/core/values/OdResBuf.h"
 #include "fileio/dwg/OdDwgFileController.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -34,6 +35,15 @@ class OdStreamWithCrc16;
 // 8 registered application, 9 dimension style, 10 viewport entity header (VX).
 struct DwgR12FileInfo {
   static constexpr int kTableCount = 10;
+  // The table numbers of the R12 format.
+  enum TableNumber : int {
+    kBlockTable = 1,
+    kLinetypeTable = 2,
+    kLayerTable = 3,
+    kTextStyleTable = 4,
+    kAppTable = 8,
+    kDimStyleTable = 9,
+  };
   // Entity type codes the loader itself treats.
   enum EntityType : OdUInt8 {
     kBlockBegin = 12,
@@ -138,6 +148,19 @@ struct DwgR12FileInfo {
   bool m_attributesFollow = false;
   bool m_paperSpace = false;
   OdString m_viewportHeaderName;
+  // Per entity besides the record head (readers and writer): the elevation and thickness of the
+  // common part, the handle, and the colour index and linetype read (-1: not given).
+  double m_entityElevation = 0.0;
+  double m_entityThickness = 0.0;
+  OdUInt64 m_entityHandle = 0;
+  // The sequence the writer has opened (a POLYLINE, or an INSERT with attributes) and the
+  // address of its record; the reader's owner of the VERTEX and ATTRIB records that follow.
+  bool m_sequenceOpen = false;
+  OdUInt32 m_sequenceStart = 0;
+  OdDbObjectId m_sequenceOwner;
+  // VIEWPORT entities: the id number of the next one written and the header's current one.
+  OdInt16 m_viewportCounter = 1;
+  OdInt16 m_currentViewportNumber = 0;
   // 5. The records read, by table number.
   RecordList m_records[kTableCount + 1];
   // 6. The entity body (reused for every entity) and the progress counters.
@@ -247,6 +270,28 @@ public:
 
   // The CRC stream the loader reads through; null when it reads the plain stream.
   OdStreamWithCrc16* crcStream() const;
+
+  // --- what every entity reader shares ---
+  // The rest of the record's common part before the kind fields: colour, linetype, elevation,
+  // thickness, handle and paper-space word into the entity state, and the layer and extended
+  // data of the head, all kept until the entity is added (the layer of a negative index is "0").
+  void readEntityCommon(OdR12DwgFiler& filer);
+  // Adds the entity to the database under the handle read (addR12Object) and gives it the layer,
+  // linetype and extended data of its record. Readers call it once every field is read, so that
+  // a record that fails half-way leaves no object behind.
+  void addR12Entity(OdDbEntity* entity);
+  // The text options from option bit `first` on (1 for TEXT, 2 for ATTDEF and ATTRIB): rotation,
+  // width, oblique, style, generation, alignments, normal.
+  void readTextOptions(OdR12DwgFiler& filer, OdDbEntity* text, OdUInt16 first);
+  // A VERTEX outside a polyline was dropped; a recover reports it.
+  virtual void reportStrayVertex();
+  // The VX record read for each file address of a VIEWPORT record.
+  std::vector<std::pair<OdUInt32, OdDbObjectId>> m_viewportHeaders;
+  // The colour index (-1: none given), layer, linetype and extended data of the entity being read.
+  OdInt16 m_entityColor = -1;
+  OdDbObjectId m_entityLayerId;
+  OdDbObjectId m_entityLinetypeId;
+  OdSmartPtr<OdResBuf> m_entityXDataChain;
 
 protected:
   // The number of records of the table that lie wholly in the file; `damaged` when the record

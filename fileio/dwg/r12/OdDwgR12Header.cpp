@@ -282,7 +282,7 @@ void OdDwgR12FileLoader::readR12Header() {
     m_paperUcsIndex = in.rs();
     h.m_TILEMODE = in.flag();
     h.m_PLIMCHECK = in.flag();
-    in.skip(2);
+    m_currentViewportNumber = in.rs();
     h.m_PEXTMIN = in.point3d();
     h.m_PEXTMAX = in.point3d();
     h.m_PLIMMIN = in.point2d();

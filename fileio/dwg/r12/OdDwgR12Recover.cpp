@@ -304,3 +304,9 @@ bool OdDwgR12Recover::getR12RecordId(int table, OdInt32 number, OdDbObjectId& re
   result = symbolTable->add(record);
   return true;
 }
+
+void OdDwgR12Recover::reportStrayVertex() {
+  reportError(message(eLoadEntityOnAddressError, OdString(u"AcDbVertex"),
+                      static_cast<OdUInt32>(m_entityStart)),
+              message(eIgnored), message(eShouldMatchToOwner));
+}

@@ -35,6 +35,8 @@ public:
   bool seekR12(OdUInt64 offset, const OdChar* sectionName) override;
   void checkR12Crc(const OdChar* blockName) override;
   bool getR12RecordId(int table, OdInt32 number, OdDbObjectId& result) override;
+  // A finding: the vertex is ignored, it should match its owner.
+  void reportStrayVertex() override;
   // 735 with the findings counted.
   void reportTotals() override;
 

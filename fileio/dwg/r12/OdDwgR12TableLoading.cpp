@@ -20,6 +20,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "fileio/dwg/OdDwgR12Tables.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -123,8 +124,21 @@ void OdDwgR12FileLoader::loadR12TableRecords(int table, OdUInt32 count) {
   OdStaticRxObject<OdR12DwgFiler> filer;
   filer.attach(file, this);
   const OdSmartPtr<OdDbSymbolTable> symbolTable = openR12Table(table);
+  OdStreamWithCrc16* crc = crcStream();
+  const bool withCrc = crc && dwgVersion() >= OdDb::kAC1009 && descriptor.recordSize > 2;
+  const OdDwgR12RecordKind& kind = oddwgR12RecordKinds[table];
   for (OdUInt32 number = 0; number < count; ++number) {
     const OdUInt64 start = file->tell();
+    if (withCrc) {
+      // The record's CRC: from its first byte, XOR the table's mask.
+      crc->setCrc(0);
+      m_body.resize(descriptor.recordSize);
+      file->getBytes(m_body.asArrayPtr(), descriptor.recordSize - 2u);
+      crc->setCrc(static_cast<OdUInt16>(crc->crc() ^ oddwgR12RecordCrcMask(kind)));
+      file->getBytes(m_body.asArrayPtr(), 2);
+      checkR12Crc(kind.className);
+      file->seek(static_cast<OdInt64>(start), OdDb::kSeekFromStart);
+    }
     readR12TableRecord(table, filer, symbolTable, static_cast<OdInt32>(number));
     file->seek(static_cast<OdInt64>(start + descriptor.recordSize), OdDb::kSeekFromStart);
   }

@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdCodePage.h"
@@ -31,7 +32,68 @@ OdDb::DwgVersion OdR12DwgFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVe
   return controller()->dwgVersion(maintReleaseVer);
 }
 
+int OdR12DwgFiler::codePage() const {
+  return oddwgR12CodePage(m_pController ? m_pController->database() : nullptr);
+}
+
 OdString OdR12DwgFiler::readString() {
   OdDbDatabase* db = m_pController ? m_pController->database() : nullptr;
   return readCountedText(db ? int(db->getDWGCODEPAGE()) : int(CP_UNDEFINED));
+}
+
+void OdR12DwgFiler::writeString(const OdString& value) {
+  const OdAnsiString narrow = oddwgR12NarrowText(value, codePage());
+  const int length = narrow.length();
+  if (length > 0x7FFF)
+    throw OdError(eInvalidInput);
+  writeInt16(static_cast<OdInt16>(length));
+  if (length > 0)
+    writeBytes(narrow.chars(), OdUInt32(length));
+}
+
+int oddwgR12CodePage(const OdDbDatabase* database) {
+  return database ? int(database->getDWGCODEPAGE()) : int(CP_CNT);
+}
+
+OdAnsiString oddwgR12NarrowText(const OdString& text, int codePage) {
+  if (text.isEmpty())
+    return OdAnsiString();
+  OdAnsiCharArray narrow;
+  odrxWideToNarrow(OdCodePageIndex(codePage), text.wideChars(), text.length(), narrow);
+  // The array ends in its terminator.
+  const int length = narrow.isEmpty() ? 0 : int(narrow.length()) - 1;
+  return OdAnsiString(narrow.asArrayPtr(), length, OdCodePageIndex(codePage));
+}
+
+namespace {
+
+// The length of an escape at `text` (\U+XXXX 7 bytes, \M+NXXXX 8 bytes), 0 for none.
+int escapeLength(const char* text, int left) {
+  if (left >= 7 && text[0] == '\\' && (text[1] == 'U' || text[1] == 'u') && text[2] == '+')
+    return 7;
+  if (left >= 8 && text[0] == '\\' && (text[1] == 'M' || text[1] == 'm') && text[2] == '+')
+    return 8;
+  return 0;
+}
+
+} // namespace
+
+int oddwgR12WholeCharacters(const char* text, int length, int width, int codePage) {
+  if (length <= width)
+    return length;
+  const bool doubleByte = odrxIsDoubleByteCodePage(OdCodePageIndex(codePage));
+  int position = 0;
+  while (position < length) {
+    int size = escapeLength(text + position, length - position);
+    if (size == 0) {
+      size = doubleByte && position + 1 < length &&
+                     odrxIsLeadByte(static_cast<OdUInt8>(text[position]), OdCodePageIndex(codePage))
+                 ? 2
+                 : 1;
+    }
+    if (position + size > width)
+      break;
+    position += size;
+  }
+  return position;
 }

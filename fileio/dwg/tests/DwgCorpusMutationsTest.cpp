@@ -138,15 +138,28 @@ TEST(DwgCorpusMutations, DamagedPagedCopiesEndInSuccessOrAnError) {
   EXPECT_EQ(reads, 5 * 36);
 }
 
-// Copies of R12 drawings: cut in the header, at the end of the header, in the entities, half way
-// and one byte short; flips in the header, the entities section and anywhere.
+// Copies of R12 drawings, two of the corpus and one the R12 writer made: cut in the header, at
+// the end of the header, in the entities, half way and one byte short; flips in the header, the
+// entities section and anywhere.
 TEST(DwgCorpusMutations, DamagedR12CopiesEndInSuccessOrAnError) {
   FileIoEngineScope scope;
   std::mt19937 random(20261216u);
   int reads = 0;
-  for (const char* file : {"libredwg/r11/entities-2d.dwg", "libredwg/r10/entities.dwg"}) {
+  std::vector<std::pair<std::string, std::vector<OdUInt8>>> files;
+  for (const char* file : {"libredwg/r11/entities-2d.dwg", "libredwg/r10/entities.dwg"})
+    files.emplace_back(file, readBytes(corpusPath(file)));
+  {
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg").get());
+    const OdStreamBufPtr written = memoryStream({});
+    database->writeDrawing(written, OdDb::kDwg, OdDb::kAC1009);
+    std::vector<OdUInt8> bytes(std::size_t(written->length()));
+    written->rewind();
+    written->getBytes(bytes.data(), OdUInt32(bytes.size()));
+    files.emplace_back("example_2000.dwg saved as R12", std::move(bytes));
+  }
+  for (const auto& [file, original] : files) {
     SCOPED_TRACE(file);
-    const std::vector<OdUInt8> original = readBytes(corpusPath(file));
     ASSERT_GT(original.size(), 0x1000u);
     EXPECT_EQ(oddbFuzzReadDrawing(&scope.host(), original.data(), original.size()), 0);
     const std::size_t entitiesStart = original[20] | (original[21] << 8);
@@ -178,7 +191,7 @@ TEST(DwgCorpusMutations, DamagedR12CopiesEndInSuccessOrAnError) {
       ++reads;
     }
   }
-  EXPECT_EQ(reads, 2 * 31);
+  EXPECT_EQ(reads, 3 * 31);
 }
 
 // Damage the fuzzer found, each set into an otherwise whole drawing: bits are counted from the

@@ -6,8 +6,8 @@
 #include "database/core/objects/OdDbStub.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
-#include "fileio/dwg/tests/TestThreadPool.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "runtime/testsupport/TestThreadPool.h"
 
 #include <atomic>
 #include <map>

@@ -65,15 +65,6 @@ void putSentinel(OdStreamBuf* stream, const Sentinel& sentinel) {
   stream->putBytes(sentinel.data(), OdUInt32(sentinel.size()));
 }
 
-void putZeros(OdStreamBuf* stream, OdUInt64 count) {
-  static constexpr OdUInt8 kZeros[256] = {};
-  while (count != 0) {
-    const OdUInt32 chunk = OdUInt32(std::min<OdUInt64>(count, sizeof kZeros));
-    stream->putBytes(kZeros, chunk);
-    count -= chunk;
-  }
-}
-
 // The modular short of a record size: 15-bit words, least significant first.
 void putModularShort(OdStreamBuf* stream, OdUInt64 value) {
   do {
@@ -287,7 +278,7 @@ void OdDwgFileWriter::writeDatabase(OdDbDatabase* database) {
   writeFileHeader();
   writeRawInt16(0);
   setStream(file);
-  putZeros(file, measure.length());
+  oddwgPutZeros(file, measure.length());
   putSentinel(file, kFileHeaderEnd);
 
   if (version > OdDb::kAC1012)
@@ -297,9 +288,9 @@ void OdDwgFileWriter::writeDatabase(OdDbDatabase* database) {
   writeClassesSection();
   if (version == OdDb::kAC1012) {
     writeTemplate();
-    putZeros(file, (128 - 1) * 4);
+    oddwgPutZeros(file, (128 - 1) * 4);
   } else {
-    putZeros(file, 128 * 4);
+    oddwgPutZeros(file, 128 * 4);
   }
   writeObjects();
   writeObjectMap();

@@ -1,16 +1,18 @@
-// lumdex-dwgconvert [--release NAME] [--binary] [--verify] IN OUT: reads a drawing (DWG or DXF)
-// and saves it as DWG of the release, or as DXF when OUT ends in ".dxf" (text, or binary with
-// --binary). Releases: R12 (DXF only), R13, R14, 2000, 2004, 2007, 2010, 2013 (the default).
-// --verify reads OUT back and fails unless it holds every object of IN that the release keeps
-// (those not read back are listed).
+// lumdex-dwgconvert IN OUT --release R [--binary] [--verify]: reads a DWG or DXF drawing and
+// saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010, 2013), or as DXF
+// when OUT ends in ".dxf" (binary DXF with --binary); prints the release written and the number
+// of objects the drawing holds. --verify reads OUT back and fails unless it holds every object of
+// IN that the release keeps (those not read back are listed).
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/services/ExHostAppServices.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -26,29 +28,47 @@
 
 namespace {
 
-struct ReleaseName {
+struct Release {
   const char* name;
   OdDb::DwgVersion version;
 };
-
-const ReleaseName kReleases[] = {
+constexpr Release kReleases[] = {
     {"R12", OdDb::kAC1009},  {"R13", OdDb::kAC1012},   {"R14", OdDb::kAC1014},
     {"2000", OdDb::kAC1015}, {"2004", OdDb::kAC1018b}, {"2007", OdDb::kAC1021},
     {"2010", OdDb::kAC1024}, {"2013", OdDb::kAC1027},
 };
 
-struct Options {
-  OdDb::DwgVersion version = OdDb::kAC1027;
-  bool binary = false;
-  bool verify = false;
-  const char* in = nullptr;
-  const char* out = nullptr;
+// The release of the name: OdError 42 for a name the tool does not write.
+OdDb::DwgVersion releaseOf(const char* name) {
+  for (const Release& release : kReleases) {
+    if (std::strcmp(release.name, name) == 0)
+      return release.version;
+  }
+  throw OdError(eInvalidFileVersion);
+}
+
+// The host without a progress meter: the tool prints its results only.
+class ConvertHost : public ExHostAppServices {
+public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
 };
 
-bool endsWithDxf(const char* path) {
-  const std::size_t length = std::strlen(path);
-  return length >= 4 && strcasecmp(path + length - 4, ".dxf") == 0;
+bool endsWithDxf(const std::string& path) {
+  if (path.size() < 4)
+    return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail)
+    c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".dxf";
 }
+
+struct Options {
+  const char* input = nullptr;
+  const char* output = nullptr;
+  const char* release = nullptr;
+  bool binary = false;
+  bool verify = false;
+};
 
 // Whether the object's owners lead to the database: none is gone, and none is a dictionary that
 // no longer lists what it owns.
@@ -79,9 +99,7 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, bool withVxTab
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbObjectId id(it.stub());
     const OdDbObjectPtr object = id.openObjectOrNull();
-    if (object.isNull())
-      continue;
-    if (!reachable(object.get()))
+    if (object.isNull() || !reachable(object.get()))
       continue;
     const std::string name = object->getRxClass()->name().ansiChars();
     if (!withVxTable && (name == "AcDbVXTable" || name == "AcDbVXTableRecord"))
@@ -95,9 +113,9 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, bool withVxTab
 }
 
 OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path) {
-  const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
-  file->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
-  return host.readDrawingStream(file.get());
+  const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
+  in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
+  return host.readDrawingStream(in.get());
 }
 
 int run(const Options& options) {
@@ -105,26 +123,35 @@ int run(const Options& options) {
   oddbStartDxfFileIoEngine(&services);
   int status = 0;
   {
-    OdStaticRxObject<ExHostAppServices> host;
+    OdStaticRxObject<ConvertHost> host;
     try {
-      const bool dxf = endsWithDxf(options.out);
-      const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
-      const OdDbDatabasePtr database = readFile(host, options.in);
-      const bool withVxTable = !dxf && options.version <= OdDb::kAC1015;
-      const std::map<OdUInt64, std::string> sourceObjects = objectsOf(database.get(), withVxTable);
+      const OdDb::DwgVersion release = releaseOf(options.release);
+      const bool dxf = endsWithDxf(options.output);
+      if (options.binary && !dxf)
+        throw OdError(eInvalidInput);
+      const OdDbDatabasePtr database = readFile(host, options.input);
+      OdDwgInfo info;
+      oddbCountObjectsPerClass(database.get(), info);
+      const bool withVxTable = !dxf && release <= OdDb::kAC1015;
+      const std::map<OdUInt64, std::string> kept = objectsOf(database.get(), withVxTable);
       {
-        const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
-        file->open(OdString(OdAnsiString(options.out)), OdFile::kDenyNo, OdFile::kWrite,
-                   OdFile::kCreateAlways);
-        database->writeDrawing(file.get(), type, options.version);
-        file->close();
+        const OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject();
+        out->open(OdString(OdAnsiString(options.output)), OdFile::kDenyNo, OdFile::kWrite,
+                  OdFile::kCreateAlways);
+        const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
+        database->writeDrawing(out.get(), type, release);
+        out->close();
       }
-      std::printf("source objects: %zu\n", sourceObjects.size());
+      OdUInt32 objects = 0;
+      for (const auto& [name, count] : info.objectsPerClass)
+        objects += count;
+      std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
+      std::printf("objects: %u\n", objects);
       if (options.verify) {
         const std::map<OdUInt64, std::string> written =
-            objectsOf(readFile(host, options.out).get(), withVxTable);
-        std::printf("written objects: %zu\n", written.size());
-        for (const auto& [handle, name] : sourceObjects) {
+            objectsOf(readFile(host, options.output).get(), withVxTable);
+        std::printf("objects read back: %zu of %zu\n", written.size(), kept.size());
+        for (const auto& [handle, name] : kept) {
           if (written.count(handle))
             continue;
           std::fprintf(stderr, "not read back: %llX %s\n", static_cast<unsigned long long>(handle),
@@ -142,52 +169,29 @@ int run(const Options& options) {
   return status;
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: lumdex-dwgconvert [--release R12|R13|R14|2000|2004|2007|2010|2013] "
-                       "[--binary] [--verify] IN OUT\n");
-  return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--binary") {
+  bool usable = true;
+  for (int i = 1; i < argc && usable; ++i) {
+    if (std::strcmp(argv[i], "--release") == 0 && i + 1 < argc)
+      options.release = argv[++i];
+    else if (std::strcmp(argv[i], "--binary") == 0)
       options.binary = true;
-    } else if (argument == "--verify") {
+    else if (std::strcmp(argv[i], "--verify") == 0)
       options.verify = true;
-    } else if (argument == "--release" && i + 1 < argc) {
-      const std::string name = argv[++i];
-      bool known = false;
-      for (const ReleaseName& release : kReleases) {
-        if (name == release.name) {
-          options.version = release.version;
-          known = true;
-        }
-      }
-      if (!known) {
-        std::fprintf(stderr, "unknown release %s\n", name.c_str());
-        return usage();
-      }
-    } else if (!options.in) {
-      options.in = argv[i];
-    } else if (!options.out) {
-      options.out = argv[i];
-    } else {
-      return usage();
-    }
+    else if (!options.input)
+      options.input = argv[i];
+    else if (!options.output)
+      options.output = argv[i];
+    else
+      usable = false;
   }
-  if (!options.in || !options.out)
-    return usage();
-  if (options.binary && !endsWithDxf(options.out)) {
-    std::fprintf(stderr, "--binary asks for OUT ending in .dxf\n");
-    return usage();
-  }
-  if (options.version == OdDb::kAC1009 && !endsWithDxf(options.out)) {
-    std::fprintf(stderr, "R12 is written as DXF only\n");
-    return usage();
+  if (!usable || !options.input || !options.output || !options.release) {
+    std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
+                         "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify]\n");
+    return 2;
   }
   return run(options);
 }

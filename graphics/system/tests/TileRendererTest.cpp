@@ -1,5 +1,6 @@
 #include "graphics/system/OdGsTileRenderer.h"
 
+#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
@@ -65,6 +66,13 @@ public:
   using OdGsView::setViewport;
   void getViewport(OdGsDCRectDouble& rect) const override { rect = m_viewport; }
   using OdGsView::getViewport;
+  bool isPerspective() const override { return false; }
+  OdGeMatrix3d worldToDeviceMatrix() const override { return OdGeMatrix3d(); }
+  double lineweightToDcScale() const override { return 0.0; }
+  double fieldWidth() const override { return 1.0; }
+  double linetypeScaleMultiplier() const override { return 1.0; }
+  double alternateLinetypeScaleMultiplier() const override { return 1.0; }
+  void clientViewInfo(OdGsClientViewInfo& info) const override { info = OdGsClientViewInfo(); }
 
 private:
   CallLog& m_log;

@@ -4,13 +4,16 @@ list(APPEND GIVEC_HEADERS
   conveyor/AddExtrusion.h
   conveyor/OdGiConveyorContext.h
   conveyor/OdGiConveyorContextWrapper.h
+  conveyor/OdGiConveyorEmbranchment.h
   conveyor/OdGiConveyorNode.h
   conveyor/OdGiDeviation.h
   conveyor/OdGiEmptyGeometry.h)
 list(APPEND GIVEC_SOURCES
   conveyor/AddExtrusion.cpp
   conveyor/OdGiConveyorContext.cpp
+  conveyor/OdGiConveyorEmbranchment.cpp
   conveyor/OdGiConveyorNode.cpp
   conveyor/OdGiEmptyGeometry.cpp)
 list(APPEND GIVEC_TESTS
-  conveyor/tests/ConveyorTest.cpp)
+  conveyor/tests/ConveyorTest.cpp
+  conveyor/tests/EmbranchmentTest.cpp)

@@ -5,6 +5,7 @@
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiDrawableOverrule.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/linetype/OdGiLinetypeApplier.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 
 #include "geometry/values/OdGeExtents3d.h"
@@ -313,7 +314,7 @@ TEST_F(GiDrawable, RunTimeRegistersTheInterfaceClasses) {
 namespace {
 
 // The vectorisation module registers the conveyor node classes while it is loaded.
-TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
+TEST(GiModuleConveyorClasses, RegisteredWhileLoaded) {
   OdTestStartedRuntime runtime;
   struct Row {
     const char16_t* name;
@@ -322,7 +323,10 @@ TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
   };
   const Row rows[] = {
       {u"OdGiConveyorNode", u"OdRxObject", false},
+      {u"OdGiLinetypeApplier", u"OdRxObject", true},
+      {u"OdGiConveyorEmbranchment", u"OdGiConveyorNode", true},
       {u"OdGiExtAccum", u"OdGiConveyorNode", true},
+      {u"OdGiLinetyper", u"OdGiConveyorNode", true},
       {u"OdGiModelToViewProc", u"OdRxObject", true},
       {u"OdGiOrthoClipper", u"OdGiConveyorNode", true},
       {u"OdGiOrthoPrismIntersector", u"OdGiConveyorNode", true},
@@ -330,6 +334,9 @@ TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
       {u"OdGiXform", u"OdGiConveyorNode", true},
       {u"OdGiXformOptimizer", u"OdGiConveyorNode", false},
       {u"OdGiTranslationXform", u"OdGiXformOptimizer", true},
+      {u"OdGiDgLinetypeTraits", u"OdGiDrawableTraits", false},
+      {u"OdGiDgLinetyper", u"OdGiLinetyper", true},
+      {u"OdGiLinetypeRedir", u"OdGiDgLinetyper", true},
   };
   const OdSmartPtr<OdRxDictionary> classes = odrxGetClassDictionary();
   {
@@ -342,7 +349,11 @@ TEST(GiModule, RegistersTheConveyorClassesWhileLoaded) {
       EXPECT_EQ(descriptor->parentClass()->name(), OdString(row.parent));
       EXPECT_EQ(descriptor->createInstance().isNull(), !row.creatable);
     }
+    // The shared one-dot array of linetypes without dashes lives as long as the module.
+    ASSERT_NE(odgiEmptyDashArray(), nullptr);
+    EXPECT_EQ(odgiEmptyDashArray()->length(), 1u);
   }
+  EXPECT_EQ(odgiEmptyDashArray(), nullptr);
   for (const Row& row : rows)
     EXPECT_FALSE(classes->hasKey(OdString(row.name))) << OdString(row.name).ansiChars();
 }

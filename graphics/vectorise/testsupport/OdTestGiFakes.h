@@ -4,6 +4,7 @@
 // record the test sets, and a drawable scripted by functions. Ids are opaque: odTestStub makes
 // distinct ones that are never dereferenced.
 
+#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiDefaultContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -26,7 +27,7 @@
 // started.
 class OdTestGiModuleScope {
 public:
-  OdTestGiModuleScope() { odgiReferenceModule(); }
+  OdTestGiModuleScope() { odgiAcquireModule(); }
   ~OdTestGiModuleScope() { odgiReleaseModule(); }
   OdTestGiModuleScope(const OdTestGiModuleScope&) = delete;
   OdTestGiModuleScope& operator=(const OdTestGiModuleScope&) = delete;
@@ -111,9 +112,23 @@ public:
   using OdGsView::getViewport;
   using OdGsView::setViewport;
   OdInt32 mode() const override { return m_mode; }
+  bool isPerspective() const override { return m_perspective; }
+  OdGeMatrix3d worldToDeviceMatrix() const override { return m_worldToDevice; }
+  double lineweightToDcScale() const override { return m_lineweightToDcScale; }
+  double fieldWidth() const override { return m_fieldWidth; }
+  double linetypeScaleMultiplier() const override { return m_linetypeScale; }
+  double alternateLinetypeScaleMultiplier() const override { return m_alternateLinetypeScale; }
+  void clientViewInfo(OdGsClientViewInfo& info) const override { info = m_clientInfo; }
 
   OdInt32 m_mode = 0;
   OdGsDCRectDouble m_rect;
+  bool m_perspective = false;
+  OdGeMatrix3d m_worldToDevice;
+  double m_lineweightToDcScale = 0.0;
+  double m_fieldWidth = 1.0;
+  double m_linetypeScale = 1.0;
+  double m_alternateLinetypeScale = 1.0;
+  OdGsClientViewInfo m_clientInfo;
 };
 
 // Sub-entity traits that write into and read from a record.

@@ -31,6 +31,8 @@ public:
   double m_thickness = 0.0;
   double m_constantWidth = 0.0;
   double m_elevation = 0.0;
+  // The linetype-generation flag: the pattern runs over the whole polyline.
+  bool m_plinegen = false;
 
   void addVertex(double x, double y, double bulge = 0.0, double startWidth = 0.0,
                  double endWidth = 0.0) {
@@ -48,7 +50,7 @@ public:
         return true;
     return false;
   }
-  bool hasPlinegen() const override { return false; }
+  bool hasPlinegen() const override { return m_plinegen; }
   double elevation() const override { return m_elevation; }
   SegType segType(OdUInt32 index) const override {
     if (index >= m_vertices.size())

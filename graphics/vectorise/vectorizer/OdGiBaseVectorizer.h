@@ -112,6 +112,12 @@ public:
   virtual bool layerVisible(OdDbStub* layerId) const;
   virtual void setTraitsChangedFlags(OdUInt32 mask, bool set);
   virtual void setAllTraitsChanged();
+  // The traits ByBlock values resolve against (null: none); the record must outlive its use.
+  const OdGiSubEntityTraitsValues* byBlockTraits() const { return m_pByBlockTraits; }
+  void setByBlockTraits(const OdGiSubEntityTraitsValues* traits) {
+    m_pByBlockTraits = traits;
+    setAllTraitsChanged();
+  }
   // Resolves the record's ByBlock values against the source (null at top level) and its ByLayer
   // values against its layer, in place.
   virtual void affectTraits(const OdGiSubEntityTraitsValues* source,

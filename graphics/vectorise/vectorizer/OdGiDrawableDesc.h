@@ -8,6 +8,17 @@
 class OdGiDrawable;
 
 struct OdGiDrawableDesc {
+  // Bits of the selection flag word, read and written by the selection nodes.
+  enum SelectionFlags : OdUInt32 {
+    kSelected = 0x1,       // selected or finished: the rest of the drawable is skipped
+    kHit = 0x2,            // a hit was found (window selections: the drawable is out)
+    kWindowHit = 0x4,      // set with kHit by window selections
+    kReached = 0x8,        // geometry of the drawable reached the node
+    kReachedNow = 0x10,    // the same, cleared again while the drawable is drawn
+    kStopSelection = 0x20, // the reactor asked to stop
+    kReportAlways = 0x40,  // report the drawable when it is finished
+  };
+
   virtual ~OdGiDrawableDesc() = default;
 
   // The enclosing drawable's descriptor; null at top level.
@@ -17,7 +28,8 @@ struct OdGiDrawableDesc {
   const OdGiDrawable* m_pDrawable = nullptr;
   // The drawable's setAttributes answer (OdGiDrawable::AttributeFlags).
   OdUInt32 m_nDrawableFlags = 0;
-  OdUInt32 m_nReserved = 0;
+  // SelectionFlags; writable through a const descriptor (the nodes see it so).
+  mutable OdUInt32 m_nSelectionFlags = 0;
 };
 
 class OdGiLocalDrawableDesc : public OdGiDrawableDesc, public OdGiPathNode {

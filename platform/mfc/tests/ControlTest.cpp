@@ -13,6 +13,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -282,6 +283,9 @@ TEST(PdfControl, ShowsTheFileAndFollowsZoomAndFit) {
   window.dispatch.InvokeHelper(18, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR, u"Fit");
   EXPECT_EQ(view->zoomMode(), QPdfView::ZoomMode::FitInView);
   EXPECT_TRUE(window.centreTurnsDark(picture));
+  // A fitted page shows no scroll bar (shown as needed, they made the fit swing for minutes).
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(view->verticalScrollBar()->isVisible());
 
   // The control moves as a child of its window.
   window.control.MoveWindow(-1, -1, 202, 152);

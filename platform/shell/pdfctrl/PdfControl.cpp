@@ -108,7 +108,7 @@ private:
     const std::string file = systemPathForReading(path, false);
     // A file that is missing or no PDF leaves the view empty.
     m_document->load(QFile::decodeName(QByteArray::fromStdString(file)));
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    setZoomMode(QPdfView::ZoomMode::Custom);
     m_view->setZoomFactor(1.0);
     return S_OK;
   }
@@ -117,7 +117,7 @@ private:
     if (!std::isfinite(percent))
       return E_INVALIDARG;
     percent = std::clamp(percent, kMinimumZoom, kMaximumZoom);
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    setZoomMode(QPdfView::ZoomMode::Custom);
     m_view->setZoomFactor(percent / 100.0);
     return S_OK;
   }
@@ -125,8 +125,18 @@ private:
   HRESULT view(BSTR mode) {
     if (!mode || compareNoCase(mode, -1, u"Fit", -1) != 0)
       return E_INVALIDARG;
-    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    setZoomMode(QPdfView::ZoomMode::FitInView);
     return S_OK;
+  }
+
+  // A fitted page needs no scroll bar; with bars shown as needed, the fit and the bars can
+  // resize the viewport back and forth for minutes.
+  void setZoomMode(QPdfView::ZoomMode mode) {
+    const Qt::ScrollBarPolicy bars =
+        mode == QPdfView::ZoomMode::FitInView ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    m_view->setHorizontalScrollBarPolicy(bars);
+    m_view->setVerticalScrollBarPolicy(bars);
+    m_view->setZoomMode(mode);
   }
 
   QPointer<QPdfView> m_view;

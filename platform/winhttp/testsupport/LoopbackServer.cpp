@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,8 @@ struct LoopbackServer::State {
   mutable std::mutex mutex;
   std::vector<std::string> requests;
   std::vector<std::string> tlsOutcomes;
+  std::size_t tlsBegun = 0; // handshakes begun; each ends in an outcome
+  mutable std::condition_variable tlsEnded;
   std::thread thread;
 
   // Waits for `fd` to become readable or the server to stop; whether `fd` is readable.
@@ -157,9 +161,14 @@ struct LoopbackServer::State {
 
   void serve(int client, const Reply& reply) {
     if (reply.tlsHandshake) {
+      {
+        std::lock_guard lock(mutex);
+        ++tlsBegun;
+      }
       std::string outcome = acceptTls(client);
       std::lock_guard lock(mutex);
       tlsOutcomes.push_back(std::move(outcome));
+      tlsEnded.notify_all();
       return;
     }
     if (!reply.beforeRequest) {
@@ -231,7 +240,11 @@ std::vector<std::string> LoopbackServer::requests() const {
 }
 
 std::vector<std::string> LoopbackServer::tlsOutcomes() const {
-  std::lock_guard lock(m_state->mutex);
+  std::unique_lock lock(m_state->mutex);
+  // The client may know the handshake failed before the server has recorded why.
+  m_state->tlsEnded.wait_for(lock, std::chrono::seconds(30), [state = m_state.get()] {
+    return state->tlsOutcomes.size() >= state->tlsBegun;
+  });
   return m_state->tlsOutcomes;
 }
 

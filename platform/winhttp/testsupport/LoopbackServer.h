@@ -50,7 +50,8 @@ public:
   std::vector<std::string> requests() const;
   // The request lines alone.
   std::vector<std::string> requestLines() const;
-  // Of each TLS handshake: "accepted", or OpenSSL's reason for its failure.
+  // Of each TLS handshake: "accepted", or OpenSSL's reason for its failure; waits for the
+  // outcomes of handshakes under way.
   std::vector<std::string> tlsOutcomes() const;
 
 private:

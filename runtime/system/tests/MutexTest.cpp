@@ -1,4 +1,5 @@
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdRxGlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,15 @@ public:
 private:
   OdInt32 m_previous;
 };
+
+TEST(Mutex, TheGlobalStateHoldsTheOneThreadCountAndNoHookAtStart) {
+  OdRxGlobalState& state = odrxGetGlobalState();
+  EXPECT_EQ(&state.threadsCounter, &odThreadsCounter());
+  EXPECT_EQ(state.threadsCounter.load(), 1);
+  EXPECT_EQ(state.threadsCounterHook.load(), nullptr);
+  ThreadCount several(3);
+  EXPECT_EQ(state.threadsCounter.load(), 3);
+}
 
 TEST(Mutex, AuxLocksOnlyWhileSeveralThreadsRun) {
   ASSERT_EQ(odThreadsCounter().load(), 1);

@@ -4,8 +4,10 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"
+#include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,82 @@ TEST(FlatFiler, BadCountsAndMissingControllerAreErrors) {
            [&] { filer->addReference(OdDbObjectId(), OdDb::kHardPointerRef); }})
     EXPECT_EQ(codeOf(operation), eNotApplicable);
   EXPECT_EQ(codeOf([] { OdFlatFiler::createObject()->readInt8(); }), eInvalidInput);
+}
+
+// The value kinds the first test leaves out, each with its bytes and read back; the filer on the
+// stack works as the counted one.
+TEST(FlatFilerByteTable, EveryValueKind) {
+  OdTestRuntimeScope runtime;
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(64);
+  OdStaticRxObject<OdFlatFiler> filer;
+  filer.setStream(stream);
+  filer.writeBool(false);
+  filer.writeInt8(-3);
+  filer.writeUInt8(0xC8);
+  filer.writeUInt16(0xBEEF);
+  filer.writeUInt32(0xDEADBEEFu);
+  filer.writeInt64(-2);
+  filer.writeUInt64(0x0102030405060708u);
+  filer.writeVector2d(OdGeVector2d(0.5, -1.0));
+  filer.writePoint3d(OdGePoint3d(1.0, 2.0, 3.0));
+  filer.writeVector3d(OdGeVector3d(0.0, 0.0, 1.0));
+  const OdUInt8 raw[3] = {7, 0, 9};
+  filer.writeBytes(raw, 3);
+
+  const std::vector<OdUInt8> expected =
+      joined({{0x00, 0xFD, 0xC8, 0xEF, 0xBE, 0xEF, 0xBE, 0xAD, 0xDE},
+              {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+              {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01},
+              bytesOfDouble(0.5),
+              bytesOfDouble(-1.0),
+              bytesOfDouble(1.0),
+              bytesOfDouble(2.0),
+              bytesOfDouble(3.0),
+              bytesOfDouble(0.0),
+              bytesOfDouble(0.0),
+              bytesOfDouble(1.0),
+              {7, 0, 9}});
+  EXPECT_EQ(contents(stream.get()), expected);
+
+  stream->rewind();
+  EXPECT_FALSE(filer.readBool());
+  EXPECT_EQ(filer.readInt8(), -3);
+  EXPECT_EQ(filer.readUInt8(), 0xC8);
+  EXPECT_EQ(filer.readUInt16(), 0xBEEF);
+  EXPECT_EQ(filer.readUInt32(), 0xDEADBEEFu);
+  EXPECT_EQ(filer.readInt64(), -2);
+  EXPECT_EQ(filer.readUInt64(), 0x0102030405060708u);
+  EXPECT_EQ(filer.readVector2d(), OdGeVector2d(0.5, -1.0));
+  EXPECT_EQ(filer.readPoint3d(), OdGePoint3d(1.0, 2.0, 3.0));
+  EXPECT_EQ(filer.readVector3d(), OdGeVector3d(0.0, 0.0, 1.0));
+  OdUInt8 back[3] = {};
+  filer.readBytes(back, 3);
+  EXPECT_EQ(std::vector<OdUInt8>(back, back + 3), std::vector<OdUInt8>({7, 0, 9}));
+  EXPECT_EQ(filer.tell(), expected.size());
+  filer.seek(1, OdDb::kSeekFromStart);
+  EXPECT_EQ(filer.readInt8(), -3);
+
+  // Any non-zero byte reads as true.
+  EXPECT_TRUE(OdFlatFiler::createObject(streamOf({0x7F}))->readBool());
+}
+
+// A lone double is cleaned as a coordinate is; every id operation is not applicable.
+TEST(FlatFilerByteTable, LoneDoublesAndIds) {
+  OdTestRuntimeScope runtime;
+  for (const double value :
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(OdFlatFiler::createObject(streamOf(bytesOfDouble(value)))->readDouble(), 0.0);
+  EXPECT_EQ(OdFlatFiler::createObject(streamOf(bytesOfDouble(-2.5e-300)))->readDouble(), -2.5e-300);
+
+  const OdFlatFilerPtr filer = OdFlatFiler::createObject(streamOf({}));
+  for (const auto& operation : std::vector<std::function<void()>>{
+           [&] { filer->readSoftOwnershipId(); }, [&] { filer->readHardOwnershipId(); },
+           [&] { filer->readSoftPointerId(); },
+           [&] { filer->writeHardOwnershipId(OdDbObjectId()); },
+           [&] { filer->writeSoftPointerId(OdDbObjectId()); },
+           [&] { filer->writeHardPointerId(OdDbObjectId()); }})
+    EXPECT_EQ(codeOf(operation), eNotApplicable);
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "fileio/dwg/r12/tests/R12TestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "fileio/dwg/recover/tests/RecoverTestSupport.h"
 
@@ -122,8 +126,12 @@ TEST(DwgCorpusR12, EntitiesSectionsReachTheReadersAsTheirDxfListsThem) {
               eOk);
     EXPECT_EQ(frameCounts(), dxfEntityCounts(base + ".dxf"));
   }
-  // The last file read holds one INSERT after a deleted LINE.
-  const std::vector<Frame>& frames = recordedFrames();
+  // The entities section of the last file read holds one INSERT after a deleted LINE.
+  std::vector<Frame> frames;
+  for (const Frame& frame : recordedFrames()) {
+    if (frame.entitiesSection)
+      frames.push_back(frame);
+  }
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.front().type, 14);
 }
@@ -183,6 +191,51 @@ TEST(DwgCorpusR12, LargerAndEarlierFiles) {
     EXPECT_EQ(errorCodeOf([&] { scope.host().readDrawingStream(corpusStream(file).get()); }),
               eUnsupportedEarlyDwgFileVersion);
   }
+}
+
+// ACEB10 opens with as many entities in its spaces and in each block as the records of its
+// sections hold (sub-entities, BLOCK and ENDBLK aside).
+TEST(R12DwgCorpus, LargeFileHoldsTheEntitiesOfItsRecords) {
+  FileIoEngineScope scope;
+  const auto counted = [](int type) {
+    return type != 12 && type != 13 && type != 16 && type != 17 && type != 20;
+  };
+  std::size_t spaceRecords = 0;
+  std::vector<std::size_t> blockRecords;
+  {
+    ReaderScope readers;
+    readers.recordAll();
+    scope.host().readDrawingStream(corpusStream("libredwg/r11/ACEB10.dwg").get());
+    for (const Frame& frame : recordedFrames()) {
+      if (frame.entitiesSection) {
+        spaceRecords += counted(frame.type) ? 1 : 0;
+      } else if (frame.type == 12) {
+        blockRecords.push_back(0);
+      } else if (counted(frame.type) && !blockRecords.empty()) {
+        ++blockRecords.back();
+      }
+    }
+  }
+  const OdDbDatabasePtr db =
+      scope.host().readDrawingStream(corpusStream("libredwg/r11/ACEB10.dwg").get());
+  const auto entityCount = [](const OdDbObjectId& blockId) {
+    std::size_t count = 0;
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObjectOrNull());
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(entityCount(db->getModelSpaceId()) + entityCount(db->getPaperSpaceId()), spaceRecords);
+  std::vector<std::size_t> blockEntities;
+  const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    if (it->getRecordId() != db->getModelSpaceId() && it->getRecordId() != db->getPaperSpaceId())
+      blockEntities.push_back(entityCount(it->getRecordId()));
+  }
+  std::sort(blockRecords.begin(), blockRecords.end());
+  std::sort(blockEntities.begin(), blockEntities.end());
+  EXPECT_GT(spaceRecords, 100u);
+  EXPECT_EQ(blockEntities, blockRecords);
 }
 
 // A copy of r11/entities-2d.dwg changed at `at` (the ARC record starts at 0x72B).

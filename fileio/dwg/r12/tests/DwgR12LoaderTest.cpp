@@ -298,9 +298,11 @@ TEST(DwgR12Loader, BlockListsEndAtEndblkOrAtTheirRangeAndFollowJumps) {
   file.setLong(0x28, 0x80000001u);
   Bytes bytes = file.build();
   // The block offsets in the records, the jump's target relative to the blocks start.
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
     putLong(bytes, file.m_tableAt[1] + i * kRecordSize[1] + 35,
             OdUInt32(file.m_blockOffsets[i]) | 0x40000000u);
+    R12File::fixRecordCrc(bytes, file.m_tableAt[1] + i * kRecordSize[1], 1, kRecordSize[1]);
+  }
   putLong(bytes, file.m_blocksStart + jumpAt + 4,
           OdUInt32(file.m_blockOffsets[0] + targetAt) | 0x80000000u);
   R12File::fixHeaderCrc(bytes);
@@ -353,6 +355,9 @@ TEST(DwgR12Loader, DamagedFilesEndInTheirErrors) {
       {"records beyond the file", [](R12File& f) { f.addRecord(3, 0, "0"); },
        [](R12File&, Bytes& b) { putLong(b, kDescriptorAt[3] + 2, 0x7FFFFFFF); }, eBadDwgFile},
       {"negative layer index", entities({plain.entity(1, {}, -1)}), nullptr, eInvalidIndex},
+      {"extended data beyond its record",
+       entities({plain.entity(1, {0x02, 0xC8, 0x00, 1, 2, 3}, 0, 0, 0x40)}), nullptr,
+       eInvalidInput},
       {"layer index beyond the layers read",
        [&](R12File& f) {
          f.addRecord(3, 0, "0");
@@ -429,8 +434,9 @@ TEST(DwgR12Loader, RecordNamesAreFixedUp) {
   OdStaticRxObject<TextWarningHost> host;
   R12File file;
   int layer = 0;
+  // Colour 7, linetype ByLayer.
   for (const char* name : {"0", "WALL", "DOOR", "KEEP", "GLASS", "WALL", "KEEP"})
-    file.addRecord(3, layer++ == 3 ? 0x80 : 0, name);
+    file.addRecord(3, layer++ == 3 ? 0x80 : 0, name, {7, 0, 0xFF, 0x7F});
   // The layer flagged 0x80 stays only because it is current.
   file.setShort(kLayerIndexAt, 3);
   file.addRecord(4, 0, "");

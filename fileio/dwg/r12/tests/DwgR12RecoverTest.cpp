@@ -147,6 +147,8 @@ Bytes truncatedWithSecondHeader(int version, std::size_t secondAt, bool sentinel
               file.begin() + 700 + OdInt64(2 * line.size()));
   }
   file[801] = 'A';
+  if (version == 16)
+    R12File::fixRecordCrc(file, 800, 3, kRecordSize[3]);
   return file;
 }
 

@@ -4,6 +4,7 @@
 // record the frames they are given, and reader tables installed for the life of a scope.
 
 #include "database/entities/base/OdDbEntity.h"
+#include "fileio/dwg/OdDwgR12Tables.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
@@ -138,6 +139,8 @@ public:
     const std::size_t size = recordSize(table);
     record.resize(std::max(record.size(), size), 0);
     record.resize(size);
+    if (m_version >= 16)
+      fixRecordCrc(record, 0, table, size);
     m_tables[table].push_back(record);
   }
   std::size_t recordSize(int table) const {
@@ -258,6 +261,15 @@ public:
     if (m_version >= 14)
       fixHeaderCrc(file);
     return file;
+  }
+
+  // AC1009 table records end in their CRC: from the first byte, XOR the table's mask.
+  static void fixRecordCrc(Bytes& bytes, std::size_t at, int table, std::size_t size) {
+    if (size <= 2 || at + size > bytes.size())
+      return;
+    const OdUInt16 crc = OdUInt16(oddwgCrc16(0, bytes.data() + at, size - 2) ^
+                                  oddwgR12RecordCrcMask(oddwgR12RecordKinds[table]));
+    putShort(bytes, at + size - 2, crc);
   }
 
   // The header's CRC over its first 1725 bytes.

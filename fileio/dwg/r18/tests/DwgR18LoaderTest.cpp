@@ -6,7 +6,6 @@
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
-#include "fileio/dwg/tests/TestThreadPool.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -16,6 +15,7 @@
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "runtime/streams/OdFlatMemStream.h"
+#include "runtime/testsupport/TestThreadPool.h"
 
 #include <algorithm>
 #include <cstring>

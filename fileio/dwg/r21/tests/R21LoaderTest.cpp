@@ -6,11 +6,11 @@
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/r21/OdDwgR21Strings.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
-#include "fileio/dwg/tests/TestThreadPool.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdFlatMemStream.h"
+#include "runtime/testsupport/TestThreadPool.h"
 
 #include <gtest/gtest.h>
 

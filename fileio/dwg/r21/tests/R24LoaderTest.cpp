@@ -19,10 +19,10 @@
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/tests/DwgCheckTable.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
-#include "fileio/dwg/tests/TestThreadPool.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include "runtime/streams/OdFlatMemStream.h"
+#include "runtime/testsupport/TestThreadPool.h"
 
 #include <cmath>
 #include <map>

@@ -171,4 +171,33 @@ TEST(DwgSaveRollBack, UndoAndRedoStateStays) {
   }
 }
 
+// R12 likewise; the lightweight polyline is left out: its conversion to a 2D polyline leaves a
+// SEQEND behind when it is undone (as it does for R13).
+TEST(DwgSaveRollBack, DrawingSavedAsR12StaysUnchanged) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull(OdDb::kForWrite));
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setEndPoint(OdGePoint3d(4, 4, 0));
+  line->setLineWeight(OdDb::kLnWt050);
+  modelSpace->appendEntity(line);
+  line->downgradeToRead();
+  modelSpace->downgradeToRead();
+  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
+  const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
+  for (int save = 0; save < 2; ++save) {
+    auto before = snapshot(database.get());
+    database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1009);
+    auto after = snapshot(database.get());
+    before.erase(namedObjects);
+    after.erase(namedObjects);
+    EXPECT_EQ(changes(before, after), "");
+  }
+  EXPECT_EQ(errorCodeOf([&] {
+              database->writeDrawing(FailingStream::create(3000), OdDb::kDwg, OdDb::kAC1009);
+            }),
+            eFileWriteError);
+}
+
 } // namespace

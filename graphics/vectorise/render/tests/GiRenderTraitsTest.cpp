@@ -91,11 +91,11 @@ TEST_F(GiRenderTraits, DataClassesAreCreatedByNameWithTheirDefaults) {
 
   const auto tone = OdGiToneOperatorParameters::cast(create(u"OdGiToneOperatorParameters").get());
   ASSERT_FALSE(tone.isNull());
-  EXPECT_TRUE(tone->booleanSetting1());
-  EXPECT_FALSE(tone->booleanSetting2());
-  EXPECT_FALSE(tone->booleanSetting3());
-  EXPECT_FALSE(tone->booleanSetting4());
-  EXPECT_EQ(tone->color().color(), 0xC2FFFFFFu);
+  EXPECT_TRUE(tone->isActive());
+  EXPECT_FALSE(tone->secondFlag());
+  EXPECT_FALSE(tone->thirdFlag());
+  EXPECT_FALSE(tone->backgroundFlag());
+  EXPECT_EQ(tone->whiteColor().color(), 0xC2FFFFFFu);
   EXPECT_EQ(tone->levelA(), 65.0);
   EXPECT_EQ(tone->levelB(), 50.0);
   EXPECT_EQ(tone->levelC(), 1.0);
@@ -159,17 +159,17 @@ TEST_F(GiRenderTraits, ToneOperatorLevelsAreRangeChecked) {
   EXPECT_EQ(tone.modeValue(), 0u);
 
   // Assignment copies every field.
-  tone.setBooleanSetting1(false);
-  tone.setBooleanSetting4(true);
-  tone.setColor(OdCmPackedColor(0xC3000005u));
+  tone.setActive(false);
+  tone.setBackgroundFlag(true);
+  tone.setWhiteColor(OdCmPackedColor(0xC3000005u));
   ASSERT_TRUE(tone.setLevelA(10.0));
   ASSERT_TRUE(tone.setLevelB(20.0));
   ASSERT_TRUE(tone.setLevelC(3.0));
   OdStaticRxObject<OdGiToneOperatorParameters> copy;
   copy = tone;
-  EXPECT_FALSE(copy.booleanSetting1());
-  EXPECT_TRUE(copy.booleanSetting4());
-  EXPECT_EQ(copy.color().color(), 0xC3000005u);
+  EXPECT_FALSE(copy.isActive());
+  EXPECT_TRUE(copy.backgroundFlag());
+  EXPECT_EQ(copy.whiteColor().color(), 0xC3000005u);
   EXPECT_EQ(copy.levelA(), 10.0);
   EXPECT_EQ(copy.levelB(), 20.0);
   EXPECT_EQ(copy.levelC(), 3.0);

@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-namespace dwg_test {
-
 class TestApcQueue : public OdApcQueue {
 public:
   ~TestApcQueue() override { wait(); }
@@ -51,14 +49,14 @@ inline OdRxModule* createTestThreadPool(const OdString& name) {
 }
 
 // The test module table: "ThreadPool" only.
-inline const OdRxStaticModuleEntry kTestModules[] = {{u"ThreadPool", &createTestThreadPool},
-                                                     {nullptr, nullptr}};
+inline const OdRxStaticModuleEntry kTestThreadPoolModules[] = {
+    {u"ThreadPool", &createTestThreadPool}, {nullptr, nullptr}};
 
 // Offers the test module table for the life of a scope.
 class ThreadPoolModuleScope {
 public:
   ThreadPoolModuleScope() : m_previous(odrxStaticModuleTable()) {
-    odrxSetStaticModuleTable(kTestModules);
+    odrxSetStaticModuleTable(kTestThreadPoolModules);
   }
   ~ThreadPoolModuleScope() { odrxSetStaticModuleTable(m_previous); }
   ThreadPoolModuleScope(const ThreadPoolModuleScope&) = delete;
@@ -67,5 +65,3 @@ public:
 private:
   const OdRxStaticModuleEntry* m_previous;
 };
-
-} // namespace dwg_test

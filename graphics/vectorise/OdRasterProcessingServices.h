@@ -1,0 +1,19 @@
+#pragma once
+// OdRasterProcessingServices: what the module "RasterProcessor" offers: images adjusted in
+// brightness, contrast and fade. The run time registers its descriptor at start-up.
+
+#include "graphics/vectorise/OdGiRasterImage.h"
+#include "runtime/system/RxModule.h"
+
+class OdRasterProcessingServices : public OdRxModule {
+  OD_RX_DECLARE_CLASS(OdRasterProcessingServices);
+
+public:
+  // A new image laid out as `target` from `source` with the brightness, contrast and fade
+  // applied (50, 50 and 0 change nothing); `backgroundColor` is the drawing context's.
+  virtual OdGiRasterImagePtr adjustedImage(const OdGiRasterImage& source, double brightness,
+                                           double contrast, double fade,
+                                           const OdGiRasterImageDesc& target,
+                                           OdUInt32 backgroundColor) = 0;
+};
+using OdRasterProcessingServicesPtr = OdSmartPtr<OdRasterProcessingServices>;

@@ -1,0 +1,284 @@
+#pragma once
+// The geometry records of a metafile: one kind per primitive the metafiler keeps. Each record
+// copies what its primitive was lent (points, vectors, face lists, attribute arrays) into blocks
+// of the records' allocator, most of them inline behind the record's fields, and plays the
+// primitive again with those copies.
+
+#include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "graphics/vectorise/OdGiMetafile.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGiTypes.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+
+// Copies of the attribute arrays of a shell or mesh for `count` edges, faces or vertices, in
+// blocks of the records' allocator; null for a null source or a count of 0. Released with the
+// matching release function.
+OdGiEdgeData* odgiCopyEdgeAttributes(const OdGiEdgeData* source, OdUInt32 count);
+OdGiFaceData* odgiCopyFaceAttributes(const OdGiFaceData* source, OdUInt32 count);
+OdGiVertexData* odgiCopyVertexAttributes(const OdGiVertexData* source, OdUInt32 count);
+void odgiReleaseAttributes(OdGiEdgeData* copy);
+void odgiReleaseAttributes(OdGiFaceData* copy);
+void odgiReleaseAttributes(OdGiVertexData* copy);
+
+// The edge count (sum of the absolute loop sizes) and face count (positive loop sizes) of a
+// face list; a loop that runs past the list's end ends the count.
+void odgiShellFaceListCounts(OdInt32 faceListSize, const OdInt32* faceList, OdUInt32& edges,
+                             OdUInt32& faces);
+
+// A record whose primitive may carry an extrusion.
+class RecExtruded : public CBaseRecord {
+public:
+  explicit RecExtruded(const OdGeVector3d* extrusion);
+  const OdGeVector3d* extrusion() const { return m_hasExtrusion ? &m_extrusion : nullptr; }
+
+private:
+  OdGeVector3d m_extrusion;
+  bool m_hasExtrusion = false;
+};
+
+// Polylines of equal normal, extrusion and marker: with a counts array one polylineProc per
+// count, else one with all points.
+class RecPolylineArray : public RecExtruded {
+public:
+  // One block holds the record, the points and (when given) the counts.
+  static RecPolylineArray* create(const OdGePoint3d* points, OdInt32 numPoints,
+                                  const OdInt32* counts, OdInt32 numPolylines,
+                                  const OdGeVector3d* normal, const OdGeVector3d* extrusion,
+                                  OdGsMarker marker);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+  OdInt32 numPoints() const { return m_numPoints; }
+  // The polyline count; 1 without a counts array.
+  OdInt32 numPolylines() const { return m_counts ? m_numPolylines : 1; }
+  const OdInt32* counts() const { return m_counts; }
+  const OdGePoint3d* points() const { return m_points; }
+  const OdGeVector3d* normal() const { return m_hasNormal ? &m_normal : nullptr; }
+  OdGsMarker marker() const { return m_marker; }
+
+private:
+  RecPolylineArray(const OdGeVector3d* normal, const OdGeVector3d* extrusion, OdGsMarker marker);
+
+  OdGeVector3d m_normal;
+  bool m_hasNormal = false;
+  OdInt32 m_numPoints = 0;
+  OdInt32 m_numPolylines = 0;
+  OdGsMarker m_marker = -1;
+  const OdGePoint3d* m_points = nullptr;
+  const OdInt32* m_counts = nullptr;
+};
+
+class RecPolygon : public RecExtruded {
+public:
+  static RecPolygon* create(OdInt32 numPoints, const OdGePoint3d* points,
+                            const OdGeVector3d* normal, const OdGeVector3d* extrusion);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  RecPolygon(const OdGeVector3d* normal, const OdGeVector3d* extrusion);
+
+  OdGeVector3d m_normal;
+  bool m_hasNormal = false;
+  OdInt32 m_numPoints = 0;
+  const OdGePoint3d* m_points = nullptr;
+};
+
+class RecCircle : public RecExtruded {
+public:
+  RecCircle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+            const OdGeVector3d* extrusion);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGePoint3d m_center;
+  double m_radius;
+  OdGeVector3d m_normal;
+};
+
+class RecCircle3pt : public RecExtruded {
+public:
+  RecCircle3pt(const OdGePoint3d& first, const OdGePoint3d& second, const OdGePoint3d& third,
+               const OdGeVector3d* extrusion);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGePoint3d m_points[3];
+};
+
+class RecCircularArc : public RecExtruded {
+public:
+  RecCircularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                 const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType,
+                 const OdGeVector3d* extrusion);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGePoint3d m_center;
+  double m_radius;
+  OdGeVector3d m_normal;
+  OdGeVector3d m_startVector;
+  double m_sweepAngle;
+  OdGiArcType m_arcType;
+};
+
+class RecCircularArc3pt : public RecExtruded {
+public:
+  RecCircularArc3pt(const OdGePoint3d& start, const OdGePoint3d& point, const OdGePoint3d& end,
+                    OdGiArcType arcType, const OdGeVector3d* extrusion);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGePoint3d m_points[3];
+  OdGiArcType m_arcType;
+};
+
+class RecEllipArc : public RecExtruded {
+public:
+  RecEllipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides, OdGiArcType arcType,
+              const OdGeVector3d* extrusion);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGeEllipArc3d m_arc;
+  OdGePoint3d m_endPoints[2];
+  bool m_hasEndPoints = false;
+  OdGiArcType m_arcType;
+};
+
+class RecMesh : public CBaseRecord {
+public:
+  RecMesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertices,
+          const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+          const OdGiVertexData* vertexData);
+  ~RecMesh() override;
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  void releaseCopies();
+
+  OdInt32 m_numRows;
+  OdInt32 m_numColumns;
+  OdGePoint3d* m_vertices = nullptr;
+  OdGiEdgeData* m_edgeData = nullptr;
+  OdGiFaceData* m_faceData = nullptr;
+  OdGiVertexData* m_vertexData = nullptr;
+};
+
+class RecShell : public CBaseRecord {
+public:
+  RecShell(OdInt32 numVertices, const OdGePoint3d* vertices, OdInt32 faceListSize,
+           const OdInt32* faceList, const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+           const OdGiVertexData* vertexData);
+  ~RecShell() override;
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+  const OdGiFaceData* faceData() const { return m_faceData; }
+
+private:
+  void releaseCopies();
+
+  OdInt32 m_numVertices;
+  OdInt32 m_faceListSize;
+  OdGePoint3d* m_vertices = nullptr;
+  OdInt32* m_faceList = nullptr;
+  OdGiEdgeData* m_edgeData = nullptr;
+  OdGiFaceData* m_faceData = nullptr;
+  OdGiVertexData* m_vertexData = nullptr;
+};
+
+// A run of buffered shells (and glyph outlines) in one block. Played as its shells, or as one
+// quadrilateral when the run covers less than 4 device units in x or y.
+class RecShellArray : public CBaseRecord {
+public:
+  // Per shell: vertex count, face-list length, face-normal count, curve-type count.
+  struct Entry {
+    OdInt32 numVertices;
+    OdInt32 faceListSize;
+    OdInt32 numNormals;
+    OdInt32 numCurveTypes;
+  };
+
+  // Coordinate spaces of the recorded geometry.
+  enum Space : OdInt32 { kNone = 0, kModel = 1, kWorld = 2, kEye = 3, kDevice = 4 };
+
+  static RecShellArray* create(const OdGePoint3d* vertices, OdInt32 numVertices,
+                               const OdInt32* faceLists, OdInt32 faceListsSize,
+                               const Entry* entries, OdInt32 numEntries,
+                               const OdGeVector3d* normals, OdInt32 numNormals,
+                               const OdUInt8* curveTypes, OdInt32 numCurveTypes,
+                               OdGiConveyorContext* context, OdInt32 space);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+  OdInt32 numEntries() const { return m_numEntries; }
+  const Entry* entries() const { return m_entries; }
+  // World extents; empty for space 0.
+  const OdGeExtents3d& extents() const { return m_extents; }
+  OdInt32 space() const { return m_space; }
+
+private:
+  RecShellArray() = default;
+
+  OdInt32 m_numEntries = 0;
+  const Entry* m_entries = nullptr;
+  const OdGePoint3d* m_vertices = nullptr;
+  const OdGeVector3d* m_normals = nullptr;
+  const OdInt32* m_faceLists = nullptr;
+  const OdUInt8* m_curveTypes = nullptr;
+  OdGeExtents3d m_extents;
+  OdInt32 m_space = kNone;
+};
+
+// Made empty and appended first, then filled, so that a fill that throws leaves a record without
+// an image in the list (played as nothing).
+class RecRasterImage : public CBaseRecord {
+public:
+  RecRasterImage() = default;
+  ~RecRasterImage() override;
+
+  // The image is adjusted by the "RasterProcessor" module when brightness, contrast or fade
+  // differ from 50, 50, 0 and the image is not bitonal; otherwise cloned. Without that module
+  // the clone keeps the three values to be played. OdError_NotThatKindOfClass when the clone or
+  // the adjusted image is not an image.
+  void fill(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+            const OdGiRasterImage* image, const OdGePoint2d* boundary, OdUInt32 numBoundary,
+            bool transparency, double brightness, double contrast, double fade);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+  const OdGiRasterImage* image() const { return m_image.get(); }
+  OdUInt32 numBoundary() const { return m_numBoundary; }
+  const OdGePoint2d* boundary() const { return m_boundary; }
+
+private:
+  OdGePoint3d m_origin;
+  OdGeVector3d m_u;
+  OdGeVector3d m_v;
+  OdGiRasterImagePtr m_image;
+  OdUInt32 m_numBoundary = 0;
+  OdGePoint2d* m_boundary = nullptr;
+  bool m_transparency = false;
+  // Played values: 50, 50, 0 once the adjustment is in the image.
+  double m_brightness = 50.0;
+  double m_contrast = 50.0;
+  double m_fade = 0.0;
+};
+
+// Made empty, appended, then filled, as RecRasterImage.
+class RecMetafile : public CBaseRecord {
+public:
+  RecMetafile() = default;
+  // OdError_NotThatKindOfClass when the clone of the metafile is not a metafile.
+  void fill(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+            const OdGiMetafile* metafile, bool dcAligned, bool allowClipping);
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGePoint3d m_origin;
+  OdGeVector3d m_u;
+  OdGeVector3d m_v;
+  OdGiMetafilePtr m_metafile;
+  bool m_dcAligned = true;
+  bool m_allowClipping = false;
+};

@@ -1,0 +1,286 @@
+// The traits recorders: a full record first, then one record per changed trait (the last one
+// notifying) or a full record at eight changes; the secondary colour and fill plane beside them;
+// and the ByBlock store that its records share.
+
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
+#include "graphics/vectorise/metafile/OdGiTraitsRecorder.h"
+#include "graphics/vectorise/metafile/tests/MetafileTestSupport.h"
+#include "graphics/vectorise/testsupport/OdTestConveyorRecorder.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+
+#include "runtime/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <typeindex>
+#include <vector>
+
+namespace {
+
+using Kinds = std::vector<std::type_index>;
+
+// Sub-entity traits whose fill plane and secondary colour the test sets.
+class PlaneTraits : public OdTestRecordTraits {
+public:
+  using OdTestRecordTraits::OdTestRecordTraits;
+  bool fillPlane(OdGeVector3d& normal) override {
+    if (m_hasPlane)
+      normal = m_plane;
+    return m_hasPlane;
+  }
+  void setFillPlane(const OdGeVector3d* normal) override {
+    m_hasPlane = normal != nullptr;
+    if (normal)
+      m_plane = *normal;
+  }
+  bool m_hasPlane = false;
+  OdGeVector3d m_plane;
+};
+
+class GiTraitsRecorder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_metafiler = OdGiMetafiler::createObject();
+    m_metafile = OdGiGeometryMetafile::createObject();
+    m_metafiler->setMetafile(m_metafile.get());
+    m_impl = static_cast<OdGiMetafilerImpl*>(m_metafiler.get());
+  }
+  OdGiTraitsRecorder& sub() { return m_impl->subEntityRecorder(); }
+  bool record(const OdGiSubEntityTraitsValues& values) {
+    return sub().recordTraits(*m_impl, values, &m_traits);
+  }
+  Kinds kinds() const { return odTestRecordKinds(*m_metafile); }
+  void restart() {
+    m_metafile->clear();
+    m_metafiler->setMetafile(m_metafile.get());
+  }
+
+  OdTestStartedRuntime m_runtime;
+  OdTestGiModuleScope m_module;
+  OdGiSubEntityTraitsValues m_traitsRecord;
+  OdStaticRxObject<PlaneTraits> m_traits{m_traitsRecord};
+  OdGiMetafilerPtr m_metafiler;
+  OdGiMetafilerImpl* m_impl = nullptr;
+  OdGiGeometryMetafilePtr m_metafile;
+};
+
+TEST_F(GiTraitsRecorder, TheFirstRecordingIsFullThenOnlyChangesAreRecorded) {
+  OdGiSubEntityTraitsValues values;
+  EXPECT_TRUE(record(values));
+  EXPECT_EQ(kinds(), Kinds{typeid(RecTraits)});
+  // Nothing changed: nothing recorded.
+  EXPECT_FALSE(record(values));
+  EXPECT_EQ(kinds().size(), 1u);
+  // A new metafile starts with a full record again.
+  restart();
+  EXPECT_TRUE(record(values));
+  EXPECT_EQ(kinds(), Kinds{typeid(RecTraits)});
+}
+
+TEST_F(GiTraitsRecorder, ChangesMakeSingleRecordsTheLastOfWhichNotifies) {
+  OdGiSubEntityTraitsValues base;
+  struct Case {
+    void (*change)(OdGiSubEntityTraitsValues&);
+    Kinds expected;
+  };
+  const Case cases[] = {
+      {[](OdGiSubEntityTraitsValues& v) { v.m_color = OdCmPackedColor(0xC3000001u); },
+       {typeid(RecTraitsSubTrueColorTM)}},
+      // A layer record sets the colour too: a changed colour adds no record of its own.
+      {[](OdGiSubEntityTraitsValues& v) {
+         v.m_layer = odTestStub(3);
+         v.m_color = OdCmPackedColor(0xC3000002u);
+       },
+       {typeid(RecTraitsSubLayerTM)}},
+      {[](OdGiSubEntityTraitsValues& v) {
+         v.m_color = OdCmPackedColor(0xC3000001u);
+         v.m_linetype = odTestStub(4);
+       },
+       {typeid(RecTraitsSubTrueColor), typeid(RecTraitsSubLineTypeTM)}},
+      {[](OdGiSubEntityTraitsValues& v) { v.m_linetypeScale = 2.0; },
+       {typeid(RecTraitsSubLineTypeTM)}},
+      {[](OdGiSubEntityTraitsValues& v) {
+         v.m_selection = OdGiSubEntityTraitsValues::kSectionable | 0x3;
+         v.m_shadowFlags = 1;
+       },
+       {typeid(RecTraitsSubShadowFlags), typeid(RecTraitsSubSectionable),
+        typeid(RecTraitsSubSelectionFlagsTM)}},
+      // Eight changes: one full record.
+      {[](OdGiSubEntityTraitsValues& v) {
+         v.m_color = OdCmPackedColor(0xC3000005u);
+         v.m_fillType = kOdGiFillAlways;
+         v.m_linetype = odTestStub(5);
+         v.m_lineWeight = 30;
+         v.m_plotStyleNameType = 3;
+         v.m_material = odTestStub(6);
+         v.m_visualStyle = odTestStub(7);
+         v.m_drawFlags = 0x10;
+       },
+       {typeid(RecTraits)}},
+  };
+  for (const Case& c : cases) {
+    restart();
+    record(base);
+    OdGiSubEntityTraitsValues changed = base;
+    c.change(changed);
+    ASSERT_TRUE(record(changed));
+    Kinds expected{typeid(RecTraits)};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(kinds(), expected);
+  }
+}
+
+TEST_F(GiTraitsRecorder, MappersAreRecordedWheneverEitherSideHasOne) {
+  OdGiSubEntityTraitsValues values;
+  values.m_hasMapper = true;
+  record(values);
+  EXPECT_TRUE(record(values));
+  EXPECT_TRUE(record(values));
+  EXPECT_EQ(kinds(),
+            (Kinds{typeid(RecTraits), typeid(RecTraitsSubMapperTM), typeid(RecTraitsSubMapperTM)}));
+  values.m_hasMapper = false;
+  EXPECT_TRUE(record(values));
+  EXPECT_FALSE(record(values));
+}
+
+TEST_F(GiTraitsRecorder, FillPlaneAndSecondaryColourFollowTheSubEntityTraits) {
+  OdGiSubEntityTraitsValues values;
+  record(values);
+  // The fill plane alone: a record that does not notify.
+  m_traits.m_hasPlane = true;
+  m_traits.m_plane = OdGeVector3d(0, 0, 1);
+  EXPECT_TRUE(record(values));
+  EXPECT_EQ(kinds().back(), std::type_index(typeid(RecTraitsSubFillPlane)));
+  EXPECT_FALSE(record(values));
+
+  // The secondary colour counts only with draw flag 0x8000; when it changes with another trait,
+  // its record comes last and nothing notifies.
+  m_traits.m_secondary = OdCmPackedColor(0xC2FF0000u);
+  EXPECT_FALSE(record(values));
+  values.m_drawFlags = 0x8000;
+  EXPECT_TRUE(record(values));
+  const Kinds all = kinds();
+  const Kinds tail(all.end() - 2, all.end());
+  EXPECT_EQ(tail, (Kinds{typeid(RecTraitsSubDrawFlags), typeid(RecTraitsSubSecondaryTrueColor)}));
+  // Clearing the flag forgets the colour: set again, it is recorded again.
+  values.m_drawFlags = 0;
+  record(values);
+  values.m_drawFlags = 0x8000;
+  record(values);
+  EXPECT_EQ(kinds().back(), std::type_index(typeid(RecTraitsSubSecondaryTrueColor)));
+
+  // Played, the fill-plane and secondary-colour records set their traits without notifying.
+  OdTestConveyorContext context;
+  OdTestConveyorRecorder geometry;
+  m_metafile->play(geometry, &context);
+  EXPECT_EQ(context.m_traits.m_secondary, OdCmPackedColor(0xC2FF0000u));
+}
+
+TEST_F(GiTraitsRecorder, ChangedTraitsAndTheForcedMask) {
+  OdGiSubEntityTraitsValues values;
+  record(values);
+  OdGiSubEntityTraitsValues changed = values;
+  changed.m_color = OdCmPackedColor(0xC3000003u);
+  changed.m_layer = odTestStub(9);
+  EXPECT_EQ(sub().changedTraits(changed, nullptr), OdUInt32(OdGiTraitsRecorder::kLayer));
+
+  struct Case {
+    bool edgeColors, faceTrueColors, vertexColors, faceLayers, edgeLinetypes, faceMaterials,
+        faceMappers, faceTransparency, faceNormals;
+    OdUInt32 mask;
+  };
+  const Case cases[] = {
+      {true, false, false, false, false, false, false, false, false, 0x1},
+      {false, true, false, false, false, false, false, false, false, 0x1},
+      {false, false, true, false, false, false, false, false, false, 0x1},
+      {false, false, false, true, false, false, false, false, false, 0x4},
+      {false, false, false, false, true, false, false, false, false, 0x8},
+      {false, false, false, false, false, true, true, true, false, 0x2C0},
+      {false, false, false, false, false, false, false, false, true, 0x0},
+  };
+  const OdUInt16 colors[1] = {1};
+  const OdCmPackedColor trueColors[1];
+  OdDbStub* const ids[1] = {odTestStub(1)};
+  const OdGiMapper mappers[1];
+  const OdCmPackedTransparency transparencies[1];
+  const OdGeVector3d normals[1];
+  for (const Case& c : cases) {
+    OdGiEdgeData edges;
+    OdGiFaceData faces;
+    OdGiVertexData vertices;
+    if (c.edgeColors)
+      edges.setColors(colors);
+    if (c.faceTrueColors)
+      faces.setTrueColors(trueColors);
+    if (c.vertexColors)
+      vertices.setTrueColors(trueColors);
+    if (c.faceLayers)
+      faces.setLayers(ids);
+    if (c.edgeLinetypes)
+      edges.setLinetypes(ids);
+    if (c.faceMaterials)
+      faces.setMaterials(ids);
+    if (c.faceMappers)
+      faces.setMappers(mappers);
+    if (c.faceTransparency)
+      faces.setTransparency(transparencies);
+    if (c.faceNormals)
+      faces.setNormals(normals);
+    EXPECT_EQ(sub().setAttributeMask(&edges, &faces, &vertices), c.mask);
+    EXPECT_EQ(sub().forcedMask(), c.mask);
+  }
+  // Forced traits are recorded although unchanged, then the mask is clear.
+  sub().setForcedMask(0x1);
+  EXPECT_TRUE(record(values));
+  EXPECT_EQ(kinds().back(), std::type_index(typeid(RecTraitsSubTrueColorTM)));
+  EXPECT_EQ(sub().forcedMask(), 0u);
+}
+
+TEST_F(GiTraitsRecorder, RecordsPlayTheirTraitsInOrderAndNotifyOnce) {
+  OdGiSubEntityTraitsValues values;
+  values.m_color = OdCmPackedColor(0xC3000004u);
+  values.m_lineWeight = 50;
+  record(values);
+  values.m_color = OdCmPackedColor(0xC3000002u);
+  values.m_linetype = odTestStub(8);
+  values.m_linetypeScale = 3.0;
+  record(values);
+
+  OdTestConveyorContext context;
+  OdTestConveyorRecorder geometry;
+  m_metafile->play(geometry, &context);
+  EXPECT_EQ(context.m_record.m_color, OdCmPackedColor(0xC3000002u));
+  EXPECT_EQ(context.m_record.m_linetype, odTestStub(8));
+  EXPECT_EQ(context.m_record.m_linetypeScale, 3.0);
+  EXPECT_EQ(context.m_record.m_lineWeight, 50);
+  // One notification by the full record, one by the last single record.
+  EXPECT_EQ(context.m_events, (std::vector<std::string>{"onTraitsModified", "onTraitsModified"}));
+}
+
+TEST_F(GiTraitsRecorder, ByBlockRecordsShareAStoreThatOutlivesTheMetafiler) {
+  OdGiTraitsRecorder& byBlock = m_impl->byBlockRecorder();
+  EXPECT_FALSE(byBlock.isEnabled());
+  byBlock.setEnabled(true);
+  OdGiSubEntityTraitsValues values;
+  values.m_color = OdCmPackedColor(0xC3000001u);
+  EXPECT_TRUE(byBlock.recordTraits(*m_impl, values, nullptr));
+  values.m_color = OdCmPackedColor(0xC3000003u);
+  EXPECT_TRUE(byBlock.recordTraits(*m_impl, values, nullptr));
+  ASSERT_EQ(kinds(), (Kinds{typeid(RecByLayerTraits), typeid(RecTraitsSubTrueColorTM)}));
+  const RecByLayerTraits* full = odTestRecordAt<RecByLayerTraits>(*m_metafile, 0);
+  ASSERT_NE(full, nullptr);
+  const OdGiSubEntityTraitsForData* store = full->store();
+
+  // The metafiler goes; the metafile still plays: the full record restores the store, the
+  // single record then sets it (and not the context's traits).
+  m_metafiler->setMetafile(nullptr);
+  m_metafiler.release();
+  OdTestConveyorContext context;
+  OdTestConveyorRecorder geometry;
+  m_metafile->play(geometry, &context);
+  EXPECT_EQ(store->values().m_color, OdCmPackedColor(0xC3000003u));
+  EXPECT_EQ(context.m_record.m_color, OdGiSubEntityTraitsValues().m_color);
+  EXPECT_TRUE(context.m_events.empty());
+}
+
+} // namespace

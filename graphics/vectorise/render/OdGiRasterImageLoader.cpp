@@ -1,0 +1,39 @@
+#include "graphics/vectorise/render/OdGiRasterImageLoader.h"
+
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/render/OdRxRasterServices.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/objects/RxRootClasses.h"
+#include "runtime/system/RxDynamicLinker.h"
+
+OD_RX_DEFINE_SLOT_CLASS(OdRxRasterServices, OdRxModule, odrxRxRasterServicesClass)
+OD_RX_DEFINE_CLASS(OdGiRasterImageLoaderPE, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdGiRasterImageLoader, OdRxObject, OdGiRasterImageLoader::pseudoConstructor)
+
+OdRxObjectPtr OdGiRasterImageLoader::pseudoConstructor() {
+  return OdRxObjectPtr(new OdRxObjectImpl<OdGiRasterImageLoader, OdGiRasterImageLoader>(),
+                       kOdRxObjAttach);
+}
+
+OdGiRasterImagePtr OdGiRasterImageLoader::loadRasterImage(const OdString& fileName,
+                                                          OdRxObject* context, OdUInt32 flags) {
+  OdGiRasterImageLoaderPEPtr extension = OdGiRasterImageLoaderPE::cast(this);
+  if (extension.isNull() && context)
+    extension = OdGiRasterImageLoaderPE::cast(context);
+  if (!extension.isNull()) {
+    const OdGiContextPtr drawingContext = OdGiContext::cast(context);
+    OdRxObject* database = drawingContext.isNull() ? nullptr : drawingContext->database();
+    return extension->loadRasterImage(fileName, database, flags);
+  }
+
+  OdRxModulePtr module = odrxGetDynamicLinker()->loadApp(u"RxRasterServices", true);
+  if (module.isNull())
+    return OdGiRasterImagePtr();
+  const OdRxRasterServicesPtr services = OdRxRasterServices::cast(module);
+  if (services.isNull())
+    throw OdError_NotThatKindOfClass(module->getRxClass(), OdRxRasterServices::classDescriptor());
+  module.release();
+  return services->loadRasterImage(fileName, nullptr);
+}
