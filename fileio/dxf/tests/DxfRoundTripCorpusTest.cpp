@@ -12,6 +12,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -86,9 +87,12 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
     for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
          entities->step()) {
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      // Rays and construction lines have no R12 form: an R12 file leaves them out.
+      // Rays and construction lines have no R12 form: an R12 file leaves them out. A shape whose
+      // shape file is not at hand has no name, and no file holds it (its save warns).
+      const OdDbShapePtr shape = OdDbShape::cast(entity);
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
-          OdDbRay::cast(entity).isNull() && OdDbXline::cast(entity).isNull())
+          OdDbRay::cast(entity).isNull() && OdDbXline::cast(entity).isNull() &&
+          (shape.isNull() || !shape->name().isEmpty()))
         ++count;
     }
   }
@@ -401,21 +405,17 @@ const KnownDifference kKnownDifferences[] = {
     {"acadsharp/sample_AC10",
      {OdDb::kAC1009},
      "two hatch blocks made for R12 read back with one entity of their two"},
-    {"libredwg/2000/TS1.", {OdDb::kAC1009}, "one model-space entity is not read back"},
-    {"libredwg/2000/entities-", {}, "the R12 conversion fails in its undo (OdError 46)"},
-    {"libredwg/sample_2000.dwg", {}, "the R12 conversion fails in its undo (OdError 46)"},
-    {"ArcCircleArea.dxf", {}, "the R12 conversion fails in its undo (OdError 46)"},
-    {"CrossFigure.dxf", {}, "the R12 conversion fails in its undo (OdError 46)"},
-    {"dxflib/examples/readwrite/myfile.dxf", {}, "the R12 conversion fails in its undo (46)"},
     {"acadsharp/sample_AC10",
      {OdDb::kAC1014},
      "a dynamic block's anonymous reference block reads back under the dynamic block's name"},
+    {"libredwg/2000/TS1.", {OdDb::kAC1009}, "one model-space entity is not read back"},
     {"mtext_columns_R2007.dxf", {OdDb::kAC1014}, "MText columns split for R14"},
     {"libredwg/2013/gh44-error.dwg", {}, "a block record gains an extension dictionary"},
     {"libredwg/example_",
      {OdDb::kAC1015, OdDb::kAC1018b},
-     "a layer gains extended data the source wrote only after the conversion; a layout's block "
-     "reference differs"},
+     "a material's ADVMATERIAL xrecord is lost (the 2000 conversion keeps it as round-trip data, "
+     "which a DXF load does not restore); a layer gains extended data the source writes only "
+     "after the conversion"},
     {"libredwg/2004/material.dwg", {}, "as the examples; from 2007 a layout's 331 differs"},
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
