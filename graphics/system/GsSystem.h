@@ -6,5 +6,5 @@
 #include "graphics/system/OdGsTileRenderer.h"
 #include "graphics/system/module/OdGsModuleObject.h"
 #include "graphics/system/visualstyle/OdGiVisualStyleDataContainer.h"
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 #include "graphics/vectorise/OdGsView.h"

@@ -5,7 +5,7 @@
 
 OD_RX_DEFINE_SLOT_CLASS(OdGsDevice, OdRxObject, odrxGsDeviceClass)
 
-void OdGsDevice::onSize(const OdGsDCRectDouble& outputRect) {
+void OdGsDevice::onSize(const OdGsDeviceRectDouble& outputRect) {
   const auto rounded = odrxRoundRect(outputRect.x0, outputRect.y0, outputRect.x1, outputRect.y1);
-  onSize(OdGsDCRect{rounded[0], rounded[1], rounded[2], rounded[3]});
+  onSize(OdGsDeviceRect{rounded[0], rounded[1], rounded[2], rounded[3]});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A graphics device: draws its views into its output (a window, a bitmap).
 
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 
 #include "runtime/objects/RxObject.h"
 
@@ -16,13 +16,13 @@ public:
   virtual OdSmartPtr<OdRxDictionary> properties() = 0;
 
   // Resizes the output. Either axis may run backwards.
-  virtual void onSize(const OdGsDCRect& outputRect) = 0;
+  virtual void onSize(const OdGsDeviceRect& outputRect) = 0;
   // Rounds the coordinates with odrxRoundRect and calls the form above.
-  virtual void onSize(const OdGsDCRectDouble& outputRect);
+  virtual void onSize(const OdGsDeviceRectDouble& outputRect);
 
   // Brings the views' geometry up to date and draws them into the output. The updated area goes
   // to `updatedRect` when it is not null.
-  virtual void update(OdGsDCRect* updatedRect = nullptr) = 0;
+  virtual void update(OdGsDeviceRect* updatedRect = nullptr) = 0;
 
   virtual OdInt32 numViews() const = 0;
   // The view at the index (the device keeps it, no reference is added); null for an index not

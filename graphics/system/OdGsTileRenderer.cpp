@@ -21,27 +21,27 @@ OdInt32 narrow(std::int64_t value) {
   return static_cast<OdInt32>(value);
 }
 
-OdGsDCRect shifted(const OdGsDCRect& rect, std::int64_t dx, std::int64_t dy) {
-  return OdGsDCRect{narrow(rect.x0 - dx), narrow(rect.y0 - dy), narrow(rect.x1 - dx),
-                    narrow(rect.y1 - dy)};
+OdGsDeviceRect shifted(const OdGsDeviceRect& rect, std::int64_t dx, std::int64_t dy) {
+  return OdGsDeviceRect{narrow(rect.x0 - dx), narrow(rect.y0 - dy), narrow(rect.x1 - dx),
+                        narrow(rect.y1 - dy)};
 }
 
 } // namespace
 
-OdGsTileRenderer::OdGsTileRenderer(OdGsDevice* device, const OdGsDCRect& outputRect)
+OdGsTileRenderer::OdGsTileRenderer(OdGsDevice* device, const OdGsDeviceRect& outputRect)
     : m_outputRect(outputRect) {
   m_pDevice = device;
 }
 
-OdGiRasterImagePtr OdGsTileRenderer::renderTile(const OdGsDCRect& tileRect) {
+OdGiRasterImagePtr OdGsTileRenderer::renderTile(const OdGsDeviceRect& tileRect) {
   if (m_pDevice.isNull())
     throw OdError(eInvalidInput);
 
   // The tile's lower corner goes to the device's origin; each axis keeps its direction.
   const std::int64_t xmin = std::min(tileRect.x0, tileRect.x1);
   const std::int64_t ymin = std::min(tileRect.y0, tileRect.y1);
-  const OdGsDCRect deviceRect = shifted(tileRect, xmin, ymin);
-  const OdGsDCRect viewRect = shifted(m_outputRect, xmin, ymin);
+  const OdGsDeviceRect deviceRect = shifted(tileRect, xmin, ymin);
+  const OdGsDeviceRect viewRect = shifted(m_outputRect, xmin, ymin);
 
   m_pDevice->onSize(deviceRect);
   // The resize gave every view the device rectangle; each gets the moved output instead.
@@ -69,12 +69,12 @@ OdGiRasterImagePtr OdGsTileRenderer::renderTile(const OdGsDCRect& tileRect) {
   return OdGiRasterImagePtr(static_cast<OdGiRasterImage*>(image.detach()), kOdRxObjAttach);
 }
 
-OdGsTileGrid OdGsTileGrid::forTarget(const OdGsDCRect& target) {
+OdGsTileGrid OdGsTileGrid::forTarget(const OdGsDeviceRect& target) {
   const std::int64_t width = std::int64_t(target.x1) - target.x0;
   const std::int64_t depth = std::int64_t(target.y0) - target.y1;
   OdGsTileGrid grid;
-  grid.outputRect = OdGsDCRect{narrow(width < 0 ? -width : 0), narrow(depth < 0 ? -depth : 0),
-                               narrow(width < 0 ? 0 : width), narrow(depth < 0 ? 0 : depth)};
+  grid.outputRect = OdGsDeviceRect{narrow(width < 0 ? -width : 0), narrow(depth < 0 ? -depth : 0),
+                                   narrow(width < 0 ? 0 : width), narrow(depth < 0 ? 0 : depth)};
   const std::int64_t absWidth = width < 0 ? -width : width;
   const std::int64_t absDepth = depth < 0 ? -depth : depth;
   grid.columns = narrow((absWidth + kTileSize - 1) / kTileSize);
@@ -88,11 +88,11 @@ OdGsTileGrid OdGsTileGrid::forTarget(const OdGsDCRect& target) {
   return grid;
 }
 
-OdGsDCRect OdGsTileGrid::tileRect(OdInt32 column, OdInt32 row) const {
+OdGsDeviceRect OdGsTileGrid::tileRect(OdInt32 column, OdInt32 row) const {
   const std::int64_t tx = outputRect.x0 + std::int64_t(column) * stepX;
   const std::int64_t ty = outputRect.y0 + std::int64_t(row) * stepY;
-  return OdGsDCRect{narrow(tx - marginX), narrow(ty - marginY), narrow(tx + stepX + marginX),
-                    narrow(ty + stepY + marginY)};
+  return OdGsDeviceRect{narrow(tx - marginX), narrow(ty - marginY), narrow(tx + stepX + marginX),
+                        narrow(ty + stepY + marginY)};
 }
 
 void OdGsTileGrid::tileDestination(OdInt32 column, OdInt32 row, OdInt32& x, OdInt32& y) const {

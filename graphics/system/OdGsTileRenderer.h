@@ -5,7 +5,7 @@
 
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 
 #include "runtime/OdTypes.h"
 
@@ -13,18 +13,18 @@ class OdGsTileRenderer {
 public:
   // `outputRect` is the whole output in the coordinates tiles are given in; either axis may run
   // backwards. Holds a reference to the device for the renderer's lifetime.
-  OdGsTileRenderer(OdGsDevice* device, const OdGsDCRect& outputRect);
+  OdGsTileRenderer(OdGsDevice* device, const OdGsDeviceRect& outputRect);
 
   // Resizes the device to the tile, gives every view the output rectangle moved by the tile's
   // lower corner, updates the device and answers its "RasterImage" property: empty when the
   // device has no property dictionary or no such property, OdError_NotThatKindOfClass when the
   // property is no raster image. The tile may run either way on each axis and may reach beyond
   // the output. The device and its viewports stay set for the tile afterwards.
-  OdGiRasterImagePtr renderTile(const OdGsDCRect& tileRect);
+  OdGiRasterImagePtr renderTile(const OdGsDeviceRect& tileRect);
 
 private:
   OdGsDevicePtr m_pDevice;
-  OdGsDCRect m_outputRect;
+  OdGsDeviceRect m_outputRect;
 };
 
 // How the printing covers a target rectangle with tiles: 1000 pixels a side, and a margin of 8
@@ -36,16 +36,16 @@ struct OdGsTileGrid {
 
   // `target` is {left, top, right, bottom} in the printer's pixels. OdError 308 when its
   // extents do not fit 32 bits.
-  static OdGsTileGrid forTarget(const OdGsDCRect& target);
+  static OdGsTileGrid forTarget(const OdGsDeviceRect& target);
 
   // The tile at (column, row), in the coordinates of outputRect.
-  OdGsDCRect tileRect(OdInt32 column, OdInt32 row) const;
+  OdGsDeviceRect tileRect(OdInt32 column, OdInt32 row) const;
   // Where the tile's 1000 x 1000 pixels go in the printer's pixels: their top-left corner.
   void tileDestination(OdInt32 column, OdInt32 row, OdInt32& x, OdInt32& y) const;
 
   // The output rectangle for the renderer: {0, height, width, 0} for an ordinary target
   // (left < right, top < bottom).
-  OdGsDCRect outputRect;
+  OdGsDeviceRect outputRect;
   OdInt32 columns = 0;
   OdInt32 rows = 0;
   // +-kTileSize, following the output's axes.

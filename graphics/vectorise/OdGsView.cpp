@@ -15,14 +15,14 @@ OdGsClientViewInfo& OdGsClientViewInfo::operator=(const OdGsClientViewInfo& othe
   return *this;
 }
 
-void OdGsView::setViewport(const OdGsDCRect& screenRect) {
-  setViewport(OdGsDCRectDouble{double(screenRect.x0), double(screenRect.y0), double(screenRect.x1),
-                               double(screenRect.y1)});
+void OdGsView::setViewport(const OdGsDeviceRect& screenRect) {
+  setViewport(OdGsDeviceRectDouble{double(screenRect.x0), double(screenRect.y0),
+                                   double(screenRect.x1), double(screenRect.y1)});
 }
 
-void OdGsView::getViewport(OdGsDCRect& screenRect) const {
-  OdGsDCRectDouble exact;
+void OdGsView::getViewport(OdGsDeviceRect& screenRect) const {
+  OdGsDeviceRectDouble exact;
   getViewport(exact);
   const auto rounded = odrxRoundRect(exact.x0, exact.y0, exact.x1, exact.y1);
-  screenRect = OdGsDCRect{rounded[0], rounded[1], rounded[2], rounded[3]};
+  screenRect = OdGsDeviceRect{rounded[0], rounded[1], rounded[2], rounded[3]};
 }

@@ -32,7 +32,7 @@
 #include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "graphics/vectorise/OdGiTraitsData.h"
 #include "graphics/vectorise/OdGiTypes.h"
-#include "graphics/vectorise/OdGsDCRect.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsSelectionReactor.h"
 #include "graphics/vectorise/OdGsView.h"

@@ -1,5 +1,9 @@
 #include "graphics/system/module/OdGsModuleObject.h"
 
+#include "graphics/system/cache/OdGsExtAccum.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
 #include "graphics/vectorise/traits/OdGiLightTraitsImpl.h"
@@ -8,62 +12,26 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
+#include <iterator>
+
 const OdChar* const OdGsModuleObject::kModuleName = u"VO_Do.dll";
 
 namespace {
 
 OdRxModule* g_pModule = nullptr;
 
-using ClassStep = void (*)();
+// One row of the class table.
+struct ClassRow {
+  const OdChar* name;
+  void (*registration)();
+  void (*removal)();
+};
 
-// clang-format off
-// The traits registered before the graphics-system classes.
-constexpr ClassStep kFirstTraits[] = {
-    &OdGiPointLightTraitsImpl::rxInit,
-    &OdGiSpotLightTraitsImpl::rxInit,
-    &OdGiDistantLightTraitsImpl::rxInit,
-    &OdGiPointLightTraits2Impl::rxInit,
-    &OdGiSpotLightTraits2Impl::rxInit,
-    &OdGiDistantLightTraits2Impl::rxInit,
-    &OdGiWebLightTraitsImpl::rxInit,
-    &OdGiSolidBackgroundTraitsImpl::rxInit,
-    &OdGiGradientBackgroundTraitsImpl::rxInit,
-    &OdGiImageBackgroundTraitsImpl::rxInit,
-    &OdGiGroundPlaneBackgroundTraitsImpl::rxInit,
-    &OdGiSkyBackgroundTraitsImpl::rxInit,
-    &OdGiViewportTraitsImpl::rxInit,
-    &OdGiVisualStyleTraitsImpl::rxInit,
+constexpr ClassRow kClassRows[] = {
+#define OD_GS_MODULE_CLASS(ClassName) {u"" #ClassName, &ClassName::rxInit, &ClassName::rxUninit},
+#define OD_GS_MODULE_PENDING(ClassName) {u"" #ClassName, nullptr, nullptr},
+#include "graphics/system/module/GsModuleClasses.def"
 };
-// The traits registered after them.
-constexpr ClassStep kLaterTraits[] = {
-    &OdGiRenderEnvironmentTraitsImpl::rxInit,
-    &OdGiRenderSettingsTraitsImpl::rxInit,
-    &OdGiMentalRayRenderSettingsTraitsImpl::rxInit,
-};
-// The stop: the later traits first, then (after the graphics-system classes) the first ones in
-// their start order.
-constexpr ClassStep kLaterTraitsRemovals[] = {
-    &OdGiMentalRayRenderSettingsTraitsImpl::rxUninit,
-    &OdGiRenderSettingsTraitsImpl::rxUninit,
-    &OdGiRenderEnvironmentTraitsImpl::rxUninit,
-};
-constexpr ClassStep kFirstTraitsRemovals[] = {
-    &OdGiPointLightTraitsImpl::rxUninit,
-    &OdGiSpotLightTraitsImpl::rxUninit,
-    &OdGiDistantLightTraitsImpl::rxUninit,
-    &OdGiPointLightTraits2Impl::rxUninit,
-    &OdGiSpotLightTraits2Impl::rxUninit,
-    &OdGiDistantLightTraits2Impl::rxUninit,
-    &OdGiWebLightTraitsImpl::rxUninit,
-    &OdGiSolidBackgroundTraitsImpl::rxUninit,
-    &OdGiGradientBackgroundTraitsImpl::rxUninit,
-    &OdGiImageBackgroundTraitsImpl::rxUninit,
-    &OdGiGroundPlaneBackgroundTraitsImpl::rxUninit,
-    &OdGiSkyBackgroundTraitsImpl::rxUninit,
-    &OdGiViewportTraitsImpl::rxUninit,
-    &OdGiVisualStyleTraitsImpl::rxUninit,
-};
-// clang-format on
 
 } // namespace
 
@@ -73,10 +41,9 @@ void OdGsModuleObject::initApp() {
     odgiAcquireModule();
     odgiReferenceChunkAllocator(0, true);
     odgiReferenceChunkAllocator(1, true);
-    for (ClassStep registration : kFirstTraits)
-      registration();
-    for (ClassStep registration : kLaterTraits)
-      registration();
+    for (const ClassRow& row : kClassRows)
+      if (row.registration)
+        row.registration();
   } catch (...) {
     // The linker destroys a module whose start failed: nothing may keep pointing at it.
     g_pModule = nullptr;
@@ -85,10 +52,9 @@ void OdGsModuleObject::initApp() {
 }
 
 void OdGsModuleObject::uninitApp() {
-  for (ClassStep removal : kLaterTraitsRemovals)
-    removal();
-  for (ClassStep removal : kFirstTraitsRemovals)
-    removal();
+  for (auto row = std::rbegin(kClassRows); row != std::rend(kClassRows); ++row)
+    if (row->removal)
+      row->removal();
   odgiReferenceChunkAllocator(1, false);
   odgiReferenceChunkAllocator(0, false);
   odgiReleaseModule();
@@ -106,4 +72,8 @@ void odgsAcquireModule() {
 
 void odgsReleaseModule() {
   odrxReleaseHeldModule(g_pModule);
+}
+
+const OdChar* odgsModuleClassName(OdUInt32 index) {
+  return index < std::size(kClassRows) ? kClassRows[index].name : nullptr;
 }

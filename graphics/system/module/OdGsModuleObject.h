@@ -1,10 +1,10 @@
 #pragma once
 // The graphics-system module "VO_Do.dll", linked into the program. Its start acquires the
-// vectorisation module, takes the chunk allocators 0 and 1 and registers the light, background,
-// viewport and visual-style traits classes, then (after the graphics-system classes) the render
-// environment and render settings traits; its stop removes them in its own order, releases the
-// allocators (1, then 0) and the vectorisation module. The display devices' base module holds it
-// by reference count.
+// vectorisation module, takes the chunk allocators 0 and 1 and registers the classes of its table
+// (GsModuleClasses.def: graphics-system classes and the light, background, viewport, visual-style
+// and render traits) in order; its stop unregisters them in reverse, releases the allocators (1,
+// then 0) and the vectorisation module. The display devices' base module holds it by reference
+// count.
 
 #include "runtime/system/RxModule.h"
 
@@ -25,3 +25,6 @@ void odgsAcquireModule();
 // Releases one reference; the release that leaves none unloads the module, which runs its stop.
 // OdError 254 when no module is held.
 void odgsReleaseModule();
+
+// The name of the index-th row of the module's class table, null past its end.
+const OdChar* odgsModuleClassName(OdUInt32 index);

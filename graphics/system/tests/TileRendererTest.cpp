@@ -1,9 +1,9 @@
 #include "graphics/system/OdGsTileRenderer.h"
 
-#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-void PrintTo(const OdGsDCRect& rect, std::ostream* os) {
+void PrintTo(const OdGsDeviceRect& rect, std::ostream* os) {
   *os << "{" << rect.x0 << ", " << rect.y0 << ", " << rect.x1 << ", " << rect.y1 << "}";
 }
 
 namespace {
 
-std::string text(const OdGsDCRect& rect) {
+std::string text(const OdGsDeviceRect& rect) {
   return "{" + std::to_string(rect.x0) + ", " + std::to_string(rect.y0) + ", " +
          std::to_string(rect.x1) + ", " + std::to_string(rect.y1) + "}";
 }
@@ -55,28 +55,18 @@ private:
 
 using CallLog = std::vector<std::string>;
 
-class FakeView : public OdGsView {
+class FakeView : public OdTestGsView {
 public:
   explicit FakeView(CallLog& log) : m_log(log) {}
 
-  void setViewport(const OdGsDCRectDouble& rect) override {
+  void setViewport(const OdGsDeviceRectDouble& rect) override {
     m_log.push_back("setViewport");
-    m_viewport = rect;
+    m_rect = rect;
   }
   using OdGsView::setViewport;
-  void getViewport(OdGsDCRectDouble& rect) const override { rect = m_viewport; }
-  using OdGsView::getViewport;
-  bool isPerspective() const override { return false; }
-  OdGeMatrix3d worldToDeviceMatrix() const override { return OdGeMatrix3d(); }
-  double lineweightToDcScale() const override { return 0.0; }
-  double fieldWidth() const override { return 1.0; }
-  double linetypeScaleMultiplier() const override { return 1.0; }
-  double alternateLinetypeScaleMultiplier() const override { return 1.0; }
-  void clientViewInfo(OdGsClientViewInfo& info) const override { info = OdGsClientViewInfo(); }
 
 private:
   CallLog& m_log;
-  OdGsDCRectDouble m_viewport;
 };
 
 // Records the calls it gets; resizes as the base device does, giving every view the new size.
@@ -91,14 +81,14 @@ public:
     m_log.push_back("properties");
     return m_properties;
   }
-  void onSize(const OdGsDCRect& rect) override {
+  void onSize(const OdGsDeviceRect& rect) override {
     m_log.push_back("onSize " + text(rect));
     m_size = rect;
     for (const auto& view : m_views)
       view->setViewport(rect);
   }
   using OdGsDevice::onSize;
-  void update(OdGsDCRect* updatedRect) override {
+  void update(OdGsDeviceRect* updatedRect) override {
     m_log.push_back(updatedRect ? "update rect" : "update");
     if (m_failUpdate)
       throw OdError(eNotApplicable);
@@ -114,7 +104,7 @@ public:
 
   OdRxDictionaryPtr m_properties;
   std::vector<OdGsViewPtr> m_views;
-  OdGsDCRect m_size;
+  OdGsDeviceRect m_size;
   bool m_failUpdate = false;
 
 private:
@@ -144,18 +134,18 @@ public:
   OdSmartPtr<OdGsDevice> m_device;
 };
 
-OdGsDCRect viewportOf(const OdGsView* view) {
-  OdGsDCRect rect;
+OdGsDeviceRect viewportOf(const OdGsView* view) {
+  OdGsDeviceRect rect;
   view->getViewport(rect);
   return rect;
 }
 
 TEST(TileRenderer, MovesTheTileToTheDeviceOriginAndTheOutputWithIt) {
   struct Row {
-    OdGsDCRect tile;
-    OdGsDCRect output;
-    OdGsDCRect device;
-    OdGsDCRect view;
+    OdGsDeviceRect tile;
+    OdGsDeviceRect output;
+    OdGsDeviceRect device;
+    OdGsDeviceRect view;
   };
   // clang-format off
   const Row rows[] = {
@@ -258,8 +248,8 @@ TEST(TileRenderer, RejectsANullDeviceAndCoordinatesBeyond32Bits) {
   struct Row {
     const char* name;
     bool withDevice;
-    OdGsDCRect output;
-    OdGsDCRect tile;
+    OdGsDeviceRect output;
+    OdGsDeviceRect tile;
     OdResult code;
   };
   // clang-format off
@@ -287,10 +277,10 @@ TEST(TileRenderer, RejectsANullDeviceAndCoordinatesBeyond32Bits) {
 TEST(TileRenderer, PrintingGridCoversTheTarget) {
   struct Row {
     const char* name;
-    OdGsDCRect target; // {left, top, right, bottom}
-    OdGsDCRect output;
+    OdGsDeviceRect target; // {left, top, right, bottom}
+    OdGsDeviceRect output;
     OdInt32 columns, rows, marginX, marginY;
-    OdGsDCRect lastTile;
+    OdGsDeviceRect lastTile;
   };
   // clang-format off
   const Row rows[] = {
@@ -320,7 +310,7 @@ TEST(TileRenderer, PrintingGridPlacesTilesColumnByColumn) {
   const OdGsTileGrid grid = OdGsTileGrid::forTarget({100, 50, 2600, 1250});
   struct Row {
     OdInt32 column, row;
-    OdGsDCRect tile;
+    OdGsDeviceRect tile;
     OdInt32 x, y;
   };
   // clang-format off

@@ -177,7 +177,7 @@ double OdGiDgLinetyperCore::viewScale(bool byFieldWidth) {
     return ratio;
   double factor = view->linetypeScaleMultiplier();
   if (byFieldWidth) {
-    OdGsDCRectDouble rect;
+    OdGsDeviceRectDouble rect;
     view->getViewport(rect);
     factor = view->fieldWidth() / (rect.x1 - rect.x0);
   }

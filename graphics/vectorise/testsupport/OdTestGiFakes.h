@@ -53,6 +53,8 @@ public:
   OdDb::LineWeight hostSettingA() const override { return OdDb::LineWeight(m_defaultLineWeight); }
   bool isPlotGeneration() const override { return m_plotGeneration; }
   bool regenAbort() const override { return m_regenAbort; }
+  OdInt32 plotStyleType() const override { return m_plotStyleType; }
+  OdUInt32 idSettingPercent(OdDbStub*) const override { return m_settingPercent; }
   bool textFillMode() const override { return m_textFill; }
   bool quickTextMode() const override { return m_quickText; }
   bool computeSilhouettes() const override { return m_computeSilhouettes; }
@@ -103,25 +105,103 @@ public:
   bool m_textFlagE = false;
   bool m_textFlagJ = false;
   OdInt32 m_textQuality = 50;
+  OdInt32 m_plotStyleType = 0;
+  OdUInt32 m_settingPercent = 100;
 };
 
+// A view that keeps its viewport and mode and answers every other question with a default.
 class OdTestGsView : public OdGsView {
 public:
-  void setViewport(const OdGsDCRectDouble& screenRect) override { m_rect = screenRect; }
-  void getViewport(OdGsDCRectDouble& screenRect) const override { screenRect = m_rect; }
+  void setViewport(const OdGsDeviceRectDouble& screenRect) override { m_rect = screenRect; }
+  void getViewport(OdGsDeviceRectDouble& screenRect) const override { screenRect = m_rect; }
+  void setViewport(const OdGePoint2d&, const OdGePoint2d&) override {}
+  void getViewport(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override {
+    lowerLeft = OdGePoint2d(0.0, 0.0);
+    upperRight = OdGePoint2d(1.0, 1.0);
+  }
   using OdGsView::getViewport;
   using OdGsView::setViewport;
   OdInt32 mode() const override { return m_mode; }
-  bool isPerspective() const override { return m_perspective; }
-  OdGeMatrix3d worldToDeviceMatrix() const override { return m_worldToDevice; }
+  void setMode(OdInt32 mode) override { m_mode = mode; }
+
+  OdGiContext* userGiContext() const override { return nullptr; }
+  void setUserGiContext(OdGiContext*) override {}
   double lineweightToDcScale() const override { return m_lineweightToDcScale; }
+  void setLineweightToDcScale(double) override {}
+  void setLineweightEnum(OdInt32, const OdUInt8*) override {}
+  void setViewportClipRegion(OdInt32, const OdInt32*, const OdGePoint2d*) override {}
+  void setViewportClipRegion(OdInt32, const OdInt32*, const OdGsDevicePoint*) override {}
+  void viewportClipRegion(OdGsClipCounts&, OdGsClipPoints&) const override {}
+  void viewportClipRegion(OdGsClipCounts&, OdGsDeviceClipPoints&) const override {}
+  void setViewportBorderProperties(OdUInt32, OdInt32) override {}
+  void getViewportBorderProperties(OdUInt32& color, OdInt32& width) const override {
+    color = 0;
+    width = 0;
+  }
+  void setViewportBorderVisibility(bool) override {}
+  bool isViewportBorderVisible() const override { return false; }
+  void setView(const OdGePoint3d&, const OdGePoint3d&, const OdGeVector3d&, double, double,
+               Projection) override {}
+  OdGePoint3d position() const override { return OdGePoint3d(0.0, 0.0, 1.0); }
+  OdGePoint3d target() const override { return OdGePoint3d(); }
+  OdGeVector3d upVector() const override { return OdGeVector3d(0.0, 1.0, 0.0); }
+  double lensLength() const override { return 50.0; }
+  void setLensLength(double) override {}
+  bool isPerspective() const override { return m_perspective; }
   double fieldWidth() const override { return m_fieldWidth; }
+  double fieldHeight() const override { return 1.0; }
+  void setEnableFrontClip(bool) override {}
+  bool isFrontClipped() const override { return false; }
+  void setFrontClip(double) override {}
+  double frontClip() const override { return 0.0; }
+  void setEnableBackClip(bool) override {}
+  bool isBackClipped() const override { return false; }
+  void setBackClip(double) override {}
+  double backClip() const override { return 0.0; }
+  OdGeMatrix3d worldToEyeMatrix() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d projectionMatrix() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d screenMatrix() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d worldToDeviceMatrix() const override { return m_worldToDevice; }
+  OdGeMatrix3d objectToDeviceMatrix() const override { return OdGeMatrix3d(); }
+  bool add(OdGiDrawable*, OdGsModel*) override { return false; }
+  bool erase(OdGiDrawable*) override { return false; }
+  void eraseAll() override {}
+  void invalidate() override {}
+  void invalidate(const OdGsDeviceRect&) override {}
+  bool isValid() const override { return true; }
+  void update() override {}
+  void hide() override {}
+  void show() override {}
+  bool isVisible() override { return true; }
+  void freezeLayer(OdDbStub*) override {}
+  void thawLayer(OdDbStub*) override {}
+  void clearFrozenLayers() override {}
+  void invalidateCachedGeometry() override {}
+  void dolly(const OdGeVector3d&) override {}
+  void dolly(double, double, double) override {}
+  void roll(double) override {}
+  void orbit(double, double) override {}
+  void zoom(double) override {}
+  void pan(double, double) override {}
+  OdGsViewPtr cloneView(bool, bool) override { return OdGsViewPtr(); }
+  void viewParameters(OdGsView*) const override {}
+  void setLinetypeScaleMultiplier(double) override {}
   double linetypeScaleMultiplier() const override { return m_linetypeScale; }
+  void setAlternateLinetypeScaleMultiplier(double) override {}
   double alternateLinetypeScaleMultiplier() const override { return m_alternateLinetypeScale; }
   void clientViewInfo(OdGsClientViewInfo& info) const override { info = m_clientInfo; }
+  void setClearMode(OdInt32) override {}
+  bool pointInView(const OdGePoint2d&) const override { return false; }
+  void getPixelDensity(const OdGePoint3d&, OdGePoint2d& density, bool) const override {
+    density = OdGePoint2d(1.0, 1.0);
+  }
+  void setBackground(OdDbStub*) override {}
+  OdDbStub* background() const override { return nullptr; }
+  void setVisualStyle(OdDbStub*) override {}
+  OdDbStub* visualStyle() const override { return nullptr; }
 
   OdInt32 m_mode = 0;
-  OdGsDCRectDouble m_rect;
+  OdGsDeviceRectDouble m_rect;
   bool m_perspective = false;
   OdGeMatrix3d m_worldToDevice;
   double m_lineweightToDcScale = 0.0;

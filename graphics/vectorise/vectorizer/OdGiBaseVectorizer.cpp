@@ -702,7 +702,7 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary,
   if (m_pModelToViewProc->isEverythingClipped() == wasClipped)
     return;
   // Nothing is visible: model and eye primitives end in odgiEmptyGeometry until the pop.
-  m_pModelToViewProc->modelInput().removeSourceNode(m_modelOutput);
+  m_pModelToViewProc->modelInput().removeSourceNode(modelStageOutput());
   m_pModelToViewProc->eyeInput().removeSourceNode(m_eyeOutput);
   m_finalOutput.removeSourceNode(m_pModelToViewProc->output());
   if (drawFlags() & kClipBoundaryDrawnFlag)
@@ -720,9 +720,26 @@ void OdGiBaseVectorizer::popClipBoundary() {
     return;
   if (drawFlags() & kClipRestoreFlag)
     setDrawFlags(drawFlags() & ~(kClipBoundaryDrawnFlag | kEverythingClippedFlag));
-  m_pModelToViewProc->modelInput().addSourceNode(m_modelOutput);
+  m_pModelToViewProc->modelInput().addSourceNode(modelStageOutput());
   m_pModelToViewProc->eyeInput().addSourceNode(m_eyeOutput);
   m_finalOutput.addSourceNode(m_pModelToViewProc->output());
+}
+
+OdGiConveyorOutput& OdGiBaseVectorizer::modelStageOutput() {
+  return m_pModelStage ? m_pModelStage->output() : static_cast<OdGiConveyorOutput&>(m_modelOutput);
+}
+
+void OdGiBaseVectorizer::setModelStage(OdGiConveyorNode* stage) {
+  const bool connected = !m_pModelToViewProc->isEverythingClipped();
+  if (connected)
+    m_pModelToViewProc->modelInput().removeSourceNode(modelStageOutput());
+  if (m_pModelStage)
+    m_pModelStage->input().removeSourceNode(m_modelOutput);
+  m_pModelStage = stage;
+  if (m_pModelStage)
+    m_pModelStage->input().addSourceNode(m_modelOutput);
+  if (connected)
+    m_pModelToViewProc->modelInput().addSourceNode(modelStageOutput());
 }
 
 void OdGiBaseVectorizer::drawClosedBoundary(OdGePoint3dArray& points, const OdGeMatrix3d& toModel) {

@@ -282,6 +282,11 @@ protected:
   void drawClosedBoundary(OdGePoint3dArray& points, const OdGeMatrix3d& toModel);
   // The geometry of the connector the model-space primitives go to.
   OdGiConveyorGeometry& currentGeometry() const { return m_pCurrentOutput->destGeometry(); }
+  // Puts a stage (a linetyper) between the model-space entry and the model-to-view stage; null
+  // takes it out again.
+  void setModelStage(OdGiConveyorNode* stage);
+  // What feeds the model-to-view stage: the model stage's output, or the model-space entry.
+  OdGiConveyorOutput& modelStageOutput();
   const OdGiSubEntityTraitsValues& recomputedEffectiveTraits();
 
   using MaterialCache = OdGiTraitsCache<OdGiMaterialTraitsData, OdGiMaterialTraitsTaker, 0x18000u>;
@@ -310,6 +315,7 @@ protected:
   OdGiConveyorConnector m_modelOutput;
   OdGiConveyorConnector* m_pCurrentOutput = &m_modelOutput;
   OdGiModelToViewProcPtr m_pModelToViewProc;
+  OdGiConveyorNode* m_pModelStage = nullptr;
   OdGiConveyorConnector m_finalOutput;
   OdGiDrawableDesc* m_pCurrentDrawableDesc = nullptr;
   OdUInt32 m_lastDrawableFlags = 0;

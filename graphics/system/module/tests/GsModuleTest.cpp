@@ -1,8 +1,12 @@
-// The graphics-system module: the traits classes registered in their order, removed at the last
-// release, the vectorisation module and the chunk allocators held while it runs.
+// The graphics-system module: its classes registered in their order, removed at the last release,
+// the vectorisation module and the chunk allocators held while it runs.
 
 #include "graphics/system/module/OdGsModuleObject.h"
 
+#include "graphics/system/cache/OdGsExtAccum.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
 #include "graphics/vectorise/traits/OdGiLightTraitsImpl.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,7 +79,7 @@ OdResult codeOf(const std::function<void()>& action) {
   return eOk;
 }
 
-TEST(GsModule, RegistersTheSeventeenTraitsClassesWhileItRuns) {
+TEST(GsModule, RegistersItsClassesWhileItRuns) {
   OdTestStartedRuntime runtime;
   const std::set<std::string> before = registeredClassNames();
   const std::size_t allocatorsBefore = odgiLiveChunkAllocators();
@@ -106,13 +111,94 @@ TEST(GsModule, RegistersTheSeventeenTraitsClassesWhileItRuns) {
   EXPECT_EQ(codeOf([] { odgsReleaseModule(); }), eNotInitializedYet);
 }
 
+// The module's classes that exist, in table order.
+struct Row {
+  const char16_t* name;
+  OdRxClass* (*descriptor)();
+  void (*uninit)();
+};
+
+const std::vector<Row>& moduleRows() {
+  static const std::vector<Row> rows = {
+#define OD_GS_MODULE_CLASS(ClassName)                                                              \
+  {u"" #ClassName, &ClassName::classDescriptor, &ClassName::rxUninit},
+#include "graphics/system/module/GsModuleClasses.def"
+  };
+  return rows;
+}
+
+TEST(GsModule, TheClassTableHoldsTheFortySixNamesInStartOrder) {
+  const char16_t* const expected[] = {u"OdGsNode",
+                                      u"OdGsContainerNode",
+                                      u"OdGsEntityNode",
+                                      u"OdGsBlockReferenceNode",
+                                      u"OdGsMInsertBlockNode",
+                                      u"OdGsBlockNode",
+                                      u"OdGsLayerNode",
+                                      u"OdGsLightNode",
+                                      u"OdGsMaterialNode",
+                                      u"OdGsMaterialCache",
+                                      u"OdGsProperties",
+                                      u"OdGsBackgroundProperties",
+                                      u"OdGsVisualStyleProperties",
+                                      u"OdGsViewportProperties",
+                                      u"OdGsBaseModule",
+                                      u"OdGsBaseVectorizeDevice",
+                                      u"OdGsViewImpl",
+                                      u"OdGsExtAccum",
+                                      u"OdGiPointLightTraitsImpl",
+                                      u"OdGiSpotLightTraitsImpl",
+                                      u"OdGiDistantLightTraitsImpl",
+                                      u"OdGiPointLightTraits2Impl",
+                                      u"OdGiSpotLightTraits2Impl",
+                                      u"OdGiDistantLightTraits2Impl",
+                                      u"OdGiWebLightTraitsImpl",
+                                      u"OdGiSolidBackgroundTraitsImpl",
+                                      u"OdGiGradientBackgroundTraitsImpl",
+                                      u"OdGiImageBackgroundTraitsImpl",
+                                      u"OdGiGroundPlaneBackgroundTraitsImpl",
+                                      u"OdGiSkyBackgroundTraitsImpl",
+                                      u"OdGiViewportTraitsImpl",
+                                      u"OdGiVisualStyleTraitsImpl",
+                                      u"OdGsBackground",
+                                      u"OdGsSolidBackgroundImpl",
+                                      u"OdGsGradientBackgroundImpl",
+                                      u"OdGsImageBackgroundImpl",
+                                      u"OdGsGroundPlaneBackgroundImpl",
+                                      u"OdGsSkyBackgroundImpl",
+                                      u"OdGsCullingVolume",
+                                      u"OdGsOrthoCullingVolume",
+                                      u"OdGsFrustumCullingVolume",
+                                      u"OdGiRenderEnvironmentTraitsImpl",
+                                      u"OdGiRenderSettingsTraitsImpl",
+                                      u"OdGiMentalRayRenderSettingsTraitsImpl",
+                                      u"OdGsRenderEnvironmentProperties",
+                                      u"OdGsRenderSettingsProperties"};
+  for (OdUInt32 i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(OdString(odgsModuleClassName(i)), OdString(expected[i])) << i;
+  EXPECT_EQ(odgsModuleClassName(46), nullptr);
+}
+
+TEST(GsModule, StartedTwiceAndStoppedLeavesNoClassName) {
+  OdTestStartedRuntime runtime;
+  for (int round = 0; round < 2; ++round) {
+    odgsAcquireModule();
+    for (const Row& row : moduleRows())
+      EXPECT_NE(row.descriptor(), nullptr) << odTestPrintable(OdString(row.name));
+    odgsReleaseModule();
+    const std::set<std::string> names = registeredClassNames();
+    for (OdUInt32 i = 0; odgsModuleClassName(i); ++i)
+      EXPECT_EQ(names.count(odTestPrintable(OdString(odgsModuleClassName(i)))), 0u);
+  }
+}
+
 TEST(GsModule, TheTraitsAreRegisteredInTheirOrder) {
   OdTestStartedRuntime runtime;
   // A class registered before the start stops it there: what came before stays.
   OdGiViewportTraitsImpl::rxInit();
   EXPECT_EQ(codeOf([] { odgsAcquireModule(); }), eExtendedError);
   bool reached = false;
-  for (const Traits& row : traits()) {
+  for (const Row& row : moduleRows()) {
     const bool registered = row.descriptor() != nullptr;
     if (std::u16string_view(row.name) == u"OdGiViewportTraitsImpl") {
       reached = true;

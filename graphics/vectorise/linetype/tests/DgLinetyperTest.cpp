@@ -143,7 +143,7 @@ TEST_F(GiDgLinetyper, ViewScaledPatternsTakeTheViewsFactors) {
     double alternateLinetypeScaleMultiplier() const override { return 2.0; }
   };
   OdStaticRxObject<ScaledView> view;
-  view.m_rect = OdGsDCRectDouble{0.0, 0.0, 100.0, 80.0};
+  view.m_rect = OdGsDeviceRectDouble{0.0, 0.0, 100.0, 80.0};
   addDrawable(1, odTestComplexLinetype({odTestPattern({dash(1.0), odTestGap(1.0)})}));
   m_linetyper->setLinetype(odTestStub(1), 3.0, 0.0);
   auto& core = static_cast<OdGiDgLinetyperImpl&>(*m_linetyper);

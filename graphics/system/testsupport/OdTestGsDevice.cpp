@@ -1,0 +1,146 @@
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+
+#include "graphics/system/module/OdGsModuleObject.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/testsupport/TestSupport.h"
+
+// --- Vectorizer ---------------------------------------------------------------------------------
+
+OdTestGsVectorizer::OdTestGsVectorizer()
+    : m_metafiler(OdGiMetafiler::createObject()), m_playXform(OdGiXform::createObject()) {
+  output().setDestGeometry(m_sink);
+  m_sink.setDrawContext(this);
+  m_metafiler->setDrawContext(this);
+  m_metafiler->setCoordinateSpace(OdGiMetafiler::kWorld);
+  m_playXform->input().addSourceNode(m_playEntry);
+  m_playXform->output().setDestGeometry(m_sink);
+}
+
+OdTestGsDevice* OdTestGsVectorizer::testDevice() const {
+  return hasView() ? dynamic_cast<OdTestGsDevice*>(view().baseDevice()) : nullptr;
+}
+
+OdRxObjectPtr OdTestGsVectorizer::newGsMetafile() {
+  if (OdTestGsDevice* device = testDevice())
+    ++device->m_recordingsMade;
+  return OdGiGeometryMetafile::createObject();
+}
+
+void OdTestGsVectorizer::flushDirect() {
+  OdTestGsDevice* device = testDevice();
+  if (device) {
+    for (const OdTestSimplifiedPrimitive& primitive : m_sink.primitives())
+      device->m_frame.push_back(OdTestGsDrawn{view().viewId(), primitive});
+  }
+  m_sink.clear();
+}
+
+void OdTestGsVectorizer::beginMetafile(OdRxObject* metafile) {
+  OdGsBaseVectorizer::beginMetafile(metafile);
+  flushDirect();
+  m_metafiler->setMetafile(static_cast<OdGiGeometryMetafile*>(metafile));
+  m_metafiler->input().addSourceNode(output());
+}
+
+void OdTestGsVectorizer::endMetafile(OdRxObject* metafile) {
+  m_metafiler->setMetafile(nullptr);
+  m_metafiler->input().removeSourceNode(output());
+  output().setDestGeometry(m_sink);
+  setLastRecordingEmpty(static_cast<OdGiGeometryMetafile*>(metafile)->isEmpty());
+  if (isLastRecordingEmpty())
+    if (OdTestGsDevice* device = testDevice())
+      ++device->m_emptyRecordings;
+}
+
+void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
+  flushDirect();
+  OdTestGsDevice* device = testDevice();
+  if (!device || !metafile)
+    return;
+  ++device->m_recordingsPlayed;
+  m_playXform->setTransform(view().worldToDeviceMatrix());
+  static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);
+  flushDirect();
+}
+
+void OdTestGsVectorizer::deviceHookB(OdDbStub* drawableId, const OdError& error) {
+  if (OdTestGsDevice* device = testDevice()) {
+    device->m_errors.push_back(
+        OdTestGsDevice::Error{drawableId, error.code(), error.description()});
+  }
+}
+
+bool OdTestGsVectorizer::deviceQueryA() const {
+  const OdTestGsDevice* device = testDevice();
+  return device && device->m_queryA;
+}
+
+bool OdTestGsVectorizer::deviceQueryB() const {
+  const OdTestGsDevice* device = testDevice();
+  return !device || device->m_queryB;
+}
+
+bool OdTestGsVectorizer::deviceQueryC() const {
+  const OdTestGsDevice* device = testDevice();
+  return device && device->m_queryC;
+}
+
+void OdTestGsVectorizer::onTraitsModified() {
+  OdGsBaseVectorizer::onTraitsModified();
+  if (m_metafiler->metafile())
+    m_metafiler->saveEffectiveTraits();
+}
+
+void OdTestGsVectorizer::endVectorization() {
+  flushDirect();
+  OdGsBaseVectorizer::endVectorization();
+}
+
+// --- Device -------------------------------------------------------------------------------------
+
+void OdTestGsDevice::update(OdGsDeviceRect* updatedRect) {
+  m_frame.clear();
+  OdGsBaseVectorizeDevice::update(updatedRect);
+}
+
+void OdTestGsDevice::paint(OdTestRasterizer& grid) const {
+  for (const OdTestGsDrawn& drawn : m_frame) {
+    const OdUInt32 colour = grid.colourOf(drawn.primitive.traits);
+    if (drawn.primitive.kind == OdTestSimplifiedPrimitive::kPolyline)
+      grid.drawPolyline(drawn.primitive.points, colour);
+    else
+      grid.fillPolygon(drawn.primitive.points, colour);
+  }
+}
+
+std::size_t OdTestGsDevice::primitivesOfView(OdUInt32 viewId) const {
+  std::size_t count = 0;
+  for (const OdTestGsDrawn& drawn : m_frame)
+    count += drawn.viewId == viewId ? 1 : 0;
+  return count;
+}
+
+// --- Module -------------------------------------------------------------------------------------
+
+OdSmartPtr<OdTestGsModule> OdTestGsModule::create() {
+  return OdRxObjectImpl<OdTestGsModule>::createObject();
+}
+
+OdSmartPtr<OdGsDevice> OdTestGsModule::newDeviceObject() {
+  return OdRxObjectImpl<OdTestGsDevice, OdGsDevice>::createObject();
+}
+
+OdSmartPtr<OdGsViewImpl> OdTestGsModule::newViewObject() {
+  return OdRxObjectImpl<OdTestGsDeviceView, OdGsViewImpl>::createObject();
+}
+
+// --- Classes ------------------------------------------------------------------------------------
+
+OdTestGsSystemScope::OdTestGsSystemScope() : m_runtime(std::make_unique<OdTestStartedRuntime>()) {
+  odgsAcquireModule();
+}
+
+OdTestGsSystemScope::~OdTestGsSystemScope() {
+  odgsReleaseModule();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// A recording display device for tests of the graphics system, and the reference for the hooks a
+// display device overrides. Its views are multithreaded joins of OdTestGsVectorizer, which
+// records what a drawable draws through the metafiler into counted geometry metafiles in world
+// coordinates (newGsMetafile), plays them through the view's transform into the device's frame log
+// with the traits, selection marker and device-pixel points of each primitive, and keeps the errors
+// deviceHookB reports. The device can switch partial update on, set its flags and the answers of
+// deviceQueryA/B/C, and paint a frame into the test rasteriser.
+
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/view/OdGsBaseViewVectorizer.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
+#include "graphics/vectorise/testsupport/OdTestRasterizer.h"
+#include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class OdTestGsDevice;
+class OdTestStartedRuntime;
+
+// A primitive as the device received it.
+struct OdTestGsDrawn {
+  OdUInt32 viewId = 0;
+  OdTestSimplifiedPrimitive primitive;
+};
+
+class OdTestGsVectorizer : public OdGsBaseVectorizer {
+public:
+  OdTestGsVectorizer();
+
+  OdRxObjectPtr newGsMetafile() override;
+  void beginMetafile(OdRxObject* metafile) override;
+  void endMetafile(OdRxObject* metafile) override;
+  void playMetafile(const OdRxObject* metafile) override;
+  void deviceHookB(OdDbStub* drawableId, const OdError& error) override;
+  bool deviceQueryA() const override;
+  bool deviceQueryB() const override;
+  bool deviceQueryC() const override;
+  void endVectorization() override;
+  // While recording, the metafiler records the traits that changed.
+  void onTraitsModified() override;
+
+private:
+  OdTestGsDevice* testDevice() const;
+  // Hands what was drawn outside a recording to the device.
+  void flushDirect();
+
+  OdTestRecordingSimplifier m_sink;
+  OdGiMetafilerPtr m_metafiler;
+  // Recordings hold world coordinates; they play through the view's world-to-device transform.
+  OdGiConveyorEntryPoint m_playEntry;
+  OdGiXformPtr m_playXform;
+};
+
+using OdTestGsDeviceView = OdGsBaseVectorizeViewJoinMT<OdTestGsVectorizer>;
+
+class OdTestGsDevice : public OdGsBaseVectorizeDevice {
+public:
+  struct Error {
+    OdDbStub* drawableId = nullptr;
+    OdResult code = eOk;
+    OdString text;
+  };
+
+  bool supportPartialUpdate() const override { return m_partialUpdate; }
+  // Keeps each frame's primitives: the log is emptied at the start of every update.
+  void update(OdGsDeviceRect* updatedRect = nullptr) override;
+
+  // Paints the primitives of the last update, in device pixels, over the grid.
+  void paint(OdTestRasterizer& grid) const;
+  // The primitives the views drew in the last update.
+  const std::vector<OdTestGsDrawn>& frame() const { return m_frame; }
+  std::size_t primitivesOfView(OdUInt32 viewId) const;
+
+  bool m_partialUpdate = false;
+  bool m_queryA = false;
+  bool m_queryB = true;
+  bool m_queryC = false;
+  int m_recordingsMade = 0;
+  int m_emptyRecordings = 0;
+  int m_recordingsPlayed = 0;
+  std::vector<Error> m_errors;
+  std::vector<OdTestGsDrawn> m_frame;
+};
+
+using OdTestGsDevicePtr = OdSmartPtr<OdTestGsDevice>;
+
+// The device module: test devices and views, no bitmap device.
+class OdTestGsModule : public OdGsBaseModule {
+public:
+  void* sysData() override { return nullptr; }
+  void deleteModule() override {}
+  OdString moduleName() const override { return OdString(u"TestGs.txv"); }
+
+  // A new module object counted by its holders.
+  static OdSmartPtr<OdTestGsModule> create();
+
+protected:
+  OdSmartPtr<OdGsDevice> newDeviceObject() override;
+  OdSmartPtr<OdGsViewImpl> newViewObject() override;
+  OdSmartPtr<OdGsDevice> newBitmapDeviceObject() override { return OdSmartPtr<OdGsDevice>(); }
+  OdSmartPtr<OdGsViewImpl> newBitmapViewObject() override { return newViewObject(); }
+};
+
+// Starts the run time and the graphics-system module "VO_Do.dll" (with the vectorisation module);
+// stops both when it goes.
+class OdTestGsSystemScope {
+public:
+  OdTestGsSystemScope();
+  ~OdTestGsSystemScope();
+  OdTestGsSystemScope(const OdTestGsSystemScope&) = delete;
+  OdTestGsSystemScope& operator=(const OdTestGsSystemScope&) = delete;
+
+private:
+  std::unique_ptr<OdTestStartedRuntime> m_runtime;
+};

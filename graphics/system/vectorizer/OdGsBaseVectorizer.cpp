@@ -1,0 +1,351 @@
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
+#include "runtime/objects/OdError.h"
+
+#include <exception>
+
+namespace {
+
+constexpr double kPlotLineweightScale = 0.01;
+
+// Restores a value on every way out of a scope.
+template <class T>
+class ValueRestorer {
+public:
+  ValueRestorer(T& target) : m_target(target), m_saved(target) {}
+  ~ValueRestorer() { m_target = m_saved; }
+  ValueRestorer(const ValueRestorer&) = delete;
+  ValueRestorer& operator=(const ValueRestorer&) = delete;
+
+private:
+  T& m_target;
+  T m_saved;
+};
+
+} // namespace
+
+OdGsBaseVectorizer::OdGsBaseVectorizer() : m_regenAccumulator(OdGsExtAccum::createObject()) {
+  // Drawables whose world draw answers false draw per viewport.
+  setVectorizerFlags(vectorizerFlags() & ~OdUInt32(kNoViewportDraw));
+}
+
+OdGsBaseVectorizer::~OdGsBaseVectorizer() = default;
+
+void OdGsBaseVectorizer::setView(OdGsBaseVectorizeView* view) {
+  setView(static_cast<OdGsViewImpl*>(view));
+}
+
+void OdGsBaseVectorizer::setView(OdGsViewImpl* view) {
+  OdGiBaseVectorizerImpl::setView(view);
+  m_lastRecordingEmpty = false;
+  m_playValue = 0;
+}
+
+OdGsBaseVectorizeView& OdGsBaseVectorizer::vectorizeView() const {
+  return static_cast<OdGsBaseVectorizeView&>(view());
+}
+
+OdRxObjectPtr OdGsBaseVectorizer::newGsMetafile() {
+  return OdRxObjectPtr();
+}
+
+void OdGsBaseVectorizer::beginMetafile(OdRxObject*) {
+  m_lastRecordingEmpty = false;
+}
+
+void OdGsBaseVectorizer::endMetafile(OdRxObject*) {}
+
+void OdGsBaseVectorizer::playMetafile(const OdRxObject*) {}
+
+void OdGsBaseVectorizer::deviceHookB(OdDbStub*, const OdError&) {}
+
+void OdGsBaseVectorizer::beginVectorization() {
+  OdGiBaseVectorizerImpl::beginVectorization();
+  m_contextOption = context() && context()->contextFlagH();
+}
+
+void OdGsBaseVectorizer::endVectorization() {
+  OdGiBaseVectorizerImpl::endVectorization();
+}
+
+bool OdGsBaseVectorizer::regenAbort() const {
+  return OdGiBaseVectorizerImpl::regenAbort();
+}
+
+bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) {
+  try {
+    return OdGiBaseVectorizerImpl::doDraw(drawableFlags, drawable);
+  } catch (const OdError& error) {
+    deviceHookB(drawable->id(), error);
+  } catch (const std::exception&) {
+    deviceHookB(drawable->id(), OdError(OdString(u"Unknown error")));
+  }
+  return true;
+}
+
+OdGsExtAccum& OdGsBaseVectorizer::extentsAccumulator() {
+  if (m_extentsAccumulator.isNull())
+    m_extentsAccumulator = OdGsExtAccum::createObject();
+  return *m_extentsAccumulator;
+}
+
+bool OdGsBaseVectorizer::isViewCacheEmpty() const {
+  // Without models no view keeps cached content.
+  return (m_stateFlags & kExtentsPass) == 0;
+}
+
+void OdGsBaseVectorizer::vectorizeView() {
+  double minDepth = 0.0;
+  double maxDepth = 0.0;
+  if (view().depthRange(minDepth, maxDepth)) {
+    regenerateDrawables(true);
+    deviceHookA();
+    displayDrawables(false);
+  } else {
+    deviceHookA();
+    displayDrawables(true);
+  }
+  drawViewportBorder();
+}
+
+void OdGsBaseVectorizer::accumulateWorldExtents(const OdGiDrawable* drawable,
+                                                OdGsExtAccum& accumulator) {
+  // Output in world coordinates into the accumulator for the duration.
+  const OdGeMatrix3d savedTransform = eyeToOutputTransform();
+  OdGiConveyorGeometry& savedDestination = output().destGeometry();
+  accumulator.setDrawContext(this);
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    const OdGeMatrix3d& transform;
+    OdGiConveyorGeometry& destination;
+    ~Restore() {
+      vectorizer.setEyeToOutputTransform(transform);
+      vectorizer.output().setDestGeometry(destination);
+    }
+  } restore{*this, savedTransform, savedDestination};
+  setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+  output().setDestGeometry(accumulator.geometry());
+  draw(drawable);
+}
+
+void OdGsBaseVectorizer::displayDrawables(bool /*regenerate: for nodes of models*/) {
+  OdGsViewImpl& target = view();
+  for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
+    // Records with a model are displayed through their nodes once models come.
+    if (target.rootNode(holder))
+      continue;
+    m_stateFlags &= ~OdUInt32(kPerLoopRecording);
+    if (target.baseDevice()) {
+      const OdInt32 renderType = target.baseDevice()->queryZeroA();
+      if (renderType != m_renderType)
+        setRenderType(renderType);
+    }
+    if (!holder.reserved.isNull()) {
+      const OdRxObjectPtr recording = holder.reserved;
+      holder.reserved.release();
+      playMetafile(recording.get());
+    } else if (OdGiDrawablePtr drawable = target.openRootDrawable(holder)) {
+      draw(drawable.get());
+    }
+  }
+}
+
+void OdGsBaseVectorizer::regenerateDrawables(bool regenerate) {
+  OdGsViewImpl& target = view();
+  target.setViewExtents(OdGeExtents3d(), false);
+  OdGsExtAccum& accumulator = extentsAccumulator();
+  accumulator.setExtents(OdGeExtents3d());
+  accumulator.setDrawContext(this);
+  struct ExtentsScope {
+    OdGsExtAccum& accumulator;
+    OdGsViewImpl& view;
+    ~ExtentsScope() {
+      OdGeExtents3d extents;
+      if (accumulator.getExtents(extents))
+        view.setViewExtents(extents, false);
+      else
+        view.setViewExtents(OdGeExtents3d(), false);
+    }
+  } scope{accumulator, target};
+  if (regenAbort())
+    return;
+  for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
+    if (!target.rootNode(holder))
+      regenerateUnmodelled(holder, regenerate);
+    if (regenAbort())
+      break;
+  }
+}
+
+void OdGsBaseVectorizer::regenerateUnmodelled(OdGsViewImpl::DrawableHolder& holder,
+                                              bool regenerate) {
+  OdGsViewImpl& target = view();
+  m_stateFlags &= ~OdUInt32(kPerLoopRecording);
+  if (target.baseDevice()) {
+    const OdInt32 renderType = target.baseDevice()->queryZeroA();
+    if (renderType != m_renderType)
+      setRenderType(renderType);
+  }
+  const OdGiDrawablePtr drawable = target.openRootDrawable(holder);
+  if (drawable.isNull())
+    return;
+  holder.reserved = newGsMetafile();
+  OdGsExtAccum& total = extentsAccumulator();
+  if (holder.reserved.isNull()) {
+    // The base records nothing: only the extents are learnt here; the drawable is drawn at
+    // display time.
+    total.setTrackLineweight(false);
+    accumulateWorldExtents(drawable.get(), total);
+    return;
+  }
+  // Measure the drawable alone: its world extents and largest lineweight. The recording and the
+  // accumulator take the same geometry in world coordinates, the accumulator on the
+  // embranchment's first output.
+  OdGeExtents3d saved;
+  const bool hadExtents = total.getExtents(saved);
+  const OdInt32 savedIndex = total.maxLineweightIndex();
+  total.setExtents(OdGeExtents3d());
+  const OdInt32 kind = target.regenerationKind();
+  total.setTrackLineweight(regenerate && kind >= 2 && kind <= 4);
+  total.setDrawContext(this);
+  {
+    OdGiConveyorOutput& branch = embranchmentBranchOutput();
+    struct Restore {
+      OdGsBaseVectorizer& vectorizer;
+      OdGsExtAccum& accumulator;
+      OdGeMatrix3d transform;
+      OdGiConveyorOutput& branch;
+      OdGiConveyorGeometry& destination;
+      ~Restore() {
+        accumulator.input().removeSourceNode(vectorizer.drawContextOfBase());
+        vectorizer.setEyeToOutputTransform(transform);
+        branch.setDestGeometry(destination);
+      }
+    } restore{*this, total, eyeToOutputTransform(), branch, branch.destGeometry()};
+    setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+    total.input().addSourceNode(drawContextOfBase());
+    if (!regenerate) {
+      holder.reserved.release();
+      branch.setDestGeometry(odgiEmptyGeometry);
+      draw(drawable.get());
+    } else {
+      m_stateFlags &= ~OdUInt32(kProcessingModelNode);
+      beginMetafile(holder.reserved.get());
+      draw(drawable.get());
+      endMetafile(holder.reserved.get());
+    }
+  }
+  const OdInt32 lineweight = total.maxLineweight();
+  if (!(target.viewFlags() & OdGsViewImpl::kInvalid) && holder.lastExtents.isValidExtents())
+    target.invalidateExtents(holder.lastExtents, lineweight);
+  if (!regenAbort()) {
+    OdGeExtents3d drawn;
+    if (total.getExtents(drawn)) {
+      holder.lastExtents = drawn;
+      if (!(target.viewFlags() & OdGsViewImpl::kInvalid))
+        target.invalidateExtents(drawn, lineweight);
+    } else {
+      holder.lastExtents = OdGeExtents3d();
+    }
+  }
+  if (hadExtents)
+    total.addExtents(saved);
+  total.setMaxLineweightIndex(std::max(total.maxLineweightIndex(), savedIndex));
+}
+
+void OdGsBaseVectorizer::drawViewportBorder() {
+  OdGsViewImpl& target = view();
+  if ((context() && context()->isPlotGeneration()) || !target.isViewportBorderVisible())
+    return;
+  ValueRestorer<OdUInt32> flags(m_stateFlags);
+  m_stateFlags |= kProcessingModelNode | kDrawingBorder;
+  OdUInt32 colorWord = 0;
+  OdInt32 width = 0;
+  target.getViewportBorderProperties(colorWord, width);
+  OdCmPackedColor color;
+  color.setRGB(OdUInt8(colorWord & 0xFF), OdUInt8((colorWord >> 8) & 0xFF),
+               OdUInt8((colorWord >> 16) & 0xFF));
+  OdGiLocalDrawableDesc desc(m_pCurrentDrawableDesc);
+  desc.m_persistId = target.clientInfo().viewportObjectId;
+
+  const OdInt32 savedLineweight = m_entityTraitsData.m_lineWeight;
+  const double savedScale = target.lineweightToDcScale();
+  const auto savedTable = target.lineweightEnum();
+  const bool plotStyles = (m_stateFlags & 0x1000) != 0;
+  setTrueColor(color);
+  if (plotStyles) {
+    target.setLineweightsQuietly(savedTable, kPlotLineweightScale);
+    setLineWeight(static_cast<OdDb::LineWeight>(width));
+  } else {
+    setLineWeight(static_cast<OdDb::LineWeight>(0));
+    OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> table = savedTable;
+    if (table.isEmpty())
+      table.append(OdUInt8(width));
+    else
+      table[0] = OdUInt8(width);
+    target.setLineweightsQuietly(table, savedScale);
+  }
+  setAllTraitsChanged();
+
+  // A table made for the border goes again; an existing one gets its entry 0 back.
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdGsViewImpl& view;
+    OdInt32 lineweight;
+    double scale;
+    const OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>>& table;
+    ~Restore() {
+      vectorizer.setLineWeight(static_cast<OdDb::LineWeight>(lineweight));
+      view.setLineweightsQuietly(table, scale);
+    }
+  } restore{*this, target, savedLineweight, savedScale, savedTable};
+
+  OdGsClipCounts counts;
+  OdGsClipPoints points;
+  target.viewportClipRegion(counts, points);
+  auto drawLoop = [this](const OdGePoint3dArray& loop) {
+    if (m_stateFlags & kPerLoopRecording) {
+      OdRxObjectPtr recording = newGsMetafile();
+      if (!recording.isNull()) {
+        beginMetafile(recording.get());
+        polylineDc(loop.length(), loop.asArrayPtr());
+        endMetafile(recording.get());
+        playMetafile(recording.get());
+        return;
+      }
+    }
+    polylineDc(loop.length(), loop.asArrayPtr());
+  };
+  if (counts.isEmpty()) {
+    OdGePoint2d lowerLeft;
+    OdGePoint2d upperRight;
+    getViewportDcCorners(lowerLeft, upperRight);
+    OdGePoint3dArray loop;
+    loop.append(OdGePoint3d(lowerLeft.x, lowerLeft.y, 0.0));
+    loop.append(OdGePoint3d(upperRight.x, lowerLeft.y, 0.0));
+    loop.append(OdGePoint3d(upperRight.x, upperRight.y, 0.0));
+    loop.append(OdGePoint3d(lowerLeft.x, upperRight.y, 0.0));
+    loop.append(OdGePoint3d(lowerLeft.x, lowerLeft.y, 0.0));
+    drawLoop(loop);
+    return;
+  }
+  // Device points back into eye coordinates through the parallel projection of the field.
+  const OdGeMatrix3d toEye = target.eyeToScreenMatrix().inverse();
+  OdUInt32 start = 0;
+  for (OdInt32 count : counts) {
+    OdGePoint3dArray loop;
+    for (OdInt32 i = 0; i < count && start + i < points.length(); ++i) {
+      OdGePoint3d point(points[start + i].x, points[start + i].y, 0.0);
+      point.transformBy(toEye);
+      target.doInversePerspective(point);
+      loop.append(point);
+    }
+    start += static_cast<OdUInt32>(std::max(count, 0));
+    drawLoop(loop);
+  }
+}

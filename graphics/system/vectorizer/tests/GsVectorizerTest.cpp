@@ -1,0 +1,408 @@
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/OdGiLinetype.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/objects/OdError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr OdUInt32 kBorderWord = 0x0000FF; // red as 0x00BBGGRR
+
+// Two views side by side on a 220 × 100 device whose y axis runs down, each showing world
+// (0, 0)-(10, 10) in 100 × 100 pixels.
+class GsVectorizer : public OdTestGsFixture {
+protected:
+  GsVectorizer() {
+    m_device->m_partialUpdate = true;
+    m_device->onSize(OdGsDeviceRect{0, 100, 220, 0});
+    m_left = addView(OdGsDeviceRect{0, 100, 100, 0});
+    m_right = addView(OdGsDeviceRect{120, 100, 220, 0});
+    for (const OdGsViewImplPtr& view : {m_left, m_right}) {
+      view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+      view->setViewportBorderProperties(kBorderWord, 1);
+      view->setViewportBorderVisibility(true);
+    }
+  }
+
+  // A closed square whose corner can move between updates.
+  OdTestDrawablePtr movableSquare(std::shared_ptr<OdGePoint3d> corner, double side) {
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [corner, side](OdGiWorldDraw* draw) {
+      const OdGePoint3d c = *corner;
+      const OdGePoint3d points[] = {c, c + OdGeVector3d(side, 0, 0),
+                                    c + OdGeVector3d(side, side, 0), c + OdGeVector3d(0, side, 0),
+                                    c};
+      draw->geometry().polyline(5, points);
+      return true;
+    };
+    return drawable;
+  }
+
+  // Pixels of the grid painted in the colour.
+  static std::set<std::pair<int, int>> pixelsOf(const OdTestRasterizer& grid, OdUInt32 colour) {
+    std::set<std::pair<int, int>> found;
+    for (int y = 0; y < grid.height(); ++y)
+      for (int x = 0; x < grid.width(); ++x)
+        if (grid.pixel(x, y) == colour)
+          found.insert({x, y});
+    return found;
+  }
+
+  // Distance of the pixel centre's cell to the outline of the device square [x0, x1] × [y0, y1].
+  static double outlineDistance(int x, int y, double x0, double y0, double x1, double y1) {
+    const double px = x + 0.5;
+    const double py = y + 0.5;
+    const double dx = std::min(std::fabs(px - x0), std::fabs(px - x1));
+    const double dy = std::min(std::fabs(py - y0), std::fabs(py - y1));
+    const bool withinX = px >= x0 - 1 && px <= x1 + 1;
+    const bool withinY = py >= y0 - 1 && py <= y1 + 1;
+    if (withinX && withinY)
+      return std::min(dx, dy);
+    return 1e9;
+  }
+
+  OdUInt32 borderColour(const OdTestRasterizer& grid) const {
+    OdGiSubEntityTraitsValues traits;
+    OdUInt32 word = 0;
+    OdCmPackedColor::setRGB(word, 0xFF, 0, 0);
+    traits.m_color = OdCmPackedColor(word);
+    return grid.colourOf(traits);
+  }
+
+  OdGsViewImplPtr m_left;
+  OdGsViewImplPtr m_right;
+};
+
+TEST_F(GsVectorizer, TwoViewsDrawTheirSquaresAndBordersThenRedrawOnlyTheInvalidPart) {
+  auto leftCorner = std::make_shared<OdGePoint3d>(2, 2, 0);
+  auto rightCorner = std::make_shared<OdGePoint3d>(2, 2, 0);
+  OdTestDrawablePtr leftSquare = movableSquare(leftCorner, 6);
+  OdTestDrawablePtr rightSquare = movableSquare(rightCorner, 6);
+  m_left->add(leftSquare.get(), nullptr);
+  m_right->add(rightSquare.get(), nullptr);
+
+  OdGsDeviceRect updated;
+  m_device->update(&updated);
+  EXPECT_EQ(updated, (OdGsDeviceRect{0, 0, 220, 100}));
+  EXPECT_EQ(m_device->m_recordingsMade, 2);
+  EXPECT_EQ(m_device->m_recordingsPlayed, 2);
+  EXPECT_EQ(leftSquare->m_worldDraws, 1);
+  EXPECT_EQ(rightSquare->m_worldDraws, 1);
+  EXPECT_EQ(m_device->m_emptyRecordings, 0);
+  EXPECT_TRUE(m_left->isValid());
+  EXPECT_TRUE(m_right->isValid());
+
+  OdTestRasterizer screen(221, 101);
+  m_device->paint(screen);
+  const OdUInt32 border = borderColour(screen);
+  // Each square's pixels lie within a pixel of its outline, inside its own view.
+  const struct {
+    double x0;
+    double x1;
+    int viewX0;
+    int viewX1;
+  } squares[] = {{20, 80, 0, 100}, {140, 200, 120, 220}};
+  std::size_t squarePixels = 0;
+  for (const auto& lit : screen.litPixels()) {
+    if (screen.pixel(lit.first, lit.second) == border)
+      continue;
+    ++squarePixels;
+    const auto& square = lit.first < 110 ? squares[0] : squares[1];
+    EXPECT_GE(lit.first, square.viewX0);
+    EXPECT_LE(lit.first, square.viewX1);
+    EXPECT_LE(outlineDistance(lit.first, lit.second, square.x0, 20, square.x1, 80), 1.0)
+        << lit.first << ", " << lit.second;
+  }
+  EXPECT_GT(squarePixels, 400u);
+  // Border pixels run along each view rectangle's edge.
+  const auto borderPixels = pixelsOf(screen, border);
+  EXPECT_GT(borderPixels.size(), 700u);
+  for (const auto& pixel : borderPixels) {
+    const bool left = pixel.first <= 100;
+    const int x0 = left ? 0 : 120;
+    const int x1 = left ? 100 : 220;
+    const bool onEdge = std::abs(pixel.first - x0) <= 1 || std::abs(pixel.first - x1) <= 1 ||
+                        pixel.second <= 1 || pixel.second >= 99;
+    EXPECT_TRUE(onEdge) << pixel.first << ", " << pixel.second;
+  }
+
+  // Move the left square and invalidate a small rectangle inside the left view only.
+  *leftCorner = OdGePoint3d(3, 3, 0);
+  m_device->invalidate(OdGsDeviceRect{40, 40, 45, 45});
+  EXPECT_FALSE(m_left->isValid());
+  EXPECT_TRUE(m_right->isValid());
+  m_device->update(&updated);
+  EXPECT_EQ(m_device->primitivesOfView(m_right->viewId()), 0u);
+  EXPECT_GT(m_device->primitivesOfView(m_left->viewId()), 0u);
+  // The old square (device 20..80) and the new one (x 30..90, y 10..70), one pixel out, and the
+  // small rectangle.
+  EXPECT_EQ(updated, (OdGsDeviceRect{19, 9, 91, 81}));
+
+  // The caller copies the updated rectangle from the device's new frame onto the screen.
+  OdTestRasterizer offscreen(221, 101);
+  m_device->paint(offscreen);
+  std::vector<OdUInt32> next(std::size_t(221) * 101);
+  auto nextAt = [&next](int x, int y) -> OdUInt32& { return next[std::size_t(y) * 221 + x]; };
+  for (int y = 0; y < 101; ++y) {
+    for (int x = 0; x < 221; ++x) {
+      const bool inside = x >= updated.x0 && x <= updated.x1 && y >= updated.y0 && y <= updated.y1;
+      nextAt(x, y) = inside ? offscreen.pixel(x, y) : screen.pixel(x, y);
+      if (!inside && offscreen.isLit(x, y)) {
+        // What the device drew outside the rectangle is what the screen already shows.
+        EXPECT_EQ(offscreen.pixel(x, y), screen.pixel(x, y)) << x << ", " << y;
+      }
+    }
+  }
+  // The old square's left edge is gone, the new square's right edge is there.
+  EXPECT_EQ(nextAt(20, 50), screen.background());
+  EXPECT_TRUE(nextAt(90, 40) != screen.background() || nextAt(89, 40) != screen.background());
+  // The right view is untouched.
+  for (int y = 0; y < 101; ++y)
+    for (int x = 111; x < 221; ++x)
+      ASSERT_EQ(nextAt(x, y), screen.pixel(x, y));
+}
+
+// Answers regenAbort true from its n-th question on while armed.
+class AbortingContext : public OdTestGiContext {
+public:
+  bool regenAbort() const override { return m_armed && ++m_questions >= m_abortAt; }
+
+  bool m_armed = false;
+  int m_abortAt = 2;
+  mutable int m_questions = 0;
+};
+
+TEST_F(GsVectorizer, AbortedUpdateKeepsTheViewsInvalid) {
+  OdStaticRxObject<AbortingContext> context;
+  m_device->setUserGiContext(&context);
+  m_left->add(square(OdGePoint3d(2, 2, 0), 6).get(), nullptr);
+  OdGsDeviceRect updated;
+  m_device->update(&updated);
+  m_left->setViewport(OdGePoint2d(0.0, 0.0), OdGePoint2d(0.5, 0.5));
+  ASSERT_EQ(m_device->invalidRects().length(), 1u);
+  const OdGsDeviceRect pending = m_device->invalidRects()[0];
+  context.m_armed = true;
+  m_device->update(&updated);
+  EXPECT_NE(m_left->viewFlags() & OdGsViewImpl::kInvalid, 0u);
+  EXPECT_NE(m_left->viewFlags() & OdGsViewImpl::kRegenNeeded, 0u);
+  ASSERT_EQ(m_device->invalidRects().length(), 1u);
+  EXPECT_EQ(m_device->invalidRects()[0], pending);
+  EXPECT_TRUE(m_device->frame().empty());
+  context.m_armed = false;
+  m_device->update(&updated);
+  EXPECT_TRUE(m_left->isValid());
+  EXPECT_TRUE(m_device->invalidRects().isEmpty());
+  EXPECT_GT(m_device->primitivesOfView(m_left->viewId()), 0u);
+  m_device->setUserGiContext(nullptr);
+}
+
+TEST_F(GsVectorizer, DrawingErrorsGoToTheDeviceAndDrawingGoesOn) {
+  OdTestDrawablePtr failing = odTestGsFailingDrawable(eInvalidInput);
+  failing->m_id = odTestStub(9);
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_drawables[failing->m_id] = failing;
+  m_device->setUserGiContext(&context);
+  OdTestDrawablePtr odd = odTestGsFailingDrawable(eOk);
+  m_left->add(failing.get(), nullptr);
+  m_left->add(odd.get(), nullptr);
+  m_left->add(square(OdGePoint3d(2, 2, 0), 6).get(), nullptr);
+  m_device->update();
+  // Each drawable is drawn once, into its recording.
+  ASSERT_EQ(m_device->m_errors.size(), 2u);
+  EXPECT_EQ(m_device->m_errors.front().drawableId, odTestStub(9));
+  EXPECT_EQ(m_device->m_errors.front().code, eInvalidInput);
+  EXPECT_EQ(m_device->m_errors.back().drawableId, nullptr);
+  EXPECT_EQ(m_device->m_errors.back().text, OdString(u"Unknown error"));
+  EXPECT_GT(m_device->primitivesOfView(m_left->viewId()), 1u);
+  m_device->setUserGiContext(nullptr);
+}
+
+TEST_F(GsVectorizer, BorderIsNotDrawnWhilePlottingOrHidden) {
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_plotGeneration = true;
+  m_device->setUserGiContext(&context);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  EXPECT_TRUE(m_device->frame().empty());
+  context.m_plotGeneration = false;
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(m_device->primitivesOfView(m_left->viewId()), 1u);
+  EXPECT_EQ(m_device->primitivesOfView(m_right->viewId()), 0u);
+  // Without a clip region: one closed loop of five points round the viewport, in its colour.
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  const OdTestSimplifiedPrimitive& border = m_device->frame()[0].primitive;
+  ASSERT_EQ(border.points.size(), 5u);
+  EXPECT_EQ(border.points.front(), border.points.back());
+  EXPECT_EQ(border.traits.m_color.color(), 0xC2FF0000u);
+  m_device->setUserGiContext(nullptr);
+}
+
+TEST_F(GsVectorizer, BorderOfAClipRegionHasOneLoopEach) {
+  const OdInt32 counts[] = {4, 3};
+  const OdGsDevicePoint points[] = {{10, 10}, {50, 10}, {50, 50}, {10, 50},
+                                    {60, 60}, {90, 60}, {90, 90}};
+  m_left->setViewportClipRegion(2, counts, points);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  ASSERT_EQ(m_device->frame().size(), 2u);
+  const auto& first = m_device->frame()[0].primitive.points;
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_NEAR(first[1].x, 50.0, 1e-6);
+  EXPECT_NEAR(first[1].y, 10.0, 1e-6);
+  EXPECT_EQ(m_device->frame()[1].primitive.points.size(), 3u);
+}
+
+TEST_F(GsVectorizer, BorderLeavesTheLineweightSettingsAsTheyWere) {
+  m_left->setLineweightToDcScale(0.5);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  EXPECT_TRUE(m_left->lineweightEnum().isEmpty());
+  EXPECT_EQ(m_left->lineweightToDcScale(), 0.5);
+  // A lineweight with a standard index must not fall on a table made for the border.
+  m_device->invalidate(OdGsDeviceRect{1, 1, 2, 2});
+  EXPECT_NO_THROW(
+      m_left->invalidateExtents(OdGeExtents3d(OdGePoint3d(1, 1, 0), OdGePoint3d(2, 2, 0)), 25));
+  const OdUInt8 widths[] = {9, 1, 2};
+  m_left->setLineweightEnum(3, widths);
+  m_device->update();
+  ASSERT_EQ(m_left->lineweightEnum().length(), 3u);
+  EXPECT_EQ(m_left->lineweightEnum()[0], 9);
+}
+
+TEST_F(GsVectorizer, BorderWithPlotStylesTakesItsWidthAsLineweight) {
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_plotStyleType = 1;
+  m_device->setUserGiContext(&context);
+  m_left->setViewportBorderProperties(kBorderWord, 50);
+  m_left->setLineweightToDcScale(0.5);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  EXPECT_EQ(m_device->frame()[0].primitive.traits.m_lineWeight, 50);
+  EXPECT_EQ(m_left->lineweightToDcScale(), 0.5);
+  EXPECT_TRUE(m_left->lineweightEnum().isEmpty());
+  m_device->setUserGiContext(nullptr);
+}
+
+TEST_F(GsVectorizer, AwarenessOfViewportQuestions) {
+  OdTestGsDeviceView& join = joinOf(m_left);
+  OdTestDrawablePtr asking = odTestNewDrawable();
+  OdDbStub* layer = odTestStub(5);
+  OdUInt32 afterLayers = 0;
+  asking->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  asking->m_viewportDraw = [&](OdGiViewportDraw* draw) {
+    draw->viewport().getCameraLocation();
+    draw->viewport().viewDir();
+    draw->viewport().layerVisible(layer);
+    m_left->thawLayer(layer);
+    draw->viewport().layerVisible(layer);
+    afterLayers = static_cast<const OdGiBaseVectorizerImpl&>(draw->viewport()).awareFlags();
+  };
+  m_left->freezeLayer(layer);
+  m_left->setViewportBorderVisibility(false);
+  m_left->add(asking.get(), nullptr);
+  join.setAwareFlags(0);
+  m_device->update();
+  EXPECT_EQ(afterLayers, 0x4800u);
+  EXPECT_EQ(join.awareFlags(), 0x4800u);
+}
+
+TEST_F(GsVectorizer, RegenTypeColoursAndFill) {
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  OdGiRegenType regenType = kOdGiRegenStandardDisplay;
+  OdGiFillType fill = kOdGiFillAlways;
+  drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    regenType = draw->regenType();
+    fill = draw->subEntityTraits().fillType();
+    draw->subEntityTraits().setTrueColor(OdCmPackedColor(0xC4000001u));
+    const OdGePoint3d points[] = {OdGePoint3d(1, 1, 0), OdGePoint3d(4, 4, 0)};
+    draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_left->add(drawable.get(), nullptr);
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  m_device->update();
+  EXPECT_EQ(regenType, kOdGiRegenStandardDisplay);
+  EXPECT_EQ(fill, kOdGiFillNever);
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  const OdCmRgb& red = odcmAciPalette()[1];
+  OdUInt32 word = 0;
+  OdCmPackedColor::setRGB(word, red.red, red.green, red.blue);
+  EXPECT_EQ(m_device->frame()[0].primitive.traits.m_color.color(), word);
+
+  m_left->setMode(OdGsView::kHiddenLine);
+  joinOf(m_left).setAwareFlags(0);
+  m_device->update();
+  EXPECT_EQ(regenType, kOdGiRegenHideOrShade);
+  EXPECT_NE(joinOf(m_left).awareFlags() & 0x2u, 0u);
+  EXPECT_EQ(fill, kOdGiFillAlways);
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  EXPECT_EQ(m_device->frame()[0].primitive.traits.m_color.color(), 0xC5000000u);
+}
+
+TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
+  OdTestGsDeviceView& join = joinOf(m_left);
+  const auto idOf = [](OdUInt32 id) { return reinterpret_cast<OdDbStub*>(std::uintptr_t(id)); };
+  EXPECT_TRUE(join.isValidId(idOf(m_right->viewId())));
+  EXPECT_FALSE(join.isValidId(idOf(7)));
+  const OdUInt32 gone = m_right->viewId();
+  m_device->eraseView(m_right.get());
+  m_right.release();
+  EXPECT_FALSE(join.isValidId(idOf(gone)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GsVectorizer, LinetypesAreLaidAlongTheCurves) {
+  // Dash 2, gap 2 in drawing units: 20 pixels each in the view.
+  OdTestDrawablePtr dashed = odTestNewDrawable();
+  dashed->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (const OdGiLinetypeTraitsPtr linetype = OdGiLinetypeTraits::cast(traits)) {
+      OdGiLinetypeDashEntryArray dashes;
+      for (double length : {2.0, -2.0}) {
+        OdGiLinetypeDashEntry dash;
+        dash.m_length = length;
+        dashes.append(dash);
+      }
+      linetype->setDashes(dashes);
+    }
+    return 0;
+  };
+  OdStaticRxObject<OdTestGiContext> context;
+  context.m_drawables[odTestStub(20)] = dashed;
+  m_device->setUserGiContext(&context);
+  OdTestDrawablePtr line = odTestNewDrawable();
+  line->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setLineType(odTestStub(20));
+    const OdGePoint3d points[] = {OdGePoint3d(0, 5, 0), OdGePoint3d(10, 5, 0)};
+    draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_left->add(line.get(), nullptr);
+  m_left->setViewportBorderVisibility(false);
+  m_right->setViewportBorderVisibility(false);
+  m_device->update();
+  OdTestRasterizer grid(221, 101);
+  m_device->paint(grid);
+  EXPECT_TRUE(grid.isLit(10, 50));
+  EXPECT_FALSE(grid.isLit(30, 50));
+  EXPECT_TRUE(grid.isLit(50, 50));
+  EXPECT_FALSE(grid.isLit(70, 50));
+  EXPECT_EQ(joinOf(m_left).traitsFlags() & 0x100u, 0u);
+  m_device->setUserGiContext(nullptr);
+}
+
+} // namespace

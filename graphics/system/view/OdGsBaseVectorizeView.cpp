@@ -1,0 +1,162 @@
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
+
+#include "geometry/entities/OdGeBoundBlock3d.h"
+#include "geometry/values/OdGeContext.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
+
+OdGsVectorizerScope::OdGsVectorizerScope(OdGsBaseVectorizeView& view, bool forUpdate)
+    : m_view(view), m_pVectorizer(view.getVectorizer(forUpdate)) {}
+
+OdGsVectorizerScope::~OdGsVectorizerScope() {
+  m_view.releaseVectorizer(m_pVectorizer);
+}
+
+OdGsBaseVectorizeView::OdGsBaseVectorizeView() = default;
+
+OdGsBaseVectorizeView::~OdGsBaseVectorizeView() {
+  eraseAll();
+  m_userContext.release();
+}
+
+OdGiContext* OdGsBaseVectorizeView::userGiContext() const {
+  if (!m_userContext.isNull())
+    return m_userContext.get();
+  auto& self = const_cast<OdGsBaseVectorizeView&>(*this);
+  OdGsVectorizerScope vectorizer(self, false);
+  return vectorizer->context();
+}
+
+void OdGsBaseVectorizeView::setUserGiContext(OdGiContext* context) {
+  m_userContext = context;
+  m_drawableFilter =
+      context ? OdRxObjectPtr(OdGiIndirectEntityAccessor::cast(context)) : OdRxObjectPtr();
+  invalidate();
+}
+
+void OdGsBaseVectorizeView::giveBack(OdGsBaseVectorizer* vectorizer) {
+  vectorizer->setThreadSlot(0);
+  OdGsBaseVectorizeDevice* device = baseDevice();
+  if (device && !(device->flags() & OdGsBaseVectorizeDevice::kParallelDisplay))
+    device->threadSlotCounter().store(0);
+}
+
+void OdGsBaseVectorizeView::assignThreadSlot(OdGsBaseVectorizer& vectorizer, bool counted,
+                                             OdInt32 slot) {
+  OdGsBaseVectorizeDevice* device = baseDevice();
+  if (!counted) {
+    giveBack(&vectorizer);
+    return;
+  }
+  if (slot >= 0)
+    vectorizer.setThreadSlot(slot);
+  else
+    vectorizer.setThreadSlot(device ? device->threadSlotCounter().fetch_add(1) : 0);
+}
+
+namespace {
+
+// Ends vectorization and gives the vectorizer back on every way out.
+class VectorizationScope {
+public:
+  VectorizationScope(OdGsBaseVectorizeView& view, OdGsBaseVectorizer& vectorizer,
+                     void (OdGsBaseVectorizeView::*giveBack)(OdGsBaseVectorizer*))
+      : m_view(view), m_vectorizer(vectorizer), m_giveBack(giveBack) {
+    m_vectorizer.beginVectorization();
+  }
+  ~VectorizationScope() {
+    m_vectorizer.endVectorization();
+    (m_view.*m_giveBack)(&m_vectorizer);
+  }
+  VectorizationScope(const VectorizationScope&) = delete;
+  VectorizationScope& operator=(const VectorizationScope&) = delete;
+
+private:
+  OdGsBaseVectorizeView& m_view;
+  OdGsBaseVectorizer& m_vectorizer;
+  void (OdGsBaseVectorizeView::*m_giveBack)(OdGsBaseVectorizer*);
+};
+
+} // namespace
+
+void OdGsBaseVectorizeView::update() {
+  updateFrozenLayers();
+  if (!(viewFlags() & kInvalid)) {
+    setViewFlags(kRegenNeeded, false);
+    return;
+  }
+  setModelsValid();
+  OdGsVectorizerScope vectorizer(*this, true);
+  assignThreadSlot(*vectorizer, true);
+  VectorizationScope pass(*this, *vectorizer, &OdGsBaseVectorizeView::giveBack);
+  updateModelViewProps();
+  vectorizer->vectorizeView();
+  setViewFlags(kInvalid | kRegenNeeded, vectorizer->regenAbort());
+}
+
+void OdGsBaseVectorizeView::regenerate() {
+  OdGsVectorizerScope vectorizer(*this, false);
+  VectorizationScope pass(*this, *vectorizer, &OdGsBaseVectorizeView::giveBack);
+  updateModelViewProps();
+  vectorizer->regenerateDrawables(true);
+}
+
+void OdGsBaseVectorizeView::display() {
+  OdGsVectorizerScope vectorizer(*this, true);
+  assignThreadSlot(*vectorizer, true);
+  VectorizationScope pass(*this, *vectorizer, &OdGsBaseVectorizeView::giveBack);
+  vectorizer->deviceHookA();
+  vectorizer->displayDrawables(false);
+  vectorizer->drawViewportBorder();
+}
+
+void OdGsBaseVectorizeView::updateDeviceGeometry() {
+  if (OdGsBaseVectorizeDevice* device = baseDevice())
+    device->updateGeometry();
+}
+
+bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
+  OdGsBaseVectorizeDevice* device = baseDevice();
+  if (device && !device->isValid() && device->supportPartialUpdate())
+    updateDeviceGeometry();
+  // The device's valid state survives the extents pass.
+  DeviceValidityGuard validity(*this);
+  OdGsVectorizerScope vectorizer(*this, false);
+  {
+    // Nothing reaches the device; the flags and the branch come back on every way out.
+    const OdUInt32 savedFlags = vectorizer->stateFlags();
+    OdGiConveyorOutput& branch = vectorizer->embranchmentBranchOutput();
+    struct Restore {
+      OdGsBaseVectorizer& vectorizer;
+      OdUInt32 flags;
+      OdGiConveyorOutput& branch;
+      OdGiConveyorGeometry& destination;
+      ~Restore() {
+        vectorizer.setStateFlags(flags);
+        branch.setDestGeometry(destination);
+      }
+    } restore{*vectorizer, savedFlags, branch, branch.destGeometry()};
+    branch.setDestGeometry(odgiEmptyGeometry);
+    vectorizer->setStateFlags(savedFlags | OdGsBaseVectorizer::kExtentsPass |
+                              OdGsBaseVectorizer::kProcessingModelNode);
+    vectorizer->beginVectorization();
+    struct EndScope {
+      OdGsBaseVectorizer& vectorizer;
+      ~EndScope() { vectorizer.endVectorization(); }
+    } end{*vectorizer};
+    updateModelViewProps();
+    vectorizer->regenerateDrawables(false);
+  }
+  OdGeExtents3d world;
+  getViewExtents(world);
+  if (!world.isValidExtents())
+    return false;
+  extents.set(world.minPoint(), world.maxPoint());
+  extents.setToBox(false);
+  extents.transformBy(worldToEyeMatrix());
+  extents.setToBox(true);
+  const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
+  return size.x + size.y + size.z > OdGeContext::tol.equalPoint();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// OdGsBaseVectorizeView: a view that draws through vectorizers it borrows (getVectorizer) and
+// gives back (releaseVectorizer). It keeps the user drawing context and runs the three passes a
+// device drives: update (a device without partial update), regenerate and display.
+
+#include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiContext.h"
+
+class OdGsBaseVectorizer;
+
+class OdGsBaseVectorizeView : public OdGsViewImpl {
+public:
+  ~OdGsBaseVectorizeView() override;
+
+  // The user context; without one the context of the view's vectorizer.
+  OdGiContext* userGiContext() const override;
+  // Stores the context and invalidates the view.
+  void setUserGiContext(OdGiContext* context) override;
+  void update() override;
+  // Extents of the view content in eye coordinates; false without any.
+  bool eyeExtents(OdGeBoundBlock3d& extents) override;
+  // Runs the device's geometry pass when the view has a device.
+  virtual void updateDeviceGeometry();
+  virtual OdInt32 maxVectorizers() const = 0;
+  // A vectorizer bound to this view (forUpdate: taken for an update).
+  virtual OdGsBaseVectorizer* getVectorizer(bool forUpdate) = 0;
+  virtual void releaseVectorizer(OdGsBaseVectorizer* vectorizer) = 0;
+
+  // The device's geometry pass: regenerate the root drawables.
+  void regenerate();
+  // The device's screen pass: draw the cached content and the border.
+  void display();
+  // Numbers the vectorizer's thread slot from the device counter (counted, slot below 0), sets
+  // it (counted) or clears it (not counted).
+  void assignThreadSlot(OdGsBaseVectorizer& vectorizer, bool counted, OdInt32 slot = -1);
+
+protected:
+  OdGsBaseVectorizeView();
+  // Gives a vectorizer back: its slot is cleared and, outside a parallel display, the device's
+  // counter reset.
+  void giveBack(OdGsBaseVectorizer* vectorizer);
+
+  OdGiContextPtr m_userContext;
+};
+
+// Borrows a vectorizer for a scope and gives it back on every way out.
+class OdGsVectorizerScope {
+public:
+  OdGsVectorizerScope(OdGsBaseVectorizeView& view, bool forUpdate);
+  ~OdGsVectorizerScope();
+  OdGsVectorizerScope(const OdGsVectorizerScope&) = delete;
+  OdGsVectorizerScope& operator=(const OdGsVectorizerScope&) = delete;
+
+  OdGsBaseVectorizer& operator*() const { return *m_pVectorizer; }
+  OdGsBaseVectorizer* operator->() const { return m_pVectorizer; }
+
+private:
+  OdGsBaseVectorizeView& m_view;
+  OdGsBaseVectorizer* m_pVectorizer;
+};
