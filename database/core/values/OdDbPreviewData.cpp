@@ -1,6 +1,6 @@
 #include "database/core/values/OdDbPreviewData.h"
 
-#include "graphics/vectorise/OdRxRasterServices.h"
+#include "graphics/vectorise/render/OdRxRasterServices.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/system/RxDynamicLinker.h"

@@ -1,8 +1,9 @@
 // Every corpus drawing the engine opens (DWG R13 to 2013, DXF R12 to 2013) written as DXF of
-// each release and read back: no error and no failed record; from 2000 on the same objects by
-// handle and class, and the file written again from the drawing read back is the same record for
-// record (the DXF form loses nothing it holds); at R12 and R14 the blocks hold as many entities as
-// the converted drawing did.
+// each release (text, and binary for 2000 and 2013) and read back: no error and no failed record;
+// from 2000 on the same objects by handle and class, each object's record the same at the
+// release (the DXF form loses nothing it holds) and the same header variables; at R12 and R14
+// the blocks hold as many entities as the converted drawing did. ROUNDTRIP_ONLY=<part of a path>
+// in the environment limits a run to the drawings it names.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"

@@ -16,7 +16,7 @@
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
-#include "graphics/vectorise/OdRxRasterServices.h"
+#include "graphics/vectorise/render/OdRxRasterServices.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace {
@@ -231,6 +231,9 @@ class TestRasterServices : public OdRxRasterServices {
 public:
   void initApp() override {}
   void uninitApp() override {}
+  OdGiRasterImagePtr loadRasterImage(const OdString&, const OdUInt32*) override {
+    return OdGiRasterImagePtr();
+  }
   OdGiRasterImagePtr loadRasterImage(OdStreamBuf* stream, const OdUInt32*) override {
     const OdSmartPtr<TestImage> image = OdRxObjectImpl<TestImage>::createObject();
     char head[2] = {};
