@@ -406,10 +406,11 @@ const KnownDifference kKnownDifferences[] = {
     {"acadsharp/sample_AC10",
      {OdDb::kAC1009},
      "two hatch blocks made for R12 read back with one entity of their two"},
+    {"libredwg/2000/TS1.", {OdDb::kAC1009}, "one model-space entity is not read back"},
     {"acadsharp/sample_AC10",
      {OdDb::kAC1014},
-     "a dynamic block's anonymous reference block reads back under the dynamic block's name"},
-    {"libredwg/2000/TS1.", {OdDb::kAC1009}, "one model-space entity is not read back"},
+     "a dynamic block the conversion names *U reads back under its own name, which the counts of "
+     "the converted drawing do not know"},
     {"mtext_columns_R2007.dxf", {OdDb::kAC1014}, "MText columns split for R14"},
     {"libredwg/2013/gh44-error.dwg", {}, "a block record gains an extension dictionary"},
     {"libredwg/example_",

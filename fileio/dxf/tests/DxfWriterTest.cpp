@@ -10,7 +10,6 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/core/xrecords/OdDbXrecord.h"
-#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
@@ -522,8 +521,7 @@ std::string changes(OdDbDatabase* database, const std::map<OdUInt64, std::vector
 // of PNG data only (converted for the file, kept in the drawing) and as text and binary 2013
 // (whose entities answer their default material without keeping it). The first save makes the
 // dictionaries a drawing makes when first asked for them; the named-objects dictionary keeps
-// entries in the conversion's undo record, and the R12 conversion of a lightweight polyline still
-// leaves the sequence end it made behind (an object no one owns, left out here).
+// entries in the conversion's undo record.
 TEST(DxfWriter, OpenDrawingStaysUnchanged) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database = drawingWithSpaces(scope);
@@ -547,12 +545,6 @@ TEST(DxfWriter, OpenDrawingStaysUnchanged) {
     auto after = snapshot(database.get());
     before.erase(namedObjects);
     after.erase(namedObjects);
-    std::erase_if(after, [&](const auto& entry) {
-      const OdDbObjectPtr object =
-          database->getObjectIdByHandle(OdDbHandle(entry.first)).openObjectOrNull();
-      return !before.count(entry.first) && !OdDbSequenceEnd::cast(object).isNull() &&
-             object->ownerId().isNull();
-    });
     EXPECT_EQ(changes(database.get(), before, after), "");
   }
   odrxSetStaticModuleTable(previous);
