@@ -12,6 +12,8 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr OdInt32 kProxyEntityTypeId = 498;
@@ -456,9 +458,15 @@ bool isCommonR12EntityGroup(int code) {
 
 } // namespace
 
-OdResult OdProxyStuff::readDxf(OdDbDxfFiler* filer) {
+OdResult OdProxyStuff::readDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity) {
   const bool proxyRecord = m_pClass.isNull();
   m_dxfGroups.clear();
+  // A proxy record with its data in groups.
+  if (proxyRecord && (filer->atSubclassData(OdString(u"AcDbProxyEntity")) ||
+                      filer->atSubclassData(OdString(u"AcDbProxyObject")) ||
+                      filer->atSubclassData(OdString(u"AcDbZombieEntity")) ||
+                      filer->atSubclassData(OdString(u"AcDbZombieObject"))))
+    return readRecordDxf(filer, entity);
   while (!filer->atEndOfObject() && !filer->atExtendedData())
     m_dxfGroups.append(filer->readResBuf());
   OdDb::MaintReleaseVer maintenance = 0;
@@ -482,9 +490,202 @@ void OdProxyStuff::keepDxfGroup(OdDbDxfFiler* filer) {
   m_dxfGroups.append(filer->readResBuf());
 }
 
-void OdProxyStuff::writeDxf(OdDbDxfFiler* filer) const {
+void OdProxyStuff::writeDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* entity) const {
+  // The object's own form (DXF data of the file's release), and old files, take the groups
+  // kept; otherwise the proxy record goes out.
+  if (!m_writeOwnForm && m_pClass && filer->dwgVersion() > OdDb::kAC1009) {
+    writeRecordDxf(filer, entity);
+    return;
+  }
   for (const OdResBufPtr& group : m_dxfGroups)
     filer->writeResBuf(*group);
+}
+
+namespace {
+
+constexpr OdUInt32 kChunk = 127;
+// The graphics of an entity proxy without graphics: total size 8, no records.
+constexpr OdUInt8 kEmptyGraphics[8] = {8, 0, 0, 0, 0, 0, 0, 0};
+
+void writeChunks(OdDbDxfFiler* filer, int group, const OdUInt8* bytes, OdUInt32 count) {
+  for (OdUInt32 offset = 0; offset < count; offset += kChunk)
+    filer->writeBinaryChunk(group, bytes + offset, std::min(kChunk, count - offset));
+}
+
+// A size group: 32-bit up to release 27, 64-bit (`wide`) after it.
+void writeSize(OdDbDxfFiler* filer, OdDb::DwgVersion version, int group, int wide, OdUInt64 size) {
+  if (version > OdDb::kAC1021)
+    filer->writeInt64(wide, OdInt64(size));
+  else
+    filer->writeInt32(group, OdInt32(size));
+}
+
+} // namespace
+
+void OdProxyStuff::writeRecordDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* entity) const {
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  const bool isEntity = entity != nullptr;
+  const bool zombie = version < OdDb::kAC1014;
+  filer->writeSubclassMarker(OdString(isEntity
+                                          ? (zombie ? u"AcDbZombieEntity" : u"AcDbProxyEntity")
+                                          : (zombie ? u"AcDbZombieObject" : u"AcDbProxyObject")));
+  filer->writeInt32(90, isEntity ? kProxyEntityTypeId : kProxyObjectTypeId);
+  if (filer->controller())
+    filer->writeInt32(91, numberOfClass(filer->database(), m_pClass.get()));
+  else
+    filer->writeString(1, m_pClass->name());
+  if (version > OdDb::kAC1014) {
+    filer->writeInt32(95, m_dataVersion);
+    filer->writeInt16(70, m_dataIsDxfFormat ? 1 : 0);
+  }
+  if (isEntity) {
+    OdUInt32 count = 0;
+    const OdUInt8* graphics = entity->graphicsData(count);
+    if (!graphics || count == 0) {
+      graphics = kEmptyGraphics;
+      count = sizeof kEmptyGraphics;
+    }
+    writeSize(filer, version, 92, 160, count);
+    writeChunks(filer, 310, graphics, count);
+  }
+  // Strings of 2007 data: a part of their own from release 27 on, else at the end of the data.
+  OdBitBinaryData data = bitsOf(m_data, m_dataBits);
+  if (m_stringBits != 0 || dataVersionCode(m_dataVersion) >= kFirstStringVersion) {
+    if (version >= OdDb::kAC1021) {
+      if (m_stringBits != 0) {
+        writeSize(filer, version, 96, 162, m_stringBits);
+        writeChunks(filer, 311, m_stringData.asArrayPtr(), m_stringData.length());
+      }
+    } else if (!m_dataIsDxfFormat) {
+      oddbJoinStringBits(data, bitsOf(m_stringData, m_stringBits));
+    }
+  }
+  if (m_dataIsDxfFormat && m_data.isEmpty()) {
+    // Data a DXF file gave: its groups follow the record.
+    for (const OdResBufPtr& group : m_dxfGroups)
+      filer->writeResBuf(*group);
+    return;
+  }
+  writeSize(filer, version, 93, 161, data.bitSize());
+  if (data.bitSize() != 0)
+    writeChunks(filer, 310, data.asArrayPtr(), (data.bitSize() + 7) / 8);
+  for (const Reference& reference : m_references) {
+    if (reference.kind <= 3)
+      filer->writeObjectId(330 + 10 * reference.kind, reference.id);
+  }
+  if (!m_references.isEmpty())
+    filer->writeInt32(94, 0);
+}
+
+OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity) {
+  m_data.clear();
+  m_dataBits = 0;
+  m_stringData.clear();
+  m_stringBits = 0;
+  m_references.clear();
+  OdDb::MaintReleaseVer maintenance = 0;
+  const OdDb::DwgVersion version = filer->dwgVersion(&maintenance);
+  // Files without the data version (before release 22) hold data of their own release.
+  m_dataVersion = static_cast<OdInt32>(version) | (static_cast<OdInt32>(maintenance) << 16);
+  m_dataIsDxfFormat = 0;
+  OdBinaryData graphics;
+  OdUInt64 graphicsSize = 0;
+  OdBinaryData* target = nullptr;
+  while (!filer->atSubclassDataEnd()) {
+    const int code = filer->nextItem();
+    // DXF data follows the record's groups (and an entity's graphics) without a marker.
+    const bool recordGroup =
+        code == 1 || code == 70 || code == 90 || code == 91 || code == 95 || code == 92 ||
+        code == 160 || (code == 310 && target == &graphics && graphics.length() < graphicsSize);
+    if (m_dataIsDxfFormat && !recordGroup) {
+      filer->pushBackItem();
+      break;
+    }
+    switch (code) {
+    case 1: {
+      OdString name;
+      filer->readString(name);
+      const OdRxDictionary* classes =
+          filer->database()
+              ? OdDbDatabaseImpl::getImpl(filer->database())->m_pClassesDictionary.get()
+              : nullptr;
+      m_pClass = classes ? dynamic_cast<OdRxClass*>(classes->getByKey(name).get()) : nullptr;
+      if (m_pClass.isNull())
+        return eNoClassId;
+      break;
+    }
+    case 70:
+      m_dataIsDxfFormat = filer->readInt16() != 0 ? 1 : 0;
+      break;
+    case 91:
+      m_pClass = classOfNumber(filer->database(), filer->readInt32());
+      if (m_pClass.isNull())
+        return eNoClassId;
+      break;
+    case 92:
+    case 160:
+      graphicsSize = code == 92 ? filer->readUInt32() : filer->readUInt64();
+      target = &graphics;
+      break;
+    case 93:
+    case 161:
+      m_dataBits = code == 93 ? filer->readUInt32() : OdUInt32(filer->readUInt64());
+      target = &m_data;
+      break;
+    case 95:
+      m_dataVersion = filer->readInt32();
+      break;
+    case 96:
+    case 162:
+      m_stringBits = code == 96 ? filer->readUInt32() : OdUInt32(filer->readUInt64());
+      target = &m_stringData;
+      break;
+    case 310:
+    case 311: {
+      OdBinaryData chunk;
+      filer->readBinaryChunk(chunk);
+      if (target)
+        target->append(chunk);
+      break;
+    }
+    case 330:
+    case 340:
+    case 350:
+    case 360: {
+      Reference reference;
+      reference.id = filer->readObjectId();
+      reference.kind = OdUInt8((code - 330) / 10);
+      m_references.append(reference);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  // Data in DXF form: the groups after the record, up to the extended data.
+  if (m_dataIsDxfFormat && m_data.isEmpty()) {
+    while (!filer->atEndOfObject() && !filer->atExtendedData())
+      m_dxfGroups.append(filer->readResBuf());
+  }
+  // Bit counts never beyond the bytes read.
+  m_dataBits = std::min(m_dataBits, m_data.length() * 8);
+  m_data.resize((m_dataBits + 7) / 8);
+  m_stringBits = std::min(m_stringBits, m_stringData.length() * 8);
+  m_stringData.resize((m_stringBits + 7) / 8);
+  if (entity && !graphics.isEmpty()) {
+    OdUInt8* bytes = entity->resizeGraphicsData(graphics.length());
+    std::copy(graphics.begin(), graphics.end(), bytes);
+  }
+  // 2007 data in a file of releases 22 to 25 carries its strings at its end.
+  if (!m_dataIsDxfFormat && version >= OdDb::kAC1500 && version < kFirstStringVersion &&
+      dataVersionCode(m_dataVersion) >= kFirstStringVersion) {
+    OdBitBinaryData data = bitsOf(m_data, m_dataBits);
+    OdBitBinaryData strings;
+    oddbSplitStringBits(data, strings);
+    assignBits(m_data, m_dataBits, data);
+    assignBits(m_stringData, m_stringBits, strings);
+  }
+  return m_pClass.isNull() ? eNoClassId : eOk;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,7 +716,11 @@ void OdDbProxyObject::writeDwgFields(OdDbDwgFiler* filer) const {
 
 void OdDbProxyObject::writeDxf(OdDbDxfFiler* filer) const {
   const OdDbProxyObjectImpl* impl = proxyObjectImpl(this);
-  impl->m_writeOwnForm = impl->m_dataIsDxfFormat != 0 && filer->filerType() == OdDb::kFileFiler;
+  if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty())
+    return;
+  // DXF data goes out in its own form for a file of its release (or a later one up to R14);
+  // otherwise in the proxy record, which keeps its release.
+  impl->checkOwnForm(filer);
   OdDbObject::writeDxf(filer);
   impl->m_writeOwnForm = 0;
 }
@@ -600,7 +805,12 @@ void OdDbProxyEntity::writeDwgFields(OdDbDwgFiler* filer) const {
 
 void OdDbProxyEntity::writeDxf(OdDbDxfFiler* filer) const {
   const OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
-  impl->m_writeOwnForm = impl->m_dataIsDxfFormat != 0 && filer->filerType() == OdDb::kFileFiler;
+  // Release 12 files have no proxy records: only groups an old file gave go out.
+  if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty())
+    return;
+  // DXF data goes out in its own form for a file of its release (or a later one up to R14);
+  // otherwise in the proxy record, which keeps its release.
+  impl->checkOwnForm(filer);
   OdDbEntity::writeDxf(filer);
   impl->m_writeOwnForm = 0;
 }
@@ -609,13 +819,15 @@ OdResult OdDbProxyEntity::readDxfFields(OdDbDxfFiler* filer) {
   requireOpenForWrite();
   if (const OdResult result = OdDbEntity::readDxfFields(filer); result != eOk)
     return result;
-  return proxyEntityImpl(this)->readDxf(filer);
+  OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
+  return impl->readDxf(filer, impl);
 }
 
 void OdDbProxyEntity::writeDxfFields(OdDbDxfFiler* filer) const {
   requireOpenForRead();
   OdDbEntity::writeDxfFields(filer);
-  proxyEntityImpl(this)->OdProxyStuff::writeDxf(filer);
+  OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
+  impl->OdProxyStuff::writeDxf(filer, impl);
 }
 
 OdResult OdDbProxyEntity::readDxfFieldsR12(OdDbDxfFiler* filer) {

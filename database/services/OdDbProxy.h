@@ -59,6 +59,8 @@ private:
 using OdProxyClassPtr = OdSmartPtr<OdProxyClass>;
 
 // The data a proxy keeps of the object it stands for.
+class OdDbEntityImpl;
+
 class OdProxyStuff {
 public:
   struct Reference {
@@ -78,8 +80,19 @@ public:
   // DXF: every group after the common ones up to the extended data, kept in file order (ids as
   // their handles) and written back as they came. A proxy record of the file without an original
   // class takes the class its group 91 numbers, and answers eNoClassId when there is none.
-  OdResult readDxf(OdDbDxfFiler* filer);
-  void writeDxf(OdDbDxfFiler* filer) const;
+  // A proxy record of the file ("ACAD_PROXY_ENTITY", "ACAD_PROXY_OBJECT") whose groups carry the
+  // proxy's data (readRecordDxf) is read into the data; `entity` is the proxy entity's
+  // implementation (its graphics), null for objects.
+  OdResult readDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity = nullptr);
+  // The groups kept, or for data in the DWG form the proxy record (writeRecordDxf).
+  void writeDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* entity = nullptr) const;
+  // The proxy record in DXF groups after its subclass marker: item class id (90), class number
+  // (91) or name (1), data version (95) and data form (70) above release 21, the graphics of an
+  // entity (92 or 160, 310), strings of 2007 data (96 or 162, 311; from release 27 on, else
+  // joined to the data), the data bits (93 or 161, 310) and the references (330 + 10 x kind,
+  // then 94).
+  void writeRecordDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* entity) const;
+  OdResult readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity);
   // A group of an old file's record that is not the entity's own.
   void keepDxfGroup(OdDbDxfFiler* filer);
 

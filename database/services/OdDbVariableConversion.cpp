@@ -412,7 +412,11 @@ void dropExtraLayoutBlocks(OdDbDatabase* database) {
        !it->atEnd(); it->advance())
     entries.push_back(it->entryId());
   for (const OdDbObjectId& layoutId : entries) {
-    const OdDbLayoutPtr layout = OdDbLayout::castChecked(layoutId.openObjectOrThrow());
+    // A layout the engine holds as a proxy (its data not read) names no block it could drop:
+    // it stays as it is.
+    const OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow());
+    if (layout.isNull())
+      continue;
     const OdDbObjectId blockId = layout->getBlockTableRecordId();
     if (blockId != database->getModelSpaceId() && blockId != database->getPaperSpaceId())
       oddbEraseObjectById(blockId);

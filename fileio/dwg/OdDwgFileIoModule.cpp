@@ -7,6 +7,7 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/audit/OdDbAuditController.h"
 #include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/ds/OdDsObjects.h"
 #include "fileio/dwg/r12/OdDwgR12EntityReaders.h"
 #include "fileio/dwg/r12/OdDwgR12FileLoader.h"
 #include "fileio/dwg/r12/OdDwgR12FileWriter.h"
@@ -19,6 +20,7 @@
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dwg/writer/OdDwgR18FileWriter.h"
 #include "fileio/dwg/writer/OdDwgR21FileWriter.h"
+#include "fileio/dwg/writer/OdDwgR24FileWriter.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 
@@ -55,6 +57,9 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     // The DWG 2004 container and loader, and the data storage it reads.
     {&oddwgInitR18Classes, &oddwgUninitR18Classes},
     {&OdDs::FileController::rxInit, &OdDs::FileController::rxUninit},
+    {&OdDs::Object::rxInit, &OdDs::Object::rxUninit},
+    {&OdDs::Record::rxInit, &OdDs::Record::rxUninit},
+    {&OdDs::Schema::rxInit, &OdDs::Schema::rxUninit},
     {&OdDwgR18FileLoader::rxInit, &OdDwgR18FileLoader::rxUninit},
     {&OdDwgR21FileLoader::rxInit, &OdDwgR21FileLoader::rxUninit},
     {&OdDwgR24FileLoader::rxInit, &OdDwgR24FileLoader::rxUninit},
@@ -64,6 +69,8 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDwgFileWriter::rxInit, &OdDwgFileWriter::rxUninit},
     {&OdDwgR18FileWriter::rxInit, &OdDwgR18FileWriter::rxUninit},
     {&OdDwgR21FileWriter::rxInit, &OdDwgR21FileWriter::rxUninit},
+    {&OdDwgR24FileWriter::rxInit, &OdDwgR24FileWriter::rxUninit},
+    {&OdDwgR27FileWriter::rxInit, &OdDwgR27FileWriter::rxUninit},
     {&OdDwgR12FileWriter::rxInit, &OdDwgR12FileWriter::rxUninit},
     {&installHooks, &removeHooks},
 };

@@ -1,5 +1,6 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
@@ -28,6 +29,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -187,6 +189,28 @@ private:
   OdDbDatabaseImpl* m_pImpl;
   OdDbUndoFilerPtr m_undo;
   OdInt32 m_suspension;
+};
+
+// The data storage as the save found it comes back when the save ends: the conversion for the
+// release and the writers may add solid-model data and rebuild the schemas, and the drawing's own
+// data (which solid-model entities have not taken yet) must stay as it was.
+class OdDbSaveDataStorageScope {
+public:
+  explicit OdDbSaveDataStorageScope(OdDbDatabaseImpl* dbImpl) : m_pImpl(dbImpl) {
+    if (const OdDbDataStorage* storage = dbImpl->dataStorageIfAny())
+      m_kept = *storage;
+  }
+  ~OdDbSaveDataStorageScope() {
+    // Made during the save when it did not exist before (nothing to allocate here).
+    if (m_pImpl->dataStorageIfAny())
+      std::swap(m_pImpl->dataStorage(), m_kept);
+  }
+  OdDbSaveDataStorageScope(const OdDbSaveDataStorageScope&) = delete;
+  OdDbSaveDataStorageScope& operator=(const OdDbSaveDataStorageScope&) = delete;
+
+private:
+  OdDbDatabaseImpl* m_pImpl;
+  OdDbDataStorage m_kept;
 };
 
 // The DWG writer of each release it writes.
@@ -471,11 +495,19 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
 }
 
 void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::SaveType saveType,
-                         OdDb::DwgVersion version, bool saveThumbnail, int) {
+                         OdDb::DwgVersion version, bool saveThumbnail, int dxfPrecision) {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
   const bool thumbnail =
       saveThumbnail && (saveType == OdDb::kDwg ? version > OdDb::kAC1009 : version > OdDb::kAC1014);
   OdDbPreviewData* preview = thumbnail ? dbImpl->buildPreviewImage() : nullptr;
+  // Releases before 2013 carry a bitmap: a PNG-only preview is converted in a copy, so that the
+  // drawing keeps its own preview whatever the conversion gives.
+  OdDbPreviewData converted;
+  if (preview && version < OdDb::kAC1027 && !preview->m_png.isEmpty() && preview->m_bmp.isEmpty()) {
+    converted = *preview;
+    if (converted.convertPngToBitmap())
+      preview = &converted;
+  }
   if (!stream)
     throw OdError(eInvalidInput);
   if (saveType != OdDb::kDwg && saveType != OdDb::kDxf && saveType != OdDb::kDxb)
@@ -489,6 +521,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   // missing: made now, a layer's undo record never makes objects while it is being written.
   withUndoSuspended(database, [&] { database->getMaterialGlobalId(); });
   const OdDbSaveUndoScope undoScope(dbImpl);
+  const OdDbSaveDataStorageScope storageScope(dbImpl);
 
   // The conversion marks each object it converts with the bit a load leaves on every object it
   // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
@@ -508,6 +541,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     } else {
       // The DXF writer comes with the DXF library.
       writer = createByClassName(u"OdDbDxfWriter");
+      writer->setDxfFormat(saveType == OdDb::kDxb, dxfPrecision);
       if (saveType == OdDb::kDxb) {
         static constexpr OdUInt8 kTail[] = {0x0D, 0x0A, 0x1A, 0x00};
         stream->putBytes(kBinaryDxfSentinel, kSentinelLength);

@@ -433,10 +433,35 @@ void OdDbBinaryDxfFilerImpl::putText(const OdAnsiCharArray& bytes) {
 
 template <class T>
 void OdDbBinaryDxfFilerImpl::putIntegerGroup(int groupCode, T value) {
-  putCode(groupCode);
-  OdUInt8 bytes[sizeof(T)];
-  toLittleEndian(value, bytes);
-  putBytes(bytes, sizeof bytes);
+  // Readers size a value by its code's kind, so the code decides the width, not the caller's
+  // type (a count written as 32 bits under a 16-bit code would put the stream out of step).
+  const auto put = [this, groupCode](auto sized) {
+    putCode(groupCode);
+    OdUInt8 bytes[sizeof(sized)];
+    toLittleEndian(sized, bytes);
+    putBytes(bytes, sizeof bytes);
+  };
+  switch (oddbDxfCodeValueType(groupCode)) {
+  case OdDxfValueKind::Boolean:
+    put(static_cast<OdUInt8>(value != 0 ? 1 : 0));
+    return;
+  case OdDxfValueKind::Int8:
+  case OdDxfValueKind::Int16:
+    put(static_cast<OdInt16>(value));
+    return;
+  case OdDxfValueKind::Int32:
+    put(static_cast<OdInt32>(value));
+    return;
+  case OdDxfValueKind::Int64:
+    put(static_cast<OdInt64>(value));
+    return;
+  case OdDxfValueKind::Real:
+    putDoubleGroup(groupCode, static_cast<double>(value));
+    return;
+  default:
+    put(value);
+    return;
+  }
 }
 
 void OdDbBinaryDxfFilerImpl::putDoubleGroup(int groupCode, double value) {
@@ -452,9 +477,7 @@ void OdDbBinaryDxfFilerImpl::writeString(int groupCode, const OdString& value) {
 }
 
 void OdDbBinaryDxfFilerImpl::writeBool(int groupCode, bool value) {
-  putCode(groupCode);
-  const OdUInt8 byte = value ? 1 : 0;
-  putBytes(&byte, 1);
+  putIntegerGroup(groupCode, static_cast<OdUInt8>(value ? 1 : 0));
 }
 
 void OdDbBinaryDxfFilerImpl::writeInt8(int groupCode, OdInt8 value) {

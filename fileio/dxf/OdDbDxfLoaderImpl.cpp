@@ -85,6 +85,12 @@ OdDbDxfLoaderImpl::OdDbDxfLoaderImpl() {
     if (OdRxClass* objectClass = registeredClass(chosen[1]))
       setClassForDxfName(OdString(chosen[0]), objectClass);
   }
+  static constexpr const OdChar* kDataStorage[][2] = {{u"ACDSRECORD", u"OdDs::Record"},
+                                                      {u"ACDSSCHEMA", u"OdDs::Schema"}};
+  for (const auto& entry : kDataStorage) {
+    if (OdRxClass* objectClass = registeredClass(entry[1]))
+      m_dataStorageItems.push_back({OdString(entry[0]), objectClass});
+  }
 }
 
 OdDbDxfLoaderImpl::~OdDbDxfLoaderImpl() {
@@ -358,8 +364,8 @@ bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
 }
 
 bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
-  // Section names are compared exactly; any other (HEADER and ACDSDATA included) is passed over
-  // by the next search.
+  // Section names are compared exactly; any other (HEADER, and ACDSDATA of old files, included)
+  // is passed over by the next search.
   if (name == u"CLASSES")
     readClassesSection();
   else if (name == u"TABLES")
@@ -370,6 +376,8 @@ bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
     readEntitiesSection();
   else if (name == u"OBJECTS")
     readObjectsSection();
+  else if (name == u"ACDSDATA" && filer()->dwgVersion() > OdDb::kAC1009)
+    readAcDsDataSection();
   else {
     OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
     if (name == u"THUMBNAILIMAGE" && dbImpl->isStateFlag(OdDbDatabaseImpl::kReadPreview)) {

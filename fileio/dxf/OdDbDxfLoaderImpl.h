@@ -125,6 +125,13 @@ public:
   void readEntitiesSection();
   void readObjectsSection();
   void readThumbnailSection(OdBinaryData& bytes);
+  // ACDSDATA: groups 70 and 71 (else OdError 67), then schemas and records, each handed to the
+  // database once read.
+  void readAcDsDataSection();
+  // The ACDSSCHEMA or ACDSRECORD record at the offset (0: the current position), read with the
+  // database set; another record name is OdError 67. Errors of its reading go on, unless the
+  // load has audit information (then the object comes back as far as it was read).
+  OdRxObjectPtr loadAcDsObject(OdUInt64 offset);
 
   const HeaderWorkArea& headerWorkArea() const { return m_header; }
   HeaderWorkArea& headerWorkArea() { return m_header; }
@@ -162,6 +169,8 @@ private:
   // Record names upper-cased; each names its item in insertion order.
   std::vector<DXFClassItem> m_classItems;
   std::map<OdString, std::size_t> m_classIndex;
+  // The data-storage records: "ACDSRECORD" and "ACDSSCHEMA".
+  std::vector<DXFClassItem> m_dataStorageItems;
   HeaderWorkArea m_header;
   // Stubs that held objects before the sections were read: a record may read into those.
   std::unordered_set<const OdDbStub*> m_preexisting;

@@ -19,6 +19,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbProxy.h"
+#include "fileio/dwg/ds/OdDsObjects.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -220,9 +221,12 @@ void OdDbDxfLoaderImpl::readClassesSection() {
     }
     const OdProxyClassPtr classRecord = OdProxyClass::createObject();
     classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);
-    addClass(classRecord.get());
-    // Records of the name are made through the class record from now on.
-    setClassForDxfName(dxfName, classRecord.get());
+    OdRxClass* stored = addClass(classRecord.get());
+    // Records of the name are made through the class record from now on, unless the engine
+    // reads the name already (a registered class, or a wrapper that picks one of several, as
+    // DIMENSION records do by their type).
+    if (stored == classRecord.get() || !findClass(dxfName))
+      setClassForDxfName(dxfName, classRecord.get());
   }
 }
 
@@ -497,4 +501,52 @@ void OdDbDxfLoaderImpl::readThumbnailSection(OdBinaryData& bytes) {
     dxf->readBinaryChunk(chunk);
     bytes.append(chunk);
   }
+}
+
+void OdDbDxfLoaderImpl::readAcDsDataSection() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  for (const int expected : {70, 71}) {
+    if (dxf->nextItem() != expected)
+      throw OdError(eInvalidGroupCode);
+    dxf->readInt16();
+  }
+  for (;;) {
+    if (dxf->nextItem() != 0)
+      throw OdError(eInvalidGroupCode);
+    OdString record = dxf->readStringValue();
+    record.convertToUpper();
+    if (record == u"ENDSEC")
+      return;
+    dxf->pushBackItem();
+    const OdRxObjectPtr object = loadAcDsObject(0);
+    skipToNextRecord();
+    OdDs::Object::cast(object.get())->applyToDatabase();
+    updateProgress();
+  }
+}
+
+OdRxObjectPtr OdDbDxfLoaderImpl::loadAcDsObject(OdUInt64 offset) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  if (offset != 0)
+    dxf->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+  if (dxf->nextItem() != 0)
+    throw OdError(eInvalidGroupCode);
+  const OdString name = dxf->readStringValue();
+  const auto item = std::find_if(
+      m_dataStorageItems.begin(), m_dataStorageItems.end(),
+      [&name](const DXFClassItem& entry) { return entry.name.compareIgnoringCase(name) == 0; });
+  if (item == m_dataStorageItems.end())
+    throw OdError(eInvalidGroupCode);
+  const OdDs::ObjectPtr object =
+      OdDs::Object::castChecked(item->objectClass->createInstance().get());
+  if (object.isNull())
+    throw OdError(eNotInitializedYet);
+  object->setDatabase(database());
+  try {
+    object->readDxf(dxf);
+  } catch (const OdError&) {
+    if (!getAuditInfo())
+      throw;
+  }
+  return object;
 }

@@ -5,6 +5,7 @@
 #include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
 #include "fileio/dxf/OdDbDxfBase.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
+#include "fileio/dxf/OdDbDxfWriter.h"
 
 const OdChar* const OdDxfFileIoModule::kModuleName = u"DxfFileIo";
 
@@ -27,6 +28,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&OdDbDxfInsert::rxInit, &OdDbDxfInsert::rxUninit},
     {&OdDbDxfDimension::rxInit, &OdDbDxfDimension::rxUninit},
     {&registerLoader, &OdDbDxfLoader::rxUninit},
+    {&OdDbDxfWriter::rxInit, &OdDbDxfWriter::rxUninit},
 };
 
 } // namespace

@@ -23,6 +23,12 @@ void OdGiRasterImage::scanLines(OdUInt8* /*buffer*/, OdUInt32 first, OdUInt32 co
     throw OdError(eInvalidInput);
 }
 
+OdUInt32 OdGiRasterImage::scanLineSize() const {
+  const OdUInt64 bytes = (OdUInt64(pixelWidth()) * colorDepth() + 7) / 8;
+  const OdUInt64 alignment = scanLinesAlignment() == 0 ? 1 : scanLinesAlignment();
+  return OdUInt32((bytes + alignment - 1) / alignment * alignment);
+}
+
 OdSmartPtr<OdGiRasterImageDesc> OdGiRasterImageDesc::createObject() {
   return OdRxObjectImpl<OdGiRasterImageDesc>::createObject();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A raster image handed between the graphics layers, for example the picture a bitmap device
-// drew in its last update. The run time registers its descriptor at start-up; pixel access comes
-// with the raster code. The base has no pixels.
+// A raster image handed between the engine's layers: a decoded picture file, the picture a bitmap
+// device drew in its last update. The run time registers its descriptor at start-up. Every
+// operation answers an empty image by default (no pixels, no palette).
 
 #include "runtime/objects/RxObject.h"
 
@@ -32,8 +32,9 @@ public:
   virtual OdGiPixelFormat pixelFormat() const { return OdGiPixelFormat(); }
   // Scan lines are padded to a multiple of this many bytes.
   virtual OdUInt32 scanLinesAlignment() const { return 4; }
-  // Bytes per scan line; 0 for an image without pixels.
-  virtual OdUInt32 scanLineSize() const { return 0; }
+  // Bytes per scan line: the width's bits rounded up to bytes, then to the alignment (0 for an
+  // image without pixels).
+  virtual OdUInt32 scanLineSize() const;
   // Pixels per unit in x and y and the unit (0: none); both 0 here.
   virtual OdInt32 defaultResolution(double& xPerUnit, double& yPerUnit) const;
   // Entries of the colour table.

@@ -85,9 +85,21 @@ void OdJulianDateTime::setJulianDouble(double value) {
   // A negative value is ignored; so are NaN and days beyond 32 bits, which have no stamp.
   if (!(value >= 0.0) || value >= 4294967296.0)
     return;
+  // The nearest millisecond: a day fraction written with a few decimals (DXF dates) names the
+  // millisecond it was written from; truncating would lose one about half the time.
   const double wholeDays = std::trunc(value);
-  m_julianDay = static_cast<OdUInt32>(wholeDays);
-  m_msec = static_cast<OdUInt32>((value - wholeDays) * double(kMsecPerDay));
+  OdUInt32 day = static_cast<OdUInt32>(wholeDays);
+  OdInt64 msec = std::llround((value - wholeDays) * double(kMsecPerDay));
+  if (msec >= kMsecPerDay) {
+    if (day == 0xFFFFFFFFu) {
+      msec = kMsecPerDay - 1;
+    } else {
+      ++day;
+      msec -= kMsecPerDay;
+    }
+  }
+  m_julianDay = day;
+  m_msec = static_cast<OdUInt32>(msec);
 }
 
 void OdJulianDateTime::getDate(OdInt16& month, OdInt16& day, OdInt16& year) const {

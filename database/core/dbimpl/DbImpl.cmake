@@ -6,6 +6,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabaseAux.h
   dbimpl/OdDbDatabaseImpl.h
   dbimpl/OdDbDatabaseUndo.h
+  dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h

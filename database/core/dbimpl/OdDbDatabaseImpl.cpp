@@ -1,6 +1,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 
 #include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbLayerStateManager.h"
@@ -78,6 +79,33 @@ OdDbDatabaseImpl::OdDbDatabaseImpl() {
 OdDbDatabaseImpl::~OdDbDatabaseImpl() {
   releaseObjects();
   clearTransactionList();
+}
+
+OdDbDataStorage& OdDbDatabaseImpl::dataStorage() {
+  if (!m_pDataStorage)
+    m_pDataStorage = std::make_unique<OdDbDataStorage>();
+  return *m_pDataStorage;
+}
+
+void OdDbDatabaseImpl::asmDataInsert(const OdDbHandle& handle, const OdBinaryData& bytes) {
+  OdDbDataStorage::AsmData& table = dataStorage().m_asmData;
+  table.insert(table.upper_bound(OdUInt64(handle)), {OdUInt64(handle), bytes});
+}
+
+void OdDbDatabaseImpl::asmDataFind(const OdDbHandle& handle, OdArray<OdBinaryData>& found) const {
+  if (!m_pDataStorage)
+    return;
+  const auto range = m_pDataStorage->m_asmData.equal_range(OdUInt64(handle));
+  for (auto it = range.first; it != range.second; ++it)
+    found.append(it->second);
+}
+
+bool OdDbDatabaseImpl::asmDataContains(const OdDbHandle& handle) const {
+  return m_pDataStorage && m_pDataStorage->m_asmData.count(OdUInt64(handle)) != 0;
+}
+
+bool OdDbDatabaseImpl::asmDataIsEmpty() const {
+  return !m_pDataStorage || m_pDataStorage->m_asmData.empty();
 }
 
 OdDbPreviewData* OdDbDatabaseImpl::buildPreviewImage() {

@@ -20,6 +20,7 @@
 #include "runtime/text/OdString.h"
 
 #include <atomic>
+#include <memory>
 
 class OdAuditInfo;
 class OdDbDwgFiler;
@@ -32,6 +33,7 @@ class OdDbLayerStateManager;
 class OdDbObject;
 class OdDbObjectContextManager;
 class OdRxDictionary;
+struct OdDbDataStorage;
 using OdDbDatabaseReactorPtr = OdSmartPtr<OdDbDatabaseReactor>;
 
 // One object that joined the open transactions; the list runs from the newest node
@@ -360,6 +362,17 @@ public:
   OdDbObjectId m_loadedModelSpaceId;
   OdDbHandle m_loadedHandseed;
 
+  // The data storage (OdDbDataStorage.h), made at first use.
+  OdDbDataStorage& dataStorage();
+  // Null while nothing was stored.
+  const OdDbDataStorage* dataStorageIfAny() const { return m_pDataStorage.get(); }
+  // The solid-model data table: an entry (handle, bytes) goes after those of its handle.
+  void asmDataInsert(const OdDbHandle& handle, const OdBinaryData& bytes);
+  // Appends every byte array of the handle, in table order.
+  void asmDataFind(const OdDbHandle& handle, OdArray<OdBinaryData>& found) const;
+  bool asmDataContains(const OdDbHandle& handle) const;
+  bool asmDataIsEmpty() const;
+
   // The preview images a write stores: the ones read from the file while kReadPreview is set,
   // else a new preview. A new preview needs a bitmap device, which the host services do not
   // give: it keeps the BMP and WMF images and drops the PNG one.
@@ -385,6 +398,8 @@ public:
 #include "database/core/symboltables/OdDimVars.def"
   // clang-format on
 private:
+  std::unique_ptr<OdDbDataStorage> m_pDataStorage;
+
   std::atomic_ref<OdUInt32> stateWord() const noexcept {
     return std::atomic_ref<OdUInt32>(const_cast<OdUInt32&>(m_flags));
   }

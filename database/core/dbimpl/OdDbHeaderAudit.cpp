@@ -250,7 +250,15 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
         m_namedObjectsDictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
   };
 
-  // 8. "ACAD_GROUP".
+  // 8. "ACAD_GROUP": the named-objects dictionary's entry when no file gave the id (DXF files
+  // keep it only there).
+  if (m_groupDictionaryId.isNull() && m_namedObjectsDictionaryId.isValid()) {
+    const OdDbObjectId entry =
+        OdDbDictionary::castChecked(m_namedObjectsDictionaryId.openObjectOrThrow().get())
+            ->getEntryId(OdString(u"ACAD_GROUP"));
+    if (!OdDbDictionary::cast(entry.openObjectOrNull().get()).isNull())
+      m_groupDictionaryId = entry;
+  }
   if (m_groupDictionaryId.isNull() && m_namedObjectsDictionaryId.isValid()) {
     report.missing(nullptr,
                    oddbFormatMessage(m_pAppServices, eDictionaryMissing, OdString(u"ACAD_GROUP")));

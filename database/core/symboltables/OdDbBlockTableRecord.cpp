@@ -339,10 +339,19 @@ OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool s
 
 namespace {
 
+// Whether a block begin or end is missing: no id, or an id whose object is erased or gone (a
+// bracket made during a save is taken back by the save's undo, while the record keeps its id).
+bool bracketMissing(const OdDbObjectId& id) {
+  if (id.isNull())
+    return true;
+  const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+  return object.isNull() || object->isErased();
+}
+
 OdDbObjectPtr openBracket(OdDbBlockTableRecord* record, OdDbObjectId Impl::*field,
                           const OdChar* className, OdDb::OpenMode mode) {
   Impl* impl = blockImpl(record);
-  if ((impl->*field).isNull()) {
+  if (bracketMissing(impl->*field)) {
     if (!impl->database())
       return OdDbObjectPtr();
     if (!impl->isWriteEnabled())
@@ -355,7 +364,17 @@ OdDbObjectPtr openBracket(OdDbBlockTableRecord* record, OdDbObjectId Impl::*fiel
       throw;
     }
     record->suspendUndoRecording(false);
-    impl->*field = createOwnedEntity(impl, className);
+    // Made on demand, the bracket is no edit: no undo takes it back (a save would otherwise
+    // leave the record naming a bracket its undo took).
+    OdDbDatabase* database = impl->database();
+    database->suspendUndoRecording(true);
+    try {
+      impl->*field = createOwnedEntity(impl, className);
+    } catch (...) {
+      database->suspendUndoRecording(false);
+      throw;
+    }
+    database->suspendUndoRecording(false);
   }
   const OdDbObjectPtr object = (impl->*field).openObjectOrNull(mode);
   if (object.isNull())

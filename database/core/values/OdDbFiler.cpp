@@ -350,6 +350,8 @@ void OdDbFilerController::writeDatabase(OdDbDatabase*) {
 
 void OdDbFilerController::loadPreviewImage(OdDbPreviewData*) {}
 
+void OdDbFilerController::setDxfFormat(bool, int) {}
+
 void OdDbFilerController::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
   m_pDatabase = database;
   if (database)

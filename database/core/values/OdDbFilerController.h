@@ -85,6 +85,9 @@ public:
   // A writer writes the whole database to its stream (given by setStreamAndPreview first); other
   // controllers write nothing: OdError eNotApplicable.
   virtual void writeDatabase(OdDbDatabase* database);
+  // The DXF form a DXF writer writes: binary or text, and the decimal places of text reals (the
+  // caller's save precision). Nothing by default.
+  virtual void setDxfFormat(bool binary, int precision);
   // Takes a meter from the database's host services at the first start (there may be none),
   // starts it with the text and sets its limit to the database's number of object ids.
   virtual void startProgress(OdDbDatabase* database, const OdString& text);

@@ -37,6 +37,7 @@ list(APPEND DBCORE_SOURCES
   values/OdDbFiler.cpp
   values/OdDbDxfLoader.cpp
   values/OdDbFilerUtils.cpp
+  values/OdDbPreviewData.cpp
   values/OdDwgStream.cpp
   values/OdMeasurementIo.cpp
   values/OdResBuf.cpp

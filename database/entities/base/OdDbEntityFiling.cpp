@@ -654,7 +654,10 @@ void OdDbEntity::writeDxfFields(OdDbDxfFiler* filer) const {
   if (version > OdDb::kAC1018b) {
     const bool set =
         !impl->m_materialId.isNull() || impl->materialKind() != OdDbEntityImpl::kMaterialByLayer;
+    // The default is answered for the file but not kept: writing leaves the entity as it was.
+    const OdDbObjectId kept = impl->m_materialId;
     const OdDbObjectId material = impl->materialId();
+    impl->m_materialId = kept;
     if (filer->includesDefaultValues() || (set && material != standard.materialByLayer))
       filer->writeObjectId(347, material);
   }

@@ -30,9 +30,12 @@ const OdChar kTextFieldName[] = u"TEXT";
 const OdChar kEmbeddedObject[] = u"Embedded Object";
 constexpr OdInt32 kDefaultEvaluationOption = 63;
 
+// Open for write, with the object's undo recorded before its fields change (the save's
+// conversion is undone from that record).
 void openForWrite(OdDbObject* object) {
   if (!object->isWriteEnabled())
     object->upgradeToWrite();
+  object->requireOpenForWrite();
 }
 
 OdString lineTag(const OdString& baseTag, OdUInt32 number) {

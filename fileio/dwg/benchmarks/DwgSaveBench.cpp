@@ -42,7 +42,8 @@ struct Release {
 
 const Release kReleases[] = {{"R12", OdDb::kAC1009},   {"R13", OdDb::kAC1012},
                              {"R14", OdDb::kAC1014},   {"2000", OdDb::kAC1015},
-                             {"2004", OdDb::kAC1018b}, {"2007", OdDb::kAC1021}};
+                             {"2004", OdDb::kAC1018b}, {"2007", OdDb::kAC1021},
+                             {"2010", OdDb::kAC1024},  {"2013", OdDb::kAC1027}};
 
 void saveFile(benchmark::State& state, const std::string& relative, OdDb::DwgVersion version) {
   const std::filesystem::path path = std::filesystem::path(LUMDEX_CORPUS_DIR) / relative;

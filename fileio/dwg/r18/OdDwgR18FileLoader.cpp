@@ -289,7 +289,10 @@ void OdDwgR18FileLoader::loadDataStorage() {
   OdMemoryStreamPtr whole = OdMemoryStreamImpl<OdMemoryStream>::createObject();
   current->copyDataTo(whole, current->tell(), current->length());
   whole->rewind();
-  OdDs::FileController::createObject()->read(database(), whole);
+  const OdDs::FileControllerPtr controller = OdDs::FileController::createObject();
+  controller->setDatabase(database());
+  controller->setStream(whole);
+  controller->read();
 }
 
 void OdDwgR18FileLoader::assignPageLocks(OdDwgR18PagedStream* section) {

@@ -265,17 +265,17 @@ private:
 
 TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
   FileIoEngineScope scope;
-  // The 2010 writer does not exist yet: a fake stands in under its name.
-  const FakeWriterClass writer(u"OdDwgR24FileWriter");
+  // The R12 writer does not exist yet: a fake stands in under its name.
+  const FakeWriterClass writer(u"OdDwgR12FileWriter");
   EventReactorScope events;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
 
   // The writer sees the database converted to the release; afterwards it is back.
-  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1024);
-  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1024});
+  database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1009);
+  EXPECT_EQ(FakeWriter::s_versionsSeen, std::vector<OdInt32>{OdDb::kAC1009});
   EXPECT_TRUE(FakeWriter::s_hadStream);
   EXPECT_EQ(database->version(), OdDb::kCurrentVersion);
-  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1024);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1009);
   EXPECT_EQ(events.take(), "saveBegin saveEnd ");
 
   // A release without a writer, a writer that fails and a missing writer class: the error
@@ -287,8 +287,7 @@ TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
     OdResult expected;
   };
   const Case cases[] = {{OdDb::kDwg, OdDb::kAC1013, false, eInvalidFileVersion},
-                        {OdDb::kDwg, OdDb::kAC1024, true, eFileWriteError},
-                        {OdDb::kDwg, OdDb::kAC1027, false, eNotInitializedYet},
+                        {OdDb::kDwg, OdDb::kAC1009, true, eFileWriteError},
                         {OdDb::kDxf, OdDb::kAC1015, false, eNotInitializedYet}};
   for (const Case& c : cases) {
     FakeWriter::s_fail = c.fail;
@@ -298,7 +297,7 @@ TEST(DwgInputDispatch, WritesConvertForTheReleaseAndComeBack) {
     EXPECT_EQ(database->version(), OdDb::kCurrentVersion) << c.version;
     EXPECT_EQ(events.take(), "saveBegin saveAbort ") << c.version;
   }
-  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1024);
+  EXPECT_EQ(database->lastSavedAsVersion(), OdDb::kAC1009);
 }
 
 TEST(DwgInputDispatch, ReadsTellTheReactorsAndMarkTheLoadedState) {

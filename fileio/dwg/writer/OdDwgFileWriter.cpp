@@ -242,7 +242,10 @@ OdDwgFileSplitStream* OdDwgFileWriter::splitStream() {
 // The file
 
 void OdDwgFileWriter::listProxyClasses() {
-  OdDbDatabase* db = database();
+  oddbListProxyClasses(database());
+}
+
+void oddbListProxyClasses(OdDbDatabase* db) {
   const OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   if (!dbImpl->m_pObjectMap || !dbImpl->m_pClassesDictionary)
     return;

@@ -91,9 +91,7 @@ public:
   bool isRecordPresent(int recordNumber) const;
 
 protected:
-  // A proxy files its data in a proxy record, which names its class by its number in the
-  // database's class list: the class of every proxy whose class the list lacks (a class the
-  // engine reads no data of yet) joins it.
+  // oddbListProxyClasses of the database written.
   void listProxyClasses();
   // The output position as a 32-bit seeker; OdError 145 beyond 32 bits (R13-R2000 seekers and
   // sizes are 32-bit: a position is never cut).
@@ -128,5 +126,9 @@ OdUInt16 oddbClassItemId(const OdRxClass* objectClass);
 // The class registered under the class's name, or the class itself; OdError 63 for a dictionary
 // entry that is no class.
 OdRxClass* oddbProxyClassOf(OdRxClass* objectClass);
+// A proxy files its data under the number of its class in the database's class list: the
+// class of every proxy whose class the list lacks (a class the engine reads no data of yet)
+// joins it.
+void oddbListProxyClasses(OdDbDatabase* database);
 // A new CRC-16 stream over `stream`.
 OdSmartPtr<OdStreamWithCrc16> oddbCreateCrc16Stream(OdStreamBuf* stream);

@@ -102,6 +102,17 @@ TEST(DxfBinaryFiler, GroupsInTheirByteForms) {
       {"2D vector, two groups", OdDb::kAC1015,
        [](auto* f) { f->writeVector2d(11, OdGeVector2d(1, 2)); },
        bytesOf({11, 0}) + doubleBytes(1) + bytesOf({21, 0}) + doubleBytes(2)},
+      // The code decides the width whatever the caller's type.
+      {"int32 under a 16-bit code", OdDb::kAC1015, [](auto* f) { f->writeInt32(72, 8); },
+       bytesOf({72, 0, 8, 0})},
+      {"int16 under a 32-bit code", OdDb::kAC1015, [](auto* f) { f->writeInt16(90, -2); },
+       bytesOf({90, 0, 0xFE, 0xFF, 0xFF, 0xFF})},
+      {"bool under a 16-bit code", OdDb::kAC1015, [](auto* f) { f->writeBool(70, true); },
+       bytesOf({70, 0, 1, 0})},
+      {"int32 under a bool code", OdDb::kAC1015, [](auto* f) { f->writeInt32(290, 5); },
+       bytesOf({0x22, 0x01, 1})},
+      {"int16 under a 64-bit code", OdDb::kAC1015, [](auto* f) { f->writeInt16(160, 7); },
+       bytesOf({160, 0, 7, 0, 0, 0, 0, 0, 0, 0})},
       {"empty chunk writes nothing", OdDb::kAC1015,
        [](auto* f) { f->writeBinaryChunk(310, nullptr, 0); }, std::string()},
   };

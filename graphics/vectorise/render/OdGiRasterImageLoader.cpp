@@ -9,6 +9,19 @@
 #include "runtime/system/RxDynamicLinker.h"
 
 OD_RX_DEFINE_SLOT_CLASS(OdRxRasterServices, OdRxModule, odrxRxRasterServicesClass)
+
+OdGiRasterImagePtr OdRxRasterServices::loadRasterImage(OdStreamBuf*, const OdUInt32*) {
+  return OdGiRasterImagePtr();
+}
+
+bool OdRxRasterServices::saveRasterImage(const OdGiRasterImage*, OdUInt32, OdStreamBuf*,
+                                         const OdUInt32*) {
+  return false;
+}
+
+bool OdRxRasterServices::isRasterImageTypeSupported(OdUInt32) const {
+  return false;
+}
 OD_RX_DEFINE_CLASS(OdGiRasterImageLoaderPE, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdGiRasterImageLoader, OdRxObject, OdGiRasterImageLoader::pseudoConstructor)
 

@@ -1,18 +1,32 @@
 #pragma once
 // OdRxRasterServices: the interface of the module registered under the application name
-// "RxRasterServices", which decodes image files. The run time registers its descriptor; the
-// raster subsystem supplies the module.
+// "RxRasterServices", which decodes image files and writes raster images back. The run time
+// registers its descriptor; the raster subsystem supplies the module, which callers load by name.
 
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "runtime/system/RxModule.h"
+
+class OdStreamBuf;
 
 class OdRxRasterServices : public OdRxModule {
   OD_RX_DECLARE_CLASS(OdRxRasterServices);
 
 public:
+  // Format codes: four ASCII letters read as a little-endian 32-bit value.
+  static constexpr OdUInt32 kBMP = 0x20504D42; // "BMP "
+  static constexpr OdUInt32 kPNG = 0x20474E50; // "PNG "
+
   // The decoded image, or null when the file cannot be read. `options` is a list of (key,
   // value) pairs ended by a 0 key ("FMT " selects the format), or null.
   virtual OdGiRasterImagePtr loadRasterImage(const OdString& fileName,
                                              const OdUInt32* options = nullptr) = 0;
+  // An image read from the stream's position; null when it cannot be read (by default).
+  virtual OdGiRasterImagePtr loadRasterImage(OdStreamBuf* stream,
+                                             const OdUInt32* options = nullptr);
+  // Writes the image in the format into the stream; false when it cannot (by default).
+  virtual bool saveRasterImage(const OdGiRasterImage* image, OdUInt32 type, OdStreamBuf* stream,
+                               const OdUInt32* options = nullptr);
+  // Whether the format can be read and written; none by default.
+  virtual bool isRasterImageTypeSupported(OdUInt32 type) const;
 };
 using OdRxRasterServicesPtr = OdSmartPtr<OdRxRasterServices>;

@@ -181,6 +181,13 @@ TEST_F(JulianDate, JulianDoubleSplitsDayAndTime) {
   EXPECT_EQ(stamp.msecsPastMidnight(), 18 * kMsecPerHour);
   EXPECT_DOUBLE_EQ(stamp.asJulianDouble(), 2451972.75);
 
+  // The nearest millisecond, carried into the next day at the end of one.
+  stamp.setJulianDouble(2460462.4023958333);
+  EXPECT_EQ(stamp.msecsPastMidnight(), 34767000u);
+  stamp.setJulianDouble(2460462.9999999999);
+  EXPECT_EQ(stamp.julianDay(), 2460463u);
+  EXPECT_EQ(stamp.msecsPastMidnight(), 0u);
+
   // Values with no stamp are ignored.
   for (double ignored : {-0.5, -1e9, 4294967296.0, 1e300, std::nan("")}) {
     SCOPED_TRACE(ignored);

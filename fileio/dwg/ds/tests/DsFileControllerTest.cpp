@@ -4,6 +4,7 @@
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/r18/tests/DwgCorpusFiles.h"
+#include "fileio/dwg/tests/DwgTestSupport.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/streams/OdFlatMemStream.h"
@@ -25,14 +26,12 @@ TEST(DwgDataStorage, ControllerIsMadeByName) {
   ASSERT_FALSE(made.isNull());
   OdDs::FileControllerPtr controller = OdDs::FileController::cast(made.get());
   ASSERT_FALSE(controller.isNull());
-  // A section shorter than its file header is the stream's error.
-  OdUInt8 bytes[4] = {1, 2, 3, 4};
-  OdFlatMemStreamPtr section = OdFlatMemStream::createNew(bytes, sizeof bytes);
+  // Without a database and a stream there is nothing to read.
   bool failed = false;
   try {
-    controller->read(nullptr, section.get());
-  } catch (const OdError&) {
-    failed = true;
+    controller->read();
+  } catch (const OdError& error) {
+    failed = error.code() == eNullObjectPointer;
   }
   EXPECT_TRUE(failed);
   controller.release();
@@ -74,19 +73,20 @@ Bytes written(const std::function<void(OdDbDwgFiler*)>& write) {
 }
 
 TEST(DataStorageHeaders, TheHeadersOfA2013DrawingReadAndWriteBack) {
-  OdTestRuntimeScope runtime;
+  dwg_test::CorpusScope scope;
   Bytes section = sectionBytes("libredwg/2013/Line.dwg", u"AcDb:AcDsPrototype_1b");
   ASSERT_GT(section.size(), 0x930u);
-
-  OdDs::FileController::rxInit();
   {
+    const OdDbDatabasePtr database = scope.host().createDatabase(false);
     const OdDs::FileControllerPtr controller = OdDs::FileController::createObject();
-    controller->read(nullptr, OdFlatMemStream::createNew(section.data(), section.size()));
+    controller->setDatabase(database.get());
+    controller->setStream(OdFlatMemStream::createNew(section.data(), section.size()));
+    controller->read();
     const OdDs::FileHeader& file = controller->fileHeader();
     EXPECT_EQ(file.m_values[0], 0x6472616Au);
     EXPECT_EQ(file.segmentIndexOffset(), 0x900u);
     EXPECT_EQ(file.segmentIndexEntryCount(), 17u);
-    const OdDs::SegmentHeader& index = controller->segmentIndexHeader();
+    const OdDs::SegmentHeader& index = controller->segmentTable().m_header;
     EXPECT_EQ(index.m_signature, 0xD5ACu);
     EXPECT_EQ(std::string(index.m_name, 6), "segidx");
     EXPECT_EQ(Bytes(section.begin() + 0x928, section.begin() + 0x930), Bytes(8, 'U'));
@@ -97,7 +97,6 @@ TEST(DataStorageHeaders, TheHeadersOfA2013DrawingReadAndWriteBack) {
     EXPECT_EQ(written([&](OdDbDwgFiler* filer) { index.write(filer); }),
               Bytes(section.begin() + 0x900, section.begin() + 0x930));
   }
-  OdDs::FileController::rxUninit();
 }
 
 TEST(DataStorageHeaders, ASegmentFlaggedOneIsWrittenWith48) {

@@ -226,13 +226,16 @@ const SaveCase kCases[] = {
     {"libredwg/2000/TS1.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
     {"libredwg/example_2007.dwg", {"AcDbDictionaryVar"}},
-    {"acadsharp/sample_AC1024.dwg", {}},
-    {"libredwg/2013/Multiline.dwg", {}},
+    // The header conversion gives the dictionary variables the header's values; MText sizes are
+    // recomputed.
+    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText"}},
+    {"libredwg/2013/Multiline.dwg", {"AcDbDictionaryVar"}},
 };
 // clang-format on
 
-const std::vector<OdDb::DwgVersion> kReleases = {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015,
-                                                 OdDb::kAC1018b, OdDb::kAC1021};
+const std::vector<OdDb::DwgVersion> kReleases = {OdDb::kAC1012,  OdDb::kAC1014, OdDb::kAC1015,
+                                                 OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024,
+                                                 OdDb::kAC1027};
 
 TEST(DwgSaveCorpus, DrawingsSavedAtEveryReleaseReadBack) {
   for (const SaveCase& entry : kCases)

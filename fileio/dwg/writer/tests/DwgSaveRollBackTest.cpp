@@ -83,8 +83,8 @@ TEST(DwgSaveRollBack, DrawingsSavedAsOlderReleasesStayUnchanged) {
   const OdDbDatabasePtr database = drawingWithEntities(scope.host());
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
   const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
-  for (const OdDb::DwgVersion release :
-       {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
+  for (const OdDb::DwgVersion release : {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015,
+                                         OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027}) {
     SCOPED_TRACE(release);
     auto before = snapshot(database.get());
     database->writeDrawing(memoryStream({}), OdDb::kDwg, release);
@@ -121,7 +121,8 @@ TEST(DwgSaveRollBack, FailedSaveLeavesTheDrawing) {
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
   auto before = snapshot(database.get());
   before.erase(OdUInt64(database->getNamedObjectsDictionaryId().getHandle()));
-  for (const OdDb::DwgVersion release : {OdDb::kAC1014, OdDb::kAC1018b, OdDb::kAC1021}) {
+  for (const OdDb::DwgVersion release :
+       {OdDb::kAC1014, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027}) {
     SCOPED_TRACE(release);
     EXPECT_EQ(errorCodeOf([&] {
                 database->writeDrawing(FailingStream::create(3000), OdDb::kDwg, release);
