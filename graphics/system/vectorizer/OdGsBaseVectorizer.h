@@ -9,6 +9,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 
 class OdGsBaseVectorizeView;
+class OdGsPropertiesDirectRenderOutput;
 class OdError;
 class OdGiMetafile;
 
@@ -60,8 +61,11 @@ public:
   virtual OdGeMatrix3d deviceTransform() const { return OdGeMatrix3d(); }
   // Reports a drawable that failed to draw.
   virtual void deviceHookB(OdDbStub* drawableId, const OdError& error);
-  // Displays the view's background; false without view properties.
-  virtual bool drawViewBackground(OdRxObject*, bool) { return false; }
+  // Has the view's properties display themselves into this vectorizer for the kinds of the
+  // flags; false when the view has none.
+  virtual bool drawViewBackground(OdGsPropertiesDirectRenderOutput* directOutput, OdUInt32 flags);
+  // Sets the view's visual style by id, then displays its visual-style properties.
+  void setVisualStyleId(OdDbStub* visualStyleId);
   // The embranchment's branch output, where the device attaches.
   virtual OdGiConveyorOutput& viewHelperQuery() { return embranchmentBranchOutput(); }
   OdGiConveyorOutput& embranchmentBranchOutput() { return embranchment().secondOutput(); }
@@ -85,6 +89,9 @@ public:
   void beginVectorization() override;
   void endVectorization() override;
   bool regenAbort() const override;
+  using OdGiBaseVectorizerImpl::setVisualStyleHook;
+  // Hands the style to the view.
+  void setVisualStyleHook(const OdGiVisualStyle& visualStyle) override;
   // Draws the drawable; an error it raises goes to deviceHookB with its id and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
 

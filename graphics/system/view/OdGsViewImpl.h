@@ -16,6 +16,8 @@
 class OdGeBoundBlock3d;
 class OdGsBaseModule;
 class OdGsBaseVectorizeDevice;
+class OdGiVisualStyle;
+class OdGsProperties;
 class OdGiPathNode;
 
 class OdGsViewImpl : public OdGsView {
@@ -232,11 +234,26 @@ public:
   OdInt32 lineweightToPixels(OdInt32 lineweight) const;
   double linetypeGenerationCriteria() const;
 
-  // --- Background and visual style (no view properties yet: null ids) -------------------------
-  void setBackground(OdDbStub*) override {}
-  OdDbStub* background() const override { return nullptr; }
-  void setVisualStyle(OdDbStub*) override {}
-  OdDbStub* visualStyle() const override { return nullptr; }
+  // --- Properties, background and visual style -----------------------------------------------
+  // With background (visual-style) properties, they update from the opened object alone.
+  void setBackground(OdDbStub* backgroundId) override;
+  // The id the background (visual-style) properties hold, or null.
+  OdDbStub* background() const override;
+  void setVisualStyle(OdDbStub* visualStyleId) override;
+  OdDbStub* visualStyle() const override;
+  // Hands the style to the visual-style properties (OdError 63 when they are of another class);
+  // nothing without them.
+  virtual void setVisualStyle(const OdGiVisualStyle& visualStyle);
+  // Copies the properties' style into the argument; false without visual-style properties or
+  // style.
+  virtual bool visualStyle(OdGiVisualStyle& visualStyle) const;
+  // The properties of the kind (2 background, 4 visual style ...), or null.
+  OdSmartPtr<OdGsProperties> viewProperties(OdInt32 kind) const;
+  // Makes the viewport properties when missing (OdError 254 unregistered, 63 another class) and
+  // updates them from the client's viewport object for the kinds; whether the view has them.
+  bool updateProperties(OdUInt32 kinds);
+  // The root of the view's properties, or null.
+  OdGsProperties* viewportProperties() const;
   // OdError 3.
   virtual void viewOperationE();
 
@@ -326,6 +343,7 @@ private:
   OdInt32 m_renderMode = 0;
   DrawableHolderArray m_drawables;
   LayerIdArray m_frozenLayers;
+  OdRxObjectPtr m_properties;
 };
 
 using OdGsViewImplPtr = OdSmartPtr<OdGsViewImpl>;
