@@ -2,6 +2,7 @@
 
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/values/OdGeTol.h"
+#include "graphics/system/culling/OdGsCullingVolume.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/module/OdGsBaseModule.h"
@@ -914,8 +915,44 @@ void OdGsViewImpl::updateModelViewProps() {}
 void OdGsViewImpl::setModelsValid() {}
 
 void OdGsViewImpl::updateViewProps() {
-  // No device enables culling volumes yet: the view has none and it covers the view.
   m_viewFlags |= kCullingCoversView;
+  if (!m_pDevice || !(m_pDevice->flags() & OdGsBaseVectorizeDevice::kCullingVolumes)) {
+    m_cullingVolume.release();
+    return;
+  }
+  const OdInt32 type = isPerspective() ? OdGsCullingVolume::kFrustum : OdGsCullingVolume::kOrtho;
+  if (!m_cullingVolume || cullingVolume()->volumeType() != type) {
+    OdRxClass* descriptor = isPerspective() ? OdGsFrustumCullingVolume::classDescriptor()
+                                            : OdGsOrthoCullingVolume::classDescriptor();
+    OdRxObjectPtr made = OdRxClassMembers::createInstanceOf(descriptor);
+    m_cullingVolume = OdGsCullingVolume::castChecked(made.get());
+  }
+  if (isPerspective()) {
+    const double focal = focalLength();
+    OdGsFrustumCullingVolume::cast(m_cullingVolume.get())
+        ->init(m_target + m_eyeVector * focal, -m_eyeVector, m_upVector,
+               2.0 * std::atan(fieldHeight() / (2.0 * focal)), viewportAspect(), 4, focal, 1e20);
+  } else {
+    OdGsOrthoCullingVolume::cast(m_cullingVolume.get())
+        ->init(m_position, -m_eyeVector, m_upVector, fieldWidth(), fieldHeight());
+  }
+}
+
+OdGsCullingVolume* OdGsViewImpl::cullingVolume() const {
+  return static_cast<OdGsCullingVolume*>(m_cullingVolume.get());
+}
+
+bool OdGsViewImpl::cullingVolumeQuickTest(const OdGsCullingPrimitive& primitive) const {
+  return m_cullingVolume ? cullingVolume()->intersects(primitive) : true;
+}
+
+OdInt32 OdGsViewImpl::cullingVolumeTest(const OdGsCullingPrimitive& primitive) const {
+  return m_cullingVolume ? cullingVolume()->classify(primitive) : OdInt32(2);
+}
+
+void OdGsViewImpl::transformCullingVolume(const OdGeMatrix3d& matrix) {
+  if (m_cullingVolume)
+    cullingVolume()->transformBy(matrix);
 }
 
 // --- Linetypes, clear mode ----------------------------------------------------------------------

@@ -18,6 +18,8 @@ class OdGsBaseModule;
 class OdGsBaseVectorizeDevice;
 class OdGiVisualStyle;
 class OdGsProperties;
+class OdGsCullingPrimitive;
+class OdGsCullingVolume;
 class OdGiPathNode;
 
 class OdGsViewImpl : public OdGsView {
@@ -254,6 +256,15 @@ public:
   bool updateProperties(OdUInt32 kinds);
   // The root of the view's properties, or null.
   OdGsProperties* viewportProperties() const;
+
+  // --- Culling volume ------------------------------------------------------------------------
+  bool hasCullingVolume() const { return m_cullingVolume != nullptr; }
+  // The volume (null without one).
+  OdGsCullingVolume* cullingVolume() const;
+  // Without a volume: true, 2 (inside) and nothing.
+  bool cullingVolumeQuickTest(const OdGsCullingPrimitive& primitive) const;
+  OdInt32 cullingVolumeTest(const OdGsCullingPrimitive& primitive) const;
+  void transformCullingVolume(const OdGeMatrix3d& matrix);
   // OdError 3.
   virtual void viewOperationE();
 
@@ -270,8 +281,8 @@ public:
   virtual void updateModelViewProps();
   virtual void setModelsValid();
   virtual void updateFrozenLayers();
+  // Rebuilds the culling volume (device flag 0x2000) after a change of camera or viewport.
   virtual void updateViewProps();
-  bool hasCullingVolume() const { return false; }
   // The module that tracks the view; told when the view is destroyed.
   void setModule(OdGsBaseModule* module);
   OdGsBaseModule* module() const { return m_pModule.get(); }
@@ -344,6 +355,7 @@ private:
   DrawableHolderArray m_drawables;
   LayerIdArray m_frozenLayers;
   OdRxObjectPtr m_properties;
+  OdRxObjectPtr m_cullingVolume;
 };
 
 using OdGsViewImplPtr = OdSmartPtr<OdGsViewImpl>;
