@@ -137,6 +137,19 @@ TEST_F(GsBackground, GradientWithoutHeightIsOneQuadOfTwoColours) {
   EXPECT_EQ(direct.m_polygons[0].colors[0], m_bottom);
 }
 
+TEST_F(GsBackground, ARotatedGradientTurnsItsBands) {
+  GsDirectOutput direct(0x60);
+  gsPropertiesLog().directOutput = &direct;
+  m_height = 0.0;
+  m_rotation = 90.0;
+  drawFrame();
+  ASSERT_EQ(direct.m_gradients.size(), 1u);
+  // The colours now change along the view's x axis: bottom and top corners differ in x.
+  const GsShellCall& band = direct.m_gradients[0];
+  EXPECT_NEAR(band.points[0].y, band.points[3].y, 1e-6);
+  EXPECT_NEAR(std::fabs(band.points[3].x - band.points[0].x), 200.0, 1e-6);
+}
+
 TEST_F(GsBackground, ASolidBackgroundFillsTheViewBeforeTheDrawables) {
   m_backgroundId = odTestStub(kGsOtherBackground);
   useSmallerView();
@@ -279,6 +292,15 @@ TEST_F(GsImageBackground, DegenerateImagesAndTilesDrawNothing) {
     auto background = OdGsBackgroundProperties::cast(m_view->viewProperties(2).get());
     background->dropData();
   }
+}
+
+TEST_F(GsImageBackground, TheViewportCanHideItsImageBackground) {
+  m_viewportAnswer = 1;
+  drawFrame();
+  EXPECT_TRUE(m_direct.m_images.empty());
+  m_viewportAnswer = 0;
+  drawFrame();
+  EXPECT_EQ(m_direct.m_images.size(), 1u);
 }
 
 TEST_F(GsImageBackground, AnImageThatDoesNotLoadIsTriedAgain) {

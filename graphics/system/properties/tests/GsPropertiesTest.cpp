@@ -186,6 +186,41 @@ TEST_F(GsProperties, NoBackgroundWhilePlottingOrWithoutDisplayBit) {
   EXPECT_EQ(gsPropertiesLog().shells.size(), 2u);
 }
 
+TEST_F(GsProperties, TheVectorizerSetsTheVisualStyleById) {
+  m_view->updateProperties(31);
+  OdGiVisualStyleDataContainer other;
+  OdTestDrawablePtr otherStyle = addDrawable(105, 0);
+  otherStyle->m_setAttributes = [&other](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* style = dynamic_cast<OdGiVisualStyleTraits*>(traits))
+      style->setVisualStyle(other);
+    return 0;
+  };
+  // The view is joined with its own vectorizer.
+  auto* vectorizer = dynamic_cast<GsPropertiesVectorizer*>(m_view.get());
+  ASSERT_NE(vectorizer, nullptr);
+  vectorizer->setView(&dynamic_cast<OdGsBaseVectorizeView&>(*m_view));
+  vectorizer->setVisualStyleId(odTestStub(105));
+  EXPECT_EQ(m_view->visualStyle(), odTestStub(105));
+  ASSERT_EQ(gsPropertiesLog().styles.size(), 1u);
+  EXPECT_EQ(gsPropertiesLog().styles[0], &other);
+}
+
+TEST_F(GsProperties, RenderEnvironmentAndSettingsFollowTheirDrawables) {
+  m_renderSettingsId = odTestStub(kGsRenderSettings);
+  m_view->updateProperties(31);
+  auto settings = OdGsRenderSettingsProperties::cast(m_view->viewProperties(16).get());
+  ASSERT_FALSE(settings.isNull());
+  ASSERT_NE(settings->record(), nullptr);
+  EXPECT_FALSE(settings->record()->m_fifthFlag);
+  const auto* before = settings->record();
+  m_view->updateProperties(31);
+  EXPECT_EQ(settings->record(), before);
+  m_grid = true;
+  m_view->updateProperties(31);
+  ASSERT_NE(settings->record(), nullptr);
+  EXPECT_TRUE(settings->record()->m_fifthFlag);
+}
+
 TEST_F(GsProperties, WithoutPropertiesNothingIsDisplayed) {
   gsPropertiesLog().drawBackground = true;
   m_device->update();
