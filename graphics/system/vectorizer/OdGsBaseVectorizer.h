@@ -10,6 +10,7 @@
 
 class OdGsBaseVectorizeView;
 class OdGsPropertiesDirectRenderOutput;
+class OdGsSelectionReactor;
 class OdError;
 class OdGiMetafile;
 
@@ -66,6 +67,14 @@ public:
   virtual bool drawViewBackground(OdGsPropertiesDirectRenderOutput* directOutput, OdUInt32 flags);
   // Sets the view's visual style by id, then displays its visual-style properties.
   void setVisualStyleId(OdDbStub* visualStyleId);
+  // The selection walk: the area in device units (one point picks a square of one unit, none
+  // selects everything) is turned into eye coordinates, a selection node is put at the end of the
+  // conveyor and the view's root drawables are drawn through it; the vectorizer is left as it was
+  // found. Errors of the pipeline, the nodes and the reactor pass through.
+  virtual void selectByArea(const OdGePoint2d* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                            OdInt32 mode);
+  // The selection node of a running selection walk; null otherwise.
+  OdGiConveyorNode* selectionNode() const { return m_selectionNode; }
   // The embranchment's branch output, where the device attaches.
   virtual OdGiConveyorOutput& viewHelperQuery() { return embranchmentBranchOutput(); }
   OdGiConveyorOutput& embranchmentBranchOutput() { return embranchment().secondOutput(); }
@@ -114,4 +123,5 @@ private:
   bool m_contextOption = false;
   OdGsExtAccumPtr m_extentsAccumulator;
   OdInt32 m_threadSlot = 0;
+  OdGiConveyorNode* m_selectionNode = nullptr;
 };

@@ -20,6 +20,7 @@ class OdGiVisualStyle;
 class OdGsProperties;
 class OdGsCullingPrimitive;
 class OdGsCullingVolume;
+class OdGsSelectionReactor;
 class OdGiPathNode;
 
 class OdGsViewImpl : public OdGsView {
@@ -256,6 +257,13 @@ public:
   bool updateProperties(OdUInt32 kinds);
   // The root of the view's properties, or null.
   OdGsProperties* viewportProperties() const;
+
+  // --- Selection -----------------------------------------------------------------------------
+  // Points in device units; the selecting bit is set while selectImpl runs.
+  virtual void select(const OdGsDevicePoint* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                      OdInt32 mode);
+  virtual void selectImpl(const OdGePoint2d* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                          OdInt32 mode) = 0;
 
   // --- Culling volume ------------------------------------------------------------------------
   bool hasCullingVolume() const { return m_cullingVolume != nullptr; }

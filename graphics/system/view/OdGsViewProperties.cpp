@@ -1,5 +1,5 @@
-// The view's side of its properties: the tree rooted in the viewport properties, the background
-// and visual-style queries.
+// The view's side of its properties (the tree rooted in the viewport properties, the background
+// and visual-style queries) and of selection.
 
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/view/OdGsViewImpl.h"
@@ -15,6 +15,19 @@ OdGiDrawablePtr openThrough(OdGiContext* context, OdDbStub* id) {
 }
 
 } // namespace
+
+void OdGsViewImpl::select(const OdGsDevicePoint* points, OdInt32 count,
+                          OdGsSelectionReactor* reactor, OdInt32 mode) {
+  OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>> area;
+  for (OdInt32 index = 0; index < count && points; ++index)
+    area.append(OdGePoint2d(points[index].x, points[index].y));
+  struct Selecting {
+    OdGsViewImpl& view;
+    ~Selecting() { view.setViewFlags(kSelecting, false); }
+  } selecting{*this};
+  setViewFlags(kSelecting, true);
+  selectImpl(area.isEmpty() ? nullptr : area.asArrayPtr(), count, reactor, mode);
+}
 
 OdGsProperties* OdGsViewImpl::viewportProperties() const {
   return static_cast<OdGsProperties*>(m_properties.get());
