@@ -93,6 +93,22 @@ TEST_F(GsSelection, TheWalkLeavesTheVectorizerAsItFoundIt) {
   EXPECT_EQ(vectorizer->selectionNode(), nullptr);
 }
 
+TEST_F(GsSelection, PerspectiveViewsSelectThroughEitherRoute) {
+  m_view->setView(OdGePoint3d(5, 5, 10), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10,
+                  OdGsView::kPerspective);
+  auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(m_view.get());
+  ASSERT_NE(vectorizer, nullptr);
+  for (bool direct : {false, true}) {
+    m_device->m_queryC = direct;
+    m_reactor.m_ids.clear();
+    const OdGsDevicePoint corners[2] = {{0, 100}, {100, 0}};
+    m_view->select(corners, 2, &m_reactor, OdGiSelectProc::kCrossing);
+    EXPECT_EQ(m_reactor.m_ids.size(), 2u) << direct;
+    EXPECT_EQ(vectorizer->selectionNode(), nullptr);
+    EXPECT_TRUE(vectorizer->deviceTransform().isEqualTo(OdGeMatrix3d())) << direct;
+  }
+}
+
 TEST_F(GsSelection, TheProbeSetsTheSelectionAwarenessForTheWalkOnly) {
   auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(m_view.get());
   ASSERT_NE(vectorizer, nullptr);
