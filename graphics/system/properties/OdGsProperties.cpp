@@ -119,6 +119,12 @@ OdSmartPtr<OdGsProperties> OdGsLeafProperties::propertiesForKind(OdInt32 kindVal
       const_cast<OdGsProperties*>(static_cast<const OdGsProperties*>(this)));
 }
 
+OdGiDrawablePtr OdGsLeafProperties::comparableDrawable() const {
+  if (!hasData() || !hasUnderlyingDrawable())
+    return OdGiDrawablePtr();
+  return underlyingDrawable();
+}
+
 void OdGsLeafProperties::update(const OdGiDrawable* drawable, OdGsViewImpl* view, OdUInt32 flags) {
   if (!(flags & OdUInt32(kind())))
     return;
@@ -151,9 +157,7 @@ void OdGsVisualStyleProperties::setVisualStyle(const OdGiVisualStyle* style) {
 }
 
 bool OdGsVisualStyleProperties::isStale() const {
-  if (!hasData() || !hasUnderlyingDrawable())
-    return true;
-  OdGiDrawablePtr drawable = underlyingDrawable();
+  OdGiDrawablePtr drawable = comparableDrawable();
   if (!drawable)
     return true;
   const OdGiVisualStyle* current =
@@ -209,9 +213,7 @@ void OdGsBackgroundProperties::fetchData(const OdGiDrawable& drawable) {
 }
 
 bool OdGsBackgroundProperties::isStale() const {
-  if (!hasData() || !hasUnderlyingDrawable())
-    return true;
-  OdGiDrawablePtr drawable = underlyingDrawable();
+  OdGiDrawablePtr drawable = comparableDrawable();
   if (!drawable)
     return true;
   return !(backgroundRecordOf(*drawable) == *m_record);
@@ -244,9 +246,7 @@ void OdGsRenderEnvironmentProperties::fetchData(const OdGiDrawable& drawable) {
 }
 
 bool OdGsRenderEnvironmentProperties::isStale() const {
-  if (!hasData() || !hasUnderlyingDrawable())
-    return true;
-  OdGiDrawablePtr drawable = underlyingDrawable();
+  OdGiDrawablePtr drawable = comparableDrawable();
   if (!drawable)
     return true;
   const OdGiRenderEnvironmentTraitsData current =
@@ -271,9 +271,7 @@ void OdGsRenderSettingsProperties::fetchData(const OdGiDrawable& drawable) {
 }
 
 bool OdGsRenderSettingsProperties::isStale() const {
-  if (!hasData() || !hasUnderlyingDrawable())
-    return true;
-  OdGiDrawablePtr drawable = underlyingDrawable();
+  OdGiDrawablePtr drawable = comparableDrawable();
   if (!drawable)
     return true;
   return !(traitsOf<OdGiMentalRayRenderSettingsTraitsImpl>(*drawable)->data() == *m_record);

@@ -79,6 +79,8 @@ public:
   virtual bool isStale() const = 0;
 
 protected:
+  // The drawable to compare the held data with; null (stale) without data or drawable.
+  OdGiDrawablePtr comparableDrawable() const;
   // Fills the data from the drawable's traits.
   virtual void fetchData(const OdGiDrawable& drawable) = 0;
 };
