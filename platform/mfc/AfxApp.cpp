@@ -2,6 +2,9 @@
 
 #include "platform/mfc/AfxWin.h"
 
+#include "platform/mfc/controls/AfxCmn.h"
+#include "platform/mfc/dialogs/AfxDlgs.h"
+
 #include "platform/mfc/internal/AfxInternal.h"
 #include "platform/user/WinResponder.h"
 #include "platform/win32/com/WinCom.h"
@@ -380,10 +383,20 @@ void CWinApp::OnFileNew() {
 }
 
 void CWinApp::OnFileOpen() {
-  // The open-file dialog is the featurepack's; the answer script may name the file.
-  if (const auto answer = lumdex::user::takeAnswer(u"FileOpen", u"", u"");
-      answer && !answer->empty())
-    OpenDocumentFile(answer->c_str());
+  // The templates' file types, then every file.
+  CString filter;
+  for (CDocTemplate* docTemplate : m_templateList) {
+    CString name;
+    CString extension;
+    if (docTemplate->GetDocString(name, CDocTemplate::filterName) && !name.IsEmpty() &&
+        docTemplate->GetDocString(extension, CDocTemplate::filterExt) && !extension.IsEmpty())
+      filter += name + u"|*" + extension + u"|";
+  }
+  filter += u"所有文件 (*.*)|*.*||";
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter,
+                     m_pMainWnd);
+  if (dialog.DoModal() == IDOK)
+    OpenDocumentFile(dialog.GetPathName());
 }
 
 void CWinApp::OnAppExit() {
@@ -682,5 +695,8 @@ BOOL AfxOleInit() {
 }
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* info) {
-  return info && info->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+  if (!info || info->dwSize != sizeof(INITCOMMONCONTROLSEX))
+    return FALSE;
+  AfxRegisterCommonControlClasses();
+  return TRUE;
 }

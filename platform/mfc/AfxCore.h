@@ -24,6 +24,9 @@ using LONG_PTR = std::intptr_t;
 using ULONGLONG = std::uint64_t;
 using LONGLONG = std::int64_t;
 using POSITION = struct __POSITION*;
+using LPBYTE = BYTE*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
 #define _T(x) u##x
 #define L_(x) u##x
 
@@ -451,6 +454,124 @@ private:
 
 class CPtrArray : public CArray<void*, void*> {};
 class CStringArray : public CArray<CString, const char16_t*> {};
+
+// A list of values, positions walking it.
+template <class TYPE, class ARG_TYPE = const TYPE&>
+class CList : public CObject {
+public:
+  CList() = default;
+  CList(const CList&) = delete;
+  CList& operator=(const CList&) = delete;
+  ~CList() override { RemoveAll(); }
+  INT_PTR GetCount() const { return m_count; }
+  INT_PTR GetSize() const { return m_count; }
+  bool IsEmpty() const { return m_count == 0; }
+  POSITION AddHead(ARG_TYPE value) { return insert(nullptr, m_head, value); }
+  POSITION AddTail(ARG_TYPE value) { return insert(m_tail, nullptr, value); }
+  TYPE& GetHead() { return checked(m_head)->value; }
+  const TYPE& GetHead() const { return checked(m_head)->value; }
+  TYPE& GetTail() { return checked(m_tail)->value; }
+  const TYPE& GetTail() const { return checked(m_tail)->value; }
+  TYPE RemoveHead() {
+    TYPE value = checked(m_head)->value;
+    RemoveAt(positionOf(m_head));
+    return value;
+  }
+  TYPE RemoveTail() {
+    TYPE value = checked(m_tail)->value;
+    RemoveAt(positionOf(m_tail));
+    return value;
+  }
+  void RemoveAll() {
+    while (m_head) {
+      Node* next = m_head->next;
+      delete m_head;
+      m_head = next;
+    }
+    m_tail = nullptr;
+    m_count = 0;
+  }
+  POSITION GetHeadPosition() const { return positionOf(m_head); }
+  POSITION GetTailPosition() const { return positionOf(m_tail); }
+  TYPE& GetNext(POSITION& position) {
+    Node* node = checked(nodeOf(position));
+    position = positionOf(node->next);
+    return node->value;
+  }
+  const TYPE& GetNext(POSITION& position) const {
+    Node* node = checked(nodeOf(position));
+    position = positionOf(node->next);
+    return node->value;
+  }
+  TYPE& GetPrev(POSITION& position) {
+    Node* node = checked(nodeOf(position));
+    position = positionOf(node->prev);
+    return node->value;
+  }
+  const TYPE& GetPrev(POSITION& position) const {
+    Node* node = checked(nodeOf(position));
+    position = positionOf(node->prev);
+    return node->value;
+  }
+  TYPE& GetAt(POSITION position) { return checked(nodeOf(position))->value; }
+  const TYPE& GetAt(POSITION position) const { return checked(nodeOf(position))->value; }
+  void SetAt(POSITION position, ARG_TYPE value) { checked(nodeOf(position))->value = value; }
+  void RemoveAt(POSITION position) {
+    Node* node = checked(nodeOf(position));
+    (node->prev ? node->prev->next : m_head) = node->next;
+    (node->next ? node->next->prev : m_tail) = node->prev;
+    delete node;
+    --m_count;
+  }
+  POSITION InsertBefore(POSITION position, ARG_TYPE value) {
+    Node* at = nodeOf(position);
+    return at ? insert(at->prev, at, value) : AddHead(value);
+  }
+  POSITION InsertAfter(POSITION position, ARG_TYPE value) {
+    Node* at = nodeOf(position);
+    return at ? insert(at, at->next, value) : AddTail(value);
+  }
+  POSITION Find(ARG_TYPE value, POSITION after = nullptr) const {
+    for (Node* node = after ? nodeOf(after)->next : m_head; node; node = node->next) {
+      if (node->value == value)
+        return positionOf(node);
+    }
+    return nullptr;
+  }
+  POSITION FindIndex(INT_PTR index) const {
+    Node* node = m_head;
+    for (INT_PTR i = 0; node && i < index; ++i)
+      node = node->next;
+    return index < 0 ? nullptr : positionOf(node);
+  }
+
+private:
+  struct Node {
+    TYPE value;
+    Node* prev = nullptr;
+    Node* next = nullptr;
+  };
+  static Node* nodeOf(POSITION position) { return reinterpret_cast<Node*>(position); }
+  static POSITION positionOf(Node* node) { return reinterpret_cast<POSITION>(node); }
+  static Node* checked(Node* node) {
+    if (!node)
+      AfxThrowInvalidArgException();
+    return node;
+  }
+  POSITION insert(Node* prev, Node* next, ARG_TYPE value) {
+    Node* node = new Node{value, prev, next};
+    (prev ? prev->next : m_head) = node;
+    (next ? next->prev : m_tail) = node;
+    ++m_count;
+    return positionOf(node);
+  }
+  Node* m_head = nullptr;
+  Node* m_tail = nullptr;
+  INT_PTR m_count = 0;
+};
+
+class CObList : public CList<CObject*, CObject*> {};
+class CPtrList : public CList<void*, void*> {};
 
 // A list of strings, positions walking it.
 class CStringList : public CObject {

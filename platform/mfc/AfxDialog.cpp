@@ -1,5 +1,7 @@
 #include "platform/mfc/AfxDialog.h"
 
+#include "platform/mfc/controls/AfxCmn.h"
+
 #include "platform/user/WinResponder.h"
 #include "platform/user/WinUserHost.h"
 
@@ -304,6 +306,7 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
   m_nIDTemplate = templateId;
   m_pParentWnd = parent;
+  AfxRegisterCommonControlClasses();
   AfxHookWindowCreate(this);
   HWND dialog = ::CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(templateId),
                                      AfxHwndOf(parent), nullptr, 0);
@@ -399,6 +402,26 @@ void CEdit::GetSel(int& start, int& end) const {
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(u"ComboBox", nullptr, style, rect, parent, id);
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+  case WM_DRAWITEM:
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    break;
+  case WM_MEASUREITEM:
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    break;
+  default:
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+  }
+  if (result)
+    *result = TRUE;
+  return TRUE;
 }
 
 void CComboBox::GetLBText(int index, CString& text) const {

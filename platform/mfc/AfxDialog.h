@@ -167,6 +167,17 @@ public:
         SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
   }
   void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, show); }
+  int SetItemHeight(int index, UINT height) {
+    return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
+  }
+  int GetItemHeight(int index) const {
+    return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
+  }
+  // Owner-drawn styles (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE): the list's and the edit
+  // part's entries are measured and painted here.
+  virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT measureItem);
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CListBox : public CWnd {

@@ -305,8 +305,11 @@ public:
   static const MSG* GetCurrentMessage();
   BOOL Attach(HWND window);
   HWND Detach();
+  // Attaches the object to a window made elsewhere (a dialog's control); PreSubclassWindow
+  // follows.
   BOOL SubclassWindow(HWND window);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  virtual void PreSubclassWindow() {}
   HWND UnsubclassWindow();
 
   virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
@@ -489,6 +492,9 @@ public:
   afx_msg void OnMDIActivate(BOOL /*activate*/, CWnd* /*activated*/, CWnd* /*deactivated*/) {
     Default();
   }
+  // Owner drawing: offered to the control that asks (reflection), else the default.
+  afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT drawItem);
+  afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measureItem);
 
 protected:
   WNDPROC m_pfnSuper = nullptr; // the procedure the window had before the framework's
@@ -1135,6 +1141,20 @@ BOOL enableThunk(CCmdTarget* target, AFX_CALL& call) {
   return TRUE;
 }
 template <auto Member>
+BOOL drawItemThunk(CCmdTarget* target, AFX_CALL& call) {
+  (self<Member>(target)->*Member)(static_cast<int>(call.wParam),
+                                  reinterpret_cast<LPDRAWITEMSTRUCT>(call.lParam));
+  call.result = TRUE;
+  return TRUE;
+}
+template <auto Member>
+BOOL measureItemThunk(CCmdTarget* target, AFX_CALL& call) {
+  (self<Member>(target)->*Member)(static_cast<int>(call.wParam),
+                                  reinterpret_cast<LPMEASUREITEMSTRUCT>(call.lParam));
+  call.result = TRUE;
+  return TRUE;
+}
+template <auto Member>
 BOOL mdiActivateThunk(CCmdTarget* target, AFX_CALL& call) {
   // A child learns whether it is the one activated.
   auto* child = lumdex::mfc::self<Member>(target);
@@ -1188,3 +1208,5 @@ BOOL mdiActivateThunk(CCmdTarget* target, AFX_CALL& call) {
 #define ON_WM_GETDLGCODE() AFX_WM_ENTRY(WM_GETDLGCODE, dlgCodeThunk, OnGetDlgCode)
 #define ON_WM_ENABLE() AFX_WM_ENTRY(WM_ENABLE, enableThunk, OnEnable)
 #define ON_WM_MDIACTIVATE() AFX_WM_ENTRY(WM_MDIACTIVATE, mdiActivateThunk, OnMDIActivate)
+#define ON_WM_DRAWITEM() AFX_WM_ENTRY(WM_DRAWITEM, drawItemThunk, OnDrawItem)
+#define ON_WM_MEASUREITEM() AFX_WM_ENTRY(WM_MEASUREITEM, measureItemThunk, OnMeasureItem)

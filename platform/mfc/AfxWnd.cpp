@@ -4,6 +4,7 @@
 #include "platform/mfc/AfxWin.h"
 
 #include "platform/mfc/AfxDialog.h"
+#include "platform/mfc/internal/AfxInternal.h"
 
 #include "platform/user/WinUserHost.h"
 #include "platform/user/widgets/WinImages.h"
@@ -142,13 +143,35 @@ CMenu* menuOf(WPARAM handle) {
 
 void AfxDeleteTempMaps() {
   tlsTemporaries.clear();
+  lumdex::mfc::deleteImageListTemporaries();
 }
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT drawItem) {
+  LRESULT result = 0;
+  if (CWnd* control = drawItem ? FromHandlePermanent(drawItem->hwndItem) : nullptr;
+      control && control != this &&
+      control->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(drawItem), &result))
+    return;
+  Default();
+}
+
+void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT measureItem) {
+  LRESULT result = 0;
+  if (CWnd* control = measureItem ? FromHandlePermanent(::GetDlgItem(m_hWnd, id)) : nullptr;
+      control && control != this &&
+      control->OnChildNotify(WM_MEASUREITEM, static_cast<WPARAM>(id),
+                             reinterpret_cast<LPARAM>(measureItem), &result))
+    return;
+  Default();
+}
 
 CWnd::~CWnd() {
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
@@ -222,6 +245,7 @@ BOOL CWnd::SubclassWindow(HWND window) {
   const auto old = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
   m_pfnSuper = old == &AfxWndProc ? &DefWindowProcW : old;
+  PreSubclassWindow();
   return TRUE;
 }
 

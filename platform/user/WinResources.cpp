@@ -20,6 +20,7 @@ struct Tables {
   std::map<UINT, std::vector<lumdex::user::MenuResourceItem>> menus;
   std::map<UINT, std::vector<ACCEL>> accelerators;
   std::map<UINT, lumdex::user::DialogResource> dialogs;
+  std::map<UINT, std::pair<SIZE, std::vector<UINT>>> toolBars;
   std::map<std::pair<ImageKind, UINT>, lumdex::user::ImageResource> images;
 };
 
@@ -43,6 +44,7 @@ std::u16string fromUtf8(const char* text) {
 
 struct CursorObject : lumdex::HandleObject {
   lumdex::user::CursorInfo info;
+  bool made = false; // made in memory, not shared
 };
 
 // Loaded cursors and icons are shared: one handle per system shape or resource.
@@ -120,6 +122,12 @@ void registerDialog(UINT id, const DialogResource& dialog) {
   all.dialogs[id] = dialog;
 }
 
+void registerToolBar(UINT id, SIZE buttonSize, std::span<const UINT> items) {
+  Tables& all = tables();
+  std::lock_guard lock(all.mutex);
+  all.toolBars[id] = {buttonSize, std::vector<UINT>(items.begin(), items.end())};
+}
+
 void registerImages(std::span<const ImageResource> images) {
   Tables& all = tables();
   std::lock_guard lock(all.mutex);
@@ -157,6 +165,17 @@ const DialogResource* findDialog(UINT id) {
   return found == all.dialogs.end() ? nullptr : &found->second;
 }
 
+bool findToolBar(UINT id, SIZE& buttonSize, std::span<const UINT>& items) {
+  Tables& all = tables();
+  std::lock_guard lock(all.mutex);
+  const auto found = all.toolBars.find(id);
+  if (found == all.toolBars.end())
+    return false;
+  buttonSize = found->second.first;
+  items = found->second.second;
+  return true;
+}
+
 const ImageResource* findImage(ImageKind kind, UINT id) {
   Tables& all = tables();
   std::lock_guard lock(all.mutex);
@@ -178,6 +197,20 @@ UINT resourceId(LPCWSTR name) {
     id = id * 10 + static_cast<UINT>(*digit - u'0');
   }
   return id <= 0xFFFF ? id : 0;
+}
+
+HICON createIcon(int width, int height, const std::uint32_t* pixels) {
+  if (width <= 0 || height <= 0 || !pixels)
+    return nullptr;
+  auto object = std::make_shared<CursorObject>();
+  object->info.icon = true;
+  object->info.width = width;
+  object->info.height = height;
+  object->info.pixels = std::make_shared<const std::vector<std::uint32_t>>(
+      pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  object->made = true;
+  const std::uint32_t handle = lumdex::addHandle(HandleKind::Icon, std::move(object));
+  return handle ? lumdex::handleOf<HICON>(handle) : nullptr;
 }
 
 bool cursorInfo(HCURSOR cursor, CursorInfo& info) {
@@ -238,5 +271,8 @@ BOOL DestroyCursor(HCURSOR cursor) {
 }
 
 BOOL DestroyIcon(HICON icon) {
+  if (auto object = lumdex::findHandleAs<CursorObject>(icon, HandleKind::Icon);
+      object && object->made)
+    return lumdex::removeHandle(lumdex::handleId(icon), {HandleKind::Icon}) ? TRUE : FALSE;
   return DestroyCursor(icon);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Resources as data: an application registers its tables once, and the loaders find them by id.
 // Strings come from a tab-separated file made into a table by the build (lumdex_add_string_table
-// in cmake/LumdexResources.cmake); menus, accelerators and dialog templates are C++ tables;
-// bitmaps, icons and cursors are PNG files compiled in with rcc, named here by their path in Qt's
-// resource system (":/…") with a hot spot for cursors. A later registration of an id replaces the
-// earlier one.
+// in cmake/LumdexResources.cmake); menus, accelerators, toolbars and dialog templates are C++
+// tables; bitmaps, icons and cursors are PNG files compiled in with rcc, named here by their path
+// in Qt's resource system (":/…") with a hot spot for cursors. A later registration of an id
+// replaces the earlier one.
 
 #include "platform/user/WinUser.h"
 
@@ -83,6 +83,9 @@ void registerStrings(std::span<const StringResource> strings);
 void registerMenu(UINT id, std::span<const MenuResourceItem> items);
 void registerAccelerators(UINT id, std::span<const ACCEL> entries);
 void registerDialog(UINT id, const DialogResource& dialog);
+// A toolbar: the size of its buttons and their commands in order, 0 for a separator. Its images
+// are the bitmap of the same id, one button's image after the other from the left.
+void registerToolBar(UINT id, SIZE buttonSize, std::span<const UINT> items);
 void registerImages(std::span<const ImageResource> images);
 
 // Lookups; null or false when the id has none.
@@ -90,6 +93,7 @@ const std::u16string* findString(UINT id);
 std::span<const MenuResourceItem> findMenu(UINT id);
 std::span<const ACCEL> findAccelerators(UINT id);
 const DialogResource* findDialog(UINT id);
+bool findToolBar(UINT id, SIZE& buttonSize, std::span<const UINT>& items);
 const ImageResource* findImage(ImageKind kind, UINT id);
 
 // The id a resource name stands for: an integer resource, or "#123"; 0 otherwise.

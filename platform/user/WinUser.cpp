@@ -808,6 +808,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     return FALSE;
   }
+  case WM_RBUTTONUP: {
+    // The context menu follows the right button's release, at the screen point.
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &point);
+    SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                 MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    return 0;
+  }
   case WM_CONTEXTMENU:
   case WM_MOUSEWHEEL:
     if (HWND parent = placementParent(object))
@@ -1554,8 +1562,13 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
       break;
     }
   }
-  if (changed)
+  if (changed && static_cast<DWORD>(old) != static_cast<DWORD>(GetWindowLongPtrW(window, index))) {
     notify(window, change);
+    STYLESTRUCT styles{static_cast<DWORD>(old),
+                       static_cast<DWORD>(GetWindowLongPtrW(window, index))};
+    SendMessageW(window, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
+                 reinterpret_cast<LPARAM>(&styles));
+  }
   return old;
 }
 

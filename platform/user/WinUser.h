@@ -225,6 +225,8 @@ inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_STYLECHANGING = 0x007C;
+inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -513,6 +515,12 @@ struct PAINTSTRUCT {
   BYTE rgbReserved[32];
 };
 
+// WM_STYLECHANGED's lParam (wParam GWL_STYLE or GWL_EXSTYLE).
+struct STYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+};
+
 struct WINDOWPOS {
   HWND hwnd;
   HWND hwndInsertAfter;
@@ -555,7 +563,8 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // The default handling: WM_CLOSE destroys the window, WM_ERASEBKGND fills with the class's
 // brush, WM_PAINT validates, WM_SETTEXT/WM_GETTEXT keep the text, WM_SETCURSOR sets the class's
-// cursor (and asks the parent first), WM_CONTEXTMENU and WM_MOUSEWHEEL go to the parent,
+// cursor (and asks the parent first), WM_RBUTTONUP sends WM_CONTEXTMENU, which goes to the
+// parent as WM_MOUSEWHEEL does,
 // WM_SYSCOMMAND's close posts WM_CLOSE, WM_CTLCOLOR* answer the system colours, WM_GETDLGCODE,
 // WM_NCCREATE, WM_NCHITTEST and WM_MOUSEACTIVATE their usual answers; a window hosting a widget
 // hands the message's original input event to it. Everything else answers 0.
@@ -623,7 +632,7 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 // GWLP_WNDPROC, GWLP_ID, GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE, GWLP_HWNDPARENT or an offset into
-// the extra bytes; the previous value.
+// the extra bytes; the previous value. A style that changed is reported with WM_STYLECHANGED.
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG GetWindowLongW(HWND window, int index);
 inline constexpr int GCLP_HBRBACKGROUND = -10;
@@ -797,6 +806,7 @@ inline constexpr int IDRETRY = 4;
 inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+inline constexpr int IDHELP = 9;
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
 

@@ -32,6 +32,7 @@ enum class HandleKind : std::uint8_t {
   HttpSession,
   HttpConnection,
   HttpRequest,
+  ImageList,
 };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while

@@ -16,6 +16,7 @@ set(layers
   platform/winspool
   platform/winhttp
   platform/mfc
+  platform/mfc/featurepack
   runtime
   geometry
   spatialindex
@@ -74,7 +75,8 @@ set(gatedLibraries
   "platform/shell app"
   "platform/winspool graphics/devices"
   "platform/winhttp app"
-  "platform/mfc app")
+  "platform/mfc app"
+  "platform/mfc/featurepack app")
 set(qtStandIns)
 foreach(row IN LISTS gatedLibraries)
   string(REPLACE " " ";" row "${row}")

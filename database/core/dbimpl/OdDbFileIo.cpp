@@ -55,7 +55,6 @@ void OdDbDatabase::finishLoading() {
     return;
   const bool partial = controller->isPartialLoading();
   const OdDb::DwgVersion version = controller->dwgVersion();
-  const bool convertedAsRead = controller->convertsObjectsAsRead();
   suspendUndoRecording(true);
   try {
     controller->endDbLoading();
@@ -74,9 +73,9 @@ void OdDbDatabase::finishLoading() {
   // No more loading on demand: an id never reached keeps a resolver that yields null.
   databaseImpl->m_pFilerController.release();
   // Files up to 2000 chain their entities: each block record turns the chain into its list and
-  // takes the name its block begin kept from the file. The entities of R13 to 2000 DWG files
-  // converted themselves when they were read; older files and DXF files leave the records their
-  // whole old-format completion.
+  // takes the name its block begin kept from the file. The entities are not converted here: the
+  // DWG loaders and the recover convert each object as they read it, and the read that follows
+  // the load converts the drawings of DXF files and R12 files through their tables.
   if (version <= OdDb::kAC1015) {
     try {
       if (const OdDbSymbolTablePtr blocks =
@@ -86,10 +85,6 @@ void OdDbDatabase::finishLoading() {
               OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull(OdDb::kForWrite));
           if (block.isNull())
             continue;
-          if (version < OdDb::kAC1012 || !convertedAsRead) {
-            block->completeOldFormatLoad(OdDb::kDwg, version);
-            continue;
-          }
           OdDbBlockTableRecordImpl* record = OdDbBlockTableRecordImpl::getImpl(block.get());
           if (databaseImpl->m_pAuditInfo)
             record->convertChainToListAudited(databaseImpl->m_pAuditInfo);

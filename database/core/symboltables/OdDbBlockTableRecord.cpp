@@ -393,10 +393,12 @@ void Impl::completeBlockBegin(OdDb::DwgVersion version) {
   const OdString name = OdDbObjectImpl::getImpl(begin.get())->blockBeginName();
   if (name.isEmpty() || name.charAt(0) != u'*')
     return;
-  if (m_name.isEmpty() || m_name.charAt(0) != u'*')
-    setNameParts(name, version);
-  else
+  if (m_name.isEmpty() || m_name.charAt(0) != u'*') {
+    if (!hasTrueDynamicBlockName())
+      setNameParts(name, version);
+  } else {
     m_fullName = name;
+  }
 }
 
 OdDbObjectPtr OdDbBlockTableRecord::openBlockBegin(OdDb::OpenMode mode) {

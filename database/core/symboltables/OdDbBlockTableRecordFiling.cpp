@@ -661,6 +661,13 @@ void restoreDynamicBlockTrueName(OdDbBlockTableRecord* record) {
 
 } // namespace
 
+bool Impl::hasTrueDynamicBlockName() const {
+  if (m_name.isEmpty() || m_name.charAt(0) == u'*')
+    return false;
+  const OdResBufPtr item = trueNameItem(getXData(kTrueNameApp, false));
+  return !item.isNull() && item->getString() == m_name;
+}
+
 void Impl::decomposeForSave(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version) {
   OdDbSymbolTableRecordImpl::decomposeForSave(object, format, version);
   if (version <= OdDb::kAC1009 && format != OdDb::kDwg) {

@@ -101,8 +101,13 @@ public:
   const OdString& baseName() const noexcept { return m_name; }
   // The end of a load of a file up to 2000: the block begin is owned by this record again, and a
   // star name the block begin kept from the file names the record (a record without a star name
-  // takes it through setNameParts with the file version, another one as its full name).
+  // takes it through setNameParts with the file version, unless it is a dynamic block that took
+  // its true name back; another one as its full name).
   void completeBlockBegin(OdDb::DwgVersion version);
+  // Whether the name is the true name that a dynamic block saved for an older release as an
+  // anonymous block took back from its extended data on loading; the star name the file's block
+  // begin carries only stood in for it.
+  bool hasTrueDynamicBlockName() const;
 
   // An anonymous block made for an annotative one answers as that block (the handle of its
   // "AcDbBlockRepBTag" data); else the annotative extended data of this block.

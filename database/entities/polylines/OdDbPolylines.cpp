@@ -210,7 +210,8 @@ void OdPolylineBaseImpl::onSubObjectModified(OdDbObject* object, const OdDbObjec
 }
 
 void OdPolylineBaseImpl::closeVertices(const OdDbObject* polyline) {
-  if (!polyline->isAnyModified() || !isResident() || polyline->isErased())
+  // An undo restores the SEQEND (or its absence) with the polyline's own records.
+  if (!polyline->isAnyModified() || !isResident() || polyline->isErased() || polyline->isUndoing())
     return;
   if (OdDbDatabaseImpl::isLoading(database()))
     return;

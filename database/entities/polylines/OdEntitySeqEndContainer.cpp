@@ -6,6 +6,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "runtime/objects/OdError.h"
@@ -122,6 +123,12 @@ void OdEntitySeqEndContainer::setPropertiesFrom(const OdDbEntity* source) {
 }
 
 void OdEntitySeqEndContainer::composeForLoad(OdDb::SaveType format, OdDb::DwgVersion version) {
+  // A loader that converts each object as it reads it converts the entries and the SEQEND too.
+  const OdDbDatabaseImpl* loading = ownerImpl()->databaseImpl();
+  const auto* controller = dynamic_cast<const OdDbFilerController*>(
+      loading ? loading->m_pFilerController.get() : nullptr);
+  if (controller && controller->convertsObjectsAsRead())
+    return;
   OdEntityContainer::composeForLoad(format, version);
   if (const OdDbSequenceEndPtr sequenceEnd = openSequenceEnd(OdDb::kForWrite)) {
     const OdDbDatabaseImpl* databaseImpl = ownerImpl()->databaseImpl();

@@ -52,6 +52,8 @@ public:
   void endDbLoading() override;
   bool supportsPartialLoading() const override { return false; }
   bool isRecovering() const override { return true; }
+  // Each object read is converted at once (loadObjectAt).
+  bool convertsObjectsAsRead() const override { return true; }
   // OdError 20 for null.
   void setAuditInfo(OdAuditInfo* auditInfo) override;
 

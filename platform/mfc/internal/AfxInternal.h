@@ -9,10 +9,15 @@ namespace lumdex::mfc {
 inline constexpr UINT kMdiNext = 0x0224;
 
 // Makes the MDI client of a frame: a child window whose children are the frame's document
-// windows, shown as the tabs of one tab group (the active one fills the area below the tabs).
+// windows, shown as the tabs of tab groups (platform/mfc/AfxMdiGroups.h).
 HWND createMdiClient(HWND frame);
-// The client's tab strip height (0 without the widget binding).
-int mdiTabHeight(HWND client);
+
+// The common controls' window classes.
+void registerListView();
+void registerTreeView();
+
+// Drops the temporary image list objects of this thread (the idle pass does).
+void deleteImageListTemporaries();
 
 // Registers the framework's own strings (once).
 void registerFrameworkStrings();

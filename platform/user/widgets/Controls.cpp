@@ -3,6 +3,7 @@
 // its parent with WM_COMMAND (or WM_NOTIFY) and asks the parent for its colours before it paints.
 
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinPaintTarget.h"
 #include "platform/user/WinControls.h"
 #include "platform/user/WinCursor.h"
 #include "platform/user/widgets/WidgetBinding.h"
@@ -16,11 +17,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -495,6 +500,135 @@ LRESULT buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
+// Owner-drawn combo boxes: the parent measures (WM_MEASUREITEM) and paints (WM_DRAWITEM) the
+// entries of the list and the edit part through a device context over Qt's painter.
+class PainterTarget : public gdi::PaintTarget {
+public:
+  explicit PainterTarget(QPainter* painter) : m_painter(painter) {}
+  QPainter* painter() override { return m_painter; }
+
+private:
+  QPainter* m_painter;
+};
+
+bool ownerDrawn(HWND window) {
+  return (styleOf(window) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// Asks the parent to paint entry `item` (-1: none) in `rect` of the painter's device.
+void drawEntry(HWND combo, QPainter* painter, const QRect& rect, int item, UINT state,
+               ULONG_PTR data) {
+  HWND parent = GetParent(combo);
+  if (!parent)
+    return;
+  HDC hdc = gdi::createDC(std::make_unique<PainterTarget>(painter));
+  if (!hdc)
+    return;
+  SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  const int id = GetDlgCtrlID(combo);
+  DRAWITEMSTRUCT draw{
+      ODT_COMBOBOX,
+      static_cast<UINT>(id),
+      static_cast<UINT>(item),
+      ODA_DRAWENTIRE,
+      state,
+      combo,
+      hdc,
+      {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()},
+      data};
+  SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&draw));
+  DeleteDC(hdc);
+}
+
+// The heights set with CB_SETITEMHEIGHT (-1 the edit part), else what the parent measures.
+struct OwnerHeights {
+  std::map<int, int> set;
+  std::map<int, int> measured;
+};
+
+class OwnerDrawCombo : public QComboBox {
+public:
+  explicit OwnerDrawCombo(HWND window) : m_window(window) {}
+  OwnerHeights heights;
+
+  int itemHeight(int row) {
+    const bool variable = (styleOf(m_window) & CBS_OWNERDRAWVARIABLE) != 0;
+    const int key = variable ? row : 0;
+    if (row >= 0) {
+      if (const auto found = heights.set.find(variable ? row : 0); found != heights.set.end())
+        return found->second;
+    } else if (const auto found = heights.set.find(-1); found != heights.set.end()) {
+      return found->second;
+    }
+    if (const auto found = heights.measured.find(row < 0 ? -1 : key);
+        found != heights.measured.end())
+      return found->second;
+    MEASUREITEMSTRUCT measure{
+        ODT_COMBOBOX,
+        static_cast<UINT>(GetDlgCtrlID(m_window)),
+        static_cast<UINT>(row),
+        static_cast<UINT>(width()),
+        static_cast<UINT>(fontMetrics().height() + 2),
+        row >= 0 && row < count() ? static_cast<ULONG_PTR>(itemData(row).toLongLong()) : 0};
+    if (HWND parent = GetParent(m_window))
+      SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+    const int height = std::max<int>(1, static_cast<int>(measure.itemHeight));
+    heights.measured[row < 0 ? -1 : key] = height;
+    return height;
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (isEditable())
+      return;
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hasFocus())
+      state |= ODS_FOCUS | ODS_SELECTED;
+    if (!isEnabled())
+      state |= ODS_DISABLED;
+    const int row = currentIndex();
+    drawEntry(m_window, &painter, field, row, state,
+              row >= 0 ? static_cast<ULONG_PTR>(itemData(row).toLongLong()) : 0);
+  }
+
+private:
+  HWND m_window;
+};
+
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+  OwnerDrawDelegate(HWND window, OwnerDrawCombo* combo)
+      : QStyledItemDelegate(combo), m_window(window), m_combo(combo) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    UINT state = 0;
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+      state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus)
+      state |= ODS_FOCUS;
+    if (!(option.state & QStyle::State_Enabled))
+      state |= ODS_DISABLED;
+    drawEntry(m_window, painter, option.rect, index.row(), state,
+              static_cast<ULONG_PTR>(index.data(Qt::UserRole).toLongLong()));
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {option.rect.width() > 0 ? option.rect.width() : m_combo->width(),
+            m_combo->itemHeight(index.row())};
+  }
+
+private:
+  HWND m_window;
+  OwnerDrawCombo* m_combo;
+};
+
 // Combo boxes.
 LRESULT comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* combo = widgetAs<QComboBox>(window);
@@ -504,9 +638,26 @@ LRESULT comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   if (!combo && message != WM_CREATE)
     return DefWindowProcW(window, message, wParam, lParam);
   const auto index = static_cast<int>(static_cast<LONG_PTR>(wParam));
+  if ((message == CB_ADDSTRING || message == CB_INSERTSTRING) && ownerDrawn(window) &&
+      !(styleOf(window) & CBS_HASSTRINGS)) {
+    // Without strings an entry is its data.
+    const int position =
+        message == CB_ADDSTRING || index < 0 || index > combo->count() ? combo->count() : index;
+    combo->insertItem(position, QString(), QVariant::fromValue<qlonglong>(lParam));
+    if (combo->count() == 1)
+      combo->setCurrentIndex(-1);
+    return position;
+  }
   switch (message) {
   case WM_CREATE: {
-    auto* made = new QComboBox;
+    QComboBox* made = nullptr;
+    if (ownerDrawn(window)) {
+      auto* owner = new OwnerDrawCombo(window);
+      owner->setItemDelegate(new OwnerDrawDelegate(window, owner));
+      made = owner;
+    } else {
+      made = new QComboBox;
+    }
     const DWORD kind = styleOf(window) & 3;
     made->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     made->setInsertPolicy(QComboBox::NoInsert);
@@ -603,6 +754,19 @@ LRESULT comboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     else
       combo->hidePopup();
     return TRUE;
+  case CB_SETITEMHEIGHT:
+    if (auto* owner = dynamic_cast<OwnerDrawCombo*>(combo)) {
+      owner->heights.set[index < 0 ? -1 : index] = static_cast<int>(lParam);
+      if (index < 0)
+        owner->setMinimumHeight(static_cast<int>(lParam));
+      owner->update();
+      return 0;
+    }
+    return CB_ERR;
+  case CB_GETITEMHEIGHT:
+    if (auto* owner = dynamic_cast<OwnerDrawCombo*>(combo))
+      return owner->itemHeight(index < 0 ? -1 : index);
+    return combo->fontMetrics().height() + 2;
   case CB_GETDROPPEDSTATE:
     return combo->view() && combo->view()->isVisible();
   case CB_LIMITTEXT:

@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -99,6 +100,9 @@ void placeWidget(HWND window) {
   QWidget* outer = outerOf(window);
   if (!outer)
     return;
+  // Qt places an adopted widget; the window follows it.
+  if (auto* client = dynamic_cast<ClientWidget*>(outer); client && client->adopted())
+    return;
   const auto object = window;
   RECT rect{};
   if (windowStyle(object) & WS_CHILD) {
@@ -132,7 +136,17 @@ ClientWidget* ensureWidget(HWND window) {
   } else {
     HWND owner = GetWindow(window, GW_OWNER);
     QWidget* ownerWidget = owner ? outerOf(owner) : nullptr;
-    auto* frame = new FrameWidget(window, ownerWidget ? ownerWidget->window() : nullptr);
+    // A popup without a caption has no frame; top-most and tool windows keep their kind.
+    const DWORD style = windowStyle(window);
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    Qt::WindowFlags flags = ownerWidget ? Qt::Dialog : Qt::Window;
+    if (exStyle & WS_EX_TOOLWINDOW)
+      flags = Qt::Tool;
+    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+      flags |= Qt::FramelessWindowHint;
+    if (exStyle & WS_EX_TOPMOST)
+      flags |= Qt::WindowStaysOnTopHint;
+    auto* frame = new FrameWidget(window, ownerWidget ? ownerWidget->window() : nullptr, flags);
     client = frame->client();
     char16_t title[512];
     GetWindowTextW(window, title, 512);
@@ -165,7 +179,7 @@ void rebuildMenuBar(HWND window) {
     return;
   QMenuBar* bar = frame->menuBar();
   bar->clear();
-  bar->setVisible(menu != nullptr);
+  bar->setVisible(menu != nullptr && !frame->menuBarHidden());
   if (menu) {
     const auto items = user::menuItems(menu);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -317,6 +331,9 @@ public:
           frame->showMaximized();
         else
           frame->show();
+      } else if (client->adopted()) {
+        if (QWidget* presenter = client->presenter())
+          presenter->show();
       } else {
         client->show();
       }
@@ -325,7 +342,13 @@ public:
     case WindowChange::Hidden:
       if (QWidget* outer = outerOf(window)) {
         Applying applying;
-        outer->hide();
+        auto* client = dynamic_cast<ClientWidget*>(outer);
+        if (client && client->adopted()) {
+          if (QWidget* presenter = client->presenter())
+            presenter->hide();
+        } else {
+          outer->hide();
+        }
       }
       break;
     case WindowChange::Geometry:
@@ -348,8 +371,9 @@ public:
         outer->setEnabled(IsWindowEnabled(window));
       break;
     case WindowChange::Parent:
-      // The widget moves with the window: made again under the new parent's.
-      if (clients().count(window)) {
+      // The widget moves with the window: made again under the new parent's (an adopted one
+      // stays where Qt holds it).
+      if (clients().count(window) && clients()[window] && !clients()[window]->adopted()) {
         windowDestroyed(window);
         if (IsWindowVisible(window))
           windowChanged(window, WindowChange::Shown);
@@ -376,6 +400,11 @@ public:
       return;
     client->detach();
     QWidget* outer = client.data();
+    if (client->adopted()) {
+      Applying applying;
+      client->deleteLater();
+      return;
+    }
     if (auto* frame = dynamic_cast<FrameWidget*>(client->parentWidget())) {
       frame->detach();
       outer = frame;
@@ -943,11 +972,49 @@ void ClientWidget::resizeEvent(QResizeEvent* event) {
   if (m_hosted)
     m_hosted->setGeometry(rect());
   QWidget::resizeEvent(event);
+  reportGeometry();
 }
 
-FrameWidget::FrameWidget(HWND window, QWidget* owner)
-    : QWidget(owner, owner ? Qt::Dialog : Qt::Window), m_window(window),
-      m_client(new ClientWidget(window, this)) {
+void ClientWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  reportGeometry();
+}
+
+void ClientWidget::adopt(QWidget* presenter) {
+  m_adopted = true;
+  m_presenter = presenter ? presenter : this;
+}
+
+void ClientWidget::reportGeometry() {
+  if (!m_adopted || !m_window || !IsWindow(m_window))
+    return;
+  // Qt placed the widget while a change of the window was applied: told once that is over.
+  if (applyingChange()) {
+    if (!m_reportPending) {
+      m_reportPending = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            m_reportPending = false;
+            reportGeometry();
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
+  // In the parent window's client coordinates, wherever Qt holds the widget.
+  QPoint topLeft = mapToGlobal(QPoint(0, 0));
+  if (HWND parent = GetParent(m_window)) {
+    const auto found = clients().find(parent);
+    if (found != clients().end() && found->second)
+      topLeft = found->second->mapFromGlobal(topLeft);
+  }
+  user::windowMovedByUser(
+      m_window, {topLeft.x(), topLeft.y(), topLeft.x() + width(), topLeft.y() + height()});
+}
+
+FrameWidget::FrameWidget(HWND window, QWidget* owner, Qt::WindowFlags flags)
+    : QWidget(owner, flags), m_window(window), m_client(new ClientWidget(window, this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
@@ -1005,6 +1072,10 @@ void FrameWidget::moveEvent(QMoveEvent* event) {
   }
 }
 
+namespace {
+MenuIconProvider menuIcons = nullptr;
+} // namespace
+
 void fillMenu(QMenu* menu, HMENU source, HWND owner) {
   menu->clear();
   const auto items = user::menuItems(source);
@@ -1037,6 +1108,11 @@ void fillMenu(QMenu* menu, HMENU source, HWND owner) {
     action->setCheckable((item.state & MFS_CHECKED) != 0);
     action->setChecked((item.state & MFS_CHECKED) != 0);
     action->setData(QVariant::fromValue<uint>(item.id));
+    if (menuIcons) {
+      const QIcon icon = menuIcons(item.id);
+      if (!icon.isNull())
+        action->setIcon(icon);
+    }
     if (owner) {
       const UINT id = item.id;
       QObject::connect(action, &QAction::triggered, action, [owner, id] {
@@ -1070,6 +1146,33 @@ QWidget* widgetOf(HWND window) {
   if (found == clients().end() || !found->second)
     return nullptr;
   return found->second->hosted() ? found->second->hosted() : found->second.data();
+}
+
+QWidget* adoptWidget(HWND window, QWidget* presenter) {
+  ClientWidget* client = ensureWidget(window);
+  if (!client)
+    return nullptr;
+  client->adopt(presenter);
+  return client;
+}
+
+QMenuBar* menuBarOf(HWND window) {
+  FrameWidget* frame = frameOf(window);
+  return frame && frame->hasMenuBar() ? frame->menuBar() : nullptr;
+}
+
+void setMenuBarVisible(HWND window, bool visible) {
+  FrameWidget* frame = frameOf(window);
+  if (!frame)
+    return;
+  frame->setMenuBarHidden(!visible);
+  if (frame->hasMenuBar())
+    frame->menuBar()->setVisible(visible && GetMenu(window) != nullptr);
+  frame->layoutClient();
+}
+
+void setMenuIconProvider(MenuIconProvider provider) {
+  menuIcons = provider;
 }
 
 void hostWidget(HWND window, QWidget* widget) {

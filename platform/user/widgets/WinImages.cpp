@@ -95,14 +95,26 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
   return reinterpret_cast<HANDLE>(bitmapOf(image));
 }
 
+QImage lumdex::widgets::iconImage(HICON icon) {
+  lumdex::user::CursorInfo info;
+  if (!icon || !lumdex::user::cursorInfo(icon, info))
+    return {};
+  if (info.pixels && info.width > 0 && info.height > 0 &&
+      info.pixels->size() >= static_cast<std::size_t>(info.width) * info.height) {
+    QImage image(info.width, info.height, QImage::Format_ARGB32);
+    for (int y = 0; y < info.height; ++y)
+      std::memcpy(image.scanLine(y), info.pixels->data() + static_cast<std::size_t>(y) * info.width,
+                  static_cast<std::size_t>(info.width) * 4);
+    return image;
+  }
+  if (info.imagePath.empty())
+    return {};
+  return QImage(QString::fromStdString(info.imagePath)).convertToFormat(QImage::Format_ARGB32);
+}
+
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH background,
                 UINT flags) {
-  lumdex::user::CursorInfo info;
-  if (!lumdex::user::cursorInfo(icon, info) || info.imagePath.empty())
-    return FALSE;
-  const QImage image =
-      scaled(QImage(QString::fromStdString(info.imagePath)).convertToFormat(QImage::Format_ARGB32),
-             width, height);
+  const QImage image = scaled(lumdex::widgets::iconImage(icon), width, height);
   if (image.isNull())
     return FALSE;
   if (background) {

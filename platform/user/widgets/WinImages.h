@@ -28,3 +28,13 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
 // asked (0: its own); a brush first fills the rectangle.
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step,
                 HBRUSH background, UINT flags);
+
+class QImage;
+
+namespace lumdex::widgets {
+
+// The image of an icon or cursor (a resource's or one made in memory), 32-bit ARGB; null for a
+// system shape or a handle that is none.
+QImage iconImage(HICON icon);
+
+} // namespace lumdex::widgets

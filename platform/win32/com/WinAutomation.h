@@ -29,6 +29,8 @@ inline constexpr VARTYPE VT_BSTR = 8;
 inline constexpr VARTYPE VT_DISPATCH = 9;
 inline constexpr VARTYPE VT_BOOL = 11;
 inline constexpr VARTYPE VT_UNKNOWN = 13;
+inline constexpr VARTYPE VT_UI4 = 19;
+inline constexpr VARTYPE VT_INT = 22;
 
 inline constexpr std::uint16_t DISPATCH_METHOD = 1;
 inline constexpr std::uint16_t DISPATCH_PROPERTYGET = 2;

@@ -239,6 +239,45 @@ TEST(DwgSaveCorpus, DrawingsSavedAtEveryReleaseReadBack) {
     checkSaves(entry, kReleases);
 }
 
+// Each block record by handle: its name in capitals (R13 and R14 keep capitals) and whether it is
+// anonymous.
+std::map<OdUInt64, std::string> blockNames(OdDbDatabase* database) {
+  std::map<OdUInt64, std::string> names;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    OdString name = block->getName();
+    name.convertToUpper();
+    names[OdUInt64(block->objectId().getHandle())] =
+        std::string(name.ansiChars()) + (block->isAnonymous() ? " anonymous" : "");
+  }
+  return names;
+}
+
+// Older releases hold a dynamic block as an anonymous block with its true name in extended data:
+// read back, it has its name again, and its anonymous representations stay anonymous.
+TEST(DwgSaveCorpus, DynamicBlocksKeepTheirNamesAndAnonymousBlocksStayAnonymous) {
+  CorpusScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1018.dwg"));
+  const std::map<OdUInt64, std::string> names = blockNames(source.get());
+  ASSERT_EQ(names.at(0xa7e), "MY-DYNAMIC-BLOCK");
+  ASSERT_EQ(names.at(0xa91), "*U18 anonymous");
+  for (const OdDb::DwgVersion release : {OdDb::kAC1014, OdDb::kAC1015}) {
+    SCOPED_TRACE(release);
+    const Bytes saved = savedDrawing(source.get(), release);
+    EXPECT_EQ(blockNames(scope.host().readDrawingStream(memoryStream(saved)).get()), names);
+    // Opened partially, the block begins are read on demand (anonymous names are numbered at
+    // the end of the load).
+    const OdDbDatabasePtr partial =
+        scope.host().readDrawingStream(memoryStream(saved), false, true);
+    for (const OdDbObjectId& id : allIds(partial.get()))
+      id.openObjectOrNull();
+    EXPECT_EQ(blockNames(partial.get()).at(0xa7e), "MY-DYNAMIC-BLOCK");
+  }
+}
+
 // Every R13 to 2013 drawing of the corpus, when LUMDEX_FULL_CORPUS is set (CI keeps to the cases
 // above).
 TEST(DwgSaveCorpus, WholeCorpusWhenAsked) {

@@ -84,7 +84,7 @@ TEST(DwgSaveRollBack, DrawingsSavedAsOlderReleasesStayUnchanged) {
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
   const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
   for (const OdDb::DwgVersion release :
-       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
+       {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
     SCOPED_TRACE(release);
     auto before = snapshot(database.get());
     database->writeDrawing(memoryStream({}), OdDb::kDwg, release);
@@ -170,19 +170,11 @@ TEST(DwgSaveRollBack, UndoAndRedoStateStays) {
   }
 }
 
-// R12 likewise; the lightweight polyline is left out: its conversion to a 2D polyline leaves a
-// SEQEND behind when it is undone (as it does for R13).
+// R12 likewise: the lightweight polyline becomes a 2D polyline with vertices and a SEQEND, and
+// is itself again afterwards.
 TEST(DwgSaveRollBack, DrawingSavedAsR12StaysUnchanged) {
   CorpusScope scope;
-  const OdDbDatabasePtr database = scope.host().createDatabase(true);
-  const OdDbBlockTableRecordPtr modelSpace =
-      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull(OdDb::kForWrite));
-  const OdDbLinePtr line = OdDbLine::createObject();
-  line->setEndPoint(OdGePoint3d(4, 4, 0));
-  line->setLineWeight(OdDb::kLnWt050);
-  modelSpace->appendEntity(line);
-  line->downgradeToRead();
-  modelSpace->downgradeToRead();
+  const OdDbDatabasePtr database = drawingWithEntities(scope.host());
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
   const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
   for (int save = 0; save < 2; ++save) {

@@ -28,36 +28,8 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/../../../../tests/sanitizers/d
 # The view's colour: red 0x32, green 0x64, blue 0xC8.
 printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Lumdex 框架测试\\Format]\n"Background colour"=dword:00c86432\n' >"$registry"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The colour of one pixel as "r g b".
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
-
-near() {
-  local a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    ((d >= -2 && d <= 2)) || return 1
-  done
-}
-
-# The darkest and lightest grey of a region (0 to 255): "min max".
-greys() {
-  convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:int(255*minima)] %[fx:int(255*maxima)]\n' info:
-}
-
-wait_for() { # file text seconds
-  for _ in $(seq 1 $(($3 * 10))); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# fail, pixel, near, greys, wait_for.
+source "$(dirname "$0")/../../../user/widgets/testsupport/ScreenProbes.sh"
 
 # 1. The picture.
 LUMDEX_GRAB="$work/grab.png" timeout 60 "$app" >"$work/grab.log" || fail "the grab run failed"

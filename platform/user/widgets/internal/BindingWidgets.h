@@ -4,6 +4,7 @@
 
 #include "platform/user/WinUser.h"
 #include "platform/user/WinUserHost.h"
+#include "platform/user/widgets/WidgetBinding.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -37,6 +38,10 @@ public:
   // A widget shown in place of the image.
   void setHosted(QWidget* widget);
   QWidget* hosted() const { return m_hosted; }
+  // A widget handed to a Qt container (adoptWidget): Qt places it, the window follows.
+  void adopt(QWidget* presenter);
+  bool adopted() const { return m_adopted; }
+  QWidget* presenter() const { return m_presenter ? m_presenter.data() : nullptr; }
 
 protected:
   bool event(QEvent* event) override;
@@ -44,10 +49,15 @@ protected:
   bool eventFilter(QObject* object, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
 private:
+  void reportGeometry();
   HWND m_window;
   QPointer<QWidget> m_hosted;
+  QPointer<QWidget> m_presenter;
+  bool m_adopted = false;
+  bool m_reportPending = false; // a report after the change being applied
 };
 
 // Registers the plain controls' classes ("Edit", "Button" …); the binding does at its install.
@@ -56,12 +66,15 @@ void registerControlClasses();
 // A top-level window: its client widget below the menu bar.
 class FrameWidget : public QWidget {
 public:
-  FrameWidget(HWND window, QWidget* owner);
+  FrameWidget(HWND window, QWidget* owner, Qt::WindowFlags flags);
   HWND window() const { return m_window; }
   void detach() { m_window = nullptr; }
   ClientWidget* client() const { return m_client; }
   QMenuBar* menuBar();
   bool hasMenuBar() const { return m_menuBar != nullptr; }
+  // The menu bar kept hidden whatever the menu (full screen).
+  void setMenuBarHidden(bool hidden) { m_menuBarHidden = hidden; }
+  bool menuBarHidden() const { return m_menuBarHidden; }
   void layoutClient();
 
 protected:
@@ -74,13 +87,12 @@ private:
   HWND m_window;
   ClientWidget* m_client;
   QMenuBar* m_menuBar = nullptr;
+  bool m_menuBarHidden = false;
   int m_reportedTop = 0;
 };
 
 // Turns a Qt input event for `window`'s widget into a posted message (false: not input).
 bool postQtInput(HWND window, QWidget* widget, QEvent* event);
-// Qt's key to the virtual key; 0 for keys Windows has no code for.
-int virtualKeyOf(int qtKey);
 // While true the binding itself moves, sizes or focuses widgets: their events report nothing.
 bool applyingChange();
 // Fills a Qt menu from a menu object; its actions post WM_COMMAND to `owner` (or, with a null

@@ -1,11 +1,15 @@
 #include "platform/user/widgets/testsupport/WidgetTestSupport.h"
 
+#include "platform/user/WinResponder.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
+
+#include <fstream>
+#include <iterator>
 
 namespace lumdex::widgets::test {
 
@@ -66,6 +70,27 @@ QImage grab(HWND window) {
   if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
     outer = widget->window();
   return outer->grab().toImage();
+}
+
+AnswerScript::AnswerScript()
+    : m_log(m_folder.filePath(QStringLiteral("answers.log")).toStdString()) {}
+
+AnswerScript::~AnswerScript() {
+  reset();
+}
+
+void AnswerScript::answer(std::vector<std::u16string> lines) {
+  m_answers = std::move(lines);
+  lumdex::user::setResponderForTesting(&m_answers, m_log);
+}
+
+std::string AnswerScript::logText() const {
+  std::ifstream file(m_log);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void AnswerScript::reset() {
+  lumdex::user::setResponderForTesting(nullptr, {});
 }
 
 } // namespace lumdex::widgets::test
