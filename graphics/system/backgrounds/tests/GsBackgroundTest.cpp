@@ -274,6 +274,7 @@ TEST_F(GsImageBackground, DegenerateImagesAndTilesDrawNothing) {
       {"image without pixel width", 0, 50, 1.0},
       {"image without pixel height", 100, 0, 1.0},
       {"tile with NaN scale", 100, 50, std::nan("")},
+      {"tile far below a device pixel", 100, 50, 1e-9},
   };
   m_flags[2] = true;
   for (const Case& each : cases) {
