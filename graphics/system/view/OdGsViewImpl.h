@@ -291,6 +291,9 @@ public:
   virtual void updateFrozenLayers();
   // Rebuilds the culling volume (device flag 0x2000) after a change of camera or viewport.
   virtual void updateViewProps();
+  // A parallel layout viewport takes the helper view's volume carried into its own space; true
+  // when the helper's volume decided (a degenerate rectangle keeps the volume the view had).
+  bool takeHelperCullingVolume();
   // The module that tracks the view; told when the view is destroyed.
   void setModule(OdGsBaseModule* module);
   OdGsBaseModule* module() const { return m_pModule.get(); }

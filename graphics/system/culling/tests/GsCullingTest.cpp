@@ -205,4 +205,30 @@ TEST_F(GsCulling, ViewsBuildVolumesWithDeviceFlag) {
   EXPECT_FALSE(view->hasCullingVolume());
 }
 
+TEST_F(GsCulling, ALayoutViewportTakesTheHelperVolume) {
+  m_device->onSize(OdGsDeviceRect{0, 100, 100, 0});
+  m_device->setFlags(OdGsBaseVectorizeDevice::kCullingVolumes, true);
+  OdGsClientViewInfo helperInfo;
+  helperInfo.viewportFlags = OdGsClientViewInfo::kHelperView;
+  OdGsViewImplPtr helper = OdGsViewImpl::cast(m_device->createView(&helperInfo).get());
+  m_device->addView(helper.get());
+  helper->setViewport(OdGsDeviceRect{0, 100, 100, 0});
+  helper->setView(OdGePoint3d(5, 5, 10), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+  ASSERT_TRUE(helper->hasCullingVolume());
+
+  OdGsClientViewInfo viewportInfo;
+  viewportInfo.viewportFlags = OdGsClientViewInfo::kDependentViewport;
+  OdGsViewImplPtr viewport = OdGsViewImpl::cast(m_device->createView(&viewportInfo).get());
+  m_device->addView(viewport.get());
+  viewport->setViewport(OdGsDeviceRect{25, 75, 75, 25});
+  viewport->setView(OdGePoint3d(50, 50, 10), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 20, 20);
+  ASSERT_TRUE(viewport->hasCullingVolume());
+  // The helper's whole screen, seen through the viewport's camera: model 30 to 70.
+  EXPECT_EQ(viewport->cullingVolumeTest(box(41, 41, 0, 59, 59, 0)), 2);
+  EXPECT_EQ(viewport->cullingVolumeTest(box(31, 31, 0, 32, 32, 0)), 2);
+  EXPECT_EQ(viewport->cullingVolumeTest(box(69, 50, 0, 71, 51, 0)), 1);
+  EXPECT_EQ(viewport->cullingVolumeTest(box(75, 75, 0, 76, 76, 0)), 0);
+  EXPECT_NE(viewport->viewFlags() & OdGsViewImpl::kCullingCoversView, 0u);
+}
+
 } // namespace
