@@ -97,7 +97,7 @@ private:
 };
 
 // The walk of a set of planes: 0 as soon as one excludes the primitive, 1 when any crosses, 2
-// otherwise. `quick` stops at the answer "not outside" of every plane.
+// otherwise.
 template <class Test>
 OdInt32 walkPlanes(const PlaneCoefficients* planes, int count, Test test) {
   OdInt32 result = 2;
