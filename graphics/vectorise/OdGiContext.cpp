@@ -102,9 +102,9 @@ OdInt32 OdGiContext::plotStyleType() const {
   return 0;
 }
 
-void OdGiContext::plotStyleById(OdDbStub*, OdPsPlotStyleData&) const {}
+void OdGiContext::plotStyleById(OdDbStub*, OdPsPlotStyleValues&) const {}
 
-void OdGiContext::plotStyleByColorIndex(OdInt32, OdPsPlotStyleData&) const {}
+void OdGiContext::plotStyleByColorIndex(OdInt32, OdPsPlotStyleValues&) const {}
 
 OdUInt32 OdGiContext::databaseLookupG(OdDbStub*, OdUInt32) const {
   return 0;

@@ -15,7 +15,7 @@ class OdGiCommonDraw;
 class OdGiConveyorGeometry;
 class OdGiTextStyle;
 class OdGsModel;
-class OdPsPlotStyleData;
+struct OdPsPlotStyleValues;
 class OdString;
 
 class OdGiContext : public OdRxObject {
@@ -96,8 +96,8 @@ public:
   // Whether the drawing should stop (the user gave up on it); false by default.
   virtual bool regenAbort() const;
   virtual OdInt32 plotStyleType() const;
-  virtual void plotStyleById(OdDbStub* plotStyleId, OdPsPlotStyleData& data) const;
-  virtual void plotStyleByColorIndex(OdInt32 colorIndex, OdPsPlotStyleData& data) const;
+  virtual void plotStyleById(OdDbStub* plotStyleId, OdPsPlotStyleValues& data) const;
+  virtual void plotStyleByColorIndex(OdInt32 colorIndex, OdPsPlotStyleValues& data) const;
   virtual OdUInt32 databaseLookupG(OdDbStub* id, OdUInt32 key) const;
   // Without a drawable: whether the context tests drawables; with one: whether it is drawn.
   // False by default.

@@ -4,6 +4,7 @@
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -435,12 +436,15 @@ bool OdGsBaseVectorizeDevice::isModelCompatible(OdGsModel*) const {
 
 // --- Shared section map -------------------------------------------------------------------------
 
-OdRxObjectPtr OdGsBaseVectorizeDevice::sharedSectionMap() {
+OdGiSectionGeometryMapPtr OdGsBaseVectorizeDevice::sharedSectionMap() {
   if (!(m_flags & kMultipleViews))
-    return OdRxObjectPtr();
+    return OdGiSectionGeometryMapPtr();
   OdMutexAutoLock<OdMutexAux> lock(m_lock);
-  // Section geometry maps come from the drawing context's indirect entity accessor; none is
-  // offered yet.
+  if (m_pSectionMap.isNull() && !m_pContext.isNull()) {
+    OdGiIndirectEntityAccessorPtr accessor = OdGiIndirectEntityAccessor::cast(m_pContext.get());
+    if (!accessor.isNull())
+      m_pSectionMap = accessor->newSectionGeometryMap();
+  }
   return m_pSectionMap;
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/system/OdGsDevice.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/system/OdMutex.h"
 
@@ -102,8 +103,10 @@ public:
   // The first view that is the layout's helper view, or null.
   OdGsViewImpl* findHelperView() const;
   bool setValidState(bool valid);
-  // Null while fewer than two views are processed in one pass or no accessor offers one.
-  OdRxObjectPtr sharedSectionMap();
+  // The section geometry map the views of one pass share: made on first request through the
+  // drawing context's indirect entity accessor and kept until the pass ends. Null while fewer
+  // than two views are processed in one pass or no accessor offers one.
+  OdGiSectionGeometryMapPtr sharedSectionMap();
 
   OdUInt32 flags() const { return m_flags; }
   void setFlags(OdUInt32 mask, bool set);
@@ -141,7 +144,7 @@ private:
   OdUInt32 m_backgroundColor = 0;
   OdGsDeviceRect m_outputRect;
   OdGiContextPtr m_pContext;
-  OdRxObjectPtr m_pSectionMap;
+  OdGiSectionGeometryMapPtr m_pSectionMap;
   OdUInt32 m_flags = kInvalid;
   RectArray m_invalidRects;
   OdInt32 m_invalidMarker = -1;

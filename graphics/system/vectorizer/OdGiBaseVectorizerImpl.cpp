@@ -3,9 +3,13 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -14,7 +18,8 @@ namespace {
 constexpr OdUInt32 kStateModelTfExamined = 0x40000;
 constexpr OdUInt32 kStateClearedBySetView = 0x40001;
 constexpr OdUInt32 kStateLinetypeScaleMultiplier = 0x1000000;
-constexpr OdUInt32 kStatePlotStyles = 0x1000;
+constexpr OdUInt32 kTraitsFillPlane = 0x80;
+constexpr OdUInt32 kTraitsNoPlaneGeneration = 0x10;
 constexpr OdUInt32 kTraitsContinuousLinetype = 0x100;
 constexpr OdUInt32 kTraitsCachedDeviation = 0x200;
 constexpr OdUInt32 kDrawFlag2 = 0x2;
@@ -26,12 +31,20 @@ constexpr OdUInt32 kLinetypeAlternateScale = 0x40000;
 
 OdGiBaseVectorizerImpl::OdGiBaseVectorizerImpl()
     : m_linetyper(OdGiLinetypeRedir::createObject()),
-      m_embranchment(OdGiConveyorEmbranchment::createObject()) {
+      m_embranchment(OdGiConveyorEmbranchment::createObject()),
+      m_infiniteToEye(OdGiXform::createObject()),
+      m_infiniteClipper(OdGiOrthoClipper::createObject()) {
   setModelStage(m_linetyper.get());
   m_embranchment->input().addSourceNode(OdGiBaseVectorizer::output());
+  m_infiniteToEye->input().addSourceNode(m_infiniteEntry);
+  m_infiniteClipper->input().addSourceNode(m_infiniteToEye->output());
+  modelToViewProc().eyeInput().addSourceNode(m_infiniteClipper->output());
 }
 
 OdGiBaseVectorizerImpl::~OdGiBaseVectorizerImpl() {
+  modelToViewProc().eyeInput().removeSourceNode(m_infiniteClipper->output());
+  m_infiniteClipper->input().removeSourceNode(m_infiniteToEye->output());
+  m_infiniteToEye->input().removeSourceNode(m_infiniteEntry);
   m_embranchment->input().removeSourceNode(OdGiBaseVectorizer::output());
   setModelStage(nullptr);
 }
@@ -225,6 +238,96 @@ void OdGiBaseVectorizerImpl::setFillType(OdGiFillType fillType) {
   OdGiBaseVectorizer::setFillType(fillType);
 }
 
+void OdGiBaseVectorizerImpl::setFillPlane(const OdGeVector3d* normal) {
+  const bool had = (m_traitsFlags & kTraitsFillPlane) != 0;
+  if ((!normal && !had) || (normal && had && *normal == m_fillPlane))
+    return;
+  setTraitsChangedFlags(kFillTypeChanged, true);
+  if (normal) {
+    m_fillPlane = *normal;
+    m_traitsFlags |= kTraitsFillPlane;
+  } else {
+    m_fillPlane = OdGeVector3d();
+    m_traitsFlags &= ~kTraitsFillPlane;
+  }
+}
+
+bool OdGiBaseVectorizerImpl::fillPlane(OdGeVector3d& normal) {
+  if (!(m_traitsFlags & kTraitsFillPlane))
+    return false;
+  normal = m_fillPlane;
+  return true;
+}
+
+void OdGiBaseVectorizerImpl::setLinetypeGeneration(OdUInt8 generation) {
+  if (generation == m_linetypeGeneration)
+    return;
+  m_linetypeGeneration = generation;
+  setTraitsChangedFlags(kLineTypeChanged, true);
+}
+
+void OdGiBaseVectorizerImpl::xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) {
+  sendInfinite(firstPoint, secondPoint - firstPoint, false);
+}
+
+void OdGiBaseVectorizerImpl::ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) {
+  sendInfinite(basePoint, throughPoint - basePoint, true);
+}
+
+OdGeExtents3d OdGiBaseVectorizerImpl::infiniteGeometryExtents() const {
+  constexpr double kUnbounded = 1e100;
+  const OdGsViewImpl& v = *m_pView;
+  double lower = v.isBackClipped() ? v.backClip() : -kUnbounded;
+  double upper = v.isFrontClipped() ? v.frontClip() : kUnbounded;
+  double halfWidth = v.fieldWidth() / 2.0;
+  double halfHeight = v.fieldHeight() / 2.0;
+  if (v.isPerspective()) {
+    const double distance = v.position().distanceTo(v.target());
+    upper = std::min(upper, distance);
+    if (distance > 1e-10) {
+      const double far = v.isBackClipped() ? v.backClip() : -100.0 * distance;
+      const double widen = std::max(1.0, (distance - far) / distance);
+      halfWidth *= widen;
+      halfHeight *= widen;
+    }
+  }
+  return OdGeExtents3d(OdGePoint3d(-halfWidth, -halfHeight, lower),
+                       OdGePoint3d(halfWidth, halfHeight, upper));
+}
+
+void OdGiBaseVectorizerImpl::sendInfinite(const OdGePoint3d& point, const OdGeVector3d& direction,
+                                          bool isRay) {
+  if (!m_pView || !beginPrimitive())
+    return;
+  addAware(kVpViewport | kVpExcludeFromExtMinMax);
+  const OdGeExtents3d box = infiniteGeometryExtents();
+  const OdGePoint2d corners[4] = {
+      OdGePoint2d(box.minPoint().x, box.minPoint().y),
+      OdGePoint2d(box.maxPoint().x, box.minPoint().y),
+      OdGePoint2d(box.maxPoint().x, box.maxPoint().y),
+      OdGePoint2d(box.minPoint().x, box.maxPoint().y),
+  };
+  const bool lowerEnabled = box.minPoint().z > -1e99;
+  const bool upperEnabled = box.maxPoint().z < 1e99;
+  m_infiniteClipper->set(4, corners, lowerEnabled, box.minPoint().z, upperEnabled,
+                         box.maxPoint().z);
+  m_infiniteToEye->setTransform(modelToViewProc().worldToEyeTransform());
+  const OdGeMatrix3d& toWorld = modelToViewProc().modelToWorldTransform();
+  if (isRay)
+    outputGeometry().rayDirProc(toWorld * point, toWorld * direction);
+  else
+    outputGeometry().xlineDirProc(toWorld * point, toWorld * direction);
+}
+
+void OdGiBaseVectorizerImpl::setSectionGeometry(OdRxObject* sectionObject, bool useSharedMap) {
+  m_pSectionObject = sectionObject;
+  OdGsBaseVectorizeDevice* device = m_pView ? m_pView->baseDevice() : nullptr;
+  if (sectionObject && useSharedMap && device)
+    m_pSectionMap = device->sharedSectionMap();
+  else
+    m_pSectionMap.release();
+}
+
 // --- Binding and passes -------------------------------------------------------------------------
 
 void OdGiBaseVectorizerImpl::setView(OdGsViewImpl* view) {
@@ -251,6 +354,7 @@ void OdGiBaseVectorizerImpl::beginVectorization() {
   setupViewTransforms();
   m_linetyper->setDrawContext(this);
   m_embranchment->setDrawContext(this);
+  m_infiniteClipper->setDrawContext(this);
   m_traitsFlags |= kTraitsContinuousLinetype;
   m_linetyper->setLinetype(nullptr, 0.0, 0.0);
   if (m_pView->cachedDrawablesCount() != 0) {
@@ -285,9 +389,13 @@ void OdGiBaseVectorizerImpl::endVectorization() {
   OdGiBaseVectorizer::endVectorization();
   m_linetyper->setDrawContext(nullptr);
   m_embranchment->setDrawContext(nullptr);
+  m_infiniteClipper->setDrawContext(nullptr);
 }
 
 OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* drawable) {
+  m_traitsFlags &= ~kTraitsFillPlane;
+  m_fillPlane = OdGeVector3d();
+  m_linetypeGeneration = 0;
   const OdUInt32 flags = OdGiBaseVectorizer::resetTraitsForDrawable(drawable);
   if (m_pView)
     OdGiBaseVectorizer::setFillType(m_pView->mode() < 2 ? kOdGiFillNever : kOdGiFillAlways);
@@ -309,11 +417,77 @@ void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* sourc
       traits.m_color = OdCmPackedColor(kMethodForeground << 24);
     }
   }
+  if (appliesPlotStyles()) {
+    applyPlotStyle(traits);
+    if (m_appliedPlotStyle.m_colorPolicy & OdPsPlotStyleValues::kUseStyleColor)
+      traits.m_color = m_appliedPlotStyle.m_color;
+  }
+}
+
+void OdGiBaseVectorizerImpl::applyPlotStyle(const OdGiSubEntityTraitsValues& traits) {
+  const OdGiContext* drawContext = context();
+  if (m_pView && m_pView->mode() == 0 && drawContext) {
+    const OdInt32 type = drawContext->plotStyleType();
+    if (type == 2) {
+      if (traits.m_plotStyleNameId != m_pLastPlotStyleId) {
+        m_plotStyleData = OdPsPlotStyleValues();
+        drawContext->plotStyleById(traits.m_plotStyleNameId, m_plotStyleData);
+        m_pLastPlotStyleId = traits.m_plotStyleNameId;
+      }
+    } else if (type == 1 && traits.m_color.colorMethod() == OdCmPackedColor::kByACI) {
+      const OdInt32 index = OdInt32(traits.m_color.color() & 0xFFFF);
+      if (index != m_lastPlotStyleIndex) {
+        m_plotStyleData = OdPsPlotStyleValues();
+        drawContext->plotStyleByColorIndex(index, m_plotStyleData);
+        m_lastPlotStyleIndex = index;
+      }
+    } else {
+      m_plotStyleData = OdPsPlotStyleValues();
+      m_lastPlotStyleIndex = -1;
+    }
+  }
+  OdPsPlotStyleValues applied = m_plotStyleData;
+  const OdGsBaseVectorizeDevice* device = m_pView ? m_pView->baseDevice() : nullptr;
+  if (!device)
+    return void(m_appliedPlotStyle = applied);
+  const auto& palette = device->logicalPalette();
+  // Palette words hold red in their low byte.
+  auto paletteColor = [&palette](OdUInt32 index) {
+    const OdUInt32 entry = palette[index];
+    OdCmPackedColor color;
+    color.setRGB(OdUInt8(entry & 0xFF), OdUInt8((entry >> 8) & 0xFF),
+                 OdUInt8((entry >> 16) & 0xFF));
+    return color;
+  };
+  const OdCmPackedColor::ColorMethod method = applied.m_color.colorMethod();
+  if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+    const OdUInt32 index = applied.m_color.color() & 0xFFFF;
+    if (index >= palette.length())
+      throw OdError(eInvalidIndex);
+    applied.m_color = paletteColor(index);
+  }
+  if (!palette.isEmpty() && applied.m_color == paletteColor(0)) {
+    const OdUInt32 rgb = applied.m_color.color() & 0xFFFFFF;
+    if (rgb == 0xFFFFFF)
+      applied.m_color.setRGB(0, 0, 0);
+    else if (rgb == 0)
+      applied.m_color.setRGB(255, 255, 255);
+  }
+  m_appliedPlotStyle = applied;
 }
 
 void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
+  m_effectiveLinetypeGeneration = m_linetypeGeneration;
   if (!m_pView)
     return;
+  if ((m_traitsFlags & kTraitsFillPlane) && !(m_traitsFlags & kTraitsNoPlaneGeneration) &&
+      m_linetypeGeneration == 1 && m_pView->mode() == 0) {
+    addAware(kVpCamViewDir);
+    OdGeVector3d normal = m_fillPlane;
+    normal.transformBy(modelToViewProc().modelToWorldTransform());
+    m_effectiveLinetypeGeneration =
+        normal.isParallelTo(m_pView->eyeVector(), OdGeTol(1e-8)) ? 1 : 2;
+  }
   if (std::fabs(traits.m_linetypeScale) <= 1e-10 || !m_linetyper->enabled()) {
     m_linetyper->setLinetype(nullptr, 0.0, 0.0);
     m_traitsFlags |= kTraitsContinuousLinetype;

@@ -5,10 +5,15 @@
 // properties the current drawable's geometry depends. It takes the view's eye frame and device
 // projection at the start of each vectorization.
 
+#include "geometry/values/OdGeExtents3d.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorEmbranchment.h"
 #include "graphics/vectorise/linetype/OdGiLinetypeRedir.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
 
+class OdGiOrthoClipper;
+class OdGiXform;
 class OdGsViewImpl;
 
 class OdGiBaseVectorizerImpl : public OdGiBaseVectorizer, public OdGiViewport {
@@ -83,6 +88,26 @@ public:
   void pushModelTransform(const OdGeMatrix3d& transform) override;
   void popModelTransform() override;
   void setFillType(OdGiFillType fillType) override;
+  // Stores the fill plane's normal (traitsFlags bit 0x80) or clears it; the traits count as
+  // changed only when the plane really changes.
+  void setFillPlane(const OdGeVector3d* normal) override;
+  bool fillPlane(OdGeVector3d& normal) override;
+  // The linetype generation of the drawable being drawn (0 none; 1 in the fill plane; 2 in the
+  // view), and what linetype settlement made of it: 1 stays only while the fill plane faces the
+  // viewer in render mode 0, else it becomes 2. Reset for each drawable.
+  void setLinetypeGeneration(OdUInt8 generation);
+  OdUInt8 linetypeGeneration() const { return m_linetypeGeneration; }
+  OdUInt8 effectiveLinetypeGeneration() const { return m_effectiveLinetypeGeneration; }
+  // Infinite lines and rays go in world coordinates to outputGeometry, which clips them to
+  // infiniteGeometryExtents and hands the pieces on in eye coordinates.
+  void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+  void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  // The eye-space box that bounds infinite geometry in the view: the field around the target;
+  // in depth the enabled clip planes and, for a perspective view, the camera plane (z limits of
+  // ±1e100 stand for none). A perspective view's box covers the field widened to its lower limit,
+  // or to 100 camera distances behind the target without a back clip.
+  OdGeExtents3d infiniteGeometryExtents() const;
+  OdGiConveyorGeometry& outputGeometry() { return m_infiniteEntry.destGeometry(); }
 
   void beginVectorization() override;
   void endVectorization() override;
@@ -102,9 +127,27 @@ public:
   OdGiConveyorEmbranchment& embranchment() const { return *m_embranchment; }
   OdGiConveyorOutput& output() override { return m_embranchment->secondOutput(); }
 
+  // The section object the drawables are drawn for (counted) and, when one is given and
+  // useSharedMap, the device's shared section geometry map; otherwise the map is released.
+  void setSectionGeometry(OdRxObject* sectionObject, bool useSharedMap);
+  OdRxObject* sectionObject() const { return m_pSectionObject.get(); }
+  OdGiSectionGeometryMap* sectionGeometryMap() const { return m_pSectionMap.get(); }
+
+  // --- Plot styles ----------------------------------------------------------------------------
+  // True while the drawing context has a plot style type other than 0 (set at the start).
+  bool appliesPlotStyles() const { return (m_stateFlags & kStatePlotStyles) != 0; }
+  // Fetches the plot style of the traits when its key changed (render mode 0 only) and makes the
+  // applied copy: index colours resolved through the device palette (OdError_InvalidIndex beyond
+  // it), white and black swapped where they equal the background.
+  void applyPlotStyle(const OdGiSubEntityTraitsValues& traits);
+  const OdPsPlotStyleValues& plotStyleData() const { return m_plotStyleData; }
+  const OdPsPlotStyleValues& appliedPlotStyle() const { return m_appliedPlotStyle; }
+
 protected:
-  // Makes the linetyper and the embranchment (OdError 254 while their classes are not
-  // registered) and puts them into the conveyor.
+  static constexpr OdUInt32 kStatePlotStyles = 0x1000;
+
+  // Makes the linetyper, the embranchment and the transform and clipper of infinite geometry
+  // (OdError 254 while their classes are not registered) and puts them into the conveyor.
   OdGiBaseVectorizerImpl();
   // Gives the linetyper the effective linetype of the traits: continuous when the scale vanishes
   // or the linetyper is off, else the linetype resolved by block and by layer.
@@ -113,14 +156,25 @@ protected:
   // Gives the transform node the view's eye frame and device projection.
   void setupViewTransforms();
   bool lacksDrawFlag2() const;
+  void sendInfinite(const OdGePoint3d& point, const OdGeVector3d& direction, bool isRay);
 
   OdGiLinetypeRedirPtr m_linetyper;
   OdGiConveyorEmbranchmentPtr m_embranchment;
+  OdGiConveyorConnector m_infiniteEntry;
+  OdSmartPtr<OdGiXform> m_infiniteToEye;
+  OdSmartPtr<OdGiOrthoClipper> m_infiniteClipper;
+  OdRxObjectPtr m_pSectionObject;
+  OdGiSectionGeometryMapPtr m_pSectionMap;
   OdGsViewImpl* m_pView = nullptr;
   OdUInt32 m_stateFlags = 0;
   mutable OdUInt32 m_awareFlags = 0;
   OdUInt32 m_traitsFlags = 0;
+  OdGeVector3d m_fillPlane;
+  OdUInt8 m_linetypeGeneration = 0;
+  OdUInt8 m_effectiveLinetypeGeneration = 0;
+  OdPsPlotStyleValues m_plotStyleData;
   OdInt32 m_lastPlotStyleIndex = -1;
   OdDbStub* m_pLastPlotStyleId = nullptr;
+  OdPsPlotStyleValues m_appliedPlotStyle;
   OdUInt32 m_modeWord = 0;
 };

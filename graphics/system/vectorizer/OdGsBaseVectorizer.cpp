@@ -277,9 +277,10 @@ void OdGsBaseVectorizer::drawViewportBorder() {
   const OdInt32 savedLineweight = m_entityTraitsData.m_lineWeight;
   const double savedScale = target.lineweightToDcScale();
   const auto savedTable = target.lineweightEnum();
-  const bool plotStyles = (m_stateFlags & 0x1000) != 0;
+  const bool plotStyles = appliesPlotStyles();
   setTrueColor(color);
   if (plotStyles) {
+    applyPlotStyle(m_entityTraitsData);
     target.setLineweightsQuietly(savedTable, kPlotLineweightScale);
     setLineWeight(static_cast<OdDb::LineWeight>(width));
   } else {

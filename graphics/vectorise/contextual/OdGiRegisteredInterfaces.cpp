@@ -10,3 +10,7 @@ OD_RX_DEFINE_CLASS(OdGiTransientManager, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdGiTransientManagerPE, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdGiIndirectEntityAccessor, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdGiSectionGeometryMap, OdRxObject, nullptr)
+
+OdGiSectionGeometryMapPtr OdGiIndirectEntityAccessor::newSectionGeometryMap() {
+  return OdGiSectionGeometryMapPtr();
+}

@@ -13,6 +13,7 @@
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
 #include "graphics/vectorise/conveyor/OdGiDeviation.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -54,6 +55,17 @@ public:
   bool isPlotGeneration() const override { return m_plotGeneration; }
   bool regenAbort() const override { return m_regenAbort; }
   OdInt32 plotStyleType() const override { return m_plotStyleType; }
+  // The styles of the maps; the record stays as given for a key the maps lack.
+  void plotStyleById(OdDbStub* id, OdPsPlotStyleValues& data) const override {
+    ++m_plotStyleFetches;
+    if (const auto found = m_plotStylesById.find(id); found != m_plotStylesById.end())
+      data = found->second;
+  }
+  void plotStyleByColorIndex(OdInt32 index, OdPsPlotStyleValues& data) const override {
+    ++m_plotStyleFetches;
+    if (const auto found = m_plotStylesByIndex.find(index); found != m_plotStylesByIndex.end())
+      data = found->second;
+  }
   OdUInt32 idSettingPercent(OdDbStub*) const override { return m_settingPercent; }
   bool textFillMode() const override { return m_textFill; }
   bool quickTextMode() const override { return m_quickText; }
@@ -106,6 +118,9 @@ public:
   bool m_textFlagJ = false;
   OdInt32 m_textQuality = 50;
   OdInt32 m_plotStyleType = 0;
+  std::map<OdDbStub*, OdPsPlotStyleValues> m_plotStylesById;
+  std::map<OdInt32, OdPsPlotStyleValues> m_plotStylesByIndex;
+  mutable int m_plotStyleFetches = 0;
   OdUInt32 m_settingPercent = 100;
 };
 

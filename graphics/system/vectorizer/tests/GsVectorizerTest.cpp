@@ -2,6 +2,7 @@
 
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/vectorise/OdGiLinetype.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -349,6 +351,315 @@ TEST_F(GsVectorizer, RegenTypeColoursAndFill) {
   EXPECT_EQ(fill, kOdGiFillAlways);
   ASSERT_EQ(m_device->frame().size(), 1u);
   EXPECT_EQ(m_device->frame()[0].primitive.traits.m_color.color(), 0xC5000000u);
+}
+
+// A line in the colour on the left view; the right view and the borders stay dark.
+TEST_F(GsVectorizer, PlotStyleColoursFollowTheStyleOfTheTraits) {
+  OdStaticRxObject<OdTestGiContext> context;
+  m_device->setUserGiContext(&context);
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  OdCmPackedColor colour(0xC3000001u);
+  OdDbStub* styleId = nullptr;
+  int lines = 2;
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setTrueColor(colour);
+    draw->subEntityTraits().setPlotStyleName(OdDb::PlotStyleNameType(3), styleId); // by id
+    const OdGePoint3d points[] = {OdGePoint3d(1, 1, 0), OdGePoint3d(4, 4, 0)};
+    for (int i = 0; i < lines; ++i)
+      draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_left->add(drawable.get(), nullptr);
+  const auto styled = [](OdUInt32 word) {
+    OdPsPlotStyleValues values;
+    values.m_color = OdCmPackedColor(word);
+    values.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+    return values;
+  };
+  const OdUInt32 palette[] = {0x00FFFFFF, 0x000000FF, 0x0000FF00, 0x00FF0000};
+  m_device->setLogicalPalette(palette, 4);
+  context.m_plotStylesByIndex[1] = styled(0xC200FF00u);
+  context.m_plotStylesById[odTestStub(7)] = styled(0xC3000003u);
+  context.m_plotStylesById[odTestStub(8)] = styled(0xC2FFFFFFu);
+  context.m_plotStylesById[odTestStub(9)] = styled(0xC3000009u);
+
+  const auto drawnColours = [&]() {
+    m_device->invalidate();
+    m_device->update();
+    std::vector<OdUInt32> words;
+    for (const OdTestGsDrawn& drawn : m_device->frame())
+      words.push_back(drawn.primitive.traits.m_color.color());
+    return words;
+  };
+  struct Case {
+    OdInt32 type;
+    OdUInt32 colour;
+    int styleStub;
+    OdUInt32 expected;
+  } cases[] = {
+      {0, 0xC3000001u, 0, 0xC3000001u}, // no plot styles: the traits' colour
+      {1, 0xC3000001u, 0, 0xC200FF00u}, // pen 1
+      {1, 0xC3000002u, 0, 0xC3000002u}, // pen 2 has the default style
+      {1, 0xC2123456u, 0, 0xC2123456u}, // a true colour has no pen
+      {2, 0xC3000001u, 7, 0xC20000FFu}, // index 3 of the palette, red in its low byte
+      {2, 0xC3000001u, 8, 0xC2000000u}, // white on a white background becomes black
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " colour " << std::hex << c.colour);
+    context.m_plotStyleType = c.type;
+    colour = OdCmPackedColor(c.colour);
+    styleId = c.styleStub ? odTestStub(c.styleStub) : nullptr;
+    const std::vector<OdUInt32> words = drawnColours();
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], c.expected);
+    EXPECT_EQ(words[1], c.expected);
+  }
+
+  // A style is fetched when its key changes, not for each primitive.
+  context.m_plotStyleType = 1;
+  colour = OdCmPackedColor(0xC3000001u);
+  context.m_plotStyleFetches = 0;
+  drawnColours();
+  const int fetchesOfTwoLines = context.m_plotStyleFetches;
+  lines = 6;
+  context.m_plotStyleFetches = 0;
+  drawnColours();
+  EXPECT_EQ(context.m_plotStyleFetches, fetchesOfTwoLines);
+  lines = 2;
+
+  // Outside render mode 0 the style is not fetched again.
+  m_left->setMode(OdGsView::kHiddenLine);
+  context.m_plotStyleFetches = 0;
+  drawnColours();
+  EXPECT_EQ(context.m_plotStyleFetches, 0);
+  m_left->setMode(OdGsView::k2DOptimized);
+
+  // An index colour beyond the palette is reported and drawing goes on.
+  context.m_plotStyleType = 2;
+  styleId = odTestStub(9);
+  m_device->m_errors.clear();
+  drawnColours();
+  ASSERT_FALSE(m_device->m_errors.empty());
+  EXPECT_EQ(m_device->m_errors.front().code, eInvalidIndex);
+  m_device->setUserGiContext(nullptr);
+}
+
+// The left view shows world (0, 0)-(10, 10) on device pixels (0, 100)-(100, 0).
+TEST_F(GsVectorizer, InfiniteLinesAreCutAtTheViewField) {
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  struct Case {
+    const char* name;
+    bool isRay;
+    OdGePoint3d first;
+    OdGePoint3d second;
+    OdGeVector3d offset;           // a model transform
+    std::vector<OdGePoint2d> ends; // device points, none when nothing shows
+  } cases[] = {
+      {"xline across",
+       false,
+       OdGePoint3d(2, 5, 0),
+       OdGePoint3d(3, 5, 0),
+       OdGeVector3d(),
+       {OdGePoint2d(0, 50), OdGePoint2d(100, 50)}},
+      {"ray upwards",
+       true,
+       OdGePoint3d(5, 2, 0),
+       OdGePoint3d(5, 3, 0),
+       OdGeVector3d(),
+       {OdGePoint2d(50, 80), OdGePoint2d(50, 0)}},
+      {"ray in a moved block",
+       true,
+       OdGePoint3d(0, 0, 0),
+       OdGePoint3d(1, 0, 0),
+       OdGeVector3d(3, 4, 0),
+       {OdGePoint2d(30, 60), OdGePoint2d(100, 60)}},
+      {"ray leaving the field",
+       true,
+       OdGePoint3d(12, 5, 0),
+       OdGePoint3d(13, 5, 0),
+       OdGeVector3d(),
+       {}},
+      {"xline beside the field",
+       false,
+       OdGePoint3d(-1, 0, 0),
+       OdGePoint3d(-1, 1, 0),
+       OdGeVector3d(),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [&c](OdGiWorldDraw* draw) {
+      draw->geometry().pushModelTransform(OdGeMatrix3d::translation(c.offset));
+      if (c.isRay)
+        draw->geometry().ray(c.first, c.second);
+      else
+        draw->geometry().xline(c.first, c.second);
+      draw->geometry().popModelTransform();
+      return true;
+    };
+    m_left->add(drawable.get(), nullptr);
+    joinOf(m_left).setAwareFlags(0);
+    m_device->invalidate();
+    m_device->update();
+    EXPECT_EQ(joinOf(m_left).awareFlags() & 0x408000u, 0x408000u);
+    if (c.ends.empty()) {
+      EXPECT_TRUE(m_device->frame().empty());
+    } else {
+      ASSERT_EQ(m_device->frame().size(), 1u);
+      const std::vector<OdGePoint3d>& points = m_device->frame()[0].primitive.points;
+      ASSERT_EQ(points.size(), 2u);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(points[i].x, c.ends[i].x, 1e-6);
+        EXPECT_NEAR(points[i].y, c.ends[i].y, 1e-6);
+      }
+    }
+    m_left->erase(drawable.get());
+  }
+}
+
+// An accessor that makes a new section geometry map on each request.
+class CountingAccessor : public OdGiIndirectEntityAccessor {
+public:
+  OdGiSectionGeometryMapPtr newSectionGeometryMap() override {
+    ++m_requests;
+    return OdRxObjectImpl<OdGiSectionGeometryMap>::createObject();
+  }
+  int m_requests = 0;
+};
+
+// A drawing context that offers the accessor.
+class AccessorContext : public OdTestGiContext {
+public:
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
+    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
+      return OdRxObjectPtr(const_cast<OdStaticRxObject<CountingAccessor>*>(&m_accessor));
+    return OdTestGiContext::queryProtocol(protocolClass);
+  }
+  OdStaticRxObject<CountingAccessor> m_accessor;
+};
+
+TEST_F(GsVectorizer, ViewsOfOnePassShareTheSectionGeometryMap) {
+  OdStaticRxObject<AccessorContext> context;
+  m_device->setUserGiContext(&context);
+  OdStaticRxObject<OdGiSectionGeometryMap> section;
+  bool useShared = true;
+  std::vector<OdGiSectionGeometryMap*> maps;
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+    auto& vectorizer = dynamic_cast<OdGiBaseVectorizerImpl&>(*draw);
+    vectorizer.setSectionGeometry(&section, useShared);
+    maps.push_back(vectorizer.sectionGeometryMap());
+    vectorizer.setSectionGeometry(nullptr, true);
+    EXPECT_EQ(vectorizer.sectionGeometryMap(), nullptr);
+    return true;
+  };
+  m_left->add(drawable.get(), nullptr);
+  m_right->add(drawable.get(), nullptr);
+
+  m_device->update();
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_NE(maps[0], nullptr);
+  EXPECT_EQ(maps[0], maps[1]);
+  EXPECT_EQ(context.m_accessor.m_requests, 1);
+
+  // The map lives for one pass; without the shared map asked for, none is taken.
+  useShared = false;
+  maps.clear();
+  m_device->invalidate();
+  m_device->update();
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0], nullptr);
+  EXPECT_EQ(maps[1], nullptr);
+
+  // One view alone shares nothing.
+  useShared = true;
+  maps.clear();
+  m_device->eraseView(m_right.get());
+  m_device->invalidate();
+  m_device->update();
+  ASSERT_EQ(maps.size(), 1u);
+  EXPECT_EQ(maps[0], nullptr);
+  EXPECT_EQ(context.m_accessor.m_requests, 1);
+  m_device->addView(m_right.get());
+  m_device->setUserGiContext(nullptr);
+}
+
+TEST_F(GsVectorizer, AFillPlaneFacingTheViewerKeepsTheLinetypeInThePlane) {
+  m_right->setViewportBorderVisibility(false);
+  m_left->setViewportBorderVisibility(false);
+  struct Case {
+    const char* name;
+    std::optional<OdGeVector3d> plane;
+    OdUInt8 generation;
+    OdGeMatrix3d model;
+    OdGsView::RenderMode mode;
+    OdUInt8 expected;
+    bool viewDirAware;
+  } cases[] = {
+      {"facing", OdGeVector3d(0, 0, 2), 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 1, true},
+      {"facing away", OdGeVector3d(0, 0, -1), 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 1, true},
+      {"edge on", OdGeVector3d(1, 0, 0), 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 2, true},
+      {"turned to face", OdGeVector3d(1, 0, 0), 1,
+       OdGeMatrix3d::rotation(std::acos(0.0), OdGeVector3d::kYAxis), OdGsView::k2DOptimized, 1,
+       true},
+      {"shaded", OdGeVector3d(1, 0, 0), 1, OdGeMatrix3d(), OdGsView::kHiddenLine, 1, false},
+      {"no plane", std::nullopt, 1, OdGeMatrix3d(), OdGsView::k2DOptimized, 1, false},
+      {"in the view", OdGeVector3d(1, 0, 0), 2, OdGeMatrix3d(), OdGsView::k2DOptimized, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdUInt8 settled = 0;
+    OdUInt32 aware = 0;
+    bool planeKept = false;
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [&](OdGiWorldDraw* draw) {
+      auto& vectorizer = dynamic_cast<OdGiBaseVectorizerImpl&>(*draw);
+      draw->geometry().pushModelTransform(c.model);
+      vectorizer.setAwareFlags(0);
+      draw->subEntityTraits().setFillPlane(c.plane ? &*c.plane : nullptr);
+      vectorizer.setLinetypeGeneration(c.generation);
+      const OdGePoint3d points[] = {OdGePoint3d(1, 1, 0), OdGePoint3d(4, 4, 0)};
+      draw->geometry().polyline(2, points);
+      settled = vectorizer.effectiveLinetypeGeneration();
+      aware = vectorizer.awareFlags();
+      OdGeVector3d normal;
+      planeKept = draw->subEntityTraits().fillPlane(normal) && normal == *c.plane;
+      draw->geometry().popModelTransform();
+      return true;
+    };
+    m_left->setMode(c.mode);
+    m_left->add(drawable.get(), nullptr);
+    m_device->invalidate();
+    m_device->update();
+    EXPECT_EQ(settled, c.expected);
+    EXPECT_EQ((aware & 0x4000u) != 0, c.viewDirAware);
+    EXPECT_EQ(planeKept, c.plane.has_value());
+    m_left->erase(drawable.get());
+  }
+
+  // The next drawable starts without the plane.
+  bool hasPlane = true;
+  OdTestDrawablePtr first = odTestNewDrawable();
+  first->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGeVector3d normal(0, 0, 1);
+    draw->subEntityTraits().setFillPlane(&normal);
+    return true;
+  };
+  OdTestDrawablePtr second = odTestNewDrawable();
+  second->m_worldDraw = [&hasPlane](OdGiWorldDraw* draw) {
+    OdGeVector3d normal;
+    hasPlane = draw->subEntityTraits().fillPlane(normal);
+    return true;
+  };
+  m_left->add(first.get(), nullptr);
+  m_left->add(second.get(), nullptr);
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_FALSE(hasPlane);
 }
 
 TEST_F(GsVectorizer, ValidIdsAreThoseOfLiveViews) {
