@@ -208,20 +208,22 @@ TEST_F(GsCulling, ViewsBuildVolumesWithDeviceFlag) {
 TEST_F(GsCulling, ALayoutViewportTakesTheHelperVolume) {
   m_device->onSize(OdGsDeviceRect{0, 100, 100, 0});
   m_device->setFlags(OdGsBaseVectorizeDevice::kCullingVolumes, true);
-  OdGsClientViewInfo helperInfo;
-  helperInfo.viewportFlags = OdGsClientViewInfo::kHelperView;
-  OdGsViewImplPtr helper = OdGsViewImpl::cast(m_device->createView(&helperInfo).get());
-  m_device->addView(helper.get());
-  helper->setViewport(OdGsDeviceRect{0, 100, 100, 0});
-  helper->setView(OdGePoint3d(5, 5, 10), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+  // A view of the client flags on the rectangle, looking down at the centre with the field.
+  auto makeView = [this](OdUInt32 flags, const OdGsDeviceRect& rect, double centre, double field) {
+    OdGsClientViewInfo info;
+    info.viewportFlags = flags;
+    OdGsViewImplPtr view = OdGsViewImpl::cast(m_device->createView(&info).get());
+    m_device->addView(view.get());
+    view->setViewport(rect);
+    view->setView(OdGePoint3d(centre, centre, 10), OdGePoint3d(centre, centre, 0),
+                  OdGeVector3d(0, 1, 0), field, field);
+    return view;
+  };
+  OdGsViewImplPtr helper =
+      makeView(OdGsClientViewInfo::kHelperView, OdGsDeviceRect{0, 100, 100, 0}, 5, 10);
   ASSERT_TRUE(helper->hasCullingVolume());
-
-  OdGsClientViewInfo viewportInfo;
-  viewportInfo.viewportFlags = OdGsClientViewInfo::kDependentViewport;
-  OdGsViewImplPtr viewport = OdGsViewImpl::cast(m_device->createView(&viewportInfo).get());
-  m_device->addView(viewport.get());
-  viewport->setViewport(OdGsDeviceRect{25, 75, 75, 25});
-  viewport->setView(OdGePoint3d(50, 50, 10), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 20, 20);
+  OdGsViewImplPtr viewport =
+      makeView(OdGsClientViewInfo::kDependentViewport, OdGsDeviceRect{25, 75, 75, 25}, 50, 20);
   ASSERT_TRUE(viewport->hasCullingVolume());
   // The helper's whole screen, seen through the viewport's camera: model 30 to 70.
   EXPECT_EQ(viewport->cullingVolumeTest(box(41, 41, 0, 59, 59, 0)), 2);
