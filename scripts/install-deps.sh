@@ -29,6 +29,7 @@ packages=(
   libsisl-dev
   qt6-base-dev
   qt6-base-dev-tools
+  qt6-qpa-plugins
   qt6-pdf-dev
   qt6-translations-l10n
   xvfb

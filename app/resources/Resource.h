@@ -1,0 +1,109 @@
+#pragma once
+// Resource and command numbers of the application.
+
+#include "platform/win32/WinTypes.h"
+
+namespace lumdex::app {
+// Registers the application's strings, menus, accelerators, tool bars, dialogs and pictures
+// (once; later calls do nothing).
+void registerResources();
+} // namespace lumdex::app
+
+// Dialogs, menus, pictures.
+inline constexpr UINT IDD_ABOUTBOX = 100;
+inline constexpr UINT IDR_MAINFRAME = 128;
+inline constexpr UINT IDR_MAINFRAME_256 = 129;
+inline constexpr UINT IDR_PlenvoTYPE = 130;
+inline constexpr UINT IDR_POPUP_EDIT = 119;
+inline constexpr UINT IDR_POPUP_EXPLORER = 174;
+inline constexpr UINT IDR_OUTPUT_POPUP = 182;
+inline constexpr UINT IDR_POPUP_LIST = 346;
+inline constexpr UINT IDR_POPUP_LIST2 = 347;
+inline constexpr UINT IDR_POPUP_TREE = 351;
+inline constexpr UINT IDB_SPLASH = 371;
+inline constexpr UINT IDD_SPLASH = 372;
+inline constexpr UINT IDB_ANIMATION = 373;
+inline constexpr UINT IDR_LOOKS_MENU = 200;
+
+// Panes and their captions.
+inline constexpr UINT ID_VIEW_FILEVIEW = 134;
+inline constexpr UINT ID_VIEW_OUTPUTWND = 149;
+inline constexpr UINT ID_VIEW_PROPERTIESWND = 32873;
+inline constexpr UINT IDS_FILE_VIEW = 156;
+inline constexpr UINT IDS_OUTPUT_WND = 157;
+inline constexpr UINT IDS_PROPERTIES_WND = 645;
+
+// Strings.
+inline constexpr UINT IDP_OLE_INIT_FAILED = 100;
+inline constexpr UINT IDS_STATUS_READY = 122;
+inline constexpr UINT IDS_EXPLORER = 305;
+inline constexpr UINT IDS_EDIT_MENU = 306;
+inline constexpr UINT IDS_OPEN_FILTER = 321;
+inline constexpr UINT IDS_DRAWING_EXTENSIONS = 347;
+inline constexpr UINT IDS_IMAGE_EXTENSIONS = 348;
+inline constexpr UINT IDS_OPEN_TITLE = 349;
+inline constexpr UINT IDS_OPEN_FILE = 350;
+inline constexpr UINT IDS_CREATE_BROWSER = 351;
+inline constexpr UINT IDS_METER_TEXT = 353;
+inline constexpr UINT IDS_ENGINE_FAILED = 361;
+inline constexpr UINT IDS_VIEW_FAILED = 363;
+inline constexpr UINT IDS_PROMPT = 389;
+inline constexpr UINT IDS_INVALID_COMMAND = 391;
+inline constexpr UINT IDS_CANCELLED = 392;
+inline constexpr UINT IDS_ZOOM_PROMPT = 393;
+inline constexpr UINT IDS_OPEN_FAILED = 397;
+inline constexpr UINT IDS_CREATE_CONVERT = 619;
+inline constexpr UINT IDS_READ_ERROR = 632;
+inline constexpr UINT IDS_BROWSER_TITLE = 307;
+inline constexpr UINT IDS_TOOLBAR_STANDARD = 158;
+inline constexpr UINT IDS_TOOLBAR_CUSTOMIZE = 159;
+inline constexpr UINT IDS_WINDOWS_MENU = 132;
+inline constexpr UINT IDS_APP_TITLE_TEXT = 57344;
+
+// Status bar panes.
+inline constexpr UINT ID_STATUSBAR_PANE1 = 120;
+inline constexpr UINT ID_STATUSBAR_PANE2 = 121;
+inline constexpr UINT ID_STATUS_ICON = 102;
+inline constexpr UINT ID_STATUS_PROGRESS = 103;
+inline constexpr UINT ID_RIBBON_PROGRESS = 183;
+
+// Commands.
+inline constexpr UINT ID_APP_LOOK_FIRST = 210;
+inline constexpr UINT ID_APP_LOOK_LAST = 219;
+inline constexpr UINT ID_APP_LOOK_DEFAULT = 216;
+inline constexpr UINT ID_TOOLS_OPTIONS = 220;
+inline constexpr UINT ID_VIEW_BROWSE = 32780;
+inline constexpr UINT ID_HELP_WEBSITE = 32781;
+inline constexpr UINT ID_HELP_ONLINE = 32782;
+inline constexpr UINT ID_HELP_FEEDBACK = 32783;
+inline constexpr UINT ID_HELP_NEWVERSION = 32784;
+inline constexpr UINT ID_VIEW_NOTICEBAR = 221;
+inline constexpr UINT ID_VIEW_COMMANDWND = 32772;
+inline constexpr UINT ID_VIEW_LOCALRES = 32773;
+inline constexpr UINT ID_VIEW_NETRES = 32774;
+inline constexpr UINT ID_RIBBON_MINIMIZE = 32775;
+inline constexpr UINT ID_FULL_SCREEN = 32776;
+inline constexpr UINT ID_SPLIT_HORIZONTAL = 32805;
+inline constexpr UINT ID_SPLIT_VERTICAL = 32806;
+inline constexpr UINT ID_SYNC_VIEWS = 32807;
+inline constexpr UINT ID_NOTICE_BUTTON = 32817;
+inline constexpr UINT ID_WINDOW_MANAGER = 131;
+inline constexpr UINT ID_CUSTOMIZE = 126;
+inline constexpr UINT ID_STATUS_BAR_CLASSIC = 32820;
+inline constexpr UINT ID_TOOLBAR_STANDARD = 32821;
+inline constexpr UINT ID_ZOOM_WINDOW = 32798;
+inline constexpr UINT ID_PAN = 32799;
+inline constexpr UINT ID_ZOOM_IN = 32800;
+inline constexpr UINT ID_ZOOM_OUT = 32801;
+inline constexpr UINT ID_ZOOM_EXTENTS = 32802;
+inline constexpr UINT ID_LAYER_MANAGER = 32804;
+inline constexpr UINT ID_ZOOM_ORIGINAL = 32813;
+inline constexpr UINT ID_FILE_FIRST = 32832;
+inline constexpr UINT ID_FILE_PREV = 32833;
+inline constexpr UINT ID_FILE_NEXT = 32834;
+inline constexpr UINT ID_FILE_LAST = 32835;
+inline constexpr UINT ID_MEASURE_DIST = 32837;
+inline constexpr UINT ID_SNAP_SETTINGS = 32839;
+inline constexpr UINT ID_NOTICE_COMMAND = 32862;
+inline constexpr UINT ID_MEASURE_AREA = 32872;
+inline constexpr UINT ID_WM_OPEN_HANDED_OVER = 0x0400 + 100;

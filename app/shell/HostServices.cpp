@@ -1,0 +1,229 @@
+// The application's host services: file search in its font folder and the folders of an
+// installed AutoCAD, the AutoCAD registry reads, and the progress meter in the main window.
+
+#include "app/resources/Resource.h"
+#include "app/shell/LumdexApp.h"
+#include "app/shell/MainFrm.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "platform/win32/file/WinFile.h"
+#include "platform/win32/registry/WinRegistry.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/text/OdCaseFold.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char16_t kAcadKey[] = u"SOFTWARE\\Autodesk\\AutoCAD";
+
+// The last four characters, upper-cased.
+CString upperExtension(const CString& name) {
+  CString extension = name.Right(4);
+  for (int i = 0; i < extension.GetLength(); ++i)
+    extension.SetAt(i, odrxToUpper(extension[i]));
+  return extension;
+}
+
+bool readable(CLumdexApp& app, const CString& path) {
+  return app.accessFile(OdString(path.GetString()), OdFile::kRead);
+}
+
+// A folder and a name, joined by one separator.
+CString joined(const CString& folder, const CString& name) {
+  if (folder.IsEmpty() || folder.Right(1) == u"/" || folder.Right(1) == u"\\")
+    return folder + name;
+  return folder + u"/" + name;
+}
+
+// A file-system search for that exact name (a regular file).
+bool exists(const CString& path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+BOOL ReadRegistryString(HKEY root, LPCTSTR subKey, LPCTSTR valueName, char16_t* out, int capacity) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return FALSE;
+  char16_t buffer[512] = {};
+  DWORD bytes = sizeof(buffer);
+  DWORD type = 0;
+  BOOL found = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                &bytes) == ERROR_SUCCESS;
+  if (!found) {
+    std::memset(buffer, 0, sizeof(buffer));
+    DWORD chars = 512;
+    found =
+        RegEnumKeyExW(key, 0, buffer, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  }
+  buffer[511] = 0;
+  if (capacity > 0) {
+    int i = 0;
+    for (; i < capacity - 1 && buffer[i]; ++i)
+      out[i] = buffer[i];
+    out[i] = 0;
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+CString CLumdexApp::FindAcadLocation() {
+  CString path = kAcadKey;
+  char16_t version[32] = {};
+  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, path, u"CurVer", version, 32))
+    return CString();
+  path = path + u"\\" + version;
+  char16_t product[32] = {};
+  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, path, u"CurVer", product, 32))
+    return CString();
+  path = path + u"\\" + product;
+  char16_t location[1024] = {};
+  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, path, u"AcadLocation", location, 1024))
+    return CString();
+  return CString(location);
+}
+
+CString CLumdexApp::FindAcadProfileKey() {
+  CString path = kAcadKey;
+  char16_t version[32] = {};
+  if (!ReadRegistryString(HKEY_CURRENT_USER, path, u"CurVer", version, 32))
+    return CString();
+  path = path + u"\\" + version;
+  char16_t product[32] = {};
+  if (!ReadRegistryString(HKEY_CURRENT_USER, path, u"CurVer", product, 32))
+    return CString();
+  path = path + u"\\" + product + u"\\Profiles";
+  char16_t profile[1024] = {};
+  if (!ReadRegistryString(HKEY_CURRENT_USER, path, u"", profile, 1024))
+    return CString();
+  return path + u"\\" + profile;
+}
+
+CString CLumdexApp::ReadAcadProfileValue(LPCTSTR valueName) {
+  const CString key = FindAcadProfileKey();
+  if (key.IsEmpty())
+    return CString();
+  char16_t value[1024] = {};
+  if (!ReadRegistryString(HKEY_CURRENT_USER, key + u"\\General", valueName, value, 1024))
+    return CString();
+  return CString(value);
+}
+
+CString CLumdexApp::FindInAcadProfileFolder(LPCTSTR valueName, const CString& fileName) {
+  const CString folder = ReadAcadProfileValue(valueName);
+  if (folder.IsEmpty())
+    return CString();
+  const CString candidate = joined(folder, fileName);
+  return readable(*this, candidate) ? candidate : CString();
+}
+
+OdString CLumdexApp::findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) {
+  const OdString base = ExHostAppServices::findFile(fileName, database, hint);
+  if (!base.isEmpty())
+    return base;
+  CString name(fileName.wideChars());
+  const CString extension = upperExtension(name);
+  const char16_t* profileFolder = nullptr;
+  if (extension == u".PC3")
+    profileFolder = u"PrinterConfigDir";
+  else if (extension == u".STB" || extension == u".CTB")
+    profileFolder = u"PrinterStyleSheetDir";
+  else if (extension == u".PMP")
+    profileFolder = u"PrinterDescDir";
+  if (profileFolder)
+    return OdString(FindInAcadProfileFolder(profileFolder, name).GetString());
+
+  const bool fontKind = hint == 1 || hint == 2 || hint == 3 || hint == 6 || hint == 8;
+  CString searchPath;
+  if (fontKind) {
+    if (extension != u".SHX" && extension != u".PAT" && extension != u".TTF" &&
+        extension != u".TTC")
+      name += u".shx";
+    searchPath = GetAcadSupportPath();
+  } else if (hint == 10) {
+    name.Replace(u'\\', u'/');
+    name = name.Mid(name.ReverseFind(u'/') + 1);
+    searchPath = GetAcadTextureMapPath();
+  } else {
+    return OdString();
+  }
+  int start = 0;
+  while (start >= 0 && start < searchPath.GetLength()) {
+    const CString folder = searchPath.Tokenize(u";", start);
+    if (start < 0)
+      break;
+    const CString candidate = joined(folder, name);
+    if (readable(*this, candidate))
+      return OdString(candidate.GetString());
+  }
+  if (hint == 10)
+    return OdString();
+  if (!g_fontFolder.isEmpty()) {
+    const CString candidate = CString(g_fontFolder.wideChars()) + name;
+    if (readable(*this, candidate))
+      return OdString(candidate.GetString());
+  }
+  const CString acad = FindAcadLocation();
+  if (!acad.IsEmpty())
+    for (const char16_t* sub : {u"Fonts/", u"Support/"}) {
+      const CString candidate = joined(acad, CString(sub) + name);
+      if (readable(*this, candidate))
+        return OdString(candidate.GetString());
+    }
+  return OdString();
+}
+
+BOOL CLumdexApp::FindSupportFile(const CString& fileName) {
+  const CString extension = upperExtension(fileName);
+  if (extension == u".PAT" || extension == u".TTF" || extension == u".TTC")
+    return TRUE;
+  CString name = fileName;
+  if (extension != u".SHX")
+    name += u".shx";
+  if (!g_fontFolder.isEmpty() && exists(CString(g_fontFolder.wideChars()) + name))
+    return TRUE;
+  if (!g_acadLocation.isEmpty()) {
+    const CString acad(g_acadLocation.wideChars());
+    if (exists(joined(acad, u"Fonts/" + name)) || exists(joined(acad, u"Support/" + name)))
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void CLumdexApp::startMeter(const OdString& text) {
+  m_strMeterText = text.wideChars();
+  m_nMeterCount = 0;
+  m_nMeterPercent = -1;
+  if (!m_bConverting)
+    if (CMainFrame* frame = mainFrame())
+      frame->ShowProgress(TRUE);
+}
+
+void CLumdexApp::stepMeter() {
+  const int percent = static_cast<int>(static_cast<double>(m_nMeterCount) * 100.0 / m_nMeterLimit);
+  ++m_nMeterCount;
+  if (percent == m_nMeterPercent)
+    return;
+  m_nMeterPercent = percent;
+  const int shown = percent > 100 ? percent - 100 : percent;
+  CString text;
+  text.Format(IDS_METER_TEXT, shown);
+  if (m_bConverting)
+    return;
+  if (CMainFrame* frame = mainFrame()) {
+    ShowStatusText(text);
+    frame->SetProgress(shown);
+  }
+}
+
+void CLumdexApp::stopMeter() {
+  m_nMeterCount = m_nMeterLimit;
+  stepMeter();
+}
+
+void CLumdexApp::setMeterLimit(int count) {
+  m_nMeterLimit = count == 0 ? 1 : count;
+}

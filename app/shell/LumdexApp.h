@@ -1,0 +1,169 @@
+#pragma once
+// CLumdexApp: the one application object. It is the framework's application (documents,
+// templates, main window, profile, recent files), the engine's system services and its host
+// services at once. Start-up, settings, command line, host services, the progress meter, the
+// open dispatcher and the typed commands are its operations.
+
+#include "database/services/ExHostAppServices.h"
+#include "platform/mfc/featurepack/AfxFeaturePack.h"
+#include "runtime/objects/SmartPtr.h"
+#include "runtime/system/ExSystemServices.h"
+
+#include <map>
+
+class CMainFrame;
+class OdDbDatabase;
+struct OdRxStaticModuleEntry;
+
+// The command line with the save switch "-s<path>" and "-exit".
+class CFullCommandLineInfo : public CCommandLineInfo {
+public:
+  void ParseParam(const char16_t* param, BOOL flag, BOOL last) override;
+  CString m_strSavePath;
+  int m_bExitAfter = 0;
+};
+
+class CLumdexApp : public CWinAppEx, public ExSystemServices, public ExHostAppServices {
+public:
+  CLumdexApp();
+  ~CLumdexApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  CDocument* OpenDocumentFile(LPCTSTR path) override;
+  void PreLoadState() override;
+  BOOL OnIdle(LONG count) override;
+
+  // Start-up pieces.
+  BOOL ProcessCommandLine(CFullCommandLineInfo& info);
+  void LoadSettings();
+  void SaveConvertSettings();
+  void SetPlotStylePathEnv();
+  static CString GetExeDirectory();
+  // The module table the engine starts with (the application's own unless a test set another).
+  static void SetModuleTableForTest(const OdRxStaticModuleEntry* table);
+  bool engineStarted() const { return m_bEngineStarted; }
+
+  // Status and output through the main frame; nothing without one.
+  BOOL ShowStatusText(LPCTSTR text);
+  BOOL ShowStatusText2(LPCTSTR text);
+  BOOL ShowStatusTextById(UINT id);
+  void WriteOutputLine(LPCTSTR text);
+  BOOL IsOutputPaneVisible();
+  CMainFrame* mainFrame() const;
+
+  // Open dispatcher.
+  CDocument* OpenFileByType(LPCTSTR path);
+  BOOL ActivateOpenDocument(CDocTemplate* docTemplate, LPCTSTR path);
+  CDocument* OpenDrawingFile(LPCTSTR path);
+  CDocument* OpenImageFile(LPCTSTR path);
+  CDocument* OpenPsdFile(LPCTSTR path);
+  CDocument* OpenPdfFile(LPCTSTR path);
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg void OnAppAbout();
+  BOOL StartConversion(int kind);
+  BOOL ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error);
+
+  // Typed commands.
+  void BuildCommandTable();
+  int LookupCommand(const CString& text) const;
+  void ExecuteCommandLine(const CString& text);
+  void ExecuteZoomOption(const CString& text);
+
+  // Host services.
+  void addReference() override {}
+  void releaseReference() override {}
+  OdInt32 getReferenceCount() const override { return 1; }
+  void warning(const char*, const OdString&) override {}
+  using ExHostAppServices::warning;
+  OdString findFile(const OdString& fileName, OdRxObject* database = nullptr,
+                    OdInt32 hint = kDefault) override;
+  CString FindAcadLocation();
+  BOOL FindSupportFile(const CString& fileName);
+  CString FindAcadProfileKey();
+  CString ReadAcadProfileValue(LPCTSTR valueName);
+  CString GetAcadSupportPath() { return ReadAcadProfileValue(u"ACAD"); }
+  CString GetAcadTextureMapPath() { return ReadAcadProfileValue(u"AVEMAPS"); }
+  CString FindInAcadProfileFolder(LPCTSTR valueName, const CString& fileName);
+
+  // Progress meter.
+  void start(const OdString& displayString = OdString()) override { startMeter(displayString); }
+  void stop() override { stopMeter(); }
+  void meterProgress() override { stepMeter(); }
+  void setLimit(OdInt32 max) override { setMeterLimit(max); }
+  OdDbHostAppProgressMeter* newProgressMeter() override { return this; }
+  void startMeter(const OdString& text);
+  void stopMeter();
+  void stepMeter();
+  void setMeterLimit(int count);
+
+  // Settings and state (defaults of the constructor; LoadSettings overwrites them).
+  COLORREF m_crBackground = 0;
+  COLORREF m_crPaperBackground = 0xFFFFFF;
+  COLORREF m_crThumbnailBackground = 0xFFFFFF;
+  int m_nMeterLimit = 100;
+  int m_nMeterCount = 0;
+  int m_nMeterPercent = 0;
+  CString m_strMeterText;
+  OdString m_strDisplayDevice;
+  OdSmartPtr<OdDbDatabase> m_pConvertDb;
+  std::map<CString, int> m_mapCommands;
+  int m_nLastCommand = 0;
+  int m_nZoomPending = 0;
+  int m_bSyncViews = 0;
+  int m_nAppLook = 0;
+  int m_nToolMode = 1;
+  int m_bHiColorIcons = 1;
+  int m_bBrowserOpened = 0;
+  int m_nThumbnailType = 0;
+  CString m_strLanguage;
+  CString m_strAlertTitle;
+  CString m_strAlertText;
+  CString m_strAlertLink;
+  int m_nLanguage = 1;
+  ULONG_PTR m_gdiplusToken = 0;
+  int m_bConverting = 0;
+  int m_nConvertType = 0;
+  int m_nCADVer = 0;
+  int m_nImageType = 0;
+  COLORREF m_crImageBg = 0;
+  int m_nImageWidth = 1189;
+  int m_nImageHeight = 841;
+  int m_nDwfCreateView = 1;
+  int m_nPdfCreateView = 1;
+  int m_nPdfPaperType = 3;
+  int m_nPdfPaperDirect = 0;
+  CMultiDocTemplate* m_pDrawingTemplate = nullptr;
+  CMultiDocTemplate* m_pImageTemplate = nullptr;
+  CMultiDocTemplate* m_pPsdTemplate = nullptr;
+  CMultiDocTemplate* m_pBrowserTemplate = nullptr;
+  CMultiDocTemplate* m_pPdfTemplate = nullptr;
+  CMultiDocTemplate* m_pConvertTemplate = nullptr;
+
+protected:
+  // Steps of InitInstance, each FALSE on its failure exit.
+  BOOL HandOverToRunningCopy();
+  BOOL StartEngine();
+  BOOL RegisterTemplates();
+  BOOL CreateMainFrame();
+  bool m_bEngineStarted = false;
+  bool m_bIdleSeen = false;
+  DECLARE_MESSAGE_MAP()
+};
+
+// The application object (the framework's global application pointer, cast).
+CLumdexApp* lumdexApp();
+
+// Folders found at start-up.
+extern OdString g_acadLocation;
+extern OdString g_fontFolder;
+extern CFont g_fontThin;
+extern CFont g_fontBold;
+
+// Reads a registry value (else the key's first subkey name) into `out` of `capacity` units.
+BOOL ReadRegistryString(HKEY root, LPCTSTR subKey, LPCTSTR valueName, char16_t* out, int capacity);
+
+// Batch conversion entries for DWF and PDF targets: FALSE until those writers exist.
+BOOL ConvertDrawingToDwf(LPCTSTR source, LPCTSTR target);
+BOOL ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target);

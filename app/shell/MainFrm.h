@@ -1,0 +1,110 @@
+#pragma once
+// The main frame: the program's one top-level window with the classic menu bar, tool bar and
+// status bar (or the ribbon), the three docking panes and the tabbed MDI area.
+
+#include "app/shell/OutputWnd.h"
+#include "platform/mfc/featurepack/AfxFeaturePack.h"
+
+#include <vector>
+
+class CSplashDlg;
+
+// The folder pane (its tree comes with the browser) and the properties pane: empty for now.
+class CLocalResView : public CDockablePane {};
+class CPropertiesViewBar : public CDockablePane {};
+
+class CMainFrame : public CMDIFrameWndEx {
+  DECLARE_DYNCREATE(CMainFrame)
+public:
+  CMainFrame();
+  ~CMainFrame() override;
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+
+  // Operations of the other parts.
+  BOOL SetStatusText(LPCTSTR text);
+  BOOL SetStatusDetail(LPCTSTR text);
+  BOOL SetStatusTextFromWorker(LPCTSTR text);
+  void ShowProgress(BOOL on);
+  void SetProgress(int position);
+  void OutputMessage(LPCTSTR text);
+  void SetCommandPrompt(LPCTSTR text);
+  void ActivateRibbonCategory(int index);
+  void RefreshDocumentWindowList();
+  void BroadcastViewInput(CWnd* source, UINT message, UINT flags, int x, int y, int delta,
+                          int extra);
+  void CancelViewTools();
+  BOOL PumpPendingMessages();
+  CView* GetLastGroupActiveView();
+  CMDIChildWndEx* FindBrowserWindow();
+  static int ClassifyFileType(const CString& path);
+  // The folder pane shown and activated, the notice bar shown (the first File New).
+  void ShowLocalResources();
+  bool ribbonMode() const { return m_nToolMode == 0; }
+  int tabGroupCount() const;
+  // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
+  // document tabs and the active drawing view's client area, a line each
+  // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
+  void WriteUiMap(const char* path);
+
+  afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg BOOL OnCopyData(CWnd* window, COPYDATASTRUCT* data);
+  afx_msg LRESULT OnOpenForwardedFile(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnApplicationLook(UINT id);
+  afx_msg void OnUpdateApplicationLook(CCmdUI* cmdUI);
+  afx_msg void OnViewNoticeBar();
+  afx_msg void OnUpdateViewNoticeBar(CCmdUI* cmdUI);
+  afx_msg void OnViewCommandWindow();
+  afx_msg void OnUpdateViewCommandWindow(CCmdUI* cmdUI);
+  afx_msg void OnViewLocalResources();
+  afx_msg void OnUpdateViewLocalResources(CCmdUI* cmdUI);
+  afx_msg void OnViewProperties();
+  afx_msg void OnUpdateViewProperties(CCmdUI* cmdUI);
+  afx_msg void OnViewNetResources() {}
+  afx_msg void OnViewFullScreen();
+  afx_msg void OnUpdateViewFullScreen(CCmdUI* cmdUI);
+  afx_msg void OnWebLink(UINT id);
+  afx_msg void OnSplitHorizontal();
+  afx_msg void OnSplitVertical();
+  afx_msg void OnUpdateSplit(CCmdUI* cmdUI);
+  afx_msg void OnSyncViews();
+  afx_msg void OnUpdateSyncViews(CCmdUI* cmdUI);
+  afx_msg void OnNavigateFile(UINT id);
+  afx_msg void OnUpdateNavigateFile(CCmdUI* cmdUI);
+  afx_msg void OnWindowManager();
+  afx_msg void OnRibbonMinimize();
+  afx_msg void OnUpdateRibbonMinimize(CCmdUI* cmdUI);
+  afx_msg void OnOptions() {}
+  afx_msg void OnConvertOptions() {}
+  afx_msg void OnNoticeButton() {}
+  afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnChangeActiveTab(WPARAM, LPARAM) { return 0; }
+  // The merged or new tab group of a split command.
+  void ToggleTabGroupSplit(int orientation);
+
+  CLocalResView m_wndLocalRes;
+  CPropertiesViewBar m_wndProperties;
+  COutputWnd m_wndOutput;
+  CMFCCaptionBar m_wndNoticeBar;
+  CMFCMenuBar m_wndMenuBar;
+  CMFCToolBar m_wndToolBar;
+  CMFCStatusBar m_wndStatusBar;
+  CMFCRibbonBar* m_pRibbon = nullptr;
+  CMFCRibbonApplicationButton* m_pAppButton = nullptr;
+  CMFCRibbonStatusBar* m_pRibbonStatus = nullptr;
+  std::vector<HWND> m_documentWindows;
+  HWND m_browserWindow = nullptr;
+  CSplashDlg* m_pSplash = nullptr;
+  int m_nForwardKind = 0;
+  CString m_strForwardPath;
+  int m_nSplitOrientation = 1;
+  int m_nToolMode = 1;
+
+protected:
+  BOOL CreateRibbon();
+  BOOL CreateClassicBars();
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,25 @@
+#include "app/shell/StaticModules.h"
+
+#include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "runtime/system/RxStaticModuleTable.h"
+
+namespace lumdex::app {
+
+namespace {
+
+// In the order of the module list: "WinGDI.txv", "WinDirectX.txv", "RxRasterServices",
+// "ModelerGeometry", "GripPoints", "PlotSettingsValidator", "PlotStyleServices", "TD_DynBlocks",
+// "RasterProcessor", "ExDynamicBlocks", "RecomputeDimBlock", "RO_Ziz", "TD_Dwf7Import"; only
+// those that exist are listed.
+const OdRxStaticModuleEntry kModules[] = {
+    {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+const OdRxStaticModuleEntry* applicationModuleTable() {
+  return kModules;
+}
+
+} // namespace lumdex::app

@@ -1,0 +1,106 @@
+// The file and version utilities and the hand-over block.
+
+#include "app/shell/AppUtil.h"
+#include "app/shell/HandOver.h"
+#include "app/tests/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(VersionText, CompareVersionStringsTable) {
+  struct Case {
+    const char16_t* first;
+    const char16_t* second;
+    int expected;
+  };
+  const Case cases[] = {
+      {u"3.2", u"3.2.0.0", 0},     {u"3.10", u"3.9", 1},      {u"3.9", u"3.10", -1},
+      {u"1..2", u"1.2", 0},        {u"1.2.3.4.5", u"1", -21}, {u"", u"1", -21},
+      {u"1", u"3.2b", -22},        {u"...", u"1", -21},       {u"2.0.0.1", u"2", 1},
+      {u"1.2.3.4", u"1.2.3.4", 0}, {u"1", u"1.2.3.4.5", -22},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CompareVersionStrings(c.first, c.second), c.expected)
+        << CString(c.first).toNarrow(65001) << " vs " << CString(c.second).toNarrow(65001);
+}
+
+TEST(VersionText, OwnFileVersionAndOtherFiles) {
+  // The test program carries the application's version 3.2.0.0: its low half is 0.
+  EXPECT_EQ(GetFileVersionString(GetModulePath()), CString(u"3.2"));
+  const std::string other = apptest::tempFolder() + "/plain.txt";
+  std::ofstream(other) << "x";
+  EXPECT_EQ(GetFileVersionString(CString(std::u16string(other.begin(), other.end()))), CString());
+}
+
+TEST(VersionText, DigitsAndLengths) {
+  EXPECT_TRUE(IsAllDigits(u""));
+  EXPECT_TRUE(IsAllDigits(u"0123456789"));
+  EXPECT_FALSE(IsAllDigits(u"12a"));
+  EXPECT_FALSE(IsAllDigits(u"-1"));
+  const std::string file = apptest::tempFolder() + "/length.bin";
+  std::ofstream(file) << std::string(1234, 'a');
+  EXPECT_EQ(GetFileLength(CString(std::u16string(file.begin(), file.end()))), 1234u);
+  EXPECT_EQ(GetFileLength(u"/nonexistent/file"), 0u);
+}
+
+TEST(VersionText, CreateDirectoryPathMakesTheFoldersBeforeTheLastSeparator) {
+  const std::string base = apptest::tempFolder() + "/dirs";
+  const std::u16string withSlash = std::u16string(base.begin(), base.end()) + u"/a/b/c/";
+  CreateDirectoryPath(withSlash.c_str());
+  EXPECT_TRUE(std::filesystem::is_directory(base + "/a/b/c"));
+  const std::u16string noSlash = std::u16string(base.begin(), base.end()) + u"/x\\y/z";
+  CreateDirectoryPath(noSlash.c_str());
+  EXPECT_TRUE(std::filesystem::is_directory(base + "/x/y"));
+  EXPECT_FALSE(std::filesystem::exists(base + "/x/y/z"));
+}
+
+TEST(SingleInstance, HandOverBlockRoundTrip) {
+  lumdex::app::HandOverBlock block;
+  ASSERT_TRUE(lumdex::app::makeHandOverBlock(u"/tmp/图纸 1.dwg", block));
+  std::int32_t kind = 0;
+  std::memcpy(&kind, &block, 4);
+  EXPECT_EQ(kind, 1);
+  EXPECT_STREQ(block.path, "/tmp/图纸 1.dwg");
+  COPYDATASTRUCT data{1, sizeof(block), &block};
+  CString path;
+  ASSERT_TRUE(lumdex::app::readHandOverBlock(&data, path));
+  EXPECT_EQ(path, CString(u"/tmp/图纸 1.dwg"));
+}
+
+TEST(SingleInstance, MalformedBlocksOpenNothing) {
+  lumdex::app::HandOverBlock block;
+  ASSERT_TRUE(lumdex::app::makeHandOverBlock(u"/tmp/a.dwg", block));
+  CString path;
+  COPYDATASTRUCT wrongData{2, sizeof(block), &block};
+  EXPECT_FALSE(lumdex::app::readHandOverBlock(&wrongData, path));
+  COPYDATASTRUCT shortBlock{1, 100, &block};
+  EXPECT_FALSE(lumdex::app::readHandOverBlock(&shortBlock, path));
+  COPYDATASTRUCT noData{1, sizeof(block), nullptr};
+  EXPECT_FALSE(lumdex::app::readHandOverBlock(&noData, path));
+  block.kind = 2;
+  COPYDATASTRUCT kindTwo{1, sizeof(block), &block};
+  EXPECT_FALSE(lumdex::app::readHandOverBlock(&kindTwo, path));
+  // A path field without a zero is cut at 2048 bytes.
+  block.kind = 1;
+  std::memset(block.path, 'a', sizeof(block.path));
+  ASSERT_TRUE(lumdex::app::readHandOverBlock(&kindTwo, path));
+  EXPECT_EQ(path.GetLength(), 2048);
+}
+
+TEST(SingleInstance, LongPathsAreNotHandedOver) {
+  lumdex::app::HandOverBlock block;
+  const std::u16string fits = u"/" + std::u16string(2046, u'a');
+  EXPECT_TRUE(lumdex::app::makeHandOverBlock(fits.c_str(), block));
+  const std::u16string tooLong = u"/" + std::u16string(2047, u'a');
+  EXPECT_FALSE(lumdex::app::makeHandOverBlock(tooLong.c_str(), block));
+  // Three bytes a character in UTF-8.
+  const std::u16string wide = u"/" + std::u16string(700, u'图');
+  EXPECT_FALSE(lumdex::app::makeHandOverBlock(wide.c_str(), block));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The end-to-end test's pixel checker: reads the viewer's picture and its map of screen rectangles
+// and checks pixel facts. Text places must show glyphs: ink in at least two character cells, no
+// cell a hollow rectangle (a missing-glyph box), and not every cell one shape. The drawing view's
+// corners must show the model background. Prints each failure; exit status 1 when any.
+//   lumdex_e2e_check <picture.png> <ui-map.txt> <name>...
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void fail(const QString& text) {
+  std::fprintf(stderr, "e2e: %s\n", text.toUtf8().constData());
+  ++failures;
+}
+
+// The most frequent colours of the rectangle, most frequent first.
+std::vector<QRgb> commonColours(const QImage& image, const QRect& rect) {
+  std::map<QRgb, int> counts;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      ++counts[image.pixel(x, y) & 0xFFFFFF];
+  std::vector<std::pair<int, QRgb>> sorted;
+  for (auto [colour, count] : counts)
+    sorted.push_back({count, colour});
+  std::sort(sorted.rbegin(), sorted.rend());
+  std::vector<QRgb> result;
+  for (std::size_t i = 0; i < sorted.size() && i < 3; ++i)
+    result.push_back(sorted[i].second);
+  return result;
+}
+
+bool isInk(QRgb pixel, QRgb back) {
+  return std::abs(qRed(pixel) - qRed(back)) + std::abs(qGreen(pixel) - qGreen(back)) +
+             std::abs(qBlue(pixel) - qBlue(back)) >
+         120;
+}
+
+// Text drawn on `back`: rows and columns that are nearly all "ink" are other surfaces (borders,
+// neighbouring bars, other tabs) and are left out; what remains splits into character cells at
+// empty columns. Empty when it holds glyphs, else what is wrong.
+QString textProblem(const QImage& image, const QRect& rect, QRgb back) {
+  const int w = rect.width();
+  const int h = rect.height();
+  std::vector<std::vector<bool>> ink(w, std::vector<bool>(h));
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      ink[x][y] = isInk(image.pixel(rect.left() + x, rect.top() + y), back);
+  std::vector<bool> row(h, true), column(w, false);
+  for (int y = 0; y < h; ++y) {
+    int count = 0;
+    for (int x = 0; x < w; ++x)
+      count += ink[x][y];
+    row[y] = count * 10 < w * 8;
+  }
+  const int rows = static_cast<int>(std::count(row.begin(), row.end(), true));
+  for (int x = 0; x < w; ++x) {
+    int count = 0;
+    for (int y = 0; y < h; ++y)
+      count += row[y] && ink[x][y];
+    column[x] = count > 0 && count * 10 < rows * 8;
+    if (!column[x])
+      for (int y = 0; y < h; ++y)
+        ink[x][y] = false;
+  }
+  for (int y = 0; y < h; ++y)
+    if (!row[y])
+      for (int x = 0; x < w; ++x)
+        ink[x][y] = false;
+  struct Cell {
+    int left, right, top, bottom;
+  };
+  std::vector<Cell> cells;
+  for (int x = 0; x < w;) {
+    if (!column[x]) {
+      ++x;
+      continue;
+    }
+    Cell cell{x, x, h, -1};
+    while (x < w && column[x])
+      cell.right = x++;
+    for (int cx = cell.left; cx <= cell.right; ++cx)
+      for (int y = 0; y < h; ++y)
+        if (ink[cx][y]) {
+          cell.top = std::min(cell.top, y);
+          cell.bottom = std::max(cell.bottom, y);
+        }
+    cells.push_back(cell);
+  }
+  if (cells.size() < 2)
+    return QString("%1 character cells").arg(cells.size());
+  for (const Cell& cell : cells) {
+    if (cell.right - cell.left < 4 || cell.bottom - cell.top < 4)
+      continue;
+    bool inside = false;
+    for (int x = cell.left + 1; x < cell.right && !inside; ++x)
+      for (int y = cell.top + 1; y < cell.bottom && !inside; ++y)
+        inside = ink[x][y];
+    if (!inside)
+      return QString("a hollow rectangle at x %1").arg(rect.left() + cell.left);
+  }
+  // Cells of different characters differ in a fifth of their pixels; missing-glyph boxes repeat
+  // one shape.
+  for (std::size_t i = 1; i < cells.size(); ++i) {
+    const Cell& a = cells[0];
+    const Cell& b = cells[i];
+    const int cw = std::max(a.right - a.left, b.right - b.left) + 1;
+    const int ch = std::max(a.bottom - a.top, b.bottom - b.top) + 1;
+    int different = 0;
+    for (int x = 0; x < cw; ++x)
+      for (int y = 0; y < ch; ++y) {
+        auto at = [&](const Cell& c) {
+          const int cx = c.left + x;
+          const int cy = c.top + y;
+          return cx <= c.right && cy <= c.bottom && ink[cx][cy];
+        };
+        different += at(a) != at(b);
+      }
+    if (different * 5 >= cw * ch)
+      return QString();
+  }
+  return "every character cell has one shape";
+}
+
+void checkText(const QString& name, const QImage& image, QRect rect) {
+  rect = rect.intersected(image.rect());
+  if (rect.width() < 4 || rect.height() < 4) {
+    fail(name + ": no place");
+    return;
+  }
+  // The text's surface is one of the place's commonest colours.
+  QString problem;
+  for (QRgb back : commonColours(image, rect)) {
+    problem = textProblem(image, rect, back);
+    if (problem.isEmpty())
+      return;
+  }
+  fail(name + ": " + problem);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s picture.png ui-map.txt name...\n", argv[0]);
+    return 2;
+  }
+  const QImage image =
+      QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) {
+    fail("no picture");
+    return 1;
+  }
+  QFile file(QString::fromLocal8Bit(argv[2]));
+  if (!file.open(QIODevice::ReadOnly)) {
+    fail("no map");
+    return 1;
+  }
+  std::map<QString, QRect> places;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QStringList fields = QString::fromUtf8(line).split('\t');
+    if (fields.size() == 5)
+      places[fields[0]] = QRect(QPoint(fields[1].toInt(), fields[2].toInt()),
+                                QPoint(fields[3].toInt() - 1, fields[4].toInt() - 1));
+  }
+  for (int i = 3; i < argc; ++i) {
+    const QString name = QString::fromLocal8Bit(argv[i]);
+    const auto found = places.find(name);
+    if (found == places.end()) {
+      fail(name + ": not in the map");
+      continue;
+    }
+    if (name == "view") {
+      const QRect view = found->second.adjusted(2, 2, -2, -2);
+      for (QPoint corner : {view.topLeft(), view.topRight(), view.bottomLeft(), view.bottomRight()})
+        if ((image.pixel(corner) & 0xFFFFFF) != 0)
+          fail(QString("view: corner (%1, %2) is not black").arg(corner.x()).arg(corner.y()));
+      continue;
+    }
+    checkText(name, image, found->second);
+  }
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# End to end, on one virtual display: the real program with a fresh profile opens the sample
+# drawing; its output log names the file and its picture shows the Chinese interface as glyphs and
+# the drawing view with the model background. A second start hands its file to the running copy
+# and ends; after the running copy is killed a new start comes up; "-exit" ends after start-up; a
+# file of an unknown kind goes to the desktop's "open".
+#   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <second.dwg> <work folder>
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 check=$2 sample=$3 second=$4 work=$5
+rm -rf "$work"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
+fail() {
+  echo "e2e: $*" >&2
+  exit 1
+}
+
+# The checker itself refuses missing-glyph boxes: hollow rectangles of one shape.
+convert -size 100x20 xc:white -fill none -stroke black -draw "rectangle 5,3 14,16" \
+  -draw "rectangle 25,3 34,16" -draw "rectangle 45,3 54,16" "$work/boxes.png"
+printf 'boxes\t0\t0\t100\t20\n' >"$work/boxes.map"
+if "$check" "$work/boxes.png" "$work/boxes.map" boxes 2>/dev/null; then
+  fail "the checker took boxes for glyphs"
+fi
+
+# The sample, pictured once it has started.
+LUMDEX_GRAB="$work/sample.png" LUMDEX_UI_MAP="$work/sample.map" \
+  LUMDEX_OUTPUT_LOG="$work/sample.log" timeout 120 "$viewer" "$sample" ||
+  fail "the viewer ended with $?"
+grep -qF "打开文件<$sample>" "$work/sample.log" || fail "the log lacks the open"
+"$check" "$work/sample.png" "$work/sample.map" menu caption.local caption.output prompt status \
+  tabs view || fail "the picture"
+
+# Typed commands into the command window; QUIT ends the program with 0 within 2 s.
+LUMDEX_OUTPUT_LOG="$work/typed.log" LUMDEX_UI_MAP="$work/typed.map" "$viewer" "$sample" \
+  2>"$work/typed.err" &
+typed=$!
+for _ in $(seq 300); do
+  [[ -s "$work/typed.map" ]] && break
+  sleep 0.2
+done
+read -r _ _ top right bottom < <(grep '^prompt' "$work/typed.map") || fail "no prompt in the map"
+# The splash closes after 2 s; then the frame takes the focus and the input line the click.
+sleep 2.5
+for window in $(xdotool search --pid "$typed" --name "^Tuvexa"); do
+  xdotool windowfocus --sync "$window" || true
+done
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+sleep 0.5
+for line in zoom a PA; do
+  xdotool type --delay 30 "$line"
+  xdotool key Return
+  sleep 0.3
+done
+for expected in "命令：zoom" "[全部(A)]/放大(I)/缩小(O)/窗口(W)/原始大小(P)]a" "命令：PA" \
+  "*无效的命令*"; do
+  grep -qxF "$expected" "$work/typed.log" || fail "the log lacks $expected"
+done
+xdotool type --delay 30 QUIT
+xdotool key Return
+for _ in $(seq 20); do
+  kill -0 "$typed" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$typed" 2>/dev/null; then
+  kill -9 "$typed"
+  fail "QUIT did not end the program within 2 s"
+fi
+wait "$typed" || fail "QUIT ended the program with $?"
+
+# Single instance: B hands its file to A and ends.
+LUMDEX_OUTPUT_LOG="$work/a.log" "$viewer" "$sample" 2>"$work/a.err" &
+first=$!
+for _ in $(seq 300); do
+  grep -qF "$sample" "$work/a.log" 2>/dev/null && break
+  sleep 0.2
+done
+timeout 10 "$viewer" "$second" || fail "the second start ended with $?"
+for _ in $(seq 50); do
+  grep -qF "打开文件<$second>" "$work/a.log" && break
+  sleep 0.2
+done
+grep -qF "打开文件<$second>" "$work/a.log" || fail "the running copy did not open the file"
+# "-r" never hands over: a second main window comes up.
+LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||
+  fail "-r ended with $?"
+[[ -s "$work/restart.png" ]] && grep -qF "创建图纸文件列表视图" "$work/restart.log" ||
+  fail "-r did not start a copy of its own"
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+# The killed copy's socket does not block the next start.
+LUMDEX_GRAB="$work/after.png" timeout 120 "$viewer" "$second" || fail "no start after the kill"
+[[ -s "$work/after.png" ]] || fail "no picture after the kill"
+
+timeout 60 "$viewer" -exit || fail "-exit ended with $?"
+
+# "-s" saves the opened drawing; the copy opens again.
+LUMDEX_RESPONDER_LOG="$work/save.questions" timeout 120 "$viewer" "$sample" "-s$work/saved.dwg" \
+  -exit || fail "the save ended with $?"
+[[ -s "$work/saved.dwg" ]] || fail "nothing saved"
+LUMDEX_RESPONDER_LOG="$work/saved.questions" timeout 120 "$viewer" "$work/saved.dwg" -exit ||
+  fail "the saved drawing did not open"
+[[ ! -s "$work/saved.questions" ]] || fail "opening the saved drawing asked: $(cat "$work/saved.questions")"
+
+# Ribbon mode from the profile ("Options"/"ApplicationToolMode" "0").
+registry="$XDG_CONFIG_HOME/Quenrix/registry.reg"
+sed -i 's|^\[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Options\]$|&\n"ApplicationToolMode"="0"|' \
+  "$registry"
+grep -q '"ApplicationToolMode"="0"' "$registry" || fail "no tool mode in the profile"
+LUMDEX_GRAB="$work/ribbon.png" LUMDEX_UI_MAP="$work/ribbon.map" timeout 120 "$viewer" "$sample" ||
+  fail "the ribbon start ended with $?"
+grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
+"$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view || fail "the ribbon picture"
+
+# A file of an unknown kind goes to the desktop and the program ends.
+: >"$work/shell.record"
+echo x >"$work/x.xyz"
+timeout 60 "$viewer" "$work/x.xyz" || true
+[[ $(grep -c $'\topen\t' "$work/shell.record") == 1 ]] || fail "no shell open"
+echo "e2e: passed"
