@@ -42,6 +42,7 @@
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdMutexPool.h"
 #include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/OdRxThreadPoolService.h"

@@ -9,7 +9,6 @@
 #include "database/core/OdDbBaseRootClasses.h"
 #include "database/core/OdDbObjectId.h"
 #include "database/core/OdDbUndoController.h"
-#include "database/core/OdMutexPool.h"
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbAnnotationScaleLookup.h"

@@ -13,6 +13,7 @@
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/layerfilters/OdLyLayerFilter.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
+#include "database/core/objects/OdDbGsStubQueries.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/scheme/OdDbDwgClassType.h"
@@ -192,6 +193,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
+    // The graphics cache's queries of id stubs.
+    {&oddbInstallGsStubQueries, &oddbRemoveGsStubQueries},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
     {&OdDbDxfFiler::rxInit, &OdDbDxfFiler::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
@@ -357,6 +360,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbDxfFiler::rxUninit,
     &OdDbFiler::rxUninit,
+    &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,
     &clearBuiltInClassTest,
     &oddbUnregisterCoreClasses,

@@ -20,8 +20,9 @@ class OdGsCache : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGsCache);
 
 public:
-  // The drawable this node stands for, or null once it has gone.
-  virtual OdGiDrawable* underlyingDrawable() const = 0;
+  // The drawable this node stands for (opened when the node holds its id), or null once it has
+  // gone.
+  virtual OdSmartPtr<OdGiDrawable> underlyingDrawable() const = 0;
   // The drawable has been destroyed: the node must not reach it again.
   virtual void setDrawableNull() = 0;
   // The graphics model the node belongs to; null when it belongs to none.

@@ -2,6 +2,7 @@
 # lookup and the command stack.
 list(APPEND RUNTIME_HEADERS
   system/OdMutex.h
+  system/OdMutexPool.h
   system/OdRxGlobalState.h
   system/OdRxSystemServices.h
   system/RxModule.h
@@ -22,6 +23,7 @@ list(APPEND RUNTIME_HEADERS
 )
 list(APPEND RUNTIME_SOURCES
   system/OdMutex.cpp
+  system/OdMutexPool.cpp
   system/OdRxSystemServices.cpp
   system/RxModule.cpp
   system/RxStaticModuleTable.cpp
@@ -35,6 +37,7 @@ list(APPEND RUNTIME_SOURCES
 )
 list(APPEND RUNTIME_TESTS
   system/tests/MutexTest.cpp
+  system/tests/MutexPoolTest.cpp
   system/tests/SystemServicesTest.cpp
   system/tests/FontLookupTest.cpp
   system/tests/InterfacesTest.cpp

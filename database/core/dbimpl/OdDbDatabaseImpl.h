@@ -5,7 +5,6 @@
 // Other parts of the engine read and write the fields directly.
 
 #include "database/core/OdDbObjectId.h"
-#include "database/core/OdMutexPool.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHeaderBlock.h"
@@ -17,6 +16,7 @@
 #include "database/core/values/OdDbPreviewData.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdMutexPool.h"
 #include "runtime/text/OdString.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"
 
-#include "database/core/OdMutexPool.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdMutexPool.h"
 
 OdDbObjectMutexLock::OdDbObjectMutexLock(const void* key, OdDbDatabase* database) {
   if (odThreadsCounter().load() <= 1 || !database || !key)

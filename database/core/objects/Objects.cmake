@@ -12,6 +12,7 @@ list(APPEND DBCORE_HEADERS
   objects/OdDbObjectOverrule.h
   objects/OdError_WithId.h
   objects/OdStubMutexLock.h
+  objects/OdDbGsStubQueries.h
 )
 list(APPEND DBCORE_SOURCES
   objects/OdDbStub.cpp
@@ -25,6 +26,7 @@ list(APPEND DBCORE_SOURCES
   objects/OdDbObjectOverrule.cpp
   objects/OdError_WithId.cpp
   objects/OdStubMutexLock.cpp
+  objects/OdDbGsStubQueries.cpp
 )
 list(APPEND DBCORE_TESTS
   objects/tests/DbObjectTestSupport.cpp

@@ -25,7 +25,7 @@ public:
                                 // also: reported as owned to a filer controller
     kHardPointerTarget = 0x40,  // reported to a filer controller as a hard pointer's target
     kRedirected = 0x100,        // stands for an object of another database
-    kNoLock = 0x200,            // exempt from per-object locking
+    kNoLock = 0x200,            // exempt from per-object locking (drawn in a multithreaded pass)
     kKeptOpenForRead = 0x400,   // holds one extra reference to its object
     kExtAssociated = 0x20000,   // extension kind: redirection target or clone's stub
     kExtPaging = 0x40000,       // extension kind: object paging

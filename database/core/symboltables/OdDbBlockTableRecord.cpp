@@ -40,8 +40,6 @@ const OdString kOldModelSpace(u"$MODEL_SPACE");
 const OdString kOldPaperSpace(u"$PAPER_SPACE");
 // The drawable attribute a block adds to a record's.
 constexpr OdUInt32 kDrawableIsBlock = 0x02;
-// The stub flag a block passes on to the entities it draws.
-constexpr OdUInt32 kDrawnThroughBlock = 0x200;
 
 // Undo opcodes of the record.
 enum UndoOpcode : OdInt16 {
@@ -922,13 +920,14 @@ bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   const_cast<OdDbBlockTableRecord*>(this)->resolveXrefOnDemand();
   const bool sorted = impl->database() && worldDraw->regenType() != kOdGiRegenForExplode;
   const OdDbStub* ownStub = impl->objectId().stub();
-  const bool passFlag = ownStub && ownStub->hasFlag(kDrawnThroughBlock);
+  // A block drawn in a multithreaded pass passes the lock exemption on to its entities.
+  const bool passFlag = ownStub && ownStub->hasFlag(OdDbStub::kNoLock);
   for (OdDbObjectIteratorPtr it = newIterator(true, true, sorted);
        !it->done() && !worldDraw->regenAbort(); it->step(true, true)) {
     if (passFlag) {
       const OdDbObjectId target = it->objectId().resolveRedirection();
       if (OdDbStub* stub = target.stub())
-        stub->setFlags(kDrawnThroughBlock);
+        stub->setFlags(OdDbStub::kNoLock);
     }
     const OdDbObjectPtr entity = it->entity(OdDb::kForRead, false);
     if (!entity.isNull())

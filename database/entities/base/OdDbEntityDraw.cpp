@@ -147,12 +147,12 @@ void OdDbEntity::subHighlight(bool highlightOn, const OdDbSubentityPath* subenti
       markers.append(0);
     for (const OdGsMarker marker : markers) {
       path.setFromIds(subentityPath->objectIds(), marker);
-      model->highlight(*path.head(), highlightOn, 0);
+      model->highlight(*path.head(), highlightOn, nullptr);
     }
     return;
   }
   const OdDbObjectId id = objectId();
   path.addNodeById(ownerId(), 0);
   path.addNode(id.isNull() ? static_cast<const OdGiDrawable*>(this) : nullptr, id, 0);
-  model->highlight(*path.head(), highlightOn, 0);
+  model->highlight(*path.head(), highlightOn, nullptr);
 }

@@ -25,7 +25,7 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiPathNode.h"
-#include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/testsupport/OdTestGsModel.h"
 
 #include "database/entities/testsupport/OdTestEntity.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
@@ -948,8 +948,11 @@ TEST_F(BlockReferenceList, AssumeOwnershipChecksEveryIdFirst) {
 }
 
 // A graphics model writing "<notice> <drawable> <parent>" lines, and a node of it.
-class RecordingModel : public OdGsModel {
+class RecordingModel : public OdTestGsModelBase {
 public:
+  using OdTestGsModelBase::onAdded;
+  using OdTestGsModelBase::onErased;
+  using OdTestGsModelBase::onModified;
   struct Notice {
     std::string what;
     OdGiDrawable* drawable;
@@ -966,13 +969,12 @@ public:
   void onErased(OdGiDrawable* erased, OdDbStub* parentId) override {
     notices.push_back({"erased", erased, parentId});
   }
-  void highlight(const OdGiPathNode&, bool, OdUInt32) override {}
 };
 
 class ModelNode : public OdGsCache {
 public:
   explicit ModelNode(OdGsModel* model) : m_pModel(model) {}
-  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
   void setDrawableNull() override {}
   OdGsModel* model() const override { return m_pModel; }
 
@@ -997,8 +999,8 @@ TEST_F(BlockReferenceList, MovedEntitiesAreReportedToTheirGraphicsModels) {
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(narrow(OdString(row.from)));
-    RecordingModel blockModel;
-    RecordingModel entityModel;
+    OdStaticRxObject<RecordingModel> blockModel;
+    OdStaticRxObject<RecordingModel> entityModel;
     const OdSmartPtr<ModelNode> blockNode = OdRxObjectImpl<ModelNode>::createObject(&blockModel);
     const OdSmartPtr<ModelNode> entityNode = OdRxObjectImpl<ModelNode>::createObject(&entityModel);
     const OdDbObjectId fromId = newBlock(row.from);

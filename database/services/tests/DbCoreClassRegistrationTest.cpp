@@ -2,6 +2,7 @@
 #include "database/services/OdDwgModule.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbGsStubQueries.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbRegAppTableRecord.h"
@@ -15,6 +16,7 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/tests/CountingAllocator.h"
 #include "database/services/tests/DbEngineScope.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "runtime/containers/RxDictionary.h"
 
@@ -383,9 +385,11 @@ TEST(DbCoreClassRegistration, ModuleStartsAndStopsWithTheEngine) {
     EXPECT_EQ(&OdDwgModule::instance()->classMap(), oddbDwgClassMap());
     // The engine keeps one reference to its module.
     EXPECT_EQ(OdDwgModule::instance()->getReferenceCount(), 1);
+    EXPECT_EQ(odgsStubQueries(), &oddbGsStubQueries());
   }
   EXPECT_EQ(OdDwgModule::instance(), nullptr);
   EXPECT_EQ(oddbDwgClassMap(), nullptr);
+  EXPECT_EQ(odgsStubQueries(), nullptr);
   // The engine starts again.
   DbEngineScope again;
   EXPECT_NE(OdDbCurve::classDescriptor(), nullptr);

@@ -105,7 +105,7 @@ TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadYieldsNull) {
 // A graphics node that hears when its drawable goes away.
 class CountingGsNode : public OdGsCache {
 public:
-  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
   void setDrawableNull() override { ++m_drawableGone; }
   int m_drawableGone = 0;
 };

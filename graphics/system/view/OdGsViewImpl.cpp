@@ -5,6 +5,7 @@
 #include "graphics/system/culling/OdGsCullingVolume.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsBaseModule.h"
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
 #include "graphics/vectorise/OdGiContext.h"
@@ -108,6 +109,9 @@ OdGsViewImpl::OdGsViewImpl() = default;
 OdGsViewImpl::~OdGsViewImpl() {
   if (m_pModule)
     m_pModule->fireViewDestroying(this);
+  for (const OdSmartPtr<OdGsBaseModelLocalIds>& table : m_localIdOwners)
+    table->releaseViewId(this);
+  m_localIdOwners.clear();
   returnIdentifier();
   if (m_pDevice)
     m_pDevice->unregisterCreatedView(this);
@@ -143,6 +147,18 @@ void OdGsViewImpl::init(OdGsBaseVectorizeDevice* device, const OdGsClientViewInf
     m_viewId = device ? device->takeViewId() : 0;
   if (device)
     device->registerCreatedView(this);
+}
+
+OdUInt32 OdGsViewImpl::localViewId(OdGsBaseModel* model) {
+  if (model && model == m_pIdCacheModel)
+    return m_nIdCacheId;
+  m_pIdCacheModel = model;
+  m_nIdCacheId = model ? model->localViewId(this) : m_viewId;
+  return m_nIdCacheId;
+}
+
+void OdGsViewImpl::addLocalIdOwner(OdGsBaseModelLocalIds* table) {
+  m_localIdOwners.append(OdSmartPtr<OdGsBaseModelLocalIds>(table));
 }
 
 bool OdGsViewImpl::isSameView(const OdGsViewImpl* other) const {

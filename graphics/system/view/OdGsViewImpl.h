@@ -9,11 +9,13 @@
 // when the device goes first it detaches every such view, which then answers without a device.
 
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/system/model/OdGsBaseModelLocalIds.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/system/OdMutex.h"
 
 class OdGeBoundBlock3d;
+class OdGsBaseModel;
 class OdGsBaseModule;
 class OdGsBaseVectorizeDevice;
 class OdGiVisualStyle;
@@ -282,6 +284,11 @@ public:
                     bool perViewLayers = false);
   OdUInt32 viewId() const { return m_viewId; }
   virtual bool isSameView(const OdGsViewImpl* other) const;
+  // The view's local id in the model (cached for the last model asked); without a model the
+  // view's identifier.
+  OdUInt32 localViewId(OdGsBaseModel* model);
+  // A local-id table that gave the view an id; the view gives it back when it goes.
+  void addLocalIdOwner(OdGsBaseModelLocalIds* table);
   // With recompute the computed deviation, else the cached one of updateDeviations.
   virtual double deviation(OdInt32 kind, const OdGePoint3d& point, bool recompute) const;
   double computeDeviation(OdInt32 kind, const OdGePoint3d& point) const;
@@ -320,11 +327,16 @@ protected:
 
 private:
   friend class OdGsBaseVectorizeDevice;
+  friend class OdGsBaseModel; // clears the linetype caches of its views
   void returnIdentifier();
   // The place of the record's render type in the device's drawing order.
   OdInt32 renderPlace(const DrawableHolder& holder) const;
 
   OdSmartPtr<OdGsBaseModule> m_pModule;
+  // The last model asked for the view's local id, and that id.
+  const OdGsBaseModel* m_pIdCacheModel = nullptr;
+  OdUInt32 m_nIdCacheId = 0;
+  OdArray<OdSmartPtr<OdGsBaseModelLocalIds>> m_localIdOwners;
   LayerIdArray m_appliedFrozenLayers;
   OdUInt32 m_viewFlags = kInvalid;
   OdUInt32 m_borderColor = 0;

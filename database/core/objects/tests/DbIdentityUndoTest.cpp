@@ -4,7 +4,7 @@
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectUndo.h"
 #include "database/core/objects/tests/ObjectBaseTestSupport.h"
-#include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/testsupport/OdTestGsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,14 @@ OtherFiledObjectPtr newOther(OdInt32 value) {
 }
 
 // A graphics model and node that log what they are told.
-class LoggingModel : public OdGsModel {
+class LoggingModel : public OdTestGsModelBase {
 public:
+  using OdTestGsModelBase::onAdded;
+  using OdTestGsModelBase::onErased;
+  using OdTestGsModelBase::onModified;
   void onAdded(OdGiDrawable* drawable, OdDbStub*) override { log("added", drawable); }
   void onModified(OdGiDrawable* drawable, OdDbStub*) override { log("modified", drawable); }
   void onErased(OdGiDrawable* drawable, OdDbStub*) override { log("erased", drawable); }
-  void highlight(const OdGiPathNode&, bool, OdUInt32) override {}
   std::vector<std::pair<std::string, OdGiDrawable*>> m_log;
 
 private:
@@ -39,7 +41,7 @@ private:
 class LoggingNode : public OdGsCache {
 public:
   explicit LoggingNode(OdGsModel* model) : m_pModel(model) {}
-  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
   void setDrawableNull() override { m_gone = true; }
   OdGsModel* model() const override { return m_pModel; }
   OdGsModel* m_pModel;
@@ -144,7 +146,7 @@ TEST(DbIdentityUndo, TransferMovesTheGraphicsNode) {
   const ObjectBaseScope scope;
   OdDbDatabasePtr db = DbObjectsScope::newDatabase();
   const OdDbObjectId id = addFiled(db, 1);
-  LoggingModel model;
+  OdStaticRxObject<LoggingModel> model;
   OdStaticRxObject<LoggingNode> node(&model);
   FiledObjectPtr old = openFiled(id, OdDb::kForWrite);
   old->setGsNode(&node);
@@ -238,7 +240,7 @@ TEST(DbIdentityUndo, SwapWithExtendedDataAndDictionariesThenUndo) {
 
 TEST(DbIdentityUndo, SwapTellsDifferentModelsAndExchangesNodesOfOne) {
   SwapFixture f;
-  LoggingModel model, otherModel;
+  OdStaticRxObject<LoggingModel> model, otherModel;
   OdStaticRxObject<LoggingNode> nodeA(&model), nodeB(&model), nodeC(&otherModel);
   FiledObjectPtr first = openFiled(f.a, OdDb::kForWrite);
   FiledObjectPtr second = openFiled(f.b, OdDb::kForWrite);

@@ -1,10 +1,12 @@
 #include "database/core/OdDbObjectId.h"
 
-#include "database/core/OdMutexPool.h"
+#include "database/core/objects/OdDbGsStubQueries.h"
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/objects/OdStubMutexLock.h"
 #include "database/core/objects/tests/DbObjectTestSupport.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/system/OdMutexPool.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,36 @@ TEST(DbObjectId, RedirectionEqualsItsTargetOnlyAcrossDatabases) {
   ASSERT_FALSE(opened.isNull());
   EXPECT_EQ(opened->objectId(), target);
   EXPECT_EQ(opened->objectId().stub(), target.stub());
+}
+
+TEST(DbObjectId, GraphicsStubQueriesReadTheStub) {
+  const DbObjectsScope scope;
+  OdDbDatabasePtr host = DbObjectsScope::newDatabase();
+  OdDbDatabasePtr xref = DbObjectsScope::newDatabase();
+  const OdDbObjectId target = addNew(xref);
+  const OdDbObjectId owned = addNew(host);
+  const OdDbObjectId redirected = host->getObjectIdByHandle(0x500, true);
+  redirected.stub()->setAssociatedStub(target.stub());
+  owned.stub()->setOwner(redirected);
+
+  oddbInstallGsStubQueries();
+  EXPECT_EQ(odgsStubQueries(), &oddbGsStubQueries());
+  EXPECT_EQ(odgsStubOwner(owned.stub()), redirected.stub());
+  EXPECT_EQ(odgsStubDatabase(owned.stub()), host.get());
+  EXPECT_EQ(odgsStubDatabase(target.stub()), xref.get());
+  EXPECT_EQ(odgsRedirectedStub(redirected.stub()), nullptr); // not flagged yet
+  redirected.stub()->setFlags(OdDbStub::kRedirected);
+  EXPECT_EQ(odgsRedirectedStub(redirected.stub()), target.stub());
+
+  odgsSetStubFlags(target.stub(), OdGsStubQueries::kNoLock);
+  EXPECT_TRUE(target.stub()->hasFlag(OdDbStub::kNoLock));
+  EXPECT_EQ(odgsStubFlags(target.stub()), target.stub()->flags());
+  odgsClearStubFlags(target.stub(), OdGsStubQueries::kNoLock);
+  EXPECT_FALSE(target.stub()->hasFlag(OdDbStub::kNoLock));
+
+  oddbRemoveGsStubQueries();
+  EXPECT_EQ(odgsStubQueries(), nullptr);
+  EXPECT_EQ(odgsRedirectedStub(redirected.stub()), nullptr);
 }
 
 TEST(DbObjectId, RedirectionWithoutTargetIsNull) {

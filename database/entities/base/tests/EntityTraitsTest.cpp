@@ -4,7 +4,7 @@
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbGsPath.h"
 #include "geometry/values/OdGeExtents3d.h"
-#include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/testsupport/OdTestGsModel.h"
 #include "runtime/objects/RxClass.h"
 
 #include "database/core/testsupport/OdTestResult.h"
@@ -20,12 +20,9 @@ namespace {
 
 // A graphics model that keeps the paths it is asked to highlight, node by node from the
 // innermost: "<handle or t>:<marker>".
-class RecordingModel : public OdGsModel {
+class RecordingModel : public OdTestGsModelBase {
 public:
-  void onAdded(OdGiDrawable*, OdDbStub*) override {}
-  void onModified(OdGiDrawable*, OdDbStub*) override {}
-  void onErased(OdGiDrawable*, OdDbStub*) override {}
-  void highlight(const OdGiPathNode& path, bool highlightOn, OdUInt32 viewIndex) override {
+  void highlight(const OdGiPathNode& path, bool highlightOn, const OdGsView* view) override {
     std::vector<std::string> nodes;
     for (const OdGiPathNode* node = &path; node; node = node->parent()) {
       std::string text = node->transientDrawable() ? "t" : "";
@@ -36,17 +33,17 @@ public:
     }
     m_calls.push_back(nodes);
     m_on.push_back(highlightOn);
-    m_views.push_back(viewIndex);
+    m_views.push_back(view);
   }
   std::vector<std::vector<std::string>> m_calls;
   std::vector<bool> m_on;
-  std::vector<OdUInt32> m_views;
+  std::vector<const OdGsView*> m_views;
 };
 
 class ModelNode : public OdGsCache {
 public:
   explicit ModelNode(OdGsModel* model) : m_pModel(model) {}
-  OdGiDrawable* underlyingDrawable() const override { return nullptr; }
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
   void setDrawableNull() override {}
   OdGsModel* model() const override { return m_pModel; }
   OdGsModel* m_pModel;
@@ -215,7 +212,7 @@ TEST_F(EntityTraitsTest, PathFromIdsLeadsFromTheOwnerToTheLastId) {
 }
 
 TEST_F(EntityTraitsTest, HighlightHandsThePathToTheGraphicsModel) {
-  RecordingModel model;
+  OdStaticRxObject<RecordingModel> model;
   OdStaticRxObject<ModelNode> node(&model);
   const OdTestEntityPtr entity = drawing.open(drawing.addEntity());
   // Without a node nothing happens.
@@ -229,7 +226,7 @@ TEST_F(EntityTraitsTest, HighlightHandsThePathToTheGraphicsModel) {
   EXPECT_EQ(model.m_calls[0], (std::vector<std::string>{hex(entity->objectId()) + ":0",
                                                         hex(drawing.modelSpaceId) + ":0"}));
   EXPECT_EQ(model.m_on, (std::vector<bool>{true, false}));
-  EXPECT_EQ(model.m_views, (std::vector<OdUInt32>{0, 0}));
+  EXPECT_EQ(model.m_views, (std::vector<const OdGsView*>{nullptr, nullptr})); // every view
 
   // A part: the default entity has no markers for it, so the path gets marker 0.
   OdDbObjectIdArray ids;

@@ -1,4 +1,4 @@
-#include "database/core/OdMutexPool.h"
+#include "runtime/system/OdMutexPool.h"
 
 #include "runtime/containers/OdArray.h"
 #include "runtime/memory/OdAlloc.h"

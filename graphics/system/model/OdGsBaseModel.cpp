@@ -1,0 +1,607 @@
+#include "graphics/system/model/OdGsBaseModel.h"
+
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsCheckDrawableTraits.h"
+#include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
+#include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/view/OdGsViewImpl.h"
+#include "runtime/objects/OdError.h"
+
+#include <limits>
+
+OdGsBaseModel::OdGsBaseModel()
+    : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
+      m_localIds(odgsCreateModelLocalIds()), m_materialCache(OdGsMaterialCache::create(this)) {}
+
+OdGsBaseModel::~OdGsBaseModel() {
+  deleteAllNodes();
+  m_materialCache->clear();
+}
+
+void OdGsBaseModel::setOpenDrawableFn(OpenDrawableFn openDrawable) {
+  m_openDrawableFn = openDrawable;
+}
+
+OdGiDrawablePtr OdGsBaseModel::open(OdDbStub* id) const {
+  if (!m_openDrawableFn || !id)
+    return OdGiDrawablePtr();
+  return m_openDrawableFn(id);
+}
+
+void OdGsBaseModel::setEntityAccessor(OdGiIndirectEntityAccessor* accessor) {
+  m_pAccessor = accessor ? accessor : &OdGsIndirectEntityAccessorStubImpl::instance();
+}
+
+// --- Views and local ids ----------------------------------------------------------------------
+
+void OdGsBaseModel::assignLocalViewId(OdGsViewImpl* view, OdGsViewImpl* shareWith) {
+  if (shareWith) {
+    const OdInt32 shared = m_localIds->viewId(shareWith);
+    if (shared >= 0) {
+      if (m_localIds->viewId(view) < 0)
+        m_localIds->setViewId(view, OdUInt32(shared));
+      return;
+    }
+  }
+  localViewId(view);
+}
+
+OdUInt32 OdGsBaseModel::localViewId(OdGsViewImpl* view) {
+  const OdInt32 id = m_localIds->viewId(view);
+  return id >= 0 ? OdUInt32(id) : m_localIds->newViewId(view);
+}
+
+OdUInt32 OdGsBaseModel::localViewIdCount() const {
+  return m_localIds->maxViewId();
+}
+
+void OdGsBaseModel::addView(OdGsViewImpl* view) {
+  const auto countIn = [](auto& refs, auto key, auto make) {
+    for (auto& ref : refs) {
+      if (make(ref) == key) {
+        ++ref.count;
+        return;
+      }
+    }
+    refs.append({key, 1});
+  };
+  countIn(m_views, view, [](const ViewRef& ref) { return ref.view; });
+  countIn(m_modules, static_cast<const void*>(view->module()),
+          [](const ModuleRef& ref) { return ref.module; });
+  assignLocalViewId(view, nullptr);
+  if (OdGsIndirectEntityAccessorStubImpl::isAccessorStub(m_pAccessor.get())) {
+    auto* accessor = dynamic_cast<OdGiIndirectEntityAccessor*>(view->drawableFilter());
+    if (accessor && accessor != m_pAccessor.get())
+      m_pAccessor = accessor;
+  }
+}
+
+void OdGsBaseModel::removeView(OdGsViewImpl* view) {
+  for (OdUInt32 i = 0; i < m_views.length(); ++i) {
+    if (m_views[i].view == view) {
+      if (--m_views[i].count == 0)
+        m_views.removeAt(i);
+      break;
+    }
+  }
+  const void* module = view->module();
+  for (OdUInt32 i = 0; i < m_modules.length(); ++i) {
+    if (m_modules[i].module == module) {
+      if (--m_modules[i].count == 0)
+        m_modules.removeAt(i);
+      break;
+    }
+  }
+}
+
+// --- View-properties records ------------------------------------------------------------------
+
+void OdGsBaseModel::ViewPropsRecord::set(const OdGsViewImpl& view) {
+  viewId = OdInt32(view.viewId());
+  regenKind = view.regenerationKind();
+  renderMode = view.mode();
+  worldToEye = view.worldToEyeMatrix();
+  position = view.position();
+  target = view.target();
+  upVector = view.upVector();
+  eyeVector = view.eyeVector();
+  const OdGePoint3d eyeTarget = worldToEye * target;
+  const OdGeVector2d half(view.fieldWidth() * 0.5, view.fieldHeight() * 0.5);
+  fieldLowerLeft = OdGePoint2d(eyeTarget.x, eyeTarget.y) - half;
+  fieldUpperRight = OdGePoint2d(eyeTarget.x, eyeTarget.y) + half;
+  OdGePoint3d sample = OdGePoint3d::kOrigin;
+  if (view.isPerspective())
+    sample = view.eyeToWorldMatrix() * sample;
+  for (OdInt32 kind = 0; kind < 5; ++kind)
+    deviations[kind] = view.deviation(kind, sample, true);
+  frontClip = view.isFrontClipped() ? view.frontClip() : std::numeric_limits<double>::max();
+  backClip = view.isBackClipped() ? view.backClip() : std::numeric_limits<double>::max();
+  frozenLayers = view.frozenLayers();
+  linetypeScaleMultiplier = view.linetypeScaleMultiplier();
+  module = view.module();
+}
+
+OdUInt32 OdGsBaseModel::ViewPropsRecord::compare(const ViewPropsRecord& a,
+                                                 const ViewPropsRecord& b) {
+  if (!a.isValid() || !b.isValid())
+    return kAwareEverything;
+  OdUInt32 bits = 0;
+  const auto mark = [&bits](bool differs, OdUInt32 bit) {
+    if (differs)
+      bits |= bit;
+  };
+  mark(a.viewId != b.viewId, kAwareViewport);
+  mark(a.regenKind != b.regenKind, kAwareRegenType);
+  mark(a.renderMode != b.renderMode, kAwareRenderMode);
+  mark(a.worldToEye != b.worldToEye, kAwareWorldToEye);
+  mark(!a.position.isEqualTo(b.position), kAwareCameraLocation);
+  mark(!a.target.isEqualTo(b.target), kAwareCameraTarget);
+  mark(!a.upVector.isEqualTo(b.upVector), kAwareCameraUpVector);
+  mark(!a.eyeVector.isEqualTo(b.eyeVector), kAwareViewDirection);
+  mark(!a.fieldLowerLeft.isEqualTo(b.fieldLowerLeft) ||
+           !a.fieldUpperRight.isEqualTo(b.fieldUpperRight),
+       kAwareViewportCorners);
+  mark(a.deviations[0] != b.deviations[0], kAwareDeviation0);
+  mark(a.frontClip != b.frontClip || a.backClip != b.backClip, kAwareClipPlanes);
+  bool sameLayers = a.frozenLayers.length() == b.frozenLayers.length();
+  for (OdUInt32 i = 0; sameLayers && i < a.frozenLayers.length(); ++i)
+    sameLayers = a.frozenLayers[i] == b.frozenLayers[i];
+  mark(!sameLayers, kAwareFrozenLayers);
+  mark(a.linetypeScaleMultiplier != b.linetypeScaleMultiplier, kAwareLinetypeScale);
+  mark(a.module != b.module, kAwareViewModule);
+  return bits;
+}
+
+void OdGsBaseModel::updateViewProps(OdGsViewImpl* view) {
+  const OdUInt32 id = localViewId(view);
+  if (m_viewProps.length() <= id)
+    m_viewProps.resize(id + 1);
+  ViewPropsRecord& stored = m_viewProps[id];
+  if (!stored.isValid()) {
+    stored.set(*view);
+    stored.changes = kAwareEverything;
+    return;
+  }
+  ViewPropsRecord fresh;
+  fresh.set(*view);
+  const OdUInt32 changes = ViewPropsRecord::compare(fresh, stored);
+  fresh.changes = changes;
+  if (changes & (kAwareRegenType | kAwareRenderMode))
+    stored = fresh;
+  else
+    stored.changes = 0;
+}
+
+bool OdGsBaseModel::isViewPropsValid(OdUInt32 localId) const {
+  return localId < m_viewProps.length() && m_viewProps[localId].isValid();
+}
+
+const OdGsBaseModel::ViewPropsRecord& OdGsBaseModel::viewProps(OdUInt32 localId) const {
+  if (localId >= m_viewProps.length())
+    throw OdError(eInvalidIndex);
+  return m_viewProps[localId];
+}
+
+OdUInt32 OdGsBaseModel::viewChanges(OdUInt32 localId) const {
+  return viewProps(localId).changes;
+}
+
+bool OdGsBaseModel::isViewMarkedInvalid(OdUInt32 localId) const {
+  return localId >= m_viewProps.length() ||
+         (m_viewProps[localId].changes & ViewPropsRecord::kInvalidMark) != 0;
+}
+
+void OdGsBaseModel::clearViewInvalidMark(OdUInt32 localId) {
+  if (localId < m_viewProps.length())
+    m_viewProps[localId].changes &= ~ViewPropsRecord::kInvalidMark;
+}
+
+void OdGsBaseModel::invalidateForView(OdGsViewImpl* view, OdUInt32 mask) {
+  for (int type = 0; type < OdGsNode::kNodeTypeCount; ++type) {
+    if (type == OdGsNode::kBlockNodeType)
+      continue; // block nodes drop shared definitions of the view's key, when they come
+    for (OdGsNode* node = m_nodes[type]; node; node = node->nextNode())
+      node->invalidate(nullptr, view, mask);
+  }
+  if (mask != kAwareEverything)
+    return;
+  const OdUInt32 id = localViewId(view);
+  if (id + 1 == m_viewProps.length())
+    m_viewProps.removeAt(id);
+  else if (id < m_viewProps.length())
+    m_viewProps[id].regenKind = 0;
+}
+
+// --- Notifications ------------------------------------------------------------------------------
+
+void OdGsBaseModel::onAdded(OdGiDrawable* added, OdDbStub* parentId) {
+  const OdGiDrawablePtr parent = open(parentId);
+  onAdded(added, parent.get());
+}
+
+void OdGsBaseModel::onAdded(OdGiDrawable*, OdGiDrawable*) {
+  // A drawable reaches the cache when its container lists its entities or an update meets it.
+}
+
+void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
+  const OdGiDrawablePtr parent = open(parentId);
+  onModified(modified, parent.get());
+}
+
+void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
+  if (!modified)
+    return;
+  OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
+  if (!node || node->baseModel() != this)
+    return;
+  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node)) {
+    onLayerModified(layer);
+    return;
+  }
+  OdGsContainerNode* container =
+      parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+  OdUInt32 mask = 0;
+  if (!node->hasFlag(OdGsContainerNode::kContainerNode)) {
+    if (node->nodeType() == OdGsNode::kBlockNodeType) {
+      const OdGiIndirectEntityDataBasePtr data =
+          m_pAccessor->kindData(modified, OdGiIndirectEntityAccessor::kBlock);
+      if (auto* block = dynamic_cast<OdGiIndirectEntityDataForBlock*>(data.get())) {
+        if (block->blockFlagA())
+          return;
+        mask = 0x2000000;
+      }
+    } else if (nodeKindChanged(modified, node)) {
+      // Treated as erased and added again: the next update makes the node of the new kind.
+      onErased(modified, parent);
+      onAdded(modified, parent);
+      return;
+    }
+  }
+  node->invalidate(container, nullptr, mask);
+}
+
+bool OdGsBaseModel::nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode* node) const {
+  const OdRxClass* const layerAndMaterial[] = {OdGiLayerTraits::classDescriptor(),
+                                               OdGiMaterialTraits::classDescriptor()};
+  switch (node->nodeType()) {
+  case OdGsNode::kLayerNodeType: {
+    OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial, 1);
+    drawable->setAttributes(&checker);
+    return checker.askedBits() == 0;
+  }
+  case OdGsNode::kMaterialNodeType: {
+    OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial + 1, 1);
+    drawable->setAttributes(&checker);
+    return checker.askedBits() == 0;
+  }
+  case OdGsNode::kEntityNodeType: {
+    OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(layerAndMaterial, 2);
+    drawable->setAttributes(&checker);
+    if (checker.askedBits() != 0)
+      return true;
+    const auto* entity = dynamic_cast<const OdGsEntityNode*>(node);
+    if (!entity)
+      return false;
+    const OdInt32 type = drawable->drawableType();
+    const bool light = type == 1 || type == 2 || type == 3 || type == 10;
+    if (light != entity->isLight())
+      return true;
+    const OdGsBaseVectorizeDevice* device =
+        m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();
+    return device && (device->flags() & OdGsBaseVectorizeDevice::kModelFlag6) &&
+           m_pAccessor->isBlockReference(drawable) != entity->isReference();
+  }
+  default:
+    return false;
+  }
+}
+
+void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {
+  const OdGiDrawablePtr parent = open(parentId);
+  onErased(erased, parent.get());
+}
+
+void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
+  if (!erased)
+    return;
+  OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
+  if (!node || node->baseModel() != this)
+    return;
+  if (auto* material = dynamic_cast<OdGsMaterialNode*>(node)) {
+    if (!m_materialCache->removeMaterial(material->drawableId()))
+      m_materialCache->remove(material);
+  }
+  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node))
+    unqueueChangedLayer(layer);
+  node->destroySubitems();
+  erased->setGsNode(nullptr);
+  node->forgetDrawable();
+  deleteNode(node);
+}
+
+// --- Invalidation -------------------------------------------------------------------------------
+
+void OdGsBaseModel::invalidate(OdGsView* view) {
+  if (view) {
+    auto* viewImpl = dynamic_cast<OdGsViewImpl*>(view);
+    if (!viewImpl)
+      throw OdError(eNotThatKindOfClass);
+    invalidateForView(viewImpl, kAwareEverything);
+    return;
+  }
+  // A copy: a view's invalidation does not change the list, but the list is not ours to trust.
+  const OdArray<ViewRef, OdMemoryAllocator<ViewRef>> views = m_views;
+  for (const ViewRef& ref : views)
+    invalidate(ref.view);
+}
+
+void OdGsBaseModel::invalidate(InvalidationHint hint) {
+  switch (hint) {
+  case kInvalidateNothing:
+    return;
+  case kInvalidateViewProps:
+    m_viewProps.clear();
+    return;
+  case kInvalidateAll:
+    for (int type = 0; type < OdGsNode::kNodeTypeCount; ++type) {
+      for (OdGsNode* node = m_nodes[type]; node; node = node->nextNode())
+        node->invalidate(nullptr, nullptr, 0);
+    }
+    invalidate(kInvalidateLinetypes);
+    m_viewProps.clear();
+    return;
+  case kInvalidateMaterials:
+    m_materialCache->invalidateAll();
+    return;
+  case kInvalidateLinetypes:
+    for (const ViewRef& ref : m_views)
+      ref.view->clearLinetypeCache();
+    return;
+  }
+  throw OdError(eInvalidInput);
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void OdGsBaseModel::setTransform(const OdGeMatrix3d& transform) {
+  m_modelTransform = transform;
+}
+
+OdGeMatrix3d OdGsBaseModel::transform() const {
+  return m_modelTransform;
+}
+
+void OdGsBaseModel::highlight(const OdGiPathNode&, bool, const OdGsView*) {
+  // The highlight walk through the cached paths comes with the highlighting of nodes.
+}
+
+void OdGsBaseModel::setRenderType(OdInt32 renderType) {
+  m_nRenderType = renderType;
+}
+
+OdInt32 OdGsBaseModel::renderType() const {
+  return m_nRenderType;
+}
+
+void OdGsBaseModel::setRenderModeOverride(OdInt32 renderMode) {
+  m_nRenderModeOverride = renderMode;
+}
+
+void OdGsBaseModel::setInsertionMode(OdInt32 mode) {
+  m_nInsertionMode = mode;
+}
+
+OdInt32 OdGsBaseModel::insertionMode() const {
+  return m_nInsertionMode;
+}
+
+// The visual style lives in visual-style properties, which the model does not make yet: without
+// them setting does nothing and the queries answer none.
+void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle&) {}
+
+void OdGsBaseModel::setVisualStyle(OdDbStub*) {}
+
+bool OdGsBaseModel::visualStyle(OdGiVisualStyle&) const {
+  return false;
+}
+
+OdDbStub* OdGsBaseModel::visualStyle() const {
+  return nullptr;
+}
+
+// --- Layers -------------------------------------------------------------------------------------
+
+OdGsLayerNode* OdGsBaseModel::gsLayerNode(OdDbStub* layerId, OdGsBaseVectorizer& vectorizer) {
+  const OdGiDrawablePtr layer = open(layerId);
+  if (layer.isNull())
+    return nullptr;
+  const auto usable = [this](OdGsCache* cache) -> OdGsLayerNode* {
+    auto* node = dynamic_cast<OdGsLayerNode*>(cache);
+    return node && node->baseModel() == this ? node : nullptr;
+  };
+  OdGsCache* seen = layer->gsNode();
+  OdGsLayerNode* node = usable(seen);
+  if (!node) {
+    const OdMutexAutoLock<OdMutexAux> lock(m_support.layersLock());
+    if (layer->gsNode() == seen) {
+      node = new OdGsLayerNode(this, layer.get());
+      ++m_nLayerNodeCount;
+    } else {
+      node = usable(layer->gsNode());
+    }
+  }
+  if (node)
+    node->takeTraits(vectorizer);
+  return node;
+}
+
+void OdGsBaseModel::onLayerModified(OdGsLayerNode* node) {
+  if (!node->hasFlag(OdGsLayerNode::kLayerChanged)) {
+    node->setFlags(OdGsLayerNode::kLayerChanged);
+    node->m_pNextChanged = m_pChangedLayers;
+    m_pChangedLayers = node;
+  }
+  for (ViewPropsRecord& record : m_viewProps)
+    record.changes |= ViewPropsRecord::kInvalidMark;
+}
+
+void OdGsBaseModel::unqueueChangedLayer(OdGsLayerNode* node) {
+  for (OdGsLayerNode** link = &m_pChangedLayers; *link; link = &(*link)->m_pNextChanged) {
+    if (*link == node) {
+      *link = node->m_pNextChanged;
+      node->m_pNextChanged = nullptr;
+      node->setFlags(OdGsLayerNode::kLayerChanged, false);
+      return;
+    }
+  }
+}
+
+void OdGsBaseModel::flushChangedLayers() {
+  OdGsLayerNode* node = m_pChangedLayers;
+  m_pChangedLayers = nullptr;
+  while (node) {
+    OdGsLayerNode* next = node->m_pNextChanged;
+    node->invalidate(nullptr, nullptr, 0);
+    node->setFlags(OdGsLayerNode::kLayerChanged, false);
+    node->m_pNextChanged = nullptr;
+    node = next;
+  }
+}
+
+namespace {
+
+// Whether a layer's cached record differs from what the layer reports now in more than its
+// visibility or plottability (transparency is not compared).
+bool layerRecordDiffers(const OdGiLayerTraitsData& record, const OdGiLayerTraitsData& now) {
+  if (record.m_color.color() != now.m_color.color() || record.m_lineweight != now.m_lineweight ||
+      record.m_linetype != now.m_linetype ||
+      record.m_plotStyleNameType != now.m_plotStyleNameType ||
+      (record.m_plotStyleNameType == 3 && record.m_plotStyleNameId != now.m_plotStyleNameId) ||
+      record.m_material != now.m_material)
+    return true;
+  const OdUInt32 changed = now.m_flags ^ record.m_flags;
+  return changed == 0xFFFFFFFF ||
+         (changed & ~OdUInt32(OdGiLayerTraitsData::kOff | OdGiLayerTraitsData::kPlottable)) != 0;
+}
+
+} // namespace
+
+void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
+  if (!m_pChangedLayers)
+    return;
+  OdGiLayerTraitsTaker taker;
+  bool regenerate = false;
+  bool redraw = false;
+  OdGsLayerNode* node = m_pChangedLayers;
+  m_pChangedLayers = nullptr;
+  while (node) {
+    OdGsLayerNode* next = node->m_pNextChanged;
+    node->m_pNextChanged = nullptr;
+    const OdGiDrawablePtr layer = node->isDrawableById() ? open(node->drawableId()) : nullptr;
+    if (!layer.isNull()) {
+      taker.resetLayerTraitsData();
+      const OdUInt32 flags = layer->setAttributes(static_cast<OdGiLayerTraits*>(&taker));
+      taker.m_flags = flags;
+      const bool sameEverywhere = layer->worldDraw(static_cast<OdGiWorldDraw*>(&taker));
+      const OdUInt32 records =
+          node->hasFlag(OdGsLayerNode::kPerViewportTraits) ? node->viewportTraitsCount() + 1 : 1;
+      for (OdUInt32 i = 0; i < records; ++i) {
+        OdGiLayerTraitsData& record = node->traitsFor(i);
+        if (record.m_flags == OdGsLayerNode::kNotTaken)
+          continue;
+        // Per-viewport records would be compared with the traits the layer draws for that
+        // viewport's view; that comparison is not built, so they count as changed (also when the
+        // view left the model).
+        const bool differs = sameEverywhere ? layerRecordDiffers(record, taker) : true;
+        if (differs) {
+          node->invalidate(nullptr, nullptr, 0);
+          regenerate = true;
+          break;
+        }
+        record.m_flags = flags;
+        redraw = true;
+      }
+    }
+    node->setFlags(OdGsLayerNode::kLayerChanged, false);
+    node = next;
+  }
+  if (regenerate) {
+    for (const ViewRef& ref : m_views) {
+      for (OdGsNode* list : m_nodes) {
+        for (OdGsNode* each = list; each; each = each->nextNode())
+          each->applyLayerChanges(*ref.view);
+      }
+    }
+  } else if (redraw) {
+    OdGsBaseVectorizeDevice* last = device;
+    if (device)
+      device->invalidate();
+    for (const ViewRef& ref : m_views) {
+      OdGsBaseVectorizeDevice* viewDevice = ref.view->baseDevice();
+      if (viewDevice && viewDevice != last) {
+        viewDevice->invalidate();
+        last = viewDevice;
+      }
+    }
+  }
+}
+
+// --- Nodes --------------------------------------------------------------------------------------
+
+void OdGsBaseModel::linkNode(OdGsNode* node) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  OdGsNode*& head = m_nodes[node->nodeType()];
+  if (head)
+    head->m_pPrev = node;
+  node->m_pNext = head;
+  node->m_pPrev = nullptr;
+  head = node;
+}
+
+void OdGsBaseModel::unlinkNode(OdGsNode* node) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  if (node->m_pNext)
+    node->m_pNext->m_pPrev = node->m_pPrev;
+  if (node->m_pPrev)
+    node->m_pPrev->m_pNext = node->m_pNext;
+  else if (m_nodes[node->nodeType()] == node)
+    m_nodes[node->nodeType()] = node->m_pNext;
+  node->m_pPrev = nullptr;
+  node->m_pNext = nullptr;
+}
+
+void OdGsBaseModel::deleteNode(OdGsNode* node) {
+  if (!node)
+    return;
+  unlinkNode(node);
+  if (node->nodeType() == OdGsNode::kLayerNodeType)
+    --m_nLayerNodeCount;
+  delete node;
+}
+
+void OdGsBaseModel::deleteAllNodes() {
+  const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  for (OdGsNode*& head : m_nodes) {
+    OdGsNode* node = head;
+    while (node) {
+      OdGsNode* next = node->m_pNext;
+      delete node;
+      node = next;
+    }
+    head = nullptr;
+  }
+  m_nLayerNodeCount = 0;
+}
+
+void OdGsBaseModel::unloadBlocksOfDatabase(OdRxObject* database) {
+  for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode()) {
+    if (node->hasFlag(kBlockUnloaded) || !node->isDrawableById() ||
+        odgsStubDatabase(node->drawableId()) != database)
+      continue;
+    node->setFlags(kBlockUnloaded);
+    node->destroySubitems();
+  }
+}

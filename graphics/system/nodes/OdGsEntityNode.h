@@ -1,0 +1,155 @@
+#pragma once
+// OdGsEntityNode: the cache of one entity. It keeps what the entity drew as counted recordings
+// (Metafile: a list of layer portions with extents and awareness flags), one for every viewport,
+// one per regeneration type or one per viewport as the awareness requires, plus recordings held
+// across a full regeneration, the entity's extents, its spatial-index entry, its highlight branch
+// and the largest lineweight it drew. Regeneration and display come with the update pass.
+
+#include "geometry/values/OdGeExtents3d.h"
+#include "graphics/system/nodes/OdGsHighlightBranch.h"
+#include "graphics/system/nodes/OdGsNode.h"
+#include "runtime/containers/OdArray.h"
+#include "spatialindex/OdSiSpatialIndex.h"
+
+#include <atomic>
+#include <cstddef>
+
+class OdGsLayerNode;
+
+class OdGsEntityNode : public OdGsNode, public OdSiEntity {
+  OD_RX_DECLARE_CLASS(OdGsEntityNode);
+
+public:
+  enum Flags : OdUInt32 {
+    kSkipDisplay = 0x20,
+    kExtentsValid = 0x80,
+    kInSpatialIndex = 0x100,
+    kInWorkSet = 0x200,
+    kSingleThreadOnly = 0x400,
+    kInContainerList = 0x800,
+    kRegenOptionUsed = 0x1000,
+    kDrawOrderPending = 0x2000,
+    kLineweightIndexShift = 15, // bits 15 to 19
+    kLineweightIndexMask = 0xF8000,
+    kUnboundedExtents = 0x100000,
+    kNotHit = 0x200000,
+    kPendingRemoval = 0x800000,
+  };
+
+  // Modes of a recording slot.
+  enum SlotMode : OdUInt8 {
+    kSlotArray = 0x1,
+    kSlotPerViewport = 0x2,
+    kSlotRegenTypeAware = 0x4,
+    kSlotRegenType2 = 0x8, // 0x8 << (type - 2)
+    kSlotRegenType3 = 0x10,
+    kSlotRegenType4 = 0x20,
+    kSlotRegenTypeBits = 0x38,
+  };
+
+  // Nothing drawn: 2147483647, every thread bit set.
+  static constexpr OdInt32 kIdleWorkTag = 2147483647;
+
+  // One recording: (layer, geometry) portions in drawing order.
+  class Metafile : public OdRxObject {
+  public:
+    struct LayerPortion {
+      OdGsLayerNode* layer = nullptr; // not counted
+      OdRxObjectPtr geometry;         // the device's recorded geometry
+      LayerPortion* next = nullptr;   // heap-allocated from the second on
+    };
+
+    Metafile() = default;
+    ~Metafile() override;
+    Metafile(const Metafile&) = delete;
+    Metafile& operator=(const Metafile&) = delete;
+
+    // Storage in the node table's recording allocator.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
+    // A portion appended after the last; the first portion is part of the metafile.
+    LayerPortion& appendPortion();
+    bool hasGeometry() const;
+    // False with kAwareNoReuse, or when a portion's layer has no traits taken.
+    bool layersValid() const;
+    // A portion's layer has no valid traits for the viewport.
+    bool layersStale(OdUInt32 viewportId) const;
+    // A portion's layer is hidden in some view of the model.
+    bool hasPerViewportLayer() const;
+
+    OdUInt32 m_awareFlags = 0;
+    OdGeExtents3d m_extents;
+    LayerPortion m_first;
+  };
+  using MetafilePtr = OdSmartPtr<Metafile>;
+  using MetafileArray = OdArray<MetafilePtr>;
+
+  // A mode and a single recording or an array of them.
+  struct MetafileSlot {
+    OdUInt8 mode = 0;
+    MetafilePtr single;
+    MetafileArray array;
+    bool hasContent() const { return !single.isNull() || (mode & kSlotArray) != 0; }
+    void clear();
+  };
+
+  OdGsEntityNode(OdGsBaseModel* model, const OdGiDrawable* drawable);
+  ~OdGsEntityNode() override;
+
+  // OdGsNode
+  NodeType nodeType() const override { return kEntityNodeType; }
+  // For the node and for the spatial index: valid bounded extents only.
+  bool extents(OdGeExtents3d& extents) const override;
+  // Without a view the recordings go; with one, those whose awareness meets the mask.
+  void invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, OdUInt32 mask) override;
+  void highlight(bool on, bool whole) override;
+  OdInt32 maxLineweightUsed() const override;
+
+  // The awareness of the recording for the viewport: a single recording's (0 when none); 6 or 4
+  // for an array by regeneration type; a per-viewport entry's (0 for an empty entry; an id beyond
+  // the array throws OdError_InvalidIndex).
+  virtual OdUInt32 awareFlags(OdUInt32 viewportId) const;
+  virtual bool isReference() const { return false; }
+  virtual bool isLight() const { return false; }
+  // No valid extents and no recording with geometry.
+  virtual bool isEmpty() const;
+  // Moves the recordings aside for reuse across a full regeneration; the number kept.
+  virtual int holdMetafile();
+  virtual void releaseHeldMetafile();
+  virtual void checkHeldMetafile();
+
+  // Recording storage.
+  void storeForRegenType(Metafile* metafile, OdInt32 regenType);
+  void setViewportMetafile(OdUInt32 viewportId, Metafile* metafile);
+  const MetafileSlot& metafileSlot() const noexcept { return m_metafile; }
+  const MetafileSlot& heldMetafileSlot() const noexcept { return m_heldMetafile; }
+
+  // The shared empty recording of awareness within 0x20006 (null for any other).
+  static MetafilePtr sharedEmptyMetafile(OdUInt32 awareFlags);
+
+  void setExtents(const OdGeExtents3d& extents) { m_extents = extents; }
+  void recomputeExtentFlags();
+  void raiseLineweightIndex(OdInt32 index);
+  OdInt32 lineweightIndex() const noexcept {
+    return OdInt32((flags() & kLineweightIndexMask) >> kLineweightIndexShift);
+  }
+
+  OdGsHighlightBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
+  void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
+  OdGsEntityNode* nextEntity() const noexcept { return m_pNextEntity; }
+  void setNextEntity(OdGsEntityNode* next) noexcept { m_pNextEntity = next; }
+  std::atomic<OdInt32>& workTag() noexcept { return m_workTag; }
+
+private:
+  // The slot becomes an array (a single recording with a regeneration-type bit at its entry).
+  void switchToArray(MetafileSlot& slot);
+  int validateHeld();
+
+  OdGsEntityNode* m_pNextEntity = nullptr;
+  OdGeExtents3d m_extents;
+  OdGsHighlightBranchPtr m_highlightBranch;
+  MetafileSlot m_metafile;
+  MetafileSlot m_heldMetafile;
+  std::atomic<OdInt32> m_workTag{kIdleWorkTag};
+};
