@@ -139,3 +139,6 @@ OdUInt32 OdGiDrawable::subRegenFlags() const {
 }
 
 OD_RX_DEFINE_SLOT_CLASS(OdGiSelfGdiDrawable, OdRxObject, odrxGiSelfGdiDrawableClass)
+
+void OdGiSelfGdiDrawable::draw(OdRxObject* /*object*/, HDC__* /*dc*/,
+                               const OdGsDeviceRect& /*rect*/) const {}

@@ -39,6 +39,21 @@ public:
   virtual OdUInt32 scanLinesAlignment() const { return 4; }
   // Bytes per scan line; 0 for an image without pixels.
   virtual OdUInt32 scanLineSize() const { return 0; }
+  // Pixels per unit in x and y and the unit (0: none); both 0 here.
+  virtual OdInt32 defaultResolution(double& xPerUnit, double& yPerUnit) const;
+  // Entries of the colour table.
+  virtual OdUInt32 numColors() const { return 0; }
+  // Colour-table entry `index` as 0xFFBBGGRR (the entry's flags byte on top); OdError 28 for an
+  // index beyond the table.
+  virtual OdUInt32 color(OdUInt32 index) const;
+  // Bytes of the colour table (4 per entry: blue, green, red, flags) and a copy of them.
+  virtual OdUInt32 paletteDataSize() const { return 0; }
+  virtual void paletteData(OdUInt8* buffer) const;
+  // Copies `count` scan lines from `first` (in the image's row order); OdError 5 for rows beyond
+  // the image.
+  virtual void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const;
+  // The pixels in place; null when the image does not keep them in one block.
+  virtual const OdUInt8* scanLines() const { return nullptr; }
 };
 
 using OdGiRasterImagePtr = OdSmartPtr<OdGiRasterImage>;

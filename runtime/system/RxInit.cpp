@@ -24,6 +24,7 @@
 #include "runtime/system/RxModule.h"
 #include "runtime/text/OdCodePage.h"
 #include "runtime/text/OdString.h"
+#include "runtime/values/OdRxVariant.h"
 
 #include <atomic>
 #include <iterator>

@@ -2,6 +2,7 @@
 list(APPEND RUNTIME_HEADERS
   values/OdRoundToInt.h
   values/OdVariant.h
+  values/OdRxVariant.h
   values/OdJulianDateTime.h
   values/OdUnitsFormatter.h
   values/OdPalette.h
@@ -9,6 +10,7 @@ list(APPEND RUNTIME_HEADERS
 list(APPEND RUNTIME_SOURCES
   values/OdRoundToInt.cpp
   values/OdVariant.cpp
+  values/OdRxVariant.cpp
   values/OdJulianDateTime.cpp
   values/OdUnitsFormatter.cpp
   values/OdUnitsFormatterParse.cpp

@@ -23,6 +23,7 @@
 #include "runtime/system/RxModule.h"
 #include "runtime/testsupport/TestSupport.h"
 #include "runtime/text/OdString.h"
+#include "runtime/values/OdRxVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ void expectStopped() {
 TEST(Runtime, StartFillsRegistryAndDictionaries) {
   const OdTestStartedRuntime runtime;
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
-  EXPECT_EQ(classes->entryCount(), 88u);
+  EXPECT_EQ(classes->entryCount(), 89u);
   EXPECT_TRUE(classes->hasKey(u"OdEdCommandContext"));
   // The database layer registers the input trackers and the units formatter.
   EXPECT_FALSE(classes->hasKey(u"OdEdInputTracker"));
@@ -109,7 +110,7 @@ TEST(Runtime, StartFillsRegistryAndDictionaries) {
 }
 
 TEST(Runtime, RootClassesHaveTheirNamesParentsAndGroups) {
-  ASSERT_EQ(std::size(kRootRows), 95u);
+  ASSERT_EQ(std::size(kRootRows), 96u);
   const OdTestStartedRuntime runtime;
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
   for (const RootRow& row : kRootRows) {
@@ -124,7 +125,8 @@ TEST(Runtime, RootClassesHaveTheirNamesParentsAndGroups) {
     EXPECT_EQ(classes->getByKey(row.name).get(), row.group == 1 ? nullptr : descriptor);
 
     const std::string className = row.className;
-    const bool creatable = className == "OdRxDictionary" || className == "OdEdCommandStack";
+    const bool creatable = className == "OdRxDictionary" || className == "OdEdCommandStack" ||
+                           className == "OdRxVariant";
     EXPECT_EQ(descriptor->createInstance().isNull(), !creatable);
   }
 }
@@ -145,13 +147,13 @@ TEST(Runtime, NestedStartsAreCounted) {
   ASSERT_TRUE(odrxStartRuntime(&OdTestServicesScope::services()));
   EXPECT_FALSE(odrxStartRuntime(&OdTestServicesScope::services()));
   odrxStopRuntime();
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 89u);
   odrxStopRuntime();
   expectStopped();
   EXPECT_EQ(odrxSystemServices(), &OdTestServicesScope::services());
 
   ASSERT_TRUE(odrxStartRuntime(&OdTestServicesScope::services()));
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 89u);
   odrxStopRuntime();
   expectStopped();
 }
@@ -182,7 +184,7 @@ TEST(Runtime, LockedModuleMakesStopFailUntilReleased) {
     EXPECT_EQ(error.description(),
               OdString(u"Can't unload locked modules\nLocked modules:\nGripPoints.tx\n"));
   }
-  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 88u);
+  EXPECT_EQ(odrxGetClassDictionary()->entryCount(), 89u);
 
   odrxGetDynamicLinker()->getModule(u"GripPoints.tx")->releaseReference();
   odrxStopRuntime();

@@ -1,7 +1,10 @@
 #include "runtime/values/OdVariant.h"
 
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/testsupport/TestSupport.h"
+#include "runtime/values/OdRxVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +264,28 @@ TEST(Variant, CodesWithoutFactoryAreRefused) {
   plain.setInt32(3);
   EXPECT_EQ(thrownCode([&] { plain = extended; }), 68);
   EXPECT_EQ(plain.getInt32Value(), 3);
+}
+
+// The counted variant: made by class name once the run time runs, a value like any variant, and
+// copied only from another variant.
+TEST(RxVariant, IsACountedVariantOfTheRunTime) {
+  const OdTestStartedRuntime runtime;
+  const OdRxObjectPtr made = odrxCreateObjectByClassName(u"OdRxVariant");
+  ASSERT_FALSE(made.isNull());
+  OdRxVariantPtr value = OdRxVariant::cast(made.get());
+  ASSERT_FALSE(value.isNull());
+  EXPECT_EQ(value->getReferenceCount(), 2);
+  EXPECT_EQ(value->varType(), OdVariant::kVoid);
+  value->setBool(true);
+
+  OdVariant plain;
+  plain.setInt32(-7);
+  const OdRxVariantPtr copy = OdRxVariant::createValue(plain);
+  EXPECT_EQ(copy->getInt32Value(), -7);
+  copy->copyFromObject(value.get());
+  EXPECT_TRUE(copy->getBool());
+  EXPECT_THROW(copy->copyFromObject(OdRxObjectImpl<Thing>::createObject().get()), OdError);
+  EXPECT_TRUE(copy->getBool());
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+# The shared device base: the property dictionary of devices, the Windows device part, the DIB
+# section holder and the wide-polyline generator.
+list(APPEND GSDEVICES_HEADERS
+  base/OdRxDispatchImpl.h
+  base/OdRxPropDesc.h
+  base/OdCommonDeviceProps.h
+  base/ExGsBitmapDevice.h
+  base/ExGsCompositeClientDevice.h
+  base/ExGsScreenDevice.h
+  base/ExGsWin32Device.h
+  base/GsDIBSection.h
+  base/OdExExtendedLineWeightStyleClient.h
+)
+list(APPEND GSDEVICES_SOURCES
+  base/OdRxDispatchImpl.cpp
+  base/OdCommonDeviceProps.cpp
+  base/ExGsWin32Device.cpp
+  base/GsDIBSection.cpp
+  base/OdExExtendedLineWeightStyleClient.cpp
+)
+list(APPEND GSDEVICES_TESTS
+  base/tests/DeviceTestSupport.h
+  base/tests/DevicePropertiesTest.cpp
+  base/tests/DibSectionTest.cpp
+  base/tests/ExtendedLineweightTest.cpp
+)

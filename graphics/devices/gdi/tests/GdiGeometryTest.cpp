@@ -1,0 +1,348 @@
+// The GDI geometry on a memory device context: colours and fading, pen and brush fields, lines,
+// points, wireframes, polygons, shell faces with holes, wide lines, the highlight overlay, clips
+// and glyph paths, checked by the pixels they paint.
+
+#include "graphics/devices/base/GsDIBSection.h"
+#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "platform/gdi/WinGdi.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// A 64 x 64 white 32-bit image with the geometry attached; palette entry 0 (the background) blue.
+class GdiGeometry : public ::testing::Test {
+protected:
+  GdiGeometry() {
+    m_image.create(64, 64, 32);
+    const RECT all{0, 0, 64, 64};
+    HBRUSH white = CreateSolidBrush(kWhite);
+    FillRect(m_image.memoryDC(), &all, white);
+    DeleteObject(white);
+    m_palette = {kBlue, kRed, RGB(0, 255, 0)};
+    m_geometry.setPalette(m_palette.data(), static_cast<OdUInt16>(m_palette.size()));
+    m_originalPen = GetCurrentObject(m_image.memoryDC(), OBJ_PEN);
+    m_originalBrush = GetCurrentObject(m_image.memoryDC(), OBJ_BRUSH);
+    m_geometry.attachDC(m_image.memoryDC());
+    m_geometry.setColor(kRed);
+  }
+  ~GdiGeometry() override { m_geometry.detachDC(); }
+
+  // The colour of a pixel (rows of the section are bottom-up).
+  COLORREF pixel(int x, int y) const {
+    const OdUInt8* p = m_image.bits() + (63 - y) * m_image.scanLineSize() + x * 4;
+    return RGB(p[2], p[1], p[0]);
+  }
+  int count(COLORREF color) const {
+    int found = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        found += pixel(x, y) == color ? 1 : 0;
+    return found;
+  }
+  void line(const std::vector<OdGePoint3d>& points) {
+    m_geometry.selectPenAndBrush(false);
+    m_geometry.polylineOut(static_cast<OdInt32>(points.size()), points.data());
+  }
+
+  GsDIBSection m_image;
+  ExGiGDIGeometry m_geometry;
+  std::vector<OdUInt32> m_palette;
+  HGDIOBJ m_originalPen = nullptr;
+  HGDIOBJ m_originalBrush = nullptr;
+};
+
+TEST_F(GdiGeometry, FadingBlendsTowardTheFadeColour) {
+  m_geometry.setFading(true, 0, kWhite);
+  m_geometry.setColor(kBlue);
+  EXPECT_EQ(m_geometry.color(), kWhite);
+  m_geometry.setFading(true, 255, kWhite);
+  m_geometry.setColor(RGB(0, 0, 0));
+  EXPECT_EQ(m_geometry.color(), RGB(1, 1, 1));
+  // A negative product shifts arithmetically: 0 - ((0 - 255) x 128 >> 8) = 128.
+  m_geometry.setFading(true, 128, RGB(0, 0, 0));
+  m_geometry.setColor(RGB(255, 0, 0));
+  EXPECT_EQ(m_geometry.color(), RGB(128, 0, 0));
+  m_geometry.setFading(false, 0, 0);
+  m_geometry.setColor(kRed);
+  EXPECT_EQ(m_geometry.color(), kRed);
+}
+
+TEST_F(GdiGeometry, EntityColoursComeFromThePaletteOrTheirBytes) {
+  OdCmPackedColor color;
+  color.setColorIndex(2);
+  m_geometry.setEntityColor(color);
+  EXPECT_EQ(m_geometry.color(), RGB(0, 255, 0));
+  color.setColorIndex(200); // beyond the palette
+  m_geometry.setEntityColor(color);
+  EXPECT_EQ(m_geometry.color(), RGB(0, 255, 0));
+  color.setRGB(10, 20, 30);
+  m_geometry.setEntityColor(color);
+  EXPECT_EQ(m_geometry.color(), RGB(10, 20, 30));
+}
+
+TEST_F(GdiGeometry, SettersChangeThePenBitsAndInvalidateOnlyOnChange) {
+  m_geometry.selectPenAndBrush(false);
+  EXPECT_TRUE(m_geometry.penValid());
+  m_geometry.setLinetype(0);
+  m_geometry.setLineweight(1);
+  m_geometry.setColor(kRed);
+  EXPECT_TRUE(m_geometry.penValid());
+
+  struct Row {
+    OdUInt32 linetype;
+    OdUInt32 endStyle;
+    OdUInt32 joinStyle;
+    OdUInt32 style;
+  };
+  const Row rows[] = {{5, 2, 2, 0x10007}, {32, 2, 2, PS_DOT},  {0, 2, 2, 0x10000},
+                      {0, 0, 2, 0x10200}, {0, 1, 1, 0x11100},  {0, 2, 0, 0x12000},
+                      {0, 9, 9, 0x10000}, {12, 0, 0, 0x12207}, {32, 0, 0, 0x2202}};
+  for (const Row& row : rows) {
+    m_geometry.setLinetype(row.linetype);
+    m_geometry.setLineEndStyle(row.endStyle);
+    m_geometry.setLineJoinStyle(row.joinStyle);
+    EXPECT_EQ(m_geometry.penStyle(), row.style)
+        << row.linetype << " " << row.endStyle << " " << row.joinStyle;
+  }
+  EXPECT_FALSE(m_geometry.penValid());
+
+  // In TrueType fill mode hatches become solid; no fill and the highlight pattern stay.
+  m_geometry.setTtfFillMode(true);
+  m_geometry.setFillStyle(66);
+  EXPECT_EQ(m_geometry.fillStyle(), 64u);
+  m_geometry.setFillStyle(74);
+  EXPECT_EQ(m_geometry.fillStyle(), 74u);
+  m_geometry.setTtfFillMode(false);
+}
+
+TEST_F(GdiGeometry, CosmeticLinesPaintTheirLastPixelUnlessStyled) {
+  line({{10, 10, 0}, {20, 10, 0}});
+  EXPECT_EQ(pixel(10, 10), kRed);
+  EXPECT_EQ(pixel(20, 10), kRed);
+  EXPECT_EQ(pixel(21, 10), kWhite);
+
+  // A user-styled pen gets no extra step to (last x + 1): its round end reaches half a pixel.
+  m_geometry.setLinetype(1); // dash 16, gap 9
+  line({{10, 20, 0}, {20, 20, 0}});
+  EXPECT_EQ(pixel(19, 20), kRed);
+  EXPECT_EQ(pixel(21, 20), kWhite);
+
+  m_geometry.setLinetype(0);
+  m_geometry.setLineweight(3);
+  m_geometry.setLineEndStyle(0); // flat ends
+  line({{10, 30, 0}, {20, 30, 0}});
+  EXPECT_EQ(pixel(19, 30), kRed);
+  EXPECT_EQ(pixel(20, 30), kWhite);
+}
+
+TEST_F(GdiGeometry, PointsArePixelsOrRoundDots) {
+  const OdGePoint3d point{30, 30, 0};
+  line({point});
+  EXPECT_EQ(count(kRed), 1);
+  EXPECT_EQ(pixel(30, 30), kRed);
+
+  // With point lineweight the point is a step of the wide pen to itself: a dot as wide as the
+  // pen where the drawing layer draws zero-length wide lines, never a lone pixel.
+  m_geometry.setLineweight(5);
+  line({{10, 10, 0}});
+  EXPECT_TRUE(pixel(10, 10) != kRed || pixel(12, 10) == kRed);
+
+  m_geometry.setPointLineweight(false);
+  line({{50, 50, 0}});
+  EXPECT_EQ(pixel(50, 50), kRed);
+  EXPECT_EQ(pixel(51, 50), kWhite);
+}
+
+TEST_F(GdiGeometry, ExtrusionsAboveHalfAPixelDrawWireframes) {
+  const OdGePoint3d points[] = {{10, 10, 0}, {30, 10, 0}};
+  const OdGeVector3d flat{0.5, 0, 0};
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.polylineProc(2, points, nullptr, &flat, -1);
+  EXPECT_EQ(pixel(20, 10), kRed);
+  EXPECT_EQ(count(kRed), 21);
+
+  const OdGeVector3d up{0, 10, 0};
+  m_geometry.polylineProc(2, points, nullptr, &up, -1);
+  EXPECT_EQ(pixel(10, 15), kRed); // first point to its extrusion
+  EXPECT_EQ(pixel(30, 15), kRed); // last point to its extrusion
+  EXPECT_EQ(pixel(20, 20), kRed); // the extruded copy
+  EXPECT_EQ(pixel(20, 15), kWhite);
+}
+
+TEST_F(GdiGeometry, PolygonsFillByTheFillStyle) {
+  const OdGePoint3d square[] = {{10, 10, 0}, {30, 10, 0}, {30, 30, 0}, {10, 30, 0}};
+  m_geometry.setFillStyle(73); // outline only
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.polygonOut(4, square);
+  EXPECT_EQ(pixel(10, 20), kRed);
+  EXPECT_EQ(pixel(20, 20), kWhite);
+
+  m_geometry.setFillStyle(64);
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.polygonOut(4, square);
+  EXPECT_EQ(pixel(20, 20), kRed);
+  EXPECT_EQ(pixel(31, 20), kWhite);
+
+  // The highlight pattern leaves every other pixel of its rows unpainted.
+  const OdGePoint3d other[] = {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}};
+  m_geometry.setFillStyle(74);
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.polygonOut(4, other);
+  // Its 0 bits in the colour, its 1 bits in the background colour (palette entry 0).
+  int colour = 0;
+  int background = 0;
+  for (int x = 44; x < 52; ++x) {
+    colour += pixel(x, 50) == kRed ? 1 : 0;
+    background += pixel(x, 50) == kBlue ? 1 : 0;
+  }
+  EXPECT_EQ(colour + background, 8);
+  EXPECT_GT(colour, 0);
+  EXPECT_GT(background, 0);
+}
+
+TEST_F(GdiGeometry, ShellFacesFillAroundTheirHoles) {
+  const OdGePoint3d vertices[] = {{10, 10, 0}, {50, 10, 0}, {50, 50, 0}, {10, 50, 0},
+                                  {20, 20, 0}, {40, 20, 0}, {30, 40, 0}};
+  const OdInt32 face[] = {4, 0, 1, 2, 3, -3, 4, 5, 6};
+  m_geometry.setVertexData(7, vertices);
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.shellFaceOut(9, face, nullptr);
+  EXPECT_EQ(pixel(15, 30), kRed);
+  EXPECT_EQ(pixel(30, 25), kWhite); // inside the hole
+  EXPECT_EQ(pixel(55, 30), kWhite);
+
+  // A face naming a vertex outside the shell is skipped.
+  const OdInt32 bad[] = {3, 0, 1, 7};
+  m_geometry.setColor(kBlue);
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.shellFaceOut(4, bad, nullptr);
+  const OdInt32 runsOver[] = {5, 0, 1, 2};
+  m_geometry.shellFaceOut(4, runsOver, nullptr);
+  EXPECT_EQ(count(kBlue), 0);
+}
+
+TEST_F(GdiGeometry, WideLinesWithDiamondEndsGoThroughTheLineweightGenerator) {
+  m_geometry.setLineweight(8);
+  m_geometry.setExtendedLineStyles(3, 0);
+  line({{16, 32, 0}, {48, 32, 0}});
+  EXPECT_EQ(pixel(32, 29), kRed);
+  EXPECT_EQ(pixel(50, 32), kRed);   // the diamond's tip beyond the end
+  EXPECT_EQ(pixel(50, 29), kWhite); // but not a square end
+  EXPECT_EQ(pixel(13, 32), kRed);
+
+  // Square ends through the cached wide pen.
+  m_geometry.setExtendedLineStyles(1, 0);
+  line({{16, 50, 0}, {48, 50, 0}});
+  EXPECT_EQ(pixel(51, 47), kRed);
+}
+
+TEST_F(GdiGeometry, HighlightedWideLinesShowBackgroundDots) {
+  // The simple pen of the highlight is a wide solid line; the overlay dots its centre.
+  m_geometry.setLineweight(5);
+  m_geometry.setLinetype(ExGiGDIGeometry::kHighlightLinetype);
+  m_geometry.selectPenAndBrush(true);
+  const OdGePoint3d points[] = {{8, 32, 0}, {56, 32, 0}};
+  m_geometry.polylineOut(2, points);
+  EXPECT_EQ(pixel(30, 30), kRed);
+  int background = 0;
+  int lineColour = 0;
+  for (int x = 10; x < 54; ++x) {
+    background += pixel(x, 32) == kBlue ? 1 : 0;
+    lineColour += pixel(x, 32) == kRed ? 1 : 0;
+  }
+  EXPECT_GT(background, 5);
+  EXPECT_GT(lineColour, 5);
+}
+
+TEST_F(GdiGeometry, ClipsNestAndPopRestoresPenAndBrush) {
+  m_geometry.popClip(); // nothing on an empty stack
+  const OdGePoint3d all[] = {{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}};
+  m_geometry.pushClipRect({10, 10}, {20, 20});
+  const RECT rectangles[] = {{15, 15, 40, 40}};
+  m_geometry.pushClipRectangles(rectangles, 1);
+  EXPECT_EQ(m_geometry.clipDepth(), 2u);
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.polygonOut(4, all);
+  EXPECT_EQ(pixel(17, 17), kRed);
+  EXPECT_EQ(pixel(12, 12), kWhite);
+  EXPECT_EQ(pixel(30, 30), kWhite);
+  m_geometry.popClip();
+  EXPECT_FALSE(m_geometry.penValid());
+  EXPECT_FALSE(m_geometry.brushValid());
+  m_geometry.popClip();
+  EXPECT_EQ(m_geometry.clipDepth(), 0u);
+  m_geometry.setColor(kBlue);
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.polygonOut(4, all);
+  EXPECT_EQ(pixel(60, 60), kBlue);
+}
+
+TEST_F(GdiGeometry, GlyphPathsAreFilled) {
+  const OdGePoint3d outline[] = {{10, 10, 0}, {40, 10, 0}, {40, 40, 0}, {10, 40, 0}};
+  const OdUInt8 types[] = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  m_geometry.selectPenAndBrush(false);
+  m_geometry.ttfPolyDrawProc(4, outline, 0, nullptr, types, nullptr);
+  EXPECT_EQ(pixel(25, 25), kRed);
+  EXPECT_EQ(pixel(45, 25), kWhite);
+}
+
+TEST_F(GdiGeometry, DetachPutsTheOwnPenAndBrushBack) {
+  m_geometry.setFillStyle(65);
+  m_geometry.setLineweight(4);
+  m_geometry.selectPenAndBrush(false);
+  line({{1, 1, 0}, {5, 5, 0}});
+  m_geometry.detachDC();
+  EXPECT_EQ(m_geometry.dc(), nullptr);
+  EXPECT_EQ(GetCurrentObject(m_image.memoryDC(), OBJ_PEN), m_originalPen);
+  EXPECT_EQ(GetCurrentObject(m_image.memoryDC(), OBJ_BRUSH), m_originalBrush);
+  m_geometry.attachDC(m_image.memoryDC());
+}
+
+// An owner-drawn object that paints its whole device context green and keeps its rectangle.
+class GreenOwnerDrawn : public OdGiSelfGdiDrawable {
+public:
+  void draw(OdRxObject* /*object*/, HDC__* dc, const OdGsDeviceRect& rect) const override {
+    ++calls;
+    lastRect = rect;
+    const RECT all{0, 0, 64, 64};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+  }
+  mutable int calls = 0;
+  mutable OdGsDeviceRect lastRect;
+};
+
+TEST_F(GdiGeometry, OwnerDrawnObjectsDrawClippedToTheirBox) {
+  OdStaticRxObject<GreenOwnerDrawn> drawable;
+  m_geometry.drawOwnerDrawDc({10, 20, 0}, {20, 0, 0}, {0, 10, 0}, &drawable, true);
+  ASSERT_EQ(drawable.calls, 1);
+  EXPECT_EQ(drawable.lastRect, (OdGsDeviceRect{10, 20, 30, 30}));
+  EXPECT_EQ(pixel(15, 25), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(5, 25), kWhite);
+  EXPECT_EQ(pixel(15, 35), kWhite);
+  EXPECT_EQ(m_geometry.clipDepth(), 0u);
+
+  // Turned against the device axes: drawn only when not asked to be aligned.
+  m_geometry.drawOwnerDrawDc({40, 40, 0}, {5, 5, 0}, {-5, 5, 0}, &drawable, true);
+  EXPECT_EQ(drawable.calls, 1);
+  m_geometry.drawOwnerDrawDc({40, 40, 0}, {5, 5, 0}, {-5, 5, 0}, &drawable, false);
+  EXPECT_EQ(drawable.calls, 2);
+  EXPECT_EQ(drawable.lastRect, (OdGsDeviceRect{35, 40, 45, 50}));
+
+  // A box beyond the 32-bit range draws nothing.
+  m_geometry.drawOwnerDrawDc({0, 0, 0}, {1e12, 0, 0}, {0, 10, 0}, &drawable, true);
+  EXPECT_EQ(drawable.calls, 2);
+}
+
+} // namespace
