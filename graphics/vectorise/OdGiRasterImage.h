@@ -27,11 +27,6 @@ class OdGiRasterImage : public OdRxObject {
 public:
   virtual OdUInt32 pixelWidth() const { return 0; }
   virtual OdUInt32 pixelHeight() const { return 0; }
-  // Pixels per unit in x and y; answers the units code (0: none, resolutions 0).
-  virtual OdInt32 defaultResolution(double& xPerUnit, double& yPerUnit) const {
-    xPerUnit = yPerUnit = 0.0;
-    return 0;
-  }
   // Bits per pixel; 1 for a bitonal image.
   virtual OdUInt32 colorDepth() const { return 24; }
   virtual OdGiPixelFormat pixelFormat() const { return OdGiPixelFormat(); }
