@@ -13,6 +13,7 @@
 #include "runtime/text/OdString.h"
 
 class OdDbStub;
+class OdGiVisualStyle;
 
 // Black by colour, the default of the background colours.
 inline constexpr OdUInt32 kOdGiBlackByColor = 0xC2000000u;
@@ -20,6 +21,8 @@ inline constexpr OdUInt32 kOdGiBlackByColor = 0xC2000000u;
 struct OdGiSolidBackgroundTraitsData {
   OdInt32 m_type = 5;
   OdCmPackedColor m_color{kOdGiBlackByColor};
+
+  bool operator==(const OdGiSolidBackgroundTraitsData& other) const = default;
 };
 
 struct OdGiGradientBackgroundTraitsData {
@@ -28,6 +31,8 @@ struct OdGiGradientBackgroundTraitsData {
                                  OdCmPackedColor(kOdGiBlackByColor),
                                  OdCmPackedColor(kOdGiBlackByColor)};
   double m_values[3] = {0.0, 0.0, 0.0};
+
+  bool operator==(const OdGiGradientBackgroundTraitsData& other) const = default;
 };
 
 // The settings of an image background. Every background record starts with the drawable type of
@@ -44,6 +49,8 @@ struct OdGiImageBackgroundTraitsData {
   double m_secondNumber = 0.0; // 141
   double m_thirdNumber = 0.0;  // 142
   double m_fourthNumber = 0.0; // 143
+
+  bool operator==(const OdGiImageBackgroundTraitsData& other) const = default;
 };
 
 struct OdGiGroundPlaneBackgroundTraitsData {
@@ -52,6 +59,8 @@ struct OdGiGroundPlaneBackgroundTraitsData {
       OdCmPackedColor(kOdGiBlackByColor), OdCmPackedColor(kOdGiBlackByColor),
       OdCmPackedColor(kOdGiBlackByColor), OdCmPackedColor(kOdGiBlackByColor),
       OdCmPackedColor(kOdGiBlackByColor), OdCmPackedColor(kOdGiBlackByColor)};
+
+  bool operator==(const OdGiGroundPlaneBackgroundTraitsData& other) const = default;
 };
 
 // The parameters of a sky background; the sky object fills every field. Fields without a defined
@@ -65,11 +74,15 @@ struct OdGiSkyParametersRecord {
   double m_secondValues[4] = {0.0, 0.0, 0.0, 0.0};
   OdUInt16 m_count = 0;
   double m_lastValues[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+
+  bool operator==(const OdGiSkyParametersRecord& other) const = default;
 };
 
 struct OdGiSkyBackgroundTraitsData {
   OdInt32 m_type = 11;
   OdGiSkyParametersRecord m_parameters;
+
+  bool operator==(const OdGiSkyBackgroundTraitsData& other) const = default;
 };
 
 // The render settings; derived records release their own members.
@@ -83,6 +96,8 @@ public:
   bool m_flags[4] = {true, true, true, true};
   bool m_fifthFlag = false;
   double m_scale = 1.0;
+
+  bool operator==(const OdGiRenderSettingsTraitsData& other) const = default;
 };
 
 // The mental-ray extension of the render settings: 33 rows of values, their meaning the
@@ -124,6 +139,8 @@ public:
   OdInt32 m_row31 = 2;
   double m_row32 = 1.0;
   OdInt32 m_row33 = 0;
+
+  bool operator==(const OdGiMentalRayRenderSettingsTraitsData& other) const = default;
 };
 
 struct OdGiRenderEnvironmentTraitsData {
@@ -158,6 +175,8 @@ struct OdGiViewportTraitsData {
   bool operator==(const OdGiViewportTraitsData& other) const;
 };
 
+// The style's id and, from a drawable that holds the style itself, its address (not counted).
 struct OdGiVisualStyleTraitsData {
   OdDbStub* m_visualStyle = nullptr;
+  const OdGiVisualStyle* m_visualStyleObject = nullptr;
 };

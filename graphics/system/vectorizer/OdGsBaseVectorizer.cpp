@@ -1,6 +1,7 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
@@ -349,4 +350,28 @@ void OdGsBaseVectorizer::drawViewportBorder() {
     start += static_cast<OdUInt32>(std::max(count, 0));
     drawLoop(loop);
   }
+}
+
+bool OdGsBaseVectorizer::drawViewBackground(OdGsPropertiesDirectRenderOutput* directOutput,
+                                            OdUInt32 flags) {
+  if (!hasView())
+    return false;
+  OdGsProperties* properties = view().viewportProperties();
+  if (!properties)
+    return false;
+  properties->display(*this, directOutput, flags);
+  return true;
+}
+
+void OdGsBaseVectorizer::setVisualStyleId(OdDbStub* visualStyleId) {
+  if (!hasView())
+    return;
+  view().setVisualStyle(visualStyleId);
+  if (OdGsPropertiesPtr properties = view().viewProperties(OdGsProperties::kKindVisualStyle))
+    properties->display(*this, nullptr, OdGsProperties::kKindVisualStyle);
+}
+
+void OdGsBaseVectorizer::setVisualStyleHook(const OdGiVisualStyle& visualStyle) {
+  if (hasView())
+    view().setVisualStyle(visualStyle);
 }

@@ -9,6 +9,8 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 
 class OdGsBaseVectorizeView;
+class OdGsPropertiesDirectRenderOutput;
+class OdGsSelectionReactor;
 class OdError;
 class OdGiMetafile;
 
@@ -60,8 +62,19 @@ public:
   virtual OdGeMatrix3d deviceTransform() const { return OdGeMatrix3d(); }
   // Reports a drawable that failed to draw.
   virtual void deviceHookB(OdDbStub* drawableId, const OdError& error);
-  // Displays the view's background; false without view properties.
-  virtual bool drawViewBackground(OdRxObject*, bool) { return false; }
+  // Has the view's properties display themselves into this vectorizer for the kinds of the
+  // flags; false when the view has none.
+  virtual bool drawViewBackground(OdGsPropertiesDirectRenderOutput* directOutput, OdUInt32 flags);
+  // Sets the view's visual style by id, then displays its visual-style properties.
+  void setVisualStyleId(OdDbStub* visualStyleId);
+  // The selection walk: the area in device units (one point picks a square of one unit, none
+  // selects everything) is turned into eye coordinates, a selection node is put at the end of the
+  // conveyor and the view's root drawables are drawn through it; the vectorizer is left as it was
+  // found. Errors of the pipeline, the nodes and the reactor pass through.
+  virtual void selectByArea(const OdGePoint2d* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                            OdInt32 mode);
+  // The selection node of a running selection walk; null otherwise.
+  OdGiConveyorNode* selectionNode() const { return m_selectionNode; }
   // The embranchment's branch output, where the device attaches.
   virtual OdGiConveyorOutput& viewHelperQuery() { return embranchmentBranchOutput(); }
   OdGiConveyorOutput& embranchmentBranchOutput() { return embranchment().secondOutput(); }
@@ -85,6 +98,9 @@ public:
   void beginVectorization() override;
   void endVectorization() override;
   bool regenAbort() const override;
+  using OdGiBaseVectorizerImpl::setVisualStyleHook;
+  // Hands the style to the view.
+  void setVisualStyleHook(const OdGiVisualStyle& visualStyle) override;
   // Draws the drawable; an error it raises goes to deviceHookB with its id and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
 
@@ -107,4 +123,5 @@ private:
   bool m_contextOption = false;
   OdGsExtAccumPtr m_extentsAccumulator;
   OdInt32 m_threadSlot = 0;
+  OdGiConveyorNode* m_selectionNode = nullptr;
 };

@@ -4,6 +4,8 @@ list(APPEND GSSYS_HEADERS
   vectorizer/OdGsBaseVectorizer.h)
 list(APPEND GSSYS_SOURCES
   vectorizer/OdGiBaseVectorizerImpl.cpp
-  vectorizer/OdGsBaseVectorizer.cpp)
+  vectorizer/OdGsBaseVectorizer.cpp
+  vectorizer/OdGsSelectionWalk.cpp)
 list(APPEND GSSYS_TESTS
-  vectorizer/tests/GsVectorizerTest.cpp)
+  vectorizer/tests/GsVectorizerTest.cpp
+  vectorizer/tests/GsSelectionTest.cpp)

@@ -160,3 +160,17 @@ bool OdGsBaseVectorizeView::eyeExtents(OdGeBoundBlock3d& extents) {
   const OdGeVector3d size = extents.maxPoint() - extents.minPoint();
   return size.x + size.y + size.z > OdGeContext::tol.equalPoint();
 }
+
+void OdGsBaseVectorizeView::selectImpl(const OdGePoint2d* points, OdInt32 count,
+                                       OdGsSelectionReactor* reactor, OdInt32 mode) {
+  OdGsBaseVectorizeDevice* device = baseDevice();
+  if (!isValid() && device && device->supportPartialUpdate())
+    updateDeviceGeometry();
+  OdGsBaseVectorizer* vectorizer = getVectorizer(false);
+  struct GiveBack {
+    OdGsBaseVectorizeView& view;
+    OdGsBaseVectorizer* vectorizer;
+    ~GiveBack() { view.releaseVectorizer(vectorizer); }
+  } giveBack{*this, vectorizer};
+  vectorizer->selectByArea(points, count, reactor, mode);
+}

@@ -21,6 +21,10 @@ public:
   bool eyeExtents(OdGeBoundBlock3d& extents) override;
   // Runs the device's geometry pass when the view has a device.
   virtual void updateDeviceGeometry();
+  // The selection walk through a borrowed vectorizer; an invalid view of a device with partial
+  // update has its geometry updated first.
+  void selectImpl(const OdGePoint2d* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                  OdInt32 mode) override;
   virtual OdInt32 maxVectorizers() const = 0;
   // A vectorizer bound to this view (forUpdate: taken for an update).
   virtual OdGsBaseVectorizer* getVectorizer(bool forUpdate) = 0;

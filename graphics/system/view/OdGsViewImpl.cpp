@@ -2,6 +2,7 @@
 
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/values/OdGeTol.h"
+#include "graphics/system/culling/OdGsCullingVolume.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
@@ -930,8 +931,97 @@ void OdGsViewImpl::updateModelViewProps() {}
 void OdGsViewImpl::setModelsValid() {}
 
 void OdGsViewImpl::updateViewProps() {
-  // No device enables culling volumes yet: the view has none and it covers the view.
   m_viewFlags |= kCullingCoversView;
+  if (!m_pDevice || !(m_pDevice->flags() & OdGsBaseVectorizeDevice::kCullingVolumes)) {
+    m_cullingVolume.release();
+    return;
+  }
+  if (takeHelperCullingVolume())
+    return;
+  const OdInt32 type = isPerspective() ? OdGsCullingVolume::kFrustum : OdGsCullingVolume::kOrtho;
+  if (!m_cullingVolume || cullingVolume()->volumeType() != type) {
+    OdRxClass* descriptor = isPerspective() ? OdGsFrustumCullingVolume::classDescriptor()
+                                            : OdGsOrthoCullingVolume::classDescriptor();
+    OdRxObjectPtr made = OdRxClassMembers::createInstanceOf(descriptor);
+    m_cullingVolume = OdGsCullingVolume::castChecked(made.get());
+  }
+  if (isPerspective()) {
+    const double focal = focalLength();
+    OdGsFrustumCullingVolume::cast(m_cullingVolume.get())
+        ->init(m_target + m_eyeVector * focal, -m_eyeVector, m_upVector,
+               2.0 * std::atan(fieldHeight() / (2.0 * focal)), viewportAspect(), 4, focal, 1e20);
+  } else {
+    OdGsOrthoCullingVolume::cast(m_cullingVolume.get())
+        ->init(m_position, -m_eyeVector, m_upVector, fieldWidth(), fieldHeight());
+  }
+}
+
+namespace {
+
+// A camera frame: origin the position, axes the x vector by the field width, the up vector by
+// the field height and the eye vector.
+OdGeMatrix3d cameraFrame(const OdGsViewImpl& view) {
+  OdGeMatrix3d frame;
+  frame.setCoordSystem(view.position(), view.xVector() * view.fieldWidth(),
+                       view.upVector() * view.fieldHeight(), view.eyeVector());
+  return frame;
+}
+
+// The identity with the scale and centre of a pair of screen corners.
+OdGeMatrix3d screenFrame(const OdGePoint2d& lower, const OdGePoint2d& upper) {
+  OdGeMatrix3d frame;
+  frame(0, 0) = upper.x - lower.x;
+  frame(1, 1) = lower.y - upper.y;
+  frame(0, 3) = lower.x + (upper.x - lower.x) * 0.5;
+  frame(1, 3) = upper.y + (lower.y - upper.y) * 0.5;
+  return frame;
+}
+
+} // namespace
+
+bool OdGsViewImpl::takeHelperCullingVolume() {
+  const OdUInt32 flags = m_clientInfo.viewportFlags;
+  if (!(flags & OdGsClientViewInfo::kDependentViewport) ||
+      (flags & OdGsClientViewInfo::kHelperView) || isPerspective())
+    return false;
+  OdGsViewImpl* helper = m_pDevice->findHelperView();
+  if (!helper || helper == this || !helper->hasCullingVolume())
+    return false;
+  OdRxObjectPtr clone = helper->cullingVolume()->cloneObject();
+  OdGsCullingVolumePtr volume = OdGsCullingVolume::castChecked(clone.get());
+  OdGePoint2d a1, a2, b1, b2;
+  helper->viewportScreenCorners(a1, a2);
+  viewportScreenCorners(b1, b2);
+  // This view's corners reflected about the helper's first y and exchanged.
+  const double b1y = a1.y - b2.y, b2y = a1.y - b1.y;
+  b1.y = b1y;
+  b2.y = b2y;
+  const OdGeMatrix3d g = screenFrame(b1, b2);
+  if (g(0, 0) == 0.0 || g(1, 1) == 0.0)
+    return true; // the volume the view had stays
+  volume->transformBy(cameraFrame(*this) * g.inverse() * screenFrame(a1, a2) *
+                      cameraFrame(*helper).inverse());
+  m_cullingVolume = volume;
+  const bool covers = a1.x <= b1.x && a2.x >= b2.x && a1.y >= b1.y && a2.y <= b2.y;
+  setViewFlags(kCullingCoversView, covers);
+  return true;
+}
+
+OdGsCullingVolume* OdGsViewImpl::cullingVolume() const {
+  return static_cast<OdGsCullingVolume*>(m_cullingVolume.get());
+}
+
+bool OdGsViewImpl::cullingVolumeQuickTest(const OdGsCullingPrimitive& primitive) const {
+  return m_cullingVolume ? cullingVolume()->intersects(primitive) : true;
+}
+
+OdInt32 OdGsViewImpl::cullingVolumeTest(const OdGsCullingPrimitive& primitive) const {
+  return m_cullingVolume ? cullingVolume()->classify(primitive) : OdInt32(2);
+}
+
+void OdGsViewImpl::transformCullingVolume(const OdGeMatrix3d& matrix) {
+  if (m_cullingVolume)
+    cullingVolume()->transformBy(matrix);
 }
 
 // --- Linetypes, clear mode ----------------------------------------------------------------------

@@ -18,6 +18,11 @@ class OdGeBoundBlock3d;
 class OdGsBaseModel;
 class OdGsBaseModule;
 class OdGsBaseVectorizeDevice;
+class OdGiVisualStyle;
+class OdGsProperties;
+class OdGsCullingPrimitive;
+class OdGsCullingVolume;
+class OdGsSelectionReactor;
 class OdGiPathNode;
 
 class OdGsViewImpl : public OdGsView {
@@ -234,11 +239,42 @@ public:
   OdInt32 lineweightToPixels(OdInt32 lineweight) const;
   double linetypeGenerationCriteria() const;
 
-  // --- Background and visual style (no view properties yet: null ids) -------------------------
-  void setBackground(OdDbStub*) override {}
-  OdDbStub* background() const override { return nullptr; }
-  void setVisualStyle(OdDbStub*) override {}
-  OdDbStub* visualStyle() const override { return nullptr; }
+  // --- Properties, background and visual style -----------------------------------------------
+  // With background (visual-style) properties, they update from the opened object alone.
+  void setBackground(OdDbStub* backgroundId) override;
+  // The id the background (visual-style) properties hold, or null.
+  OdDbStub* background() const override;
+  void setVisualStyle(OdDbStub* visualStyleId) override;
+  OdDbStub* visualStyle() const override;
+  // Hands the style to the visual-style properties (OdError 63 when they are of another class);
+  // nothing without them.
+  virtual void setVisualStyle(const OdGiVisualStyle& visualStyle);
+  // Copies the properties' style into the argument; false without visual-style properties or
+  // style.
+  virtual bool visualStyle(OdGiVisualStyle& visualStyle) const;
+  // The properties of the kind (2 background, 4 visual style ...), or null.
+  OdSmartPtr<OdGsProperties> viewProperties(OdInt32 kind) const;
+  // Makes the viewport properties when missing (OdError 254 unregistered, 63 another class) and
+  // updates them from the client's viewport object for the kinds; whether the view has them.
+  bool updateProperties(OdUInt32 kinds);
+  // The root of the view's properties, or null.
+  OdGsProperties* viewportProperties() const;
+
+  // --- Selection -----------------------------------------------------------------------------
+  // Points in device units; the selecting bit is set while selectImpl runs.
+  virtual void select(const OdGsDevicePoint* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                      OdInt32 mode);
+  virtual void selectImpl(const OdGePoint2d* points, OdInt32 count, OdGsSelectionReactor* reactor,
+                          OdInt32 mode) = 0;
+
+  // --- Culling volume ------------------------------------------------------------------------
+  bool hasCullingVolume() const { return m_cullingVolume != nullptr; }
+  // The volume (null without one).
+  OdGsCullingVolume* cullingVolume() const;
+  // Without a volume: true, 2 (inside) and nothing.
+  bool cullingVolumeQuickTest(const OdGsCullingPrimitive& primitive) const;
+  OdInt32 cullingVolumeTest(const OdGsCullingPrimitive& primitive) const;
+  void transformCullingVolume(const OdGeMatrix3d& matrix);
   // OdError 3.
   virtual void viewOperationE();
 
@@ -260,8 +296,11 @@ public:
   virtual void updateModelViewProps();
   virtual void setModelsValid();
   virtual void updateFrozenLayers();
+  // Rebuilds the culling volume (device flag 0x2000) after a change of camera or viewport.
   virtual void updateViewProps();
-  bool hasCullingVolume() const { return false; }
+  // A parallel layout viewport takes the helper view's volume carried into its own space; true
+  // when the helper's volume decided (a degenerate rectangle keeps the volume the view had).
+  bool takeHelperCullingVolume();
   // The module that tracks the view; told when the view is destroyed.
   void setModule(OdGsBaseModule* module);
   OdGsBaseModule* module() const { return m_pModule.get(); }
@@ -338,6 +377,8 @@ private:
   OdInt32 m_renderMode = 0;
   DrawableHolderArray m_drawables;
   LayerIdArray m_frozenLayers;
+  OdRxObjectPtr m_properties;
+  OdRxObjectPtr m_cullingVolume;
 };
 
 using OdGsViewImplPtr = OdSmartPtr<OdGsViewImpl>;

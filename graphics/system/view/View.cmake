@@ -7,7 +7,8 @@ list(APPEND GSSYS_SOURCES
   view/OdGsBaseVectorizeView.cpp
   view/OdGsBaseViewVectorizer.cpp
   view/OdGsViewImpl.cpp
-  view/OdGsViewNavigation.cpp)
+  view/OdGsViewNavigation.cpp
+  view/OdGsViewProperties.cpp)
 list(APPEND GSSYS_TESTS
   view/tests/GsViewTest.cpp
   view/tests/GsViewNavigationTest.cpp

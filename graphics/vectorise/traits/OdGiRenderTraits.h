@@ -169,6 +169,9 @@ class OdGiVisualStyleTraits : public OdGiDrawableTraits {
 public:
   virtual void setVisualStyle(OdDbStub* visualStyleId) = 0;
   virtual OdDbStub* visualStyle() const = 0;
+  // The style object a visual-style drawable hands over (kept by address, not counted).
+  virtual void setVisualStyle(const OdGiVisualStyle& visualStyle) = 0;
+  virtual const OdGiVisualStyle* visualStyleObject() const = 0;
 };
 
 // The record of a traits class, for the graphics system to copy.
@@ -457,6 +460,10 @@ class OdGiVisualStyleTraitsImpl
   OD_GI_RENDER_TRAITS_CLASS(OdGiVisualStyleTraitsImpl)
   void setVisualStyle(OdDbStub* visualStyleId) override { m_data.m_visualStyle = visualStyleId; }
   OdDbStub* visualStyle() const override { return m_data.m_visualStyle; }
+  void setVisualStyle(const OdGiVisualStyle& visualStyle) override {
+    m_data.m_visualStyleObject = &visualStyle;
+  }
+  const OdGiVisualStyle* visualStyleObject() const override { return m_data.m_visualStyleObject; }
 };
 
 #undef OD_GI_RENDER_TRAITS_CLASS

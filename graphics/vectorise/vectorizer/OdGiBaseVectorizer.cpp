@@ -208,6 +208,7 @@ OdGiConveyorOutput& OdGiBaseVectorizer::output() {
 }
 
 void OdGiBaseVectorizer::setVisualStyleHook(OdDbStub*) {}
+void OdGiBaseVectorizer::setVisualStyleHook(const OdGiVisualStyle&) {}
 
 bool OdGiBaseVectorizer::vectorizerQueryB(OdUInt32) {
   return false;

@@ -26,6 +26,8 @@
 #include "graphics/vectorise/traits/OdGiTraitsCache.h"
 #include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
+
+class OdGiVisualStyle;
 #include "graphics/vectorise/xform/OdGiXform.h"
 
 class OdGiBaseVectorizer : public OdGiWorldDrawImpl,
@@ -131,6 +133,8 @@ public:
   virtual void beginVectorization();
   virtual void endVectorization();
   virtual void setVisualStyleHook(OdDbStub* visualStyleId);
+  // The view's visual style object, handed over by the view's properties.
+  virtual void setVisualStyleHook(const OdGiVisualStyle& visualStyle);
   virtual bool vectorizerQueryB(OdUInt32 value);
   // Default traits (or the four per-drawable ones) and the drawable's setAttributes answer.
   virtual OdUInt32 resetTraitsForDrawable(const OdGiDrawable* drawable);

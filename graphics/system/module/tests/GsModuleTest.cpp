@@ -3,7 +3,9 @@
 
 #include "graphics/system/module/OdGsModuleObject.h"
 
+#include "graphics/system/backgrounds/OdGsBackground.h"
 #include "graphics/system/cache/OdGsExtAccum.h"
+#include "graphics/system/culling/OdGsCullingVolume.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsBaseModule.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"

@@ -1,0 +1,121 @@
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/OdGiPathNode.h"
+#include "graphics/vectorise/OdGsSelectionReactor.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Records the ids of the paths it is given; the probe (a path of no drawable) is counted apart.
+class RecordingReactor : public OdGsSelectionReactor {
+public:
+  OdUInt32 reportPath(const OdGiPathNode& path, const OdGiViewport&) override {
+    if (!path.persistentDrawableId() && !path.transientDrawable()) {
+      ++m_probes;
+      return m_probeAnswer;
+    }
+    m_ids.push_back(path.persistentDrawableId());
+    return kContinue;
+  }
+  std::vector<OdDbStub*> m_ids;
+  int m_probes = 0;
+  OdUInt32 m_probeAnswer = kContinue;
+};
+
+class GsSelection : public OdTestGsFixture {
+protected:
+  GsSelection() {
+    m_device->setUserGiContext(&m_context);
+    m_device->onSize(OdGsDeviceRect{0, 100, 100, 0});
+    m_view = addView(OdGsDeviceRect{0, 100, 100, 0});
+    m_view->setView(OdGePoint3d(5, 5, 10), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+    // Square A from (2.05, 2.05), B from (6.05, 6.05), both of side 2.
+    m_a = square(OdGePoint3d(2.05, 2.05, 0), 2);
+    m_a->m_id = odTestStub(1);
+    m_b = square(OdGePoint3d(6.05, 6.05, 0), 2);
+    m_b->m_id = odTestStub(2);
+    m_context.m_drawables[m_a->m_id] = m_a;
+    m_context.m_drawables[m_b->m_id] = m_b;
+    m_view->add(m_a.get(), nullptr);
+    m_view->add(m_b.get(), nullptr);
+  }
+
+  ~GsSelection() override { m_device->setUserGiContext(nullptr); }
+
+  void pick(OdInt32 x, OdInt32 y, OdInt32 mode = OdGiSelectProc::kCrossing) {
+    const OdGsDevicePoint point{x, y};
+    m_view->select(&point, 1, &m_reactor, mode);
+  }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
+  OdGsViewImplPtr m_view;
+  OdTestDrawablePtr m_a, m_b;
+  RecordingReactor m_reactor;
+};
+
+TEST_F(GsSelection, APickReportsTheDrawableUnderIt) {
+  // Device (20, 70) is world (2.0, 3.0): the one-unit square reaches A's left edge at x 2.05.
+  pick(20, 70);
+  EXPECT_EQ(m_reactor.m_ids, std::vector<OdDbStub*>{odTestStub(1)});
+  EXPECT_EQ(m_reactor.m_probes, 2) << "probes"; // the walk's probe and the selection node's
+  EXPECT_EQ(m_view->viewFlags() & OdGsViewImpl::kSelecting, 0u);
+
+  m_reactor.m_ids.clear();
+  pick(19, 70); // world 1.9 to 2.0: short of the edge
+  EXPECT_TRUE(m_reactor.m_ids.empty());
+  pick(50, 50); // empty space
+  EXPECT_TRUE(m_reactor.m_ids.empty());
+}
+
+TEST_F(GsSelection, ACrossingWindowReportsEverythingItTouches) {
+  const OdGsDevicePoint corners[2] = {{10, 90}, {90, 10}};
+  m_view->select(corners, 2, &m_reactor, OdGiSelectProc::kCrossing);
+  EXPECT_EQ(m_reactor.m_ids, (std::vector<OdDbStub*>{odTestStub(1), odTestStub(2)}));
+}
+
+TEST_F(GsSelection, TheWalkLeavesTheVectorizerAsItFoundIt) {
+  m_device->update();
+  std::vector<OdTestGsDrawn> before = m_device->frame();
+  pick(20, 70);
+  m_view->invalidate();
+  m_device->update();
+  const std::vector<OdTestGsDrawn>& after = m_device->frame();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t index = 0; index < after.size(); ++index)
+    EXPECT_EQ(after[index].primitive.points, before[index].primitive.points) << index;
+  auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(m_view.get());
+  ASSERT_NE(vectorizer, nullptr);
+  EXPECT_EQ(vectorizer->selectionNode(), nullptr);
+}
+
+TEST_F(GsSelection, PerspectiveViewsSelectThroughEitherRoute) {
+  m_view->setView(OdGePoint3d(5, 5, 10), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10,
+                  OdGsView::kPerspective);
+  auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(m_view.get());
+  ASSERT_NE(vectorizer, nullptr);
+  for (bool direct : {false, true}) {
+    m_device->m_queryC = direct;
+    m_reactor.m_ids.clear();
+    const OdGsDevicePoint corners[2] = {{0, 100}, {100, 0}};
+    m_view->select(corners, 2, &m_reactor, OdGiSelectProc::kCrossing);
+    EXPECT_EQ(m_reactor.m_ids.size(), 2u) << direct;
+    EXPECT_EQ(vectorizer->selectionNode(), nullptr);
+    EXPECT_TRUE(vectorizer->deviceTransform().isEqualTo(OdGeMatrix3d())) << direct;
+  }
+}
+
+TEST_F(GsSelection, TheProbeSetsTheSelectionAwarenessForTheWalkOnly) {
+  auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(m_view.get());
+  ASSERT_NE(vectorizer, nullptr);
+  const OdUInt32 aware = vectorizer->awareFlags();
+  m_reactor.m_probeAnswer = OdGsSelectionReactor::kNotImplemented;
+  pick(20, 70);
+  EXPECT_EQ(vectorizer->awareFlags(), aware);
+}
+
+} // namespace
