@@ -42,6 +42,19 @@ bool exists(const CString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The key of the current product under `root`: the CAD key, its "CurVer" release, that release's
+// "CurVer" product; empty when a step is missing.
+CString currentProductKey(HKEY root) {
+  CString path = kAcadKey;
+  for (int level = 0; level < 2; ++level) {
+    char16_t current[32] = {};
+    if (!ReadRegistryString(root, path, u"CurVer", current, 32))
+      return CString();
+    path = path + u"\\" + current;
+  }
+  return path;
+}
+
 } // namespace
 
 BOOL ReadRegistryString(HKEY root, LPCTSTR subKey, LPCTSTR valueName, char16_t* out, int capacity) {
@@ -71,15 +84,9 @@ BOOL ReadRegistryString(HKEY root, LPCTSTR subKey, LPCTSTR valueName, char16_t* 
 }
 
 CString CLumdexApp::FindAcadLocation() {
-  CString path = kAcadKey;
-  char16_t version[32] = {};
-  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, path, u"CurVer", version, 32))
+  const CString path = currentProductKey(HKEY_LOCAL_MACHINE);
+  if (path.IsEmpty())
     return CString();
-  path = path + u"\\" + version;
-  char16_t product[32] = {};
-  if (!ReadRegistryString(HKEY_LOCAL_MACHINE, path, u"CurVer", product, 32))
-    return CString();
-  path = path + u"\\" + product;
   char16_t location[1024] = {};
   if (!ReadRegistryString(HKEY_LOCAL_MACHINE, path, u"AcadLocation", location, 1024))
     return CString();
@@ -87,15 +94,10 @@ CString CLumdexApp::FindAcadLocation() {
 }
 
 CString CLumdexApp::FindAcadProfileKey() {
-  CString path = kAcadKey;
-  char16_t version[32] = {};
-  if (!ReadRegistryString(HKEY_CURRENT_USER, path, u"CurVer", version, 32))
+  const CString product = currentProductKey(HKEY_CURRENT_USER);
+  if (product.IsEmpty())
     return CString();
-  path = path + u"\\" + version;
-  char16_t product[32] = {};
-  if (!ReadRegistryString(HKEY_CURRENT_USER, path, u"CurVer", product, 32))
-    return CString();
-  path = path + u"\\" + product + u"\\Profiles";
+  const CString path = product + u"\\Profiles";
   char16_t profile[1024] = {};
   if (!ReadRegistryString(HKEY_CURRENT_USER, path, u"", profile, 1024))
     return CString();
