@@ -7,6 +7,8 @@ namespace lumdex::app {
 // Registers the application's strings, menus, accelerators, tool bars, dialogs and pictures
 // (once; later calls do nothing).
 void registerResources();
+// The alerts', layer manager's, properties pane's and options sheet's templates and pictures.
+void registerPaneDialogResources();
 } // namespace lumdex::app
 
 // Dialogs, menus, pictures.
@@ -24,6 +26,10 @@ inline constexpr UINT IDB_SPLASH = 371;
 inline constexpr UINT IDD_SPLASH = 372;
 inline constexpr UINT IDB_ANIMATION = 373;
 inline constexpr UINT IDR_LOOKS_MENU = 200;
+inline constexpr UINT IDB_NOTICE_BAR = 230;
+inline constexpr UINT IDD_VERSION_ALERT = 419;
+inline constexpr UINT IDI_ALERT = 420;
+inline constexpr UINT IDD_BULLETIN_ALERT = 423;
 
 // Panes and their captions.
 inline constexpr UINT ID_VIEW_FILEVIEW = 134;
@@ -58,6 +64,14 @@ inline constexpr UINT IDS_BROWSER_TITLE = 307;
 inline constexpr UINT IDS_TOOLBAR_STANDARD = 158;
 inline constexpr UINT IDS_TOOLBAR_CUSTOMIZE = 159;
 inline constexpr UINT IDS_WINDOWS_MENU = 132;
+inline constexpr UINT IDS_NOTICE_BUTTON = 231;
+inline constexpr UINT IDS_NOTICE_BUTTON_TIP = 232;
+inline constexpr UINT IDS_NOTICE_TEXT = 233;
+inline constexpr UINT IDS_NOTICE_IMAGE_TIP = 234;
+inline constexpr UINT IDS_NOTICE_IMAGE_DESCRIPTION = 235;
+inline constexpr UINT IDS_VERSION_ALERT_TITLE = 398;
+inline constexpr UINT IDS_VERSION_ALERT_TEXT = 399;
+inline constexpr UINT IDS_BULLETIN_ALERT_TITLE = 610;
 inline constexpr UINT IDS_APP_TITLE_TEXT = 57344;
 
 // Status bar panes.

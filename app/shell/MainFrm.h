@@ -11,6 +11,8 @@ class CSplashDlg;
 
 // The folder pane (its tree comes with the browser) and the properties pane: empty for now.
 class CLocalResView : public CDockablePane {};
+// The notice bar: a caption bar in message-bar mode.
+class CAdvBar : public CMFCCaptionBar {};
 class CPropertiesViewBar : public CDockablePane {};
 
 class CMainFrame : public CMDIFrameWndEx {
@@ -46,6 +48,26 @@ public:
   // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
   void WriteUiMap(const char* path);
 
+  // Announcements: bulletins rotating in the notice bar, the update file and the desktop alerts.
+  BOOL LoadLocalBulletin();
+  // The worker thread's body: fetches the update file for `frame` and starts its timer 102.
+  static int DownloadUpdateThread(HWND frame);
+  void ParseUpdateFile();
+  void RotateBulletin();
+  void ShowBulletinAlert(const CString& title, const CString& message, const CString& link);
+  void ShowVersionAlert(const CString& title, const CString& text);
+  // "http://<host>/update/LumdexUpdate.xml"; the host is $LUMDEX_UPDATE_HOST when set.
+  static CString UpdateUrl();
+  // The update file in the private temporary folder.
+  static CString UpdateFilePath();
+  static CString LocalBulletinPath();
+  CStringArray m_arrBulletins;
+  CStringArray m_arrBulletinLinks;
+  int m_nBulletinIndex = -1;
+  bool m_bFirstBulletin = true;
+  bool m_bDownloadStarted = false;
+  std::vector<HWND> m_alertWindows;
+
   afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
@@ -78,7 +100,7 @@ public:
   afx_msg void OnUpdateRibbonMinimize(CCmdUI* cmdUI);
   afx_msg void OnOptions() {}
   afx_msg void OnConvertOptions() {}
-  afx_msg void OnNoticeButton() {}
+  afx_msg void OnNoticeButton();
   afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangeActiveTab(WPARAM, LPARAM) { return 0; }
@@ -88,7 +110,7 @@ public:
   CLocalResView m_wndLocalRes;
   CPropertiesViewBar m_wndProperties;
   COutputWnd m_wndOutput;
-  CMFCCaptionBar m_wndNoticeBar;
+  CAdvBar m_wndNoticeBar;
   CMFCMenuBar m_wndMenuBar;
   CMFCToolBar m_wndToolBar;
   CMFCStatusBar m_wndStatusBar;

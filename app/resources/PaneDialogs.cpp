@@ -1,0 +1,43 @@
+// Dialog templates and pictures of the desktop alerts, the layer manager, the properties pane
+// and the options sheet.
+
+#include "app/resources/Resource.h"
+#include "platform/mfc/featurepack/AfxFeaturePack.h"
+#include "platform/user/WinResources.h"
+
+namespace lumdex::app {
+
+namespace {
+
+constexpr user::DialogItemResource kBulletinAlertItems[] = {
+    {1024, u"Static", u"", 4, 4, 20, 20, WS_VISIBLE | SS_ICON},
+    {1025, u"Static", u"", 28, 8, 89, 10, WS_VISIBLE | SS_LEFT},
+    {1026, u"Static", u"", 6, 28, 109, 44, WS_VISIBLE | SS_LEFT},
+    {1023, u"Button", u">>点击查看", 6, 78, 60, 12, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const user::DialogResource kBulletinAlert{
+    DS_SETFONT | WS_CHILD, 0, 0, 0, 121, 94, u"", 9, u"MS Shell Dlg", kBulletinAlertItems};
+
+constexpr user::DialogItemResource kVersionAlertItems[] = {
+    {1024, u"Static", u"", 4, 4, 20, 20, WS_VISIBLE | SS_ICON},
+    {1025, u"Static", u"", 28, 8, 93, 10, WS_VISIBLE | SS_LEFT},
+    {1026, u"Static", u"", 6, 28, 113, 28, WS_VISIBLE | SS_LEFT},
+    {1023, u"Button", u">>立即升级", 6, 58, 60, 12, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const user::DialogResource kVersionAlert{
+    DS_SETFONT | WS_CHILD, 0, 0, 0, 125, 74, u"", 9, u"MS Shell Dlg", kVersionAlertItems};
+
+constexpr user::ImageResource kImages[] = {
+    {user::ImageKind::Bitmap, IDB_NOTICE_BAR, ":/app/art/notice230.png", {0, 0}},
+    {user::ImageKind::Icon, IDI_ALERT, ":/app/art/icon128.png", {0, 0}},
+};
+
+} // namespace
+
+void registerPaneDialogResources() {
+  user::registerDialog(IDD_BULLETIN_ALERT, kBulletinAlert);
+  user::registerDialog(IDD_VERSION_ALERT, kVersionAlert);
+  user::registerImages(kImages);
+}
+
+} // namespace lumdex::app
