@@ -30,7 +30,11 @@ const user::DialogResource kVersionAlert{
 constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDB_NOTICE_BAR, ":/app/art/notice230.png", {0, 0}},
     {user::ImageKind::Icon, IDI_ALERT, ":/app/art/icon128.png", {0, 0}},
+    {user::ImageKind::Bitmap, IDR_PROPERTIES_TOOLBAR, ":/app/art/properties433.png", {0, 0}},
+    {user::ImageKind::Bitmap, IDB_PROPERTIES_HC, ":/app/art/properties433.png", {0, 0}},
 };
+
+constexpr UINT kPropertiesToolBar[] = {ID_PROPERTIES_CATEGORIZED};
 
 } // namespace
 
@@ -38,6 +42,7 @@ void registerPaneDialogResources() {
   user::registerDialog(IDD_BULLETIN_ALERT, kBulletinAlert);
   user::registerDialog(IDD_VERSION_ALERT, kVersionAlert);
   user::registerImages(kImages);
+  user::registerToolBar(IDR_PROPERTIES_TOOLBAR, SIZE{16, 16}, kPropertiesToolBar);
 }
 
 } // namespace lumdex::app

@@ -30,6 +30,8 @@ inline constexpr UINT IDB_NOTICE_BAR = 230;
 inline constexpr UINT IDD_VERSION_ALERT = 419;
 inline constexpr UINT IDI_ALERT = 420;
 inline constexpr UINT IDD_BULLETIN_ALERT = 423;
+inline constexpr UINT IDB_PROPERTIES_HC = 427;
+inline constexpr UINT IDR_PROPERTIES_TOOLBAR = 433;
 
 // Panes and their captions.
 inline constexpr UINT ID_VIEW_FILEVIEW = 134;
@@ -120,4 +122,6 @@ inline constexpr UINT ID_MEASURE_DIST = 32837;
 inline constexpr UINT ID_SNAP_SETTINGS = 32839;
 inline constexpr UINT ID_NOTICE_COMMAND = 32862;
 inline constexpr UINT ID_MEASURE_AREA = 32872;
+inline constexpr UINT ID_PROPERTIES_CATEGORIZED = 32874;
+inline constexpr UINT ID_PROPERTIES_PICK = 32875;
 inline constexpr UINT ID_WM_OPEN_HANDED_OVER = 0x0400 + 100;
