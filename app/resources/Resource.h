@@ -30,6 +30,12 @@ inline constexpr UINT IDB_NOTICE_BAR = 230;
 inline constexpr UINT IDD_VERSION_ALERT = 419;
 inline constexpr UINT IDI_ALERT = 420;
 inline constexpr UINT IDD_BULLETIN_ALERT = 423;
+inline constexpr UINT IDD_LAYER_MANAGER = 368;
+inline constexpr UINT IDB_LAYER_FILTERS = 369;
+inline constexpr UINT IDB_LAYER_CELLS = 370;
+inline constexpr UINT IDB_LAYER_BULBS = 355;
+inline constexpr UINT IDB_LAYER_SWATCHES = 360;
+inline constexpr UINT IDS_LAYER_COUNT = 364;
 inline constexpr UINT IDB_PROPERTIES_HC = 427;
 inline constexpr UINT IDR_PROPERTIES_TOOLBAR = 433;
 
