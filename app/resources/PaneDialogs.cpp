@@ -55,6 +55,8 @@ const user::DialogResource kLayerManager{DS_SETFONT | WS_POPUP | WS_CAPTION | WS
 constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDB_LAYER_FILTERS, ":/app/art/filters369.png", {0, 0}},
     {user::ImageKind::Bitmap, IDB_LAYER_CELLS, ":/app/art/cells370.png", {0, 0}},
+    {user::ImageKind::Bitmap, IDB_LAYER_BULBS, ":/app/art/bulbs355.png", {0, 0}},
+    {user::ImageKind::Bitmap, IDB_LAYER_SWATCHES, ":/app/art/swatches360.png", {0, 0}},
     {user::ImageKind::Bitmap, IDB_NOTICE_BAR, ":/app/art/notice230.png", {0, 0}},
     {user::ImageKind::Icon, IDI_ALERT, ":/app/art/icon128.png", {0, 0}},
     {user::ImageKind::Bitmap, IDR_PROPERTIES_TOOLBAR, ":/app/art/properties433.png", {0, 0}},

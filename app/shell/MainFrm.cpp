@@ -1,6 +1,7 @@
 #include "app/shell/MainFrm.h"
 
 #include "app/drawing/DwgViewer.h"
+#include "app/drawing/RibbonLayerList.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
@@ -73,6 +74,8 @@ ON_COMMAND(ID_RIBBON_MINIMIZE, &CMainFrame::OnRibbonMinimize)
 ON_UPDATE_COMMAND_UI(ID_RIBBON_MINIMIZE, &CMainFrame::OnUpdateRibbonMinimize)
 ON_COMMAND(ID_NOTICE_COMMAND, &CMainFrame::OnConvertOptions)
 ON_COMMAND(ID_NOTICE_BUTTON, &CMainFrame::OnNoticeButton)
+ON_COMMAND(CMFCRibbonLayerComboBox::kCommand, &CMainFrame::OnLayerList)
+ON_UPDATE_COMMAND_UI(CMFCRibbonLayerComboBox::kCommand, &CMainFrame::OnUpdateLayerList)
 ON_REGISTERED_MESSAGE(AFX_WM_ON_AFTER_SHELL_COMMAND_ID, &CMainFrame::OnAfterShellCommand)
 ON_REGISTERED_MESSAGE(AFX_WM_ON_CHANGING_ACTIVE_TAB_ID, &CMainFrame::OnChangingActiveTab)
 ON_REGISTERED_MESSAGE(AFX_WM_ONCHANGE_ACTIVE_TAB_ID, &CMainFrame::OnChangeActiveTab)
@@ -349,6 +352,12 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, ID_FILE_PREV, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_NEXT, u"上一个", 44, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
+  // The layer list closes the tools panel.
+  if (CMFCRibbonPanel* tools = browse->GetPanel(0)) {
+    m_pLayerList = new CMFCRibbonLayerComboBox;
+    m_pLayerList->SetWidth(350);
+    tools->Add(m_pLayerList);
+  }
   // Beside the tabs: minimise, looks, About, options.
   m_pRibbon->AddToTabs(
       new CMFCRibbonButton(ID_RIBBON_MINIMIZE, u"\na", panelImages.ExtractIcon(28)));

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CSplashDlg;
+class CMFCRibbonLayerComboBox;
 
 // The folder pane (its tree comes with the browser): empty for now.
 class CLocalResView : public CDockablePane {};
@@ -101,6 +102,8 @@ public:
   afx_msg void OnOptions() {}
   afx_msg void OnConvertOptions() {}
   afx_msg void OnNoticeButton();
+  afx_msg void OnLayerList() {}
+  afx_msg void OnUpdateLayerList(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
   afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangeActiveTab(WPARAM, LPARAM) { return 0; }
@@ -117,6 +120,8 @@ public:
   CMFCRibbonBar* m_pRibbon = nullptr;
   CMFCRibbonApplicationButton* m_pAppButton = nullptr;
   CMFCRibbonStatusBar* m_pRibbonStatus = nullptr;
+  // The layer list on the ribbon (its panel owns it).
+  CMFCRibbonLayerComboBox* m_pLayerList = nullptr;
   std::vector<HWND> m_documentWindows;
   HWND m_browserWindow = nullptr;
   CSplashDlg* m_pSplash = nullptr;
