@@ -6,6 +6,7 @@
 #include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
 #include "app/shell/LumdexApp.h"
+#include "app/shell/OptionsDlg.h"
 #include "platform/shell/WinShell.h"
 
 #include <cstdio>

@@ -10,6 +10,7 @@
 
 class CSplashDlg;
 class CMFCRibbonLayerComboBox;
+class COptionsPage;
 
 // The folder pane (its tree comes with the browser): empty for now.
 class CLocalResView : public CDockablePane {};
@@ -99,8 +100,15 @@ public:
   afx_msg void OnWindowManager();
   afx_msg void OnRibbonMinimize();
   afx_msg void OnUpdateRibbonMinimize(CCmdUI* cmdUI);
-  afx_msg void OnOptions() {}
-  afx_msg void OnConvertOptions() {}
+  afx_msg void OnOptions() { ShowOptionsDialog(0); }
+  afx_msg void OnConvertOptions() { ShowOptionsDialog(1); }
+  // The options sheet on the page, run modally; OK applies it.
+  void ShowOptionsDialog(int startPage);
+  // Stores the tool mode and the display device, saves the conversion values, and restarts the
+  // program when the tool mode changed.
+  void ApplyOptions(const COptionsPage& general);
+  // Starts the program again with "-r" and closes this one.
+  void RestartProgram();
   afx_msg void OnNoticeButton();
   afx_msg void OnLayerList() {}
   afx_msg void OnUpdateLayerList(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }

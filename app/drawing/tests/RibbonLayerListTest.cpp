@@ -5,11 +5,11 @@
 #include "app/drawing/DwgDoc.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/BitmapCanvas.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
-#include "platform/gdi/WinGdi.h"
 
 #include "LumdexTestPaths.h"
 
@@ -28,45 +28,6 @@ std::vector<OdSmartPtr<OdDbLayerTableRecord>> layersOf(OdDbDatabase* database) {
   return layers;
 }
 
-// A 32-bit top-down bitmap of `width` x `height` in a memory device context, white at first.
-class Canvas {
-public:
-  Canvas(int width, int height) : m_width(width) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    m_hdc = CreateCompatibleDC(nullptr);
-    m_bitmap = CreateDIBSection(m_hdc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits),
-                                nullptr, 0);
-    m_old = SelectObject(m_hdc, m_bitmap);
-    m_dc.Attach(m_hdc);
-    m_dc.FillSolidRect(CRect(0, 0, width, height), RGB(255, 255, 255));
-  }
-  ~Canvas() {
-    m_dc.Detach();
-    SelectObject(m_hdc, m_old);
-    DeleteObject(m_bitmap);
-    DeleteDC(m_hdc);
-  }
-  CDC* dc() { return &m_dc; }
-  COLORREF at(int x, int y) const {
-    const std::uint32_t pixel = m_bits[y * m_width + x]; // 0x00RRGGBB
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-  }
-
-private:
-  int m_width;
-  HDC m_hdc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-  std::uint32_t* m_bits = nullptr;
-  CDC m_dc;
-};
-
 } // namespace
 
 TEST(RibbonLayerList, EntriesAreDrawnWithBulbSwatchAndName) {
@@ -83,7 +44,7 @@ TEST(RibbonLayerList, EntriesAreDrawnWithBulbSwatchAndName) {
   EXPECT_EQ(list.m_imgBulbs.GetImageCount(), 2);
   EXPECT_EQ(list.OnGetDropListItemSize(nullptr, 0, nullptr, CSize(100, 20)), CSize(138, 20));
 
-  Canvas canvas(200, 20);
+  apptest::Canvas canvas(200, 20);
   CMFCToolBarMenuButton item;
   item.SetRect(CRect(0, 0, 200, 20));
   ASSERT_TRUE(list.OnDrawDropListItem(canvas.dc(), 0, &item, FALSE));
@@ -104,7 +65,7 @@ TEST(RibbonLayerList, EntriesAreDrawnWithBulbSwatchAndName) {
   EXPECT_TRUE(inked);
 
   // Colour index 255 has no swatch: the place stays white; the bulb is the grey one.
-  Canvas second(200, 20);
+  apptest::Canvas second(200, 20);
   ASSERT_TRUE(list.OnDrawDropListItem(second.dc(), 1, &item, FALSE));
   for (int x = 22; x < 32; ++x)
     for (int y = 5; y < 15; ++y)
