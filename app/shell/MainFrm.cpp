@@ -631,6 +631,7 @@ void CMainFrame::WriteUiMap(const char* path) {
       write(name, CRect(rect.left, rect.top - 20, rect.right, rect.top));
   }
   write("prompt", windowRect(m_wndOutput.m_wndPrompt));
+  write("notice", windowRect(m_wndNoticeBar));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);
   if (!tabRect.IsRectEmpty())

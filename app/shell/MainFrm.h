@@ -46,7 +46,7 @@ public:
   bool ribbonMode() const { return m_nToolMode == 0; }
   int tabGroupCount() const;
   // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
-  // document tabs and the active drawing view's client area, a line each
+  // notice bar, document tabs and the active drawing view's client area, a line each
   // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
   void WriteUiMap(const char* path);
 
