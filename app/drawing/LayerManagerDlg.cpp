@@ -1,10 +1,9 @@
 #include "app/drawing/LayerManagerDlg.h"
 
+#include "app/drawing/LayerTable.h"
 #include "app/resources/Resource.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/layerfilters/OdLyLayerFilter.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdCmColor.h"
 #include "runtime/objects/OdError.h"
@@ -135,15 +134,11 @@ BOOL CLayerManagerDlg::OnInitDialog() {
     m_wndLayerList.InsertColumn(column, loaded(kColumns[column].title), LVCFMT_LEFT,
                                 kColumns[column].width);
   int rows = 0;
-  if (m_pDatabase) {
-    OdSmartPtr<OdDbObject> object = m_pDatabase->getLayerTableId().openObjectOrNull();
-    if (auto* table = dynamic_cast<OdDbSymbolTable*>(object.get()))
-      for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
-        const int row = m_wndLayerList.InsertItem(rows, u"");
-        // The row's data is its layer's id.
-        m_wndLayerList.SetItemData(row, reinterpret_cast<DWORD_PTR>(it->getRecordId().stub()));
-        ++rows;
-      }
+  for (const OdDbObjectId& layer : LayerRecordIds(m_pDatabase)) {
+    const int row = m_wndLayerList.InsertItem(rows, u"");
+    // The row's data is its layer's id.
+    m_wndLayerList.SetItemData(row, reinterpret_cast<DWORD_PTR>(layer.stub()));
+    ++rows;
   }
   CString count;
   count.Format(loaded(IDS_LAYER_COUNT).GetString(), rows);

@@ -2,10 +2,9 @@
 
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
+#include "app/drawing/LayerTable.h"
 #include "app/resources/Resource.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 
 namespace {
@@ -74,12 +73,8 @@ void CMFCRibbonLayerComboBox::FillLayers() {
   RemoveAllItems();
   if (m_pDatabase.isNull())
     return;
-  OdSmartPtr<OdDbObject> object = m_pDatabase->getLayerTableId().openObjectOrNull();
-  auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
-  if (!table)
-    return;
-  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
-    OdSmartPtr<OdDbObject> record = it->getRecordId().openObjectOrNull();
+  for (const OdDbObjectId& id : LayerRecordIds(m_pDatabase.get())) {
+    OdSmartPtr<OdDbObject> record = id.openObjectOrNull();
     auto* layer = dynamic_cast<OdDbLayerTableRecord*>(record.get());
     if (!layer)
       continue;
@@ -102,18 +97,14 @@ void CMFCRibbonLayerComboBox::OnSelectItem(int index) {
   desc->m_bOff = !desc->m_bOff;
   if (m_pDatabase.isNull())
     return;
-  OdSmartPtr<OdDbObject> object = m_pDatabase->getLayerTableId().openObjectOrNull();
-  auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
-  if (!table)
-    return;
-  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
-    OdSmartPtr<OdDbObject> record = it->getRecordId().openObjectOrNull();
+  for (const OdDbObjectId& id : LayerRecordIds(m_pDatabase.get())) {
+    OdSmartPtr<OdDbObject> record = id.openObjectOrNull();
     auto* named = dynamic_cast<OdDbSymbolTableRecord*>(record.get());
     // The name must match exactly, letter case included.
     if (!named || text(named->getName()) != desc->m_strName)
       continue;
     record = nullptr;
-    OdSmartPtr<OdDbObject> writable = it->getRecordId().openObjectOrNull(OdDb::kForWrite);
+    OdSmartPtr<OdDbObject> writable = id.openObjectOrNull(OdDb::kForWrite);
     if (auto* layer = dynamic_cast<OdDbLayerTableRecord*>(writable.get()))
       layer->setIsOff(!layer->isOff());
     writable = nullptr;

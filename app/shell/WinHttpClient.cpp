@@ -41,33 +41,11 @@ CString decode(UINT codePage, const char* bytes, int length) {
 
 bool MatchRegexGroups(const CString& text, const CString& pattern, CStringArray& groups) {
   groups.RemoveAll();
-  if (text.IsEmpty() || pattern.IsEmpty())
-    return false;
-  CAtlRegExp<> expression;
-  if (expression.Parse(pattern, TRUE) != REPARSE_ERROR_OK)
-    return false;
-  const WCHAR* from = text.GetString();
-  const WCHAR* const end = from + text.GetLength();
-  CAtlREMatchContext<> context;
-  while (from < end) {
-    const WCHAR* matchEnd = nullptr;
-    if (!expression.Match(from, &context, &matchEnd))
-      break;
-    // An empty match moves on by one character instead of matching there for ever.
-    from = matchEnd > from ? matchEnd : from + 1;
-    const WCHAR* start = nullptr;
-    const WCHAR* stop = nullptr;
-    context.GetMatch(0, &start, &stop);
-    if (!start || !stop)
-      continue;
-    const CString group(start, static_cast<int>(stop - start));
-    bool known = false;
-    for (INT_PTR i = 0; i < groups.GetSize() && !known; ++i)
-      known = groups[i].CompareNoCase(group) == 0;
-    if (!known)
-      groups.Add(group);
-  }
-  return true;
+  std::vector<std::u16string> found;
+  const bool parsed = lumdex::winhttp::matchRegexGroups(text.str(), pattern.str(), found);
+  for (std::u16string& group : found)
+    groups.Add(CString(std::move(group)));
+  return parsed;
 }
 
 CString TrimCharacters(const CString& text, const CString& set) {

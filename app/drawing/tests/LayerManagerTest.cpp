@@ -2,12 +2,11 @@
 // and Cancel taking every change back.
 
 #include "app/drawing/LayerManagerDlg.h"
+#include "app/drawing/LayerTable.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/layerfilters/OdLyLayerFilter.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "platform/user/WinResponder.h"
 #include "platform/user/widgets/testsupport/WidgetTestSupport.h"
@@ -24,15 +23,6 @@ OdSmartPtr<OdDbDatabase> readSample() {
   const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
   const std::u16string wide(path.begin(), path.end());
   return apptest::startedApp().readDrawing(OdString(wide.c_str()), true, false, 0x40, OdString());
-}
-
-std::vector<OdDbObjectId> layersOf(OdDbDatabase* database) {
-  std::vector<OdDbObjectId> ids;
-  OdSmartPtr<OdDbObject> object = database->getLayerTableId().openObjectOrNull();
-  auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
-  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
-    ids.push_back(it->getRecordId());
-  return ids;
 }
 
 OdSmartPtr<OdDbLayerTableRecord> layer(const OdDbObjectId& id) {
@@ -94,7 +84,7 @@ TEST(LayerManager, LineWeightTexts) {
 TEST(LayerManager, RowsColumnsCountAndCurrentLayer) {
   OdSmartPtr<OdDbDatabase> database = readSample();
   ASSERT_FALSE(database.isNull());
-  const auto ids = layersOf(database.get());
+  const auto ids = LayerRecordIds(database.get());
   ASSERT_GT(ids.size(), 1u);
   OpenManager manager(database.get());
   ASSERT_TRUE(manager.ok);
@@ -135,7 +125,7 @@ TEST(LayerManager, RowsColumnsCountAndCurrentLayer) {
 
 TEST(LayerManager, TogglesThenCancelTakesThemBack) {
   OdSmartPtr<OdDbDatabase> database = readSample();
-  const auto ids = layersOf(database.get());
+  const auto ids = LayerRecordIds(database.get());
   const OdDbObjectId current = database->getCLAYER();
   std::vector<Flags> before;
   for (const auto& id : ids)
@@ -244,7 +234,7 @@ TEST(LayerManager, DocumentCommandOpensItOnTheDrawing) {
 
 TEST(LayerManager, RowsAreDrawnWithTheirImages) {
   OdSmartPtr<OdDbDatabase> database = readSample();
-  const auto ids = layersOf(database.get());
+  const auto ids = LayerRecordIds(database.get());
   OpenManager manager(database.get());
   ASSERT_TRUE(manager.ok);
   CLayerManagerDlg& dialog = manager.dialog;

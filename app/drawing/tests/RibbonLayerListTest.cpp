@@ -3,12 +3,11 @@
 
 #include "app/drawing/RibbonLayerList.h"
 #include "app/drawing/DwgDoc.h"
+#include "app/drawing/LayerTable.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 
 #include "LumdexTestPaths.h"
@@ -19,10 +18,8 @@ namespace {
 
 std::vector<OdSmartPtr<OdDbLayerTableRecord>> layersOf(OdDbDatabase* database) {
   std::vector<OdSmartPtr<OdDbLayerTableRecord>> layers;
-  OdSmartPtr<OdDbObject> object = database->getLayerTableId().openObjectOrNull();
-  auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
-  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
-    OdSmartPtr<OdDbObject> record = it->getRecordId().openObjectOrNull();
+  for (const OdDbObjectId& id : LayerRecordIds(database)) {
+    OdSmartPtr<OdDbObject> record = id.openObjectOrNull();
     layers.emplace_back(dynamic_cast<OdDbLayerTableRecord*>(record.get()));
   }
   return layers;
