@@ -280,3 +280,36 @@ TEST(LayerManager, RowsAreDrawnWithTheirImages) {
     EXPECT_GT(countNear(5, qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour))), 20);
   dialog.OnCancel();
 }
+
+TEST(LayerManager, ResizingMovesTheControlsAndKeepsTheFirstSize) {
+  OdSmartPtr<OdDbDatabase> database = readSample();
+  OpenManager manager(database.get());
+  ASSERT_TRUE(manager.ok);
+  CLayerManagerDlg& dialog = manager.dialog;
+  auto place = [&dialog](int id) {
+    CRect rect;
+    dialog.GetDlgItem(id)->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    return rect;
+  };
+  CRect window;
+  dialog.GetWindowRect(&window);
+  const CSize first = window.Size();
+  const CRect list = place(321);
+  const CRect ok = place(IDOK);
+  const CRect count = place(1051);
+  const CRect tree = place(1128);
+  dialog.SetWindowPos(nullptr, 0, 0, first.cx + 100, first.cy + 50, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(place(321).Width(), list.Width() + 100);
+  EXPECT_EQ(place(321).Height(), list.Height() + 50);
+  EXPECT_EQ(place(IDOK).TopLeft(), ok.TopLeft() + CPoint(100, 50));
+  EXPECT_EQ(place(1051).top, count.top + 50);
+  EXPECT_EQ(place(1051).Width(), count.Width() + 100);
+  EXPECT_EQ(place(1128), tree);
+  // Never smaller than it opened.
+  dialog.SetWindowPos(nullptr, 0, 0, first.cx - 80, first.cy - 40, SWP_NOMOVE | SWP_NOZORDER);
+  dialog.GetWindowRect(&window);
+  EXPECT_GE(window.Width(), first.cx);
+  EXPECT_GE(window.Height(), first.cy);
+  dialog.OnCancel();
+}
