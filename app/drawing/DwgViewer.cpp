@@ -1,8 +1,15 @@
 #include "app/drawing/DwgViewer.h"
 
 #include "app/drawing/DwgDoc.h"
+#include "app/drawing/PrintPage.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "runtime/objects/OdError.h"
+
+#include "platform/mfc/AfxPrint.h"
 
 IMPLEMENT_DYNCREATE(CDwgViewer, CView)
 
@@ -53,3 +60,37 @@ void CDwgViewer::ResetTool() {
 }
 
 void CDwgViewer::ReplayInput(UINT, UINT, CPoint, int) {}
+
+BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
+  CDwgDoc* document = GetDocument();
+  OdDbDatabase* database = document ? document->database() : nullptr;
+  if (!database || !info)
+    return FALSE;
+  OdString device;
+  double width = 0.0;
+  double height = 0.0;
+  int rotation = 0;
+  try {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout =
+        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForRead));
+    device = layout->plotDeviceName();
+    layout->paperSize(width, height);
+    rotation = layout->plotRotation();
+  } catch (const OdError&) {
+    return FALSE;
+  }
+  lumdex::app::PrinterChoice choice;
+  const OdString message =
+      lumdex::app::ChoosePrinterForPaper(device, width, height, rotation, choice);
+  if (!message.isEmpty()) {
+    AfxMessageBox(message.wideChars(), MB_OK);
+    return FALSE;
+  }
+  m_bMonochromePrinter = choice.monochrome;
+  AfxGetApp()->SelectPrinter(choice.devNames, choice.devMode);
+  info->m_pPD->m_pd.hDevNames = choice.devNames;
+  info->m_pPD->m_pd.hDevMode = choice.devMode;
+  return DoPreparePrinting(info);
+}

@@ -23,9 +23,14 @@ public:
   // Replays an input of a synchronised view; the zoom and pan tools come later.
   void ReplayInput(UINT message, UINT flags, CPoint point, int delta);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  // The printer and paper of the active layout become the application's printer; FALSE after a
+  // message when the layout's printer cannot be used.
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
 
   COLORREF m_crBackground = 0;
   int m_nMode = 0;
+  // The chosen printer is no colour device.
+  bool m_bMonochromePrinter = false;
 
 protected:
   DECLARE_MESSAGE_MAP()

@@ -1,10 +1,12 @@
 #include "app/drawing/PrintPage.h"
 
+#include "platform/mfc/AfxPrint.h"
 #include "platform/winspool/WinSpool.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace lumdex::app {
 
@@ -22,6 +24,52 @@ OdString PrinterUnusableMessage(const OdString& configurationName) {
                     u"current Layout.");
   return configurationName + u": This printer configuraion cannot be used. Use Page Setup Dialog "
                              u"to assign a plotter to the current Layout.";
+}
+
+OdString ChoosePrinterForPaper(const OdString& configurationName, double width, double height,
+                               int rotation, PrinterChoice& choice) {
+  choice = PrinterChoice();
+  if (rotation == 1 || rotation == 3)
+    std::swap(width, height);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(configurationName.wideChars(), &printer, nullptr))
+    return PrinterUnusableMessage(configurationName);
+  struct Closer {
+    HANDLE printer;
+    ~Closer() { ClosePrinter(printer); }
+  } closer{printer};
+
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed))
+    return PrinterUnusableMessage(configurationName);
+  const auto* details = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  choice.monochrome = DeviceCapabilitiesW(configurationName.wideChars(), nullptr, DC_COLORDEVICE,
+                                          nullptr, nullptr) == 0;
+
+  LPWSTR device = const_cast<LPWSTR>(configurationName.wideChars());
+  const LONG size = DocumentPropertiesW(nullptr, printer, device, nullptr, nullptr, 0);
+  std::vector<BYTE> modeBytes(static_cast<std::size_t>(std::max<LONG>(size, sizeof(DEVMODEW))));
+  auto* mode = reinterpret_cast<DEVMODEW*>(modeBytes.data());
+  if (size < 0 || DocumentPropertiesW(nullptr, printer, device, mode, nullptr, DM_OUT_BUFFER) < 0)
+    return PrinterUnusableMessage(configurationName);
+  SetDevModePaper(*mode, width, height);
+  if (DocumentPropertiesW(nullptr, printer, device, mode, mode, DM_IN_BUFFER | DM_OUT_BUFFER) < 0)
+    return PrinterUnusableMessage(configurationName);
+
+  choice.devNames = AfxMakeDevNames(u"WINSPOOL", configurationName.wideChars(),
+                                    details->pPortName ? details->pPortName : u"", FALSE);
+  choice.devMode = AfxMakeDevMode(*mode);
+  if (!choice.devNames || !choice.devMode) {
+    if (choice.devNames)
+      GlobalFree(choice.devNames);
+    if (choice.devMode)
+      GlobalFree(choice.devMode);
+    choice = PrinterChoice();
+    return PrinterUnusableMessage(configurationName);
+  }
+  return OdString();
 }
 
 void RotatePageMargins(int rotation, PageMargins& margins, double& originX, double& originY) {

@@ -5,6 +5,8 @@
 
 #include "runtime/text/OdString.h"
 
+#include "platform/win32/memory/WinMemory.h"
+
 struct DEVMODEW;
 
 namespace lumdex::app {
@@ -17,6 +19,19 @@ void SetDevModePaper(DEVMODEW& mode, double width, double height);
 
 // The message for a layout whose plot configuration cannot be printed on.
 OdString PrinterUnusableMessage(const OdString& configurationName);
+
+// The printer of a layout's plot configuration with its paper: movable DEVNAMES ("WINSPOOL", the
+// printer, its port) and DEVMODE (the printer's settings with the paper merged in) blocks, and
+// whether the printer prints only black.
+struct PrinterChoice {
+  HGLOBAL devNames = nullptr;
+  HGLOBAL devMode = nullptr;
+  bool monochrome = false;
+};
+// The paper in millimetres as the layout holds it, turned for rotation 1 and 3. Empty on success
+// (the caller owns the blocks), else the message for the user and no blocks.
+OdString ChoosePrinterForPaper(const OdString& configurationName, double width, double height,
+                               int rotation, PrinterChoice& choice);
 
 // Margins and plot origin as they lie on the printer's page for plot rotation 0..3.
 struct PageMargins {

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath("config")));
   qputenv("LUMDEX_SHELL_RECORD", QFile::encodeName(folder.filePath("shell.record")));
+  if (qEnvironmentVariableIsEmpty("LUMDEX_SPOOLER"))
+    qputenv("LUMDEX_SPOOLER", "fake:" + QFile::encodeName(folder.filePath("spool")));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   // As the program's entry does: Qt took the user's locale, numbers keep ".".

@@ -1,8 +1,14 @@
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
 #include "app/drawing/PageSetup.h"
 #include "app/drawing/PlotConfig.h"
 #include "app/drawing/PrintPage.h"
 #include "app/tests/AppTestSupport.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "platform/mfc/AfxPrint.h"
 #include "platform/winspool/WinSpool.h"
 
 #include <QDir>
@@ -221,6 +227,88 @@ TEST(Printing, MarginsTurnWithThePlotRotation) {
     EXPECT_EQ(x, c.swapped ? 20.0 : 10.0);
     EXPECT_EQ(y, c.swapped ? 10.0 : 20.0);
   }
+}
+
+TEST(Printing, PrinterAndPaperOfTheLayout) {
+  struct Case {
+    const char16_t* printer;
+    int rotation;
+    short orientation;
+    bool monochrome;
+  };
+  for (const Case& c : {Case{u"Lumdex Test Printer", 0, DMORIENT_LANDSCAPE, false},
+                        Case{u"lumdex test printer", 1, DMORIENT_PORTRAIT, false},
+                        Case{u"Lumdex Mono Printer", 0, DMORIENT_LANDSCAPE, true}}) {
+    SCOPED_TRACE(c.rotation);
+    PrinterChoice choice;
+    ASSERT_TRUE(
+        ChoosePrinterForPaper(OdString(c.printer), 297.0, 210.0, c.rotation, choice).isEmpty());
+    ASSERT_NE(choice.devNames, nullptr);
+    ASSERT_NE(choice.devMode, nullptr);
+    EXPECT_EQ(choice.monochrome, c.monochrome);
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(choice.devNames));
+    const auto* text = reinterpret_cast<const char16_t*>(names);
+    EXPECT_EQ(std::u16string(text + names->wDriverOffset), u"WINSPOOL");
+    EXPECT_EQ(std::u16string(text + names->wDeviceOffset), std::u16string(c.printer));
+    EXPECT_EQ(std::u16string(text + names->wOutputOffset), u"FAKE:");
+    GlobalUnlock(choice.devNames);
+    const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(choice.devMode));
+    EXPECT_EQ(mode->dmOrientation, c.orientation);
+    EXPECT_EQ(mode->dmPaperSize, DMPAPER_USER);
+    EXPECT_EQ(mode->dmPaperLength, 2970);
+    EXPECT_EQ(mode->dmPaperWidth, 2100);
+    GlobalUnlock(choice.devMode);
+    GlobalFree(choice.devNames);
+    GlobalFree(choice.devMode);
+  }
+  for (const char16_t* name : {u"None", u"Missing Plotter"}) {
+    PrinterChoice choice;
+    EXPECT_EQ(ChoosePrinterForPaper(OdString(name), 297.0, 210.0, 0, choice),
+              PrinterUnusableMessage(OdString(name)));
+    EXPECT_EQ(choice.devNames, nullptr);
+    EXPECT_EQ(choice.devMode, nullptr);
+  }
+}
+
+TEST(Printing, PreparingTakesTheActiveLayoutsPrinter) {
+  CLumdexApp& app = apptest::startedApp();
+  CDwgDoc document;
+  document.m_bAutoDelete = FALSE;
+  document.m_database = app.createDatabase(true, 1);
+  CDwgViewer view;
+  document.AddView(&view);
+  {
+    // The new drawing's sheet has the device "None".
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    EXPECT_FALSE(view.OnPreparePrinting(&info));
+    EXPECT_EQ(info.m_pPD->m_pd.hDC, nullptr);
+  }
+  {
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(document.m_database->findLayoutNamed(OdString(u"Model"))
+                             .openObjectOrThrow(OdDb::kForWrite)
+                             .get());
+    OdDbPlotSettingsValidator* validator = app.defaultPlotSettingsValidator();
+    ASSERT_NE(validator, nullptr);
+    ASSERT_EQ(
+        validator->setPlotDevice(layout.get(), OdString(u"Lumdex Mono Printer"), OdString(u"A4")),
+        eOk);
+    validator->setPlotRotation(layout.get(), 1);
+  }
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  ASSERT_TRUE(view.OnPreparePrinting(&info));
+  EXPECT_NE(info.m_pPD->m_pd.hDC, nullptr);
+  EXPECT_TRUE(view.m_bMonochromePrinter);
+  // A4 turned a quarter prints across the page.
+  const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(info.m_pPD->m_pd.hDevMode));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(mode->dmPaperLength, 2970);
+  EXPECT_EQ(mode->dmPaperWidth, 2100);
+  GlobalUnlock(info.m_pPD->m_pd.hDevMode);
+  document.RemoveView(&view);
 }
 
 // --- TiledPrinting ---
