@@ -1,6 +1,7 @@
 #include "app/drawing/DwgViewer.h"
 
 #include "app/drawing/DwgDoc.h"
+#include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/PrintPage.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -15,6 +16,9 @@ IMPLEMENT_DYNCREATE(CDwgViewer, CView)
 
 BEGIN_MESSAGE_MAP(CDwgViewer, CView)
 ON_WM_ERASEBKGND()
+ON_COMMAND(ID_FILE_PRINT, &CDwgViewer::OnPrintCommand)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, &CDwgViewer::OnPrintCommand)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 CDwgViewer::CDwgViewer() = default;
@@ -93,4 +97,35 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   info->m_pPD->m_pd.hDevNames = choice.devNames;
   info->m_pPD->m_pd.hDevMode = choice.devMode;
   return DoPreparePrinting(info);
+}
+
+void CDwgViewer::OnPrintCommand() {
+  CDwgDoc* document = GetDocument();
+  OdDbDatabase* database = document ? document->database() : nullptr;
+  if (!database)
+    return;
+  database->startTransaction();
+  INT_PTR result = IDCANCEL;
+  int action = 0;
+  try {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout =
+        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForWrite));
+    CPageSetupDlg dialog(layout.get());
+    dialog.m_nPrintAction = 1;
+    result = dialog.DoModal();
+    action = dialog.m_nPrintAction;
+  } catch (const OdError&) {
+    result = IDCANCEL;
+  }
+  if (result != IDOK) {
+    database->abortTransaction();
+    return;
+  }
+  database->endTransaction();
+  if (action == 1)
+    OnFilePrint();
+  else if (action == 2)
+    OnFilePrintPreview();
 }

@@ -26,6 +26,9 @@ public:
   // The printer and paper of the active layout become the application's printer; FALSE after a
   // message when the layout's printer cannot be used.
   BOOL OnPreparePrinting(CPrintInfo* info) override;
+  // Ctrl+P: the page set-up of the active layout inside a transaction (kept on OK, aborted on
+  // cancel), then printing or its preview as the dialog asked.
+  afx_msg void OnPrintCommand();
 
   COLORREF m_crBackground = 0;
   int m_nMode = 0;

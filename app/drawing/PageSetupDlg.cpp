@@ -1,6 +1,7 @@
 #include "app/drawing/PageSetupDlg.h"
 
 #include "app/drawing/PageSetup.h"
+#include "app/shell/LumdexApp.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -166,7 +167,7 @@ BOOL CPageSetupDlg::OnInitDialog() {
 void CPageSetupDlg::OnOK() {
   if (!UpdateData(TRUE))
     return;
-  SavePlotConfig(CollectConfig(), m_strConfigFile);
+  SavePlotConfig(CollectConfig(), ConfigFile(true));
   EndDialog(IDOK);
 }
 
@@ -668,6 +669,13 @@ void CPageSetupDlg::OnKillFocusDpi() {
 
 // ---- PlotConfig.ini
 
+OdString CPageSetupDlg::ConfigFile(bool forWriting) const {
+  if (!m_strConfigFile.isEmpty())
+    return m_strConfigFile;
+  return lumdex::app::PlotConfigFile(OdString(CLumdexApp::GetExeDirectory().GetString()),
+                                     forWriting);
+}
+
 PlotConfigValues CPageSetupDlg::CollectConfig() const {
   PlotConfigValues values;
   values.deviceName = m_pLayout->plotDeviceName();
@@ -702,7 +710,7 @@ PlotConfigValues CPageSetupDlg::CollectConfig() const {
 void CPageSetupDlg::OnLoadLast() {
   if (m_pValidator.isNull())
     return;
-  const PlotConfigValues values = LoadPlotConfig(m_strConfigFile);
+  const PlotConfigValues values = LoadPlotConfig(ConfigFile(false));
   if (values.deviceName.isEmpty() || values.mediaName.isEmpty())
     return;
   m_pValidator->setPlotCentered(m_pLayout.get(), values.plotCentered != 0);

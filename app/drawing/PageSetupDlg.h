@@ -21,7 +21,7 @@ public:
 
   // 1 print (set by the caller before DoModal), 2 print preview (the preview button).
   int m_nPrintAction = 0;
-  // PlotConfig.ini: beside the program, else in the user's configuration folder.
+  // PlotConfig.ini; empty: beside the program, else in the user's configuration folder.
   OdString m_strConfigFile;
 
   CComboBox m_cbStyle;
@@ -104,6 +104,7 @@ private:
   void ChangeUnits(int from, int to);
   void SelectUnits(int units);
   lumdex::app::PlotConfigValues CollectConfig() const;
+  OdString ConfigFile(bool forWriting) const;
 
   OdDbLayoutPtr m_pLayout;
   OdDbPlotSettingsValidatorPtr m_pValidator;

@@ -1,8 +1,13 @@
 #include "app/drawing/PageSetupDlg.h"
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
 #include "app/tests/AppTestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+
+#include "LumdexTestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -150,6 +155,39 @@ TEST(PageSetupDialog, RefusedShadeDpiShowsTheStoredValue) {
   f.dialog.OnKillFocusDpi();
   EXPECT_EQ(f.layout->shadePlotDpi(), stored);
   EXPECT_EQ(f.dialog.m_nDpi, stored);
+}
+
+TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
+  OdDbPlotSettingsValidator* validator = apptest::startedApp().defaultPlotSettingsValidator();
+  CDwgDoc document;
+  document.m_bAutoDelete = FALSE;
+  const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
+  ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
+  const OdDbObjectId layoutId =
+      OdDbBlockTableRecord::cast(
+          document.m_database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
+          ->getLayoutId();
+  auto device = [&] {
+    return OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForRead).get())->plotDeviceName();
+  };
+  const OdString before = device();
+  // What the dialog changes inside the command's transaction is undone with it.
+  document.m_database->startTransaction();
+  {
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_EQ(validator->setPlotDevice(layout.get(), OdString(u"DWF6 ePlot.pc3")), eOk);
+  }
+  document.m_database->abortTransaction();
+  EXPECT_EQ(device(), before);
+
+  CDwgViewer view;
+  document.AddView(&view);
+  // The test's dialogs answer Cancel.
+  view.OnPrintCommand();
+  EXPECT_EQ(document.m_database->numActiveTransactions(), 0);
+  EXPECT_EQ(device(), before);
+  document.RemoveView(&view);
 }
 
 TEST(PlotConfigIni, OkSavesAndAnotherDrawingLoads) {
