@@ -54,6 +54,9 @@ BOOL CDwgViewer::OnEraseBkgnd(CDC*) {
 }
 
 void CDwgViewer::OnDraw(CDC* dc) {
+  // A printed page is drawn by the engine, never with the screen's background.
+  if (dc->IsPrinting())
+    return;
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(&client, m_crBackground);
