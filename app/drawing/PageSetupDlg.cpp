@@ -588,6 +588,8 @@ void CPageSetupDlg::OnOptions() {
 }
 
 void CPageSetupDlg::FillStyles() {
+  if (m_pValidator.isNull())
+    return;
   m_cbStyle.ResetContent();
   m_cbStyle.AddString(kNone);
   OdDbPlotNameArray styleSheets;

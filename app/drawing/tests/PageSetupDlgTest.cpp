@@ -73,6 +73,21 @@ TEST(PageSetupDialog, OpensOnTheLayoutsDeviceAndPaper) {
   EXPECT_EQ(f.dialog.m_nPrintAction, 0);
 }
 
+TEST(PageSetupDialog, LayoutWithoutDatabaseLeavesTheListsEmpty) {
+  apptest::startedApp();
+  const OdDbLayoutPtr layout = OdDbLayout::createObject();
+  CPageSetupDlg dialog(layout.get());
+  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+  EXPECT_EQ(dialog.m_cbPrinter.GetCount(), 0);
+  EXPECT_EQ(dialog.m_cbPaper.GetCount(), 0);
+  dialog.OnShowStyles();
+  dialog.OnSelChangePrinter();
+  dialog.OnLoadLast();
+  dialog.OnOptions();
+  EXPECT_EQ(dialog.m_cbStyle.GetCount(), 0);
+  dialog.DestroyWindow();
+}
+
 TEST(PageSetupDialog, PrinterPaperOrientationAndScale) {
   PageSetupFixture f;
   ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
