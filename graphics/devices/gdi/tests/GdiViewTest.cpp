@@ -1,0 +1,255 @@
+// The module "WinGDI.txv" and its view: what the factories make, the picture an update of the
+// screen device leaves in a window, an aborted regeneration, a screen that is not cleared, render
+// modes, the perspective front clip, the device transform stack and the dragging colour.
+
+#include "graphics/devices/base/ExGsScreenDevice.h"
+#include "graphics/devices/base/tests/DeviceTestSupport.h"
+#include "graphics/devices/gdi/ExGDIVectorizeView.h"
+#include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
+#include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "platform/fonts/WinGdiRecords.h"
+#include "platform/user/WinUser.h"
+#include "platform/win32/WinHandleTable.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxStaticModuleTable.h"
+#include "runtime/values/OdPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ScreenDevice = ExGsScreenDevice<ExGsGDIVectorizeDevice>;
+
+const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
+                                          {nullptr, nullptr}};
+
+// A drawable painting a polygon of the points in the colour, filled.
+OdTestDrawablePtr polygonDrawable(std::vector<OdGePoint3d> points, OdUInt8 red, OdUInt8 green,
+                                  OdUInt8 blue) {
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_setAttributes = [red, green, blue](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits)) {
+      OdCmPackedColor color;
+      color.setRGB(red, green, blue);
+      entityTraits->setTrueColor(color);
+    }
+    return 0;
+  };
+  drawable->m_worldDraw = [points](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    draw->geometry().polygon(OdInt32(points.size()), points.data());
+    return true;
+  };
+  return drawable;
+}
+
+std::vector<OdGePoint3d> square(double x, double y, double side) {
+  return {OdGePoint3d(x, y, 0), OdGePoint3d(x + side, y, 0), OdGePoint3d(x + side, y + side, 0),
+          OdGePoint3d(x, y + side, 0)};
+}
+
+class GdiView : public ::testing::Test {
+protected:
+  GdiView() : m_previousTable(odrxStaticModuleTable()) {
+    odrxSetStaticModuleTable(kModules);
+    m_module = OdGsBaseModule::cast(odrxGetDynamicLinker()->loadModule(u"WinGDI.txv").get());
+  }
+  ~GdiView() override {
+    m_module.release();
+    odrxGetDynamicLinker()->unloadModule(u"WinGDI.txv");
+    odrxSetStaticModuleTable(m_previousTable);
+  }
+
+  // A screen device of the module on a hidden 100 × 80 window, with a view whose eye field is the
+  // square 0..10 × 0..8 of world units (10 px per unit), on the background colour.
+  void openScreen(COLORREF background) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = u"GdiViewTestWindow";
+    RegisterClassExW(&windowClass);
+    m_window = CreateWindowExW(0, u"GdiViewTestWindow", u"", WS_POPUP, 0, 0, 100, 80,
+                               GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_device = OdGsBaseVectorizeDevice::cast(m_module->createDevice().get());
+    m_device->properties()->putByKey(
+        u"WindowHWND", odTestIntValue(static_cast<OdInt32>(lumdex::handleId(m_window))).get());
+    const OdUInt32* palette = odcmPaletteForBackground(background);
+    std::vector<OdUInt32> colours(palette, palette + 256);
+    colours[0] = background;
+    m_device->setLogicalPalette(colours.data(), 256);
+    m_device->setBackgroundColor(background);
+    m_device->onSize(OdGsDeviceRect{0, 80, 100, 0});
+    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    m_device->setUserGiContext(m_context.get());
+    OdGsViewPtr view = m_device->createView();
+    m_device->addView(view.get());
+    view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
+    view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
+    m_view = &dynamic_cast<ExGDIVectorizeView&>(*view);
+  }
+  void closeScreen() {
+    m_view = nullptr;
+    m_device.release();
+    if (m_window)
+      DestroyWindow(m_window);
+    m_window = nullptr;
+    UnregisterClassW(u"GdiViewTestWindow", GetModuleHandleW(nullptr));
+  }
+  void TearDown() override { closeScreen(); }
+
+  // The window's backing image at a pixel (y down).
+  COLORREF windowPixel(int x, int y) const {
+    const std::shared_ptr<lumdex::BitmapObject> image = lumdex::windowImage(m_window);
+    const BYTE* p = image->row(y) + x * (image->bitsPerPixel / 8);
+    return RGB(p[2], p[1], p[0]);
+  }
+
+  OdTestGsSystemScope m_system;
+  const OdRxStaticModuleEntry* m_previousTable;
+  OdGsBaseModulePtr m_module;
+  HWND m_window = nullptr;
+  OdGsBaseVectorizeDevicePtr m_device;
+  OdSmartPtr<OdTestGiContext> m_context;
+  ExGDIVectorizeView* m_view = nullptr;
+};
+
+TEST_F(GdiView, TheModuleMakesTheScreenDeviceTheBitmapDeviceAndTheView) {
+  ASSERT_FALSE(m_module.isNull());
+  EXPECT_EQ(m_module->moduleName(), OdString(u"WinGDI.txv"));
+  EXPECT_EQ(odrxGetDynamicLinker()->loadModule(u"WinGDI.txv").get(), m_module.get());
+
+  const OdGsDevicePtr screen = m_module->createDevice();
+  EXPECT_NE(dynamic_cast<ScreenDevice*>(screen.get()), nullptr);
+  EXPECT_EQ(screen->properties()->entryCount(), 11u);
+  const OdGsDevicePtr bitmap = m_module->createBitmapDevice();
+  EXPECT_NE(dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(bitmap.get()), nullptr);
+  EXPECT_FALSE(bitmap->queryProtocol(OdGiRasterImage::classDescriptor()).isNull());
+  EXPECT_EQ(bitmap->properties()->keyOf(8), OdString(u"RasterImage"));
+
+  const OdGsViewPtr view = dynamic_cast<OdGsBaseVectorizeDevice&>(*screen).createView();
+  EXPECT_NE(dynamic_cast<ExGDIVectorizeView*>(view.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ExGDIVectorizeView*>(m_module->createBitmapViewObject().get()), nullptr);
+}
+
+TEST_F(GdiView, AnUpdatePaintsTheViewsPolygonIntoTheWindow) {
+  openScreen(RGB(0, 0, 96));
+  // World 2..6 × 2..6 is device x 20..60, y 20..60 from the top (y up in the world).
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  const COLORREF red = RGB(255, 0, 0);
+  const COLORREF background = RGB(0, 0, 96);
+  for (const auto& [x, y] : {std::pair{22, 22}, {40, 40}, {58, 22}, {22, 58}, {57, 57}})
+    EXPECT_EQ(windowPixel(x, y), red) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{0, 0}, {99, 79}, {10, 40}, {70, 40}, {40, 10}, {40, 70}})
+    EXPECT_EQ(windowPixel(x, y), background) << x << ", " << y;
+
+  // An aborted regeneration leaves the window as it was.
+  m_view->eraseAll();
+  m_view->add(polygonDrawable(square(6, 1, 3), 0, 255, 0).get(), nullptr);
+  m_context->m_regenAbort = true;
+  m_device->update();
+  EXPECT_EQ(windowPixel(40, 40), red);
+  EXPECT_EQ(windowPixel(75, 55), background);
+}
+
+TEST_F(GdiView, WithoutClearScreenWhatNoViewDrewKeepsItsColour) {
+  openScreen(RGB(0, 0, 96));
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  m_device->properties()->putByKey(u"ClearScreen", odTestBoolValue(false).get());
+  m_device->setBackgroundColor(RGB(255, 255, 255));
+  m_view->eraseAll();
+  m_view->add(polygonDrawable(square(5, 1, 4), 0, 255, 0).get(), nullptr);
+  m_device->update();
+  // The new polygon (device x 50..90, y 30..70) is green; the old one stays red where the new one
+  // does not cover it, the old background stays too.
+  EXPECT_EQ(windowPixel(70, 50), RGB(0, 255, 0));
+  EXPECT_EQ(windowPixel(30, 40), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(5, 5), RGB(0, 0, 96));
+}
+
+TEST_F(GdiView, DraggingDrawsTheColourExclusiveOrTheBackground) {
+  for (const auto& [background, expected] :
+       {std::pair{RGB(255, 255, 255), RGB(0, 255, 255)}, {RGB(0, 0, 0), RGB(255, 0, 0)}}) {
+    openScreen(background);
+    m_device->properties()->putByKey(u"DrawDragging", odTestBoolValue(true).get());
+    m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+    m_device->update();
+    EXPECT_EQ(windowPixel(40, 40), expected);
+    EXPECT_EQ(windowPixel(5, 5), background);
+    closeScreen();
+  }
+}
+
+TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
+  openScreen(RGB(0, 0, 0));
+  const struct {
+    OdInt32 mode;
+    bool softwareHlr;
+    OdInt32 expected;
+  } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 1},
+               {2, true, 2},  {3, true, 1},  {5, false, 1}};
+  for (const auto& c : cases) {
+    m_device->properties()->putByKey(u"EnableSoftwareHLR", odTestBoolValue(c.softwareHlr).get());
+    m_view->setMode(c.mode);
+    EXPECT_EQ(m_view->mode(), c.expected) << c.mode << " " << c.softwareHlr;
+  }
+}
+
+TEST_F(GdiView, APerspectiveViewClipsInFrontOfTheCamera) {
+  openScreen(RGB(0, 0, 0));
+  static_cast<OdGsView&>(*m_view).setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0),
+                                          OdGeVector3d(0, 1, 0), 10, 8, OdGsView::kPerspective);
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  const double limit = 0.9 * m_view->focalLength();
+  ASSERT_GT(limit, 0.0);
+  double front = 0.0;
+  m_device->update();
+  ASSERT_TRUE(m_view->frontClipUsed(front));
+  EXPECT_DOUBLE_EQ(front, limit);
+  EXPECT_TRUE(m_view->perspectiveNode().enabled());
+
+  // A front clip beyond that distance is held at it; one nearer is kept.
+  for (const auto& [set, expected] : {std::pair{limit * 2, limit}, {limit / 2, limit / 2}}) {
+    m_view->setEnableFrontClip(true);
+    m_view->setFrontClip(set);
+    m_view->invalidate();
+    m_device->update();
+    ASSERT_TRUE(m_view->frontClipUsed(front));
+    EXPECT_DOUBLE_EQ(front, expected);
+  }
+}
+
+TEST_F(GdiView, DeviceTransformsStackUnlessKept) {
+  openScreen(RGB(0, 0, 0));
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(3, 0, 0));
+  const OdGeMatrix3d scale = OdGeMatrix3d::scaling(2.0);
+  m_view->pushDeviceTransform(shift, 0);
+  m_view->pushDeviceTransform(scale, 0);
+  EXPECT_EQ(m_view->deviceTransformDepth(), 2u);
+  EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(shift * scale));
+  // Kept: neither the push nor its pop changes the stack.
+  m_view->pushDeviceTransform(scale, ExGDIVectorizeView::kKeepDeviceTransform);
+  m_view->popDeviceTransform(ExGDIVectorizeView::kKeepDeviceTransform);
+  EXPECT_EQ(m_view->deviceTransformDepth(), 2u);
+  // A stored device transform goes before the stack's top.
+  m_view->setDeviceTransform(scale);
+  EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(scale * shift * scale));
+  m_view->popDeviceTransform(0);
+  m_view->popDeviceTransform(0);
+  m_view->popDeviceTransform(0);
+  EXPECT_EQ(m_view->deviceTransformDepth(), 0u);
+  EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(scale));
+}
+
+} // namespace
