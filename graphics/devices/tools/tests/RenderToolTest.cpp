@@ -199,6 +199,57 @@ TEST_F(RenderTool, BadDrawingsAndSizesRaiseAndWriteNothing) {
   }
 }
 
+// --- Reference pictures -------------------------------------------------------------------------
+// Made by the project's own tool, and looked at, with
+//   lumdex-render acadsharp/sample_AC1015.dwg sample_AC1015.png --size 320x240
+//   lumdex-render acadsharp/sample_AC1024.dwg sample_AC1024.png --size 320x240
+// (one drawing read by the R2000 and the 2010 readers). A change that alters what these drawings
+// show makes them again.
+
+TEST_F(RenderTool, SampleDrawingsMatchTheirReferencePictures) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"sample_AC1015", "sample_AC1024"}) {
+    const std::string referencePath =
+        std::string(LUMDEX_RENDER_REFERENCE_DIR) + "/" + name + ".png";
+    FIBITMAP* reference = FreeImage_Load(FIF_PNG, referencePath.c_str(), 0);
+    ASSERT_NE(reference, nullptr) << referencePath;
+    ASSERT_EQ(FreeImage_GetBPP(reference), 24u);
+    const OdUInt32 width = FreeImage_GetWidth(reference);
+    const OdUInt32 height = FreeImage_GetHeight(reference);
+    const ExRenderedImage image = render(std::string("acadsharp/") + name + ".dwg", width, height);
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+    // A pixel differs when one channel differs by more than 24 levels; the difference picture
+    // shows those pixels white.
+    FIBITMAP* difference = FreeImage_Allocate(int(width), int(height), 24);
+    std::size_t differing = 0;
+    for (OdUInt32 row = 0; row < height; ++row) {
+      const BYTE* expected = FreeImage_GetScanLine(reference, int(row));
+      const OdUInt8* actual = image.bits.data() + std::size_t(row) * image.scanLineSize;
+      BYTE* marks = FreeImage_GetScanLine(difference, int(row));
+      for (OdUInt32 x = 0; x < width * 3; x += 3) {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel)
+          differs = differs || std::abs(int(expected[x + channel]) - int(actual[x + channel])) > 24;
+        differing += differs;
+        marks[x] = marks[x + 1] = marks[x + 2] = differs ? 255 : 0;
+      }
+    }
+    FreeImage_Unload(reference);
+    const bool passes = differing <= std::size_t(0.005 * width * height);
+    EXPECT_TRUE(passes) << name << ": " << differing << " pixels differ";
+    if (!passes) {
+      exRenderDrawingToPng(
+          OdString(OdAnsiString(corpusPath(std::string("acadsharp/") + name + ".dwg").c_str())),
+          (folder / (std::string(name) + ".render.png")).string(), width, height);
+      FreeImage_Save(FIF_PNG, difference,
+                     (folder / (std::string(name) + ".difference.png")).string().c_str(), 0);
+    }
+    FreeImage_Unload(difference);
+  }
+}
+
 // --- The sweep: every R13-2013 DWG of the corpus
 // --------------------------------------------------
 
