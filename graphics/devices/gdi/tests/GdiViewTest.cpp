@@ -51,6 +51,22 @@ OdTestDrawablePtr polygonDrawable(std::vector<OdGePoint3d> points, OdUInt8 red, 
   return drawable;
 }
 
+// A red filled polygon drawn with the vectorizer's state bits set.
+OdTestDrawablePtr polygonWithState(std::vector<OdGePoint3d> points, OdUInt32 stateBits) {
+  OdTestDrawablePtr drawable = polygonDrawable(points, 255, 0, 0);
+  drawable->m_worldDraw = [points, stateBits](OdGiWorldDraw* draw) {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(draw);
+    if (view)
+      view->setStateFlags(view->stateFlags() | stateBits);
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    draw->geometry().polygon(OdInt32(points.size()), points.data());
+    if (view)
+      view->setStateFlags(view->stateFlags() & ~stateBits);
+    return true;
+  };
+  return drawable;
+}
+
 std::vector<OdGePoint3d> square(double x, double y, double side) {
   return {OdGePoint3d(x, y, 0), OdGePoint3d(x + side, y, 0), OdGePoint3d(x + side, y + side, 0),
           OdGePoint3d(x, y + side, 0)};
@@ -97,6 +113,33 @@ protected:
     view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
     m_view = &dynamic_cast<ExGDIVectorizeView&>(*view);
   }
+  // The module's bitmap device, 100 × 80 on black, with a view like openScreen's drawing the
+  // drawable; answers the picture's pixel reader.
+  OdSmartPtr<ExGsGDIBitmapVectorizeDevice> renderBitmap(OdGiDrawable* drawable) {
+    OdGsBaseVectorizeDevicePtr device =
+        OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
+    auto* bitmap = dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(device.get());
+    const OdUInt32* palette = odcmPaletteForBackground(0);
+    std::vector<OdUInt32> colours(palette, palette + 256);
+    colours[0] = 0;
+    device->setLogicalPalette(colours.data(), 256);
+    device->setBackgroundColor(0);
+    device->onSize(OdGsDeviceRect{0, 80, 100, 0});
+    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    device->setUserGiContext(m_context.get());
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
+    view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
+    view->add(drawable, nullptr);
+    device->update();
+    return OdSmartPtr<ExGsGDIBitmapVectorizeDevice>(bitmap);
+  }
+  static COLORREF bitmapPixel(const ExGsGDIBitmapVectorizeDevice& device, int x, int y) {
+    const OdUInt8* p = device.scanLines() + (79 - y) * device.scanLineSize() + x * 3;
+    return RGB(p[2], p[1], p[0]);
+  }
+
   void closeScreen() {
     m_view = nullptr;
     m_device.release();
@@ -188,6 +231,34 @@ TEST_F(GdiView, DraggingDrawsTheColourExclusiveOrTheBackground) {
     EXPECT_EQ(windowPixel(40, 40), expected);
     EXPECT_EQ(windowPixel(5, 5), background);
     closeScreen();
+  }
+}
+
+TEST_F(GdiView, HighlightedFillsTakeThePatternAndFadedColoursTheBackground) {
+  // Plain: solid red inside. Highlighted: the highlight pattern (22 55 88 55 twice: its 24 set
+  // bits of a cell show the background, the other 40 red).
+  // Faded by the context's 50 per cent (factor 128) toward black: half red.
+  const struct {
+    OdUInt32 state;
+    int redPixels;
+    COLORREF colour;
+  } cases[] = {{0, 64, RGB(255, 0, 0)},
+               {ExGDIVectorizeView::kHighlighted, 40, RGB(255, 0, 0)},
+               {ExGDIVectorizeView::kFaded, 64, RGB(128, 0, 0)}};
+  for (const auto& c : cases) {
+    const OdTestDrawablePtr drawable = polygonWithState(square(2, 2, 4), c.state);
+    const auto device = renderBitmap(drawable.get());
+    ASSERT_FALSE(device.isNull());
+    // An 8 × 8 cell well inside the polygon (device 20..60).
+    int coloured = 0;
+    for (int y = 32; y < 40; ++y)
+      for (int x = 32; x < 40; ++x) {
+        const COLORREF pixel = bitmapPixel(*device, x, y);
+        EXPECT_TRUE(pixel == c.colour || pixel == 0) << c.state << ": " << x << ", " << y;
+        coloured += pixel == c.colour;
+      }
+    EXPECT_EQ(coloured, c.redPixels) << c.state;
+    EXPECT_EQ(bitmapPixel(*device, 5, 5), 0u);
   }
 }
 
