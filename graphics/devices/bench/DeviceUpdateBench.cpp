@@ -9,29 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> corpusDrawings() {
-  std::vector<std::string> files;
-  std::ifstream list(std::string(LUMDEX_CORPUS_DIR) + "/dwg-check.tsv");
-  std::string line;
-  std::getline(list, line);
-  while (std::getline(list, line)) {
-    std::istringstream fields(line);
-    std::string file, release, magic;
-    std::getline(fields, file, '\t');
-    std::getline(fields, release, '\t');
-    std::getline(fields, magic, '\t');
-    if (magic.size() == 6 && magic >= "AC1012" && magic <= "AC1027")
-      files.push_back(file);
-  }
-  return files;
-}
 
 void renderDrawing(benchmark::State& state, const std::string& file) {
   ExRenderEngineScope engine;
@@ -48,7 +29,7 @@ void renderDrawing(benchmark::State& state, const std::string& file) {
 }
 
 const bool g_registered = [] {
-  for (const std::string& file : corpusDrawings())
+  for (const std::string& file : exCorpusDwgFiles(LUMDEX_CORPUS_DIR))
     benchmark::RegisterBenchmark(("GdiRender/" + file).c_str(), renderDrawing, file)
         ->Unit(benchmark::kMillisecond);
   return true;

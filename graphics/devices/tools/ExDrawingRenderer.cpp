@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -158,6 +160,23 @@ ExRenderedImage ExDrawingRenderer::render() {
   if (image.height)
     raster->scanLines(image.bits.data(), 0, image.height);
   return image;
+}
+
+std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
+  std::vector<std::string> files;
+  std::ifstream list(corpusFolder + "/dwg-check.tsv");
+  std::string line;
+  std::getline(list, line);
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    std::string file, release, magic;
+    std::getline(fields, file, '\t');
+    std::getline(fields, release, '\t');
+    std::getline(fields, magic, '\t');
+    if (magic.size() == 6 && magic >= "AC1012" && magic <= "AC1027")
+      files.push_back(file);
+  }
+  return files;
 }
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,

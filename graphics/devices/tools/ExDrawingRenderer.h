@@ -54,6 +54,10 @@ private:
   std::unique_ptr<Parts> m_parts;
 };
 
+// The R13-2013 DWG files (versions AC1012 to AC1027) of a corpus folder, as its "dwg-check.tsv"
+// lists them (paths relative to the folder).
+std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
+
 // Renders the drawing and writes it as a 24-bit PNG (nothing is written on failure); OdError
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,

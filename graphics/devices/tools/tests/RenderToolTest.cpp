@@ -253,23 +253,6 @@ TEST_F(RenderTool, SampleDrawingsMatchTheirReferencePictures) {
 // --- The sweep: every R13-2013 DWG of the corpus
 // --------------------------------------------------
 
-std::vector<std::string> sweepFiles() {
-  std::vector<std::string> files;
-  std::ifstream list(corpusPath("dwg-check.tsv"));
-  std::string line;
-  std::getline(list, line);
-  while (std::getline(list, line)) {
-    std::istringstream fields(line);
-    std::string file, release, magic;
-    std::getline(fields, file, '\t');
-    std::getline(fields, release, '\t');
-    std::getline(fields, magic, '\t');
-    if (magic.size() == 6 && magic.rfind("AC10", 0) == 0 && magic >= "AC1012" && magic <= "AC1027")
-      files.push_back(file);
-  }
-  return files;
-}
-
 class RenderSweep : public RenderTool, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RenderSweep, RendersWithoutError) {
@@ -284,7 +267,8 @@ TEST_P(RenderSweep, RendersWithoutError) {
   EXPECT_EQ(image.bits.size(), std::size_t(image.scanLineSize) * 600);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RenderSweep, ::testing::ValuesIn(sweepFiles()),
+INSTANTIATE_TEST_SUITE_P(Corpus, RenderSweep,
+                         ::testing::ValuesIn(exCorpusDwgFiles(LUMDEX_CORPUS_DIR)),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
                            for (char& c : name)
