@@ -184,10 +184,7 @@ void ExGDIVectorizeView::beginVectorization() {
     geometry.pushClipPolygon(corners.data(), counts.asArrayPtr(),
                              static_cast<int>(counts.length()));
   } else {
-    OdGsDeviceRect rect;
-    getViewport(rect);
-    geometry.pushClipRect({std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1)},
-                          {std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)});
+    pushViewRectangleClip(geometry);
   }
   if (m_locked) {
     device->deviceLock().unlock();
@@ -229,6 +226,26 @@ void ExGDIVectorizeView::beginVectorization() {
   }
   m_perspective->setDrawContext(this);
   m_hiddenLine->enable(device->softwareHLR() && mode() == 2);
+}
+
+void ExGDIVectorizeView::pushViewRectangleClip(ExGiGDIGeometry& geometry) {
+  OdGsDeviceRect rect;
+  getViewport(rect);
+  geometry.pushClipRect({std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1)},
+                        {std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)});
+}
+
+void ExGDIVectorizeView::drawViewportBorder() {
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (m_begun && device) {
+    if (device->softwareHLR() && mode() == 2 && m_hiddenLine->enabled()) {
+      m_hiddenLine->process();
+      m_hiddenLine->enable(false);
+    }
+    device->geometry().popClip();
+    pushViewRectangleClip(device->geometry());
+  }
+  OdGsBaseVectorizer::drawViewportBorder();
 }
 
 void ExGDIVectorizeView::flushHiddenLines() {

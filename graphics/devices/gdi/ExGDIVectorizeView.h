@@ -45,6 +45,8 @@ public:
   void select(const OdGsDevicePoint* points, OdInt32 count, OdGsSelectionReactor* reactor,
               OdInt32 mode) override;
 
+  // Hidden lines flushed, the clip made the view's rectangle; then the base's border.
+  void drawViewportBorder() override;
   void beginVectorization() override;
   void endVectorization() override;
   void onTraitsModified() override;
@@ -87,6 +89,7 @@ private:
   };
   void applyFirstTransform();
   void flushHiddenLines();
+  void pushViewRectangleClip(ExGiGDIGeometry& geometry);
   OdGiConveyorInput& deviceEnd() const;
 
   OdSmartPtr<OdGiXform> m_firstXform;

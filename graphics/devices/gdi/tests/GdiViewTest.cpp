@@ -8,6 +8,7 @@
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
@@ -63,6 +64,30 @@ OdTestDrawablePtr polygonWithState(std::vector<OdGePoint3d> points, OdUInt32 sta
     if (view)
       view->setStateFlags(view->stateFlags() & ~stateBits);
     return true;
+  };
+  return drawable;
+}
+
+// An object that draws itself: keeps the rectangles it was given and paints them green.
+class SelfDrawn : public OdGiSelfGdiDrawable {
+public:
+  void draw(OdRxObject*, HDC__* dc, const OdGsDeviceRect& rect) const override {
+    m_rects.push_back(rect);
+    const RECT area{rect.x0, rect.y0, rect.x1, rect.y1};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &area, green);
+    DeleteObject(green);
+  }
+  mutable std::vector<OdGsDeviceRect> m_rects;
+};
+
+// A drawable handing the self-drawn object the world square 2..6 × 2..6.
+OdTestDrawablePtr ownerDrawn(const OdSmartPtr<SelfDrawn>& self) {
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  drawable->m_viewportDraw = [self](OdGiViewportDraw* draw) {
+    draw->geometry().ownerDrawDc(OdGePoint3d(2, 2, 0), OdGeVector3d(4, 0, 0), OdGeVector3d(0, 4, 0),
+                                 self.get());
   };
   return drawable;
 }
@@ -205,6 +230,27 @@ TEST_F(GdiView, AnUpdatePaintsTheViewsPolygonIntoTheWindow) {
   EXPECT_EQ(windowPixel(75, 55), background);
 }
 
+TEST_F(GdiView, ViewsClipToTheirRectangleOrClipRegion) {
+  openScreen(RGB(0, 0, 96));
+  // The view covers the left half; a polygon far larger than the field fills only that half.
+  m_view->setViewport(OdGsDeviceRect{0, 80, 50, 0});
+  m_view->add(polygonDrawable(square(-100, -100, 200), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  EXPECT_EQ(windowPixel(10, 40), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(48, 40), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(52, 40), RGB(0, 0, 96));
+  EXPECT_EQ(windowPixel(90, 10), RGB(0, 0, 96));
+
+  // A triangular clip region (device pixels): what lies outside it stays background.
+  const OdInt32 counts[] = {3};
+  const OdGsDevicePoint triangle[] = {{0, 0}, {50, 0}, {0, 80}};
+  m_view->setViewportClipRegion(1, counts, triangle);
+  m_view->invalidate();
+  m_device->update();
+  EXPECT_EQ(windowPixel(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(45, 70), RGB(0, 0, 96));
+}
+
 TEST_F(GdiView, WithoutClearScreenWhatNoViewDrewKeepsItsColour) {
   openScreen(RGB(0, 0, 96));
   m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
@@ -260,6 +306,31 @@ TEST_F(GdiView, HighlightedFillsTakeThePatternAndFadedColoursTheBackground) {
     EXPECT_EQ(coloured, c.redPixels) << c.state;
     EXPECT_EQ(bitmapPixel(*device, 5, 5), 0u);
   }
+}
+
+TEST_F(GdiView, OwnerDrawnObjectsDrawInTheirDeviceBoxUnlessSelectionIsDrawn) {
+  const OdGsDeviceRect box{20, 20, 60, 60};
+  // Recorded by the screen device's regeneration, played at its display.
+  openScreen(RGB(0, 0, 96));
+  const auto self = OdRxObjectImpl<SelfDrawn>::createObject();
+  m_view->add(ownerDrawn(self).get(), nullptr);
+  m_device->update();
+  ASSERT_EQ(self->m_rects.size(), 1u);
+  EXPECT_EQ(self->m_rects[0], box);
+  EXPECT_EQ(windowPixel(40, 40), RGB(0, 255, 0));
+  EXPECT_EQ(windowPixel(10, 10), RGB(0, 0, 96));
+  // Drawn directly by the bitmap device.
+  const auto direct = OdRxObjectImpl<SelfDrawn>::createObject();
+  const auto bitmap = renderBitmap(ownerDrawn(direct).get());
+  ASSERT_EQ(direct->m_rects.size(), 1u);
+  EXPECT_EQ(direct->m_rects[0], box);
+  EXPECT_EQ(bitmapPixel(*bitmap, 40, 40), RGB(0, 255, 0));
+  // With "DrawSelection" nothing is drawn.
+  self->m_rects.clear();
+  m_device->properties()->putByKey(u"DrawSelection", odTestBoolValue(true).get());
+  m_view->invalidate();
+  m_device->update();
+  EXPECT_TRUE(self->m_rects.empty());
 }
 
 TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
