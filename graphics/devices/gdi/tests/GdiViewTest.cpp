@@ -140,7 +140,8 @@ protected:
   }
   // The module's bitmap device, 100 × 80 on black, with a view like openScreen's drawing the
   // drawable; answers the picture's pixel reader.
-  OdSmartPtr<ExGsGDIBitmapVectorizeDevice> renderBitmap(OdGiDrawable* drawable) {
+  OdSmartPtr<ExGsGDIBitmapVectorizeDevice>
+  renderBitmap(OdGiDrawable* drawable, OdInt32 bitsPerPixel = 24, OdGiDrawable* second = nullptr) {
     OdGsBaseVectorizeDevicePtr device =
         OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     auto* bitmap = dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(device.get());
@@ -157,6 +158,9 @@ protected:
     view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
     view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
     view->add(drawable, nullptr);
+    if (second)
+      view->add(second, nullptr);
+    device->properties()->putByKey(u"BitPerPixel", odTestIntValue(bitsPerPixel).get());
     device->update();
     return OdSmartPtr<ExGsGDIBitmapVectorizeDevice>(bitmap);
   }
@@ -331,6 +335,25 @@ TEST_F(GdiView, OwnerDrawnObjectsDrawInTheirDeviceBoxUnlessSelectionIsDrawn) {
   m_view->invalidate();
   m_device->update();
   EXPECT_TRUE(self->m_rects.empty());
+}
+
+TEST_F(GdiView, AnEightBitPictureThroughItsColourTableIsTheTwentyFourBitPicture) {
+  const OdTestDrawablePtr red = polygonDrawable(square(2, 2, 4), 255, 0, 0);
+  const OdTestDrawablePtr green = polygonDrawable(square(5, 1, 3), 0, 255, 0);
+  const auto full = renderBitmap(red.get(), 24, green.get());
+  const auto indexed = renderBitmap(red.get(), 8, green.get());
+  ASSERT_EQ(indexed->colorDepth(), 8u);
+  ASSERT_EQ(indexed->numColors(), 256u);
+  int drawn = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const OdUInt8 index = indexed->scanLines()[(79 - y) * indexed->scanLineSize() + x];
+      const COLORREF expected = bitmapPixel(*full, x, y);
+      ASSERT_EQ(indexed->color(index) & 0x00FFFFFFu, expected) << x << ", " << y;
+      drawn += expected != 0;
+    }
+  }
+  EXPECT_GT(drawn, 1600);
 }
 
 TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
