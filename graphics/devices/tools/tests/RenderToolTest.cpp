@@ -2,8 +2,12 @@
 // their geometry says, the same drawing in later releases gives the same picture, fuller drawings
 // give stable pictures, and every R13-2013 DWG renders without error.
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/services/ExHostAppServices.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFileBuf.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include "LumdexTestPaths.h"
@@ -179,6 +183,27 @@ TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
     FreeImage_Unload(picture);
     EXPECT_GE(lit, std::size_t(share * 800 * 600)) << file;
   }
+}
+
+TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
+  const std::string path = (std::filesystem::current_path() / "render-empty.dwg").string();
+  {
+    struct QuietHost : ExHostAppServices {
+      OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+    };
+    OdStaticRxObject<QuietHost> host;
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(OdString(OdAnsiString(path.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+               OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+  }
+  ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), 80, 60);
+  const ExRenderedImage image = renderer.render();
+  ASSERT_EQ(image.width, 80u);
+  EXPECT_TRUE(drawn(image).empty());
+  std::filesystem::remove(path);
 }
 
 TEST_F(RenderTool, BadDrawingsAndSizesRaiseAndWriteNothing) {
