@@ -1,6 +1,7 @@
 #include "graphics/devices/gdi/ExGDIVectorizeView.h"
 
 #include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
@@ -233,6 +234,26 @@ void ExGDIVectorizeView::pushViewRectangleClip(ExGiGDIGeometry& geometry) {
   getViewport(rect);
   geometry.pushClipRect({std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1)},
                         {std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)});
+}
+
+void ExGDIVectorizeView::displayDrawables(bool regenerate) {
+  if (m_begun && clientInfo().viewportObjectId) {
+    const bool hiddenLines = m_hiddenLine->enabled();
+    const OdGiFillType fill = subEntityTraits().fillType();
+    struct Restore {
+      ExGDIVectorizeView& view;
+      bool hiddenLines;
+      OdGiFillType fill;
+      ~Restore() {
+        view.m_hiddenLine->enable(hiddenLines);
+        view.subEntityTraits().setFillType(fill);
+      }
+    } restore{*this, hiddenLines, fill};
+    m_hiddenLine->enable(false);
+    subEntityTraits().setFillType(kOdGiFillAlways);
+    drawViewBackground(nullptr, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+  }
+  OdGsBaseVectorizer::displayDrawables(regenerate);
 }
 
 void ExGDIVectorizeView::drawViewportBorder() {

@@ -45,6 +45,9 @@ public:
   void select(const OdGsDevicePoint* points, OdInt32 count, OdGsSelectionReactor* reactor,
               OdInt32 mode) override;
 
+  // A view of a viewport object first draws its background properties, filled and without
+  // hidden-line removal; then the base's drawables.
+  void displayDrawables(bool regenerate) override;
   // Hidden lines flushed, the clip made the view's rectangle; then the base's border.
   void drawViewportBorder() override;
   void beginVectorization() override;

@@ -7,11 +7,13 @@
 #include "graphics/devices/gdi/ExGDIVectorizeView.h"
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/traits/OdGiRenderTraits.h"
 #include "platform/fonts/WinGdiRecords.h"
 #include "platform/user/WinUser.h"
 #include "platform/win32/WinHandleTable.h"
@@ -354,6 +356,38 @@ TEST_F(GdiView, AnEightBitPictureThroughItsColourTableIsTheTwentyFourBitPicture)
     }
   }
   EXPECT_GT(drawn, 1600);
+}
+
+TEST_F(GdiView, AViewportObjectsSolidBackgroundFillsTheViewBehindItsDrawables) {
+  openScreen(RGB(0, 0, 0));
+  // The viewport object names a solid background of colour (10, 20, 200).
+  OdTestDrawablePtr viewport = odTestNewDrawable();
+  viewport->m_id = odTestStub(100);
+  viewport->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* viewportTraits = dynamic_cast<OdGiViewportTraits*>(traits))
+      viewportTraits->setBackground(odTestStub(101));
+    return 0;
+  };
+  OdTestDrawablePtr background = odTestNewDrawable();
+  background->m_id = odTestStub(101);
+  background->m_type = 5; // a solid background
+  background->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* solid = dynamic_cast<OdGiSolidBackgroundTraits*>(traits)) {
+      OdCmPackedColor color;
+      color.setRGB(10, 20, 200);
+      solid->setColor(color);
+    }
+    return 0;
+  };
+  m_context->m_drawables[viewport->m_id] = viewport;
+  m_context->m_drawables[background->m_id] = background;
+  m_view->clientInfo().viewportObjectId = odTestStub(100);
+  m_view->updateProperties(OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  EXPECT_EQ(windowPixel(40, 40), RGB(255, 0, 0));
+  for (const auto& [x, y] : {std::pair{2, 2}, {97, 77}, {70, 40}})
+    EXPECT_EQ(windowPixel(x, y), RGB(10, 20, 200)) << x << ", " << y;
 }
 
 TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
