@@ -149,9 +149,20 @@ void ExGDIVectorizeView::beginVectorization() {
   if ((stateFlags() & kExtentsPass) || !device)
     return;
   OdGiContext* giContext = context();
-  m_locked = device->multithread();
-  if (m_locked)
-    device->deviceLock().lock();
+  // The device lock, left on every way out of the shared part.
+  struct DeviceLock {
+    OdMutex* mutex;
+    explicit DeviceLock(OdMutex* taken) : mutex(taken) {
+      if (mutex)
+        mutex->lock();
+    }
+    ~DeviceLock() { release(); }
+    void release() {
+      if (mutex)
+        mutex->unlock();
+      mutex = nullptr;
+    }
+  } lock(device->multithread() ? &device->deviceLock() : nullptr);
   ExGiGDIGeometry& geometry = device->geometry();
   geometry.setDrawContext(this);
   if (giContext) {
@@ -172,7 +183,6 @@ void ExGDIVectorizeView::beginVectorization() {
     plot.setDotPerInch(double(value->getInt32Value()));
   }
   deviceEnd().addSourceNode(m_hiddenLine->output());
-  m_begun = true;
 
   OdGsClipCounts counts;
   OdGsDeviceClipPoints points;
@@ -187,10 +197,8 @@ void ExGDIVectorizeView::beginVectorization() {
   } else {
     pushViewRectangleClip(geometry);
   }
-  if (m_locked) {
-    device->deviceLock().unlock();
-    m_locked = false;
-  }
+  m_begun = true;
+  lock.release();
 
   bool front = isFrontClipped();
   double frontValue = frontClip();

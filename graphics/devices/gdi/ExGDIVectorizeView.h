@@ -112,7 +112,6 @@ private:
   // The state of one begun vectorization: what it joined and pushed.
   bool m_begun = false;
   bool m_plotting = false;
-  bool m_locked = false;
   bool m_frontClip = false;
   double m_frontClipValue = 0.0;
 };

@@ -257,6 +257,23 @@ TEST_F(GdiView, ViewsClipToTheirRectangleOrClipRegion) {
   EXPECT_EQ(windowPixel(45, 70), RGB(0, 0, 96));
 }
 
+TEST_F(GdiView, MultithreadAndPlotGenerationDrawTheSamePolygon) {
+  // With "EnableMultithread" the device lock is taken and left again (a second update does not
+  // wait); a plot goes through the device's plot generator.
+  for (const auto& [multithread, plot] : {std::pair{true, false}, {false, true}, {true, true}}) {
+    openScreen(RGB(0, 0, 96));
+    m_device->properties()->putByKey(u"EnableMultithread", odTestBoolValue(multithread).get());
+    m_context->setPlotGeneration(plot);
+    m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+    m_device->update();
+    m_view->invalidate();
+    m_device->update();
+    EXPECT_EQ(windowPixel(40, 40), RGB(255, 0, 0)) << multithread << plot;
+    EXPECT_EQ(windowPixel(10, 40), RGB(0, 0, 96)) << multithread << plot;
+    closeScreen();
+  }
+}
+
 TEST_F(GdiView, WithoutClearScreenWhatNoViewDrewKeepsItsColour) {
   openScreen(RGB(0, 0, 96));
   m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
