@@ -356,9 +356,10 @@ void ExGDIVectorizeView::onTraitsModified() {
     geometry.setLinetype(ExGiGDIGeometry::kHighlightLinetype);
     fillStyle = filled ? ExGiGDIGeometry::kFillHighlight : ExGiGDIGeometry::kFillNone;
   } else if (appliesPlotStyles() && mode() == 0 && !device->OdCommonDeviceProps::drawDragging()) {
-    applyPlotStyle(traits);
+    // The style the traits were settled with; their colour is the style's where it replaces the
+    // object's.
     const OdPsPlotStyleValues& style = appliedPlotStyle();
-    geometry.setEntityColor(style.m_color);
+    geometry.setEntityColor(traits.m_color);
     if (context() && context()->isPlotGeneration()) {
       geometry.setLineweight(1);
       geometry.setLinetype(0);
@@ -371,10 +372,17 @@ void ExGDIVectorizeView::onTraitsModified() {
                                      : traits.m_lineWeight;
       geometry.setLineweight(
           static_cast<OdUInt32>(std::max(0, lineweight > 0 ? lineweightToPixels(lineweight) : 0)));
-      geometry.setLinetype(static_cast<OdUInt32>(style.m_linetype));
+      // "Use the object's" linetype is the one the linetyper applied; "use the object's" fill
+      // keeps the object filled or not.
+      geometry.setLinetype(style.m_linetype == OdPsPlotStyleValues::kObjectLinetype
+                               ? 0
+                               : static_cast<OdUInt32>(style.m_linetype));
       geometry.setLineEndStyle(static_cast<OdUInt32>(style.m_endStyle));
       geometry.setLineJoinStyle(static_cast<OdUInt32>(style.m_joinStyle));
-      geometry.setFillStyle(static_cast<OdUInt32>(style.m_fillStyle));
+      geometry.setFillStyle(
+          style.m_fillStyle == OdPsPlotStyleValues::kObjectFillStyle
+              ? (filled ? ExGiGDIGeometry::kFillSolid : ExGiGDIGeometry::kFillNone)
+              : static_cast<OdUInt32>(style.m_fillStyle));
     }
     geometry.setBkMode(1);
     geometry.selectPenAndBrush(drawSelection);

@@ -12,6 +12,7 @@
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "graphics/vectorise/traits/OdGiRenderTraits.h"
 #include "platform/fonts/WinGdiRecords.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -143,7 +145,8 @@ protected:
   // The module's bitmap device, 100 × 80 on black, with a view like openScreen's drawing the
   // drawable; answers the picture's pixel reader.
   OdSmartPtr<ExGsGDIBitmapVectorizeDevice>
-  renderBitmap(OdGiDrawable* drawable, OdInt32 bitsPerPixel = 24, OdGiDrawable* second = nullptr) {
+  renderBitmap(OdGiDrawable* drawable, OdInt32 bitsPerPixel = 24, OdGiDrawable* second = nullptr,
+               const std::function<void(OdTestGiContext&)>& setUp = {}) {
     OdGsBaseVectorizeDevicePtr device =
         OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     auto* bitmap = dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(device.get());
@@ -154,6 +157,8 @@ protected:
     device->setBackgroundColor(0);
     device->onSize(OdGsDeviceRect{0, 80, 100, 0});
     m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    if (setUp)
+      setUp(*m_context);
     device->setUserGiContext(m_context.get());
     OdGsViewPtr view = device->createView();
     device->addView(view.get());
@@ -405,6 +410,42 @@ TEST_F(GdiView, AViewportObjectsSolidBackgroundFillsTheViewBehindItsDrawables) {
   EXPECT_EQ(windowPixel(40, 40), RGB(255, 0, 0));
   for (const auto& [x, y] : {std::pair{2, 2}, {97, 77}, {70, 40}})
     EXPECT_EQ(windowPixel(x, y), RGB(10, 20, 200)) << x << ", " << y;
+}
+
+TEST_F(GdiView, PlotStylesColourAndFillByPen) {
+  // Drawn directly by the bitmap device. Pen 1 gives its own colour (green) and keeps the
+  // object's fill: a polygon of colour index 1 is filled green. Pen 2 fills with the cross hatch
+  // (style 66), its gaps left black.
+  const struct {
+    OdUInt16 index;
+    OdInt16 fillStyle;
+    bool solid;
+  } cases[] = {{1, OdPsPlotStyleValues::kObjectFillStyle, true}, {2, 66, false}};
+  for (const auto& c : cases) {
+    OdPsPlotStyleValues style;
+    style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+    style.m_color = OdCmPackedColor(0xC200FF00u);
+    style.m_fillStyle = c.fillStyle;
+    OdTestDrawablePtr drawable = polygonDrawable(square(2, 2, 4), 255, 0, 0);
+    const OdUInt16 index = c.index;
+    drawable->m_setAttributes = [index](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
+        entityTraits->setColor(index);
+      return 0;
+    };
+    const auto device = renderBitmap(drawable.get(), 24, nullptr, [&](OdTestGiContext& context) {
+      context.m_plotStyleType = 1;
+      context.m_plotStylesByIndex[c.index] = style;
+    });
+    int green = 0;
+    for (int y = 32; y < 40; ++y)
+      for (int x = 32; x < 40; ++x)
+        green += bitmapPixel(*device, x, y) == RGB(0, 255, 0);
+    if (c.solid)
+      EXPECT_EQ(green, 64) << c.index;
+    else
+      EXPECT_TRUE(green > 0 && green < 64) << c.index << ": " << green;
+  }
 }
 
 TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
