@@ -448,6 +448,19 @@ TEST_F(GdiView, PlotStylesColourAndFillByPen) {
   }
 }
 
+TEST_F(GdiView, DrawSelectionFillsWithTheHighlightPattern) {
+  openScreen(RGB(0, 0, 96));
+  m_device->properties()->putByKey(u"DrawSelection", odTestBoolValue(true).get());
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  int red = 0;
+  for (int y = 32; y < 40; ++y)
+    for (int x = 32; x < 40; ++x)
+      red += windowPixel(x, y) == RGB(255, 0, 0);
+  EXPECT_EQ(red, 40); // the 24 set bits of pattern 74 are not red
+  EXPECT_EQ(windowPixel(5, 5), RGB(0, 0, 96));
+}
+
 TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
   openScreen(RGB(0, 0, 0));
   const struct {
