@@ -37,6 +37,7 @@
 #include "database/entities/base/OdDbEntityOverrules.h"
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
@@ -263,6 +264,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
+    // The drawing context of a database with its raster image loader.
+    {&oddbRegisterDbGiContextClasses, &oddbUnregisterDbGiContextClasses},
     // The match-properties protocol, the spline extension and the bag filer.
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
@@ -305,6 +308,7 @@ constexpr void (*kShutDown[])() = {
     &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
     &OdDbMatchProperties::rxUninit,
+    &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
     &OdDbObjectContextPE::rxUninit,
     &OdDbAnnotativeObjectPE::rxUninit,
