@@ -7,10 +7,12 @@
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/nodes/OdGsLightNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/OdError.h"
 
 #include <limits>
+#include <new>
 
 OdGsBaseModel::OdGsBaseModel()
     : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
@@ -550,6 +552,33 @@ void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
 }
 
 // --- Nodes --------------------------------------------------------------------------------------
+
+OdGsNode* OdGsBaseModel::newNode(OdGiDrawable* drawable) {
+  if (!drawable)
+    return nullptr;
+  if (auto* existing = dynamic_cast<OdGsNode*>(drawable->gsNode()))
+    if (existing->baseModel() == this)
+      return existing;
+  const OdRxClass* const material[] = {OdGiMaterialTraits::classDescriptor()};
+  OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(material, 1);
+  const OdUInt32 attributes = drawable->setAttributes(&checker);
+  const OdInt32 type = drawable->drawableType();
+  // Container, light and material nodes bind themselves; entity nodes are bound here. Linking
+  // takes the node lock.
+  try {
+    if (attributes & 0x2)
+      return new OdGsContainerNode(this, drawable);
+    if (type == 1 || type == 2 || type == 3 || type == 10)
+      return new OdGsLightNode(this, drawable);
+    if (checker.askedBits() != 0)
+      return new OdGsMaterialNode(this, drawable);
+    auto* node = new OdGsEntityNode(this, drawable);
+    node->setToDrawable(drawable);
+    return node;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 void OdGsBaseModel::linkNode(OdGsNode* node) {
   const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());

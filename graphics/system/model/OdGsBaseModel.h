@@ -95,6 +95,9 @@ public:
 
   // The head of the list of nodes of a type.
   OdGsNode* firstNode(OdGsNode::NodeType type) const noexcept { return m_nodes[type]; }
+  // The drawable's node of this model, or a new one of the kind the drawable asks for (container,
+  // light, material or entity), bound to it; null when none can be allocated.
+  virtual OdGsNode* newNode(OdGiDrawable* drawable);
   // Makes the node the head of the list of its type.
   void linkNode(OdGsNode* node);
   // Takes the node out of its list without destroying it.
@@ -163,6 +166,10 @@ public:
   // drop what depends on the layer.
   virtual void applyChangedLayers(OdGsBaseVectorizeDevice* device);
 
+  // A long transaction (in-place editing of a block) is in progress.
+  bool longTransactionActive() const noexcept { return m_longTransactionActive; }
+  void setLongTransactionActive(bool active) noexcept { m_longTransactionActive = active; }
+
   OdGiIndirectEntityAccessor* entityAccessor() const noexcept { return m_pAccessor.get(); }
   void setEntityAccessor(OdGiIndirectEntityAccessor* accessor);
   OdGsMaterialCache& materialCache() const noexcept { return *m_materialCache; }
@@ -189,6 +196,7 @@ private:
   OdInt32 m_nInsertionMode = 0;
   OdInt32 m_nOptionWordB = 0;
   OdInt32 m_nRenderType = 0;
+  bool m_longTransactionActive = false;
   OdArray<ViewRef, OdMemoryAllocator<ViewRef>> m_views;
   OdArray<ViewPropsRecord> m_viewProps;
   OdArray<ModuleRef, OdMemoryAllocator<ModuleRef>> m_modules;

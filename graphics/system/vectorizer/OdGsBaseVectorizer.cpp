@@ -1,7 +1,11 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
@@ -75,7 +79,150 @@ void OdGsBaseVectorizer::endVectorization() {
 }
 
 bool OdGsBaseVectorizer::regenAbort() const {
+  if (m_stateFlags & kNoAbort)
+    return false;
   return OdGiBaseVectorizerImpl::regenAbort();
+}
+
+// --- Services for cache nodes -------------------------------------------------------------------
+
+void OdGsBaseVectorizer::setCurrentModel(OdGsBaseModel* model) {
+  if (model == m_pCurrentModel)
+    return;
+  m_pCurrentModel = model;
+  m_pLastLayerId = nullptr;
+  m_pCurrentTraits = nullptr;
+  setAllTraitsChanged();
+}
+
+OdDbStub* OdGsBaseVectorizer::openDrawable(OdDbStub* id) {
+  if (!m_pCurrentModel)
+    return OdGiBaseVectorizerImpl::openDrawable(id);
+  if (OdGsLayerNode* node = nodeForDrawable(id, *m_pCurrentModel)) {
+    m_pCurrentTraits = &node->traitsFor(view().localViewId(m_pCurrentModel));
+    return node->isDrawableById() ? node->drawableId() : nullptr;
+  }
+  m_pCurrentTraits = nullptr;
+  return OdGiBaseVectorizerImpl::openDrawable(id);
+}
+
+const OdGiLayerTraitsData& OdGsBaseVectorizer::effectiveLayerTraits() const {
+  if (m_pCurrentModel && m_pCurrentTraits)
+    return *m_pCurrentTraits;
+  return OdGiBaseVectorizerImpl::effectiveLayerTraits();
+}
+
+OdGsLayerNode* OdGsBaseVectorizer::nodeForDrawable(OdDbStub* layerId, OdGsBaseModel& model) {
+  if (m_pCurrentNode && m_pCurrentNode->baseModel() == &model && m_pCurrentNode->isDrawableById() &&
+      m_pCurrentNode->drawableId() == layerId) {
+    m_pCurrentNode->takeTraits(*this);
+    return m_pCurrentNode;
+  }
+  m_pCurrentNode = model.gsLayerNode(layerId, *this);
+  return m_pCurrentNode;
+}
+
+void OdGsBaseVectorizer::setTraitsChangedFlags(OdUInt32 mask, bool on) {
+  m_traitsChanged = true;
+  OdGiBaseVectorizerImpl::setTraitsChangedFlags(mask, on);
+}
+
+void OdGsBaseVectorizer::setAllTraitsChanged() {
+  m_traitsChanged = true;
+  OdGiBaseVectorizerImpl::setAllTraitsChanged();
+}
+
+void OdGsBaseVectorizer::applyTraitsRecord(const OdGiSubEntityTraitsValues& record,
+                                           const OdGeVector3d* fillPlane) {
+  // setEffectiveTraits calls the setters in the record's order, then the fill plane.
+  setEffectiveTraits(record, fillPlane);
+}
+
+void OdGsBaseVectorizer::onTraitsModified() {
+  OdGiBaseVectorizerImpl::onTraitsModified();
+  if (!m_pCurrentModel || !m_pCurrentPortion)
+    return;
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  switchPortionLayer(traits.m_layer);
+  if (m_highlightBranch && !(view().baseDevice() &&
+                             (view().baseDevice()->flags() & OdGsBaseVectorizeDevice::kModelFlag4)))
+    setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
+  if (traits.m_drawFlags & 0x10000)
+    addAware(kAwareNoReuse);
+}
+
+void OdGsBaseVectorizer::switchPortionLayer(OdDbStub* layerId) {
+  LayerPortion* portion = m_pCurrentPortion;
+  if (!portion->geometry.isNull()) {
+    if (m_pPortionLayerId == layerId)
+      return;
+    endMetafile(portion->geometry.get());
+    if (m_lastRecordingEmpty) {
+      portion->geometry.release();
+      portion->layer = nullptr;
+    } else {
+      portion->next = new LayerPortion;
+      portion = portion->next;
+      m_pCurrentPortion = portion;
+    }
+  }
+  portion->geometry = newGsMetafile();
+  if (portion->geometry.isNull())
+    return;
+  m_pPortionLayerId = layerId;
+  beginMetafile(portion->geometry.get());
+  portion->layer = layerId ? nodeForDrawable(layerId, *m_pCurrentModel) : nullptr;
+}
+
+void OdGsBaseVectorizer::beginPortions(LayerPortion* first) {
+  m_pCurrentPortion = first;
+  m_pPortionLayerId = nullptr;
+  m_pLastLayerId = nullptr;
+  m_pCurrentTraits = nullptr;
+  m_pCurrentNode = nullptr;
+  setAllTraitsChanged();
+}
+
+void OdGsBaseVectorizer::endPortions() {
+  LayerPortion* portion = m_pCurrentPortion;
+  m_pCurrentPortion = nullptr;
+  if (!portion || portion->geometry.isNull())
+    return;
+  endMetafile(portion->geometry.get());
+  if (m_lastRecordingEmpty) {
+    portion->geometry.release();
+    portion->layer = nullptr;
+  }
+}
+
+void OdGsBaseVectorizer::playWithValue(const OdRxObject* recording, OdInt32 value) {
+  ValueRestorer<OdInt32> restore(m_playValue);
+  m_playValue = value;
+  playMetafile(recording);
+}
+
+void OdGsBaseVectorizer::setHighlighted(bool on) {
+  m_stateFlags = on ? (m_stateFlags | kHighlighted) : (m_stateFlags & ~OdUInt32(kHighlighted));
+}
+
+OdGsHighlightBranch* OdGsBaseVectorizer::childHighlightBranch() const {
+  const OdGiDrawableDesc* desc = m_pCurrentDrawableDesc;
+  if (!m_highlightBranch || !desc)
+    return nullptr;
+  return desc->m_persistId ? m_highlightBranch->findChild(desc->m_persistId)
+                           : m_highlightBranch->findChild(desc->m_pDrawable);
+}
+
+void OdGsBaseVectorizer::setSelectionMarker(OdGsMarker marker) {
+  if (marker == selectionMarker())
+    return;
+  OdGiBaseVectorizerImpl::setSelectionMarker(marker);
+  if (!m_highlightBranch || m_highlightBranch->markers().isEmpty())
+    return;
+  const bool wasOn = isHighlighted();
+  setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
+  if (wasOn != isHighlighted())
+    onTraitsModified();
 }
 
 bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) {
@@ -134,12 +281,84 @@ void OdGsBaseVectorizer::accumulateWorldExtents(const OdGiDrawable* drawable,
   draw(drawable);
 }
 
-void OdGsBaseVectorizer::displayDrawables(bool /*regenerate: for nodes of models*/) {
+namespace {
+
+// Gives the vectorizer a model, the model's render mode and render type for a scope.
+class ModelScope {
+public:
+  ModelScope(OdGsBaseVectorizer& vectorizer, OdGsBaseModel* model)
+      : m_vectorizer(vectorizer), m_savedModel(vectorizer.currentModel()),
+        m_savedMode(vectorizer.view().mode()) {
+    vectorizer.setCurrentModel(model);
+    OdGsViewImpl& view = vectorizer.view();
+    const OdInt32 override = model ? model->renderModeOverride() : OdGsModel::kNoRenderModeOverride;
+    if (override != OdGsModel::kNoRenderModeOverride && override != m_savedMode) {
+      view.setMode(override);
+      m_modeChanged = true;
+    }
+    OdInt32 renderType = model ? model->renderType() : 0;
+    if (!model && view.baseDevice())
+      renderType = view.baseDevice()->queryZeroA();
+    if (renderType != vectorizer.renderType())
+      vectorizer.setRenderType(renderType);
+  }
+  ~ModelScope() {
+    if (m_modeChanged)
+      m_vectorizer.view().setMode(m_savedMode);
+    m_vectorizer.setCurrentModel(m_savedModel);
+  }
+  ModelScope(const ModelScope&) = delete;
+  ModelScope& operator=(const ModelScope&) = delete;
+
+private:
+  OdGsBaseVectorizer& m_vectorizer;
+  OdGsBaseModel* m_savedModel;
+  OdInt32 m_savedMode;
+  bool m_modeChanged = false;
+};
+
+} // namespace
+
+void OdGsBaseVectorizer::updateNode(OdGsNode& node) {
+  OdGsViewImpl& target = view();
+  // Recordings hold world coordinates; the accumulator measures the same geometry.
+  OdGsExtAccum& accumulator = regenAccumulator();
+  const OdInt32 kind = regenType();
+  accumulator.setTrackLineweight(kind >= 2 && kind <= 4);
+  accumulator.setDrawContext(this);
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdGsExtAccum& accumulator;
+    OdGeMatrix3d transform;
+    ~Restore() {
+      accumulator.input().removeSourceNode(vectorizer.drawContextOfBase());
+      vectorizer.setEyeToOutputTransform(transform);
+    }
+  } restore{*this, accumulator, eyeToOutputTransform()};
+  setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+  accumulator.input().addSourceNode(drawContextOfBase());
+  setAllTraitsChanged();
+  OdGsSharedUpdateData shared(node, target);
+  OdGsUpdateContext context(*this, shared);
+  node.update(context, nullptr, nullptr);
+}
+
+void OdGsBaseVectorizer::displayDrawables(bool regenerate) {
   OdGsViewImpl& target = view();
   for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
-    // Records with a model are displayed through their nodes once models come.
-    if (target.rootNode(holder))
+    if (auto* node = static_cast<OdGsNode*>(target.rootNode(holder))) {
+      ValueRestorer<OdUInt32> flags(m_stateFlags);
+      m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
+      OdGsBaseModel* model = node->baseModel();
+      ModelScope scope(*this, model);
+      if (regenerate)
+        updateNode(*node);
+      if (target.localViewId(model) >= model->viewPropsCount())
+        throw OdError(eInvalidIndex);
+      OdGsDisplayContext context(*this);
+      node->display(context);
       continue;
+    }
     m_stateFlags &= ~OdUInt32(kPerLoopRecording);
     if (target.baseDevice()) {
       const OdInt32 renderType = target.baseDevice()->queryZeroA();
@@ -176,8 +395,17 @@ void OdGsBaseVectorizer::regenerateDrawables(bool regenerate) {
   if (regenAbort())
     return;
   for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
-    if (!target.rootNode(holder))
+    auto* node = static_cast<OdGsNode*>(target.rootNode(holder));
+    if (node && regenerate) {
+      ValueRestorer<OdUInt32> flags(m_stateFlags);
+      m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
+      ModelScope scope(*this, node->baseModel());
+      updateNode(*node);
+      if (node->viewExtents(&target, holder.lastExtents))
+        accumulator.addExtents(holder.lastExtents);
+    } else {
       regenerateUnmodelled(holder, regenerate);
+    }
     if (regenAbort())
       break;
   }

@@ -5,10 +5,13 @@
 // and option queries, which do nothing here.
 
 #include "graphics/system/cache/OdGsExtAccum.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/vectorizer/OdGiBaseVectorizerImpl.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 
+class OdGsBaseModel;
 class OdGsBaseVectorizeView;
+class OdGsLayerNode;
 class OdGsPropertiesDirectRenderOutput;
 class OdGsSelectionReactor;
 class OdError;
@@ -20,9 +23,13 @@ public:
   enum StateFlags : OdUInt32 {
     kProcessingModelNode = 0x4,
     kDrawingBorder = 0x8,
+    kRegenOption = 0x100,
     kPerLoopRecording = 0x200,
+    kHighlighted = 0x400,
+    kNoAbort = 0x800,
     kStopSelection = 0x2000,
     kExtentsPass = 0x4000,
+    kOutsideWorkSet = 0x8000,
     kContainerExtents = 0x80000,
   };
 
@@ -89,6 +96,51 @@ public:
   virtual bool conveyorHookD() const { return linetyper().curvesAnalytic(); }
   OdInt32 renderType() const { return m_renderType; }
 
+  // --- Services for cache nodes ---------------------------------------------------------------
+  using LayerPortion = OdGsEntityNode::Metafile::LayerPortion;
+
+  // The model whose node is processed (null outside one); setting it forgets the cached layer.
+  OdGsBaseModel* currentModel() const { return m_pCurrentModel; }
+  void setCurrentModel(OdGsBaseModel* model);
+  // With a current model a layer's traits come from its layer node for the view.
+  OdDbStub* openDrawable(OdDbStub* id) override;
+  const OdGiLayerTraitsData& effectiveLayerTraits() const override;
+  // The layer node of the id in the model, its traits brought up to date; null when the layer
+  // does not open.
+  OdGsLayerNode* nodeForDrawable(OdDbStub* layerId, OdGsBaseModel& model);
+  void setTraitsChangedFlags(OdUInt32 mask, bool on) override;
+  void setAllTraitsChanged() override;
+  bool traitsChanged() const { return m_traitsChanged; }
+  bool byBlockTraitsChanged() const { return m_byBlockTraitsChanged; }
+  void clearTraitsChanged() {
+    m_traitsChanged = false;
+    m_byBlockTraitsChanged = false;
+  }
+  // Sets the traits of a record, in the setters' fixed order, then the fill plane.
+  void applyTraitsRecord(const OdGiSubEntityTraitsValues& record, const OdGeVector3d* fillPlane);
+  // Records into portions split by layer while a portion is current.
+  void onTraitsModified() override;
+  // Starts recording into the portion list whose first portion is given (null stops). The
+  // cached layer is forgotten, so that the first primitive opens its layer's node.
+  void beginPortions(LayerPortion* first);
+  LayerPortion* currentPortion() const { return m_pCurrentPortion; }
+  // Closes the current portion's recording (released when empty) and forgets the portion.
+  void endPortions();
+  // Plays a recording with the value in force meanwhile.
+  void playWithValue(const OdRxObject* recording, OdInt32 value);
+  OdInt32 playValue() const { return m_playValue; }
+  // Highlighted drawing (state bit 0x400).
+  void setHighlighted(bool on);
+  bool isHighlighted() const { return (m_stateFlags & kHighlighted) != 0; }
+  OdGsHighlightBranch* highlightBranch() const { return m_highlightBranch.get(); }
+  void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
+  // The child of the current branch for the drawable being drawn; null without either.
+  OdGsHighlightBranch* childHighlightBranch() const;
+  // A change of marker highlights it when the current branch lists it.
+  void setSelectionMarker(OdGsMarker marker) override;
+  // The current drawable descriptor slot, for nodes that push a descriptor.
+  OdGiDrawableDesc*& drawableDescSlot() { return m_pCurrentDrawableDesc; }
+
   bool isLastRecordingEmpty() const { return m_lastRecordingEmpty; }
   void setLastRecordingEmpty(bool empty) { m_lastRecordingEmpty = empty; }
   OdInt32 threadSlot() const { return m_threadSlot; }
@@ -97,6 +149,8 @@ public:
 
   void beginVectorization() override;
   void endVectorization() override;
+  // False while state bit 0x800 is set; during selection, whether the walk is done with the
+  // drawable; else the drawing context's answer.
   bool regenAbort() const override;
   using OdGiBaseVectorizerImpl::setVisualStyleHook;
   // Hands the style to the view.
@@ -114,8 +168,22 @@ protected:
 
 private:
   void setView(OdGsViewImpl* view) override;
+  // Lets a root node of a model update itself in a pass of its own, recording in world
+  // coordinates.
+  void updateNode(OdGsNode& node);
   void regenerateUnmodelled(OdGsViewImpl::DrawableHolder& holder, bool regenerate);
 
+  // Starts a recording for the layer in the current portion, or a portion after it.
+  void switchPortionLayer(OdDbStub* layerId);
+
+  OdGsBaseModel* m_pCurrentModel = nullptr;
+  LayerPortion* m_pCurrentPortion = nullptr;
+  OdDbStub* m_pPortionLayerId = nullptr;
+  const OdGiLayerTraitsData* m_pCurrentTraits = nullptr;
+  OdGsLayerNode* m_pCurrentNode = nullptr;
+  OdGsHighlightBranchPtr m_highlightBranch;
+  bool m_traitsChanged = false;
+  bool m_byBlockTraitsChanged = false;
   bool m_lastRecordingEmpty = false;
   OdGsExtAccumPtr m_regenAccumulator;
   OdInt32 m_playValue = 0;

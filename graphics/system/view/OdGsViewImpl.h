@@ -331,6 +331,8 @@ private:
   void returnIdentifier();
   // The place of the record's render type in the device's drawing order.
   OdInt32 renderPlace(const DrawableHolder& holder) const;
+  // The model that caches the record's drawable, or null.
+  static OdGsBaseModel* modelOf(const DrawableHolder& holder);
 
   OdSmartPtr<OdGsBaseModule> m_pModule;
   // The last model asked for the view's local id, and that id.

@@ -1,0 +1,172 @@
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/nodes/OdGsLayerNode.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/objects/OdError.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+// A layer drawable whose colour index and flags the test sets.
+struct FakeLayer {
+  OdUInt32 flags = OdGiLayerTraitsData::kPlottable;
+  OdUInt16 colorIndex = 1;
+  OdTestGsDrawablePtr drawable;
+};
+
+// A 100 × 100 device with one view showing world (0, 0)-(10, 10), a model caching its root
+// drawables, and layers the model opens by id.
+class GsModelView : public OdTestGsFixture {
+protected:
+  GsModelView() {
+    m_device->onSize(OdGsDeviceRect{0, 100, 100, 0});
+    m_view = addView(OdGsDeviceRect{0, 100, 100, 0});
+    m_view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+    m_model.setOpenDrawableFn(&odTestGsOpen);
+  }
+  ~GsModelView() override {
+    m_view->eraseAll();
+    m_model.deleteAllNodes();
+    odTestGsOpenable().clear();
+  }
+
+  FakeLayer& layer(std::uintptr_t n, OdUInt16 colorIndex) {
+    FakeLayer& fake = m_layers[n];
+    fake.colorIndex = colorIndex;
+    fake.drawable = odTestNewGsDrawable(odTestGsStub(n));
+    FakeLayer* self = &fake;
+    fake.drawable->m_setAttributes = [self](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* layerTraits = dynamic_cast<OdGiLayerTraits*>(traits))
+        layerTraits->setColor(OdCmPackedColor(0xC3000000u | self->colorIndex));
+      return self->flags;
+    };
+    odTestGsOpenable()[fake.drawable->id()] = fake.drawable.get();
+    return fake;
+  }
+
+  // An entity drawing one ByLayer polyline per (layer, points) entry, in order.
+  using Stroke = std::pair<OdDbStub*, std::vector<OdGePoint3d>>;
+  OdTestGsDrawablePtr entity(std::vector<Stroke> strokes) {
+    OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+    drawable->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    drawable->m_worldDraw = [strokes](OdGiWorldDraw* draw) {
+      for (const Stroke& stroke : strokes) {
+        draw->subEntityTraits().setLayer(stroke.first);
+        draw->subEntityTraits().setColor(256);
+        draw->geometry().polyline(OdInt32(stroke.second.size()), stroke.second.data());
+      }
+      return true;
+    };
+    m_entities.push_back(drawable); // outlives the nodes
+    return drawable;
+  }
+
+  OdTestRasterizer frame() const {
+    OdTestRasterizer grid(100, 100);
+    m_device->paint(grid);
+    return grid;
+  }
+  static OdUInt32 indexColour(const OdTestRasterizer& grid, OdUInt16 index) {
+    OdGiSubEntityTraitsValues traits;
+    traits.m_color = OdCmPackedColor(0xC3000000u | index);
+    return grid.colourOf(traits);
+  }
+  static PixelSet pixelsOf(const OdTestRasterizer& grid, OdUInt32 colour) {
+    PixelSet found;
+    for (int y = 0; y < grid.height(); ++y)
+      for (int x = 0; x < grid.width(); ++x)
+        if (grid.pixel(x, y) == colour)
+          found.insert({x, y});
+    return found;
+  }
+  OdGsEntityNode* nodeOf(const OdTestGsDrawablePtr& drawable) const {
+    return dynamic_cast<OdGsEntityNode*>(drawable->gsNode());
+  }
+  static int portionCount(const OdGsEntityNode::Metafile& metafile) {
+    int count = 0;
+    for (auto* portion = &metafile.m_first; portion; portion = portion->next)
+      count += portion->geometry.isNull() ? 0 : 1;
+    return count;
+  }
+  void redraw() {
+    m_device->invalidate();
+    m_device->update();
+  }
+
+  OdStaticRxObject<OdGsBaseModel> m_model;
+  OdGsViewImplPtr m_view;
+  std::map<std::uintptr_t, FakeLayer> m_layers;
+  std::vector<OdTestGsDrawablePtr> m_entities;
+};
+
+const std::vector<OdGePoint3d> kLow = {OdGePoint3d(1, 2, 0), OdGePoint3d(9, 2, 0)};
+const std::vector<OdGePoint3d> kHigh = {OdGePoint3d(1, 8, 0), OdGePoint3d(9, 8, 0)};
+
+TEST_F(GsModelView, ARecordingPerLayerIsReplayedAndFollowsLayerChanges) {
+  FakeLayer& a = layer(1, 1); // red
+  layer(2, 3);                // green
+  OdTestGsDrawablePtr drawable = entity({{odTestGsStub(1), kLow}, {odTestGsStub(2), kHigh}});
+  m_view->add(drawable.get(), &m_model);
+
+  m_device->update();
+  EXPECT_EQ(drawable->m_worldDraws, 1);
+  OdGsEntityNode* node = nodeOf(drawable);
+  ASSERT_NE(node, nullptr);
+  const OdGsEntityNode::Metafile* recording = node->metafileSlot().single.get();
+  ASSERT_NE(recording, nullptr);
+  EXPECT_EQ(portionCount(*recording), 2);
+  const OdTestRasterizer first = frame();
+  const PixelSet red = pixelsOf(first, indexColour(first, 1));
+  const PixelSet green = pixelsOf(first, indexColour(first, 3));
+  EXPECT_FALSE(red.empty());
+  EXPECT_FALSE(green.empty());
+  for (const auto& pixel : red) // world y 2 is device row 80
+    EXPECT_NEAR(pixel.second, 80, 1);
+  for (const auto& pixel : green)
+    EXPECT_NEAR(pixel.second, 20, 1);
+
+  // A whole-device invalidation replays both portions.
+  const int played = m_device->m_recordingsPlayed;
+  redraw();
+  EXPECT_EQ(drawable->m_worldDraws, 1);
+  EXPECT_EQ(m_device->m_recordingsPlayed - played, 2);
+  const OdTestRasterizer second = frame();
+  EXPECT_EQ(pixelsOf(second, indexColour(second, 1)), red);
+  EXPECT_EQ(pixelsOf(second, indexColour(second, 3)), green);
+  EXPECT_EQ(second.litPixels(), first.litPixels());
+
+  // Switching A off only redraws: B's portion plays alone.
+  a.flags |= OdGiLayerTraitsData::kOff;
+  m_model.onModified(a.drawable.get(), static_cast<OdGiDrawable*>(nullptr));
+  const int beforeOff = m_device->m_recordingsPlayed;
+  redraw();
+  EXPECT_EQ(drawable->m_worldDraws, 1);
+  EXPECT_EQ(m_device->m_recordingsPlayed - beforeOff, 1);
+  const OdTestRasterizer off = frame();
+  EXPECT_TRUE(pixelsOf(off, indexColour(off, 1)).empty());
+  EXPECT_EQ(pixelsOf(off, indexColour(off, 3)), green);
+
+  // On again and blue: the entity draws again and A's pixels are blue.
+  a.flags &= ~OdUInt32(OdGiLayerTraitsData::kOff);
+  a.colorIndex = 5;
+  m_model.onModified(a.drawable.get(), static_cast<OdGiDrawable*>(nullptr));
+  redraw();
+  EXPECT_EQ(drawable->m_worldDraws, 2);
+  const OdTestRasterizer blue = frame();
+  EXPECT_EQ(pixelsOf(blue, indexColour(blue, 5)), red);
+  EXPECT_EQ(pixelsOf(blue, indexColour(blue, 3)), green);
+  EXPECT_TRUE(pixelsOf(blue, indexColour(blue, 1)).empty());
+}
+
+} // namespace
