@@ -256,8 +256,8 @@ const OdSiShape& transformedQueryShape(const OdSiShape& shape, std::unique_ptr<O
   if (&shape == &OdSi::NoSpace::instance() || &shape == &OdSi::OverallSpace::instance())
     return shape;
   holder.reset(shape.clone());
-  if (!holder)
-    return shape;
+  if (!holder) // a shape that cannot be copied queries everything rather than miss entities
+    return OdSi::OverallSpace::instance();
   holder->transformBy(matrix);
   return *holder;
 }

@@ -212,6 +212,7 @@ private:
   OdInt32 m_visibilityBit;
 };
 
-// NoSpace and OverallSpace as they are; any other shape copied into the holder and transformed.
+// NoSpace and OverallSpace as they are; any other shape copied into the holder and transformed
+// (OverallSpace for a shape without a copy).
 const OdSiShape& transformedQueryShape(const OdSiShape& shape, std::unique_ptr<OdSiShape>& holder,
                                        const OdGeMatrix3d& matrix);

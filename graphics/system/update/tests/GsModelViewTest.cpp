@@ -34,11 +34,13 @@ protected:
     m_view = addView(OdGsDeviceRect{0, 100, 100, 0});
     m_view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
     m_model.setOpenDrawableFn(&odTestGsOpen);
+    m_device->setUserGiContext(&m_context);
   }
   ~GsModelView() override {
     m_view->eraseAll();
     m_model.deleteAllNodes();
     odTestGsOpenable().clear();
+    m_device->setUserGiContext(nullptr);
   }
 
   FakeLayer& layer(std::uintptr_t n, OdUInt16 colorIndex) {
@@ -104,6 +106,7 @@ protected:
     m_device->update();
   }
 
+  OdStaticRxObject<OdTestGiContext> m_context; // opens the persistent root drawables
   OdStaticRxObject<OdGsBaseModel> m_model;
   OdGsViewImplPtr m_view;
   std::map<std::uintptr_t, FakeLayer> m_layers;
@@ -167,6 +170,89 @@ TEST_F(GsModelView, ARecordingPerLayerIsReplayedAndFollowsLayerChanges) {
   EXPECT_EQ(pixelsOf(blue, indexColour(blue, 5)), red);
   EXPECT_EQ(pixelsOf(blue, indexColour(blue, 3)), green);
   EXPECT_TRUE(pixelsOf(blue, indexColour(blue, 1)).empty());
+}
+
+TEST_F(GsModelView, RecordingsSplitWhereTheLayerChangesAndEmptyEntitiesShareOneRecording) {
+  layer(1, 1);
+  layer(2, 3);
+  OdDbStub* a = odTestGsStub(1);
+  OdDbStub* b = odTestGsStub(2);
+  OdTestGsDrawablePtr runs = entity({{a, kLow}, {a, kHigh}, {b, kLow}, {a, kHigh}});
+  OdTestGsDrawablePtr nothing = entity({});
+  m_view->add(runs.get(), &m_model);
+  m_view->add(nothing.get(), &m_model);
+  m_device->update();
+
+  const OdGsEntityNode::Metafile* recording = nodeOf(runs)->metafileSlot().single.get();
+  ASSERT_NE(recording, nullptr);
+  std::vector<OdDbStub*> layers;
+  for (auto* portion = &recording->m_first; portion; portion = portion->next)
+    layers.push_back(portion->layer ? portion->layer->drawableId() : nullptr);
+  EXPECT_EQ(layers, (std::vector<OdDbStub*>{a, b, a}));
+  EXPECT_TRUE(recording->m_extents.isValidExtents());
+  EXPECT_TRUE(nodeOf(runs)->hasFlag(OdGsEntityNode::kExtentsValid));
+
+  OdGsEntityNode* empty = nodeOf(nothing);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->metafileSlot().single.get(), OdGsEntityNode::sharedEmptyMetafile(0).get());
+  EXPECT_FALSE(empty->hasFlag(OdGsEntityNode::kExtentsValid));
+  EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST_F(GsModelView, ARootEntityThatThrowsIsReportedOnceAndKeepsWhatItDrewBefore) {
+  layer(1, 1);
+  OdTestGsDrawablePtr failing = odTestNewGsDrawable(odTestGsStub(7));
+  failing->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  failing->m_worldDraw = [](OdGiWorldDraw* draw) -> bool {
+    draw->subEntityTraits().setLayer(odTestGsStub(1));
+    draw->geometry().polyline(OdInt32(kLow.size()), kLow.data());
+    throw OdError(eInvalidInput);
+  };
+  m_entities.push_back(failing);
+  m_context.m_drawables[failing->id()] = failing;
+  odTestGsOpenable()[failing->id()] = failing.get();
+  OdTestGsDrawablePtr other = entity({{odTestGsStub(1), kHigh}});
+  m_view->add(failing.get(), &m_model);
+  m_view->add(other.get(), &m_model);
+  m_device->update();
+
+  ASSERT_EQ(m_device->m_errors.size(), 1u);
+  EXPECT_EQ(m_device->m_errors[0].drawableId, failing->id());
+  EXPECT_EQ(m_device->m_errors[0].code, eInvalidInput);
+  EXPECT_EQ(other->m_worldDraws, 1);
+  const OdGsEntityNode::Metafile* kept = nodeOf(failing)->metafileSlot().single.get();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(portionCount(*kept), 1);
+}
+
+TEST_F(GsModelView, ViewsShareARecordingUnlessItAskedForTheViewport) {
+  OdGsViewImplPtr second = addView(OdGsDeviceRect{0, 100, 100, 0});
+  second->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+  layer(1, 1);
+  OdTestGsDrawablePtr shared = entity({{odTestGsStub(1), kLow}});
+  OdTestGsDrawablePtr perView = entity({});
+  perView->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  perView->m_viewportDraw = [](OdGiViewportDraw* draw) {
+    draw->viewportObjectId(); // the recording depends on the viewport
+    draw->subEntityTraits().setLayer(odTestGsStub(1));
+    draw->geometry().polyline(OdInt32(kHigh.size()), kHigh.data());
+  };
+  for (const OdGsViewImplPtr& view : {m_view, second}) {
+    view->add(shared.get(), &m_model);
+    view->add(perView.get(), &m_model);
+  }
+  m_device->update();
+
+  EXPECT_EQ(shared->m_worldDraws, 1);
+  EXPECT_EQ(nodeOf(shared)->metafileSlot().mode, 0);
+  EXPECT_EQ(perView->m_worldDraws, 2);
+  const OdGsEntityNode::MetafileSlot& slot = nodeOf(perView)->metafileSlot();
+  EXPECT_EQ(slot.mode, OdGsEntityNode::kSlotArray | OdGsEntityNode::kSlotPerViewport);
+  ASSERT_EQ(slot.array.length(), 2u);
+  EXPECT_NE(slot.array[0].get(), slot.array[1].get());
+  for (const OdGsViewImplPtr& view : {m_view, second})
+    EXPECT_EQ(m_device->primitivesOfView(view->viewId()), 2u);
+  second->eraseAll();
 }
 
 } // namespace
