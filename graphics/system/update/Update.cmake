@@ -4,4 +4,5 @@ list(APPEND GSSYS_HEADERS
 list(APPEND GSSYS_SOURCES
   update/OdGsUpdateContext.cpp)
 list(APPEND GSSYS_TESTS
-  update/tests/GsModelViewTest.cpp)
+  update/tests/GsModelViewTest.cpp
+  update/tests/GsUpdateTest.cpp)
