@@ -13,8 +13,9 @@ OdGsHighlightScope::OdGsHighlightScope(OdGsEntityNode& node, OdGsBaseVectorizer&
     vectorizer.setHighlightBranch(branch);
     const OdGiDrawableDesc* desc = vectorizer.currentDrawableDesc();
     const bool topLevel = !desc || !desc->m_pParent;
+    // Inside a highlighted parent a node without a branch of its own stays highlighted.
     vectorizer.setHighlighted((topLevel || m_savedHighlighted) &&
-                              (nodeHighlighted || !m_child.isNull()) &&
+                              (nodeHighlighted || !m_child.isNull() || m_savedHighlighted) &&
                               (!branch || branch->markers().isEmpty()));
   } else if (m_savedBranch && node.isReference()) {
     m_active = true;

@@ -1,0 +1,134 @@
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsHighlightScope.h"
+#include "graphics/system/nodes/OdGsLayerNode.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class GsVectorizerServices : public OdTestGsFixture {
+protected:
+  GsVectorizerServices() : m_view(addView(OdGsDeviceRect{0, 10, 10, 0})) {
+    m_device->setUserGiContext(&m_context);
+    m_model.setOpenDrawableFn(&odTestGsOpen);
+    m_model.addView(m_view.get());
+    vectorizer().beginVectorization();
+  }
+  ~GsVectorizerServices() override {
+    vectorizer().setCurrentModel(nullptr);
+    vectorizer().setHighlightBranch(nullptr);
+    vectorizer().endVectorization();
+    m_model.deleteAllNodes();
+    odTestGsOpenable().clear();
+    m_device->setUserGiContext(nullptr);
+  }
+  OdGsBaseVectorizer& vectorizer() { return dynamic_cast<OdGsBaseVectorizer&>(*m_view); }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
+  OdStaticRxObject<OdGsBaseModel> m_model;
+  OdGsViewImplPtr m_view;
+  std::vector<OdTestGsDrawablePtr> m_keep;
+};
+
+TEST_F(GsVectorizerServices, WithAModelALayersTraitsComeFromItsNode) {
+  OdTestGsDrawablePtr layer = odTestNewGsDrawable(odTestGsStub(3));
+  layer->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* layerTraits = dynamic_cast<OdGiLayerTraits*>(traits))
+      layerTraits->setColor(OdCmPackedColor(0xC3000005u));
+    return OdGiLayerTraitsData::kPlottable | OdGiLayerTraitsData::kOff;
+  };
+  odTestGsOpenable()[layer->id()] = layer.get();
+  m_keep.push_back(layer); // outlives its node
+  OdGsBaseVectorizer& v = vectorizer();
+
+  // Without a model the layer is opened through the context, which does not know it.
+  EXPECT_EQ(v.openDrawable(layer->id()), nullptr);
+  EXPECT_EQ(v.effectiveLayerTraits().m_flags, OdUInt32(OdGiLayerTraitsData::kPlottable));
+
+  v.setCurrentModel(&m_model);
+  EXPECT_EQ(v.openDrawable(layer->id()), layer->id());
+  auto* node = dynamic_cast<OdGsLayerNode*>(layer->gsNode());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(&v.effectiveLayerTraits(), &node->traitsFor(0));
+  EXPECT_EQ(v.effectiveLayerTraits().m_flags & OdGiLayerTraitsData::kOff,
+            OdUInt32(OdGiLayerTraitsData::kOff));
+  EXPECT_EQ(v.effectiveLayerTraits().m_color.color(), 0xC3000005u);
+}
+
+TEST_F(GsVectorizerServices, NoAbortWhileState0x800IsSet) {
+  OdGsBaseVectorizer& v = vectorizer();
+  m_context.m_regenAbort = true;
+  EXPECT_TRUE(v.regenAbort());
+  v.setStateFlags(v.stateFlags() | OdGsBaseVectorizer::kNoAbort);
+  EXPECT_FALSE(v.regenAbort());
+  v.setStateFlags(v.stateFlags() & ~OdUInt32(OdGsBaseVectorizer::kNoAbort));
+  m_context.m_regenAbort = false;
+}
+
+TEST_F(GsVectorizerServices, MarkersOfTheBranchAreDrawnHighlighted) {
+  OdGsBaseVectorizer& v = vectorizer();
+  OdGsHighlightBranchPtr branch = OdGsHighlightBranch::create(odTestGsStub(1), 9);
+  v.setHighlightBranch(branch.get());
+  v.setSelectionMarker(9);
+  EXPECT_TRUE(v.isHighlighted());
+  v.setSelectionMarker(10);
+  EXPECT_FALSE(v.isHighlighted());
+  v.setHighlighted(true); // the same marker again changes nothing
+  v.setSelectionMarker(10);
+  EXPECT_TRUE(v.isHighlighted());
+}
+
+TEST_F(GsVectorizerServices, AHighlightScopeSwitchesTheBranchAndTheHighlightForItsNode) {
+  OdGsBaseVectorizer& v = vectorizer();
+  OdTestGsDrawablePtr drawable = odTestNewGsDrawable(odTestGsStub(4));
+  OdGsEntityNode node(&m_model, drawable.get());
+  struct Case {
+    bool nodeHighlighted;
+    bool childBranch;  // the vectorizer's branch has a child for the node
+    bool childMarkers; // that child lists markers
+    bool vectorizerOn; // the vectorizer draws highlighted already
+    bool expectedActive;
+    bool expectedOn;
+  };
+  const Case cases[] = {
+      {false, false, false, false, false, false}, // nothing to do
+      {true, false, false, false, true, true},    // a highlighted node at top level
+      {false, true, false, false, true, true},    // a child branch without markers: the whole
+      {false, true, true, false, true, false},    // with markers only they are highlighted
+      {false, false, false, true, true, true},    // inside a highlighted parent, no branch
+  };
+  for (const Case& c : cases) {
+    node.highlight(c.nodeHighlighted, true);
+    OdGsHighlightBranchPtr root = OdGsHighlightBranch::create(odTestGsStub(100));
+    if (c.childBranch) {
+      OdGsHighlightBranch* child = root->addChild(odTestGsStub(4));
+      if (c.childMarkers)
+        child->addMarker(3);
+    }
+    v.setHighlightBranch(root.get());
+    v.setHighlighted(c.vectorizerOn);
+    {
+      OdGiLocalDrawableDesc desc(v.drawableDescSlot());
+      desc.m_persistId = odTestGsStub(4);
+      OdGsHighlightScope scope(node, v);
+      EXPECT_EQ(scope.isActive(), c.expectedActive);
+      if (c.expectedActive)
+        EXPECT_EQ(v.isHighlighted(), c.expectedOn);
+      if (c.childBranch)
+        EXPECT_EQ(v.highlightBranch(), root->findChild(odTestGsStub(4)));
+    }
+    EXPECT_EQ(v.isHighlighted(), c.vectorizerOn);
+    EXPECT_EQ(v.highlightBranch(), root.get());
+  }
+  v.setHighlighted(false);
+  node.highlight(false, false);
+}
+
+} // namespace
