@@ -3,6 +3,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
+#include "graphics/system/model/OdGsPathNodeFromCache.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
@@ -245,6 +246,10 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
   }
   OdGsContainerNode* container =
       parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+  invalidateDrawableRegion(modified, parent, container != nullptr);
+  if (container && !container->isInvalid() && dynamic_cast<OdGsEntityNode*>(node) &&
+      node->hasFlag(0x4000) && !(modified->setAttributes(nullptr) & 0x10))
+    container->setFlags(OdGsNode::kInvalid);
   OdUInt32 mask = 0;
   if (!node->hasFlag(OdGsContainerNode::kContainerNode)) {
     if (node->nodeType() == OdGsNode::kBlockNodeType) {
@@ -306,7 +311,7 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {
   onErased(erased, parent.get());
 }
 
-void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
+void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
   if (!erased)
     return;
   OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
@@ -318,6 +323,7 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
   }
   if (auto* layer = dynamic_cast<OdGsLayerNode*>(node))
     unqueueChangedLayer(layer);
+  invalidateDrawableRegion(erased, parent, false);
   node->destroySubitems();
   erased->setGsNode(nullptr);
   node->forgetDrawable();
@@ -325,6 +331,68 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
 }
 
 // --- Invalidation -------------------------------------------------------------------------------
+
+namespace {
+
+// Marks a container out of date when some view shows it.
+void markShownContainer(OdGsContainerNode* container) {
+  if (container && container->viewList().nonZeroCount() != 0)
+    container->setFlags(OdGsNode::kInvalid);
+}
+
+bool redrawnByViews(
+    const OdGsNode* node, const OdGiPathNode& path,
+    const OdArray<OdGsBaseModel::ViewRef, OdMemoryAllocator<OdGsBaseModel::ViewRef>>& views) {
+  const auto* entity = dynamic_cast<const OdGsEntityNode*>(node);
+  bool redrawn = false;
+  for (const OdGsBaseModel::ViewRef& ref : views) {
+    OdGeExtents3d extents;
+    if ((entity && entity->isReference()) || (node && node->viewExtents(ref.view, extents))) {
+      ref.view->invalidateDrawable(path);
+      redrawn = true;
+    }
+  }
+  return redrawn;
+}
+
+} // namespace
+
+void OdGsBaseModel::invalidateNodeRegion(OdGsNode* node, OdGsContainerNode* parent,
+                                         bool markParent) {
+  if (!node)
+    return;
+  if (markParent && parent && !node->hasFlag(OdGsEntityNode::kExtentsValid)) {
+    markShownContainer(parent);
+    return;
+  }
+  const OdGiDrawablePtr drawable =
+      node->drawableId() ? OdGiDrawablePtr() : node->underlyingDrawable();
+  const OdGiDrawablePtr parentDrawable =
+      parent && !parent->drawableId() ? parent->underlyingDrawable() : OdGiDrawablePtr();
+  PathNodeFromCache parentPath(parent ? parent->drawableId() : nullptr, parentDrawable.get());
+  PathNodeFromCache path(node->drawableId(), drawable.get(), parent ? &parentPath : nullptr);
+  if (!redrawnByViews(node, path, m_views) && markParent && parent)
+    parent->setFlags(OdGsNode::kInvalid);
+}
+
+void OdGsBaseModel::invalidateDrawableRegion(OdGiDrawable* drawable, OdGiDrawable* parent,
+                                             bool parentIsContainer) {
+  if (!drawable)
+    return;
+  auto* node = dynamic_cast<OdGsNode*>(drawable->gsNode());
+  auto* container = parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+  if (parentIsContainer && parent) {
+    const auto* entity = dynamic_cast<const OdGsEntityNode*>(node);
+    if (entity && !entity->hasFlag(OdGsEntityNode::kExtentsValid)) {
+      markShownContainer(container);
+      return;
+    }
+  }
+  PathNodeFromCache parentPath(parent ? parent->id() : nullptr, parent);
+  PathNodeFromCache path(drawable->id(), drawable, parent ? &parentPath : nullptr);
+  if (!redrawnByViews(node, path, m_views) && parentIsContainer && container)
+    container->setFlags(OdGsNode::kInvalid);
+}
 
 void OdGsBaseModel::invalidate(OdGsView* view) {
   if (view) {

@@ -111,6 +111,13 @@ public:
   OdInt32 heldMetafileCount() const noexcept { return m_nHeldMetafileCount; }
   OdInt32 reusedMetafileCount() const noexcept { return m_nReusedMetafileCount; }
 
+  // Region invalidation. The views redraw the region the node (or the drawable's node) covers;
+  // a node without valid extents marks its container out of date instead (when a view shows the
+  // container), as does a region no view could tell when `markParent` (`parentIsContainer`).
+  void invalidateNodeRegion(OdGsNode* node, OdGsContainerNode* parent, bool markParent);
+  void invalidateDrawableRegion(OdGiDrawable* drawable, OdGiDrawable* parent,
+                                bool parentIsContainer);
+
   // Block nodes of the database's objects are marked unloaded and drop what they hold.
   void unloadBlocksOfDatabase(OdRxObject* database);
 

@@ -774,6 +774,27 @@ OdGiDrawablePtr OdGsViewImpl::openRootDrawable(const DrawableHolder& holder) con
   return holder.drawable;
 }
 
+void OdGsViewImpl::invalidateDrawable(const OdGiPathNode& path) {
+  if (!isValid())
+    return;
+  const OdGiPathNode* root = &path;
+  while (root->parent())
+    root = root->parent();
+  OdDbStub* id = root->persistentDrawableId();
+  const OdGiDrawable* transient = root->transientDrawable();
+  for (OdUInt32 i = m_drawables.length(); i-- > 0;) {
+    const DrawableHolder& holder = m_drawables[i];
+    if (id ? holder.drawableId != id : holder.drawable.get() != transient)
+      continue;
+    const OdGiDrawablePtr drawable = openRootDrawable(holder);
+    const auto* node = drawable.isNull() ? nullptr : dynamic_cast<OdGsNode*>(drawable->gsNode());
+    OdGeExtents3d extents;
+    if (node && node->extents(extents))
+      invalidateExtents(extents, node->maxLineweightUsed());
+    return;
+  }
+}
+
 void* OdGsViewImpl::rootNode(DrawableHolder& holder) {
   OdGsBaseModel* model = modelOf(holder);
   if (holder.rootNode || !model)
@@ -1022,7 +1043,7 @@ void OdGsViewImpl::setModelsValid() {
     if (!model)
       continue;
     model->clearViewInvalidMark(localViewId(model));
-    if (auto* node = static_cast<OdGsNode*>(holder.rootNode))
+    if (auto* node = static_cast<OdGsNode*>(rootNode(holder)))
       node->setFlags(OdGsNode::kInvalid, false);
   }
 }

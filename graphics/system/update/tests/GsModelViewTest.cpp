@@ -1,4 +1,5 @@
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
@@ -253,6 +254,40 @@ TEST_F(GsModelView, ViewsShareARecordingUnlessItAskedForTheViewport) {
   for (const OdGsViewImplPtr& view : {m_view, second})
     EXPECT_EQ(m_device->primitivesOfView(view->viewId()), 2u);
   second->eraseAll();
+}
+
+TEST_F(GsModelView, AModifiedEntityRedrawsItsRegionAndOnlyItRegenerates) {
+  m_device->m_partialUpdate = true;
+  layer(1, 1);
+  OdTestGsDrawablePtr low = entity({{odTestGsStub(1), kLow}});
+  OdTestGsDrawablePtr high = entity({{odTestGsStub(1), kHigh}});
+  m_view->add(low.get(), &m_model);
+  m_view->add(high.get(), &m_model);
+  m_device->update();
+  ASSERT_TRUE(m_device->invalidRects().isEmpty());
+
+  m_model.onModified(low.get(), static_cast<OdGiDrawable*>(nullptr));
+  ASSERT_EQ(m_device->invalidRects().length(), 1u);
+  const OdGsDeviceRect rect = m_device->invalidRects()[0].normalized();
+  EXPECT_LE(rect.y0, 80); // world y 2 is device row 80; y 8 is row 20
+  EXPECT_GE(rect.y1, 80);
+  EXPECT_GT(rect.y0, 20);
+  EXPECT_EQ(nodeOf(low)->metafileSlot().single.get(), nullptr);
+
+  m_device->update();
+  EXPECT_EQ(low->m_worldDraws, 2);
+  EXPECT_EQ(high->m_worldDraws, 1);
+}
+
+TEST_F(GsModelView, ANodeWithoutExtentsMarksOnlyAContainerThatAViewShows) {
+  for (const bool shown : {false, true}) {
+    OdGsContainerNode container(&m_model, nullptr);
+    if (shown)
+      container.viewList().addRef(0);
+    OdGsEntityNode node(&m_model, nullptr);
+    m_model.invalidateNodeRegion(&node, &container, true);
+    EXPECT_EQ(container.isInvalid(), shown);
+  }
 }
 
 } // namespace
