@@ -9,7 +9,9 @@
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
+#include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
 #include "runtime/objects/OdError.h"
 
 #include <limits>
@@ -296,8 +298,7 @@ bool OdGsBaseModel::nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode
     const bool light = type == 1 || type == 2 || type == 3 || type == 10;
     if (light != entity->isLight())
       return true;
-    const OdGsBaseVectorizeDevice* device =
-        m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();
+    const OdGsBaseVectorizeDevice* device = firstViewDevice();
     return device && (device->flags() & OdGsBaseVectorizeDevice::kModelFlag6) &&
            m_pAccessor->isBlockReference(drawable) != entity->isReference();
   }
@@ -331,6 +332,24 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
 }
 
 // --- Invalidation -------------------------------------------------------------------------------
+
+OdGsBaseVectorizeDevice* OdGsBaseModel::firstViewDevice() const {
+  return m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();
+}
+
+OdDbStub* OdGsBaseModel::viewKey(const OdGsViewImpl& view) const {
+  const OdGsClientViewInfo& info = view.clientInfo();
+  OdDbStub* viewport = info.viewportObjectId;
+  if (!viewport)
+    return nullptr;
+  OdDbStub* owner = odgsStubOwner(viewport);
+  if (info.viewportFlags & OdGsClientViewInfo::kDependentViewport)
+    return owner;
+  OdRxObject* database = odgsStubDatabase(viewport);
+  if (owner != m_pAccessor->paperSpaceBlockId(database))
+    return m_pAccessor->modelSpaceBlockId(database);
+  return owner;
+}
 
 namespace {
 
@@ -470,16 +489,32 @@ OdInt32 OdGsBaseModel::insertionMode() const {
 
 // The visual style lives in visual-style properties, which the model does not make yet: without
 // them setting does nothing and the queries answer none.
-void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle&) {}
+void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle& visualStyle) {
+  if (!m_visualStyleProperties.isNull())
+    m_visualStyleProperties->setVisualStyle(&visualStyle);
+}
 
-void OdGsBaseModel::setVisualStyle(OdDbStub*) {}
+void OdGsBaseModel::setVisualStyle(OdDbStub* visualStyleId) {
+  if (!visualStyleId) {
+    m_visualStyleProperties.release();
+    return;
+  }
+  m_visualStyleProperties = OdGsVisualStyleProperties::createObject();
+  const OdGiDrawablePtr drawable = open(visualStyleId);
+  m_visualStyleProperties->update(drawable.get(), nullptr, OdGsProperties::kKindVisualStyle);
+}
 
-bool OdGsBaseModel::visualStyle(OdGiVisualStyle&) const {
-  return false;
+bool OdGsBaseModel::visualStyle(OdGiVisualStyle& visualStyle) const {
+  if (m_visualStyleProperties.isNull())
+    return false;
+  if (const OdGiVisualStyle* held = m_visualStyleProperties->visualStyle())
+    visualStyle.copyFrom(*held);
+  return true;
 }
 
 OdDbStub* OdGsBaseModel::visualStyle() const {
-  return nullptr;
+  return m_visualStyleProperties.isNull() ? nullptr
+                                          : m_visualStyleProperties->underlyingDrawableId();
 }
 
 // --- Layers -------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 class OdGsBaseVectorizeDevice;
 class OdGsBaseVectorizer;
+class OdGsVisualStyleProperties;
 
 class OdGsBaseModel : public OdGsModel {
 public:
@@ -110,6 +111,13 @@ public:
   void addHeldMetafiles(OdInt32 count) noexcept { m_nHeldMetafileCount += count; }
   OdInt32 heldMetafileCount() const noexcept { return m_nHeldMetafileCount; }
   OdInt32 reusedMetafileCount() const noexcept { return m_nReusedMetafileCount; }
+
+  // The device of the first view registered with the model; null without views.
+  OdGsBaseVectorizeDevice* firstViewDevice() const;
+  // The root block whose shared definitions the view draws with: the owner of its viewport
+  // object, or the model-space block for a view outside a paper layout whose viewport is not in
+  // paper space; null without a viewport object.
+  OdDbStub* viewKey(const OdGsViewImpl& view) const;
 
   // Region invalidation. The views redraw the region the node (or the drawable's node) covers;
   // a node without valid extents marks its container out of date instead (when a view shows the
@@ -211,4 +219,5 @@ private:
   OdGsModelSupport m_support;
   OdGsBaseModelLocalIdsPtr m_localIds;
   OdGsMaterialCachePtr m_materialCache;
+  OdSmartPtr<OdGsVisualStyleProperties> m_visualStyleProperties;
 };
