@@ -226,14 +226,157 @@ void OdGsBaseVectorizer::setSelectionMarker(OdGsMarker marker) {
 }
 
 bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) {
+  if (m_contextOption && context() && !context()->contextFlagH(drawable))
+    return false;
+  // Flags of steps that last for this drawable only, restored on every way out.
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdUInt32 stateFlags;
+    OdUInt32 contextFlags;
+    bool clipFlagAdded = false;
+    ~Restore() {
+      const OdUInt32 kept = vectorizer.m_stateFlags & ~OdUInt32(kTransformRecording);
+      vectorizer.m_stateFlags = kept | (stateFlags & kTransformRecording);
+      vectorizer.setDrawContextFlags(0x40, (contextFlags & 0x40) != 0);
+      OdUInt32 drawFlags = vectorizer.m_entityTraitsData.m_drawFlags & ~OdUInt32(0xC0000);
+      if (clipFlagAdded)
+        drawFlags &= ~OdUInt32(0x20000);
+      if (drawFlags != vectorizer.m_entityTraitsData.m_drawFlags)
+        vectorizer.setDrawFlags(drawFlags);
+    }
+  } restore{*this, m_stateFlags, drawContextFlags()};
+
+  if (m_stateFlags & kTransformRecording) {
+    const OdGiDrawableDesc* desc = m_pCurrentDrawableDesc;
+    if (desc &&
+        (desc->m_nDrawableFlags &
+         (OdGiDrawable::kDrawableUsesNesting | OdGiDrawable::kDrawableIsCompoundObject)) &&
+        desc->m_pParent &&
+        (desc->m_pParent->m_nDrawableFlags & OdGiDrawable::kDrawableIsCompoundObject))
+      m_byBlockTraitsChanged = true;
+    if (m_pCurrentPortion) {
+      // A drawable recorded into a portion records no transforms of its own.
+      m_stateFlags &= ~OdUInt32(kTransformRecording);
+      m_recorder.reset();
+    }
+  }
+  if (modelToViewProc().isClipping() && !(m_entityTraitsData.m_drawFlags & 0x20000)) {
+    setDrawFlags(m_entityTraitsData.m_drawFlags | 0x20000);
+    restore.clipFlagAdded = true;
+  }
+  if (m_pCurrentModel && m_highlightBranch &&
+      !(view().baseDevice() &&
+        (view().baseDevice()->flags() & OdGsBaseVectorizeDevice::kModelFlag4)))
+    setDrawContextFlags(0x40, true);
+
+  bool result = true;
   try {
-    return OdGiBaseVectorizerImpl::doDraw(drawableFlags, drawable);
+    result = OdGiBaseVectorizerImpl::doDraw(drawableFlags, drawable);
   } catch (const OdError& error) {
     deviceHookB(drawable->id(), error);
-  } catch (const std::exception&) {
+    result = true;
+  } catch (...) {
     deviceHookB(drawable->id(), OdError(OdString(u"Unknown error")));
+    result = true;
   }
-  return true;
+  // A drawable the selection found ends the walk's interest in it.
+  if (m_pCurrentDrawableDesc &&
+      (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {
+    m_pCurrentDrawableDesc->m_nSelectionFlags &= ~OdUInt32(OdGiDrawableDesc::kStopSelection);
+    m_stateFlags |= kStopSelection;
+  }
+  return result;
+}
+
+// --- Transform recording ------------------------------------------------------------------------
+
+void OdGsBaseVectorizer::TransformRecorder::pushTransform(const OdGeMatrix3d& transform) {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  m_entries.append(kTransformPushed);
+  m_transforms.append(transform);
+}
+
+void OdGsBaseVectorizer::TransformRecorder::popTransform() {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  if (!m_entries.isEmpty() && m_entries.last() == kTransformPushed) {
+    m_entries.removeAt(m_entries.length() - 1);
+    m_transforms.removeAt(m_transforms.length() - 1);
+  } else {
+    m_entries.append(kTransformPopped);
+  }
+}
+
+void OdGsBaseVectorizer::TransformRecorder::pushClip(const OdGiClipBoundary& boundary,
+                                                     const OdGiAbstractClipBoundary* extension) {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  ClipCopy copy;
+  copy.boundary = boundary;
+  if (extension)
+    copy.extension.reset(extension->clone());
+  m_entries.append(kClipPushed);
+  m_boundaries.append(copy);
+}
+
+void OdGsBaseVectorizer::TransformRecorder::popClip() {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  if (!m_entries.isEmpty() && m_entries.last() == kClipPushed) {
+    m_entries.removeAt(m_entries.length() - 1);
+    m_boundaries.removeAt(m_boundaries.length() - 1);
+  } else {
+    m_entries.append(kClipPopped);
+  }
+}
+
+void OdGsBaseVectorizer::setTransformRecording(bool on) {
+  if (on) {
+    m_stateFlags |= kTransformRecording;
+    return;
+  }
+  m_stateFlags &= ~OdUInt32(kTransformRecording);
+  m_recorder.reset();
+}
+
+OdGsBaseVectorizer::TransformRecorder* OdGsBaseVectorizer::recorderForRecording() {
+  if ((m_stateFlags & kTransformRecording) && !m_recorder)
+    m_recorder = std::make_unique<TransformRecorder>();
+  return m_recorder.get();
+}
+
+void OdGsBaseVectorizer::pushModelTransform(const OdGeVector3d& normal) {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->pushTransform(OdGeMatrix3d::planeToWorld(normal));
+  OdGiBaseVectorizerImpl::pushModelTransform(normal);
+}
+
+void OdGsBaseVectorizer::pushModelTransform(const OdGeMatrix3d& transform) {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->pushTransform(transform);
+  OdGiBaseVectorizerImpl::pushModelTransform(transform);
+}
+
+void OdGsBaseVectorizer::popModelTransform() {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->popTransform();
+  OdGiBaseVectorizerImpl::popModelTransform();
+}
+
+void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary,
+                                          OdGiAbstractClipBoundary* extension) {
+  if (TransformRecorder* recorder = recorderForRecording(); recorder && boundary)
+    recorder->pushClip(*boundary, extension);
+  OdGiBaseVectorizerImpl::pushClipBoundary(boundary, extension);
+}
+
+void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary) {
+  if (TransformRecorder* recorder = recorderForRecording(); recorder && boundary)
+    recorder->pushClip(*boundary, nullptr);
+  OdGiBaseVectorizerImpl::pushClipBoundary(boundary);
+}
+
+void OdGsBaseVectorizer::popClipBoundary() {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->popClip();
+  OdGiBaseVectorizerImpl::popClipBoundary();
 }
 
 OdGsExtAccum& OdGsBaseVectorizer::extentsAccumulator() {

@@ -8,6 +8,10 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/vectorizer/OdGiBaseVectorizerImpl.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
+#include "runtime/system/OdMutex.h"
+
+#include <memory>
 
 class OdGsBaseModel;
 class OdGsBaseVectorizeView;
@@ -31,6 +35,41 @@ public:
     kExtentsPass = 0x4000,
     kOutsideWorkSet = 0x8000,
     kContainerExtents = 0x80000,
+    kSectionPass = 0x200000,
+    kTransformRecording = 0x800000,
+  };
+
+  // The model transforms and clip boundaries pushed and popped while recording, so that another
+  // vectorizer can replay or undo them.
+  class TransformRecorder {
+  public:
+    enum Entry : OdInt32 {
+      kTransformPushed = 0,
+      kTransformPopped = 1, // popped a transform pushed before recording began
+      kClipPushed = 2,
+      kClipPopped = 3, // popped a boundary pushed before recording began
+    };
+    struct ClipCopy {
+      OdGiClipBoundary boundary;
+      std::shared_ptr<OdGiAbstractClipBoundary> extension; // shared by copies of the recorder
+    };
+    using EntryArray = OdArray<OdInt32, OdMemoryAllocator<OdInt32>>;
+
+    void pushTransform(const OdGeMatrix3d& transform);
+    void popTransform();
+    void pushClip(const OdGiClipBoundary& boundary, const OdGiAbstractClipBoundary* extension);
+    void popClip();
+    const EntryArray& entries() const noexcept { return m_entries; }
+    const OdArray<OdGeMatrix3d>& transforms() const noexcept { return m_transforms; }
+    const OdArray<ClipCopy>& boundaries() const noexcept { return m_boundaries; }
+    // Guards the arrays where another thread reads them.
+    OdMutexAux& lock() noexcept { return m_lock; }
+
+  private:
+    EntryArray m_entries;
+    OdArray<OdGeMatrix3d> m_transforms;
+    OdArray<ClipCopy> m_boundaries;
+    OdMutexAux m_lock;
   };
 
   ~OdGsBaseVectorizer() override;
@@ -138,6 +177,20 @@ public:
   OdGsHighlightBranch* childHighlightBranch() const;
   // A change of marker highlights it when the current branch lists it.
   void setSelectionMarker(OdGsMarker marker) override;
+  // Recording of transforms and clips (state bit 0x800000); off deletes the recorder.
+  void setTransformRecording(bool on);
+  TransformRecorder* transformRecorder() const { return m_recorder.get(); }
+  std::unique_ptr<TransformRecorder> takeTransformRecorder() { return std::move(m_recorder); }
+  void setTransformRecorder(std::unique_ptr<TransformRecorder> recorder) {
+    m_recorder = std::move(recorder);
+  }
+  void pushModelTransform(const OdGeVector3d& normal) override;
+  void pushModelTransform(const OdGeMatrix3d& transform) override;
+  void popModelTransform() override;
+  void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension) override;
+  void pushClipBoundary(OdGiClipBoundary* boundary) override;
+  void popClipBoundary() override;
+
   // The current drawable descriptor slot, for nodes that push a descriptor.
   OdGiDrawableDesc*& drawableDescSlot() { return m_pCurrentDrawableDesc; }
 
@@ -155,7 +208,8 @@ public:
   using OdGiBaseVectorizerImpl::setVisualStyleHook;
   // Hands the style to the view.
   void setVisualStyleHook(const OdGiVisualStyle& visualStyle) override;
-  // Draws the drawable; an error it raises goes to deviceHookB with its id and drawing goes on.
+  // Draws the drawable (unless the context's drawable test refuses it); an error it raises goes
+  // to deviceHookB with its id ("Unknown error" for one of another kind) and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
 
 protected:
@@ -182,6 +236,10 @@ private:
   const OdGiLayerTraitsData* m_pCurrentTraits = nullptr;
   OdGsLayerNode* m_pCurrentNode = nullptr;
   OdGsHighlightBranchPtr m_highlightBranch;
+  // The recorder while recording transforms; made by the first recorded operation.
+  TransformRecorder* recorderForRecording();
+
+  std::unique_ptr<TransformRecorder> m_recorder;
   bool m_traitsChanged = false;
   bool m_byBlockTraitsChanged = false;
   bool m_lastRecordingEmpty = false;

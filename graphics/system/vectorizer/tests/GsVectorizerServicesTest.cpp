@@ -30,6 +30,9 @@ protected:
     m_device->setUserGiContext(nullptr);
   }
   OdGsBaseVectorizer& vectorizer() { return dynamic_cast<OdGsBaseVectorizer&>(*m_view); }
+  static std::vector<OdInt32> entries(const OdGsBaseVectorizer::TransformRecorder& recorder) {
+    return std::vector<OdInt32>(recorder.entries().begin(), recorder.entries().end());
+  }
 
   OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdGsBaseModel> m_model;
@@ -129,6 +132,66 @@ TEST_F(GsVectorizerServices, AHighlightScopeSwitchesTheBranchAndTheHighlightForI
   }
   v.setHighlighted(false);
   node.highlight(false, false);
+}
+
+TEST_F(GsVectorizerServices, TransformsAndClipsAreRecordedOnlyWhileRecordingIsOn) {
+  using Recorder = OdGsBaseVectorizer::TransformRecorder;
+  OdGsBaseVectorizer& v = vectorizer();
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3));
+  OdGiClipBoundary boundary;
+  for (const OdGePoint2d& point :
+       {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4)})
+    boundary.m_Points.append(point);
+  v.pushModelTransform(shift); // before recording: not recorded
+  v.pushClipBoundary(&boundary);
+  EXPECT_EQ(v.transformRecorder(), nullptr);
+
+  v.setTransformRecording(true);
+  OdGiInvertedClipBoundary inverted;
+  v.pushModelTransform(shift);
+  v.pushClipBoundary(&boundary, &inverted);
+  ASSERT_NE(v.transformRecorder(), nullptr);
+  const Recorder& recorder = *v.transformRecorder();
+  EXPECT_EQ(entries(recorder),
+            (std::vector<OdInt32>{Recorder::kTransformPushed, Recorder::kClipPushed}));
+  EXPECT_TRUE(recorder.transforms()[0] == shift);
+  ASSERT_NE(recorder.boundaries()[0].extension, nullptr);
+  EXPECT_EQ(recorder.boundaries()[0].extension->type(), OdGiAbstractClipBoundary::kInverted);
+  OdGeMatrix3d modelToWorld;
+  v.getModelToWorldTransform(modelToWorld);
+  EXPECT_TRUE(modelToWorld == shift * shift); // the base operation still runs
+
+  v.popClipBoundary();
+  v.popModelTransform();
+  EXPECT_TRUE(recorder.entries().isEmpty());
+  v.popClipBoundary(); // pushed before recording began: markers stay
+  v.popModelTransform();
+  EXPECT_EQ(entries(recorder),
+            (std::vector<OdInt32>{Recorder::kClipPopped, Recorder::kTransformPopped}));
+  v.pushModelTransform(OdGeVector3d(0, 1, 0)); // a normal is recorded as the base's matrix
+  EXPECT_TRUE(recorder.transforms().last() == OdGeMatrix3d::planeToWorld(OdGeVector3d(0, 1, 0)));
+  v.popModelTransform();
+
+  v.setTransformRecording(false);
+  EXPECT_EQ(v.transformRecorder(), nullptr);
+  EXPECT_EQ(v.stateFlags() & OdGsBaseVectorizer::kTransformRecording, 0u);
+}
+
+TEST_F(GsVectorizerServices, AnyFailureOfADrawableIsReportedAndDrawingGoesOn) {
+  m_view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+  OdTestDrawablePtr throwsInt = odTestNewDrawable();
+  throwsInt->m_worldDraw = [](OdGiWorldDraw*) -> bool { throw 42; };
+  m_view->add(throwsInt.get(), nullptr);
+  m_view->add(odTestGsFailingDrawable(eOk).get(), nullptr);
+  m_view->add(square(OdGePoint3d(2, 2, 0), 6).get(), nullptr);
+  vectorizer().endVectorization();
+  m_device->update();
+  vectorizer().beginVectorization();
+  ASSERT_EQ(m_device->m_errors.size(), 2u);
+  for (const OdTestGsDevice::Error& error : m_device->m_errors)
+    EXPECT_EQ(error.text, OdString(u"Unknown error"));
+  EXPECT_EQ(m_device->primitivesOfView(m_view->viewId()), 1u);
+  m_view->eraseAll();
 }
 
 } // namespace
