@@ -138,17 +138,42 @@ void OdGsBaseVectorizer::applyTraitsRecord(const OdGiSubEntityTraitsValues& reco
   setEffectiveTraits(record, fillPlane);
 }
 
+void OdGsBaseVectorizer::switchSelectionGeometry(bool selectionGeom) {
+  const bool hidden = (m_stateFlags & kSelectionGeomHidden) != 0;
+  if (selectionGeom == hidden)
+    return;
+  m_stateFlags ^= kSelectionGeomHidden;
+  if (deviceQueryC())
+    return;
+  OdGiConveyorOutput& device = embranchmentBranchOutput();
+  if (selectionGeom) {
+    m_pSavedTraitsOutput = &device.destGeometry();
+    device.setDestGeometry(odgiEmptyGeometry);
+  } else if (m_pSavedTraitsOutput) {
+    device.setDestGeometry(*m_pSavedTraitsOutput);
+    m_pSavedTraitsOutput = nullptr;
+  }
+}
+
 void OdGsBaseVectorizer::onTraitsModified() {
   OdGiBaseVectorizerImpl::onTraitsModified();
-  if (!m_pCurrentModel || !m_pCurrentPortion)
-    return;
   const OdGiSubEntityTraitsValues& traits = effectiveTraits();
-  switchPortionLayer(traits.m_layer);
-  if (m_highlightBranch && !(view().baseDevice() &&
-                             (view().baseDevice()->flags() & OdGsBaseVectorizeDevice::kModelFlag4)))
-    setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
-  if (traits.m_drawFlags & 0x10000)
-    addAware(kAwareNoReuse);
+  if (m_pCurrentModel && m_pCurrentPortion) {
+    // Recordings start with the device output connected; hidden output is switched after.
+    const bool hidden = (m_stateFlags & kSelectionGeomHidden) != 0;
+    if (hidden)
+      switchSelectionGeometry(false);
+    switchPortionLayer(traits.m_layer);
+    if (hidden)
+      switchSelectionGeometry(true);
+    if (m_highlightBranch && !(view().baseDevice() && (view().baseDevice()->flags() &
+                                                       OdGsBaseVectorizeDevice::kModelFlag4)))
+      setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
+    if (traits.m_drawFlags & 0x10000)
+      addAware(kAwareNoReuse);
+  }
+  if (!m_selectionNode)
+    switchSelectionGeometry(traits.selectionGeom());
 }
 
 void OdGsBaseVectorizer::switchPortionLayer(OdDbStub* layerId) {
@@ -184,6 +209,7 @@ void OdGsBaseVectorizer::beginPortions(LayerPortion* first) {
 }
 
 void OdGsBaseVectorizer::endPortions() {
+  switchSelectionGeometry(false);
   LayerPortion* portion = m_pCurrentPortion;
   m_pCurrentPortion = nullptr;
   if (!portion || portion->geometry.isNull())
@@ -279,6 +305,7 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     deviceHookB(drawable->id(), OdError(OdString(u"Unknown error")));
     result = true;
   }
+  switchSelectionGeometry(false);
   // A drawable the selection found ends the walk's interest in it.
   if (m_pCurrentDrawableDesc &&
       (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {

@@ -34,6 +34,7 @@ public:
     kStopSelection = 0x2000,
     kExtentsPass = 0x4000,
     kOutsideWorkSet = 0x8000,
+    kSelectionGeomHidden = 0x10000, // selection-only geometry goes nowhere
     kContainerExtents = 0x80000,
     kSectionPass = 0x200000,
     kTransformRecording = 0x800000,
@@ -227,6 +228,9 @@ private:
   void updateNode(OdGsNode& node);
   void regenerateUnmodelled(OdGsViewImpl::DrawableHolder& holder, bool regenerate);
 
+  // Selection-only geometry is not drawn (without a selection node): the device output goes to
+  // the null geometry while the traits say so.
+  void switchSelectionGeometry(bool selectionGeom);
   // Starts a recording for the layer in the current portion, or a portion after it.
   void switchPortionLayer(OdDbStub* layerId);
 
@@ -240,6 +244,7 @@ private:
   TransformRecorder* recorderForRecording();
 
   std::unique_ptr<TransformRecorder> m_recorder;
+  OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
   bool m_traitsChanged = false;
   bool m_byBlockTraitsChanged = false;
   bool m_lastRecordingEmpty = false;

@@ -290,4 +290,30 @@ TEST_F(GsModelView, ANodeWithoutExtentsMarksOnlyAContainerThatAViewShows) {
   }
 }
 
+TEST_F(GsModelView, SelectionOnlyGeometryIsNeitherRecordedNorDrawn) {
+  layer(1, 1);
+  OdTestGsDrawablePtr drawable = entity({});
+  drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setLayer(odTestGsStub(1));
+    draw->subEntityTraits().setSelectionGeom(true);
+    draw->geometry().polyline(OdInt32(kLow.size()), kLow.data());
+    draw->subEntityTraits().setSelectionGeom(false);
+    draw->geometry().polyline(OdInt32(kHigh.size()), kHigh.data());
+    return true;
+  };
+  OdTestDrawablePtr plain = odTestNewDrawable(); // drawn directly, without a model
+  plain->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setSelectionGeom(true);
+    draw->geometry().polyline(OdInt32(kLow.size()), kLow.data());
+    return true;
+  };
+  m_view->add(drawable.get(), &m_model);
+  m_view->add(plain.get(), nullptr);
+  m_device->update();
+  redraw();
+  ASSERT_EQ(m_device->frame().size(), 1u);
+  for (const auto& point : m_device->frame()[0].primitive.points)
+    EXPECT_NEAR(point.y, 20, 1e-6); // the line at world y 8
+}
+
 } // namespace
