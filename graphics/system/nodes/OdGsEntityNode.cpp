@@ -305,7 +305,7 @@ void OdGsEntityNode::raiseLineweightIndex(OdInt32 index) {
 
 namespace {
 
-using LayerIdArray = OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>;
+using LayerIdArray = OdGsEntityNode::LayerIdArray;
 
 // Everything changed for a viewport the model keeps no record of.
 OdUInt32 changesOf(const OdGsBaseModel& model, OdUInt32 viewportId) {
@@ -357,26 +357,6 @@ OdDbStub* portionLayerId(const OdGsEntityNode::Metafile::LayerPortion& portion) 
 
 bool containsLayer(const LayerIdArray& sorted, OdDbStub* id) {
   return id && std::binary_search(sorted.begin(), sorted.end(), id, std::less<OdDbStub*>());
-}
-
-// Whether the recording made with `from`'s frozen layers serves `to`'s; a recording that depends
-// on them is narrowed to `to`'s list.
-bool frozenLayersCompatible(OdGsEntityNode::MetafilePtr& metafile,
-                            const OdGsBaseModel::ViewPropsRecord& from,
-                            const OdGsBaseModel::ViewPropsRecord& to) {
-  if (!(metafile->m_awareFlags & kAwareFrozenLayers)) {
-    if (!to.frozenLayers.isEmpty())
-      metafile = OdGsEntityNode::filterFrozenLayers(metafile.get(), to.frozenLayers);
-    return true;
-  }
-  if (from.frozenLayers.length() == to.frozenLayers.length())
-    return std::equal(from.frozenLayers.begin(), from.frozenLayers.end(), to.frozenLayers.begin());
-  if (!std::includes(to.frozenLayers.begin(), to.frozenLayers.end(), from.frozenLayers.begin(),
-                     from.frozenLayers.end(), std::less<OdDbStub*>()))
-    return false;
-  if (!to.frozenLayers.isEmpty())
-    metafile = OdGsEntityNode::filterFrozenLayers(metafile.get(), to.frozenLayers);
-  return true;
 }
 
 } // namespace
@@ -458,6 +438,22 @@ OdGsEntityNode::MetafilePtr OdGsEntityNode::filterFrozenLayers(Metafile* metafil
   return copy;
 }
 
+bool OdGsEntityNode::frozenLayersCompatible(MetafilePtr& metafile, const LayerIdArray& from,
+                                            const LayerIdArray& to) {
+  if (!(metafile->m_awareFlags & kAwareFrozenLayers)) {
+    if (!to.isEmpty())
+      metafile = filterFrozenLayers(metafile.get(), to);
+    return true;
+  }
+  if (from.length() == to.length())
+    return std::equal(from.begin(), from.end(), to.begin());
+  if (!std::includes(to.begin(), to.end(), from.begin(), from.end(), std::less<OdDbStub*>()))
+    return false;
+  if (!to.isEmpty())
+    metafile = filterFrozenLayers(metafile.get(), to);
+  return true;
+}
+
 OdGsEntityNode::Metafile* OdGsEntityNode::getMetafile(OdGsViewImpl& view,
                                                       OdGsUpdateContext* context, bool check) {
   OdGsBaseModel* model = baseModel();
@@ -478,13 +474,26 @@ OdGsEntityNode::Metafile* OdGsEntityNode::getMetafile(OdGsViewImpl& view,
     return entry;
   }
   const OdInt32 type = view.regenerationKind();
+  Metafile* recording = (mode & kSlotArray)
+                            ? nullptr
+                            : ((mode & regenTypeBit(type)) ? m_metafile.single.get() : nullptr);
   if (mode & kSlotArray) {
     const OdUInt32 index = OdUInt32(type - 2);
-    return index < m_metafile.array.length() ? m_metafile.array[index].get() : nullptr;
+    recording = index < m_metafile.array.length() ? m_metafile.array[index].get() : nullptr;
   }
-  // Frozen layers of a view do not narrow a recording kept by regeneration type here: the
-  // per-viewport copy comes with frozen-layer filtering in the pass.
-  return (mode & regenTypeBit(type)) ? m_metafile.single.get() : nullptr;
+  if (recording && check && context && id < model->viewPropsCount() &&
+      !model->viewProps(id).frozenLayers.isEmpty() &&
+      (recording->m_awareFlags & changesOf(*model, id))) {
+    // The view's frozen layers narrow a copy of its own, which the slot keeps: the recording
+    // itself may lose its last holder when the slot becomes per viewport.
+    const MetafilePtr copy = filterFrozenLayers(recording, model->viewProps(id).frozenLayers);
+    if (copy.get() == recording)
+      return recording;
+    makePerViewport(*context);
+    setViewportMetafile(id, copy.get());
+    return m_metafile.array[id].get();
+  }
+  return recording;
 }
 
 OdGsEntityNode::Metafile* OdGsEntityNode::findCompatibleMetafile(OdGsViewImpl& view) {
@@ -503,7 +512,8 @@ OdGsEntityNode::Metafile* OdGsEntityNode::findCompatibleMetafile(OdGsViewImpl& v
     if (candidate.isNull())
       continue;
     const OdGsBaseModel::ViewPropsRecord& q = model->viewProps(other);
-    if (!propsCompatible(candidate->m_awareFlags, p, q) || !frozenLayersCompatible(candidate, q, p))
+    if (!propsCompatible(candidate->m_awareFlags, p, q) ||
+        !frozenLayersCompatible(candidate, q.frozenLayers, p.frozenLayers))
       continue;
     setViewportMetafile(id, candidate.get());
     return m_metafile.array[id].get();

@@ -90,6 +90,7 @@ public:
     LayerPortion m_first;
   };
   using MetafilePtr = OdSmartPtr<Metafile>;
+  using LayerIdArray = OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>;
   using MetafileArray = OdArray<MetafilePtr>;
 
   // A mode and a single recording or an array of them.
@@ -158,6 +159,11 @@ public:
   static MetafilePtr
   filterFrozenLayers(Metafile* metafile,
                      const OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>& frozenLayers);
+
+  // Whether a recording made with the sorted frozen layers `from` serves a viewport with `to`; a
+  // recording that depends on them, or any when `to` freezes layers, is narrowed to `to`.
+  static bool frozenLayersCompatible(MetafilePtr& metafile, const LayerIdArray& from,
+                                     const LayerIdArray& to);
 
   // Recording storage.
   void storeForRegenType(Metafile* metafile, OdInt32 regenType);
