@@ -111,6 +111,7 @@ public:
   void addHeldMetafiles(OdInt32 count) noexcept { m_nHeldMetafileCount += count; }
   OdInt32 heldMetafileCount() const noexcept { return m_nHeldMetafileCount; }
   OdInt32 reusedMetafileCount() const noexcept { return m_nReusedMetafileCount; }
+  void addReusedMetafile() noexcept { ++m_nReusedMetafileCount; }
 
   // The device of the first view registered with the model; null without views.
   OdGsBaseVectorizeDevice* firstViewDevice() const;

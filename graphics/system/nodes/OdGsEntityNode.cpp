@@ -1,5 +1,6 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
@@ -592,10 +593,52 @@ void OdGsEntityNode::makePerViewport(OdGsUpdateContext& context) {
   m_metafile.mode = kSlotArray | kSlotPerViewport;
 }
 
-bool OdGsEntityNode::reuseHeldMetafile(OdGsUpdateContext&) {
-  // Held recordings are compared with the view records a container keeps from before the full
-  // regeneration; a pass without such records reuses nothing.
-  return false;
+bool OdGsEntityNode::reuseHeldMetafile(OdGsUpdateContext& context) {
+  const OdGsContainerNode::HeldViewState* held = context.sharedData().heldViewState();
+  OdGsViewImpl& view = context.view();
+  if (!m_heldMetafile.hasContent() || !held || !view.baseDevice() ||
+      view.baseDevice()->getRxClass() != held->deviceClass)
+    return false;
+  OdGsBaseModel* model = baseModel();
+  const OdUInt32 id = view.localViewId(model);
+  if (!model->isViewPropsValid(id))
+    return false;
+  const OdGsBaseModel::ViewPropsRecord& current = model->viewProps(id);
+  const auto& saved = held->records;
+  MetafilePtr found;
+  const auto fits = [&](MetafilePtr candidate, const OdGsBaseModel::ViewPropsRecord& record) {
+    if (candidate.isNull() || !record.isValid() ||
+        !propsCompatible(candidate->m_awareFlags, current, record) ||
+        !frozenLayersCompatible(candidate, record.frozenLayers, current.frozenLayers))
+      return false;
+    found = candidate;
+    return true;
+  };
+  const OdUInt8 mode = m_heldMetafile.mode;
+  if (!(mode & kSlotArray)) {
+    const MetafilePtr& single = m_heldMetafile.single;
+    if (!single.isNull() && !(single->m_awareFlags & kAwareViewport) && !saved.isEmpty())
+      fits(single, saved[0]);
+  } else if (!(mode & kSlotPerViewport)) {
+    const OdUInt32 index = OdUInt32(view.regenerationKind() - 2);
+    if (index < m_heldMetafile.array.length()) {
+      for (const OdGsBaseModel::ViewPropsRecord& record : saved) {
+        if (fits(m_heldMetafile.array[index], record))
+          break;
+      }
+    }
+  } else if (m_heldMetafile.array.length() == saved.length()) {
+    for (OdUInt32 i = 0; i < saved.length() && found.isNull(); ++i) {
+      const MetafilePtr& entry = m_heldMetafile.array[i];
+      if (!entry.isNull() && !(entry->m_awareFlags & kAwareViewport))
+        fits(entry, saved[i]);
+    }
+  }
+  if (found.isNull())
+    return false;
+  setMetafile(context, found.get());
+  model->addReusedMetafile();
+  return true;
 }
 
 void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* parent,

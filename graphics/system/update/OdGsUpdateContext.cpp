@@ -83,6 +83,8 @@ OdGsSharedUpdateData::OdGsSharedUpdateData(OdGsNode& root, OdGsViewImpl& view)
   if (root.hasFlag(OdGsContainerNode::kContainerNode)) {
     auto& container = static_cast<OdGsContainerNode&>(root);
     m_pViewList = &container.viewList();
+    if (!container.heldViewState().records.isEmpty())
+      m_pHeldViewState = &container.heldViewState();
     m_pRootBlockId = container.drawableId();
   } else if (model) {
     const auto& views = model->views();

@@ -114,6 +114,10 @@ public:
 
   const OdGsContainerNode::ViewCounter& viewList() const noexcept { return *m_pViewList; }
   OdDbStub* rootBlockId() const noexcept { return m_pRootBlockId; }
+  // The root container's held view state when it holds view records; null otherwise.
+  const OdGsContainerNode::HeldViewState* heldViewState() const noexcept {
+    return m_pHeldViewState;
+  }
   OdInt32 maxViewportId() const noexcept { return m_nMaxViewportId; }
   bool viewIsLast() const noexcept { return m_viewIsLast; }
   OdGsViewImpl& view() const noexcept { return *m_pView; }
@@ -126,6 +130,7 @@ public:
 private:
   const OdGsContainerNode::ViewCounter* m_pViewList;
   OdGsContainerNode::ViewCounter m_ownViewList;
+  const OdGsContainerNode::HeldViewState* m_pHeldViewState = nullptr;
   OdDbStub* m_pRootBlockId = nullptr;
   OdInt32 m_nMaxViewportId = -1;
   bool m_viewIsLast = false;

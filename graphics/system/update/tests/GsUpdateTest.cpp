@@ -1,6 +1,7 @@
 #include "graphics/system/update/OdGsUpdateContext.h"
 
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
@@ -196,6 +197,51 @@ TEST_F(GsUpdate, QueryShapesAreTransformedAsCopies) {
   EXPECT_EQ(holder.get(), &moved);
   EXPECT_TRUE(moved.minPoint().isEqualTo(OdGePoint3d(5, 0, 0)));
   EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+}
+
+TEST_F(GsUpdate, HeldRecordingsComeBackWhenTheSavedViewStateFits) {
+  m_model.updateViewProps(m_views[0].get());
+  const OdGsBaseModel::ViewPropsRecord current = m_model.viewProps(0);
+  struct Case {
+    OdUInt32 aware;
+    bool sameDevice;
+    bool otherRenderMode; // the saved record's
+    bool reused;
+  };
+  const Case cases[] = {
+      {0, true, false, true},
+      {OdUInt32(kAwareRenderMode), true, false, true},
+      {OdUInt32(kAwareRenderMode), true, true, false},
+      {OdUInt32(kAwareViewport), true, false, false},
+      {0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    OdGsContainerNode container(&m_model, nullptr);
+    OdGsContainerNode::HeldViewState& held = container.heldViewState();
+    held.records.append(current);
+    if (c.otherRenderMode)
+      held.records[0].renderMode = current.renderMode + 1;
+    held.deviceClass = c.sameDevice ? m_device->getRxClass() : nullptr;
+    OdGsSharedUpdateData shared(container, *m_views[0]);
+    ASSERT_EQ(shared.heldViewState(), &held);
+    OdGsUpdateContext context(vectorizer(m_views[0]), shared);
+
+    ScriptedNode& entity = node();
+    OdGsEntityNode::MetafilePtr recording =
+        OdRxObjectImpl<OdGsEntityNode::Metafile>::createObject();
+    recording->m_awareFlags = c.aware;
+    entity.storeForRegenType(recording.get(), 2);
+    const OdInt32 reusedBefore = m_model.reusedMetafileCount();
+    entity.holdMetafile();
+    ASSERT_TRUE(entity.heldMetafileSlot().hasContent());
+    EXPECT_EQ(entity.reuseHeldMetafile(context), c.reused);
+    EXPECT_EQ(m_model.reusedMetafileCount() - reusedBefore, c.reused ? 1 : 0);
+    EXPECT_EQ(entity.getMetafile(*m_views[0], nullptr, false) == recording.get(), c.reused);
+  }
+  // Without held view records nothing comes back.
+  OdGsContainerNode container(&m_model, nullptr);
+  OdGsSharedUpdateData shared(container, *m_views[0]);
+  EXPECT_EQ(shared.heldViewState(), nullptr);
 }
 
 } // namespace
