@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,10 +51,14 @@ protected:
   OdGsBaseVectorizer& vectorizer(const OdGsViewImplPtr& view) {
     return dynamic_cast<OdGsBaseVectorizer&>(*view);
   }
-  ScriptedNode& node() { return *new ScriptedNode(&m_model); }
+  ScriptedNode& node() {
+    m_nodes.push_back(std::make_unique<ScriptedNode>(&m_model));
+    return *m_nodes.back();
+  }
 
   OdStaticRxObject<OdGsBaseModel> m_model;
   OdGsViewImplPtr m_views[2];
+  std::vector<std::unique_ptr<ScriptedNode>> m_nodes; // not linked into the model's lists
 };
 
 TEST_F(GsUpdate, SharedDataCountsTheViewsThatShowTheRootAndKnowsTheLast) {
