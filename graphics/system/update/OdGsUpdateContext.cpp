@@ -118,9 +118,19 @@ OdGsUpdateContext::OdGsUpdateContext(OdGsBaseVectorizer& vectorizer,
   sharedData.setStContext(this);
   sharedData.rootState().recordTraits(vectorizer);
   setCurrentState(&sharedData.rootState());
+  // Only threads that replay another's state need the transforms recorded.
+  vectorizer.setTransformRecording(odThreadsCounter().load() >= 2);
+  OdGsBaseModel* model = sharedData.model();
+  OdDbStub* section = model && sharedData.rootBlockId()
+                          ? model->support().cachedLiveSection(sharedData.rootBlockId())
+                          : nullptr;
+  const OdGiDrawablePtr sectionObject = section ? model->open(section) : OdGiDrawablePtr();
+  vectorizer.setSectionGeometry(sectionObject.get(), sharedData.viewList().nonZeroCount() > 1);
 }
 
 OdGsUpdateContext::~OdGsUpdateContext() {
+  m_pVectorizer->setSectionGeometry(nullptr, false);
+  m_pVectorizer->setTransformRecording(false);
   setCurrentState(nullptr);
   if (m_pSharedData->stContext() == this)
     m_pSharedData->setStContext(nullptr);

@@ -169,6 +169,11 @@ void OdGsBaseVectorizer::onTraitsModified() {
     if (m_highlightBranch && !(view().baseDevice() && (view().baseDevice()->flags() &
                                                        OdGsBaseVectorizeDevice::kModelFlag4)))
       setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
+    if (traits.m_material) {
+      OdGsMaterialCache& cache = m_pCurrentModel->materialCache();
+      cache.setCurrent(*this, traits.m_material);
+      materialHook(traits.m_material, cache.current());
+    }
     if (traits.m_drawFlags & 0x10000)
       addAware(kAwareNoReuse);
   }

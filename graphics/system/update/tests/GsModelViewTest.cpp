@@ -316,4 +316,22 @@ TEST_F(GsModelView, SelectionOnlyGeometryIsNeitherRecordedNorDrawn) {
     EXPECT_NEAR(point.y, 20, 1e-6); // the line at world y 8
 }
 
+TEST_F(GsModelView, AMaterialOfARecordedEntityBecomesTheCachesCurrentOne) {
+  layer(1, 1);
+  OdTestGsDrawablePtr material = odTestNewGsDrawable(odTestGsStub(9));
+  odTestGsOpenable()[material->id()] = material.get();
+  m_entities.push_back(material);
+  OdTestGsDrawablePtr drawable = entity({});
+  drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setLayer(odTestGsStub(1));
+    draw->subEntityTraits().setMaterial(odTestGsStub(9));
+    draw->geometry().polyline(OdInt32(kLow.size()), kLow.data());
+    return true;
+  };
+  m_view->add(drawable.get(), &m_model);
+  m_device->update();
+  ASSERT_NE(m_model.materialCache().current(), nullptr);
+  EXPECT_EQ(m_model.materialCache().current()->drawableId(), material->id());
+}
+
 } // namespace

@@ -82,6 +82,30 @@ TEST_F(GsUpdate, SharedDataCountsTheViewsThatShowTheRootAndKnowsTheLast) {
   EXPECT_FALSE(shared.viewIsLast());
 }
 
+TEST_F(GsUpdate, TheContextGivesTheVectorizerTheRootsLiveSectionForThePass) {
+  OdStaticRxObject<OdTestGsAccessor> accessor;
+  m_model.setEntityAccessor(&accessor);
+  m_model.setOpenDrawableFn(&odTestGsOpen);
+  const OdTestGsDrawablePtr block = odTestNewGsDrawable(odTestGsStub(1));
+  const OdTestGsDrawablePtr section = odTestNewGsDrawable(odTestGsStub(2));
+  odTestGsOpenable()[section->id()] = section.get();
+  accessor.m_liveSections[block->id()] = {section->id(), nullptr};
+  auto* container = new OdGsContainerNode(&m_model, block.get());
+  container->viewList().addRef(0);
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  {
+    OdGsSharedUpdateData shared(*container, *m_views[0]);
+    OdGsUpdateContext context(v, shared);
+    EXPECT_EQ(v.sectionObject(), section.get());
+    EXPECT_EQ(v.transformRecorder(), nullptr); // one thread: nothing is recorded
+    EXPECT_EQ(v.stateFlags() & OdGsBaseVectorizer::kTransformRecording, 0u);
+  }
+  EXPECT_EQ(v.sectionObject(), nullptr);
+  m_model.deleteAllNodes();
+  m_model.setEntityAccessor(nullptr);
+  odTestGsOpenable().clear();
+}
+
 TEST_F(GsUpdate, StatesTakeTheContextsResultsAndCompleteNewestFirstWhenReleased) {
   ScriptedNode& entity = node();
   OdGsSharedUpdateData shared(entity, *m_views[0]);
