@@ -805,6 +805,34 @@ void OdGsEntityNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
   vectorizer.subEntityTraits().setSelectionMarker(marker);
 }
 
+void OdGsEntityNode::hitTest(OdGsBaseVectorizer& vectorizer) {
+  const Metafile* metafile = getMetafile(vectorizer.view(), nullptr, true);
+  if (metafile && !hasFlag(kExtentsValid) && !(metafile->m_awareFlags & kAwareUnbounded)) {
+    setFlags(kNotHit);
+    return;
+  }
+  const bool drawingPass = vectorizer.deviceQueryC();
+  if (drawingPass && metafile) {
+    OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+    desc.m_persistId = drawableId();
+    desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+    const OdGiDrawablePtr drawable = underlyingDrawable();
+    const OdUInt32 traitsFlags =
+        drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
+    constexpr OdUInt32 kSkipped = 0x85;
+    const bool drawn = (traitsFlags & kSkipped) != kSkipped && metafile->play(vectorizer, 1);
+    setFlags(kNotHit, !drawn);
+    return;
+  }
+  if (!drawingPass || !metafile || metafile->wouldPlay(vectorizer, 1)) {
+    setFlags(kNotHit, false);
+    if (const OdGiDrawablePtr drawable = underlyingDrawable())
+      vectorizer.doDraw(drawable->setAttributes(nullptr), drawable.get());
+    return;
+  }
+  setFlags(kNotHit);
+}
+
 void OdGsEntityNode::applyLayerChanges(OdGsViewImpl& view) {
   const MetafilePtr metafile(getMetafile(view, nullptr, false));
   const OdUInt32 id = view.localViewId(baseModel());

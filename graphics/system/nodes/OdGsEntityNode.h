@@ -135,6 +135,9 @@ public:
   virtual void releaseHeldMetafile();
   virtual void checkHeldMetafile();
 
+  // The hit test of the selection walk: kNotHit when nothing of the node reaches the vectorizer
+  // (its recording played for a drawing pass, or else the drawable drawn).
+  void hitTest(OdGsBaseVectorizer& vectorizer);
   // Whether the recording for the view has a layer without valid traits there.
   bool hasStaleLayers(OdGsViewImpl& view) const;
   // Plays the recording for selection (mode 2 skips unbounded or unsectionable ones on request).

@@ -5,6 +5,7 @@
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 
@@ -332,6 +333,35 @@ TEST_F(GsModelView, AMaterialOfARecordedEntityBecomesTheCachesCurrentOne) {
   m_device->update();
   ASSERT_NE(m_model.materialCache().current(), nullptr);
   EXPECT_EQ(m_model.materialCache().current()->drawableId(), material->id());
+}
+
+TEST_F(GsModelView, TheHitTestPlaysTheRecordingForADrawingPassOrDrawsTheEntity) {
+  layer(1, 1);
+  OdTestGsDrawablePtr drawable = entity({{odTestGsStub(1), kLow}});
+  OdTestGsDrawablePtr nothing = entity({});
+  m_view->add(drawable.get(), &m_model);
+  m_view->add(nothing.get(), &m_model);
+  m_device->update();
+  OdGsEntityNode* node = nodeOf(drawable);
+  auto& vectorizer = dynamic_cast<OdGsBaseVectorizer&>(*m_view);
+  vectorizer.beginVectorization();
+  vectorizer.setCurrentModel(&m_model);
+
+  m_device->m_queryC = true; // a drawing pass: the recording plays
+  const int played = m_device->m_recordingsPlayed;
+  node->hitTest(vectorizer);
+  EXPECT_FALSE(node->hasFlag(OdGsEntityNode::kNotHit));
+  EXPECT_EQ(m_device->m_recordingsPlayed - played, 1);
+  EXPECT_EQ(drawable->m_worldDraws, 1);
+  nodeOf(nothing)->hitTest(vectorizer); // no extents, bounded: not hit
+  EXPECT_TRUE(nodeOf(nothing)->hasFlag(OdGsEntityNode::kNotHit));
+
+  m_device->m_queryC = false; // otherwise the entity draws itself
+  node->hitTest(vectorizer);
+  EXPECT_FALSE(node->hasFlag(OdGsEntityNode::kNotHit));
+  EXPECT_EQ(drawable->m_worldDraws, 2);
+  vectorizer.setCurrentModel(nullptr);
+  vectorizer.endVectorization();
 }
 
 } // namespace
