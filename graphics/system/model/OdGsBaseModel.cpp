@@ -322,8 +322,13 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
     if (!m_materialCache->removeMaterial(material->drawableId()))
       m_materialCache->remove(material);
   }
-  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node))
+  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node)) {
     unqueueChangedLayer(layer);
+    // Portions name their layer node without holding it: recordings on it go with it.
+    for (OdGsNode* each = m_nodes[OdGsNode::kEntityNodeType]; each; each = each->nextNode())
+      if (auto* entity = dynamic_cast<OdGsEntityNode*>(each))
+        entity->dropRecordingsOnLayer(layer);
+  }
   invalidateDrawableRegion(erased, parent, false);
   node->destroySubitems();
   erased->setGsNode(nullptr);

@@ -833,6 +833,32 @@ void OdGsEntityNode::hitTest(OdGsBaseVectorizer& vectorizer) {
   setFlags(kNotHit);
 }
 
+namespace {
+
+bool drawsOnLayer(const OdGsEntityNode::Metafile* metafile, const OdGsLayerNode* layer) {
+  for (auto* portion = metafile ? &metafile->m_first : nullptr; portion; portion = portion->next) {
+    if (portion->layer == layer)
+      return true;
+  }
+  return false;
+}
+
+// Empties the slot when a recording in it has a portion on the layer.
+void dropSlotOnLayer(OdGsEntityNode::MetafileSlot& slot, const OdGsLayerNode* layer) {
+  bool found = drawsOnLayer(slot.single.get(), layer);
+  for (const OdGsEntityNode::MetafilePtr& entry : slot.array)
+    found = found || drawsOnLayer(entry.get(), layer);
+  if (found)
+    slot.clear();
+}
+
+} // namespace
+
+void OdGsEntityNode::dropRecordingsOnLayer(const OdGsLayerNode* layer) {
+  dropSlotOnLayer(m_metafile, layer);
+  dropSlotOnLayer(m_heldMetafile, layer);
+}
+
 void OdGsEntityNode::applyLayerChanges(OdGsViewImpl& view) {
   const MetafilePtr metafile(getMetafile(view, nullptr, false));
   const OdUInt32 id = view.localViewId(baseModel());

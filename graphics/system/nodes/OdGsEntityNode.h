@@ -138,6 +138,8 @@ public:
   // The hit test of the selection walk: kNotHit when nothing of the node reaches the vectorizer
   // (its recording played for a drawing pass, or else the drawable drawn).
   void hitTest(OdGsBaseVectorizer& vectorizer);
+  // Drops every recording, held ones included, with a portion on the layer node (which goes).
+  void dropRecordingsOnLayer(const OdGsLayerNode* layer);
   // Whether the recording for the view has a layer without valid traits there.
   bool hasStaleLayers(OdGsViewImpl& view) const;
   // Plays the recording for selection (mode 2 skips unbounded or unsectionable ones on request).

@@ -70,6 +70,9 @@ void OdGsBaseVectorizer::playMetafile(const OdRxObject*) {}
 void OdGsBaseVectorizer::deviceHookB(OdDbStub*, const OdError&) {}
 
 void OdGsBaseVectorizer::beginVectorization() {
+  // Layer nodes may have gone since the last pass.
+  m_pCurrentNode = nullptr;
+  m_pCurrentTraits = nullptr;
   OdGiBaseVectorizerImpl::beginVectorization();
   m_contextOption = context() && context()->contextFlagH();
 }
@@ -92,6 +95,7 @@ void OdGsBaseVectorizer::setCurrentModel(OdGsBaseModel* model) {
   m_pCurrentModel = model;
   m_pLastLayerId = nullptr;
   m_pCurrentTraits = nullptr;
+  m_pCurrentNode = nullptr;
   setAllTraitsChanged();
 }
 

@@ -364,4 +364,19 @@ TEST_F(GsModelView, TheHitTestPlaysTheRecordingForADrawingPassOrDrawsTheEntity) 
   vectorizer.endVectorization();
 }
 
+TEST_F(GsModelView, RecordingsOnAnErasedLayerGoWithItsNode) {
+  FakeLayer& a = layer(1, 1);
+  OdTestGsDrawablePtr drawable = entity({{odTestGsStub(1), kLow}});
+  m_view->add(drawable.get(), &m_model);
+  m_device->update();
+  ASSERT_NE(nodeOf(drawable)->metafileSlot().single.get(), nullptr);
+
+  m_model.onErased(a.drawable.get(), static_cast<OdGiDrawable*>(nullptr));
+  EXPECT_EQ(a.drawable->gsNode(), nullptr);
+  EXPECT_FALSE(nodeOf(drawable)->metafileSlot().hasContent());
+  redraw(); // nothing plays a portion of the deleted node
+  EXPECT_EQ(drawable->m_worldDraws, 2);
+  EXPECT_EQ(m_device->frame().size(), 1u);
+}
+
 } // namespace
