@@ -9,6 +9,7 @@
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "runtime/objects/OdError.h"
 
@@ -281,6 +282,17 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     }
   } restore{*this, m_stateFlags, drawContextFlags()};
 
+  if (m_pSectionObject && effectiveTraits().sectionable() && !(m_stateFlags & kSectionPass)) {
+    addAware(kVpSectionable);
+    m_stateFlags |= kSectionPass;
+    struct SectionPass {
+      OdUInt32& flags;
+      ~SectionPass() { flags &= ~OdUInt32(kSectionPass); }
+    } pass{m_stateFlags};
+    bool result = true;
+    if (drawSectioned(drawable, result))
+      return result;
+  }
   if (m_stateFlags & kTransformRecording) {
     const OdGiDrawableDesc* desc = m_pCurrentDrawableDesc;
     if (desc &&
@@ -322,6 +334,76 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     m_stateFlags |= kStopSelection;
   }
   return result;
+}
+
+// --- Sections -----------------------------------------------------------------------------------
+
+bool OdGsBaseVectorizer::drawSectioned(const OdGiDrawable* drawable, bool& result) {
+  OdGiIndirectEntityAccessorPtr accessor =
+      OdGiIndirectEntityAccessor::cast(view().drawableFilter());
+  if (accessor.isNull())
+    return false;
+  OdGeMatrix3d modelToWorld;
+  getModelToWorldTransform(modelToWorld);
+  if (regenAbort()) {
+    result = false;
+    return true;
+  }
+  const auto* section = dynamic_cast<const OdGiDrawable*>(m_pSectionObject.get());
+  OdDbStub* sectionId = section ? section->id() : nullptr;
+  OdRxObjectPtr found;
+  if (m_pSectionMap && currentDrawablePath())
+    found = m_pSectionMap->findGeometry(sectionId, *currentDrawablePath(), modelToWorld);
+  if (found.isNull()) {
+    bool pending = false;
+    if (!accessor->sectionGeometry(sectionId, drawable, modelToWorld, found, &pending))
+      return false;
+  }
+  const auto* geometry = dynamic_cast<const OdGiSectionGeometry*>(found.get());
+  if (!geometry)
+    return false;
+  result = true;
+  const auto drawList = [this, &result](const OdArray<OdRxObjectPtr>& list) {
+    for (const OdRxObjectPtr& entry : list) {
+      const auto* nested = dynamic_cast<const OdGiDrawable*>(entry.get());
+      if (!nested)
+        continue;
+      const OdGsMarker marker = selectionMarker();
+      if (!doDraw(0, nested))
+        result = false;
+      subEntityTraits().setSelectionMarker(marker);
+    }
+  };
+  drawList(geometry->lists[OdGiSectionGeometry::kFirst]);
+  if (!geometry->lists[OdGiSectionGeometry::kThird].isEmpty()) {
+    ValueRestorer<OdUInt32> flags(m_stateFlags);
+    m_stateFlags |= kSectionTransparency;
+    for (int i = 0; i < 2; ++i)
+      m_sectionTransparency[i] = (100.0 - double(geometry->transparencyPercent[i])) * 0.01;
+    drawList(geometry->lists[OdGiSectionGeometry::kThird]);
+  }
+  drawList(geometry->lists[OdGiSectionGeometry::kFourth]);
+  drawList(geometry->lists[OdGiSectionGeometry::kSecond]);
+  return true;
+}
+
+void OdGsBaseVectorizer::vectorizerHookB(OdUInt32 value) {
+  if (m_stateFlags & kSectionTransparency) {
+    const OdGsMarker marker = selectionMarker();
+    const int which = (marker >= 5 && (marker - 5) % 4 == 0)   ? 0
+                      : (marker >= 6 && (marker - 6) % 4 == 0) ? 1
+                                                               : -1;
+    if (which >= 0) {
+      OdCmPackedTransparency transparency;
+      transparency.setAlphaFraction(m_sectionTransparency[which]);
+      if (!(effectiveTraits().m_transparency == transparency)) {
+        subEntityTraits().setTransparency(transparency);
+        effectiveTraits();
+        onTraitsModified();
+      }
+    }
+  }
+  OdGiBaseVectorizerImpl::vectorizerHookB(value);
 }
 
 // --- Transform recording ------------------------------------------------------------------------

@@ -37,6 +37,7 @@ public:
     kSelectionGeomHidden = 0x10000, // selection-only geometry goes nowhere
     kContainerExtents = 0x80000,
     kSectionPass = 0x200000,
+    kSectionTransparency = 0x400000,
     kTransformRecording = 0x800000,
   };
 
@@ -209,6 +210,9 @@ public:
   using OdGiBaseVectorizerImpl::setVisualStyleHook;
   // Hands the style to the view.
   void setVisualStyleHook(const OdGiVisualStyle& visualStyle) override;
+  // The section transparency override of the third section list: markers 5, 9, 13 ... take the
+  // first transparency, 6, 10, 14 ... the second.
+  void vectorizerHookB(OdUInt32 value) override;
   // Draws the drawable (unless the context's drawable test refuses it); an error it raises goes
   // to deviceHookB with its id ("Unknown error" for one of another kind) and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
@@ -228,6 +232,9 @@ private:
   void updateNode(OdGsNode& node);
   void regenerateUnmodelled(OdGsViewImpl::DrawableHolder& holder, bool regenerate);
 
+  // Draws the section geometry of a sectionable drawable when the view's accessor or the shared
+  // map has some; whether it did, and the drawing's answer.
+  bool drawSectioned(const OdGiDrawable* drawable, bool& result);
   // Selection-only geometry is not drawn (without a selection node): the device output goes to
   // the null geometry while the traits say so.
   void switchSelectionGeometry(bool selectionGeom);
@@ -245,6 +252,7 @@ private:
 
   std::unique_ptr<TransformRecorder> m_recorder;
   OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
+  double m_sectionTransparency[2] = {0.0, 0.0}; // alpha fractions
   bool m_traitsChanged = false;
   bool m_byBlockTraitsChanged = false;
   bool m_lastRecordingEmpty = false;

@@ -5,10 +5,12 @@
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -192,6 +194,91 @@ TEST_F(GsVectorizerServices, AnyFailureOfADrawableIsReportedAndDrawingGoesOn) {
     EXPECT_EQ(error.text, OdString(u"Unknown error"));
   EXPECT_EQ(m_device->primitivesOfView(m_view->viewId()), 1u);
   m_view->eraseAll();
+}
+
+// An accessor that answers the section geometry the test sets.
+class SectionAccessor : public OdTestGsAccessor {
+public:
+  bool sectionGeometry(OdDbStub*, const OdGiDrawable*, const OdGeMatrix3d&, OdRxObjectPtr& out,
+                       bool* pending) override {
+    ++m_asked;
+    if (pending)
+      *pending = false;
+    out = m_geometry;
+    return !m_geometry.isNull();
+  }
+  OdRxObjectPtr m_geometry;
+  int m_asked = 0;
+};
+
+// A drawing context that offers the accessor.
+class SectionContext : public OdTestGiContext {
+public:
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
+    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
+      return OdRxObjectPtr(
+          static_cast<OdRxObject*>(const_cast<OdStaticRxObject<SectionAccessor>*>(&m_accessor)));
+    return OdTestGiContext::queryProtocol(protocolClass);
+  }
+  OdStaticRxObject<SectionAccessor> m_accessor;
+};
+
+TEST_F(GsVectorizerServices, SectionableDrawablesDrawTheirSectionGeometryInListOrder) {
+  OdStaticRxObject<SectionContext> context;
+  m_device->setUserGiContext(&context);
+  m_view->setView(OdGePoint3d(5, 5, 1), OdGePoint3d(5, 5, 0), OdGeVector3d(0, 1, 0), 10, 10);
+  const auto line = [](double y, OdGsMarker marker) {
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [y, marker](OdGiWorldDraw* draw) {
+      draw->subEntityTraits().setSelectionMarker(marker);
+      const OdGePoint3d points[] = {OdGePoint3d(1, y, 0), OdGePoint3d(9, y, 0)};
+      draw->geometry().polyline(2, points);
+      return true;
+    };
+    return drawable;
+  };
+  OdSmartPtr<OdGiSectionGeometry> geometry = OdRxObjectImpl<OdGiSectionGeometry>::createObject();
+  geometry->lists[OdGiSectionGeometry::kSecond].append(line(1, 1));
+  geometry->lists[OdGiSectionGeometry::kFirst].append(line(2, 1));
+  geometry->lists[OdGiSectionGeometry::kThird].append(line(3, 9));  // first transparency
+  geometry->lists[OdGiSectionGeometry::kThird].append(line(4, 10)); // second
+  geometry->lists[OdGiSectionGeometry::kThird].append(line(5, 11)); // neither
+  geometry->lists[OdGiSectionGeometry::kFourth].append(line(6, 1));
+  geometry->transparencyPercent[0] = 30;
+  geometry->transparencyPercent[1] = 60;
+  context.m_accessor.m_geometry = geometry;
+
+  OdTestDrawablePtr sectioned = line(8, 1);
+  sectioned->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* entity = dynamic_cast<OdGiSubEntityTraits*>(traits))
+      entity->setSectionable(true);
+    return 0;
+  };
+  OdTestDrawablePtr plain = line(9, 1);
+  m_view->add(sectioned.get(), nullptr);
+  m_view->add(plain.get(), nullptr);
+  OdTestDrawablePtr section = odTestNewDrawable();
+  vectorizer().setSectionGeometry(section.get(), false);
+  vectorizer().endVectorization();
+  m_device->update();
+  vectorizer().beginVectorization();
+  vectorizer().setSectionGeometry(nullptr, false);
+
+  EXPECT_EQ(context.m_accessor.m_asked, 1); // only the sectionable drawable asks
+  std::vector<double> rows;
+  std::vector<OdUInt32> alphas;
+  for (const OdTestGsDrawn& drawn : m_device->frame()) {
+    rows.push_back(std::round(10.0 - drawn.primitive.points[0].y)); // one pixel per unit
+    alphas.push_back(drawn.primitive.traits.m_transparency.alpha());
+  }
+  // Lists first, third, fourth, second; then the plain drawable. Not the sectioned one itself.
+  EXPECT_EQ(rows, (std::vector<double>{2, 3, 4, 5, 6, 1, 9}));
+  EXPECT_EQ(alphas[0], 255u);
+  EXPECT_EQ(alphas[1], OdUInt32(0.7 * 255));
+  EXPECT_EQ(alphas[2], OdUInt32(0.4 * 255));
+  EXPECT_EQ(alphas[3], alphas[2]); // marker 11 changes nothing
+  m_view->eraseAll();
+  m_device->setUserGiContext(&m_context);
 }
 
 } // namespace
