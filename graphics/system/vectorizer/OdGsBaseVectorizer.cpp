@@ -85,6 +85,10 @@ void OdGsBaseVectorizer::endVectorization() {
 bool OdGsBaseVectorizer::regenAbort() const {
   if (m_stateFlags & kNoAbort)
     return false;
+  if (m_selectionNode)
+    return (m_pCurrentDrawableDesc &&
+            (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kSelected)) ||
+           (m_stateFlags & kStopSelection);
   return OdGiBaseVectorizerImpl::regenAbort();
 }
 
@@ -160,6 +164,20 @@ void OdGsBaseVectorizer::switchSelectionGeometry(bool selectionGeom) {
   }
 }
 
+void OdGsBaseVectorizer::switchUnselectable(bool unselectable) {
+  if (unselectable == ((m_stateFlags & kUnselectable) != 0))
+    return;
+  m_stateFlags ^= kUnselectable;
+  OdGiConveyorOutput& feed = embranchmentBranchOutput();
+  if (unselectable) {
+    m_pSavedSelectionOutput = &feed.destGeometry();
+    feed.setDestGeometry(odgiEmptyGeometry);
+  } else if (m_pSavedSelectionOutput) {
+    feed.setDestGeometry(*m_pSavedSelectionOutput);
+    m_pSavedSelectionOutput = nullptr;
+  }
+}
+
 void OdGsBaseVectorizer::onTraitsModified() {
   OdGiBaseVectorizerImpl::onTraitsModified();
   const OdGiSubEntityTraitsValues& traits = effectiveTraits();
@@ -182,7 +200,9 @@ void OdGsBaseVectorizer::onTraitsModified() {
     if (traits.m_drawFlags & 0x10000)
       addAware(kAwareNoReuse);
   }
-  if (!m_selectionNode)
+  if (m_selectionNode)
+    switchUnselectable(traits.selectionFlags() == 1);
+  else
     switchSelectionGeometry(traits.selectionGeom());
 }
 
@@ -327,6 +347,7 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     result = true;
   }
   switchSelectionGeometry(false);
+  switchUnselectable(false);
   // A drawable the selection found ends the walk's interest in it.
   if (m_pCurrentDrawableDesc &&
       (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {

@@ -35,6 +35,7 @@ public:
     kExtentsPass = 0x4000,
     kOutsideWorkSet = 0x8000,
     kSelectionGeomHidden = 0x10000, // selection-only geometry goes nowhere
+    kUnselectable = 0x20000,        // geometry with selection flags 1 does not reach selection
     kContainerExtents = 0x80000,
     kSectionPass = 0x200000,
     kSectionTransparency = 0x400000,
@@ -205,7 +206,7 @@ public:
   void beginVectorization() override;
   void endVectorization() override;
   // False while state bit 0x800 is set; during selection, whether the walk is done with the
-  // drawable; else the drawing context's answer.
+  // drawable (its descriptor selected, or state 0x2000); else the drawing context's answer.
   bool regenAbort() const override;
   using OdGiBaseVectorizerImpl::setVisualStyleHook;
   // Hands the style to the view.
@@ -238,6 +239,8 @@ private:
   // Selection-only geometry is not drawn (without a selection node): the device output goes to
   // the null geometry while the traits say so.
   void switchSelectionGeometry(bool selectionGeom);
+  // With a selection node: geometry with selection flags 1 does not reach it.
+  void switchUnselectable(bool unselectable);
   // Starts a recording for the layer in the current portion, or a portion after it.
   void switchPortionLayer(OdDbStub* layerId);
 
@@ -252,6 +255,7 @@ private:
 
   std::unique_ptr<TransformRecorder> m_recorder;
   OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
+  OdGiConveyorGeometry* m_pSavedSelectionOutput = nullptr;
   double m_sectionTransparency[2] = {0.0, 0.0}; // alpha fractions
   bool m_traitsChanged = false;
   bool m_byBlockTraitsChanged = false;
