@@ -829,7 +829,8 @@ bool OdGsViewImpl::erase(OdGiDrawable* drawable) {
     OdInt32 lineweight = 0;
     if (OdGsBaseModel* model = modelOf(holder)) {
       --m_cachedDrawables;
-      auto* node = static_cast<OdGsNode*>(holder.drawableId ? holder.rootNode : drawable->gsNode());
+      auto* node = holder.drawableId ? static_cast<OdGsNode*>(holder.rootNode)
+                                     : dynamic_cast<OdGsNode*>(drawable->gsNode());
       if (node && node->baseModel() == model) {
         lineweight = node->maxLineweightUsed();
         if (holder.drawableId) {
