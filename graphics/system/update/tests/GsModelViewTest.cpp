@@ -6,6 +6,7 @@
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/testsupport/OdTestGsModel.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 
@@ -377,6 +378,29 @@ TEST_F(GsModelView, RecordingsOnAnErasedLayerGoWithItsNode) {
   redraw(); // nothing plays a portion of the deleted node
   EXPECT_EQ(drawable->m_worldDraws, 2);
   EXPECT_EQ(m_device->frame().size(), 1u);
+}
+
+TEST_F(GsModelView, ViewsTakeOnlyBaseModelsAndGiveTheirNodesBackOnErase) {
+  OdStaticRxObject<OdTestGsModelBase> foreign;
+  OdTestGsDrawablePtr drawable = entity({});
+  try {
+    m_view->add(drawable.get(), &foreign);
+    ADD_FAILURE() << "no error";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eNotThatKindOfClass);
+  }
+  EXPECT_TRUE(m_view->drawables().isEmpty());
+
+  m_view->add(drawable.get(), &m_model);
+  EXPECT_EQ(m_view->cachedDrawablesCount(), 1);
+  ASSERT_EQ(m_model.views().length(), 1u);
+  m_device->update();
+  ASSERT_NE(nodeOf(drawable), nullptr);
+  EXPECT_TRUE(m_view->erase(drawable.get()));
+  EXPECT_EQ(drawable->gsNode(), nullptr); // a transient root's node goes back to the model
+  EXPECT_EQ(m_model.firstNode(OdGsNode::kEntityNodeType), nullptr);
+  EXPECT_EQ(m_view->cachedDrawablesCount(), 0);
+  EXPECT_TRUE(m_model.views().isEmpty());
 }
 
 } // namespace
