@@ -492,8 +492,8 @@ OdInt32 OdGsBaseModel::insertionMode() const {
   return m_nInsertionMode;
 }
 
-// The visual style lives in visual-style properties, which the model does not make yet: without
-// them setting does nothing and the queries answer none.
+// The visual style lives in visual-style properties made by an id: without them setting a style
+// object does nothing and the queries answer none.
 void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle& visualStyle) {
   if (!m_visualStyleProperties.isNull())
     m_visualStyleProperties->setVisualStyle(&visualStyle);

@@ -3,7 +3,8 @@
 // (Metafile: a list of layer portions with extents and awareness flags), one for every viewport,
 // one per regeneration type or one per viewport as the awareness requires, plus recordings held
 // across a full regeneration, the entity's extents, its spatial-index entry, its highlight branch
-// and the largest lineweight it drew. Regeneration and display come with the update pass.
+// and the largest lineweight it drew. An update regenerates the recording for the pass's view when
+// it is missing or out of date; display plays it.
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
