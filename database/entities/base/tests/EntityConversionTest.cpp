@@ -489,11 +489,13 @@ TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitiv
        {std::tuple{OdDb::kAC1014, 6, 60}, std::tuple{OdDb::kAC1015, 32, 84}}) {
     SCOPED_TRACE(version);
     impl(old)->writeProxyGraphics(old, buffer, version);
-    ASSERT_EQ(buffer.length(), OdUInt32(8 + 2 * size));
-    EXPECT_EQ(int32At(buffer, 4), 2);
-    EXPECT_EQ(int32At(buffer, 8), size);
-    EXPECT_EQ(int32At(buffer, 12), type);
-    EXPECT_EQ(int32At(buffer, 16), 2);
+    // The fill type the polyline sets comes first (12 bytes), then a record per segment.
+    ASSERT_EQ(buffer.length(), OdUInt32(8 + 12 + 2 * size));
+    EXPECT_EQ(int32At(buffer, 4), 3);
+    EXPECT_EQ(int32At(buffer, 12), 20);
+    EXPECT_EQ(int32At(buffer, 20), size);
+    EXPECT_EQ(int32At(buffer, 24), type);
+    EXPECT_EQ(int32At(buffer, 28), 2);
   }
   // The lightweight polyline itself writes none.
   impl(polyline)->writeProxyGraphics(polyline, buffer, OdDb::kAC1015);
