@@ -353,6 +353,7 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   // Several pieces: an anonymous block inserted where the entity was.
   const OdTestEntityPtr entity = addEntity();
   entity->setColorIndex(5);
+  entity->testImpl()->m_drawSegments = true;
   for (const OdGePoint3d& point :
        {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 1, 1)})
     entity->testImpl()->m_points.append(point);
@@ -372,7 +373,7 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   // For R12 a lightweight polyline comes out as a 2D polyline.
   const OdDbPolylinePtr polyline = OdDbPolyline::createInstance();
   for (OdUInt32 i = 0; i < 3; ++i)
-    polyline->addVertexAt(i, OdGePoint2d(i, 2.0 * i));
+    polyline->addVertexAt(i, OdGePoint2d(i, i == 1 ? 2.0 : 0.0));
   db.database->addObject(polyline.get(), db.modelSpaceId);
   EXPECT_FALSE(
       OdDbPolyline::cast(oddbExplodeIntoAnonymousBlock(polyline, OdDb::kAC1015, false)).isNull());
