@@ -71,6 +71,15 @@ OdString shxName(const OdString& name) {
   return name.findChar(u'.') < 0 ? name + OdString(u".shx") : name;
 }
 
+// A new object of the class through its descriptor: OdError 254 when the class makes none.
+template <class T>
+OdSmartPtr<T> newEntity() {
+  OdSmartPtr<T> made = T::createObject();
+  if (made.isNull())
+    throw OdError(eNotInitializedYet);
+  return made;
+}
+
 OdString fixed(double value) {
   return odrxFormatDouble(value, 'f', 10);
 }
@@ -435,7 +444,7 @@ void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& center, double
   } else {
     edges.append(&chord);
   }
-  const OdDbHatchPtr hatch = OdDbHatch::createObject();
+  const OdDbHatchPtr hatch = newEntity<OdDbHatch>();
   hatch->setNormal(axis);
   hatch->setPattern(1, OdString(u"SOLID"));
   hatch->appendLoop(16, edges);
@@ -451,7 +460,7 @@ void OdGiDrawObjectForExplode::text(const OdGePoint3d& position, const OdGeVecto
   string.trimTrailingSpaces();
   if (string.isEmpty())
     return;
-  const OdDbTextPtr made = OdDbText::createObject();
+  const OdDbTextPtr made = newEntity<OdDbText>();
   if (OdDbDatabase* drawing = database())
     made->setTextStyle(drawing->getTextStyleStandardId());
   const OdGeVector3d plane = unitOr(normal);
@@ -492,7 +501,7 @@ void OdGiDrawObjectForExplode::addStyledText(const OdGePoint3d& position,
                                              const OdGeVector3d& normal,
                                              const OdGeVector3d& direction, const OdString& message,
                                              bool raw, const OdGiTextStyle& style) {
-  const OdDbTextPtr made = OdDbText::createObject();
+  const OdDbTextPtr made = newEntity<OdDbText>();
   OdDbObjectId styleId = textStyleIdFor(style);
   if (styleId.isNull())
     if (OdDbDatabase* drawing = database())
@@ -530,9 +539,7 @@ void OdGiDrawObjectForExplode::addStyledText(const OdGePoint3d& position,
 void OdGiDrawObjectForExplode::addMText(const OdGePoint3d& position, const OdGeVector3d& normal,
                                         const OdGeVector3d& direction, const OdString& message,
                                         const OdGiTextStyle& style) {
-  const OdDbMTextPtr made = OdDbMText::createObject();
-  if (made.isNull())
-    throw OdError(eNotInitializedYet);
+  const OdDbMTextPtr made = newEntity<OdDbMText>();
   const OdGeVector3d plane = unitOr(normal);
   const double rotation = angleInPlane(direction, plane);
   OdGePoint3d location = position;
@@ -1219,7 +1226,7 @@ void OdGiDrawObjectForExplodeLeader::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
   OdGeDoubleArray knotValues;
   for (int i = 0; i < knots.length(); ++i)
     knotValues.append(knots[i]);
-  const OdDbSplinePtr spline = OdDbSpline::createObject();
+  const OdDbSplinePtr spline = newEntity<OdDbSpline>();
   spline->setNurbsData(degree, rational, nurbsCurve.isClosed(), periodic, controlPoints, knotValues,
                        weights, OdGeContext::tol.equalPoint(), 1e-9);
   addEntity(spline.get(), true);
