@@ -1,6 +1,7 @@
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -152,21 +153,38 @@ void OdGiDrawObjectForExplode::addEntity(OdDbEntity* entity, bool applyModelTran
       made = copy;
     }
   }
-  OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(made.get());
   const OdGiSubEntityTraitsValues& traits = pieceTraits();
-  if (traits.m_layer)
-    impl->setLayerId(OdDbObjectId(traits.m_layer), false);
-  // The whole colour: a true colour stays one.
-  impl->m_entityColor = traits.m_color;
-  if (traits.m_linetype)
-    impl->setLinetypeId(OdDbObjectId(traits.m_linetype), false);
-  impl->m_linetypeScale = traits.m_linetypeScale;
-  impl->m_lineWeight = OdInt16(traits.m_lineWeight);
-  impl->m_plotStyleNameType = OdUInt8(traits.m_plotStyleNameType);
-  if (traits.m_material)
-    impl->setMaterialId(OdDbObjectId(traits.m_material), false);
-  if (traits.m_hasMapper)
-    impl->setMaterialMapper(&traits.m_mapper);
+  const auto giveTraits = [&traits](OdDbEntity* entity) {
+    OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(entity);
+    if (traits.m_layer)
+      impl->setLayerId(OdDbObjectId(traits.m_layer), false);
+    // The whole colour: a true colour stays one.
+    impl->m_entityColor = traits.m_color;
+    if (traits.m_linetype)
+      impl->setLinetypeId(OdDbObjectId(traits.m_linetype), false);
+    impl->m_linetypeScale = traits.m_linetypeScale;
+    impl->m_lineWeight = OdInt16(traits.m_lineWeight);
+    impl->m_plotStyleNameType = OdUInt8(traits.m_plotStyleNameType);
+    if (traits.m_material)
+      impl->setMaterialId(OdDbObjectId(traits.m_material), false);
+    if (traits.m_hasMapper)
+      impl->setMaterialMapper(&traits.m_mapper);
+  };
+  giveTraits(made.get());
+  // The vertices of polylines and meshes take them too (face records keep their own).
+  OdDbObjectIteratorPtr vertices;
+  if (const auto* flat = dynamic_cast<const OdDb2dPolyline*>(made.get()))
+    vertices = flat->vertexIterator();
+  else if (const auto* spatial = dynamic_cast<const OdDb3dPolyline*>(made.get()))
+    vertices = spatial->vertexIterator();
+  else if (const auto* faces = dynamic_cast<const OdDbPolyFaceMesh*>(made.get()))
+    vertices = faces->vertexIterator();
+  else if (const auto* grid = dynamic_cast<const OdDbPolygonMesh*>(made.get()))
+    vertices = grid->vertexIterator();
+  for (; !vertices.isNull() && !vertices->done(); vertices->step())
+    if (const OdDbEntityPtr vertex = vertices->entity(OdDb::kForWrite))
+      if (dynamic_cast<const OdDbVertex*>(vertex.get()))
+        giveTraits(vertex.get());
   m_entities.push_back(made);
 }
 
@@ -844,7 +862,6 @@ void OdGiDrawObjectForExplode::addShell(OdInt32 numVertices, const OdGePoint3d* 
   for (OdInt32 i = 0; i < numVertices; ++i) {
     const OdDbPolyFaceMeshVertexPtr vertex = OdDbPolyFaceMeshVertex::createObject();
     vertex->setPosition(vertexList[i]);
-    OdDbEntityImpl::getImpl(vertex.get())->m_entityColor = pieceTraits().m_color;
     mesh->appendVertex(vertex.get());
   }
   setVertexData(numVertices, vertexList, vertexData);
