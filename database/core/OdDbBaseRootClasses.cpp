@@ -126,6 +126,82 @@ bool OdDbBaseLayerPE::getLinetypeData(OdRxObject*, OdGiLinetype&) const {
   notImplemented();
 }
 
+OdString OdDbBaseLayoutPE::getName(OdRxObject*) const {
+  notImplemented();
+}
+bool OdDbBaseLayoutPE::isModelLayout(OdRxObject*) const {
+  notImplemented();
+}
+bool OdDbBaseLayoutPE::printLineweights(OdRxObject*) const {
+  notImplemented();
+}
+bool OdDbBaseLayoutPE::showPlotStyles(OdRxObject*) const {
+  notImplemented();
+}
+OdString OdDbBaseLayoutPE::getCanonicalMediaName(OdRxObject*) const {
+  notImplemented();
+}
+void OdDbBaseLayoutPE::getPlotPaperSize(OdRxObject*, double&, double&) const {
+  notImplemented();
+}
+OdInt32 OdDbBaseLayoutPE::getPlotRotation(OdRxObject*) const {
+  notImplemented();
+}
+double OdDbBaseLayoutPE::getTopMargin(OdRxObject*) const {
+  notImplemented();
+}
+double OdDbBaseLayoutPE::getRightMargin(OdRxObject*) const {
+  notImplemented();
+}
+double OdDbBaseLayoutPE::getBottomMargin(OdRxObject*) const {
+  notImplemented();
+}
+double OdDbBaseLayoutPE::getLeftMargin(OdRxObject*) const {
+  notImplemented();
+}
+OdDbObjectId OdDbBaseLayoutPE::getBlockLayoutId(OdRxObject*) const {
+  notImplemented();
+}
+bool OdDbBaseLayoutPE::isOverallViewportErased(OdRxObject*) const {
+  notImplemented();
+}
+OdResult OdDbBaseLayoutPE::getGeomExtents(OdRxObject*, OdGeExtents3d&) const {
+  notImplemented();
+}
+bool OdDbBaseLayoutPE::useStandardScale(OdRxObject*) const {
+  notImplemented();
+}
+void OdDbBaseLayoutPE::getStdScale(OdRxObject*, double&) const {
+  notImplemented();
+}
+void OdDbBaseLayoutPE::getCustomPrintScale(OdRxObject*, double&, double&) const {
+  notImplemented();
+}
+OdInt32 OdDbBaseLayoutPE::getPlotType(OdRxObject*) const {
+  notImplemented();
+}
+OdString OdDbBaseLayoutPE::getPlotViewName(OdRxObject*) const {
+  notImplemented();
+}
+void OdDbBaseLayoutPE::getPlotWindowArea(OdRxObject*, double&, double&, double&, double&) const {
+  notImplemented();
+}
+void OdDbBaseLayoutPE::getPlotOrigin(OdRxObject*, double&, double&) const {
+  notImplemented();
+}
+void OdDbBaseLayoutPE::getPaperSize(OdRxObject*, double&, double&) const {
+  notImplemented();
+}
+OdInt32 OdDbBaseLayoutPE::getPlotPaperUnits(OdRxObject*) const {
+  notImplemented();
+}
+OdDbObjectId OdDbBaseLayoutPE::getBlockTableRecordId(OdRxObject*) const {
+  notImplemented();
+}
+bool OdDbBaseLayoutPE::getPsLtScale(OdRxObject*) const {
+  notImplemented();
+}
+
 void odDbRegisterBaseRootClasses() {
   OdDbUndoControllerRecord::rxInit();
   OdDbUndoController::rxInit();

@@ -13,6 +13,8 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
@@ -30,6 +32,7 @@ namespace {
 
 OdStaticRxObject<OdDbDatabasePE> g_databasePE;
 OdStaticRxObject<OdDbBaseLayerPEImpl> g_layerPE;
+OdStaticRxObject<OdDbBaseLayoutPEImpl> g_layoutPE;
 
 OdDbDatabase* drawingOf(OdRxObject* database) {
   auto* drawing = dynamic_cast<OdDbDatabase*>(database);
@@ -324,11 +327,141 @@ bool OdDbBaseLayerPEImpl::getLinetypeData(OdRxObject* layer, OdGiLinetype& linet
   return true;
 }
 
+namespace {
+
+const OdDbLayout* layoutOf(OdRxObject* layout) {
+  const auto* found = dynamic_cast<const OdDbLayout*>(layout);
+  if (!found)
+    throw OdError_NotThatKindOfClass(layout ? layout->getRxClass() : nullptr,
+                                     OdDbLayout::classDescriptor());
+  found->requireOpenForRead();
+  return found;
+}
+
+} // namespace
+
+OdString OdDbBaseLayoutPEImpl::getName(OdRxObject* layout) const {
+  return layoutOf(layout)->getLayoutName();
+}
+
+bool OdDbBaseLayoutPEImpl::isModelLayout(OdRxObject* layout) const {
+  return layoutOf(layout)->isModelLayout();
+}
+
+bool OdDbBaseLayoutPEImpl::printLineweights(OdRxObject* layout) const {
+  return layoutOf(layout)->isPrintLineweights();
+}
+
+bool OdDbBaseLayoutPEImpl::showPlotStyles(OdRxObject* layout) const {
+  return layoutOf(layout)->isShowPlotStyles();
+}
+
+OdString OdDbBaseLayoutPEImpl::getCanonicalMediaName(OdRxObject* layout) const {
+  return layoutOf(layout)->canonicalMediaName();
+}
+
+void OdDbBaseLayoutPEImpl::getPlotPaperSize(OdRxObject* layout, double& width,
+                                            double& height) const {
+  layoutOf(layout)->paperSize(width, height);
+}
+
+OdInt32 OdDbBaseLayoutPEImpl::getPlotRotation(OdRxObject* layout) const {
+  return OdInt32(layoutOf(layout)->plotRotation());
+}
+
+double OdDbBaseLayoutPEImpl::getTopMargin(OdRxObject* layout) const {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  layoutOf(layout)->paperMargins(left, bottom, right, top);
+  return top;
+}
+
+double OdDbBaseLayoutPEImpl::getRightMargin(OdRxObject* layout) const {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  layoutOf(layout)->paperMargins(left, bottom, right, top);
+  return right;
+}
+
+double OdDbBaseLayoutPEImpl::getBottomMargin(OdRxObject* layout) const {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  layoutOf(layout)->paperMargins(left, bottom, right, top);
+  return bottom;
+}
+
+double OdDbBaseLayoutPEImpl::getLeftMargin(OdRxObject* layout) const {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  layoutOf(layout)->paperMargins(left, bottom, right, top);
+  return left;
+}
+
+OdDbObjectId OdDbBaseLayoutPEImpl::getBlockLayoutId(OdRxObject* layout) const {
+  return OdDbBlockTableRecord::castChecked(
+             layoutOf(layout)->getBlockTableRecordId().openObjectOrThrow().get())
+      ->getLayoutId();
+}
+
+bool OdDbBaseLayoutPEImpl::isOverallViewportErased(OdRxObject* layout) const {
+  const OdDbObjectId overall = layoutOf(layout)->getFirstViewportId();
+  return overall.isNull() || overall.isErased() || overall.openObjectOrNull().isNull();
+}
+
+OdResult OdDbBaseLayoutPEImpl::getGeomExtents(OdRxObject* layout, OdGeExtents3d& extents) const {
+  return layoutOf(layout)->getBlockTableRecordId().openObjectOrThrow()->getGeomExtents(extents);
+}
+
+bool OdDbBaseLayoutPEImpl::useStandardScale(OdRxObject* layout) const {
+  return layoutOf(layout)->isUseStandardScale();
+}
+
+void OdDbBaseLayoutPEImpl::getStdScale(OdRxObject* layout, double& scale) const {
+  scale = layoutOf(layout)->standardScaleFactor();
+}
+
+void OdDbBaseLayoutPEImpl::getCustomPrintScale(OdRxObject* layout, double& numerator,
+                                               double& denominator) const {
+  layoutOf(layout)->customScale(numerator, denominator);
+}
+
+OdInt32 OdDbBaseLayoutPEImpl::getPlotType(OdRxObject* layout) const {
+  return OdInt32(layoutOf(layout)->plotType());
+}
+
+OdString OdDbBaseLayoutPEImpl::getPlotViewName(OdRxObject* layout) const {
+  return layoutOf(layout)->plotViewName();
+}
+
+void OdDbBaseLayoutPEImpl::getPlotWindowArea(OdRxObject* layout, double& lowerLeftX,
+                                             double& lowerLeftY, double& upperRightX,
+                                             double& upperRightY) const {
+  layoutOf(layout)->plotWindow(lowerLeftX, lowerLeftY, upperRightX, upperRightY);
+}
+
+void OdDbBaseLayoutPEImpl::getPlotOrigin(OdRxObject* layout, double& x, double& y) const {
+  layoutOf(layout)->plotOrigin(x, y);
+}
+
+void OdDbBaseLayoutPEImpl::getPaperSize(OdRxObject* layout, double& width, double& height) const {
+  getPlotPaperSize(layout, width, height);
+}
+
+OdInt32 OdDbBaseLayoutPEImpl::getPlotPaperUnits(OdRxObject* layout) const {
+  return OdInt32(layoutOf(layout)->paperUnits());
+}
+
+OdDbObjectId OdDbBaseLayoutPEImpl::getBlockTableRecordId(OdRxObject* layout) const {
+  return layoutOf(layout)->getBlockTableRecordId();
+}
+
+bool OdDbBaseLayoutPEImpl::getPsLtScale(OdRxObject* layout) const {
+  return layoutOf(layout)->getPsLtScale();
+}
+
 void oddbAttachDatabasePE() {
   OdDbDatabase::classDescriptor()->attachExtension(OdDbBaseDatabasePE::classDescriptor(),
                                                    &g_databasePE);
   if (OdRxClass* layerClass = OdDbLayerTableRecord::classDescriptor())
     layerClass->attachExtension(OdDbBaseLayerPE::classDescriptor(), &g_layerPE);
+  if (OdRxClass* layoutClass = OdDbLayout::classDescriptor())
+    layoutClass->attachExtension(OdDbBaseLayoutPE::classDescriptor(), &g_layoutPE);
 }
 
 void oddbDetachDatabasePE() {
@@ -336,4 +469,6 @@ void oddbDetachDatabasePE() {
     databaseClass->detachExtension(OdDbBaseDatabasePE::classDescriptor());
   if (OdRxClass* layerClass = OdDbLayerTableRecord::classDescriptor())
     layerClass->detachExtension(OdDbBaseLayerPE::classDescriptor());
+  if (OdRxClass* layoutClass = OdDbLayout::classDescriptor())
+    layoutClass->detachExtension(OdDbBaseLayoutPE::classDescriptor());
 }

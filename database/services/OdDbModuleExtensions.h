@@ -5,6 +5,7 @@
 
 #include "database/core/OdDbBaseDatabasePE.h"
 #include "database/core/OdDbBaseLayerPE.h"
+#include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbObjectId.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
@@ -87,7 +88,43 @@ public:
   bool getLinetypeData(OdRxObject* layer, OdGiLinetype& linetype) const override;
 };
 
-// Attaches OdDbDatabasePE to OdDbDatabase as its OdDbBaseDatabasePE and OdDbBaseLayerPEImpl to
-// OdDbLayerTableRecord as its OdDbBaseLayerPE; the reverse.
+// The layouts' OdDbBaseLayoutPE: their plot settings as stored (margins are not turned for a
+// rotated plot). A layout of another class raises OdError_NotThatKindOfClass, one not open for
+// read OdError 61.
+class OdDbBaseLayoutPEImpl : public OdDbBaseLayoutPE {
+public:
+  OdString getName(OdRxObject* layout) const override;
+  bool isModelLayout(OdRxObject* layout) const override;
+  bool printLineweights(OdRxObject* layout) const override;
+  bool showPlotStyles(OdRxObject* layout) const override;
+  OdString getCanonicalMediaName(OdRxObject* layout) const override;
+  void getPlotPaperSize(OdRxObject* layout, double& width, double& height) const override;
+  OdInt32 getPlotRotation(OdRxObject* layout) const override;
+  double getTopMargin(OdRxObject* layout) const override;
+  double getRightMargin(OdRxObject* layout) const override;
+  double getBottomMargin(OdRxObject* layout) const override;
+  double getLeftMargin(OdRxObject* layout) const override;
+  // The layout id its block record keeps; the open error when the block does not open.
+  OdDbObjectId getBlockLayoutId(OdRxObject* layout) const override;
+  // Whether the first (overall) viewport is null, missing or erased.
+  bool isOverallViewportErased(OdRxObject* layout) const override;
+  OdResult getGeomExtents(OdRxObject* layout, OdGeExtents3d& extents) const override;
+  bool useStandardScale(OdRxObject* layout) const override;
+  void getStdScale(OdRxObject* layout, double& scale) const override;
+  void getCustomPrintScale(OdRxObject* layout, double& numerator,
+                           double& denominator) const override;
+  OdInt32 getPlotType(OdRxObject* layout) const override;
+  OdString getPlotViewName(OdRxObject* layout) const override;
+  void getPlotWindowArea(OdRxObject* layout, double& lowerLeftX, double& lowerLeftY,
+                         double& upperRightX, double& upperRightY) const override;
+  void getPlotOrigin(OdRxObject* layout, double& x, double& y) const override;
+  void getPaperSize(OdRxObject* layout, double& width, double& height) const override;
+  OdInt32 getPlotPaperUnits(OdRxObject* layout) const override;
+  OdDbObjectId getBlockTableRecordId(OdRxObject* layout) const override;
+  bool getPsLtScale(OdRxObject* layout) const override;
+};
+
+// Attaches OdDbDatabasePE to OdDbDatabase as its OdDbBaseDatabasePE, OdDbBaseLayerPEImpl to
+// OdDbLayerTableRecord and OdDbBaseLayoutPEImpl to OdDbLayout; the reverse.
 void oddbAttachDatabasePE();
 void oddbDetachDatabasePE();

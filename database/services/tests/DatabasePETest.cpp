@@ -168,3 +168,39 @@ TEST_F(DatabasePE, LayersThroughTheirExtension) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatabasePE, LayoutsThroughTheirExtension) {
+  const OdDbLayoutPtr model = OdDbLayout::cast(pe->modelLayout(database.get()).get());
+  const OdDbLayoutPtr paper =
+      OdDbLayout::cast(pe->findLayoutNamed(database.get(), OdString(u"Layout1")).get());
+  ASSERT_FALSE(model.isNull());
+  ASSERT_FALSE(paper.isNull());
+  const OdDbBaseLayoutPEPtr layoutPE = OdDbBaseLayoutPE::cast(model.get());
+  ASSERT_FALSE(layoutPE.isNull());
+  EXPECT_EQ(layoutPE->getName(model.get()), OdString(u"Model"));
+  EXPECT_TRUE(layoutPE->isModelLayout(model.get()));
+  EXPECT_FALSE(layoutPE->isModelLayout(paper.get()));
+  EXPECT_EQ(layoutPE->getBlockTableRecordId(model.get()), database->getModelSpaceId());
+  EXPECT_EQ(layoutPE->getBlockLayoutId(paper.get()), paper->objectId());
+  for (const OdDbLayoutPtr& layout : {model, paper}) {
+    double width = 0, height = 0, paperWidth = 1, paperHeight = 1;
+    layoutPE->getPlotPaperSize(layout.get(), width, height);
+    layoutPE->getPaperSize(layout.get(), paperWidth, paperHeight);
+    EXPECT_EQ(width, paperWidth);
+    EXPECT_EQ(height, paperHeight);
+    double left = 0, bottom = 0, right = 0, top = 0;
+    layout->paperMargins(left, bottom, right, top);
+    EXPECT_EQ(layoutPE->getLeftMargin(layout.get()), left);
+    EXPECT_EQ(layoutPE->getTopMargin(layout.get()), top);
+    EXPECT_EQ(layoutPE->getPlotRotation(layout.get()), OdInt32(layout->plotRotation()));
+  }
+  // A layout without viewports counts as one whose overall viewport was erased.
+  if (paper->getFirstViewportId().isNull())
+    EXPECT_TRUE(layoutPE->isOverallViewportErased(paper.get()));
+  const OdRxObjectPtr other = OdDbLayerTableRecord::createObject();
+  EXPECT_EQ(dbErrorCodeOf([&] { layoutPE->getName(other.get()); }), eNotThatKindOfClass);
+}
+
+} // namespace
