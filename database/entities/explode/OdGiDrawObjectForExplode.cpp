@@ -335,39 +335,33 @@ void OdGiDrawObjectForExplode::plineProc(const OdGiPolyline& view, const OdGeMat
   addEntity(polyline.get(), false);
 }
 
+void OdGiDrawObjectForExplode::addRay(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint,
+                                      bool infiniteBothWays, bool applyModelTransform) {
+  const OdDbEntityPtr made = infiniteBothWays ? OdDbEntityPtr(OdDbXline::createObject())
+                                              : OdDbEntityPtr(OdDbRay::createObject());
+  OdDbRayImpl* impl = OdDbRayImpl::getImpl(made.get());
+  impl->m_basePoint = basePoint;
+  impl->m_unitDir = unitOr(throughPoint - basePoint);
+  addEntity(made.get(), applyModelTransform);
+}
+
 void OdGiDrawObjectForExplode::xline(const OdGePoint3d& firstPoint,
                                      const OdGePoint3d& secondPoint) {
-  const OdDbXlinePtr xline = OdDbXline::createObject();
-  auto* impl = static_cast<OdDbXlineImpl*>(OdDbEntityImpl::getImpl(xline.get()));
-  impl->m_basePoint = firstPoint;
-  impl->m_unitDir = unitOr(secondPoint - firstPoint);
-  addEntity(xline.get(), true);
+  addRay(firstPoint, secondPoint, true, true);
 }
 
 void OdGiDrawObjectForExplode::ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) {
-  const OdDbRayPtr ray = OdDbRay::createObject();
-  auto* impl = static_cast<OdDbRayImpl*>(OdDbEntityImpl::getImpl(ray.get()));
-  impl->m_basePoint = basePoint;
-  impl->m_unitDir = unitOr(throughPoint - basePoint);
-  addEntity(ray.get(), true);
+  addRay(basePoint, throughPoint, false, true);
 }
 
 void OdGiDrawObjectForExplode::rayProc(const OdGePoint3d& basePoint,
                                        const OdGePoint3d& throughPoint) {
-  const OdDbRayPtr ray = OdDbRay::createObject();
-  auto* impl = static_cast<OdDbRayImpl*>(OdDbEntityImpl::getImpl(ray.get()));
-  impl->m_basePoint = basePoint;
-  impl->m_unitDir = unitOr(throughPoint - basePoint);
-  addEntity(ray.get(), false);
+  addRay(basePoint, throughPoint, false, false);
 }
 
 void OdGiDrawObjectForExplode::xlineProc(const OdGePoint3d& firstPoint,
                                          const OdGePoint3d& secondPoint) {
-  const OdDbXlinePtr xline = OdDbXline::createObject();
-  auto* impl = static_cast<OdDbXlineImpl*>(OdDbEntityImpl::getImpl(xline.get()));
-  impl->m_basePoint = firstPoint;
-  impl->m_unitDir = unitOr(secondPoint - firstPoint);
-  addEntity(xline.get(), false);
+  addRay(firstPoint, secondPoint, true, false);
 }
 
 // --- Circles and arcs -------------------------------------------------------------------------

@@ -118,6 +118,9 @@ protected:
   // The entity of the points by the polyline rule (null for fewer than two points).
   OdDbEntityPtr entityOfPoints(OdInt32 numVertices, const OdGePoint3d* vertexList,
                                bool forceClosed);
+  // An XLINE (infinite both ways) or a RAY from the base point through the other.
+  void addRay(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint, bool infiniteBothWays,
+              bool applyModelTransform);
   // A LINE between the points with the traits' thickness.
   OdDbEntityPtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end);
   // TEXT of a styled text primitive.
