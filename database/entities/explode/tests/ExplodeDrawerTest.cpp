@@ -468,3 +468,23 @@ TEST_F(ExplodeDrawer, BlockReferencePiecesTakeItsProperties) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplodeDrawer, TrueColourIsKept) {
+  // A piece takes the whole colour of the traits, a true colour included.
+  Probe<> drawer;
+  OdCmPackedColor rgb;
+  rgb.setRGB(10, 20, 30);
+  drawer.subEntityTraits().setTrueColor(rgb);
+  const OdGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  drawer.polyline(2, line, nullptr, -1);
+  ASSERT_EQ(drawer.made().size(), 1u);
+  const OdCmColor colour = drawer.made()[0]->color();
+  EXPECT_TRUE(colour.isByColor());
+  EXPECT_EQ(colour.red(), 10);
+  EXPECT_EQ(colour.green(), 20);
+  EXPECT_EQ(colour.blue(), 30);
+}
+
+} // namespace
