@@ -1,6 +1,7 @@
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -16,11 +17,14 @@
 #include "database/entities/text/OdDbText.h"
 #include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/surfaces/OdGePlaneFit.h"
 #include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGiPolyline.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
@@ -1040,6 +1044,64 @@ void OdGiDrawObjectForExplodeAsR12::plineProc(const OdGiPolyline& polyline,
                                               const OdGeMatrix3d* transform, OdUInt32 firstSegment,
                                               OdUInt32 numSegments) {
   OdGiGeometrySimplifier::plineProc(polyline, transform, firstSegment, numSegments);
+}
+
+OdInt32 OdGiDrawObjectForExplodeAsR12::saveAccuracy() const {
+  const OdDbDatabase* drawing = database();
+  const OdDbHostAppServices* host = drawing ? drawing->appServices() : nullptr;
+  return host ? host->getR12SaveAccuracy() : 8;
+}
+
+void OdGiDrawObjectForExplodeAsR12::samplePoints(const OdGeCurve3d& curve, double from, double to,
+                                                 OdInt32 count, const OdGePoint3d& near,
+                                                 OdGePoint3dArray& points) const {
+  double deviation = 0.0;
+  try {
+    deviation = OdGiGeometrySimplifier::deviation(0, near);
+  } catch (const OdError&) {
+    deviation = 0.0; // no deviations set
+  }
+  if (deviation > 0.0)
+    curve.getSamplePoints(from, to, deviation, points, nullptr);
+  if (OdInt32(points.length()) < count) {
+    points.clear();
+    curve.getSamplePoints(count, points);
+  }
+  if (count == OdInt32(points.length()) + 1 && !points.isEmpty())
+    points.append(OdGePoint3d(points[0]));
+}
+
+void OdGiDrawObjectForExplodeAsR12::ellipArcProc(const OdGeEllipArc3d& ellipArc,
+                                                 const OdGePoint3d* endPointOverrides, OdGiArcType,
+                                                 const OdGeVector3d*) {
+  const double sweep = ellipArc.endAng() - ellipArc.startAng();
+  const OdInt32 count = std::max<OdInt32>(
+      2, OdInt32(std::floor(saveAccuracy() * sweep / (std::numbers::pi / 2) + 1.5)));
+  OdGePoint3dArray points;
+  samplePoints(ellipArc, ellipArc.startAng(), ellipArc.endAng(), count, ellipArc.center(), points);
+  if (points.isEmpty())
+    return;
+  if (endPointOverrides) {
+    points[0] = endPointOverrides[0];
+    points[points.length() - 1] = endPointOverrides[1];
+  }
+  const OdGeVector3d normal = ellipArc.normal();
+  const bool withNormal = ellipArc.majorRadius() > 0.0 && ellipArc.minorRadius() > 0.0;
+  polylineProc(OdInt32(points.length()), points.asArrayPtr(), withNormal ? &normal : nullptr,
+               nullptr, -1);
+}
+
+void OdGiDrawObjectForExplodeAsR12::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
+  const OdInt32 controls = nurbsCurve.numControlPoints();
+  if (controls == 0)
+    return;
+  const OdInt32 count = std::max<OdInt32>(2, saveAccuracy() * (controls - 1) + 1);
+  OdGeInterval interval;
+  nurbsCurve.getInterval(interval);
+  OdGePoint3dArray points;
+  samplePoints(nurbsCurve, interval.lowerBound(), interval.upperBound(), count,
+               nurbsCurve.controlPointAt(0), points);
+  polylineProc(OdInt32(points.length()), points.asArrayPtr(), nullptr, nullptr, -1);
 }
 
 void OdGiDrawObjectForExplodeAsR12::xline(const OdGePoint3d& firstPoint,

@@ -35,6 +35,7 @@
 #include <list>
 
 class OdDbPolyFaceMesh;
+class OdGeCurve3d;
 
 class OdGiDrawObjectForExplode : public OdGiBaseVectorizer, public OdGiGeometrySimplifier {
 public:
@@ -173,10 +174,22 @@ public:
                  OdUInt32 numSegments) override;
   void xline(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
   void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  // Elliptical arcs and NURBS curves as polylines of points counted by R12SaveAccuracy (A):
+  // an arc gets floor(A x sweep / (pi / 2) + 1.5) points, a curve of n control points
+  // A x (n - 1) + 1, at least 2 each; points by the deviation first, evenly when they are fewer.
+  void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
+                    OdGiArcType arcType, const OdGeVector3d* extrusion) override;
+  void nurbsProc(const OdGeNurbCurve3d& nurbsCurve) override;
 
 protected:
   void drawEntity(const OdDbEntity* entity) override;
   bool styledTextAsText() const override { return true; }
+
+private:
+  OdInt32 saveAccuracy() const;
+  // The curve's points between the parameters: by the deviation, else `count` evenly.
+  void samplePoints(const OdGeCurve3d& curve, double from, double to, OdInt32 count,
+                    const OdGePoint3d& near, OdGePoint3dArray& points) const;
 };
 
 // The explode drawer of polylines: every segment becomes a LINE or an ARC (widths are dropped).

@@ -8,6 +8,7 @@
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/curves/OdGeCurve2d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTypes.h"
@@ -485,6 +486,32 @@ TEST_F(ExplodeDrawer, TrueColourIsKept) {
   EXPECT_EQ(colour.red(), 10);
   EXPECT_EQ(colour.green(), 20);
   EXPECT_EQ(colour.blue(), 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplodeDrawer, R12CurvesFollowTheSaveAccuracy) {
+  drawing.host.setR12SaveAccuracy(16);
+  Probe<OdGiDrawObjectForExplodeAsR12> drawer(drawing.database.get());
+  const OdGeEllipArc3d quarter(OdGePoint3d(1, 1, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                               4.0, 2.0, 0.0, std::numbers::pi / 2);
+  drawer.ellipArcProc(quarter, nullptr, kOdGiArcSimple, nullptr);
+  ASSERT_EQ(drawer.made().size(), 1u);
+  EXPECT_GE(verticesOf(drawer.made()[0].get()).size(), 17u);
+
+  Probe<OdGiDrawObjectForExplodeAsR12> curve(drawing.database.get());
+  OdGePoint3dArray control;
+  control.append(OdGePoint3d(0, 0, 0));
+  control.append(OdGePoint3d(1, 1, 0));
+  control.append(OdGePoint3d(2, 0, 0));
+  OdGeKnotVector knots;
+  for (const double knot : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+    knots.append(knot);
+  curve.nurbsProc(OdGeNurbCurve3d(2, knots, control));
+  ASSERT_EQ(curve.made().size(), 1u);
+  EXPECT_GE(verticesOf(curve.made()[0].get()).size(), 33u);
 }
 
 } // namespace
