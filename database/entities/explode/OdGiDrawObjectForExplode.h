@@ -143,7 +143,6 @@ protected:
   OdGeMatrix3d modelToWorldTransform() const;
   OdDbDatabase* database() const { return m_context.getDatabase(); }
 
-  OdDbObjectId m_activeViewportId;
   std::list<OdDbEntityPtr> m_entities;
   // While a shell becomes a polyface mesh: its edge data, mesh, vertices and original edges.
   const OdGiEdgeData* m_pShellEdgeData = nullptr;
