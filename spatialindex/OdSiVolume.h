@@ -35,12 +35,14 @@ public:
   OdSiShape* clone() const override;
   void transformBy(const OdGeMatrix3d& matrix) override;
 
+  // No plane: contains everything.
+  Volume() = default;
+
   OdUInt32 planeCount() const { return m_planeCount; }
   bool isPlaneEnabled(int slot) const { return m_planeEnabled[slot] != 0; }
   const Plane& plane(int slot) const { return m_planes[slot]; }
 
 private:
-  Volume() = default;
   bool inUse(int slot) const {
     return m_planeEnabled[slot] != 0 && static_cast<OdUInt32>(slot) < m_planeCount;
   }
@@ -48,7 +50,7 @@ private:
   static bool planeThrough(const OdGePoint3d& p0, const OdGePoint3d& p1, const OdGePoint3d& p2,
                            Plane& plane);
 
-  OdUInt32 m_planeCount = 4;
+  OdUInt32 m_planeCount = 0;
   std::array<Plane, kMaxPlanes> m_planes{};
   std::array<OdUInt8, kMaxPlanes> m_planeEnabled{};
 };

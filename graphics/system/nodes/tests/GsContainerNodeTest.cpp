@@ -1,18 +1,106 @@
 #include "graphics/system/nodes/OdGsContainerNode.h"
 
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
-class GsContainerNode : public testing::Test {
+// A 200 x 200 device with one view of world (0, 0)-(100, 100), two pixels to the unit, and a
+// block of short diagonal polylines on a 40 x 25 grid whose edges fall between pixel halves.
+class GsContainerNode : public OdTestGsFixture {
 protected:
-  OdTestGsSystemScope m_system;
+  static constexpr int kColumns = 40;
+  static constexpr int kRows = 25;
+
+  GsContainerNode() {
+    m_device->onSize(OdGsDeviceRect{0, 200, 200, 0});
+    m_view = addView(OdGsDeviceRect{0, 200, 200, 0});
+    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
+                    100);
+    m_device->setUserGiContext(&m_context);
+  }
+  ~GsContainerNode() override {
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    m_device->setUserGiContext(nullptr);
+  }
+
+  static OdGeExtents3d cellExtents(int index) {
+    const double x = (index % kColumns) * 2.5 + 0.3;
+    const double y = (index / kColumns) * 4.0 + 0.7;
+    return OdGeExtents3d(OdGePoint3d(x, y, 0), OdGePoint3d(x + 1.6, y + 2.2, 0));
+  }
+
+  // The block and its entities; the block lists them in order through draw.
+  void makeBlock(int count) {
+    for (int i = 0; i < count; ++i) {
+      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
+      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+      const OdGeExtents3d box = cellExtents(i);
+      entity->m_worldDraw = [box](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[2] = {box.minPoint(), box.maxPoint()};
+        draw->geometry().polyline(2, points);
+        return true;
+      };
+      m_entities.push_back(entity);
+    }
+    m_block = odTestNewGsDrawable();
+    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
+      for (const OdTestGsDrawablePtr& entity : m_entities)
+        draw->geometry().draw(entity.get());
+      return true;
+    };
+  }
+
+  OdGsContainerNode* container() const {
+    return dynamic_cast<OdGsContainerNode*>(m_block->gsNode());
+  }
+  int worldDrawsOf(int index) const { return m_entities[std::size_t(index)]->m_worldDraws; }
+
+  // The entities whose polyline starts where a primitive of the last frame starts.
+  std::set<int> playedEntities() const {
+    std::map<std::pair<long, long>, int> byStart;
+    const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+    for (int i = 0; i < int(m_entities.size()); ++i) {
+      const OdGePoint3d start = toDevice * cellExtents(i).minPoint();
+      byStart[{std::lround(start.x * 10), std::lround(start.y * 10)}] = i;
+    }
+    std::set<int> played;
+    for (const OdTestGsDrawn& drawn : m_device->frame()) {
+      const OdGePoint3d& start = drawn.primitive.points.front();
+      const auto found = byStart.find({std::lround(start.x * 10), std::lround(start.y * 10)});
+      if (found != byStart.end())
+        played.insert(found->second);
+    }
+    return played;
+  }
+
+  OdTestRasterizer paint() const {
+    OdTestRasterizer grid(200, 200);
+    m_device->paint(grid);
+    return grid;
+  }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdGsBaseModel> model;
+  OdGsViewImplPtr m_view;
+  OdTestGsDrawablePtr m_block;
+  std::vector<OdTestGsDrawablePtr> m_entities;
 };
 
 TEST_F(GsContainerNode, IsBoundAtConstructionWithAnEmptyIndex) {
@@ -29,7 +117,6 @@ TEST_F(GsContainerNode, IsBoundAtConstructionWithAnEmptyIndex) {
   EXPECT_FALSE(container->spatialIndex()->extents(extents));
   EXPECT_NE(OdGsContainerNode::classDescriptor(), nullptr); // registered by the module
   model.setOpenDrawableFn(nullptr);
-  model.deleteAllNodes();
 }
 
 TEST_F(GsContainerNode, ViewportStateWordsKeepTheirInvalidBit) {
@@ -51,6 +138,120 @@ TEST_F(GsContainerNode, ViewportStateWordsKeepTheirInvalidBit) {
   container.setViewportAwareness(2, 0x10);
   container.invalidate(nullptr, nullptr, 0);
   EXPECT_EQ(container.viewportStateCount(), 0u);
+}
+
+TEST_F(GsContainerNode, ARegionRedrawQueriesTheIndexAndPlaysOnlyWhatMeetsIt) {
+  makeBlock(kColumns * kRows);
+  m_device->m_partialUpdate = true;
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_NE(container(), nullptr);
+  EXPECT_EQ(container()->entityCount(), 1000u);
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(worldDrawsOf(i), 1) << i;
+  EXPECT_EQ(playedEntities().size(), 1000u);
+  const OdTestRasterizer full = paint();
+
+  // A 20 x 20-pixel region: no entity draws again, only those meeting the region play.
+  const OdGsDeviceRect region{63, 117, 83, 97};
+  m_device->invalidate(region);
+  m_device->update();
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(worldDrawsOf(i), 1) << i;
+  // Brute force: the region in world units, grown by one pixel.
+  const OdGeMatrix3d toWorld = m_view->worldToDeviceMatrix().inverse();
+  const OdGePoint3d a = toWorld * OdGePoint3d(63, 117, 0);
+  const OdGePoint3d b = toWorld * OdGePoint3d(83, 97, 0);
+  const OdGeExtents3d area(OdGePoint3d(std::min(a.x, b.x) - 0.5, std::min(a.y, b.y) - 0.5, -1),
+                           OdGePoint3d(std::max(a.x, b.x) + 0.5, std::max(a.y, b.y) + 0.5, 1));
+  std::set<int> expected;
+  for (int i = 0; i < 1000; ++i)
+    if (!area.isDisjoint(cellExtents(i)))
+      expected.insert(i);
+  EXPECT_GT(expected.size(), 4u);
+  EXPECT_LT(expected.size(), 40u);
+  EXPECT_EQ(playedEntities(), expected);
+  const OdTestRasterizer partial = paint();
+  for (int y = 97; y <= 117; ++y)
+    for (int x = 63; x <= 83; ++x)
+      ASSERT_EQ(partial.pixel(x, y), full.pixel(x, y)) << x << "," << y;
+
+  // A modified entity alone draws again.
+  model.onModified(m_entities[500].get(), m_block.get());
+  m_device->update();
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(worldDrawsOf(i), i == 500 ? 2 : 1) << i;
+}
+
+TEST_F(GsContainerNode, AnEntityAddedForDrawOrderLeadsUntilTheBlockRelinksTheList) {
+  makeBlock(3);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  OdTestGsDrawablePtr added = odTestNewGsDrawable();
+  added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  m_entities.insert(m_entities.begin() + 1, added);
+  node.addEntity(added.get(), true);
+  auto* addedNode = dynamic_cast<OdGsEntityNode*>(added->gsNode());
+  ASSERT_NE(addedNode, nullptr);
+  EXPECT_EQ(node.firstEntity(), addedNode);
+  EXPECT_TRUE(addedNode->hasFlag(OdGsEntityNode::kDrawOrderPending));
+  EXPECT_EQ(node.entityCount(), 4u);
+
+  m_device->invalidate();
+  m_device->update();
+  std::vector<OdGsNode*> order;
+  for (OdGsEntityNode* each = node.firstEntity(); each; each = each->nextEntity())
+    order.push_back(each);
+  std::vector<OdGsNode*> blockOrder;
+  for (const OdTestGsDrawablePtr& entity : m_entities)
+    blockOrder.push_back(dynamic_cast<OdGsNode*>(entity->gsNode()));
+  EXPECT_EQ(order, blockOrder);
+  EXPECT_FALSE(addedNode->hasFlag(OdGsEntityNode::kDrawOrderPending));
+}
+
+TEST_F(GsContainerNode, RemovalUnlinksTheFirstAtOnceAndOthersAtTheNextUpdate) {
+  makeBlock(3);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  auto* first = dynamic_cast<OdGsEntityNode*>(m_entities[0]->gsNode());
+  auto* last = dynamic_cast<OdGsEntityNode*>(m_entities[2]->gsNode());
+  node.removeEntity(first);
+  EXPECT_EQ(node.entityCount(), 2u);
+  EXPECT_NE(node.firstEntity(), first);
+  node.removeEntity(last);
+  EXPECT_EQ(node.entityCount(), 2u);
+  EXPECT_EQ(node.pendingRemovalCount(), 1u);
+  EXPECT_TRUE(last->hasFlag(OdGsEntityNode::kPendingRemoval));
+
+  m_device->invalidate();
+  m_device->update(); // the pending one is unlinked and deleted by the model
+  EXPECT_EQ(node.entityCount(), 1u);
+  EXPECT_EQ(node.pendingRemovalCount(), 0u);
+  EXPECT_EQ(m_entities[2]->gsNode(), nullptr);
+  EXPECT_EQ(node.firstEntity()->nextEntity(), nullptr);
+}
+
+TEST_F(GsContainerNode, AnInterruptedDisplayForgetsItsResumePointWhenTheListGoes) {
+  makeBlock(5);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  m_context.m_regenAbort = true;
+  OdGsDisplayContext display(dynamic_cast<OdGsBaseVectorizer&>(*m_view));
+  node.displayEntities(display);
+  ASSERT_NE(node.firstEntity(), nullptr);
+  EXPECT_EQ(node.displayResume(), node.firstEntity());
+
+  node.clearEntities();
+  EXPECT_EQ(node.displayResume(), nullptr);
+  EXPECT_EQ(node.entityCount(), 0u);
+  m_context.m_regenAbort = false;
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(node.entityCount(), 5u);
+  EXPECT_EQ(playedEntities().size(), 5u);
 }
 
 } // namespace
