@@ -101,6 +101,7 @@ protected:
   OdGsViewImplPtr m_view;
   OdTestGsDrawablePtr m_block;
   std::vector<OdTestGsDrawablePtr> m_entities;
+  std::vector<OdTestGsDrawablePtr> m_others; // outlive their nodes, outside the block
 };
 
 TEST_F(GsContainerNode, IsBoundAtConstructionWithAnEmptyIndex) {
@@ -252,6 +253,37 @@ TEST_F(GsContainerNode, AnInterruptedDisplayForgetsItsResumePointWhenTheListGoes
   m_device->update();
   EXPECT_EQ(node.entityCount(), 5u);
   EXPECT_EQ(playedEntities().size(), 5u);
+}
+
+TEST_F(GsContainerNode, AViewportIdBelowTheShowingOnesIsUpdatedWhenItsViewAddsTheBlock) {
+  makeBlock(3);
+  for (const OdTestGsDrawablePtr& entity : m_entities) {
+    entity->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+    entity->m_viewportDraw = [](OdGiViewportDraw* draw) {
+      draw->viewportObjectId(); // recorded per viewport
+      const OdGePoint3d points[2] = {OdGePoint3d(10, 10, 0), OdGePoint3d(90, 90, 0)};
+      draw->geometry().polyline(2, points);
+    };
+  }
+  OdGsViewImplPtr second = addView(OdGsDeviceRect{0, 200, 200, 0});
+  second->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100, 100);
+  // The first view takes local id 0 with another drawable; the second shows the block as id 1.
+  OdTestGsDrawablePtr other = m_others.emplace_back(odTestNewGsDrawable());
+  other->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  m_view->add(other.get(), &model);
+  second->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_EQ(m_view->localViewId(&model), 0u);
+  ASSERT_EQ(second->localViewId(&model), 1u);
+  EXPECT_EQ(container()->viewportState(0), 0xFFFFFFFFu) << "no data for viewport 0";
+  EXPECT_EQ(m_device->primitivesOfView(second->viewId()), 3u);
+
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  EXPECT_EQ(m_device->primitivesOfView(m_view->viewId()), 3u);
+  EXPECT_EQ(m_device->primitivesOfView(second->viewId()), 3u);
+  second->eraseAll();
+  m_view->eraseAll();
 }
 
 } // namespace
