@@ -51,9 +51,9 @@ protected:
       OdTestGsDrawablePtr entity = odTestNewGsDrawable();
       entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
       const OdGeExtents3d box = cellExtents(i);
-      entity->m_worldDraw = [box](OdGiWorldDraw* draw) {
+      entity->m_worldDraw = [box, i](OdGiWorldDraw* draw) {
         const OdGePoint3d points[2] = {box.minPoint(), box.maxPoint()};
-        draw->geometry().polyline(2, points);
+        draw->geometry().polyline(2, points, nullptr, OdGsMarker(i + 1));
         return true;
       };
       m_entities.push_back(entity);
@@ -284,6 +284,43 @@ TEST_F(GsContainerNode, AViewportIdBelowTheShowingOnesIsUpdatedWhenItsViewAddsTh
   EXPECT_EQ(m_device->primitivesOfView(second->viewId()), 3u);
   second->eraseAll();
   m_view->eraseAll();
+}
+
+TEST_F(GsContainerNode, APerspectiveViewPlaysEveryEntityItCanShow) {
+  makeBlock(kColumns * kRows);
+  m_view->setView(OdGePoint3d(30, 40, 12), OdGePoint3d(30, 40, 0), OdGeVector3d(0, 1, 0), 20, 20,
+                  OdGsView::kPerspective);
+  // Entity i carries marker i + 1; lit when a point of its primitive lies on the device.
+  const auto entitiesOf = [this](bool litOnly) {
+    std::set<int> found;
+    for (const OdTestGsDrawn& drawn : m_device->frame()) {
+      bool lit = !litOnly;
+      const std::vector<OdGePoint3d>& points = drawn.primitive.points;
+      for (std::size_t k = 1; k < points.size() && !lit; ++k)
+        for (int step = 0; step <= 50 && !lit; ++step) {
+          const OdGePoint3d p = points[k - 1] + (points[k] - points[k - 1]) * (step / 50.0);
+          lit = p.x >= 0 && p.x <= 200 && p.y >= 0 && p.y <= 200;
+        }
+      if (lit && drawn.primitive.marker > 0)
+        found.insert(int(drawn.primitive.marker - 1));
+    }
+    return found;
+  };
+  // Unculled: every entity a root of its own.
+  for (const OdTestGsDrawablePtr& entity : m_entities)
+    m_view->add(entity.get(), &model);
+  m_device->update();
+  const std::set<int> lit = entitiesOf(true);
+  ASSERT_GT(lit.size(), 10u);
+  m_view->eraseAll();
+  model.deleteAllNodes();
+
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  const std::set<int> played = entitiesOf(false);
+  EXPECT_LT(played.size(), 100u);
+  for (int entity : lit)
+    EXPECT_TRUE(played.count(entity)) << entity;
 }
 
 } // namespace
