@@ -227,8 +227,14 @@ void OdGsBaseModel::onAdded(OdGiDrawable* added, OdDbStub* parentId) {
   onAdded(added, parent.get());
 }
 
-void OdGsBaseModel::onAdded(OdGiDrawable*, OdGiDrawable*) {
-  // A drawable reaches the cache when its container lists its entities or an update meets it.
+void OdGsBaseModel::onAdded(OdGiDrawable* added, OdGiDrawable* parent) {
+  // A container whose list is not built yet picks the drawable up at its next update.
+  if (!added || !parent)
+    return;
+  auto* container = dynamic_cast<OdGsContainerNode*>(parent->gsNode());
+  if (container && container->baseModel() == this &&
+      container->hasFlag(OdGsContainerNode::kListBuilt))
+    container->addEntity(added, m_nInsertionMode == 1);
 }
 
 void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
@@ -329,11 +335,24 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
       if (auto* entity = dynamic_cast<OdGsEntityNode*>(each))
         entity->dropRecordingsOnLayer(layer);
   }
+  // A listed entity leaves its container; one flagged for removal goes at the container's next
+  // update.
+  bool keep = false;
+  auto* entity = dynamic_cast<OdGsEntityNode*>(node);
+  if (entity && entity->hasFlag(OdGsEntityNode::kInContainerList)) {
+    auto* container = parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+    if (container && container->baseModel() == this &&
+        container->hasFlag(OdGsContainerNode::kListBuilt) && container->firstEntity()) {
+      container->removeEntity(entity);
+      keep = entity->hasFlag(OdGsEntityNode::kPendingRemoval);
+    }
+  }
   invalidateDrawableRegion(erased, parent, false);
   node->destroySubitems();
   erased->setGsNode(nullptr);
   node->forgetDrawable();
-  deleteNode(node);
+  if (!keep)
+    deleteNode(node);
 }
 
 // --- Invalidation -------------------------------------------------------------------------------

@@ -323,4 +323,38 @@ TEST_F(GsContainerNode, APerspectiveViewPlaysEveryEntityItCanShow) {
     EXPECT_TRUE(played.count(entity)) << entity;
 }
 
+TEST_F(GsContainerNode, TheModelAddsAndErasesTheEntitiesOfABuiltList) {
+  makeBlock(4);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  // Erasing the first and the third: the first goes at once, the third at the next update.
+  model.onErased(m_entities[0].get(), m_block.get());
+  model.onErased(m_entities[2].get(), m_block.get());
+  EXPECT_EQ(node.entityCount(), 3u);
+  EXPECT_EQ(node.pendingRemovalCount(), 1u);
+  EXPECT_EQ(m_entities[2]->gsNode(), nullptr);
+  // An entity added to the block joins the list (at the front with insertion mode 1).
+  OdTestGsDrawablePtr added = m_entities.emplace_back(odTestNewGsDrawable());
+  added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  added->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGePoint3d points[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
+    draw->geometry().polyline(2, points, nullptr, 100);
+    return true;
+  };
+  model.setInsertionMode(1);
+  model.onAdded(added.get(), m_block.get());
+  EXPECT_EQ(node.firstEntity(), added->gsNode());
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(node.entityCount(), 3u);
+  EXPECT_EQ(node.pendingRemovalCount(), 0u);
+  std::set<OdGsMarker> markers;
+  for (const OdTestGsDrawn& drawn : m_device->frame())
+    markers.insert(drawn.primitive.marker);
+  EXPECT_EQ(markers, (std::set<OdGsMarker>{2, 4, 100}));
+  // The block's order: the added entity, drawn last by the block, ends the list.
+  EXPECT_EQ(node.firstEntity(), m_entities[1]->gsNode());
+}
+
 } // namespace
