@@ -66,6 +66,7 @@ void OdGsContainerNode::invalidate(OdGsContainerNode*, OdGsViewImpl* view, OdUIn
     return;
   }
   m_viewportState.clear();
+  releaseHeldMetafiles();
   setFlags(kListBuilt, false);
   for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
     node->setFlags(OdGsEntityNode::kInContainerList | OdGsEntityNode::kPendingRemoval |
@@ -239,6 +240,47 @@ void OdGsContainerNode::clearEntities() {
   }
   m_nEntities = m_nPendingRemovals = m_nSingleThread = 0;
   setHighlightedCount(0);
+}
+
+void OdGsContainerNode::holdMetafiles() {
+  releaseHeldMetafiles();
+  OdGsBaseModel* model = baseModel();
+  if (!model || model->viewPropsCount() == 0)
+    return;
+  const OdRxClass* deviceClass = nullptr;
+  for (const auto& ref : model->views())
+    if (OdGsBaseVectorizeDevice* device = ref.view->baseDevice()) {
+      deviceClass = device->getRxClass();
+      break;
+    }
+  if (!deviceClass)
+    return;
+  bool someValid = false;
+  for (OdUInt32 id = 0; id < model->viewPropsCount() && !someValid; ++id)
+    someValid = !(model->viewProps(id).changes & kViewportInvalid);
+  if (!someValid)
+    return;
+  m_heldViewState.viewList = m_viewList;
+  m_heldViewState.records.clear();
+  for (OdUInt32 id = 0; id < model->viewPropsCount(); ++id)
+    m_heldViewState.records.append(model->viewProps(id));
+  m_heldViewState.deviceClass = deviceClass;
+  if (!hasFlag(kListBuilt))
+    invalidate(nullptr, nullptr, 0);
+  else
+    m_viewportState.clear();
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+    node->holdMetafile();
+  setFlags(kMetafilesHeld);
+}
+
+void OdGsContainerNode::releaseHeldMetafiles() {
+  if (!hasFlag(kMetafilesHeld))
+    return;
+  m_heldViewState = HeldViewState();
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+    node->releaseHeldMetafile();
+  setFlags(kMetafilesHeld, false);
 }
 
 // --- Update --------------------------------------------------------------------------------------

@@ -85,6 +85,11 @@ public:
   void purgePendingRemovals();
   // Empties the list; the model deletes the entity nodes.
   void clearEntities();
+  // Before a full regeneration: moves the entities' recordings aside with the view state they
+  // were made for, when some view record of the model is valid.
+  void holdMetafiles();
+  // Drops what holdMetafiles kept and was not reused.
+  void releaseHeldMetafiles();
   // Plays every listed entity until the vectorizer aborts.
   void displayEntities(OdGsDisplayContext& context);
 

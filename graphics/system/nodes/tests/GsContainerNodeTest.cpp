@@ -357,4 +357,29 @@ TEST_F(GsContainerNode, TheModelAddsAndErasesTheEntitiesOfABuiltList) {
   EXPECT_EQ(node.firstEntity(), m_entities[1]->gsNode());
 }
 
+TEST_F(GsContainerNode, HeldRecordingsServeTheNextRegenerationAndAreReleasedAfter) {
+  makeBlock(3);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  node.holdMetafiles();
+  ASSERT_TRUE(node.hasFlag(OdGsContainerNode::kMetafilesHeld));
+  EXPECT_EQ(node.heldViewState().deviceClass, m_device->getRxClass());
+  EXPECT_EQ(node.heldViewState().records.length(), model.viewPropsCount());
+  EXPECT_EQ(node.viewportStateCount(), 0u);
+  const auto* first = dynamic_cast<OdGsEntityNode*>(m_entities[0]->gsNode());
+  EXPECT_TRUE(first->heldMetafileSlot().hasContent());
+  EXPECT_FALSE(first->metafileSlot().hasContent());
+
+  m_device->invalidate();
+  m_device->update(); // the held recordings come back: nothing draws again
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(worldDrawsOf(i), 1) << i;
+  EXPECT_EQ(playedEntities().size(), 3u);
+  node.releaseHeldMetafiles();
+  EXPECT_FALSE(node.hasFlag(OdGsContainerNode::kMetafilesHeld));
+  EXPECT_EQ(node.heldViewState().records.length(), 0u);
+  EXPECT_TRUE(first->metafileSlot().hasContent());
+}
+
 } // namespace
