@@ -382,4 +382,32 @@ TEST_F(GsContainerNode, HeldRecordingsServeTheNextRegenerationAndAreReleasedAfte
   EXPECT_TRUE(first->metafileSlot().hasContent());
 }
 
+TEST_F(GsContainerNode, AHighlightedContainerPlaysItsHighlightedEntitiesLast) {
+  makeBlock(4);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  dynamic_cast<OdGsEntityNode*>(m_entities[1]->gsNode())->highlight(true, false);
+  node.highlight(true, false);
+  m_device->invalidate();
+  m_device->update();
+  std::vector<OdGsMarker> order;
+  for (const OdTestGsDrawn& drawn : m_device->frame())
+    order.push_back(drawn.primitive.marker);
+  EXPECT_EQ(order, (std::vector<OdGsMarker>{1, 3, 4, 2}));
+}
+
+TEST_F(GsContainerNode, ATimedUpdateAddsTheContainersRegenerationTime) {
+  makeBlock(3);
+  m_device->m_partialUpdate = true;
+  m_device->setOptions(OdGsBaseVectorizeDevice::kTimedUpdate, true);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  EXPECT_GT(m_device->timing()[3], 0.0);
+  // Nothing regenerates: nothing is added.
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(m_device->timing()[3], 0.0);
+}
+
 } // namespace
