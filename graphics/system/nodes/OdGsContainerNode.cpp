@@ -4,6 +4,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
@@ -11,6 +12,7 @@
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -45,6 +47,58 @@ OdGsContainerNode::OdGsContainerNode(OdGsBaseModel* model, OdGiDrawable* block)
   setFlags(kContainerNode);
   if (block)
     setToDrawable(block);
+  if (model && model->longTransactionActive() && isLongTransactionBlock(drawableId()))
+    setFlags(kLongTransactionBlock);
+}
+
+namespace {
+
+using LongTransactionData = OdGiIndirectEntityDataForLongTransaction;
+
+// The database's long transaction when it opens and is one, with its data.
+OdGiDrawablePtr openLongTransaction(const OdGsBaseModel& model, OdRxObject* database,
+                                    OdGiIndirectEntityDataBasePtr& data) {
+  OdGiIndirectEntityAccessor* accessor = model.entityAccessor();
+  const OdGiIndirectEntityDataBasePtr query =
+      accessor->kindData(nullptr, OdGiIndirectEntityAccessor::kLongTransaction);
+  const auto* queries = dynamic_cast<const LongTransactionData*>(query.get());
+  if (!queries)
+    return OdGiDrawablePtr();
+  OdGiDrawablePtr transaction = model.open(queries->transactionOf(database));
+  if (transaction.isNull() ||
+      !accessor->isKind(transaction.get(), OdGiIndirectEntityAccessor::kLongTransaction))
+    return OdGiDrawablePtr();
+  data = accessor->kindData(transaction.get(), OdGiIndirectEntityAccessor::kLongTransaction);
+  if (!dynamic_cast<LongTransactionData*>(data.get()))
+    return OdGiDrawablePtr();
+  return transaction;
+}
+
+} // namespace
+
+bool OdGsContainerNode::isLongTransactionBlock(OdDbStub* blockId) const {
+  const OdGsBaseModel* model = baseModel();
+  if (!model || !blockId)
+    return false;
+  OdGiIndirectEntityDataBasePtr data;
+  if (openLongTransaction(*model, odgsStubDatabase(blockId), data).isNull())
+    return false;
+  return static_cast<LongTransactionData*>(data.get())->block() == blockId;
+}
+
+void OdGsContainerNode::markWorkSet(OdRxObject* database) {
+  const OdGsBaseModel* model = baseModel();
+  OdGiIndirectEntityDataBasePtr data;
+  if (!model || openLongTransaction(*model, database, data).isNull())
+    return;
+  auto* transaction = static_cast<LongTransactionData*>(data.get());
+  for (transaction->startWorkSet(); !transaction->workSetDone(); transaction->stepWorkSet()) {
+    const OdGiDrawablePtr object = model->open(transaction->workSetId());
+    if (object.isNull())
+      continue;
+    if (auto* node = dynamic_cast<OdGsNode*>(object->gsNode()))
+      node->setFlags(OdGsEntityNode::kInWorkSet);
+  }
 }
 
 OdGsContainerNode::~OdGsContainerNode() = default;
@@ -476,10 +530,17 @@ void OdGsContainerNode::update(OdGsUpdateContext& context, OdGsContainerNode*, O
 
   context.sharedData().checkViewIsLast();
   const bool stale = needsUpdate(id);
+  const bool markWork = hasFlag(kLongTransactionBlock) && !hasFlag(kListBuilt);
   const bool regenOption = !(view.viewFlags() & 0x2000) && id < m_viewportState.length() &&
                            (m_viewportState[id] & kAwareRegenOption);
-  if (hasFlag(kListBuilt) && !stale && !regenOption)
-    return;
+  if (!hasFlag(kListBuilt) || stale || regenOption)
+    updateContents(context, stale);
+  if (markWork && drawableId())
+    markWorkSet(odgsStubDatabase(drawableId()));
+}
+
+void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
+  OdGsViewImpl& view = context.view();
   OdGsBaseVectorizer& vectorizer = context.vectorizer();
   vectorizer.regenAccumulator().setExtents(OdGeExtents3d());
   context.setInheritFlag(!stale);

@@ -90,6 +90,10 @@ public:
   void holdMetafiles();
   // Drops what holdMetafiles kept and was not reused.
   void releaseHeldMetafiles();
+  // Whether the block is the one its database's long transaction edits in place.
+  bool isLongTransactionBlock(OdDbStub* blockId) const;
+  // Marks the nodes of the long transaction's work set (kInWorkSet).
+  void markWorkSet(OdRxObject* database);
   // Plays every listed entity until the vectorizer aborts.
   void displayEntities(OdGsDisplayContext& context);
 
@@ -129,6 +133,7 @@ private:
   void unlinkAll();
   bool collectEntities(OdGsUpdateContext& context);
   void relinkInDrawOrder(OdGsUpdateContext& context);
+  void updateContents(OdGsUpdateContext& context, bool stale);
   void updateEntities(OdGsUpdateContext& context);
   void mergeResults(OdGsUpdateContext& context);
   // Plays the entities whose work tag lacks the bit, setting it again; stops at an abort.

@@ -410,4 +410,62 @@ TEST_F(GsContainerNode, ATimedUpdateAddsTheContainersRegenerationTime) {
   EXPECT_EQ(m_device->timing()[3], 0.0);
 }
 
+// A long transaction (stub 20) editing block 10 with a work set of the given ids.
+class FakeLongTransaction : public OdGiIndirectEntityDataForLongTransaction {
+public:
+  OdDbStub* transactionOf(OdRxObject*) const override { return odTestGsStub(20); }
+  OdDbStub* block() const override { return odTestGsStub(10); }
+  bool holds(const OdGiDrawable*, OdDbStub*) const override { return false; }
+  void startWorkSet() override { m_next = 0; }
+  bool workSetDone() const override { return m_next >= m_workSet.size(); }
+  void stepWorkSet() override { ++m_next; }
+  OdDbStub* workSetId() const override { return m_workSet[m_next]; }
+
+  std::vector<OdDbStub*> m_workSet;
+  std::size_t m_next = 0;
+};
+
+TEST_F(GsContainerNode, ABlockEditedInALongTransactionMarksItsWorkSet) {
+  OdStaticRxObject<OdTestGsAccessor> accessor;
+  model.setEntityAccessor(&accessor);
+  model.setOpenDrawableFn(&odTestGsOpen);
+  makeBlock(0);
+  for (std::uintptr_t n : {101, 102}) {
+    OdTestGsDrawablePtr entity = m_entities.emplace_back(odTestNewGsDrawable(odTestGsStub(n)));
+    entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    odTestGsOpenable()[entity->id()] = entity.get();
+  }
+  m_block->m_id = odTestGsStub(10);
+  odTestGsOpenable()[m_block->id()] = m_block.get();
+  m_context.m_drawables[m_block->id()] = m_block; // the view opens its root by id
+  OdTestGsDrawablePtr transaction = m_others.emplace_back(odTestNewGsDrawable(odTestGsStub(20)));
+  odTestGsOpenable()[transaction->id()] = transaction.get();
+  auto data = OdRxObjectImpl<FakeLongTransaction>::createObject();
+  data->m_workSet = {odTestGsStub(102)};
+  accessor.setKind(nullptr, OdGiIndirectEntityAccessor::kLongTransaction, data);
+  accessor.setKind(transaction.get(), OdGiIndirectEntityAccessor::kLongTransaction, data);
+
+  model.onAdded(transaction.get(), static_cast<OdGiDrawable*>(nullptr));
+  EXPECT_TRUE(model.longTransactionActive());
+  m_view->add(m_block.get(), &model); // the container is made during the transaction
+  m_device->update();
+  ASSERT_NE(container(), nullptr);
+  OdGsContainerNode& node = *container();
+  EXPECT_TRUE(node.hasFlag(OdGsContainerNode::kLongTransactionBlock));
+  const auto* outside = dynamic_cast<OdGsEntityNode*>(m_entities[0]->gsNode());
+  const auto* inside = dynamic_cast<OdGsEntityNode*>(m_entities[1]->gsNode());
+  EXPECT_FALSE(outside->hasFlag(OdGsEntityNode::kInWorkSet));
+  EXPECT_TRUE(inside->hasFlag(OdGsEntityNode::kInWorkSet));
+
+  model.onErased(transaction.get(), static_cast<OdGiDrawable*>(nullptr));
+  EXPECT_FALSE(model.longTransactionActive());
+  EXPECT_FALSE(node.hasFlag(OdGsContainerNode::kLongTransactionBlock));
+  EXPECT_FALSE(inside->hasFlag(OdGsEntityNode::kInWorkSet));
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  model.setEntityAccessor(nullptr);
+  odTestGsOpenable().clear();
+  m_context.m_drawables.clear();
+}
+
 } // namespace
