@@ -44,7 +44,11 @@ protected:
     fs::create_directories(folder);
     answer({});
   }
-  void TearDown() override { answer({}); }
+  // Back to the run's own answers (none) and log.
+  void TearDown() override {
+    answers.clear();
+    lumdex::user::setResponderForTesting(&answers, apptest::tempFolder() + "/responder.log");
+  }
   // The next dialogs are answered in this order (then with their defaults); questions are logged.
   void answer(std::vector<std::u16string> lines) {
     answers = std::move(lines);
