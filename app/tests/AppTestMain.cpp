@@ -17,6 +17,11 @@
 
 CLumdexApp theApp;
 
+namespace lumdex::mfc {
+// The framework's own strings, as the program's entry registers them.
+void registerFrameworkStrings();
+} // namespace lumdex::mfc
+
 namespace apptest {
 
 namespace {
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   lumdex::widgets::installBinding();
   lumdex::app::registerResources();
+  lumdex::mfc::registerFrameworkStrings();
   const int result = RUN_ALL_TESTS();
   if (theApp.m_pMainWnd && theApp.m_pMainWnd->m_hWnd)
     theApp.m_pMainWnd->DestroyWindow();

@@ -200,7 +200,7 @@ TEST(OpenDispatcher, ExtensionsPickTheirRoad) {
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
   std::ifstream log(apptest::tempFolder() + "/responder.log");
   const std::string logged((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(logged.find("打开文档失败。"), std::string::npos);
+  EXPECT_NE(logged.find("打开文档失败。"), std::string::npos) << logged;
   // Pictures give no document until their readers exist.
   EXPECT_EQ(app.OpenFileByType(u"/tmp/x.png"), nullptr);
 }
