@@ -1,6 +1,7 @@
 #include "app/shell/LumdexApp.h"
 
 #include "app/browser/LumdexDoc.h"
+#include "app/browser/LumdexView.h"
 #include "app/convert/ConvertDocs.h"
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"

@@ -2,6 +2,7 @@
 // The main frame: the program's one top-level window with the classic menu bar, tool bar and
 // status bar (or the ribbon), the three docking panes and the tabbed MDI area.
 
+#include "app/browser/FolderTree.h"
 #include "app/shell/OutputWnd.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 
@@ -9,8 +10,7 @@
 
 class CSplashDlg;
 
-// The folder pane (its tree comes with the browser) and the properties pane: empty for now.
-class CLocalResView : public CDockablePane {};
+// The properties pane: empty for now.
 class CPropertiesViewBar : public CDockablePane {};
 
 class CMainFrame : public CMDIFrameWndEx {
