@@ -1,5 +1,7 @@
 #include "app/shell/MainFrm.h"
 
+#include "app/browser/LumdexView.h"
+#include "app/convert/ConvertDocs.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
@@ -339,8 +341,8 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, 32828, u"三维真实", 41, -1, 0},
                {I::Separator, 0, nullptr, -1, -1, 0},
                {I::Button, ID_FILE_FIRST, u"最前一个", 42, 35, 0},
-               {I::Button, ID_FILE_PREV, u"下一个", 43, -1, 0},
-               {I::Button, ID_FILE_NEXT, u"上一个", 44, -1, 0},
+               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
+               {I::Button, ID_FILE_PREV, u"上一个", 44, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
   // Beside the tabs: minimise, looks, About, options.
   m_pRibbon->AddToTabs(
@@ -797,10 +799,26 @@ void CMainFrame::OnUpdateSyncViews(CCmdUI* cmdUI) {
   cmdUI->Enable(tabGroupCount() >= 2);
 }
 
-void CMainFrame::OnNavigateFile(UINT) {
-  // The browser list's files come with the browser; without it there is nothing to browse.
-  if (!FindBrowserWindow())
+void CMainFrame::OnNavigateFile(UINT id) {
+  CMDIChildWndEx* browser = FindBrowserWindow();
+  auto* list = browser ? dynamic_cast<CLumdexView*>(browser->GetActiveView()) : nullptr;
+  if (!list)
     return;
+  const CString path = id == ID_FILE_FIRST  ? list->GetFirstFile()
+                       : id == ID_FILE_NEXT ? list->GetNextFile()
+                       : id == ID_FILE_PREV ? list->GetPrevFile()
+                                            : list->GetLastFile();
+  if (path.IsEmpty())
+    return;
+  CView* target = GetLastGroupActiveView();
+  if (!target)
+    return;
+  // The viewers load files of their own kind in place once they can; until then every file goes
+  // through the open dispatcher, which activates a file already open.
+  if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||
+      dynamic_cast<CImagePSDViewer*>(target) || dynamic_cast<CPDFViewer*>(target))
+    if (CLumdexApp* app = lumdexApp())
+      app->OpenFileByType(path);
 }
 
 void CMainFrame::OnUpdateNavigateFile(CCmdUI* cmdUI) {

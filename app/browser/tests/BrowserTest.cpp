@@ -309,6 +309,37 @@ TEST_F(Browser, DetailsSortNavigationAndKeys) {
   EXPECT_EQ(view->m_nSelected, 1);
 }
 
+TEST_F(Browser, MainFrameStepsThroughTheListedFiles) {
+  const fs::path folder = freshFolder("browse.steps");
+  for (const char* name : {"a.dwg", "b.dwg"})
+    fs::copy_file(kCorpus / "example_2000.dwg", folder / name);
+  choose(folder);
+  auto openPaths = [&] {
+    std::set<std::string> paths;
+    for (POSITION p = app->m_pDrawingTemplate->GetFirstDocPosition(); p;) {
+      CString path = app->m_pDrawingTemplate->GetNextDoc(p)->GetPathName();
+      path.Replace(u'\\', u'/');
+      paths.insert(narrow(path));
+    }
+    return paths;
+  };
+  // The listing's order is the file system's; by name a.dwg comes first.
+  view->m_wndList.Sort(0, TRUE);
+  ASSERT_NE(app->OpenFileByType(utf16(folder / "a.dwg")), nullptr);
+  EXPECT_EQ(openPaths().count((folder / "b.dwg").string()), 0u);
+  const std::size_t open = openPaths().size();
+  // The first file is open already: it is only activated.
+  frame->OnNavigateFile(ID_FILE_FIRST);
+  EXPECT_EQ(openPaths().size(), open);
+  frame->OnNavigateFile(ID_FILE_NEXT);
+  EXPECT_EQ(openPaths().count((folder / "b.dwg").string()), 1u);
+  EXPECT_EQ(view->m_nBrowse, 1);
+  frame->OnNavigateFile(ID_FILE_NEXT);
+  EXPECT_EQ(view->m_nBrowse, 1);
+  frame->OnNavigateFile(ID_FILE_PREV);
+  EXPECT_EQ(view->m_nBrowse, 0);
+}
+
 TEST_F(Browser, FoldersAskedDuringAScanAreShownAfterIt) {
   const fs::path first = freshFolder("browse.first"), second = freshFolder("browse.second");
   std::ofstream(first / "one.dwg") << "x";
