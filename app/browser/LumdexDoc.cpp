@@ -101,6 +101,20 @@ int CSeeFrame::OnCreate(LPCREATESTRUCTW createStruct) {
   return 0;
 }
 
+BOOL CSeeFrame::PreTranslateMessage(MSG* msg) {
+  // Return in the address box's edit enters its folder (the combo box takes the key from its
+  // edit, so the edit itself never reports it).
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+    if (CMFCToolBarComboBoxButton* combo = FindAddressCombo(); combo && combo->GetComboBox()) {
+      const HWND box = combo->GetComboBox()->m_hWnd;
+      if (msg->hwnd == box || ::IsChild(box, msg->hwnd)) {
+        OnAddressEnter();
+        return TRUE;
+      }
+    }
+  return CMDIChildWndEx::PreTranslateMessage(msg);
+}
+
 void CSeeFrame::OnDestroy() {
   SaveRecentPaths();
   CMDIChildWndEx::OnDestroy();

@@ -34,6 +34,7 @@ class CSeeFrame : public CMDIChildWndEx {
   DECLARE_DYNCREATE(CSeeFrame)
 public:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   // The first combo-box button of the address command on any tool bar.
   static CMFCToolBarComboBoxButton* FindAddressCombo();
   // The folder selected in the folder tree ("" without one).

@@ -1,5 +1,6 @@
 #include "app/shell/MainFrm.h"
 
+#include "app/browser/LumdexDoc.h"
 #include "app/browser/LumdexView.h"
 #include "app/convert/ConvertDocs.h"
 #include "app/drawing/DwgViewer.h"
@@ -10,6 +11,7 @@
 #include "platform/shell/WinShell.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -587,13 +589,14 @@ void CMainFrame::ShowLocalResources() {
 }
 
 void CMainFrame::WriteUiMap(const char* path) {
-  std::FILE* file = std::fopen(path, "w");
-  if (!file)
-    return;
-  auto write = [file](const char* name, CRect rect) {
-    if (rect.Width() > 0 && rect.Height() > 0)
-      std::fprintf(file, "%s\t%d\t%d\t%d\t%d\n", name, int(rect.left), int(rect.top),
-                   int(rect.right), int(rect.bottom));
+  std::string text;
+  auto write = [&text](const std::string& name, CRect rect) {
+    if (rect.Width() > 0 && rect.Height() > 0) {
+      char line[64];
+      std::snprintf(line, sizeof line, "\t%d\t%d\t%d\t%d\n", int(rect.left), int(rect.top),
+                    int(rect.right), int(rect.bottom));
+      text += name + line;
+    }
   };
   auto windowRect = [](const CWnd& window) {
     CRect rect;
@@ -626,7 +629,45 @@ void CMainFrame::WriteUiMap(const char* path) {
     view->ClientToScreen(&client);
     write("view", client);
   }
+  // The classic tool bar's buttons by command.
+  if (m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible())
+    for (int i = 0; i < m_wndToolBar.GetCount(); ++i)
+      if (const UINT id = m_wndToolBar.GetItemID(i)) {
+        CRect rect;
+        m_wndToolBar.GetItemRect(i, &rect);
+        m_wndToolBar.ClientToScreen(&rect);
+        write("button." + std::to_string(id), rect);
+      }
+  // The browser's address box and the tiles it shows whole, by file name.
+  if (CMDIChildWndEx* browser = FindBrowserWindow(); browser && browser->IsWindowVisible()) {
+    if (CMFCToolBarComboBoxButton* combo = CSeeFrame::FindAddressCombo();
+        combo && combo->GetComboBox())
+      write("address", windowRect(*combo->GetComboBox()));
+    if (auto* list = dynamic_cast<CLumdexView*>(browser->GetActiveView());
+        list && list->m_wndList.m_hWnd && list->m_wndList.IsWindowVisible()) {
+      CRect client;
+      list->m_wndList.GetClientRect(&client);
+      for (int i = 0; i < list->m_wndList.GetItemCount(); ++i) {
+        CRect icon;
+        if (!list->m_wndList.GetItemRect(i, &icon, LVIR_ICON) || icon.left < client.left ||
+            icon.top < client.top || icon.right > client.right || icon.bottom > client.bottom)
+          continue;
+        list->m_wndList.ClientToScreen(&icon);
+        write("tile." + list->m_wndList.GetItemText(i, 0).toNarrow(65001), icon);
+      }
+    }
+  }
+  if (text == m_strUiMap)
+    return;
+  // Written whole under another name, then renamed: a reader never sees half a map.
+  const std::string temporary = std::string(path) + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  if (!file)
+    return;
+  std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
+  if (std::rename(temporary.c_str(), path) == 0)
+    m_strUiMap = text;
 }
 
 // Commands.

@@ -6,6 +6,7 @@
 #include "app/shell/OutputWnd.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 
+#include <string>
 #include <vector>
 
 class CSplashDlg;
@@ -42,8 +43,10 @@ public:
   bool ribbonMode() const { return m_nToolMode == 0; }
   int tabGroupCount() const;
   // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
-  // document tabs and the active drawing view's client area, a line each
-  // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
+  // document tabs, the active drawing view's client area, the tool bar's buttons
+  // ("button.<command>"), the browser's address box and its whole tiles ("tile.<file name>"), a
+  // line each ("<name>\t<left>\t<top>\t<right>\t<bottom>"); the file is rewritten when that
+  // changes.
   void WriteUiMap(const char* path);
 
   afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
@@ -102,6 +105,7 @@ public:
   CString m_strForwardPath;
   int m_nSplitOrientation = 1;
   int m_nToolMode = 1;
+  std::string m_strUiMap;
 
 protected:
   BOOL CreateRibbon();

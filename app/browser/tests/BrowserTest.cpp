@@ -11,14 +11,18 @@
 #include "platform/mfc/controls/AfxCmn.h"
 #include "platform/user/WinClipboard.h"
 #include "platform/user/WinResponder.h"
+#include "platform/user/widgets/WidgetBinding.h"
 
 #include <LumdexTestPaths.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QString>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
@@ -455,9 +459,14 @@ TEST_F(Browser, FrameAddressToolBar) {
   seeFrame->OnAddressEnter();
   EXPECT_EQ(combo->GetCount(), 4);
   EXPECT_EQ(view->folder(), utf16(root / "Drawings"));
-  // A new folder goes to the top; a missing one is refused.
-  combo->SetText(utf16(root / "Four"));
-  seeFrame->OnAddressEnter();
+  // A new folder goes to the top (typed and entered with Return); a missing one is refused.
+  auto* box = dynamic_cast<QComboBox*>(lumdex::widgets::widgetOf(combo->GetComboBox()->m_hWnd));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->lineEdit(), nullptr);
+  box->lineEdit()->setText(QString::fromStdString((root / "Four").string()));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  for (int i = 0; i < 20 && view->folder() != utf16(root / "Four"); ++i)
+    QCoreApplication::processEvents();
   EXPECT_EQ(combo->GetCount(), 5);
   EXPECT_EQ(CString(combo->GetItem(0)), utf16(root / "Four"));
   EXPECT_EQ(view->folder(), utf16(root / "Four"));
