@@ -744,13 +744,18 @@ void CLumdexView::OnViewIcons() {
 
 void CLumdexView::OnViewDetails() {
   m_wndList.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+  // The rows take their height anew (not the tiles').
+  if (m_wndList.GetItemCount() > 0)
+    m_wndList.RedrawItems(0, m_wndList.GetItemCount() - 1);
 }
 
 void CLumdexView::OnUpdateViewIcons(CCmdUI* cmdUI) {
+  cmdUI->Enable(TRUE);
   cmdUI->SetRadio(m_wndList.m_hWnd && (m_wndList.GetStyle() & LVS_TYPEMASK) == LVS_ICON);
 }
 
 void CLumdexView::OnUpdateViewDetails(CCmdUI* cmdUI) {
+  cmdUI->Enable(TRUE);
   cmdUI->SetRadio(m_wndList.m_hWnd && (m_wndList.GetStyle() & LVS_TYPEMASK) == LVS_REPORT);
 }
 
@@ -819,6 +824,7 @@ void CLumdexView::OnShowFileType(UINT id) {
 }
 
 void CLumdexView::OnUpdateShowFileType(CCmdUI* cmdUI) {
+  cmdUI->Enable(TRUE);
   if (int* flag = SwitchOf(cmdUI->m_nID))
     cmdUI->SetCheck(*flag ? 1 : 0);
 }

@@ -647,14 +647,50 @@ void CMainFrame::WriteUiMap(const char* path) {
         list && list->m_wndList.m_hWnd && list->m_wndList.IsWindowVisible()) {
       CRect client;
       list->m_wndList.GetClientRect(&client);
+      // Icon view: the tiles; details view: the rows and the header above the first row.
+      const bool details = (list->m_wndList.GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
+      int firstRow = client.bottom;
       for (int i = 0; i < list->m_wndList.GetItemCount(); ++i) {
-        CRect icon;
-        if (!list->m_wndList.GetItemRect(i, &icon, LVIR_ICON) || icon.left < client.left ||
-            icon.top < client.top || icon.right > client.right || icon.bottom > client.bottom)
+        CRect item;
+        if (!list->m_wndList.GetItemRect(i, &item, details ? LVIR_BOUNDS : LVIR_ICON) ||
+            item.left < client.left || item.top < client.top || item.right > client.right ||
+            item.bottom > client.bottom)
           continue;
-        list->m_wndList.ClientToScreen(&icon);
-        write("tile." + list->m_wndList.GetItemText(i, 0).toNarrow(65001), icon);
+        firstRow = std::min(firstRow, int(item.top));
+        list->m_wndList.ClientToScreen(&item);
+        write((details ? "row." : "tile.") + list->m_wndList.GetItemText(i, 0).toNarrow(65001),
+              item);
       }
+      if (details) {
+        CRect header(client.left, client.top, client.right, firstRow);
+        list->m_wndList.ClientToScreen(&header);
+        write("header", header);
+      }
+    }
+  }
+  // The folder tree's shown items by folder ("tree.<path>").
+  if (CFloderTree& tree = m_wndLocalRes.m_wndTree; tree.m_hWnd && tree.IsWindowVisible()) {
+    CRect client;
+    tree.GetClientRect(&client);
+    std::vector<HTREEITEM> items{tree.GetRootItem()};
+    for (HTREEITEM root = items.front(); root && (root = tree.GetNextSiblingItem(root));)
+      items.push_back(root);
+    while (!items.empty()) {
+      const HTREEITEM item = items.back();
+      items.pop_back();
+      if (!item)
+        continue;
+      CRect rect;
+      CString folder;
+      if (tree.GetItemRect(item, &rect, TRUE) && rect.top >= client.top &&
+          rect.bottom <= client.bottom && tree.GetItemPath(folder, item)) {
+        tree.ClientToScreen(&rect);
+        write("tree." + folder.toNarrow(65001), rect);
+      }
+      if (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED)
+        for (HTREEITEM child = tree.GetChildItem(item); child;
+             child = tree.GetNextSiblingItem(child))
+          items.push_back(child);
     }
   }
   if (text == m_strUiMap)

@@ -44,9 +44,10 @@ public:
   int tabGroupCount() const;
   // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
   // document tabs, the active drawing view's client area, the tool bar's buttons
-  // ("button.<command>"), the browser's address box and its whole tiles ("tile.<file name>"), a
-  // line each ("<name>\t<left>\t<top>\t<right>\t<bottom>"); the file is rewritten when that
-  // changes.
+  // ("button.<command>"), the browser's address box, its whole tiles ("tile.<file name>") or, in
+  // the details view, its header and rows ("row.<file name>"), and the folder tree's items
+  // ("tree.<folder>"), a line each ("<name>\t<left>\t<top>\t<right>\t<bottom>"); the file is
+  // rewritten when that changes.
   void WriteUiMap(const char* path);
 
   afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
