@@ -195,6 +195,28 @@ TEST(PreviewThumbnail, TextTileCentresItsTextInTheFrame) {
   EXPECT_EQ(CreateTextThumbnail(ScreenDc(), 0, 60, preview), nullptr);
 }
 
+TEST(PreviewThumbnail, DrawFitsTheBitmapWithoutEnlargingIt) {
+  CPreviewDIB preview;
+  setBitmap(preview, solidDib(4, 2, 0xFF0000));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(ScreenDc(), 40, 40);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 40, 40};
+  HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  FillRect(dc, &all, white);
+  preview.Draw(dc, 10, 10, 20, 20);
+  SelectObject(dc, old);
+  DeleteObject(white);
+  DeleteDC(dc);
+  const Pixels pixels = readPixels(bitmap, 40, 40);
+  DeleteObject(bitmap);
+  // 4 x 2 in a 20 x 20 box at (10, 10): (8, 9) to (12, 11) of the box.
+  for (auto [x, y] : {std::pair{18, 19}, {21, 20}})
+    EXPECT_EQ(pixels.at(x, y), 0xFF0000u) << x << "," << y;
+  for (auto [x, y] : {std::pair{17, 19}, {22, 20}, {18, 18}, {21, 21}, {5, 5}})
+    EXPECT_EQ(pixels.at(x, y), 0xFFFFFFu) << x << "," << y;
+}
+
 TEST(PreviewThumbnail, MetafileWithALyingSizeDrawsNothing) {
   // A placeable header of a 1 x 1 inch picture, then a metafile header claiming 1000 words.
   std::vector<BYTE> bytes(22 + 18);
