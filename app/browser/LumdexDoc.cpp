@@ -215,18 +215,21 @@ CLumdexView* CSeeFrame::GetBrowserView() {
   return dynamic_cast<CLumdexView*>(GetActiveView());
 }
 
-void CSeeFrame::OnAddressEnter() {
-  CMFCToolBarComboBoxButton* combo = FindAddressCombo();
-  if (!combo)
-    return;
-  const CString text = combo->GetText();
+bool CSeeFrame::TakeTypedFolder(CMFCToolBarComboBoxButton* combo, CString& text) {
+  text = combo->GetText();
   if (!FolderExists(text)) {
     AfxMessageBox(IDS_FOLDER_MISSING, MB_OK);
-    return;
+    return false;
   }
   if (FindAddressPrefix(combo, text) < 0 && combo->GetComboBox())
     combo->GetComboBox()->InsertString(0, text);
-  SelectTreeFolder(text);
+  return true;
+}
+
+void CSeeFrame::OnAddressEnter() {
+  CString text;
+  if (CMFCToolBarComboBoxButton* combo = FindAddressCombo(); combo && TakeTypedFolder(combo, text))
+    SelectTreeFolder(text);
 }
 
 void CSeeFrame::OnAddressSelEndOk() {
@@ -250,16 +253,9 @@ void CSeeFrame::OnAddressSelEndOk() {
 void CSeeFrame::OnAddressGo() {
   CLumdexView* view = GetBrowserView();
   CMFCToolBarComboBoxButton* combo = FindAddressCombo();
-  if (!view || !combo)
-    return;
-  const CString text = combo->GetText();
-  if (!FolderExists(text)) {
-    AfxMessageBox(IDS_FOLDER_MISSING, MB_OK);
-    return;
-  }
-  if (FindAddressPrefix(combo, text) < 0 && combo->GetComboBox())
-    combo->GetComboBox()->InsertString(0, text);
-  view->RefreshFolder();
+  CString text;
+  if (view && combo && TakeTypedFolder(combo, text))
+    view->RefreshFolder();
 }
 
 LRESULT CSeeFrame::OnAfterShellCommand(WPARAM, LPARAM) {

@@ -49,6 +49,9 @@ public:
   // The list entry that begins with `text` (letter case ignored); -1 when none.
   static int FindAddressPrefix(CMFCToolBarComboBoxButton* combo, const CString& text);
   CLumdexView* GetBrowserView();
+  // The address box's text when it names a folder (added to the list unless an entry begins
+  // with it); else message 343 and false.
+  bool TakeTypedFolder(CMFCToolBarComboBoxButton* combo, CString& text);
 
   afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
   afx_msg void OnDestroy();

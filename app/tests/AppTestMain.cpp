@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,27 @@ CLumdexApp& startedApp() {
     EXPECT_TRUE(theApp.InitInstance());
   }
   return theApp;
+}
+
+ScriptedAnswers::ScriptedAnswers() : m_log(tempFolder() + "/scripted.questions") {
+  // The start-up sets the run's own answers: it comes first.
+  startedApp();
+  answer({});
+}
+
+ScriptedAnswers::~ScriptedAnswers() {
+  lumdex::user::setResponderForTesting(&s_answers, tempFolder() + "/responder.log");
+}
+
+void ScriptedAnswers::answer(std::vector<std::u16string> lines) {
+  m_lines = std::move(lines);
+  std::remove(m_log.c_str());
+  lumdex::user::setResponderForTesting(&m_lines, m_log);
+}
+
+std::string ScriptedAnswers::questions() const {
+  QFile file(QString::fromStdString(m_log));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 std::vector<std::string> shellRecord() {

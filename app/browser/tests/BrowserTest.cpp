@@ -10,7 +10,6 @@
 #include "app/tests/AppTestSupport.h"
 #include "platform/mfc/controls/AfxCmn.h"
 #include "platform/user/WinClipboard.h"
-#include "platform/user/WinResponder.h"
 #include "platform/user/widgets/WidgetBinding.h"
 
 #include <LumdexTestPaths.h>
@@ -68,22 +67,9 @@ protected:
     ASSERT_NE(view, nullptr);
     seeFrame = dynamic_cast<CSeeFrame*>(view->GetParentFrame());
     ASSERT_NE(seeFrame, nullptr);
-    answer({});
   }
-  void TearDown() override {
-    answers.clear();
-    lumdex::user::setResponderForTesting(&answers, apptest::tempFolder() + "/responder.log");
-  }
-  void answer(std::vector<std::u16string> lines) {
-    answers = std::move(lines);
-    log = fs::path(apptest::tempFolder()) / "browser.questions";
-    fs::remove(log);
-    lumdex::user::setResponderForTesting(&answers, log.string());
-  }
-  std::string questions() {
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string questions() const { return script.questions(); }
   // Shows the folder through the folder tree, as a click on it does.
   void choose(const fs::path& folder) {
     seeFrame->SelectTreeFolder(utf16(folder));
@@ -129,8 +115,7 @@ protected:
   CMainFrame* frame = nullptr;
   CLumdexView* view = nullptr;
   CSeeFrame* seeFrame = nullptr;
-  std::vector<std::u16string> answers;
-  fs::path log;
+  apptest::ScriptedAnswers script;
 };
 
 // Dark pixels (all channels below 100) in the rectangle.

@@ -8,7 +8,6 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
-#include "platform/user/WinResponder.h"
 
 #include <LumdexTestPaths.h>
 
@@ -42,23 +41,9 @@ protected:
     frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
     folder = fs::path(apptest::tempFolder()) / "drawings.d";
     fs::create_directories(folder);
-    answer({});
   }
-  // Back to the run's own answers (none) and log.
-  void TearDown() override {
-    answers.clear();
-    lumdex::user::setResponderForTesting(&answers, apptest::tempFolder() + "/responder.log");
-  }
-  // The next dialogs are answered in this order (then with their defaults); questions are logged.
-  void answer(std::vector<std::u16string> lines) {
-    answers = std::move(lines);
-    fs::remove(folder / "questions.log");
-    lumdex::user::setResponderForTesting(&answers, (folder / "questions.log").string());
-  }
-  std::string questions() {
-    std::ifstream in(folder / "questions.log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string questions() const { return script.questions(); }
   CString outputText() {
     CString text;
     frame->m_wndOutput.m_wndOutput.GetWindowText(text);
@@ -68,7 +53,7 @@ protected:
   CLumdexApp* app = nullptr;
   CMainFrame* frame = nullptr;
   fs::path folder;
-  std::vector<std::u16string> answers;
+  apptest::ScriptedAnswers script;
 };
 
 TEST_F(DrawingDocument, ReleaseTextsAndKinds) {
