@@ -380,6 +380,16 @@ TEST_F(Browser, CutCopyPasteAndDeleteGoThroughTheShell) {
   EXPECT_FALSE(fs::exists(to / "c.pdf"));
   EXPECT_TRUE(fs::exists(from / "a.DWG"));
 
+  // Pasting copies into their own folder never truncates them: the copy takes a free name.
+  choose(from);
+  view->OnEditPaste();
+  EXPECT_EQ(nameSet(), (std::set<std::string>{"a.DWG", "b.dxf", "c.dwg", "c.pdf", "a - 副本.DWG",
+                                              "b - 副本.dxf"}));
+  std::ifstream kept(from / "a.DWG");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a.DWG");
+  for (const char* copy : {"a - 副本.DWG", "b - 副本.dxf"})
+    fs::remove(from / fs::u8path(copy));
+
   // Ctrl+X in the browser, then a paste elsewhere, moves the files.
   choose(from);
   selectOnly({"a.DWG", "c.dwg"});
