@@ -228,7 +228,6 @@ int CLumdexApp::ExitInstance() {
 BOOL CLumdexApp::OnIdle(LONG count) {
   const BOOL more = CWinAppEx::OnIdle(count);
   // The test hook's map follows the window at every idle pass.
-  m_bIdleSeen = true;
   if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
     if (CMainFrame* frame = mainFrame())
       frame->WriteUiMap(map);
