@@ -9,8 +9,12 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
+#include "runtime/values/OdRxVariant.h"
+
+#include <vector>
 
 namespace {
 
@@ -141,13 +145,42 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
   return TRUE;
 }
 
-BOOL CDwgDoc::ImportDwf(LPCTSTR) {
-  // The importer is the "TD_Dwf7Import" module's; it is not among the linked modules yet, so a
-  // package cannot be imported. A missing module is an import failure, never a null call.
-  OdRxModulePtr module = odrxGetDynamicLinker()->loadApp(u"TD_Dwf7Import", true);
-  (void)module;
-  AfxMessageBox(u"Import error", MB_OK | MB_ICONSTOP);
-  return FALSE;
+BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
+  CLumdexApp* app = lumdexApp();
+  // Without the module (it may not be linked) or an importer, the package cannot be imported.
+  OdRxModulePtr module = odrxGetDynamicLinker()->loadApp(OdDwfImportModule::kModuleName, true);
+  auto* importModule = dynamic_cast<OdDwfImportModule*>(module.get());
+  OdDwfImportPtr importer = importModule ? importModule->create() : OdDwfImportPtr();
+  OdRxDictionaryPtr properties = importer.isNull() ? OdRxDictionaryPtr() : importer->properties();
+  if (properties.isNull()) {
+    AfxMessageBox(u"Import error", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  m_database = app->createDatabase(true, 0);
+  // The package brings its own sheets: only "Model" stays (named first, then erased, so the walk
+  // never steps over an entry erased under it).
+  OdSmartPtr<OdDbDictionary> layouts = OdDbDictionary::cast(
+      m_database->getLayoutDictionaryId(true).openObjectOrThrow(OdDb::kForRead));
+  std::vector<OdDbObjectId> erased;
+  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictSorted);
+       !it->atEnd(); it->advance())
+    if (it->entryName() != OdString(u"Model"))
+      erased.push_back(it->entryId());
+  for (const OdDbObjectId& id : erased)
+    id.openObjectOrThrow(OdDb::kForWrite)->erase();
+  properties->putByKey(u"Database", m_database.get());
+  OdRxVariantPtr dwfPath = OdRxVariant::createValue();
+  dwfPath->setString(OdString(path));
+  properties->putByKey(u"DwfPath", dwfPath.get());
+  const OdInt32 result = importer->import();
+  if (result != OdDwfImport::success) {
+    AfxMessageBox(result == OdDwfImport::bad_password ? u"The file is encrypted" : u"Import error",
+                  MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (auto* background = dynamic_cast<OdRxVariant*>(properties->getByKey(u"Background").get()))
+    app->m_crBackground = COLORREF(background->getInt32Value());
+  return TRUE;
 }
 
 void CDwgDoc::RepairStyleFonts() {

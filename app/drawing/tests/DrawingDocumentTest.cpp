@@ -6,8 +6,13 @@
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "modules/dwfimport/OdDwfImport.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/values/OdRxVariant.h"
 
 #include <LumdexTestPaths.h>
 
@@ -130,6 +135,73 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   const std::string asked = questions();
   EXPECT_NE(asked.find("Import error"), std::string::npos);
   EXPECT_EQ(asked.find("图纸文件打开失败"), std::string::npos);
+}
+
+// An importer that records what it was given and answers a chosen result.
+struct FakeImport : OdDwfImport {
+  OdRxDictionaryPtr m_properties = OdRxDictionary::createObject();
+  ImportResult m_result = success;
+  std::vector<std::string> m_layoutsSeen;
+  OdRxDictionaryPtr properties() override { return m_properties; }
+  ImportResult import() override {
+    auto* database = dynamic_cast<OdDbDatabase*>(m_properties->getByKey(u"Database").get());
+    OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow());
+    for (auto it = layouts->newEntryIterator(); !it->atEnd(); it->advance())
+      m_layoutsSeen.push_back(CString(it->entryName().wideChars()).toNarrow(65001));
+    if (m_result == success) {
+      OdRxVariantPtr background = OdRxVariant::createValue();
+      background->setInt32(0x123456);
+      m_properties->putByKey(u"Background", background.get());
+    }
+    return m_result;
+  }
+};
+
+struct FakeDwfModule : OdDwfImportModule {
+  void initApp() override {}
+  void uninitApp() override {}
+  OdDwfImportPtr create() override { return importer; }
+  OdSmartPtr<FakeImport> importer = OdRxObjectImpl<FakeImport>::createObject();
+};
+
+TEST_F(DrawingDocument, DwfPackagesGoThroughTheImportModule) {
+  auto* module = static_cast<OdRxStaticModule<FakeDwfModule>*>(
+      OdRxStaticModule<FakeDwfModule>::createModule(OdDwfImportModule::kModuleName));
+  ASSERT_NE(odrxGetDynamicLinker()->addModule(module), nullptr);
+  OdSmartPtr<FakeImport> importer = module->importer;
+  const COLORREF model = app->m_crBackground;
+  std::ofstream(folder / "plan.dwf") << "(DWF V06.00)";
+  const CString path = utf16((folder / "plan.dwf").string());
+  {
+    CDwgDoc doc;
+    ASSERT_TRUE(doc.LoadDrawing(path));
+    // A fresh database whose sheets but "Model" were erased; the path as a string value.
+    EXPECT_EQ(importer->m_layoutsSeen, std::vector<std::string>{"Model"});
+    auto* given = dynamic_cast<OdRxVariant*>(importer->m_properties->getByKey(u"DwfPath").get());
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(CString(given->getString().wideChars()), path);
+    EXPECT_EQ(importer->m_properties->getByKey(u"Database").get(),
+              static_cast<OdRxObject*>(doc.database()));
+    EXPECT_EQ(app->m_crBackground, COLORREF(0x123456));
+    EXPECT_EQ(questions(), "");
+  }
+  struct Case {
+    OdDwfImport::ImportResult result;
+    const char* message;
+  } failures[] = {{OdDwfImport::bad_password, "The file is encrypted"},
+                  {OdDwfImport::fail, "Import error"}};
+  for (const Case& c : failures) {
+    answer({});
+    importer->m_result = c.result;
+    CDwgDoc doc;
+    EXPECT_FALSE(doc.LoadDrawing(path));
+    EXPECT_NE(questions().find(c.message), std::string::npos) << c.message;
+    EXPECT_EQ(questions().find("版本文件"), std::string::npos);
+  }
+  importer.release();
+  EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(OdDwfImportModule::kModuleName));
+  app->m_crBackground = model;
 }
 
 TEST_F(DrawingDocument, MissingStyleFontsAreRepaired) {
