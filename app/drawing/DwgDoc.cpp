@@ -1,6 +1,7 @@
 #include "app/drawing/DwgDoc.h"
 
 #include "app/drawing/DwgViewer.h"
+#include "app/drawing/LayerManagerDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -72,6 +73,8 @@ IMPLEMENT_DYNCREATE(CDwgDoc, CDocument)
 BEGIN_MESSAGE_MAP(CDwgDoc, CDocument)
 ON_COMMAND(ID_BACKGROUND_COLOUR, &CDwgDoc::OnBackgroundColour)
 ON_UPDATE_COMMAND_UI(ID_BACKGROUND_COLOUR, &CDwgDoc::OnUpdateNeedsDatabase)
+ON_COMMAND(ID_LAYER_MANAGER, &CDwgDoc::OnLayerManager)
+ON_UPDATE_COMMAND_UI(ID_LAYER_MANAGER, &CDwgDoc::OnUpdateNeedsDatabase)
 ON_COMMAND(ID_FILE_SAVE, &CDwgDoc::OnIgnoredCommand)
 ON_COMMAND(IDS_OPEN_FILTER, &CDwgDoc::OnIgnoredCommand)
 END_MESSAGE_MAP()
@@ -302,4 +305,12 @@ void CDwgDoc::OnBackgroundColour() {
 
 void CDwgDoc::OnUpdateNeedsDatabase(CCmdUI* cmdUI) {
   cmdUI->Enable(!m_database.isNull());
+}
+
+void CDwgDoc::OnLayerManager() {
+  if (m_database.isNull())
+    return;
+  CLayerManagerDlg dialog(m_database.get(), AfxGetMainWnd());
+  if (dialog.DoModal() == IDOK)
+    UpdateAllViews(nullptr);
 }

@@ -28,6 +28,8 @@ public:
   // m_saveType; TRUE on OK.
   BOOL ChooseSaveFormat(UINT titleId, CString& path, CDocument* document);
   OdDbDatabase* database() const { return m_database.get(); }
+  // The layer manager on the drawing; OK redraws every view of the document.
+  afx_msg void OnLayerManager();
 
   // The output line naming a file version ("" from version 30 on).
   static CString ReleaseText(int version);

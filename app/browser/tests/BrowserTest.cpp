@@ -327,6 +327,14 @@ TEST_F(Browser, MainFrameStepsThroughTheListedFiles) {
   EXPECT_EQ(view->m_nBrowse, 1);
   frame->OnNavigateFile(ID_FILE_PREV);
   EXPECT_EQ(view->m_nBrowse, 0);
+  // The windows opened here close again.
+  std::vector<CDocument*> opened;
+  for (POSITION p = app->m_pDrawingTemplate->GetFirstDocPosition(); p;)
+    if (CDocument* doc = app->m_pDrawingTemplate->GetNextDoc(p);
+        narrow(doc->GetPathName()).find("browse.steps") != std::string::npos)
+      opened.push_back(doc);
+  for (CDocument* doc : opened)
+    doc->OnCloseDocument();
 }
 
 TEST_F(Browser, FoldersAskedDuringAScanAreShownAfterIt) {
