@@ -149,8 +149,10 @@ void OdGsContainerNode::unlinkAll() {
 }
 
 void OdGsContainerNode::setHighlightedCount(OdUInt32 count) {
+  // The container's highlight goes with the last of its highlighted entities.
+  const bool lastGone = m_nHighlighted != 0 && count == 0;
   m_nHighlighted = count;
-  if (count == 0 && hasFlag(kHighlighted))
+  if (lastGone && hasFlag(kHighlighted))
     OdGsNode::highlight(false, false);
 }
 

@@ -15,7 +15,6 @@ struct OdGsDisplayContext;
 class OdGsEntityNode;
 class OdGsLightNode;
 class OdGsUpdateContext;
-class OdSiShape;
 class OdSiSpatialIndex;
 
 class OdGsContainerNode : public OdGsNode {

@@ -395,6 +395,10 @@ TEST_F(GsContainerNode, AHighlightedContainerPlaysItsHighlightedEntitiesLast) {
   for (const OdTestGsDrawn& drawn : m_device->frame())
     order.push_back(drawn.primitive.marker);
   EXPECT_EQ(order, (std::vector<OdGsMarker>{1, 3, 4, 2}));
+  // A container highlighted by itself, with no highlighted entity counted, stays highlighted
+  // when its list goes back to unbuilt.
+  node.invalidate(nullptr, nullptr, 0);
+  EXPECT_TRUE(node.hasFlag(OdGsNode::kHighlighted));
 }
 
 TEST_F(GsContainerNode, ATimedUpdateAddsTheContainersRegenerationTime) {
