@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,15 @@ CLumdexApp& startedApp() {
     EXPECT_TRUE(theApp.InitInstance());
   }
   return theApp;
+}
+
+Answers::Answers(std::vector<std::u16string> given) : lines(std::move(given)) {
+  lumdex::user::setResponderForTesting(&lines, tempFolder() + "/responder.log");
+}
+
+Answers::~Answers() {
+  static const std::vector<std::u16string> none;
+  lumdex::user::setResponderForTesting(&none, tempFolder() + "/responder.log");
 }
 
 std::vector<std::string> shellRecord() {

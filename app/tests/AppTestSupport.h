@@ -18,4 +18,14 @@ std::string tempFolder();
 CLumdexApp& startedApp();
 // What the shell recorder took, a line each.
 std::vector<std::string> shellRecord();
+
+// Dialogs and message boxes answered by `lines` while it lives; by their default buttons after,
+// and once the lines are used up.
+struct Answers {
+  explicit Answers(std::vector<std::u16string> given);
+  ~Answers();
+  Answers(const Answers&) = delete;
+  Answers& operator=(const Answers&) = delete;
+  std::vector<std::u16string> lines;
+};
 } // namespace apptest

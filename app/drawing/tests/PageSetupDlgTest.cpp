@@ -7,7 +7,6 @@
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
-#include "platform/user/WinResponder.h"
 
 #include "LumdexTestPaths.h"
 
@@ -17,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -176,21 +173,6 @@ TEST(PageSetupDialog, RefusedShadeDpiShowsTheStoredValue) {
   EXPECT_EQ(f.dialog.m_nDpi, stored);
 }
 
-// Dialogs and boxes answered by `answers` while it lives; a dialog with no answer left takes its
-// default button (OK).
-struct Answers {
-  explicit Answers(std::vector<std::u16string> given) : lines(std::move(given)) {
-    lumdex::user::setResponderForTesting(&lines, apptest::tempFolder() + "/responder.log");
-  }
-  ~Answers() {
-    static const std::vector<std::u16string> none;
-    lumdex::user::setResponderForTesting(&none, apptest::tempFolder() + "/responder.log");
-  }
-  Answers(const Answers&) = delete;
-  Answers& operator=(const Answers&) = delete;
-  std::vector<std::u16string> lines;
-};
-
 // What a page set-up can change in a layout, the paper it remembers included.
 std::string pageSetupOf(const OdDbObjectId& layoutId) {
   const OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForRead).get());
@@ -242,7 +224,7 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   CDwgViewer view;
   document.AddView(&view);
   {
-    const Answers answers({u"Cancel"});
+    const apptest::Answers answers({u"Cancel"});
     view.OnPrintCommand();
   }
   EXPECT_EQ(database->numActiveTransactions(), 0);
@@ -250,7 +232,7 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
 
   {
     // OK; printing then stops at its message that no plotter is assigned.
-    const Answers answers({u"OK"});
+    const apptest::Answers answers({u"OK"});
     view.OnPrintCommand();
   }
   EXPECT_EQ(database->numActiveTransactions(), 0);
@@ -271,7 +253,7 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   const std::string ended = pageSetupOf(layoutId);
   EXPECT_NE(ended, confirmed);
   {
-    const Answers answers({u"Cancel"});
+    const apptest::Answers answers({u"Cancel"});
     view.OnPrintCommand();
   }
   EXPECT_EQ(database->numActiveTransactions(), 0);
