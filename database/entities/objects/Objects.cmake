@@ -8,6 +8,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMaterial.h
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
+  objects/OdDbAbstractPlotDataForDbPlotSettings.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
   objects/OdDbRasterVariables.h
@@ -24,6 +25,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbLineweights.cpp
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
+  objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
   objects/OdDbPlotSettings.cpp
   objects/OdDbRasterVariables.cpp
   objects/OdDbRenderSettings.cpp
