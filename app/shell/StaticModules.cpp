@@ -2,6 +2,7 @@
 
 #include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace lumdex::app {
@@ -14,6 +15,7 @@ namespace {
 // those that exist are listed.
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
     {nullptr, nullptr},
 };

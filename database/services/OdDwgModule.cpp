@@ -44,6 +44,7 @@
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
+#include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
 #include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -186,6 +187,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbSymbolTable::registerClass, &OdDbSymbolTable::unregisterClass},
     {&OdDbSymbolTableRecord::registerClass, &OdDbSymbolTableRecord::unregisterClass},
     {&OdDbPlotSettings::registerClass, &OdDbPlotSettings::unregisterClass},
+    {&OdDbPlotSettingsValidatorImpl::registerClasses,
+     &OdDbPlotSettingsValidatorImpl::unregisterClasses},
     {&OdDbAbstractViewTable::registerClass, &OdDbAbstractViewTable::unregisterClass},
     {&OdDbAbstractViewTableRecord::registerClass, &OdDbAbstractViewTableRecord::unregisterClass},
     {&OdDbVertex::registerClass, &OdDbVertex::unregisterClass},
@@ -378,6 +381,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDimension::unregisterClass,
     &OdDbAbstractViewTableRecord::unregisterClass,
     &OdDbAbstractViewTable::unregisterClass,
+    &OdDbPlotSettingsValidatorImpl::unregisterClasses,
     &OdDbPlotSettings::unregisterClass,
     &OdDbSymbolTableRecord::unregisterClass,
     &OdDbSymbolTable::unregisterClass,

@@ -1,6 +1,7 @@
 # Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
-# viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, and
-# the least visual styles, render settings and suns.
+# viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
+# plot settings validator with its media and scale tables, and the least visual styles, render
+# settings and suns.
 list(APPEND DBENTITIES_HEADERS
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
@@ -11,6 +12,11 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbAbstractPlotDataForDbPlotSettings.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
+  objects/OdDbPlotSettingsValidatorImpl.h
+  objects/PlotMediaDwf6.def
+  objects/PlotMediaNone.def
+  objects/PlotMediaPdf.def
+  objects/StandardScales.def
   objects/OdDbRasterVariables.h
   objects/OdDbRenderSettings.h
   objects/OdDbStyles.h
@@ -27,6 +33,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMlineStyle.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
   objects/OdDbPlotSettings.cpp
+  objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp
   objects/OdDbRenderSettings.cpp
   objects/OdDbStyles.cpp

@@ -47,8 +47,8 @@ using OdGsModelLayoutHelperPtr = OdSmartPtr<OdGsModelLayoutHelper>;
 OdGsModelLayoutHelperPtr odgsCreateModelLayoutHelper(OdGsDevice* device,
                                                      const OdDbObjectId& layoutId);
 
-// Registers "OdGsLayoutHelper" (parent OdGsDevice) and "OdGsModelLayoutHelper" (parent
-// "OdGsLayoutHelper") without constructors: OdError 312 when registered already. The stop
-// unregisters them backwards: 254 when not registered.
+// Registers "OdGsLayoutHelper" (parent OdGsDevice), "OdGsModelLayoutHelper" (parent
+// "OdGsLayoutHelper") and "OdDbSelectionFilter" (parent OdRxObject) without constructors: OdError
+// 312 when registered already. The stop unregisters them backwards: 254 when not registered.
 void odgsRegisterLayoutHelperClasses();
 void odgsUnregisterLayoutHelperClasses();

@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
 
 OD_RX_DEFINE_CLASS(OdGsLayoutHelper, OdGsDevice, nullptr)
 OD_RX_DEFINE_CLASS(OdGsModelLayoutHelper, OdGsLayoutHelper, nullptr)
@@ -123,6 +124,12 @@ void odgsRegisterLayoutHelperClasses() {
   OdGsLayoutHelper::rxInit();
   try {
     OdGsModelLayoutHelper::rxInit();
+    try {
+      OdDbSelectionFilter::rxInit();
+    } catch (...) {
+      OdGsModelLayoutHelper::rxUninit();
+      throw;
+    }
   } catch (...) {
     OdGsLayoutHelper::rxUninit();
     throw;
@@ -130,6 +137,7 @@ void odgsRegisterLayoutHelperClasses() {
 }
 
 void odgsUnregisterLayoutHelperClasses() {
+  OdDbSelectionFilter::rxUninit();
   OdGsModelLayoutHelper::rxUninit();
   OdGsLayoutHelper::rxUninit();
 }

@@ -2,6 +2,7 @@
 
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
+#include "graphics/bridge/selection/OdDbSelectionSet.h"
 #include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
 
 const OdChar* const OdGsBridgeModule::kModuleName = u"GraphicsBridge";
@@ -16,6 +17,7 @@ void nothingBelow() {}
 constexpr OdFileIoRegistration kRegistrations[] = {
     {&odgsRegisterGsViewExtension, &odgsUnregisterGsViewExtension},
     {&odgsRegisterLayoutHelperClasses, &odgsUnregisterLayoutHelperClasses},
+    {&odgsInitSelectionClasses, &odgsUninitSelectionClasses},
 };
 
 } // namespace
