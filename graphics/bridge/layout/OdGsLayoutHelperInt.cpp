@@ -28,6 +28,15 @@ OdSmartPtr<OdGiDrawable> openDrawableForModel(OdDbStub* id) {
   return OdGiDrawable::cast(OdDbObjectId(id).openObjectOrNull().get());
 }
 
+// The viewport object the view's client information names, open for read; null when it does
+// not open.
+OdDbObjectPtr viewportObjectOf(const OdGsView* view) {
+  OdGsClientViewInfo info;
+  info.viewportId = -1;
+  view->clientViewInfo(info);
+  return OdDbObjectId(info.viewportObjectId).openObjectOrNull();
+}
+
 OdGiContextForDbDatabase* databaseContextOf(const OdGsDevice* device) {
   return device ? dynamic_cast<OdGiContextForDbDatabase*>(device->userGiContext()) : nullptr;
 }
@@ -186,10 +195,7 @@ OdDbGsLinkReactorMS* OdGsLayoutHelperInt::linkView(OdGsView* view) {
       return link.get();
   if (!view)
     throw OdError(eInvalidInput);
-  OdGsClientViewInfo info;
-  info.viewportId = -1;
-  view->clientViewInfo(info);
-  const OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObjectOrNull();
+  const OdDbObjectPtr viewport = viewportObjectOf(view);
   if (viewport.isNull())
     throw OdError(eInvalidInput);
   OdDbGsLinkReactorMSPtr link = OdRxObjectImpl<OdDbGsLinkReactorMS>::createObject();
@@ -269,10 +275,7 @@ void odgsRelinkViewports(OdGsLayoutHelperInt& helperInt) {
     return;
   for (OdInt32 i = 0, n = helperInt.m_pDevice->numViews(); i < n; ++i) {
     OdGsView* view = helperInt.m_pDevice->viewAt(i);
-    OdGsClientViewInfo info;
-    info.viewportId = -1;
-    view->clientViewInfo(info);
-    const OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObjectOrNull();
+    const OdDbObjectPtr viewport = viewportObjectOf(view);
     if (viewport.isNull())
       continue;
     OdDbAbstractViewportData::castChecked(viewport.get())->setGsView(viewport.get(), view);

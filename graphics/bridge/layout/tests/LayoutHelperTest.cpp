@@ -3,7 +3,9 @@
 
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
 #include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -14,6 +16,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 
 namespace {
 
@@ -33,6 +36,35 @@ protected:
   }
 };
 
+TEST_F(LayoutHelper, ClassesAreRegisteredOnceUnderTheirParents) {
+  struct Row {
+    OdRxClass* descriptor;
+    const OdChar* name;
+    OdRxClass* parent;
+  };
+  int index = 0;
+  const Row rows[] = {
+      {OdGsLayoutHelper::classDescriptor(), u"OdGsLayoutHelper", OdGsDevice::classDescriptor()},
+      {OdGsModelLayoutHelper::classDescriptor(), u"OdGsModelLayoutHelper",
+       OdGsLayoutHelper::classDescriptor()},
+      {OdDbSelectionFilter::classDescriptor(), u"OdDbSelectionFilter",
+       OdRxObject::classDescriptor()},
+      {OdAbstractViewPeForGsView::classDescriptor(), u"OdAbstractViewPeForGsView",
+       OdAbstractViewPE::classDescriptor()},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NE(row.descriptor, nullptr) << "row " << index++;
+    EXPECT_EQ(row.descriptor->name(), OdString(row.name));
+    EXPECT_EQ(row.descriptor->parentClass(), row.parent);
+  }
+  try {
+    odgsRegisterLayoutHelperClasses();
+    FAIL() << "registered twice";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eExtendedError);
+  }
+}
+
 TEST_F(LayoutHelper, ModelSpaceGetsOneLinkedViewPerActiveRecord) {
   const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(m_device.get(), m_context.get());
   ASSERT_FALSE(helper.isNull());
@@ -44,6 +76,9 @@ TEST_F(LayoutHelper, ModelSpaceGetsOneLinkedViewPerActiveRecord) {
   EXPECT_EQ(viewportIdOf(view), activeRecordId());
   // The record knows the view that shows it.
   const OdDbObjectPtr record = activeRecordId().openObjectOrThrow();
+  EXPECT_EQ(OdDbAbstractViewportData::cast(record.get())->gsView(record.get()), view);
+  OdDbAbstractViewportData::cast(record.get())->setGsView(record.get(), nullptr);
+  helper->relinkViewports();
   EXPECT_EQ(OdDbAbstractViewportData::cast(record.get())->gsView(record.get()), view);
   EXPECT_EQ(helper->layoutId(),
             OdDbBlockTableRecord::cast(m_database->getModelSpaceId().openObjectOrThrow().get())
@@ -83,6 +118,10 @@ TEST_F(LayoutHelper, DatabaseChangesWithoutAModelInvalidateTheDevice) {
     line->setEndPoint(OdGePoint3d(1.0, 1.0, 0.0));
     modelSpace->appendEntity(line.get());
   }
+  EXPECT_FALSE(m_device->isValid());
+  helper->update();
+  ASSERT_TRUE(m_device->isValid());
+  m_database->setMAXACTVP(32);
   EXPECT_FALSE(m_device->isValid());
 }
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,25 @@ double distanceToSegment(double x, double y, double ax, double ay, double bx, do
   return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
 }
 
+// The line of libredwg/2000/Line.dwg runs from lower right (21.6, 2.8) to upper left
+// (11.0, 16.6): its ends are the lowest and highest drawn pixels, it spans at least `minHeight`
+// pixels with its slope, and every drawn pixel lies on it. Its ends (x, y, x, y) come back.
+std::array<double, 4> expectLineOfLineDwg(const std::vector<Pixel>& pixels, double minHeight) {
+  const auto [top, bottom] =
+      std::minmax_element(pixels.begin(), pixels.end(),
+                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
+  const double ax = top->first;
+  const double ay = top->second;
+  const double bx = bottom->first;
+  const double by = bottom->second;
+  EXPECT_LT(ax, bx);
+  EXPECT_NEAR((by - ay) / (bx - ax), 1.307, 0.03);
+  EXPECT_GE(by - ay + 1, minHeight);
+  for (const auto& [x, y] : pixels)
+    EXPECT_LE(distanceToSegment(x, y, ax, ay, bx, by), 1.5) << x << ", " << y;
+  return {ax, ay, bx, by};
+}
+
 // Each pixel of one set lies within the distance of a pixel of the other.
 bool within(const std::vector<Pixel>& from, const std::vector<Pixel>& to, int distance) {
   for (const Pixel& p : from) {
@@ -104,24 +124,11 @@ TEST_F(RenderTool, ALineFillsThePictureAlongItsPath) {
     EXPECT_EQ(image.pixel(x, y), 0u) << x << ", " << y;
   const std::vector<Pixel> pixels = drawn(image);
   ASSERT_FALSE(pixels.empty());
-  // The line runs from lower right (21.6, 2.8) to upper left (11.0, 16.6): its ends are the
-  // lowest and highest drawn pixels.
-  const auto [top, bottom] =
-      std::minmax_element(pixels.begin(), pixels.end(),
-                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
-  const double ax = top->first;
-  const double ay = top->second;
-  const double bx = bottom->first;
-  const double by = bottom->second;
-  EXPECT_LT(ax, bx);
-  EXPECT_NEAR((by - ay) / (bx - ax), 1.307, 0.03);
-  EXPECT_GE(by - ay + 1, 0.9 * 600);
+  const auto [ax, ay, bx, by] = expectLineOfLineDwg(pixels, 0.9 * 600);
   EXPECT_NEAR((ax + bx) / 2.0, 399.5, 2.0);
   EXPECT_NEAR((ay + by) / 2.0, 299.5, 2.0);
-  for (const auto& [x, y] : pixels) {
+  for (const auto& [x, y] : pixels)
     EXPECT_EQ(image.pixel(x, y), 0xFFFFFFu) << x << ", " << y;
-    EXPECT_LE(distanceToSegment(x, y, ax, ay, bx, by), 1.5) << x << ", " << y;
-  }
 }
 
 TEST_F(RenderTool, ACircleIsARingAroundTheCentre) {
@@ -249,20 +256,7 @@ TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
   ASSERT_EQ(image.width, 400u);
   const std::vector<Pixel> pixels = drawn(image);
   ASSERT_GE(pixels.size(), 100u);
-  // The line from lower right to upper left, its ends the lowest and highest drawn pixels, fills
-  // most of the height and keeps its slope; every drawn pixel lies on it.
-  const auto [top, bottom] =
-      std::minmax_element(pixels.begin(), pixels.end(),
-                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
-  const double ax = top->first;
-  const double ay = top->second;
-  const double bx = bottom->first;
-  const double by = bottom->second;
-  EXPECT_LT(ax, bx);
-  EXPECT_NEAR((by - ay) / (bx - ax), 1.307, 0.03);
-  EXPECT_GE(by - ay + 1, 0.8 * 300);
-  for (const auto& [x, y] : pixels)
-    EXPECT_LE(distanceToSegment(x, y, ax, ay, bx, by), 1.5) << x << ", " << y;
+  expectLineOfLineDwg(pixels, 0.8 * 300);
 }
 
 TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
