@@ -13,6 +13,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/objects/OdError.h"
@@ -174,6 +175,39 @@ TEST_F(LayoutHelper, UnlinkedContextsKeepNoLinks) {
   const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(m_device.get(), m_context.get());
   ASSERT_EQ(helper->numViews(), 1);
   EXPECT_EQ(recordData()->gsView(activeRecordId().openObjectOrThrow().get()), nullptr);
+}
+
+// A recording device that makes graphics models and takes any.
+class ModelMakingDevice : public OdTestGsDevice {
+public:
+  OdRxObjectPtr createModel() override {
+    ++m_modelsMade;
+    return OdRxObjectImpl<OdGsBaseModel>::createObject();
+  }
+  bool isModelCompatible(OdGsModel*) const override { return true; }
+
+  int m_modelsMade = 0;
+};
+
+TEST_F(LayoutHelper, HelpersOfOneDatabaseShareOneModelUntilBothAreGone) {
+  const OdSmartPtr<ModelMakingDevice> device = OdRxObjectImpl<ModelMakingDevice>::createObject();
+  m_context->enableGsModel(true);
+  device->setUserGiContext(m_context.get());
+  OdGsModelLayoutHelperPtr first = odgsCreateModelLayoutHelper(device.get(), OdDbObjectId());
+  OdGsModelLayoutHelperPtr second = odgsCreateModelLayoutHelper(device.get(), OdDbObjectId());
+  ASSERT_NE(first->gsModel(), nullptr);
+  EXPECT_EQ(second->gsModel(), first->gsModel());
+  EXPECT_EQ(device->m_modelsMade, 1);
+  ASSERT_NE(m_database->gsNode(), nullptr);
+  EXPECT_EQ(m_database->gsNode()->model(), first->gsModel());
+  // The same context generating a plot now gets no model of the cache.
+  m_context->setPlotGeneration(true);
+  EXPECT_EQ(odgsCreateModelLayoutHelper(device.get(), OdDbObjectId())->gsModel(), nullptr);
+  m_context->setPlotGeneration(false);
+  first.release();
+  EXPECT_NE(m_database->gsNode(), nullptr);
+  second.release();
+  EXPECT_EQ(m_database->gsNode(), nullptr);
 }
 
 TEST_F(LayoutHelper, RefusesDevicesWithoutADrawingContextOfADatabase) {
