@@ -7,7 +7,6 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "geometry/values/OdGePoint2d.h"
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
 
 OD_RX_DEFINE_CLASS(OdGsLayoutHelper, OdGsDevice, nullptr)
 OD_RX_DEFINE_CLASS(OdGsModelLayoutHelper, OdGsLayoutHelper, nullptr)
@@ -124,12 +123,6 @@ void odgsRegisterLayoutHelperClasses() {
   OdGsLayoutHelper::rxInit();
   try {
     OdGsModelLayoutHelper::rxInit();
-    try {
-      OdDbSelectionFilter::rxInit();
-    } catch (...) {
-      OdGsModelLayoutHelper::rxUninit();
-      throw;
-    }
   } catch (...) {
     OdGsLayoutHelper::rxUninit();
     throw;
@@ -137,7 +130,6 @@ void odgsRegisterLayoutHelperClasses() {
 }
 
 void odgsUnregisterLayoutHelperClasses() {
-  OdDbSelectionFilter::rxUninit();
   OdGsModelLayoutHelper::rxUninit();
   OdGsLayoutHelper::rxUninit();
 }
