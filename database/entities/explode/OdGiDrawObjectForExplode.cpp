@@ -504,17 +504,15 @@ void OdGiDrawObjectForExplodePolylineGeometry::plineProc(const OdGiPolyline& vie
   }
 }
 
-void OdGiDrawObjectForExplodeAsR12::plineProc(const OdGiPolyline& polyline,
-                                              const OdGeMatrix3d* transform, OdUInt32 fromIndex,
-                                              OdUInt32 numSegs) {
-  const std::size_t before = m_entities.size();
-  OdGiDrawObjectForExplode::plineProc(polyline, transform, fromIndex, numSegs);
-  if (m_entities.size() == before)
-    return;
-  const OdDbPolylinePtr made = OdDbPolyline::cast(m_entities.back().get());
-  if (made.isNull())
-    return;
-  m_entities.back() = OdDbEntityPtr(made->convertTo(false).get());
+OdResult OdGiDrawObjectForExplodeAsR12::explode(const OdDbEntity* entity,
+                                                OdRxObjectPtrArray& entities) {
+  const OdUInt32 first = entities.length();
+  const OdResult result = OdGiDrawObjectForExplode::explode(entity, entities);
+  for (OdUInt32 index = first; index < entities.length(); ++index) {
+    if (const OdDbPolylinePtr made = OdDbPolyline::cast(entities[index].get()))
+      entities[index] = OdRxObjectPtr(made->convertTo(false).get());
+  }
+  return result;
 }
 
 OdResult OdGiDrawObjectForExplodeBlockRefGeometry::explode(const OdDbEntity* reference,

@@ -118,11 +118,11 @@ protected:
   std::list<OdDbEntityPtr> m_entities;
 };
 
-// The explode drawer of saves to R12: lightweight polylines become 2D polylines.
+// The explode drawer of saves to R12: lightweight polylines become 2D polylines, whatever drew
+// them (polylines, polygons, shell faces, arc sectors).
 class OdGiDrawObjectForExplodeAsR12 : public OdGiDrawObjectForExplode {
 public:
-  void plineProc(const OdGiPolyline& polyline, const OdGeMatrix3d* transform, OdUInt32 firstSegment,
-                 OdUInt32 numSegments) override;
+  OdResult explode(const OdDbEntity* entity, OdRxObjectPtrArray& entities);
 };
 
 class OdGiDrawObjectForExplodeGeometry : public OdGiDrawObjectForExplode {

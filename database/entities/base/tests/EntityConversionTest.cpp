@@ -383,6 +383,17 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   for (OdDbObjectIteratorPtr it = old->vertexIterator(); !it->done(); it->step())
     ++vertices;
   EXPECT_EQ(vertices, 3);
+
+  // So does a polyline an entity draws through points in a plane, which R12 could not hold as
+  // it is drawn.
+  const OdTestEntityPtr drawn = addEntity();
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)})
+    drawn->testImpl()->m_points.append(point);
+  EXPECT_FALSE(
+      OdDbPolyline::cast(oddbExplodeIntoAnonymousBlock(drawn, OdDb::kAC1015, false)).isNull());
+  EXPECT_FALSE(
+      OdDb2dPolyline::cast(oddbExplodeIntoAnonymousBlock(drawn, OdDb::kAC1009, false)).isNull());
 }
 
 TEST_F(EntityConversionTest, SaveAndLoadConversionsGiveTheEntitiesBack) {
