@@ -116,6 +116,8 @@ public:
   const RectArray& invalidRects() const { return m_invalidRects; }
   // Total, geometry and screen milliseconds of the last timed update, and a fourth value.
   const double* timing() const { return m_timing; }
+  // Adds milliseconds of container regeneration to the fourth value.
+  void addContainerTiming(double milliseconds) { m_timing[3] += milliseconds; }
   OdInt32 threadCount(OdInt32 which) const { return m_threadCounts[which & 1]; }
   std::atomic<OdInt32>& threadSlotCounter() { return m_threadSlotCounter; }
   OdGsBaseModule* module() const { return m_pModule.get(); }
