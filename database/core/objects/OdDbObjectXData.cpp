@@ -240,7 +240,10 @@ void OdXDataBlock::convertForm(bool legacy, OdDbDatabase* database) {
     copy.m_pData = items.asArrayPtr();
     converted.setEntry(converted.m_bytes.length(), copy, database);
   }
+  // The converted entries name their applications as the first of them set the form (by id
+  // where there is a database).
   m_bytes = converted.m_bytes;
+  m_byId = converted.m_byId;
   m_legacy = converted.m_legacy;
 }
 

@@ -278,6 +278,17 @@ void OdDwgR12FileWriter::prepareTableRecords(OdR12DwgFiler& filer) {
       oddwgPutZeros(records, start + size - records->tell());
       registerTableRecord(table, record->objectId(), writtenName(table, record));
     }
+    // Every R12 load completes a missing "Standard" dimension style at the table's end: written
+    // there in its default form (the name upper case, as the save's conversion leaves names), the
+    // file reads back as the drawing it was written from.
+    if (table == 9 && !symbolTable->has(OdString(u"Standard"))) {
+      const OdDbDimStyleTableRecordPtr standard = OdDbDimStyleTableRecord::createObject();
+      standard->setName(OdString(u"STANDARD"));
+      const OdUInt64 start = records->tell();
+      writeTableRecord(table, filer, standard);
+      oddwgPutZeros(records, start + size - records->tell());
+      registerTableRecord(table, OdDbObjectId(), standard->getName());
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 // from 2000 on the same objects by handle and class, each object's record the same at the
 // release (the DXF form loses nothing it holds) and the same header variables; at R12 and R14
 // the blocks hold as many entities as the converted drawing did. ROUNDTRIP_ONLY=<part of a path>
-// in the environment limits a run to the drawings it names.
+// in the environment limits a run to the drawings it names; ROUNDTRIP_ALL=1 compares the known
+// differences too.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -12,8 +13,11 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/text/OdDbMText.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -71,8 +75,32 @@ std::map<OdUInt64, std::string> classesByHandle(OdDbDatabase* database) {
   return classes;
 }
 
-// The entities of every block by block name.
-std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProxies) {
+// The MTexts that hold the further columns of a multi-column MText in a release before 2018,
+// named by handle in its "ACAD_MTEXT_COLUMNS" extended data: reading joins them again.
+std::set<OdUInt64> columnMTexts(OdDbBlockTableRecord* block) {
+  std::set<OdUInt64> columns;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbMTextPtr text = OdDbMText::cast(it->objectId().openObjectOrNull());
+    if (text.isNull())
+      continue;
+    bool inColumns = false;
+    for (OdResBufPtr item = text->getXData(u"ACAD"); !item.isNull(); item = item->next()) {
+      if (item->groupCode() == 1000)
+        inColumns = item->getString() == u"ACAD_MTEXT_COLUMNS_BEGIN";
+      else if (inColumns && item->groupCode() == 1005)
+        columns.insert(OdUInt64(item->getHandle()));
+    }
+  }
+  return columns;
+}
+
+// The entities of every block by block name, as a DXF file of the release holds them. Past R12,
+// a dynamic block that a release before 2010 holds as anonymous goes by the name its
+// "AcDbDynamicBlockTrueName" data keeps, which reading gives back (an R12 file has no block
+// records to keep it).
+std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProxies,
+                                           OdDb::DwgVersion release) {
+  const bool r12 = release <= OdDb::kAC1009;
   std::map<std::string, int> counts;
   const OdDbSymbolTablePtr blocks =
       OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
@@ -83,17 +111,26 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
     if (block.isNull())
       continue;
     OdString name = block->getName();
+    const OdResBufPtr trueName = block->getXData(u"AcDbDynamicBlockTrueName");
+    if (!r12 && name.length() > 1 && name.charAt(0) == u'*' && name.charAt(1) == u'U' &&
+        !trueName.isNull() && !trueName->next().isNull() && trueName->next()->groupCode() == 1000)
+      name = trueName->next()->getString();
     name.convertToUpper();
     int& count = counts[narrow(name)];
+    const std::set<OdUInt64> columns = columnMTexts(block);
     for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
          entities->step()) {
+      if (columns.count(OdUInt64(entities->objectId().getHandle())))
+        continue;
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      // Rays and construction lines have no R12 form: an R12 file leaves them out. A shape whose
-      // shape file is not at hand has no name, and no file holds it (its save warns).
+      // Rays, construction lines and OLE frames have no R12 form: an R12 file leaves them out.
+      // A shape whose shape file is not at hand has no name, and no file holds it (its save
+      // warns).
       const OdDbShapePtr shape = OdDbShape::cast(entity);
+      const bool noR12Form = !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
+                             !OdDbOle2Frame::cast(entity).isNull();
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
-          OdDbRay::cast(entity).isNull() && OdDbXline::cast(entity).isNull() &&
-          (shape.isNull() || !shape->name().isEmpty()))
+          !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;
     }
   }
@@ -123,9 +160,10 @@ std::map<std::string, std::vector<int>> comparableCounts(const std::map<std::str
 class ConvertedCounts : public OdRxEventReactor {
 public:
   void onDxfOutBegin(OdDbDatabase* database) override {
-    m_counts = entitiesByBlock(database, /*withProxies=*/false);
+    m_counts = entitiesByBlock(database, /*withProxies=*/false, m_release);
     m_classes = classesByHandle(database);
   }
+  OdDb::DwgVersion m_release = OdDb::kAC1009;
   std::map<std::string, int> m_counts;
   // The objects of the converted drawing, those the conversion made among them.
   std::map<OdUInt64, std::string> m_classes;
@@ -155,26 +193,33 @@ std::map<OdUInt64, std::string> recordsAt(OdDbDatabase* database, OdDb::DwgVersi
   const OdSmartPtr<ObjectWriteController> controller =
       OdRxObjectImpl<ObjectWriteController>::createObject();
   controller->bind(database, release);
+  // One stream for all records, each record its span of it.
+  const OdStreamBufPtr stream = memoryStream(std::string());
+  controller->setStream(stream);
+  const OdDbAsciiDxfFilerImplPtr filer = oddbCreateAsciiDxfFiler();
+  filer->setController(controller);
+  std::vector<std::pair<OdUInt64, std::pair<OdUInt64, OdUInt64>>> spans;
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbObjectId id(it.stub());
     const OdDbObjectPtr object = id.openObjectOrNull();
     // Symbol tables write their records too: each record is compared on its own.
     if (object.isNull() || !OdDbSymbolTable::cast(object).isNull())
       continue;
-    const OdStreamBufPtr stream = memoryStream(std::string());
-    controller->setStream(stream);
-    const OdDbAsciiDxfFilerImplPtr filer = oddbCreateAsciiDxfFiler();
-    filer->setController(controller);
+    const OdUInt64 handle = OdUInt64(id.getHandle());
+    const OdUInt64 start = stream->tell();
     try {
       object->writeDxf(filer);
-      records[OdUInt64(id.getHandle())] = streamText(stream.get());
+      spans.push_back({handle, {start, stream->tell()}});
     } catch (const OdError& error) {
-      records[OdUInt64(id.getHandle())] =
-          "0\r\nOdError " + std::to_string(int(error.code())) + "\r\n";
+      records[handle] = "0\r\nOdError " + std::to_string(int(error.code())) + "\r\n";
+      stream->seek(OdInt64(start), OdDb::kSeekFromStart);
     }
-    filer->setController(nullptr);
     id.stub()->clearFlags(OdDbStub::kWritten);
   }
+  filer->setController(nullptr);
+  const std::string text = streamText(stream.get());
+  for (const auto& [handle, span] : spans)
+    records[handle] = text.substr(span.first, span.second - span.first);
   return records;
 }
 
@@ -198,11 +243,11 @@ public:
 // Header variables written from the drawing before the save and from the drawing read back that
 // differ (the first few); the times of the save itself, the handle seed and the writer's
 // maintenance release (which a drawing read from DXF does not keep) are left out.
-std::string headerDifferences(const std::string& written, OdDbDatabase* back,
+std::string headerDifferences(const DxfGroups& written, OdDbDatabase* back,
                               OdDb::DwgVersion release) {
   static const std::set<std::string> kLeftOut = {"$TDUPDATE", "$TDUUPDATE", "$HANDSEED",
                                                  "$ACADMAINTVER"};
-  const DxfGroups before = sectionGroups(parseGroups(written), "HEADER");
+  const DxfGroups before = sectionGroups(written, "HEADER");
   const OdSmartPtr<HeaderWriter> writer = OdRxObjectImpl<HeaderWriter>::createObject();
   const DxfGroups after = sectionGroups(parseGroups(writer->headerOf(back, release)), "HEADER");
   std::ostringstream text;
@@ -224,9 +269,8 @@ std::string headerDifferences(const std::string& written, OdDbDatabase* back,
 
 // The handles of the records of a DXF text (group 5, or 105 of dimension styles, right after
 // the record's name).
-std::set<OdUInt64> recordHandles(const std::string& text) {
+std::set<OdUInt64> recordHandles(const DxfGroups& groups) {
   std::set<OdUInt64> handles;
-  const DxfGroups groups = parseGroups(text);
   for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
     if (groups[i].first == 0 && (groups[i + 1].first == 5 || groups[i + 1].first == 105))
       handles.insert(OdUInt64(OdDbHandle::parseHexNarrow(groups[i + 1].second.c_str())));
@@ -250,7 +294,9 @@ bool sameGroup(const std::pair<int, std::string>& a, const std::pair<int, std::s
   try {
     const double x = std::stod(a.second);
     const double y = std::stod(b.second);
-    return std::fabs(x - y) <= 1e-15 * std::max(std::fabs(x), std::fabs(y));
+    // A unit of the 16th digit is up to 1e-15 of the value; the texts' own rounding and angles,
+    // which pass through degrees both ways, may add about as much again.
+    return std::fabs(x - y) <= 2e-15 * std::max(std::fabs(x), std::fabs(y));
   } catch (const std::exception&) {
     return false;
   }
@@ -394,6 +440,9 @@ struct Form {
   OdDb::SaveType type;
 };
 
+constexpr const char* kLightsLayer =
+    "the lights layer keeps its \"AcAecLayerStandard\" data with two empty texts";
+
 // Drawings whose round trip at a release still differs from the source, and why. Their file must
 // still be written and read (under the sanitizers); what differs is counted, not failed. An
 // empty release list stands for every release, an empty file name for every file.
@@ -402,29 +451,36 @@ struct KnownDifference {
   std::vector<OdDb::DwgVersion> releases;
   const char* reason;
 };
+// None loses data the release holds: each is what its file cannot tell apart, or what a proxy
+// cannot carry.
 const KnownDifference kKnownDifferences[] = {
-    {"acadsharp/sample_AC10",
-     {OdDb::kAC1009},
-     "two hatch blocks made for R12 read back with one entity of their two"},
-    {"libredwg/2000/TS1.", {OdDb::kAC1009}, "one model-space entity is not read back"},
-    {"acadsharp/sample_AC10",
-     {OdDb::kAC1014},
-     "a dynamic block the conversion names *U reads back under its own name, which the counts of "
-     "the converted drawing do not know"},
-    {"mtext_columns_R2007.dxf", {OdDb::kAC1014}, "MText columns split for R14"},
-    {"libredwg/2013/gh44-error.dwg", {}, "a block record gains an extension dictionary"},
-    {"libredwg/example_",
+    // Before 2007 a block's edit data (explodable, scaling) goes into an xrecord under a
+    // dictionary of the record's extension dictionary, which the conversion makes. Reading takes
+    // the xrecord and keeps the dictionaries, as for a DWG file: the file cannot tell them from
+    // dictionaries the drawing had.
+    {"libredwg/2013/gh44-error.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
-     "a material's ADVMATERIAL xrecord is lost (the 2000 conversion keeps it as round-trip data, "
-     "which a DXF load does not restore); a layer gains extended data the source writes only "
-     "after the conversion"},
-    {"libredwg/2004/material.dwg", {}, "as the examples; from 2007 a layout's 331 differs"},
+     "a block record gains an extension dictionary holding an empty one"},
+    // The conversion names the hidden layer "*ADSK_SYSTEM_LIGHTS" "ADSK_SYSTEM_LIGHTS" with a
+    // description; reading names it back and empties the description, as every load does.
+    {"libredwg/example_2007", {OdDb::kAC1015, OdDb::kAC1018b}, kLightsLayer},
+    {"libredwg/example_201", {OdDb::kAC1015, OdDb::kAC1018b}, kLightsLayer},
+    // An MText saved for 2000 keeps its contents in two round-trip xrecords; reading takes the
+    // later one and leaves the older one in the MText's extension dictionary.
+    {"libredwg/example_r13.", {OdDb::kAC1015}, "an MText gains an extension dictionary"},
+    // The paper-space viewports load as proxies: the layout's last active viewport reads back
+    // as the first one.
+    {"libredwg/2004/material.dwg", {}, "a layout's 331 names another viewport"},
+    // The viewport table's empty extension dictionary receives the table's round-trip xrecord
+    // before 2007; reading takes the xrecord and erases the emptied dictionary.
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
-     "a dictionary the 2000 conversion makes reads back as none"},
+     "an empty extension dictionary reads back as none"},
 };
 
 const KnownDifference* knownDifference(const std::string& file, OdDb::DwgVersion release) {
+  if (std::getenv("ROUNDTRIP_ALL"))
+    return nullptr;
   for (const KnownDifference& entry : kKnownDifferences) {
     if (file.find(entry.file) == std::string::npos)
       continue;
@@ -447,7 +503,7 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
                                  const std::map<OdUInt64, std::string>& before, Outcome& outcome) {
   std::ostringstream found;
   if (form.release < OdDb::kAC1015) {
-    const auto counts = comparableCounts(entitiesByBlock(back, false));
+    const auto counts = comparableCounts(entitiesByBlock(back, false, form.release));
     const auto expected = comparableCounts(converted.m_counts);
     const auto show = [&found](const std::string& name, const std::vector<int>& values) {
       found << name << " {";
@@ -476,9 +532,11 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
   // Every object read back is the source's object of that handle and class. Objects the
   // conversion made for the file are not compared.
   const auto backClasses = classesByHandle(back);
+  // The text file's groups, parsed once for its records and its HEADER.
+  const DxfGroups groups = form.type == OdDb::kDxf ? parseGroups(text) : DxfGroups();
   std::set<OdUInt64> written;
   if (form.type == OdDb::kDxf) {
-    written = recordHandles(text);
+    written = recordHandles(groups);
   } else {
     for (const auto& entry : backClasses)
       written.insert(entry.first);
@@ -507,10 +565,12 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
   found << recordDifferences(before, recordsAt(back, form.release), written, variables,
                              outcome.tolerated);
   if (form.type == OdDb::kDxf)
-    found << headerDifferences(text, back, form.release);
+    found << headerDifferences(groups, back, form.release);
   return found.str();
 }
 
+// Each drawing is read once and written in every form; the source's records at a release are
+// taken once for its text and binary forms (a save leaves the drawing as it found it).
 void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
   DxfEngineScope scope;
   for (const std::string& file : corpusDrawings()) {
@@ -522,14 +582,15 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
     if (errorCodeOf([&] { source = scope.host().readDrawingStream(corpusStream(file)); }) != eOk)
       continue;
     ++outcome.files;
+    std::map<OdDb::DwgVersion, std::map<OdUInt64, std::string>> recordsByRelease;
     for (const Form& form : forms) {
       SCOPED_TRACE(testing::Message() << "release " << form.release << " type " << form.type);
       const KnownDifference* known = knownDifference(file, form.release);
       scope.host().m_texts.clear();
-      std::map<OdUInt64, std::string> before;
-      if (form.release >= OdDb::kAC1015)
-        before = recordsAt(source.get(), form.release);
+      if (!known && form.release >= OdDb::kAC1015 && !recordsByRelease.count(form.release))
+        recordsByRelease[form.release] = recordsAt(source.get(), form.release);
       const OdSmartPtr<ConvertedCounts> converted = OdRxObjectImpl<ConvertedCounts>::createObject();
+      converted->m_release = form.release;
       odrxGetEvent()->addReactor(converted);
       std::string text;
       const OdResult saved =
@@ -556,7 +617,8 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
       if (back.isNull())
         continue;
       const std::string differences =
-          roundTripDifferences(source.get(), back.get(), form, text, *converted, before, outcome);
+          roundTripDifferences(source.get(), back.get(), form, text, *converted,
+                               recordsByRelease[form.release], outcome);
       EXPECT_EQ(differences, "");
     }
   }
@@ -579,30 +641,20 @@ TEST(DxfRoundTripCorpus, DimensionProxiesKeepTheirClass) {
   }
 }
 
-// Each group reads every drawing once; the releases are split to keep each group short.
-TEST(DxfRoundTripCorpus, OldReleases) {
+// Every drawing in every form: R12 and R14 text, 2000 text and binary, 2004, 2007 and 2010 text,
+// 2013 text and binary.
+TEST(DxfRoundTripCorpus, EveryRelease) {
   Outcome outcome;
-  roundTrip({{OdDb::kAC1009, OdDb::kDxf}, {OdDb::kAC1014, OdDb::kDxf}}, outcome);
-  EXPECT_GT(outcome.files, 150);
-}
-
-TEST(DxfRoundTripCorpus, Releases2000And2004) {
-  Outcome outcome;
-  roundTrip(
-      {{OdDb::kAC1015, OdDb::kDxf}, {OdDb::kAC1015, OdDb::kDxb}, {OdDb::kAC1018b, OdDb::kDxf}},
-      outcome);
-  EXPECT_GT(outcome.files, 150);
-}
-
-TEST(DxfRoundTripCorpus, Releases2007And2010) {
-  Outcome outcome;
-  roundTrip({{OdDb::kAC1021, OdDb::kDxf}, {OdDb::kAC1024, OdDb::kDxf}}, outcome);
-  EXPECT_GT(outcome.files, 150);
-}
-
-TEST(DxfRoundTripCorpus, Release2013) {
-  Outcome outcome;
-  roundTrip({{OdDb::kAC1027, OdDb::kDxf}, {OdDb::kAC1027, OdDb::kDxb}}, outcome);
+  roundTrip({{OdDb::kAC1009, OdDb::kDxf},
+             {OdDb::kAC1014, OdDb::kDxf},
+             {OdDb::kAC1015, OdDb::kDxf},
+             {OdDb::kAC1015, OdDb::kDxb},
+             {OdDb::kAC1018b, OdDb::kDxf},
+             {OdDb::kAC1021, OdDb::kDxf},
+             {OdDb::kAC1024, OdDb::kDxf},
+             {OdDb::kAC1027, OdDb::kDxf},
+             {OdDb::kAC1027, OdDb::kDxb}},
+            outcome);
   EXPECT_GT(outcome.files, 150);
 }
 

@@ -384,6 +384,15 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   for (OdDbObjectIteratorPtr it = old->vertexIterator(); !it->done(); it->step())
     ++vertices;
   EXPECT_EQ(vertices, 3);
+
+  // So does a polyline an entity draws through points in a plane: R12 holds no lightweight
+  // polyline.
+  const OdTestEntityPtr drawn = addEntity();
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)})
+    drawn->testImpl()->m_points.append(point);
+  EXPECT_FALSE(
+      OdDb2dPolyline::cast(oddbExplodeIntoAnonymousBlock(drawn, OdDb::kAC1009, false)).isNull());
 }
 
 TEST_F(EntityConversionTest, SaveAndLoadConversionsGiveTheEntitiesBack) {

@@ -170,6 +170,9 @@ TEST(R12DwgFile, LayoutOfASmallDrawing) {
     }
     if (table == 6)
       EXPECT_EQ(count, 0u);
+    // The drawing's own "Standard" dimension style and no second one.
+    if (table == 9)
+      EXPECT_EQ(count, 1u);
   }
 
   // The one LINE record: flat, with its handle; 43 bytes and the handle's.
@@ -668,9 +671,6 @@ TEST(R12DwgCorpus, RoundTrip) {
   // What a second save of the drawing read from the first file gives.
   enum class Again {
     kSameBytes,
-    // The drawing lacks the "Standard" dimension style that an R12 load completes: the second
-    // file holds it too, and a third save gives the second's bytes.
-    kGainsStandardDimensionStyle,
     // The paper-space viewports load as proxies, which R12 cannot carry: their VX records, read
     // without their viewports, take other names and links. Nothing else differs.
     kVxRecordsDiffer,
@@ -688,7 +688,8 @@ TEST(R12DwgCorpus, RoundTrip) {
         Case{"libredwg/r2.6/entities.dwg", true, Again::kSameBytes},
         Case{"libredwg/r2.6/dim.dwg", true, Again::kSameBytes},
         Case{"libredwg/r11/ACEB10.dwg", true, Again::kSameBytes},
-        Case{"libredwg/example_2000.dwg", false, Again::kGainsStandardDimensionStyle},
+        // It lacks the "Standard" dimension style an R12 load completes: the file holds it.
+        Case{"libredwg/example_2000.dwg", false, Again::kSameBytes},
         Case{"libredwg/sample_2000.dwg", false, Again::kSameBytes},
         Case{"acadsharp/sample_AC1015.dwg", false, Again::kVxRecordsDiffer}}) {
     SCOPED_TRACE(row.path);
@@ -747,13 +748,6 @@ TEST(R12DwgCorpus, RoundTrip) {
     case Again::kSameBytes:
       EXPECT_EQ(differingOffsets(file, again), "");
       break;
-    case Again::kGainsStandardDimensionStyle: {
-      EXPECT_EQ(getShort(again, kDescriptorAt[9] + 2), getShort(file, kDescriptorAt[9] + 2) + 1);
-      EXPECT_EQ(again.size(), file.size() + kRecordSize[9]);
-      EXPECT_TRUE(recordNames(back->getDimStyleTableId()).count("STANDARD"));
-      EXPECT_EQ(differingOffsets(again, savedDrawing(reread(scope, again), OdDb::kAC1009)), "");
-      break;
-    }
     case Again::kVxRecordsDiffer: {
       ASSERT_EQ(again.size(), file.size());
       const std::size_t records = getLong(file, kDescriptorAt[10] + 6);

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
@@ -93,6 +94,35 @@ TEST(DwgSaveRollBack, DrawingsSavedAsOlderReleasesStayUnchanged) {
     after.erase(namedObjects);
     EXPECT_EQ(changes(before, after), "");
     EXPECT_EQ(database->version(), OdDb::kCurrentVersion);
+  }
+}
+
+// Extended data set on an entity before it joined the drawing names its application by name; a
+// save that changes the data's string form keeps the entries readable.
+TEST(DwgSaveRollBack, ExtendedDataSetOutsideTheDrawingStaysReadable) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database = drawingWithEntities(scope.host());
+  database->newRegApp(OdString(u"MY_APP"));
+  const OdDbLinePtr line = OdDbLine::createObject();
+  const OdResBufPtr chain = OdResBuf::newRbFromOdString(1001, OdString(u"MY_APP"));
+  chain->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"kept")))
+      ->setNext(OdResBuf::newRbInt16(1070, 7));
+  line->setXData(chain.get());
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull(OdDb::kForWrite));
+  const OdDbObjectId lineId = modelSpace->appendEntity(line);
+  line->downgradeToRead();
+  modelSpace->downgradeToRead();
+  for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
+    SCOPED_TRACE(release);
+    database->writeDrawing(memoryStream({}), OdDb::kDwg, release);
+    const OdResBufPtr back = lineId.openObjectOrThrow()->getXData(OdString(u"MY_APP"));
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getString(), OdString(u"MY_APP"));
+    ASSERT_FALSE(back->next().isNull());
+    EXPECT_EQ(back->next()->getString(), OdString(u"kept"));
+    ASSERT_FALSE(back->next()->next().isNull());
+    EXPECT_EQ(back->next()->next()->getInt16(), 7);
   }
 }
 
