@@ -42,11 +42,11 @@ void requireSize(double value) {
     throw OdError(eInvalidInput);
 }
 
-// The base system of an orthographic UCS: UCSBASE or PUCSBASE with its origin for the type, or
-// the world axes with the header's origin of that view.
-void orthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 type,
-                      OdGePoint3d& origin, OdGeVector3d& baseX, OdGeVector3d& baseY,
-                      OdDbObjectId& baseId) {
+} // namespace
+
+void oddbOrthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 type,
+                          OdGePoint3d& origin, OdGeVector3d& baseX, OdGeVector3d& baseY,
+                          OdDbObjectId& baseId) {
   baseId = modelSpace ? database->getUCSBASE() : database->getPUCSBASE();
   if (!baseId.isNull()) {
     const OdDbObjectPtr object = baseId.openObjectOrNull(OdDb::kForRead);
@@ -83,8 +83,6 @@ void orthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 typ
     throw OdError(eInvalidInput);
   }
 }
-
-} // namespace
 
 OdDbAbstractViewTableRecordImpl*
 OdDbAbstractViewTableRecordImpl::getImpl(const OdDbAbstractViewTableRecord* record) {
@@ -271,7 +269,8 @@ void OdDbAbstractViewTableRecord::setUcs(OdInt32 orthographicType, const OdDbDat
   OdGeVector3d baseX;
   OdGeVector3d baseY;
   OdDbObjectId baseId;
-  orthographicBase(db, impl->isModelSpaceView(), orthographicType, origin, baseX, baseY, baseId);
+  oddbOrthographicBase(db, impl->isModelSpaceView(), orthographicType, origin, baseX, baseY,
+                       baseId);
   OdGeVector3d xAxis;
   OdGeVector3d yAxis;
   oddbOrthographicAxes(orthographicType, baseX, baseY, xAxis, yAxis);
@@ -296,8 +295,13 @@ void OdDbAbstractViewTableRecord::setUcs(const OdDbObjectId& ucsId) {
 bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParameters& parameters,
                                                          double* group40) const {
   requireOpenForRead();
+  return oddbReadToneOperatorParameters(this, parameters, group40);
+}
+
+bool oddbReadToneOperatorParameters(const OdDbObject* object,
+                                    OdGiToneOperatorParameters& parameters, double* group40) {
   const OdDbDictionaryPtr dictionary =
-      OdDbDictionary::cast(extensionDictionary().openObjectOrNull(OdDb::kForRead));
+      OdDbDictionary::cast(object->extensionDictionary().openObjectOrNull(OdDb::kForRead));
   if (dictionary.isNull())
     return false;
   const OdDbXrecordPtr xrecord =
@@ -305,7 +309,7 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
   if (xrecord.isNull())
     return false;
   OdCmPackedColor work = parameters.whiteColor();
-  OdResBufPtr item = xrecord->getResBufChain(database());
+  OdResBufPtr item = xrecord->getResBufChain(object->database());
   while (!item.isNull()) {
     switch (item->groupCode()) {
     case 40:

@@ -250,3 +250,9 @@ inline void oddbEnsureViewportSun(OdDbViewportTableRecord* viewport) {
 // The sun step of paper-space viewports, installed by the viewport code (null: none).
 using OdDbViewportSunStep = void (*)(OdDbObject* viewport);
 void oddbSetViewportSunStep(OdDbViewportSunStep step);
+
+// The tone-operator settings of the object's xrecord "ADSK_XREC_TONE_OPERATOR_INFO" (see
+// OdDbAbstractViewTableRecord::toneOperatorParameters); false when there is none.
+bool oddbReadToneOperatorParameters(const OdDbObject* object,
+                                    OdGiToneOperatorParameters& parameters,
+                                    double* group40 = nullptr);

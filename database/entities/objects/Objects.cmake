@@ -30,4 +30,6 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbStyles.cpp
   objects/OdDbSun.cpp
   objects/OdDbViewport.cpp
+  objects/OdDbViewportDraw.cpp
+  objects/OdDbViewportFiling.cpp
   objects/OdDbVisualStyle.cpp)

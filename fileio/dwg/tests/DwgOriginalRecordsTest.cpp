@@ -390,20 +390,22 @@ TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
   }
 }
 
-// Proxies of drawings whose other records are kept out of the comparison above: R14 viewports a
+// Objects of drawings whose other records are kept out of the comparison above: R14 viewports a
 // viewport table record loads while the block table is still being read, which belong to the
-// paper space all the same, and an R2000 image definition whose reactors include handles of no
-// object in the file. Every object is written so that blocks give their entities neighbours.
+// paper space all the same and read as viewports, and an R2000 image definition (a proxy) whose
+// reactors include handles of no object in the file. Every object is written so that blocks give
+// their entities neighbours.
 TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
   struct Case {
     const char* file;
     std::vector<OdUInt64> handles;
     unsigned tolerated;
+    bool proxy;
   };
   // clang-format off
   const Case cases[] = {
-      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0},
-      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors},
+      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0, false},
+      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors, true},
   };
   // clang-format on
   CorpusScope scope;
@@ -431,7 +433,9 @@ TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
       if (std::find(entry.handles.begin(), entry.handles.end(), handle) == entry.handles.end())
         continue;
       ++checked;
-      EXPECT_TRUE(OdDbObjectImpl::getImpl(object)->isProxy()) << classOf(object.get());
+      EXPECT_EQ(OdDbObjectImpl::getImpl(object)->isProxy(), entry.proxy) << classOf(object.get());
+      if (!entry.proxy)
+        EXPECT_EQ(classOf(object.get()), "AcDbViewport");
       EXPECT_EQ(differs, "") << classOf(object.get()) << " " << std::hex << handle;
       tolerated |= objectTolerated & ~kTextWithTerminator;
       if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {

@@ -79,7 +79,8 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"TRACE", {"AcDbTrace"}},
     {"XLINE", {"AcDbXline"}},
     {"RAY", {"AcDbRay"}},
-    {"SHAPE", {"AcDbShape"}}};
+    {"SHAPE", {"AcDbShape"}},
+    {"VIEWPORT", {"AcDbViewport"}}};
 
 // Where a file's counts differ from the reference, and why.
 struct Difference {
