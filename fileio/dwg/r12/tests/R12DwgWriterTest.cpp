@@ -671,9 +671,6 @@ TEST(R12DwgCorpus, RoundTrip) {
     // The drawing lacks the "Standard" dimension style that an R12 load completes: the second
     // file holds it too, and a third save gives the second's bytes.
     kGainsStandardDimensionStyle,
-    // The paper-space viewports load as proxies, which R12 cannot carry: their VX records, read
-    // without their viewports, take other names and links. Nothing else differs.
-    kVxRecordsDiffer,
   };
   struct Case {
     const char* path;
@@ -690,7 +687,7 @@ TEST(R12DwgCorpus, RoundTrip) {
         Case{"libredwg/r11/ACEB10.dwg", true, Again::kSameBytes},
         Case{"libredwg/example_2000.dwg", false, Again::kGainsStandardDimensionStyle},
         Case{"libredwg/sample_2000.dwg", false, Again::kSameBytes},
-        Case{"acadsharp/sample_AC1015.dwg", false, Again::kVxRecordsDiffer}}) {
+        Case{"acadsharp/sample_AC1015.dwg", false, Again::kSameBytes}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
@@ -752,14 +749,6 @@ TEST(R12DwgCorpus, RoundTrip) {
       EXPECT_EQ(again.size(), file.size() + kRecordSize[9]);
       EXPECT_TRUE(recordNames(back->getDimStyleTableId()).count("STANDARD"));
       EXPECT_EQ(differingOffsets(again, savedDrawing(reread(scope, again), OdDb::kAC1009)), "");
-      break;
-    }
-    case Again::kVxRecordsDiffer: {
-      ASSERT_EQ(again.size(), file.size());
-      const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
-      const std::size_t end = records + getShort(file, kDescriptorAt[10] + 2) * kRecordSize[10];
-      for (const std::size_t at : differing(file, again))
-        EXPECT_TRUE(at >= records && at < end) << std::hex << at;
       break;
     }
     }
