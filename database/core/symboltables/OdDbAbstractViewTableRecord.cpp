@@ -373,34 +373,42 @@ OdUInt32 OdDbAbstractViewTableRecord::subSetAttributes(OdGiDrawableTraits* trait
       traits ? OdGiViewportTraits::cast(traits) : OdGiViewportTraitsPtr();
   if (viewportTraits.isNull())
     return flags;
-  if (!impl->m_visualStyleId.isNull())
-    viewportTraits->setVisualStyle(impl->m_visualStyleId.stub());
-  if (!impl->m_sunId.isNull())
-    viewportTraits->setSun(impl->m_sunId.stub());
-  if (!impl->m_backgroundId.isNull())
-    viewportTraits->setBackground(impl->m_backgroundId.stub());
-  viewportTraits->setDefaultLightingOn(impl->m_defaultLightingOn);
-  if (impl->m_defaultLightingOn)
-    viewportTraits->setDefaultLightingType(impl->m_defaultLightingType);
-  viewportTraits->setAmbientLightColor(impl->m_ambientColor.entityColor());
-  viewportTraits->setBrightness(impl->m_brightness);
-  viewportTraits->setContrast(impl->m_contrast);
-  if (OdDbDatabase* db = database()) {
-    const OdDbDictionaryPtr named =
-        OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObjectOrNull(OdDb::kForRead));
+  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
+  toneOperatorParameters(parameters);
+  oddbSetViewTraits(viewportTraits, *impl, database(), OdDbObjectId(), parameters);
+  return flags;
+}
+
+void oddbSetViewTraits(OdGiViewportTraits* viewportTraits, const OdViInfo& view,
+                       OdDbDatabase* database, const OdDbObjectId& renderSettingsId,
+                       const OdGiToneOperatorParameters& toneParameters) {
+  if (!view.m_visualStyleId.isNull())
+    viewportTraits->setVisualStyle(view.m_visualStyleId.stub());
+  if (!view.m_sunId.isNull())
+    viewportTraits->setSun(view.m_sunId.stub());
+  if (!view.m_backgroundId.isNull())
+    viewportTraits->setBackground(view.m_backgroundId.stub());
+  viewportTraits->setDefaultLightingOn(view.m_defaultLightingOn);
+  if (view.m_defaultLightingOn)
+    viewportTraits->setDefaultLightingType(view.m_defaultLightingType);
+  viewportTraits->setAmbientLightColor(view.m_ambientColor.entityColor());
+  viewportTraits->setBrightness(view.m_brightness);
+  viewportTraits->setContrast(view.m_contrast);
+  if (database) {
+    const OdDbDictionaryPtr named = OdDbDictionary::cast(
+        database->getNamedObjectsDictionaryId().openObjectOrNull(OdDb::kForRead));
     if (!named.isNull()) {
       const OdDbObjectId environmentId = named->getEntryId(kRenderEnvironmentDictKey);
       if (environmentId.isValid())
         viewportTraits->setRenderEnvironment(environmentId.stub());
-      const OdDbObjectId settingsId = named->getEntryId(kRenderActiveSettingsDictKey);
+      const OdDbObjectId settingsId = renderSettingsId.isNull()
+                                          ? named->getEntryId(kRenderActiveSettingsDictKey)
+                                          : renderSettingsId;
       if (settingsId.isValid())
         viewportTraits->setRenderSettings(settingsId.stub());
     }
   }
-  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
-  toneOperatorParameters(parameters);
-  viewportTraits->setToneOperatorParameters(parameters);
-  return flags;
+  viewportTraits->setToneOperatorParameters(toneParameters);
 }
 
 // --- copying, filing, audit ---

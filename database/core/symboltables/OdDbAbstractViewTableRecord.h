@@ -12,6 +12,8 @@
 class OdCmColor;
 class OdDbXrecord;
 class OdGiToneOperatorParameters;
+class OdGiViewportTraits;
+struct OdViInfo;
 class OdGsView;
 
 // Getters pass the read gate, setters the write gate; values are stored as given unless noted.
@@ -256,3 +258,11 @@ void oddbSetViewportSunStep(OdDbViewportSunStep step);
 bool oddbReadToneOperatorParameters(const OdDbObject* object,
                                     OdGiToneOperatorParameters& parameters,
                                     double* group40 = nullptr);
+
+// The view traits of a view description, in order: visual style, sun and background when set,
+// default lighting (its type when on), ambient colour, brightness, contrast, the database's render
+// environment, the render settings (`renderSettingsId`, else the database's active ones) and the
+// tone-operator parameters.
+void oddbSetViewTraits(OdGiViewportTraits* viewportTraits, const OdViInfo& view,
+                       OdDbDatabase* database, const OdDbObjectId& renderSettingsId,
+                       const OdGiToneOperatorParameters& toneParameters);

@@ -321,7 +321,7 @@ void OdDbViewport::setStandardScale(OdInt32 type) {
 
 void OdDbViewport::zoomToFit() {
   requireOpenForWrite();
-  OdAbstractViewPE::castChecked(this)->zoomExtents(this, nullptr, 1.02);
+  oddbZoomViewportExtents(this);
 }
 
 // --- UCS ---
@@ -532,14 +532,33 @@ void OdDbViewport::subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents
 // --- close ---
 
 void OdDbViewport::handleClose() {
+  const bool eraseChanged = isEraseStatusChanged();
   OdDbEntity::handleClose();
   OdDbDatabase* db = m_pImpl->database();
-  if (!db || OdDbDatabaseImpl::isLoading(db) || isUndoing() || isErased())
+  if (!db || OdDbDatabaseImpl::isLoading(db))
     return;
   OdDbViewportImpl* impl = viewportImpl(m_pImpl);
-  if (isNewObject() || (impl->m_pendingOn && isModified())) {
+  const bool fresh = isNewObject();
+  if (!isErased() && !isUndoing() && (fresh || (impl->m_pendingOn && isModified()))) {
     impl->m_pendingOn = false;
     oddbAddViewportToLayout(this);
+  }
+  if (!isModified() || isUndoing())
+    return;
+  if (!db->getTILEMODE() && ownerId() == db->getPaperSpaceId() && !isErased()) {
+    if (oddbViewportStatus(this) == 1) {
+      if (oddbViewportNumber(this, /*skipErased=*/true) == 1)
+        oddbSyncPaperSpaceUcs(this);
+      else
+        oddbSyncModelSpaceUcs(this, /*quiet=*/false);
+    } else if (fresh) {
+      oddbEnsureSun(this);
+    }
+  }
+  if (eraseChanged && !impl->m_clipEntityId.isNull()) {
+    const OdDbObjectPtr clip = impl->m_clipEntityId.openObjectOrNull(OdDb::kForWrite, true);
+    if (!clip.isNull() && clip->isErased() != isErased())
+      clip->erase(isErased());
   }
 }
 

@@ -205,16 +205,22 @@ public:
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
   OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
+  // An "MVIEW" block among the "ACAD" items is taken into the viewport, the rest stored.
+  void setXData(const OdResBuf* xdata) override;
 
   // Drawing and geometry (OdDbViewportDraw.cpp).
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The entity traits, then the view traits for viewport traits.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
   void subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) override;
   void onErased(const OdDbObject* object, bool erasing = true) override;
   void onModifiedGraphics(const OdDbObject* object) override;
 
-  // A new viewport, or one turned on while unlisted, enters its layout's lists.
+  // A new viewport, or one turned on while unlisted, enters its layout's lists; an edited
+  // active viewport of paper space gives the drawing its UCS (the overall one kept in plan
+  // view), and the clip entity follows the viewport's erasure.
   void handleClose() override;
 
 protected:
@@ -229,3 +235,15 @@ void oddbRemoveVXViewportSwitch();
 // Lets layer filters ask whether a viewport freezes a layer (module start and stop).
 void oddbInstallViewportFrozenLayerTest();
 void oddbRemoveViewportFrozenLayerTest();
+
+// 0 for null or a viewport that is not its layout's overall viewport; else the sum of 1 (view
+// direction off +Z or twisted), 2 (render mode not 0) and 4 (perspective).
+OdUInt32 oddbOverallViewportNonPlanFlags(const OdDbViewport* viewport);
+// Puts back what the flags name: plan direction and no twist, render mode 0, no perspective.
+void oddbResetOverallViewport(OdDbViewport* viewport, OdUInt32 flags);
+// The overall viewport: back to plan view, its UCS to the drawing's paper-space UCS (and its
+// layout's), its sun.
+void oddbSyncPaperSpaceUcs(OdDbViewport* viewport);
+// The active viewport: its UCS to the drawing's model-space UCS; unless quiet, the UCS-follow
+// viewports of its layout turn to plan view of a changed UCS. Its sun.
+void oddbSyncModelSpaceUcs(OdDbViewport* viewport, bool quiet);

@@ -1,19 +1,25 @@
-// Viewport drawing and geometry: the border, the extents, the transformation and following the
-// clip entity.
+// Viewport drawing and geometry: the border, the view traits, the extents, the transformation,
+// following the clip entity, and what closing an edited viewport does to the drawing.
 
 #include "database/entities/objects/OdDbViewport.h"
 
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbLayoutImpl.h"
+#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiToneOperatorParameters.h"
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
@@ -150,4 +156,138 @@ void OdDbViewport::onModifiedGraphics(const OdDbObject* object) {
   written->m_centerPoint = center;
   written->m_height = dy;
   written->m_width = dx;
+}
+
+OdUInt32 OdDbViewport::subSetAttributes(OdGiDrawableTraits* traits) const {
+  const OdDbViewportImpl* impl = viewportImpl(requireOpenForRead());
+  const OdUInt32 flags = OdDbEntity::subSetAttributes(traits);
+  const OdGiViewportTraitsPtr viewportTraits =
+      traits ? OdGiViewportTraits::cast(traits) : OdGiViewportTraitsPtr();
+  if (viewportTraits.isNull())
+    return flags;
+  OdDbObjectId renderSettings;
+  if (!OdDbRenderSettings::cast(impl->m_shadePlotId.openObjectOrNull(OdDb::kForRead).get())
+           .isNull())
+    renderSettings = impl->m_shadePlotId;
+  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
+  toneOperatorParameters(parameters);
+  oddbSetViewTraits(viewportTraits, *impl, database(), renderSettings, parameters);
+  return flags;
+}
+
+// --- close ---
+
+namespace {
+
+// The layout's sun step for the viewport.
+void sunStep(OdDbViewport* viewport) {
+  oddbEnsureSun(viewport);
+}
+
+// Plan view of the UCS: what a UCS-follow viewport without zoom locking turns to.
+void followUcs(OdDbViewport* viewport, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis) {
+  OdDbViewportImpl* impl = OdDbViewportImpl::getImpl(viewport);
+  if (!impl->hasFlag(OdDbViewportImpl::kUcsFollow) || impl->hasFlag(OdDbViewportImpl::kZoomLocked))
+    return;
+  viewport->requireOpenForWrite();
+  const OdGeVector3d zAxis = xAxis.crossProduct(yAxis);
+  impl->m_target = OdGePoint3d::kOrigin;
+  impl->m_viewCenter = OdGePoint2d(0.0, 0.0);
+  impl->m_viewDirection = zAxis;
+  impl->m_twistAngle = xAxis.angleTo(zAxis.perpVector(), zAxis);
+  // The zoom goes through the viewport's view extension, when it has one.
+  if (!OdDbAbstractViewportData::cast(viewport).isNull())
+    oddbZoomViewportExtents(viewport);
+}
+
+} // namespace
+
+OdUInt32 oddbOverallViewportNonPlanFlags(const OdDbViewport* viewport) {
+  if (!viewport || viewport->objectId().isNull() || !isOverall(viewport))
+    return 0;
+  OdUInt32 flags = 0;
+  if (viewport->viewDirection() != OdGeVector3d::kZAxis ||
+      std::fabs(viewport->twistAngle()) > kZeroSize)
+    flags |= 1;
+  if (viewport->renderMode() != 0)
+    flags |= 2;
+  if (viewport->isPerspectiveOn())
+    flags |= 4;
+  return flags;
+}
+
+void oddbResetOverallViewport(OdDbViewport* viewport, OdUInt32 flags) {
+  if (flags & 1) {
+    viewport->setViewDirection(OdGeVector3d::kZAxis);
+    viewport->setTwistAngle(0.0);
+  }
+  if (flags & 2)
+    viewport->setRenderMode(0);
+  if (flags & 4)
+    viewport->setPerspectiveOff();
+}
+
+void oddbSyncPaperSpaceUcs(OdDbViewport* viewport) {
+  if (const OdUInt32 flags = oddbOverallViewportNonPlanFlags(viewport)) {
+    if (!viewport->isWriteEnabled())
+      viewport->upgradeToWrite();
+    oddbResetOverallViewport(viewport, flags);
+  }
+  const OdDbViewportImpl* impl = OdDbViewportImpl::getImpl(viewport);
+  OdDbDatabase* db = viewport->database();
+  if (impl->m_ucsPerViewport && db) {
+    if (db->getPELEVATION() != impl->m_elevation)
+      db->setPELEVATION(impl->m_elevation);
+    const OdInt32 orthoView = impl->m_baseUcsId == db->getPUCSBASE() ? impl->m_orthographicType : 0;
+    if (oddbSetPaperUcs(db, impl->m_origin, impl->m_xAxis, impl->m_yAxis, impl->m_namedUcsId,
+                        orthoView)) {
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(viewport->ownerId().openObjectOrNull(OdDb::kForRead).get());
+      const OdDbLayoutPtr layout =
+          block.isNull()
+              ? OdDbLayoutPtr()
+              : OdDbLayout::cast(block->getLayoutId().openObjectOrNull(OdDb::kForWrite).get());
+      if (!layout.isNull()) {
+        layout->requireOpenForWrite();
+        static_cast<OdUCSInfo&>(*OdDbLayoutImpl::getImpl(layout)) =
+            static_cast<const OdUCSInfo&>(*impl);
+      }
+    }
+  }
+  sunStep(viewport);
+}
+
+void oddbSyncModelSpaceUcs(OdDbViewport* viewport, bool quiet) {
+  const OdDbViewportImpl* impl = OdDbViewportImpl::getImpl(viewport);
+  OdDbDatabase* db = viewport->database();
+  if (impl->m_ucsPerViewport && db) {
+    if (db->getELEVATION() != impl->m_elevation)
+      db->setELEVATION(impl->m_elevation);
+    const OdInt32 orthoView = impl->m_baseUcsId == db->getUCSBASE() ? impl->m_orthographicType : 0;
+    const bool changed = oddbSetModelUcs(db, impl->m_origin, impl->m_xAxis, impl->m_yAxis,
+                                         impl->m_namedUcsId, orthoView);
+    if (changed && !quiet) {
+      const OdGeVector3d xAxis = impl->m_xAxis;
+      const OdGeVector3d yAxis = impl->m_yAxis;
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(viewport->ownerId().openObjectOrNull(OdDb::kForRead).get());
+      const OdDbLayoutPtr layout =
+          block.isNull()
+              ? OdDbLayoutPtr()
+              : OdDbLayout::cast(block->getLayoutId().openObjectOrNull(OdDb::kForRead).get());
+      if (!layout.isNull()) {
+        for (const OdDbObjectId& id : layout->getViewportArray()) {
+          if (id == viewport->objectId()) {
+            followUcs(viewport, xAxis, yAxis);
+            continue;
+          }
+          const OdDbViewportPtr other =
+              OdDbViewport::cast(id.openObjectOrNull(OdDb::kForWrite).get());
+          if (!other.isNull())
+            followUcs(other, xAxis, yAxis);
+        }
+      }
+    }
+  }
+  sunStep(viewport);
 }

@@ -494,22 +494,7 @@ void OdDbViewportImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   checkSize(m_width, eWidth);
   checkSize(m_height, eHeight);
   const double defaultSnap = db && db->getMEASUREMENT() == 1 ? 10.0 : 0.5;
-  if (m_snapIncrement.x < 1e-13) {
-    report.error(report.text(eSnapXIncrement, m_snapIncrement.x), report.text(eNot0),
-                 report.text(eSetTo, defaultSnap));
-    if (fix) {
-      oddbOpenForRepair(entity);
-      m_snapIncrement.x = m_snapIncrement.y >= 1e-13 ? m_snapIncrement.y : defaultSnap;
-    }
-  }
-  if (m_snapIncrement.y < 1e-13) {
-    report.error(report.text(eSnapYIncrement, m_snapIncrement.y), report.text(eNot0),
-                 report.text(eSetTo, defaultSnap));
-    if (fix) {
-      oddbOpenForRepair(entity);
-      m_snapIncrement.y = m_snapIncrement.x;
-    }
-  }
+  oddbAuditSnapIncrement(report, entity, m_snapIncrement, defaultSnap);
   if (db && !entity->objectId().isNull() &&
       oddbViewportNumber(viewport, /*skipErased=*/false) == 1 &&
       entity->layerId() != db->getLayerZeroId()) {

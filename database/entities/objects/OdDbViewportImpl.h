@@ -12,6 +12,7 @@
 #include "runtime/text/OdString.h"
 
 class OdGsView;
+class OdResBuf;
 
 class OdDbViewportImpl : public OdDbEntityImpl, public OdViInfo {
 public:
@@ -59,6 +60,22 @@ public:
   // Width, height, snap increment, the overall viewport's layer and the UCS axes
   // (OdDbViewportFiling.cpp).
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+
+  // Releases up to AC1014 carry the view in the "MVIEW" block of the "ACAD" extended data, and
+  // newer properties in the round-trip xrecord (OdDbViewportConversion.cpp).
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // The "MVIEW" block (1000 "MVIEW" up to its second closing brace) built from the fields; the
+  // frozen layers by name, or by id.
+  OdSmartPtr<OdResBuf> buildViewXData(bool layersById) const;
+  // Parses the "MVIEW" block starting at `mview` (its 1000 item): OdError 68 for a wrong group
+  // at a fixed place or a missing closing brace. Through the setters (the load: view height only
+  // above 1e-10, layers added) or straight into the fields (frozen layers replaced). Answers the
+  // item after the block's second closing brace.
+  OdResBuf* parseViewXData(OdDbObject* object, OdResBuf* mview, bool throughSetters,
+                           bool layersById);
 
   OdDbObjectId m_vxRecordId;
   OdGePoint3d m_centerPoint;

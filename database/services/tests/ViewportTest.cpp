@@ -1,11 +1,14 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbUCSTableRecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
@@ -540,6 +543,122 @@ TEST(ViewportFiling, AuditRepairsSizesAndSnap) {
   }
 }
 
+// The group codes of a chain, from its first item.
+std::vector<int> codesOf(OdResBufPtr item) {
+  std::vector<int> codes;
+  for (; !item.isNull(); item = item->next())
+    codes.push_back(item->groupCode());
+  return codes;
+}
+
+OdResBufPtr roundTripChain(OdDbObject* object) {
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(object->extensionDictionary().openObjectOrNull().get());
+  if (dictionary.isNull())
+    return OdResBufPtr();
+  const OdDbXrecordPtr xrecord =
+      OdDbXrecord::cast(dictionary->openEntryByName(OdString(u"ACAD_XREC_ROUNDTRIP")).get());
+  return xrecord.isNull() ? OdResBufPtr() : xrecord->getResBufChain(object->database());
+}
+
+// A save to AC1014 puts the view into the "MVIEW" block and the newer properties into the
+// round-trip xrecord; loading takes both back out and restores the viewport.
+TEST(ViewportFiling, ExtendedDataAndRoundTripOfAC1014) {
+  ViewportFixture f;
+  f.addViewport();
+  const OdDbObjectId layer = f.layer(u"Walls");
+  const OdDbObjectId clip = f.add(OdDbCircle::createObject().get());
+  OdDbViewportPtr viewport = fullViewport(f, layer);
+  const OdDbObjectId id = viewport->objectId();
+  viewport->setNonRectClipEntityId(clip);
+  viewport->setOff();
+  OdDbViewportImpl* impl = OdDbViewportImpl::getImpl(viewport);
+  impl->decomposeForSave(viewport, OdDb::kDwg, OdDb::kAC1014);
+
+  const OdResBufPtr acad = viewport->getXData(OdString(u"ACAD"));
+  const std::vector<int> codes = codesOf(acad);
+  // 1001, then the 32 items with one layer name among them.
+  ASSERT_EQ(codes.size(), 1u + 32u);
+  EXPECT_EQ(acad->next()->getString(), OdString(u"MVIEW"));
+  EXPECT_EQ(acad->next()->next()->next()->getInt16(), 16);
+  EXPECT_EQ(codes[30], 1003);
+  const std::vector<int> chain = codesOf(roundTripChain(viewport));
+  EXPECT_EQ(chain, (std::vector<int>{102, 74, 71, 10, 10, 10, 146, 79, 102, 281, 102, 330, 102, 280,
+                                     102, 70}));
+
+  // Everything the file carries elsewhere comes back.
+  impl->m_target = OdGePoint3d();
+  impl->m_twistAngle = 0.0;
+  impl->m_frozenLayers.clear();
+  impl->m_renderMode = 0;
+  impl->m_xAxis = OdGeVector3d::kXAxis;
+  impl->m_shadePlotMode = 0;
+  impl->m_flags &= ~(0x100u | 0x20000u);
+  impl->composeForLoad(viewport, OdDb::kDwg, OdDb::kAC1014, nullptr);
+  EXPECT_EQ(viewport->viewTarget(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(viewport->twistAngle(), 0.25);
+  EXPECT_TRUE(viewport->isLayerFrozenInViewport(layer));
+  EXPECT_TRUE(viewport->isGridOn());
+  EXPECT_EQ(viewport->renderMode(), 3);
+  EXPECT_EQ(viewport->shadePlot(), 2);
+  EXPECT_EQ(viewport->nonRectClipEntityId(), clip);
+  OdGePoint3d origin;
+  OdGeVector3d xAxis;
+  OdGeVector3d yAxis;
+  viewport->getUcs(origin, xAxis, yAxis);
+  EXPECT_EQ(xAxis, OdGeVector3d(0, 1, 0));
+  EXPECT_TRUE(viewport->getXData(OdString(u"ACAD")).isNull() ||
+              viewport->getXData(OdString(u"ACAD"))->next().isNull());
+  EXPECT_TRUE(roundTripChain(viewport).isNull());
+  EXPECT_TRUE(viewport->extensionDictionary().isNull());
+  // 280 = 4 does not turn a viewport off on reading; bit 1 would.
+  EXPECT_EQ(flagsOf(viewport) & 0x20000u, 0u);
+}
+
+// Extended data set on a viewport: its "MVIEW" block goes into the fields, the rest is kept;
+// a wrong group inside the block is error 68.
+TEST(ViewportFiling, SettingTheViewBlockAsExtendedData) {
+  ViewportFixture f;
+  const OdDbObjectId layer = f.layer(u"Walls");
+  const OdDbViewportPtr source = fullViewport(f, layer);
+  const OdResBufPtr block = OdDbViewportImpl::getImpl(source)->buildViewXData(false);
+  const OdDbViewportPtr target = f.open(f.addViewport(), OdDb::kForWrite);
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+  head->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"kept")).get());
+  head->next()->setNext(block.get());
+  target->setXData(head.get());
+  EXPECT_EQ(target->viewTarget(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(target->circleSides(), 500);
+  EXPECT_EQ(target->snapIncrement(), OdGeVector2d(2, 3));
+  EXPECT_TRUE(target->isLayerFrozenInViewport(layer));
+  EXPECT_TRUE(target->isGridOn());
+  EXPECT_EQ(codesOf(target->getXData(OdString(u"ACAD"))), (std::vector<int>{1001, 1000}));
+
+  // Snap increments of 0 leave the viewport's own.
+  const OdDbViewportPtr zeroSnap = f.open(f.addViewport(), OdDb::kForWrite);
+  const OdResBufPtr zeroHead = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+  OdResBufPtr zeroBlock = OdDbViewportImpl::getImpl(source)->buildViewXData(false);
+  OdResBufPtr walk = zeroBlock;
+  for (int i = 0; i < 23; ++i)
+    walk = walk->next();
+  walk->setDouble(0.0);
+  zeroHead->setNext(zeroBlock.get());
+  zeroSnap->setXData(zeroHead.get());
+  EXPECT_EQ(zeroSnap->snapIncrement(), OdGeVector2d(0.5, 0.5));
+
+  // A point where a real belongs.
+  OdResBufPtr damaged = OdDbViewportImpl::getImpl(source)->buildViewXData(false);
+  walk = damaged;
+  for (int i = 0; i < 4; ++i)
+    walk = walk->next();
+  const OdResBufPtr wrong = OdResBuf::newRbPoint(1010, OdGePoint3d());
+  wrong->setNext(walk->next()->next().get());
+  walk->setNext(wrong.get());
+  const OdResBufPtr damagedHead = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+  damagedHead->setNext(damaged.get());
+  EXPECT_EQ(odTestCodeOf([&] { zeroSnap->setXData(damagedHead.get()); }), eInvalidResBuf);
+}
+
 // --- ViewportDrawing ---
 
 TEST(ViewportDrawing, BorderOfAViewport) {
@@ -626,6 +745,60 @@ TEST(ViewportDrawing, FollowsItsClipEntity) {
   EXPECT_TRUE(id.isErased());
   clip.openObjectOrThrow(OdDb::kForWrite, true)->erase(false);
   EXPECT_FALSE(id.isErased());
+}
+
+// Closing the edited active viewport of paper space: the overall one goes back to plan view and
+// gives paper space its UCS; another gives model space its UCS and turns the UCS-follow viewports
+// of its layout to plan view.
+TEST(ViewportDrawing, ClosingTheActiveViewportSyncsTheUcs) {
+  ViewportFixture f;
+  const OdDbObjectId overall = f.addViewport();
+  const OdDbObjectId active = f.addViewport();
+  const OdDbObjectId follower = f.addViewport();
+  f.database->setTILEMODE(false);
+  ASSERT_EQ(f.database->getPaperSpaceId(), f.sheet());
+  {
+    const OdDbViewportPtr viewport = f.open(overall, OdDb::kForWrite);
+    viewport->setViewDirection(OdGeVector3d(1, 1, 1));
+    viewport->setRenderMode(2);
+    viewport->setPerspectiveOn();
+    EXPECT_EQ(oddbOverallViewportNonPlanFlags(viewport), 7u);
+    viewport->setUcs(OdGePoint3d(3, 0, 0), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0));
+  }
+  {
+    const OdDbViewportPtr viewport = f.open(overall);
+    EXPECT_EQ(viewport->viewDirection(), OdGeVector3d::kZAxis);
+    EXPECT_EQ(viewport->renderMode(), 0);
+    EXPECT_FALSE(viewport->isPerspectiveOn());
+    EXPECT_EQ(oddbOverallViewportNonPlanFlags(viewport), 0u);
+  }
+  EXPECT_EQ(f.database->getPUCSXDIR(), OdGeVector3d(0, 1, 0));
+  EXPECT_EQ(oddbOverallViewportNonPlanFlags(f.open(active)), 0u);
+
+  OdDbLayout::cast(
+      f.database->findLayoutNamed(OdString(u"Layout1")).openObjectOrThrow(OdDb::kForWrite).get())
+      ->setActiveViewport(active);
+  f.open(follower, OdDb::kForWrite)->setUcsFollowModeOn();
+  f.open(active, OdDb::kForWrite)
+      ->setUcs(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 1));
+  EXPECT_EQ(f.database->getUCSXDIR(), OdGeVector3d(1, 0, 0));
+  EXPECT_EQ(f.database->getUCSYDIR(), OdGeVector3d(0, 0, 1));
+  EXPECT_EQ(f.open(follower)->viewDirection(), OdGeVector3d(0, -1, 0));
+  // A viewport without UCS follow keeps its view.
+  EXPECT_EQ(f.open(active)->viewDirection(), OdGeVector3d::kZAxis);
+}
+
+// Erasing a viewport erases its clip entity too, and unerasing brings it back.
+TEST(ViewportDrawing, TheClipEntityFollowsTheViewportsErasure) {
+  ViewportFixture f;
+  f.addViewport();
+  const OdDbObjectId id = f.addViewport();
+  const OdDbObjectId clip = f.add(OdDbCircle::createObject().get());
+  f.open(id, OdDb::kForWrite)->setNonRectClipEntityId(clip);
+  f.open(id, OdDb::kForWrite)->erase();
+  EXPECT_TRUE(clip.isErased());
+  f.open(id, OdDb::kForWrite)->erase(false);
+  EXPECT_FALSE(clip.isErased());
 }
 
 } // namespace
