@@ -1,11 +1,16 @@
 #include "app/drawing/DwgDoc.h"
 
+#include "app/drawing/LayerManagerDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "runtime/objects/OdError.h"
 
 IMPLEMENT_DYNCREATE(CDwgDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CDwgDoc, CDocument)
+ON_COMMAND(ID_LAYER_MANAGER, &CDwgDoc::OnLayerManager)
+END_MESSAGE_MAP()
 
 CDwgDoc::CDwgDoc() = default;
 
@@ -52,4 +57,12 @@ BOOL CDwgDoc::OnSaveDocument(LPCTSTR path) {
 void CDwgDoc::DeleteContents() {
   m_database = nullptr;
   CDocument::DeleteContents();
+}
+
+void CDwgDoc::OnLayerManager() {
+  if (m_database.isNull())
+    return;
+  CLayerManagerDlg dialog(m_database.get(), AfxGetMainWnd());
+  if (dialog.DoModal() == IDOK)
+    UpdateAllViews(nullptr);
 }

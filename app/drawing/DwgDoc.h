@@ -19,6 +19,11 @@ public:
   // Reads the file; any engine error shows message 397 and gives FALSE.
   BOOL LoadDrawing(LPCTSTR path);
   OdDbDatabase* database() const { return m_database.get(); }
+  // The layer manager on the drawing; OK redraws every view of the document.
+  afx_msg void OnLayerManager();
 
   OdSmartPtr<OdDbDatabase> m_database;
+
+protected:
+  DECLARE_MESSAGE_MAP()
 };

@@ -220,6 +220,7 @@ void registerResources() {
   user::registerDialog(IDD_SPLASH, kSplash);
   user::registerDialog(IDD_ABOUTBOX, kAbout);
   user::registerImages(kImages);
+  registerPaneDialogResources();
 }
 
 } // namespace lumdex::app

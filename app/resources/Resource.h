@@ -7,6 +7,8 @@ namespace lumdex::app {
 // Registers the application's strings, menus, accelerators, tool bars, dialogs and pictures
 // (once; later calls do nothing).
 void registerResources();
+// The alerts', layer manager's, properties pane's and options sheet's templates and pictures.
+void registerPaneDialogResources();
 } // namespace lumdex::app
 
 // Dialogs, menus, pictures.
@@ -24,6 +26,30 @@ inline constexpr UINT IDB_SPLASH = 371;
 inline constexpr UINT IDD_SPLASH = 372;
 inline constexpr UINT IDB_ANIMATION = 373;
 inline constexpr UINT IDR_LOOKS_MENU = 200;
+inline constexpr UINT IDB_NOTICE_BAR = 230;
+inline constexpr UINT IDD_VERSION_ALERT = 419;
+inline constexpr UINT IDI_ALERT = 420;
+inline constexpr UINT IDD_BULLETIN_ALERT = 423;
+inline constexpr UINT IDD_LAYER_MANAGER = 368;
+inline constexpr UINT IDD_OPTIONS_GENERAL = 365;
+inline constexpr UINT IDD_OPTIONS_CONVERT = 426;
+inline constexpr UINT IDB_OPTIONS_HEADER1 = 361;
+inline constexpr UINT IDB_OPTIONS_HEADER2 = 362;
+inline constexpr UINT IDB_OPTIONS_HEADER3 = 363;
+inline constexpr UINT IDB_OPTIONS_HEADER4 = 364;
+inline constexpr UINT IDB_OPTIONS_PAGES = 367;
+inline constexpr UINT IDS_OPTIONS_CONVERT = 160;
+inline constexpr UINT IDS_OPTIONS_GENERAL = 357;
+inline constexpr UINT IDS_OPTIONS_CUSTOMIZE = 358;
+inline constexpr UINT IDS_OPTIONS_CAPTION = 359;
+inline constexpr UINT IDS_TOOLMODE_RESTART = 382;
+inline constexpr UINT IDB_LAYER_FILTERS = 369;
+inline constexpr UINT IDB_LAYER_CELLS = 370;
+inline constexpr UINT IDB_LAYER_BULBS = 355;
+inline constexpr UINT IDB_LAYER_SWATCHES = 360;
+inline constexpr UINT IDS_LAYER_COUNT = 364;
+inline constexpr UINT IDB_PROPERTIES_HC = 427;
+inline constexpr UINT IDR_PROPERTIES_TOOLBAR = 433;
 
 // Panes and their captions.
 inline constexpr UINT ID_VIEW_FILEVIEW = 134;
@@ -58,6 +84,14 @@ inline constexpr UINT IDS_BROWSER_TITLE = 307;
 inline constexpr UINT IDS_TOOLBAR_STANDARD = 158;
 inline constexpr UINT IDS_TOOLBAR_CUSTOMIZE = 159;
 inline constexpr UINT IDS_WINDOWS_MENU = 132;
+inline constexpr UINT IDS_NOTICE_BUTTON = 231;
+inline constexpr UINT IDS_NOTICE_BUTTON_TIP = 232;
+inline constexpr UINT IDS_NOTICE_TEXT = 233;
+inline constexpr UINT IDS_NOTICE_IMAGE_TIP = 234;
+inline constexpr UINT IDS_NOTICE_IMAGE_DESCRIPTION = 235;
+inline constexpr UINT IDS_VERSION_ALERT_TITLE = 398;
+inline constexpr UINT IDS_VERSION_ALERT_TEXT = 399;
+inline constexpr UINT IDS_BULLETIN_ALERT_TITLE = 610;
 inline constexpr UINT IDS_APP_TITLE_TEXT = 57344;
 
 // Status bar panes.
@@ -106,4 +140,6 @@ inline constexpr UINT ID_MEASURE_DIST = 32837;
 inline constexpr UINT ID_SNAP_SETTINGS = 32839;
 inline constexpr UINT ID_NOTICE_COMMAND = 32862;
 inline constexpr UINT ID_MEASURE_AREA = 32872;
+inline constexpr UINT ID_PROPERTIES_CATEGORIZED = 32874;
+inline constexpr UINT ID_PROPERTIES_PICK = 32875;
 inline constexpr UINT ID_WM_OPEN_HANDED_OVER = 0x0400 + 100;

@@ -1,10 +1,12 @@
 #include "app/shell/MainFrm.h"
 
 #include "app/drawing/DwgViewer.h"
+#include "app/drawing/RibbonLayerList.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
 #include "app/shell/LumdexApp.h"
+#include "app/shell/OptionsDlg.h"
 #include "platform/shell/WinShell.h"
 
 #include <cstdio>
@@ -73,6 +75,8 @@ ON_COMMAND(ID_RIBBON_MINIMIZE, &CMainFrame::OnRibbonMinimize)
 ON_UPDATE_COMMAND_UI(ID_RIBBON_MINIMIZE, &CMainFrame::OnUpdateRibbonMinimize)
 ON_COMMAND(ID_NOTICE_COMMAND, &CMainFrame::OnConvertOptions)
 ON_COMMAND(ID_NOTICE_BUTTON, &CMainFrame::OnNoticeButton)
+ON_COMMAND(CMFCRibbonLayerComboBox::kCommand, &CMainFrame::OnLayerList)
+ON_UPDATE_COMMAND_UI(CMFCRibbonLayerComboBox::kCommand, &CMainFrame::OnUpdateLayerList)
 ON_REGISTERED_MESSAGE(AFX_WM_ON_AFTER_SHELL_COMMAND_ID, &CMainFrame::OnAfterShellCommand)
 ON_REGISTERED_MESSAGE(AFX_WM_ON_CHANGING_ACTIVE_TAB_ID, &CMainFrame::OnChangingActiveTab)
 ON_REGISTERED_MESSAGE(AFX_WM_ONCHANGE_ACTIVE_TAB_ID, &CMainFrame::OnChangeActiveTab)
@@ -137,10 +141,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
   // 7. Docking.
   CDockingManager::SetDockingMode(DT_SMART);
   EnableAutoHidePanes(CBRS_ALIGN_ANY);
-  // 8. The notice bar (its bulletins come with the announcements).
-  if (!m_wndNoticeBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_HIDE_INPLACE, this, 221, -1,
-                             TRUE))
+  // 8. The notice bar.
+  if (!m_wndNoticeBar.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CBRS_TOP | CBRS_HIDE_INPLACE,
+                             this, ID_VIEW_NOTICEBAR, -1, TRUE))
     return -1;
+  m_wndNoticeBar.SetButton(loaded(IDS_NOTICE_BUTTON), ID_NOTICE_BUTTON, CMFCCaptionBar::ALIGN_LEFT,
+                           FALSE);
+  m_wndNoticeBar.SetButtonToolTip(loaded(IDS_NOTICE_BUTTON_TIP));
+  m_wndNoticeBar.SetText(loaded(IDS_NOTICE_TEXT), CMFCCaptionBar::ALIGN_LEFT);
+  m_wndNoticeBar.SetBitmap(IDB_NOTICE_BAR, RGB(255, 255, 255), FALSE, CMFCCaptionBar::ALIGN_LEFT);
+  m_wndNoticeBar.SetImageToolTip(loaded(IDS_NOTICE_IMAGE_TIP),
+                                 loaded(IDS_NOTICE_IMAGE_DESCRIPTION));
   // 10. The docking panes.
   if (!m_wndLocalRes.Create(loaded(IDS_FILE_VIEW), this, CRect(0, 0, 260, 400), TRUE,
                             ID_VIEW_FILEVIEW,
@@ -342,6 +353,12 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, ID_FILE_PREV, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_NEXT, u"上一个", 44, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
+  // The layer list closes the tools panel.
+  if (CMFCRibbonPanel* tools = browse->GetPanel(0)) {
+    m_pLayerList = new CMFCRibbonLayerComboBox;
+    m_pLayerList->SetWidth(350);
+    tools->Add(m_pLayerList);
+  }
   // Beside the tabs: minimise, looks, About, options.
   m_pRibbon->AddToTabs(
       new CMFCRibbonButton(ID_RIBBON_MINIMIZE, u"\na", panelImages.ExtractIcon(28)));
@@ -614,6 +631,7 @@ void CMainFrame::WriteUiMap(const char* path) {
       write(name, CRect(rect.left, rect.top - 20, rect.right, rect.top));
   }
   write("prompt", windowRect(m_wndOutput.m_wndPrompt));
+  write("notice", windowRect(m_wndNoticeBar));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);
   if (!tabRect.IsRectEmpty())
@@ -852,19 +870,46 @@ LRESULT CMainFrame::OnOpenForwardedFile(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-  if (id == 100) {
+  switch (id) {
+  case 100:
     KillTimer(100);
     if (m_pSplash) {
       if (m_pSplash->m_hWnd)
         m_pSplash->DestroyWindow();
       delete m_pSplash;
       m_pSplash = nullptr;
+      SetActiveWindow();
     }
-    return;
-  }
-  // 101-103: the announcements (P12.6b).
-  if (id == 101)
+    if (m_bFirstBulletin) {
+      m_bFirstBulletin = false;
+      if (LoadLocalBulletin())
+        SetTimer(103, 5000, nullptr);
+    }
+    break;
+  case 101:
     KillTimer(101);
+    if (!m_bDownloadStarted) {
+      m_bDownloadStarted = true;
+      AfxBeginThread(
+          [](void* frame) -> UINT {
+            return static_cast<UINT>(DownloadUpdateThread(static_cast<HWND>(frame)));
+          },
+          m_hWnd);
+    }
+    break;
+  case 102:
+    KillTimer(102);
+    ParseUpdateFile();
+    if (!m_arrBulletins.IsEmpty())
+      SetTimer(103, 5000, nullptr);
+    break;
+  case 103:
+    RotateBulletin();
+    break;
+  default:
+    break;
+  }
+  CMDIFrameWndEx::OnTimer(id);
 }
 
 void CMainFrame::OnClose() {
@@ -874,6 +919,10 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  for (HWND alert : m_alertWindows)
+    if (::IsWindow(alert))
+      ::DestroyWindow(alert);
+  m_alertWindows.clear();
   if (m_pSplash) {
     if (m_pSplash->m_hWnd)
       m_pSplash->DestroyWindow();

@@ -2,16 +2,20 @@
 // The main frame: the program's one top-level window with the classic menu bar, tool bar and
 // status bar (or the ribbon), the three docking panes and the tabbed MDI area.
 
+#include "app/drawing/PropertiesViewBar.h"
 #include "app/shell/OutputWnd.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 
 #include <vector>
 
 class CSplashDlg;
+class CMFCRibbonLayerComboBox;
+class COptionsPage;
 
-// The folder pane (its tree comes with the browser) and the properties pane: empty for now.
+// The folder pane (its tree comes with the browser): empty for now.
 class CLocalResView : public CDockablePane {};
-class CPropertiesViewBar : public CDockablePane {};
+// The notice bar: a caption bar in message-bar mode.
+class CAdvBar : public CMFCCaptionBar {};
 
 class CMainFrame : public CMDIFrameWndEx {
   DECLARE_DYNCREATE(CMainFrame)
@@ -42,9 +46,29 @@ public:
   bool ribbonMode() const { return m_nToolMode == 0; }
   int tabGroupCount() const;
   // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
-  // document tabs and the active drawing view's client area, a line each
+  // notice bar, document tabs and the active drawing view's client area, a line each
   // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
   void WriteUiMap(const char* path);
+
+  // Announcements: bulletins rotating in the notice bar, the update file and the desktop alerts.
+  BOOL LoadLocalBulletin();
+  // The worker thread's body: fetches the update file for `frame` and starts its timer 102.
+  static int DownloadUpdateThread(HWND frame);
+  void ParseUpdateFile();
+  void RotateBulletin();
+  void ShowBulletinAlert(const CString& title, const CString& message, const CString& link);
+  void ShowVersionAlert(const CString& title, const CString& text);
+  // "http://<host>/update/LumdexUpdate.xml"; the host is $LUMDEX_UPDATE_HOST when set.
+  static CString UpdateUrl();
+  // The update file in the private temporary folder.
+  static CString UpdateFilePath();
+  static CString LocalBulletinPath();
+  CStringArray m_arrBulletins;
+  CStringArray m_arrBulletinLinks;
+  int m_nBulletinIndex = -1;
+  bool m_bFirstBulletin = true;
+  bool m_bDownloadStarted = false;
+  std::vector<HWND> m_alertWindows;
 
   afx_msg int OnCreate(LPCREATESTRUCTW createStruct);
   afx_msg void OnClose();
@@ -76,9 +100,18 @@ public:
   afx_msg void OnWindowManager();
   afx_msg void OnRibbonMinimize();
   afx_msg void OnUpdateRibbonMinimize(CCmdUI* cmdUI);
-  afx_msg void OnOptions() {}
-  afx_msg void OnConvertOptions() {}
-  afx_msg void OnNoticeButton() {}
+  afx_msg void OnOptions() { ShowOptionsDialog(0); }
+  afx_msg void OnConvertOptions() { ShowOptionsDialog(1); }
+  // The options sheet on the page, run modally; OK applies it.
+  void ShowOptionsDialog(int startPage);
+  // Stores the tool mode and the display device, saves the conversion values, and restarts the
+  // program when the tool mode changed.
+  void ApplyOptions(const COptionsPage& general);
+  // Starts the program again with "-r" and closes this one.
+  void RestartProgram();
+  afx_msg void OnNoticeButton();
+  afx_msg void OnLayerList() {}
+  afx_msg void OnUpdateLayerList(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
   afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangeActiveTab(WPARAM, LPARAM) { return 0; }
@@ -88,13 +121,15 @@ public:
   CLocalResView m_wndLocalRes;
   CPropertiesViewBar m_wndProperties;
   COutputWnd m_wndOutput;
-  CMFCCaptionBar m_wndNoticeBar;
+  CAdvBar m_wndNoticeBar;
   CMFCMenuBar m_wndMenuBar;
   CMFCToolBar m_wndToolBar;
   CMFCStatusBar m_wndStatusBar;
   CMFCRibbonBar* m_pRibbon = nullptr;
   CMFCRibbonApplicationButton* m_pAppButton = nullptr;
   CMFCRibbonStatusBar* m_pRibbonStatus = nullptr;
+  // The layer list on the ribbon (its panel owns it).
+  CMFCRibbonLayerComboBox* m_pLayerList = nullptr;
   std::vector<HWND> m_documentWindows;
   HWND m_browserWindow = nullptr;
   CSplashDlg* m_pSplash = nullptr;

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath("config")));
   qputenv("LUMDEX_SHELL_RECORD", QFile::encodeName(folder.filePath("shell.record")));
+  // The update download of the frame's timer never leaves the machine.
+  qputenv("LUMDEX_UPDATE_HOST", "127.0.0.1:1");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   // As the program's entry does: Qt took the user's locale, numbers keep ".".

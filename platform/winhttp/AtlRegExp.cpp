@@ -3,6 +3,9 @@
 
 #include "platform/winhttp/AtlRegExp.h"
 
+#include "platform/win32/text/WinCase.h"
+
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -214,6 +217,41 @@ bool RegExp::match(const WCHAR* text, RegExpMatch& whole, std::vector<RegExpMatc
 
 unsigned RegExp::groupCount() const {
   return m_core ? m_core->groups : 0;
+}
+
+} // namespace lumdex::winhttp
+
+namespace lumdex::winhttp {
+
+bool matchRegexGroups(const std::u16string& text, const std::u16string& pattern,
+                      std::vector<std::u16string>& groups) {
+  groups.clear();
+  if (text.empty() || pattern.empty())
+    return false;
+  CAtlRegExp<> expression;
+  if (expression.Parse(pattern.c_str(), TRUE) != REPARSE_ERROR_OK)
+    return false;
+  const WCHAR* from = text.c_str();
+  const WCHAR* const end = text.c_str() + text.size();
+  CAtlREMatchContext<> context;
+  while (from < end) {
+    const WCHAR* matchEnd = nullptr;
+    if (!expression.Match(from, &context, &matchEnd))
+      break;
+    // An empty match moves on by one character.
+    from = matchEnd > from ? matchEnd : from + 1;
+    const WCHAR* start = nullptr;
+    const WCHAR* stop = nullptr;
+    context.GetMatch(0, &start, &stop);
+    if (!start)
+      continue;
+    std::u16string group(start, stop);
+    if (std::none_of(groups.begin(), groups.end(), [&](const std::u16string& known) {
+          return compareNoCase(known.c_str(), -1, group.c_str(), -1) == 0;
+        }))
+      groups.push_back(std::move(group));
+  }
+  return true;
 }
 
 } // namespace lumdex::winhttp

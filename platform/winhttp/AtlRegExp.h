@@ -8,6 +8,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 enum REParseError {
@@ -119,3 +120,11 @@ public:
 private:
   lumdex::winhttp::RegExp m_regExp;
 };
+
+namespace lumdex::winhttp {
+// Every first group of `pattern`'s matches (case-sensitive) in `text`, each search starting where
+// the previous match ended (an empty match moves on by one character), without repeats (letter
+// case ignored). False for an empty text or pattern, or a pattern that does not parse.
+bool matchRegexGroups(const std::u16string& text, const std::u16string& pattern,
+                      std::vector<std::u16string>& groups);
+} // namespace lumdex::winhttp

@@ -148,7 +148,7 @@ BOOL WinHttpSetOption(HINTERNET handle, DWORD option, void* buffer, DWORD buffer
 // `optionalLength`). Fails with the error when the request could not go out (a URL, a name, a
 // connection or TLS); a failure after that (no byte within the receive time-out, a reset, a body
 // over 16 MiB: ERROR_NOT_ENOUGH_MEMORY) is kept for WinHttpReceiveResponse. A request is sent
-// again only after a failed send.
+// again after a failed send or once WinHttpReceiveResponse has taken its outcome (a retry).
 BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength, void* optional,
                         DWORD optionalLength, DWORD totalLength, DWORD_PTR context);
 // The outcome of the exchange; ERROR_WINHTTP_INCORRECT_HANDLE_STATE before a successful send. The

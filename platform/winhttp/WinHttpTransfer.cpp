@@ -337,7 +337,9 @@ BOOL WinHttpSendRequest(HINTERNET handle, LPCWSTR headers, DWORD headersLength, 
   const std::string data(static_cast<const char*>(optional), optional ? optionalLength : 0);
 
   std::lock_guard lock(request->mutex);
-  if (request->state != Request::State::Opened)
+  // A request goes out again once its response was taken or failed (a retry), never while one
+  // waits to be received.
+  if (request->state == Request::State::Sent)
     return fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   bool sent = false;
   const DWORD error = runExchange(*request, utf8Of(extra), data, sent);

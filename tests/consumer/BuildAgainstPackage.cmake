@@ -1,6 +1,6 @@
 # Installs the engine from LUMDEX_BUILD_DIR into CONSUMER_BUILD_DIR/prefix, then builds and runs
 # the consumer against that package. Run with cmake -P; everything it writes stays in
-# CONSUMER_BUILD_DIR.
+# CONSUMER_BUILD_DIR, and is removed again once the consumer ran (a failed step leaves it for a look).
 foreach(var LUMDEX_BUILD_DIR CONSUMER_SOURCE_DIR CONSUMER_BUILD_DIR CMAKE_CXX_COMPILER)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -24,3 +24,4 @@ run(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE_DIR}" -B "${CONSUMER_BUILD_DIR}/build
   "-DCMAKE_PREFIX_PATH=${prefix}")
 run(${CMAKE_COMMAND} --build "${CONSUMER_BUILD_DIR}/build")
 run("${CONSUMER_BUILD_DIR}/build/consumer")
+file(REMOVE_RECURSE "${prefix}" "${CONSUMER_BUILD_DIR}/build")

@@ -4,17 +4,21 @@
 # the drawing view with the model background. A second start hands its file to the running copy
 # and ends; after the running copy is killed a new start comes up; "-exit" ends after start-up; a
 # file of an unknown kind goes to the desktop's "open".
+# The update host on the loopback brings bulletins and the two desktop alerts.
 #   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <second.dwg> <work folder>
+#                <lumdex_e2e_update_server>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
-viewer=$1 check=$2 sample=$3 second=$4 work=$5
+viewer=$1 check=$2 sample=$3 second=$4 work=$5 updates=$6
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
+# The update download stays on the machine.
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
 fail() {
   echo "e2e: $*" >&2
   exit 1
@@ -116,6 +120,60 @@ LUMDEX_GRAB="$work/ribbon.png" LUMDEX_UI_MAP="$work/ribbon.map" timeout 120 "$vi
   fail "the ribbon start ended with $?"
 grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
 "$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view || fail "the ribbon picture"
+
+# Announcements: the update host serves two bulletins, a pop-up and a newer version. The two
+# alerts come up at the screen's lower right, "LastID" follows the file, a second start fetches
+# again, and the file: link of bulletin 0 is never opened.
+printf '%s\n' '[LumdexPlus]' 'COUNTADVS=2' 'ADVMES0=第一条公告' 'ADVURL0=file:///bin/sh' \
+  'ADVMES1=第二条公告' 'ADVURL1=http://127.0.0.1:1/news' 'ADVPOPUP=1' 'ADVPOPUPID=5' \
+  'VERSION=99.0' >"$work/update.xml"
+mkfifo "$work/server.in"
+"$updates" "$work/update.xml" <"$work/server.in" >"$work/server.out" &
+server=$!
+exec 7>"$work/server.in"
+for _ in $(seq 50); do
+  [[ -s "$work/server.out" ]] && break
+  sleep 0.1
+done
+port=$(head -n1 "$work/server.out")
+: >"$work/shell.record"
+corner() { import -window root -crop 320x260+960+764 +repage "$1"; }
+LUMDEX_UPDATE_HOST="127.0.0.1:$port" LUMDEX_UI_MAP="$work/bulletin.map" \
+  LUMDEX_GRAB="$work/bulletin.png" LUMDEX_GRAB_DELAY_MS=23000 timeout 120 "$viewer" "$sample" &
+shown=$!
+for _ in $(seq 300); do
+  [[ -s "$work/bulletin.map" ]] && break
+  sleep 0.2
+done
+sleep 1
+corner "$work/corner-before.png"
+sleep 11.5
+corner "$work/corner-after.png"
+# The notice bar rotates the two bulletins every 5 s once the update file was read.
+read -r _ left top right bottom < <(grep '^notice' "$work/bulletin.map") || fail "no notice bar"
+notice() {
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$1"
+}
+sleep 4
+notice "$work/notice-1.png"
+sleep 5
+notice "$work/notice-2.png"
+wait "$shown" || fail "the announcements run ended with $?"
+changed=$(compare -metric AE "$work/corner-before.png" "$work/corner-after.png" null: 2>&1 || true)
+((${changed%%.*} > 2000)) || fail "no alerts at the lower right ($changed pixels changed)"
+changed=$(compare -metric AE "$work/notice-1.png" "$work/notice-2.png" null: 2>&1 || true)
+((${changed%%.*} > 10)) || fail "the notice bar did not rotate ($changed pixels changed)"
+grep -qi '"LastID"=dword:00000005' "$registry" || fail "LastID did not follow the update file"
+LUMDEX_UPDATE_HOST="127.0.0.1:$port" LUMDEX_GRAB="$work/bulletin2.png" \
+  LUMDEX_GRAB_DELAY_MS=11000 timeout 120 "$viewer" "$sample" || fail "the second start ended with $?"
+grep -qi '"LastID"=dword:00000005' "$registry" || fail "LastID changed on the second start"
+exec 7>&-
+wait "$server" || true
+[[ $(grep -c '^GET /update/LumdexUpdate.xml HTTP/1.1' "$work/server.out") == 2 ]] ||
+  fail "the update file was not fetched once a start: $(cat "$work/server.out")"
+if grep -q 'bin/sh' "$work/shell.record"; then
+  fail "a file: link was opened"
+fi
 
 # A file of an unknown kind goes to the desktop and the program ends.
 : >"$work/shell.record"

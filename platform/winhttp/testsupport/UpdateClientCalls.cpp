@@ -1,7 +1,6 @@
 #include "platform/winhttp/testsupport/UpdateClientCalls.h"
 
 #include "platform/win32/memory/WinMemory.h"
-#include "platform/win32/text/WinCase.h"
 #include "platform/winhttp/AtlRegExp.h"
 #include "platform/winhttp/WinHttp.h"
 
@@ -99,33 +98,7 @@ bool attempt(HINTERNET session, HINTERNET request, const std::u16string& url, Up
 
 bool matchRegexGroups(const std::u16string& text, const std::u16string& pattern,
                       std::vector<std::u16string>& groups) {
-  groups.clear();
-  if (text.empty() || pattern.empty())
-    return false;
-  CAtlRegExp<> expression;
-  if (expression.Parse(pattern.c_str(), TRUE) != REPARSE_ERROR_OK)
-    return false;
-  const WCHAR* from = text.c_str();
-  const WCHAR* const end = text.c_str() + text.size();
-  CAtlREMatchContext<> context;
-  while (from < end) {
-    const WCHAR* matchEnd = nullptr;
-    if (!expression.Match(from, &context, &matchEnd))
-      break;
-    // An empty match moves on by one character.
-    from = matchEnd > from ? matchEnd : from + 1;
-    const WCHAR* start = nullptr;
-    const WCHAR* stop = nullptr;
-    context.GetMatch(0, &start, &stop);
-    if (!start)
-      continue;
-    std::u16string group(start, stop);
-    if (std::none_of(groups.begin(), groups.end(), [&](const std::u16string& known) {
-          return compareNoCase(known.c_str(), -1, group.c_str(), -1) == 0;
-        }))
-      groups.push_back(std::move(group));
-  }
-  return true;
+  return lumdex::winhttp::matchRegexGroups(text, pattern, groups);
 }
 
 UpdateFetch fetchAsUpdateClient(const std::u16string& url, int receiveTimeoutMs) {

@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace lumdex::featurepack;
 
 namespace {
@@ -147,6 +149,14 @@ void CMFCCaptionBar::Rebuild() {
   }
   if (m_nHeight > 0)
     m_pBar->setFixedHeight(m_nHeight);
+  // The bar's window in its row is as high as its elements and the margins (it has no size of
+  // its own to offer).
+  if (QWidget* holder = m_pBar->parentWidget()) {
+    int tallest = 0;
+    for (QWidget* element : m_pBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      tallest = std::max(tallest, element->sizeHint().height());
+    holder->setMinimumHeight(m_nHeight > 0 ? m_nHeight : tallest + 4);
+  }
 }
 
 void CMFCCaptionBar::SetButton(LPCTSTR label, UINT command, BarElementAlignment, BOOL) {

@@ -217,6 +217,11 @@ public:
   void SetEditText(LPCTSTR text);
   BOOL HasEditBox() const { return m_bHasEditBox; }
   int GetWidth() const { return m_nWidth; }
+  // The box's width in pixels (taken when the element is next shown).
+  void SetWidth(int width, BOOL floatyMode = FALSE) {
+    (void)floatyMode;
+    m_nWidth = width > 0 ? width : m_nWidth;
+  }
 
   // Drops the list down (the ribbon calls it when the user opens the list).
   virtual void DropDownList();

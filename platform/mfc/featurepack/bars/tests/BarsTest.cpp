@@ -439,6 +439,9 @@ TEST_F(CaptionBar, TheNoticeBarShowsItsElementsAndSendsItsCommand) {
   auto* text = content->findChild<QLabel*>(QStringLiteral("text"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(), QStringLiteral("有新的版本可用。"));
+  // The bar's window asks its row for the elements' height.
+  ASSERT_NE(content->parentWidget(), nullptr);
+  EXPECT_GE(content->parentWidget()->minimumHeight(), text->sizeHint().height());
   auto* image = content->findChild<QLabel*>(QStringLiteral("image"));
   ASSERT_NE(image, nullptr);
   const QImage picture = image->pixmap().toImage();
