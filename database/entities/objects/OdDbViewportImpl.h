@@ -14,6 +14,7 @@
 class OdGsView;
 class OdResBuf;
 
+// The view-mode bits live in the status flags; OdViInfo's view mode is not used.
 class OdDbViewportImpl : public OdDbEntityImpl, public OdViInfo {
 public:
   // Bits of the status flags (DXF 90).
