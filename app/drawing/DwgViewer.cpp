@@ -1,13 +1,24 @@
 #include "app/drawing/DwgViewer.h"
 
 #include "app/drawing/DwgDoc.h"
+#include "app/drawing/PageSetupDlg.h"
+#include "app/drawing/PrintPage.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "runtime/objects/OdError.h"
+
+#include "platform/mfc/AfxPrint.h"
 
 IMPLEMENT_DYNCREATE(CDwgViewer, CView)
 
 BEGIN_MESSAGE_MAP(CDwgViewer, CView)
 ON_WM_ERASEBKGND()
+ON_COMMAND(ID_FILE_PRINT, &CDwgViewer::OnPrintCommand)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, &CDwgViewer::OnPrintCommand)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 CDwgViewer::CDwgViewer() = default;
@@ -43,6 +54,9 @@ BOOL CDwgViewer::OnEraseBkgnd(CDC*) {
 }
 
 void CDwgViewer::OnDraw(CDC* dc) {
+  // A printed page is drawn by the engine, never with the screen's background.
+  if (dc->IsPrinting())
+    return;
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(&client, m_crBackground);
@@ -53,3 +67,68 @@ void CDwgViewer::ResetTool() {
 }
 
 void CDwgViewer::ReplayInput(UINT, UINT, CPoint, int) {}
+
+BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
+  CDwgDoc* document = GetDocument();
+  OdDbDatabase* database = document ? document->database() : nullptr;
+  if (!database || !info)
+    return FALSE;
+  OdString device;
+  double width = 0.0;
+  double height = 0.0;
+  int rotation = 0;
+  try {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout =
+        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForRead));
+    device = layout->plotDeviceName();
+    layout->paperSize(width, height);
+    rotation = layout->plotRotation();
+  } catch (const OdError&) {
+    return FALSE;
+  }
+  lumdex::app::PrinterChoice choice;
+  const OdString message =
+      lumdex::app::ChoosePrinterForPaper(device, width, height, rotation, choice);
+  if (!message.isEmpty()) {
+    AfxMessageBox(message.wideChars(), MB_OK);
+    return FALSE;
+  }
+  m_bMonochromePrinter = choice.monochrome;
+  AfxGetApp()->SelectPrinter(choice.devNames, choice.devMode);
+  info->m_pPD->m_pd.hDevNames = choice.devNames;
+  info->m_pPD->m_pd.hDevMode = choice.devMode;
+  return DoPreparePrinting(info);
+}
+
+void CDwgViewer::OnPrintCommand() {
+  CDwgDoc* document = GetDocument();
+  OdDbDatabase* database = document ? document->database() : nullptr;
+  if (!database)
+    return;
+  database->startTransaction();
+  INT_PTR result = IDCANCEL;
+  int action = 0;
+  try {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout =
+        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForWrite));
+    CPageSetupDlg dialog(layout.get());
+    dialog.m_nPrintAction = 1;
+    result = dialog.DoModal();
+    action = dialog.m_nPrintAction;
+  } catch (const OdError&) {
+    result = IDCANCEL;
+  }
+  if (result != IDOK) {
+    database->abortTransaction();
+    return;
+  }
+  database->endTransaction();
+  if (action == 1)
+    OnFilePrint();
+  else if (action == 2)
+    OnFilePrintPreview();
+}

@@ -23,9 +23,17 @@ public:
   // Replays an input of a synchronised view; the zoom and pan tools come later.
   void ReplayInput(UINT message, UINT flags, CPoint point, int delta);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  // The printer and paper of the active layout become the application's printer; FALSE after a
+  // message when the layout's printer cannot be used.
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  // Ctrl+P: the page set-up of the active layout inside a transaction (kept on OK, aborted on
+  // cancel), then printing or its preview as the dialog asked.
+  afx_msg void OnPrintCommand();
 
   COLORREF m_crBackground = 0;
   int m_nMode = 0;
+  // The chosen printer is no colour device.
+  bool m_bMonochromePrinter = false;
 
 protected:
   DECLARE_MESSAGE_MAP()

@@ -181,6 +181,89 @@ const user::DialogResource kAbout{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAP
                                   u"MS Shell Dlg",
                                   kAboutItems};
 
+constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kField = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kLabel = WS_VISIBLE;
+constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
+// The page set-up: printer and paper on the left, scale, offsets, orientation and options on the
+// right; the hidden fields mirror the layout.
+constexpr user::DialogItemResource kPageSetupItems[] = {
+    {-1, u"Button", u"打印机/绘图仪", 7, 7, 250, 44, kGroup},
+    {-1, u"Static", u"名称:", 14, 21, 30, 8, kLabel},
+    {1143, u"ComboBox", u"", 48, 19, 202, 120, kList},
+    {1017, u"Button", u"获取上一次打印设置", 48, 34, 90, 13, WS_VISIBLE | WS_TABSTOP},
+    {-1, u"Static", u"图纸尺寸:", 7, 58, 60, 8, kLabel},
+    {1135, u"ComboBox", u"", 7, 68, 250, 120, kList},
+    {-1, u"Button", u"打印区域", 7, 86, 120, 50, kGroup},
+    {1148, u"ComboBox", u"", 14, 98, 70, 100, kList},
+    {1149, u"ComboBox", u"", 14, 116, 100, 100, kList},
+    {1257, u"Button", u"开窗<", 88, 98, 32, 13, WS_VISIBLE | WS_TABSTOP},
+    {-1, u"Button", u"打印偏移", 133, 86, 124, 50, kGroup},
+    {-1, u"Static", u"X:", 140, 99, 10, 8, kLabel},
+    {1137, u"Edit", u"", 152, 97, 50, 12, kField | WS_BORDER},
+    {1146, u"Static", u"", 206, 99, 40, 8, kLabel},
+    {-1, u"Static", u"Y:", 140, 117, 10, 8, kLabel},
+    {1138, u"Edit", u"", 152, 115, 50, 12, kField | WS_BORDER},
+    {1147, u"Static", u"", 206, 117, 40, 8, kLabel},
+    {1258, u"Button", u"居中打印", 140, 126, 60, 10, kCheck},
+    {-1, u"Button", u"打印比例", 7, 140, 250, 66, kGroup},
+    {1259, u"Button", u"布满图纸", 14, 152, 60, 10, kCheck},
+    {1136, u"ComboBox", u"", 80, 150, 80, 150, kList},
+    {1139, u"Edit", u"", 14, 168, 50, 12, kField | WS_BORDER},
+    {1282, u"ComboBox", u"", 68, 168, 50, 60, kList},
+    {-1, u"Static", u"=", 122, 170, 8, 8, kLabel},
+    {1140, u"Edit", u"", 132, 168, 50, 12, kField | WS_BORDER},
+    {1145, u"Static", u"", 186, 170, 30, 8, kLabel},
+    {1260, u"Button", u"缩放线宽", 14, 188, 60, 10, kCheck},
+    {-1, u"Button", u"打印样式表", 264, 7, 150, 44, kGroup},
+    {1268, u"ComboBox", u"", 271, 19, 110, 120, kList},
+    {1269, u"Button", u"...", 385, 18, 22, 13, WS_VISIBLE | WS_TABSTOP},
+    {1276, u"Button", u"显示打印样式表", 271, 36, 90, 10, kCheck},
+    {-1, u"Button", u"着色视口选项", 264, 56, 150, 60, kGroup},
+    {-1, u"Static", u"着色打印:", 271, 70, 40, 8, kLabel},
+    {1150, u"ComboBox", u"", 315, 68, 90, 80, kList},
+    {-1, u"Static", u"质量:", 271, 86, 40, 8, kLabel},
+    {1275, u"ComboBox", u"", 315, 84, 90, 100, kList},
+    {-1, u"Static", u"DPI:", 271, 102, 40, 8, kLabel},
+    {1152, u"Edit", u"", 315, 100, 50, 12, kField | WS_BORDER},
+    {-1, u"Button", u"打印选项", 264, 120, 150, 62, kGroup},
+    {1262, u"Button", u"打印对象线宽", 271, 132, 100, 10, kCheck},
+    {1264, u"Button", u"按样式打印", 271, 144, 100, 10, kCheck},
+    {1265, u"Button", u"最后打印图纸空间", 271, 156, 100, 10, kCheck},
+    {1263, u"Button", u"隐藏图纸空间对象", 271, 168, 100, 10, kCheck},
+    {-1, u"Button", u"图形方向", 264, 186, 150, 44, kGroup},
+    {1141, u"Button", u"纵向", 271, 198, 50, 10,
+     WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+    {1142, u"Button", u"横向", 271, 210, 50, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {1261, u"Button", u"反向打印", 330, 198, 60, 10, kCheck},
+    {1274, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1267, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1266, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1270, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1271, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1272, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1273, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1277, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1278, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1279, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1280, u"Edit", u"", 0, 0, 1, 1, WS_DISABLED},
+    {1003, u"Button", u"预览(&P)...", 7, 236, 60, 14, WS_VISIBLE | WS_TABSTOP},
+    {IDOK, u"Button", u"确定", 300, 236, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, u"Button", u"取消", 356, 236, 50, 14, WS_VISIBLE | WS_TABSTOP},
+};
+const user::DialogResource kPageSetup{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                          WS_SYSMENU,
+                                      0,
+                                      0,
+                                      0,
+                                      421,
+                                      257,
+                                      u"打印页面设置",
+                                      9,
+                                      u"MS Shell Dlg",
+                                      kPageSetupItems};
+
 constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDR_MAINFRAME, ":/app/art/toolbar128.png", {0, 0}},
     {user::ImageKind::Bitmap, IDR_MAINFRAME_256, ":/app/art/toolbar128.png", {0, 0}},
@@ -219,6 +302,7 @@ void registerResources() {
   user::registerToolBar(IDR_MAINFRAME_256, SIZE{16, 16}, kToolBar);
   user::registerDialog(IDD_SPLASH, kSplash);
   user::registerDialog(IDD_ABOUTBOX, kAbout);
+  user::registerDialog(IDD_PAGE_SETUP, kPageSetup);
   user::registerImages(kImages);
   registerPaneDialogResources();
 }

@@ -24,6 +24,7 @@ inline constexpr UINT IDR_POPUP_LIST2 = 347;
 inline constexpr UINT IDR_POPUP_TREE = 351;
 inline constexpr UINT IDB_SPLASH = 371;
 inline constexpr UINT IDD_SPLASH = 372;
+inline constexpr UINT IDD_PAGE_SETUP = 375;
 inline constexpr UINT IDB_ANIMATION = 373;
 inline constexpr UINT IDR_LOOKS_MENU = 200;
 inline constexpr UINT IDB_NOTICE_BAR = 230;

@@ -1,6 +1,8 @@
 #include "app/shell/StaticModules.h"
 
 #include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace lumdex::app {
@@ -12,6 +14,8 @@ namespace {
 // "RasterProcessor", "ExDynamicBlocks", "RecomputeDimBlock", "RO_Ziz", "TD_Dwf7Import"; only
 // those that exist are listed.
 const OdRxStaticModuleEntry kModules[] = {
+    {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
     {nullptr, nullptr},
 };

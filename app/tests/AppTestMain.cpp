@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
   qputenv("LUMDEX_SHELL_RECORD", QFile::encodeName(folder.filePath("shell.record")));
   // The update download of the frame's timer never leaves the machine.
   qputenv("LUMDEX_UPDATE_HOST", "127.0.0.1:1");
+  if (qEnvironmentVariableIsEmpty("LUMDEX_SPOOLER"))
+    qputenv("LUMDEX_SPOOLER", "fake:" + QFile::encodeName(folder.filePath("spool")));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   // As the program's entry does: Qt took the user's locale, numbers keep ".".

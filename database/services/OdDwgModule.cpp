@@ -37,11 +37,13 @@
 #include "database/entities/base/OdDbEntityOverrules.h"
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
+#include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
 #include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -184,6 +186,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbSymbolTable::registerClass, &OdDbSymbolTable::unregisterClass},
     {&OdDbSymbolTableRecord::registerClass, &OdDbSymbolTableRecord::unregisterClass},
     {&OdDbPlotSettings::registerClass, &OdDbPlotSettings::unregisterClass},
+    {&OdDbPlotSettingsValidatorImpl::registerClasses,
+     &OdDbPlotSettingsValidatorImpl::unregisterClasses},
     {&OdDbAbstractViewTable::registerClass, &OdDbAbstractViewTable::unregisterClass},
     {&OdDbAbstractViewTableRecord::registerClass, &OdDbAbstractViewTableRecord::unregisterClass},
     {&OdDbVertex::registerClass, &OdDbVertex::unregisterClass},
@@ -260,6 +264,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
+    // The drawing context of a database with its raster image loader.
+    {&oddbRegisterDbGiContextClasses, &oddbUnregisterDbGiContextClasses},
     // The match-properties protocol, the spline extension and the bag filer.
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
@@ -302,6 +308,7 @@ constexpr void (*kShutDown[])() = {
     &OdBagFiler::rxUninit,
     &OdDbSplinePE::rxUninit,
     &OdDbMatchProperties::rxUninit,
+    &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
     &OdDbObjectContextPE::rxUninit,
     &OdDbAnnotativeObjectPE::rxUninit,
@@ -370,6 +377,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDimension::unregisterClass,
     &OdDbAbstractViewTableRecord::unregisterClass,
     &OdDbAbstractViewTable::unregisterClass,
+    &OdDbPlotSettingsValidatorImpl::unregisterClasses,
     &OdDbPlotSettings::unregisterClass,
     &OdDbSymbolTableRecord::unregisterClass,
     &OdDbSymbolTable::unregisterClass,

@@ -1,7 +1,7 @@
 #pragma once
 // Display devices: the property dictionary of devices, the Windows device part with the screen
 // and bitmap templates, the DIB section holder and the wide-polyline generator; the GDI geometry,
-// screen device and bitmap device.
+// screen device, bitmap device and view, and the module "WinGDI.txv".
 // Umbrella header: includes every public header of the library.
 
 #include "graphics/devices/base/ExGsBitmapDevice.h"
@@ -13,6 +13,8 @@
 #include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
 #include "graphics/devices/base/OdRxDispatchImpl.h"
 #include "graphics/devices/base/OdRxPropDesc.h"
+#include "graphics/devices/gdi/ExGDIVectorizeView.h"
 #include "graphics/devices/gdi/ExGiGDIGeometry.h"
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "graphics/devices/gdi/WinGDIModule.h"

@@ -475,8 +475,11 @@ OdString OdDbHostAppServices::findFile(const OdString& fileName, OdRxObject* dat
 OdDbPlotSettingsValidator* OdDbHostAppServices::defaultPlotSettingsValidator() {
   OdMutexAutoLock lock(m_validatorLock);
   if (!m_pValidator) {
-    OdSmartPtr<OdDbPlotSettingsValidatorImpl> validator =
-        OdDbPlotSettingsValidatorImpl::createObject();
+    // Made through its registered class, whose implementation lives above this layer.
+    const OdRxObjectPtr made = odrxCreateObjectByClassName(OdString(u"OdDbPlotSettingsValidator"));
+    const OdDbPlotSettingsValidatorPtr validator = OdDbPlotSettingsValidator::cast(made.get());
+    if (!validator)
+      return nullptr;
     validator->refreshLists(nullptr);
     m_pValidator = validator;
   }

@@ -124,8 +124,9 @@ public:
   virtual OdString unsupportedQuery();
 
   // Made on first use, once each under its own lock. The validator stays owned by the services
-  // (no added reference); the layout manager is made through its class (OdError 254 while the
-  // class "OdDbLayoutManager" is not registered).
+  // (no added reference), made through the class "OdDbPlotSettingsValidator" and its lists
+  // refreshed (null while the class makes none); the layout manager is made through its class
+  // (OdError 254 while the class "OdDbLayoutManager" is not registered).
   virtual OdDbPlotSettingsValidator* defaultPlotSettingsValidator();
   virtual OdSmartPtr<OdPwdCache> defaultPasswordCache();
   // Asks the user for the password of the protected drawing `dwgName` (`isXref` when it is an

@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbLayoutManager.h"
+#include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/objects/OdDbObject.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -15,6 +16,11 @@ namespace {
 // The characters a layout name may not hold.
 constexpr OdChar kForbidden[] = u"<>/\\\":;?*|,=`";
 constexpr int kMaxNameLength = 65534;
+
+OdDbPlotSettingsValidator* validatorOf(OdDbDatabase* database) {
+  OdDbHostAppServices* services = database->appServices();
+  return services ? services->defaultPlotSettingsValidator() : nullptr;
+}
 
 OdRxClass* layoutClass() {
   const OdRxObjectPtr found = odrxGetClassDictionary()->getByKey(OdString(u"AcDbLayout"));
@@ -58,6 +64,10 @@ OdDbObjectPtr oddbCreateLayoutObject(OdDbDatabase* database, const OdString& nam
   if (!oddbIsValidLayoutName(name, database))
     throw OdError(eInvalidLayoutName);
   layout->setLayoutName(name);
+  if (database->getMEASUREMENT() == 1) {
+    if (OdDbPlotSettingsValidator* validator = validatorOf(database))
+      validator->setPaperUnits(layout->plotSettings(), 1);
+  }
   layout->addToLayoutDict(database, blockId);
   if (const OdDbLayoutManagerPtr manager = oddbLayoutManagerOf(database))
     manager->fireLayoutCreated(name, object->objectId());
@@ -69,6 +79,13 @@ OdDbObjectPtr oddbCreateModelLayout(OdDbDatabase* database, const OdDbObjectId& 
   OdDbLayoutBase* layout = oddbLayoutCast(object.get());
   layout->setTabOrder(0);
   layout->storeModelType(true);
+  if (OdDbPlotSettingsValidator* validator = validatorOf(database)) {
+    // Results are not checked: without a viewport to plot the recompute has nothing to read.
+    OdDbPlotSettings* settings = layout->plotSettings();
+    validator->setStandardScaleType(settings, 0);
+    validator->setPlotType(settings, 0);
+    validator->setPlotDevice(settings, OdString(u"None"), OdString());
+  }
   const OdGePoint2d limitsMax = database->getLIMMAX();
   layout->storeLimits(nullptr, &limitsMax);
   const OdGePoint3d extentsMin = database->getEXTMIN();

@@ -11,6 +11,7 @@
 
 class OdDbDatabase;
 class OdDbObject;
+class OdDbPlotSettings;
 class OdGePoint2d;
 class OdGePoint3d;
 
@@ -65,6 +66,8 @@ public:
   virtual void storeTabOrder(OdInt32 tabOrder) = 0;
   // Plot flag 0x400: the settings belong to model space.
   virtual void storeModelType(bool modelType) = 0;
+  // The layout as the plot settings it derives from, for the plot settings validator.
+  virtual OdDbPlotSettings* plotSettings() = 0;
 
 protected:
   OdDbLayoutBase() = default;
@@ -85,14 +88,16 @@ OdDbLayoutBase* oddbOpenLayout(const OdDbObjectId& layoutId, OdSmartPtr<OdDbObje
 bool oddbIsValidLayoutName(const OdString& name, OdDbDatabase* database = nullptr);
 
 // A new layout of the registered class "AcDbLayout" (OdError 254 while there is none) named
-// `name` (OdError 235 for an invalid name), stored in the database's "ACAD_LAYOUT" dictionary
+// `name` (OdError 235 for an invalid name), in millimetres when MEASUREMENT is 1 and the host has
+// a plot settings validator, stored in the database's "ACAD_LAYOUT" dictionary
 // under a free name behind all other tabs and bound to the block record both ways; the layout
 // manager's reactors hear layoutCreated with the name asked for. Returns the layout, open for
 // write.
 OdSmartPtr<OdDbObject> oddbCreateLayoutObject(OdDbDatabase* database, const OdString& name,
                                               const OdDbObjectId& blockId);
-// The layout "Model" of tab order 0 for the model-space block, of model type, taking LIMMAX,
-// EXTMIN, EXTMAX, INSBASE and LIMCHECK from the header.
+// The layout "Model" of tab order 0 for the model-space block, of model type, scaled to fit,
+// plotting the display on the device "None" through the host's plot settings validator (when it
+// has one), taking LIMMAX, EXTMIN, EXTMAX, INSBASE and LIMCHECK from the header.
 OdSmartPtr<OdDbObject> oddbCreateModelLayout(OdDbDatabase* database, const OdDbObjectId& blockId);
 // A paper layout named by the host's message 449 ("Layout%d") with `number`, of that tab order;
 // the first takes PLIMMAX, PEXTMIN, PEXTMAX, PINSBASE, PSLTSCALE and PLIMCHECK from the header.

@@ -1,6 +1,7 @@
 # Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
-# viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, and
-# the least visual styles, render settings and suns.
+# viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
+# plot settings validator with its media and scale tables, and the least visual styles, render
+# settings and suns.
 list(APPEND DBENTITIES_HEADERS
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
@@ -10,6 +11,11 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMlineStyleImpl.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
+  objects/OdDbPlotSettingsValidatorImpl.h
+  objects/PlotMediaDwf6.def
+  objects/PlotMediaNone.def
+  objects/PlotMediaPdf.def
+  objects/StandardScales.def
   objects/OdDbRasterVariables.h
   objects/OdDbRenderSettings.h
   objects/OdDbStyles.h
@@ -25,6 +31,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
   objects/OdDbPlotSettings.cpp
+  objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp
   objects/OdDbRenderSettings.cpp
   objects/OdDbStyles.cpp

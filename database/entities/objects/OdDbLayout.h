@@ -120,6 +120,7 @@ public:
   void storeStateFlag(OdUInt16 flag, bool on) override;
   void storeTabOrder(OdInt32 tabOrder) override;
   void storeModelType(bool modelType) override;
+  OdDbPlotSettings* plotSettings() override { return this; }
 
 protected:
   explicit OdDbLayout(OdDbObjectImpl* impl) noexcept : OdDbPlotSettings(impl) {}

@@ -60,6 +60,15 @@ void OdDbRasterVariables::setImageFrame(OdInt32 frame) {
   rasterImpl(m_pImpl)->m_imageFrame = frame;
 }
 
+OdInt32 OdDbRasterVariables::imageQuality() const {
+  return rasterImpl(requireOpenForRead())->m_imageQuality;
+}
+
+void OdDbRasterVariables::setImageQuality(OdInt32 quality) {
+  requireOpenForWrite();
+  rasterImpl(m_pImpl)->m_imageQuality = static_cast<OdInt16>(quality);
+}
+
 void OdDbRasterVariables::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);
   const OdDbRasterVariablesImpl* impl = rasterImpl(m_pImpl);

@@ -1,7 +1,7 @@
 #pragma once
 // OdDbRasterVariables ("AcDbRasterVariables", DXF "RASTERVARIABLES"): the drawing's raster image
-// settings, kept in the named-objects dictionary under "ACAD_IMAGE_VARS". Here the image frame;
-// the quality and units come with the raster image code.
+// settings, kept in the named-objects dictionary under "ACAD_IMAGE_VARS". Here the image frame
+// and quality; the units come with the raster image code.
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
@@ -27,6 +27,10 @@ public:
   OdInt32 imageFrame() const;
   // Write gate.
   void setImageFrame(OdInt32 frame);
+  // Read gate. 0 draft, 1 high (a new object's).
+  OdInt32 imageQuality() const;
+  // Write gate.
+  void setImageQuality(OdInt32 quality);
 
   // The class version (90), the frame (70), the quality (71) and the units (72).
   void writeDwgFields(OdDbDwgFiler* filer) const override;

@@ -11,5 +11,6 @@ list(APPEND GIBRIDGE_SOURCES
   plotstyles/OdPsPlotStyleServicesImpl.cpp
   plotstyles/OdPsPlotStyleTableImpl.cpp)
 list(APPEND GIBRIDGE_TESTS
+  plotstyles/tests/DbGiContextPlotStylesTest.cpp
   plotstyles/tests/PlotStyleFileTest.cpp
   plotstyles/tests/PlotStyleTableTest.cpp)

@@ -124,15 +124,24 @@ QRegion qRegionOf(const ClipRegion& clip) {
 QPainterPath strokeOutline(const std::vector<Figure>& figures, const PenObject& pen, double width,
                            bool dashed, bool centred) {
   const double offset = centred ? 0.5 : 0.0;
+  // A figure that stays on one point is the pen's end caps there (a round pen's dot, a square
+  // pen's square, nothing with flat ends); Qt's stroker drops empty figures, so it gets a sliver
+  // of length.
+  constexpr double kSliver = 1e-3;
+  const bool flatEnds = pen.extended && (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT;
   QPainterPath path;
   for (const Figure& figure : figures) {
     if (figure.points.empty())
       continue;
-    path.moveTo(figure.points.front().x + offset, figure.points.front().y + offset);
-    for (std::size_t i = 1; i < figure.points.size(); ++i)
+    const PointD& first = figure.points.front();
+    path.moveTo(first.x + offset, first.y + offset);
+    bool onePoint = true;
+    for (std::size_t i = 1; i < figure.points.size(); ++i) {
       path.lineTo(figure.points[i].x + offset, figure.points[i].y + offset);
-    if (figure.points.size() == 1)
-      path.lineTo(figure.points.front().x + offset, figure.points.front().y + offset);
+      onePoint = onePoint && figure.points[i].x == first.x && figure.points[i].y == first.y;
+    }
+    if (onePoint)
+      path.lineTo(first.x + offset + (flatEnds ? 0.0 : kSliver), first.y + offset);
     if (figure.closed)
       path.closeSubpath();
   }

@@ -46,6 +46,35 @@ TEST(GdiPens, GeometricEndsCoverTheLastPointOnlyWithSquareOrRoundCaps) {
   }
 }
 
+TEST(GdiPens, AWideLineToItsOwnStartIsThePensEndCaps) {
+  // Round: a dot as wide as the pen; square: a square; flat: nothing. Thin pens keep their one
+  // pixel.
+  struct Row {
+    const char* name;
+    HPEN pen;
+    int painted;
+    COLORREF corner;
+  };
+  const Row rows[] = {{"round", geometric(PS_SOLID | PS_ENDCAP_ROUND, 5, kRed), 21, kWhite},
+                      {"CreatePen", CreatePen(PS_SOLID, 5, kRed), 21, kWhite},
+                      {"square", geometric(PS_SOLID | PS_ENDCAP_SQUARE, 5, kRed), 25, kRed},
+                      {"flat", geometric(PS_SOLID | PS_ENDCAP_FLAT, 5, kRed), 0, kWhite}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Section section(16, 16, 24);
+    Object<HPEN> pen(row.pen);
+    Selection selection(section, pen);
+    line(section, 8, 8, 8, 8);
+    int painted = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        painted += section.color(x, y) == kRed;
+    EXPECT_EQ(painted, row.painted);
+    EXPECT_EQ(section.color(10, 10), row.corner);
+    EXPECT_EQ(section.color(11, 8), kWhite);
+  }
+}
+
 TEST(GdiPens, WidePenOfCreatePenIsRoundAndSolid) {
   Section section(40, 24, 24);
   Object<HPEN> pen(CreatePen(PS_DOT, 5, kRed));

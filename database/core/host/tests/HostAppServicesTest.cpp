@@ -413,33 +413,10 @@ TEST(HostAppServices, FindFileOnAFolderTree) {
 
 TEST(HostAppServices, ObjectsMadeOnFirstUse) {
   OdTestStartedRuntime runtime;
-  TemporaryFolder styles;
-  styles.add("monochrome.ctb");
-  styles.add("grey.stb");
-  styles.add("readme.txt");
-  EnvironmentScope stylePath("DDPLOTSTYLEPATHS", styles.path());
   OdStaticRxObject<OdDbHostAppServices> services;
 
-  OdDbPlotSettingsValidator* validator = services.defaultPlotSettingsValidator();
-  ASSERT_NE(validator, nullptr);
-  EXPECT_EQ(services.defaultPlotSettingsValidator(), validator);
-  OdDbPlotNameArray devices;
-  validator->plotDeviceList(devices);
-  const std::vector<std::string> deviceNames({"None", "DWF6 ePlot.pc3", "DWG To PDF.pc3"});
-  std::vector<std::string> listed;
-  for (const OdString& device : devices)
-    listed.push_back(narrow(device));
-  EXPECT_EQ(listed, deviceNames);
-  OdDbPlotNameArray styleSheets;
-  validator->plotStyleSheetList(styleSheets);
-  listed.clear();
-  for (const OdString& styleSheet : styleSheets)
-    listed.push_back(narrow(styleSheet));
-  EXPECT_EQ(listed, (std::vector<std::string>{"monochrome.ctb", "grey.stb"}));
-  const auto* impl = static_cast<OdDbPlotSettingsValidatorImpl*>(validator);
-  EXPECT_TRUE(impl->mediaList().isEmpty());
-  EXPECT_EQ(impl->currentMediaIndex(), -1);
-  EXPECT_EQ(impl->currentDeviceIndex(), -1);
+  // The validator's implementation lives above this layer: without its class there is none.
+  EXPECT_EQ(services.defaultPlotSettingsValidator(), nullptr);
 
   const OdPwdCachePtr cache = services.defaultPasswordCache();
   ASSERT_FALSE(cache.isNull());
@@ -463,16 +440,10 @@ TEST(HostAppServices, ObjectsMadeOnFirstUse) {
 TEST(HostAppServices, FirstUseFromTwoThreadsMakesOneObject) {
   OdStaticRxObject<OdDbHostAppServices> services;
   OdPwdCache* caches[2] = {};
-  OdDbPlotSettingsValidator* validators[2] = {};
-  std::thread other([&] {
-    caches[1] = services.defaultPasswordCache().get();
-    validators[1] = services.defaultPlotSettingsValidator();
-  });
+  std::thread other([&] { caches[1] = services.defaultPasswordCache().get(); });
   caches[0] = services.defaultPasswordCache().get();
-  validators[0] = services.defaultPlotSettingsValidator();
   other.join();
   EXPECT_EQ(caches[0], caches[1]);
-  EXPECT_EQ(validators[0], validators[1]);
 }
 
 std::vector<std::string> walk(OdPwdIterator* iterator) {

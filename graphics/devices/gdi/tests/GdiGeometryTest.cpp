@@ -151,11 +151,14 @@ TEST_F(GdiGeometry, PointsArePixelsOrRoundDots) {
   EXPECT_EQ(count(kRed), 1);
   EXPECT_EQ(pixel(30, 30), kRed);
 
-  // With point lineweight the point is a step of the wide pen to itself: a dot as wide as the
-  // pen where the drawing layer draws zero-length wide lines, never a lone pixel.
+  // With point lineweight the point is a step of the wide pen to itself: a round dot as wide as
+  // the pen (its centre and the four pixels 2 away along the axes, not the corners 2 away).
   m_geometry.setLineweight(5);
   line({{10, 10, 0}});
-  EXPECT_TRUE(pixel(10, 10) != kRed || pixel(12, 10) == kRed);
+  for (const auto& [x, y] : {std::pair{10, 10}, {12, 10}, {8, 10}, {10, 12}, {10, 8}})
+    EXPECT_EQ(pixel(x, y), kRed) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{12, 12}, {8, 8}, {13, 10}, {10, 13}})
+    EXPECT_EQ(pixel(x, y), kWhite) << x << ", " << y;
 
   m_geometry.setPointLineweight(false);
   line({{50, 50, 0}});

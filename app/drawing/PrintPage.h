@@ -1,0 +1,63 @@
+#pragma once
+// The rules of a printed page that need no view: the printer's device mode for the layout's
+// paper, the message for a layout whose printer cannot be used, the margins turned with the plot
+// rotation, and the plan of the bitmap tiles that cover the output rectangle.
+
+#include "runtime/text/OdString.h"
+
+#include "platform/win32/memory/WinMemory.h"
+
+struct DEVMODEW;
+
+namespace lumdex::app {
+
+// Puts the paper (millimetres, already turned by the plot rotation) into the device mode as a
+// user-defined size: fields |= orientation, paper size, length and width; landscape when the
+// height is less than the width; length the longer side, width the shorter, in tenths of a
+// millimetre (truncated); paper size 256.
+void SetDevModePaper(DEVMODEW& mode, double width, double height);
+
+// The message for a layout whose plot configuration cannot be printed on.
+OdString PrinterUnusableMessage(const OdString& configurationName);
+
+// The printer of a layout's plot configuration with its paper: movable DEVNAMES ("WINSPOOL", the
+// printer, its port) and DEVMODE (the printer's settings with the paper merged in) blocks, and
+// whether the printer prints only black.
+struct PrinterChoice {
+  HGLOBAL devNames = nullptr;
+  HGLOBAL devMode = nullptr;
+  bool monochrome = false;
+};
+// The paper in millimetres as the layout holds it, turned for rotation 1 and 3. Empty on success
+// (the caller owns the blocks), else the message for the user and no blocks.
+OdString ChoosePrinterForPaper(const OdString& configurationName, double width, double height,
+                               int rotation, PrinterChoice& choice);
+
+// Margins and plot origin as they lie on the printer's page for plot rotation 0..3.
+struct PageMargins {
+  double left = 0.0;
+  double right = 0.0;
+  double top = 0.0;
+  double bottom = 0.0;
+};
+void RotatePageMargins(int rotation, PageMargins& margins, double& originX, double& originY);
+
+// Tiles of at most 1000 x 1000 device pixels over an output rectangle; the overlap (8 pixels,
+// signed like the step) only on an axis with more than one tile.
+struct TilePlan {
+  int columns = 0;
+  int rows = 0;
+  int stepX = 0;
+  int stepY = 0;
+  int overlapX = 0;
+  int overlapY = 0;
+  // The 24-bit bottom-up DIB section each tile is rendered into.
+  int dibWidth = 0;
+  int dibHeight = 0;
+};
+inline constexpr int kPrintTileSize = 1000;
+inline constexpr int kPrintTileOverlap = 8;
+// From the output rectangle as the page gives it: width = right - left, height = top - bottom.
+TilePlan PlanPrintTiles(int left, int top, int right, int bottom);
+
+} // namespace lumdex::app

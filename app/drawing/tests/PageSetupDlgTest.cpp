@@ -1,0 +1,253 @@
+#include "app/drawing/PageSetupDlg.h"
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
+#include "app/tests/AppTestSupport.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+
+#include "LumdexTestPaths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+OdString folderText(const QString& path) {
+  return OdString(path.toStdU16String().c_str());
+}
+
+CString comboText(const CComboBox& combo) {
+  CString text;
+  if (combo.GetCurSel() >= 0)
+    combo.GetLBText(combo.GetCurSel(), text);
+  return text;
+}
+
+void choose(CComboBox& combo, const char16_t* text) {
+  const int index = combo.FindStringExact(-1, text);
+  ASSERT_GE(index, 0) << CString(text).toNarrow(65001);
+  combo.SetCurSel(index);
+}
+
+// A new metric drawing's model layout, open for write, in a modeless page set-up dialog.
+struct PageSetupFixture {
+  PageSetupFixture()
+      : database(apptest::startedApp().createDatabase(true, 1)),
+        layout(OdDbLayout::cast(database->findLayoutNamed(OdString(u"Model"))
+                                    .openObjectOrThrow(OdDb::kForWrite)
+                                    .get())),
+        dialog(layout.get()) {
+    dialog.m_strConfigFile = folderText(folder.filePath("PlotConfig.ini"));
+  }
+  ~PageSetupFixture() {
+    if (dialog.m_hWnd)
+      dialog.DestroyWindow();
+  }
+
+  QTemporaryDir folder;
+  OdDbDatabasePtr database;
+  OdDbLayoutPtr layout;
+  CPageSetupDlg dialog;
+};
+
+TEST(PageSetupDialog, OpensOnTheLayoutsDeviceAndPaper) {
+  PageSetupFixture f;
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  EXPECT_EQ(f.dialog.m_cbPrinter.GetCount(), 5);
+  EXPECT_EQ(comboText(f.dialog.m_cbPrinter), u"None");
+  EXPECT_EQ(f.dialog.m_cbPaper.GetCount(), 46);
+  EXPECT_EQ(comboText(f.dialog.m_cbPaper), u"Letter (8.50 x 11.00 Inches)");
+  // The model layout: no "布局", "图形界限" listed, "显示" chosen.
+  EXPECT_GE(f.dialog.m_cbArea.FindStringExact(-1, u"图形界限"), 0);
+  EXPECT_LT(f.dialog.m_cbArea.FindStringExact(-1, u"布局"), 0);
+  EXPECT_EQ(comboText(f.dialog.m_cbArea), u"显示");
+  EXPECT_EQ(comboText(f.dialog.m_cbStyle), u"None");
+  // Preview with no printer: message 608, and the dialog stays.
+  f.dialog.OnPreview();
+  EXPECT_EQ(f.dialog.m_nPrintAction, 0);
+}
+
+TEST(PageSetupDialog, LayoutWithoutDatabaseLeavesTheListsEmpty) {
+  apptest::startedApp();
+  const OdDbLayoutPtr layout = OdDbLayout::createObject();
+  CPageSetupDlg dialog(layout.get());
+  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+  EXPECT_EQ(dialog.m_cbPrinter.GetCount(), 0);
+  EXPECT_EQ(dialog.m_cbPaper.GetCount(), 0);
+  dialog.OnShowStyles();
+  dialog.OnSelChangePrinter();
+  dialog.OnLoadLast();
+  dialog.OnOptions();
+  EXPECT_EQ(dialog.m_cbStyle.GetCount(), 0);
+  dialog.DestroyWindow();
+}
+
+TEST(PageSetupDialog, PrinterPaperOrientationAndScale) {
+  PageSetupFixture f;
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  choose(f.dialog.m_cbPrinter, u"Lumdex Test Printer");
+  f.dialog.OnSelChangePrinter();
+  EXPECT_EQ(f.layout->plotDeviceName(), OdString(u"Lumdex Test Printer"));
+  EXPECT_EQ(f.layout->canonicalMediaName(), OdString(u"A4"));
+  EXPECT_EQ(comboText(f.dialog.m_cbPaper), u"A4");
+  EXPECT_EQ(f.dialog.m_nOrientation, 0);
+
+  // Landscape on A4 (portrait paper) is a quarter turn.
+  f.dialog.m_nOrientation = 1;
+  f.dialog.UpdateData(FALSE);
+  f.dialog.OnOrientation();
+  EXPECT_EQ(f.layout->plotRotation(), 1);
+  // Another paper of the same aspect keeps the orientation shown.
+  choose(f.dialog.m_cbPaper, u"A3");
+  f.dialog.OnSelChangePaper();
+  EXPECT_EQ(f.layout->canonicalMediaName(), OdString(u"A3"));
+  EXPECT_EQ(f.dialog.m_nOrientation, 1);
+
+  // "1:8" stores the standard scale type whose ratio is 1 : 8.
+  choose(f.dialog.m_cbScale, u"1:8");
+  f.dialog.OnSelChangeScale();
+  EXPECT_EQ(f.layout->standardScaleType(), 20);
+  EXPECT_DOUBLE_EQ(f.layout->standardScaleFactor(), 0.125);
+  EXPECT_EQ(f.dialog.m_dNumerator, 1.0);
+  EXPECT_EQ(f.dialog.m_dDenominator, 8.0);
+
+  // Fit, then the preview button with a printer.
+  f.dialog.m_bFit = 1;
+  f.dialog.UpdateData(FALSE);
+  f.dialog.OnFit();
+  EXPECT_EQ(f.layout->standardScaleType(), 0);
+  EXPECT_TRUE(f.layout->isUseStandardScale());
+  f.dialog.OnPreview();
+  EXPECT_EQ(f.dialog.m_nPrintAction, 2);
+}
+
+TEST(PageSetupDialog, OffsetsAndUnits) {
+  PageSetupFixture f;
+  OdDbPlotSettingsValidator* validator = apptest::startedApp().defaultPlotSettingsValidator();
+  ASSERT_EQ(validator->setPaperUnits(f.layout.get(), 0), eOk);
+  ASSERT_EQ(validator->setPlotOrigin(f.layout.get(), 25.4, 50.8), eOk);
+  ASSERT_EQ(validator->setStandardScaleType(f.layout.get(), 16), eOk);
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  EXPECT_DOUBLE_EQ(f.dialog.m_dOffsetX, 1.0);
+  EXPECT_DOUBLE_EQ(f.dialog.m_dOffsetY, 2.0);
+  EXPECT_EQ(f.dialog.m_strUnitX, u"inch");
+  EXPECT_EQ(f.dialog.m_strUnitY, u"inches");
+  // Entering 2 in X stores 50.8 mm.
+  f.dialog.m_dOffsetX = 2.0;
+  f.dialog.UpdateData(FALSE);
+  f.dialog.OnKillFocusOffset();
+  double x = 0.0;
+  double y = 0.0;
+  f.layout->plotOrigin(x, y);
+  EXPECT_NEAR(x, 50.8, 1e-9);
+  // Inches to millimetres turns the standard scale 1 : 1 into the custom 1 : 1/25.4.
+  choose(f.dialog.m_cbUnits, u"mm");
+  f.dialog.OnSelChangeUnits();
+  EXPECT_EQ(f.layout->paperUnits(), OdDbPlotSettings::kMillimeters);
+  EXPECT_FALSE(f.layout->isUseStandardScale());
+  double numerator = 0.0;
+  double denominator = 0.0;
+  f.layout->customScale(numerator, denominator);
+  EXPECT_DOUBLE_EQ(numerator, 1.0);
+  EXPECT_DOUBLE_EQ(denominator, 1.0 / 25.4);
+}
+
+TEST(PageSetupDialog, RefusedShadeDpiShowsTheStoredValue) {
+  PageSetupFixture f;
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  f.dialog.m_cbQuality.SetCurSel(5);
+  f.dialog.OnSelChangeQuality();
+  EXPECT_EQ(f.layout->shadePlotResolution(), OdDbPlotSettings::kCustom);
+  const OdInt16 stored = f.layout->shadePlotDpi();
+  f.dialog.m_nDpi = 50;
+  f.dialog.UpdateData(FALSE);
+  f.dialog.OnKillFocusDpi();
+  EXPECT_EQ(f.layout->shadePlotDpi(), stored);
+  EXPECT_EQ(f.dialog.m_nDpi, stored);
+}
+
+TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
+  OdDbPlotSettingsValidator* validator = apptest::startedApp().defaultPlotSettingsValidator();
+  CDwgDoc document;
+  document.m_bAutoDelete = FALSE;
+  const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
+  ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
+  const OdDbObjectId layoutId =
+      OdDbBlockTableRecord::cast(
+          document.m_database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
+          ->getLayoutId();
+  auto device = [&] {
+    return OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForRead).get())->plotDeviceName();
+  };
+  const OdString before = device();
+  // What the dialog changes inside the command's transaction is undone with it.
+  document.m_database->startTransaction();
+  {
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_EQ(validator->setPlotDevice(layout.get(), OdString(u"DWF6 ePlot.pc3")), eOk);
+  }
+  document.m_database->abortTransaction();
+  EXPECT_EQ(device(), before);
+
+  CDwgViewer view;
+  document.AddView(&view);
+  // The test's dialogs answer Cancel.
+  view.OnPrintCommand();
+  EXPECT_EQ(document.m_database->numActiveTransactions(), 0);
+  EXPECT_EQ(device(), before);
+  document.RemoveView(&view);
+}
+
+TEST(PlotConfigIni, OkSavesAndAnotherDrawingLoads) {
+  PageSetupFixture f;
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  choose(f.dialog.m_cbPrinter, u"Lumdex Test Printer");
+  f.dialog.OnSelChangePrinter();
+  choose(f.dialog.m_cbPaper, u"A3");
+  f.dialog.OnSelChangePaper();
+  f.dialog.m_bFit = 1;
+  f.dialog.UpdateData(FALSE);
+  f.dialog.OnFit();
+  f.dialog.m_nOrientation = 1;
+  f.dialog.UpdateData(FALSE);
+  f.dialog.OnOrientation();
+  f.dialog.OnOK();
+  QFile file(f.folder.filePath("PlotConfig.ini"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains("deviceName=Lumdex Test Printer"));
+  EXPECT_TRUE(text.contains("FitToPaper=1"));
+  EXPECT_EQ(text.count('='), 29);
+
+  PageSetupFixture other;
+  other.dialog.m_strConfigFile = f.dialog.m_strConfigFile;
+  ASSERT_TRUE(other.dialog.Create(CPageSetupDlg::IDD));
+  other.dialog.OnLoadLast();
+  EXPECT_EQ(other.layout->plotDeviceName(), OdString(u"Lumdex Test Printer"));
+  EXPECT_EQ(other.layout->canonicalMediaName(), OdString(u"A3"));
+  EXPECT_EQ(comboText(other.dialog.m_cbPrinter), u"Lumdex Test Printer");
+  EXPECT_EQ(comboText(other.dialog.m_cbPaper), u"A3");
+  EXPECT_EQ(other.layout->standardScaleType(), 0);
+  EXPECT_EQ(other.layout->plotRotation(), 1);
+}
+
+TEST(PlotConfigIni, LoadingWithoutADeviceChangesNothing) {
+  PageSetupFixture f;
+  QFile file(f.folder.filePath("PlotConfig.ini"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Config]\ndeviceName=\nmediaName=A4\nplotRotation=1\n");
+  file.close();
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  f.dialog.OnLoadLast();
+  EXPECT_EQ(f.layout->plotDeviceName(), OdString(u"None"));
+  EXPECT_EQ(f.layout->plotRotation(), 0);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
+#include "app/drawing/PageSetup.h"
+#include "app/drawing/PlotConfig.h"
+#include "app/drawing/PrintPage.h"
+#include "app/tests/AppTestSupport.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "platform/mfc/AfxPrint.h"
+#include "platform/winspool/WinSpool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lumdex::app;
+
+std::string narrowed(const OdString& text) {
+  std::string result;
+  for (int i = 0; i < text.length(); ++i)
+    result += static_cast<char>(text.charAt(i));
+  return result;
+}
+
+OdString folderText(const QString& folder) {
+  const std::u16string units = folder.toStdU16String();
+  return OdString(units.c_str());
+}
+
+// --- PlotConfigIni ---
+
+TEST(PlotConfigIni, WritesTheKeysInOrderAndReadsThemBack) {
+  QTemporaryDir folder;
+  const OdString file = folderText(folder.filePath("PlotConfig.ini"));
+  PlotConfigValues saved;
+  saved.deviceName = OdString(u"Lumdex Test Printer");
+  saved.mediaName = OdString(u"A4");
+  saved.plotPaperUnits = 1;
+  saved.styleSheet = OdString(u"灰度.ctb");
+  saved.fitToPaper = 1;
+  saved.stdScaleType = 19;
+  saved.plotType = 4;
+  saved.offsetX = 12.345678;
+  saved.offsetY = -2.5;
+  saved.leftMargin = 4.233333;
+  saved.drawingOrientation = 1;
+  saved.plotUpsideDown = 1;
+  ASSERT_TRUE(SavePlotConfig(saved, file));
+
+  QFile written(folder.filePath("PlotConfig.ini"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 30);
+  EXPECT_EQ(lines[0].trimmed(), "[Config]");
+  EXPECT_EQ(lines[1].trimmed(), "deviceName=Lumdex Test Printer");
+  EXPECT_EQ(lines[13].trimmed(), "FitToPaper=1");
+  EXPECT_EQ(lines[14].trimmed(), QString::fromUtf8("StyleSheet=灰度.ctb"));
+  EXPECT_EQ(lines[19].trimmed(), "OffsetX=12.3457");
+  EXPECT_EQ(lines[20].trimmed(), "OffsetY=-2.5000");
+  EXPECT_EQ(lines[29].trimmed(), "PlotUpsideDown=1");
+
+  const PlotConfigValues loaded = LoadPlotConfig(file);
+  EXPECT_EQ(loaded.deviceName, saved.deviceName);
+  EXPECT_EQ(loaded.mediaName, saved.mediaName);
+  EXPECT_EQ(loaded.styleSheet, saved.styleSheet);
+  EXPECT_EQ(loaded.plotPaperUnits, 1);
+  EXPECT_EQ(loaded.stdScaleType, 19);
+  EXPECT_EQ(loaded.plotType, 4);
+  EXPECT_DOUBLE_EQ(loaded.offsetX, 12.3457);
+  EXPECT_DOUBLE_EQ(loaded.offsetY, -2.5);
+  EXPECT_DOUBLE_EQ(loaded.leftMargin, 4.2333);
+  EXPECT_EQ(loaded.drawingOrientation, 1);
+}
+
+TEST(PlotConfigIni, MissingFileReadsEmptyAndZero) {
+  QTemporaryDir folder;
+  const PlotConfigValues loaded = LoadPlotConfig(folderText(folder.filePath("PlotConfig.ini")));
+  EXPECT_TRUE(loaded.deviceName.isEmpty());
+  EXPECT_TRUE(loaded.mediaName.isEmpty());
+  EXPECT_EQ(loaded.plotCentered, 0);
+  EXPECT_EQ(loaded.offsetX, 0.0);
+}
+
+TEST(PlotConfigIni, FileBesideTheProgramOrInTheUsersConfiguration) {
+  QTemporaryDir folder;
+  const QString program = folder.filePath("program");
+  ASSERT_TRUE(QDir().mkpath(program));
+  const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath("config")));
+  const OdString beside = folderText(program + "/PlotConfig.ini");
+  const OdString inConfig =
+      folderText(folder.filePath("config/Quenrix/Plenvo Plus/PlotConfig.ini"));
+
+  // A writable program folder takes the file; reads find it there once it exists.
+  EXPECT_EQ(PlotConfigFile(folderText(program), true), beside);
+  EXPECT_EQ(PlotConfigFile(folderText(program), false), inConfig);
+  PlotConfigValues values;
+  values.deviceName = OdString(u"P");
+  ASSERT_TRUE(SavePlotConfig(values, beside));
+  EXPECT_EQ(PlotConfigFile(folderText(program), false), beside);
+  // A program folder that cannot be written sends the file to the configuration folder.
+  EXPECT_EQ(PlotConfigFile(folderText(folder.filePath("missing")), true), inConfig);
+  EXPECT_TRUE(QDir(folder.filePath("config/Quenrix/Plenvo Plus")).exists());
+  qputenv("XDG_CONFIG_HOME", before);
+}
+
+// --- PageSetupDialog ---
+
+TEST(PageSetupDialog, OrientationShownForPaperAndRotation) {
+  struct Case {
+    double width;
+    double height;
+    int rotation;
+    int orientation;
+    bool upsideDown;
+  };
+  const Case cases[] = {
+      {210, 297, 0, 0, false}, {210, 297, 1, 1, false}, {210, 297, 2, 0, true},
+      {210, 297, 3, 1, true},  {297, 210, 0, 1, false}, {297, 210, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    EXPECT_EQ(DisplayedOrientation(c.width, c.height, c.rotation), c.orientation);
+    EXPECT_EQ(DisplayedUpsideDown(c.rotation), c.upsideDown);
+    EXPECT_EQ(RotationFromDisplay(c.width, c.height, c.orientation, c.upsideDown), c.rotation);
+  }
+  // Another paper of the other aspect keeps the orientation shown and changes the rotation.
+  EXPECT_EQ(RotationFromDisplay(297, 210, DisplayedOrientation(210, 297, 0), false), 1);
+}
+
+TEST(PageSetupDialog, ScaleListFollowsTheStandardScaleTypes) {
+  EXPECT_EQ(PageSetupScaleCount(), 34);
+  struct Case {
+    int entry;
+    const char16_t* text;
+    double numerator;
+    double denominator;
+  };
+  const Case cases[] = {
+      {0, u"自定义", 1, 1},     {1, u"1/128\" = 1'", 1, 1536},
+      {16, u"1:1", 1, 1},       {18, u"1:4", 1, 4},
+      {19, u"1:5", 1, 5},       {20, u"1:8", 1, 8},
+      {33, u"1000:1", 1000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(std::u16string(PageSetupScaleText(c.entry)), std::u16string(c.text));
+    double numerator = 0.0;
+    double denominator = 0.0;
+    ASSERT_TRUE(PageSetupScaleRatio(c.entry, numerator, denominator));
+    EXPECT_EQ(numerator, c.numerator);
+    EXPECT_EQ(denominator, c.denominator);
+  }
+  double numerator = 0.0;
+  double denominator = 0.0;
+  EXPECT_FALSE(PageSetupScaleRatio(34, numerator, denominator));
+}
+
+TEST(PageSetupDialog, UnitWordsAfterTheValue) {
+  EXPECT_EQ(std::u16string(PageSetupUnitWord(0, 1.0)), u"inch");
+  EXPECT_EQ(std::u16string(PageSetupUnitWord(0, 2.0)), u"inches");
+  EXPECT_EQ(std::u16string(PageSetupUnitWord(0, -0.5)), u"inch");
+  EXPECT_EQ(std::u16string(PageSetupUnitWord(1, 25.0)), u"mm");
+  EXPECT_EQ(std::u16string(PageSetupUnitWord(2, 3.0)), u"pixels");
+  EXPECT_EQ(std::u16string(PageSetupUnitWord(3, 3.0)), u"unit");
+}
+
+// --- Printing ---
+
+TEST(Printing, DeviceModeForTheLayoutsPaper) {
+  struct Case {
+    double width;
+    double height;
+    short orientation;
+    short length;
+    short paperWidth;
+  };
+  for (const Case& c : {Case{297.0, 210.0, DMORIENT_LANDSCAPE, 2970, 2100},
+                        Case{210.0, 297.0, DMORIENT_PORTRAIT, 2970, 2100},
+                        Case{200.0, 200.0, DMORIENT_PORTRAIT, 2000, 2000},
+                        Case{215.9, 279.4, DMORIENT_PORTRAIT, 2794, 2159}}) {
+    DEVMODEW mode = {};
+    mode.dmFields = DM_COPIES;
+    SetDevModePaper(mode, c.width, c.height);
+    EXPECT_EQ(mode.dmFields, DM_COPIES | 0xFu);
+    EXPECT_EQ(mode.dmOrientation, c.orientation);
+    EXPECT_EQ(mode.dmPaperLength, c.length);
+    EXPECT_EQ(mode.dmPaperWidth, c.paperWidth);
+    EXPECT_EQ(mode.dmPaperSize, DMPAPER_USER);
+  }
+}
+
+TEST(Printing, MessageForAnUnusablePrinter) {
+  EXPECT_EQ(narrowed(PrinterUnusableMessage(OdString(u"None"))),
+            "No plotter is assigned. Use Page Setup Dialog to assign a plotter to the current "
+            "Layout.");
+  EXPECT_EQ(narrowed(PrinterUnusableMessage(OdString(u"none"))),
+            "none: This printer configuraion cannot be used. Use Page Setup Dialog to assign a "
+            "plotter to the current Layout.");
+}
+
+TEST(Printing, MarginsTurnWithThePlotRotation) {
+  struct Case {
+    int rotation;
+    PageMargins margins;
+    bool swapped;
+  };
+  for (const Case& c : {Case{0, {1, 2, 3, 4}, false}, Case{1, {3, 4, 2, 1}, true},
+                        Case{2, {2, 1, 4, 3}, false}, Case{3, {4, 3, 1, 2}, true}}) {
+    SCOPED_TRACE(c.rotation);
+    PageMargins margins{1, 2, 3, 4};
+    double x = 10.0;
+    double y = 20.0;
+    RotatePageMargins(c.rotation, margins, x, y);
+    EXPECT_EQ(
+        std::vector<double>({margins.left, margins.right, margins.top, margins.bottom}),
+        std::vector<double>({c.margins.left, c.margins.right, c.margins.top, c.margins.bottom}));
+    EXPECT_EQ(x, c.swapped ? 20.0 : 10.0);
+    EXPECT_EQ(y, c.swapped ? 10.0 : 20.0);
+  }
+}
+
+TEST(Printing, PrinterAndPaperOfTheLayout) {
+  struct Case {
+    const char16_t* printer;
+    int rotation;
+    short orientation;
+    bool monochrome;
+  };
+  for (const Case& c : {Case{u"Lumdex Test Printer", 0, DMORIENT_LANDSCAPE, false},
+                        Case{u"lumdex test printer", 1, DMORIENT_PORTRAIT, false},
+                        Case{u"Lumdex Mono Printer", 0, DMORIENT_LANDSCAPE, true}}) {
+    SCOPED_TRACE(c.rotation);
+    PrinterChoice choice;
+    ASSERT_TRUE(
+        ChoosePrinterForPaper(OdString(c.printer), 297.0, 210.0, c.rotation, choice).isEmpty());
+    ASSERT_NE(choice.devNames, nullptr);
+    ASSERT_NE(choice.devMode, nullptr);
+    EXPECT_EQ(choice.monochrome, c.monochrome);
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(choice.devNames));
+    const auto* text = reinterpret_cast<const char16_t*>(names);
+    EXPECT_EQ(std::u16string(text + names->wDriverOffset), u"WINSPOOL");
+    EXPECT_EQ(std::u16string(text + names->wDeviceOffset), std::u16string(c.printer));
+    EXPECT_EQ(std::u16string(text + names->wOutputOffset), u"FAKE:");
+    GlobalUnlock(choice.devNames);
+    const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(choice.devMode));
+    EXPECT_EQ(mode->dmOrientation, c.orientation);
+    EXPECT_EQ(mode->dmPaperSize, DMPAPER_USER);
+    EXPECT_EQ(mode->dmPaperLength, 2970);
+    EXPECT_EQ(mode->dmPaperWidth, 2100);
+    GlobalUnlock(choice.devMode);
+    GlobalFree(choice.devNames);
+    GlobalFree(choice.devMode);
+  }
+  for (const char16_t* name : {u"None", u"Missing Plotter"}) {
+    PrinterChoice choice;
+    EXPECT_EQ(ChoosePrinterForPaper(OdString(name), 297.0, 210.0, 0, choice),
+              PrinterUnusableMessage(OdString(name)));
+    EXPECT_EQ(choice.devNames, nullptr);
+    EXPECT_EQ(choice.devMode, nullptr);
+  }
+}
+
+TEST(Printing, PreparingTakesTheActiveLayoutsPrinter) {
+  CLumdexApp& app = apptest::startedApp();
+  CDwgDoc document;
+  document.m_bAutoDelete = FALSE;
+  document.m_database = app.createDatabase(true, 1);
+  CDwgViewer view;
+  document.AddView(&view);
+  {
+    // The new drawing's sheet has the device "None".
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    EXPECT_FALSE(view.OnPreparePrinting(&info));
+    EXPECT_EQ(info.m_pPD->m_pd.hDC, nullptr);
+  }
+  {
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(document.m_database->findLayoutNamed(OdString(u"Model"))
+                             .openObjectOrThrow(OdDb::kForWrite)
+                             .get());
+    OdDbPlotSettingsValidator* validator = app.defaultPlotSettingsValidator();
+    ASSERT_NE(validator, nullptr);
+    ASSERT_EQ(
+        validator->setPlotDevice(layout.get(), OdString(u"Lumdex Mono Printer"), OdString(u"A4")),
+        eOk);
+    validator->setPlotRotation(layout.get(), 1);
+  }
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  ASSERT_TRUE(view.OnPreparePrinting(&info));
+  EXPECT_NE(info.m_pPD->m_pd.hDC, nullptr);
+  EXPECT_TRUE(view.m_bMonochromePrinter);
+  // A4 turned a quarter prints across the page.
+  const auto* mode = static_cast<const DEVMODEW*>(GlobalLock(info.m_pPD->m_pd.hDevMode));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(mode->dmPaperLength, 2970);
+  EXPECT_EQ(mode->dmPaperWidth, 2100);
+  GlobalUnlock(info.m_pPD->m_pd.hDevMode);
+  document.RemoveView(&view);
+}
+
+// --- TiledPrinting ---
+
+TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
+  struct Case {
+    int left, top, right, bottom;
+    int columns, rows, stepX, stepY, overlapX, overlapY, dibWidth;
+  };
+  const Case cases[] = {
+      // 2500 x 900 pixels, its top above its bottom as the page gives it.
+      {100, 1000, 2600, 100, 3, 1, 1000, 1000, 8, 0, 1016},
+      // A3 at 300 dpi: several rows and columns.
+      {0, 4960, 3507, 0, 4, 5, 1000, 1000, 8, 8, 1016},
+      // Running the other way on both axes.
+      {1500, 0, 0, 1500, 2, 2, -1000, -1000, -8, -8, 1016},
+      {0, 1000, 1000, 0, 1, 1, 1000, 1000, 0, 0, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    const TilePlan plan = PlanPrintTiles(c.left, c.top, c.right, c.bottom);
+    EXPECT_EQ(plan.columns, c.columns);
+    EXPECT_EQ(plan.rows, c.rows);
+    EXPECT_EQ(plan.stepX, c.stepX);
+    EXPECT_EQ(plan.stepY, c.stepY);
+    EXPECT_EQ(plan.overlapX, c.overlapX);
+    EXPECT_EQ(plan.overlapY, c.overlapY);
+    EXPECT_EQ(plan.dibWidth, c.dibWidth);
+    EXPECT_EQ(plan.dibHeight, 1000);
+  }
+}
+
+} // namespace

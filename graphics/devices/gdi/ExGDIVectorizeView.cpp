@@ -1,0 +1,526 @@
+#include "graphics/devices/gdi/ExGDIVectorizeView.h"
+
+#include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/clip/OdGiOrthoClipper.h"
+#include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
+#include "graphics/vectorise/hlr/OdGiHLRemover.h"
+#include "graphics/vectorise/metafile/OdGiGeometryMetafile.h"
+#include "graphics/vectorise/metafile/OdGiMetafiler.h"
+#include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/text/OdDToStr.h"
+#include "runtime/values/OdRxVariant.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr OdUInt32 kFilledDrawFlags = 0x108010;
+
+OdGeDoubleArray fiveDeviations() {
+  OdGeDoubleArray deviations;
+  for (int kind = 0; kind < 5; ++kind)
+    deviations.append(0.5);
+  return deviations;
+}
+
+// An owner-drawn object kept in a recording: its box in world coordinates.
+class RecOwnerDrawDc : public CBaseRecord {
+public:
+  RecOwnerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                 const OdGiSelfGdiDrawable* drawable, bool dcAligned, bool allowClipping)
+      : m_origin(origin), m_u(u), m_v(v), m_drawable(const_cast<OdGiSelfGdiDrawable*>(drawable)),
+        m_dcAligned(dcAligned), m_allowClipping(allowClipping) {}
+
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
+    ExGsGDIVectorizeDevice* device = view ? view->gdiDevice() : nullptr;
+    if (!device)
+      return;
+    const OdGeMatrix3d toDevice =
+        view->effectiveDeviceTransform() * view->eyeToScreenMatrix() * view->worldToEyeMatrix();
+    device->geometry().drawOwnerDrawDc(toDevice * m_origin, toDevice * m_u, toDevice * m_v,
+                                       m_drawable.get(), m_dcAligned);
+  }
+
+private:
+  OdGePoint3d m_origin;
+  OdGeVector3d m_u;
+  OdGeVector3d m_v;
+  OdSmartPtr<OdGiSelfGdiDrawable> m_drawable;
+  bool m_dcAligned;
+  bool m_allowClipping;
+};
+
+} // namespace
+
+ExGDIVectorizeView::ExGDIVectorizeView()
+    : m_firstXform(OdGiXform::createObject()), m_clipper(OdGiOrthoClipper::createObject()),
+      m_secondXform(OdGiXform::createObject()),
+      m_perspective(OdGiPerspectivePreprocessor::createObject()),
+      m_hiddenLine(OdGiHLRemover::createObject()), m_metafiler(OdGiMetafiler::createObject()) {
+  m_firstXform->input().addSourceNode(m_entry);
+  m_clipper->input().addSourceNode(output());
+  m_clipper->input().addSourceNode(m_firstXform->output());
+  m_perspective->input().addSourceNode(m_clipper->output());
+  m_secondXform->input().addSourceNode(m_perspective->output());
+  m_hiddenLine->input().addSourceNode(m_secondXform->output());
+  m_hiddenLine->setDeviation(fiveDeviations());
+  // Recordings hold world coordinates (the regeneration pass draws them so).
+  m_metafiler->setCoordinateSpace(OdGiMetafiler::kWorld);
+  m_metafiler->setDrawContext(this);
+}
+
+ExGDIVectorizeView::~ExGDIVectorizeView() {
+  m_metafiler->setMetafile(nullptr);
+}
+
+ExGsGDIVectorizeDevice* ExGDIVectorizeView::gdiDevice() const {
+  return dynamic_cast<ExGsGDIVectorizeDevice*>(baseDevice());
+}
+
+bool ExGDIVectorizeView::recording() const {
+  return m_metafiler->metafile() != nullptr;
+}
+
+// --- View settings ------------------------------------------------------------------------------
+
+void ExGDIVectorizeView::setMode(OdInt32 mode) {
+  if (mode > 2)
+    mode = 1;
+  if (mode == 2) {
+    const ExGsGDIVectorizeDevice* device = gdiDevice();
+    if (!device || !device->softwareHLR())
+      mode = 1;
+  }
+  OdGsViewImpl::setMode(mode);
+}
+
+bool ExGDIVectorizeView::isDragging() const {
+  const ExGsGDIVectorizeDevice* device = gdiDevice();
+  return device && device->OdCommonDeviceProps::drawDragging();
+}
+
+void ExGDIVectorizeView::select(const OdGsDevicePoint* points, OdInt32 count,
+                                OdGsSelectionReactor* reactor, OdInt32 mode) {
+  // Views without models keep no cached geometry to select from.
+  m_metafileCacheAllowed = false;
+  struct Allow {
+    bool& allowed;
+    ~Allow() { allowed = true; }
+  } allow{m_metafileCacheAllowed};
+  OdGsViewImpl::select(points, count, reactor, mode);
+}
+
+bool ExGDIVectorizeView::deviceQueryC() const {
+  const ExGsGDIVectorizeDevice* device = gdiDevice();
+  return m_metafileCacheAllowed && cachedDrawablesCount() != 0 && !(device && device->useTextOut());
+}
+
+void ExGDIVectorizeView::setRenderType(OdInt32 renderType) {
+  OdGsBaseVectorizer::setRenderType(renderType);
+  const ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (device && device->softwareHLR() && mode() == 2 && (renderType == 2 || renderType == 3) &&
+      m_hiddenLine->enabled()) {
+    m_hiddenLine->process();
+    m_hiddenLine->enable(false);
+  }
+}
+
+// --- Vectorization ------------------------------------------------------------------------------
+
+OdGiConveyorInput& ExGDIVectorizeView::deviceEnd() const {
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (m_plotting)
+    return device->plotGenerator().input();
+  return device->deviceInput();
+}
+
+void ExGDIVectorizeView::beginVectorization() {
+  OdGsBaseVectorizer::beginVectorization();
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if ((stateFlags() & kExtentsPass) || !device)
+    return;
+  OdGiContext* giContext = context();
+  // The device lock, left on every way out of the shared part.
+  struct DeviceLock {
+    OdMutex* mutex;
+    explicit DeviceLock(OdMutex* taken) : mutex(taken) {
+      if (mutex)
+        mutex->lock();
+    }
+    ~DeviceLock() { release(); }
+    void release() {
+      if (mutex)
+        mutex->unlock();
+      mutex = nullptr;
+    }
+  } lock(device->multithread() ? &device->deviceLock() : nullptr);
+  ExGiGDIGeometry& geometry = device->geometry();
+  geometry.setDrawContext(this);
+  if (giContext) {
+    geometry.setPointLineweight(giContext->objectKindCode(0) != 0);
+    geometry.setExtendedLineStyles(giContext->objectKindCode(1), giContext->objectKindCode(2));
+  }
+  m_metafiler->setDrawContext(this);
+  m_hiddenLine->setDrawContext(this);
+  setDrawContextFlags(0x80, true);
+  m_plotting = giContext && giContext->isPlotGeneration();
+  if (m_plotting) {
+    OdGiPlotGenerator& plot = device->plotGenerator();
+    plot.setDrawContext(this);
+    OdRxObjectPtr dpi = device->properties()->getByKey(u"DPI");
+    auto* value = dynamic_cast<OdRxVariant*>(dpi.get());
+    if (!value)
+      throw OdError(eNotThatKindOfClass);
+    plot.setDotPerInch(double(value->getInt32Value()));
+  }
+  deviceEnd().addSourceNode(m_hiddenLine->output());
+
+  OdGsClipCounts counts;
+  OdGsDeviceClipPoints points;
+  viewportClipRegion(counts, points);
+  if (!counts.isEmpty()) {
+    std::vector<POINT> corners;
+    corners.reserve(points.length());
+    for (const OdGsDevicePoint& point : points)
+      corners.push_back({point.x, point.y});
+    geometry.pushClipPolygon(corners.data(), counts.asArrayPtr(),
+                             static_cast<int>(counts.length()));
+  } else {
+    pushViewRectangleClip(geometry);
+  }
+  m_begun = true;
+  lock.release();
+
+  bool front = isFrontClipped();
+  double frontValue = frontClip();
+  const bool back = isBackClipped();
+  const double backValue = backClip();
+  const bool perspective = OdGsViewImpl::isPerspective();
+  if (perspective) {
+    const double limit = 0.9 * focalLength();
+    frontValue = front ? std::min(frontValue, limit) : limit;
+    front = true;
+  }
+  m_frontClip = front;
+  m_frontClipValue = frontValue;
+  m_perspective->enable(perspective);
+  m_clipper->set(0, nullptr, back, backValue, front, frontValue);
+  m_clipper->setDrawContext(this);
+
+  // Without models: the first transform node carries the device transform only. Clipping in depth
+  // and perspective work in eye coordinates; otherwise the vectorizer puts out device pixels.
+  m_firstXform->input().removeSourceNode(output());
+  m_clipper->input().removeSourceNode(output());
+  m_clipper->input().addSourceNode(output());
+  m_deviceTransform = OdGeMatrix3d();
+  m_deviceTransformIdentity = true;
+  m_playTransform = OdGeMatrix3d();
+  applyFirstTransform();
+  const OdGeMatrix3d toScreen = eyeToScreenMatrix();
+  if (front || back || perspective) {
+    setEyeToOutputTransform(OdGeMatrix3d());
+    m_secondXform->setTransform(toScreen);
+  } else {
+    setEyeToOutputTransform(toScreen);
+    m_secondXform->setTransform(OdGeMatrix3d());
+  }
+  m_perspective->setDrawContext(this);
+  m_hiddenLine->enable(device->softwareHLR() && mode() == 2);
+}
+
+void ExGDIVectorizeView::pushViewRectangleClip(ExGiGDIGeometry& geometry) {
+  OdGsDeviceRect rect;
+  getViewport(rect);
+  geometry.pushClipRect({std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1)},
+                        {std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)});
+}
+
+void ExGDIVectorizeView::displayDrawables(bool regenerate) {
+  if (m_begun && clientInfo().viewportObjectId) {
+    const bool hiddenLines = m_hiddenLine->enabled();
+    const OdGiFillType fill = subEntityTraits().fillType();
+    struct Restore {
+      ExGDIVectorizeView& view;
+      bool hiddenLines;
+      OdGiFillType fill;
+      ~Restore() {
+        view.m_hiddenLine->enable(hiddenLines);
+        view.subEntityTraits().setFillType(fill);
+      }
+    } restore{*this, hiddenLines, fill};
+    m_hiddenLine->enable(false);
+    subEntityTraits().setFillType(kOdGiFillAlways);
+    drawViewBackground(nullptr, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+  }
+  OdGsBaseVectorizer::displayDrawables(regenerate);
+}
+
+void ExGDIVectorizeView::drawViewportBorder() {
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (m_begun && device) {
+    if (device->softwareHLR() && mode() == 2 && m_hiddenLine->enabled()) {
+      m_hiddenLine->process();
+      m_hiddenLine->enable(false);
+    }
+    device->geometry().popClip();
+    pushViewRectangleClip(device->geometry());
+  }
+  OdGsBaseVectorizer::drawViewportBorder();
+}
+
+void ExGDIVectorizeView::flushHiddenLines() {
+  const ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (device && device->softwareHLR() && mode() == 2 && m_hiddenLine->enabled())
+    m_hiddenLine->process();
+}
+
+void ExGDIVectorizeView::endVectorization() {
+  if (m_begun) {
+    m_begun = false;
+    ExGsGDIVectorizeDevice* device = gdiDevice();
+    flushHiddenLines();
+    if (m_suppressedOutput) {
+      m_hiddenLine->output().setDestGeometry(*m_suppressedOutput);
+      m_suppressedOutput = nullptr;
+    }
+    const bool lock = device->multithread();
+    if (lock)
+      device->deviceLock().lock();
+    device->geometry().popClip();
+    deviceEnd().removeSourceNode(m_hiddenLine->output());
+    m_hiddenLine->output().setDestGeometry(odgiEmptyGeometry);
+    if (lock)
+      device->deviceLock().unlock();
+    m_deviceTransform = OdGeMatrix3d();
+    m_deviceTransformIdentity = true;
+    m_transformStack.clear();
+    applyFirstTransform();
+  }
+  OdGsBaseVectorizer::endVectorization();
+}
+
+bool ExGDIVectorizeView::frontClipUsed(double& front) const {
+  front = m_frontClipValue;
+  return m_frontClip;
+}
+
+// --- Traits -------------------------------------------------------------------------------------
+
+void ExGDIVectorizeView::onTraitsModified() {
+  OdGsBaseVectorizer::onTraitsModified();
+  if (stateFlags() & kExtentsPass)
+    return;
+  if (recording()) {
+    m_metafiler->saveEffectiveTraits();
+    return;
+  }
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (!device)
+    return;
+  ExGiGDIGeometry& geometry = device->geometry();
+  const OdUInt32 state = stateFlags();
+  if ((state & kOutputSuppressed) && !m_suppressedOutput) {
+    m_suppressedOutput = &m_hiddenLine->output().destGeometry();
+    m_hiddenLine->output().setDestGeometry(odgiEmptyGeometry);
+  } else if (!(state & kOutputSuppressed) && m_suppressedOutput) {
+    m_hiddenLine->output().setDestGeometry(*m_suppressedOutput);
+    m_suppressedOutput = nullptr;
+  }
+  if (state & kFaded) {
+    const OdUInt32 percent = context() ? static_cast<OdUInt32>(context()->hostSettingC()) : 0;
+    const OdUInt32 factor = 255u - static_cast<OdUInt32>(std::trunc(percent * 2.55));
+    geometry.setFading(true, factor, device->getBackgroundColor());
+  } else {
+    geometry.setFading(false, 0, 0);
+  }
+
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  const bool filled = traits.m_fillType == kOdGiFillAlways &&
+                      (mode() != 1 || (traits.m_drawFlags & kFilledDrawFlags) != 0);
+  const bool drawSelection = device->OdCommonDeviceProps::drawSelection();
+  bool simplePen = drawSelection;
+  OdUInt32 fillStyle = 0;
+  if (drawSelection) {
+    geometry.setBkMode(2);
+    geometry.setLineweight(0);
+    geometry.setEntityColor(traits.m_color);
+    geometry.setLinetype(ExGiGDIGeometry::kHighlightLinetype);
+    fillStyle = filled ? ExGiGDIGeometry::kFillHighlight : ExGiGDIGeometry::kFillNone;
+  } else if (appliesPlotStyles() && mode() == 0 && !device->OdCommonDeviceProps::drawDragging()) {
+    // The style the traits were settled with; their colour is the style's where it replaces the
+    // object's.
+    const OdPsPlotStyleValues& style = appliedPlotStyle();
+    geometry.setEntityColor(traits.m_color);
+    if (context() && context()->isPlotGeneration()) {
+      geometry.setLineweight(1);
+      geometry.setLinetype(0);
+      geometry.setFillStyle(ExGiGDIGeometry::kFillSolid);
+      device->plotGenerator().setPlotStyle(style);
+    } else {
+      // The style's lineweight is in millimetres; below 0 the object's applies.
+      const OdInt32 lineweight = style.m_lineweight >= 0.0
+                                     ? odrxRoundToIntSaturated(style.m_lineweight * 100.0)
+                                     : traits.m_lineWeight;
+      geometry.setLineweight(
+          static_cast<OdUInt32>(std::max(0, lineweight > 0 ? lineweightToPixels(lineweight) : 0)));
+      // "Use the object's" linetype is the one the linetyper applied; "use the object's" fill
+      // keeps the object filled or not.
+      geometry.setLinetype(style.m_linetype == OdPsPlotStyleValues::kObjectLinetype
+                               ? 0
+                               : static_cast<OdUInt32>(style.m_linetype));
+      geometry.setLineEndStyle(static_cast<OdUInt32>(style.m_endStyle));
+      geometry.setLineJoinStyle(static_cast<OdUInt32>(style.m_joinStyle));
+      geometry.setFillStyle(
+          style.m_fillStyle == OdPsPlotStyleValues::kObjectFillStyle
+              ? (filled ? ExGiGDIGeometry::kFillSolid : ExGiGDIGeometry::kFillNone)
+              : static_cast<OdUInt32>(style.m_fillStyle));
+    }
+    geometry.setBkMode(1);
+    geometry.selectPenAndBrush(drawSelection);
+    return;
+  } else {
+    if (device->OdCommonDeviceProps::drawDragging()) {
+      // The explicit colour, exclusive or with the background entry.
+      const OdCmPackedColor& color = traits.m_color;
+      const auto method = color.colorMethod();
+      COLORREF explicitColor = 0;
+      if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+        const OdUInt16 index = color.colorIndex();
+        if (!geometry.palette() || index >= geometry.paletteSize())
+          throw OdError(eInvalidIndex);
+        explicitColor = geometry.palette()[index];
+      } else {
+        const OdUInt32 word = color.color();
+        explicitColor = RGB(static_cast<BYTE>(word >> 16), static_cast<BYTE>(word >> 8),
+                            static_cast<BYTE>(word));
+      }
+      const COLORREF background = geometry.paletteSize() ? geometry.palette()[0] : 0;
+      geometry.setColor((explicitColor ^ background) & 0x00FFFFFFu);
+    } else {
+      geometry.setEntityColor(traits.m_color);
+    }
+    OdInt32 pixels = 0;
+    if (traits.m_lineWeight > 0)
+      pixels = lineweightToPixels(traits.m_lineWeight);
+    geometry.setLineweight(static_cast<OdUInt32>(std::max(0, pixels)));
+    if (state & kHighlighted) {
+      geometry.setLinetype(ExGiGDIGeometry::kHighlightLinetype);
+      simplePen = true;
+      fillStyle = filled ? ExGiGDIGeometry::kFillHighlight : ExGiGDIGeometry::kFillNone;
+    } else {
+      geometry.setLinetype(0);
+      fillStyle = filled ? ExGiGDIGeometry::kFillSolid : ExGiGDIGeometry::kFillNone;
+    }
+  }
+  geometry.setFillStyle(fillStyle);
+  geometry.selectPenAndBrush(simplePen);
+}
+
+// --- Recordings ---------------------------------------------------------------------------------
+
+OdRxObjectPtr ExGDIVectorizeView::newGsMetafile() {
+  return OdGiGeometryMetafile::createObject();
+}
+
+void ExGDIVectorizeView::beginMetafile(OdRxObject* metafile) {
+  OdGsBaseVectorizer::beginMetafile(metafile);
+  auto* recording = static_cast<OdGiGeometryMetafile*>(metafile);
+  recording->clear();
+  m_firstXform->input().removeSourceNode(output());
+  m_clipper->input().removeSourceNode(output());
+  m_metafiler->input().addSourceNode(output());
+  m_metafiler->setMetafile(recording);
+}
+
+void ExGDIVectorizeView::endMetafile(OdRxObject* metafile) {
+  m_metafiler->setMetafile(nullptr);
+  m_metafiler->input().removeSourceNode(output());
+  m_clipper->input().addSourceNode(output());
+  setLastRecordingEmpty(static_cast<OdGiGeometryMetafile*>(metafile)->isEmpty());
+}
+
+void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
+  const auto* recording = dynamic_cast<const OdGiGeometryMetafile*>(metafile);
+  if (!recording)
+    return;
+  m_playTransform = eyeToOutputTransform() * worldToEyeMatrix();
+  struct Restore {
+    ExGDIVectorizeView& view;
+    ~Restore() {
+      view.m_playTransform = OdGeMatrix3d();
+      view.applyFirstTransform();
+    }
+  } restore{*this};
+  applyFirstTransform();
+  recording->play(m_entry.destGeometry(), this);
+}
+
+// --- Device transform ---------------------------------------------------------------------------
+
+void ExGDIVectorizeView::applyFirstTransform() {
+  m_firstXform->setTransform(effectiveDeviceTransform() * m_playTransform);
+}
+
+void ExGDIVectorizeView::setDeviceTransform(const OdGeMatrix3d& transform) {
+  m_deviceTransform = transform;
+  m_deviceTransformIdentity = transform.isEqualTo(OdGeMatrix3d::kIdentity);
+  applyFirstTransform();
+}
+
+OdGeMatrix3d ExGDIVectorizeView::effectiveDeviceTransform() const {
+  if (m_transformStack.empty() || m_transformStack.back().identity)
+    return m_deviceTransform;
+  if (m_deviceTransformIdentity)
+    return m_transformStack.back().matrix;
+  return m_deviceTransform * m_transformStack.back().matrix;
+}
+
+void ExGDIVectorizeView::pushDeviceTransform(const OdGeMatrix3d& transform, OdUInt32 flags) {
+  if (flags & kKeepDeviceTransform)
+    return;
+  TransformEntry entry;
+  if (m_transformStack.empty() || m_transformStack.back().identity)
+    entry.matrix = transform;
+  else
+    entry.matrix = m_transformStack.back().matrix * transform;
+  entry.identity = entry.matrix.isEqualTo(OdGeMatrix3d::kIdentity);
+  m_transformStack.push_back(entry);
+  applyFirstTransform();
+}
+
+void ExGDIVectorizeView::popDeviceTransform(OdUInt32 flags) {
+  if ((flags & kKeepDeviceTransform) || m_transformStack.empty())
+    return;
+  m_transformStack.pop_back();
+  applyFirstTransform();
+}
+
+// --- Owner-drawn objects ------------------------------------------------------------------------
+
+void ExGDIVectorizeView::ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                     const OdGeVector3d& v, const OdGiSelfGdiDrawable* drawable,
+                                     bool dcAligned, bool allowClipping) {
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (!device || device->OdCommonDeviceProps::drawSelection() || !drawable)
+    return;
+  const OdGeMatrix3d& toWorld = modelToViewProc().modelToWorldTransform();
+  if (recording()) {
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(new RecOwnerDrawDc(toWorld * origin, toWorld * u, toWorld * v, drawable,
+                                              dcAligned, allowClipping));
+    return;
+  }
+  const OdGeMatrix3d toDevice =
+      effectiveDeviceTransform() * eyeToScreenMatrix() * worldToEyeMatrix() * toWorld;
+  device->geometry().drawOwnerDrawDc(toDevice * origin, toDevice * u, toDevice * v, drawable,
+                                     dcAligned);
+}

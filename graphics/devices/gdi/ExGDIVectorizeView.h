@@ -1,0 +1,117 @@
+#pragma once
+// ExGDIVectorizeView: the view of the GDI devices, its own vectorizer. Its conveyor runs from the
+// vectorizer's output (and from an entry connector that recordings play into, through a transform
+// node) through an ortho clipper, a perspective node, a second transform node and a hidden-line
+// node into the device's input. Drawables are recorded in world coordinates and played through
+// the view's world-to-device transform; while drawing directly the traits become the pens and
+// brushes of the device's one ExGiGDIGeometry.
+
+#include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/view/OdGsBaseViewVectorizer.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
+
+#include <vector>
+
+class ExGsGDIVectorizeDevice;
+class ExGiGDIGeometry;
+class OdGiHLRemover;
+class OdGiMetafiler;
+class OdGiOrthoClipper;
+class OdGiPerspectivePreprocessor;
+class OdGiXform;
+
+class ExGDIVectorizeView : public OdGsBaseVectorizeViewMT {
+public:
+  // Bits of the vectorizer's state flags read by the view.
+  enum StateBits : OdUInt32 {
+    kHighlighted = 0x400,
+    kFaded = 0x8000,
+    kOutputSuppressed = 0x10000,
+  };
+  // The flag of push/popDeviceTransform that leaves the stack alone.
+  static constexpr OdUInt32 kKeepDeviceTransform = 4;
+
+  // Builds the conveyor (OdError 254 while a node class is not registered).
+  ExGDIVectorizeView();
+  ~ExGDIVectorizeView() override;
+
+  // The GDI device the view is on, or null.
+  ExGsGDIVectorizeDevice* gdiDevice() const;
+
+  // A mode above 2 is 1; 2 is 1 unless the device removes hidden lines in software.
+  void setMode(OdInt32 mode) override;
+  using OdGsViewImpl::mode;
+  bool isDragging() const override;
+  void select(const OdGsDevicePoint* points, OdInt32 count, OdGsSelectionReactor* reactor,
+              OdInt32 mode) override;
+
+  // A view of a viewport object first draws its background properties, filled and without
+  // hidden-line removal; then the base's drawables.
+  void displayDrawables(bool regenerate) override;
+  // Hidden lines flushed, the clip made the view's rectangle; then the base's border.
+  void drawViewportBorder() override;
+  void beginVectorization() override;
+  void endVectorization() override;
+  void onTraitsModified() override;
+
+  OdRxObjectPtr newGsMetafile() override;
+  void beginMetafile(OdRxObject* metafile) override;
+  void endMetafile(OdRxObject* metafile) override;
+  // Plays the world-coordinate recording through the view's world-to-output transform.
+  void playMetafile(const OdRxObject* metafile) override;
+  bool deviceQueryC() const override;
+  void setRenderType(OdInt32 renderType) override;
+
+  // The device transform, applied to what is played into the entry connector.
+  void setDeviceTransform(const OdGeMatrix3d& transform) override;
+  OdGeMatrix3d deviceTransform() const override { return m_deviceTransform; }
+  // Nothing when kKeepDeviceTransform is among the flags.
+  void pushDeviceTransform(const OdGeMatrix3d& transform, OdUInt32 flags);
+  void popDeviceTransform(OdUInt32 flags);
+  using OdGsBaseVectorizer::popDeviceTransform;
+  using OdGsBaseVectorizer::pushDeviceTransform;
+  OdGeMatrix3d effectiveDeviceTransform() const;
+  std::size_t deviceTransformDepth() const { return m_transformStack.size(); }
+
+  // Nothing while "DrawSelection" is on; drawn at once, or recorded while a recording runs.
+  void ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                   const OdGiSelfGdiDrawable* drawable, bool dcAligned = true,
+                   bool allowClipping = false) override;
+
+  // The ortho clipper's front and back limits of the last vectorization.
+  bool frontClipUsed(double& front) const;
+  OdGiPerspectivePreprocessor& perspectiveNode() const { return *m_perspective; }
+  OdGiHLRemover& hiddenLineNode() const { return *m_hiddenLine; }
+  OdGiMetafiler& metafiler() const { return *m_metafiler; }
+  bool recording() const;
+
+private:
+  struct TransformEntry {
+    OdGeMatrix3d matrix;
+    bool identity = true;
+  };
+  void applyFirstTransform();
+  void flushHiddenLines();
+  void pushViewRectangleClip(ExGiGDIGeometry& geometry);
+  OdGiConveyorInput& deviceEnd() const;
+
+  OdSmartPtr<OdGiXform> m_firstXform;
+  OdSmartPtr<OdGiOrthoClipper> m_clipper;
+  OdSmartPtr<OdGiXform> m_secondXform;
+  OdSmartPtr<OdGiPerspectivePreprocessor> m_perspective;
+  OdSmartPtr<OdGiHLRemover> m_hiddenLine;
+  OdSmartPtr<OdGiMetafiler> m_metafiler;
+  OdGiConveyorConnector m_entry;
+  OdGeMatrix3d m_deviceTransform;
+  bool m_deviceTransformIdentity = true;
+  std::vector<TransformEntry> m_transformStack;
+  // What played recordings go through before the device transform (world to output).
+  OdGeMatrix3d m_playTransform;
+  bool m_metafileCacheAllowed = true;
+  OdGiConveyorGeometry* m_suppressedOutput = nullptr;
+  // The state of one begun vectorization: what it joined and pushed.
+  bool m_begun = false;
+  bool m_plotting = false;
+  bool m_frontClip = false;
+  double m_frontClipValue = 0.0;
+};

@@ -1,0 +1,525 @@
+// The module "WinGDI.txv" and its view: what the factories make, the picture an update of the
+// screen device leaves in a window, an aborted regeneration, a screen that is not cleared, render
+// modes, the perspective front clip, the device transform stack and the dragging colour.
+
+#include "graphics/devices/base/ExGsScreenDevice.h"
+#include "graphics/devices/base/tests/DeviceTestSupport.h"
+#include "graphics/devices/gdi/ExGDIVectorizeView.h"
+#include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
+#include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/traits/OdGiRenderTraits.h"
+#include "platform/fonts/WinGdiRecords.h"
+#include "platform/user/WinUser.h"
+#include "platform/win32/WinHandleTable.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxStaticModuleTable.h"
+#include "runtime/values/OdPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ScreenDevice = ExGsScreenDevice<ExGsGDIVectorizeDevice>;
+
+const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
+                                          {nullptr, nullptr}};
+
+// A drawable painting a polygon of the points in the colour, filled.
+OdTestDrawablePtr polygonDrawable(std::vector<OdGePoint3d> points, OdUInt8 red, OdUInt8 green,
+                                  OdUInt8 blue) {
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_setAttributes = [red, green, blue](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits)) {
+      OdCmPackedColor color;
+      color.setRGB(red, green, blue);
+      entityTraits->setTrueColor(color);
+    }
+    return 0;
+  };
+  drawable->m_worldDraw = [points](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    draw->geometry().polygon(OdInt32(points.size()), points.data());
+    return true;
+  };
+  return drawable;
+}
+
+// A red filled polygon drawn with the vectorizer's state bits set.
+OdTestDrawablePtr polygonWithState(std::vector<OdGePoint3d> points, OdUInt32 stateBits) {
+  OdTestDrawablePtr drawable = polygonDrawable(points, 255, 0, 0);
+  drawable->m_worldDraw = [points, stateBits](OdGiWorldDraw* draw) {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(draw);
+    if (view)
+      view->setStateFlags(view->stateFlags() | stateBits);
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    draw->geometry().polygon(OdInt32(points.size()), points.data());
+    if (view)
+      view->setStateFlags(view->stateFlags() & ~stateBits);
+    return true;
+  };
+  return drawable;
+}
+
+// An object that draws itself: keeps the rectangles it was given and paints them green.
+class SelfDrawn : public OdGiSelfGdiDrawable {
+public:
+  void draw(OdRxObject*, HDC__* dc, const OdGsDeviceRect& rect) const override {
+    m_rects.push_back(rect);
+    const RECT area{rect.x0, rect.y0, rect.x1, rect.y1};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &area, green);
+    DeleteObject(green);
+  }
+  mutable std::vector<OdGsDeviceRect> m_rects;
+};
+
+// A drawable handing the self-drawn object the world square 2..6 × 2..6.
+OdTestDrawablePtr ownerDrawn(const OdSmartPtr<SelfDrawn>& self) {
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  drawable->m_viewportDraw = [self](OdGiViewportDraw* draw) {
+    draw->geometry().ownerDrawDc(OdGePoint3d(2, 2, 0), OdGeVector3d(4, 0, 0), OdGeVector3d(0, 4, 0),
+                                 self.get());
+  };
+  return drawable;
+}
+
+std::vector<OdGePoint3d> square(double x, double y, double side) {
+  return {OdGePoint3d(x, y, 0), OdGePoint3d(x + side, y, 0), OdGePoint3d(x + side, y + side, 0),
+          OdGePoint3d(x, y + side, 0)};
+}
+
+class GdiView : public ::testing::Test {
+protected:
+  GdiView() : m_previousTable(odrxStaticModuleTable()) {
+    odrxSetStaticModuleTable(kModules);
+    m_module = OdGsBaseModule::cast(odrxGetDynamicLinker()->loadModule(u"WinGDI.txv").get());
+  }
+  ~GdiView() override {
+    m_module.release();
+    odrxGetDynamicLinker()->unloadModule(u"WinGDI.txv");
+    odrxSetStaticModuleTable(m_previousTable);
+  }
+
+  // A screen device of the module on a hidden 100 × 80 window, with a view whose eye field is the
+  // square 0..10 × 0..8 of world units (10 px per unit), on the background colour.
+  void openScreen(COLORREF background) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = u"GdiViewTestWindow";
+    RegisterClassExW(&windowClass);
+    m_window = CreateWindowExW(0, u"GdiViewTestWindow", u"", WS_POPUP, 0, 0, 100, 80,
+                               GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_device = OdGsBaseVectorizeDevice::cast(m_module->createDevice().get());
+    m_device->properties()->putByKey(
+        u"WindowHWND", odTestIntValue(static_cast<OdInt32>(lumdex::handleId(m_window))).get());
+    const OdUInt32* palette = odcmPaletteForBackground(background);
+    std::vector<OdUInt32> colours(palette, palette + 256);
+    colours[0] = background;
+    m_device->setLogicalPalette(colours.data(), 256);
+    m_device->setBackgroundColor(background);
+    m_device->onSize(OdGsDeviceRect{0, 80, 100, 0});
+    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    m_device->setUserGiContext(m_context.get());
+    OdGsViewPtr view = m_device->createView();
+    m_device->addView(view.get());
+    view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
+    view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
+    m_view = &dynamic_cast<ExGDIVectorizeView&>(*view);
+  }
+  // The module's bitmap device, 100 × 80 on black, with a view like openScreen's drawing the
+  // drawable; answers the picture's pixel reader.
+  OdSmartPtr<ExGsGDIBitmapVectorizeDevice>
+  renderBitmap(OdGiDrawable* drawable, OdInt32 bitsPerPixel = 24, OdGiDrawable* second = nullptr,
+               const std::function<void(OdTestGiContext&)>& setUp = {}) {
+    OdGsBaseVectorizeDevicePtr device =
+        OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
+    auto* bitmap = dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(device.get());
+    const OdUInt32* palette = odcmPaletteForBackground(0);
+    std::vector<OdUInt32> colours(palette, palette + 256);
+    colours[0] = 0;
+    device->setLogicalPalette(colours.data(), 256);
+    device->setBackgroundColor(0);
+    device->onSize(OdGsDeviceRect{0, 80, 100, 0});
+    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    if (setUp)
+      setUp(*m_context);
+    device->setUserGiContext(m_context.get());
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
+    view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
+    view->add(drawable, nullptr);
+    if (second)
+      view->add(second, nullptr);
+    device->properties()->putByKey(u"BitPerPixel", odTestIntValue(bitsPerPixel).get());
+    device->update();
+    return OdSmartPtr<ExGsGDIBitmapVectorizeDevice>(bitmap);
+  }
+  static COLORREF bitmapPixel(const ExGsGDIBitmapVectorizeDevice& device, int x, int y) {
+    const OdUInt8* p = device.scanLines() + (79 - y) * device.scanLineSize() + x * 3;
+    return RGB(p[2], p[1], p[0]);
+  }
+
+  void closeScreen() {
+    m_view = nullptr;
+    m_device.release();
+    if (m_window)
+      DestroyWindow(m_window);
+    m_window = nullptr;
+    UnregisterClassW(u"GdiViewTestWindow", GetModuleHandleW(nullptr));
+  }
+  void TearDown() override { closeScreen(); }
+
+  // The window's backing image at a pixel (y down).
+  COLORREF windowPixel(int x, int y) const {
+    const std::shared_ptr<lumdex::BitmapObject> image = lumdex::windowImage(m_window);
+    const BYTE* p = image->row(y) + x * (image->bitsPerPixel / 8);
+    return RGB(p[2], p[1], p[0]);
+  }
+
+  OdTestGsSystemScope m_system;
+  const OdRxStaticModuleEntry* m_previousTable;
+  OdGsBaseModulePtr m_module;
+  HWND m_window = nullptr;
+  OdGsBaseVectorizeDevicePtr m_device;
+  OdSmartPtr<OdTestGiContext> m_context;
+  ExGDIVectorizeView* m_view = nullptr;
+};
+
+TEST_F(GdiView, TheModuleMakesTheScreenDeviceTheBitmapDeviceAndTheView) {
+  ASSERT_FALSE(m_module.isNull());
+  EXPECT_EQ(m_module->moduleName(), OdString(u"WinGDI.txv"));
+  EXPECT_EQ(odrxGetDynamicLinker()->loadModule(u"WinGDI.txv").get(), m_module.get());
+
+  const OdGsDevicePtr screen = m_module->createDevice();
+  EXPECT_NE(dynamic_cast<ScreenDevice*>(screen.get()), nullptr);
+  EXPECT_EQ(screen->properties()->entryCount(), 11u);
+  const OdGsDevicePtr bitmap = m_module->createBitmapDevice();
+  EXPECT_NE(dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(bitmap.get()), nullptr);
+  EXPECT_FALSE(bitmap->queryProtocol(OdGiRasterImage::classDescriptor()).isNull());
+  EXPECT_EQ(bitmap->properties()->keyOf(8), OdString(u"RasterImage"));
+
+  const OdGsViewPtr view = dynamic_cast<OdGsBaseVectorizeDevice&>(*screen).createView();
+  EXPECT_NE(dynamic_cast<ExGDIVectorizeView*>(view.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ExGDIVectorizeView*>(m_module->createBitmapViewObject().get()), nullptr);
+}
+
+TEST_F(GdiView, AnUpdatePaintsTheViewsPolygonIntoTheWindow) {
+  openScreen(RGB(0, 0, 96));
+  // World 2..6 × 2..6 is device x 20..60, y 20..60 from the top (y up in the world).
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  const COLORREF red = RGB(255, 0, 0);
+  const COLORREF background = RGB(0, 0, 96);
+  for (const auto& [x, y] : {std::pair{22, 22}, {40, 40}, {58, 22}, {22, 58}, {57, 57}})
+    EXPECT_EQ(windowPixel(x, y), red) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{0, 0}, {99, 79}, {10, 40}, {70, 40}, {40, 10}, {40, 70}})
+    EXPECT_EQ(windowPixel(x, y), background) << x << ", " << y;
+
+  // An aborted regeneration leaves the window as it was.
+  m_view->eraseAll();
+  m_view->add(polygonDrawable(square(6, 1, 3), 0, 255, 0).get(), nullptr);
+  m_context->m_regenAbort = true;
+  m_device->update();
+  EXPECT_EQ(windowPixel(40, 40), red);
+  EXPECT_EQ(windowPixel(75, 55), background);
+}
+
+TEST_F(GdiView, ViewsClipToTheirRectangleOrClipRegion) {
+  openScreen(RGB(0, 0, 96));
+  // The view covers the left half; a polygon far larger than the field fills only that half.
+  m_view->setViewport(OdGsDeviceRect{0, 80, 50, 0});
+  m_view->add(polygonDrawable(square(-100, -100, 200), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  EXPECT_EQ(windowPixel(10, 40), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(48, 40), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(52, 40), RGB(0, 0, 96));
+  EXPECT_EQ(windowPixel(90, 10), RGB(0, 0, 96));
+
+  // A triangular clip region (device pixels): what lies outside it stays background.
+  const OdInt32 counts[] = {3};
+  const OdGsDevicePoint triangle[] = {{0, 0}, {50, 0}, {0, 80}};
+  m_view->setViewportClipRegion(1, counts, triangle);
+  m_view->invalidate();
+  m_device->update();
+  EXPECT_EQ(windowPixel(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(45, 70), RGB(0, 0, 96));
+}
+
+TEST_F(GdiView, MultithreadAndPlotGenerationDrawTheSamePolygon) {
+  // With "EnableMultithread" the device lock is taken and left again (a second update does not
+  // wait); a plot goes through the device's plot generator.
+  for (const auto& [multithread, plot] : {std::pair{true, false}, {false, true}, {true, true}}) {
+    openScreen(RGB(0, 0, 96));
+    m_device->properties()->putByKey(u"EnableMultithread", odTestBoolValue(multithread).get());
+    m_context->setPlotGeneration(plot);
+    m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+    m_device->update();
+    m_view->invalidate();
+    m_device->update();
+    EXPECT_EQ(windowPixel(40, 40), RGB(255, 0, 0)) << multithread << plot;
+    EXPECT_EQ(windowPixel(10, 40), RGB(0, 0, 96)) << multithread << plot;
+    closeScreen();
+  }
+}
+
+TEST_F(GdiView, WithoutClearScreenWhatNoViewDrewKeepsItsColour) {
+  openScreen(RGB(0, 0, 96));
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  m_device->properties()->putByKey(u"ClearScreen", odTestBoolValue(false).get());
+  m_device->setBackgroundColor(RGB(255, 255, 255));
+  m_view->eraseAll();
+  m_view->add(polygonDrawable(square(5, 1, 4), 0, 255, 0).get(), nullptr);
+  m_device->update();
+  // The new polygon (device x 50..90, y 30..70) is green; the old one stays red where the new one
+  // does not cover it, the old background stays too.
+  EXPECT_EQ(windowPixel(70, 50), RGB(0, 255, 0));
+  EXPECT_EQ(windowPixel(30, 40), RGB(255, 0, 0));
+  EXPECT_EQ(windowPixel(5, 5), RGB(0, 0, 96));
+}
+
+TEST_F(GdiView, DraggingDrawsTheColourExclusiveOrTheBackground) {
+  for (const auto& [background, expected] :
+       {std::pair{RGB(255, 255, 255), RGB(0, 255, 255)}, {RGB(0, 0, 0), RGB(255, 0, 0)}}) {
+    openScreen(background);
+    m_device->properties()->putByKey(u"DrawDragging", odTestBoolValue(true).get());
+    m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+    m_device->update();
+    EXPECT_EQ(windowPixel(40, 40), expected);
+    EXPECT_EQ(windowPixel(5, 5), background);
+    closeScreen();
+  }
+}
+
+TEST_F(GdiView, HighlightedFillsTakeThePatternAndFadedColoursTheBackground) {
+  // Plain: solid red inside. Highlighted: the highlight pattern (22 55 88 55 twice: its 24 set
+  // bits of a cell show the background, the other 40 red).
+  // Faded by the context's 50 per cent (factor 128) toward black: half red.
+  const struct {
+    OdUInt32 state;
+    int redPixels;
+    COLORREF colour;
+  } cases[] = {{0, 64, RGB(255, 0, 0)},
+               {ExGDIVectorizeView::kHighlighted, 40, RGB(255, 0, 0)},
+               {ExGDIVectorizeView::kFaded, 64, RGB(128, 0, 0)}};
+  for (const auto& c : cases) {
+    const OdTestDrawablePtr drawable = polygonWithState(square(2, 2, 4), c.state);
+    const auto device = renderBitmap(drawable.get());
+    ASSERT_FALSE(device.isNull());
+    // An 8 × 8 cell well inside the polygon (device 20..60).
+    int coloured = 0;
+    for (int y = 32; y < 40; ++y)
+      for (int x = 32; x < 40; ++x) {
+        const COLORREF pixel = bitmapPixel(*device, x, y);
+        EXPECT_TRUE(pixel == c.colour || pixel == 0) << c.state << ": " << x << ", " << y;
+        coloured += pixel == c.colour;
+      }
+    EXPECT_EQ(coloured, c.redPixels) << c.state;
+    EXPECT_EQ(bitmapPixel(*device, 5, 5), 0u);
+  }
+}
+
+TEST_F(GdiView, OwnerDrawnObjectsDrawInTheirDeviceBoxUnlessSelectionIsDrawn) {
+  const OdGsDeviceRect box{20, 20, 60, 60};
+  // Recorded by the screen device's regeneration, played at its display.
+  openScreen(RGB(0, 0, 96));
+  const auto self = OdRxObjectImpl<SelfDrawn>::createObject();
+  m_view->add(ownerDrawn(self).get(), nullptr);
+  m_device->update();
+  ASSERT_EQ(self->m_rects.size(), 1u);
+  EXPECT_EQ(self->m_rects[0], box);
+  EXPECT_EQ(windowPixel(40, 40), RGB(0, 255, 0));
+  EXPECT_EQ(windowPixel(10, 10), RGB(0, 0, 96));
+  // Drawn directly by the bitmap device.
+  const auto direct = OdRxObjectImpl<SelfDrawn>::createObject();
+  const auto bitmap = renderBitmap(ownerDrawn(direct).get());
+  ASSERT_EQ(direct->m_rects.size(), 1u);
+  EXPECT_EQ(direct->m_rects[0], box);
+  EXPECT_EQ(bitmapPixel(*bitmap, 40, 40), RGB(0, 255, 0));
+  // With "DrawSelection" nothing is drawn.
+  self->m_rects.clear();
+  m_device->properties()->putByKey(u"DrawSelection", odTestBoolValue(true).get());
+  m_view->invalidate();
+  m_device->update();
+  EXPECT_TRUE(self->m_rects.empty());
+}
+
+TEST_F(GdiView, AnEightBitPictureThroughItsColourTableIsTheTwentyFourBitPicture) {
+  const OdTestDrawablePtr red = polygonDrawable(square(2, 2, 4), 255, 0, 0);
+  const OdTestDrawablePtr green = polygonDrawable(square(5, 1, 3), 0, 255, 0);
+  const auto full = renderBitmap(red.get(), 24, green.get());
+  const auto indexed = renderBitmap(red.get(), 8, green.get());
+  ASSERT_EQ(indexed->colorDepth(), 8u);
+  ASSERT_EQ(indexed->numColors(), 256u);
+  int drawn = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const OdUInt8 index = indexed->scanLines()[(79 - y) * indexed->scanLineSize() + x];
+      const COLORREF expected = bitmapPixel(*full, x, y);
+      ASSERT_EQ(indexed->color(index) & 0x00FFFFFFu, expected) << x << ", " << y;
+      drawn += expected != 0;
+    }
+  }
+  EXPECT_GT(drawn, 1600);
+}
+
+TEST_F(GdiView, AViewportObjectsSolidBackgroundFillsTheViewBehindItsDrawables) {
+  openScreen(RGB(0, 0, 0));
+  // The viewport object names a solid background of colour (10, 20, 200).
+  OdTestDrawablePtr viewport = odTestNewDrawable();
+  viewport->m_id = odTestStub(100);
+  viewport->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* viewportTraits = dynamic_cast<OdGiViewportTraits*>(traits))
+      viewportTraits->setBackground(odTestStub(101));
+    return 0;
+  };
+  OdTestDrawablePtr background = odTestNewDrawable();
+  background->m_id = odTestStub(101);
+  background->m_type = 5; // a solid background
+  background->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* solid = dynamic_cast<OdGiSolidBackgroundTraits*>(traits)) {
+      OdCmPackedColor color;
+      color.setRGB(10, 20, 200);
+      solid->setColor(color);
+    }
+    return 0;
+  };
+  m_context->m_drawables[viewport->m_id] = viewport;
+  m_context->m_drawables[background->m_id] = background;
+  m_view->clientInfo().viewportObjectId = odTestStub(100);
+  m_view->updateProperties(OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  EXPECT_EQ(windowPixel(40, 40), RGB(255, 0, 0));
+  for (const auto& [x, y] : {std::pair{2, 2}, {97, 77}, {70, 40}})
+    EXPECT_EQ(windowPixel(x, y), RGB(10, 20, 200)) << x << ", " << y;
+}
+
+TEST_F(GdiView, PlotStylesColourAndFillByPen) {
+  // Drawn directly by the bitmap device. Pen 1 gives its own colour (green) and keeps the
+  // object's fill: a polygon of colour index 1 is filled green. Pen 2 fills with the cross hatch
+  // (style 66), its gaps left black.
+  const struct {
+    OdUInt16 index;
+    OdInt16 fillStyle;
+    bool solid;
+  } cases[] = {{1, OdPsPlotStyleValues::kObjectFillStyle, true}, {2, 66, false}};
+  for (const auto& c : cases) {
+    OdPsPlotStyleValues style;
+    style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+    style.m_color = OdCmPackedColor(0xC200FF00u);
+    style.m_fillStyle = c.fillStyle;
+    OdTestDrawablePtr drawable = polygonDrawable(square(2, 2, 4), 255, 0, 0);
+    const OdUInt16 index = c.index;
+    drawable->m_setAttributes = [index](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
+        entityTraits->setColor(index);
+      return 0;
+    };
+    const auto device = renderBitmap(drawable.get(), 24, nullptr, [&](OdTestGiContext& context) {
+      context.m_plotStyleType = 1;
+      context.m_plotStylesByIndex[c.index] = style;
+    });
+    int green = 0;
+    for (int y = 32; y < 40; ++y)
+      for (int x = 32; x < 40; ++x)
+        green += bitmapPixel(*device, x, y) == RGB(0, 255, 0);
+    if (c.solid)
+      EXPECT_EQ(green, 64) << c.index;
+    else
+      EXPECT_TRUE(green > 0 && green < 64) << c.index << ": " << green;
+  }
+}
+
+TEST_F(GdiView, DrawSelectionFillsWithTheHighlightPattern) {
+  openScreen(RGB(0, 0, 96));
+  m_device->properties()->putByKey(u"DrawSelection", odTestBoolValue(true).get());
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  m_device->update();
+  int red = 0;
+  for (int y = 32; y < 40; ++y)
+    for (int x = 32; x < 40; ++x)
+      red += windowPixel(x, y) == RGB(255, 0, 0);
+  EXPECT_EQ(red, 40); // the 24 set bits of pattern 74 are not red
+  EXPECT_EQ(windowPixel(5, 5), RGB(0, 0, 96));
+}
+
+TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
+  openScreen(RGB(0, 0, 0));
+  const struct {
+    OdInt32 mode;
+    bool softwareHlr;
+    OdInt32 expected;
+  } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 1},
+               {2, true, 2},  {3, true, 1},  {5, false, 1}};
+  for (const auto& c : cases) {
+    m_device->properties()->putByKey(u"EnableSoftwareHLR", odTestBoolValue(c.softwareHlr).get());
+    m_view->setMode(c.mode);
+    EXPECT_EQ(m_view->mode(), c.expected) << c.mode << " " << c.softwareHlr;
+  }
+}
+
+TEST_F(GdiView, APerspectiveViewClipsInFrontOfTheCamera) {
+  openScreen(RGB(0, 0, 0));
+  static_cast<OdGsView&>(*m_view).setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0),
+                                          OdGeVector3d(0, 1, 0), 10, 8, OdGsView::kPerspective);
+  m_view->add(polygonDrawable(square(2, 2, 4), 255, 0, 0).get(), nullptr);
+  const double limit = 0.9 * m_view->focalLength();
+  ASSERT_GT(limit, 0.0);
+  double front = 0.0;
+  m_device->update();
+  ASSERT_TRUE(m_view->frontClipUsed(front));
+  EXPECT_DOUBLE_EQ(front, limit);
+  EXPECT_TRUE(m_view->perspectiveNode().enabled());
+
+  // A front clip beyond that distance is held at it; one nearer is kept.
+  for (const auto& [set, expected] : {std::pair{limit * 2, limit}, {limit / 2, limit / 2}}) {
+    m_view->setEnableFrontClip(true);
+    m_view->setFrontClip(set);
+    m_view->invalidate();
+    m_device->update();
+    ASSERT_TRUE(m_view->frontClipUsed(front));
+    EXPECT_DOUBLE_EQ(front, expected);
+  }
+}
+
+TEST_F(GdiView, DeviceTransformsStackUnlessKept) {
+  openScreen(RGB(0, 0, 0));
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(3, 0, 0));
+  const OdGeMatrix3d scale = OdGeMatrix3d::scaling(2.0);
+  m_view->pushDeviceTransform(shift, 0);
+  m_view->pushDeviceTransform(scale, 0);
+  EXPECT_EQ(m_view->deviceTransformDepth(), 2u);
+  EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(shift * scale));
+  // Kept: neither the push nor its pop changes the stack.
+  m_view->pushDeviceTransform(scale, ExGDIVectorizeView::kKeepDeviceTransform);
+  m_view->popDeviceTransform(ExGDIVectorizeView::kKeepDeviceTransform);
+  EXPECT_EQ(m_view->deviceTransformDepth(), 2u);
+  // A stored device transform goes before the stack's top.
+  m_view->setDeviceTransform(scale);
+  EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(scale * shift * scale));
+  m_view->popDeviceTransform(0);
+  m_view->popDeviceTransform(0);
+  m_view->popDeviceTransform(0);
+  EXPECT_EQ(m_view->deviceTransformDepth(), 0u);
+  EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(scale));
+}
+
+} // namespace

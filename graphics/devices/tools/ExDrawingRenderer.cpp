@@ -1,0 +1,202 @@
+#include "graphics/devices/tools/ExDrawingRenderer.h"
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/services/ExHostAppServices.h"
+#include "fileio/dwg/OdDwgFileIoModule.h"
+#include "geometry/entities/OdGeBoundBlock3d.h"
+#include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxStaticModuleTable.h"
+#include "runtime/values/OdPalette.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
+                                          {nullptr, nullptr}};
+
+// The host services without the progress lines on the standard output.
+class QuietHost : public ExHostAppServices {
+public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+};
+
+OdStaticRxObject<ExSystemServices>& systemServices() {
+  static OdStaticRxObject<ExSystemServices> services;
+  return services;
+}
+
+constexpr double kFitMargin = 1.02;
+
+} // namespace
+
+OdUInt32 ExRenderedImage::pixel(OdUInt32 x, OdUInt32 y) const {
+  const OdUInt8* p = bits.data() + std::size_t(height - 1 - y) * scanLineSize + std::size_t(x) * 3;
+  return (OdUInt32(p[2]) << 16) | (OdUInt32(p[1]) << 8) | p[0];
+}
+
+// --- Engine -------------------------------------------------------------------------------------
+
+ExRenderEngineScope::ExRenderEngineScope() : m_previousTable(odrxStaticModuleTable()) {
+  odrxSetStaticModuleTable(kModules);
+  oddbStartFileIoEngine(&systemServices());
+}
+
+ExRenderEngineScope::~ExRenderEngineScope() {
+  oddbStopFileIoEngine();
+  odrxSetStaticModuleTable(m_previousTable);
+}
+
+const OdRxStaticModuleEntry* ExRenderEngineScope::moduleTable() {
+  return kModules;
+}
+
+// --- Renderer -----------------------------------------------------------------------------------
+
+struct ExDrawingRenderer::Parts {
+  OdStaticRxObject<QuietHost> host;
+  OdDbDatabasePtr database;
+  OdSmartPtr<OdGiContextForDbDatabase> context;
+  OdGsBaseVectorizeDevicePtr device;
+  OdGsViewPtr view;
+
+  ~Parts() {
+    // Views and device go before the drawing they draw.
+    view.release();
+    device.release();
+    context.release();
+    database.release();
+  }
+};
+
+ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height)
+    : m_parts(std::make_unique<Parts>()) {
+  if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
+    throw OdError(eInvalidInput);
+  Parts& parts = *m_parts;
+  parts.database = parts.host.readDrawing(path);
+  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
+  if (module.isNull())
+    throw OdError(eNotInitializedYet);
+  parts.device = OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
+  if (parts.device.isNull())
+    throw OdError(eNotThatKindOfClass);
+  parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  parts.context->setDatabase(parts.database.get());
+  parts.device->setUserGiContext(parts.context.get());
+
+  // Black, with the palette for a black background (entry 0 the background).
+  const OdUInt32* standard = odcmPaletteForBackground(0);
+  OdUInt32 palette[256];
+  std::copy(standard, standard + 256, palette);
+  palette[0] = 0;
+  parts.device->setLogicalPalette(palette, 256);
+  parts.device->setBackgroundColor(0);
+  const OdGsDeviceRect output{0, OdInt32(height), OdInt32(width), 0};
+  parts.device->onSize(output);
+
+  parts.view = parts.device->createView();
+  parts.device->addView(parts.view.get());
+  parts.view->setViewport(output);
+  // Lineweights are not displayed: every line is one pixel wide.
+  parts.view->setLineweightToDcScale(0.0);
+  const OdDbObjectPtr modelSpace = parts.database->getModelSpaceId().openObjectOrThrow();
+  parts.view->add(OdGiDrawable::cast(modelSpace.get()).get(), nullptr);
+
+  // A top view fitted to what model space draws, with a margin of 1% on each side.
+  const OdGeVector3d up(0.0, 1.0, 0.0);
+  parts.view->setView(OdGePoint3d(0.0, 0.0, 1.0), OdGePoint3d::kOrigin, up, 1.0, 1.0);
+  OdGeBoundBlock3d box;
+  auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(*parts.view);
+  if (vectorizeView.eyeExtents(box)) {
+    const OdGePoint3d low = box.minPoint();
+    const OdGePoint3d high = box.maxPoint();
+    const OdGePoint3d target((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, 0.0);
+    const double aspect = double(width) / double(height);
+    double fieldWidth = std::max(high.x - low.x, 1e-10) * kFitMargin;
+    double fieldHeight = std::max(high.y - low.y, 1e-10) * kFitMargin;
+    if (fieldWidth / fieldHeight > aspect)
+      fieldHeight = fieldWidth / aspect;
+    else
+      fieldWidth = fieldHeight * aspect;
+    parts.view->setView(target + OdGeVector3d(0.0, 0.0, 1.0), target, up, fieldWidth, fieldHeight);
+  }
+}
+
+ExDrawingRenderer::~ExDrawingRenderer() = default;
+
+ExRenderedImage ExDrawingRenderer::render() {
+  Parts& parts = *m_parts;
+  parts.device->invalidate();
+  parts.device->update();
+  const OdRxObjectPtr property = parts.device->properties()->getByKey(u"RasterImage");
+  const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
+  if (raster.isNull())
+    throw OdError(eNotThatKindOfClass);
+  ExRenderedImage image;
+  image.width = raster->pixelWidth();
+  image.height = raster->pixelHeight();
+  image.scanLineSize = raster->scanLineSize();
+  if (raster->colorDepth() != 24)
+    throw OdError(eNotImplementedYet);
+  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
+  if (image.height)
+    raster->scanLines(image.bits.data(), 0, image.height);
+  return image;
+}
+
+std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
+  std::vector<std::string> files;
+  std::ifstream list(corpusFolder + "/dwg-check.tsv");
+  std::string line;
+  std::getline(list, line);
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    std::string file, release, magic;
+    std::getline(fields, file, '\t');
+    std::getline(fields, release, '\t');
+    std::getline(fields, magic, '\t');
+    if (magic.size() == 6 && magic >= "AC1012" && magic <= "AC1027")
+      files.push_back(file);
+  }
+  return files;
+}
+
+void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
+                          OdUInt32 height) {
+  ExRenderedImage image;
+  {
+    ExDrawingRenderer renderer(path, width, height);
+    image = renderer.render();
+  }
+  FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);
+  if (!picture)
+    throw OdError(eOutOfMemory);
+  // FreeImage keeps bottom-up rows of blue, green, red, as the device does.
+  for (OdUInt32 row = 0; row < image.height; ++row)
+    std::memcpy(FreeImage_GetScanLine(picture, int(row)),
+                image.bits.data() + std::size_t(row) * image.scanLineSize, image.width * 3u);
+  const bool saved = FreeImage_Save(FIF_PNG, picture, pngPath.c_str(), 0) != 0;
+  FreeImage_Unload(picture);
+  if (!saved) {
+    std::remove(pngPath.c_str());
+    throw OdError(eFileWriteError);
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The rendering of lumdex-render, shared by the tool, its tests and its benchmark: the engine is
+// started with a module table that holds "WinGDI.txv"; a drawing's model space is drawn by the
+// GDI bitmap device through one view fitted to its extents, on black with the standard palette.
+
+#include "runtime/OdTypes.h"
+#include "runtime/text/OdString.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct OdRxStaticModuleEntry;
+
+// A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.
+struct ExRenderedImage {
+  OdUInt32 width = 0;
+  OdUInt32 height = 0;
+  OdUInt32 scanLineSize = 0;
+  std::vector<OdUInt8> bits;
+
+  // The pixel (y down) as 0x00RRGGBB.
+  OdUInt32 pixel(OdUInt32 x, OdUInt32 y) const;
+};
+
+// Starts the engine (the file readers and "WinGDI.txv") for its life; one at a time.
+class ExRenderEngineScope {
+public:
+  ExRenderEngineScope();
+  ~ExRenderEngineScope();
+  ExRenderEngineScope(const ExRenderEngineScope&) = delete;
+  ExRenderEngineScope& operator=(const ExRenderEngineScope&) = delete;
+
+  // "WinGDI.txv" and the end mark.
+  static const OdRxStaticModuleEntry* moduleTable();
+
+private:
+  const OdRxStaticModuleEntry* m_previousTable;
+};
+
+// A drawing opened and set up for rendering; OdError for a drawing that cannot be read.
+class ExDrawingRenderer {
+public:
+  ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height);
+  ~ExDrawingRenderer();
+  ExDrawingRenderer(const ExDrawingRenderer&) = delete;
+  ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
+
+  // Updates the device and reads its picture.
+  ExRenderedImage render();
+
+private:
+  struct Parts;
+  std::unique_ptr<Parts> m_parts;
+};
+
+// The R13-2013 DWG files (versions AC1012 to AC1027) of a corpus folder, as its "dwg-check.tsv"
+// lists them (paths relative to the folder).
+std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
+
+// Renders the drawing and writes it as a 24-bit PNG (nothing is written on failure); OdError
+// with eFileWriteError when the file cannot be written.
+void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
+                          OdUInt32 height);

@@ -1,0 +1,32 @@
+# Runs lumdex-render on INPUT into OUTPUT. EXPECT "WxH": exit 0 and a PNG of that size with 8-bit
+# RGB pixels (24 bits); EXPECT "failure": a non-zero exit and no file.
+file(REMOVE "${OUTPUT}")
+execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" RESULT_VARIABLE status
+  ERROR_VARIABLE errors)
+if(EXPECT STREQUAL "failure")
+  if(status EQUAL 0)
+    message(FATAL_ERROR "lumdex-render succeeded on ${INPUT}")
+  endif()
+  if(EXISTS "${OUTPUT}")
+    message(FATAL_ERROR "lumdex-render wrote ${OUTPUT} on failure")
+  endif()
+  if(NOT errors MATCHES "^error [0-9]+: ")
+    message(FATAL_ERROR "no error line: ${errors}")
+  endif()
+  return()
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "lumdex-render failed (${status}): ${errors}")
+endif()
+# The PNG signature, then the IHDR chunk: width, height, bit depth, colour type (2 is RGB).
+file(READ "${OUTPUT}" header LIMIT 26 HEX)
+string(SUBSTRING "${header}" 0 16 signature)
+string(SUBSTRING "${header}" 32 8 width)
+string(SUBSTRING "${header}" 40 8 height)
+string(SUBSTRING "${header}" 48 4 depthAndType)
+math(EXPR width "0x${width}")
+math(EXPR height "0x${height}")
+if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT "${width}x${height}" STREQUAL "${EXPECT}" OR
+   NOT depthAndType STREQUAL "0802")
+  message(FATAL_ERROR "not a ${EXPECT} 24-bit PNG: ${header}")
+endif()

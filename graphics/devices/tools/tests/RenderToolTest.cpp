@@ -1,0 +1,305 @@
+// Drawings of the corpus become pictures through "WinGDI.txv": a line and a circle land where
+// their geometry says, the same drawing in later releases gives the same picture, fuller drawings
+// give stable pictures, and every R13-2013 DWG renders without error.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/services/ExHostAppServices.h"
+#include "graphics/devices/tools/ExDrawingRenderer.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFileBuf.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include "LumdexTestPaths.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+std::string corpusPath(const std::string& file) {
+  return std::string(LUMDEX_CORPUS_DIR) + "/" + file;
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { s_engine = new ExRenderEngineScope(); }
+  static void TearDownTestSuite() {
+    delete s_engine;
+    s_engine = nullptr;
+  }
+
+  static ExRenderedImage render(const std::string& file, OdUInt32 width = 800,
+                                OdUInt32 height = 600) {
+    ExDrawingRenderer renderer(OdString(OdAnsiString(corpusPath(file).c_str())), width, height);
+    return renderer.render();
+  }
+  // The pixels that are not the black background.
+  static std::vector<Pixel> drawn(const ExRenderedImage& image) {
+    std::vector<Pixel> pixels;
+    for (OdUInt32 y = 0; y < image.height; ++y)
+      for (OdUInt32 x = 0; x < image.width; ++x)
+        if (image.pixel(x, y) != 0)
+          pixels.emplace_back(int(x), int(y));
+    return pixels;
+  }
+
+  static inline ExRenderEngineScope* s_engine = nullptr;
+};
+
+double distanceToSegment(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax;
+  const double dy = by - ay;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+// Each pixel of one set lies within the distance of a pixel of the other.
+bool within(const std::vector<Pixel>& from, const std::vector<Pixel>& to, int distance) {
+  for (const Pixel& p : from) {
+    bool near = false;
+    for (const Pixel& q : to) {
+      if (std::abs(p.first - q.first) <= distance && std::abs(p.second - q.second) <= distance) {
+        near = true;
+        break;
+      }
+    }
+    if (!near)
+      return false;
+  }
+  return true;
+}
+
+TEST_F(RenderTool, ALineFillsThePictureAlongItsPath) {
+  const ExRenderedImage image = render("libredwg/2000/Line.dwg");
+  ASSERT_EQ(image.width, 800u);
+  ASSERT_EQ(image.height, 600u);
+  for (const auto& [x, y] : {Pixel{0, 0}, {799, 0}, {0, 599}, {799, 599}})
+    EXPECT_EQ(image.pixel(x, y), 0u) << x << ", " << y;
+  const std::vector<Pixel> pixels = drawn(image);
+  ASSERT_FALSE(pixels.empty());
+  // The line runs from lower right (21.6, 2.8) to upper left (11.0, 16.6): its ends are the
+  // lowest and highest drawn pixels.
+  const auto [top, bottom] =
+      std::minmax_element(pixels.begin(), pixels.end(),
+                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
+  const double ax = top->first;
+  const double ay = top->second;
+  const double bx = bottom->first;
+  const double by = bottom->second;
+  EXPECT_LT(ax, bx);
+  EXPECT_NEAR((by - ay) / (bx - ax), 1.307, 0.03);
+  EXPECT_GE(by - ay + 1, 0.9 * 600);
+  EXPECT_NEAR((ax + bx) / 2.0, 399.5, 2.0);
+  EXPECT_NEAR((ay + by) / 2.0, 299.5, 2.0);
+  for (const auto& [x, y] : pixels) {
+    EXPECT_EQ(image.pixel(x, y), 0xFFFFFFu) << x << ", " << y;
+    EXPECT_LE(distanceToSegment(x, y, ax, ay, bx, by), 1.5) << x << ", " << y;
+  }
+}
+
+TEST_F(RenderTool, ACircleIsARingAroundTheCentre) {
+  const ExRenderedImage image = render("libredwg/2000/circle.dwg");
+  const std::vector<Pixel> pixels = drawn(image);
+  ASSERT_FALSE(pixels.empty());
+  int minX = 800, maxX = 0, minY = 600, maxY = 0;
+  for (const auto& [x, y] : pixels) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  const double cx = (minX + maxX) / 2.0;
+  const double cy = (minY + maxY) / 2.0;
+  double radius = 0.0;
+  for (const auto& [x, y] : pixels)
+    radius += std::hypot(x - cx, y - cy);
+  radius /= double(pixels.size());
+  EXPECT_NEAR(cx, 399.5, 2.0);
+  EXPECT_NEAR(cy, 299.5, 2.0);
+  EXPECT_GE(maxY - minY + 1, 0.9 * 600);
+  EXPECT_NEAR(maxX - minX, maxY - minY, 2);
+  for (const auto& [x, y] : pixels)
+    EXPECT_NEAR(std::hypot(x - cx, y - cy), radius, 1.5) << x << ", " << y;
+}
+
+TEST_F(RenderTool, LaterReleasesOfTheLineGiveTheSamePicture) {
+  const std::vector<Pixel> reference = drawn(render("libredwg/2000/Line.dwg"));
+  ASSERT_FALSE(reference.empty());
+  for (const char* release : {"2004", "2007", "2010", "2013"}) {
+    const std::vector<Pixel> pixels =
+        drawn(render(std::string("libredwg/") + release + "/Line.dwg"));
+    ASSERT_FALSE(pixels.empty()) << release;
+    EXPECT_TRUE(within(pixels, reference, 1)) << release;
+    EXPECT_TRUE(within(reference, pixels, 1)) << release;
+  }
+}
+
+TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
+  std::filesystem::create_directories(folder);
+  // The examples' extents reach attributes millions of units away (as their own EXTMIN and EXTMAX
+  // do): the rest of the drawing shrinks to a few pixels.
+  for (const auto& [file, share] : {std::pair{"libredwg/2000/entities-2d.dwg", 0.005},
+                                    {"libredwg/example_2000.dwg", 0.004},
+                                    {"libredwg/example_2010.dwg", 0.004}}) {
+    const std::string png = (folder / std::filesystem::path(file).filename()).string() + ".png";
+    const std::string again = png + ".again.png";
+    exRenderDrawingToPng(OdString(OdAnsiString(corpusPath(file).c_str())), png, 800, 600);
+    exRenderDrawingToPng(OdString(OdAnsiString(corpusPath(file).c_str())), again, 800, 600);
+    auto bytesOf = [](const std::string& path) {
+      std::ifstream stream(path, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << stream.rdbuf();
+      return bytes.str();
+    };
+    EXPECT_EQ(bytesOf(png), bytesOf(again)) << file;
+    std::filesystem::remove(again);
+
+    FIBITMAP* picture = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    ASSERT_NE(picture, nullptr) << file;
+    EXPECT_EQ(FreeImage_GetWidth(picture), 800u);
+    EXPECT_EQ(FreeImage_GetHeight(picture), 600u);
+    EXPECT_EQ(FreeImage_GetBPP(picture), 24u);
+    std::size_t lit = 0;
+    for (unsigned y = 0; y < 600; ++y) {
+      const BYTE* row = FreeImage_GetScanLine(picture, int(y));
+      for (unsigned x = 0; x < 800; ++x)
+        lit += (row[x * 3] | row[x * 3 + 1] | row[x * 3 + 2]) != 0;
+    }
+    FreeImage_Unload(picture);
+    EXPECT_GE(lit, std::size_t(share * 800 * 600)) << file;
+  }
+}
+
+TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
+  const std::string path = (std::filesystem::current_path() / "render-empty.dwg").string();
+  {
+    struct QuietHost : ExHostAppServices {
+      OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+    };
+    OdStaticRxObject<QuietHost> host;
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(OdString(OdAnsiString(path.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+               OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+  }
+  ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), 80, 60);
+  const ExRenderedImage image = renderer.render();
+  ASSERT_EQ(image.width, 80u);
+  EXPECT_TRUE(drawn(image).empty());
+  std::filesystem::remove(path);
+}
+
+TEST_F(RenderTool, BadDrawingsAndSizesRaiseAndWriteNothing) {
+  const std::string png = (std::filesystem::current_path() / "render-missing.png").string();
+  std::filesystem::remove(png);
+  const struct {
+    std::string file;
+    OdUInt32 width;
+    OdUInt32 height;
+  } cases[] = {
+      {"no-such-drawing.dwg", 800, 600}, {"libredwg/2000/Line.dwg", 0, 600}, {"README.md", 80, 60}};
+  for (const auto& c : cases) {
+    EXPECT_THROW(exRenderDrawingToPng(OdString(OdAnsiString(corpusPath(c.file).c_str())), png,
+                                      c.width, c.height),
+                 OdError)
+        << c.file;
+    EXPECT_FALSE(std::filesystem::exists(png)) << c.file;
+  }
+}
+
+// --- Reference pictures -------------------------------------------------------------------------
+// Made by the project's own tool, and looked at, with
+//   lumdex-render acadsharp/sample_AC1015.dwg sample_AC1015.png --size 320x240
+//   lumdex-render acadsharp/sample_AC1024.dwg sample_AC1024.png --size 320x240
+// (one drawing read by the R2000 and the 2010 readers). A change that alters what these drawings
+// show makes them again.
+
+TEST_F(RenderTool, SampleDrawingsMatchTheirReferencePictures) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"sample_AC1015", "sample_AC1024"}) {
+    const std::string referencePath =
+        std::string(LUMDEX_RENDER_REFERENCE_DIR) + "/" + name + ".png";
+    FIBITMAP* reference = FreeImage_Load(FIF_PNG, referencePath.c_str(), 0);
+    ASSERT_NE(reference, nullptr) << referencePath;
+    ASSERT_EQ(FreeImage_GetBPP(reference), 24u);
+    const OdUInt32 width = FreeImage_GetWidth(reference);
+    const OdUInt32 height = FreeImage_GetHeight(reference);
+    const ExRenderedImage image = render(std::string("acadsharp/") + name + ".dwg", width, height);
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+    // A pixel differs when one channel differs by more than 24 levels; the difference picture
+    // shows those pixels white.
+    FIBITMAP* difference = FreeImage_Allocate(int(width), int(height), 24);
+    std::size_t differing = 0;
+    for (OdUInt32 row = 0; row < height; ++row) {
+      const BYTE* expected = FreeImage_GetScanLine(reference, int(row));
+      const OdUInt8* actual = image.bits.data() + std::size_t(row) * image.scanLineSize;
+      BYTE* marks = FreeImage_GetScanLine(difference, int(row));
+      for (OdUInt32 x = 0; x < width * 3; x += 3) {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel)
+          differs = differs || std::abs(int(expected[x + channel]) - int(actual[x + channel])) > 24;
+        differing += differs;
+        marks[x] = marks[x + 1] = marks[x + 2] = differs ? 255 : 0;
+      }
+    }
+    FreeImage_Unload(reference);
+    const bool passes = differing <= std::size_t(0.005 * width * height);
+    EXPECT_TRUE(passes) << name << ": " << differing << " pixels differ";
+    if (!passes) {
+      exRenderDrawingToPng(
+          OdString(OdAnsiString(corpusPath(std::string("acadsharp/") + name + ".dwg").c_str())),
+          (folder / (std::string(name) + ".render.png")).string(), width, height);
+      FreeImage_Save(FIF_PNG, difference,
+                     (folder / (std::string(name) + ".difference.png")).string().c_str(), 0);
+    }
+    FreeImage_Unload(difference);
+  }
+}
+
+// --- The sweep: every R13-2013 DWG of the corpus
+// --------------------------------------------------
+
+class RenderSweep : public RenderTool, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RenderSweep, RendersWithoutError) {
+  ExRenderedImage image;
+  try {
+    image = render(GetParam());
+  } catch (const OdError& error) {
+    FAIL() << "error " << error.code() << ": " << error.description().ansiChars();
+  }
+  EXPECT_EQ(image.width, 800u);
+  EXPECT_EQ(image.height, 600u);
+  EXPECT_EQ(image.bits.size(), std::size_t(image.scanLineSize) * 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RenderSweep,
+                         ::testing::ValuesIn(exCorpusDwgFiles(LUMDEX_CORPUS_DIR)),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return name;
+                         });
+
+} // namespace
