@@ -20,6 +20,9 @@ public:
   // False when the boxes are apart by more than t on an axis (x and y only when planar).
   bool intersects(const OdGeExtents3d& extents, bool planar, const OdGeTol& tol) const override;
   using OdGeExtents3d::contains;
+  OdSiShape* clone() const override { return new Extent3d(*this); }
+  // The box around the transformed box.
+  void transformBy(const OdGeMatrix3d& matrix) override { OdGeExtents3d::transformBy(matrix); }
 };
 
 // Contains and meets every box.

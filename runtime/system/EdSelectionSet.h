@@ -27,4 +27,5 @@ public:
 };
 
 using OdSelectionSetPtr = OdSmartPtr<OdSelectionSet>;
+using OdDbSelectionMethodPtr = OdSmartPtr<OdDbSelectionMethod>;
 using OdSelectionSetIteratorPtr = OdSmartPtr<OdSelectionSetIterator>;

@@ -9,6 +9,8 @@
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -66,7 +68,7 @@ OdDbDatabaseImpl::OdDbDatabaseImpl() {
   ++m_nUndoSuspended;
 
   try {
-    m_pObjectContextManager = OdDbObjectContextManager::createObject();
+    m_pObjectContextManager = createObjectContextManager();
     m_pClassesDictionary =
         OdRxObjectImpl<OdRxClassesDictionaryImpl, OdRxDictionary>::createObject();
   } catch (...) {
@@ -332,4 +334,20 @@ void OdDbDatabaseImpl::setCurrentAnnoScale(const OdSmartPtr<OdDbAnnotationScale>
 OdDbHandle OdDbDatabaseImpl::nextHandle() const {
   const OdUInt64 mapSeed = m_pObjectMap ? OdUInt64(m_pObjectMap->handleSeed()) : 1;
   return OdDbHandle(std::max(OdUInt64(m_handseed), mapSeed));
+}
+
+OdDbObjectId OdDbDatabaseImpl::getScratchBlockId(OdDbDatabase* database) {
+  OdDbDatabaseImpl* impl = getImpl(database);
+  if (!impl->m_scratchBlockId.isNull() && !impl->m_scratchBlockId.isErased())
+    return impl->m_scratchBlockId;
+  const OdDbBlockTablePtr table = OdDbBlockTable::castChecked(
+      database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite).get());
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(OdString(u"*U"));
+  impl->m_scratchBlockId = table->add(block.get());
+  return impl->m_scratchBlockId;
+}
+
+OdSmartPtr<OdDbObjectContextManager> OdDbDatabaseImpl::createObjectContextManager() {
+  return OdDbObjectContextManager::createObject();
 }

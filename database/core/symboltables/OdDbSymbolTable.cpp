@@ -20,8 +20,12 @@
 #include <vector>
 
 OD_DB_DEFINE_CLASS(OdDbSymbolTable, OdDbObject, .dwgVersion = 19, .className = u"AcDbSymbolTable")
-OD_DB_DEFINE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable, .dwgVersion = 19,
-                   .className = u"AcDbAbstractViewTable")
+OD_RX_DEFINE_CLASS(OdDbAbstractViewTable, OdDbSymbolTable, OdDbAbstractViewTable::pseudoConstructor,
+                   .dwgVersion = 19, .customFlags = 0x80, .className = u"AcDbAbstractViewTable")
+void OdDbAbstractViewTable::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbAbstractViewTable, OdDbAbstractViewTableImpl)
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTable, OdDbSymbolTable, OdDbBlockTableImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLayerTable, OdDbSymbolTable, OdDbLayerTableImpl)

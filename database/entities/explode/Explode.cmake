@@ -7,4 +7,6 @@ list(APPEND DBENTITIES_SOURCES
   explode/OdGiDrawObjectForExplode.cpp
   explode/OdGrDataSaver.cpp)
 list(APPEND DBENTITIES_TESTS
-  explode/tests/ExplodeTest.cpp)
+  explode/tests/ExplodeDrawerTest.cpp
+  explode/tests/ExplodeTest.cpp
+  explode/tests/ProxyGraphicsTest.cpp)

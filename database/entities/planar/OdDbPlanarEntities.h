@@ -5,6 +5,8 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
+class OdGeCurve2d;
+
 // A point: a position with a thickness, a normal and the angle of the x axis of the system it was
 // placed in. It draws as the marker of the drawing's point display mode (PDMODE) and size
 // (PDSIZE).
@@ -261,6 +263,20 @@ public:
   // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block
   // reference it was written as. Hatches keep no such data yet: false.
   virtual bool rebuildFromR14Data(const OdResBuf* xdata, const OdDbEntity* reference);
+
+  // The plane's normal, the pattern (type and name, "SOLID" for a solid fill) and the boundary
+  // loops, each a type and its edges in the hatch plane (copied in and out). Write gate on the
+  // setters.
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  OdString patternName() const;
+  void setPattern(OdInt32 patternType, const OdString& name);
+  bool isSolidFill() const;
+  OdInt32 numLoops() const;
+  OdInt32 loopTypeAt(OdInt32 index) const;
+  // The copies of the loop's edges (the caller deletes them); OdError_InvalidIndex for no loop.
+  void getLoopAt(OdInt32 index, OdArray<OdGeCurve2d*>& edges) const;
+  void appendLoop(OdInt32 loopType, const OdArray<OdGeCurve2d*>& edges);
 
 protected:
   explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}

@@ -7,7 +7,11 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/text/OdString.h"
 
+#include <memory>
+#include <vector>
+
 class OdDbPoint;
+class OdGeCurve2d;
 class OdGiGeometry;
 class OdGiWorldDraw;
 
@@ -110,6 +114,16 @@ public:
   double m_gradientShift = 0.0;
   OdString m_gradientName;
   OdHatchPattern m_patternLines;
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  // DXF 76 and 2.
+  OdInt32 m_patternType = 1;
+  OdString m_patternName;
+  // The boundary loops: their type flags (DXF 92) and edges in the hatch plane.
+  struct Loop {
+    OdInt32 type = 0;
+    std::vector<std::shared_ptr<OdGeCurve2d>> edges;
+  };
+  std::vector<Loop> m_loops;
 };
 
 // The gradient shape of a gradient name: a leading "INV" marks the inverted form and is removed;

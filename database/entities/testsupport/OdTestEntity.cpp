@@ -28,7 +28,12 @@ bool OdTestEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   const OdTestEntityImpl* impl = testImpl();
   if (impl->m_points.isEmpty())
     return OdDbEntity::subWorldDraw(worldDraw);
-  worldDraw->geometry().polyline(OdInt32(impl->m_points.length()), impl->m_points.asArrayPtr());
+  if (!impl->m_drawSegments) {
+    worldDraw->geometry().polyline(OdInt32(impl->m_points.length()), impl->m_points.asArrayPtr());
+    return true;
+  }
+  for (OdUInt32 i = 1; i < impl->m_points.length(); ++i)
+    worldDraw->geometry().polyline(2, impl->m_points.asArrayPtr() + i - 1);
   return true;
 }
 

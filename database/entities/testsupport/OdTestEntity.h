@@ -27,8 +27,10 @@ public:
                         const OdDbObjectContextData* defaultContext) override;
 
   double m_thickness = 0.0;
-  // Drawn as one polyline when not empty; filed in DWG after the common data.
+  // Drawn as one polyline when not empty (segment by segment with m_drawSegments); filed in DWG
+  // after the common data.
   OdGePoint3dArray m_points;
+  bool m_drawSegments = false;
   // Whether transformBy moves the points (else the entity keeps the base's answer).
   bool m_transformable = false;
   // What writeProxyGraphics hands out.

@@ -3,14 +3,19 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
+#include "graphics/system/model/OdGsPathNodeFromCache.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/nodes/OdGsLightNode.h"
+#include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
 #include "runtime/objects/OdError.h"
 
 #include <limits>
+#include <new>
 
 OdGsBaseModel::OdGsBaseModel()
     : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
@@ -243,6 +248,10 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
   }
   OdGsContainerNode* container =
       parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+  invalidateDrawableRegion(modified, parent, container != nullptr);
+  if (container && !container->isInvalid() && dynamic_cast<OdGsEntityNode*>(node) &&
+      node->hasFlag(0x4000) && !(modified->setAttributes(nullptr) & 0x10))
+    container->setFlags(OdGsNode::kInvalid);
   OdUInt32 mask = 0;
   if (!node->hasFlag(OdGsContainerNode::kContainerNode)) {
     if (node->nodeType() == OdGsNode::kBlockNodeType) {
@@ -289,8 +298,7 @@ bool OdGsBaseModel::nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode
     const bool light = type == 1 || type == 2 || type == 3 || type == 10;
     if (light != entity->isLight())
       return true;
-    const OdGsBaseVectorizeDevice* device =
-        m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();
+    const OdGsBaseVectorizeDevice* device = firstViewDevice();
     return device && (device->flags() & OdGsBaseVectorizeDevice::kModelFlag6) &&
            m_pAccessor->isBlockReference(drawable) != entity->isReference();
   }
@@ -304,7 +312,7 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {
   onErased(erased, parent.get());
 }
 
-void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
+void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
   if (!erased)
     return;
   OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
@@ -314,8 +322,14 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
     if (!m_materialCache->removeMaterial(material->drawableId()))
       m_materialCache->remove(material);
   }
-  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node))
+  if (auto* layer = dynamic_cast<OdGsLayerNode*>(node)) {
     unqueueChangedLayer(layer);
+    // Portions name their layer node without holding it: recordings on it go with it.
+    for (OdGsNode* each = m_nodes[OdGsNode::kEntityNodeType]; each; each = each->nextNode())
+      if (auto* entity = dynamic_cast<OdGsEntityNode*>(each))
+        entity->dropRecordingsOnLayer(layer);
+  }
+  invalidateDrawableRegion(erased, parent, false);
   node->destroySubitems();
   erased->setGsNode(nullptr);
   node->forgetDrawable();
@@ -323,6 +337,86 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable*) {
 }
 
 // --- Invalidation -------------------------------------------------------------------------------
+
+OdGsBaseVectorizeDevice* OdGsBaseModel::firstViewDevice() const {
+  return m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();
+}
+
+OdDbStub* OdGsBaseModel::viewKey(const OdGsViewImpl& view) const {
+  const OdGsClientViewInfo& info = view.clientInfo();
+  OdDbStub* viewport = info.viewportObjectId;
+  if (!viewport)
+    return nullptr;
+  OdDbStub* owner = odgsStubOwner(viewport);
+  if (info.viewportFlags & OdGsClientViewInfo::kDependentViewport)
+    return owner;
+  OdRxObject* database = odgsStubDatabase(viewport);
+  if (owner != m_pAccessor->paperSpaceBlockId(database))
+    return m_pAccessor->modelSpaceBlockId(database);
+  return owner;
+}
+
+namespace {
+
+// Marks a container out of date when some view shows it.
+void markShownContainer(OdGsContainerNode* container) {
+  if (container && container->viewList().nonZeroCount() != 0)
+    container->setFlags(OdGsNode::kInvalid);
+}
+
+bool redrawnByViews(
+    const OdGsNode* node, const OdGiPathNode& path,
+    const OdArray<OdGsBaseModel::ViewRef, OdMemoryAllocator<OdGsBaseModel::ViewRef>>& views) {
+  const auto* entity = dynamic_cast<const OdGsEntityNode*>(node);
+  bool redrawn = false;
+  for (const OdGsBaseModel::ViewRef& ref : views) {
+    OdGeExtents3d extents;
+    if ((entity && entity->isReference()) || (node && node->viewExtents(ref.view, extents))) {
+      ref.view->invalidateDrawable(path);
+      redrawn = true;
+    }
+  }
+  return redrawn;
+}
+
+} // namespace
+
+void OdGsBaseModel::invalidateNodeRegion(OdGsNode* node, OdGsContainerNode* parent,
+                                         bool markParent) {
+  if (!node)
+    return;
+  if (markParent && parent && !node->hasFlag(OdGsEntityNode::kExtentsValid)) {
+    markShownContainer(parent);
+    return;
+  }
+  const OdGiDrawablePtr drawable =
+      node->drawableId() ? OdGiDrawablePtr() : node->underlyingDrawable();
+  const OdGiDrawablePtr parentDrawable =
+      parent && !parent->drawableId() ? parent->underlyingDrawable() : OdGiDrawablePtr();
+  PathNodeFromCache parentPath(parent ? parent->drawableId() : nullptr, parentDrawable.get());
+  PathNodeFromCache path(node->drawableId(), drawable.get(), parent ? &parentPath : nullptr);
+  if (!redrawnByViews(node, path, m_views) && markParent && parent)
+    parent->setFlags(OdGsNode::kInvalid);
+}
+
+void OdGsBaseModel::invalidateDrawableRegion(OdGiDrawable* drawable, OdGiDrawable* parent,
+                                             bool parentIsContainer) {
+  if (!drawable)
+    return;
+  auto* node = dynamic_cast<OdGsNode*>(drawable->gsNode());
+  auto* container = parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+  if (parentIsContainer && parent) {
+    const auto* entity = dynamic_cast<const OdGsEntityNode*>(node);
+    if (entity && !entity->hasFlag(OdGsEntityNode::kExtentsValid)) {
+      markShownContainer(container);
+      return;
+    }
+  }
+  PathNodeFromCache parentPath(parent ? parent->id() : nullptr, parent);
+  PathNodeFromCache path(drawable->id(), drawable, parent ? &parentPath : nullptr);
+  if (!redrawnByViews(node, path, m_views) && parentIsContainer && container)
+    container->setFlags(OdGsNode::kInvalid);
+}
 
 void OdGsBaseModel::invalidate(OdGsView* view) {
   if (view) {
@@ -398,18 +492,34 @@ OdInt32 OdGsBaseModel::insertionMode() const {
   return m_nInsertionMode;
 }
 
-// The visual style lives in visual-style properties, which the model does not make yet: without
-// them setting does nothing and the queries answer none.
-void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle&) {}
+// The visual style lives in visual-style properties made by an id: without them setting a style
+// object does nothing and the queries answer none.
+void OdGsBaseModel::setVisualStyle(const OdGiVisualStyle& visualStyle) {
+  if (!m_visualStyleProperties.isNull())
+    m_visualStyleProperties->setVisualStyle(&visualStyle);
+}
 
-void OdGsBaseModel::setVisualStyle(OdDbStub*) {}
+void OdGsBaseModel::setVisualStyle(OdDbStub* visualStyleId) {
+  if (!visualStyleId) {
+    m_visualStyleProperties.release();
+    return;
+  }
+  m_visualStyleProperties = OdGsVisualStyleProperties::createObject();
+  const OdGiDrawablePtr drawable = open(visualStyleId);
+  m_visualStyleProperties->update(drawable.get(), nullptr, OdGsProperties::kKindVisualStyle);
+}
 
-bool OdGsBaseModel::visualStyle(OdGiVisualStyle&) const {
-  return false;
+bool OdGsBaseModel::visualStyle(OdGiVisualStyle& visualStyle) const {
+  if (m_visualStyleProperties.isNull())
+    return false;
+  if (const OdGiVisualStyle* held = m_visualStyleProperties->visualStyle())
+    visualStyle.copyFrom(*held);
+  return true;
 }
 
 OdDbStub* OdGsBaseModel::visualStyle() const {
-  return nullptr;
+  return m_visualStyleProperties.isNull() ? nullptr
+                                          : m_visualStyleProperties->underlyingDrawableId();
 }
 
 // --- Layers -------------------------------------------------------------------------------------
@@ -550,6 +660,33 @@ void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
 }
 
 // --- Nodes --------------------------------------------------------------------------------------
+
+OdGsNode* OdGsBaseModel::newNode(OdGiDrawable* drawable) {
+  if (!drawable)
+    return nullptr;
+  if (auto* existing = dynamic_cast<OdGsNode*>(drawable->gsNode()))
+    if (existing->baseModel() == this)
+      return existing;
+  const OdRxClass* const material[] = {OdGiMaterialTraits::classDescriptor()};
+  OdGsCheckDrawableTraits<OdGiDrawableTraits> checker(material, 1);
+  const OdUInt32 attributes = drawable->setAttributes(&checker);
+  const OdInt32 type = drawable->drawableType();
+  // Container, light and material nodes bind themselves; entity nodes are bound here. Linking
+  // takes the node lock.
+  try {
+    if (attributes & 0x2)
+      return new OdGsContainerNode(this, drawable);
+    if (type == 1 || type == 2 || type == 3 || type == 10)
+      return new OdGsLightNode(this, drawable);
+    if (checker.askedBits() != 0)
+      return new OdGsMaterialNode(this, drawable);
+    auto* node = new OdGsEntityNode(this, drawable);
+    node->setToDrawable(drawable);
+    return node;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 void OdGsBaseModel::linkNode(OdGsNode* node) {
   const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());

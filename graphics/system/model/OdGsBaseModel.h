@@ -19,6 +19,7 @@
 
 class OdGsBaseVectorizeDevice;
 class OdGsBaseVectorizer;
+class OdGsVisualStyleProperties;
 
 class OdGsBaseModel : public OdGsModel {
 public:
@@ -95,6 +96,9 @@ public:
 
   // The head of the list of nodes of a type.
   OdGsNode* firstNode(OdGsNode::NodeType type) const noexcept { return m_nodes[type]; }
+  // The drawable's node of this model, or a new one of the kind the drawable asks for (container,
+  // light, material or entity), bound to it; null when none can be allocated.
+  virtual OdGsNode* newNode(OdGiDrawable* drawable);
   // Makes the node the head of the list of its type.
   void linkNode(OdGsNode* node);
   // Takes the node out of its list without destroying it.
@@ -107,6 +111,21 @@ public:
   void addHeldMetafiles(OdInt32 count) noexcept { m_nHeldMetafileCount += count; }
   OdInt32 heldMetafileCount() const noexcept { return m_nHeldMetafileCount; }
   OdInt32 reusedMetafileCount() const noexcept { return m_nReusedMetafileCount; }
+  void addReusedMetafile() noexcept { ++m_nReusedMetafileCount; }
+
+  // The device of the first view registered with the model; null without views.
+  OdGsBaseVectorizeDevice* firstViewDevice() const;
+  // The root block whose shared definitions the view draws with: the owner of its viewport
+  // object, or the model-space block for a view outside a paper layout whose viewport is not in
+  // paper space; null without a viewport object.
+  OdDbStub* viewKey(const OdGsViewImpl& view) const;
+
+  // Region invalidation. The views redraw the region the node (or the drawable's node) covers;
+  // a node without valid extents marks its container out of date instead (when a view shows the
+  // container), as does a region no view could tell when `markParent` (`parentIsContainer`).
+  void invalidateNodeRegion(OdGsNode* node, OdGsContainerNode* parent, bool markParent);
+  void invalidateDrawableRegion(OdGiDrawable* drawable, OdGiDrawable* parent,
+                                bool parentIsContainer);
 
   // Block nodes of the database's objects are marked unloaded and drop what they hold.
   void unloadBlocksOfDatabase(OdRxObject* database);
@@ -163,6 +182,10 @@ public:
   // drop what depends on the layer.
   virtual void applyChangedLayers(OdGsBaseVectorizeDevice* device);
 
+  // A long transaction (in-place editing of a block) is in progress.
+  bool longTransactionActive() const noexcept { return m_longTransactionActive; }
+  void setLongTransactionActive(bool active) noexcept { m_longTransactionActive = active; }
+
   OdGiIndirectEntityAccessor* entityAccessor() const noexcept { return m_pAccessor.get(); }
   void setEntityAccessor(OdGiIndirectEntityAccessor* accessor);
   OdGsMaterialCache& materialCache() const noexcept { return *m_materialCache; }
@@ -189,6 +212,7 @@ private:
   OdInt32 m_nInsertionMode = 0;
   OdInt32 m_nOptionWordB = 0;
   OdInt32 m_nRenderType = 0;
+  bool m_longTransactionActive = false;
   OdArray<ViewRef, OdMemoryAllocator<ViewRef>> m_views;
   OdArray<ViewPropsRecord> m_viewProps;
   OdArray<ModuleRef, OdMemoryAllocator<ModuleRef>> m_modules;
@@ -196,4 +220,5 @@ private:
   OdGsModelSupport m_support;
   OdGsBaseModelLocalIdsPtr m_localIds;
   OdGsMaterialCachePtr m_materialCache;
+  OdSmartPtr<OdGsVisualStyleProperties> m_visualStyleProperties;
 };

@@ -4,6 +4,7 @@ list(APPEND GSSYS_HEADERS
   nodes/OdGsContainerNode.h
   nodes/OdGsEntityNode.h
   nodes/OdGsHighlightBranch.h
+  nodes/OdGsHighlightScope.h
   nodes/OdGsLayerNode.h
   nodes/OdGsLightNode.h
   nodes/OdGsMaterialNode.h
@@ -14,6 +15,7 @@ list(APPEND GSSYS_SOURCES
   nodes/OdGsContainerNode.cpp
   nodes/OdGsEntityNode.cpp
   nodes/OdGsHighlightBranch.cpp
+  nodes/OdGsHighlightScope.cpp
   nodes/OdGsLayerNode.cpp
   nodes/OdGsLightNode.cpp
   nodes/OdGsMaterialNode.cpp

@@ -5,6 +5,7 @@
 // updating and displaying the entities come with the container's regeneration.
 
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsNode.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/SmartPtr.h"
@@ -42,6 +43,14 @@ public:
     OdUInt32 m_nNonZero = 0;
   };
 
+  // The view state when the entities' recordings were held for reuse across a full
+  // regeneration: the views that showed the block, the model's view records, the device class.
+  struct HeldViewState {
+    ViewCounter viewList;
+    OdArray<OdGsBaseModel::ViewPropsRecord> records;
+    const OdRxClass* deviceClass = nullptr;
+  };
+
   // Binds itself to the block drawable.
   OdGsContainerNode(OdGsBaseModel* model, OdGiDrawable* block);
   ~OdGsContainerNode() override;
@@ -55,6 +64,8 @@ public:
   ViewCounter& viewList() noexcept { return m_viewList; }
   const ViewCounter& viewList() const noexcept { return m_viewList; }
   OdSiSpatialIndex* spatialIndex() const noexcept { return m_spatialIndex.get(); }
+  HeldViewState& heldViewState() noexcept { return m_heldViewState; }
+  const HeldViewState& heldViewState() const noexcept { return m_heldViewState; }
 
   // Viewport state words: 0xFFFFFFFF where there is no data.
   OdUInt32 viewportStateCount() const noexcept { return m_viewportState.length(); }
@@ -76,4 +87,5 @@ private:
   OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>> m_viewportState;
   OdGeExtents3d m_extents;
   ViewCounter m_viewList;
+  HeldViewState m_heldViewState;
 };

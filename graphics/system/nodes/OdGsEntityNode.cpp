@@ -1,17 +1,25 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsHighlightScope.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsNodeAllocator.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdMutex.h"
 
+#include "graphics/vectorise/OdGiContext.h"
+
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 OD_RX_DEFINE_CLASS(OdGsEntityNode, OdGsNode, nullptr)
@@ -292,4 +300,638 @@ void OdGsEntityNode::raiseLineweightIndex(OdInt32 index) {
     setFlags(kLineweightIndexMask, false);
     setFlags(OdUInt32(index) << kLineweightIndexShift);
   }
+}
+
+// --- Regeneration and display -------------------------------------------------------------------
+
+namespace {
+
+using LayerIdArray = OdGsEntityNode::LayerIdArray;
+
+// Everything changed for a viewport the model keeps no record of.
+OdUInt32 changesOf(const OdGsBaseModel& model, OdUInt32 viewportId) {
+  return viewportId < model.viewPropsCount() ? model.viewChanges(viewportId) : kAwareEverything;
+}
+
+OdUInt8 regenTypeBit(OdInt32 regenType) {
+  return OdUInt8(OdGsEntityNode::kSlotRegenType2 << (regenType - 2));
+}
+
+// Whether a recording made for viewport q serves viewport p.
+bool propsCompatible(OdUInt32 aware, const OdGsBaseModel::ViewPropsRecord& p,
+                     const OdGsBaseModel::ViewPropsRecord& q) {
+  if (aware == 0)
+    return true;
+  const auto bit = [aware](OdUInt32 b) { return (aware & b) != 0; };
+  if (bit(kAwareViewport) && p.viewId != q.viewId)
+    return false;
+  if (bit(kAwareRegenType) && p.regenKind != q.regenKind)
+    return false;
+  if (bit(kAwareRenderMode) && p.renderMode != q.renderMode)
+    return false;
+  if (bit(kAwareClipPlanes) && (p.frontClip != q.frontClip || p.backClip != q.backClip))
+    return false;
+  if (bit(kAwareCameraLocation) && !p.position.isEqualTo(q.position))
+    return false;
+  if (bit(kAwareCameraTarget) && !p.target.isEqualTo(q.target))
+    return false;
+  if (bit(kAwareDeviation0) && p.deviations[0] - q.deviations[0] < -1e-10)
+    return false;
+  if (bit(kAwareCameraUpVector) && !p.upVector.isEqualTo(q.upVector))
+    return false;
+  if (bit(kAwareViewDirection) && !p.eyeVector.isEqualTo(q.eyeVector))
+    return false;
+  if (bit(kAwareViewportCorners) && (!p.fieldLowerLeft.isEqualTo(q.fieldLowerLeft) ||
+                                     !p.fieldUpperRight.isEqualTo(q.fieldUpperRight)))
+    return false;
+  if (bit(kAwareWorldToEye) && !(p.worldToEye == q.worldToEye))
+    return false;
+  if (bit(kAwareLinetypeScale) &&
+      std::abs(p.linetypeScaleMultiplier - q.linetypeScaleMultiplier) > 1e-10)
+    return false;
+  return !(bit(kAwareViewModule) && p.module != q.module);
+}
+
+OdDbStub* portionLayerId(const OdGsEntityNode::Metafile::LayerPortion& portion) {
+  return portion.layer ? portion.layer->drawableId() : nullptr;
+}
+
+bool containsLayer(const LayerIdArray& sorted, OdDbStub* id) {
+  return id && std::binary_search(sorted.begin(), sorted.end(), id, std::less<OdDbStub*>());
+}
+
+} // namespace
+
+bool OdGsEntityNode::Metafile::wouldPlay(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const {
+  const bool plotting = vectorizer.context() && vectorizer.context()->isPlotGeneration();
+  for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
+    if (portion->geometry.isNull())
+      continue;
+    if (!portion->layer)
+      return true;
+    const OdUInt32 id = vectorizer.view().localViewId(portion->layer->baseModel());
+    const OdUInt32 flags = portion->layer->traitsFor(id).m_flags;
+    const bool off = (flags & OdGiLayerTraitsData::kOff) != 0;
+    if ((mode == 2 && off) || (!off && ((flags & OdGiLayerTraitsData::kPlottable) || !plotting)))
+      return true;
+  }
+  return false;
+}
+
+bool OdGsEntityNode::Metafile::play(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const {
+  const bool plotting = vectorizer.context() && vectorizer.context()->isPlotGeneration();
+  bool played = false;
+  for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
+    if (portion->geometry.isNull())
+      continue;
+    bool shows = true;
+    if (portion->layer) {
+      const OdUInt32 id = vectorizer.view().localViewId(portion->layer->baseModel());
+      const OdUInt32 flags = portion->layer->traitsFor(id).m_flags;
+      const bool off = (flags & OdGiLayerTraitsData::kOff) != 0;
+      shows =
+          (mode == 2 && off) || (!off && ((flags & OdGiLayerTraitsData::kPlottable) || !plotting));
+    }
+    if (shows) {
+      vectorizer.playWithValue(portion->geometry.get(), mode);
+      played = true;
+    }
+    if (vectorizer.regenAbort())
+      break;
+  }
+  return played;
+}
+
+OdGsEntityNode::MetafilePtr OdGsEntityNode::filterFrozenLayers(Metafile* metafile,
+                                                               const LayerIdArray& frozenLayers) {
+  MetafilePtr source(metafile);
+  if (!metafile)
+    return source;
+  const OdUInt32 aware = metafile->m_awareFlags | kAwareFrozenLayers;
+  if (!metafile->m_first.next) {
+    if (!containsLayer(frozenLayers, portionLayerId(metafile->m_first)))
+      return source;
+    MetafilePtr empty = sharedEmptyMetafile(aware);
+    if (empty.isNull()) {
+      empty = OdRxObjectImpl<Metafile>::createObject();
+      empty->m_awareFlags = aware;
+    }
+    return empty;
+  }
+  bool touched = false;
+  for (const Metafile::LayerPortion* portion = &metafile->m_first; portion; portion = portion->next)
+    touched = touched || containsLayer(frozenLayers, portionLayerId(*portion));
+  if (!touched)
+    return source;
+  MetafilePtr copy = OdRxObjectImpl<Metafile>::createObject();
+  copy->m_awareFlags = aware;
+  Metafile::LayerPortion* target = nullptr;
+  for (const Metafile::LayerPortion* portion = &metafile->m_first; portion;
+       portion = portion->next) {
+    if (containsLayer(frozenLayers, portionLayerId(*portion)))
+      continue;
+    target = target ? &copy->appendPortion() : &copy->m_first;
+    target->layer = portion->layer;
+    target->geometry = portion->geometry;
+  }
+  if (copy->hasGeometry())
+    copy->m_extents = metafile->m_extents;
+  return copy;
+}
+
+bool OdGsEntityNode::frozenLayersCompatible(MetafilePtr& metafile, const LayerIdArray& from,
+                                            const LayerIdArray& to) {
+  if (!(metafile->m_awareFlags & kAwareFrozenLayers)) {
+    if (!to.isEmpty())
+      metafile = filterFrozenLayers(metafile.get(), to);
+    return true;
+  }
+  if (from.length() == to.length())
+    return std::equal(from.begin(), from.end(), to.begin());
+  if (!std::includes(to.begin(), to.end(), from.begin(), from.end(), std::less<OdDbStub*>()))
+    return false;
+  if (!to.isEmpty())
+    metafile = filterFrozenLayers(metafile.get(), to);
+  return true;
+}
+
+OdGsEntityNode::Metafile* OdGsEntityNode::getMetafile(OdGsViewImpl& view,
+                                                      OdGsUpdateContext* context, bool check) {
+  OdGsBaseModel* model = baseModel();
+  const OdUInt32 id = view.localViewId(model);
+  const OdUInt8 mode = m_metafile.mode;
+  if (!(mode & kSlotArray) && !(mode & kSlotRegenTypeBits)) {
+    Metafile* single = m_metafile.single.get();
+    if (context && single && single->m_awareFlags && (single->m_awareFlags & changesOf(*model, id)))
+      return nullptr;
+    return single;
+  }
+  if (mode & kSlotPerViewport) {
+    if (id >= m_metafile.array.length())
+      return nullptr;
+    Metafile* entry = m_metafile.array[id].get();
+    if (check && (!entry || (context && (entry->m_awareFlags & changesOf(*model, id)))))
+      return findCompatibleMetafile(view);
+    return entry;
+  }
+  const OdInt32 type = view.regenerationKind();
+  Metafile* recording = (mode & kSlotArray)
+                            ? nullptr
+                            : ((mode & regenTypeBit(type)) ? m_metafile.single.get() : nullptr);
+  if (mode & kSlotArray) {
+    const OdUInt32 index = OdUInt32(type - 2);
+    recording = index < m_metafile.array.length() ? m_metafile.array[index].get() : nullptr;
+  }
+  if (recording && check && context && id < model->viewPropsCount() &&
+      !model->viewProps(id).frozenLayers.isEmpty() &&
+      (recording->m_awareFlags & changesOf(*model, id))) {
+    // The view's frozen layers narrow a copy of its own, which the slot keeps: the recording
+    // itself may lose its last holder when the slot becomes per viewport.
+    const MetafilePtr copy = filterFrozenLayers(recording, model->viewProps(id).frozenLayers);
+    if (copy.get() == recording)
+      return recording;
+    makePerViewport(*context);
+    setViewportMetafile(id, copy.get());
+    return m_metafile.array[id].get();
+  }
+  return recording;
+}
+
+OdGsEntityNode::Metafile* OdGsEntityNode::findCompatibleMetafile(OdGsViewImpl& view) {
+  OdGsBaseModel* model = baseModel();
+  const OdUInt32 id = view.localViewId(model);
+  if (!model->isViewPropsValid(id) ||
+      (model->viewChanges(id) & OdGsBaseModel::ViewPropsRecord::kInvalidMark))
+    return nullptr;
+  const OdGsBaseModel::ViewPropsRecord& p = model->viewProps(id);
+  const auto& views = model->views();
+  for (OdUInt32 i = views.length(); i-- > 0;) {
+    const OdUInt32 other = views[i].view->localViewId(model);
+    if (other == id || other >= m_metafile.array.length() || !model->isViewPropsValid(other))
+      continue;
+    MetafilePtr candidate = m_metafile.array[other];
+    if (candidate.isNull())
+      continue;
+    const OdGsBaseModel::ViewPropsRecord& q = model->viewProps(other);
+    if (!propsCompatible(candidate->m_awareFlags, p, q) ||
+        !frozenLayersCompatible(candidate, q.frozenLayers, p.frozenLayers))
+      continue;
+    setViewportMetafile(id, candidate.get());
+    return m_metafile.array[id].get();
+  }
+  return nullptr;
+}
+
+void OdGsEntityNode::setMetafile(OdGsUpdateContext& context, Metafile* metafile) {
+  OdGsViewImpl& view = context.view();
+  const OdUInt32 id = view.localViewId(baseModel());
+  if (m_metafile.mode & kSlotPerViewport) {
+    setViewportMetafile(id, metafile);
+    return;
+  }
+  if (context.sharedData().maxViewportId() <= 0) {
+    m_metafile.clear();
+    m_metafile.single = metafile;
+    return;
+  }
+  const OdUInt32 aware = metafile ? metafile->m_awareFlags : 0;
+  const bool layoutViewport =
+      (view.clientInfo().viewportFlags & OdGsClientViewInfo::kDependentViewport) && metafile &&
+      metafile->hasPerViewportLayer();
+  if (aware == 0 && !layoutViewport) {
+    m_metafile.clear();
+    m_metafile.single = metafile;
+    return;
+  }
+  if (aware != 0 && !(aware & kAwareAllButRegenTypeAndRenderMode) && !layoutViewport) {
+    storeForRegenType(metafile, view.regenerationKind());
+    return;
+  }
+  MetafilePtr keep;
+  if (!(m_metafile.mode & (kSlotArray | kSlotRegenTypeBits)))
+    keep = m_metafile.single;
+  makePerViewport(context);
+  if (!keep.isNull())
+    setViewportMetafile(0, keep.get());
+  setViewportMetafile(id, metafile);
+}
+
+void OdGsEntityNode::makePerViewport(OdGsUpdateContext& context) {
+  if (m_metafile.mode & kSlotPerViewport)
+    return;
+  const OdGsSharedUpdateData& shared = context.sharedData();
+  const OdInt32 count = shared.maxViewportId() + 1;
+  if (count == 0) {
+    if (m_metafile.mode & kSlotArray) {
+      m_metafile.array.clear();
+    } else {
+      m_metafile.clear();
+      m_metafile.mode = kSlotArray;
+    }
+  } else if ((m_metafile.mode & kSlotArray) && m_metafile.array.isEmpty()) {
+    m_metafile.array.resize(OdUInt32(count));
+  } else {
+    const OdGsBaseModel& model = *baseModel();
+    MetafileArray entries;
+    entries.resize(OdUInt32(count));
+    for (OdUInt32 i = 0; i < OdUInt32(count); ++i) {
+      if (shared.viewList().count(i) == 0 || i >= model.viewPropsCount() ||
+          !model.viewProps(i).isValid())
+        continue;
+      const OdInt32 type = model.viewProps(i).regenKind;
+      if (m_metafile.mode & kSlotArray) {
+        const OdUInt32 index = OdUInt32(type - 2);
+        if (index < m_metafile.array.length())
+          entries[i] = m_metafile.array[index];
+      } else if ((m_metafile.mode & kSlotRegenTypeBits) == regenTypeBit(type)) {
+        entries[i] = m_metafile.single;
+      }
+    }
+    m_metafile.clear();
+    m_metafile.array = entries;
+  }
+  m_metafile.mode = kSlotArray | kSlotPerViewport;
+}
+
+bool OdGsEntityNode::reuseHeldMetafile(OdGsUpdateContext& context) {
+  const OdGsContainerNode::HeldViewState* held = context.sharedData().heldViewState();
+  OdGsViewImpl& view = context.view();
+  if (!m_heldMetafile.hasContent() || !held || !view.baseDevice() ||
+      view.baseDevice()->getRxClass() != held->deviceClass)
+    return false;
+  OdGsBaseModel* model = baseModel();
+  const OdUInt32 id = view.localViewId(model);
+  if (!model->isViewPropsValid(id))
+    return false;
+  const OdGsBaseModel::ViewPropsRecord& current = model->viewProps(id);
+  const auto& saved = held->records;
+  MetafilePtr found;
+  const auto fits = [&](MetafilePtr candidate, const OdGsBaseModel::ViewPropsRecord& record) {
+    if (candidate.isNull() || !record.isValid() ||
+        !propsCompatible(candidate->m_awareFlags, current, record) ||
+        !frozenLayersCompatible(candidate, record.frozenLayers, current.frozenLayers))
+      return false;
+    found = candidate;
+    return true;
+  };
+  const OdUInt8 mode = m_heldMetafile.mode;
+  if (!(mode & kSlotArray)) {
+    const MetafilePtr& single = m_heldMetafile.single;
+    if (!single.isNull() && !(single->m_awareFlags & kAwareViewport) && !saved.isEmpty())
+      fits(single, saved[0]);
+  } else if (!(mode & kSlotPerViewport)) {
+    const OdUInt32 index = OdUInt32(view.regenerationKind() - 2);
+    if (index < m_heldMetafile.array.length()) {
+      for (const OdGsBaseModel::ViewPropsRecord& record : saved) {
+        if (fits(m_heldMetafile.array[index], record))
+          break;
+      }
+    }
+  } else if (m_heldMetafile.array.length() == saved.length()) {
+    for (OdUInt32 i = 0; i < saved.length() && found.isNull(); ++i) {
+      const MetafilePtr& entry = m_heldMetafile.array[i];
+      if (!entry.isNull() && !(entry->m_awareFlags & kAwareViewport))
+        fits(entry, saved[i]);
+    }
+  }
+  if (found.isNull())
+    return false;
+  setMetafile(context, found.get());
+  model->addReusedMetafile();
+  return true;
+}
+
+void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* parent,
+                            OdSiSpatialIndex* spatialIndex) {
+  if ((context.flags() & OdGsUpdateContext::kInheritFlag) && !hasFlag(kRegenOptionUsed))
+    return;
+  OdGsBaseModel* model = baseModel();
+  OdGsViewImpl& view = context.view();
+  OdGsBaseVectorizer& vectorizer = context.vectorizer();
+  const OdUInt32 id = view.localViewId(model);
+  model->applyChangedLayers(view.baseDevice());
+  const MetafilePtr before(getMetafile(view, nullptr, false));
+
+  const bool vpOnly = vectorizer.deviceQueryA();
+  if (vpOnly && m_metafile.hasContent()) {
+    makePerViewport(context);
+    if (id < m_metafile.array.length() && !m_metafile.array[id].isNull() &&
+        !(m_metafile.array[id]->m_awareFlags & kAwareViewport))
+      m_metafile.array[id] = MetafilePtr();
+  }
+
+  const bool topLevel = parent || !vectorizer.currentDrawableDesc();
+  if (!hasFlag(kRegenOptionUsed) || (view.viewFlags() & OdGsViewImpl::kSelecting)) {
+    if (getMetafile(view, &context, !vpOnly) || reuseHeldMetafile(context)) {
+      if (before.isNull() && hasFlag(kExtentsValid) && topLevel)
+        view.invalidateExtents(m_extents, maxLineweightUsed());
+      if (spatialIndex && !hasFlag(kInSpatialIndex) && !isEmpty()) {
+        spatialIndex->insert(this);
+        setFlags(kInSpatialIndex);
+      }
+      return;
+    }
+  }
+
+  // Regenerate into a fresh recording, portion by layer.
+  OdGsExtAccum& accumulator = vectorizer.regenAccumulator();
+  accumulator.setExtents(OdGeExtents3d());
+  accumulator.setMaxLineweightIndex(0);
+  if (vectorizer.awareFlags() & kAwareFrozenLayers)
+    vectorizer.setAllTraitsChanged();
+  vectorizer.setAwareFlags(0);
+  MetafilePtr recorded = OdRxObjectImpl<Metafile>::createObject();
+  struct PortionScope {
+    OdGsBaseVectorizer& vectorizer;
+    ~PortionScope() { vectorizer.endPortions(); }
+  };
+  {
+    const OdGiDrawablePtr drawable = underlyingDrawable();
+    PortionScope portions{vectorizer};
+    vectorizer.beginPortions(&recorded->m_first);
+    if (!drawable.isNull()) {
+      if (!(context.flags() & OdGsUpdateContext::kHighlightWhole) &&
+          (hasFlag(kHighlighted) || vectorizer.highlightBranch())) {
+        OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+        desc.m_persistId = drawableId();
+        desc.m_pDrawable = drawable.get();
+        OdGsHighlightScope scope(*this, vectorizer);
+        vectorizer.worldGeometry().draw(drawable.get());
+      } else {
+        vectorizer.worldGeometry().draw(drawable.get());
+      }
+    }
+  }
+  if (vectorizer.regenAbort())
+    return;
+
+  const OdGeExtents3d previous = hasFlag(kExtentsValid) ? m_extents : OdGeExtents3d();
+  OdUInt32 aware = vectorizer.awareFlags() & ~OdUInt32(kAwareRegenOption);
+  const bool regenOption = (vectorizer.stateFlags() & OdGsBaseVectorizer::kRegenOption) != 0;
+  if (regenOption)
+    aware |= kAwareRegenOption;
+  if (vpOnly)
+    aware |= kAwareViewport;
+  if (model->modules().length() > 1)
+    aware |= kAwareViewModule;
+  setFlags(kRegenOptionUsed, regenOption);
+
+  MetafilePtr result;
+  const bool drewSomething = recorded->hasGeometry();
+  if (!drewSomething) {
+    result = sharedEmptyMetafile(aware);
+    setFlags(kExtentsValid, false);
+  }
+  if (result.isNull()) {
+    result = recorded;
+    result->m_awareFlags = aware;
+    OdGeExtents3d drawn;
+    const bool hasExtents = accumulator.getExtents(drawn);
+    result->m_extents = hasExtents ? drawn : OdGeExtents3d();
+  }
+  const bool hadContent = m_metafile.hasContent();
+  setMetafile(context, result.get());
+
+  const OdInt32 lineweightIndex = accumulator.maxLineweightIndex();
+  const bool recordedExtents = result->m_extents.isValidExtents();
+  if (recordedExtents && topLevel) {
+    const OdInt32 lineweight = lineweightByIndex(lineweightIndex);
+    view.invalidateExtents(result->m_extents, lineweight);
+    const OdGsContainerNode::ViewCounter& views = context.sharedData().viewList();
+    if (!hadContent && (m_metafile.mode & kSlotRegenTypeBits) && views.nonZeroCount() > 1) {
+      for (const OdGsBaseModel::ViewRef& ref : model->views()) {
+        const OdUInt32 other = ref.view->localViewId(model);
+        if (other != id && views.count(other) != 0 &&
+            ref.view->regenerationKind() == view.regenerationKind())
+          ref.view->invalidateExtents(result->m_extents, lineweight);
+      }
+    }
+  }
+
+  if (!(m_metafile.mode & kSlotArray) || m_metafile.array.length() < 2) {
+    m_extents = result->m_extents;
+    recomputeExtentFlags();
+    setFlags(kLineweightIndexMask, false);
+    setFlags(OdUInt32(lineweightIndex) << kLineweightIndexShift);
+  } else {
+    OdGeExtents3d merged;
+    for (const MetafilePtr& entry : m_metafile.array) {
+      if (!entry.isNull() && entry->m_extents.isValidExtents())
+        merged.addExt(entry->m_extents);
+    }
+    m_extents = merged;
+    recomputeExtentFlags();
+    raiseLineweightIndex(lineweightIndex);
+  }
+  if (spatialIndex)
+    updateSpatialIndex(*spatialIndex, previous);
+}
+
+void OdGsEntityNode::display(OdGsDisplayContext& context) {
+  if (hasFlag(kSkipDisplay))
+    return;
+  OdGsBaseVectorizer& vectorizer = context.vectorizer;
+  const Metafile* metafile = getMetafile(vectorizer.view(), nullptr, true);
+  if (!metafile)
+    return;
+  OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+  desc.m_persistId = drawableId();
+  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || !m_highlightBranch.isNull() ||
+      vectorizer.highlightBranch()) {
+    OdGsHighlightScope scope(*this, vectorizer);
+    metafile->play(vectorizer, 0);
+  } else {
+    metafile->play(vectorizer, 0);
+  }
+}
+
+void OdGsEntityNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
+  const Metafile* metafile = getMetafile(vectorizer.view(), nullptr, true);
+  if (!metafile)
+    return;
+  if (mode == 2) {
+    const OdUInt32 state = vectorizer.stateFlags();
+    if ((state & 0x80000) && (metafile->m_awareFlags & kAwareUnbounded))
+      return;
+    if ((state & 0x100000) && !(metafile->m_awareFlags & kAwareSectionable))
+      return;
+  }
+  OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+  desc.m_persistId = drawableId();
+  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  const OdGsMarker marker = vectorizer.selectionMarker();
+  metafile->play(vectorizer, mode);
+  vectorizer.subEntityTraits().setSelectionMarker(marker);
+}
+
+void OdGsEntityNode::hitTest(OdGsBaseVectorizer& vectorizer) {
+  const Metafile* metafile = getMetafile(vectorizer.view(), nullptr, true);
+  if (metafile && !hasFlag(kExtentsValid) && !(metafile->m_awareFlags & kAwareUnbounded)) {
+    setFlags(kNotHit);
+    return;
+  }
+  const bool drawingPass = vectorizer.deviceQueryC();
+  if (drawingPass && metafile) {
+    OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+    desc.m_persistId = drawableId();
+    desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+    const OdGiDrawablePtr drawable = underlyingDrawable();
+    const OdUInt32 traitsFlags =
+        drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
+    constexpr OdUInt32 kSkipped = 0x85;
+    const bool drawn = (traitsFlags & kSkipped) != kSkipped && metafile->play(vectorizer, 1);
+    setFlags(kNotHit, !drawn);
+    return;
+  }
+  if (!drawingPass || !metafile || metafile->wouldPlay(vectorizer, 1)) {
+    setFlags(kNotHit, false);
+    if (const OdGiDrawablePtr drawable = underlyingDrawable())
+      vectorizer.doDraw(drawable->setAttributes(nullptr), drawable.get());
+    return;
+  }
+  setFlags(kNotHit);
+}
+
+namespace {
+
+bool drawsOnLayer(const OdGsEntityNode::Metafile* metafile, const OdGsLayerNode* layer) {
+  for (auto* portion = metafile ? &metafile->m_first : nullptr; portion; portion = portion->next) {
+    if (portion->layer == layer)
+      return true;
+  }
+  return false;
+}
+
+// Empties the slot when a recording in it has a portion on the layer.
+void dropSlotOnLayer(OdGsEntityNode::MetafileSlot& slot, const OdGsLayerNode* layer) {
+  bool found = drawsOnLayer(slot.single.get(), layer);
+  for (const OdGsEntityNode::MetafilePtr& entry : slot.array)
+    found = found || drawsOnLayer(entry.get(), layer);
+  if (found)
+    slot.clear();
+}
+
+} // namespace
+
+void OdGsEntityNode::dropRecordingsOnLayer(const OdGsLayerNode* layer) {
+  dropSlotOnLayer(m_metafile, layer);
+  dropSlotOnLayer(m_heldMetafile, layer);
+}
+
+void OdGsEntityNode::applyLayerChanges(OdGsViewImpl& view) {
+  const MetafilePtr metafile(getMetafile(view, nullptr, false));
+  const OdUInt32 id = view.localViewId(baseModel());
+  if (!metafile.isNull() && metafile->layersStale(id)) {
+    if (metafile->m_extents.isValidExtents())
+      view.invalidateExtents(metafile->m_extents, maxLineweightUsed());
+    if (m_metafile.mode & kSlotArray) {
+      for (MetafilePtr& entry : m_metafile.array) {
+        if (entry.get() == metafile.get())
+          entry = MetafilePtr();
+      }
+    } else {
+      m_metafile.clear();
+    }
+  }
+  checkHeldMetafile();
+}
+
+bool OdGsEntityNode::viewExtents(const OdGsView* view, OdGeExtents3d& extents) const {
+  if (!view) {
+    if (!hasFlag(kExtentsValid))
+      return false;
+    extents = m_extents;
+    return true;
+  }
+  auto* viewImpl = dynamic_cast<OdGsViewImpl*>(const_cast<OdGsView*>(view));
+  if (!viewImpl)
+    throw OdError(eNotThatKindOfClass);
+  const Metafile* metafile =
+      const_cast<OdGsEntityNode*>(this)->getMetafile(*viewImpl, nullptr, false);
+  if (!metafile || !metafile->m_extents.isValidExtents())
+    return false;
+  extents = metafile->m_extents;
+  return true;
+}
+
+bool OdGsEntityNode::hasStaleLayers(OdGsViewImpl& view) const {
+  const Metafile* metafile = const_cast<OdGsEntityNode*>(this)->getMetafile(view, nullptr, false);
+  return metafile && metafile->layersStale(view.localViewId(baseModel()));
+}
+
+void OdGsEntityNode::updateSpatialIndex(OdSiSpatialIndex& index, const OdGeExtents3d& previous) {
+  if (!hasFlag(kInSpatialIndex)) {
+    if (!isEmpty()) {
+      index.insert(this);
+      setFlags(kInSpatialIndex);
+    }
+    return;
+  }
+  const bool wasValid = previous.isValidExtents();
+  const bool isValid = hasFlag(kExtentsValid);
+  if (wasValid == isValid && (!isValid || (previous.minPoint().isEqualTo(m_extents.minPoint()) &&
+                                           previous.maxPoint().isEqualTo(m_extents.maxPoint()))))
+    return;
+  // The index finds the entry where it was.
+  const OdGeExtents3d current = m_extents;
+  const OdUInt32 kept = flags() & (kExtentsValid | kUnboundedExtents);
+  m_extents = previous;
+  recomputeExtentFlags();
+  index.remove(this);
+  m_extents = current;
+  setFlags(kExtentsValid | kUnboundedExtents, false);
+  setFlags(kept);
+  if (!isEmpty())
+    index.insert(this);
+  else
+    setFlags(kInSpatialIndex, false);
+}
+
+OdGsEntityNode* OdGsEntityNode::createEntityNode(OdGsBaseModel* model,
+                                                 const OdGiDrawable* drawable) {
+  if (!drawable || !(drawable->setAttributes(nullptr) & 0x1))
+    return nullptr;
+  // Block references get nodes of their own kind with the reference nodes.
+  return new OdGsEntityNode(model, drawable);
 }

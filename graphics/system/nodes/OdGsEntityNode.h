@@ -3,7 +3,8 @@
 // (Metafile: a list of layer portions with extents and awareness flags), one for every viewport,
 // one per regeneration type or one per viewport as the awareness requires, plus recordings held
 // across a full regeneration, the entity's extents, its spatial-index entry, its highlight branch
-// and the largest lineweight it drew. Regeneration and display come with the update pass.
+// and the largest lineweight it drew. An update regenerates the recording for the pass's view when
+// it is missing or out of date; display plays it.
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
@@ -14,7 +15,9 @@
 #include <atomic>
 #include <cstddef>
 
+class OdGsBaseVectorizer;
 class OdGsLayerNode;
+class OdGsUpdateContext;
 
 class OdGsEntityNode : public OdGsNode, public OdSiEntity {
   OD_RX_DECLARE_CLASS(OdGsEntityNode);
@@ -77,12 +80,18 @@ public:
     bool layersStale(OdUInt32 viewportId) const;
     // A portion's layer is hidden in some view of the model.
     bool hasPerViewportLayer() const;
+    // Plays the portions whose layers show in the vectorizer's view (mode 2: those on layers that
+    // are off); stops when the vectorizer aborts. Whether one played. A per-viewport layer record
+    // beyond the layer's entries throws OdError_InvalidIndex.
+    bool play(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
+    bool wouldPlay(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
 
     OdUInt32 m_awareFlags = 0;
     OdGeExtents3d m_extents;
     LayerPortion m_first;
   };
   using MetafilePtr = OdSmartPtr<Metafile>;
+  using LayerIdArray = OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>;
   using MetafileArray = OdArray<MetafilePtr>;
 
   // A mode and a single recording or an array of them.
@@ -103,6 +112,14 @@ public:
   bool extents(OdGeExtents3d& extents) const override;
   // Without a view the recordings go; with one, those whose awareness meets the mask.
   void invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, OdUInt32 mask) override;
+  // Regenerates the recording for the context's view when it is missing or out of date.
+  void update(OdGsUpdateContext& context, OdGsContainerNode* parent,
+              OdSiSpatialIndex* spatialIndex) override;
+  void display(OdGsDisplayContext& context) override;
+  // Drops the view's recording when one of its layers has no valid traits there.
+  void applyLayerChanges(OdGsViewImpl& view) override;
+  // With a view (OdError_NotThatKindOfClass for one of another class): its recording's extents.
+  bool viewExtents(const OdGsView* view, OdGeExtents3d& extents) const override;
   void highlight(bool on, bool whole) override;
   OdInt32 maxLineweightUsed() const override;
 
@@ -118,6 +135,41 @@ public:
   virtual int holdMetafile();
   virtual void releaseHeldMetafile();
   virtual void checkHeldMetafile();
+
+  // The hit test of the selection walk: kNotHit when nothing of the node reaches the vectorizer
+  // (its recording played for a drawing pass, or else the drawable drawn).
+  void hitTest(OdGsBaseVectorizer& vectorizer);
+  // Drops every recording, held ones included, with a portion on the layer node (which goes).
+  void dropRecordingsOnLayer(const OdGsLayerNode* layer);
+  // Whether the recording for the view has a layer without valid traits there.
+  bool hasStaleLayers(OdGsViewImpl& view) const;
+  // Plays the recording for selection (mode 2 skips unbounded or unsectionable ones on request).
+  virtual void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode);
+
+  // The recording that serves the view, or null. With a context, one whose awareness meets the
+  // view's changes does not serve; with `check` a per-viewport gap borrows a compatible one.
+  Metafile* getMetafile(OdGsViewImpl& view, OdGsUpdateContext* context, bool check);
+  // Another viewport's recording valid for the view, stored for it; null when none.
+  Metafile* findCompatibleMetafile(OdGsViewImpl& view);
+  // Stores a new recording for the context's view: single, by regeneration type or per viewport.
+  void setMetafile(OdGsUpdateContext& context, Metafile* metafile);
+  // The slot becomes a per-viewport array over the pass's viewports.
+  void makePerViewport(OdGsUpdateContext& context);
+  // Puts a held recording back for the context's view when one is compatible.
+  bool reuseHeldMetafile(OdGsUpdateContext& context);
+  // Enters, moves or removes the node in the index after its extents changed.
+  void updateSpatialIndex(OdSiSpatialIndex& index, const OdGeExtents3d& previous);
+  // A node for the drawable when its setAttributes asks for one (bit 0), else null.
+  static OdGsEntityNode* createEntityNode(OdGsBaseModel* model, const OdGiDrawable* drawable);
+  // Without the portions on the sorted frozen layers (a shared empty recording when none is left).
+  static MetafilePtr
+  filterFrozenLayers(Metafile* metafile,
+                     const OdArray<OdDbStub*, OdMemoryAllocator<OdDbStub*>>& frozenLayers);
+
+  // Whether a recording made with the sorted frozen layers `from` serves a viewport with `to`; a
+  // recording that depends on them, or any when `to` freezes layers, is narrowed to `to`.
+  static bool frozenLayersCompatible(MetafilePtr& metafile, const LayerIdArray& from,
+                                     const LayerIdArray& to);
 
   // Recording storage.
   void storeForRegenType(Metafile* metafile, OdInt32 regenType);

@@ -49,6 +49,8 @@ bool OdGsNode::extents(OdGeExtents3d&) const {
 
 void OdGsNode::update(OdGsUpdateContext&, OdGsContainerNode*, OdSiSpatialIndex*) {}
 
+void OdGsNode::display(OdGsDisplayContext&) {}
+
 void OdGsNode::applyLayerChanges(OdGsViewImpl&) {}
 
 void OdGsNode::highlight(bool on, bool whole) {

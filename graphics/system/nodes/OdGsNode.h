@@ -12,6 +12,7 @@
 class OdGeExtents3d;
 class OdGsBaseModel;
 class OdGsContainerNode;
+struct OdGsDisplayContext;
 class OdGsUpdateContext;
 class OdGsView;
 class OdGsViewImpl;
@@ -62,6 +63,8 @@ public:
   virtual void invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, OdUInt32 mask) = 0;
   virtual void update(OdGsUpdateContext& context, OdGsContainerNode* parent,
                       OdSiSpatialIndex* spatialIndex);
+  // Plays what the node cached into the display context's vectorizer.
+  virtual void display(OdGsDisplayContext& context);
   virtual void applyLayerChanges(OdGsViewImpl& view);
   virtual void highlight(bool on, bool whole);
   virtual void destroySubitems();

@@ -1,10 +1,15 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "runtime/objects/OdError.h"
 
@@ -66,6 +71,9 @@ void OdGsBaseVectorizer::playMetafile(const OdRxObject*) {}
 void OdGsBaseVectorizer::deviceHookB(OdDbStub*, const OdError&) {}
 
 void OdGsBaseVectorizer::beginVectorization() {
+  // Layer nodes may have gone since the last pass.
+  m_pCurrentNode = nullptr;
+  m_pCurrentTraits = nullptr;
   OdGiBaseVectorizerImpl::beginVectorization();
   m_contextOption = context() && context()->contextFlagH();
 }
@@ -75,18 +83,439 @@ void OdGsBaseVectorizer::endVectorization() {
 }
 
 bool OdGsBaseVectorizer::regenAbort() const {
+  if (m_stateFlags & kNoAbort)
+    return false;
+  if (m_selectionNode)
+    return (m_pCurrentDrawableDesc &&
+            (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kSelected)) ||
+           (m_stateFlags & kStopSelection);
   return OdGiBaseVectorizerImpl::regenAbort();
 }
 
+// --- Services for cache nodes -------------------------------------------------------------------
+
+void OdGsBaseVectorizer::setCurrentModel(OdGsBaseModel* model) {
+  if (model == m_pCurrentModel)
+    return;
+  m_pCurrentModel = model;
+  m_pLastLayerId = nullptr;
+  m_pCurrentTraits = nullptr;
+  m_pCurrentNode = nullptr;
+  setAllTraitsChanged();
+}
+
+OdDbStub* OdGsBaseVectorizer::openDrawable(OdDbStub* id) {
+  if (!m_pCurrentModel)
+    return OdGiBaseVectorizerImpl::openDrawable(id);
+  if (OdGsLayerNode* node = nodeForDrawable(id, *m_pCurrentModel)) {
+    m_pCurrentTraits = &node->traitsFor(view().localViewId(m_pCurrentModel));
+    return node->isDrawableById() ? node->drawableId() : nullptr;
+  }
+  m_pCurrentTraits = nullptr;
+  return OdGiBaseVectorizerImpl::openDrawable(id);
+}
+
+const OdGiLayerTraitsData& OdGsBaseVectorizer::effectiveLayerTraits() const {
+  if (m_pCurrentModel && m_pCurrentTraits)
+    return *m_pCurrentTraits;
+  return OdGiBaseVectorizerImpl::effectiveLayerTraits();
+}
+
+OdGsLayerNode* OdGsBaseVectorizer::nodeForDrawable(OdDbStub* layerId, OdGsBaseModel& model) {
+  if (m_pCurrentNode && m_pCurrentNode->baseModel() == &model && m_pCurrentNode->isDrawableById() &&
+      m_pCurrentNode->drawableId() == layerId) {
+    m_pCurrentNode->takeTraits(*this);
+    return m_pCurrentNode;
+  }
+  m_pCurrentNode = model.gsLayerNode(layerId, *this);
+  return m_pCurrentNode;
+}
+
+void OdGsBaseVectorizer::setTraitsChangedFlags(OdUInt32 mask, bool on) {
+  m_traitsChanged = true;
+  OdGiBaseVectorizerImpl::setTraitsChangedFlags(mask, on);
+}
+
+void OdGsBaseVectorizer::setAllTraitsChanged() {
+  m_traitsChanged = true;
+  OdGiBaseVectorizerImpl::setAllTraitsChanged();
+}
+
+void OdGsBaseVectorizer::applyTraitsRecord(const OdGiSubEntityTraitsValues& record,
+                                           const OdGeVector3d* fillPlane) {
+  // setEffectiveTraits calls the setters in the record's order, then the fill plane.
+  setEffectiveTraits(record, fillPlane);
+}
+
+void OdGsBaseVectorizer::switchSelectionGeometry(bool selectionGeom) {
+  const bool hidden = (m_stateFlags & kSelectionGeomHidden) != 0;
+  if (selectionGeom == hidden)
+    return;
+  m_stateFlags ^= kSelectionGeomHidden;
+  if (deviceQueryC())
+    return;
+  OdGiConveyorOutput& device = embranchmentBranchOutput();
+  if (selectionGeom) {
+    m_pSavedTraitsOutput = &device.destGeometry();
+    device.setDestGeometry(odgiEmptyGeometry);
+  } else if (m_pSavedTraitsOutput) {
+    device.setDestGeometry(*m_pSavedTraitsOutput);
+    m_pSavedTraitsOutput = nullptr;
+  }
+}
+
+void OdGsBaseVectorizer::switchUnselectable(bool unselectable) {
+  if (unselectable == ((m_stateFlags & kUnselectable) != 0))
+    return;
+  m_stateFlags ^= kUnselectable;
+  OdGiConveyorOutput& feed = embranchmentBranchOutput();
+  if (unselectable) {
+    m_pSavedSelectionOutput = &feed.destGeometry();
+    feed.setDestGeometry(odgiEmptyGeometry);
+  } else if (m_pSavedSelectionOutput) {
+    feed.setDestGeometry(*m_pSavedSelectionOutput);
+    m_pSavedSelectionOutput = nullptr;
+  }
+}
+
+void OdGsBaseVectorizer::onTraitsModified() {
+  OdGiBaseVectorizerImpl::onTraitsModified();
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  if (m_pCurrentModel && m_pCurrentPortion) {
+    // Recordings start with the device output connected; hidden output is switched after.
+    const bool hidden = (m_stateFlags & kSelectionGeomHidden) != 0;
+    if (hidden)
+      switchSelectionGeometry(false);
+    switchPortionLayer(traits.m_layer);
+    if (hidden)
+      switchSelectionGeometry(true);
+    if (m_highlightBranch && !(view().baseDevice() && (view().baseDevice()->flags() &
+                                                       OdGsBaseVectorizeDevice::kModelFlag4)))
+      setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
+    if (traits.m_material) {
+      OdGsMaterialCache& cache = m_pCurrentModel->materialCache();
+      cache.setCurrent(*this, traits.m_material);
+      materialHook(traits.m_material, cache.current());
+    }
+    if (traits.m_drawFlags & 0x10000)
+      addAware(kAwareNoReuse);
+  }
+  if (m_selectionNode)
+    switchUnselectable(traits.selectionFlags() == 1);
+  else
+    switchSelectionGeometry(traits.selectionGeom());
+}
+
+void OdGsBaseVectorizer::switchPortionLayer(OdDbStub* layerId) {
+  LayerPortion* portion = m_pCurrentPortion;
+  if (!portion->geometry.isNull()) {
+    if (m_pPortionLayerId == layerId)
+      return;
+    endMetafile(portion->geometry.get());
+    if (m_lastRecordingEmpty) {
+      portion->geometry.release();
+      portion->layer = nullptr;
+    } else {
+      portion->next = new LayerPortion;
+      portion = portion->next;
+      m_pCurrentPortion = portion;
+    }
+  }
+  portion->geometry = newGsMetafile();
+  if (portion->geometry.isNull())
+    return;
+  m_pPortionLayerId = layerId;
+  beginMetafile(portion->geometry.get());
+  portion->layer = layerId ? nodeForDrawable(layerId, *m_pCurrentModel) : nullptr;
+}
+
+void OdGsBaseVectorizer::beginPortions(LayerPortion* first) {
+  m_pCurrentPortion = first;
+  m_pPortionLayerId = nullptr;
+  m_pLastLayerId = nullptr;
+  m_pCurrentTraits = nullptr;
+  m_pCurrentNode = nullptr;
+  setAllTraitsChanged();
+}
+
+void OdGsBaseVectorizer::endPortions() {
+  switchSelectionGeometry(false);
+  LayerPortion* portion = m_pCurrentPortion;
+  m_pCurrentPortion = nullptr;
+  if (!portion || portion->geometry.isNull())
+    return;
+  endMetafile(portion->geometry.get());
+  if (m_lastRecordingEmpty) {
+    portion->geometry.release();
+    portion->layer = nullptr;
+  }
+}
+
+void OdGsBaseVectorizer::playWithValue(const OdRxObject* recording, OdInt32 value) {
+  ValueRestorer<OdInt32> restore(m_playValue);
+  m_playValue = value;
+  playMetafile(recording);
+}
+
+void OdGsBaseVectorizer::setHighlighted(bool on) {
+  m_stateFlags = on ? (m_stateFlags | kHighlighted) : (m_stateFlags & ~OdUInt32(kHighlighted));
+}
+
+OdGsHighlightBranch* OdGsBaseVectorizer::childHighlightBranch() const {
+  const OdGiDrawableDesc* desc = m_pCurrentDrawableDesc;
+  if (!m_highlightBranch || !desc)
+    return nullptr;
+  return desc->m_persistId ? m_highlightBranch->findChild(desc->m_persistId)
+                           : m_highlightBranch->findChild(desc->m_pDrawable);
+}
+
+void OdGsBaseVectorizer::setSelectionMarker(OdGsMarker marker) {
+  if (marker == selectionMarker())
+    return;
+  OdGiBaseVectorizerImpl::setSelectionMarker(marker);
+  if (!m_highlightBranch || m_highlightBranch->markers().isEmpty())
+    return;
+  const bool wasOn = isHighlighted();
+  setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
+  if (wasOn != isHighlighted())
+    onTraitsModified();
+}
+
 bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) {
+  if (m_contextOption && context() && !context()->contextFlagH(drawable))
+    return false;
+  // Flags of steps that last for this drawable only, restored on every way out.
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdUInt32 stateFlags;
+    OdUInt32 contextFlags;
+    bool clipFlagAdded = false;
+    ~Restore() {
+      const OdUInt32 kept = vectorizer.m_stateFlags & ~OdUInt32(kTransformRecording);
+      vectorizer.m_stateFlags = kept | (stateFlags & kTransformRecording);
+      vectorizer.setDrawContextFlags(0x40, (contextFlags & 0x40) != 0);
+      OdUInt32 drawFlags = vectorizer.m_entityTraitsData.m_drawFlags & ~OdUInt32(0xC0000);
+      if (clipFlagAdded)
+        drawFlags &= ~OdUInt32(0x20000);
+      if (drawFlags != vectorizer.m_entityTraitsData.m_drawFlags)
+        vectorizer.setDrawFlags(drawFlags);
+    }
+  } restore{*this, m_stateFlags, drawContextFlags()};
+
+  if (m_pSectionObject && effectiveTraits().sectionable() && !(m_stateFlags & kSectionPass)) {
+    addAware(kVpSectionable);
+    m_stateFlags |= kSectionPass;
+    struct SectionPass {
+      OdUInt32& flags;
+      ~SectionPass() { flags &= ~OdUInt32(kSectionPass); }
+    } pass{m_stateFlags};
+    bool result = true;
+    if (drawSectioned(drawable, result))
+      return result;
+  }
+  if (m_stateFlags & kTransformRecording) {
+    const OdGiDrawableDesc* desc = m_pCurrentDrawableDesc;
+    if (desc &&
+        (desc->m_nDrawableFlags &
+         (OdGiDrawable::kDrawableUsesNesting | OdGiDrawable::kDrawableIsCompoundObject)) &&
+        desc->m_pParent &&
+        (desc->m_pParent->m_nDrawableFlags & OdGiDrawable::kDrawableIsCompoundObject))
+      m_byBlockTraitsChanged = true;
+    if (m_pCurrentPortion) {
+      // A drawable recorded into a portion records no transforms of its own.
+      m_stateFlags &= ~OdUInt32(kTransformRecording);
+      m_recorder.reset();
+    }
+  }
+  if (modelToViewProc().isClipping() && !(m_entityTraitsData.m_drawFlags & 0x20000)) {
+    setDrawFlags(m_entityTraitsData.m_drawFlags | 0x20000);
+    restore.clipFlagAdded = true;
+  }
+  if (m_pCurrentModel && m_highlightBranch &&
+      !(view().baseDevice() &&
+        (view().baseDevice()->flags() & OdGsBaseVectorizeDevice::kModelFlag4)))
+    setDrawContextFlags(0x40, true);
+
+  bool result = true;
   try {
-    return OdGiBaseVectorizerImpl::doDraw(drawableFlags, drawable);
+    result = OdGiBaseVectorizerImpl::doDraw(drawableFlags, drawable);
   } catch (const OdError& error) {
     deviceHookB(drawable->id(), error);
-  } catch (const std::exception&) {
+    result = true;
+  } catch (...) {
     deviceHookB(drawable->id(), OdError(OdString(u"Unknown error")));
+    result = true;
   }
+  switchSelectionGeometry(false);
+  switchUnselectable(false);
+  // A drawable the selection found ends the walk's interest in it.
+  if (m_pCurrentDrawableDesc &&
+      (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {
+    m_pCurrentDrawableDesc->m_nSelectionFlags &= ~OdUInt32(OdGiDrawableDesc::kStopSelection);
+    m_stateFlags |= kStopSelection;
+  }
+  return result;
+}
+
+// --- Sections -----------------------------------------------------------------------------------
+
+bool OdGsBaseVectorizer::drawSectioned(const OdGiDrawable* drawable, bool& result) {
+  OdGiIndirectEntityAccessorPtr accessor =
+      OdGiIndirectEntityAccessor::cast(view().drawableFilter());
+  if (accessor.isNull())
+    return false;
+  OdGeMatrix3d modelToWorld;
+  getModelToWorldTransform(modelToWorld);
+  if (regenAbort()) {
+    result = false;
+    return true;
+  }
+  const auto* section = dynamic_cast<const OdGiDrawable*>(m_pSectionObject.get());
+  OdDbStub* sectionId = section ? section->id() : nullptr;
+  OdRxObjectPtr found;
+  if (m_pSectionMap && currentDrawablePath())
+    found = m_pSectionMap->findGeometry(sectionId, *currentDrawablePath(), modelToWorld);
+  if (found.isNull()) {
+    bool pending = false;
+    if (!accessor->sectionGeometry(sectionId, drawable, modelToWorld, found, &pending))
+      return false;
+  }
+  const auto* geometry = dynamic_cast<const OdGiSectionGeometry*>(found.get());
+  if (!geometry)
+    return false;
+  result = true;
+  const auto drawList = [this, &result](const OdArray<OdRxObjectPtr>& list) {
+    for (const OdRxObjectPtr& entry : list) {
+      const auto* nested = dynamic_cast<const OdGiDrawable*>(entry.get());
+      if (!nested)
+        continue;
+      const OdGsMarker marker = selectionMarker();
+      if (!doDraw(0, nested))
+        result = false;
+      subEntityTraits().setSelectionMarker(marker);
+    }
+  };
+  drawList(geometry->lists[OdGiSectionGeometry::kFirst]);
+  if (!geometry->lists[OdGiSectionGeometry::kThird].isEmpty()) {
+    ValueRestorer<OdUInt32> flags(m_stateFlags);
+    m_stateFlags |= kSectionTransparency;
+    for (int i = 0; i < 2; ++i)
+      m_sectionTransparency[i] = (100.0 - double(geometry->transparencyPercent[i])) * 0.01;
+    drawList(geometry->lists[OdGiSectionGeometry::kThird]);
+  }
+  drawList(geometry->lists[OdGiSectionGeometry::kFourth]);
+  drawList(geometry->lists[OdGiSectionGeometry::kSecond]);
   return true;
+}
+
+void OdGsBaseVectorizer::vectorizerHookB(OdUInt32 value) {
+  if (m_stateFlags & kSectionTransparency) {
+    const OdGsMarker marker = selectionMarker();
+    const int which = (marker >= 5 && (marker - 5) % 4 == 0)   ? 0
+                      : (marker >= 6 && (marker - 6) % 4 == 0) ? 1
+                                                               : -1;
+    if (which >= 0) {
+      OdCmPackedTransparency transparency;
+      transparency.setAlphaFraction(m_sectionTransparency[which]);
+      if (!(effectiveTraits().m_transparency == transparency)) {
+        subEntityTraits().setTransparency(transparency);
+        effectiveTraits();
+        onTraitsModified();
+      }
+    }
+  }
+  OdGiBaseVectorizerImpl::vectorizerHookB(value);
+}
+
+// --- Transform recording ------------------------------------------------------------------------
+
+void OdGsBaseVectorizer::TransformRecorder::pushTransform(const OdGeMatrix3d& transform) {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  m_entries.append(kTransformPushed);
+  m_transforms.append(transform);
+}
+
+void OdGsBaseVectorizer::TransformRecorder::popTransform() {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  if (!m_entries.isEmpty() && m_entries.last() == kTransformPushed) {
+    m_entries.removeAt(m_entries.length() - 1);
+    m_transforms.removeAt(m_transforms.length() - 1);
+  } else {
+    m_entries.append(kTransformPopped);
+  }
+}
+
+void OdGsBaseVectorizer::TransformRecorder::pushClip(const OdGiClipBoundary& boundary,
+                                                     const OdGiAbstractClipBoundary* extension) {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  ClipCopy copy;
+  copy.boundary = boundary;
+  if (extension)
+    copy.extension.reset(extension->clone());
+  m_entries.append(kClipPushed);
+  m_boundaries.append(copy);
+}
+
+void OdGsBaseVectorizer::TransformRecorder::popClip() {
+  const OdMutexAutoLock<OdMutexAux> guard(m_lock);
+  if (!m_entries.isEmpty() && m_entries.last() == kClipPushed) {
+    m_entries.removeAt(m_entries.length() - 1);
+    m_boundaries.removeAt(m_boundaries.length() - 1);
+  } else {
+    m_entries.append(kClipPopped);
+  }
+}
+
+void OdGsBaseVectorizer::setTransformRecording(bool on) {
+  if (on) {
+    m_stateFlags |= kTransformRecording;
+    return;
+  }
+  m_stateFlags &= ~OdUInt32(kTransformRecording);
+  m_recorder.reset();
+}
+
+OdGsBaseVectorizer::TransformRecorder* OdGsBaseVectorizer::recorderForRecording() {
+  if ((m_stateFlags & kTransformRecording) && !m_recorder)
+    m_recorder = std::make_unique<TransformRecorder>();
+  return m_recorder.get();
+}
+
+void OdGsBaseVectorizer::pushModelTransform(const OdGeVector3d& normal) {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->pushTransform(OdGeMatrix3d::planeToWorld(normal));
+  OdGiBaseVectorizerImpl::pushModelTransform(normal);
+}
+
+void OdGsBaseVectorizer::pushModelTransform(const OdGeMatrix3d& transform) {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->pushTransform(transform);
+  OdGiBaseVectorizerImpl::pushModelTransform(transform);
+}
+
+void OdGsBaseVectorizer::popModelTransform() {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->popTransform();
+  OdGiBaseVectorizerImpl::popModelTransform();
+}
+
+void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary,
+                                          OdGiAbstractClipBoundary* extension) {
+  if (TransformRecorder* recorder = recorderForRecording(); recorder && boundary)
+    recorder->pushClip(*boundary, extension);
+  OdGiBaseVectorizerImpl::pushClipBoundary(boundary, extension);
+}
+
+void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary) {
+  if (TransformRecorder* recorder = recorderForRecording(); recorder && boundary)
+    recorder->pushClip(*boundary, nullptr);
+  OdGiBaseVectorizerImpl::pushClipBoundary(boundary);
+}
+
+void OdGsBaseVectorizer::popClipBoundary() {
+  if (TransformRecorder* recorder = recorderForRecording())
+    recorder->popClip();
+  OdGiBaseVectorizerImpl::popClipBoundary();
 }
 
 OdGsExtAccum& OdGsBaseVectorizer::extentsAccumulator() {
@@ -134,12 +563,84 @@ void OdGsBaseVectorizer::accumulateWorldExtents(const OdGiDrawable* drawable,
   draw(drawable);
 }
 
-void OdGsBaseVectorizer::displayDrawables(bool /*regenerate: for nodes of models*/) {
+namespace {
+
+// Gives the vectorizer a model, the model's render mode and render type for a scope.
+class ModelScope {
+public:
+  ModelScope(OdGsBaseVectorizer& vectorizer, OdGsBaseModel* model)
+      : m_vectorizer(vectorizer), m_savedModel(vectorizer.currentModel()),
+        m_savedMode(vectorizer.view().mode()) {
+    vectorizer.setCurrentModel(model);
+    OdGsViewImpl& view = vectorizer.view();
+    const OdInt32 override = model ? model->renderModeOverride() : OdGsModel::kNoRenderModeOverride;
+    if (override != OdGsModel::kNoRenderModeOverride && override != m_savedMode) {
+      view.setMode(override);
+      m_modeChanged = true;
+    }
+    OdInt32 renderType = model ? model->renderType() : 0;
+    if (!model && view.baseDevice())
+      renderType = view.baseDevice()->queryZeroA();
+    if (renderType != vectorizer.renderType())
+      vectorizer.setRenderType(renderType);
+  }
+  ~ModelScope() {
+    if (m_modeChanged)
+      m_vectorizer.view().setMode(m_savedMode);
+    m_vectorizer.setCurrentModel(m_savedModel);
+  }
+  ModelScope(const ModelScope&) = delete;
+  ModelScope& operator=(const ModelScope&) = delete;
+
+private:
+  OdGsBaseVectorizer& m_vectorizer;
+  OdGsBaseModel* m_savedModel;
+  OdInt32 m_savedMode;
+  bool m_modeChanged = false;
+};
+
+} // namespace
+
+void OdGsBaseVectorizer::updateNode(OdGsNode& node) {
+  OdGsViewImpl& target = view();
+  // Recordings hold world coordinates; the accumulator measures the same geometry.
+  OdGsExtAccum& accumulator = regenAccumulator();
+  const OdInt32 kind = regenType();
+  accumulator.setTrackLineweight(kind >= 2 && kind <= 4);
+  accumulator.setDrawContext(this);
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdGsExtAccum& accumulator;
+    OdGeMatrix3d transform;
+    ~Restore() {
+      accumulator.input().removeSourceNode(vectorizer.drawContextOfBase());
+      vectorizer.setEyeToOutputTransform(transform);
+    }
+  } restore{*this, accumulator, eyeToOutputTransform()};
+  setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+  accumulator.input().addSourceNode(drawContextOfBase());
+  setAllTraitsChanged();
+  OdGsSharedUpdateData shared(node, target);
+  OdGsUpdateContext context(*this, shared);
+  node.update(context, nullptr, nullptr);
+}
+
+void OdGsBaseVectorizer::displayDrawables(bool regenerate) {
   OdGsViewImpl& target = view();
   for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
-    // Records with a model are displayed through their nodes once models come.
-    if (target.rootNode(holder))
+    if (auto* node = static_cast<OdGsNode*>(target.rootNode(holder))) {
+      ValueRestorer<OdUInt32> flags(m_stateFlags);
+      m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
+      OdGsBaseModel* model = node->baseModel();
+      ModelScope scope(*this, model);
+      if (regenerate)
+        updateNode(*node);
+      if (target.localViewId(model) >= model->viewPropsCount())
+        throw OdError(eInvalidIndex);
+      OdGsDisplayContext context(*this);
+      node->display(context);
       continue;
+    }
     m_stateFlags &= ~OdUInt32(kPerLoopRecording);
     if (target.baseDevice()) {
       const OdInt32 renderType = target.baseDevice()->queryZeroA();
@@ -176,8 +677,17 @@ void OdGsBaseVectorizer::regenerateDrawables(bool regenerate) {
   if (regenAbort())
     return;
   for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {
-    if (!target.rootNode(holder))
+    auto* node = static_cast<OdGsNode*>(target.rootNode(holder));
+    if (node && regenerate) {
+      ValueRestorer<OdUInt32> flags(m_stateFlags);
+      m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
+      ModelScope scope(*this, node->baseModel());
+      updateNode(*node);
+      if (node->viewExtents(&target, holder.lastExtents))
+        accumulator.addExtents(holder.lastExtents);
+    } else {
       regenerateUnmodelled(holder, regenerate);
+    }
     if (regenAbort())
       break;
   }

@@ -5,10 +5,17 @@
 // and option queries, which do nothing here.
 
 #include "graphics/system/cache/OdGsExtAccum.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/vectorizer/OdGiBaseVectorizerImpl.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
+#include "runtime/system/OdMutex.h"
 
+#include <memory>
+
+class OdGsBaseModel;
 class OdGsBaseVectorizeView;
+class OdGsLayerNode;
 class OdGsPropertiesDirectRenderOutput;
 class OdGsSelectionReactor;
 class OdError;
@@ -20,10 +27,52 @@ public:
   enum StateFlags : OdUInt32 {
     kProcessingModelNode = 0x4,
     kDrawingBorder = 0x8,
+    kRegenOption = 0x100,
     kPerLoopRecording = 0x200,
+    kHighlighted = 0x400,
+    kNoAbort = 0x800,
     kStopSelection = 0x2000,
     kExtentsPass = 0x4000,
+    kOutsideWorkSet = 0x8000,
+    kSelectionGeomHidden = 0x10000, // selection-only geometry goes nowhere
+    kUnselectable = 0x20000,        // geometry with selection flags 1 does not reach selection
     kContainerExtents = 0x80000,
+    kSectionPass = 0x200000,
+    kSectionTransparency = 0x400000,
+    kTransformRecording = 0x800000,
+  };
+
+  // The model transforms and clip boundaries pushed and popped while recording, so that another
+  // vectorizer can replay or undo them.
+  class TransformRecorder {
+  public:
+    enum Entry : OdInt32 {
+      kTransformPushed = 0,
+      kTransformPopped = 1, // popped a transform pushed before recording began
+      kClipPushed = 2,
+      kClipPopped = 3, // popped a boundary pushed before recording began
+    };
+    struct ClipCopy {
+      OdGiClipBoundary boundary;
+      std::shared_ptr<OdGiAbstractClipBoundary> extension; // shared by copies of the recorder
+    };
+    using EntryArray = OdArray<OdInt32, OdMemoryAllocator<OdInt32>>;
+
+    void pushTransform(const OdGeMatrix3d& transform);
+    void popTransform();
+    void pushClip(const OdGiClipBoundary& boundary, const OdGiAbstractClipBoundary* extension);
+    void popClip();
+    const EntryArray& entries() const noexcept { return m_entries; }
+    const OdArray<OdGeMatrix3d>& transforms() const noexcept { return m_transforms; }
+    const OdArray<ClipCopy>& boundaries() const noexcept { return m_boundaries; }
+    // Guards the arrays where another thread reads them.
+    OdMutexAux& lock() noexcept { return m_lock; }
+
+  private:
+    EntryArray m_entries;
+    OdArray<OdGeMatrix3d> m_transforms;
+    OdArray<ClipCopy> m_boundaries;
+    OdMutexAux m_lock;
   };
 
   ~OdGsBaseVectorizer() override;
@@ -89,6 +138,65 @@ public:
   virtual bool conveyorHookD() const { return linetyper().curvesAnalytic(); }
   OdInt32 renderType() const { return m_renderType; }
 
+  // --- Services for cache nodes ---------------------------------------------------------------
+  using LayerPortion = OdGsEntityNode::Metafile::LayerPortion;
+
+  // The model whose node is processed (null outside one); setting it forgets the cached layer.
+  OdGsBaseModel* currentModel() const { return m_pCurrentModel; }
+  void setCurrentModel(OdGsBaseModel* model);
+  // With a current model a layer's traits come from its layer node for the view.
+  OdDbStub* openDrawable(OdDbStub* id) override;
+  const OdGiLayerTraitsData& effectiveLayerTraits() const override;
+  // The layer node of the id in the model, its traits brought up to date; null when the layer
+  // does not open.
+  OdGsLayerNode* nodeForDrawable(OdDbStub* layerId, OdGsBaseModel& model);
+  void setTraitsChangedFlags(OdUInt32 mask, bool on) override;
+  void setAllTraitsChanged() override;
+  bool traitsChanged() const { return m_traitsChanged; }
+  bool byBlockTraitsChanged() const { return m_byBlockTraitsChanged; }
+  void clearTraitsChanged() {
+    m_traitsChanged = false;
+    m_byBlockTraitsChanged = false;
+  }
+  // Sets the traits of a record, in the setters' fixed order, then the fill plane.
+  void applyTraitsRecord(const OdGiSubEntityTraitsValues& record, const OdGeVector3d* fillPlane);
+  // Records into portions split by layer while a portion is current.
+  void onTraitsModified() override;
+  // Starts recording into the portion list whose first portion is given (null stops). The
+  // cached layer is forgotten, so that the first primitive opens its layer's node.
+  void beginPortions(LayerPortion* first);
+  LayerPortion* currentPortion() const { return m_pCurrentPortion; }
+  // Closes the current portion's recording (released when empty) and forgets the portion.
+  void endPortions();
+  // Plays a recording with the value in force meanwhile.
+  void playWithValue(const OdRxObject* recording, OdInt32 value);
+  OdInt32 playValue() const { return m_playValue; }
+  // Highlighted drawing (state bit 0x400).
+  void setHighlighted(bool on);
+  bool isHighlighted() const { return (m_stateFlags & kHighlighted) != 0; }
+  OdGsHighlightBranch* highlightBranch() const { return m_highlightBranch.get(); }
+  void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
+  // The child of the current branch for the drawable being drawn; null without either.
+  OdGsHighlightBranch* childHighlightBranch() const;
+  // A change of marker highlights it when the current branch lists it.
+  void setSelectionMarker(OdGsMarker marker) override;
+  // Recording of transforms and clips (state bit 0x800000); off deletes the recorder.
+  void setTransformRecording(bool on);
+  TransformRecorder* transformRecorder() const { return m_recorder.get(); }
+  std::unique_ptr<TransformRecorder> takeTransformRecorder() { return std::move(m_recorder); }
+  void setTransformRecorder(std::unique_ptr<TransformRecorder> recorder) {
+    m_recorder = std::move(recorder);
+  }
+  void pushModelTransform(const OdGeVector3d& normal) override;
+  void pushModelTransform(const OdGeMatrix3d& transform) override;
+  void popModelTransform() override;
+  void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* extension) override;
+  void pushClipBoundary(OdGiClipBoundary* boundary) override;
+  void popClipBoundary() override;
+
+  // The current drawable descriptor slot, for nodes that push a descriptor.
+  OdGiDrawableDesc*& drawableDescSlot() { return m_pCurrentDrawableDesc; }
+
   bool isLastRecordingEmpty() const { return m_lastRecordingEmpty; }
   void setLastRecordingEmpty(bool empty) { m_lastRecordingEmpty = empty; }
   OdInt32 threadSlot() const { return m_threadSlot; }
@@ -97,11 +205,17 @@ public:
 
   void beginVectorization() override;
   void endVectorization() override;
+  // False while state bit 0x800 is set; during selection, whether the walk is done with the
+  // drawable (its descriptor selected, or state 0x2000); else the drawing context's answer.
   bool regenAbort() const override;
   using OdGiBaseVectorizerImpl::setVisualStyleHook;
   // Hands the style to the view.
   void setVisualStyleHook(const OdGiVisualStyle& visualStyle) override;
-  // Draws the drawable; an error it raises goes to deviceHookB with its id and drawing goes on.
+  // The section transparency override of the third section list: markers 5, 9, 13 ... take the
+  // first transparency, 6, 10, 14 ... the second.
+  void vectorizerHookB(OdUInt32 value) override;
+  // Draws the drawable (unless the context's drawable test refuses it); an error it raises goes
+  // to deviceHookB with its id ("Unknown error" for one of another kind) and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
 
 protected:
@@ -114,8 +228,37 @@ protected:
 
 private:
   void setView(OdGsViewImpl* view) override;
+  // Lets a root node of a model update itself in a pass of its own, recording in world
+  // coordinates.
+  void updateNode(OdGsNode& node);
   void regenerateUnmodelled(OdGsViewImpl::DrawableHolder& holder, bool regenerate);
 
+  // Draws the section geometry of a sectionable drawable when the view's accessor or the shared
+  // map has some; whether it did, and the drawing's answer.
+  bool drawSectioned(const OdGiDrawable* drawable, bool& result);
+  // Selection-only geometry is not drawn (without a selection node): the device output goes to
+  // the null geometry while the traits say so.
+  void switchSelectionGeometry(bool selectionGeom);
+  // With a selection node: geometry with selection flags 1 does not reach it.
+  void switchUnselectable(bool unselectable);
+  // Starts a recording for the layer in the current portion, or a portion after it.
+  void switchPortionLayer(OdDbStub* layerId);
+
+  OdGsBaseModel* m_pCurrentModel = nullptr;
+  LayerPortion* m_pCurrentPortion = nullptr;
+  OdDbStub* m_pPortionLayerId = nullptr;
+  const OdGiLayerTraitsData* m_pCurrentTraits = nullptr;
+  OdGsLayerNode* m_pCurrentNode = nullptr;
+  OdGsHighlightBranchPtr m_highlightBranch;
+  // The recorder while recording transforms; made by the first recorded operation.
+  TransformRecorder* recorderForRecording();
+
+  std::unique_ptr<TransformRecorder> m_recorder;
+  OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
+  OdGiConveyorGeometry* m_pSavedSelectionOutput = nullptr;
+  double m_sectionTransparency[2] = {0.0, 0.0}; // alpha fractions
+  bool m_traitsChanged = false;
+  bool m_byBlockTraitsChanged = false;
   bool m_lastRecordingEmpty = false;
   OdGsExtAccumPtr m_regenAccumulator;
   OdInt32 m_playValue = 0;

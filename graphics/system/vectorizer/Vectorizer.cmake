@@ -8,4 +8,5 @@ list(APPEND GSSYS_SOURCES
   vectorizer/OdGsSelectionWalk.cpp)
 list(APPEND GSSYS_TESTS
   vectorizer/tests/GsVectorizerTest.cpp
-  vectorizer/tests/GsSelectionTest.cpp)
+  vectorizer/tests/GsSelectionTest.cpp
+  vectorizer/tests/GsVectorizerServicesTest.cpp)

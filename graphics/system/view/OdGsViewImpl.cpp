@@ -7,6 +7,8 @@
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "runtime/objects/OdError.h"
@@ -721,14 +723,18 @@ void OdGsViewImpl::setMode(OdInt32 mode) {
 bool OdGsViewImpl::add(OdGiDrawable* drawable, OdGsModel* model) {
   if (!drawable)
     throw OdError(eNullObjectPointer);
-  if (model)
-    // Models that cache drawables come with the model subsystem; no model is one yet.
-    throw OdError(eNotThatKindOfClass);
+  OdGsBaseModel* baseModel = nullptr;
+  if (model) {
+    baseModel = dynamic_cast<OdGsBaseModel*>(model);
+    if (!baseModel)
+      throw OdError(eNotThatKindOfClass);
+  }
   DrawableHolder holder;
   if (drawable->isPersistent() && drawable->id())
     holder.drawableId = drawable->id();
   else
     holder.drawable = drawable;
+  holder.model = model;
   OdUInt32 index = m_drawables.length();
   if (m_pDevice && (m_pDevice->flags() & OdGsBaseVectorizeDevice::kSortRenderTypes)) {
     // Before the first record whose render type comes later in the device's order.
@@ -741,13 +747,23 @@ bool OdGsViewImpl::add(OdGiDrawable* drawable, OdGsModel* model) {
     }
   }
   m_drawables.insertAt(index, holder);
+  if (baseModel) {
+    ++m_cachedDrawables;
+    baseModel->addView(this);
+  }
   invalidate();
   return true;
 }
 
-OdInt32 OdGsViewImpl::renderPlace(const DrawableHolder&) const {
-  // Records without a model take the device's default render type; models bring their own.
+OdInt32 OdGsViewImpl::renderPlace(const DrawableHolder& holder) const {
+  // A model is placed by its render type, a record without one by the device's default.
+  if (const auto* model = static_cast<const OdGsBaseModel*>(modelOf(holder)))
+    return m_pDevice->mapValue(model->renderType());
   return m_pDevice->mapValue(m_pDevice->queryZeroA());
+}
+
+OdGsBaseModel* OdGsViewImpl::modelOf(const DrawableHolder& holder) {
+  return static_cast<OdGsBaseModel*>(static_cast<OdGsModel*>(holder.model.get()));
 }
 
 OdGiDrawablePtr OdGsViewImpl::openRootDrawable(const DrawableHolder& holder) const {
@@ -758,8 +774,41 @@ OdGiDrawablePtr OdGsViewImpl::openRootDrawable(const DrawableHolder& holder) con
   return holder.drawable;
 }
 
+void OdGsViewImpl::invalidateDrawable(const OdGiPathNode& path) {
+  if (!isValid())
+    return;
+  const OdGiPathNode* root = &path;
+  while (root->parent())
+    root = root->parent();
+  OdDbStub* id = root->persistentDrawableId();
+  const OdGiDrawable* transient = root->transientDrawable();
+  for (OdUInt32 i = m_drawables.length(); i-- > 0;) {
+    const DrawableHolder& holder = m_drawables[i];
+    if (id ? holder.drawableId != id : holder.drawable.get() != transient)
+      continue;
+    const OdGiDrawablePtr drawable = openRootDrawable(holder);
+    const auto* node = drawable.isNull() ? nullptr : dynamic_cast<OdGsNode*>(drawable->gsNode());
+    OdGeExtents3d extents;
+    if (node && node->extents(extents))
+      invalidateExtents(extents, node->maxLineweightUsed());
+    return;
+  }
+}
+
 void* OdGsViewImpl::rootNode(DrawableHolder& holder) {
-  return holder.rootNode;
+  OdGsBaseModel* model = modelOf(holder);
+  if (holder.rootNode || !model)
+    return holder.rootNode;
+  const OdGiDrawablePtr drawable = openRootDrawable(holder);
+  if (drawable.isNull())
+    return nullptr;
+  OdGsNode* node = model->newNode(drawable.get());
+  if (!node || !holder.drawableId)
+    return node; // a transient drawable's node is not remembered
+  holder.rootNode = node;
+  if (node->hasFlag(OdGsContainerNode::kContainerNode))
+    static_cast<OdGsContainerNode*>(node)->viewList().addRef(localViewId(model));
+  return node;
 }
 
 bool OdGsViewImpl::erase(OdGiDrawable* drawable) {
@@ -777,8 +826,26 @@ bool OdGsViewImpl::erase(OdGiDrawable* drawable) {
       match = openRootDrawable(holder).get() == drawable;
     if (!match)
       continue;
+    OdInt32 lineweight = 0;
+    if (OdGsBaseModel* model = modelOf(holder)) {
+      --m_cachedDrawables;
+      auto* node = holder.drawableId ? static_cast<OdGsNode*>(holder.rootNode)
+                                     : dynamic_cast<OdGsNode*>(drawable->gsNode());
+      if (node && node->baseModel() == model) {
+        lineweight = node->maxLineweightUsed();
+        if (holder.drawableId) {
+          if (node->hasFlag(OdGsContainerNode::kContainerNode))
+            static_cast<OdGsContainerNode*>(node)->viewList().release(localViewId(model));
+        } else {
+          drawable->setGsNode(nullptr);
+          node->forgetDrawable();
+          model->deleteNode(node);
+        }
+      }
+      model->removeView(this);
+    }
     if (holder.lastExtents.isValidExtents())
-      invalidateExtents(holder.lastExtents, 0);
+      invalidateExtents(holder.lastExtents, lineweight);
     m_drawables.removeAt(i);
     return true;
   }
@@ -787,8 +854,23 @@ bool OdGsViewImpl::erase(OdGiDrawable* drawable) {
 
 void OdGsViewImpl::eraseAll() {
   m_cachedDrawables = 0;
-  while (!m_drawables.isEmpty())
+  while (!m_drawables.isEmpty()) {
+    DrawableHolder& holder = m_drawables[m_drawables.length() - 1];
+    if (OdGsBaseModel* model = modelOf(holder)) {
+      model->removeView(this);
+      const OdGiDrawablePtr drawable = openRootDrawable(holder);
+      auto* node = drawable.isNull() ? nullptr : dynamic_cast<OdGsNode*>(drawable->gsNode());
+      if (node && node->baseModel() == model) {
+        if (holder.drawableId && node == holder.rootNode) {
+          if (node->hasFlag(OdGsContainerNode::kContainerNode))
+            static_cast<OdGsContainerNode*>(node)->viewList().release(localViewId(model));
+        } else if (!holder.drawableId) {
+          node->invalidate(nullptr, this, kAwareEverything);
+        }
+      }
+    }
     m_drawables.removeAt(m_drawables.length() - 1);
+  }
   invalidate();
 }
 
@@ -819,8 +901,23 @@ bool OdGsViewImpl::isValid() const {
     return true;
   if (m_pDevice->flags() & OdGsBaseVectorizeDevice::kInvalid)
     return false;
-  if (m_cachedDrawables != 0 && m_cachedDrawables < static_cast<OdInt32>(m_drawables.length()))
-    return false;
+  if (m_cachedDrawables != 0) {
+    if (m_cachedDrawables < static_cast<OdInt32>(m_drawables.length()))
+      return false;
+    auto* self = const_cast<OdGsViewImpl*>(this);
+    for (DrawableHolder& holder : self->m_drawables) {
+      OdGsBaseModel* model = modelOf(holder);
+      if (!model)
+        continue;
+      const OdUInt32 id = self->localViewId(model);
+      const auto* node = static_cast<OdGsNode*>(self->rootNode(holder));
+      if (!model->isViewPropsValid(id) || model->isViewMarkedInvalid(id) ||
+          (node && node->isInvalid())) {
+        self->m_viewFlags |= kRegenNeeded;
+        return false;
+      }
+    }
+  }
   const OdGsDeviceRect own = viewportDcRect();
   for (const OdGsDeviceRect& rect : m_pDevice->invalidRects()) {
     if (rect.x0 <= own.x1 && rect.x1 >= own.x0 && rect.y0 <= own.y1 && rect.y1 >= own.y0)
@@ -926,9 +1023,31 @@ void OdGsViewImpl::invalidateCachedGeometry() {
   invalidate();
 }
 
-void OdGsViewImpl::updateModelViewProps() {}
+void OdGsViewImpl::updateModelViewProps() {
+  if (m_cachedDrawables == 0)
+    return;
+  OdArray<OdGsBaseModel*, OdMemoryAllocator<OdGsBaseModel*>> done;
+  for (const DrawableHolder& holder : m_drawables) {
+    OdGsBaseModel* model = modelOf(holder);
+    if (!model || std::find(done.begin(), done.end(), model) != done.end())
+      continue;
+    done.append(model);
+    model->updateViewProps(this);
+  }
+}
 
-void OdGsViewImpl::setModelsValid() {}
+void OdGsViewImpl::setModelsValid() {
+  if (m_cachedDrawables == 0)
+    return;
+  for (DrawableHolder& holder : m_drawables) {
+    OdGsBaseModel* model = modelOf(holder);
+    if (!model)
+      continue;
+    model->clearViewInvalidMark(localViewId(model));
+    if (auto* node = static_cast<OdGsNode*>(rootNode(holder)))
+      node->setFlags(OdGsNode::kInvalid, false);
+  }
+}
 
 void OdGsViewImpl::updateViewProps() {
   m_viewFlags |= kCullingCoversView;

@@ -192,6 +192,9 @@ public:
   // The device's invalid rectangles clipped to the view, empty ones dropped.
   OdArray<OdGsDeviceRect, OdMemoryAllocator<OdGsDeviceRect>> invalidRects() const;
   OdGiDrawablePtr openRootDrawable(const DrawableHolder& holder) const;
+  // While the view is valid, redraws the region of the root record of the path when its node
+  // knows its extents.
+  void invalidateDrawable(const OdGiPathNode& path);
   // The cache node of a record with a model; null here until models come.
   void* rootNode(DrawableHolder& holder);
   DrawableHolderArray& drawables() { return m_drawables; }
@@ -331,6 +334,8 @@ private:
   void returnIdentifier();
   // The place of the record's render type in the device's drawing order.
   OdInt32 renderPlace(const DrawableHolder& holder) const;
+  // The model that caches the record's drawable, or null.
+  static OdGsBaseModel* modelOf(const DrawableHolder& holder);
 
   OdSmartPtr<OdGsBaseModule> m_pModule;
   // The last model asked for the view's local id, and that id.

@@ -353,6 +353,7 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   // Several pieces: an anonymous block inserted where the entity was.
   const OdTestEntityPtr entity = addEntity();
   entity->setColorIndex(5);
+  entity->testImpl()->m_drawSegments = true;
   for (const OdGePoint3d& point :
        {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 1, 1)})
     entity->testImpl()->m_points.append(point);
@@ -372,7 +373,7 @@ TEST_F(EntityConversionTest, ExplodeIntoAnonymousBlockReplacesByPieces) {
   // For R12 a lightweight polyline comes out as a 2D polyline.
   const OdDbPolylinePtr polyline = OdDbPolyline::createInstance();
   for (OdUInt32 i = 0; i < 3; ++i)
-    polyline->addVertexAt(i, OdGePoint2d(i, 2.0 * i));
+    polyline->addVertexAt(i, OdGePoint2d(i, i == 1 ? 2.0 : 0.0));
   db.database->addObject(polyline.get(), db.modelSpaceId);
   EXPECT_FALSE(
       OdDbPolyline::cast(oddbExplodeIntoAnonymousBlock(polyline, OdDb::kAC1015, false)).isNull());
@@ -489,11 +490,13 @@ TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitiv
        {std::tuple{OdDb::kAC1014, 6, 60}, std::tuple{OdDb::kAC1015, 32, 84}}) {
     SCOPED_TRACE(version);
     impl(old)->writeProxyGraphics(old, buffer, version);
-    ASSERT_EQ(buffer.length(), OdUInt32(8 + 2 * size));
-    EXPECT_EQ(int32At(buffer, 4), 2);
-    EXPECT_EQ(int32At(buffer, 8), size);
-    EXPECT_EQ(int32At(buffer, 12), type);
-    EXPECT_EQ(int32At(buffer, 16), 2);
+    // The fill type the polyline sets comes first (12 bytes), then a record per segment.
+    ASSERT_EQ(buffer.length(), OdUInt32(8 + 12 + 2 * size));
+    EXPECT_EQ(int32At(buffer, 4), 3);
+    EXPECT_EQ(int32At(buffer, 12), 20);
+    EXPECT_EQ(int32At(buffer, 20), size);
+    EXPECT_EQ(int32At(buffer, 24), type);
+    EXPECT_EQ(int32At(buffer, 28), 2);
   }
   // The lightweight polyline itself writes none.
   impl(polyline)->writeProxyGraphics(polyline, buffer, OdDb::kAC1015);

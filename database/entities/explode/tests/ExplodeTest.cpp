@@ -33,7 +33,9 @@ TEST_F(ExplodeTest, PrimitivesBecomeEntitiesWithTheTraits) {
   const Row rows[] = {
       {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)}, OdDbLine::classDescriptor()},
       {{OdGePoint3d(0, 0, 2), OdGePoint3d(1, 0, 2), OdGePoint3d(1, 1, 2)},
-       OdDbPolyline::classDescriptor()},
+       OdDb2dPolyline::classDescriptor()},
+      {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 1), OdGePoint3d(0, 2, 3)},
+       OdDb3dPolyline::classDescriptor()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.points.size());
@@ -48,16 +50,6 @@ TEST_F(ExplodeTest, PrimitivesBecomeEntitiesWithTheTraits) {
     EXPECT_EQ(piece->layerId(), walls);
     EXPECT_EQ(piece->colorIndex(), 3);
   }
-
-  // Three points out of one plane of the Z axis give two lines.
-  entity->testImpl()->m_points.clear();
-  entity->testImpl()->m_points.append(OdGePoint3d(0, 0, 0));
-  entity->testImpl()->m_points.append(OdGePoint3d(1, 0, 0));
-  entity->testImpl()->m_points.append(OdGePoint3d(1, 1, 1));
-  OdRxObjectPtrArray pieces;
-  ASSERT_EQ(entity->explodeGeometry(pieces), eOk);
-  ASSERT_EQ(pieces.length(), 2u);
-  EXPECT_EQ(OdDbLine::cast(pieces[1].get())->endPoint(), OdGePoint3d(1, 1, 1));
 }
 
 TEST_F(ExplodeTest, CurvesExplodeIntoCopiesOfThemselves) {
@@ -93,8 +85,9 @@ TEST_F(ExplodeTest, CurvesExplodeIntoCopiesOfThemselves) {
 TEST_F(ExplodeTest, NothingDrawnCannotExplode) {
   const OdTestEntityPtr entity = drawing.newEntity();
   OdRxObjectPtrArray pieces;
+  pieces.append(OdDbLine::createObject());
   EXPECT_EQ(entity->explodeGeometry(pieces), eCanNotExplodeEntity);
-  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_EQ(pieces.length(), 1u);
 }
 
 TEST_F(ExplodeTest, FailedExplodeAppendsNothingToTheBlock) {
@@ -142,6 +135,7 @@ TEST_F(ExplodeTest, PiecesGoIntoTheBlockInOrder) {
   const OdDbBlockTableRecordPtr block =
       OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
   const OdTestEntityPtr entity = drawing.newEntity();
+  entity->testImpl()->m_drawSegments = true;
   for (const OdGePoint3d& point :
        {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 1), OdGePoint3d(0, 1, 1)})
     entity->testImpl()->m_points.append(point);

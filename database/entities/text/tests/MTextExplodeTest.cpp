@@ -198,9 +198,10 @@ TEST_F(MTextExplodeTexts, GeometryMakesAStyleForFontsNoRecordHas) {
   EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), otherId);
 }
 
-TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
-  // The block reference's drawer finds the record of a text's fonts, else makes "EXPLODED<n>"
-  // (the first free number) and finds it afterwards; the plain drawer falls back to "Standard".
+TEST_F(MTextExplodeTexts, GeometryDrawerFindsOrMakesStyles) {
+  // The geometry drawer of multi-line text finds the record of a text's fonts, else makes
+  // "EXPLODED<n>" (the first free number) and finds it afterwards; the plain drawer falls back to
+  // "Standard".
   OdDbObjectId otherId;
   {
     const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(
@@ -216,19 +217,19 @@ TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
   const OdDbMTextPtr mtext = addMText(u"abc", 1.0);
   mtext->setTextStyle(otherId);
   OdRxObjectPtrArray matching;
-  OdGiDrawObjectForExplodeBlockRefGeometry drawer;
+  OdGiDrawObjectForExplodeMTextGeometry drawer;
   ASSERT_EQ(drawer.explode(mtext.get(), matching), eOk);
   ASSERT_EQ(matching.length(), 1u);
   EXPECT_EQ(OdDbText::cast(matching[0].get())->textStyle(), otherId);
 
   mtext->setContents(OdString(u"{\\Fiso3098.shx;xy}"));
   OdRxObjectPtrArray plain;
-  OdGiDrawObjectForExplode base;
+  OdGiDrawObjectForExplodeMText base;
   ASSERT_EQ(base.explode(mtext.get(), plain), eOk);
   ASSERT_EQ(plain.length(), 1u);
   EXPECT_EQ(OdDbText::cast(plain[0].get())->textStyle(), standardId);
   OdRxObjectPtrArray made;
-  OdGiDrawObjectForExplodeBlockRefGeometry again;
+  OdGiDrawObjectForExplodeMTextGeometry again;
   ASSERT_EQ(again.explode(mtext.get(), made), eOk);
   ASSERT_EQ(made.length(), 1u);
   const OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(
@@ -237,7 +238,7 @@ TEST_F(MTextExplodeTexts, BlockReferenceDrawerFindsOrMakesStyles) {
   EXPECT_EQ(record->fileName(), OdString(u"iso3098.shx"));
   // Once made, the record is found again.
   OdRxObjectPtrArray found;
-  OdGiDrawObjectForExplodeBlockRefGeometry third;
+  OdGiDrawObjectForExplodeMTextGeometry third;
   ASSERT_EQ(third.explode(mtext.get(), found), eOk);
   ASSERT_EQ(found.length(), 1u);
   EXPECT_EQ(OdDbText::cast(found[0].get())->textStyle(), record->objectId());

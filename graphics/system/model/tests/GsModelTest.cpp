@@ -6,6 +6,7 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/visualstyle/OdGiVisualStyleDataContainer.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,55 @@ TEST_F(GsModel, ANodeWhoseKindNoLongerFitsIsDropped) {
   model.onModified(entity.get(), static_cast<OdDbStub*>(nullptr));
   EXPECT_EQ(entity->gsNode(), nullptr);
   model.deleteAllNodes();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GsModelViews, TheViewKeyIsTheBlockOfTheViewportOrModelSpace) {
+  OdTestGsStubQueries stubs;
+  OdStaticRxObject<OdTestGsAccessor> accessor;
+  accessor.m_modelSpace = odTestGsStub(10);
+  accessor.m_paperSpace = odTestGsStub(20);
+  model.setEntityAccessor(&accessor);
+  const OdGsViewImplPtr v = view();
+  EXPECT_EQ(model.viewKey(*v), nullptr); // no viewport object
+
+  struct Case {
+    OdDbStub* owner;
+    bool dependent;
+    OdDbStub* key;
+  };
+  const Case cases[] = {
+      {odTestGsStub(30), true, odTestGsStub(30)},  // a viewport of a paper layout: its block
+      {odTestGsStub(20), false, odTestGsStub(20)}, // the paper-space view
+      {odTestGsStub(30), false, odTestGsStub(10)}, // any other: model space
+  };
+  for (const Case& c : cases) {
+    stubs.m_records[odTestGsStub(5)].owner = c.owner;
+    v->clientInfo().viewportObjectId = odTestGsStub(5);
+    v->clientInfo().viewportFlags = c.dependent ? OdGsClientViewInfo::kDependentViewport : 0;
+    EXPECT_EQ(model.viewKey(*v), c.key);
+  }
+  model.setEntityAccessor(nullptr);
+}
+
+TEST_F(GsModelViews, AVisualStyleIdMakesPropertiesThatANullIdDrops) {
+  OdTestGsDrawablePtr style = odTestNewGsDrawable(odTestGsStub(8));
+  style->m_type = 8;
+  odTestGsOpenable()[style->id()] = style.get();
+  model.setOpenDrawableFn(&odTestGsOpen);
+  OdStaticRxObject<OdGiVisualStyleDataContainer> unused;
+  EXPECT_FALSE(model.visualStyle(unused));
+  EXPECT_EQ(model.visualStyle(), nullptr);
+
+  model.setVisualStyle(style->id());
+  EXPECT_EQ(model.visualStyle(), style->id());
+  EXPECT_TRUE(model.visualStyle(unused));
+  model.setVisualStyle(static_cast<OdDbStub*>(nullptr));
+  EXPECT_EQ(model.visualStyle(), nullptr);
+  odTestGsOpenable().clear();
 }
 
 } // namespace

@@ -147,4 +147,55 @@ TEST_F(GsEntityNode, HeldRecordingsOnLayersWithoutTraitsAreNotKept) {
   EXPECT_FALSE(node.heldMetafileSlot().hasContent());
 }
 
+TEST_F(GsEntityNode, FrozenLayersNarrowRecordingsByPortion) {
+  using LayerIds = OdGsEntityNode::LayerIdArray;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  const OdTestGsDrawablePtr a = odTestNewGsDrawable(odTestGsStub(1));
+  const OdTestGsDrawablePtr b = odTestNewGsDrawable(odTestGsStub(2));
+  auto* layerA = new OdGsLayerNode(&model, a.get());
+  auto* layerB = new OdGsLayerNode(&model, b.get());
+  MetafilePtr both = recording(0, layerA);
+  Metafile::LayerPortion& second = both->appendPortion();
+  second.layer = layerB;
+  second.geometry = OdRxObjectImpl<OdTestGsAccessor::Token>::createObject();
+  both->m_extents = OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+  const auto ids = [](std::initializer_list<OdDbStub*> list) {
+    LayerIds sorted;
+    for (OdDbStub* id : list)
+      sorted.append(id);
+    return sorted;
+  };
+  const LayerIds none;
+  const LayerIds frozenA = ids({a->id()});
+  const LayerIds frozenB = ids({b->id()});
+  const LayerIds frozenAB = ids({a->id(), b->id()});
+
+  const MetafilePtr withoutA = OdGsEntityNode::filterFrozenLayers(both.get(), frozenA);
+  ASSERT_NE(withoutA.get(), both.get());
+  EXPECT_EQ(withoutA->m_awareFlags, OdUInt32(kAwareFrozenLayers));
+  EXPECT_EQ(withoutA->m_first.layer, layerB);
+  EXPECT_EQ(withoutA->m_first.next, nullptr);
+  EXPECT_TRUE(withoutA->m_extents.isValidExtents());
+  EXPECT_EQ(OdGsEntityNode::filterFrozenLayers(both.get(), none).get(), both.get());
+  EXPECT_EQ(OdGsEntityNode::filterFrozenLayers(recording(0, layerA).get(), frozenA).get(),
+            OdGsEntityNode::sharedEmptyMetafile(kAwareFrozenLayers).get());
+
+  // Made for {A}: serves {A, B} once narrowed further, not {B}.
+  MetafilePtr forAB = withoutA;
+  EXPECT_TRUE(OdGsEntityNode::frozenLayersCompatible(forAB, frozenA, frozenAB));
+  EXPECT_FALSE(forAB->hasGeometry());
+  MetafilePtr forB = withoutA;
+  EXPECT_FALSE(OdGsEntityNode::frozenLayersCompatible(forB, frozenA, frozenB));
+  MetafilePtr same = withoutA;
+  EXPECT_TRUE(OdGsEntityNode::frozenLayersCompatible(same, frozenA, frozenA));
+  EXPECT_EQ(same.get(), withoutA.get());
+  // A recording that never depended on frozen layers is narrowed to the target's.
+  MetafilePtr plain = both;
+  EXPECT_TRUE(OdGsEntityNode::frozenLayersCompatible(plain, none, frozenB));
+  EXPECT_EQ(plain->m_first.layer, layerA);
+  EXPECT_EQ(plain->m_first.next, nullptr);
+  both.release();
+  model.deleteAllNodes();
+}
+
 } // namespace

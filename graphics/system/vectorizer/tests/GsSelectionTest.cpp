@@ -118,4 +118,17 @@ TEST_F(GsSelection, TheProbeSetsTheSelectionAwarenessForTheWalkOnly) {
   EXPECT_EQ(vectorizer->awareFlags(), aware);
 }
 
+TEST_F(GsSelection, GeometryWithSelectionFlagsOneIsNotSelectable) {
+  for (const OdUInt8 flags : {OdUInt8(1), OdUInt8(0)}) {
+    m_a->m_setAttributes = [flags](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* entity = dynamic_cast<OdGiSubEntityTraits*>(traits))
+        entity->setSelectionFlags(flags);
+      return 0;
+    };
+    m_reactor.m_ids.clear();
+    pick(20, 70);
+    EXPECT_EQ(m_reactor.m_ids.empty(), flags == 1) << int(flags);
+  }
+}
+
 } // namespace

@@ -1,0 +1,11 @@
+# Selection: the database selection set and its iterator, the result-buffer selection filter.
+list(APPEND GIBRIDGE_HEADERS
+  selection/OdDbParametrizedSFilter.h
+  selection/OdDbSelectionSet.h
+  selection/OdDbSelectionSetImpl.h)
+list(APPEND GIBRIDGE_SOURCES
+  selection/OdDbParametrizedSFilter.cpp
+  selection/OdDbSelectionSet.cpp)
+list(APPEND GIBRIDGE_TESTS
+  selection/tests/SelectionFilterTest.cpp
+  selection/tests/SelectionSetTest.cpp)

@@ -1,0 +1,8 @@
+# The update pass: shared update data, update context and states, node update and display.
+list(APPEND GSSYS_HEADERS
+  update/OdGsUpdateContext.h)
+list(APPEND GSSYS_SOURCES
+  update/OdGsUpdateContext.cpp)
+list(APPEND GSSYS_TESTS
+  update/tests/GsModelViewTest.cpp
+  update/tests/GsUpdateTest.cpp)

@@ -1,0 +1,276 @@
+#include "graphics/system/update/OdGsUpdateContext.h"
+
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "runtime/objects/OdError.h"
+#include "spatialindex/OdSiShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An entity node whose update and display run the test's functions.
+class ScriptedNode : public OdGsEntityNode {
+public:
+  explicit ScriptedNode(OdGsBaseModel* model) : OdGsEntityNode(model, nullptr) {}
+  void update(OdGsUpdateContext&, OdGsContainerNode*, OdSiSpatialIndex*) override {
+    if (m_update)
+      m_update();
+  }
+  void display(OdGsDisplayContext&) override {
+    m_highlightedWhileShown = hasFlag(kHighlighted) && hasFlag(kHighlightedWhole);
+    if (m_display)
+      m_display();
+  }
+  std::function<void()> m_update;
+  std::function<void()> m_display;
+  bool m_highlightedWhileShown = false;
+};
+
+// Two views of one model on a test device; nodes made by the tests go with the model.
+class GsUpdate : public OdTestGsFixture {
+protected:
+  GsUpdate() {
+    for (OdGsViewImplPtr& view : m_views) {
+      view = addView(OdGsDeviceRect{0, 10, 10, 0});
+      m_model.addView(view.get());
+    }
+  }
+  ~GsUpdate() override { m_model.deleteAllNodes(); }
+
+  OdGsBaseVectorizer& vectorizer(const OdGsViewImplPtr& view) {
+    return dynamic_cast<OdGsBaseVectorizer&>(*view);
+  }
+  ScriptedNode& node() {
+    m_nodes.push_back(std::make_unique<ScriptedNode>(&m_model));
+    return *m_nodes.back();
+  }
+
+  OdStaticRxObject<OdGsBaseModel> m_model;
+  OdGsViewImplPtr m_views[2];
+  std::vector<std::unique_ptr<ScriptedNode>> m_nodes; // not linked into the model's lists
+};
+
+TEST_F(GsUpdate, SharedDataCountsTheViewsThatShowTheRootAndKnowsTheLast) {
+  ScriptedNode& entity = node();
+  for (int i = 0; i < 2; ++i) {
+    OdGsSharedUpdateData shared(entity, *m_views[i]);
+    EXPECT_EQ(shared.maxViewportId(), 1);
+    EXPECT_EQ(shared.viewList().nonZeroCount(), 2u);
+    shared.checkViewIsLast();
+    EXPECT_EQ(shared.viewIsLast(), m_views[i]->localViewId(&m_model) == 1);
+    EXPECT_EQ(shared.rootState().depth(), 0);
+    EXPECT_EQ(shared.rootState().spatialIndex(), nullptr);
+  }
+  // A container root brings its own counts and its index.
+  OdGsContainerNode container(&m_model, nullptr);
+  container.viewList().addRef(5);
+  OdGsSharedUpdateData shared(container, *m_views[0]);
+  EXPECT_EQ(shared.maxViewportId(), 5);
+  EXPECT_EQ(shared.rootState().spatialIndex(), container.spatialIndex());
+  shared.checkViewIsLast();
+  EXPECT_FALSE(shared.viewIsLast());
+}
+
+TEST_F(GsUpdate, TheContextGivesTheVectorizerTheRootsLiveSectionForThePass) {
+  OdStaticRxObject<OdTestGsAccessor> accessor;
+  m_model.setEntityAccessor(&accessor);
+  m_model.setOpenDrawableFn(&odTestGsOpen);
+  const OdTestGsDrawablePtr block = odTestNewGsDrawable(odTestGsStub(1));
+  const OdTestGsDrawablePtr section = odTestNewGsDrawable(odTestGsStub(2));
+  odTestGsOpenable()[section->id()] = section.get();
+  accessor.m_liveSections[block->id()] = {section->id(), nullptr};
+  auto* container = new OdGsContainerNode(&m_model, block.get());
+  container->viewList().addRef(0);
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  {
+    OdGsSharedUpdateData shared(*container, *m_views[0]);
+    OdGsUpdateContext context(v, shared);
+    EXPECT_EQ(v.sectionObject(), section.get());
+    EXPECT_EQ(v.transformRecorder(), nullptr); // one thread: nothing is recorded
+    EXPECT_EQ(v.stateFlags() & OdGsBaseVectorizer::kTransformRecording, 0u);
+  }
+  EXPECT_EQ(v.sectionObject(), nullptr);
+  m_model.deleteAllNodes();
+  m_model.setEntityAccessor(nullptr);
+  odTestGsOpenable().clear();
+}
+
+TEST_F(GsUpdate, StatesTakeTheContextsResultsAndCompleteNewestFirstWhenReleased) {
+  ScriptedNode& entity = node();
+  OdGsSharedUpdateData shared(entity, *m_views[0]);
+  std::vector<std::string> calls;
+  {
+    OdGsUpdateContext context(vectorizer(m_views[0]), shared);
+    EXPECT_EQ(context.currentState(), &shared.rootState());
+    EXPECT_EQ(shared.stContext(), &context);
+    ASSERT_NE(shared.rootState().traits(), nullptr); // the root state copies the traits
+
+    OdGsUpdateStatePtr child(new OdGsUpdateState(shared, context.currentState()), kOdRxObjAttach);
+    EXPECT_EQ(child->depth(), 1);
+    EXPECT_EQ(child->traits(), shared.rootState().traits());
+    for (const char* name : {"first", "second"})
+      child->addCompletion(
+          [](void* argument, OdGsUpdateState& state) {
+            auto* log = static_cast<std::vector<std::string>*>(argument);
+            log->push_back(std::to_string(state.depth()));
+          },
+          &calls);
+    child->addCompletion(
+        [](void* argument, OdGsUpdateState&) {
+          static_cast<std::vector<std::string>*>(argument)->push_back("last");
+        },
+        &calls);
+
+    context.setCurrentState(child.get());
+    context.addAwareFlags(0x8);
+    context.addExtents(OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)));
+    context.raiseLineweightIndex(4);
+    context.setCurrentState(&shared.rootState()); // the child takes the results
+    EXPECT_EQ(child->awareFlags(), 0x8u);
+    EXPECT_EQ(child->maxLineweightIndex(), 4);
+    EXPECT_TRUE(child->extents().isValidExtents());
+    EXPECT_EQ(context.awareFlags(), 0u);
+    EXPECT_FALSE(context.extents().isValidExtents());
+    EXPECT_TRUE(calls.empty());
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"last", "1", "1"}));
+  EXPECT_EQ(shared.stContext(), nullptr);
+}
+
+TEST_F(GsUpdate, AFailingEntityInAContainerIsReportedAndTheUpdateGoesOn) {
+  OdGsContainerNode container(&m_model, nullptr);
+  ScriptedNode& failing = node();
+  OdGsSharedUpdateData shared(container, *m_views[0]);
+  OdGsUpdateContext context(vectorizer(m_views[0]), shared);
+
+  failing.m_update = [] { throw OdError(eInvalidInput); };
+  failing.workTag().store(0);
+  EXPECT_TRUE(odgsUpdateNode(context, failing, &container, nullptr));
+  ASSERT_EQ(m_device->m_errors.size(), 1u);
+  EXPECT_EQ(m_device->m_errors[0].code, eInvalidInput);
+  EXPECT_EQ(failing.workTag().load(), OdGsEntityNode::kIdleWorkTag);
+
+  failing.m_update = [] { throw std::runtime_error("not an engine error"); };
+  EXPECT_TRUE(odgsUpdateNode(context, failing, &container, nullptr)); // swallowed
+  EXPECT_EQ(m_device->m_errors.size(), 1u);
+
+  failing.m_update = [] { throw OdError(eInvalidInput); }; // the root passes its errors on
+  EXPECT_THROW(odgsUpdateNode(context, failing, nullptr, nullptr), OdError);
+}
+
+TEST_F(GsUpdate, ANodeShownAsAWholeIsHighlightedForTheTimeOnly) {
+  ScriptedNode& entity = node();
+  OdGsDisplayContext context(vectorizer(m_views[0]));
+  odgsDisplayNode(context, true, entity);
+  EXPECT_TRUE(entity.m_highlightedWhileShown);
+  EXPECT_FALSE(entity.hasFlag(OdGsNode::kHighlighted));
+
+  entity.m_display = [] { throw OdError(eInvalidInput); };
+  EXPECT_NO_THROW(odgsDisplayNode(context, true, entity));
+  EXPECT_FALSE(entity.hasFlag(OdGsNode::kHighlighted));
+  EXPECT_THROW(odgsDisplayNode(context, false, entity), OdError);
+  EXPECT_FALSE(entity.m_highlightedWhileShown);
+}
+
+TEST_F(GsUpdate, TheQueryVisitorMarksTheEntitiesThatMeetTheShape) {
+  const OdSi::Extent3d shape(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0));
+  const OdGeTol tolerance(1e-10, 1e-10);
+  struct Case {
+    OdGeExtents3d extents;
+    bool completelyInside;
+    OdInt32 workTag;
+    OdInt32 expected;
+  };
+  const OdGeExtents3d inside(OdGePoint3d(1, 1, 0), OdGePoint3d(2, 2, 0));
+  const OdGeExtents3d outside(OdGePoint3d(20, 20, 0), OdGePoint3d(30, 30, 0));
+  const Case cases[] = {
+      {inside, false, 0x7, 0x5},          // met: bit 1 cleared
+      {outside, false, 0x7, 0x7},         // missed
+      {outside, true, 0x7, 0x5},          // reported inside: trusted
+      {OdGeExtents3d(), false, 0x7, 0x5}, // no extents: visible
+      {inside, false, 0x5, 0x5},          // not due for this thread
+  };
+  SpIndxQueryResult visitor(shape, tolerance, 0x2);
+  for (const Case& c : cases) {
+    ScriptedNode& entity = node();
+    entity.setExtents(c.extents);
+    entity.recomputeExtentFlags();
+    entity.workTag().store(c.workTag);
+    visitor.visit(&entity, c.completelyInside);
+    EXPECT_EQ(entity.workTag().load(), c.expected);
+  }
+}
+
+TEST_F(GsUpdate, QueryShapesAreTransformedAsCopies) {
+  std::unique_ptr<OdSiShape> holder;
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0));
+  EXPECT_EQ(&transformedQueryShape(OdSi::NoSpace::instance(), holder, shift),
+            &OdSi::NoSpace::instance());
+  EXPECT_EQ(&transformedQueryShape(OdSi::OverallSpace::instance(), holder, shift),
+            &OdSi::OverallSpace::instance());
+  EXPECT_EQ(holder, nullptr);
+  const OdSi::Extent3d box(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+  const auto& moved =
+      dynamic_cast<const OdSi::Extent3d&>(transformedQueryShape(box, holder, shift));
+  EXPECT_EQ(holder.get(), &moved);
+  EXPECT_TRUE(moved.minPoint().isEqualTo(OdGePoint3d(5, 0, 0)));
+  EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+}
+
+TEST_F(GsUpdate, HeldRecordingsComeBackWhenTheSavedViewStateFits) {
+  m_model.updateViewProps(m_views[0].get());
+  const OdGsBaseModel::ViewPropsRecord current = m_model.viewProps(0);
+  struct Case {
+    OdUInt32 aware;
+    bool sameDevice;
+    bool otherRenderMode; // the saved record's
+    bool reused;
+  };
+  const Case cases[] = {
+      {0, true, false, true},
+      {OdUInt32(kAwareRenderMode), true, false, true},
+      {OdUInt32(kAwareRenderMode), true, true, false},
+      {OdUInt32(kAwareViewport), true, false, false},
+      {0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    OdGsContainerNode container(&m_model, nullptr);
+    OdGsContainerNode::HeldViewState& held = container.heldViewState();
+    held.records.append(current);
+    if (c.otherRenderMode)
+      held.records[0].renderMode = current.renderMode + 1;
+    held.deviceClass = c.sameDevice ? m_device->getRxClass() : nullptr;
+    OdGsSharedUpdateData shared(container, *m_views[0]);
+    ASSERT_EQ(shared.heldViewState(), &held);
+    OdGsUpdateContext context(vectorizer(m_views[0]), shared);
+
+    ScriptedNode& entity = node();
+    OdGsEntityNode::MetafilePtr recording =
+        OdRxObjectImpl<OdGsEntityNode::Metafile>::createObject();
+    recording->m_awareFlags = c.aware;
+    entity.storeForRegenType(recording.get(), 2);
+    const OdInt32 reusedBefore = m_model.reusedMetafileCount();
+    entity.holdMetafile();
+    ASSERT_TRUE(entity.heldMetafileSlot().hasContent());
+    EXPECT_EQ(entity.reuseHeldMetafile(context), c.reused);
+    EXPECT_EQ(m_model.reusedMetafileCount() - reusedBefore, c.reused ? 1 : 0);
+    EXPECT_EQ(entity.getMetafile(*m_views[0], nullptr, false) == recording.get(), c.reused);
+  }
+  // Without held view records nothing comes back.
+  OdGsContainerNode container(&m_model, nullptr);
+  OdGsSharedUpdateData shared(container, *m_views[0]);
+  EXPECT_EQ(shared.heldViewState(), nullptr);
+}
+
+} // namespace
