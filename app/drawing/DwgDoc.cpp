@@ -1,39 +1,264 @@
 #include "app/drawing/DwgDoc.h"
 
+#include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
+#include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/values/OdRxVariant.h"
+
+#include <vector>
+
+namespace {
+
+struct SaveFormat {
+  const char16_t* filter;
+  int version;
+};
+// The save-as filters in dialog order (index 1 first).
+constexpr SaveFormat kSaveFormats[] = {
+    {u"AutoCAD 2010 file format (*.dwg)", 29},      {u"AutoCAD 2007-2009 file format (*.dwg)", 27},
+    {u"AutoCAD 2004-2006 file format (*.dwg)", 25}, {u"AutoCAD 2000-2002 file format (*.dwg)", 23},
+    {u"AutoCAD R14 file format (*.dwg)", 21},
+};
+
+// The filter a file version pre-selects; 0 for none.
+int filterOfVersion(int version) {
+  switch (version) {
+  case 29:
+    return 1;
+  case 27:
+    return 2;
+  case 24:
+  case 25:
+    return 3;
+  case 23:
+    return 4;
+  case 21:
+    return 5;
+  default:
+    return 0;
+  }
+}
+
+CString loaded(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+bool endsWithIgnoringCase(const CString& text, const char16_t* ending) {
+  const CString tail(ending);
+  if (text.GetLength() < tail.GetLength())
+    return false;
+  return text.Right(tail.GetLength()).CompareNoCase(tail) == 0;
+}
+
+int fileNameStart(const CString& path) {
+  return std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/')) + 1;
+}
+
+} // namespace
 
 IMPLEMENT_DYNCREATE(CDwgDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CDwgDoc, CDocument)
+ON_COMMAND(ID_BACKGROUND_COLOUR, &CDwgDoc::OnBackgroundColour)
+ON_UPDATE_COMMAND_UI(ID_BACKGROUND_COLOUR, &CDwgDoc::OnUpdateNeedsDatabase)
 ON_COMMAND(ID_LAYER_MANAGER, &CDwgDoc::OnLayerManager)
+ON_UPDATE_COMMAND_UI(ID_LAYER_MANAGER, &CDwgDoc::OnUpdateNeedsDatabase)
+ON_COMMAND(ID_FILE_SAVE, &CDwgDoc::OnIgnoredCommand)
+ON_COMMAND(IDS_OPEN_FILTER, &CDwgDoc::OnIgnoredCommand)
 END_MESSAGE_MAP()
 
 CDwgDoc::CDwgDoc() = default;
 
 CDwgDoc::~CDwgDoc() = default;
 
+BOOL CDwgDoc::OnNewDocument() {
+  CLumdexApp* app = lumdexApp();
+  if (!app)
+    return FALSE;
+  m_database = app->createDatabase(true, 0);
+  return CDocument::OnNewDocument();
+}
+
 BOOL CDwgDoc::OnOpenDocument(LPCTSTR path) {
-  DeleteContents();
-  SetModifiedFlag(FALSE);
+  if (!CDocument::OnOpenDocument(path))
+    return FALSE;
   return LoadDrawing(path);
+}
+
+bool CDwgDoc::IsDwfPath(const CString& path) {
+  return endsWithIgnoringCase(path, u".dwf") || endsWithIgnoringCase(path, u".dwfx");
+}
+
+CString CDwgDoc::ReleaseText(int version) {
+  CString text;
+  if (version < 23)
+    text.Format(loaded(IDS_RELEASE_OLD), version - 7);
+  else if (version < 30)
+    text.Format(loaded(IDS_RELEASE), version == 23   ? 2000
+                                     : version <= 25 ? 2004
+                                     : version <= 27 ? 2007
+                                                     : 2010);
+  return text;
+}
+
+CString CDwgDoc::PathWithoutExtension(const CString& path) {
+  const int dot = path.ReverseFind(u'.');
+  return dot >= fileNameStart(path) ? path.Left(dot) : path;
 }
 
 BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
   CLumdexApp* app = lumdexApp();
   if (!app)
     return FALSE;
+  const CString file(path ? path : u"");
   try {
-    m_database = app->readDrawing(OdString(path), true, false, 0x40, OdString());
+    m_database = nullptr;
+    if (IsDwfPath(file)) {
+      if (!ImportDwf(file))
+        return FALSE;
+    } else {
+      m_database = app->readDrawing(OdString(file.GetString()), true, false, 0x40, OdString());
+    }
+    if (m_database.isNull())
+      return FALSE;
+    RepairStyleFonts();
+    const CString release = ReleaseText(m_database->originalFileVersion());
+    if (CMainFrame* frame = app->mainFrame()) {
+      if (frame->m_wndOutput.m_hWnd)
+        app->WriteOutputLine(release);
+      frame->SetStatusText(u"");
+    }
   } catch (const OdError&) {
     m_database = nullptr;
-    AfxMessageBox(IDS_OPEN_FAILED, MB_OK | MB_ICONERROR);
+    AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
     return FALSE;
   }
-  return !m_database.isNull();
+  return TRUE;
+}
+
+BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
+  CLumdexApp* app = lumdexApp();
+  // Without the module (it may not be linked) or an importer, the package cannot be imported.
+  OdRxModulePtr module = odrxGetDynamicLinker()->loadApp(OdDwfImportModule::kModuleName, true);
+  auto* importModule = dynamic_cast<OdDwfImportModule*>(module.get());
+  OdDwfImportPtr importer = importModule ? importModule->create() : OdDwfImportPtr();
+  OdRxDictionaryPtr properties = importer.isNull() ? OdRxDictionaryPtr() : importer->properties();
+  if (properties.isNull()) {
+    AfxMessageBox(u"Import error", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  m_database = app->createDatabase(true, 0);
+  // The package brings its own sheets: only "Model" stays (named first, then erased, so the walk
+  // never steps over an entry erased under it).
+  OdSmartPtr<OdDbDictionary> layouts = OdDbDictionary::cast(
+      m_database->getLayoutDictionaryId(true).openObjectOrThrow(OdDb::kForRead));
+  std::vector<OdDbObjectId> erased;
+  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictSorted);
+       !it->atEnd(); it->advance())
+    if (it->entryName() != OdString(u"Model"))
+      erased.push_back(it->entryId());
+  for (const OdDbObjectId& id : erased)
+    id.openObjectOrThrow(OdDb::kForWrite)->erase();
+  properties->putByKey(u"Database", m_database.get());
+  OdRxVariantPtr dwfPath = OdRxVariant::createValue();
+  dwfPath->setString(OdString(path));
+  properties->putByKey(u"DwfPath", dwfPath.get());
+  const OdInt32 result = importer->import();
+  if (result != OdDwfImport::success) {
+    AfxMessageBox(result == OdDwfImport::bad_password ? u"The file is encrypted" : u"Import error",
+                  MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (auto* background = dynamic_cast<OdRxVariant*>(properties->getByKey(u"Background").get()))
+    app->m_crBackground = COLORREF(background->getInt32Value());
+  return TRUE;
+}
+
+void CDwgDoc::RepairStyleFonts() {
+  CLumdexApp* app = lumdexApp();
+  OdSmartPtr<OdDbSymbolTable> styles =
+      OdDbSymbolTable::cast(m_database->getTextStyleTableId().openObjectOrThrow(OdDb::kForRead));
+  for (OdDbSymbolTableIteratorPtr it = styles->newIterator(true, true); !it->done();
+       it->step(true, true)) {
+    OdSmartPtr<OdDbTextStyleTableRecord> style =
+        OdDbTextStyleTableRecord::cast(it->getRecordId().openObjectOrThrow(OdDb::kForWrite));
+    if (style.isNull())
+      continue;
+    const OdString bigFont = style->bigFontFileName();
+    if (!bigFont.isEmpty() && !app->FindSupportFile(CString(bigFont.wideChars())))
+      style->setBigFontFileName(u"hztxt.shx");
+    const OdString font = style->fileName();
+    if (!font.isEmpty() && !app->FindSupportFile(CString(font.wideChars())))
+      style->setFileName(u"txt.shx");
+  }
+}
+
+BOOL CDwgDoc::ChooseSaveFormat(UINT titleId, CString& path, CDocument*) {
+  const int fileVersion = m_database.isNull() ? 31 : int(m_database->originalFileVersion());
+  const bool dxf = endsWithIgnoringCase(path, u"dxf");
+  CString filter;
+  for (const SaveFormat& format : kSaveFormats)
+    filter += CString(format.filter) + u"|*.dwg|";
+  filter += u"|";
+  CLumdexApp* app = lumdexApp();
+  CFileDialog dialog(FALSE, nullptr, PathWithoutExtension(path),
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_PATHMUSTEXIST,
+                     filter, app ? app->m_pMainWnd : nullptr);
+  CString title;
+  if (title.LoadString(titleId))
+    dialog.m_ofn.lpstrTitle = title;
+  const int preselected = dxf ? 0 : filterOfVersion(fileVersion);
+  dialog.m_ofn.nFilterIndex = preselected ? preselected : 1;
+  const BOOL ok = dialog.DoModal() == IDOK;
+  CString chosen = dialog.GetPathName();
+  if (ok && !chosen.IsEmpty()) {
+    if (chosen.ReverseFind(u'.') < fileNameStart(chosen))
+      chosen += u".dwg";
+    path = chosen;
+  }
+  m_saveType = 0;
+  const DWORD index = dialog.m_ofn.nFilterIndex;
+  m_saveVersion = index >= 1 && index <= 5 ? kSaveFormats[index - 1].version : fileVersion;
+  return ok;
+}
+
+BOOL CDwgDoc::DoSave(LPCTSTR path, BOOL replace) {
+  if (m_database.isNull())
+    return FALSE;
+  m_saveVersion = m_database->originalFileVersion();
+  CString target(path ? path : u"");
+  if (target.IsEmpty()) {
+    target = GetPathName();
+    if (target.IsEmpty() && replace) {
+      target = GetTitle();
+      const int cut = target.FindOneOf(u" #%;/\\");
+      if (cut >= 0)
+        target = target.Left(cut);
+      CString extension;
+      if (CDocTemplate* docTemplate = GetDocTemplate();
+          docTemplate && docTemplate->GetDocString(extension, CDocTemplate::filterExt))
+        target += extension;
+    }
+    if (!ChooseSaveFormat(replace ? AFX_IDS_SAVEFILE : UINT(61444), target, this))
+      return FALSE;
+  }
+  CWaitCursor wait;
+  const BOOL saved = OnSaveDocument(target);
+  if (saved && replace)
+    SetPathName(target);
+  return saved;
 }
 
 BOOL CDwgDoc::OnSaveDocument(LPCTSTR path) {
@@ -42,7 +267,8 @@ BOOL CDwgDoc::OnSaveDocument(LPCTSTR path) {
     return FALSE;
   try {
     OdStreamBufPtr stream = app->createFile(OdString(path), 0x40000000, 0x10, 2);
-    m_database->writeDrawing(stream.get(), OdDb::kDwg, m_database->originalFileVersion(), true, 16);
+    m_database->writeDrawing(stream.get(), OdDb::SaveType(m_saveType),
+                             OdDb::DwgVersion(m_saveVersion), true, 16);
   } catch (const OdError& failure) {
     CString text;
     text.Format(IDS_READ_ERROR, CString(path),
@@ -50,13 +276,35 @@ BOOL CDwgDoc::OnSaveDocument(LPCTSTR path) {
     app->WriteOutputLine(text);
     return FALSE;
   }
+  if (CMainFrame* frame = app->mainFrame()) {
+    frame->SetStatusText(u"");
+    frame->ShowProgress(FALSE);
+  }
   SetModifiedFlag(FALSE);
+  UpdateAllViews(nullptr);
   return TRUE;
 }
 
-void CDwgDoc::DeleteContents() {
-  m_database = nullptr;
-  CDocument::DeleteContents();
+void CDwgDoc::OnBackgroundColour() {
+  CLumdexApp* app = lumdexApp();
+  if (!app || m_database.isNull())
+    return;
+  const bool model = m_bModelBackground == 1;
+  CMFCColorDialog dialog(model ? app->m_crBackground : app->m_crPaperBackground, 0,
+                         app->m_pMainWnd);
+  if (dialog.DoModal() != IDOK)
+    return;
+  const COLORREF colour = dialog.GetColor();
+  (model ? app->m_crBackground : app->m_crPaperBackground) = colour;
+  app->WriteProfileInt(u"Format", model ? u"Background colour" : u"Background Paper Colour",
+                       int(colour));
+  for (POSITION position = GetFirstViewPosition(); position;)
+    if (auto* view = dynamic_cast<CDwgViewer*>(GetNextView(position)))
+      view->ApplyBackground();
+}
+
+void CDwgDoc::OnUpdateNeedsDatabase(CCmdUI* cmdUI) {
+  cmdUI->Enable(!m_database.isNull());
 }
 
 void CDwgDoc::OnLayerManager() {

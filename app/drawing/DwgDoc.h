@@ -1,5 +1,7 @@
 #pragma once
-// The drawing document (least form): it reads the drawing into its database.
+// The drawing document: it owns the database its views show, reads DWG and DXF files through the
+// host services and DWF packages through the DWF import module, repairs missing style fonts,
+// reports the file's release and saves the drawing as DWG of a chosen release.
 
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "runtime/objects/SmartPtr.h"
@@ -11,19 +13,43 @@ class CDwgDoc : public CDocument {
 public:
   CDwgDoc();
   ~CDwgDoc() override;
+  // A database of default contents.
+  BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCTSTR path) override;
-  // Writes the drawing as DWG of the file's release; FALSE (with text 632 in the output pane)
-  // while the engine cannot write drawings.
+  // Writes the drawing as DWG of m_saveVersion; FALSE (with the engine's error text in the output
+  // pane) when the engine raises an error.
   BOOL OnSaveDocument(LPCTSTR path) override;
-  void DeleteContents() override;
-  // Reads the file; any engine error shows message 397 and gives FALSE.
+  // Without a path: the save-as dialog; with one: the file's own release.
+  BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
+  // Reads the file; any engine error shows message 397, a failed DWF import its own message, and
+  // gives FALSE.
   BOOL LoadDrawing(LPCTSTR path);
+  // The save-as dialog titled with string `titleId`: updates the path, m_saveVersion and
+  // m_saveType; TRUE on OK.
+  BOOL ChooseSaveFormat(UINT titleId, CString& path, CDocument* document);
   OdDbDatabase* database() const { return m_database.get(); }
   // The layer manager on the drawing; OK redraws every view of the document.
   afx_msg void OnLayerManager();
 
+  // The output line naming a file version ("" from version 30 on).
+  static CString ReleaseText(int version);
+  // ".dwf" or ".dwfx" at the end, letter case ignored.
+  static bool IsDwfPath(const CString& path);
+  // The proposed save-as name: the path less its file name's extension.
+  static CString PathWithoutExtension(const CString& path);
+
+  afx_msg void OnBackgroundColour();
+  afx_msg void OnUpdateNeedsDatabase(CCmdUI* cmdUI);
+  afx_msg void OnIgnoredCommand() {}
+
+  int m_saveVersion = 31;
+  int m_saveType = 0;
   OdSmartPtr<OdDbDatabase> m_database;
+  int m_bModelBackground = 0;
 
 protected:
+  BOOL ImportDwf(LPCTSTR path);
+  // Missing font files of the text styles become "txt.shx" and "hztxt.shx".
+  void RepairStyleFonts();
   DECLARE_MESSAGE_MAP()
 };

@@ -35,6 +35,9 @@ void CDwgViewer::OnInitialUpdate() {
 }
 
 void CDwgViewer::SetupView() {
+  // This view shows model space only.
+  if (CDwgDoc* doc = GetDocument())
+    doc->m_bModelBackground = 1;
   ApplyBackground();
   if (CLumdexApp* app = lumdexApp())
     if (CMainFrame* frame = app->mainFrame())

@@ -82,6 +82,39 @@ constexpr MenuResourceItem kThumbnailMenu[] = {
     {1, MF_STRING, 32818, u"缩略图背景颜色(&C)..."},
 };
 
+// The browser list's context menu.
+constexpr MenuResourceItem kBrowserListMenu[] = {
+    {0, MF_POPUP, 0, u"DUMMY"},
+    {1, MF_STRING, ID_VIEW_BROWSE, u"打开(&O)..."},
+    {1, MF_STRING, ID_SHELL_OPEN, u"关联打开(N)..."},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_LIST_CUT, u"剪切(&U)\tCrtl+X"},
+    {1, MF_STRING, ID_LIST_COPY, u"拷贝(&C)\tCtrl+C"},
+    {1, MF_STRING, ID_LIST_PASTE, u"粘贴(&P)\tCrtl+V"},
+    {1, MF_STRING, ID_LIST_DELETE, u"删除(&D)\tDel"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_VIEW_ICONS, u"以缩略图查看(&H)"},
+    {1, MF_STRING, ID_VIEW_DETAILS, u"以详细列表查看(&L)"},
+    {1, MF_STRING, ID_THUMBNAIL_BACKGROUND, u"缩略图背景颜色(&R)..."},
+    {1, MF_POPUP, 0, u"缩略图大小设置"},
+    {2, MF_STRING, 32793, u"73*40"},
+    {2, MF_STRING, 32794, u"110*60"},
+    {2, MF_STRING, 32795, u"146*80"},
+    {2, MF_STRING, 32796, u"182*100"},
+    {2, MF_STRING, 32797, u"275*150"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_SHOW_DWG, u"显示DWG文件(&D)"},
+    {1, MF_STRING, ID_SHOW_DWF, u"显示DWF文件(&D)"},
+    {1, MF_STRING, ID_SHOW_IMAGES, u"显示图片文件(&I)"},
+    {1, MF_STRING, ID_SHOW_PDF, u"显示PDF文件(&P)"},
+};
+
+// The browser frame's address tool bar (label, address box, refresh, the four type switches).
+constexpr UINT kAddressToolBar[] = {
+    ID_ADDRESS_LABEL, ID_ADDRESS_COMBO, ID_ADDRESS_GO,  0,
+    ID_SHOW_DWG,      ID_SHOW_DWF,      ID_SHOW_IMAGES, ID_SHOW_PDF,
+};
+
 constexpr MenuResourceItem kWindowMenu[] = {
     {0, MF_POPUP, 0, u"窗口"},
     {1, MF_STRING, ID_WINDOW_NEW, u"新建窗口(&N)"},
@@ -140,8 +173,8 @@ constexpr UINT kToolBar[] = {
     32828,
     0,
     ID_FILE_FIRST,
-    ID_FILE_PREV,
     ID_FILE_NEXT,
+    ID_FILE_PREV,
     ID_FILE_LAST,
     0,
     ID_FULL_SCREEN,
@@ -278,6 +311,7 @@ constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, 113, ":/app/art/panels113.png", {0, 0}},
     {user::ImageKind::Bitmap, 114, ":/app/art/main114.png", {0, 0}},
     {user::ImageKind::Bitmap, 115, ":/app/art/main115.png", {0, 0}},
+    {user::ImageKind::Bitmap, IDR_ADDRESS_TOOLBAR, ":/app/art/address32811.png", {0, 0}},
 };
 
 } // namespace
@@ -292,7 +326,8 @@ void registerResources() {
   user::registerMenu(IDR_PlenvoTYPE, kFrameMenu);
   user::registerMenu(IDR_OUTPUT_POPUP, kOutputMenu);
   user::registerMenu(IDR_POPUP_EDIT, kEditMenu);
-  for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_LIST, IDR_POPUP_LIST2, IDR_POPUP_TREE})
+  user::registerMenu(IDR_POPUP_LIST, kBrowserListMenu);
+  for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_LIST2, IDR_POPUP_TREE})
     user::registerMenu(id, kExplorerMenu);
   user::registerMenu(IDR_LOOKS_MENU, kLooksMenu);
   user::registerMenu(348, kThumbnailMenu);
@@ -300,6 +335,7 @@ void registerResources() {
   user::registerAccelerators(IDR_MAINFRAME, kAccelerators);
   user::registerToolBar(IDR_MAINFRAME, SIZE{16, 16}, kToolBar);
   user::registerToolBar(IDR_MAINFRAME_256, SIZE{16, 16}, kToolBar);
+  user::registerToolBar(IDR_ADDRESS_TOOLBAR, SIZE{16, 16}, kAddressToolBar);
   user::registerDialog(IDD_SPLASH, kSplash);
   user::registerDialog(IDD_ABOUTBOX, kAbout);
   user::registerDialog(IDD_PAGE_SETUP, kPageSetup);

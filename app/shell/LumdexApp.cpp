@@ -1,6 +1,7 @@
 #include "app/shell/LumdexApp.h"
 
 #include "app/browser/LumdexDoc.h"
+#include "app/browser/LumdexView.h"
 #include "app/convert/ConvertDocs.h"
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
@@ -226,12 +227,10 @@ int CLumdexApp::ExitInstance() {
 
 BOOL CLumdexApp::OnIdle(LONG count) {
   const BOOL more = CWinAppEx::OnIdle(count);
-  if (!m_bIdleSeen) {
-    m_bIdleSeen = true;
-    if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
-      if (CMainFrame* frame = mainFrame())
-        frame->WriteUiMap(map);
-  }
+  // The test hook's map follows the window at every idle pass.
+  if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
+    if (CMainFrame* frame = mainFrame())
+      frame->WriteUiMap(map);
   return more;
 }
 

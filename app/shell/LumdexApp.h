@@ -148,7 +148,6 @@ protected:
   BOOL RegisterTemplates();
   BOOL CreateMainFrame();
   bool m_bEngineStarted = false;
-  bool m_bIdleSeen = false;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -1,5 +1,8 @@
 #include "app/shell/MainFrm.h"
 
+#include "app/browser/LumdexDoc.h"
+#include "app/browser/LumdexView.h"
+#include "app/convert/ConvertDocs.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/RibbonLayerList.h"
 #include "app/resources/Resource.h"
@@ -10,6 +13,7 @@
 #include "platform/shell/WinShell.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -350,8 +354,8 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, 32828, u"三维真实", 41, -1, 0},
                {I::Separator, 0, nullptr, -1, -1, 0},
                {I::Button, ID_FILE_FIRST, u"最前一个", 42, 35, 0},
-               {I::Button, ID_FILE_PREV, u"下一个", 43, -1, 0},
-               {I::Button, ID_FILE_NEXT, u"上一个", 44, -1, 0},
+               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
+               {I::Button, ID_FILE_PREV, u"上一个", 44, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
   // The layer list closes the tools panel.
   if (CMFCRibbonPanel* tools = browse->GetPanel(0)) {
@@ -602,13 +606,14 @@ void CMainFrame::ShowLocalResources() {
 }
 
 void CMainFrame::WriteUiMap(const char* path) {
-  std::FILE* file = std::fopen(path, "w");
-  if (!file)
-    return;
-  auto write = [file](const char* name, CRect rect) {
-    if (rect.Width() > 0 && rect.Height() > 0)
-      std::fprintf(file, "%s\t%d\t%d\t%d\t%d\n", name, int(rect.left), int(rect.top),
-                   int(rect.right), int(rect.bottom));
+  std::string text;
+  auto write = [&text](const std::string& name, CRect rect) {
+    if (rect.Width() > 0 && rect.Height() > 0) {
+      char line[64];
+      std::snprintf(line, sizeof line, "\t%d\t%d\t%d\t%d\n", int(rect.left), int(rect.top),
+                    int(rect.right), int(rect.bottom));
+      text += name + line;
+    }
   };
   auto windowRect = [](const CWnd& window) {
     CRect rect;
@@ -642,7 +647,81 @@ void CMainFrame::WriteUiMap(const char* path) {
     view->ClientToScreen(&client);
     write("view", client);
   }
+  // The classic tool bar's buttons by command.
+  if (m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible())
+    for (int i = 0; i < m_wndToolBar.GetCount(); ++i)
+      if (const UINT id = m_wndToolBar.GetItemID(i)) {
+        CRect rect;
+        m_wndToolBar.GetItemRect(i, &rect);
+        m_wndToolBar.ClientToScreen(&rect);
+        write("button." + std::to_string(id), rect);
+      }
+  // The browser's address box and the tiles it shows whole, by file name.
+  if (CMDIChildWndEx* browser = FindBrowserWindow(); browser && browser->IsWindowVisible()) {
+    if (CMFCToolBarComboBoxButton* combo = CSeeFrame::FindAddressCombo();
+        combo && combo->GetComboBox())
+      write("address", windowRect(*combo->GetComboBox()));
+    if (auto* list = dynamic_cast<CLumdexView*>(browser->GetActiveView());
+        list && list->m_wndList.m_hWnd && list->m_wndList.IsWindowVisible()) {
+      CRect client;
+      list->m_wndList.GetClientRect(&client);
+      // Icon view: the tiles; details view: the rows and the header above the first row.
+      const bool details = (list->m_wndList.GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
+      int firstRow = client.bottom;
+      for (int i = 0; i < list->m_wndList.GetItemCount(); ++i) {
+        CRect item;
+        if (!list->m_wndList.GetItemRect(i, &item, details ? LVIR_BOUNDS : LVIR_ICON) ||
+            item.left < client.left || item.top < client.top || item.right > client.right ||
+            item.bottom > client.bottom)
+          continue;
+        firstRow = std::min(firstRow, int(item.top));
+        list->m_wndList.ClientToScreen(&item);
+        write((details ? "row." : "tile.") + list->m_wndList.GetItemText(i, 0).toNarrow(65001),
+              item);
+      }
+      if (details) {
+        CRect header(client.left, client.top, client.right, firstRow);
+        list->m_wndList.ClientToScreen(&header);
+        write("header", header);
+      }
+    }
+  }
+  // The folder tree's shown items by folder ("tree.<path>").
+  if (CFloderTree& tree = m_wndLocalRes.m_wndTree; tree.m_hWnd && tree.IsWindowVisible()) {
+    CRect client;
+    tree.GetClientRect(&client);
+    std::vector<HTREEITEM> items{tree.GetRootItem()};
+    for (HTREEITEM root = items.front(); root && (root = tree.GetNextSiblingItem(root));)
+      items.push_back(root);
+    while (!items.empty()) {
+      const HTREEITEM item = items.back();
+      items.pop_back();
+      if (!item)
+        continue;
+      CRect rect;
+      CString folder;
+      if (tree.GetItemRect(item, &rect, TRUE) && rect.top >= client.top &&
+          rect.bottom <= client.bottom && tree.GetItemPath(folder, item)) {
+        tree.ClientToScreen(&rect);
+        write("tree." + folder.toNarrow(65001), rect);
+      }
+      if (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED)
+        for (HTREEITEM child = tree.GetChildItem(item); child;
+             child = tree.GetNextSiblingItem(child))
+          items.push_back(child);
+    }
+  }
+  if (text == m_strUiMap)
+    return;
+  // Written whole under another name, then renamed: a reader never sees half a map.
+  const std::string temporary = std::string(path) + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  if (!file)
+    return;
+  std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
+  if (std::rename(temporary.c_str(), path) == 0)
+    m_strUiMap = text;
 }
 
 // Commands.
@@ -815,10 +894,26 @@ void CMainFrame::OnUpdateSyncViews(CCmdUI* cmdUI) {
   cmdUI->Enable(tabGroupCount() >= 2);
 }
 
-void CMainFrame::OnNavigateFile(UINT) {
-  // The browser list's files come with the browser; without it there is nothing to browse.
-  if (!FindBrowserWindow())
+void CMainFrame::OnNavigateFile(UINT id) {
+  CMDIChildWndEx* browser = FindBrowserWindow();
+  auto* list = browser ? dynamic_cast<CLumdexView*>(browser->GetActiveView()) : nullptr;
+  if (!list)
     return;
+  const CString path = id == ID_FILE_FIRST  ? list->GetFirstFile()
+                       : id == ID_FILE_NEXT ? list->GetNextFile()
+                       : id == ID_FILE_PREV ? list->GetPrevFile()
+                                            : list->GetLastFile();
+  if (path.IsEmpty())
+    return;
+  CView* target = GetLastGroupActiveView();
+  if (!target)
+    return;
+  // The viewers load files of their own kind in place once they can; until then every file goes
+  // through the open dispatcher, which activates a file already open.
+  if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||
+      dynamic_cast<CImagePSDViewer*>(target) || dynamic_cast<CPDFViewer*>(target))
+    if (CLumdexApp* app = lumdexApp())
+      app->OpenFileByType(path);
 }
 
 void CMainFrame::OnUpdateNavigateFile(CCmdUI* cmdUI) {

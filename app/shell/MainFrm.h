@@ -2,18 +2,18 @@
 // The main frame: the program's one top-level window with the classic menu bar, tool bar and
 // status bar (or the ribbon), the three docking panes and the tabbed MDI area.
 
+#include "app/browser/FolderTree.h"
 #include "app/drawing/PropertiesViewBar.h"
 #include "app/shell/OutputWnd.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 
+#include <string>
 #include <vector>
 
 class CSplashDlg;
 class CMFCRibbonLayerComboBox;
 class COptionsPage;
 
-// The folder pane (its tree comes with the browser): empty for now.
-class CLocalResView : public CDockablePane {};
 // The notice bar: a caption bar in message-bar mode.
 class CAdvBar : public CMFCCaptionBar {};
 
@@ -46,8 +46,11 @@ public:
   bool ribbonMode() const { return m_nToolMode == 0; }
   int tabGroupCount() const;
   // Test hook: the screen rectangles of the menu bar, pane captions, status text, command prompt,
-  // notice bar, document tabs and the active drawing view's client area, a line each
-  // ("<name>\t<left>\t<top>\t<right>\t<bottom>").
+  // notice bar, document tabs, the active drawing view's client area, the tool bar's buttons
+  // ("button.<command>"), the browser's address box, its whole tiles ("tile.<file name>") or, in
+  // the details view, its header and rows ("row.<file name>"), and the folder tree's items
+  // ("tree.<folder>"), a line each ("<name>\t<left>\t<top>\t<right>\t<bottom>"); the file is
+  // rewritten when that changes.
   void WriteUiMap(const char* path);
 
   // Announcements: bulletins rotating in the notice bar, the update file and the desktop alerts.
@@ -137,6 +140,7 @@ public:
   CString m_strForwardPath;
   int m_nSplitOrientation = 1;
   int m_nToolMode = 1;
+  std::string m_strUiMap;
 
 protected:
   BOOL CreateRibbon();

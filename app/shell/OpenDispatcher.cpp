@@ -27,7 +27,13 @@ CString lowerExtension(const CString& path) {
 // One spelling for one file: the canonical path where it can be found, else the text.
 std::filesystem::path canonicalOf(const CString& path) {
   std::error_code error;
-  const std::filesystem::path text(path.toNarrow(65001));
+  std::filesystem::path text(path.toNarrow(65001));
+  // Paths joined with "\" (the browser's folder + "\" + name) name the same file as with "/".
+  if (!std::filesystem::exists(text, error)) {
+    CString slashed = path;
+    slashed.Replace(u'\\', u'/');
+    text = slashed.toNarrow(65001);
+  }
   std::filesystem::path canonical = std::filesystem::weakly_canonical(text, error);
   return error ? text : canonical;
 }

@@ -12,10 +12,16 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 CLumdexApp theApp;
+
+namespace lumdex::mfc {
+// The framework's own strings, as the program's entry registers them.
+void registerFrameworkStrings();
+} // namespace lumdex::mfc
 
 namespace apptest {
 
@@ -37,6 +43,27 @@ CLumdexApp& startedApp() {
     EXPECT_TRUE(theApp.InitInstance());
   }
   return theApp;
+}
+
+ScriptedAnswers::ScriptedAnswers() : m_log(tempFolder() + "/scripted.questions") {
+  // The start-up sets the run's own answers: it comes first.
+  startedApp();
+  answer({});
+}
+
+ScriptedAnswers::~ScriptedAnswers() {
+  lumdex::user::setResponderForTesting(&s_answers, tempFolder() + "/responder.log");
+}
+
+void ScriptedAnswers::answer(std::vector<std::u16string> lines) {
+  m_lines = std::move(lines);
+  std::remove(m_log.c_str());
+  lumdex::user::setResponderForTesting(&m_lines, m_log);
+}
+
+std::string ScriptedAnswers::questions() const {
+  QFile file(QString::fromStdString(m_log));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 std::vector<std::string> shellRecord() {
@@ -70,6 +97,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   lumdex::widgets::installBinding();
   lumdex::app::registerResources();
+  lumdex::mfc::registerFrameworkStrings();
   const int result = RUN_ALL_TESTS();
   if (theApp.m_pMainWnd && theApp.m_pMainWnd->m_hWnd)
     theApp.m_pMainWnd->DestroyWindow();

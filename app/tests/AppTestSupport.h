@@ -18,4 +18,22 @@ std::string tempFolder();
 CLumdexApp& startedApp();
 // What the shell recorder took, a line each.
 std::vector<std::string> shellRecord();
+
+// Dialogs answered from a script for a while: the lines in order (then the defaults), each
+// question logged; the run's own answers (none) and log come back on destruction.
+class ScriptedAnswers {
+public:
+  ScriptedAnswers();
+  ~ScriptedAnswers();
+  ScriptedAnswers(const ScriptedAnswers&) = delete;
+  ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
+  // The next dialogs get these answers; the questions logged so far are forgotten.
+  void answer(std::vector<std::u16string> lines);
+  // The questions since the last answer(), a line each.
+  std::string questions() const;
+
+private:
+  std::vector<std::u16string> m_lines;
+  std::string m_log;
+};
 } // namespace apptest

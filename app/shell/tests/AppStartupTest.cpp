@@ -193,14 +193,14 @@ TEST(OpenDispatcher, ExtensionsPickTheirRoad) {
   EXPECT_EQ(app.OpenFileByType(wide(folder + "/plan.dwfx").c_str()), nullptr);
   EXPECT_EQ(app.OpenFileByType(wide(folder + "/file").c_str()), nullptr);
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
-  // A drawing that cannot be read shows message 397 and opens nothing.
+  // A drawing that cannot be opened fails the framework's open step and opens nothing.
   const int drawings = documentCount(app.m_pDrawingTemplate);
   EXPECT_EQ(app.OpenFileByType(u"/tmp/nonexistent.dw"), nullptr);
   EXPECT_EQ(documentCount(app.m_pDrawingTemplate), drawings);
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
   std::ifstream log(apptest::tempFolder() + "/responder.log");
   const std::string logged((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(logged.find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos);
+  EXPECT_NE(logged.find("打开文档失败。"), std::string::npos) << logged;
   // Pictures give no document until their readers exist.
   EXPECT_EQ(app.OpenFileByType(u"/tmp/x.png"), nullptr);
 }

@@ -1,7 +1,9 @@
 // The end-to-end test's pixel checker: reads the viewer's picture and its map of screen rectangles
 // and checks pixel facts. Text places must show glyphs: ink in at least two character cells, no
 // cell a hollow rectangle (a missing-glyph box), and not every cell one shape. The drawing view's
-// corners must show the model background. Prints each failure; exit status 1 when any.
+// corners must show the model background. A browser tile named "picture:tile.<file>" must show a
+// picture in its thumbnail box, one named "text:tile.<file>" only text in the box's middle band.
+// Prints each failure; exit status 1 when any.
 //   lumdex_e2e_check <picture.png> <ui-map.txt> <name>...
 
 #include <QColor>
@@ -148,6 +150,37 @@ void checkText(const QString& name, const QImage& image, QRect rect) {
   fail(name + ": " + problem);
 }
 
+// The share of the rectangle's pixels that differ from `back`.
+double otherShare(const QImage& image, const QRect& rect, QRgb back) {
+  int other = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      other += isInk(image.pixel(x, y), back);
+  return rect.isEmpty() ? 0 : double(other) / (rect.width() * rect.height());
+}
+
+// A tile of the browser (its thumbnail 6 narrower and 20 lower, 3 from the left, 10 from the top):
+// a picture covers a third of the thumbnail box at least, a text tile holds glyphs in its middle
+// band and little else.
+void checkTile(const QString& name, bool picture, const QImage& image, const QRect& tile) {
+  const QRect box = tile.adjusted(3, 10, -3, -10).intersected(image.rect());
+  if (box.width() < 8 || box.height() < 8) {
+    fail(name + ": no place");
+    return;
+  }
+  // Inside the frame (the list may draw the tile a pixel in from its place).
+  const QRgb back = image.pixel(tile.left() + 2, tile.top() + 2) & 0xFFFFFF;
+  const double share = otherShare(image, box, back);
+  if (picture) {
+    if (share < 0.3)
+      fail(QString("%1: no picture (%2 of the box)").arg(name).arg(share));
+    return;
+  }
+  if (share > 0.1)
+    fail(QString("%1: a picture where text belongs (%2 of the box)").arg(name).arg(share));
+  checkText(name, image, QRect(box.left(), tile.center().y() - 12, box.width(), 24));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -174,10 +207,17 @@ int main(int argc, char** argv) {
                                 QPoint(fields[3].toInt() - 1, fields[4].toInt() - 1));
   }
   for (int i = 3; i < argc; ++i) {
-    const QString name = QString::fromLocal8Bit(argv[i]);
+    QString name = QString::fromLocal8Bit(argv[i]);
+    const bool picture = name.startsWith("picture:"), text = name.startsWith("text:");
+    if (picture || text)
+      name = name.mid(name.indexOf(':') + 1);
     const auto found = places.find(name);
     if (found == places.end()) {
       fail(name + ": not in the map");
+      continue;
+    }
+    if (picture || text) {
+      checkTile(name, picture, image, found->second);
       continue;
     }
     if (name == "view") {

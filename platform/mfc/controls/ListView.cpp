@@ -385,7 +385,8 @@ void ListControl::selectionFromView() {
     for (int row = 0; row < static_cast<int>(items.size()); ++row) {
       const UINT old = items[static_cast<std::size_t>(row)].state;
       UINT wanted = old & ~(LVIS_SELECTED | LVIS_FOCUSED);
-      if (selection->isRowSelected(row, {}))
+      // The icon view selects the first column only, whatever the report's columns.
+      if (selection->isSelected(model->index(row, 0)))
         wanted |= LVIS_SELECTED;
       if (row == current)
         wanted |= LVIS_FOCUSED;

@@ -284,6 +284,26 @@ TEST_F(ListControls, SelectionNotifiesAndARefusalKeepsTheState) {
   list.DestroyWindow();
 }
 
+TEST_F(ListControls, IconViewClicksSelectWithReportColumns) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_ICON, CRect(0, 0, 400, 200), &parent, 7));
+  for (int column = 0; column < 4; ++column)
+    list.InsertColumn(column, u"c", LVCFMT_LEFT, 80);
+  for (const char16_t* name : {u"a", u"b", u"c"})
+    list.InsertItem(list.GetItemCount(), name);
+  QAbstractItemView* view = viewOf(list.m_hWnd);
+  ASSERT_NE(view, nullptr);
+  for (int row : {0, 2}) {
+    const QRect item = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                      row == 0 ? Qt::NoModifier : Qt::ControlModifier, item.center());
+    pump(5);
+  }
+  EXPECT_EQ(list.GetSelectedCount(), 2u);
+  EXPECT_EQ(list.GetItemState(2, LVIS_SELECTED), UINT(LVIS_SELECTED));
+  list.DestroyWindow();
+}
+
 int CALLBACK greaterByData(LPARAM a, LPARAM b, LPARAM) {
   return a > b ? 1 : 0;
 }

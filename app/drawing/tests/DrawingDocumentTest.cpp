@@ -1,0 +1,309 @@
+// The drawing document: reading with the release line, failures, the DWF refusal, the font
+// repair, save-as choices, writing and the background command.
+
+#include "app/drawing/DwgDoc.h"
+#include "app/resources/Resource.h"
+#include "app/shell/MainFrm.h"
+#include "app/tests/AppTestSupport.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "modules/dwfimport/OdDwfImport.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/values/OdRxVariant.h"
+
+#include <LumdexTestPaths.h>
+
+#include <QFile>
+#include <QString>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CString utf16(const std::string& text) {
+  return CString(QString::fromStdString(text).toStdU16String());
+}
+
+CString corpus(const char* name) {
+  return utf16((fs::path(LUMDEX_CORPUS_DIR) / "libredwg" / name).string());
+}
+
+class DrawingDocument : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = &apptest::startedApp();
+    frame = app->mainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    folder = fs::path(apptest::tempFolder()) / "drawings.d";
+    fs::create_directories(folder);
+  }
+  void answer(std::vector<std::u16string> lines) { script.answer(std::move(lines)); }
+  std::string questions() const { return script.questions(); }
+  CString outputText() {
+    CString text;
+    frame->m_wndOutput.m_wndOutput.GetWindowText(text);
+    text.Remove(u'\r');
+    return text;
+  }
+  CLumdexApp* app = nullptr;
+  CMainFrame* frame = nullptr;
+  fs::path folder;
+  apptest::ScriptedAnswers script;
+};
+
+TEST_F(DrawingDocument, ReleaseTextsAndKinds) {
+  struct Case {
+    int version;
+    const char16_t* text;
+  } releases[] = {
+      {16, u"当前打开的图纸是<AutoCAD R9>版本文件"},
+      {21, u"当前打开的图纸是<AutoCAD R14>版本文件"},
+      {23, u"当前打开的图纸是<AutoCAD 2000>版本文件"},
+      {24, u"当前打开的图纸是<AutoCAD 2004>版本文件"},
+      {25, u"当前打开的图纸是<AutoCAD 2004>版本文件"},
+      {26, u"当前打开的图纸是<AutoCAD 2007>版本文件"},
+      {27, u"当前打开的图纸是<AutoCAD 2007>版本文件"},
+      {28, u"当前打开的图纸是<AutoCAD 2010>版本文件"},
+      {29, u"当前打开的图纸是<AutoCAD 2010>版本文件"},
+      {30, u""},
+      {31, u""},
+  };
+  for (const Case& c : releases)
+    EXPECT_EQ(CDwgDoc::ReleaseText(c.version), CString(c.text)) << c.version;
+
+  for (const char16_t* dwf : {u"a.dwf", u"A.DWFX", u"x/y.Dwf", u".dwf"})
+    EXPECT_TRUE(CDwgDoc::IsDwfPath(dwf)) << CString(dwf).toNarrow(65001);
+  for (const char16_t* other : {u"a.dwg", u"dwf", u"a.dwfz", u"a.dxf"})
+    EXPECT_FALSE(CDwgDoc::IsDwfPath(other)) << CString(other).toNarrow(65001);
+
+  EXPECT_EQ(CDwgDoc::PathWithoutExtension(u"/tmp/a.b/plan.dwg"), CString(u"/tmp/a.b/plan"));
+  EXPECT_EQ(CDwgDoc::PathWithoutExtension(u"/tmp/a.b/plan"), CString(u"/tmp/a.b/plan"));
+  EXPECT_EQ(CDwgDoc::PathWithoutExtension(u"C:\\a.b\\plan"), CString(u"C:\\a.b\\plan"));
+}
+
+TEST_F(DrawingDocument, LoadWritesTheReleaseLine) {
+  struct Case {
+    const char* file;
+    const char16_t* line;
+  } cases[] = {
+      {"example_r14.dwg", u"当前打开的图纸是<AutoCAD R14>版本文件"},
+      {"example_2000.dwg", u"当前打开的图纸是<AutoCAD 2000>版本文件"},
+      {"example_2004.dwg", u"当前打开的图纸是<AutoCAD 2004>版本文件"},
+      {"example_2013.dwg", u""},
+  };
+  for (const Case& c : cases) {
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    CDwgDoc doc;
+    ASSERT_TRUE(doc.LoadDrawing(corpus(c.file))) << c.file;
+    EXPECT_NE(doc.database(), nullptr);
+    EXPECT_EQ(outputText(), CString(c.line) + u"\n") << c.file;
+  }
+  EXPECT_EQ(questions(), "");
+}
+
+TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
+  std::ofstream(folder / "junk.dwg") << "this is no drawing";
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(corpus("example_2000.dwg")));
+  EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "junk.dwg").string())));
+  EXPECT_EQ(doc.database(), nullptr);
+  EXPECT_NE(questions().find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos);
+  // With no database the background command is disabled and does nothing.
+  doc.OnBackgroundColour();
+  struct Probe : CCmdUI {
+    void Enable(BOOL on) override { enabled = on; }
+    BOOL enabled = TRUE;
+  } probe;
+  doc.OnUpdateNeedsDatabase(&probe);
+  EXPECT_FALSE(probe.enabled);
+
+  // DWF packages, by their ending in any case, go to the import module; without one the import
+  // fails with its own message and no window.
+  answer({});
+  std::ofstream(folder / "plan.DWFX") << "(DWF V06.00)";
+  EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "plan.DWFX").string())));
+  const std::string asked = questions();
+  EXPECT_NE(asked.find("Import error"), std::string::npos);
+  EXPECT_EQ(asked.find("图纸文件打开失败"), std::string::npos);
+}
+
+// An importer that records what it was given and answers a chosen result.
+struct FakeImport : OdDwfImport {
+  OdRxDictionaryPtr m_properties = OdRxDictionary::createObject();
+  ImportResult m_result = success;
+  std::vector<std::string> m_layoutsSeen;
+  OdRxDictionaryPtr properties() override { return m_properties; }
+  ImportResult import() override {
+    auto* database = dynamic_cast<OdDbDatabase*>(m_properties->getByKey(u"Database").get());
+    OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrThrow());
+    for (auto it = layouts->newEntryIterator(); !it->atEnd(); it->advance())
+      m_layoutsSeen.push_back(CString(it->entryName().wideChars()).toNarrow(65001));
+    if (m_result == success) {
+      OdRxVariantPtr background = OdRxVariant::createValue();
+      background->setInt32(0x123456);
+      m_properties->putByKey(u"Background", background.get());
+    }
+    return m_result;
+  }
+};
+
+struct FakeDwfModule : OdDwfImportModule {
+  void initApp() override {}
+  void uninitApp() override {}
+  OdDwfImportPtr create() override { return importer; }
+  OdSmartPtr<FakeImport> importer = OdRxObjectImpl<FakeImport>::createObject();
+};
+
+TEST_F(DrawingDocument, DwfPackagesGoThroughTheImportModule) {
+  auto* module = static_cast<OdRxStaticModule<FakeDwfModule>*>(
+      OdRxStaticModule<FakeDwfModule>::createModule(OdDwfImportModule::kModuleName));
+  ASSERT_NE(odrxGetDynamicLinker()->addModule(module), nullptr);
+  OdSmartPtr<FakeImport> importer = module->importer;
+  const COLORREF model = app->m_crBackground;
+  std::ofstream(folder / "plan.dwf") << "(DWF V06.00)";
+  const CString path = utf16((folder / "plan.dwf").string());
+  {
+    CDwgDoc doc;
+    ASSERT_TRUE(doc.LoadDrawing(path));
+    // A fresh database whose sheets but "Model" were erased; the path as a string value.
+    EXPECT_EQ(importer->m_layoutsSeen, std::vector<std::string>{"Model"});
+    auto* given = dynamic_cast<OdRxVariant*>(importer->m_properties->getByKey(u"DwfPath").get());
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(CString(given->getString().wideChars()), path);
+    EXPECT_EQ(importer->m_properties->getByKey(u"Database").get(),
+              static_cast<OdRxObject*>(doc.database()));
+    EXPECT_EQ(app->m_crBackground, COLORREF(0x123456));
+    EXPECT_EQ(questions(), "");
+  }
+  struct Case {
+    OdDwfImport::ImportResult result;
+    const char* message;
+  } failures[] = {{OdDwfImport::bad_password, "The file is encrypted"},
+                  {OdDwfImport::fail, "Import error"}};
+  for (const Case& c : failures) {
+    answer({});
+    importer->m_result = c.result;
+    CDwgDoc doc;
+    EXPECT_FALSE(doc.LoadDrawing(path));
+    EXPECT_NE(questions().find(c.message), std::string::npos) << c.message;
+    EXPECT_EQ(questions().find("版本文件"), std::string::npos);
+  }
+  importer.release();
+  EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(OdDwfImportModule::kModuleName));
+  app->m_crBackground = model;
+}
+
+TEST_F(DrawingDocument, MissingStyleFontsAreRepaired) {
+  CDwgDoc source;
+  ASSERT_TRUE(source.OnNewDocument());
+  ASSERT_NE(source.database(), nullptr);
+  {
+    OdDbTextStyleTablePtr styles = OdDbTextStyleTable::cast(
+        source.database()->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite));
+    struct Style {
+      const char16_t *name, *font, *bigFont;
+    } made[] = {{u"BOTH", u"nowhere_font.shx", u"nowhere_big.shx"},
+                {u"NOBIG", u"nowhere_font.shx", u""},
+                {u"EMPTY", u"", u""}};
+    for (const Style& s : made) {
+      OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+      style->setName(OdString(s.name));
+      style->setFileName(OdString(s.font));
+      style->setBigFontFileName(OdString(s.bigFont));
+      styles->add(style);
+    }
+  }
+  source.m_saveVersion = 23;
+  const CString saved = utf16((folder / "styles.dwg").string());
+  ASSERT_TRUE(source.OnSaveDocument(saved));
+
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(saved));
+  OdDbSymbolTablePtr styles =
+      OdDbSymbolTable::cast(doc.database()->getTextStyleTableId().openObjectOrThrow());
+  auto names = [&](const char16_t* name) {
+    OdDbTextStyleTableRecordPtr style =
+        OdDbTextStyleTableRecord::cast(styles->getAt(OdString(name)).openObjectOrThrow());
+    return std::pair(CString(style->fileName().wideChars()),
+                     CString(style->bigFontFileName().wideChars()));
+  };
+  EXPECT_EQ(names(u"BOTH"), std::pair(CString(u"txt.shx"), CString(u"hztxt.shx")));
+  EXPECT_EQ(names(u"NOBIG"), std::pair(CString(u"txt.shx"), CString()));
+  EXPECT_EQ(names(u"EMPTY"), std::pair(CString(), CString()));
+}
+
+TEST_F(DrawingDocument, SaveAsChoosesTheRelease) {
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(corpus("example_2004.dwg")));
+  EXPECT_EQ(doc.m_saveVersion, 31);
+  const std::string out = (folder / "out").string();
+  struct Case {
+    std::u16string answer;
+    const char* path;
+    bool ok;
+    int version;
+    std::string result;
+  } cases[] = {
+      // The drawing's release is pre-selected; a name without extension takes ".dwg".
+      {u"OK\t" + utf16(out).str(), "plan.dwg", true, 25, out + ".dwg"},
+      {u"OK\t" + utf16(out + "14.dwg").str() + u"\tfilter=5", "plan.dwg", true, 21, out + "14.dwg"},
+      // A DXF file opens on the first filter.
+      {u"OK\t" + utf16(out + "x.dwg").str(), "plan.DXF", true, 29, out + "x.dwg"},
+      {u"Cancel", "plan.dwg", false, 25, "plan.dwg"},
+  };
+  for (const Case& c : cases) {
+    answer({c.answer});
+    CString path = utf16((folder / c.path).string());
+    doc.m_saveType = 7;
+    EXPECT_EQ(doc.ChooseSaveFormat(AFX_IDS_SAVEFILE, path, &doc), BOOL(c.ok)) << c.path;
+    EXPECT_EQ(doc.m_saveVersion, c.version) << c.path;
+    EXPECT_EQ(doc.m_saveType, 0);
+    if (c.ok)
+      EXPECT_EQ(path, utf16(c.result));
+    EXPECT_NE(questions().find("AutoCAD 2010 file format (*.dwg)"), std::string::npos);
+  }
+
+  // A given path writes the file's own release without a dialog.
+  answer({});
+  const CString same = utf16((folder / "same.dwg").string());
+  ASSERT_TRUE(doc.DoSave(same, FALSE));
+  EXPECT_EQ(doc.m_saveVersion, 25);
+  EXPECT_EQ(questions(), "");
+  CDwgDoc reread;
+  ASSERT_TRUE(reread.LoadDrawing(same));
+  EXPECT_EQ(int(reread.database()->originalFileVersion()), 25);
+}
+
+TEST_F(DrawingDocument, BackgroundCommandStoresTheColour) {
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(corpus("example_2000.dwg")));
+  const COLORREF model = app->m_crBackground, paper = app->m_crPaperBackground;
+  doc.m_bModelBackground = 1;
+  answer({u"OK\t#FF0000"});
+  doc.OnBackgroundColour();
+  EXPECT_EQ(app->m_crBackground, COLORREF(0x0000FF));
+  EXPECT_EQ(app->GetProfileInt(u"Format", u"Background colour", -1), 0x0000FF);
+  doc.m_bModelBackground = 0;
+  answer({u"OK\t#00FF00"});
+  doc.OnBackgroundColour();
+  EXPECT_EQ(app->m_crPaperBackground, COLORREF(0x00FF00));
+  EXPECT_EQ(app->GetProfileInt(u"Format", u"Background Paper Colour", -1), 0x00FF00);
+  answer({u"Cancel"});
+  doc.OnBackgroundColour();
+  EXPECT_EQ(app->m_crPaperBackground, COLORREF(0x00FF00));
+  app->m_crBackground = model;
+  app->m_crPaperBackground = paper;
+}
+
+} // namespace

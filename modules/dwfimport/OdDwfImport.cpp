@@ -1,0 +1,3 @@
+#include "modules/dwfimport/OdDwfImport.h"
+
+const OdChar* const OdDwfImportModule::kModuleName = u"TD_Dwf7Import";
