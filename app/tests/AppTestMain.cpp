@@ -13,6 +13,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::string tempFolder() {
 CLumdexApp& startedApp() {
   if (!s_started) {
     s_started = true;
-    // Message boxes answer with their defaults, dialogs with Cancel.
+    // Message boxes and dialogs answer with their default buttons (a dialog's is mostly OK).
     lumdex::user::setResponderForTesting(&s_answers, tempFolder() + "/responder.log");
     EXPECT_TRUE(theApp.InitInstance());
   }

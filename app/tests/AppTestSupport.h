@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline void PrintTo(const CString& text, std::ostream* out) {
@@ -24,6 +25,10 @@ std::vector<std::string> shellRecord();
 class ScriptedAnswers {
 public:
   ScriptedAnswers();
+  // Answers `lines` from the start.
+  explicit ScriptedAnswers(std::vector<std::u16string> lines) : ScriptedAnswers() {
+    answer(std::move(lines));
+  }
   ~ScriptedAnswers();
   ScriptedAnswers(const ScriptedAnswers&) = delete;
   ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;

@@ -59,18 +59,6 @@ struct OpenManager {
   BOOL ok = FALSE;
 };
 
-// Message boxes answered by `answers` while it lives; the default answers after.
-struct Answers {
-  explicit Answers(std::vector<std::u16string> given) : lines(std::move(given)) {
-    lumdex::user::setResponderForTesting(&lines, apptest::tempFolder() + "/responder.log");
-  }
-  ~Answers() {
-    static const std::vector<std::u16string> none;
-    lumdex::user::setResponderForTesting(&none, apptest::tempFolder() + "/responder.log");
-  }
-  std::vector<std::u16string> lines;
-};
-
 } // namespace
 
 TEST(LayerManager, LineWeightTexts) {
@@ -201,11 +189,11 @@ TEST(LayerManager, FilterTreeAndDeletingAFilter) {
   // Del on the root does nothing; No keeps the filter; Yes removes it.
   EXPECT_FALSE(manager.dialog.DeleteFilterItem(top));
   {
-    Answers answers({u"IDNO"});
+    apptest::ScriptedAnswers answers({u"IDNO"});
     EXPECT_FALSE(manager.dialog.DeleteFilterItem(chosen));
   }
   {
-    Answers answers({u"IDYES"});
+    apptest::ScriptedAnswers answers({u"IDYES"});
     EXPECT_TRUE(manager.dialog.DeleteFilterItem(chosen));
   }
   ASSERT_EQ(filters->getFilters(root, current), eOk);

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/objects/OdDbPlotSettingsImpl.h"
 
 #include "LumdexTestPaths.h"
 
@@ -172,36 +173,91 @@ TEST(PageSetupDialog, RefusedShadeDpiShowsTheStoredValue) {
   EXPECT_EQ(f.dialog.m_nDpi, stored);
 }
 
+// What a page set-up can change in a layout, the paper it remembers included.
+std::string pageSetupOf(const OdDbObjectId& layoutId) {
+  const OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForRead).get());
+  double width = 0.0;
+  double height = 0.0;
+  layout->paperSize(width, height);
+  double left = 0.0;
+  double bottom = 0.0;
+  double right = 0.0;
+  double top = 0.0;
+  layout->paperMargins(left, bottom, right, top);
+  std::string text;
+  for (const OdString& name : {layout->plotDeviceName(), layout->canonicalMediaName(),
+                               OdDbPlotSettingsImpl::getImpl(layout.get())->m_preferredMediaName,
+                               layout->styleSheetName()})
+    text += std::string(name.ansiChars()) + "|";
+  for (double value : {width, height, left, bottom, right, top})
+    text += std::to_string(value) + "|";
+  for (int value : {int(layout->paperUnits()), int(layout->plotRotation()), int(layout->plotType()),
+                    int(layout->plotFlags()), int(layout->standardScaleType())})
+    text += std::to_string(value) + "|";
+  return text;
+}
+
+// Cancel undoes what the dialog wrote into the layout on opening (it remembers the paper), also
+// after a set-up that OK confirmed; OK keeps it.
 TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   OdDbPlotSettingsValidator* validator = apptest::startedApp().defaultPlotSettingsValidator();
   CDwgDoc document;
   document.m_bAutoDelete = FALSE;
   const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
   ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
+  OdDbDatabase* database = document.m_database.get();
   const OdDbObjectId layoutId =
       OdDbBlockTableRecord::cast(
-          document.m_database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
+          database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
           ->getLayoutId();
-  auto device = [&] {
-    return OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForRead).get())->plotDeviceName();
-  };
-  const OdString before = device();
-  // What the dialog changes inside the command's transaction is undone with it.
-  document.m_database->startTransaction();
+  const std::string opened = pageSetupOf(layoutId);
+  // What the validator changes inside a transaction is undone with it.
+  database->startTransaction();
   {
     const OdDbLayoutPtr layout =
         OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForWrite).get());
     ASSERT_EQ(validator->setPlotDevice(layout.get(), OdString(u"DWF6 ePlot.pc3")), eOk);
   }
-  document.m_database->abortTransaction();
-  EXPECT_EQ(device(), before);
+  database->abortTransaction();
+  EXPECT_EQ(pageSetupOf(layoutId), opened);
 
   CDwgViewer view;
   document.AddView(&view);
-  // The test's dialogs answer Cancel.
-  view.OnPrintCommand();
-  EXPECT_EQ(document.m_database->numActiveTransactions(), 0);
-  EXPECT_EQ(device(), before);
+  {
+    apptest::ScriptedAnswers answers({u"Cancel"});
+    view.OnPrintCommand();
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  EXPECT_EQ(pageSetupOf(layoutId), opened);
+
+  {
+    // OK; printing then stops at its message that no plotter is assigned.
+    apptest::ScriptedAnswers answers({u"OK"});
+    view.OnPrintCommand();
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  const std::string confirmed = pageSetupOf(layoutId);
+  EXPECT_NE(confirmed, opened) << "the confirmed set-up remembers its paper";
+
+  // A paper chosen without remembering it, in a transaction that ends: the next set-up's opening
+  // remembers it, and its Cancel must undo that.
+  database->startTransaction();
+  {
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(layoutId.openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_EQ(validator->setCanonicalMediaNameEx(layout.get(),
+                                                 OdString(u"Letter_(8.50_x_11.00_Inches)"), false),
+              eOk);
+  }
+  database->endTransaction();
+  const std::string ended = pageSetupOf(layoutId);
+  EXPECT_NE(ended, confirmed);
+  {
+    apptest::ScriptedAnswers answers({u"Cancel"});
+    view.OnPrintCommand();
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  EXPECT_EQ(pageSetupOf(layoutId), ended);
   document.RemoveView(&view);
 }
 

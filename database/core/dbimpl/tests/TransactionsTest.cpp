@@ -242,4 +242,68 @@ TEST(Transactions, AbortWhoseRollbackFailsStillEndsTheTransaction) {
   EXPECT_FALSE(OdDbDatabaseImpl::getImpl(database)->isUndoSuspended());
 }
 
+// A transaction ended with a change leaves nothing behind that keeps a later transaction on the
+// same object from recording it: an abort then restores the state the ended one left, at the
+// outermost level and inside an enclosing transaction, whether the object closed in between or
+// stayed open. The undo step then undoes both changes.
+TEST(Transactions, AbortAfterAnEndedTransactionRestoresTheEndedState) {
+  struct Case {
+    const char* name;
+    int depth; // transactions already open around the two
+    bool held; // the object stays open for write across both
+  };
+  for (const Case& c :
+       {Case{"outermost", 0, false}, Case{"outermost, held", 0, true}, Case{"nested", 1, false},
+        Case{"nested, held", 1, true}, Case{"two deep", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    const DbImplScope scope;
+    const OdDbDatabasePtr database = DbImplScope::newDatabase();
+    database->suspendUndoRecording(false);
+    const OdDbObjectId id = addStateObject(database, 1);
+    const OdDbObjectId other = addStateObject(database, 10);
+    database->startUndoRecord();
+    StateObjectPtr held;
+    if (c.held)
+      held = StateObject::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    auto change = [&](OdDbObjectId target, int value) {
+      const StateObjectPtr object = StateObject::cast(target.openObjectOrThrow(OdDb::kForWrite));
+      object->setValue(value);
+    };
+    auto value = [&](OdDbObjectId target) {
+      return StateObject::cast(target.openObjectOrThrow())->value();
+    };
+    for (int level = 0; level < c.depth; ++level)
+      database->startTransaction();
+
+    database->startTransaction();
+    change(id, 2);
+    change(other, 20);
+    database->endTransaction();
+    database->startTransaction();
+    change(id, 3);
+    change(id, 4);
+    change(other, 30);
+    database->abortTransaction();
+    EXPECT_EQ(value(id), 2);
+    EXPECT_EQ(value(other), 20);
+    // Once more: the abort left nothing behind either.
+    database->startTransaction();
+    change(id, 5);
+    database->abortTransaction();
+    EXPECT_EQ(value(id), 2);
+
+    if (c.depth > 0) {
+      for (int level = 0; level < c.depth; ++level)
+        database->abortTransaction();
+      EXPECT_EQ(value(id), 1) << "the enclosing abort undoes the ended transaction";
+      EXPECT_EQ(value(other), 10);
+      continue;
+    }
+    held.release();
+    database->undo();
+    EXPECT_EQ(value(id), 1);
+    EXPECT_EQ(value(other), 10);
+  }
+}
+
 } // namespace
