@@ -5,3 +5,4 @@
 #include "spatialindex/OdSiModule.h"
 #include "spatialindex/OdSiShapes.h"
 #include "spatialindex/OdSiSpatialIndex.h"
+#include "spatialindex/OdSiVolume.h"

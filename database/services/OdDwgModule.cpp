@@ -41,6 +41,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
@@ -238,6 +239,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     // The view protocol extensions.
     {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    // The plot-data protocol extensions.
+    {&oddbRegisterPlotDataExtensions, &oddbUnregisterPlotDataExtensions},
     // The proxy extension and the graphics-data extension.
     {&OdDbProxyExt::rxInit, &OdDbProxyExt::rxUninit},
     {&OdDbEntityWithGrDataPE::rxInit, &OdDbEntityWithGrDataPE::rxUninit},
@@ -329,6 +332,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbGripOverrule::rxUninit,
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbProxyExt::rxUninit,
+    &oddbUnregisterPlotDataExtensions,
     &oddbUnregisterViewRecordExtensions,
     &OdDbAbstractViewportData::rxUninit,
     &OdAbstractViewPE::rxUninit,

@@ -39,3 +39,7 @@ inline bool odgeIsEqual(double a, double b, double tol) {
 inline bool odgeIsLessOrEqual(double a, double b, double tol) {
   return b + tol >= a;
 }
+
+// a / b, or ±1e300 (negative when exactly one of a and b is negative) when b is 0 or the binary
+// exponent of a exceeds that of b by 997 or more; 0 whenever a is 0.
+double odgeSafeQuotient(double a, double b);

@@ -19,6 +19,7 @@ list(APPEND GEOMETRY_HEADERS
 )
 list(APPEND GEOMETRY_SOURCES
   values/OdGeContext.cpp
+  values/OdGeGbl.cpp
   values/OdGeVector2d.cpp
   values/OdGeVector3d.cpp
   values/OdGePoint2d.cpp

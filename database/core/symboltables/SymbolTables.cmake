@@ -3,6 +3,7 @@
 # table, the view description and protocol extensions, plot-style names and table indexes.
 list(APPEND DBCORE_HEADERS
   symboltables/OdAbstractViewPE.h
+  symboltables/OdDbAbstractPlotData.h
   symboltables/OdDbAbstractViewTableRecord.h
   symboltables/OdDbAbstractViewTableRecordImpl.h
   symboltables/OdDbAbstractViewportDataForAbstractViewTabRec.h
@@ -27,6 +28,7 @@ list(APPEND DBCORE_HEADERS
   symboltables/PlotStyleRef.h)
 list(APPEND DBCORE_SOURCES
   symboltables/OdAbstractViewPE.cpp
+  symboltables/OdDbAbstractPlotData.cpp
   symboltables/OdDbAbstractViewTableRecord.cpp
   symboltables/OdDbAbstractViewportDataForAbstractViewTabRec.cpp
   symboltables/OdDbBlockTable.cpp

@@ -9,6 +9,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMaterial.h
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
+  objects/OdDbAbstractPlotDataForDbPlotSettings.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
   objects/OdDbPlotSettingsValidatorImpl.h
@@ -30,6 +31,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbLineweights.cpp
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
+  objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
   objects/OdDbPlotSettings.cpp
   objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp

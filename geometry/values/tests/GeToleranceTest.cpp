@@ -99,3 +99,23 @@ TEST(GeTolerance, ReturningHookLetsTheCallerGoOn) {
 }
 
 } // namespace
+
+TEST(GeTolerance, SafeQuotientSaturatesInsteadOfOverflowing) {
+  struct Row {
+    double a;
+    double b;
+    double expected;
+  };
+  const Row rows[] = {
+      {0.0, 0.0, 0.0},          {0.0, -3.0, 0.0},         {6.0, 3.0, 2.0},
+      {5.0, 0.0, 1e300},        {-5.0, 0.0, -1e300},      {5.0, -0.0, 1e300}, // -0 is not negative
+      {1e300, 1e-300, 1e300},   {-1e300, 1e-300, -1e300}, {1e300, -1e-300, -1e300},
+      {-1e300, -1e-300, 1e300}, {1e-300, 1e300, 0.0}, // underflows, no saturation
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(odgeSafeQuotient(row.a, row.b), row.expected) << row.a << " / " << row.b;
+  // Exponent difference 996 still divides; 997 saturates.
+  const double below = std::ldexp(1.0, 995);
+  EXPECT_EQ(odgeSafeQuotient(below, std::ldexp(1.0, -1)), std::ldexp(1.0, 996));
+  EXPECT_EQ(odgeSafeQuotient(std::ldexp(1.0, 996), std::ldexp(1.0, -1)), 1e300);
+}

@@ -57,6 +57,7 @@ OdDbSelectionSetPtr OdDbSelectionSet::createObject(const OdDbDatabase* database)
 }
 
 void odgsInitSelectionClasses() {
+  OdDbSelectionFilter::rxInit();
   OdDbSelectionSet::rxInit();
   OdDbSelectionSetIterator::rxInit();
   OdDbParametrizedSFilter::rxInit();
@@ -66,6 +67,7 @@ void odgsUninitSelectionClasses() {
   OdDbParametrizedSFilter::rxUninit();
   OdDbSelectionSetIterator::rxUninit();
   OdDbSelectionSet::rxUninit();
+  OdDbSelectionFilter::rxUninit();
 }
 
 OdRxObjectPtr OdDbSelectionSetImpl::pseudoConstructor() {

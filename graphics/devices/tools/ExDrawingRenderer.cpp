@@ -7,6 +7,8 @@
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "graphics/bridge/module/OdGsBridgeModule.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
@@ -22,6 +24,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,6 +48,36 @@ OdStaticRxObject<ExSystemServices>& systemServices() {
 
 constexpr double kFitMargin = 1.02;
 
+// A top view without clipping, fitted to what the view draws with a margin of 1% on each side;
+// lineweights are not displayed (every line is one pixel wide).
+void fitToExtents(OdGsView& view) {
+  view.setLineweightToDcScale(0.0);
+  view.setEnableFrontClip(false);
+  view.setEnableBackClip(false);
+  OdGsDeviceRect rect;
+  view.getViewport(rect);
+  const double pixelsWide = std::max(std::abs(double(rect.x1) - double(rect.x0)), 1.0);
+  const double pixelsHigh = std::max(std::abs(double(rect.y1) - double(rect.y0)), 1.0);
+  const OdGeVector3d up(0.0, 1.0, 0.0);
+  view.setView(OdGePoint3d(0.0, 0.0, 1.0), OdGePoint3d::kOrigin, up, 1.0, 1.0);
+  OdGeBoundBlock3d box;
+  auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(view);
+  if (!vectorizeView.eyeExtents(box))
+    return;
+  const OdGePoint3d low = box.minPoint();
+  const OdGePoint3d high = box.maxPoint();
+
+  const OdGePoint3d target((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, 0.0);
+  const double aspect = pixelsWide / pixelsHigh;
+  double fieldWidth = std::max(high.x - low.x, 1e-10) * kFitMargin;
+  double fieldHeight = std::max(high.y - low.y, 1e-10) * kFitMargin;
+  if (fieldWidth / fieldHeight > aspect)
+    fieldHeight = fieldWidth / aspect;
+  else
+    fieldWidth = fieldHeight * aspect;
+  view.setView(target + OdGeVector3d(0.0, 0.0, 1.0), target, up, fieldWidth, fieldHeight);
+}
+
 } // namespace
 
 OdUInt32 ExRenderedImage::pixel(OdUInt32 x, OdUInt32 y) const {
@@ -57,9 +90,17 @@ OdUInt32 ExRenderedImage::pixel(OdUInt32 x, OdUInt32 y) const {
 ExRenderEngineScope::ExRenderEngineScope() : m_previousTable(odrxStaticModuleTable()) {
   odrxSetStaticModuleTable(kModules);
   oddbStartFileIoEngine(&systemServices());
+  try {
+    oddbStartGraphicsBridge();
+  } catch (...) {
+    oddbStopFileIoEngine();
+    odrxSetStaticModuleTable(m_previousTable);
+    throw;
+  }
 }
 
 ExRenderEngineScope::~ExRenderEngineScope() {
+  oddbStopGraphicsBridge();
   oddbStopFileIoEngine();
   odrxSetStaticModuleTable(m_previousTable);
 }
@@ -75,11 +116,11 @@ struct ExDrawingRenderer::Parts {
   OdDbDatabasePtr database;
   OdSmartPtr<OdGiContextForDbDatabase> context;
   OdGsBaseVectorizeDevicePtr device;
-  OdGsViewPtr view;
+  OdGsLayoutHelperPtr helper;
 
   ~Parts() {
-    // Views and device go before the drawing they draw.
-    view.release();
+    // Helper and device go before the drawing they draw.
+    helper.release();
     device.release();
     context.release();
     database.release();
@@ -100,7 +141,6 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
     throw OdError(eNotThatKindOfClass);
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
-  parts.device->setUserGiContext(parts.context.get());
 
   // Black, with the palette for a black background (entry 0 the background).
   const OdUInt32* standard = odcmPaletteForBackground(0);
@@ -109,44 +149,22 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   palette[0] = 0;
   parts.device->setLogicalPalette(palette, 256);
   parts.device->setBackgroundColor(0);
-  const OdGsDeviceRect output{0, OdInt32(height), OdInt32(width), 0};
-  parts.device->onSize(output);
 
-  parts.view = parts.device->createView();
-  parts.device->addView(parts.view.get());
-  parts.view->setViewport(output);
-  // Lineweights are not displayed: every line is one pixel wide.
-  parts.view->setLineweightToDcScale(0.0);
-  const OdDbObjectPtr modelSpace = parts.database->getModelSpaceId().openObjectOrThrow();
-  parts.view->add(OdGiDrawable::cast(modelSpace.get()).get(), nullptr);
-
-  // A top view fitted to what model space draws, with a margin of 1% on each side.
-  const OdGeVector3d up(0.0, 1.0, 0.0);
-  parts.view->setView(OdGePoint3d(0.0, 0.0, 1.0), OdGePoint3d::kOrigin, up, 1.0, 1.0);
-  OdGeBoundBlock3d box;
-  auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(*parts.view);
-  if (vectorizeView.eyeExtents(box)) {
-    const OdGePoint3d low = box.minPoint();
-    const OdGePoint3d high = box.maxPoint();
-    const OdGePoint3d target((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, 0.0);
-    const double aspect = double(width) / double(height);
-    double fieldWidth = std::max(high.x - low.x, 1e-10) * kFitMargin;
-    double fieldHeight = std::max(high.y - low.y, 1e-10) * kFitMargin;
-    if (fieldWidth / fieldHeight > aspect)
-      fieldHeight = fieldWidth / aspect;
-    else
-      fieldWidth = fieldHeight * aspect;
-    parts.view->setView(target + OdGeVector3d(0.0, 0.0, 1.0), target, up, fieldWidth, fieldHeight);
-  }
+  // Model space through its layout helper, one view per tiled viewport, each placed on the
+  // output by its viewport's corners.
+  parts.helper = oddbBuildModelLayoutHelper(parts.device.get(), parts.context.get());
+  parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
+  for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
+    fitToExtents(*parts.helper->viewAt(i));
 }
 
 ExDrawingRenderer::~ExDrawingRenderer() = default;
 
 ExRenderedImage ExDrawingRenderer::render() {
   Parts& parts = *m_parts;
-  parts.device->invalidate();
-  parts.device->update();
-  const OdRxObjectPtr property = parts.device->properties()->getByKey(u"RasterImage");
+  parts.helper->invalidate();
+  parts.helper->update();
+  const OdRxObjectPtr property = parts.helper->properties()->getByKey(u"RasterImage");
   const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
   if (raster.isNull())
     throw OdError(eNotThatKindOfClass);

@@ -51,11 +51,11 @@ public:
   OdGsBaseVectorizeDevice& operator=(const OdGsBaseVectorizeDevice&) = delete;
 
   OdSmartPtr<OdRxDictionary> properties() override;
-  virtual OdGiContext* userGiContext() const { return m_pContext.get(); }
+  OdGiContext* userGiContext() const override { return m_pContext.get(); }
   // Passes the context to every view, then stores it (null stores the default context).
-  virtual void setUserGiContext(OdGiContext* context);
-  virtual void invalidate(const OdGsDeviceRect& screenRect);
-  virtual void invalidate();
+  void setUserGiContext(OdGiContext* context) override;
+  void invalidate(const OdGsDeviceRect& screenRect) override;
+  void invalidate() override;
   // True when no visible view is invalid.
   virtual bool isValid() const;
   void update(OdGsDeviceRect* updatedRect = nullptr) override;
@@ -65,16 +65,16 @@ public:
   virtual void paletteHookB() {}
   virtual void deviceHookC(OdInt32, OdInt32, OdInt32) {}
   // A view of the module, bound to this device and not added to it.
-  virtual OdGsViewPtr createView(const OdGsClientViewInfo* clientInfo = nullptr,
-                                 bool perViewLayers = false);
-  virtual void addView(OdGsView* view);
+  OdGsViewPtr createView(const OdGsClientViewInfo* clientInfo = nullptr,
+                         bool perViewLayers = false) override;
+  void addView(OdGsView* view) override;
   // OdError 3 until models come with the model subsystem.
-  virtual OdSmartPtr<OdRxObject> createModel();
-  virtual bool isModelCompatible(OdGsModel* model) const;
-  virtual void insertView(OdInt32 index, OdGsView* view);
-  virtual bool eraseView(OdInt32 index);
-  virtual bool eraseView(OdGsView* view);
-  virtual void eraseAllViews();
+  OdSmartPtr<OdRxObject> createModel() override;
+  bool isModelCompatible(OdGsModel* model) const override;
+  void insertView(OdInt32 index, OdGsView* view) override;
+  bool eraseView(OdInt32 index) override;
+  bool eraseView(OdGsView* view) override;
+  void eraseAllViews() override;
   OdInt32 numViews() const override { return static_cast<OdInt32>(m_views.length()); }
   OdGsView* viewAt(OdInt32 viewIndex) override;
   // Always true; invalidates when the colour changes.
@@ -116,6 +116,8 @@ public:
   const RectArray& invalidRects() const { return m_invalidRects; }
   // Total, geometry and screen milliseconds of the last timed update, and a fourth value.
   const double* timing() const { return m_timing; }
+  // Adds milliseconds of container regeneration to the fourth value.
+  void addContainerTiming(double milliseconds) { m_timing[3] += milliseconds; }
   OdInt32 threadCount(OdInt32 which) const { return m_threadCounts[which & 1]; }
   std::atomic<OdInt32>& threadSlotCounter() { return m_threadSlotCounter; }
   OdGsBaseModule* module() const { return m_pModule.get(); }

@@ -227,8 +227,44 @@ void OdGsBaseModel::onAdded(OdGiDrawable* added, OdDbStub* parentId) {
   onAdded(added, parent.get());
 }
 
-void OdGsBaseModel::onAdded(OdGiDrawable*, OdGiDrawable*) {
-  // A drawable reaches the cache when its container lists its entities or an update meets it.
+namespace {
+
+// The container of the block a long transaction edits, when the drawable is one with data.
+OdGsContainerNode* longTransactionContainer(const OdGsBaseModel& model,
+                                            const OdGiDrawable* drawable) {
+  OdGiIndirectEntityAccessor* accessor = model.entityAccessor();
+  if (!accessor->isKind(drawable, OdGiIndirectEntityAccessor::kLongTransaction))
+    return nullptr;
+  const OdGiIndirectEntityDataBasePtr data =
+      accessor->kindData(drawable, OdGiIndirectEntityAccessor::kLongTransaction);
+  const auto* transaction = dynamic_cast<OdGiIndirectEntityDataForLongTransaction*>(data.get());
+  if (!transaction)
+    return nullptr;
+  const OdGiDrawablePtr block = model.open(transaction->block());
+  auto* container = block.isNull() ? nullptr : dynamic_cast<OdGsContainerNode*>(block->gsNode());
+  return container && container->baseModel() == &model ? container : nullptr;
+}
+
+} // namespace
+
+void OdGsBaseModel::onAdded(OdGiDrawable* added, OdGiDrawable* parent) {
+  if (!added)
+    return;
+  if (!parent) {
+    // Only a long transaction counts: its block is edited in place.
+    if (!m_pAccessor->isKind(added, OdGiIndirectEntityAccessor::kLongTransaction) ||
+        m_pAccessor->kindData(added, OdGiIndirectEntityAccessor::kLongTransaction).isNull())
+      return;
+    if (OdGsContainerNode* container = longTransactionContainer(*this, added))
+      container->setFlags(OdGsContainerNode::kLongTransactionBlock);
+    m_longTransactionActive = true;
+    return;
+  }
+  // A container whose list is not built yet picks the drawable up at its next update.
+  auto* container = dynamic_cast<OdGsContainerNode*>(parent->gsNode());
+  if (container && container->baseModel() == this &&
+      container->hasFlag(OdGsContainerNode::kListBuilt))
+    container->addEntity(added, m_nInsertionMode == 1);
 }
 
 void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
@@ -316,7 +352,21 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
   if (!erased)
     return;
   OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
-  if (!node || node->baseModel() != this)
+  if (!node) {
+    // A long transaction ends: its block's entities leave the work set.
+    if (!m_pAccessor->isKind(erased, OdGiIndirectEntityAccessor::kLongTransaction) ||
+        m_pAccessor->kindData(erased, OdGiIndirectEntityAccessor::kLongTransaction).isNull())
+      return;
+    OdGsContainerNode* container = longTransactionContainer(*this, erased);
+    if (container && container->hasFlag(OdGsContainerNode::kLongTransactionBlock)) {
+      for (OdGsEntityNode* entity = container->firstEntity(); entity; entity = entity->nextEntity())
+        entity->setFlags(OdGsEntityNode::kInWorkSet, false);
+      container->setFlags(OdGsContainerNode::kLongTransactionBlock, false);
+    }
+    m_longTransactionActive = false;
+    return;
+  }
+  if (node->baseModel() != this)
     return;
   if (auto* material = dynamic_cast<OdGsMaterialNode*>(node)) {
     if (!m_materialCache->removeMaterial(material->drawableId()))
@@ -329,11 +379,24 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
       if (auto* entity = dynamic_cast<OdGsEntityNode*>(each))
         entity->dropRecordingsOnLayer(layer);
   }
+  // A listed entity leaves its container; one flagged for removal goes at the container's next
+  // update.
+  bool keep = false;
+  auto* entity = dynamic_cast<OdGsEntityNode*>(node);
+  if (entity && entity->hasFlag(OdGsEntityNode::kInContainerList)) {
+    auto* container = parent ? dynamic_cast<OdGsContainerNode*>(parent->gsNode()) : nullptr;
+    if (container && container->baseModel() == this &&
+        container->hasFlag(OdGsContainerNode::kListBuilt) && container->firstEntity()) {
+      container->removeEntity(entity);
+      keep = entity->hasFlag(OdGsEntityNode::kPendingRemoval);
+    }
+  }
   invalidateDrawableRegion(erased, parent, false);
   node->destroySubitems();
   erased->setGsNode(nullptr);
   node->forgetDrawable();
-  deleteNode(node);
+  if (!keep)
+    deleteNode(node);
 }
 
 // --- Invalidation -------------------------------------------------------------------------------

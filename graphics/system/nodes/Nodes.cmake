@@ -10,6 +10,7 @@ list(APPEND GSSYS_HEADERS
   nodes/OdGsMaterialNode.h
   nodes/OdGsNode.h
   nodes/OdGsNodeAllocator.h
+  nodes/OdGsSharedRefKey.h
   nodes/OdSiBBox.h)
 list(APPEND GSSYS_SOURCES
   nodes/OdGsContainerNode.cpp
@@ -21,6 +22,7 @@ list(APPEND GSSYS_SOURCES
   nodes/OdGsMaterialNode.cpp
   nodes/OdGsNode.cpp
   nodes/OdGsNodeAllocator.cpp
+  nodes/OdGsSharedRefKey.cpp
   nodes/OdSiBBox.cpp)
 list(APPEND GSSYS_TESTS
   nodes/tests/GsContainerNodeTest.cpp
@@ -30,4 +32,5 @@ list(APPEND GSSYS_TESTS
   nodes/tests/GsLightNodeTest.cpp
   nodes/tests/GsMaterialCacheTest.cpp
   nodes/tests/GsNodeTest.cpp
+  nodes/tests/GsSharedRefKeyTest.cpp
   nodes/tests/SiBBoxTest.cpp)

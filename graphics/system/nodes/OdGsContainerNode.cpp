@@ -1,10 +1,26 @@
 #include "graphics/system/nodes/OdGsContainerNode.h"
 
+#include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/nodes/OdGsLightNode.h"
+#include "graphics/system/query/OdGsViewQueryShape.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "spatialindex/OdSiShapes.h"
 #include "spatialindex/OdSiSpatialIndex.h"
+
+#include <chrono>
+#include <cmath>
 
 OD_RX_DEFINE_CLASS(OdGsContainerNode, OdGsNode, nullptr)
 
@@ -31,6 +47,58 @@ OdGsContainerNode::OdGsContainerNode(OdGsBaseModel* model, OdGiDrawable* block)
   setFlags(kContainerNode);
   if (block)
     setToDrawable(block);
+  if (model && model->longTransactionActive() && isLongTransactionBlock(drawableId()))
+    setFlags(kLongTransactionBlock);
+}
+
+namespace {
+
+using LongTransactionData = OdGiIndirectEntityDataForLongTransaction;
+
+// The database's long transaction when it opens and is one, with its data.
+OdGiDrawablePtr openLongTransaction(const OdGsBaseModel& model, OdRxObject* database,
+                                    OdGiIndirectEntityDataBasePtr& data) {
+  OdGiIndirectEntityAccessor* accessor = model.entityAccessor();
+  const OdGiIndirectEntityDataBasePtr query =
+      accessor->kindData(nullptr, OdGiIndirectEntityAccessor::kLongTransaction);
+  const auto* queries = dynamic_cast<const LongTransactionData*>(query.get());
+  if (!queries)
+    return OdGiDrawablePtr();
+  OdGiDrawablePtr transaction = model.open(queries->transactionOf(database));
+  if (transaction.isNull() ||
+      !accessor->isKind(transaction.get(), OdGiIndirectEntityAccessor::kLongTransaction))
+    return OdGiDrawablePtr();
+  data = accessor->kindData(transaction.get(), OdGiIndirectEntityAccessor::kLongTransaction);
+  if (!dynamic_cast<LongTransactionData*>(data.get()))
+    return OdGiDrawablePtr();
+  return transaction;
+}
+
+} // namespace
+
+bool OdGsContainerNode::isLongTransactionBlock(OdDbStub* blockId) const {
+  const OdGsBaseModel* model = baseModel();
+  if (!model || !blockId)
+    return false;
+  OdGiIndirectEntityDataBasePtr data;
+  if (openLongTransaction(*model, odgsStubDatabase(blockId), data).isNull())
+    return false;
+  return static_cast<LongTransactionData*>(data.get())->block() == blockId;
+}
+
+void OdGsContainerNode::markWorkSet(OdRxObject* database) {
+  const OdGsBaseModel* model = baseModel();
+  OdGiIndirectEntityDataBasePtr data;
+  if (!model || openLongTransaction(*model, database, data).isNull())
+    return;
+  auto* transaction = static_cast<LongTransactionData*>(data.get());
+  for (transaction->startWorkSet(); !transaction->workSetDone(); transaction->stepWorkSet()) {
+    const OdGiDrawablePtr object = model->open(transaction->workSetId());
+    if (object.isNull())
+      continue;
+    if (auto* node = dynamic_cast<OdGsNode*>(object->gsNode()))
+      node->setFlags(OdGsEntityNode::kInWorkSet);
+  }
 }
 
 OdGsContainerNode::~OdGsContainerNode() = default;
@@ -52,9 +120,617 @@ void OdGsContainerNode::invalidate(OdGsContainerNode*, OdGsViewImpl* view, OdUIn
     return;
   }
   m_viewportState.clear();
+  releaseHeldMetafiles();
   setFlags(kListBuilt, false);
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+    node->setFlags(OdGsEntityNode::kInContainerList | OdGsEntityNode::kPendingRemoval |
+                       OdGsEntityNode::kInSpatialIndex,
+                   false);
+  unlinkAll();
   m_spatialIndex->clear();
+  m_maxLineweightIndex = 0;
   m_extents = OdGeExtents3d();
+}
+
+// --- The entity list -----------------------------------------------------------------------------
+
+void OdGsContainerNode::unlinkAll() {
+  // Nodes stay in the model; their links must not name each other once out of the list.
+  OdGsEntityNode* node = m_pFirstEntity;
+  while (node) {
+    OdGsEntityNode* next = node->nextEntity();
+    node->setNextEntity(nullptr);
+    node = next;
+  }
+  m_pFirstEntity = m_pLastEntity = nullptr;
+  m_pDisplayResume = nullptr; // the entity it named left the list
+  m_nEntities = m_nPendingRemovals = m_nSingleThread = 0;
+  setHighlightedCount(0);
+}
+
+void OdGsContainerNode::setHighlightedCount(OdUInt32 count) {
+  // The container's highlight goes with the last of its highlighted entities.
+  const bool lastGone = m_nHighlighted != 0 && count == 0;
+  m_nHighlighted = count;
+  if (lastGone && hasFlag(kHighlighted))
+    OdGsNode::highlight(false, false);
+}
+
+void OdGsContainerNode::appendEntity(OdGsEntityNode* node) {
+  node->setNextEntity(nullptr);
+  if (m_pLastEntity)
+    m_pLastEntity->setNextEntity(node);
+  else
+    m_pFirstEntity = node;
+  m_pLastEntity = node;
+}
+
+void OdGsContainerNode::addEntity(OdGiDrawable* drawable, bool drawOrder) {
+  if (!drawable)
+    return;
+  setFlags(kInvalid);
+  OdGsBaseModel* model = baseModel();
+  auto* node = dynamic_cast<OdGsEntityNode*>(drawable->gsNode());
+  if (node && node->baseModel() != model)
+    node = nullptr;
+  if (node) {
+    if (node->hasFlag(OdGsEntityNode::kInContainerList))
+      return;
+    node->workTag().store(OdGsEntityNode::kIdleWorkTag);
+    node->setNextEntity(nullptr);
+    if (node->hasFlag(kHighlighted)) {
+      ++m_nHighlighted;
+      if (!hasFlag(kHighlighted))
+        OdGsNode::highlight(true, false);
+    }
+  } else {
+    const OdInt32 type = drawable->drawableType();
+    if (type == 1 || type == 2 || type == 3 || type == 10) {
+      auto* light = new OdGsLightNode(model, drawable);
+      m_lights.append(light);
+      node = light;
+    } else {
+      node = OdGsEntityNode::createEntityNode(model, drawable);
+      if (!node)
+        return;
+      node->setToDrawable(drawable);
+    }
+  }
+  node->setFlags(OdGsEntityNode::kDrawOrderPending, drawOrder);
+  node->setFlags(OdGsEntityNode::kSingleThreadOnly, !(drawable->regenFlags() & 0x1));
+  node->setFlags(OdGsEntityNode::kInContainerList);
+  if (drawOrder) {
+    node->setNextEntity(m_pFirstEntity);
+    m_pFirstEntity = node;
+    if (!m_pLastEntity)
+      m_pLastEntity = node;
+  } else {
+    appendEntity(node);
+  }
+  if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
+    ++m_nSingleThread;
+  ++m_nEntities;
+  setViewportValid(false);
+}
+
+void OdGsContainerNode::removeEntity(OdGsEntityNode* node) {
+  if (!node)
+    return;
+  setFlags(kInvalid);
+  if (node == m_pFirstEntity) {
+    if (m_pDisplayResume == node)
+      m_pDisplayResume = node->nextEntity();
+    m_pFirstEntity = node->nextEntity();
+    if (!m_pFirstEntity)
+      m_pLastEntity = nullptr;
+    node->setNextEntity(nullptr);
+    if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
+      --m_nSingleThread;
+    --m_nEntities;
+  } else if (m_pFirstEntity) {
+    node->setFlags(OdGsEntityNode::kPendingRemoval);
+    ++m_nPendingRemovals;
+  }
+  node->setFlags(OdGsEntityNode::kInContainerList, false);
+  if (node->hasFlag(OdGsEntityNode::kInSpatialIndex)) {
+    m_spatialIndex->remove(node);
+    node->setFlags(OdGsEntityNode::kInSpatialIndex, false);
+  }
+  if (node->hasFlag(kHighlighted) && m_nHighlighted > 0)
+    setHighlightedCount(m_nHighlighted - 1);
+  if (node->isLight())
+    for (OdUInt32 i = 0; i < m_lights.length(); ++i)
+      if (m_lights[i] == node) {
+        m_lights.removeAt(i);
+        break;
+      }
+}
+
+void OdGsContainerNode::purgePendingRemovals() {
+  if (m_nPendingRemovals == 0)
+    return;
+  OdGsEntityNode* previous = nullptr;
+  OdGsEntityNode* node = m_pFirstEntity;
+  while (node && m_nPendingRemovals > 0) {
+    OdGsEntityNode* next = node->nextEntity();
+    if (!node->hasFlag(OdGsEntityNode::kPendingRemoval)) {
+      previous = node;
+      node = next;
+      continue;
+    }
+    if (previous)
+      previous->setNextEntity(next);
+    else
+      m_pFirstEntity = next;
+    if (m_pLastEntity == node)
+      m_pLastEntity = previous;
+    if (m_pDisplayResume == node)
+      m_pDisplayResume = next;
+    node->setNextEntity(nullptr);
+    if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
+      --m_nSingleThread;
+    --m_nPendingRemovals;
+    --m_nEntities;
+    if (OdGsBaseModel* model = baseModel())
+      model->deleteNode(node);
+    node = next;
+  }
+  m_nPendingRemovals = 0;
+}
+
+void OdGsContainerNode::clearEntities() {
+  m_viewportState.clear();
+  setFlags(kListBuilt, false);
+  OdGsEntityNode* node = m_pFirstEntity;
+  m_pFirstEntity = m_pLastEntity = nullptr;
+  m_pDisplayResume = nullptr;
+  m_spatialIndex->clear();
+  m_lights.clear();
+  OdGsBaseModel* model = baseModel();
+  while (node) {
+    OdGsEntityNode* next = node->nextEntity();
+    node->destroySubitems();
+    if (model)
+      model->deleteNode(node);
+    node = next;
+  }
+  m_nEntities = m_nPendingRemovals = m_nSingleThread = 0;
+  setHighlightedCount(0);
+}
+
+void OdGsContainerNode::holdMetafiles() {
+  releaseHeldMetafiles();
+  OdGsBaseModel* model = baseModel();
+  if (!model || model->viewPropsCount() == 0)
+    return;
+  const OdRxClass* deviceClass = nullptr;
+  for (const auto& ref : model->views())
+    if (OdGsBaseVectorizeDevice* device = ref.view->baseDevice()) {
+      deviceClass = device->getRxClass();
+      break;
+    }
+  if (!deviceClass)
+    return;
+  bool someValid = false;
+  for (OdUInt32 id = 0; id < model->viewPropsCount() && !someValid; ++id)
+    someValid = !(model->viewProps(id).changes & kViewportInvalid);
+  if (!someValid)
+    return;
+  m_heldViewState.viewList = m_viewList;
+  m_heldViewState.records.clear();
+  for (OdUInt32 id = 0; id < model->viewPropsCount(); ++id)
+    m_heldViewState.records.append(model->viewProps(id));
+  m_heldViewState.deviceClass = deviceClass;
+  if (!hasFlag(kListBuilt))
+    invalidate(nullptr, nullptr, 0);
+  else
+    m_viewportState.clear();
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+    node->holdMetafile();
+  setFlags(kMetafilesHeld);
+}
+
+void OdGsContainerNode::releaseHeldMetafiles() {
+  if (!hasFlag(kMetafilesHeld))
+    return;
+  m_heldViewState = HeldViewState();
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+    node->releaseHeldMetafile();
+  setFlags(kMetafilesHeld, false);
+}
+
+// --- Update --------------------------------------------------------------------------------------
+
+namespace {
+
+// The sink a block draws into: what it draws as nested drawables, and nothing else.
+class CollectingDraw : public OdGiWorldDraw_ {
+public:
+  explicit CollectingDraw(OdGsBaseVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
+
+  void addReference() override {}
+  void releaseReference() override {}
+  OdGiRegenType regenType() const override { return m_vectorizer.regenType(); }
+  bool regenAbort() const override { return m_vectorizer.regenAbort(); }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_vectorizer.subEntityTraits(); }
+  double deviation(OdInt32 kind, const OdGePoint3d& point) const override {
+    return m_vectorizer.deviation(kind, point);
+  }
+  OdUInt32 numberOfIsolines() const override { return m_vectorizer.numberOfIsolines(); }
+  OdGiContext* context() const override { return m_vectorizer.context(); }
+
+  void getModelToWorldTransform(OdGeMatrix3d& transform) const override {
+    transform = m_transforms.isEmpty() ? OdGeMatrix3d() : m_transforms.last();
+  }
+  void getWorldToModelTransform(OdGeMatrix3d& transform) const override {
+    getModelToWorldTransform(transform);
+    transform.invert();
+  }
+  void pushModelTransform(const OdGeMatrix3d& transform) override {
+    OdGeMatrix3d top;
+    getModelToWorldTransform(top);
+    m_transforms.append(top * transform);
+  }
+  void popModelTransform() override {
+    if (!m_transforms.isEmpty())
+      m_transforms.removeAt(m_transforms.length() - 1);
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
+  void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
+                   OdGiArcType) override {}
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
+  void polygon(OdInt32, const OdGePoint3d*) override {}
+  void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
+  void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
+  void setExtents(const OdGeExtents3d&) override {}
+  void beginAttributeSegment() override {}
+
+protected:
+  OdGsBaseVectorizer& m_vectorizer;
+  OdArray<OdGeMatrix3d> m_transforms;
+};
+
+} // namespace
+
+// Lists every drawable the block draws.
+class WorldDrawDisplayContainer : public CollectingDraw {
+public:
+  WorldDrawDisplayContainer(OdGsBaseVectorizer& vectorizer, OdGsContainerNode& container)
+      : CollectingDraw(vectorizer), m_container(container) {}
+  void draw(const OdGiDrawable* drawable) override {
+    m_container.addEntity(const_cast<OdGiDrawable*>(drawable), false);
+  }
+
+private:
+  OdGsContainerNode& m_container;
+};
+
+// Collects the listed nodes of what the block draws, in its order.
+class WorldDrawDisplayContainerForDrawOrder : public CollectingDraw {
+public:
+  WorldDrawDisplayContainerForDrawOrder(OdGsBaseVectorizer& vectorizer,
+                                        const OdGsContainerNode& container)
+      : CollectingDraw(vectorizer), m_container(container) {}
+  void draw(const OdGiDrawable* drawable) override {
+    auto* node = drawable ? dynamic_cast<OdGsEntityNode*>(drawable->gsNode()) : nullptr;
+    if (!node || node->baseModel() != m_container.baseModel() ||
+        !node->hasFlag(OdGsEntityNode::kInContainerList) ||
+        !node->hasFlag(OdGsEntityNode::kDrawOrderPending | kVisited))
+      return;
+    node->setFlags(OdGsEntityNode::kDrawOrderPending, false);
+    node->setFlags(kVisited, false);
+    m_order.append(node);
+  }
+  // Marks the listed nodes as not yet met.
+  static constexpr OdUInt32 kVisited = 0x4000000;
+  OdArray<OdGsEntityNode*, OdMemoryAllocator<OdGsEntityNode*>> m_order;
+
+private:
+  const OdGsContainerNode& m_container;
+};
+
+void OdGsContainerNode::relinkInDrawOrder(OdGsUpdateContext& context) {
+  const OdGiDrawablePtr block = underlyingDrawable();
+  if (block.isNull())
+    return;
+  using Sink = WorldDrawDisplayContainerForDrawOrder;
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+    node->setFlags(Sink::kVisited);
+  Sink sink(context.vectorizer(), *this);
+  block->worldDraw(&sink);
+  // What the block no longer draws drops out of the list.
+  for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity()) {
+    if (!node->hasFlag(Sink::kVisited))
+      continue;
+    node->setFlags(Sink::kVisited | OdGsEntityNode::kDrawOrderPending |
+                       OdGsEntityNode::kInContainerList,
+                   false);
+    if (node->hasFlag(OdGsEntityNode::kInSpatialIndex)) {
+      m_spatialIndex->remove(node);
+      node->setFlags(OdGsEntityNode::kInSpatialIndex, false);
+    }
+  }
+  OdGsEntityNode* node = m_pFirstEntity;
+  while (node) {
+    OdGsEntityNode* next = node->nextEntity();
+    node->setNextEntity(nullptr);
+    node = next;
+  }
+  m_pFirstEntity = m_pLastEntity = m_pDisplayResume = nullptr;
+  m_nEntities = m_nSingleThread = 0;
+  OdUInt32 highlighted = 0;
+  for (OdGsEntityNode* each : sink.m_order) {
+    appendEntity(each);
+    ++m_nEntities;
+    if (each->hasFlag(OdGsEntityNode::kSingleThreadOnly))
+      ++m_nSingleThread;
+    if (each->hasFlag(kHighlighted))
+      ++highlighted;
+  }
+  setHighlightedCount(highlighted);
+}
+
+bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
+  if (const OdGiDrawablePtr block = underlyingDrawable(); !block.isNull()) {
+    WorldDrawDisplayContainer sink(context.vectorizer(), *this);
+    block->worldDraw(&sink);
+  }
+  setFlags(kListBuilt);
+  if (context.vectorizer().regenAbort()) {
+    invalidate(nullptr, nullptr, 0);
+    return false;
+  }
+  return true;
+}
+
+void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
+  OdGsEntityNode* node = m_pFirstEntity;
+  while (node) {
+    if (!odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
+      break;
+    node = node->nextEntity();
+  }
+  if (OdGsUpdateState* state = context.currentState())
+    context.mergeIntoState(*state);
+  mergeResults(context);
+  OdGsViewImpl& view = context.view();
+  OdGsBaseModel* model = baseModel();
+  const OdUInt32 id = view.localViewId(model);
+  if (!node) {
+    setViewportValid(true, id);
+    return;
+  }
+  if (id >= model->viewPropsCount())
+    throw OdError(eInvalidIndex);
+  const OdUInt32 changes = model->viewChanges(id);
+  for (; node; node = node->nextEntity())
+    node->invalidate(nullptr, &view, changes);
+  setViewportAwareness(id, kAwareEverything);
+}
+
+void OdGsContainerNode::mergeResults(OdGsUpdateContext& context) {
+  if (context.extents().isValidExtents())
+    m_extents.addExt(context.extents());
+  if (context.maxLineweightIndex() > m_maxLineweightIndex)
+    m_maxLineweightIndex = context.maxLineweightIndex();
+  setViewportAwareness(context.view().localViewId(baseModel()), context.awareFlags());
+}
+
+void OdGsContainerNode::update(OdGsUpdateContext& context, OdGsContainerNode*, OdSiSpatialIndex*) {
+  OdGsBaseModel* model = baseModel();
+  OdGsViewImpl& view = context.view();
+  const OdUInt32 id = view.localViewId(model);
+  // Viewports that show the block get words; none of them is valid yet.
+  for (OdUInt32 viewport = 0; viewport < m_viewList.length(); ++viewport)
+    if (m_viewList.count(viewport) != 0)
+      growViewportState(viewport);
+
+  model->applyChangedLayers(view.baseDevice());
+  purgePendingRemovals();
+  if (m_pFirstEntity && m_pFirstEntity->hasFlag(OdGsEntityNode::kDrawOrderPending))
+    relinkInDrawOrder(context);
+
+  context.sharedData().checkViewIsLast();
+  const bool stale = needsUpdate(id);
+  const bool markWork = hasFlag(kLongTransactionBlock) && !hasFlag(kListBuilt);
+  const bool regenOption = !(view.viewFlags() & 0x2000) && id < m_viewportState.length() &&
+                           (m_viewportState[id] & kAwareRegenOption);
+  if (!hasFlag(kListBuilt) || stale || regenOption)
+    updateContents(context, stale);
+  if (markWork && drawableId())
+    markWorkSet(odgsStubDatabase(drawableId()));
+}
+
+void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
+  OdGsViewImpl& view = context.view();
+  OdGsBaseVectorizer& vectorizer = context.vectorizer();
+  vectorizer.regenAccumulator().setExtents(OdGeExtents3d());
+  context.setInheritFlag(!stale);
+  OdGsBaseVectorizeDevice* device = view.baseDevice();
+  const bool timed = device && (device->options() & OdGsBaseVectorizeDevice::kTimedUpdate);
+  const auto start = std::chrono::steady_clock::now();
+  if (hasFlag(kListBuilt) || collectEntities(context))
+    updateEntities(context);
+  if (timed)
+    device->addContainerTiming(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  context.setInheritFlag(false);
+}
+
+// --- Display -------------------------------------------------------------------------------------
+
+template <class Filter>
+void OdGsContainerNode::playInOrder(OdGsDisplayContext& context, Filter&& filter) {
+  OdGsBaseVectorizer& vectorizer = context.vectorizer;
+  const bool highlighted = hasFlag(kHighlighted);
+  OdGsEntityNode* firstHighlighted = nullptr;
+  OdUInt32 highlightedLeft = 0;
+  OdGsEntityNode* node = m_pFirstEntity;
+  for (; node; node = node->nextEntity()) {
+    if (vectorizer.regenAbort())
+      break;
+    if (highlighted && node->hasFlag(kHighlighted)) {
+      if (!firstHighlighted)
+        firstHighlighted = node;
+      ++highlightedLeft;
+      continue;
+    }
+    if (filter(*node))
+      odgsDisplayEntity(context, *this, *node);
+  }
+  if (node || !highlighted) {
+    m_pDisplayResume = node;
+    return;
+  }
+  if (!firstHighlighted)
+    return;
+  for (node = firstHighlighted; node && highlightedLeft > 0; node = node->nextEntity()) {
+    if (vectorizer.regenAbort())
+      break;
+    if (!node->hasFlag(kHighlighted))
+      continue;
+    --highlightedLeft;
+    if (filter(*node))
+      odgsDisplayEntity(context, *this, *node);
+  }
+  m_pDisplayResume = highlightedLeft > 0 ? node : nullptr;
+}
+
+void OdGsContainerNode::displayEntities(OdGsDisplayContext& context) {
+  playInOrder(context, [](OdGsEntityNode&) { return true; });
+}
+
+void OdGsContainerNode::displayRemaining(OdGsDisplayContext& context, OdInt32 threadBit) {
+  playInOrder(context, [threadBit](OdGsEntityNode& node) {
+    if (node.workTag().load() & threadBit)
+      return false;
+    node.workTag().fetch_add(threadBit);
+    return true;
+  });
+}
+
+namespace {
+
+// Plays each entity a display query finds inside the shape.
+class DisplayNode : public OdSiVisitor {
+public:
+  DisplayNode(const OdSiShape& shape, const OdGeTol& tolerance, OdGsDisplayContext& context,
+              OdGsContainerNode& container)
+      : m_shape(shape), m_tolerance(tolerance), m_context(context), m_container(container) {}
+  void visit(OdSiEntity* entity, bool completelyInside) override {
+    auto* node = static_cast<OdGsEntityNode*>(entity);
+    if (!completelyInside && node->hasFlag(OdGsEntityNode::kExtentsValid) &&
+        !node->hasFlag(OdGsEntityNode::kUnboundedExtents)) {
+      OdGeExtents3d extents;
+      if (node->extents(extents) && !m_shape.intersects(extents, false, m_tolerance))
+        return;
+    }
+    odgsDisplayEntity(m_context, m_container, *node);
+  }
+
+private:
+  const OdSiShape& m_shape;
+  OdGeTol m_tolerance;
+  OdGsDisplayContext& m_context;
+  OdGsContainerNode& m_container;
+};
+
+} // namespace
+
+void OdGsContainerNode::display(OdGsDisplayContext& context) {
+  OdGsBaseVectorizer& vectorizer = context.vectorizer;
+  const bool wasHighlighted = vectorizer.isHighlighted();
+  vectorizer.setHighlighted(hasFlag(kHighlighted) &&
+                            (!vectorizer.currentDrawableDesc() || wasHighlighted));
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    bool highlighted;
+    OdGsDisplayContext& context;
+    const OdSiShape* shape;
+    ~Restore() {
+      vectorizer.setHighlighted(highlighted);
+      context.queryShape = shape;
+    }
+  } restore{vectorizer, wasHighlighted, context, context.queryShape};
+
+  OdGeExtents3d queryExtents;
+  if (!m_spatialIndex->extents(queryExtents) || !queryExtents.isValidExtents()) {
+    displayEntities(context);
+    return;
+  }
+  displayThroughIndex(context, queryExtents);
+}
+
+void OdGsContainerNode::displayThroughIndex(OdGsDisplayContext& context,
+                                            const OdGeExtents3d& indexExtents) {
+  OdGsBaseVectorizer& vectorizer = context.vectorizer;
+  OdGsViewImpl& view = vectorizer.view();
+  OdGeExtents3d queryExtents(indexExtents);
+  if (m_extents.isValidExtents())
+    queryExtents.addExt(m_extents);
+  const OdInt32 threadBit = OdInt32(1) << vectorizer.threadSlot();
+  const OdGeTol tolerance = m_spatialIndex->tolerance();
+  OdGsQueryShapeStorage storage;
+  const auto regions = view.invalidRects();
+
+  if (view.mode() != 0 && regions.isEmpty()) {
+    const OdSiShape& shape =
+        odgsViewQueryShapeFromDevicePoints(storage, view, queryExtents, 0, nullptr);
+    context.queryShape = &shape;
+    if (!hasFlag(kHighlighted)) {
+      DisplayNode visitor(shape, tolerance, context, *this);
+      m_spatialIndex->query(shape, visitor);
+      return;
+    }
+    SpIndxQueryResult visitor(shape, tolerance, threadBit);
+    m_spatialIndex->query(shape, visitor);
+    displayRemaining(context, threadBit);
+    return;
+  }
+
+  // Every entity from the resume point on is marked as not due.
+  for (OdGsEntityNode* node = m_pDisplayResume; node; node = node->nextEntity())
+    node->workTag().fetch_or(threadBit);
+  m_pDisplayResume = nullptr;
+  if (vectorizer.regenAbort())
+    return;
+  // Half the pixel width of the widest lineweight, rounded up, when above one pixel.
+  OdInt32 widen = 0;
+  const OdInt32 pixels = view.lineweightToPixels(lineweightByIndex(m_maxLineweightIndex));
+  if (pixels > 1)
+    widen = (pixels + 1) / 2;
+  auto regionShape = [&](const OdGsDeviceRect& region) -> const OdSiShape& {
+    const OdGsDeviceRect wide = region.normalized();
+    const OdGsDevicePoint corners[2] = {{wide.x0 - widen, wide.y0 - widen},
+                                        {wide.x1 + widen, wide.y1 + widen}};
+    return odgsViewQueryShapeFromDevicePoints(storage, view, queryExtents, 2, corners);
+  };
+  if (regions.length() < 2) {
+    const OdSiShape& shape =
+        regions.isEmpty()
+            ? odgsViewQueryShapeFromDevicePoints(storage, view, queryExtents, 0, nullptr)
+            : regionShape(regions[0]);
+    context.queryShape = &shape;
+    if (&shape == &OdSi::OverallSpace::instance() ||
+        shape.contains(queryExtents, false, tolerance)) {
+      context.queryShape = &OdSi::OverallSpace::instance();
+      // Everything is due: the marks go back to idle.
+      for (OdGsEntityNode* node = m_pFirstEntity; node; node = node->nextEntity())
+        node->workTag().fetch_or(threadBit);
+      displayEntities(context);
+      return;
+    }
+    SpIndxQueryResult visitor(shape, tolerance, threadBit);
+    m_spatialIndex->query(shape, visitor);
+  } else {
+    for (const OdGsDeviceRect& region : regions) {
+      const OdSiShape& shape = regionShape(region);
+      SpIndxQueryResult visitor(shape, tolerance, threadBit);
+      m_spatialIndex->query(shape, visitor);
+    }
+  }
+  displayRemaining(context, threadBit);
 }
 
 void OdGsContainerNode::applyLayerChanges(OdGsViewImpl&) {

@@ -1,8 +1,9 @@
 #pragma once
 // OdGsContainerNode: the cache of one block's contents (model space, a layout's paper space or a
 // block definition): one state word per viewport, the count of views that show the block per
-// viewport, the union of its entities' extents and the spatial index over them. Collecting,
-// updating and displaying the entities come with the container's regeneration.
+// viewport, the union of its entities' extents and the spatial index over them. An update
+// collects the entity list from the block the first time and updates each entity; a display plays
+// the entities the view can see, through one spatial-index query per region to redraw.
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/model/OdGsBaseModel.h"
@@ -10,6 +11,10 @@
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/SmartPtr.h"
 
+struct OdGsDisplayContext;
+class OdGsEntityNode;
+class OdGsLightNode;
+class OdGsUpdateContext;
 class OdSiSpatialIndex;
 
 class OdGsContainerNode : public OdGsNode {
@@ -57,9 +62,50 @@ public:
 
   NodeType nodeType() const override { return kContainerNodeType; }
   bool extents(OdGeExtents3d& extents) const override;
+  // With a view: marks every viewport out of date when the view's awareness meets the mask.
+  // Without one: the list goes back to unbuilt; the entity nodes stay in the model.
   void invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, OdUInt32 mask) override;
+  // Collects the list the first time, re-links it in draw order, drops pending removals and
+  // updates the entities for the context's viewport when it is out of date.
+  void update(OdGsUpdateContext& context, OdGsContainerNode* parent,
+              OdSiSpatialIndex* spatialIndex) override;
+  // Plays the entities the view can see; highlighted ones after the others.
+  void display(OdGsDisplayContext& context) override;
   // Marks every viewport out of date.
   void applyLayerChanges(OdGsViewImpl& view) override;
+  void destroySubitems() override { clearEntities(); }
+  OdInt32 maxLineweightUsed() const override { return 0; }
+
+  // Lists the drawable's node (made when missing); with drawOrder at the head of the list.
+  void addEntity(OdGiDrawable* drawable, bool drawOrder);
+  // Unlinks the first entity at once; any other is flagged and unlinked at the next update.
+  void removeEntity(OdGsEntityNode* node);
+  // Unlinks the flagged entities and hands them to the model for deletion.
+  void purgePendingRemovals();
+  // Empties the list; the model deletes the entity nodes.
+  void clearEntities();
+  // Before a full regeneration: moves the entities' recordings aside with the view state they
+  // were made for, when some view record of the model is valid.
+  void holdMetafiles();
+  // Drops what holdMetafiles kept and was not reused.
+  void releaseHeldMetafiles();
+  // Whether the block is the one its database's long transaction edits in place.
+  bool isLongTransactionBlock(OdDbStub* blockId) const;
+  // Marks the nodes of the long transaction's work set (kInWorkSet).
+  void markWorkSet(OdRxObject* database);
+  // Plays every listed entity until the vectorizer aborts.
+  void displayEntities(OdGsDisplayContext& context);
+
+  OdGsEntityNode* firstEntity() const noexcept { return m_pFirstEntity; }
+  OdGsEntityNode* displayResume() const noexcept { return m_pDisplayResume; }
+  OdUInt32 entityCount() const noexcept { return m_nEntities; }
+  OdUInt32 pendingRemovalCount() const noexcept { return m_nPendingRemovals; }
+  OdUInt32 singleThreadCount() const noexcept { return m_nSingleThread; }
+  OdUInt32 highlightedCount() const noexcept { return m_nHighlighted; }
+  OdInt32 maxLineweightIndex() const noexcept { return m_maxLineweightIndex; }
+  const OdArray<OdGsLightNode*, OdMemoryAllocator<OdGsLightNode*>>& lights() const noexcept {
+    return m_lights;
+  }
 
   ViewCounter& viewList() noexcept { return m_viewList; }
   const ViewCounter& viewList() const noexcept { return m_viewList; }
@@ -82,6 +128,31 @@ public:
 
 private:
   void growViewportState(OdUInt32 viewportId);
+  void appendEntity(OdGsEntityNode* node);
+  void unlinkAll();
+  bool collectEntities(OdGsUpdateContext& context);
+  void relinkInDrawOrder(OdGsUpdateContext& context);
+  void updateContents(OdGsUpdateContext& context, bool stale);
+  void updateEntities(OdGsUpdateContext& context);
+  void mergeResults(OdGsUpdateContext& context);
+  // Plays the entities whose work tag lacks the bit, setting it again; stops at an abort.
+  void displayRemaining(OdGsDisplayContext& context, OdInt32 threadBit);
+  // Plays what passes the filter in list order (highlighted ones second) from `from`; leaves
+  // the resume point where an abort stopped it.
+  template <class Filter>
+  void playInOrder(OdGsDisplayContext& context, Filter&& filter);
+  void displayThroughIndex(OdGsDisplayContext& context, const OdGeExtents3d& queryExtents);
+  void setHighlightedCount(OdUInt32 count);
+
+  OdGsEntityNode* m_pFirstEntity = nullptr;
+  OdGsEntityNode* m_pLastEntity = nullptr;
+  OdGsEntityNode* m_pDisplayResume = nullptr;
+  OdUInt32 m_nEntities = 0;
+  OdUInt32 m_nPendingRemovals = 0;
+  OdUInt32 m_nSingleThread = 0;
+  OdUInt32 m_nHighlighted = 0;
+  OdInt32 m_maxLineweightIndex = 0;
+  OdArray<OdGsLightNode*, OdMemoryAllocator<OdGsLightNode*>> m_lights;
 
   OdSmartPtr<OdSiSpatialIndex> m_spatialIndex;
   OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>> m_viewportState;

@@ -101,6 +101,31 @@ public:
     m_log.push_back("viewAt " + std::to_string(index));
     return index >= 0 && index < numViewsQuietly() ? m_views[index].get() : nullptr;
   }
+  // The tile renderer uses none of these: each only leaves its name in the log.
+  OdGiContext* userGiContext() const override { return nullptr; }
+  void setUserGiContext(OdGiContext*) override { m_log.push_back("setUserGiContext"); }
+  void invalidate() override { m_log.push_back("invalidate"); }
+  void invalidate(const OdGsDeviceRect&) override { m_log.push_back("invalidate rect"); }
+  OdGsViewPtr createView(const OdGsClientViewInfo*, bool) override {
+    m_log.push_back("createView");
+    return OdGsViewPtr();
+  }
+  void addView(OdGsView*) override { m_log.push_back("addView"); }
+  void insertView(OdInt32, OdGsView*) override { m_log.push_back("insertView"); }
+  bool eraseView(OdInt32) override {
+    m_log.push_back("eraseView");
+    return false;
+  }
+  bool eraseView(OdGsView*) override {
+    m_log.push_back("eraseView");
+    return false;
+  }
+  void eraseAllViews() override { m_log.push_back("eraseAllViews"); }
+  OdRxObjectPtr createModel() override {
+    m_log.push_back("createModel");
+    return OdRxObjectPtr();
+  }
+  bool isModelCompatible(OdGsModel*) const override { return false; }
 
   OdRxDictionaryPtr m_properties;
   std::vector<OdGsViewPtr> m_views;

@@ -167,6 +167,10 @@ public:
   OdGsSharedUpdateData& sharedData() const noexcept { return *m_pSharedData; }
   OdGsViewImpl& view() const noexcept { return m_pSharedData->view(); }
   OdUInt32 flags() const noexcept { return m_flags; }
+  // Set while only entities recorded with the regeneration option are to be updated.
+  void setInheritFlag(bool on) noexcept {
+    m_flags = on ? (m_flags | kInheritFlag) : (m_flags & ~OdUInt32(kInheritFlag));
+  }
   const OdGeExtents3d& extents() const noexcept { return m_extents; }
   OdInt32 maxLineweightIndex() const noexcept { return m_maxLineweightIndex; }
   OdUInt32 awareFlags() const noexcept { return m_awareFlags; }
@@ -187,7 +191,7 @@ private:
 // What a display pass hands the nodes.
 struct OdGsDisplayContext {
   OdGsDisplayContext(OdGsBaseVectorizer& vectorizer);
-  std::unique_ptr<OdSiShape> queryShape;
+  const OdSiShape* queryShape = nullptr; // the shape a container display queried with
   OdGsBaseVectorizer& vectorizer;
   bool highlightWhole = false; // the device has both options 0x8 and 0x10
 };

@@ -1,14 +1,27 @@
 // Drawings of the corpus become pictures through "WinGDI.txv": a line and a circle land where
 // their geometry says, the same drawing in later releases gives the same picture, fuller drawings
-// give stable pictures, and every R13-2013 DWG renders without error.
+// give stable pictures, every R13-2013 DWG renders without error, and the layout set-up puts a
+// model-space drawing on the bitmap device.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
+#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/module/OdGsModule.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/text/OdAnsiString.h"
+#include "runtime/values/OdPalette.h"
 
 #include "LumdexTestPaths.h"
 
@@ -16,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +81,25 @@ double distanceToSegment(double x, double y, double ax, double ay, double bx, do
   return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
 }
 
+// The line of libredwg/2000/Line.dwg runs from lower right (21.6, 2.8) to upper left
+// (11.0, 16.6): its ends are the lowest and highest drawn pixels, it spans at least `minHeight`
+// pixels with its slope, and every drawn pixel lies on it. Its ends (x, y, x, y) come back.
+std::array<double, 4> expectLineOfLineDwg(const std::vector<Pixel>& pixels, double minHeight) {
+  const auto [top, bottom] =
+      std::minmax_element(pixels.begin(), pixels.end(),
+                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
+  const double ax = top->first;
+  const double ay = top->second;
+  const double bx = bottom->first;
+  const double by = bottom->second;
+  EXPECT_LT(ax, bx);
+  EXPECT_NEAR((by - ay) / (bx - ax), 1.307, 0.03);
+  EXPECT_GE(by - ay + 1, minHeight);
+  for (const auto& [x, y] : pixels)
+    EXPECT_LE(distanceToSegment(x, y, ax, ay, bx, by), 1.5) << x << ", " << y;
+  return {ax, ay, bx, by};
+}
+
 // Each pixel of one set lies within the distance of a pixel of the other.
 bool within(const std::vector<Pixel>& from, const std::vector<Pixel>& to, int distance) {
   for (const Pixel& p : from) {
@@ -91,24 +124,11 @@ TEST_F(RenderTool, ALineFillsThePictureAlongItsPath) {
     EXPECT_EQ(image.pixel(x, y), 0u) << x << ", " << y;
   const std::vector<Pixel> pixels = drawn(image);
   ASSERT_FALSE(pixels.empty());
-  // The line runs from lower right (21.6, 2.8) to upper left (11.0, 16.6): its ends are the
-  // lowest and highest drawn pixels.
-  const auto [top, bottom] =
-      std::minmax_element(pixels.begin(), pixels.end(),
-                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
-  const double ax = top->first;
-  const double ay = top->second;
-  const double bx = bottom->first;
-  const double by = bottom->second;
-  EXPECT_LT(ax, bx);
-  EXPECT_NEAR((by - ay) / (bx - ax), 1.307, 0.03);
-  EXPECT_GE(by - ay + 1, 0.9 * 600);
+  const auto [ax, ay, bx, by] = expectLineOfLineDwg(pixels, 0.9 * 600);
   EXPECT_NEAR((ax + bx) / 2.0, 399.5, 2.0);
   EXPECT_NEAR((ay + by) / 2.0, 299.5, 2.0);
-  for (const auto& [x, y] : pixels) {
+  for (const auto& [x, y] : pixels)
     EXPECT_EQ(image.pixel(x, y), 0xFFFFFFu) << x << ", " << y;
-    EXPECT_LE(distanceToSegment(x, y, ax, ay, bx, by), 1.5) << x << ", " << y;
-  }
 }
 
 TEST_F(RenderTool, ACircleIsARingAroundTheCentre) {
@@ -183,6 +203,60 @@ TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
     FreeImage_Unload(picture);
     EXPECT_GE(lit, std::size_t(share * 800 * 600)) << file;
   }
+}
+
+TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database =
+      host.readDrawing(OdString(OdAnsiString(corpusPath("libredwg/2000/Line.dwg").c_str())));
+  ASSERT_NE(database->getTILEMODE(), 0);
+  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
+  ASSERT_FALSE(module.isNull());
+  const OdGsBaseVectorizeDevicePtr device =
+      OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
+  ASSERT_FALSE(device.isNull());
+  // Black, with the palette for a black background.
+  OdUInt32 palette[256];
+  std::copy(odcmPaletteForBackground(0), odcmPaletteForBackground(0) + 256, palette);
+  palette[0] = 0;
+  device->setLogicalPalette(palette, 256);
+  device->setBackgroundColor(0);
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(database.get());
+  ExRenderedImage image;
+  {
+    const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+    helper->onSize(OdGsDeviceRect{0, 300, 400, 0});
+    ASSERT_EQ(helper->numViews(), 1);
+    // The view shows the active viewport record, which knows it.
+    const OdGsViewPtr view = helper->activeView();
+    OdGsClientViewInfo info;
+    view->clientViewInfo(info);
+    const OdDbObjectPtr record = OdDbObjectId(info.viewportObjectId).openObjectOrThrow();
+    EXPECT_EQ(OdDbAbstractViewportData::cast(record.get())->gsView(record.get()), view.get());
+    // Zoomed to the extents the view measures of itself.
+    const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::cast(view.get());
+    ASSERT_TRUE(viewPE->zoomExtents(view.get()));
+    view->setLineweightToDcScale(0.0);
+    helper->update();
+    const OdSmartPtr<OdGiRasterImage> raster =
+        OdGiRasterImage::cast(helper->properties()->getByKey(u"RasterImage").get());
+    ASSERT_FALSE(raster.isNull());
+    ASSERT_EQ(raster->colorDepth(), 24u);
+    image.width = raster->pixelWidth();
+    image.height = raster->pixelHeight();
+    image.scanLineSize = raster->scanLineSize();
+    image.bits.resize(std::size_t(image.scanLineSize) * image.height);
+    raster->scanLines(image.bits.data(), 0, image.height);
+  }
+  ASSERT_EQ(image.width, 400u);
+  const std::vector<Pixel> pixels = drawn(image);
+  ASSERT_GE(pixels.size(), 100u);
+  expectLineOfLineDwg(pixels, 0.8 * 300);
 }
 
 TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {

@@ -1,18 +1,107 @@
 #include "graphics/system/nodes/OdGsContainerNode.h"
 
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
-class GsContainerNode : public testing::Test {
+// A 200 x 200 device with one view of world (0, 0)-(100, 100), two pixels to the unit, and a
+// block of short diagonal polylines on a 40 x 25 grid whose edges fall between pixel halves.
+class GsContainerNode : public OdTestGsFixture {
 protected:
-  OdTestGsSystemScope m_system;
+  static constexpr int kColumns = 40;
+  static constexpr int kRows = 25;
+
+  GsContainerNode() {
+    m_device->onSize(OdGsDeviceRect{0, 200, 200, 0});
+    m_view = addView(OdGsDeviceRect{0, 200, 200, 0});
+    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
+                    100);
+    m_device->setUserGiContext(&m_context);
+  }
+  ~GsContainerNode() override {
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    m_device->setUserGiContext(nullptr);
+  }
+
+  static OdGeExtents3d cellExtents(int index) {
+    const double x = (index % kColumns) * 2.5 + 0.3;
+    const double y = (index / kColumns) * 4.0 + 0.7;
+    return OdGeExtents3d(OdGePoint3d(x, y, 0), OdGePoint3d(x + 1.6, y + 2.2, 0));
+  }
+
+  // The block and its entities; the block lists them in order through draw.
+  void makeBlock(int count) {
+    for (int i = 0; i < count; ++i) {
+      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
+      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+      const OdGeExtents3d box = cellExtents(i);
+      entity->m_worldDraw = [box, i](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[2] = {box.minPoint(), box.maxPoint()};
+        draw->geometry().polyline(2, points, nullptr, OdGsMarker(i + 1));
+        return true;
+      };
+      m_entities.push_back(entity);
+    }
+    m_block = odTestNewGsDrawable();
+    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
+      for (const OdTestGsDrawablePtr& entity : m_entities)
+        draw->geometry().draw(entity.get());
+      return true;
+    };
+  }
+
+  OdGsContainerNode* container() const {
+    return dynamic_cast<OdGsContainerNode*>(m_block->gsNode());
+  }
+  int worldDrawsOf(int index) const { return m_entities[std::size_t(index)]->m_worldDraws; }
+
+  // The entities whose polyline starts where a primitive of the last frame starts.
+  std::set<int> playedEntities() const {
+    std::map<std::pair<long, long>, int> byStart;
+    const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+    for (int i = 0; i < int(m_entities.size()); ++i) {
+      const OdGePoint3d start = toDevice * cellExtents(i).minPoint();
+      byStart[{std::lround(start.x * 10), std::lround(start.y * 10)}] = i;
+    }
+    std::set<int> played;
+    for (const OdTestGsDrawn& drawn : m_device->frame()) {
+      const OdGePoint3d& start = drawn.primitive.points.front();
+      const auto found = byStart.find({std::lround(start.x * 10), std::lround(start.y * 10)});
+      if (found != byStart.end())
+        played.insert(found->second);
+    }
+    return played;
+  }
+
+  OdTestRasterizer paint() const {
+    OdTestRasterizer grid(200, 200);
+    m_device->paint(grid);
+    return grid;
+  }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdGsBaseModel> model;
+  OdGsViewImplPtr m_view;
+  OdTestGsDrawablePtr m_block;
+  std::vector<OdTestGsDrawablePtr> m_entities;
+  std::vector<OdTestGsDrawablePtr> m_others; // outlive their nodes, outside the block
 };
 
 TEST_F(GsContainerNode, IsBoundAtConstructionWithAnEmptyIndex) {
@@ -29,7 +118,6 @@ TEST_F(GsContainerNode, IsBoundAtConstructionWithAnEmptyIndex) {
   EXPECT_FALSE(container->spatialIndex()->extents(extents));
   EXPECT_NE(OdGsContainerNode::classDescriptor(), nullptr); // registered by the module
   model.setOpenDrawableFn(nullptr);
-  model.deleteAllNodes();
 }
 
 TEST_F(GsContainerNode, ViewportStateWordsKeepTheirInvalidBit) {
@@ -51,6 +139,337 @@ TEST_F(GsContainerNode, ViewportStateWordsKeepTheirInvalidBit) {
   container.setViewportAwareness(2, 0x10);
   container.invalidate(nullptr, nullptr, 0);
   EXPECT_EQ(container.viewportStateCount(), 0u);
+}
+
+TEST_F(GsContainerNode, ARegionRedrawQueriesTheIndexAndPlaysOnlyWhatMeetsIt) {
+  makeBlock(kColumns * kRows);
+  m_device->m_partialUpdate = true;
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_NE(container(), nullptr);
+  EXPECT_EQ(container()->entityCount(), 1000u);
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(worldDrawsOf(i), 1) << i;
+  EXPECT_EQ(playedEntities().size(), 1000u);
+  const OdTestRasterizer full = paint();
+
+  // A 20 x 20-pixel region: no entity draws again, only those meeting the region play.
+  const OdGsDeviceRect region{63, 117, 83, 97};
+  m_device->invalidate(region);
+  m_device->update();
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(worldDrawsOf(i), 1) << i;
+  // Brute force: the region in world units, grown by one pixel.
+  const OdGeMatrix3d toWorld = m_view->worldToDeviceMatrix().inverse();
+  const OdGePoint3d a = toWorld * OdGePoint3d(63, 117, 0);
+  const OdGePoint3d b = toWorld * OdGePoint3d(83, 97, 0);
+  const OdGeExtents3d area(OdGePoint3d(std::min(a.x, b.x) - 0.5, std::min(a.y, b.y) - 0.5, -1),
+                           OdGePoint3d(std::max(a.x, b.x) + 0.5, std::max(a.y, b.y) + 0.5, 1));
+  std::set<int> expected;
+  for (int i = 0; i < 1000; ++i)
+    if (!area.isDisjoint(cellExtents(i)))
+      expected.insert(i);
+  EXPECT_GT(expected.size(), 4u);
+  EXPECT_LT(expected.size(), 40u);
+  EXPECT_EQ(playedEntities(), expected);
+  const OdTestRasterizer partial = paint();
+  for (int y = 97; y <= 117; ++y)
+    for (int x = 63; x <= 83; ++x)
+      ASSERT_EQ(partial.pixel(x, y), full.pixel(x, y)) << x << "," << y;
+
+  // A modified entity alone draws again.
+  model.onModified(m_entities[500].get(), m_block.get());
+  m_device->update();
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_EQ(worldDrawsOf(i), i == 500 ? 2 : 1) << i;
+}
+
+TEST_F(GsContainerNode, AnEntityAddedForDrawOrderLeadsUntilTheBlockRelinksTheList) {
+  makeBlock(3);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  OdTestGsDrawablePtr added = odTestNewGsDrawable();
+  added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  m_entities.insert(m_entities.begin() + 1, added);
+  node.addEntity(added.get(), true);
+  auto* addedNode = dynamic_cast<OdGsEntityNode*>(added->gsNode());
+  ASSERT_NE(addedNode, nullptr);
+  EXPECT_EQ(node.firstEntity(), addedNode);
+  EXPECT_TRUE(addedNode->hasFlag(OdGsEntityNode::kDrawOrderPending));
+  EXPECT_EQ(node.entityCount(), 4u);
+
+  m_device->invalidate();
+  m_device->update();
+  std::vector<OdGsNode*> order;
+  for (OdGsEntityNode* each = node.firstEntity(); each; each = each->nextEntity())
+    order.push_back(each);
+  std::vector<OdGsNode*> blockOrder;
+  for (const OdTestGsDrawablePtr& entity : m_entities)
+    blockOrder.push_back(dynamic_cast<OdGsNode*>(entity->gsNode()));
+  EXPECT_EQ(order, blockOrder);
+  EXPECT_FALSE(addedNode->hasFlag(OdGsEntityNode::kDrawOrderPending));
+}
+
+TEST_F(GsContainerNode, RemovalUnlinksTheFirstAtOnceAndOthersAtTheNextUpdate) {
+  makeBlock(3);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  auto* first = dynamic_cast<OdGsEntityNode*>(m_entities[0]->gsNode());
+  auto* last = dynamic_cast<OdGsEntityNode*>(m_entities[2]->gsNode());
+  node.removeEntity(first);
+  EXPECT_EQ(node.entityCount(), 2u);
+  EXPECT_NE(node.firstEntity(), first);
+  node.removeEntity(last);
+  EXPECT_EQ(node.entityCount(), 2u);
+  EXPECT_EQ(node.pendingRemovalCount(), 1u);
+  EXPECT_TRUE(last->hasFlag(OdGsEntityNode::kPendingRemoval));
+
+  m_device->invalidate();
+  m_device->update(); // the pending one is unlinked and deleted by the model
+  EXPECT_EQ(node.entityCount(), 1u);
+  EXPECT_EQ(node.pendingRemovalCount(), 0u);
+  EXPECT_EQ(m_entities[2]->gsNode(), nullptr);
+  EXPECT_EQ(node.firstEntity()->nextEntity(), nullptr);
+}
+
+TEST_F(GsContainerNode, AnInterruptedDisplayForgetsItsResumePointWhenTheListGoes) {
+  makeBlock(5);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  m_context.m_regenAbort = true;
+  OdGsDisplayContext display(dynamic_cast<OdGsBaseVectorizer&>(*m_view));
+  node.displayEntities(display);
+  ASSERT_NE(node.firstEntity(), nullptr);
+  EXPECT_EQ(node.displayResume(), node.firstEntity());
+
+  node.clearEntities();
+  EXPECT_EQ(node.displayResume(), nullptr);
+  EXPECT_EQ(node.entityCount(), 0u);
+  m_context.m_regenAbort = false;
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(node.entityCount(), 5u);
+  EXPECT_EQ(playedEntities().size(), 5u);
+}
+
+TEST_F(GsContainerNode, AViewportIdBelowTheShowingOnesIsUpdatedWhenItsViewAddsTheBlock) {
+  makeBlock(3);
+  for (const OdTestGsDrawablePtr& entity : m_entities) {
+    entity->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+    entity->m_viewportDraw = [](OdGiViewportDraw* draw) {
+      draw->viewportObjectId(); // recorded per viewport
+      const OdGePoint3d points[2] = {OdGePoint3d(10, 10, 0), OdGePoint3d(90, 90, 0)};
+      draw->geometry().polyline(2, points);
+    };
+  }
+  OdGsViewImplPtr second = addView(OdGsDeviceRect{0, 200, 200, 0});
+  second->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100, 100);
+  // The first view takes local id 0 with another drawable; the second shows the block as id 1.
+  OdTestGsDrawablePtr other = m_others.emplace_back(odTestNewGsDrawable());
+  other->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  m_view->add(other.get(), &model);
+  second->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_EQ(m_view->localViewId(&model), 0u);
+  ASSERT_EQ(second->localViewId(&model), 1u);
+  EXPECT_EQ(container()->viewportState(0), 0xFFFFFFFFu) << "no data for viewport 0";
+  EXPECT_EQ(m_device->primitivesOfView(second->viewId()), 3u);
+
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  EXPECT_EQ(m_device->primitivesOfView(m_view->viewId()), 3u);
+  EXPECT_EQ(m_device->primitivesOfView(second->viewId()), 3u);
+  second->eraseAll();
+  m_view->eraseAll();
+}
+
+TEST_F(GsContainerNode, APerspectiveViewPlaysEveryEntityItCanShow) {
+  makeBlock(kColumns * kRows);
+  m_view->setView(OdGePoint3d(30, 40, 12), OdGePoint3d(30, 40, 0), OdGeVector3d(0, 1, 0), 20, 20,
+                  OdGsView::kPerspective);
+  // Entity i carries marker i + 1; lit when a point of its primitive lies on the device.
+  const auto entitiesOf = [this](bool litOnly) {
+    std::set<int> found;
+    for (const OdTestGsDrawn& drawn : m_device->frame()) {
+      bool lit = !litOnly;
+      const std::vector<OdGePoint3d>& points = drawn.primitive.points;
+      for (std::size_t k = 1; k < points.size() && !lit; ++k)
+        for (int step = 0; step <= 50 && !lit; ++step) {
+          const OdGePoint3d p = points[k - 1] + (points[k] - points[k - 1]) * (step / 50.0);
+          lit = p.x >= 0 && p.x <= 200 && p.y >= 0 && p.y <= 200;
+        }
+      if (lit && drawn.primitive.marker > 0)
+        found.insert(int(drawn.primitive.marker - 1));
+    }
+    return found;
+  };
+  // Unculled: every entity a root of its own.
+  for (const OdTestGsDrawablePtr& entity : m_entities)
+    m_view->add(entity.get(), &model);
+  m_device->update();
+  const std::set<int> lit = entitiesOf(true);
+  ASSERT_GT(lit.size(), 10u);
+  m_view->eraseAll();
+  model.deleteAllNodes();
+
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  const std::set<int> played = entitiesOf(false);
+  EXPECT_LT(played.size(), 100u);
+  for (int entity : lit)
+    EXPECT_TRUE(played.count(entity)) << entity;
+}
+
+TEST_F(GsContainerNode, TheModelAddsAndErasesTheEntitiesOfABuiltList) {
+  makeBlock(4);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  // Erasing the first and the third: the first goes at once, the third at the next update.
+  model.onErased(m_entities[0].get(), m_block.get());
+  model.onErased(m_entities[2].get(), m_block.get());
+  EXPECT_EQ(node.entityCount(), 3u);
+  EXPECT_EQ(node.pendingRemovalCount(), 1u);
+  EXPECT_EQ(m_entities[2]->gsNode(), nullptr);
+  // An entity added to the block joins the list (at the front with insertion mode 1).
+  OdTestGsDrawablePtr added = m_entities.emplace_back(odTestNewGsDrawable());
+  added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  added->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGePoint3d points[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
+    draw->geometry().polyline(2, points, nullptr, 100);
+    return true;
+  };
+  model.setInsertionMode(1);
+  model.onAdded(added.get(), m_block.get());
+  EXPECT_EQ(node.firstEntity(), added->gsNode());
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(node.entityCount(), 3u);
+  EXPECT_EQ(node.pendingRemovalCount(), 0u);
+  std::set<OdGsMarker> markers;
+  for (const OdTestGsDrawn& drawn : m_device->frame())
+    markers.insert(drawn.primitive.marker);
+  EXPECT_EQ(markers, (std::set<OdGsMarker>{2, 4, 100}));
+  // The block's order: the added entity, drawn last by the block, ends the list.
+  EXPECT_EQ(node.firstEntity(), m_entities[1]->gsNode());
+}
+
+TEST_F(GsContainerNode, HeldRecordingsServeTheNextRegenerationAndAreReleasedAfter) {
+  makeBlock(3);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  node.holdMetafiles();
+  ASSERT_TRUE(node.hasFlag(OdGsContainerNode::kMetafilesHeld));
+  EXPECT_EQ(node.heldViewState().deviceClass, m_device->getRxClass());
+  EXPECT_EQ(node.heldViewState().records.length(), model.viewPropsCount());
+  EXPECT_EQ(node.viewportStateCount(), 0u);
+  const auto* first = dynamic_cast<OdGsEntityNode*>(m_entities[0]->gsNode());
+  EXPECT_TRUE(first->heldMetafileSlot().hasContent());
+  EXPECT_FALSE(first->metafileSlot().hasContent());
+
+  m_device->invalidate();
+  m_device->update(); // the held recordings come back: nothing draws again
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(worldDrawsOf(i), 1) << i;
+  EXPECT_EQ(playedEntities().size(), 3u);
+  node.releaseHeldMetafiles();
+  EXPECT_FALSE(node.hasFlag(OdGsContainerNode::kMetafilesHeld));
+  EXPECT_EQ(node.heldViewState().records.length(), 0u);
+  EXPECT_TRUE(first->metafileSlot().hasContent());
+}
+
+TEST_F(GsContainerNode, AHighlightedContainerPlaysItsHighlightedEntitiesLast) {
+  makeBlock(4);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  OdGsContainerNode& node = *container();
+  dynamic_cast<OdGsEntityNode*>(m_entities[1]->gsNode())->highlight(true, false);
+  node.highlight(true, false);
+  m_device->invalidate();
+  m_device->update();
+  std::vector<OdGsMarker> order;
+  for (const OdTestGsDrawn& drawn : m_device->frame())
+    order.push_back(drawn.primitive.marker);
+  EXPECT_EQ(order, (std::vector<OdGsMarker>{1, 3, 4, 2}));
+  // A container highlighted by itself, with no highlighted entity counted, stays highlighted
+  // when its list goes back to unbuilt.
+  node.invalidate(nullptr, nullptr, 0);
+  EXPECT_TRUE(node.hasFlag(OdGsNode::kHighlighted));
+}
+
+TEST_F(GsContainerNode, ATimedUpdateAddsTheContainersRegenerationTime) {
+  makeBlock(3);
+  m_device->m_partialUpdate = true;
+  m_device->setOptions(OdGsBaseVectorizeDevice::kTimedUpdate, true);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  EXPECT_GT(m_device->timing()[3], 0.0);
+  // Nothing regenerates: nothing is added.
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(m_device->timing()[3], 0.0);
+}
+
+// A long transaction (stub 20) editing block 10 with a work set of the given ids.
+class FakeLongTransaction : public OdGiIndirectEntityDataForLongTransaction {
+public:
+  OdDbStub* transactionOf(OdRxObject*) const override { return odTestGsStub(20); }
+  OdDbStub* block() const override { return odTestGsStub(10); }
+  bool holds(const OdGiDrawable*, OdDbStub*) const override { return false; }
+  void startWorkSet() override { m_next = 0; }
+  bool workSetDone() const override { return m_next >= m_workSet.size(); }
+  void stepWorkSet() override { ++m_next; }
+  OdDbStub* workSetId() const override { return m_workSet[m_next]; }
+
+  std::vector<OdDbStub*> m_workSet;
+  std::size_t m_next = 0;
+};
+
+TEST_F(GsContainerNode, ABlockEditedInALongTransactionMarksItsWorkSet) {
+  OdStaticRxObject<OdTestGsAccessor> accessor;
+  model.setEntityAccessor(&accessor);
+  model.setOpenDrawableFn(&odTestGsOpen);
+  makeBlock(0);
+  for (std::uintptr_t n : {101, 102}) {
+    OdTestGsDrawablePtr entity = m_entities.emplace_back(odTestNewGsDrawable(odTestGsStub(n)));
+    entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    odTestGsOpenable()[entity->id()] = entity.get();
+  }
+  m_block->m_id = odTestGsStub(10);
+  odTestGsOpenable()[m_block->id()] = m_block.get();
+  m_context.m_drawables[m_block->id()] = m_block; // the view opens its root by id
+  OdTestGsDrawablePtr transaction = m_others.emplace_back(odTestNewGsDrawable(odTestGsStub(20)));
+  odTestGsOpenable()[transaction->id()] = transaction.get();
+  auto data = OdRxObjectImpl<FakeLongTransaction>::createObject();
+  data->m_workSet = {odTestGsStub(102)};
+  accessor.setKind(nullptr, OdGiIndirectEntityAccessor::kLongTransaction, data);
+  accessor.setKind(transaction.get(), OdGiIndirectEntityAccessor::kLongTransaction, data);
+
+  model.onAdded(transaction.get(), static_cast<OdGiDrawable*>(nullptr));
+  EXPECT_TRUE(model.longTransactionActive());
+  m_view->add(m_block.get(), &model); // the container is made during the transaction
+  m_device->update();
+  ASSERT_NE(container(), nullptr);
+  OdGsContainerNode& node = *container();
+  EXPECT_TRUE(node.hasFlag(OdGsContainerNode::kLongTransactionBlock));
+  const auto* outside = dynamic_cast<OdGsEntityNode*>(m_entities[0]->gsNode());
+  const auto* inside = dynamic_cast<OdGsEntityNode*>(m_entities[1]->gsNode());
+  EXPECT_FALSE(outside->hasFlag(OdGsEntityNode::kInWorkSet));
+  EXPECT_TRUE(inside->hasFlag(OdGsEntityNode::kInWorkSet));
+
+  model.onErased(transaction.get(), static_cast<OdGiDrawable*>(nullptr));
+  EXPECT_FALSE(model.longTransactionActive());
+  EXPECT_FALSE(node.hasFlag(OdGsContainerNode::kLongTransactionBlock));
+  EXPECT_FALSE(inside->hasFlag(OdGsEntityNode::kInWorkSet));
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  model.setEntityAccessor(nullptr);
+  odTestGsOpenable().clear();
+  m_context.m_drawables.clear();
 }
 
 } // namespace
