@@ -213,18 +213,13 @@ OdDbLayoutPtr openLayout(const OdDbObjectId& layoutId, OdDb::OpenMode mode = OdD
 
 OdResBufPtr getCVPORT(OdDbDatabase* database);
 
-// The number of the active layout's active viewport: its place in the layout's viewport list,
-// counted from 1 (the overall paper viewport). A layout without viewports answers 1.
+// The number of the active layout's active viewport (1 the overall paper viewport, -1 when it is
+// off). A layout without an active viewport answers 1.
 OdInt32 paperViewportNumber(OdDbDatabase* database) {
   const OdDbLayoutPtr layout = openLayout(database->getActiveLayoutId());
-  const OdDbObjectId activeId = layout->findActiveViewportId();
-  OdInt32 number = 1;
-  for (OdDbObjectIteratorPtr it = layout->newViewportIterator(); !it->done();
-       it->step(), ++number) {
-    if (it->objectId() == activeId)
-      return number;
-  }
-  return 1;
+  const OdDbViewportPtr active =
+      OdDbViewport::cast(layout->findActiveViewportId().openObjectOrNull(OdDb::kForRead).get());
+  return active.isNull() ? 1 : active->number();
 }
 
 // Makes the layout's viewport of that number the active one; OdError_InvalidIndex when the

@@ -42,11 +42,11 @@ void requireSize(double value) {
     throw OdError(eInvalidInput);
 }
 
-// The base system of an orthographic UCS: UCSBASE or PUCSBASE with its origin for the type, or
-// the world axes with the header's origin of that view.
-void orthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 type,
-                      OdGePoint3d& origin, OdGeVector3d& baseX, OdGeVector3d& baseY,
-                      OdDbObjectId& baseId) {
+} // namespace
+
+void oddbOrthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 type,
+                          OdGePoint3d& origin, OdGeVector3d& baseX, OdGeVector3d& baseY,
+                          OdDbObjectId& baseId) {
   baseId = modelSpace ? database->getUCSBASE() : database->getPUCSBASE();
   if (!baseId.isNull()) {
     const OdDbObjectPtr object = baseId.openObjectOrNull(OdDb::kForRead);
@@ -83,8 +83,6 @@ void orthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 typ
     throw OdError(eInvalidInput);
   }
 }
-
-} // namespace
 
 OdDbAbstractViewTableRecordImpl*
 OdDbAbstractViewTableRecordImpl::getImpl(const OdDbAbstractViewTableRecord* record) {
@@ -271,7 +269,8 @@ void OdDbAbstractViewTableRecord::setUcs(OdInt32 orthographicType, const OdDbDat
   OdGeVector3d baseX;
   OdGeVector3d baseY;
   OdDbObjectId baseId;
-  orthographicBase(db, impl->isModelSpaceView(), orthographicType, origin, baseX, baseY, baseId);
+  oddbOrthographicBase(db, impl->isModelSpaceView(), orthographicType, origin, baseX, baseY,
+                       baseId);
   OdGeVector3d xAxis;
   OdGeVector3d yAxis;
   oddbOrthographicAxes(orthographicType, baseX, baseY, xAxis, yAxis);
@@ -296,8 +295,13 @@ void OdDbAbstractViewTableRecord::setUcs(const OdDbObjectId& ucsId) {
 bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParameters& parameters,
                                                          double* group40) const {
   requireOpenForRead();
+  return oddbReadToneOperatorParameters(this, parameters, group40);
+}
+
+bool oddbReadToneOperatorParameters(const OdDbObject* object,
+                                    OdGiToneOperatorParameters& parameters, double* group40) {
   const OdDbDictionaryPtr dictionary =
-      OdDbDictionary::cast(extensionDictionary().openObjectOrNull(OdDb::kForRead));
+      OdDbDictionary::cast(object->extensionDictionary().openObjectOrNull(OdDb::kForRead));
   if (dictionary.isNull())
     return false;
   const OdDbXrecordPtr xrecord =
@@ -305,7 +309,7 @@ bool OdDbAbstractViewTableRecord::toneOperatorParameters(OdGiToneOperatorParamet
   if (xrecord.isNull())
     return false;
   OdCmPackedColor work = parameters.whiteColor();
-  OdResBufPtr item = xrecord->getResBufChain(database());
+  OdResBufPtr item = xrecord->getResBufChain(object->database());
   while (!item.isNull()) {
     switch (item->groupCode()) {
     case 40:
@@ -369,34 +373,42 @@ OdUInt32 OdDbAbstractViewTableRecord::subSetAttributes(OdGiDrawableTraits* trait
       traits ? OdGiViewportTraits::cast(traits) : OdGiViewportTraitsPtr();
   if (viewportTraits.isNull())
     return flags;
-  if (!impl->m_visualStyleId.isNull())
-    viewportTraits->setVisualStyle(impl->m_visualStyleId.stub());
-  if (!impl->m_sunId.isNull())
-    viewportTraits->setSun(impl->m_sunId.stub());
-  if (!impl->m_backgroundId.isNull())
-    viewportTraits->setBackground(impl->m_backgroundId.stub());
-  viewportTraits->setDefaultLightingOn(impl->m_defaultLightingOn);
-  if (impl->m_defaultLightingOn)
-    viewportTraits->setDefaultLightingType(impl->m_defaultLightingType);
-  viewportTraits->setAmbientLightColor(impl->m_ambientColor.entityColor());
-  viewportTraits->setBrightness(impl->m_brightness);
-  viewportTraits->setContrast(impl->m_contrast);
-  if (OdDbDatabase* db = database()) {
-    const OdDbDictionaryPtr named =
-        OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObjectOrNull(OdDb::kForRead));
+  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
+  toneOperatorParameters(parameters);
+  oddbSetViewTraits(viewportTraits, *impl, database(), OdDbObjectId(), parameters);
+  return flags;
+}
+
+void oddbSetViewTraits(OdGiViewportTraits* viewportTraits, const OdViInfo& view,
+                       OdDbDatabase* database, const OdDbObjectId& renderSettingsId,
+                       const OdGiToneOperatorParameters& toneParameters) {
+  if (!view.m_visualStyleId.isNull())
+    viewportTraits->setVisualStyle(view.m_visualStyleId.stub());
+  if (!view.m_sunId.isNull())
+    viewportTraits->setSun(view.m_sunId.stub());
+  if (!view.m_backgroundId.isNull())
+    viewportTraits->setBackground(view.m_backgroundId.stub());
+  viewportTraits->setDefaultLightingOn(view.m_defaultLightingOn);
+  if (view.m_defaultLightingOn)
+    viewportTraits->setDefaultLightingType(view.m_defaultLightingType);
+  viewportTraits->setAmbientLightColor(view.m_ambientColor.entityColor());
+  viewportTraits->setBrightness(view.m_brightness);
+  viewportTraits->setContrast(view.m_contrast);
+  if (database) {
+    const OdDbDictionaryPtr named = OdDbDictionary::cast(
+        database->getNamedObjectsDictionaryId().openObjectOrNull(OdDb::kForRead));
     if (!named.isNull()) {
       const OdDbObjectId environmentId = named->getEntryId(kRenderEnvironmentDictKey);
       if (environmentId.isValid())
         viewportTraits->setRenderEnvironment(environmentId.stub());
-      const OdDbObjectId settingsId = named->getEntryId(kRenderActiveSettingsDictKey);
+      const OdDbObjectId settingsId = renderSettingsId.isNull()
+                                          ? named->getEntryId(kRenderActiveSettingsDictKey)
+                                          : renderSettingsId;
       if (settingsId.isValid())
         viewportTraits->setRenderSettings(settingsId.stub());
     }
   }
-  OdStaticRxObject<OdGiToneOperatorParameters> parameters;
-  toneOperatorParameters(parameters);
-  viewportTraits->setToneOperatorParameters(parameters);
-  return flags;
+  viewportTraits->setToneOperatorParameters(toneParameters);
 }
 
 // --- copying, filing, audit ---

@@ -12,6 +12,8 @@
 class OdCmColor;
 class OdDbXrecord;
 class OdGiToneOperatorParameters;
+class OdGiViewportTraits;
+struct OdViInfo;
 class OdGsView;
 
 // Getters pass the read gate, setters the write gate; values are stored as given unless noted.
@@ -250,3 +252,17 @@ inline void oddbEnsureViewportSun(OdDbViewportTableRecord* viewport) {
 // The sun step of paper-space viewports, installed by the viewport code (null: none).
 using OdDbViewportSunStep = void (*)(OdDbObject* viewport);
 void oddbSetViewportSunStep(OdDbViewportSunStep step);
+
+// The tone-operator settings of the object's xrecord "ADSK_XREC_TONE_OPERATOR_INFO" (see
+// OdDbAbstractViewTableRecord::toneOperatorParameters); false when there is none.
+bool oddbReadToneOperatorParameters(const OdDbObject* object,
+                                    OdGiToneOperatorParameters& parameters,
+                                    double* group40 = nullptr);
+
+// The view traits of a view description, in order: visual style, sun and background when set,
+// default lighting (its type when on), ambient colour, brightness, contrast, the database's render
+// environment, the render settings (`renderSettingsId`, else the database's active ones) and the
+// tone-operator parameters.
+void oddbSetViewTraits(OdGiViewportTraits* viewportTraits, const OdViInfo& view,
+                       OdDbDatabase* database, const OdDbObjectId& renderSettingsId,
+                       const OdGiToneOperatorParameters& toneParameters);

@@ -284,22 +284,7 @@ void OdDbViewportTableRecordImpl::auditRecord(OdDbAbstractViewTableRecord* recor
   const double spacing = db && db->getMEASUREMENT() == 1 ? 10.0 : 0.5;
   OdDbAuditReport report(record, auditInfo, db);
   const bool fix = report.fix();
-  if (m_snapSpacing.x < 1e-13) {
-    report.error(report.text(eSnapXIncrement, m_snapSpacing.x), report.text(eNot0),
-                 report.text(eSetTo, spacing));
-    if (fix) {
-      oddbOpenForRepair(record);
-      m_snapSpacing.x = m_snapSpacing.y >= 1e-13 ? m_snapSpacing.y : spacing;
-    }
-  }
-  if (m_snapSpacing.y < 1e-13) {
-    report.error(report.text(eSnapYIncrement, m_snapSpacing.y), report.text(eNot0),
-                 report.text(eSetTo, spacing));
-    if (fix) {
-      oddbOpenForRepair(record);
-      m_snapSpacing.y = m_snapSpacing.x;
-    }
-  }
+  oddbAuditSnapIncrement(report, record, m_snapSpacing, spacing);
   if (m_gridSpacing.x < 0.0) {
     report.error(report.text(eGridXIncrement, m_gridSpacing.x), report.text(eNot0_489),
                  report.text(eSetTo, 0.0));

@@ -33,6 +33,12 @@ struct OdUCSInfo {
 void oddbOrthographicAxes(OdInt32 orthographicType, const OdGeVector3d& baseX,
                           const OdGeVector3d& baseY, OdGeVector3d& xAxis, OdGeVector3d& yAxis);
 
+// The base system of an orthographic UCS of the type: UCSBASE (model space) or PUCSBASE with its
+// origin for the type, or the world axes with the header's origin of that view.
+void oddbOrthographicBase(const OdDbDatabase* database, bool modelSpace, OdInt32 type,
+                          OdGePoint3d& origin, OdGeVector3d& baseX, OdGeVector3d& baseY,
+                          OdDbObjectId& baseId);
+
 struct OdViInfo : OdUCSInfo {
   enum ViewMode : OdUInt8 {
     kPerspective = 0x01,

@@ -7,6 +7,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "geometry/values/OdGeVector2d.h"
 
 // The message of the code formatted with the values, through the database's host services when
 // it has them, else through the run time's message table.
@@ -63,3 +64,27 @@ private:
   const OdDbDatabase* m_pDatabase;
   OdInt32 m_count = 0;
 };
+
+// A snap increment with a component below 1e-13: "Snap X increment %g" (then Y), "Not >0",
+// "Set to %g" with the default; fixed X takes Y when that is at least 1e-13, else the default,
+// and Y then takes X.
+inline void oddbAuditSnapIncrement(OdDbAuditReport& report, OdDbObject* object,
+                                   OdGeVector2d& increment, double defaultValue) {
+  constexpr double kSmallest = 1e-13;
+  if (increment.x < kSmallest) {
+    report.error(report.text(eSnapXIncrement, increment.x), report.text(eNot0),
+                 report.text(eSetTo, defaultValue));
+    if (report.fix()) {
+      oddbOpenForRepair(object);
+      increment.x = increment.y >= kSmallest ? increment.y : defaultValue;
+    }
+  }
+  if (increment.y < kSmallest) {
+    report.error(report.text(eSnapYIncrement, increment.y), report.text(eNot0),
+                 report.text(eSetTo, defaultValue));
+    if (report.fix()) {
+      oddbOpenForRepair(object);
+      increment.y = increment.x;
+    }
+  }
+}

@@ -39,4 +39,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbStyles.cpp
   objects/OdDbSun.cpp
   objects/OdDbViewport.cpp
+  objects/OdDbViewportConversion.cpp
+  objects/OdDbViewportDraw.cpp
+  objects/OdDbViewportFiling.cpp
   objects/OdDbVisualStyle.cpp)

@@ -776,6 +776,9 @@ OdTestDwgFilerPtr replay(const OdTestDwgFiler* source, std::size_t replaced, OdI
     case K::Int8:
       copy->writeInt8(OdInt8(number));
       break;
+    case K::UInt8:
+      copy->writeUInt8(OdUInt8(number));
+      break;
     case K::Int16:
       copy->writeInt16(OdInt16(number));
       break;
@@ -793,6 +796,9 @@ OdTestDwgFilerPtr replay(const OdTestDwgFiler* source, std::size_t replaced, OdI
       break;
     case K::Point3d:
       copy->writePoint3d(OdGePoint3d(value.reals[0], value.reals[1], value.reals[2]));
+      break;
+    case K::Vector2d:
+      copy->writeVector2d(OdGeVector2d(value.reals[0], value.reals[1]));
       break;
     case K::Vector3d:
       copy->writeVector3d(OdGeVector3d(value.reals[0], value.reals[1], value.reals[2]));
@@ -877,6 +883,33 @@ TEST(LayoutFiling, DwgReadBuildsTheActivationList) {
 
 // The DXF record: its groups in order (the model layout's active viewport is the "*Active"
 // record), and reading it back.
+// A viewport's frozen-layer count that is negative or larger than the references left fails the
+// read of the object; it never sizes an allocation.
+TEST(ViewportFiling, DamagedFrozenLayerCountFailsTheRead) {
+  LayoutFixture f;
+  const OdDbObjectId id = f.addViewport(f.layoutBlock(u"Layout1"));
+  const OdDbViewportPtr viewport = f.viewport(id, OdDb::kForWrite);
+  OdDbObjectIdArray layers;
+  layers.append(f.database->getLayerZeroId());
+  viewport->freezeLayersInViewport(layers);
+  const OdTestDwgFilerPtr entity =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, f.database);
+  viewport->OdDbEntity::writeDwgFields(entity);
+  const OdTestDwgFilerPtr out = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, f.database);
+  viewport->writeDwgFields(out);
+  std::size_t count = entity->values().size();
+  while (count < out->values().size() && out->values()[count].kind != OdTestFilerValueKind::Int32)
+    ++count;
+  ASSERT_LT(count, out->values().size());
+  ASSERT_EQ(out->values()[count].integer, 1);
+  for (const OdInt64 damaged : {OdInt64(-1), OdInt64(0x7FFFFFFF)}) {
+    const OdTestDwgFilerPtr bad = replay(out, count, damaged);
+    const OdDbViewportPtr read = OdDbViewport::createObject();
+    f.database->addObject(read.get());
+    EXPECT_EQ(odTestCodeOf([&] { read->readDwgFields(bad); }), eObjectImproperlyRead) << damaged;
+  }
+}
+
 TEST(LayoutFiling, DxfGroupsAndReadingBack) {
   ViewportsFixture f;
   const OdDbLayoutPtr layout = f.layout(u"Layout1");

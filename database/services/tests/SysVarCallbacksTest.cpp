@@ -9,13 +9,16 @@
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/sysvars/OdSysVarInfo.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -443,6 +446,34 @@ TEST_F(SpaceVars, PaperSpaceWithoutViewportsReadsThePaperCopies) {
   database->setPINSBASE(OdGePoint3d(4, 5, 6));
   EXPECT_EQ(get(u"INSBASE")->getPoint3d(), OdGePoint3d(4, 5, 6));
   EXPECT_EQ(setCode(u"CVPORT", shortValue(2)), eInvalidIndex);
+}
+
+// In paper space CVPORT is the active viewport's number: 1 for the overall viewport, -1 for an
+// active viewport that is off.
+TEST_F(SpaceVars, PaperSpaceCvportIsTheActiveViewportsNumber) {
+  OdResBufPtr layoutName = textValue(u"Layout1");
+  recordOf(u"CTAB")->convertFn(database, layoutName, 1);
+  set(u"CTAB", layoutName);
+  ASSERT_EQ(database->getTILEMODE(), 0);
+  // The activation made the overall viewport.
+  OdDbObjectIdArray ids;
+  ids.append(OdDbLayout::cast(database->findLayoutNamed(OdString(u"Layout1")).openObjectOrThrow())
+                 ->getFirstViewportId());
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 1);
+  for (int i = 0; i < 2; ++i) {
+    const OdDbViewportPtr viewport = OdDbViewport::createObject();
+    ids.append(
+        OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
+            ->appendEntity(viewport.get()));
+  }
+  ASSERT_EQ(OdDbViewport::cast(ids[0].openObjectOrThrow())->number(), 1);
+  const OdDbLayoutPtr layout = OdDbLayout::cast(
+      database->findLayoutNamed(OdString(u"Layout1")).openObjectOrThrow(OdDb::kForWrite));
+  layout->setActiveViewport(ids[2]);
+  layout->downgradeToRead();
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), 3);
+  OdDbViewport::cast(ids[2].openObjectOrThrow(OdDb::kForWrite))->setOff();
+  EXPECT_EQ(get(u"CVPORT")->getInt16(), -1);
 }
 
 TEST_F(SpaceVars, ActiveRecordsAreFoundWithoutRegardToCase) {

@@ -1039,8 +1039,9 @@ OdDbObjectIdArray paperSpaceViewports(ViewFixture& f, int count) {
   OdDbBlockTableRecord::cast(f.drawing.paperSpaceId.openObjectOrThrow(OdDb::kForWrite))
       ->setLayoutId(layoutId);
   OdDbObjectIdArray viewports;
+  // Owned by paper space, so that the layout lists them (a viewport off its list is off).
   for (int index = 0; index < count; ++index)
-    viewports.append(f.drawing.add(OdDbViewport::createObject()));
+    viewports.append(f.drawing.add(OdDbViewport::createObject(), f.drawing.paperSpaceId));
   setViewportLists(layout, viewports);
   return viewports;
 }

@@ -242,7 +242,9 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
       if (!readR12SubEntities(entity))
         return;
     }
-    if (type == kViewport) {
+    // A viewport that names no header record was bound by its address; an empty name would
+    // find the first unnamed record.
+    if (type == kViewport && !viewportHeaderName.isEmpty()) {
       const OdDbSymbolTablePtr vxTable = OdDbSymbolTable::cast(
           OdDbDatabaseImpl::getImpl(database())->m_vxTableId.openObjectOrThrow());
       if (!vxTable.isNull()) {

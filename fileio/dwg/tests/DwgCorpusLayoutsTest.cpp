@@ -2,6 +2,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "fileio/dwg/tests/DwgCheckTable.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -110,6 +111,32 @@ TEST(DwgCorpusLayouts, PolyLine2DHasEightLayouts) {
   ASSERT_EQ(layouts.size(), 8u);
   EXPECT_EQ(layouts[7].layout->canonicalMediaName(), OdString(u"ISO_A0_(1189.00_x_841.00_MM)"));
   EXPECT_EQ(layouts[3].layout->canonicalMediaName(), OdString(u"ISO_A4_(210.00_x_297.00_MM)"));
+}
+
+// Activating a paper layout of the drawing: its viewports, read as viewports, stay as they are;
+// the first is the overall one.
+TEST(DwgCorpusLayouts, PolyLine2DActivatesA3WithItsOwnViewports) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/PolyLine2D.dwg"));
+  OdDbObjectIdArray viewports;
+  {
+    const OdDbLayoutPtr before =
+        OdDbLayout::cast(database->findLayoutNamed(OdString(u"A3")).openObjectOrThrow().get());
+    viewports = before->getViewportArray();
+  }
+  ASSERT_FALSE(viewports.isEmpty());
+  database->setCurrentLayoutByName(OdString(u"A3"));
+  EXPECT_EQ(database->getTILEMODE(), 0);
+  EXPECT_EQ(database->findActiveLayout(true), OdString(u"A3"));
+  const OdDbLayoutPtr layout =
+      OdDbLayout::cast(database->findLayoutNamed(OdString(u"A3")).openObjectOrThrow().get());
+  const OdDbObjectIdArray after = layout->getViewportArray();
+  EXPECT_EQ(std::vector<OdDbObjectId>(after.begin(), after.end()),
+            std::vector<OdDbObjectId>(viewports.begin(), viewports.end()));
+  const OdDbViewportPtr overall = OdDbViewport::cast(after[0].openObjectOrThrow().get());
+  ASSERT_FALSE(overall.isNull());
+  EXPECT_EQ(overall->number(), 1);
 }
 
 // Every R13 to 2013 drawing of the corpus opens with a model layout and tabs numbered 0 to n - 1.

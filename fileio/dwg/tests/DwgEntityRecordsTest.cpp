@@ -966,9 +966,9 @@ bool isEntity(const OdDbObject* object) {
 
 // The drawings of the corpus sweeps: AC1014 and each split stream.
 const char* const kCorpusDrawings[] = {
-    "libredwg/example_r14.dwg",    "libredwg/example_2000.dwg", "libredwg/2000/entities-3d.dwg",
-    "acadsharp/sample_AC1018.dwg", "libredwg/example_2007.dwg", "libredwg/example_2010.dwg",
-    "libredwg/2010/gh209_1.dwg"};
+    "libredwg/example_r14.dwg",    "libredwg/example_2000.dwg",   "libredwg/2000/entities-3d.dwg",
+    "acadsharp/sample_AC1018.dwg", "libredwg/example_2007.dwg",   "libredwg/example_2010.dwg",
+    "libredwg/2010/gh209_1.dwg",   "libredwg/2000/PolyLine2D.dwg"};
 
 // Every object of a drawing that `picks` chooses is written through the stream of the file's
 // release, read again into a fresh object and written again; classes that make proxies are

@@ -324,7 +324,8 @@ std::string classOf(const OdDbObject* object) {
 // A drawing and the classes of its objects that are not compared: their objects hold values in
 // another form in memory than in the file (extended data, extension dictionaries and dictionary
 // entries of a later release taken in on load, which the save's decomposition writes back, such as
-// the shade plot settings these drawings' layouts carry in their extension dictionaries; names
+// the shade plot settings these drawings' layouts and viewports carry in their extension
+// dictionaries and the view R14 viewports carry in their extended data; names
 // of R14 blocks in their current form), or are written by rules of their own (trailing null
 // entries of a table's record list dropped, the dimension style table's second list of styles
 // written empty, a normal along the Z axis read as exactly (0, 0, 1)). A sun's proxy is owned by
@@ -338,7 +339,7 @@ struct CorpusCase {
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
-      "AcDbMText", "AcDbPolyline", "AcDbViewportTable", "AcDbProxyObject(AcDbSun)"}},
+      "AcDbMText", "AcDbPolyline", "AcDbViewportTable", "AcDbXrecord", "AcDbProxyObject(AcDbSun)"}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbViewportTable"}},
@@ -346,8 +347,8 @@ const CorpusCase kCases[] = {
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
-      "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewportTable",
-      "AcDbViewportTableRecord", "AcDbProxyObject(AcDbSun)"}},
+      "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport", "AcDbViewportTable",
+      "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)"}},
 };
 // clang-format on
 
@@ -390,23 +391,26 @@ TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
   }
 }
 
-// Proxies of drawings whose other records are kept out of the comparison above: R14 viewports a
+// Objects of drawings whose other records are kept out of the comparison above: R14 viewports a
 // viewport table record loads while the block table is still being read, which belong to the
-// paper space all the same, and an R2000 image definition whose reactors include handles of no
-// object in the file. Every object is written so that blocks give their entities neighbours.
+// paper space all the same and read as viewports, and an R2000 image definition (a proxy) whose
+// reactors include handles of no object in the file. Every object is written so that blocks give
+// their entities neighbours.
 TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
   struct Case {
     const char* file;
     std::vector<OdUInt64> handles;
     unsigned tolerated;
+    bool proxy;
   };
   // clang-format off
   const Case cases[] = {
-      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0},
-      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors},
+      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0, false},
+      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors, true},
   };
   // clang-format on
   CorpusScope scope;
+  scope.host().setSAVEROUNDTRIP(false);
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.file);
     const std::vector<OdUInt8> bytes = readBytes(corpusPath(entry.file));
@@ -423,6 +427,15 @@ TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
       unsigned objectTolerated = 0;
       std::string differs;
       try {
+        // A viewport took its view out of its extended data on loading; the save's conversion
+        // (without round-trip records) puts it back.
+        if (!entry.proxy &&
+            std::find(entry.handles.begin(), entry.handles.end(), handle) != entry.handles.end()) {
+          object->upgradeToWrite();
+          OdDbObjectImpl::getImpl(object)->decomposeForSave(object, OdDb::kDwg,
+                                                            database->originalFileVersion());
+          object->downgradeToRead();
+        }
         differs = compareWithFile(object.get(), recordAt(bytes, offset), controller.get(),
                                   objectTolerated);
       } catch (const OdError& error) {
@@ -431,7 +444,9 @@ TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
       if (std::find(entry.handles.begin(), entry.handles.end(), handle) == entry.handles.end())
         continue;
       ++checked;
-      EXPECT_TRUE(OdDbObjectImpl::getImpl(object)->isProxy()) << classOf(object.get());
+      EXPECT_EQ(OdDbObjectImpl::getImpl(object)->isProxy(), entry.proxy) << classOf(object.get());
+      if (!entry.proxy)
+        EXPECT_EQ(classOf(object.get()), "AcDbViewport");
       EXPECT_EQ(differs, "") << classOf(object.get()) << " " << std::hex << handle;
       tolerated |= objectTolerated & ~kTextWithTerminator;
       if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -79,7 +80,8 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"TRACE", {"AcDbTrace"}},
     {"XLINE", {"AcDbXline"}},
     {"RAY", {"AcDbRay"}},
-    {"SHAPE", {"AcDbShape"}}};
+    {"SHAPE", {"AcDbShape"}},
+    {"VIEWPORT", {"AcDbViewport"}}};
 
 // Where a file's counts differ from the reference, and why.
 struct Difference {
@@ -442,6 +444,24 @@ TEST(DxfCorpus, LayoutsLoadWithTheirPaperAndViewports) {
     }
     EXPECT_GE(layouts, 2);
   }
+}
+
+// An R12 viewport's view comes from its "MVIEW" extended data, which the load takes out.
+TEST(DxfCorpus, R12ViewportsTakeTheirViewFromTheirExtendedData) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_r12.dxf"), false, false);
+  const OdDbViewportPtr viewport = OdDbViewport::cast(
+      database->getObjectIdByHandle(OdDbHandle::parseHexNarrow("88")).openObjectOrNull().get());
+  ASSERT_FALSE(viewport.isNull());
+  EXPECT_NEAR(viewport->width(), 428.2916128921509, 1e-9);
+  EXPECT_NEAR(viewport->viewHeight(), 228.4221935424805, 1e-9);
+  EXPECT_NEAR(viewport->viewCenter().x, 133.3499908447265, 1e-9);
+  EXPECT_EQ(viewport->circleSides(), 1000);
+  EXPECT_EQ(viewport->snapIncrement(), OdGeVector2d(10.0, 10.0));
+  EXPECT_EQ(viewport->viewDirection(), OdGeVector3d::kZAxis);
+  const OdResBufPtr acad = viewport->getXData(OdString(u"ACAD"));
+  EXPECT_TRUE(acad.isNull() || acad->next().isNull());
 }
 
 TEST(DxfCorpus, DuplicateHandlesKeepEveryRecord) {

@@ -668,30 +668,18 @@ bool vxAddressesHold(const Bytes& file) {
 // entities with layer, linetype and colour and their table record names; an R12 drawing saved
 // again gives the same bytes but the update time.
 TEST(R12DwgCorpus, RoundTrip) {
-  // What a second save of the drawing read from the first file gives.
-  enum class Again {
-    kSameBytes,
-    // The paper-space viewports load as proxies, which R12 cannot carry: their VX records, read
-    // without their viewports, take other names and links. Nothing else differs.
-    kVxRecordsDiffer,
-  };
   struct Case {
     const char* path;
     bool r12;
-    Again again;
   };
   for (const Case& row :
-       {Case{"libredwg/r11/entities-2d.dwg", true, Again::kSameBytes},
-        Case{"libredwg/r10/entities.dwg", true, Again::kSameBytes},
-        Case{"libredwg/r10/tmp_line.dwg", true, Again::kSameBytes},
-        Case{"libredwg/r9/entities.dwg", true, Again::kSameBytes},
-        Case{"libredwg/r2.6/entities.dwg", true, Again::kSameBytes},
-        Case{"libredwg/r2.6/dim.dwg", true, Again::kSameBytes},
-        Case{"libredwg/r11/ACEB10.dwg", true, Again::kSameBytes},
+       {Case{"libredwg/r11/entities-2d.dwg", true}, Case{"libredwg/r10/entities.dwg", true},
+        Case{"libredwg/r10/tmp_line.dwg", true}, Case{"libredwg/r9/entities.dwg", true},
+        Case{"libredwg/r2.6/entities.dwg", true}, Case{"libredwg/r2.6/dim.dwg", true},
+        Case{"libredwg/r11/ACEB10.dwg", true},
         // It lacks the "Standard" dimension style an R12 load completes: the file holds it.
-        Case{"libredwg/example_2000.dwg", false, Again::kSameBytes},
-        Case{"libredwg/sample_2000.dwg", false, Again::kSameBytes},
-        Case{"acadsharp/sample_AC1015.dwg", false, Again::kVxRecordsDiffer}}) {
+        Case{"libredwg/example_2000.dwg", false}, Case{"libredwg/sample_2000.dwg", false},
+        Case{"acadsharp/sample_AC1015.dwg", false}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
@@ -744,19 +732,7 @@ TEST(R12DwgCorpus, RoundTrip) {
     }
 
     const Bytes again = savedDrawing(back, OdDb::kAC1009);
-    switch (row.again) {
-    case Again::kSameBytes:
-      EXPECT_EQ(differingOffsets(file, again), "");
-      break;
-    case Again::kVxRecordsDiffer: {
-      ASSERT_EQ(again.size(), file.size());
-      const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
-      const std::size_t end = records + getShort(file, kDescriptorAt[10] + 2) * kRecordSize[10];
-      for (const std::size_t at : differing(file, again))
-        EXPECT_TRUE(at >= records && at < end) << std::hex << at;
-      break;
-    }
-    }
+    EXPECT_EQ(differingOffsets(file, again), "");
   }
 }
 

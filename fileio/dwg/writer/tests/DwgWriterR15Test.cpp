@@ -6,9 +6,12 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/scheme/OdDbDwgClassType.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbMText.h"
@@ -57,6 +60,69 @@ TEST(DwgWriterR15, NewDrawingReadsBackAtEveryRelease) {
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(bytes));
     EXPECT_EQ(back->originalFileVersion(), version);
     EXPECT_TRUE(scope.host().m_warnings.empty());
+  }
+}
+
+// A paper-space viewport saved at each release reads back with its view: releases up to R14
+// carry it in the "MVIEW" extended data and the round-trip record, which the load takes out again.
+TEST(DwgWriterR15, PaperSpaceViewportsKeepTheirViewAtEveryRelease) {
+  CorpusScope scope;
+  for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015,
+                                         OdDb::kAC1018b, OdDb::kAC1027}) {
+    SCOPED_TRACE(version);
+    const OdDbDatabasePtr database = scope.host().createDatabase(true);
+    const OdDbObjectId layer = [&] {
+      const OdDbLayerTablePtr table =
+          OdDbLayerTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
+      const OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::createObject();
+      record->setName(OdString(u"WALLS"));
+      return table->add(record.get());
+    }();
+    {
+      const OdDbBlockTableRecordPtr paper = OdDbBlockTableRecord::cast(
+          database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite));
+      for (int i = 0; i < 2; ++i) {
+        const OdDbViewportPtr viewport = OdDbViewport::createObject();
+        viewport->setCenterPoint(OdGePoint3d(50.0 + i, 30.0, 0.0));
+        viewport->setWidth(40.0);
+        viewport->setHeight(20.0);
+        viewport->setViewHeight(10.0);
+        viewport->setViewTarget(OdGePoint3d(1, 2, 3));
+        viewport->setTwistAngle(0.25);
+        viewport->setGridOn();
+        viewport->setRenderMode(3);
+        OdDbObjectIdArray layers;
+        layers.append(layer);
+        viewport->freezeLayersInViewport(layers);
+        paper->appendEntity(viewport.get());
+      }
+    }
+    const OdDbDatabasePtr back =
+        scope.host().readDrawingStream(memoryStream(savedDrawing(database.get(), version)));
+    const OdDbBlockTableRecordPtr readPaper =
+        OdDbBlockTableRecord::cast(back->getPaperSpaceId().openObjectOrThrow());
+    int viewports = 0;
+    for (OdDbObjectIteratorPtr it = readPaper->newIterator(); !it->done(); it->step()) {
+      const OdDbViewportPtr viewport = OdDbViewport::cast(it->entity().get());
+      if (viewport.isNull() || viewport->centerPoint().x != 51.0)
+        continue;
+      ++viewports;
+      EXPECT_EQ(viewport->width(), 40.0);
+      EXPECT_EQ(viewport->viewHeight(), 10.0);
+      EXPECT_EQ(viewport->viewTarget(), OdGePoint3d(1, 2, 3));
+      EXPECT_EQ(viewport->twistAngle(), 0.25);
+      EXPECT_TRUE(viewport->isGridOn());
+      OdDbObjectIdArray frozen;
+      viewport->getFrozenLayerList(frozen);
+      ASSERT_EQ(frozen.length(), 1u);
+      EXPECT_EQ(OdDbLayerTableRecord::cast(frozen[0].openObjectOrThrow())->getName(),
+                OdString(u"WALLS"));
+      // R12 has no round-trip record; R13 keeps the render mode only from R14 on.
+      EXPECT_EQ(viewport->renderMode(), version >= OdDb::kAC1014 ? 3 : 0);
+      EXPECT_TRUE(viewport->getXData(OdString(u"ACAD")).isNull() ||
+                  viewport->getXData(OdString(u"ACAD"))->next().isNull());
+    }
+    EXPECT_EQ(viewports, 1);
   }
 }
 
