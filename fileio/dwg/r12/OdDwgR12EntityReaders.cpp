@@ -586,7 +586,9 @@ void readViewport(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
     linked = linked < 100000 ? linked * 10 + (name.charAt(i) - u'0') : linked;
   if (linked != 0) {
     const DwgR12FileInfo::RecordList& headers = loader.m_records[10];
-    if (linked > 0 && OdUInt32(linked) < headers.ids.length())
+    // A record named "1" for its viewport's number 1 is no link to itself.
+    if (linked > 0 && OdUInt32(linked) < headers.ids.length() &&
+        headers.ids[OdUInt32(linked)] != header->objectId())
       header->setNextRecordId(headers.ids[OdUInt32(linked)]);
     header->setName(OdString());
   }

@@ -668,16 +668,9 @@ bool vxAddressesHold(const Bytes& file) {
 // entities with layer, linetype and colour and their table record names; an R12 drawing saved
 // again gives the same bytes but the update time.
 TEST(R12DwgCorpus, RoundTrip) {
-  // What a second save of the drawing read from the first file gives.
-  enum class Again {
-    kSameBytes,
-    // The second VX record's link differs between the first and the second save; nothing else.
-    kVxRecordsDiffer,
-  };
   struct Case {
     const char* path;
     bool r12;
-    Again again = Again::kSameBytes;
   };
   for (const Case& row :
        {Case{"libredwg/r11/entities-2d.dwg", true}, Case{"libredwg/r10/entities.dwg", true},
@@ -685,8 +678,8 @@ TEST(R12DwgCorpus, RoundTrip) {
         Case{"libredwg/r2.6/entities.dwg", true}, Case{"libredwg/r2.6/dim.dwg", true},
         Case{"libredwg/r11/ACEB10.dwg", true},
         // It lacks the "Standard" dimension style an R12 load completes: the file holds it.
-        Case{"libredwg/example_2000.dwg", false, Again::kVxRecordsDiffer},
-        Case{"libredwg/sample_2000.dwg", false}, Case{"acadsharp/sample_AC1015.dwg", false}}) {
+        Case{"libredwg/example_2000.dwg", false}, Case{"libredwg/sample_2000.dwg", false},
+        Case{"acadsharp/sample_AC1015.dwg", false}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
@@ -739,15 +732,7 @@ TEST(R12DwgCorpus, RoundTrip) {
     }
 
     const Bytes again = savedDrawing(back, OdDb::kAC1009);
-    if (row.again == Again::kSameBytes) {
-      EXPECT_EQ(differingOffsets(file, again), "");
-      continue;
-    }
-    ASSERT_EQ(again.size(), file.size());
-    const std::size_t records = getLong(file, kDescriptorAt[10] + 6);
-    const std::size_t end = records + getShort(file, kDescriptorAt[10] + 2) * kRecordSize[10];
-    for (const std::size_t at : differing(file, again))
-      EXPECT_TRUE(at >= records && at < end) << std::hex << at;
+    EXPECT_EQ(differingOffsets(file, again), "");
   }
 }
 
