@@ -5,32 +5,17 @@
 #include "app/shell/OptionsDlg.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
-#include "platform/user/WinResponder.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QString>
 
 namespace {
 
-// Dialogs and boxes answered by `answers` while it lives, logged to its own file.
-struct Answers {
-  explicit Answers(std::vector<std::u16string> given) : lines(std::move(given)) {
-    log = apptest::tempFolder() + "/options" + std::to_string(++s_count) + ".log";
-    lumdex::user::setResponderForTesting(&lines, log);
-  }
-  ~Answers() {
-    static const std::vector<std::u16string> none;
-    lumdex::user::setResponderForTesting(&none, apptest::tempFolder() + "/responder.log");
-  }
-  QString asked() const {
-    QFile file(QString::fromStdString(log));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  }
-  std::vector<std::u16string> lines;
-  std::string log;
-  static inline int s_count = 0;
-};
+// What the scripted answers logged, as text.
+QString asked(const apptest::ScriptedAnswers& answers) {
+  return QString::fromStdString(answers.questions());
+}
 
 CComboBox* combo(CWnd& page, int id) {
   return static_cast<CComboBox*>(page.GetDlgItem(id));
@@ -87,7 +72,7 @@ TEST(OptionsDialog, ConversionValuesAreCheckedAndStored) {
   CMainFrame* frame = app.mainFrame();
   const int width = app.m_nImageWidth;
   for (const char16_t* bad : {u"49", u"3001"}) {
-    Answers answers({});
+    apptest::ScriptedAnswers answers;
     COptionsPropSheet sheet(frame, 1);
     ASSERT_TRUE(sheet.Create(frame));
     sheet.m_pageConvert.SetDlgItemText(1006, bad);
@@ -95,7 +80,7 @@ TEST(OptionsDialog, ConversionValuesAreCheckedAndStored) {
     // The range message, the sheet stays open and nothing is stored.
     EXPECT_TRUE(sheet.m_hWnd && sheet.IsWindowVisible()) << CString(bad).toNarrow(65001);
     EXPECT_EQ(app.m_nImageWidth, width);
-    EXPECT_FALSE(answers.asked().isEmpty());
+    EXPECT_FALSE(asked(answers).isEmpty());
     sheet.PressButton(PSBTN_CANCEL);
   }
   COptionsPropSheet sheet(frame, 1);
@@ -140,7 +125,7 @@ TEST(OptionsDialog, GeneralValuesLookDisplayAndRestart) {
   {
     // Switching to the ribbon: message 382, "0" stored, the program started with "-r" and the
     // frame asked to close.
-    Answers answers({});
+    apptest::ScriptedAnswers answers;
     COptionsPropSheet sheet(frame, 0);
     ASSERT_TRUE(sheet.Create(frame));
     sheet.m_pageGeneral.CheckRadioButton(1001, 1002, 1001);
@@ -148,7 +133,7 @@ TEST(OptionsDialog, GeneralValuesLookDisplayAndRestart) {
     const std::size_t before = apptest::shellRecord().size();
     sheet.PressButton(PSBTN_OK);
     EXPECT_TRUE(
-        answers.asked().contains(QStringLiteral("由于工具条模式发生变化，程序将重新启动！")));
+        asked(answers).contains(QStringLiteral("由于工具条模式发生变化，程序将重新启动！")));
     frame->ApplyOptions(sheet.m_pageGeneral);
     EXPECT_EQ(app.GetProfileString(u"Options", u"ApplicationToolMode", u""), CString(u"0"));
     EXPECT_EQ(CString(app.m_strDisplayDevice.wideChars()), CString(u"WinGDI.txv"));
@@ -166,9 +151,9 @@ TEST(OptionsDialog, GeneralValuesLookDisplayAndRestart) {
 TEST(OptionsDialog, CommandsOpenTheSheet) {
   CLumdexApp& app = apptest::startedApp();
   for (UINT command : {220u, 32862u}) {
-    Answers answers({u"Cancel"});
+    apptest::ScriptedAnswers answers({u"Cancel"});
     app.mainFrame()->SendMessage(WM_COMMAND, command);
-    EXPECT_TRUE(answers.asked().contains(QStringLiteral("选项"))) << command;
+    EXPECT_TRUE(asked(answers).contains(QStringLiteral("选项"))) << command;
   }
 }
 
