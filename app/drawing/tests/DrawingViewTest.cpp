@@ -9,6 +9,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
 
@@ -314,6 +315,17 @@ TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
     EXPECT_EQ(context.plotStyleType(), c.type)
         << c.plotting << int(c.plotWithStyles) << int(c.showPlotStyles);
   }
+  // Named styles print grey on a monochrome printer; pens stay as their table has them.
+  std::vector<OdInt16> penPolicies;
+  for (bool monochrome : {false, true}) {
+    context.m_bMonochromePrinter = monochrome;
+    OdPsPlotStyleValues named, pen;
+    context.plotStyleById(nullptr, named);
+    context.plotStyleByColorIndex(3, pen);
+    EXPECT_EQ((named.m_colorPolicy & OdPsPlotStyleValues::kGrayscale) != 0, monochrome);
+    penPolicies.push_back(pen.m_colorPolicy);
+  }
+  EXPECT_EQ(penPolicies[0], penPolicies[1]);
   context.setDatabase(nullptr);
 }
 
