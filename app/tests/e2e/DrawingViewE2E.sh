@@ -2,8 +2,8 @@
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
 # above a tab strip "Model …"; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
-# the browser's folder into the same window; an unknown display device gives message 363 and
-# the program keeps running until QUIT.
+# the browser's folder into the same window, and QUIT then ends the program cleanly; an unknown
+# display device gives message 363 and the program keeps running until QUIT.
 #   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -40,6 +40,23 @@ focus() {
     xdotool windowfocus --sync "$window" || true
   done
 }
+# Types QUIT into the command line of the running program (map $1): it ends within 5 s with 0,
+# so nothing it held leaked.
+quit_running() {
+  local top right bottom
+  focus "$running"
+  read -r _ top right bottom < <(place prompt "$1")
+  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+  xdotool type --delay 30 QUIT
+  xdotool key Return
+  for _ in $(seq 50); do
+    kill -0 "$running" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$running" 2>/dev/null && fail "QUIT did not end the program"
+  wait "$running" || fail "QUIT ended the program with $?"
+  running=
+}
 
 # The line of Line.dwg runs from (21.6, 2.8) to (11.0, 16.6): on the screen (y down) a slope of
 # 13.8256 / 10.577 on black, with the tab strip below the view.
@@ -51,7 +68,8 @@ LUMDEX_GRAB="$work/line.png" LUMDEX_UI_MAP="$work/line.map" timeout 120 "$viewer
 place layouttab.Model "$work/line.map" >/dev/null || fail "no Model tab"
 
 # PolyLine2D.dwg: eight tabs in tab order; a click on "A0" makes it the active tab and the
-# program keeps drawing. Then "next file" loads the folder's next drawing into this window.
+# program keeps drawing. Then "next file" loads the folder's next drawing into this window, and
+# the program ends on QUIT without leaks.
 profile tabs WinGDI.txv
 LUMDEX_UI_MAP="$work/tabs.map" LUMDEX_OUTPUT_LOG="$work/tabs.log" "$viewer" \
   "$folder/PolyLine2D.dwg" 2>"$work/tabs.err" &
@@ -73,9 +91,7 @@ sleep 1
 next=$(grep "打开文件<" "$work/tabs.log" | tail -1)
 [[ $next != *PolyLine2D.dwg* ]] || fail "the next file is the same: $next"
 wait_for '! grep -q "^layouttab\.A0" "$work/tabs.map"'
-kill "$running"
-wait "$running" 2>/dev/null || true
-running=
+quit_running "$work/tabs.map"
 
 # An unknown display device: message 363, a window without graphics, QUIT ends the program.
 for device in NoSuch.txv WinDirectX.txv; do
@@ -87,17 +103,6 @@ for device in NoSuch.txv WinDirectX.txv; do
   grep -qF "获取图形显示视图失败!" "$work/$device.questions" || fail "$device: no message 363"
   sleep 2.5
   kill -0 "$running" || fail "$device: the program ended"
-  focus "$running"
-  read -r _ top right bottom < <(place prompt "$work/$device.map")
-  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
-  xdotool type --delay 30 QUIT
-  xdotool key Return
-  for _ in $(seq 50); do
-    kill -0 "$running" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$running" 2>/dev/null && fail "$device: QUIT did not end the program"
-  wait "$running" || fail "$device: QUIT ended the program with $?"
-  running=
+  quit_running "$work/$device.map"
 done
 echo "e2e: passed"
