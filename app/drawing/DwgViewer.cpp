@@ -158,17 +158,18 @@ void CDwgViewer::BuildLayoutTabs(OdDbDatabase* database) {
       continue;
     const OdInt32 order = layout->getTabOrder();
     m_nLastTabOrder = order;
-    if (order < 0)
+    if (layout->getBlockTableRecordId() == activeBlock)
+      active = order;
+    // Only the first tab orders get a tab: a damaged order never sizes the list.
+    if (order < 0 || order >= kMaxLayoutTabs)
       continue;
     if (std::size_t(order) >= names.size())
       names.resize(std::size_t(order) + 1);
     names[std::size_t(order)] = CString(it->entryName().wideChars());
-    if (layout->getBlockTableRecordId() == activeBlock)
-      active = order;
   }
   if (!m_wndLayoutTabs.m_hWnd)
     return;
-  const int count = std::min<int>(int(names.size()), kMaxLayoutTabs);
+  const int count = int(names.size());
   for (int i = 0; i < count; ++i) {
     CStatic& page = m_wndTabPages[i];
     if (page.m_hWnd)

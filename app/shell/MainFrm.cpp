@@ -36,10 +36,10 @@ CString loaded(UINT id) {
   return text;
 }
 
-// The active view of an MDI child.
 // The tick of the test hook's map.
 constexpr UINT_PTR kUiMapTimer = 0x4C55;
 
+// The active view of an MDI child.
 CView* activeViewOf(CWnd* window) {
   auto* child = dynamic_cast<CMDIChildWnd*>(window);
   return child ? child->GetActiveView() : nullptr;

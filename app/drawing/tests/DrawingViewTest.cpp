@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/objects/OdError.h"
@@ -202,6 +203,19 @@ TEST_F(DrawingView, AtMostTwentyLayoutsGetATab) {
   EXPECT_EQ(labels[0], "Model");
   EXPECT_EQ(labels[2], "Layout2");
   EXPECT_EQ(labels[19], "L19");
+
+  // A damaged tab order far beyond the tabs sizes nothing: set up again, the tabs are the same.
+  OdDbLayout::cast(
+      document->database()->findLayoutNamed(u"L24").openObjectOrThrow(OdDb::kForWrite).get())
+      ->storeTabOrder(2000000000);
+  EXPECT_EQ(
+      OdDbLayout::cast(
+          document->database()->findLayoutNamed(u"L24").openObjectOrThrow(OdDb::kForRead).get())
+          ->getTabOrder(),
+      2000000000);
+  view->layoutTabs().RemoveAllTabs();
+  view->SetupView();
+  EXPECT_EQ(tabLabels(*view), labels);
 }
 
 TEST_F(DrawingView, BackgroundRecoloursTheDeviceAndItsFirstPaletteEntry) {
