@@ -1,6 +1,8 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/transients/OdGsTransientManagerImpl.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGsModel.h"
@@ -58,7 +60,9 @@ double elapsedMilliseconds(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-OdGsBaseVectorizeDevice::OdGsBaseVectorizeDevice() : m_pContext(&odgiDummyContext()) {}
+OdGsBaseVectorizeDevice::OdGsBaseVectorizeDevice() : m_pContext(&odgiDummyContext()) {
+  m_pTransientManager = OdGsTransientManagerImpl::create(this);
+}
 
 OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() {
   eraseAllViews();
@@ -66,8 +70,17 @@ OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() {
   for (OdGsViewImpl* view : m_createdViews)
     view->detachFromDevice();
   m_createdViews.clear();
+  m_pTransientManager.release();
   m_pSectionMap.release();
   m_pContext.release();
+}
+
+OdGiTransientManager* OdGsBaseVectorizeDevice::transientManager() const {
+  return m_pTransientManager.get();
+}
+
+void OdGsBaseVectorizeDevice::setTransientManager(OdGiTransientManager* manager) {
+  m_pTransientManager = manager;
 }
 
 void OdGsBaseVectorizeDevice::setModule(OdGsBaseModule* module) {
@@ -426,7 +439,7 @@ OdGsViewImpl* OdGsBaseVectorizeDevice::findHelperView() const {
 // --- Models -------------------------------------------------------------------------------------
 
 OdSmartPtr<OdRxObject> OdGsBaseVectorizeDevice::createModel() {
-  throw OdError(eNotImplementedYet);
+  return OdRxObjectImpl<OdGsBaseModel>::createObject();
 }
 
 bool OdGsBaseVectorizeDevice::isModelCompatible(OdGsModel*) const {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+class OdGiTransientManager;
 class OdGsBaseModule;
 class OdGsViewImpl;
 class OdGsModel;
@@ -68,7 +69,7 @@ public:
   OdGsViewPtr createView(const OdGsClientViewInfo* clientInfo = nullptr,
                          bool perViewLayers = false) override;
   void addView(OdGsView* view) override;
-  // OdError 3 until models come with the model subsystem.
+  // A new base model, not bound to the device.
   OdSmartPtr<OdRxObject> createModel() override;
   bool isModelCompatible(OdGsModel* model) const override;
   void insertView(OdInt32 index, OdGsView* view) override;
@@ -121,6 +122,9 @@ public:
   OdInt32 threadCount(OdInt32 which) const { return m_threadCounts[which & 1]; }
   std::atomic<OdInt32>& threadSlotCounter() { return m_threadSlotCounter; }
   OdGsBaseModule* module() const { return m_pModule.get(); }
+  // The transient manager made with the device, or the one a client set in its place.
+  OdGiTransientManager* transientManager() const;
+  void setTransientManager(OdGiTransientManager* manager);
   // Binds the module that created the device (counted).
   void setModule(OdGsBaseModule* module);
 
@@ -147,6 +151,7 @@ private:
   OdGsDeviceRect m_outputRect;
   OdGiContextPtr m_pContext;
   OdGiSectionGeometryMapPtr m_pSectionMap;
+  OdSmartPtr<OdGiTransientManager> m_pTransientManager;
   OdUInt32 m_flags = kInvalid;
   RectArray m_invalidRects;
   OdInt32 m_invalidMarker = -1;

@@ -1,0 +1,11 @@
+# Multithreading: the host's thread-pool service, the multithreaded regeneration of a container,
+# its work queues, and the parallel display of a device's views.
+list(APPEND GSSYS_HEADERS
+  mt/OdGsMtQueue.h
+  mt/OdGsMtServices.h)
+list(APPEND GSSYS_SOURCES
+  mt/OdGsMtQueue.cpp
+  mt/OdGsMtServices.cpp)
+list(APPEND GSSYS_TESTS
+  mt/tests/GsMtQueueTest.cpp
+  mt/tests/GsMtServicesTest.cpp)
