@@ -2,6 +2,7 @@
 
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/transients/OdGsTransientManagerImpl.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
@@ -70,9 +71,14 @@ OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() {
   for (OdGsViewImpl* view : m_createdViews)
     view->detachFromDevice();
   m_createdViews.clear();
+  m_pMtServices.release();
   m_pTransientManager.release();
   m_pSectionMap.release();
   m_pContext.release();
+}
+
+OdGsMtServices* OdGsBaseVectorizeDevice::mtServices() const {
+  return m_pMtServices.get();
 }
 
 OdGiTransientManager* OdGsBaseVectorizeDevice::transientManager() const {
@@ -199,6 +205,8 @@ bool OdGsBaseVectorizeDevice::setValidState(bool valid) {
 void OdGsBaseVectorizeDevice::update(OdGsDeviceRect* updatedRect) {
   m_flags &= ~OdUInt32(kLinetypeScaleMultiplier);
   m_threadCounts[0] = m_threadCounts[1] = 1;
+  if ((m_options & (kMtRegen | kMtDisplay)) && m_pMtServices.isNull())
+    odgsCreateMtServices(m_pMtServices, (m_options & kMtBoundedThreads) != 0);
   for (const OdGsViewPtr& view : m_views) {
     const double multiplier = viewImpl(view).linetypeScaleMultiplier();
     if (multiplier > 1.0 + 1e-10 || multiplier < 1.0 - 1e-10) {

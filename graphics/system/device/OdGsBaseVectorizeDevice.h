@@ -15,6 +15,7 @@
 
 class OdGiTransientManager;
 class OdGsBaseModule;
+class OdGsMtServices;
 class OdGsViewImpl;
 class OdGsModel;
 
@@ -120,6 +121,10 @@ public:
   // Adds milliseconds of container regeneration to the fourth value.
   void addContainerTiming(double milliseconds) { m_timing[3] += milliseconds; }
   OdInt32 threadCount(OdInt32 which) const { return m_threadCounts[which & 1]; }
+  void setThreadCount(OdInt32 which, OdInt32 count) { m_threadCounts[which & 1] = count; }
+  // The host's thread pool as the device uses it; null while it asks for no multithreaded work
+  // or the host offers no pool. Made by update.
+  OdGsMtServices* mtServices() const;
   std::atomic<OdInt32>& threadSlotCounter() { return m_threadSlotCounter; }
   OdGsBaseModule* module() const { return m_pModule.get(); }
   // The transient manager made with the device, or the one a client set in its place.
@@ -152,6 +157,7 @@ private:
   OdGiContextPtr m_pContext;
   OdGiSectionGeometryMapPtr m_pSectionMap;
   OdSmartPtr<OdGiTransientManager> m_pTransientManager;
+  OdSmartPtr<OdGsMtServices> m_pMtServices;
   OdUInt32 m_flags = kInvalid;
   RectArray m_invalidRects;
   OdInt32 m_invalidMarker = -1;

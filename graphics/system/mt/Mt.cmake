@@ -1,11 +1,14 @@
 # Multithreading: the host's thread-pool service, the multithreaded regeneration of a container,
 # its work queues, and the parallel display of a device's views.
 list(APPEND GSSYS_HEADERS
+  mt/OdGsMtContext.h
   mt/OdGsMtQueue.h
   mt/OdGsMtServices.h)
 list(APPEND GSSYS_SOURCES
+  mt/OdGsMtContext.cpp
   mt/OdGsMtQueue.cpp
   mt/OdGsMtServices.cpp)
 list(APPEND GSSYS_TESTS
   mt/tests/GsMtQueueTest.cpp
+  mt/tests/GsMtRegenTest.cpp
   mt/tests/GsMtServicesTest.cpp)

@@ -5,6 +5,7 @@
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
@@ -485,10 +486,15 @@ bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
 
 void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
   OdGsEntityNode* node = m_pFirstEntity;
-  while (node) {
-    if (!odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
-      break;
-    node = node->nextEntity();
+  // On pool threads every entity counts as processed (what was not is reported).
+  if (!odgsUpdateEntitiesMultithreaded(context, *this)) {
+    while (node) {
+      if (!odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
+        break;
+      node = node->nextEntity();
+    }
+  } else {
+    node = nullptr;
   }
   if (OdGsUpdateState* state = context.currentState())
     context.mergeIntoState(*state);

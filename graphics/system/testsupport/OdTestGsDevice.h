@@ -15,7 +15,9 @@
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,15 +78,20 @@ public:
   const std::vector<OdTestGsDrawn>& frame() const { return m_frame; }
   std::size_t primitivesOfView(OdUInt32 viewId) const;
 
+  // Records what a vectorizer hands the device; vectorizers may run on several threads.
+  void recordError(const Error& error);
+  void recordDrawn(const std::vector<OdTestGsDrawn>& drawn);
+
   bool m_partialUpdate = false;
   bool m_queryA = false;
   bool m_queryB = true;
   bool m_queryC = false;
-  int m_recordingsMade = 0;
-  int m_emptyRecordings = 0;
-  int m_recordingsPlayed = 0;
+  std::atomic<int> m_recordingsMade{0};
+  std::atomic<int> m_emptyRecordings{0};
+  std::atomic<int> m_recordingsPlayed{0};
   std::vector<Error> m_errors;
   std::vector<OdTestGsDrawn> m_frame;
+  std::mutex m_recordLock;
 };
 
 using OdTestGsDevicePtr = OdSmartPtr<OdTestGsDevice>;

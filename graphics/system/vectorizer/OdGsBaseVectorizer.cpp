@@ -625,6 +625,30 @@ void OdGsBaseVectorizer::updateNode(OdGsNode& node) {
   node.update(context, nullptr, nullptr);
 }
 
+void OdGsBaseVectorizer::runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*),
+                                         void* argument) {
+  ValueRestorer<OdUInt32> flags(m_stateFlags);
+  m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
+  ModelScope scope(*this, model);
+  OdGsExtAccum& accumulator = regenAccumulator();
+  const OdInt32 kind = regenType();
+  accumulator.setTrackLineweight(kind >= 2 && kind <= 4);
+  accumulator.setDrawContext(this);
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdGsExtAccum& accumulator;
+    OdGeMatrix3d transform;
+    ~Restore() {
+      accumulator.input().removeSourceNode(vectorizer.drawContextOfBase());
+      vectorizer.setEyeToOutputTransform(transform);
+    }
+  } restore{*this, accumulator, eyeToOutputTransform()};
+  setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+  accumulator.input().addSourceNode(drawContextOfBase());
+  setAllTraitsChanged();
+  body(argument);
+}
+
 void OdGsBaseVectorizer::displayDrawables(bool regenerate) {
   OdGsViewImpl& target = view();
   for (OdGsViewImpl::DrawableHolder& holder : target.drawables()) {

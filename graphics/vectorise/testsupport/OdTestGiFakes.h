@@ -17,6 +17,7 @@
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -109,7 +110,7 @@ public:
   std::map<OdDbStub*, int> m_openCount;
   OdInt32 m_defaultLineWeight = 0;
   bool m_plotGeneration = false;
-  bool m_regenAbort = false;
+  std::atomic<bool> m_regenAbort{false};
   bool m_textFill = true;
   bool m_quickText = false;
   bool m_computeSilhouettes = false;
