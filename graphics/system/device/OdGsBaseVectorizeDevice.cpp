@@ -3,6 +3,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsBaseModule.h"
 #include "graphics/system/mt/OdGsMtServices.h"
+#include "graphics/system/mt/OdGsParallelDisplay.h"
 #include "graphics/system/transients/OdGsTransientManagerImpl.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
@@ -290,8 +291,19 @@ void OdGsBaseVectorizeDevice::updateGeometry() {
 }
 
 void OdGsBaseVectorizeDevice::updateScreen() {
-  // The parallel display of several views needs a device that answers queryFalseC; none does, so
-  // the views are drawn one after the other.
+  // Several views at once on pool threads when the concrete device asks for it.
+  if (m_views.length() >= 2 && m_invalidRects.isEmpty() && queryFalseC() &&
+      (m_options & kMtDisplay)) {
+    auto* first = dynamic_cast<OdGsViewImpl*>(m_views[0].get());
+    if (!first)
+      throw OdError(eNotThatKindOfClass);
+    auto* vectorizeView = dynamic_cast<OdGsBaseVectorizeView*>(first);
+    if (vectorizeView && vectorizeView->maxVectorizers() > 1) {
+      ParallelDisplay display(*this);
+      if (display.run())
+        return;
+    }
+  }
   for (OdUInt32 i = 0; i < m_views.length() && !regenAborted(); ++i) {
     OdGsViewImpl& view = viewImpl(m_views[i]);
     if (view.isValid())

@@ -45,6 +45,8 @@ public:
     kTimedUpdate = 0x10,
   };
   using RectArray = OdArray<OdGsDeviceRect, OdMemoryAllocator<OdGsDeviceRect>>;
+  // Draws groups of views at once on pool threads (graphics/system/mt/OdGsParallelDisplay.h).
+  class ParallelDisplay;
   using PaletteArray = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
 
   OdGsBaseVectorizeDevice();

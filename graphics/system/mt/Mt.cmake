@@ -3,12 +3,15 @@
 list(APPEND GSSYS_HEADERS
   mt/OdGsMtContext.h
   mt/OdGsMtQueue.h
-  mt/OdGsMtServices.h)
+  mt/OdGsMtServices.h
+  mt/OdGsParallelDisplay.h)
 list(APPEND GSSYS_SOURCES
   mt/OdGsMtContext.cpp
   mt/OdGsMtQueue.cpp
-  mt/OdGsMtServices.cpp)
+  mt/OdGsMtServices.cpp
+  mt/OdGsParallelDisplay.cpp)
 list(APPEND GSSYS_TESTS
   mt/tests/GsMtQueueTest.cpp
   mt/tests/GsMtRegenTest.cpp
-  mt/tests/GsMtServicesTest.cpp)
+  mt/tests/GsMtServicesTest.cpp
+  mt/tests/GsParallelDisplayTest.cpp)

@@ -60,6 +60,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   OdTestGsDevice* device = testDevice();
   if (!device || !metafile)
     return;
+  if (device->m_failPlayInView.load() == OdInt64(view().viewId()))
+    throw OdError(eInvalidInput);
   ++device->m_recordingsPlayed;
   m_playXform->setTransform(view().worldToDeviceMatrix());
   static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);

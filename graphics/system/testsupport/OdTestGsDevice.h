@@ -69,6 +69,8 @@ public:
   };
 
   bool supportPartialUpdate() const override { return m_partialUpdate; }
+  // Whether the screen pass may draw views at once.
+  bool queryFalseC() const override { return m_parallelDisplay; }
   // Keeps each frame's primitives: the log is emptied at the start of every update.
   void update(OdGsDeviceRect* updatedRect = nullptr) override;
 
@@ -83,6 +85,9 @@ public:
   void recordDrawn(const std::vector<OdTestGsDrawn>& drawn);
 
   bool m_partialUpdate = false;
+  bool m_parallelDisplay = false;
+  // Playing a recording in the view of this id throws OdError eInvalidInput (-1: none).
+  std::atomic<OdInt64> m_failPlayInView{-1};
   bool m_queryA = false;
   bool m_queryB = true;
   bool m_queryC = false;
