@@ -125,8 +125,13 @@ bool OdGsMtContextImpl::run() {
     m_threads[i] = pool->newThread();
     m_pairs[i] = Pair{this, i};
   }
-  // The threads' own update contexts are made here, one after the other.
+  // The extra vectorizers begin vectorization and the threads' own update contexts are made
+  // here, one after the other: both write to the shared view.
   OdGsSharedUpdateData& shared = start.sharedData();
+  for (OdUInt32 i = 1; i < count; ++i) {
+    m_scheduler.slot(i).vectorizer->beginVectorization();
+    m_vectorizing = i;
+  }
   for (OdUInt32 i = 0; i < count; ++i) {
     m_contexts.push_back(
         std::make_unique<OdGsUpdateContext>(*m_scheduler.slot(i).vectorizer, shared));
@@ -191,13 +196,15 @@ bool OdGsMtContextImpl::run() {
 
 void OdGsMtContextImpl::stop() {
   OdRxGlobalState& state = odrxGetGlobalState();
+  // A thread still running (an exception left run early) is waited for first.
+  if (!m_go.isNull())
+    m_go->set();
+  for (const OdRxPoolThreadPtr& thread : m_threads)
+    if (!thread.isNull())
+      thread->wait();
+  releaseContexts();
   if (m_started) {
     m_started = false;
-    // A thread still running (an exception left run early) is waited for first.
-    for (const OdRxPoolThreadPtr& thread : m_threads)
-      if (!thread.isNull())
-        thread->wait();
-    releaseContexts();
     state.threadsCounter.fetch_sub(1);
     if (OdRxThreadsCounterHook hook = state.threadsCounterHook.load())
       hook(false, static_cast<OdUInt32>(m_threadIds.size()), m_threadIds.data());
@@ -221,6 +228,8 @@ void OdGsMtContextImpl::releaseContexts() {
   for (OdUInt32 i = 0; i < m_contexts.size() && i < m_scheduler.threadCount(); ++i)
     m_scheduler.slot(i).context = nullptr;
   m_contexts.clear();
+  for (; m_vectorizing > 0; --m_vectorizing)
+    m_scheduler.slot(m_vectorizing).vectorizer->endVectorization();
 }
 
 OdUInt32 OdGsMtContextImpl::threadEntry(void* argument) {
@@ -254,11 +263,6 @@ void OdGsMtContextImpl::threadBody(OdUInt32 slot) {
   if (own.firstRun && !m_scheduler.waitForWork(slot))
     return;
   OdGsBaseVectorizer& vectorizer = *own.vectorizer;
-  vectorizer.beginVectorization();
-  struct End {
-    OdGsBaseVectorizer& vectorizer;
-    ~End() { vectorizer.endVectorization(); }
-  } end{vectorizer};
   Pair pair{this, slot};
   vectorizer.runInNodeUpdate(
       model(),

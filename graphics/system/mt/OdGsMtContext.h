@@ -169,6 +169,7 @@ private:
   std::vector<Pair> m_pairs;
   std::vector<std::unique_ptr<OdGsUpdateContext>> m_contexts;
   OdRxPoolEventPtr m_go;
+  OdUInt32 m_vectorizing = 0; // slots 1 to this began vectorization
   bool m_started = false;
   bool m_switchedMode = false;
 };
