@@ -3,6 +3,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/mt/OdGsMtBatching.h"
 #include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
@@ -275,6 +276,12 @@ void OdGsMtContextImpl::threadBody(OdUInt32 slot) {
 
 void OdGsMtContextImpl::threadMain(OdUInt32 slot) {
   OdGsMtThreadSlot& own = m_scheduler.slot(slot);
+  OdGsContainerNode& container = *m_scheduler.container();
+  if (slot == 0 && !container.hasFlag(OdGsContainerNode::kListBuilt)) {
+    WorldDrawContListMT builder(m_scheduler, container,
+                                &m_scheduler.startContext()->sharedData().rootState());
+    container.buildEntityList(*own.vectorizer, &builder);
+  }
   OdGsBaseModel* baseModel = model();
   OdGiIndirectEntityAccessor* accessor = baseModel ? baseModel->entityAccessor() : nullptr;
   if (accessor) {

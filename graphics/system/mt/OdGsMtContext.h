@@ -65,6 +65,8 @@ public:
   void runOwnNodes(OdUInt32 slot, OdGsUpdateContext& context);
   void addSharedQueue(OdGsMtQueue* queue);
   void removeSharedQueue(OdGsMtQueue* queue);
+  // Puts the item into the queues of idle slots (while it has nodes to give) and wakes them.
+  void wakeIdleThreads(OdGsMtQueueItem& item);
 
   OdUInt32 threadCount() const { return static_cast<OdUInt32>(m_slots.size()); }
   OdGsMtThreadSlot& slot(OdUInt32 index);
@@ -83,7 +85,6 @@ private:
   // Under lock B: moves the slot's next unit into its pending work.
   void takePending(OdGsMtThreadSlot& slot);
   bool distributeNodes(OdUInt32 slot, OdGsUpdateState* state, OdGsEntityNode* first, OdInt32 count);
-  void wakeIdleThreads(OdGsMtQueueItem& item);
 
   OdGsMtContext& m_owner;
   OdInt32 m_runningThreads = 0;

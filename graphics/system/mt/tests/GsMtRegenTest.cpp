@@ -1,4 +1,5 @@
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/mt/OdGsMtBatching.h"
 #include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/mt/tests/GsMtFixture.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
@@ -137,9 +138,15 @@ protected:
     OdGeExtents3d containerExtents;
     OdTestRasterizer raster{200, 200};
   };
-  Result regenerate(bool multithreaded) {
+  // Every entity regenerated; the entity list is built anew unless kept.
+  Result regenerate(bool multithreaded, bool keepList = false) {
     m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, multithreaded);
-    m_scene->m_model.invalidate(OdGsModel::kInvalidateAll);
+    if (keepList) {
+      for (std::size_t i = 0; i < m_scene->m_entities.size(); ++i)
+        m_scene->node(int(i))->invalidate(m_scene->container(), nullptr, 0);
+      m_scene->container()->setViewportValid(false);
+    } else
+      m_scene->m_model.invalidate(OdGsModel::kInvalidateAll);
     m_device->invalidate();
     m_device->update();
     Result result;
@@ -212,6 +219,16 @@ TEST_F(GsMtRegen, AThousandEntitiesOnFourThreadsGiveTheSingleThreadResult) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "end"), 4);
   EXPECT_TRUE(m_device->m_errors.empty());
 
+  // A run over the built list shares it out at once, with the same result.
+  const int drawsBefore = m_scene->m_entities[0]->m_worldDraws;
+  const Result shared = regenerate(true, true);
+  EXPECT_TRUE(m_scene->container()->hasFlag(OdGsContainerNode::kListBuilt));
+  EXPECT_EQ(m_scene->m_entities[0]->m_worldDraws, drawsBefore + 1);
+  ASSERT_EQ(HookLog::calls.size(), 4u);
+  for (const int index : {7, 300, 999})
+    EXPECT_EQ(m_scene->m_drawnBy[std::size_t(index)], HookLog::calls[2].ids[0]);
+  EXPECT_EQ(shared.raster.litPixels(), single.raster.litPixels());
+
   // The same primitives (in the order the spatial index gives), extents and pixels as the
   // single-thread run.
   auto pointsOf = [](const std::vector<OdTestGsDrawn>& frame) {
@@ -260,14 +277,17 @@ TEST_F(GsMtRegen, OnePoolThreadStaysSingleThreaded) {
   EXPECT_EQ(m_device->frame().size(), 20u);
 }
 
-TEST_F(GsMtRegen, AnEmptyListNeverGoesMultithreaded) {
+TEST_F(GsMtRegen, ABuiltButEmptyListNeverGoesMultithreaded) {
   HookScope hooks;
   TestThreadPoolCounts counts(4, 4);
   m_scene->makeBlock(0);
-  regenerate(true);
+  regenerate(true); // the first pool thread lists nothing
   ASSERT_NE(m_scene->container(), nullptr);
   EXPECT_TRUE(m_scene->container()->hasFlag(OdGsContainerNode::kListBuilt));
-  regenerate(true);
+  EXPECT_EQ(HookLog::calls.size(), 2u);
+  HookLog::calls.clear();
+  regenerate(true, true);
+  EXPECT_TRUE(m_scene->container()->hasFlag(OdGsContainerNode::kListBuilt));
   EXPECT_TRUE(HookLog::calls.empty());
   EXPECT_EQ(m_device->threadCount(0), 1);
 }
@@ -343,10 +363,13 @@ TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheContainerCountsAsRe
 }
 
 // Initial shares, seen in the slots' queues before a run.
+// A run prepared (not started) over a container of the entities, its list built or not: the
+// queues of the slots can be read before any thread works.
 class GsMtDistribution : public GsMtRegen {
 protected:
-  std::vector<OdUInt32> shares(OdInt32 poolThreads, int entities, std::set<int> singleThread,
-                               bool& madeContext, OdUInt32& singleThreadItems) {
+  using Body = std::function<void(OdGsMtContextImpl*, OdGsContainerNode&, OdGsBaseVectorizer&)>;
+  void prepared(OdInt32 poolThreads, int entities, std::set<int> singleThread, bool built,
+                const Body& body) {
     TestThreadPoolCounts counts(poolThreads, poolThreads);
     m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, true);
     m_device->update(); // makes the device's pool services
@@ -357,38 +380,63 @@ protected:
       drawables.back()->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
     }
     OdTestGsDrawablePtr block = odTestNewGsDrawable();
+    block->m_worldDraw = [this, &drawables](OdGiWorldDraw* draw) {
+      for (std::size_t i = 0; i < drawables.size(); ++i) {
+        draw->geometry().draw(drawables[i].get());
+        if (m_afterListed)
+          m_afterListed(int(i));
+      }
+      return true;
+    };
     OdGsContainerNode container(&m_scene->m_model, block.get());
-    for (const OdTestGsDrawablePtr& entity : drawables)
-      container.addEntity(entity.get(), false);
-    container.setFlags(OdGsContainerNode::kListBuilt);
+    if (built) {
+      for (const OdTestGsDrawablePtr& entity : drawables)
+        container.addEntity(entity.get(), false);
+      container.setFlags(OdGsContainerNode::kListBuilt);
+    }
     auto& view = dynamic_cast<OdGsBaseVectorizeView&>(*m_scene->m_view);
     OdGsBaseVectorizer& vectorizer = *view.getVectorizer(true);
     m_scene->m_model.addView(m_scene->m_view.get());
-    std::vector<OdUInt32> result;
-    singleThreadItems = 0;
     {
       OdGsSharedUpdateData shared(container, *m_scene->m_view);
       OdGsUpdateContext context(vectorizer, shared);
       OdSmartPtr<OdGsMtContextImpl> run = OdGsMtContextImpl::create(context, container);
-      madeContext = !run.isNull();
-      if (run) {
-        for (OdUInt32 i = 0; i < run->threadCount(); ++i) {
-          OdGsMtQueue& queue = *run->scheduler().slot(i).queue;
-          OdUInt32 nodes = 0;
-          OdGsMtQueueItemArray items;
-          queue.collectSplittable(items);
-          for (const OdGsMtQueueItemPtr& item : items)
-            nodes += item->count();
-          singleThreadItems += queue.size() - static_cast<OdUInt32>(items.size());
-          result.push_back(nodes);
-        }
-      }
+      body(run.get(), container, vectorizer);
     }
     view.releaseVectorizer(&vectorizer);
     container.clearEntities();
     m_scene->m_model.deleteAllNodes();
     m_scene->m_model.removeView(m_scene->m_view.get());
     EXPECT_EQ(odThreadsCounter().load(), 1);
+  }
+  // The positions of the splittable items in each slot's queue, and the count of other items.
+  static std::vector<OdUInt32> splittableShares(OdGsMtContextImpl& run, OdUInt32& others) {
+    std::vector<OdUInt32> result;
+    others = 0;
+    for (OdUInt32 i = 0; i < run.threadCount(); ++i) {
+      OdGsMtQueue& queue = *run.scheduler().slot(i).queue;
+      OdUInt32 nodes = 0;
+      OdGsMtQueueItemArray items;
+      queue.collectSplittable(items);
+      for (const OdGsMtQueueItemPtr& item : items)
+        nodes += item->count();
+      others += queue.size() - static_cast<OdUInt32>(items.size());
+      result.push_back(nodes);
+    }
+    return result;
+  }
+  std::function<void(int)> m_afterListed; // after the block listed entity i
+
+  std::vector<OdUInt32> shares(OdInt32 poolThreads, int entities, std::set<int> singleThread,
+                               bool& madeContext, OdUInt32& singleThreadItems) {
+    std::vector<OdUInt32> result;
+    singleThreadItems = 0;
+    prepared(poolThreads, entities, std::move(singleThread), true,
+             [&](OdGsMtContextImpl* run, OdGsContainerNode&, OdGsBaseVectorizer&) {
+               madeContext = run != nullptr;
+               if (run)
+                 result = splittableShares(*run, singleThreadItems);
+             });
     return result;
   }
 };
@@ -422,6 +470,69 @@ TEST_F(GsMtDistribution, SharesAreEvenWithTheFirstOnesOneLarger) {
   EXPECT_FALSE(made);
   EXPECT_TRUE(shares(4, 0, {}, made, singleThreadItems).empty());
   EXPECT_FALSE(made);
+}
+
+} // namespace
+
+namespace {
+
+using GsMtBatching = GsMtDistribution;
+
+TEST_F(GsMtBatching, TheListBuilderHandsOverBatchesOfTheThreadCountToOneRunningItem) {
+  prepared(4, 100, {}, false,
+           [this](OdGsMtContextImpl* run, OdGsContainerNode& container, OdGsBaseVectorizer&) {
+             ASSERT_NE(run, nullptr);
+             OdGsMtScheduler& scheduler = run->scheduler();
+             WorldDrawContListMT builder(scheduler, container,
+                                         &scheduler.startContext()->sharedData().rootState());
+             std::vector<const OdGsMtQueueNodesDyn*> running;
+             std::vector<OdUInt32> counts;
+             m_afterListed = [&](int) {
+               running.push_back(builder.runningQueue());
+               counts.push_back(running.back() ? running.back()->count() : 0u);
+             };
+             container.buildEntityList(*scheduler.slot(0).vectorizer, &builder);
+             ASSERT_EQ(running.size(), 100u);
+             EXPECT_EQ(running[2], nullptr);
+             ASSERT_NE(running[3], nullptr); // the 4th node starts the first hand-over
+             EXPECT_EQ(counts[3], 4u);
+             EXPECT_EQ(running[7], running[3]); // later batches extend it
+             EXPECT_EQ(counts[7], 8u);
+             EXPECT_EQ(builder.runningQueue()->count(), 100u);
+             EXPECT_TRUE(builder.runningQueue()->producerActive());
+
+             builder.handOver(true);
+             EXPECT_FALSE(builder.runningQueue()->producerActive());
+             // 6 positions stay; 94 are cut into 24, 24, 23 and 23 for threads 1, 2, 3 and 0.
+             EXPECT_EQ(builder.runningQueue()->count(), 6u);
+             OdUInt32 others = 0;
+             EXPECT_EQ(GsMtDistribution::splittableShares(*run, others),
+                       (std::vector<OdUInt32>{23, 24, 24, 23}));
+             EXPECT_EQ(others, 3u); // the running item, offered to the three idle threads
+           });
+}
+
+TEST_F(GsMtBatching, SingleThreadOnlyEntitiesMakeNoBatchAndGoToThreadZero) {
+  prepared(4, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false,
+           [](OdGsMtContextImpl* run, OdGsContainerNode& container, OdGsBaseVectorizer&) {
+             ASSERT_NE(run, nullptr);
+             OdGsMtScheduler& scheduler = run->scheduler();
+             {
+               WorldDrawContListMT builder(scheduler, container,
+                                           &scheduler.startContext()->sharedData().rootState());
+               container.buildEntityList(*scheduler.slot(0).vectorizer, &builder);
+               EXPECT_EQ(builder.runningQueue(), nullptr);
+             } // the final hand-over
+             EXPECT_EQ(container.entityCount(), 10u);
+             OdUInt32 others = 0;
+             EXPECT_EQ(GsMtDistribution::splittableShares(*run, others),
+                       (std::vector<OdUInt32>{0, 0, 0, 0}));
+             EXPECT_EQ(others, 1u);
+             OdGsMtQueueItemPtr front;
+             ASSERT_TRUE(scheduler.slot(0).queue->front(front));
+             ASSERT_TRUE(front->holdsNodes());
+             EXPECT_TRUE(static_cast<OdGsMtQueueNodesBase*>(front.get())->isSingleThreaded());
+           });
 }
 
 } // namespace
