@@ -155,6 +155,7 @@ bool OdGsMtContextImpl::run() {
     std::lock_guard<std::mutex> lock(m_threadMapLock);
     m_threadMap.clear();
   }
+  shared.setMtContext(this);
   // Threads start held at the gate until the hook has bound them.
   for (OdUInt32 i = 0; i < count; ++i) {
     m_threads[i]->start(&OdGsMtContextImpl::threadEntry, &m_pairs[i]);
@@ -204,6 +205,9 @@ void OdGsMtContextImpl::stop() {
     if (!thread.isNull())
       thread->wait();
   releaseContexts();
+  if (OdGsUpdateContext* start = m_scheduler.startContext())
+    if (start->sharedData().mtContext() == this)
+      start->sharedData().setMtContext(nullptr);
   if (m_started) {
     m_started = false;
     state.threadsCounter.fetch_sub(1);
@@ -278,6 +282,7 @@ void OdGsMtContextImpl::threadMain(OdUInt32 slot) {
   OdGsMtThreadSlot& own = m_scheduler.slot(slot);
   OdGsContainerNode& container = *m_scheduler.container();
   if (slot == 0 && !container.hasFlag(OdGsContainerNode::kListBuilt)) {
+    odgsSetStubFlags(container.drawableId(), OdGsStubQueries::kNoLock);
     WorldDrawContListMT builder(m_scheduler, container,
                                 &m_scheduler.startContext()->sharedData().rootState());
     container.buildEntityList(*own.vectorizer, &builder);

@@ -1,4 +1,5 @@
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/mt/OdGsMtBatching.h"
 #include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/mt/tests/GsMtFixture.h"
@@ -61,6 +62,7 @@ public:
   ~GsMtRegenScene() {
     m_view->eraseAll();
     m_model.deleteAllNodes();
+    odTestGsOpenable().clear();
     m_device.setUserGiContext(nullptr);
   }
 
@@ -70,10 +72,15 @@ public:
     return OdGeExtents3d(OdGePoint3d(x, y, 0), OdGePoint3d(x + 1.6, y + 2.2, 0));
   }
 
-  void makeBlock(int count, std::set<int> singleThread = {}) {
+  // Persistent entities have the ids odTestGsStub(1000 + i), opened through the model.
+  void makeBlock(int count, std::set<int> singleThread = {}, bool persistent = false) {
     m_drawnBy.assign(std::size_t(count), 0);
+    m_model.setOpenDrawableFn(&odTestGsOpen);
     for (int i = 0; i < count; ++i) {
-      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
+      OdTestGsDrawablePtr entity =
+          odTestNewGsDrawable(persistent ? odTestGsStub(1000 + std::uintptr_t(i)) : nullptr);
+      if (persistent)
+        odTestGsOpenable()[entity->id()] = entity.get();
       entity->m_regenFlags = singleThread.count(i) ? 0 : 1;
       entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
       const OdGeExtents3d box = cellExtents(i);
@@ -251,6 +258,22 @@ TEST_F(GsMtRegen, AThousandEntitiesOnFourThreadsGiveTheSingleThreadResult) {
         << " " << single.nodeExtents[i].maxPoint().x << "," << single.nodeExtents[i].maxPoint().y;
   EXPECT_TRUE(sameExtents(multi.containerExtents, single.containerExtents));
   EXPECT_EQ(multi.raster.litPixels(), single.raster.litPixels());
+}
+
+TEST_F(GsMtRegen, EntitiesRegeneratedOnPoolThreadsAreMarkedOnTheirStubs) {
+  TestThreadPoolCounts counts(3, 3);
+  OdTestGsStubQueries stubs;
+  for (std::uintptr_t i = 0; i < 30; ++i)
+    stubs.m_records[odTestGsStub(1000 + i)] = OdTestGsStubQueries::Record();
+  m_scene->makeBlock(30, {}, true);
+  regenerate(false);
+  for (std::uintptr_t i = 0; i < 30; ++i)
+    EXPECT_EQ(stubs.m_records[odTestGsStub(1000 + i)].flags, 0u) << i;
+  regenerate(true);
+  for (std::uintptr_t i = 0; i < 30; ++i)
+    EXPECT_EQ(stubs.m_records[odTestGsStub(1000 + i)].flags, OdUInt32(OdGsStubQueries::kNoLock))
+        << i;
+  EXPECT_EQ(m_device->frame().size(), 30u);
 }
 
 TEST_F(GsMtRegenWithoutPool, WithoutAPoolEverythingStaysOnTheCallingThread) {
