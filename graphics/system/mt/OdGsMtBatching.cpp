@@ -52,8 +52,9 @@ void WorldDrawContListMT::handOver(bool final) {
   if (final)
     m_finished = true;
   if (!m_running.isNull()) {
-    if (m_pBatchHead)
-      m_running->append(m_pBatchHead, m_listed - m_batchStart, m_listed, false);
+    // Production ends before any queue lock is taken: consumers of the drained running item
+    // spin under their queue's lock until it does.
+    m_running->append(m_pBatchHead, m_pBatchHead ? m_listed - m_batchStart : 0, m_listed, final);
     reset();
     if (final) {
       const OdUInt32 parts = sharingThreads();
@@ -66,7 +67,6 @@ void WorldDrawContListMT::handOver(bool final) {
       } else {
         m_scheduler.slot(0).queue->insertItem(m_running.get(), false);
       }
-      m_running->append(nullptr, 0, 0, true);
     }
     return;
   }

@@ -9,6 +9,8 @@
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include "runtime/objects/OdError.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -160,6 +162,10 @@ public:
   bool beginThread() override {
     const std::lock_guard<std::mutex> lock(m_threadLogLock);
     m_log.push_back("begin");
+    if (m_beginThreadFailures > 0) {
+      --m_beginThreadFailures;
+      throw OdError(eInvalidInput);
+    }
     return true;
   }
   bool endThread() override {
@@ -196,6 +202,7 @@ public:
   mutable int m_liveSectionQueries = 0;
   std::vector<std::string> m_log;
   std::mutex m_threadLogLock;
+  int m_beginThreadFailures = 0; // so many beginThread calls throw OdError eInvalidInput
   std::set<DatabaseUnloadReactor*> m_reactors;
   OdRxObject* m_lastRegistration = nullptr;
 

@@ -276,6 +276,29 @@ TEST_F(GsMtRegen, EntitiesRegeneratedOnPoolThreadsAreMarkedOnTheirStubs) {
   EXPECT_EQ(m_device->frame().size(), 30u);
 }
 
+TEST_F(GsMtRegen, AnErrorLeavingAThreadIsReportedAndTheRunStillEnds) {
+  TestThreadPoolCounts counts(4, 4);
+  HookScope hooks;
+  m_scene->makeBlock(200);
+  m_scene->m_accessor.m_beginThreadFailures = 1;
+  regenerate(true);
+  int escaped = 0;
+  for (const OdTestGsDevice::Error& error : m_device->m_errors)
+    if (error.code == eInvalidInput) {
+      ++escaped;
+      EXPECT_EQ(error.drawableId, nullptr);
+    }
+  EXPECT_EQ(escaped, 1);
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  ASSERT_EQ(HookLog::calls.size(), 2u);
+  EXPECT_FALSE(HookLog::calls[1].increase);
+  // What the thread left is drawn by the next update.
+  m_device->m_errors.clear();
+  regenerate(true);
+  EXPECT_TRUE(m_device->m_errors.empty());
+  EXPECT_EQ(m_device->frame().size(), 200u);
+}
+
 TEST_F(GsMtRegenWithoutPool, WithoutAPoolEverythingStaysOnTheCallingThread) {
   HookScope hooks;
   m_scene->makeBlock(50);
