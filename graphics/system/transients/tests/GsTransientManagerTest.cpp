@@ -252,13 +252,17 @@ TEST_F(GsTransientManager, ATransientOverTwoViewportsIsDrawnOverThePersistentDra
   EXPECT_EQ(drawn.pixel(15, 85), red);
   EXPECT_EQ(drawn.pixel(115, 85), red);
 
-  // Updating it tells its model, which drops its one recording; erasing it with an empty list
-  // leaves both views.
+  // Updating it tells its model, which drops its one recording: the next update of a device with
+  // partial update draws it again, once for both views. Erasing it with an empty list leaves both.
   auto* node = dynamic_cast<OdGsEntityNode*>(marker->gsNode());
   ASSERT_NE(node, nullptr);
   EXPECT_FALSE(node->metafileSlot().single.isNull());
   m_manager->updateTransientDrawable(marker.get(), OdGiViewportNumbers());
   EXPECT_TRUE(node->metafileSlot().single.isNull());
+  const int draws = marker->m_worldDraws;
+  m_device->m_partialUpdate = true;
+  m_device->update();
+  EXPECT_EQ(marker->m_worldDraws, draws + 1);
   ASSERT_TRUE(m_manager->eraseTransientDrawable(marker.get(), OdGiViewportNumbers()));
   m_device->invalidate();
   m_device->update();
