@@ -42,6 +42,7 @@
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
+#include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
@@ -161,6 +162,24 @@ void unregisterTrackerClasses() {
   OdEdPointTracker::rxUninit();
 }
 
+// The view extensions of records and viewports, in the order of their classes; the records' are
+// attached last.
+void registerViewExtensions() {
+  OdDbAbstractViewportDataForAbstractViewTabRec::rxInit();
+  OdDbAbstractViewportDataForDbViewTabRec::rxInit();
+  oddbRegisterViewportViewExtension();
+  OdDbAbstractViewportDataForDbVpTabRec::rxInit();
+  oddbAttachViewRecordExtensions();
+}
+
+void unregisterViewExtensions() {
+  oddbDetachViewRecordExtensions();
+  OdDbAbstractViewportDataForDbVpTabRec::rxUninit();
+  oddbUnregisterViewportViewExtension();
+  OdDbAbstractViewportDataForDbViewTabRec::rxUninit();
+  OdDbAbstractViewportDataForAbstractViewTabRec::rxUninit();
+}
+
 // The variables by name, the registered callbacks last.
 void initSysVars() {
   oddbInitSysVarDictionaries();
@@ -238,7 +257,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     // The view protocol extensions.
-    {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    {&registerViewExtensions, &unregisterViewExtensions},
     // The plot-data protocol extensions.
     {&oddbRegisterPlotDataExtensions, &oddbUnregisterPlotDataExtensions},
     // The proxy extension and the graphics-data extension.
@@ -333,7 +352,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbProxyExt::rxUninit,
     &oddbUnregisterPlotDataExtensions,
-    &oddbUnregisterViewRecordExtensions,
+    &unregisterViewExtensions,
     &OdDbAbstractViewportData::rxUninit,
     &OdAbstractViewPE::rxUninit,
     &OdDbLayoutPaperPE::rxUninit,

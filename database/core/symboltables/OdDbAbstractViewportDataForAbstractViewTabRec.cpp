@@ -535,10 +535,7 @@ void VpData::setGsView(OdRxObject* object, OdGsView* view) const {
 
 // --- registration ---
 
-void oddbRegisterViewRecordExtensions() {
-  OdDbAbstractViewportDataForAbstractViewTabRec::rxInit();
-  OdDbAbstractViewportDataForDbViewTabRec::rxInit();
-  OdDbAbstractViewportDataForDbVpTabRec::rxInit();
+void oddbAttachViewRecordExtensions() {
   for (OdRxClass* protocol :
        {OdAbstractViewPE::classDescriptor(), OdDbAbstractViewportData::classDescriptor()}) {
     OdDbViewTableRecord::classDescriptor()->attachExtension(protocol, &g_viewRecordData);
@@ -546,7 +543,7 @@ void oddbRegisterViewRecordExtensions() {
   }
 }
 
-void oddbUnregisterViewRecordExtensions() {
+void oddbDetachViewRecordExtensions() {
   for (OdRxClass* protocol :
        {OdAbstractViewPE::classDescriptor(), OdDbAbstractViewportData::classDescriptor()}) {
     if (OdRxClass* views = OdDbViewTableRecord::classDescriptor())
@@ -554,7 +551,4 @@ void oddbUnregisterViewRecordExtensions() {
     if (OdRxClass* viewports = OdDbViewportTableRecord::classDescriptor())
       viewports->detachExtension(protocol);
   }
-  OdDbAbstractViewportDataForDbVpTabRec::rxUninit();
-  OdDbAbstractViewportDataForDbViewTabRec::rxUninit();
-  OdDbAbstractViewportDataForAbstractViewTabRec::rxUninit();
 }

@@ -171,7 +171,7 @@ public:
   void setGsView(OdRxObject* object, OdGsView* view) const override;
 };
 
-// Registers the three classes and attaches the two record forms to the view and viewport record
-// classes (for both protocols); the reverse detaches and unregisters.
-void oddbRegisterViewRecordExtensions();
-void oddbUnregisterViewRecordExtensions();
+// Attaches the two record forms to the view and viewport record classes (for both protocols);
+// the reverse detaches them. The classes are registered by the database module.
+void oddbAttachViewRecordExtensions();
+void oddbDetachViewRecordExtensions();

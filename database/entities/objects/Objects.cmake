@@ -10,6 +10,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
   objects/OdDbAbstractPlotDataForDbPlotSettings.h
+  objects/OdDbAbstractViewportDataForDbViewport.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
   objects/OdDbPlotSettingsValidatorImpl.h
@@ -32,6 +33,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
+  objects/OdDbAbstractViewportDataForDbViewport.cpp
   objects/OdDbPlotSettings.cpp
   objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp
