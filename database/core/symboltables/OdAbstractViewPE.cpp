@@ -161,6 +161,10 @@ void OdAbstractViewPE::setUcs(OdRxObject* object, const OdRxObject* source) cons
   setElevation(object, sourcePE->elevation(source));
 }
 
+void OdAbstractViewPE::frozenLayers(const OdRxObject*, OdArray<OdDbObjectId>&) const {}
+
+void OdAbstractViewPE::setFrozenLayers(OdRxObject*, const OdArray<OdDbObjectId>&) const {}
+
 bool OdAbstractViewPE::plotExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const {
   return viewExtents(object, extents);
 }

@@ -10,6 +10,7 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
@@ -60,6 +61,10 @@ public:
   virtual OdDbObjectId visualStyle(const OdRxObject* object) const = 0;
   virtual void setBackground(OdRxObject* object, const OdDbObjectId& backgroundId) const = 0;
   virtual OdDbObjectId background(const OdRxObject* object) const = 0;
+  // Appends the layers frozen in the view (the array is not cleared); records freeze none.
+  virtual void frozenLayers(const OdRxObject* object, OdArray<OdDbObjectId>& layers) const;
+  // Replaces the layers frozen in the view; records keep none and ignore it.
+  virtual void setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const;
   // Whether the object carries a UCS.
   virtual bool isUcsDefined(const OdRxObject* object) const = 0;
   // The orthographic type when the object's UCS is orthographic, else 0.

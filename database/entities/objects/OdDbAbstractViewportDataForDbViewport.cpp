@@ -258,6 +258,14 @@ void VpData::setBackground(OdRxObject* object, const OdDbObjectId& backgroundId)
 OdDbObjectId VpData::background(const OdRxObject* object) const {
   return viewport(object)->background();
 }
+void VpData::frozenLayers(const OdRxObject* object, OdArray<OdDbObjectId>& layers) const {
+  viewport(object)->getFrozenLayerList(layers);
+}
+void VpData::setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const {
+  const OdDbViewportPtr vp = viewport(object);
+  vp->thawAllLayersInViewport();
+  vp->freezeLayersInViewport(layers);
+}
 
 bool VpData::isUcsDefined(const OdRxObject* object) const {
   viewport(object);

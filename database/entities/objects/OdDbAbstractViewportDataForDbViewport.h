@@ -50,6 +50,9 @@ public:
   OdDbObjectId visualStyle(const OdRxObject* object) const override;
   void setBackground(OdRxObject* object, const OdDbObjectId& backgroundId) const override;
   OdDbObjectId background(const OdRxObject* object) const override;
+  // The listed layers that are neither null nor erased; setting thaws all, then freezes these.
+  void frozenLayers(const OdRxObject* object, OdArray<OdDbObjectId>& layers) const override;
+  void setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const override;
   bool isUcsDefined(const OdRxObject* object) const override;
   // The stored type while the UCS is saved with the viewport, else 0.
   OdInt32 isUcsOrthographic(const OdRxObject* object, const OdDbDatabase* database) const override;

@@ -181,6 +181,13 @@ OdDbObjectId GsViewPE::background(const OdRxObject* object) const {
   return OdDbObjectId(gsView(object)->background());
 }
 
+void GsViewPE::setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const {
+  const OdGsViewPtr view = gsView(object);
+  view->clearFrozenLayers();
+  for (const OdDbObjectId& layer : layers)
+    view->freezeLayer(layer.stub());
+}
+
 bool GsViewPE::isUcsDefined(const OdRxObject* object) const {
   gsView(object);
   return false;

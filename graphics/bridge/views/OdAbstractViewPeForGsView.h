@@ -56,6 +56,8 @@ public:
   OdDbObjectId visualStyle(const OdRxObject* object) const override;
   void setBackground(OdRxObject* object, const OdDbObjectId& backgroundId) const override;
   OdDbObjectId background(const OdRxObject* object) const override;
+  // Thaws every layer of the view, then freezes the given ones in their order.
+  void setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const override;
   // A graphics view carries no UCS: the world system, elevation 0, and setters that do nothing.
   bool isUcsDefined(const OdRxObject* object) const override;
   OdInt32 isUcsOrthographic(const OdRxObject* object,
