@@ -127,7 +127,8 @@ struct ExDrawingRenderer::Parts {
   }
 };
 
-ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height)
+ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
+                                     const OdString& layoutName)
     : m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
@@ -150,9 +151,24 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   parts.device->setLogicalPalette(palette, 256);
   parts.device->setBackgroundColor(0);
 
-  // Model space through its layout helper, one view per tiled viewport, each placed on the
-  // output by its viewport's corners.
-  parts.helper = oddbBuildModelLayoutHelper(parts.device.get(), parts.context.get());
+  if (!layoutName.isEmpty()) {
+    const OdDbObjectId layoutId = parts.database->findLayoutNamed(layoutName);
+    if (layoutId.isNull())
+      throw OdError(eKeyNotFound);
+    parts.helper =
+        oddbBuildLayoutHelperForLayout(layoutId, parts.device.get(), parts.context.get());
+    const OdGsPaperLayoutHelperPtr paper = OdGsPaperLayoutHelper::cast(parts.helper.get());
+    if (!paper.isNull()) {
+      // The sheet fills the picture; the helper places the viewports on it.
+      parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
+      fitToExtents(*paper->overallView());
+      return;
+    }
+  } else {
+    // Model space through its layout helper, one view per tiled viewport.
+    parts.helper = oddbBuildModelLayoutHelper(parts.device.get(), parts.context.get());
+  }
+  // Each view placed on the output by its viewport's corners.
   parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
   for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
     fitToExtents(*parts.helper->viewAt(i));
@@ -198,10 +214,10 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 }
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height) {
+                          OdUInt32 height, const OdString& layoutName) {
   ExRenderedImage image;
   {
-    ExDrawingRenderer renderer(path, width, height);
+    ExDrawingRenderer renderer(path, width, height, layoutName);
     image = renderer.render();
   }
   FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);

@@ -38,10 +38,14 @@ private:
   const OdRxStaticModuleEntry* m_previousTable;
 };
 
-// A drawing opened and set up for rendering; OdError for a drawing that cannot be read.
+// A drawing opened and set up for rendering; OdError for a drawing that cannot be read. Without
+// a layout name model space is drawn; with one, that layout through its layout helper (a paper
+// layout's sheet fitted to the picture, its viewports placed on it); OdError eKeyNotFound
+// (26) for a name no layout has.
 class ExDrawingRenderer {
 public:
-  ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height);
+  ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
+                    const OdString& layoutName = OdString());
   ~ExDrawingRenderer();
   ExDrawingRenderer(const ExDrawingRenderer&) = delete;
   ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
@@ -61,4 +65,4 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 // Renders the drawing and writes it as a 24-bit PNG (nothing is written on failure); OdError
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height);
+                          OdUInt32 height, const OdString& layoutName = OdString());
