@@ -72,7 +72,8 @@ void ClippingBoundaryBuilder::Loops::polylineProc(OdInt32 numPoints, const OdGeP
 void ClippingBoundaryBuilder::Loops::plineProc(const OdGiPolyline& polyline,
                                                const OdGeMatrix3d* transform, OdUInt32 firstSegment,
                                                OdUInt32 numSegments) {
-  if (!polyline.hasWidth() && std::fabs(polyline.thickness()) <= kFlat) {
+  const bool wide = polyline.hasWidth() || std::fabs(polyline.getConstantWidth()) > kFlat;
+  if (!wide && std::fabs(polyline.thickness()) <= kFlat) {
     OdGiGeometrySimplifier::plineProc(polyline, transform, firstSegment, numSegments);
     return;
   }

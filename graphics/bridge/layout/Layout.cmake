@@ -12,5 +12,6 @@ list(APPEND GIBRIDGE_SOURCES
   layout/OdGsModelLayoutHelperImpl.cpp
   layout/OdGsPaperLayoutHelperImpl.cpp)
 list(APPEND GIBRIDGE_TESTS
+  layout/tests/ClipBoundaryBuilderTest.cpp
   layout/tests/LayoutHelperTest.cpp
   layout/tests/PaperLayoutHelperTest.cpp)
