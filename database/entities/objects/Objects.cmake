@@ -10,6 +10,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
   objects/OdDbAbstractPlotDataForDbPlotSettings.h
+  objects/OdDbAbstractPlotDataForDbViewport.h
   objects/OdDbAbstractViewportDataForDbViewport.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
@@ -33,6 +34,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
+  objects/OdDbAbstractPlotDataForDbViewport.cpp
   objects/OdDbAbstractViewportDataForDbViewport.cpp
   objects/OdDbPlotSettings.cpp
   objects/OdDbPlotSettingsValidatorImpl.cpp
