@@ -169,6 +169,15 @@ bool OdAbstractViewPE::plotExtents(const OdRxObject* object, OdGeBoundBlock3d& e
   return viewExtents(object, extents);
 }
 
+bool OdAbstractViewPE::extentsWithViewports(const OdRxObject* object,
+                                            OdGeBoundBlock3d& extents) const {
+  return viewExtents(object, extents);
+}
+
+OdRxObjectPtr OdAbstractViewPE::openPlotDataObject(const OdRxObject*, OdDb::OpenMode) const {
+  return OdRxObjectPtr();
+}
+
 OdGeMatrix3d OdAbstractViewPE::eyeToWorld(const OdRxObject* object) const {
   const OdGeVector3d zAxis = direction(object).normal();
   const OdGeVector3d yAxis = upVector(object).normal();

@@ -85,6 +85,12 @@ public:
   // The extents of what the view shows (eye coordinates); false when unknown.
   virtual bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const = 0;
   virtual bool plotExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const;
+  // The view's extents grown by the frames of the floating viewports when the object shows a
+  // layout's sheet; viewExtents here.
+  virtual bool extentsWithViewports(const OdRxObject* object, OdGeBoundBlock3d& extents) const;
+  // The object whose plot settings apply to the view, opened in the mode; null here.
+  virtual OdRxObjectPtr openPlotDataObject(const OdRxObject* object,
+                                           OdDb::OpenMode openMode = OdDb::kForRead) const;
   // Fits the view to the extents (its own viewExtents when none are given), a parallel view
   // scaled by the factor when it differs from 1 by more than 1e-10. True when the view changed;
   // false, the view unchanged, for a perspective view whose focal ratio is not above 1e-10.

@@ -411,6 +411,15 @@ bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d&) const {
   viewportRecord(object);
   return false;
 }
+OdRxObjectPtr VpData::openPlotDataObject(const OdRxObject* object, OdDb::OpenMode openMode) const {
+  const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
+  OdDbDatabase* database = viewport->database();
+  if (!database)
+    throw OdError(eNoDatabase);
+  const OdDbObjectPtr modelSpace = database->getModelSpaceId().openObjectOrThrow();
+  return OdRxObjectPtr(
+      oddbLayoutIdOfBlock(modelSpace->objectId()).openObjectOrThrow(openMode).get());
+}
 OdDbObjectId VpData::layoutId(const OdRxObject* object) const {
   const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
   OdDbDatabase* database = viewport->database();

@@ -129,6 +129,9 @@ public:
   double elevation(const OdRxObject* object) const override;
   // Unknown until the graphics side computes it: false.
   bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
+  // The layout of model space, opened in the mode (OdError 122 without a database).
+  OdRxObjectPtr openPlotDataObject(const OdRxObject* object,
+                                   OdDb::OpenMode openMode) const override;
   // The layout of model space.
   OdDbObjectId layoutId(const OdRxObject* object) const override;
   bool isUcsSavedWithViewport(const OdRxObject* object) const override;

@@ -60,6 +60,21 @@ bool isOverall(const OdDbViewport* vp) {
   return !vp->objectId().isNull() && oddbViewportNumber(vp, /*skipErased=*/false) == 1;
 }
 
+// Whether every edge vector of the block runs along a coordinate axis.
+bool isAxial(const OdGeBoundBlock3d& block) {
+  OdGePoint3d base;
+  OdGeVector3d sides[3];
+  block.get(base, sides[0], sides[1], sides[2]);
+  for (const OdGeVector3d& side : sides) {
+    int nonZero = 0;
+    for (double c : {side.x, side.y, side.z})
+      nonZero += std::fabs(c) > kZero ? 1 : 0;
+    if (nonZero > 1)
+      return false;
+  }
+  return true;
+}
+
 // The viewport's own UCS counts: saved with it, or no database to ask.
 bool usesOwnUcs(const OdDbViewport* vp) {
   return vp->isUcsSavedWithViewport() || !vp->database();
@@ -344,20 +359,26 @@ bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) co
   extents.set(OdGePoint3d(low.x, low.y, 0.0), OdGePoint3d(high.x, high.y, 0.0));
   extents.setToBox(false);
   extents.transformBy(worldToEye);
-  OdGePoint3d base;
-  OdGeVector3d side1;
-  OdGeVector3d side2;
-  OdGeVector3d side3;
-  extents.get(base, side1, side2, side3);
-  const auto axial = [](const OdGeVector3d& side) {
-    int nonZero = 0;
-    for (double c : {side.x, side.y, side.z})
-      nonZero += std::fabs(c) > kZero ? 1 : 0;
-    return nonZero <= 1;
-  };
-  if (axial(side1) && axial(side2) && axial(side3))
+  if (isAxial(extents))
     extents.setToBox(true);
   return true;
+}
+
+bool VpData::extentsWithViewports(const OdRxObject* object, OdGeBoundBlock3d& extents) const {
+  if (!viewExtents(object, extents))
+    return false;
+  return oddbAddFloatingViewportFrames(object, object, extents);
+}
+
+OdRxObjectPtr VpData::openPlotDataObject(const OdRxObject* object, OdDb::OpenMode openMode) const {
+  const OdDbViewportPtr vp = viewport(object);
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(vp->ownerId().openObjectOrNull(OdDb::kForRead).get());
+  if (block.isNull())
+    return OdRxObjectPtr();
+  if (vp->number() == 1)
+    return OdRxObjectPtr(block->getLayoutId().openObjectOrThrow(openMode).get());
+  return OdRxObjectPtr(vp.get());
 }
 
 OdDbObjectId VpData::layoutId(const OdRxObject* object) const {
@@ -486,6 +507,40 @@ OdGsView* VpData::gsView(const OdRxObject* object) const {
 }
 void VpData::setGsView(OdRxObject* object, OdGsView* view) const {
   viewport(object)->setGsView(view);
+}
+
+bool oddbAddFloatingViewportFrames(const OdRxObject* viewportObject, const OdRxObject* matrixSource,
+                                   OdGeBoundBlock3d& extents) {
+  const OdDbViewportPtr overall = OdDbViewport::cast(viewportObject);
+  if (overall.isNull() || !isOverall(overall))
+    return true;
+  const OdDbObjectPtr owner = overall->ownerId().openObjectOrNull();
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(owner.get());
+  const OdDbLayoutPtr layout =
+      block.isNull() ? OdDbLayoutPtr()
+                     : OdDbLayout::cast(block->getLayoutId().openObjectOrNull().get());
+  if (layout.isNull())
+    return false;
+  const OdDbObjectIdArray viewports = layout->getViewportArray();
+  if (viewports.length() < 2)
+    return true;
+  extents.setToBox(false);
+  const OdGeMatrix3d worldToEye =
+      OdAbstractViewPE::castChecked(matrixSource)->worldToEye(matrixSource);
+  for (const OdDbObjectId& id : viewports) {
+    const OdDbViewportPtr frame = OdDbViewport::cast(id.openObjectOrNull().get());
+    if (frame.isNull() || frame.get() == overall.get())
+      continue;
+    const OdGePoint3d c = frame->centerPoint();
+    const double hw = frame->width() / 2.0;
+    const double hh = frame->height() / 2.0;
+    for (const OdGeVector3d& corner : {OdGeVector3d(-hw, -hh, 0), OdGeVector3d(-hw, hh, 0),
+                                       OdGeVector3d(hw, -hh, 0), OdGeVector3d(hw, hh, 0)})
+      extents.extend((c + corner).transformBy(worldToEye));
+  }
+  if (isAxial(extents))
+    extents.setToBox(true);
+  return true;
 }
 
 void oddbRegisterViewportViewExtension() {

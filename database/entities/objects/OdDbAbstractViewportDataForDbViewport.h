@@ -73,6 +73,13 @@ public:
   // coordinates by a device-less view of the graphics system; the limits when that measures
   // nothing. Always true. OdError 122 without a database, 254 without the graphics system.
   bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
+  // The view's extents grown by the frames of the layout's floating viewports when this is the
+  // overall viewport.
+  bool extentsWithViewports(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
+  // The overall viewport's layout, opened in the mode; another viewport itself; null for a
+  // viewport not owned by a block.
+  OdRxObjectPtr openPlotDataObject(const OdRxObject* object,
+                                   OdDb::OpenMode openMode) const override;
   // The layout of the paper space that owns the viewport; null when it is not owned by a block.
   OdDbObjectId layoutId(const OdRxObject* object) const override;
   bool isUcsSavedWithViewport(const OdRxObject* object) const override;
@@ -114,6 +121,12 @@ public:
   OdGsView* gsView(const OdRxObject* object) const override;
   void setGsView(OdRxObject* object, OdGsView* view) const override;
 };
+
+// When the viewport object is a layout's overall viewport: the extents (in the eye coordinates of
+// the matrix source's view) grown by the frame corners of the layout's other viewports; false
+// when its layout does not open as one. True, the extents unchanged, for any other object.
+bool oddbAddFloatingViewportFrames(const OdRxObject* viewportObject, const OdRxObject* matrixSource,
+                                   OdGeBoundBlock3d& extents);
 
 // Registers the class (OdError 312 when registered already) and attaches the extension to
 // OdDbViewport for both protocols; the reverse detaches and unregisters (254).

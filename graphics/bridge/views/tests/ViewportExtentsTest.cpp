@@ -5,10 +5,12 @@
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "graphics/vectorise/OdGsView.h"
 
 namespace {
 
@@ -70,6 +72,107 @@ TEST_F(ViewportExtents, AnEmptyModelMeasuresTheLimits) {
   extents.getMinMaxPoints(low, high);
   EXPECT_NEAR(high.x - low.x, 20.0, 1e-9);
   EXPECT_NEAR(high.y - low.y, 10.0, 1e-9);
+}
+
+// A floating viewport of 4 × 2 at the point, on Layout1's sheet.
+OdDbObjectId addFloating(OdDbDatabase* database, const OdGePoint3d& centre) {
+  OdDbViewportPtr viewport = OdDbViewport::createObject();
+  viewport->setCenterPoint(centre);
+  viewport->setWidth(4.0);
+  viewport->setHeight(2.0);
+  viewport->setViewHeight(1.0);
+  const OdDbObjectId id = appendTo(database->getPaperSpaceId(), viewport.get());
+  return id;
+}
+
+TEST_F(ViewportExtents, TheOverallViewportsExtentsHoldTheFloatingFrames) {
+  m_database->setCurrentLayoutByName(u"Layout1");
+  addFloating(m_database.get(), OdGePoint3d(50, 40, 0));
+  addFloating(m_database.get(), OdGePoint3d(-30, -20, 0));
+  const OdDbLayoutPtr layout =
+      OdDbLayout::cast(m_database->findLayoutNamed(u"Layout1").openObjectOrThrow().get());
+  const OdDbViewportPtr overall =
+      OdDbViewport::cast(layout->getFirstViewportId().openObjectOrThrow().get());
+  const OdAbstractViewPEPtr view = OdAbstractViewPE::cast(overall.get());
+  OdGeBoundBlock3d plain;
+  OdGeBoundBlock3d framed;
+  ASSERT_TRUE(view->viewExtents(overall.get(), plain));
+  ASSERT_TRUE(view->extentsWithViewports(overall.get(), framed));
+  OdGePoint3d low;
+  OdGePoint3d high;
+  framed.getMinMaxPoints(low, high);
+  // A plan view: eye x and y are the sheet's, moved by the target.
+  const OdGeMatrix3d toEye = view->worldToEye(overall.get());
+  for (const OdGePoint3d& corner : {OdGePoint3d(52, 41, 0), OdGePoint3d(-32, -21, 0)}) {
+    const OdGePoint3d eye = OdGePoint3d(corner).transformBy(toEye);
+    EXPECT_GE(eye.x, low.x - 1e-9);
+    EXPECT_LE(eye.x, high.x + 1e-9);
+    EXPECT_GE(eye.y, low.y - 1e-9);
+    EXPECT_LE(eye.y, high.y + 1e-9);
+  }
+  // A floating viewport gets nothing added.
+  const OdDbViewportPtr floating =
+      OdDbViewport::cast(layout->getViewportArray()[1].openObjectOrThrow().get());
+  OdGeBoundBlock3d own;
+  OdGeBoundBlock3d withFrames;
+  ASSERT_TRUE(view->viewExtents(floating.get(), own));
+  ASSERT_TRUE(view->extentsWithViewports(floating.get(), withFrames));
+  EXPECT_EQ(own.minPoint(), withFrames.minPoint());
+  EXPECT_EQ(own.maxPoint(), withFrames.maxPoint());
+}
+
+TEST_F(ViewportExtents, PlotSettingsComeFromTheLayoutOrTheViewport) {
+  m_database->setCurrentLayoutByName(u"Layout1");
+  const OdDbObjectId floatingId = addFloating(m_database.get(), OdGePoint3d(5, 5, 0));
+  const OdDbObjectId layoutId = m_database->findLayoutNamed(u"Layout1");
+  const OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow().get());
+  const OdDbViewportPtr overall =
+      OdDbViewport::cast(layout->getFirstViewportId().openObjectOrThrow().get());
+  const OdDbViewportPtr floating = OdDbViewport::cast(floatingId.openObjectOrThrow().get());
+  const OdAbstractViewPEPtr view = OdAbstractViewPE::cast(overall.get());
+  EXPECT_EQ(view->openPlotDataObject(overall.get()).get(), layout.get());
+  EXPECT_EQ(view->openPlotDataObject(floating.get()).get(), floating.get());
+  const OdDbObjectPtr record =
+      OdDbViewportTable::cast(m_database->getViewportTableId().openObjectOrThrow().get())
+          ->getActiveViewportId()
+          .openObjectOrThrow();
+  const OdRxObjectPtr modelLayout =
+      OdAbstractViewPE::cast(record.get())->openPlotDataObject(record.get());
+  ASSERT_FALSE(OdDbLayout::cast(modelLayout.get()).isNull());
+  EXPECT_EQ(OdDbLayout::cast(modelLayout.get())->getBlockTableRecordId(),
+            m_database->getModelSpaceId());
+}
+
+// While plotting, a graphics view takes the render mode the viewport's plot settings ask for.
+TEST_F(ViewportExtents, PlottingCopiesTheShadePlotIntoTheGraphicsView) {
+  m_database->setCurrentLayoutByName(u"Layout1");
+  const OdDbObjectId floatingId = addFloating(m_database.get(), OdGePoint3d(5, 5, 0));
+  const OdGsViewPtr graphicsView = m_device->createView();
+  graphicsView->setUserGiContext(m_context.get());
+  const OdAbstractViewPEPtr view = OdAbstractViewPE::cast(graphicsView.get());
+  struct Row {
+    OdInt16 shadePlot;
+    bool hidden;
+    bool plotting;
+    OdUInt8 renderMode;
+  };
+  // A plotting view draws wireframe as 2D.
+  for (const Row& row : {Row{3, false, true, 4}, Row{1, true, true, 2}, Row{1, false, true, 0},
+                         Row{5, false, true, 4}, Row{0, false, true, 0}, Row{3, false, false, 0}}) {
+    SCOPED_TRACE(row.shadePlot);
+    {
+      const OdDbViewportPtr floating =
+          OdDbViewport::cast(floatingId.openObjectOrThrow(OdDb::kForWrite).get());
+      floating->setShadePlot(row.shadePlot);
+      row.hidden ? floating->removeHiddenLines() : floating->showHiddenLines();
+    }
+    m_context->setPlotGeneration(row.plotting);
+    graphicsView->setMode(OdGsView::kFlatShaded);
+    const OdDbViewportPtr floating = OdDbViewport::cast(floatingId.openObjectOrThrow().get());
+    view->setView(graphicsView.get(), floating.get());
+    EXPECT_EQ(view->renderMode(graphicsView.get()), row.renderMode);
+  }
+  m_context->setPlotGeneration(false);
 }
 
 } // namespace
