@@ -12,6 +12,8 @@
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/vectorise/OdGsView.h"
 
+#include <cmath>
+
 namespace {
 
 using ViewportExtents = OdTestBridgeEngine;
@@ -51,6 +53,32 @@ TEST_F(ViewportExtents, ZoomToFitCentresTheModelInTheViewport) {
   EXPECT_TRUE(view->target(open.get()).isEqualTo(OdGePoint3d(50, 25, 0), OdGeTol(1e-6)));
   EXPECT_NEAR(open->viewHeight(), 51.0, 1e-6);
   EXPECT_NEAR(view->fieldWidth(open.get()), 102.0, 1e-6);
+}
+
+// A new UCS from the active viewport turns the UCS-follow viewports to its plan view, zoomed to
+// what they show.
+TEST_F(ViewportExtents, UcsFollowViewportsZoomToThePlanOfANewUcs) {
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setEndPoint(OdGePoint3d(100, 50, 0));
+  appendTo(m_database->getModelSpaceId(), line.get());
+  m_database->setCurrentLayoutByName(u"Layout1");
+  OdDbViewportPtr viewport = OdDbViewport::createObject();
+  viewport->setWidth(4.0);
+  viewport->setHeight(2.0);
+  viewport->setViewHeight(1.0);
+  viewport->setUcsFollowModeOn();
+  const OdDbObjectId id = appendTo(m_database->getPaperSpaceId(), viewport.get());
+  viewport.release();
+  OdDbLayout::cast(m_database->findLayoutNamed(u"Layout1").openObjectOrThrow(OdDb::kForWrite).get())
+      ->setActiveViewport(id);
+  // A UCS turned a quarter: its x axis is the world's y.
+  OdDbViewport::cast(id.openObjectOrThrow(OdDb::kForWrite).get())
+      ->setUcs(OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, -OdGeVector3d::kXAxis);
+  const OdDbViewportPtr followed = OdDbViewport::cast(id.openObjectOrThrow().get());
+  EXPECT_EQ(m_database->getUCSXDIR(), OdGeVector3d::kYAxis);
+  EXPECT_NEAR(std::fabs(std::sin(followed->twistAngle())), 1.0, 1e-9);
+  // The line's box turned a quarter is 50 wide and 100 high in the 2:1 viewport.
+  EXPECT_NEAR(followed->viewHeight(), 102.0, 1e-6);
 }
 
 // Nothing in model space: the drawing limits stand for the extents.
