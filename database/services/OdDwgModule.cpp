@@ -41,6 +41,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
 #include "database/entities/objects/OdDbLayout.h"
@@ -253,6 +254,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
     {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
+    {&OdAveModule::rxInit, &OdAveModule::rxUninit},
     {&OdDbLayoutPaperPE::rxInit, &OdDbLayoutPaperPE::rxUninit},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
@@ -356,6 +358,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbAbstractViewportData::rxUninit,
     &OdAbstractViewPE::rxUninit,
     &OdDbLayoutPaperPE::rxUninit,
+    &OdAveModule::rxUninit,
     &OdDbSun::unregisterClass,
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,

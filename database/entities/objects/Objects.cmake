@@ -3,6 +3,7 @@
 # plot settings validator with its media and scale tables, and the least visual styles, render
 # settings and suns.
 list(APPEND DBENTITIES_HEADERS
+  objects/OdAveModule.h
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h
@@ -27,6 +28,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbViewportImpl.h
   objects/OdDbVisualStyle.h)
 list(APPEND DBENTITIES_SOURCES
+  objects/OdAveModule.cpp
   objects/OdDbLayout.cpp
   objects/OdDbLayoutFiling.cpp
   objects/OdDbLayoutViewports.cpp

@@ -12,12 +12,15 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "geometry/values/OdGeExtents2d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "runtime/containers/RxArrayIterator.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <cmath>
 #include <iterator>
@@ -37,6 +40,18 @@ void oddbLineweightPixelTable(OdArray<OdUInt8>& pixels, double scale) {
   pixels.resize(OdUInt32(std::size(kLineweightFactors)));
   for (OdUInt32 i = 0; i < pixels.length(); ++i)
     pixels[i] = OdUInt8(OdInt64(kLineweightFactors[i] * scale + 0.5) & 0xFF);
+}
+
+OdRxIteratorPtr oddbCollectLegacyLights(OdDbDatabase* database) {
+  const OdRxModulePtr module = odrxGetDynamicLinker()->loadApp(u"RO_Ziz", true);
+  if (module.isNull())
+    return OdRxIteratorPtr();
+  const OdAveModulePtr renderModule = OdAveModule::castChecked(module.get());
+  OdRxObjectPtrArray lights;
+  renderModule->collectLights(database, lights);
+  if (lights.isEmpty())
+    return OdRxIteratorPtr();
+  return odrxCreateArrayIterator(lights);
 }
 
 OdGsLayoutHelperPtr oddbBuildLayoutHelper(OdGsDevice* device, OdGiContextForDbDatabase* context) {
@@ -217,6 +232,9 @@ OdGsLayoutHelperPtr oddbBuildModelLayoutHelper(OdGsDevice* device,
       break;
     }
   }
+  if (const OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObjectOrNull().get());
+      !layout.isNull())
+    oddbEnsureActiveViewportSun(layout.get());
   helper->setActiveViewport(table->getActiveViewportId());
   helper->linkAllViews();
   return OdGsLayoutHelperPtr(helper.get());

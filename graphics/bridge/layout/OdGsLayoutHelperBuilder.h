@@ -4,7 +4,9 @@
 
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/containers/RxIterator.h"
 
+class OdDbDatabase;
 class OdDbViewport;
 class OdGiContextForDbDatabase;
 
@@ -38,6 +40,11 @@ OdGsLayoutHelperPtr oddbBuildModelLayoutHelper(OdGsDevice* device,
 // The 24 lineweight widths in pixels for the scale: (k × scale + 0.5) truncated, low 8 bits, for
 // k = 2 (eight times), 6, 6, 8, 10, 10, 12, 14, 16, 18, 20, 20, 24, 26, 28, 30, 30.
 void oddbLineweightPixelTable(OdArray<OdUInt8>& pixels, double scale);
+
+// The drawing's legacy lights through the legacy render module "RO_Ziz" (loaded silently): null
+// without the module or without lights; OdError_NotThatKindOfClass for a module that is no
+// OdAveModule.
+OdRxIteratorPtr oddbCollectLegacyLights(OdDbDatabase* database);
 
 // For a layout's overall viewport that is not in plan view: the graphics view looks straight
 // down at the viewport's view centre with the viewport's field (direction or perspective flags),
