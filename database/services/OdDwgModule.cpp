@@ -171,9 +171,11 @@ void registerViewExtensions() {
   oddbRegisterViewportViewExtension();
   OdDbAbstractViewportDataForDbVpTabRec::rxInit();
   oddbAttachViewRecordExtensions();
+  oddbSetViewExtentsMeasurer(&oddbMeasureViewExtents);
 }
 
 void unregisterViewExtensions() {
+  oddbSetViewExtentsMeasurer(nullptr);
   oddbDetachViewRecordExtensions();
   OdDbAbstractViewportDataForDbVpTabRec::rxUninit();
   oddbUnregisterViewportViewExtension();

@@ -295,6 +295,20 @@ void OdDbAbstractViewportData::setProps(OdRxObject* object, const OdRxObject* so
   setGridMajor(object, from->gridMajor(source));
 }
 
+bool oddbIsAxialBlock(const OdGeBoundBlock3d& block) {
+  OdGePoint3d base;
+  OdGeVector3d sides[3];
+  block.get(base, sides[0], sides[1], sides[2]);
+  for (const OdGeVector3d& side : sides) {
+    int nonZero = 0;
+    for (double c : {side.x, side.y, side.z})
+      nonZero += std::fabs(c) > kOffsetTolerance ? 1 : 0;
+    if (nonZero > 1)
+      return false;
+  }
+  return true;
+}
+
 bool oddbZoomViewportExtents(OdRxObject* object) {
   const OdDbAbstractViewportDataPtr data = OdDbAbstractViewportData::castChecked(object);
   return data->zoomExtents(object, nullptr, 1.02);

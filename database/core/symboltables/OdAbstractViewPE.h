@@ -155,6 +155,9 @@ using OdDbAbstractViewportDataPtr = OdSmartPtr<OdDbAbstractViewportData>;
 // their descriptors under their own names).
 bool oddbIsViewExtensionOf(const OdRxObject* extension, const OdChar* className);
 
+// Whether every edge vector of the block runs along a coordinate axis (global tolerance).
+bool oddbIsAxialBlock(const OdGeBoundBlock3d& block);
+
 // Zooms the object to its extents with the factor 1.02 through its OdDbAbstractViewportData
 // (OdError_NotThatKindOfClass without one); whether the view changed.
 bool oddbZoomViewportExtents(OdRxObject* object);

@@ -54,6 +54,8 @@ bool usesOwnUcs(const OdDbViewportTableRecordPtr& viewport) {
   return viewport->isUcsSavedWithViewport() || !viewport->database();
 }
 
+OdDbViewExtentsMeasurer g_measurer = nullptr;
+
 OdStaticRxObject<OdDbAbstractViewportDataForDbViewTabRec> g_viewRecordData;
 OdStaticRxObject<OdDbAbstractViewportDataForDbVpTabRec> g_viewportRecordData;
 
@@ -407,9 +409,24 @@ double VpData::elevation(const OdRxObject* object) const {
   const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
   return usesOwnUcs(viewport) ? viewport->elevation() : viewport->database()->getELEVATION();
 }
-bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d&) const {
-  viewportRecord(object);
-  return false;
+bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const {
+  const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
+  OdDbDatabase* database = viewport->database();
+  if (!database)
+    throw OdError(eNoDatabase);
+  if (!g_measurer)
+    throw OdError(eNotInitializedYet);
+  OdGeMatrix3d worldToEye;
+  if (g_measurer(viewport.get(), database->getModelSpaceId(), extents, worldToEye))
+    return true;
+  const OdGePoint2d low = database->getLIMMIN();
+  const OdGePoint2d high = database->getLIMMAX();
+  extents.set(OdGePoint3d(low.x, low.y, 0.0), OdGePoint3d(high.x, high.y, 0.0));
+  extents.setToBox(false);
+  extents.transformBy(worldToEye);
+  if (oddbIsAxialBlock(extents))
+    extents.setToBox(true);
+  return !low.isEqualTo(high);
 }
 OdRxObjectPtr VpData::openPlotDataObject(const OdRxObject* object, OdDb::OpenMode openMode) const {
   const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
@@ -543,6 +560,14 @@ void VpData::setGsView(OdRxObject* object, OdGsView* view) const {
 }
 
 // --- registration ---
+
+void oddbSetViewExtentsMeasurer(OdDbViewExtentsMeasurer measurer) {
+  g_measurer = measurer;
+}
+
+OdDbViewExtentsMeasurer oddbViewExtentsMeasurer() {
+  return g_measurer;
+}
 
 void oddbAttachViewRecordExtensions() {
   for (OdRxClass* protocol :

@@ -60,32 +60,21 @@ bool isOverall(const OdDbViewport* vp) {
   return !vp->objectId().isNull() && oddbViewportNumber(vp, /*skipErased=*/false) == 1;
 }
 
-// Whether every edge vector of the block runs along a coordinate axis.
-bool isAxial(const OdGeBoundBlock3d& block) {
-  OdGePoint3d base;
-  OdGeVector3d sides[3];
-  block.get(base, sides[0], sides[1], sides[2]);
-  for (const OdGeVector3d& side : sides) {
-    int nonZero = 0;
-    for (double c : {side.x, side.y, side.z})
-      nonZero += std::fabs(c) > kZero ? 1 : 0;
-    if (nonZero > 1)
-      return false;
-  }
-  return true;
-}
-
 // The viewport's own UCS counts: saved with it, or no database to ask.
 bool usesOwnUcs(const OdDbViewport* vp) {
   return vp->isUcsSavedWithViewport() || !vp->database();
 }
 
-// Measures what the view of `object` shows with a device-less view of the graphics system
-// ("OdGsViewImpl" of "VO_Do.dll"), holding the module, the view and a context for the call.
-bool measureThroughGraphicsView(const OdDbObject* object, const OdDbObjectId& blockId,
-                                OdGeBoundBlock3d& extents, OdGeMatrix3d& worldToEye) {
+} // namespace
+
+bool oddbMeasureViewExtents(const OdDbObject* object, const OdDbObjectId& blockId,
+                            OdGeBoundBlock3d& extents, OdGeMatrix3d& worldToEye) {
   OdDbDatabase* database = object->database();
-  const OdRxModulePtr module = odrxGetDynamicLinker()->loadModule(u"VO_Do.dll", false);
+  // Without the graphics system nothing is measured: the callers fall back on the limits (audits
+  // and UCS-follow zooms of programs without graphics keep working).
+  const OdRxModulePtr module = odrxGetDynamicLinker()->loadModule(u"VO_Do.dll", true);
+  if (module.isNull())
+    return false;
   OdSmartPtr<OdGiContextForDbDatabase> context =
       OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   context->setDatabase(database, /*attachReactor=*/false);
@@ -114,8 +103,6 @@ bool measureThroughGraphicsView(const OdDbObject* object, const OdDbObjectId& bl
   view->eraseAll();
   return measured;
 }
-
-} // namespace
 
 OdGePoint2d VpData::lowerLeftCorner(const OdRxObject* object) const {
   viewport(object);
@@ -351,15 +338,15 @@ bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) co
     throw OdError(eNoDatabase);
   const bool overall = isOverall(vp);
   OdGeMatrix3d worldToEye;
-  if (measureThroughGraphicsView(vp, overall ? vp->ownerId() : database->getModelSpaceId(), extents,
-                                 worldToEye))
+  if (oddbMeasureViewExtents(vp, overall ? vp->ownerId() : database->getModelSpaceId(), extents,
+                             worldToEye))
     return true;
   const OdGePoint2d low = overall ? database->getPLIMMIN() : database->getLIMMIN();
   const OdGePoint2d high = overall ? database->getPLIMMAX() : database->getLIMMAX();
   extents.set(OdGePoint3d(low.x, low.y, 0.0), OdGePoint3d(high.x, high.y, 0.0));
   extents.setToBox(false);
   extents.transformBy(worldToEye);
-  if (isAxial(extents))
+  if (oddbIsAxialBlock(extents))
     extents.setToBox(true);
   return true;
 }
@@ -538,7 +525,7 @@ bool oddbAddFloatingViewportFrames(const OdRxObject* viewportObject, const OdRxO
                                        OdGeVector3d(hw, -hh, 0), OdGeVector3d(hw, hh, 0)})
       extents.extend((c + corner).transformBy(worldToEye));
   }
-  if (isAxial(extents))
+  if (oddbIsAxialBlock(extents))
     extents.setToBox(true);
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 
+class OdDbObject;
+
 class OdDbAbstractViewportDataForDbViewport : public OdDbAbstractViewportData {
   OD_RX_DECLARE_CLASS(OdDbAbstractViewportDataForDbViewport);
 
@@ -71,7 +73,7 @@ public:
   void setElevation(OdRxObject* object, double elevation) const override;
   // What the viewport shows (paper space for the overall viewport), measured in its eye
   // coordinates by a device-less view of the graphics system; the limits when that measures
-  // nothing. Always true. OdError 122 without a database, 254 without the graphics system.
+  // nothing or the graphics system is missing. Always true. OdError 122 without a database.
   bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
   // The view's extents grown by the frames of the layout's floating viewports when this is the
   // overall viewport.
@@ -121,6 +123,14 @@ public:
   OdGsView* gsView(const OdRxObject* object) const override;
   void setGsView(OdRxObject* object, OdGsView* view) const override;
 };
+
+// Measures what the view of the object shows with a device-less view of the graphics system
+// ("OdGsViewImpl" of "VO_Do.dll"; OdError 254 when the module does not register it), a temporary
+// drawing context bound to the object's database without a reactor, and the block; the module,
+// view and context are held for the call only. False, nothing measured, when the module cannot be
+// loaded. The view measurer of the record extensions.
+bool oddbMeasureViewExtents(const OdDbObject* object, const OdDbObjectId& blockId,
+                            OdGeBoundBlock3d& extents, OdGeMatrix3d& worldToEye);
 
 // When the viewport object is a layout's overall viewport: the extents (in the eye coordinates of
 // the matrix source's view) grown by the frame corners of the layout's other viewports; false

@@ -81,6 +81,30 @@ TEST_F(ViewportExtents, UcsFollowViewportsZoomToThePlanOfANewUcs) {
   EXPECT_NEAR(followed->viewHeight(), 102.0, 1e-6);
 }
 
+// A viewport record measures model space the same way; an empty drawing whose limits are a
+// point has no extents.
+TEST_F(ViewportExtents, ViewportRecordsMeasureModelSpace) {
+  const OdDbObjectPtr record =
+      OdDbViewportTable::cast(m_database->getViewportTableId().openObjectOrThrow().get())
+          ->getActiveViewportId()
+          .openObjectOrThrow();
+  const OdAbstractViewPEPtr view = OdAbstractViewPE::cast(record.get());
+  OdGeBoundBlock3d extents;
+  m_database->setLIMMIN(OdGePoint2d(1, 1));
+  m_database->setLIMMAX(OdGePoint2d(1, 1));
+  EXPECT_FALSE(view->viewExtents(record.get(), extents));
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(OdGePoint3d(-5, 0, 0));
+  line->setEndPoint(OdGePoint3d(15, 8, 0));
+  appendTo(m_database->getModelSpaceId(), line.get());
+  ASSERT_TRUE(view->viewExtents(record.get(), extents));
+  OdGePoint3d low;
+  OdGePoint3d high;
+  extents.getMinMaxPoints(low, high);
+  EXPECT_NEAR(high.x - low.x, 20.0, 1e-6);
+  EXPECT_NEAR(high.y - low.y, 8.0, 1e-6);
+}
+
 // Nothing in model space: the drawing limits stand for the extents.
 TEST_F(ViewportExtents, AnEmptyModelMeasuresTheLimits) {
   m_database->setCurrentLayoutByName(u"Layout1");
