@@ -126,6 +126,17 @@ public:
                     const OdGeVector3d* normal) override;
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
 
+  // An image placed by its origin and the device vectors of one pixel column (u) and scan line
+  // (v), clipped to its boundary (image pixels counted from the top row; the image rectangle
+  // when none): upright in one stretched blit, zoomed into at most two pixels each way as solid
+  // rectangles, otherwise resampled without touching device pixels outside the image. With
+  // transparency, 32-bit pixels of alpha 0 and 1-bit pixels of the transparent index (1 when the
+  // image's colour 1 is the background, else 0) leave the device as it was.
+  void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                       const OdGiRasterImage* image, const OdGePoint2d* boundary,
+                       OdUInt32 numBoundary, bool transparency, double brightness, double contrast,
+                       double fade) override;
+
   // Lets an owner-drawn object draw itself into the bounding box of origin, origin + u,
   // origin + v and origin + u + v, clipped to it. Nothing without a device context, when the box
   // lies beyond the 32-bit range, or when dcAligned and u, v are not along the device axes.
