@@ -165,6 +165,7 @@ OdGsLayoutHelperPtr oddbBuildPaperLayoutHelper(OdGsDevice* device, const OdDbObj
   const OdGsViewPtr overall = device->createView(&info);
   helper->addView(overall.get());
   helper->setOverallView(overall.get());
+  oddbLinkOverallViewport(helper.get(), overall.get());
   overall->add(OdGiDrawable::cast(layout.get()).get(), model);
   const OdDbObjectPtr block = blockId.openObjectOrThrow();
   overall->add(OdGiDrawable::cast(block.get()).get(), model);

@@ -41,6 +41,17 @@ OdGsLayoutHelperPtr oddbBuildModelLayoutHelper(OdGsDevice* device,
 // k = 2 (eight times), 6, 6, 8, 10, 10, 12, 14, 16, 18, 20, 20, 24, 26, 28, 30, 30.
 void oddbLineweightPixelTable(OdArray<OdUInt8>& pixels, double scale);
 
+// Every view of the helper takes the view of the viewport object it shows (views whose object
+// does not open are skipped).
+void oddbRestoreViewsFromDatabase(OdGsLayoutHelper* helper);
+// Binds the view to the layout's overall viewport: the viewport learns that the view shows it
+// and the helper follows the viewport through the view's link. OdError 5 for a view that is not
+// the helper's or shows no viewport.
+void oddbLinkOverallViewport(OdGsPaperLayoutHelper* helper, OdGsView* view);
+// Writes the graphics view's current view into the viewport or record, which must be open for
+// write (OdError_NotThatKindOfClass for an object without a view extension).
+void oddbSetViewportFromGsView(OdRxObject* viewport, OdGsView* view);
+
 // The drawing's legacy lights through the legacy render module "RO_Ziz" (loaded silently): null
 // without the module or without lights; OdError_NotThatKindOfClass for a module that is no
 // OdAveModule.

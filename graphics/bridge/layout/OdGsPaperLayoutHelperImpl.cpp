@@ -664,6 +664,28 @@ OdGsPaperLayoutHelperPtr odgsCreatePaperLayoutHelper(OdGsDevice* device,
   return OdGsPaperLayoutHelperPtr(helper.get());
 }
 
+void oddbLinkOverallViewport(OdGsPaperLayoutHelper* helper, OdGsView* view) {
+  auto* impl = dynamic_cast<OdGsPaperLayoutHelperImpl*>(helper);
+  if (!impl || impl->helperInt().indexOfView(view) < 0)
+    throw OdError(eInvalidInput);
+  if (impl->helperInt().managesViews())
+    impl->helperInt().linkView(view, impl);
+}
+
+void oddbRestoreViewsFromDatabase(OdGsLayoutHelper* helper) {
+  for (OdInt32 i = 0, n = helper->numViews(); i < n; ++i) {
+    OdGsView* view = helper->viewAt(i);
+    const OdDbObjectPtr viewport = viewportIdOf(view).openObjectOrNull();
+    if (viewport.isNull())
+      continue;
+    OdAbstractViewPE::castChecked(view)->setView(view, viewport.get());
+  }
+}
+
+void oddbSetViewportFromGsView(OdRxObject* viewport, OdGsView* view) {
+  OdAbstractViewPE::castChecked(viewport)->setView(viewport, view);
+}
+
 void oddbApplyPlanViewToGsView(OdGsView* view, const OdDbViewport* viewport) {
   const OdUInt32 flags = oddbOverallViewportNonPlanFlags(viewport);
   if (flags == 0)

@@ -242,4 +242,29 @@ TEST_F(PaperLayoutHelper, ThePointPicksTheViewportViewElseTheOverallView) {
   EXPECT_EQ(helper->activeView().get(), helper->viewAt(0));
 }
 
+// A view changed on screen goes back into its viewport, and views are put back from the drawing.
+TEST_F(PaperLayoutHelper, ViewsAndViewportsCopyEachOtherBack) {
+  const OdDbObjectId id = addViewport(50.0);
+  const OdGsLayoutHelperPtr helper = build();
+  OdGsView* view = helper->viewAt(1);
+  view->setView(OdGePoint3d(7, 8, 10), OdGePoint3d(7, 8, 0), OdGeVector3d::kYAxis, 40.0, 20.0);
+  {
+    const OdDbViewportPtr viewport =
+        OdDbViewport::cast(id.openObjectOrThrow(OdDb::kForWrite).get());
+    oddbSetViewportFromGsView(viewport.get(), view);
+  }
+  const OdDbViewportPtr viewport = OdDbViewport::cast(id.openObjectOrThrow().get());
+  EXPECT_TRUE(OdAbstractViewPE::cast(viewport.get())
+                  ->target(viewport.get())
+                  .isEqualTo(OdGePoint3d(7, 8, 0)));
+  // At least the 20 asked; more when the view widened its field to its own shape.
+  EXPECT_GE(viewport->viewHeight(), 20.0 - 1e-9);
+  view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 1.0, 1.0);
+  oddbRestoreViewsFromDatabase(helper.get());
+  EXPECT_TRUE(view->target().isEqualTo(OdGePoint3d(7, 8, 0)));
+  // Only the helper's own views are linked.
+  const OdGsPaperLayoutHelperPtr paper = OdGsPaperLayoutHelper::cast(helper.get());
+  EXPECT_THROW(oddbLinkOverallViewport(paper.get(), m_device->createView().get()), OdError);
+}
+
 } // namespace
