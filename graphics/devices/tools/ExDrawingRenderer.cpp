@@ -109,6 +109,42 @@ const OdRxStaticModuleEntry* ExRenderEngineScope::moduleTable() {
   return kModules;
 }
 
+// --- Devices and pictures -----------------------------------------------------------------------
+
+OdGsBaseVectorizeDevicePtr exCreateRenderDevice() {
+  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
+  if (module.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdGsBaseVectorizeDevicePtr device =
+      OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
+  if (device.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const OdUInt32* standard = odcmPaletteForBackground(0);
+  OdUInt32 palette[256];
+  std::copy(standard, standard + 256, palette);
+  palette[0] = 0;
+  device->setLogicalPalette(palette, 256);
+  device->setBackgroundColor(0);
+  return device;
+}
+
+ExRenderedImage exReadRenderedImage(OdGsDevice* device) {
+  const OdRxObjectPtr property = device->properties()->getByKey(u"RasterImage");
+  const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
+  if (raster.isNull())
+    throw OdError(eNotThatKindOfClass);
+  if (raster->colorDepth() != 24)
+    throw OdError(eNotImplementedYet);
+  ExRenderedImage image;
+  image.width = raster->pixelWidth();
+  image.height = raster->pixelHeight();
+  image.scanLineSize = raster->scanLineSize();
+  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
+  if (image.height)
+    raster->scanLines(image.bits.data(), 0, image.height);
+  return image;
+}
+
 // --- Renderer -----------------------------------------------------------------------------------
 
 struct ExDrawingRenderer::Parts {
@@ -134,23 +170,9 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
   parts.database = parts.host.readDrawing(path);
-  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
-  if (module.isNull())
-    throw OdError(eNotInitializedYet);
-  parts.device = OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
-  if (parts.device.isNull())
-    throw OdError(eNotThatKindOfClass);
+  parts.device = exCreateRenderDevice();
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
-
-  // Black, with the palette for a black background (entry 0 the background).
-  const OdUInt32* standard = odcmPaletteForBackground(0);
-  OdUInt32 palette[256];
-  std::copy(standard, standard + 256, palette);
-  palette[0] = 0;
-  parts.device->setLogicalPalette(palette, 256);
-  parts.device->setBackgroundColor(0);
-
   if (!layoutName.isEmpty()) {
     const OdDbObjectId layoutId = parts.database->findLayoutNamed(layoutName);
     if (layoutId.isNull())
@@ -180,20 +202,7 @@ ExRenderedImage ExDrawingRenderer::render() {
   Parts& parts = *m_parts;
   parts.helper->invalidate();
   parts.helper->update();
-  const OdRxObjectPtr property = parts.helper->properties()->getByKey(u"RasterImage");
-  const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
-  if (raster.isNull())
-    throw OdError(eNotThatKindOfClass);
-  ExRenderedImage image;
-  image.width = raster->pixelWidth();
-  image.height = raster->pixelHeight();
-  image.scanLineSize = raster->scanLineSize();
-  if (raster->colorDepth() != 24)
-    throw OdError(eNotImplementedYet);
-  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
-  if (image.height)
-    raster->scanLines(image.bits.data(), 0, image.height);
-  return image;
+  return exReadRenderedImage(parts.helper.get());
 }
 
 std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {

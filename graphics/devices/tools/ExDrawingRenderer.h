@@ -4,12 +4,15 @@
 // GDI bitmap device through one view fitted to its extents, on black with the standard palette.
 
 #include "runtime/OdTypes.h"
+#include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class OdGsBaseVectorizeDevice;
+class OdGsDevice;
 struct OdRxStaticModuleEntry;
 
 // A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.
@@ -37,6 +40,13 @@ public:
 private:
   const OdRxStaticModuleEntry* m_previousTable;
 };
+
+// The bitmap device of "WinGDI.txv", black, with the palette for a black background (entry 0
+// the background); OdError when the module or its bitmap device is missing.
+OdSmartPtr<OdGsBaseVectorizeDevice> exCreateRenderDevice();
+// The 24-bit picture of a bitmap device (its "RasterImage" property) after an update; OdError for
+// a device without one.
+ExRenderedImage exReadRenderedImage(OdGsDevice* device);
 
 // A drawing opened and set up for rendering; OdError for a drawing that cannot be read. Without
 // a layout name model space is drawn; with one, that layout through its layout helper (a paper

@@ -38,21 +38,6 @@ struct QuietHost : ExHostAppServices {
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
 };
 
-// The picture of the helper's device after an update.
-ExRenderedImage pictureOf(OdGsDevice* device) {
-  const OdSmartPtr<OdGiRasterImage> raster =
-      OdGiRasterImage::cast(device->properties()->getByKey(u"RasterImage").get());
-  ExRenderedImage image;
-  if (raster.isNull() || raster->colorDepth() != 24)
-    return image;
-  image.width = raster->pixelWidth();
-  image.height = raster->pixelHeight();
-  image.scanLineSize = raster->scanLineSize();
-  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
-  raster->scanLines(image.bits.data(), 0, image.height);
-  return image;
-}
-
 TEST(PaperLayoutRender, TheModelShowsInsideTheViewportClipOnly) {
   ExRenderEngineScope engine;
   OdStaticRxObject<QuietHost> host;
@@ -98,16 +83,7 @@ TEST(PaperLayoutRender, TheModelShowsInsideTheViewportClipOnly) {
   OdDbViewport::cast(viewportId.openObjectOrThrow(OdDb::kForWrite).get())
       ->setNonRectClipEntityId(clipId);
 
-  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
-  ASSERT_FALSE(module.isNull());
-  const OdGsBaseVectorizeDevicePtr device =
-      OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
-  ASSERT_FALSE(device.isNull());
-  OdUInt32 palette[256];
-  std::copy(odcmPaletteForBackground(0), odcmPaletteForBackground(0) + 256, palette);
-  palette[0] = 0;
-  device->setLogicalPalette(palette, 256);
-  device->setBackgroundColor(0);
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
   const OdSmartPtr<OdGiContextForDbDatabase> context =
       OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   context->setDatabase(database.get());
@@ -122,7 +98,7 @@ TEST(PaperLayoutRender, TheModelShowsInsideTheViewportClipOnly) {
     paper->overallView()->setView(OdGePoint3d(5, 4, 1), OdGePoint3d(5, 4, 0), OdGeVector3d::kYAxis,
                                   4.0, 3.0);
     helper->update();
-    image = pictureOf(helper.get());
+    image = exReadRenderedImage(helper.get());
   }
   ASSERT_EQ(image.width, 400u);
   ASSERT_EQ(image.height, 300u);
