@@ -225,6 +225,9 @@ void OdGsPaperLayoutHelperImpl::syncViewWithViewport(OdGsView* view, const OdDbV
   viewport->getFrozenLayerList(frozen);
   viewPE->setFrozenLayers(view, frozen);
 
+  // Views the device had before the helper kept records get theirs now.
+  if (m_records.length() <= OdUInt32(index))
+    m_records.resize(OdUInt32(index) + 1);
   ViewportRecord& record = m_records[OdUInt32(index)];
   const OdGePoint3d centre = viewport->centerPoint();
   const double halfWidth = viewport->width() / 2.0;
