@@ -7,6 +7,7 @@
 
 #include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "platform/fonts/WinFont.h"
 #include "platform/fonts/WinGdiObjects.h"
 #include "platform/fonts/WinGdiTypes.h"
 #include "platform/gdi/WinGdi.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 class OdCmPackedColor;
+class OdGiTextStyle;
 class OdGiSelfGdiDrawable;
 
 class ExGiGDIGeometry : public OdGiGeometrySimplifier, public OdGiPlotGenerator::PolylineOut {
@@ -136,6 +138,22 @@ public:
                        const OdGiRasterImage* image, const OdGePoint2d* boundary,
                        OdUInt32 numBoundary, bool transparency, double brightness, double contrast,
                        double fade) override;
+
+  // TrueType text with a GDI font: `u` the device vector of one text height along the text (times
+  // the width factor), `v` of the text height, `extent` the engine's width of the whole string.
+  // Advances are spread to that width; rotated, oblique or mirrored text goes through the world
+  // transform. Text whose font would be below 5 pixels is a filled box; without a font or a
+  // layout of its glyphs the simplifier draws the text.
+  void drawTrueTypeText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                        const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                        const OdGeVector3d& extent);
+  // The font of the text (false, lfHeight still set, below 5 pixels); the escapement from u's
+  // angle unless the text is drawn transformed.
+  static bool makeLogFont(const OdGeVector3d& u, const OdGeVector3d& v, const OdGiTextStyle& style,
+                          bool transformed, LOGFONTW& logFont);
+  // Adds difference / count to each advance and one more unit (in the difference's sense) to the
+  // first |difference mod count|.
+  static void spreadSpacing(INT* advances, int count, int difference);
 
   // Lets an owner-drawn object draw itself into the bounding box of origin, origin + u,
   // origin + v and origin + u + v, clipped to it. Nothing without a device context, when the box
