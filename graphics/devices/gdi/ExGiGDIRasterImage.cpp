@@ -6,7 +6,12 @@
 
 #include "geometry/values/OdGeMatrix2d.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "graphics/vectorise/OdGiBitonalRasterTransformer.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdRasterProcessingServices.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+constexpr double kAdjustmentTolerance = 1e-10;
 
 // Rounds half up, saturating at the 32-bit range.
 OdInt32 roundSaturated(double value) {
@@ -150,14 +157,48 @@ void ExGiGDIGeometry::rasterImageProc(const OdGePoint3d& origin, const OdGeVecto
   const double vLength = std::hypot(v.x, v.y);
   if (uLength <= OdGeContext::tol.equalPoint() || vLength <= OdGeContext::tol.equalPoint())
     return;
+  // Adjusted images: 1-bit ones in the pen colour on the background, others through the raster
+  // processing module when there is one (drawn unadjusted without it).
+  OdGiRasterImagePtr adjusted;
+  if (std::fabs(brightness - 50.0) > kAdjustmentTolerance ||
+      std::fabs(contrast - 50.0) > kAdjustmentTolerance || std::fabs(fade) > kAdjustmentTolerance) {
+    const COLORREF deviceBackground = m_paletteSize ? COLORREF(m_palette[0] & 0xFFFFFF) : 0;
+    if (image->colorDepth() == 1) {
+      COLORREF imageBackground = deviceBackground;
+      if (!transparency && traits() && (traits()->drawFlags() & 0x8000)) {
+        const OdCmPackedColor secondary = traits()->secondaryTrueColor();
+        const auto method = secondary.colorMethod();
+        const OdUInt32 word = secondary.color();
+        if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+          if (secondary.colorIndex() < m_paletteSize)
+            imageBackground = COLORREF(m_palette[secondary.colorIndex()] & 0xFFFFFF);
+        } else {
+          imageBackground = RGB(BYTE(word >> 16), BYTE(word >> 8), BYTE(word));
+        }
+      }
+      const OdGiBitonalRasterTransformerPtr bitonal = OdGiBitonalRasterTransformer::createObject();
+      bitonal->setOriginal(image, color(), imageBackground, transparency);
+      adjusted = bitonal.get();
+    } else {
+      const OdSmartPtr<OdRasterProcessingServices> services = OdRasterProcessingServices::cast(
+          odrxGetDynamicLinker()->loadModule(u"RasterProcessor", true).get());
+      if (!services.isNull()) {
+        const OdGiRasterImageDescPtr target = OdGiRasterImageDesc::createObject();
+        target->setPixelWidth(image->pixelWidth());
+        target->setPixelHeight(image->pixelHeight());
+        target->setColorDepth(image->colorDepth());
+        target->setPixelFormat(image->pixelFormat());
+        target->setScanLinesAlignment(image->scanLinesAlignment());
+        adjusted =
+            services->adjustedImage(*image, brightness, contrast, fade, *target, deviceBackground);
+      }
+    }
+    if (!adjusted.isNull())
+      image = adjusted.get();
+  }
   const ImagePixels pixels(*image);
   if (pixels.width == 0 || pixels.height == 0)
     return;
-  // Brightness, contrast and fade are applied by the raster services, which the engine does not
-  // have yet: such images are drawn unadjusted.
-  (void)brightness;
-  (void)contrast;
-  (void)fade;
   const double w = pixels.width;
   const double h = pixels.height;
 

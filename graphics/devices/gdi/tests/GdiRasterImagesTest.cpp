@@ -179,4 +179,20 @@ TEST_F(GdiRasterImages, TransparentPixelsLeaveTheDeviceAsItWas) {
   EXPECT_EQ(pixel(15, 45), kWhite);
 }
 
+// An adjusted 1-bit image is drawn in the pen colour on the background; unadjusted, in its own
+// palette.
+TEST_F(GdiRasterImages, AdjustedBitonalImagesTakeThePenAndTheBackground) {
+  m_image.setUp(2, 1, 1);
+  m_image.m_palette = {0x00FF00u, 0x000000u}; // green, black (blue-green-red bytes)
+  m_image.setBit(1, 0);
+  m_geometry.setColor(RGB(255, 0, 0));
+  draw(OdGePoint3d(0, 20, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, -10, 0));
+  EXPECT_EQ(pixel(5, 15), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(15, 15), RGB(0, 0, 0));
+  m_geometry.rasterImageProc(OdGePoint3d(0, 50, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, -10, 0),
+                             &m_image, nullptr, 0, false, 60.0, 50.0, 0.0);
+  EXPECT_EQ(pixel(5, 45), kBlue);
+  EXPECT_EQ(pixel(15, 45), RGB(255, 0, 0));
+}
+
 } // namespace
