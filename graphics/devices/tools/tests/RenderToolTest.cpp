@@ -3,11 +3,13 @@
 // give stable pictures, every R13-2013 DWG renders without error, and the layout set-up puts a
 // model-space drawing on the bitmap device.
 
+#include "database/core/OdDbBaseDatabasePE.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
+#include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
@@ -239,6 +241,41 @@ TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
   const std::vector<Pixel> pixels = drawn(image);
   ASSERT_GE(pixels.size(), 100u);
   expectLineOfLineDwg(pixels, 0.8 * 300);
+}
+
+// Through the database extension: the active layout's helper zoomed to the extents with the
+// margin (1.02) fills nearly the whole limiting axis of the bitmap. (The database measures this
+// drawing's texts a little smaller than they draw, so the margin does not show here.)
+TEST_F(RenderTool, TheDatabaseExtensionZoomsTheActiveLayoutToTheDrawingsExtents) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database =
+      host.readDrawing(OdString(OdAnsiString(corpusPath("libredwg/example_2000.dwg").c_str())));
+  const OdDbBaseDatabasePEPtr pe = OdDbBaseDatabasePE::cast(database.get());
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  ExRenderedImage image;
+  {
+    const OdGsDevicePtr helper = pe->setupActiveLayoutViews(device.get(), database.get());
+    const OdGsModelLayoutHelperPtr model = OdGsModelLayoutHelper::cast(helper.get());
+    ASSERT_FALSE(model.isNull());
+    pe->zoomToExtents(OdGsDeviceRect{0, 300, 400, 0}, helper.get(), database.get(), false);
+    model->activeView()->setLineweightToDcScale(0.0);
+    helper->update();
+    image = exReadRenderedImage(helper.get());
+  }
+  ASSERT_EQ(image.width, 400u);
+  const std::vector<Pixel> pixels = drawn(image);
+  ASSERT_FALSE(pixels.empty());
+  int minX = 400, maxX = -1, minY = 300, maxY = -1;
+  for (const Pixel& p : pixels) {
+    minX = std::min(minX, p.first);
+    maxX = std::max(maxX, p.first);
+    minY = std::min(minY, p.second);
+    maxY = std::max(maxY, p.second);
+  }
+  EXPECT_GE(std::max((maxX - minX + 1) / 400.0, (maxY - minY + 1) / 300.0), 0.9);
 }
 
 TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
