@@ -9,6 +9,7 @@
 #include "runtime/system/EdSelectionSet.h"
 
 class OdDbDatabase;
+class OdGePoint3d;
 class OdDbSelectionSet;
 class OdDbSelectionSetIterator;
 using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;
@@ -54,6 +55,18 @@ public:
   // A new empty set of the database: OdError 122 for a null database; 254 while the class is not
   // registered.
   static OdDbSelectionSetPtr createObject(const OdDbDatabase* database);
+
+  // The entities a graphics view picks in the viewport (a viewport entity or viewport record):
+  // the view the viewport object has, else a MemoryGsView made for the call. Points are in world
+  // coordinates; one point picks in the PICKBOX square around it. The filter is null, an
+  // OdDbSelectionFilter or an OdResBuf chain. OdError 63 for another filter or a viewport object
+  // without viewport data, 5 for a box without exactly two points, the open error for a viewport
+  // id that does not open.
+  static OdDbSelectionSetPtr
+  select(const OdDbObjectId& viewportId, OdInt32 count, const OdGePoint3d* points,
+         OdDbVisualSelection::Mode mode = OdDbVisualSelection::kPoint,
+         OdDbVisualSelection::SubentSelectionMode subents = OdDbVisualSelection::kDisableSubents,
+         const OdRxObject* filter = nullptr);
 
   virtual OdDbDatabase* database() const = 0;
   virtual OdDbSelectionSetIteratorPtr newIterator() const = 0;

@@ -11,6 +11,7 @@
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
 #include "runtime/objects/OdError.h"
 
 #include <exception>
@@ -348,6 +349,12 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
   }
   switchSelectionGeometry(false);
   switchUnselectable(false);
+  // The selection node closes each drawable: nested ones within their parent, roots at top level
+  // (window selections report what lay wholly inside here).
+  if (auto* selectProc = dynamic_cast<OdGiSelectProc*>(m_selectionNode);
+      selectProc && m_pCurrentDrawableDesc)
+    selectProc->finishDrawable(m_pCurrentDrawableDesc->m_pParent ? OdGiSelectProc::kWithinDrawable
+                                                                 : 0);
   // A drawable the selection found ends the walk's interest in it.
   if (m_pCurrentDrawableDesc &&
       (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {

@@ -7,14 +7,19 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/services/ExHostAppServices.h"
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "graphics/bridge/selection/MemoryGsView.h"
+#include "graphics/bridge/selection/OdDbSelectionSet.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsModule.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/containers/RxDictionary.h"
@@ -276,6 +281,56 @@ TEST_F(RenderTool, TheDatabaseExtensionZoomsTheActiveLayoutToTheDrawingsExtents)
     maxY = std::max(maxY, p.second);
   }
   EXPECT_GE(std::max((maxX - minX + 1) / 400.0, (maxY - minY + 1) / 300.0), 0.9);
+}
+
+// A pick at the line's midpoint selects exactly the line (handle 1CA), a pick 20 pixels beside it
+// nothing: through the displayed GDI view, and through a device-less view once nothing shows it.
+TEST_F(RenderTool, PicksSelectTheLineThroughTheDisplayedViewAndWithoutADevice) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database =
+      host.readDrawing(OdString(OdAnsiString(corpusPath("libredwg/2000/Line.dwg").c_str())));
+  const OdDbObjectId lineId = database->getObjectIdByHandle(OdDbHandle(0x1CA));
+  const OdSmartPtr<OdDbLine> line = OdDbLine::cast(lineId.openObjectOrThrow());
+  ASSERT_FALSE(line.isNull());
+  const OdGePoint3d middle = line->startPoint() + (line->endPoint() - line->startPoint()) / 2.0;
+  const OdDbObjectId activeId =
+      OdDbViewportTable::cast(database->getViewportTableId().openObjectOrThrow())
+          ->getActiveViewportId();
+
+  // The picks: at the middle, and 20 device units across the line from it.
+  const auto expectPicks = [&](const OdGeMatrix3d& worldToDevice) {
+    const OdGePoint3d start = worldToDevice * line->startPoint();
+    const OdGePoint3d end = worldToDevice * line->endPoint();
+    OdGeVector3d across(-(end.y - start.y), end.x - start.x, 0.0);
+    across.normalize();
+    const OdGePoint3d beside = worldToDevice.inverse() * (worldToDevice * middle + across * 20.0);
+    const OdDbSelectionSetPtr hit = OdDbSelectionSet::select(activeId, 1, &middle);
+    EXPECT_EQ(hit->numEntities(), 1u);
+    EXPECT_TRUE(hit->isMember(lineId));
+    EXPECT_EQ(OdDbSelectionSet::select(activeId, 1, &beside)->numEntities(), 0u);
+  };
+
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(database.get());
+  {
+    const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+    helper->onSize(OdGsDeviceRect{0, 300, 400, 0});
+    const OdGsViewPtr view = helper->activeView();
+    ASSERT_TRUE(OdAbstractViewPE::cast(view.get())->zoomExtents(view.get()));
+    helper->update();
+    SCOPED_TRACE("the GDI view");
+    expectPicks(view->worldToDeviceMatrix());
+  }
+  const OdDbObjectPtr record = activeId.openObjectOrThrow();
+  ASSERT_EQ(OdDbAbstractViewportData::cast(record.get())->gsView(record.get()), nullptr);
+  const MemoryGsViewPtr memory = MemoryGsView::create();
+  SCOPED_TRACE("a device-less view");
+  expectPicks(memory->setup(database.get(), record.get())->worldToDeviceMatrix());
 }
 
 TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
