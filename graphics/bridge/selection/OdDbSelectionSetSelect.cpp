@@ -182,7 +182,8 @@ OdGsViewImpl* MemoryGsView::setup(OdDbDatabase* database, const OdRxObject* view
   const OdDbObjectPtr space = spaceId.openObjectOrThrow();
   view->add(OdGiDrawable::cast(space.get()).get(), nullptr);
   viewPE->setView(view, viewportObject);
-  view->setViewport(OdGsDeviceRect{0, 0, 1280, 1024});
+  // 1280 × 1024 with the y axis pointing down, as on a screen.
+  view->setViewport(OdGsDeviceRect{0, 1024, 1280, 0});
   return view;
 }
 

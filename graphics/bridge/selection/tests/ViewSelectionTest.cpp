@@ -108,6 +108,33 @@ TEST_F(ViewSelection, PicksAndBoxesThroughADevicelessView) {
       Ids{});
 }
 
+// PICKBOX p makes the pick the square of ±p device units around the point.
+TEST_F(ViewSelection, ThePickSquareIsPickboxUnitsAroundThePoint) {
+  const OdDbObjectPtr record = activeId.openObjectOrThrow();
+  const OdGeMatrix3d toDevice =
+      MemoryGsView::create()->setup(m_database.get(), record.get())->worldToDeviceMatrix();
+  const auto above = [&](double units) {
+    return toDevice.inverse() * (toDevice * OdGePoint3d(35, 0, 0) + OdGeVector3d(0, units, 0));
+  };
+  for (const OdInt16 box : {3, 8}) {
+    SCOPED_TRACE(box);
+    m_host.setPICKBOX(box);
+    EXPECT_EQ(selected({above(box - 1.0)}, OdDbVisualSelection::kPoint), Ids{lineId});
+    EXPECT_EQ(selected({above(box + 2.0)}, OdDbVisualSelection::kPoint), Ids{});
+  }
+}
+
+// With subentities the set takes subentity paths only: lines and block references drawn without
+// selection markers give none, so a pick that selects them whole adds nothing here.
+TEST_F(ViewSelection, SubentityPicksAddOnlyPaths) {
+  for (const OdGePoint3d& pick : {OdGePoint3d(35, 0, 0), OdGePoint3d(100, 5, 0)}) {
+    const OdDbSelectionSetPtr set = OdDbSelectionSet::select(
+        activeId, 1, &pick, OdDbVisualSelection::kPoint, OdDbVisualSelection::kEnableSubents);
+    EXPECT_EQ(set->numEntities(), 0u);
+    EXPECT_EQ(selected({pick}, OdDbVisualSelection::kPoint).size(), 1u);
+  }
+}
+
 TEST_F(ViewSelection, FiltersAndRefusedInput) {
   const OdResBufPtr circles = OdResBuf::newRbFromWideChars(0, u"CIRCLE");
   EXPECT_EQ(selected({OdGePoint3d(35, 0, 0)}, OdDbVisualSelection::kPoint, circles.get()), Ids{});
