@@ -161,4 +161,41 @@ TEST_F(LayoutViewServices, PlotViewAimsAtTheWindowForEveryRotation) {
   }
 }
 
+// A layout plot of a paper layout: the printable rectangle stays whole (no centring, origin or
+// scale to fit), the overall view shows the printable paper.
+TEST_F(LayoutViewServices, ALayoutPlotShowsThePrintablePaper) {
+  const OdDbObjectId layoutId = pe->findLayoutIdNamed(m_database.get(), u"Layout1");
+  pe->setCurrentLayout(m_database.get(), u"Layout1");
+  ASSERT_EQ(m_database->getActiveLayoutId(), layoutId);
+  const OdGsPaperLayoutHelperPtr helper = OdGsPaperLayoutHelper::castChecked(
+      pe->setupActiveLayoutViews(m_device.get(), m_database.get()).get());
+  {
+    const OdDbObjectPtr layout = layoutId.openObjectOrThrow(OdDb::kForWrite);
+    OdDbPlotSettingsImpl& settings = *OdDbPlotSettingsImpl::getImpl(layout.get());
+    settings.m_paperWidth = 297;
+    settings.m_paperHeight = 210;
+    settings.m_leftMargin = 5;
+    settings.m_rightMargin = 10;
+    settings.m_topMargin = 15;
+    settings.m_bottomMargin = 20;
+    settings.m_paperUnits = 1;
+    settings.m_plotType = 5;
+    settings.m_plotRotation = 0;
+    settings.m_plotOrigin = OdGePoint2d(30, 40);
+    settings.m_plotFlags = 0x10 | 0x4; // standard scale, centred: both ignored by a layout plot
+    settings.m_stdScaleType = 16;
+    settings.m_stdScaleFactor = 1.0;
+  }
+  OdGsDeviceRect printable;
+  pe->setupPlotView(printable, helper.get(), m_database.get());
+  constexpr double k = kOdGsPointsPerMm;
+  EXPECT_EQ(printable, (OdGsDeviceRect{OdInt32(5 * k), OdInt32(20 * k), OdInt32(297 * k - 10 * k),
+                                       OdInt32(210 * k - 15 * k)}));
+  const OdGsViewPtr view = helper->overallView();
+  // The middle of the printable paper, moved back by the plot origin.
+  EXPECT_TRUE(view->target().isEqualTo(OdGePoint3d(282.0 / 2 - 30, 175.0 / 2 - 40, 0)));
+  EXPECT_NEAR(view->fieldWidth(), 282.0, 0.5);
+  EXPECT_NEAR(view->fieldHeight(), 175.0, 0.5);
+}
+
 } // namespace
