@@ -4,6 +4,7 @@
 // down from the top; the tests place the camera and read the picture's pixels.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
@@ -52,6 +53,13 @@ public:
   BitmapDrawingView& operator=(const BitmapDrawingView&) = delete;
 
   OdGsView* view() const { return m_view.get(); }
+  // The database's active viewport record answers this view as its graphics view; its id.
+  OdDbObjectId linkActiveViewport(OdDbDatabase* database) {
+    const OdDbObjectId id = database->activeViewportId();
+    const OdDbObjectPtr record = id.openObjectOrThrow(OdDb::kForWrite);
+    OdDbAbstractViewportData::cast(record.get())->setGsView(record.get(), m_view.get());
+    return id;
+  }
   OdGsDevice* device() const { return m_device.get(); }
 
   // World (x, y) at the centre of the picture, `unitsPerPixel` world units to a pixel, looking
