@@ -223,3 +223,4 @@ inline constexpr UINT ID_MARKUP_TEXT = 32877;
 inline constexpr UINT ID_MARKUP_DELETE = 32878;
 inline constexpr UINT ID_MARKUP_LINE = 32879;
 inline constexpr UINT ID_MARKUP_RECTANGLE = 32880;
+inline constexpr UINT IDS_DRAWING_GRAPHICS = 236;
