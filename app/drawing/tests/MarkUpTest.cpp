@@ -1,4 +1,6 @@
 #include "app/drawing/MarkUp.h"
+#include "app/drawing/DwgViewer.h"
+#include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -172,6 +174,57 @@ TEST_F(MarkUp, DeleteErasesOnlyEntitiesOnTheMarkLayerByItsExactName) {
   EXPECT_FALSE(EraseMarkUp(shouted));
   EXPECT_FALSE(shouted.isErased());
   EXPECT_FALSE(EraseMarkUp(OdDbObjectId())) << "empty space";
+}
+
+TEST(MarkEditor, WidensByTheWidthOfWAndClosesOnEscape) {
+  CLumdexApp& app = apptest::startedApp();
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(150, u"宋体"));
+  CMarkEdit edit;
+  edit.m_pFont = &font;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(10, 10, 110, 40),
+                          app.mainFrame(), 110));
+  edit.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.GetSafeHandle()), TRUE);
+  const int letter = CMarkEdit::TextWidth(&edit, CString(u"W"), &font);
+  ASSERT_GT(letter, 0);
+  auto width = [&edit] {
+    CRect rect;
+    edit.GetWindowRect(&rect);
+    return int(rect.Width());
+  };
+  auto height = [&edit] {
+    CRect rect;
+    edit.GetWindowRect(&rect);
+    return int(rect.Height());
+  };
+  // Typing until the box must grow: each step adds the width of "W" plus 2.
+  int steps = 0;
+  for (int i = 0; i < 40; ++i) {
+    const int before = width();
+    edit.SendMessage(WM_CHAR, u'M', 1);
+    if (width() != before) {
+      EXPECT_EQ(width() - before, letter + 2);
+      ++steps;
+    }
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_GE(width(), CMarkEdit::TextWidth(&edit, text, &font)) << "never narrower than its text";
+  }
+  EXPECT_GT(steps, 0);
+  // A character beyond code 128 grows it by twice that plus 4 once it must grow.
+  int grown = 0;
+  for (int i = 0; i < 20 && !grown; ++i) {
+    const int before = width();
+    edit.SendMessage(WM_CHAR, u'测', 1);
+    grown = width() - before;
+  }
+  EXPECT_EQ(grown, 2 * letter + 4);
+  EXPECT_EQ(height(), 30) << "it never grows in height";
+  const int before = width();
+  edit.SendMessage(WM_CHAR, 128, 1);
+  EXPECT_EQ(width(), before);
+  edit.SendMessage(WM_CHAR, 27, 1);
+  EXPECT_FALSE(::IsWindow(edit.m_hWnd)) << "Esc drops the box";
 }
 
 } // namespace
