@@ -27,30 +27,6 @@ public:
   CDwgViewer* m_pView = nullptr;
 
 protected:
-  // Hands navigation input to the twin views of synchronised browsing (not while replaying).
-  void RelayInput(UINT message, UINT flags, CPoint point, int delta);
-  // The window's default processing of the current message, skipped while replaying.
-  void DefaultInput();
-  // Redraws the window at once.
-  void RedrawNow();
-  // The layout helper's active view; null without graphics.
-  OdGsView* HelperView() const;
-  // The two-click tools (distance, line and rectangle mark-up, window pick).
-  void TwoClickTool(CPoint point);
-  void AreaClick(CPoint point);
-  void CompleteArea();
-  void PropertiesPick(CPoint point);
-  void PenStroke();
-  void DeletePick(CPoint point);
-  void StartMarkText(CPoint point);
-  // World point of a click, projected onto the UCS plane in model space.
-  OdGePoint3d ToolPoint(CPoint point) const;
-  // CancelTool and, with `reset`, ResetTool.
-  void EndTool(bool reset);
-  // After a mark-up entity was added: the device invalidated and the window redrawn.
-  void RefreshAfterMarkUp();
-
-  OdGsLayoutHelperPtr m_pLayoutHelper;
   DECLARE_MESSAGE_MAP()
 };
 

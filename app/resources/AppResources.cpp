@@ -5,6 +5,10 @@
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "platform/user/WinResources.h"
 
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 void lumdex_app_register_strings();
 
 namespace lumdex::app {
@@ -43,28 +47,8 @@ constexpr MenuResourceItem kFrameMenu[] = {
     {1, MF_STRING, ID_APP_ABOUT, u"关于Tuvexa(&A)..."},
 };
 
-// The drawing window's menu: the frame's, with the view's display, tools and mark-up menus.
-constexpr MenuResourceItem kDrawingMenu[] = {
-    {0, MF_POPUP, 0, u"文件(&F)"},
-    {1, MF_STRING, ID_FILE_OPEN, u"打开(&O)...\tCtrl+O"},
-    {1, MF_STRING, ID_FILE_CLOSE, u"关闭(&C)"},
-    {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_STRING, ID_FILE_PRINT_SETUP, u"打印设置(&R)..."},
-    {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, u"最近的文件"},
-    {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_STRING, ID_APP_EXIT, u"退出(&X)"},
-    {0, MF_POPUP, 0, u"视图(&V)"},
-    {1, MF_STRING, ID_VIEW_NOTICEBAR, u"公告栏(&C)"},
-    {1, MF_STRING, ID_VIEW_COMMANDWND, u"命令输出(&W)"},
-    {1, MF_STRING, ID_VIEW_LOCALRES, u"本地资源(&O)"},
-    {1, MF_STRING, ID_VIEW_NETRES, u"网络资源(&N)"},
-    {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_POPUP, 0, u"界面风格(&A)"},
-    {2, MF_STRING, 215, u"蓝色样式(&B)"},
-    {2, MF_STRING, 216, u"黑色样式(&L)"},
-    {2, MF_STRING, 217, u"银色样式(&S)"},
-    {2, MF_STRING, 218, u"水绿色样式(&A)"},
+// The drawing view's menus, which the drawing window's menu puts before the help menu.
+constexpr MenuResourceItem kDrawingViewMenus[] = {
     {0, MF_POPUP, 0, u"显示(&S)"},
     {1, MF_STRING, ID_ZOOM_WINDOW, u"开窗显示(&W)"},
     {1, MF_STRING, ID_PAN, u"平移视图(&P)"},
@@ -90,14 +74,18 @@ constexpr MenuResourceItem kDrawingMenu[] = {
     {1, MF_STRING, ID_MARKUP_TEXT, u"文字批注(&T)"},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, MF_STRING, ID_MARKUP_DELETE, u"删除批注(&D)"},
-    {0, MF_POPUP, 0, u"帮助(&H)"},
-    {1, MF_STRING, ID_HELP_WEBSITE, u"软件网站(&H)..."},
-    {1, MF_STRING, ID_HELP_ONLINE, u"在线帮助(&O)..."},
-    {1, MF_STRING, ID_HELP_FEEDBACK, u"意见反馈(&H)..."},
-    {1, MF_STRING, ID_HELP_NEWVERSION, u"检查新版本(&U)..."},
-    {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_STRING, ID_APP_ABOUT, u"关于Tuvexa(&A)..."},
 };
+
+// The frame's menu with the drawing view's menus before its help menu.
+std::vector<MenuResourceItem> DrawingMenu() {
+  std::vector<MenuResourceItem> items;
+  for (const MenuResourceItem& item : kFrameMenu) {
+    if (item.level == 0 && item.text && std::u16string_view(item.text) == u"帮助(&H)")
+      items.insert(items.end(), std::begin(kDrawingViewMenus), std::end(kDrawingViewMenus));
+    items.push_back(item);
+  }
+  return items;
+}
 
 // The drawing view's context menu.
 constexpr MenuResourceItem kDrawingViewMenu[] = {
@@ -424,7 +412,7 @@ void registerResources() {
   registered = true;
   lumdex_app_register_strings();
   user::registerMenu(IDR_MAINFRAME, kFrameMenu);
-  user::registerMenu(IDR_PlenvoTYPE, kDrawingMenu);
+  user::registerMenu(IDR_PlenvoTYPE, DrawingMenu());
   user::registerMenu(IDR_OUTPUT_POPUP, kOutputMenu);
   user::registerMenu(IDR_POPUP_EDIT, kEditMenu);
   user::registerMenu(IDR_POPUP_LIST, kBrowserListMenu);
