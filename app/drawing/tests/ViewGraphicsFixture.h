@@ -3,6 +3,7 @@
 // bitmap device of "WinGDI.txv": 400 × 323 client pixels, the bottom 23 being the tab strip, so
 // the device is 400 × 300; one world unit to a pixel with the world origin at pixel (200, 150).
 
+#include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
@@ -45,7 +46,10 @@ protected:
   ~ViewGraphicsTest() override {
     // A view deletes itself when its window goes.
     if (viewer && viewer->m_hWnd) {
+      // The tool drawables leave the views before the view that owns them goes.
+      viewer->CancelTool();
       viewer->UseGraphics(OdGsLayoutHelperPtr());
+      document.RemoveView(viewer);
       viewer->DestroyWindow();
     } else {
       delete viewer;
@@ -67,6 +71,9 @@ protected:
     ASSERT_TRUE(viewer->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 323),
                                startedApp().mainFrame(), 0xE900));
     viewer->UseGraphics(helper);
+    document.m_database = database;
+    document.m_bAutoDelete = FALSE;
+    document.AddView(viewer);
   }
 
   OdDbObjectId AddEntity(OdDbEntity* entity) {
@@ -98,6 +105,7 @@ protected:
   OdDbDatabasePtr database;
   OdSmartPtr<OdGiContextForDbDatabase> context;
   OdGsLayoutHelperPtr helper;
+  CDwgDoc document;
   TestViewer* viewer = nullptr;
 };
 
