@@ -266,4 +266,45 @@ TEST_F(ViewTools, VisualStylesNeedTheDirectXDeviceAndShowTheCurrentMode) {
   app.m_strDisplayDevice = device;
 }
 
+TEST_F(ViewTools, ClicksKeysAndCharactersReachTheStatusTheSnapSettingsAndTheCommandLine) {
+  CMainFrame* frame = apptest::startedApp().mainFrame();
+  Command(ID_MEASURE_DIST);
+  ClickAt(110, 20);
+  EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(1), CString(u"坐标 X=110.0000 Y=20.0000"));
+
+  // F2 opens the snap settings; their first OK drops mode 6, which has no box.
+  {
+    apptest::ScriptedAnswers answers({u"OK"});
+    viewer->SendMessage(WM_KEYDOWN, VK_F2, 0);
+  }
+  EXPECT_EQ(viewer->m_snapManager.modeMask(), 0x7BEu);
+
+  // Typed characters go to the command line.
+  CWnd& input = frame->m_wndOutput.m_wndInput;
+  input.SetWindowText(u"");
+  viewer->SendMessage(WM_CHAR, u'Z', 1);
+  CString typed;
+  input.GetWindowText(typed);
+  EXPECT_EQ(typed, CString(u"Z"));
+  input.SetWindowText(u"");
+}
+
+TEST_F(ViewTools, AReplayedInputActsHereAndIsNotRelayedAgain) {
+  CLumdexApp& app = apptest::startedApp();
+  const int sync = app.m_bSyncViews;
+  app.m_bSyncViews = 1;
+  viewer->ReplayInput(ID_ZOOM_IN, 0, CPoint(), 0);
+  EXPECT_DOUBLE_EQ(Scale(), 2.0);
+  EXPECT_EQ(viewer->m_bRelay, 1);
+  // A replayed wheel point is a client point already.
+  const OdGePoint3d world = viewer->ClientToWorld(300, 80);
+  viewer->ReplayInput(WM_MOUSEWHEEL, 0, CPoint(300, 80), 120);
+  EXPECT_NEAR(Scale(), 2.0 * 1.1111111111111112, 1e-9);
+  EXPECT_NEAR(DeviceOf(world).x, 300.0, 1.0);
+  EXPECT_NEAR(DeviceOf(world).y, 80.0, 1.0);
+  viewer->ReplayInput(ID_MEASURE_DIST, 0, CPoint(), 0);
+  EXPECT_EQ(viewer->m_nMode, 1) << "only navigation is replayed";
+  app.m_bSyncViews = sync;
+}
+
 } // namespace
