@@ -426,7 +426,8 @@ OdGsViewImpl* OdGsBaseVectorizeDevice::findHelperView() const {
 // --- Models -------------------------------------------------------------------------------------
 
 OdSmartPtr<OdRxObject> OdGsBaseVectorizeDevice::createModel() {
-  throw OdError(eNotImplementedYet);
+  // No models yet: callers draw without a cache.
+  return OdSmartPtr<OdRxObject>();
 }
 
 bool OdGsBaseVectorizeDevice::isModelCompatible(OdGsModel*) const {

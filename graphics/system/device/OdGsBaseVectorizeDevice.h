@@ -68,7 +68,7 @@ public:
   OdGsViewPtr createView(const OdGsClientViewInfo* clientInfo = nullptr,
                          bool perViewLayers = false) override;
   void addView(OdGsView* view) override;
-  // OdError 3 until models come with the model subsystem.
+  // Null until models come with the model subsystem (a layout helper then keeps no cache).
   OdSmartPtr<OdRxObject> createModel() override;
   bool isModelCompatible(OdGsModel* model) const override;
   void insertView(OdInt32 index, OdGsView* view) override;
