@@ -1,5 +1,6 @@
 #include "app/drawing/MarkUp.h"
 #include "app/drawing/DwgViewer.h"
+#include "app/drawing/tests/BitmapDrawingView.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 
@@ -174,6 +175,29 @@ TEST_F(MarkUp, DeleteErasesOnlyEntitiesOnTheMarkLayerByItsExactName) {
   EXPECT_FALSE(EraseMarkUp(shouted));
   EXPECT_FALSE(shouted.isErased());
   EXPECT_FALSE(EraseMarkUp(OdDbObjectId())) << "empty space";
+}
+
+TEST_F(MarkUp, MarkUpIsDrawnInTheLayersRed) {
+  // A pen stroke first, then a line, in a view that drew the drawing before the layer existed.
+  apptest::BitmapDrawingView picture(database.get());
+  picture.render();
+  OdArray<OdGePoint3d> points;
+  points.append(OdGePoint3d(-100, 0, 0));
+  points.append(OdGePoint3d(100, 0, 0));
+  AddPenMarkUp(database.get(), points);
+  AddLineMarkUp(database.get(), OdGePoint3d(-100, 50, 0), OdGePoint3d(100, 50, 0));
+  const ExRenderedImage image = picture.render();
+  int red = 0, other = 0;
+  for (OdUInt32 y = 0; y < image.height; ++y)
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      const OdUInt32 pixel = image.pixel(x, y);
+      if (pixel == 0xFF0000u)
+        ++red;
+      else if (pixel != 0)
+        ++other;
+    }
+  EXPECT_GE(red, 300);
+  EXPECT_EQ(other, 0) << "every mark-up pixel is the layer's red";
 }
 
 TEST(MarkEditor, WidensByTheWidthOfWAndClosesOnEscape) {

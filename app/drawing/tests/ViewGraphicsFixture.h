@@ -64,6 +64,9 @@ protected:
     const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(u"WinGDI.txv");
     context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
     context->setDatabase(database.get());
+    context->enableGsModel(true);
+    context->setUseContextualColors(true);
+    context->setContextFlagE(true);
     helper = oddbBuildLayoutHelper(module->createBitmapDevice().get(), context.get());
     helper->onSize(OdGsDeviceRect{0, 300, 400, 0});
     view()->setView(OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 400, 300);
