@@ -301,7 +301,7 @@ void CDwgViewer::CreateGraphicsDevice() {
       document->m_bModelBackground = 1;
   }
   UpdateViewportBorders();
-  OnSize(SIZE_RESTORED, client.Width(), client.Height());
+  LayOutDevice(client.Width(), client.Height());
   LoadLayoutPlotStyles();
   if (m_hWnd)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -472,6 +472,10 @@ void CDwgViewer::OnPaint() {
 
 void CDwgViewer::OnSize(UINT type, int cx, int cy) {
   CView::OnSize(type, cx, cy);
+  LayOutDevice(cx, cy);
+}
+
+void CDwgViewer::LayOutDevice(int cx, int cy) {
   if (!m_pLayoutHelper || cx <= 0 || cy <= 0)
     return;
   CRect client;

@@ -246,6 +246,9 @@ protected:
 
   // The layout tabs of the database, at the index of their tab order, at most kMaxLayoutTabs.
   void BuildLayoutTabs(OdDbDatabase* database);
+  // The tab strip along the bottom and the device over the whole client area; nothing without
+  // a device or for a width or height of 0.
+  void LayOutDevice(int cx, int cy);
   // Palette for the colour with its entry 0 replaced by the colour when asked.
   static void PaletteFor(COLORREF colour, bool replaceFirst, OdUInt32 (&palette)[256]);
 

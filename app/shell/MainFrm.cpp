@@ -667,6 +667,8 @@ void CMainFrame::WriteUiMap(const char* path) {
       if (tabs.GetTabLabel(i, label) && tabs.GetTabRect(i, rect)) {
         tabs.ClientToScreen(&rect);
         write("layouttab." + label.toNarrow(65001), rect);
+        if (i == tabs.GetActiveTab())
+          write("layouttabs.active", rect);
       }
     }
   }
@@ -931,8 +933,13 @@ void CMainFrame::OnNavigateFile(UINT id) {
   CView* target = GetLastGroupActiveView();
   if (!target)
     return;
-  // The viewers load files of their own kind in place once they can; until then every file goes
-  // through the open dispatcher, which activates a file already open.
+  // A drawing view loads a drawing in place. The other viewers load files of their own kind in
+  // place once they can; until then every file goes through the open dispatcher, which activates
+  // a file already open.
+  if (auto* drawing = dynamic_cast<CDwgViewer*>(target); drawing && ClassifyFileType(path) == 0) {
+    drawing->LoadOtherFile(path);
+    return;
+  }
   if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||
       dynamic_cast<CImagePSDViewer*>(target) || dynamic_cast<CPDFViewer*>(target))
     if (CLumdexApp* app = lumdexApp())

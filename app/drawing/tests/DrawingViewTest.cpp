@@ -9,6 +9,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
 
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,7 +122,8 @@ TEST_F(DrawingView, ModelSpaceLineIsDrawnOnTheWindowAndTheDrawingStaysUnchanged)
   EXPECT_EQ(modelSpaceEntities(document->database()), modelSpaceEntities(read.get()));
   EXPECT_FALSE(document->IsModified());
 
-  // Black corners; the lit pixels lie on one straight path between the outermost two.
+  // Black corners; the lit pixels lie on one straight path between the outermost two, at the
+  // line's slope.
   const Picture picture = grab();
   ASSERT_GT(picture.width, 100);
   ASSERT_GT(picture.height, 100);
@@ -138,6 +141,9 @@ TEST_F(DrawingView, ModelSpaceLineIsDrawnOnTheWindowAndTheDrawingStaysUnchanged)
   auto [a, b] = std::pair{lit.front(), lit.back()};
   const double length = std::hypot(b.first - a.first, b.second - a.second);
   ASSERT_GT(length, 50.0);
+  // The line runs from (21.6, 2.8) to (11.0, 16.6): down and right on the screen, y down.
+  ASSERT_GT(b.first, a.first);
+  EXPECT_NEAR(double(b.second - a.second) / (b.first - a.first), 13.8256 / 10.577, 0.04);
   EXPECT_GE(double(lit.size()),
             std::max(std::abs(b.first - a.first), std::abs(b.second - a.second)) * 0.9);
   for (auto [x, y] : lit) {
@@ -172,6 +178,30 @@ TEST_F(DrawingView, LayoutTabsFollowTheTabOrderAndSwitchTheLayout) {
   EXPECT_TRUE(database->getTILEMODE());
   EXPECT_EQ(view->m_bPaperSpace, 0);
   EXPECT_EQ(document->m_bModelBackground, 1);
+}
+
+TEST_F(DrawingView, AtMostTwentyLayoutsGetATab) {
+  // A new drawing (Model, Layout1, Layout2) with 22 more layouts: tab orders 0 to 24.
+  CDwgDoc source;
+  source.m_bAutoDelete = FALSE;
+  source.m_database = app->createDatabase(true, 1);
+  for (int i = 3; i <= 24; ++i)
+    source.m_database->createLayout(OdString(QString("L%1").arg(i).toStdU16String().c_str()));
+  source.m_saveVersion = 23;
+  const std::string path = apptest::tempFolder() + "/layouts25.dwg";
+  const CString file(QString::fromStdString(path).toStdU16String().c_str());
+  ASSERT_TRUE(source.OnSaveDocument(file));
+
+  document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(file));
+  ASSERT_NE(document, nullptr);
+  POSITION position = document->GetFirstViewPosition();
+  view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  ASSERT_NE(view, nullptr);
+  const std::vector<std::string> labels = tabLabels(*view);
+  ASSERT_EQ(labels.size(), 20u);
+  EXPECT_EQ(labels[0], "Model");
+  EXPECT_EQ(labels[2], "Layout2");
+  EXPECT_EQ(labels[19], "L19");
 }
 
 TEST_F(DrawingView, BackgroundRecoloursTheDeviceAndItsFirstPaletteEntry) {
@@ -239,6 +269,20 @@ TEST_F(DrawingView, NextFileLoadsIntoTheSameWindow) {
   const OdGsLayoutHelper* helper = view->layoutHelper();
   view->LoadOtherFile(corpusFile("PolyLine2D.dwg"));
   EXPECT_EQ(view->layoutHelper(), helper);
+  // A file that does not read: the window takes its name and has no graphics.
+  const CString junk(
+      QString::fromStdString(apptest::tempFolder() + "/junk.dwg").toStdU16String().c_str());
+  FILE* written =
+      std::fopen(QString::fromStdU16String(junk.GetString()).toUtf8().constData(), "wb");
+  ASSERT_NE(written, nullptr);
+  std::fputs("no drawing", written);
+  std::fclose(written);
+  view->LoadOtherFile(junk);
+  EXPECT_EQ(document->GetPathName(), junk);
+  EXPECT_EQ(view->layoutHelper(), nullptr);
+  EXPECT_NE(answers.questions().find("图纸文件打开失败"), std::string::npos);
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
+  view->UpdateWindow();
 }
 
 TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
@@ -271,6 +315,17 @@ TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
     EXPECT_EQ(context.plotStyleType(), c.type)
         << c.plotting << int(c.plotWithStyles) << int(c.showPlotStyles);
   }
+  // Named styles print grey on a monochrome printer; pens stay as their table has them.
+  std::vector<OdInt16> penPolicies;
+  for (bool monochrome : {false, true}) {
+    context.m_bMonochromePrinter = monochrome;
+    OdPsPlotStyleValues named, pen;
+    context.plotStyleById(nullptr, named);
+    context.plotStyleByColorIndex(3, pen);
+    EXPECT_EQ((named.m_colorPolicy & OdPsPlotStyleValues::kGrayscale) != 0, monochrome);
+    penPolicies.push_back(pen.m_colorPolicy);
+  }
+  EXPECT_EQ(penPolicies[0], penPolicies[1]);
   context.setDatabase(nullptr);
 }
 
