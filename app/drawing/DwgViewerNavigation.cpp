@@ -290,7 +290,12 @@ void CDwgViewer::ZoomToWindow(int x1, int y1, int x2, int y2) {
 // --- Wheel, middle and right buttons, context menu ---
 
 BOOL CDwgViewer::OnMouseWheel(UINT flags, short delta, CPoint point) {
-  RelayInput(WM_MOUSEWHEEL, flags, point, delta);
+  // The twin takes the point as a client point.
+  if (m_bRelay == 1) {
+    CPoint client = point;
+    ScreenToClient(&client);
+    RelayInput(WM_MOUSEWHEEL, flags, client, delta);
+  }
   DefaultInput();
   if (m_bRelay == 1)
     ScreenToClient(&point);

@@ -4,6 +4,9 @@
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 
+#include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGsView.h"
+
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +97,47 @@ TEST(ToolModes, AViewWithoutGraphicsDisablesItsCommandsAndIgnoresThem) {
   view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(40, 40));
   EXPECT_EQ(view->m_nMode, 1);
   document->OnCloseDocument();
+}
+
+} // namespace
+
+namespace {
+
+double ScaleOf(CDwgViewer* view) {
+  OdGsView* gs = view->layoutHelper()->activeView().get();
+  const OdGeMatrix3d toDevice = gs->worldToDeviceMatrix();
+  return (toDevice * OdGePoint3d(1, 0, 0)).x - (toDevice * OdGePoint3d(0, 0, 0)).x;
+}
+
+TEST(ZoomPanSync, AWheelNotchInOneTabGroupZoomsTheOtherByTheSameFactor) {
+  CLumdexApp& app = apptest::startedApp();
+  CMainFrame* frame = app.mainFrame();
+  app.OnFileNew();
+  CDocument* left = app.OpenFileByType(CorpusFile("libredwg/2000/Line.dwg"));
+  CDocument* right = app.OpenFileByType(CorpusFile("libredwg/2000/Arc.dwg"));
+  CDwgViewer* leftView = FirstView(left);
+  CDwgViewer* rightView = FirstView(right);
+  ASSERT_TRUE(leftView && rightView && leftView->layoutHelper() && rightView->layoutHelper());
+  frame->SendMessage(WM_COMMAND, ID_SPLIT_HORIZONTAL, 0);
+  ASSERT_EQ(frame->tabGroupCount(), 2);
+  frame->MDIActivate(leftView->GetParentFrame());
+  const int sync = app.m_bSyncViews;
+  app.m_bSyncViews = 1;
+  const double leftScale = ScaleOf(leftView);
+  const double rightScale = ScaleOf(rightView);
+  CPoint screen(120, 90);
+  rightView->ClientToScreen(&screen);
+  rightView->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+  EXPECT_NEAR(ScaleOf(rightView) / rightScale, 1.1111111111111112, 1e-9);
+  EXPECT_NEAR(ScaleOf(leftView) / leftScale, 1.1111111111111112, 1e-9);
+  // A zoom command is relayed the same way, and the twin's replay goes no further.
+  rightView->SendMessage(WM_COMMAND, ID_ZOOM_OUT, 0);
+  EXPECT_NEAR(ScaleOf(leftView) / leftScale, 1.1111111111111112 * 0.5, 1e-9);
+  EXPECT_NEAR(ScaleOf(rightView) / rightScale, 1.1111111111111112 * 0.5, 1e-9);
+  app.m_bSyncViews = sync;
+  frame->SendMessage(WM_COMMAND, ID_SPLIT_HORIZONTAL, 0);
+  left->OnCloseDocument();
+  right->OnCloseDocument();
 }
 
 } // namespace
