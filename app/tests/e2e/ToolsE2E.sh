@@ -15,14 +15,20 @@ chmod 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
 export LUMDEX_UPDATE_HOST=127.0.0.1:1
+pid=
 fail() {
   echo "e2e: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
   exit 1
 }
+# place, wait_for.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 
-# The view area of the screen (x y w h) and the drawing's bounding box in it (w h x y).
+# The view area of the screen (x y w h); the drawing's bounding box in a picture of it (w h x y).
 view_area() {
-  read -r _ left top right bottom < <(grep '^view' "$1") || fail "no view in the map"
+  local left top right bottom
+  read -r left top right bottom < <(place view "$1") || fail "no view in the map"
   echo "$left $top $((right - left)) $((bottom - top))"
 }
 shot() {
@@ -46,12 +52,9 @@ run() { # locale log
   LC_ALL=$1 LUMDEX_OUTPUT_LOG="$work/$2" LUMDEX_UI_MAP="$work/map" "$viewer" "$line" \
     2>"$work/$2.err" &
   pid=$!
-  for _ in $(seq 300); do
-    [[ -s "$work/map" ]] && grep -q '^view' "$work/map" && break
-    sleep 0.2
-  done
+  wait_for '[[ -s "$work/map" ]] && grep -q "^view" "$work/map"'
   read -r vx vy vw vh < <(view_area "$work/map")
-  read -r _ _ ptop pright pbottom < <(grep '^prompt' "$work/map") || fail "no prompt"
+  read -r _ ptop pright pbottom < <(place prompt "$work/map") || fail "no prompt"
   sleep 2.5
   for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
     xdotool windowfocus --sync "$window" || true
@@ -64,6 +67,7 @@ quit() {
   sleep 0.3
   type_line QUIT
   wait "$pid" || fail "QUIT ended the program with $?"
+  pid=
   rm -f "$work/map"
 }
 
