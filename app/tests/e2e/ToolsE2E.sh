@@ -48,8 +48,8 @@ within() { # value expected tolerance
   awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { exit !((v - e) <= t && (e - v) <= t) }'
 }
 
-run() { # locale log
-  LC_ALL=$1 LUMDEX_OUTPUT_LOG="$work/$2" LUMDEX_UI_MAP="$work/map" "$viewer" "$line" \
+run() { # locale log [drawing]
+  LC_ALL=$1 LUMDEX_OUTPUT_LOG="$work/$2" LUMDEX_UI_MAP="$work/map" "$viewer" "${3:-$line}" \
     2>"$work/$2.err" &
   pid=$!
   wait_for '[[ -s "$work/map" ]] && grep -q "^view" "$work/map"'
@@ -187,5 +187,40 @@ xdotool key Return
 shot text
 red=$(red_count text 290 290 200 60)
 awk -v n="$red" 'BEGIN { exit !(n >= 20) }' || fail "the text left $red red pixels"
+quit
+# Area: the ten corners of the regular polygon of Polygon.dwg (its first three vertices give the
+# rest), clicked with end-point snaps after zoom extents, closed with the right button.
+run C.UTF-8 area.log "$(dirname "$line")/Polygon.dwg"
+type_line Z
+type_line A
+shot polygon
+read -r gw gh gx gy < <(bbox polygon)
+type_line AREA
+awk -v w="$gw" -v h="$gh" -v x0="$((vx + gx))" -v y0="$((vy + gy))" 'BEGIN {
+  ax = 28.9217; ay = 8.88171; bx = 30.6459; by = 5.29844; cx = 34.1471; cy = 3.41302
+  d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by))
+  ux = ((ax*ax + ay*ay) * (by - cy) + (bx*bx + by*by) * (cy - ay) + (cx*cx + cy*cy) * (ay - by)) / d
+  uy = ((ax*ax + ay*ay) * (cx - bx) + (bx*bx + by*by) * (ax - cx) + (cx*cx + cy*cy) * (bx - ax)) / d
+  r = sqrt((ax - ux)^2 + (ay - uy)^2)
+  t0 = atan2(ay - uy, ax - ux); step = atan2(by - uy, bx - ux) - t0
+  minx = miny = 1e9; maxx = maxy = -1e9
+  for (i = 0; i < 10; i++) {
+    px[i] = ux + r * cos(t0 + i * step); py[i] = uy + r * sin(t0 + i * step)
+    if (px[i] < minx) minx = px[i]; if (px[i] > maxx) maxx = px[i]
+    if (py[i] < miny) miny = py[i]; if (py[i] > maxy) maxy = py[i]
+  }
+  for (i = 0; i < 10; i++)
+    printf "%d %d\n", x0 + (px[i] - minx) / (maxx - minx) * (w - 1), y0 + (maxy - py[i]) / (maxy - miny) * (h - 1)
+}' >"$work/corners"
+while read -r x y; do
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+done <"$work/corners"
+xdotool click 3
+sleep 0.8
+grep -q "所选区域面积为：121\.66[0-9]*；周长为：39\.76" "$work/area.log" ||
+  fail "no area 121.66 and perimeter 39.76 in the log"
 quit
 echo "e2e tools: passed"
