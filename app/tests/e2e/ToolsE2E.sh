@@ -3,12 +3,12 @@
 # out typed in the command window, a wheel notch over the line, a pan drag, the distance between
 # the line's ends clicked with end-point snaps (markers in yellow), also under a locale that writes
 # decimal commas, and the mark-up tools.
-#   ToolsE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
+#   ToolsE2E.sh <lumdex-viewer> <lumdex_e2e_check> <Line.dwg> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
-viewer=$1 line=$2 work=$3
+viewer=$1 check=$2 line=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -187,6 +187,13 @@ xdotool key Return
 shot text
 red=$(red_count text 290 290 200 60)
 awk -v n="$red" 'BEGIN { exit !(n >= 20) }' || fail "the text left $red red pixels"
+# The two characters are real glyphs: the checker's text test on the red ink's box.
+read -r tw th tx ty < <(convert "$work/text.view.png" -crop 200x60+290+290 -fill black \
+  +opaque "#FF0000" -trim \
+  -format "%w %h %X %Y\n" info:)
+printf 'marktext\t%d\t%d\t%d\t%d\n' $((vx + tx - 3)) $((vy + ty - 3)) $((vx + tx + tw + 3)) \
+  $((vy + ty + th + 3)) >"$work/text.map"
+"$check" "$work/text.png" "$work/text.map" marktext || fail "the mark-up text shows no glyphs"
 quit
 # Area: the ten corners of the regular polygon of Polygon.dwg (its first three vertices give the
 # rest), clicked with end-point snaps after zoom extents, closed with the right button.
