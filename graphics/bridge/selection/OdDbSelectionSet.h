@@ -8,6 +8,8 @@
 #include "database/entities/base/OdDbSubentityPath.h"
 #include "runtime/system/EdSelectionSet.h"
 
+class OdGePoint3d;
+
 class OdDbDatabase;
 class OdGePoint3d;
 class OdDbSelectionSet;
@@ -55,18 +57,21 @@ public:
   // A new empty set of the database: OdError 122 for a null database; 254 while the class is not
   // registered.
   static OdDbSelectionSetPtr createObject(const OdDbDatabase* database);
-
-  // The entities a graphics view picks in the viewport (a viewport entity or viewport record):
-  // the view the viewport object has, else a MemoryGsView made for the call. Points are in world
-  // coordinates; one point picks in the PICKBOX square around it. The filter is null, an
-  // OdDbSelectionFilter or an OdResBuf chain. OdError 63 for another filter or a viewport object
-  // without viewport data, 5 for a box without exactly two points, the open error for a viewport
-  // id that does not open.
-  static OdDbSelectionSetPtr
-  select(const OdDbObjectId& viewportId, OdInt32 count, const OdGePoint3d* points,
-         OdDbVisualSelection::Mode mode = OdDbVisualSelection::kPoint,
-         OdDbVisualSelection::SubentSelectionMode subents = OdDbVisualSelection::kDisableSubents,
-         const OdRxObject* filter = nullptr);
+  // The entities picked through the graphics view that shows the viewport object (a viewport
+  // entity or viewport record), or through a MemoryGsView made for the call when none shows it:
+  // one point (a square of PICKBOX pixels either side), two corners or a polygon, in world
+  // coordinates. Mode 0 point, 1 box (window when dragged to the right, else crossing), 2 window,
+  // 3 crossing, 4 fence, 5 window polygon, 6 crossing polygon. The filter is null, an
+  // OdDbSelectionFilter or a result-buffer chain. Without subentities the top-level entities of
+  // the viewport's space are picked (with the viewports whose clip boundary is picked in paper
+  // space); with them, the subentity paths the picked entities give. OdError 63 for another
+  // filter or an object without viewport data, 5 for a box of other than two points, the open
+  // error for a viewport id that does not open.
+  static OdDbSelectionSetPtr select(
+      const OdDbObjectId& viewportId, OdInt32 count, const OdGePoint3d* points,
+      OdDbVisualSelection::Mode mode = OdDbVisualSelection::kCrossing,
+      OdDbVisualSelection::SubentSelectionMode subentities = OdDbVisualSelection::kDisableSubents,
+      const OdRxObject* filter = nullptr);
 
   virtual OdDbDatabase* database() const = 0;
   virtual OdDbSelectionSetIteratorPtr newIterator() const = 0;

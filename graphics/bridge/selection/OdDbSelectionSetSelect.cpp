@@ -26,9 +26,9 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxDynamicLinker.h"
+#include "runtime/values/OdRoundToInt.h"
 
 #include <cmath>
-#include <limits>
 #include <map>
 
 namespace {
@@ -37,18 +37,6 @@ namespace {
 constexpr OdInt32 kViewWindow = 0;
 constexpr OdInt32 kViewCrossing = 1;
 constexpr OdInt32 kViewPointPick = 16;
-
-// Rounded to the nearest device unit, saturated to the 32-bit range (0 for NaN).
-OdInt32 roundToDevice(double value) {
-  if (std::isnan(value))
-    return 0;
-  const double rounded = std::floor(value + 0.5);
-  if (rounded >= double(std::numeric_limits<OdInt32>::max()))
-    return std::numeric_limits<OdInt32>::max();
-  if (rounded <= double(std::numeric_limits<OdInt32>::min()))
-    return std::numeric_limits<OdInt32>::min();
-  return OdInt32(rounded);
-}
 
 // A viewport entity that is the first of its layout (the overall viewport).
 bool isOverallViewport(const OdRxObject* object) {
@@ -248,7 +236,7 @@ OdDbSelectionSetPtr OdDbSelectionSet::select(const OdDbObjectId& viewportId, OdI
   OdGePoint3d pickPoint;
   const auto toDevice = [&](const OdGePoint3d& point) {
     pickPoint = worldToDevice * point;
-    return OdGsDevicePoint{roundToDevice(pickPoint.x), roundToDevice(pickPoint.y)};
+    return OdGsDevicePoint{odrxRoundToInt(pickPoint.x), odrxRoundToInt(pickPoint.y)};
   };
   if (count > 2 || OdInt32(mode) > 3) {
     for (OdInt32 i = 0; i < count; ++i)

@@ -101,8 +101,6 @@ TEST_F(LayoutHelper, AChangedRecordIsCopiedIntoItsView) {
     record->setTarget(OdGePoint3d(7.0, 8.0, 0.0));
     record->setHeight(42.0);
     record->setWidth(42.0);
-    // Records do not mark their graphics modified by themselves yet.
-    record->setModifiedFlagIfWritable(true);
   }
   EXPECT_EQ(helper->activeView()->target(), OdGePoint3d(7.0, 8.0, 0.0));
   EXPECT_DOUBLE_EQ(helper->activeView()->fieldHeight(), 42.0);

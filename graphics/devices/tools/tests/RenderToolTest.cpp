@@ -307,10 +307,13 @@ TEST_F(RenderTool, PicksSelectTheLineThroughTheDisplayedViewAndWithoutADevice) {
     OdGeVector3d across(-(end.y - start.y), end.x - start.x, 0.0);
     across.normalize();
     const OdGePoint3d beside = worldToDevice.inverse() * (worldToDevice * middle + across * 20.0);
-    const OdDbSelectionSetPtr hit = OdDbSelectionSet::select(activeId, 1, &middle);
+    const OdDbSelectionSetPtr hit =
+        OdDbSelectionSet::select(activeId, 1, &middle, OdDbVisualSelection::kPoint);
     EXPECT_EQ(hit->numEntities(), 1u);
     EXPECT_TRUE(hit->isMember(lineId));
-    EXPECT_EQ(OdDbSelectionSet::select(activeId, 1, &beside)->numEntities(), 0u);
+    EXPECT_EQ(
+        OdDbSelectionSet::select(activeId, 1, &beside, OdDbVisualSelection::kPoint)->numEntities(),
+        0u);
   };
 
   const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
