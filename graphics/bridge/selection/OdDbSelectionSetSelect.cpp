@@ -201,7 +201,7 @@ OdDbSelectionSetPtr OdDbSelectionSet::select(const OdDbObjectId& viewportId, OdI
   if (!database)
     throw OdError(eNoDatabase);
   MemoryGsViewPtr memoryView;
-  OdGsViewImpl* view = dynamic_cast<OdGsViewImpl*>(data->gsView(viewport.get()));
+  OdGsViewImpl* view = OdGsViewImpl::cast(data->gsView(viewport.get())).get();
   if (!view) {
     memoryView = MemoryGsView::create();
     view = memoryView->setup(database, viewport.get());

@@ -40,6 +40,22 @@ protected:
     const OdDbObjectPtr layout = modelLayoutId().openObjectOrThrow(OdDb::kForWrite);
     return *OdDbPlotSettingsImpl::getImpl(layout.get());
   }
+  // 297 × 210 mm with margins L 5, R 10, T 15, B 20, at the standard scale 1:1 (flag 0x10).
+  static void setSheet(OdDbPlotSettingsImpl& settings, OdInt16 plotType, OdInt16 rotation,
+                       OdUInt16 flags) {
+    settings.m_paperWidth = 297;
+    settings.m_paperHeight = 210;
+    settings.m_leftMargin = 5;
+    settings.m_rightMargin = 10;
+    settings.m_topMargin = 15;
+    settings.m_bottomMargin = 20;
+    settings.m_paperUnits = 1;
+    settings.m_plotType = plotType;
+    settings.m_plotRotation = rotation;
+    settings.m_plotFlags = OdUInt16(0x10 | flags);
+    settings.m_stdScaleType = 16;
+    settings.m_stdScaleFactor = 1.0;
+  }
   OdGsModelLayoutHelperPtr activeHelper() {
     return OdGsModelLayoutHelper::castChecked(
         pe->setupActiveLayoutViews(m_device.get(), m_database.get()).get());
@@ -114,20 +130,9 @@ TEST_F(LayoutViewServices, PlotViewAimsAtTheWindowForEveryRotation) {
     SCOPED_TRACE(row.rotation);
     {
       OdDbPlotSettingsImpl& settings = modelPlotSettings();
-      settings.m_paperWidth = 297;
-      settings.m_paperHeight = 210;
-      settings.m_leftMargin = 5;
-      settings.m_rightMargin = 10;
-      settings.m_topMargin = 15;
-      settings.m_bottomMargin = 20;
-      settings.m_paperUnits = 1;
-      settings.m_plotType = 4;
+      setSheet(settings, 4, row.rotation, 0); // not centred
       settings.m_windowLowerLeft = OdGePoint2d(0, 0);
       settings.m_windowUpperRight = OdGePoint2d(100, 50);
-      settings.m_plotRotation = row.rotation;
-      settings.m_plotFlags = 0x10; // standard scale 1:1, not centred
-      settings.m_stdScaleType = 16;
-      settings.m_stdScaleFactor = 1.0;
     }
     OdGsDeviceRect printable;
     pe->setupPlotView(printable, helper.get(), m_database.get());
@@ -172,19 +177,8 @@ TEST_F(LayoutViewServices, ALayoutPlotShowsThePrintablePaper) {
   {
     const OdDbObjectPtr layout = layoutId.openObjectOrThrow(OdDb::kForWrite);
     OdDbPlotSettingsImpl& settings = *OdDbPlotSettingsImpl::getImpl(layout.get());
-    settings.m_paperWidth = 297;
-    settings.m_paperHeight = 210;
-    settings.m_leftMargin = 5;
-    settings.m_rightMargin = 10;
-    settings.m_topMargin = 15;
-    settings.m_bottomMargin = 20;
-    settings.m_paperUnits = 1;
-    settings.m_plotType = 5;
-    settings.m_plotRotation = 0;
+    setSheet(settings, 5, 0, 0x4); // centred: ignored by a layout plot
     settings.m_plotOrigin = OdGePoint2d(30, 40);
-    settings.m_plotFlags = 0x10 | 0x4; // standard scale, centred: both ignored by a layout plot
-    settings.m_stdScaleType = 16;
-    settings.m_stdScaleFactor = 1.0;
   }
   OdGsDeviceRect printable;
   pe->setupPlotView(printable, helper.get(), m_database.get());
