@@ -11,6 +11,7 @@
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
 #include "runtime/objects/OdError.h"
 
 #include <exception>
@@ -346,15 +347,22 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     deviceHookB(drawable->id(), OdError(OdString(u"Unknown error")));
     result = true;
   }
+  afterDraw();
   switchSelectionGeometry(false);
   switchUnselectable(false);
+  return result;
+}
+
+void OdGsBaseVectorizer::afterDraw() {
+  // The selection node settles what it gathered for the drawable (window modes report here).
+  if (auto* selectProc = dynamic_cast<OdGiSelectProc*>(m_selectionNode))
+    selectProc->finishDrawable(0);
   // A drawable the selection found ends the walk's interest in it.
   if (m_pCurrentDrawableDesc &&
       (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {
     m_pCurrentDrawableDesc->m_nSelectionFlags &= ~OdUInt32(OdGiDrawableDesc::kStopSelection);
     m_stateFlags |= kStopSelection;
   }
-  return result;
 }
 
 // --- Sections -----------------------------------------------------------------------------------
@@ -424,6 +432,8 @@ void OdGsBaseVectorizer::vectorizerHookB(OdUInt32 value) {
       }
     }
   }
+  if (auto* selectProc = dynamic_cast<OdGiSelectProc*>(m_selectionNode))
+    selectProc->finishDrawable(OdGiSelectProc::kWithinDrawable);
   OdGiBaseVectorizerImpl::vectorizerHookB(value);
 }
 

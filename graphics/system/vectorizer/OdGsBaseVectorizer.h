@@ -217,6 +217,9 @@ public:
   // Draws the drawable (unless the context's drawable test refuses it); an error it raises goes
   // to deviceHookB with its id ("Unknown error" for one of another kind) and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
+  // After a drawable: the selection node settles its hits; a drawable the selection found (its
+  // descriptor's stop flag) sets state 0x2000.
+  void afterDraw();
 
 protected:
   // Makes the regeneration accumulator (OdError 254 while "OdGsExtAccum" is not registered).

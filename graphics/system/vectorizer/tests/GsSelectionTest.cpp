@@ -78,6 +78,34 @@ TEST_F(GsSelection, ACrossingWindowReportsEverythingItTouches) {
   EXPECT_EQ(m_reactor.m_ids, (std::vector<OdDbStub*>{odTestStub(1), odTestStub(2)}));
 }
 
+TEST_F(GsSelection, AWindowReportsWhatLiesWhollyInside) {
+  // Device x = 10 · world x, y = 100 − 10 · world y. A spans 2.05..4.05, B 6.05..8.05.
+  struct Case {
+    OdGsDevicePoint first, second;
+    std::vector<OdDbStub*> expected;
+  };
+  const Case cases[] = {
+      {{10, 90}, {90, 10}, {odTestStub(1), odTestStub(2)}}, // both inside
+      {{10, 90}, {50, 50}, {odTestStub(1)}},                // A inside, B outside
+      {{30, 90}, {90, 10}, {odTestStub(2)}},                // A cut: crossing only
+      {{45, 55}, {55, 45}, {}},                             // empty space
+  };
+  for (const OdInt32 mode : {OdInt32(OdGiSelectProc::kWindow), OdInt32(OdGiSelectProc::kWPoly)}) {
+    for (const Case& c : cases) {
+      m_reactor.m_ids.clear();
+      if (mode == OdGiSelectProc::kWindow) {
+        const OdGsDevicePoint corners[2] = {c.first, c.second};
+        m_view->select(corners, 2, &m_reactor, mode);
+      } else {
+        const OdGsDevicePoint polygon[4] = {
+            c.first, {c.second.x, c.first.y}, c.second, {c.first.x, c.second.y}};
+        m_view->select(polygon, 4, &m_reactor, mode);
+      }
+      EXPECT_EQ(m_reactor.m_ids, c.expected) << mode << " " << c.first.x << "," << c.second.x;
+    }
+  }
+}
+
 TEST_F(GsSelection, TheWalkLeavesTheVectorizerAsItFoundIt) {
   m_device->update();
   std::vector<OdTestGsDrawn> before = m_device->frame();
