@@ -1,7 +1,8 @@
 # The graphics vectorizer and its viewport side.
 list(APPEND GSSYS_HEADERS
   vectorizer/OdGiBaseVectorizerImpl.h
-  vectorizer/OdGsBaseVectorizer.h)
+  vectorizer/OdGsBaseVectorizer.h
+  vectorizer/OdSiSelectVisitor.h)
 list(APPEND GSSYS_SOURCES
   vectorizer/OdGiBaseVectorizerImpl.cpp
   vectorizer/OdGsBaseVectorizer.cpp

@@ -1,5 +1,9 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsSelectionReactor.h"
@@ -156,6 +160,132 @@ TEST_F(GsSelection, GeometryWithSelectionFlagsOneIsNotSelectable) {
     m_reactor.m_ids.clear();
     pick(20, 70);
     EXPECT_EQ(m_reactor.m_ids.empty(), flags == 1) << int(flags);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Records the drawables of the paths it is given, deepest first.
+class PathReactor : public OdGsSelectionReactor {
+public:
+  OdUInt32 reportPath(const OdGiPathNode& path, const OdGiViewport&) override {
+    std::vector<const OdGiDrawable*> chain;
+    for (const OdGiPathNode* node = &path; node; node = node->parent())
+      chain.push_back(node->transientDrawable());
+    if (chain.size() > 1 || chain.front())
+      m_paths.push_back(chain);
+    return kContinue;
+  }
+  std::vector<std::vector<const OdGiDrawable*>> m_paths;
+};
+
+// A block of four squares of side 4 at (10i + 2, 10i + 2), cached in a model, in a view of world
+// (0, 0)-(100, 100) one pixel to the unit.
+class GsContainerSelection : public OdTestGsFixture {
+protected:
+  GsContainerSelection() {
+    m_device->setUserGiContext(&m_context);
+    m_device->onSize(OdGsDeviceRect{0, 100, 100, 0});
+    m_view = addView(OdGsDeviceRect{0, 100, 100, 0});
+    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
+                    100);
+    for (int i = 0; i < 4; ++i) {
+      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
+      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+      const double low = 10.0 * i + 2.0;
+      entity->m_worldDraw = [low](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[5] = {{low, low, 0},
+                                       {low + 4, low, 0},
+                                       {low + 4, low + 4, 0},
+                                       {low, low + 4, 0},
+                                       {low, low, 0}};
+        draw->geometry().polyline(5, points);
+        return true;
+      };
+      m_entities.push_back(entity);
+    }
+    m_block = odTestNewGsDrawable();
+    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
+      for (const OdTestGsDrawablePtr& entity : m_entities)
+        draw->geometry().draw(entity.get());
+      return true;
+    };
+    m_view->add(m_block.get(), &m_model);
+    m_device->update();
+  }
+  ~GsContainerSelection() override {
+    m_view->eraseAll();
+    m_model.deleteAllNodes();
+    m_device->setUserGiContext(nullptr);
+  }
+
+  void pick(OdInt32 x, OdInt32 y) {
+    m_reactor.m_paths.clear();
+    const OdGsDevicePoint point{x, y};
+    m_view->select(&point, 1, &m_reactor, OdGiSelectProc::kCrossing);
+  }
+  OdGsEntityNode* nodeOf(int index) const {
+    return dynamic_cast<OdGsEntityNode*>(m_entities[std::size_t(index)]->gsNode());
+  }
+  std::vector<int> worldDraws() const {
+    std::vector<int> counts;
+    for (const OdTestGsDrawablePtr& entity : m_entities)
+      counts.push_back(entity->m_worldDraws);
+    return counts;
+  }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
+  OdStaticRxObject<OdGsBaseModel> m_model;
+  OdGsViewImplPtr m_view;
+  OdTestGsDrawablePtr m_block;
+  std::vector<OdTestGsDrawablePtr> m_entities;
+  PathReactor m_reactor;
+};
+
+TEST_F(GsContainerSelection, APickSearchesTheIndexAndReportsTheEntityUnderIt) {
+  ASSERT_NE(dynamic_cast<OdGsContainerNode*>(m_block->gsNode()), nullptr);
+  std::vector<int> before = worldDraws();
+  // Device (12, 86) is world x 12..13, y 13..14: entity 1's left edge.
+  pick(12, 86);
+  using Path = std::vector<const OdGiDrawable*>;
+  ASSERT_EQ(m_reactor.m_paths.size(), 1u);
+  EXPECT_EQ(m_reactor.m_paths[0], (Path{m_entities[1].get(), m_block.get()}));
+  // Only the entity the query shape meets was drawn again.
+  before[1] += 1;
+  EXPECT_EQ(worldDraws(), before);
+
+  pick(50, 50); // between entities 3 and 4's places: nothing
+  EXPECT_TRUE(m_reactor.m_paths.empty());
+  EXPECT_EQ(worldDraws(), before);
+
+  // A crossing window over the lower half meets entities 0 and 1 only.
+  m_reactor.m_paths.clear();
+  const OdGsDevicePoint corners[2] = {{0, 100}, {20, 80}};
+  m_view->select(corners, 2, &m_reactor, OdGiSelectProc::kCrossing);
+  EXPECT_EQ(m_reactor.m_paths, (std::vector<Path>{{m_entities[0].get(), m_block.get()},
+                                                  {m_entities[1].get(), m_block.get()}}));
+}
+
+TEST_F(GsContainerSelection, NodesSkippedForDisplayAreOfferedOnlyWhenSelectable) {
+  struct Case {
+    OdUInt32 flags;
+    bool reported;
+  };
+  const Case cases[] = {
+      {0, true},
+      {OdGsEntityNode::kSkipDisplay, false},
+      {OdGsEntityNode::kSkipDisplay | OdGsNode::kSelectableWhenSkipped, true},
+  };
+  for (const Case& c : cases) {
+    OdGsEntityNode* node = nodeOf(1);
+    ASSERT_NE(node, nullptr);
+    node->setFlags(OdGsEntityNode::kSkipDisplay | OdGsNode::kSelectableWhenSkipped, false);
+    node->setFlags(c.flags);
+    pick(12, 86);
+    EXPECT_EQ(m_reactor.m_paths.size(), c.reported ? 1u : 0u) << c.flags;
   }
 }
 
