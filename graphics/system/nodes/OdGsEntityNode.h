@@ -129,6 +129,8 @@ public:
   // the array throws OdError_InvalidIndex).
   virtual OdUInt32 awareFlags(OdUInt32 viewportId) const;
   virtual bool isReference() const { return false; }
+  // The block node a reference shows; null for other kinds.
+  virtual OdGsNode* blockNode() const { return nullptr; }
   virtual bool isLight() const { return false; }
   // No valid extents and no recording with geometry.
   virtual bool isEmpty() const;
