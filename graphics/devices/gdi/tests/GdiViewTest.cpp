@@ -7,7 +7,10 @@
 #include "graphics/devices/gdi/ExGDIVectorizeView.h"
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
@@ -96,6 +99,16 @@ OdTestDrawablePtr ownerDrawn(const OdSmartPtr<SelfDrawn>& self) {
   return drawable;
 }
 
+// The same polygon drawable, keeping the cache node it is given.
+OdTestGsDrawablePtr cachedPolygon(std::vector<OdGePoint3d> points, OdUInt8 red, OdUInt8 green,
+                                  OdUInt8 blue) {
+  const OdTestDrawablePtr plain = polygonDrawable(points, red, green, blue);
+  OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+  drawable->m_setAttributes = plain->m_setAttributes;
+  drawable->m_worldDraw = plain->m_worldDraw;
+  return drawable;
+}
+
 std::vector<OdGePoint3d> square(double x, double y, double side) {
   return {OdGePoint3d(x, y, 0), OdGePoint3d(x + side, y, 0), OdGePoint3d(x + side, y + side, 0),
           OdGePoint3d(x, y + side, 0)};
@@ -146,7 +159,8 @@ protected:
   // drawable; answers the picture's pixel reader.
   OdSmartPtr<ExGsGDIBitmapVectorizeDevice>
   renderBitmap(OdGiDrawable* drawable, OdInt32 bitsPerPixel = 24, OdGiDrawable* second = nullptr,
-               const std::function<void(OdTestGiContext&)>& setUp = {}) {
+               const std::function<void(OdTestGiContext&)>& setUp = {}, OdGsModel* model = nullptr,
+               const std::function<void(OdGsView&)>& setUpView = {}) {
     OdGsBaseVectorizeDevicePtr device =
         OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     auto* bitmap = dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(device.get());
@@ -164,9 +178,11 @@ protected:
     device->addView(view.get());
     view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
     view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
-    view->add(drawable, nullptr);
+    if (setUpView)
+      setUpView(*view);
+    view->add(drawable, model);
     if (second)
-      view->add(second, nullptr);
+      view->add(second, model);
     device->properties()->putByKey(u"BitPerPixel", odTestIntValue(bitsPerPixel).get());
     device->update();
     return OdSmartPtr<ExGsGDIBitmapVectorizeDevice>(bitmap);
@@ -520,6 +536,50 @@ TEST_F(GdiView, DeviceTransformsStackUnlessKept) {
   m_view->popDeviceTransform(0);
   EXPECT_EQ(m_view->deviceTransformDepth(), 0u);
   EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(scale));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GdiView, DrawablesOfAModelPlayTheirRecordingsIntoTheSamePicture) {
+  // A red square and a green one over it, drawn directly and from a model's recordings, with and
+  // without a front clip (the recordings then play in eye coordinates).
+  for (const bool clipped : {false, true}) {
+    const auto setUpView = [clipped](OdGsView& view) {
+      view.setEnableFrontClip(clipped);
+      view.setFrontClip(5.0);
+    };
+    const OdTestGsDrawablePtr red = cachedPolygon(square(2, 2, 4), 255, 0, 0);
+    const OdTestGsDrawablePtr green = cachedPolygon(square(4, 3, 4), 0, 255, 0);
+    const auto direct = renderBitmap(red.get(), 24, green.get(), {}, nullptr, setUpView);
+    std::vector<COLORREF> expected;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x)
+        expected.push_back(bitmapPixel(*direct, x, y));
+
+    OdStaticRxObject<OdGsBaseModel> model;
+    {
+      const auto cached = renderBitmap(red.get(), 24, green.get(), {}, &model, setUpView);
+      const auto* node = dynamic_cast<OdGsEntityNode*>(red->gsNode());
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(node->metafileSlot().hasContent());
+      const auto* view = dynamic_cast<const ExGDIVectorizeView*>(cached->viewAt(0));
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->cachedDrawablesCount(), 2);
+      std::size_t index = 0;
+      int redPixels = 0;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x, ++index) {
+          ASSERT_EQ(bitmapPixel(*cached, x, y), expected[index])
+              << clipped << " " << x << ", " << y;
+          redPixels += expected[index] == RGB(255, 0, 0);
+        }
+      EXPECT_GT(redPixels, 100);
+      cached->viewAt(0)->eraseAll();
+    }
+    model.deleteAllNodes();
+  }
 }
 
 } // namespace
