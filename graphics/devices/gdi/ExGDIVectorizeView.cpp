@@ -4,6 +4,7 @@
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "graphics/vectorise/hlr/OdGiHLRemover.h"
@@ -57,6 +58,42 @@ private:
   OdSmartPtr<OdGiSelfGdiDrawable> m_drawable;
   bool m_dcAligned;
   bool m_allowClipping;
+};
+
+// The highlighted state of what follows in a recording.
+class RecHighlight : public CBaseRecord {
+public:
+  explicit RecHighlight(bool state) : m_state(state) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    if (auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(context))
+      vectorizer->setHighlighted(m_state);
+  }
+
+  // After the traits of a highlight change: the traits are applied again.
+  class RecTM : public CBaseRecord {
+  public:
+    void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+      if (context)
+        context->onTraitsModified();
+    }
+  };
+
+private:
+  bool m_state;
+};
+
+// The TrueType fill mode of the device geometry for what follows in a recording.
+class RecTTF : public CBaseRecord {
+public:
+  explicit RecTTF(bool value) : m_value(value) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
+    if (ExGsGDIVectorizeDevice* device = view ? view->gdiDevice() : nullptr)
+      device->geometry().setTtfFillMode(m_value);
+  }
+
+private:
+  bool m_value;
 };
 
 } // namespace
@@ -320,7 +357,22 @@ void ExGDIVectorizeView::onTraitsModified() {
   if (stateFlags() & kExtentsPass)
     return;
   if (recording()) {
+    // Highlighting and the TrueType fill mode go into the recording as records of their own.
+    const bool highlighted = (stateFlags() & kHighlighted) != 0;
+    bool highlightRecorded = false;
+    if (highlighted != m_recordedHighlight) {
+      m_metafiler->flush(false);
+      m_metafiler->addRecord(new RecHighlight(highlighted));
+      m_recordedHighlight = highlighted;
+      highlightRecorded = true;
+    }
     m_metafiler->saveEffectiveTraits();
+    if (highlightRecorded)
+      m_metafiler->addRecord(new RecHighlight::RecTM());
+    if (m_ttfFillWanted != m_recordedTtfFill) {
+      m_recordedTtfFill = m_ttfFillWanted;
+      m_metafiler->addRecord(new RecTTF(m_recordedTtfFill));
+    }
     return;
   }
   ExGsGDIVectorizeDevice* device = gdiDevice();
@@ -425,6 +477,29 @@ void ExGDIVectorizeView::onTraitsModified() {
   geometry.selectPenAndBrush(simplePen);
 }
 
+// --- Text ---------------------------------------------------------------------------------------
+
+void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                              const OdGeVector3d& direction, const OdChar* text, OdInt32 length,
+                              bool raw, const OdGiTextStyle* style) {
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  const bool trueType = style && !style->isShxFont();
+  const auto setFillMode = [this, device](bool on) {
+    if (recording())
+      m_ttfFillWanted = on;
+    else if (device)
+      device->geometry().setTtfFillMode(on);
+  };
+  struct Reset {
+    const decltype(setFillMode)& set;
+    ~Reset() { set(false); }
+  } reset{setFillMode};
+  onTraitsModified();
+  setFillMode(trueType);
+  onTraitsModified();
+  OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
+}
+
 // --- Recordings ---------------------------------------------------------------------------------
 
 OdRxObjectPtr ExGDIVectorizeView::newGsMetafile() {
@@ -439,6 +514,8 @@ void ExGDIVectorizeView::beginMetafile(OdRxObject* metafile) {
   m_clipper->input().removeSourceNode(output());
   m_metafiler->input().addSourceNode(output());
   m_metafiler->setMetafile(recording);
+  m_recordedHighlight = highlightBeforeMarkerChange();
+  m_recordedTtfFill = m_ttfFillWanted;
 }
 
 void ExGDIVectorizeView::endMetafile(OdRxObject* metafile) {
@@ -453,11 +530,14 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
   if (!recording)
     return;
   m_playTransform = eyeToOutputTransform() * worldToEyeMatrix();
+  // A recording's TrueType fill mode ends with it.
   struct Restore {
     ExGDIVectorizeView& view;
     ~Restore() {
       view.m_playTransform = OdGeMatrix3d();
       view.applyFirstTransform();
+      if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
+        device->geometry().setTtfFillMode(false);
     }
   } restore{*this};
   applyFirstTransform();

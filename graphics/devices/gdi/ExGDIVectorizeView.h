@@ -53,6 +53,11 @@ public:
   void beginVectorization() override;
   void endVectorization() override;
   void onTraitsModified() override;
+  // A TrueType text (its style's font no SHX file) is drawn, or recorded, with the geometry's
+  // TrueType fill mode on.
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override;
+  using OdGsBaseVectorizeViewMT::text;
 
   OdRxObjectPtr newGsMetafile() override;
   void beginMetafile(OdRxObject* metafile) override;
@@ -108,6 +113,11 @@ private:
   // What played recordings go through before the device transform (world to output).
   OdGeMatrix3d m_playTransform;
   bool m_metafileCacheAllowed = true;
+  // The highlight state and TrueType fill mode last written into the recording, and the fill
+  // mode the text being recorded wants.
+  bool m_recordedHighlight = false;
+  bool m_recordedTtfFill = false;
+  bool m_ttfFillWanted = false;
   OdGiConveyorGeometry* m_suppressedOutput = nullptr;
   // The state of one begun vectorization: what it joined and pushed.
   bool m_begun = false;

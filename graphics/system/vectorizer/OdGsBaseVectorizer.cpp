@@ -278,8 +278,11 @@ void OdGsBaseVectorizer::setSelectionMarker(OdGsMarker marker) {
     return;
   const bool wasOn = isHighlighted();
   setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
-  if (wasOn != isHighlighted())
+  if (wasOn != isHighlighted()) {
+    ValueRestorer<bool> change(m_markerHighlightChange);
+    m_markerHighlightChange = true;
     onTraitsModified();
+  }
 }
 
 bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) {

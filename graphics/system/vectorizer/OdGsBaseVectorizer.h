@@ -174,6 +174,12 @@ public:
   // Highlighted drawing (state bit 0x400).
   void setHighlighted(bool on);
   bool isHighlighted() const { return (m_stateFlags & kHighlighted) != 0; }
+  // The highlighted drawing before the subentity marker's change that the traits notification
+  // under way reports; otherwise isHighlighted. A recording begun by that notification starts
+  // from this state.
+  bool highlightBeforeMarkerChange() const {
+    return m_markerHighlightChange ? !isHighlighted() : isHighlighted();
+  }
   OdGsHighlightBranch* highlightBranch() const { return m_highlightBranch.get(); }
   void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
   // The child of the current branch for the drawable being drawn; null without either.
@@ -270,4 +276,5 @@ private:
   OdGsExtAccumPtr m_extentsAccumulator;
   OdInt32 m_threadSlot = 0;
   OdGiConveyorNode* m_selectionNode = nullptr;
+  bool m_markerHighlightChange = false;
 };

@@ -12,6 +12,7 @@
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
@@ -580,6 +581,73 @@ TEST_F(GdiView, DrawablesOfAModelPlayTheirRecordingsIntoTheSamePicture) {
     }
     model.deleteAllNodes();
   }
+}
+
+} // namespace
+
+namespace {
+
+// A path of one element: the root drawable with a marker.
+class RootPath : public OdGiPathNode {
+public:
+  RootPath(const OdGiDrawable* drawable, OdGsMarker marker)
+      : m_drawable(drawable), m_marker(marker) {}
+  const OdGiPathNode* parent() const override { return nullptr; }
+  OdDbStub* persistentDrawableId() const override { return nullptr; }
+  const OdGiDrawable* transientDrawable() const override { return m_drawable; }
+  OdGsMarker selectionMarker() const override { return m_marker; }
+
+private:
+  const OdGiDrawable* m_drawable;
+  OdGsMarker m_marker;
+};
+
+TEST_F(GdiView, AHighlightedSubentityIsRecordedHighlightedAndPlaysSo) {
+  // Two red squares of one drawable, markers 5 (2..5 × 2..5) and 6 (6..9 × 2..5).
+  OdTestGsDrawablePtr drawable = cachedPolygon(square(2, 2, 3), 255, 0, 0);
+  drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    const std::vector<OdGePoint3d> five = square(2, 2, 3);
+    const std::vector<OdGePoint3d> six = square(6, 2, 3);
+    draw->subEntityTraits().setSelectionMarker(5);
+    draw->geometry().polygon(4, five.data());
+    draw->subEntityTraits().setSelectionMarker(6);
+    draw->geometry().polygon(4, six.data());
+    return true;
+  };
+  OdStaticRxObject<OdGsBaseModel> model;
+  {
+    const auto device = renderBitmap(drawable.get(), 24, nullptr, {}, &model);
+    // Red pixels of an 8 × 8 cell inside each square (device y 45..53 is world y 2.7..3.5).
+    const auto redIn = [&device](int x0) {
+      int red = 0;
+      for (int y = 46; y < 54; ++y)
+        for (int x = x0; x < x0 + 8; ++x)
+          red += bitmapPixel(*device, x, y) == RGB(255, 0, 0);
+      return red;
+    };
+    EXPECT_EQ(redIn(30), 64);
+    EXPECT_EQ(redIn(70), 64);
+
+    const RootPath path(drawable.get(), 5);
+    const int draws = drawable->m_worldDraws;
+    model.highlight(path, true, nullptr);
+    device->update();
+    EXPECT_EQ(drawable->m_worldDraws, draws + 1) << "regenerated";
+    EXPECT_EQ(redIn(30), 40) << "the highlight pattern";
+    EXPECT_EQ(redIn(70), 64);
+    // Played again from the same recording.
+    device->invalidate();
+    device->update();
+    EXPECT_EQ(redIn(30), 40);
+    EXPECT_EQ(redIn(70), 64);
+
+    model.highlight(path, false, nullptr);
+    device->update();
+    EXPECT_EQ(redIn(30), 64);
+    device->viewAt(0)->eraseAll();
+  }
+  model.deleteAllNodes();
 }
 
 } // namespace
