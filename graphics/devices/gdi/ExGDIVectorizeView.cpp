@@ -367,6 +367,13 @@ void ExGDIVectorizeView::onTraitsModified() {
       highlightRecorded = true;
     }
     m_metafiler->saveEffectiveTraits();
+    if (appliesPlotStyles()) {
+      // The colour before plot-style settlement, so that the replay finds the style again
+      // (replacing the traits just made pending).
+      OdGiSubEntityTraitsValues traits = effectiveTraits();
+      traits.m_color = unsettledColor();
+      m_metafiler->saveTraits(&traits, nullptr);
+    }
     if (highlightRecorded)
       m_metafiler->addRecord(new RecHighlight::RecTM());
     if (m_ttfFillWanted != m_recordedTtfFill) {

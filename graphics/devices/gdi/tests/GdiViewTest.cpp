@@ -15,6 +15,7 @@
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
@@ -115,6 +116,21 @@ std::vector<OdGePoint3d> square(double x, double y, double side) {
           OdGePoint3d(x, y + side, 0)};
 }
 
+// A context whose texts fill every character's cell (text fill on), measured as that cell.
+class CellGlyphContext : public OdTestGiContext {
+public:
+  CellGlyphContext() {
+    m_textFill = true;
+    m_textBox = TextBox{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0)};
+  }
+  void drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
+                const OdGeVector3d& v, const OdChar*, OdInt32, bool, const OdGiTextStyle*,
+                const OdGeVector3d*) override {
+    const OdGePoint3d cell[4] = {position, position + u, position + u + v, position + v};
+    geometry->polygonProc(4, cell, nullptr, nullptr);
+  }
+};
+
 class GdiView : public ::testing::Test {
 protected:
   GdiView() : m_previousTable(odrxStaticModuleTable()) {
@@ -171,7 +187,7 @@ protected:
     device->setLogicalPalette(colours.data(), 256);
     device->setBackgroundColor(0);
     device->onSize(OdGsDeviceRect{0, 80, 100, 0});
-    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    m_context = m_makeContext ? m_makeContext() : OdRxObjectImpl<OdTestGiContext>::createObject();
     if (setUp)
       setUp(*m_context);
     device->setUserGiContext(m_context.get());
@@ -216,6 +232,7 @@ protected:
   HWND m_window = nullptr;
   OdGsBaseVectorizeDevicePtr m_device;
   OdSmartPtr<OdTestGiContext> m_context;
+  std::function<OdSmartPtr<OdTestGiContext>()> m_makeContext;
   ExGDIVectorizeView* m_view = nullptr;
 };
 
@@ -430,38 +447,68 @@ TEST_F(GdiView, AViewportObjectsSolidBackgroundFillsTheViewBehindItsDrawables) {
 }
 
 TEST_F(GdiView, PlotStylesColourAndFillByPen) {
-  // Drawn directly by the bitmap device. Pen 1 gives its own colour (green) and keeps the
+  // Drawn directly by the bitmap device and played from a model's recordings (which keep the
+  // colour before plot-style settlement). Pen 1 gives its own colour (green) and keeps the
   // object's fill: a polygon of colour index 1 is filled green. Pen 2 fills with the cross hatch
-  // (style 66), its gaps left black.
+  // (style 66), its gaps left black; the TrueType fill mode makes the same
+  // style solid for the glyphs of a TrueType text, also when the recording plays.
   const struct {
     OdUInt16 index;
     OdInt16 fillStyle;
+    bool trueTypeText;
     bool solid;
-  } cases[] = {{1, OdPsPlotStyleValues::kObjectFillStyle, true}, {2, 66, false}};
-  for (const auto& c : cases) {
-    OdPsPlotStyleValues style;
-    style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
-    style.m_color = OdCmPackedColor(0xC200FF00u);
-    style.m_fillStyle = c.fillStyle;
-    OdTestDrawablePtr drawable = polygonDrawable(square(2, 2, 4), 255, 0, 0);
-    const OdUInt16 index = c.index;
-    drawable->m_setAttributes = [index](OdGiDrawableTraits* traits) -> OdUInt32 {
-      if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
-        entityTraits->setColor(index);
-      return 0;
-    };
-    const auto device = renderBitmap(drawable.get(), 24, nullptr, [&](OdTestGiContext& context) {
-      context.m_plotStyleType = 1;
-      context.m_plotStylesByIndex[c.index] = style;
-    });
-    int green = 0;
-    for (int y = 32; y < 40; ++y)
-      for (int x = 32; x < 40; ++x)
-        green += bitmapPixel(*device, x, y) == RGB(0, 255, 0);
-    if (c.solid)
-      EXPECT_EQ(green, 64) << c.index;
-    else
-      EXPECT_TRUE(green > 0 && green < 64) << c.index << ": " << green;
+  } cases[] = {{1, OdPsPlotStyleValues::kObjectFillStyle, false, true},
+               {2, 66, false, false},
+               {2, 66, true, true}};
+  for (const bool cached : {false, true}) {
+    for (const auto& c : cases) {
+      OdPsPlotStyleValues style;
+      style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+      style.m_color = OdCmPackedColor(0xC200FF00u);
+      style.m_fillStyle = c.fillStyle;
+      OdTestGsDrawablePtr drawable = cachedPolygon(square(2, 2, 4), 255, 0, 0);
+      const OdUInt16 index = c.index;
+      drawable->m_setAttributes = [index](OdGiDrawableTraits* traits) -> OdUInt32 {
+        if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
+          entityTraits->setColor(index);
+        return 0;
+      };
+      if (c.trueTypeText) {
+        // One character of size 4 at (2, 2), whose glyph the context draws as its full cell.
+        drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+          OdGiTextStyle trueType;
+          trueType.setIsShxFont(false);
+          trueType.setTextSize(4.0);
+          draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,
+                                u"A", 1, true, &trueType);
+          return true;
+        };
+      }
+      m_makeContext = [] {
+        return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<CellGlyphContext>::createObject());
+      };
+      OdStaticRxObject<OdGsBaseModel> model;
+      {
+        const auto device = renderBitmap(
+            drawable.get(), 24, nullptr,
+            [&](OdTestGiContext& context) {
+              context.m_plotStyleType = 1;
+              context.m_plotStylesByIndex[c.index] = style;
+            },
+            cached ? &model : nullptr);
+        int green = 0;
+        for (int y = 32; y < 40; ++y)
+          for (int x = 32; x < 40; ++x)
+            green += bitmapPixel(*device, x, y) == RGB(0, 255, 0);
+
+        if (c.solid)
+          EXPECT_EQ(green, 64) << cached << " " << c.index << " " << c.trueTypeText;
+        else
+          EXPECT_TRUE(green > 0 && green < 64) << cached << " " << c.index << ": " << green;
+        device->viewAt(0)->eraseAll();
+      }
+      model.deleteAllNodes();
+    }
   }
 }
 
