@@ -96,6 +96,40 @@ private:
   bool m_value;
 };
 
+// The start of a recorded TrueType text that may play as its box: the size of the text (its
+// height, or its width for vertical text) in world units. Played, it chooses the box when the
+// size is below 5 pixels on the device (never while plotting), else the text.
+class RecTTFTextBegin : public CBaseRecord {
+public:
+  explicit RecTTFTextBegin(const OdGeVector3d& size) : m_size(size) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
+    if (!view)
+      return;
+    const OdGeVector3d size = view->worldToDeviceMatrix() * m_size;
+    const bool plotting = view->context() && view->context()->isPlotGeneration();
+    view->beginTextChoice(std::hypot(size.x, size.y) < 5.0 && !plotting);
+  }
+
+private:
+  OdGeVector3d m_size;
+};
+
+// The parts of a recorded TrueType text: the box follows, the text follows, or the text ended.
+// Played, they let through what the choice of the begin record keeps and drop the rest.
+class RecTTFTextJumper : public CBaseRecord {
+public:
+  enum Part { kBox, kText, kEnd };
+  explicit RecTTFTextJumper(Part part) : m_part(part) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    if (auto* view = dynamic_cast<ExGDIVectorizeView*>(context))
+      view->textPart(m_part == kBox, m_part == kEnd);
+  }
+
+private:
+  Part m_part;
+};
+
 } // namespace
 
 ExGDIVectorizeView::ExGDIVectorizeView()
@@ -504,7 +538,72 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
   onTraitsModified();
   setFillMode(trueType);
   onTraitsModified();
+
+  // A recorded TrueType text of a 2D view may play as its filled box when it is tiny.
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  const bool boxed = recording() && trueType && mode() == 0 && context() &&
+                     !context()->quickTextMode() && std::fabs(traits.m_thickness) <= 1e-10;
+  if (boxed) {
+    OdGeVector3d u;
+    OdGeVector3d v;
+    odgiTextVectors(normal, direction, style->textSize(), style->xScale(), style->obliquingAngle(),
+                    style->isBackward(), style->isUpsideDown(), u, v);
+    OdGiTextStyle unit = *style;
+    unit.setTextSize(1.0);
+    unit.setXScale(1.0);
+    unit.setObliquingAngle(0.0);
+    unit.setBackward(false);
+    unit.setUpsideDown(false);
+    OdGePoint3d low;
+    OdGePoint3d high;
+    context()->textExtentsByVectorizing(unit, text, length, raw ? 1 : 0, low, high);
+    const OdGeVector3d width = u * (high.x - low.x);
+    const OdGeVector3d height = v * (high.y - low.y);
+    OdGeMatrix3d modelToWorld;
+    getModelToWorldTransform(modelToWorld);
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(
+        new RecTTFTextBegin(modelToWorld * (style->isVertical() ? width : height)));
+    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kBox));
+    const OdGePoint3d corner = position + u * low.x + v * low.y;
+    const OdGePoint3d box[4] = {corner, corner + height, corner + height + width, corner + width};
+    const OdGiFillType fill = subEntityTraits().fillType();
+    subEntityTraits().setFillType(kOdGiFillAlways);
+    polygon(4, box);
+    subEntityTraits().setFillType(fill);
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kText));
+  }
   OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
+  if (boxed) {
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kEnd));
+  }
+}
+
+void ExGDIVectorizeView::beginTextChoice(bool box) {
+  m_textChoice = box ? TextChoice::kBox : TextChoice::kText;
+}
+
+void ExGDIVectorizeView::textPart(bool boxFollows, bool ended) {
+  const bool keep = ended || m_textChoice == TextChoice::kNone ||
+                    (boxFollows == (m_textChoice == TextChoice::kBox));
+  if (ended)
+    m_textChoice = TextChoice::kNone;
+  suppressPlayed(!keep);
+}
+
+void ExGDIVectorizeView::suppressPlayed(bool suppress) {
+  if (suppress == m_playSuppressed)
+    return;
+  m_playSuppressed = suppress;
+  if (suppress) {
+    m_playedDestination = &m_firstXform->output().destGeometry();
+    m_firstXform->output().setDestGeometry(odgiEmptyGeometry);
+  } else {
+    m_firstXform->output().setDestGeometry(*m_playedDestination);
+    m_playedDestination = nullptr;
+  }
 }
 
 // --- Recordings ---------------------------------------------------------------------------------
@@ -545,6 +644,8 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
       view.applyFirstTransform();
       if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
         device->geometry().setTtfFillMode(false);
+      view.m_textChoice = TextChoice::kNone;
+      view.suppressPlayed(false);
     }
   } restore{*this};
   applyFirstTransform();

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -128,6 +129,20 @@ public:
                 const OdGeVector3d*) override {
     const OdGePoint3d cell[4] = {position, position + u, position + u + v, position + v};
     geometry->polygonProc(4, cell, nullptr, nullptr);
+  }
+};
+
+// A context whose texts draw each character as the diagonal of its cell, measured as that cell.
+class DiagonalGlyphContext : public OdTestGiContext {
+public:
+  DiagonalGlyphContext() {
+    m_textBox = TextBox{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0)};
+  }
+  void drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
+                const OdGeVector3d& v, const OdChar*, OdInt32, bool, const OdGiTextStyle*,
+                const OdGeVector3d*) override {
+    const OdGePoint3d diagonal[2] = {position, position + u + v};
+    geometry->polylineProc(2, diagonal, nullptr, nullptr, -1);
   }
 };
 
@@ -695,6 +710,62 @@ TEST_F(GdiView, AHighlightedSubentityIsRecordedHighlightedAndPlaysSo) {
     device->viewAt(0)->eraseAll();
   }
   model.deleteAllNodes();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
+  // A TrueType character at (2, 2) whose glyph is its cell's diagonal; 10 pixels to the unit.
+  const struct {
+    bool cached;
+    double height;
+    bool box;
+  } cases[] = {{true, 0.3, true}, {true, 4.0, false}, {false, 0.3, false}};
+  for (const auto& c : cases) {
+    OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+    const double height = c.height;
+    drawable->m_worldDraw = [height](OdGiWorldDraw* draw) {
+      OdGiTextStyle trueType;
+      trueType.setIsShxFont(false);
+      trueType.setTextSize(height);
+      draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, u"A",
+                            1, true, &trueType);
+      return true;
+    };
+    m_makeContext = [] {
+      return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<DiagonalGlyphContext>::createObject());
+    };
+    OdStaticRxObject<OdGsBaseModel> model;
+    {
+      const auto device =
+          renderBitmap(drawable.get(), 24, nullptr, {}, c.cached ? &model : nullptr);
+      const int side = static_cast<int>(std::lround(height * 10));
+      int lit = 0;
+      for (int y = 60 - side + 1; y < 60; ++y)
+        for (int x = 21; x < 20 + side; ++x)
+          lit += bitmapPixel(*device, x, y) != 0;
+      const int inner = (side - 1) * (side - 1);
+      if (c.box)
+        EXPECT_EQ(lit, inner) << c.height;
+      else
+        EXPECT_TRUE(lit > 0 && lit <= 2 * side) << c.cached << " " << c.height << ": " << lit;
+      if (c.box) {
+        // Zoomed in to 100 pixels to the unit the same text plays as its diagonal: 30 pixels.
+        device->viewAt(0)->setView(OdGePoint3d(2.15, 2.15, 10), OdGePoint3d(2.15, 2.15, 0),
+                                   OdGeVector3d(0, 1, 0), 1.0, 0.8);
+        device->update();
+        int zoomedLit = 0;
+        for (int y = 26; y < 54; ++y)
+          for (int x = 36; x < 64; ++x)
+            zoomedLit += bitmapPixel(*device, x, y) != 0;
+        EXPECT_TRUE(zoomedLit > 20 && zoomedLit <= 60) << zoomedLit;
+      }
+      device->viewAt(0)->eraseAll();
+    }
+    model.deleteAllNodes();
+  }
 }
 
 } // namespace
