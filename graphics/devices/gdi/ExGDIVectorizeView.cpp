@@ -181,7 +181,8 @@ bool ExGDIVectorizeView::isDragging() const {
 
 void ExGDIVectorizeView::select(const OdGsDevicePoint* points, OdInt32 count,
                                 OdGsSelectionReactor* reactor, OdInt32 mode) {
-  // Views without models keep no cached geometry to select from.
+  // Recordings play into the device, not into the selection chain: selection draws the
+  // drawables (also those of a model) through the vectorizer.
   m_metafileCacheAllowed = false;
   struct Allow {
     bool& allowed;

@@ -4,7 +4,9 @@
 // node) through an ortho clipper, a perspective node, a second transform node and a hidden-line
 // node into the device's input. Drawables are recorded in world coordinates and played through
 // the view's world-to-device transform; while drawing directly the traits become the pens and
-// brushes of the device's one ExGiGDIGeometry.
+// brushes of the device's one ExGiGDIGeometry. Recordings carry records of the view's own: the
+// highlight state, the TrueType fill mode, tiny TrueType texts as their boxes, owner-drawn
+// objects.
 
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
