@@ -286,25 +286,9 @@ TEST_F(GsCulling, AViewCullsTheCachedEntitiesThePlanesPutOutside) {
   OdGsViewImplPtr view = addView(OdGsDeviceRect{0, 100, 100, 0});
   std::vector<OdTestGsDrawablePtr> entities;
   for (int i = 0; i < 144; ++i)
-    entities.push_back(odTestNewGsDrawable());
-  for (int i = 0; i < 144; ++i) {
-    const OdGePoint3d corner(-40.0 + 15.0 * (i % 12), -40.0 + 15.0 * (i / 12), 0.0);
-    OdTestGsDrawable& entity = *entities[std::size_t(i)];
-    entity.m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-    entity.m_worldDraw = [corner](OdGiWorldDraw* draw) {
-      const OdGePoint3d points[3] = {corner, corner + OdGeVector3d(6, 0, 0),
-                                     corner + OdGeVector3d(6, 6, 0)};
-      draw->geometry().polyline(3, points);
-      return true;
-    };
-  }
-  OdTestGsDrawablePtr block = odTestNewGsDrawable();
-  block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-  block->m_worldDraw = [&entities](OdGiWorldDraw* draw) {
-    for (const OdTestGsDrawablePtr& entity : entities)
-      draw->geometry().draw(entity.get());
-    return true;
-  };
+    entities.push_back(odTestGsSquareEntity(
+        OdGePoint3d(-40.0 + 15.0 * (i % 12), -40.0 + 15.0 * (i / 12), 0.0), 6));
+  OdTestGsDrawablePtr block = odTestGsBlockOf(entities);
   view->add(block.get(), &model);
 
   for (const OdGsView::Projection projection : {OdGsView::kParallel, OdGsView::kPerspective}) {

@@ -67,14 +67,9 @@ protected:
       draw->geometry().polyline(2, six, nullptr, 6);
       return true;
     };
-    m_b = odTestGsSquareDrawable(OdGePoint3d(60, 60, 0), 10);
-    m_block = odTestNewGsDrawable();
-    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      draw->geometry().draw(m_a.get());
-      draw->geometry().draw(m_b.get());
-      return true;
-    };
+    m_b = odTestGsSquareEntity(OdGePoint3d(60, 60, 0), 10);
+    m_blockEntities = {m_a, m_b};
+    m_block = odTestGsBlockOf(m_blockEntities);
     m_view->add(m_block.get(), &m_model);
     m_device->update();
   }
@@ -82,19 +77,6 @@ protected:
     m_view->eraseAll();
     m_model.deleteAllNodes();
     m_device->setUserGiContext(nullptr);
-  }
-
-  static OdTestGsDrawablePtr odTestGsSquareDrawable(const OdGePoint3d& corner, double side) {
-    OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
-    drawable->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-    drawable->m_worldDraw = [corner, side](OdGiWorldDraw* draw) {
-      const OdGePoint3d points[5] = {corner, corner + OdGeVector3d(side, 0, 0),
-                                     corner + OdGeVector3d(side, side, 0),
-                                     corner + OdGeVector3d(0, side, 0), corner};
-      draw->geometry().polyline(5, points);
-      return true;
-    };
-    return drawable;
   }
 
   // Highlights entity A (marker m; -1 for the whole) in the block.
@@ -118,6 +100,7 @@ protected:
   OdStaticRxObject<OdGsBaseModel> m_model;
   OdGsViewImplPtr m_view;
   OdTestGsDrawablePtr m_a, m_b, m_block;
+  std::vector<OdTestGsDrawablePtr> m_blockEntities;
 };
 
 TEST_F(GsHighlight, AMarkerIsRedrawnByRegionAndPlaysHighlightedAlone) {
@@ -214,8 +197,8 @@ TEST_F(GsHighlight, ThroughAReferenceTheBlockElementIsSkipped) {
   // container → reference → nested block → nested entity (marker 3).
   OdTestGsDrawablePtr nestedBlock = odTestNewGsDrawable();
   nestedBlock->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-  OdTestGsDrawablePtr nested = odTestGsSquareDrawable(OdGePoint3d(0, 0, 0), 1);
-  OdTestGsDrawablePtr reference = odTestGsSquareDrawable(OdGePoint3d(80, 10, 0), 5);
+  OdTestGsDrawablePtr nested = odTestGsSquareEntity(OdGePoint3d(0, 0, 0), 1);
+  OdTestGsDrawablePtr reference = odTestGsSquareEntity(OdGePoint3d(80, 10, 0), 5);
   OdGsNode* blockNode = m_model.newNode(nestedBlock.get());
   auto* referenceNode = new FakeReferenceNode(&m_model, reference.get(), blockNode);
 

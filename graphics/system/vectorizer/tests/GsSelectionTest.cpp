@@ -191,28 +191,9 @@ protected:
     m_view = addView(OdGsDeviceRect{0, 100, 100, 0});
     m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
                     100);
-    for (int i = 0; i < 4; ++i) {
-      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
-      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-      const double low = 10.0 * i + 2.0;
-      entity->m_worldDraw = [low](OdGiWorldDraw* draw) {
-        const OdGePoint3d points[5] = {{low, low, 0},
-                                       {low + 4, low, 0},
-                                       {low + 4, low + 4, 0},
-                                       {low, low + 4, 0},
-                                       {low, low, 0}};
-        draw->geometry().polyline(5, points);
-        return true;
-      };
-      m_entities.push_back(entity);
-    }
-    m_block = odTestNewGsDrawable();
-    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      for (const OdTestGsDrawablePtr& entity : m_entities)
-        draw->geometry().draw(entity.get());
-      return true;
-    };
+    for (int i = 0; i < 4; ++i)
+      m_entities.push_back(odTestGsSquareEntity(OdGePoint3d(10.0 * i + 2.0, 10.0 * i + 2.0, 0), 4));
+    m_block = odTestGsBlockOf(m_entities);
     m_view->add(m_block.get(), &m_model);
     m_device->update();
   }
