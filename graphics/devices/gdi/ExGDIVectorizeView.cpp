@@ -557,7 +557,8 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
     unit.setUpsideDown(false);
     OdGePoint3d low;
     OdGePoint3d high;
-    context()->textExtentsByVectorizing(unit, text, length, raw ? 1 : 0, low, high);
+    context()->textExtentsByVectorizing(unit, text, length, raw ? OdGiContext::kTextRaw : 0, low,
+                                        high);
     const OdGeVector3d width = u * (high.x - low.x);
     const OdGeVector3d height = v * (high.y - low.y);
     OdGeMatrix3d modelToWorld;
