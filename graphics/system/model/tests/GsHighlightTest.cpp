@@ -29,6 +29,22 @@ private:
   OdGsMarker m_marker;
 };
 
+// An element naming a persistent drawable by its id.
+class IdPathElement : public OdGiPathNode {
+public:
+  IdPathElement(OdDbStub* id, const OdGiPathNode* parent, OdGsMarker marker = -1)
+      : m_id(id), m_pParent(parent), m_marker(marker) {}
+  const OdGiPathNode* parent() const override { return m_pParent; }
+  OdDbStub* persistentDrawableId() const override { return m_id; }
+  const OdGiDrawable* transientDrawable() const override { return nullptr; }
+  OdGsMarker selectionMarker() const override { return m_marker; }
+
+private:
+  OdDbStub* m_id;
+  const OdGiPathNode* m_pParent;
+  OdGsMarker m_marker;
+};
+
 // A reference node of a test: it shows the block node it is given.
 class FakeReferenceNode : public OdGsEntityNode {
 public:
@@ -220,6 +236,42 @@ TEST_F(GsHighlight, ThroughAReferenceTheBlockElementIsSkipped) {
   EXPECT_FALSE(referenceNode->hasFlag(OdGsNode::kHighlighted));
   m_view->eraseAll();
   m_model.deleteAllNodes();
+}
+
+TEST_F(GsHighlight, PathsByIdOpenTheirDrawablesAndKeepBranchesById) {
+  // A model of its own without views: the drawables open through its open function, and a
+  // change is handed to regeneration.
+  OdStaticRxObject<OdGsBaseModel> model;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  std::vector<OdTestGsDrawablePtr> entities = {odTestGsSquareEntity(OdGePoint3d(0, 0, 0), 1)};
+  entities[0]->m_id = odTestGsStub(21);
+  const OdTestGsDrawablePtr block = odTestGsBlockOf(entities);
+  block->m_id = odTestGsStub(20);
+  odTestGsOpenable()[entities[0]->m_id] = entities[0].get();
+  odTestGsOpenable()[block->m_id] = block.get();
+
+  const IdPathElement root(block->m_id, nullptr);
+  const IdPathElement leaf(entities[0]->m_id, &root, 5);
+  model.highlight(leaf, true, nullptr);
+  const auto* node = dynamic_cast<OdGsEntityNode*>(entities[0]->gsNode());
+  const auto* container = dynamic_cast<OdGsContainerNode*>(block->gsNode());
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(node->highlightBranch(), nullptr);
+  EXPECT_EQ(node->highlightBranch()->drawableId(), entities[0]->m_id);
+  EXPECT_TRUE(node->highlightBranch()->hasMarker(5));
+  EXPECT_EQ(container->highlightedCount(), 1u);
+  model.highlight(leaf, false, nullptr);
+  EXPECT_EQ(node->highlightBranch(), nullptr);
+  EXPECT_EQ(container->highlightedCount(), 0u);
+
+  // An element that does not open gives no node and counts no highlighted entity.
+  const IdPathElement missing(odTestGsStub(22), &root, 5);
+  model.highlight(missing, true, nullptr);
+  EXPECT_EQ(container->highlightedCount(), 0u);
+
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
 }
 
 } // namespace
