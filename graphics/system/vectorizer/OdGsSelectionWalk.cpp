@@ -256,14 +256,17 @@ void OdGsBaseVectorizer::selectByArea(const OdGePoint2d* points, OdInt32 count,
   } stateRestore{*this, savedState};
   setStateFlags(stateFlags() & ~kStateSelectionNode);
 
-  // A root drawable with a cached container is searched through the container's spatial index;
+  // A root drawable with a built container is searched through the container's spatial index;
   // any other is drawn whole through the selection node. The index is queried with the area's
   // own count, as the node is given it (a pick's second corner counts).
   if (!regenAbort()) {
     for (OdGsViewImpl::DrawableHolder& holder : gsView.drawables()) {
       auto* node = static_cast<OdGsNode*>(gsView.rootNode(holder));
       auto* container = dynamic_cast<OdGsContainerNode*>(node);
-      if (container && container->spatialIndex()) {
+      // A container whose entity list was never collected (no update yet) has an empty index:
+      // its drawable is drawn whole instead.
+      if (container && container->spatialIndex() &&
+          container->hasFlag(OdGsContainerNode::kListBuilt)) {
         OdGiLocalDrawableDesc desc(drawableDescSlot());
         desc.m_persistId = container->drawableId();
         const OdGiDrawablePtr drawable =

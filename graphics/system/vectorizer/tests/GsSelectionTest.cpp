@@ -208,6 +208,9 @@ protected:
     const OdGsDevicePoint point{x, y};
     m_view->select(&point, 1, &m_reactor, OdGiSelectProc::kCrossing);
   }
+  OdGsContainerNode* container() const {
+    return dynamic_cast<OdGsContainerNode*>(m_block->gsNode());
+  }
   OdGsEntityNode* nodeOf(int index) const {
     return dynamic_cast<OdGsEntityNode*>(m_entities[std::size_t(index)]->gsNode());
   }
@@ -268,6 +271,15 @@ TEST_F(GsContainerSelection, NodesSkippedForDisplayAreOfferedOnlyWhenSelectable)
     pick(12, 86);
     EXPECT_EQ(m_reactor.m_paths.size(), c.reported ? 1u : 0u) << c.flags;
   }
+}
+
+TEST_F(GsContainerSelection, ABlockNotYetCollectedIsDrawnWholeForSelection) {
+  // The container list goes back to uncollected, as before a view's first update.
+  container()->invalidate(nullptr, nullptr, 0);
+  ASSERT_FALSE(container()->hasFlag(OdGsContainerNode::kListBuilt));
+  pick(12, 86);
+  using Path = std::vector<const OdGiDrawable*>;
+  EXPECT_EQ(m_reactor.m_paths, (std::vector<Path>{{m_entities[1].get(), m_block.get()}}));
 }
 
 } // namespace
