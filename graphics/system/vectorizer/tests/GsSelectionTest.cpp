@@ -253,6 +253,25 @@ TEST_F(GsContainerSelection, APickSearchesTheIndexAndReportsTheEntityUnderIt) {
                                                   {m_entities[1].get(), m_block.get()}}));
 }
 
+TEST_F(GsContainerSelection, TheViewDrawsTheSameFrameAfterTheWalk) {
+  m_view->invalidate();
+  m_device->update();
+  const std::vector<OdTestGsDrawn> before = m_device->frame();
+  pick(12, 86);
+  m_reactor.m_paths.clear();
+  const OdGsDevicePoint corners[2] = {{0, 100}, {100, 0}};
+  m_view->select(corners, 2, &m_reactor, OdGiSelectProc::kWindow);
+  EXPECT_EQ(m_reactor.m_paths.size(), 4u);
+  m_view->invalidate();
+  m_device->update();
+  const std::vector<OdTestGsDrawn>& after = m_device->frame();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t index = 0; index < after.size(); ++index) {
+    EXPECT_EQ(after[index].primitive.points, before[index].primitive.points) << index;
+    EXPECT_EQ(after[index].highlighted, before[index].highlighted) << index;
+  }
+}
+
 TEST_F(GsContainerSelection, NodesSkippedForDisplayAreOfferedOnlyWhenSelectable) {
   struct Case {
     OdUInt32 flags;
