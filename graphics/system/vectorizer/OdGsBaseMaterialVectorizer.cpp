@@ -5,21 +5,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/extents/OdGiExtCalc.h"
 #include "runtime/objects/OdError.h"
-#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
-
-namespace {
-
-// An item made through its class (OdError 254 unregistered, 63 another class).
-template <class Item>
-OdSmartPtr<Item> newItem() {
-  OdRxObjectPtr object = OdRxClassMembers::createInstanceOf(Item::classDescriptor());
-  if (!object)
-    throw OdError(eNotInitializedYet);
-  return Item::castChecked(object.get());
-}
-
-} // namespace
 
 void OdGsBaseMaterialVectorizer::DelayCacheEntry::play(
     OdGsBaseMaterialVectorizer& vectorizer) const {
@@ -53,9 +39,9 @@ OdGsBaseMaterialVectorizer::~OdGsBaseMaterialVectorizer() {
 
 void OdGsBaseMaterialVectorizer::makeMapperItem() {
   if (m_materialOptions & kRenderMappers)
-    m_mapperItem = newItem<OdGiMapperRenderItem>();
+    m_mapperItem = OdGiMapperRenderItem::createObject();
   else
-    m_mapperItem = newItem<OdGiMapperItem>();
+    m_mapperItem = OdGiMapperItem::createObject();
 }
 
 void OdGsBaseMaterialVectorizer::setMaterialOptions(OdUInt32 options) {
@@ -233,8 +219,8 @@ void OdGsBaseMaterialVectorizer::prepareMapper() {
       return;
     m_delayedKey = m_pendingKey;
     OdGiMapperItemPtr copy = (m_materialOptions & kRenderMappers)
-                                 ? OdGiMapperItemPtr(newItem<OdGiMapperRenderItem>())
-                                 : newItem<OdGiMapperItem>();
+                                 ? OdGiMapperItemPtr(OdGiMapperRenderItem::createObject())
+                                 : OdGiMapperItem::createObject();
     copy->copyFromObject(m_mapperItem.get());
     auto* entry = new OdDefDelayCacheEntryMap(copy);
     m_delayedTail->next = entry;

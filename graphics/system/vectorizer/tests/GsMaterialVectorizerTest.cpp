@@ -5,7 +5,6 @@
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/system/view/OdGsBaseMaterialView.h"
-#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@ public:
   OdGiMaterialItemPtr createMaterialItem(OdGiMaterialItem*, const OdGiMapper&,
                                          OdDbStub* materialId) override {
     m_created.push_back(materialId);
-    return OdGiMaterialItem::cast(OdGiMaterialItem::classDescriptor()->createInstance().get());
+    return OdGiMaterialItem::createObject();
   }
   // The material ids of the items processed (items live only while current).
   void processMaterialItem(OdGiMaterialItem* item, OdDbStub*) override {
