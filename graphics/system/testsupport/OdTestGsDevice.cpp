@@ -59,12 +59,13 @@ OdRxObjectPtr OdTestGsVectorizer::newGsMetafile() {
 
 void OdTestGsVectorizer::flushDirect() {
   OdTestGsDevice* device = testDevice();
-  if (device) {
+  if (device && !m_sink.primitives().empty()) {
     const std::vector<OdTestSimplifiedPrimitive>& primitives = m_sink.primitives();
+    std::vector<OdTestGsDrawn> drawn;
     for (std::size_t i = 0; i < primitives.size(); ++i)
-      device->m_frame.push_back(
-          OdTestGsDrawn{view().viewId(), primitives[i],
-                        i < m_sink.highlighted().size() && m_sink.highlighted()[i]});
+      drawn.push_back(OdTestGsDrawn{view().viewId(), primitives[i],
+                                    i < m_sink.highlighted().size() && m_sink.highlighted()[i]});
+    device->recordDrawn(drawn);
   }
   m_sink.clearAll();
 }
@@ -91,6 +92,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   OdTestGsDevice* device = testDevice();
   if (!device || !metafile)
     return;
+  if (device->m_failPlayInView.load() == OdInt64(view().viewId()))
+    throw OdError(eInvalidInput);
   ++device->m_recordingsPlayed;
   m_playXform->setTransform(view().worldToDeviceMatrix());
   struct Playing {
@@ -103,10 +106,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
 }
 
 void OdTestGsVectorizer::deviceHookB(OdDbStub* drawableId, const OdError& error) {
-  if (OdTestGsDevice* device = testDevice()) {
-    device->m_errors.push_back(
-        OdTestGsDevice::Error{drawableId, error.code(), error.description()});
-  }
+  if (OdTestGsDevice* device = testDevice())
+    device->recordError(OdTestGsDevice::Error{drawableId, error.code(), error.description()});
 }
 
 bool OdTestGsVectorizer::deviceQueryA() const {
@@ -136,6 +137,16 @@ void OdTestGsVectorizer::endVectorization() {
 }
 
 // --- Device -------------------------------------------------------------------------------------
+
+void OdTestGsDevice::recordError(const Error& error) {
+  const std::lock_guard<std::mutex> lock(m_recordLock);
+  m_errors.push_back(error);
+}
+
+void OdTestGsDevice::recordDrawn(const std::vector<OdTestGsDrawn>& drawn) {
+  const std::lock_guard<std::mutex> lock(m_recordLock);
+  m_frame.insert(m_frame.end(), drawn.begin(), drawn.end());
+}
 
 void OdTestGsDevice::update(OdGsDeviceRect* updatedRect) {
   m_frame.clear();
