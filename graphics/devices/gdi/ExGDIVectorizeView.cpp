@@ -4,6 +4,7 @@
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/clip/OdGiOrthoClipper.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "graphics/vectorise/hlr/OdGiHLRemover.h"
@@ -59,6 +60,76 @@ private:
   bool m_allowClipping;
 };
 
+// The highlighted state of what follows in a recording.
+class RecHighlight : public CBaseRecord {
+public:
+  explicit RecHighlight(bool state) : m_state(state) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    if (auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(context))
+      vectorizer->setHighlighted(m_state);
+  }
+
+  // After the traits of a highlight change: the traits are applied again.
+  class RecTM : public CBaseRecord {
+  public:
+    void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+      if (context)
+        context->onTraitsModified();
+    }
+  };
+
+private:
+  bool m_state;
+};
+
+// The TrueType fill mode of the device geometry for what follows in a recording.
+class RecTTF : public CBaseRecord {
+public:
+  explicit RecTTF(bool value) : m_value(value) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
+    if (ExGsGDIVectorizeDevice* device = view ? view->gdiDevice() : nullptr)
+      device->geometry().setTtfFillMode(m_value);
+  }
+
+private:
+  bool m_value;
+};
+
+// The start of a recorded TrueType text that may play as its box: the size of the text (its
+// height, or its width for vertical text) in world units. Played, it chooses the box when the
+// size is below 5 pixels on the device (never while plotting), else the text.
+class RecTTFTextBegin : public CBaseRecord {
+public:
+  explicit RecTTFTextBegin(const OdGeVector3d& size) : m_size(size) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
+    if (!view)
+      return;
+    const OdGeVector3d size = view->worldToDeviceMatrix() * m_size;
+    const bool plotting = view->context() && view->context()->isPlotGeneration();
+    view->beginTextChoice(std::hypot(size.x, size.y) < 5.0 && !plotting);
+  }
+
+private:
+  OdGeVector3d m_size;
+};
+
+// The parts of a recorded TrueType text: the box follows, the text follows, or the text ended.
+// Played, they let through what the choice of the begin record keeps and drop the rest.
+class RecTTFTextJumper : public CBaseRecord {
+public:
+  enum Part { kBox, kText, kEnd };
+  explicit RecTTFTextJumper(Part part) : m_part(part) {}
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    if (auto* view = dynamic_cast<ExGDIVectorizeView*>(context))
+      view->textPart(m_part == kBox, m_part == kEnd);
+  }
+
+private:
+  Part m_part;
+};
+
 } // namespace
 
 ExGDIVectorizeView::ExGDIVectorizeView()
@@ -110,7 +181,8 @@ bool ExGDIVectorizeView::isDragging() const {
 
 void ExGDIVectorizeView::select(const OdGsDevicePoint* points, OdInt32 count,
                                 OdGsSelectionReactor* reactor, OdInt32 mode) {
-  // Views without models keep no cached geometry to select from.
+  // Recordings play into the device, not into the selection chain: selection draws the
+  // drawables (also those of a model) through the vectorizer.
   m_metafileCacheAllowed = false;
   struct Allow {
     bool& allowed;
@@ -320,7 +392,29 @@ void ExGDIVectorizeView::onTraitsModified() {
   if (stateFlags() & kExtentsPass)
     return;
   if (recording()) {
+    // Highlighting and the TrueType fill mode go into the recording as records of their own.
+    const bool highlighted = (stateFlags() & kHighlighted) != 0;
+    bool highlightRecorded = false;
+    if (highlighted != m_recordedHighlight) {
+      m_metafiler->flush(false);
+      m_metafiler->addRecord(new RecHighlight(highlighted));
+      m_recordedHighlight = highlighted;
+      highlightRecorded = true;
+    }
     m_metafiler->saveEffectiveTraits();
+    if (appliesPlotStyles()) {
+      // The colour before plot-style settlement, so that the replay finds the style again
+      // (replacing the traits just made pending).
+      OdGiSubEntityTraitsValues traits = effectiveTraits();
+      traits.m_color = unsettledColor();
+      m_metafiler->saveTraits(&traits, nullptr);
+    }
+    if (highlightRecorded)
+      m_metafiler->addRecord(new RecHighlight::RecTM());
+    if (m_ttfFillWanted != m_recordedTtfFill) {
+      m_recordedTtfFill = m_ttfFillWanted;
+      m_metafiler->addRecord(new RecTTF(m_recordedTtfFill));
+    }
     return;
   }
   ExGsGDIVectorizeDevice* device = gdiDevice();
@@ -425,6 +519,95 @@ void ExGDIVectorizeView::onTraitsModified() {
   geometry.selectPenAndBrush(simplePen);
 }
 
+// --- Text ---------------------------------------------------------------------------------------
+
+void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                              const OdGeVector3d& direction, const OdChar* text, OdInt32 length,
+                              bool raw, const OdGiTextStyle* style) {
+  ExGsGDIVectorizeDevice* device = gdiDevice();
+  const bool trueType = style && !style->isShxFont();
+  const auto setFillMode = [this, device](bool on) {
+    if (recording())
+      m_ttfFillWanted = on;
+    else if (device)
+      device->geometry().setTtfFillMode(on);
+  };
+  struct Reset {
+    const decltype(setFillMode)& set;
+    ~Reset() { set(false); }
+  } reset{setFillMode};
+  onTraitsModified();
+  setFillMode(trueType);
+  onTraitsModified();
+
+  // A recorded TrueType text of a 2D view may play as its filled box when it is tiny.
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  const bool boxed = recording() && trueType && mode() == 0 && context() &&
+                     !context()->quickTextMode() && std::fabs(traits.m_thickness) <= 1e-10;
+  if (boxed) {
+    OdGeVector3d u;
+    OdGeVector3d v;
+    odgiTextVectors(normal, direction, style->textSize(), style->xScale(), style->obliquingAngle(),
+                    style->isBackward(), style->isUpsideDown(), u, v);
+    OdGiTextStyle unit = *style;
+    unit.setTextSize(1.0);
+    unit.setXScale(1.0);
+    unit.setObliquingAngle(0.0);
+    unit.setBackward(false);
+    unit.setUpsideDown(false);
+    OdGePoint3d low;
+    OdGePoint3d high;
+    context()->textExtentsByVectorizing(unit, text, length, raw ? OdGiContext::kTextRaw : 0, low,
+                                        high);
+    const OdGeVector3d width = u * (high.x - low.x);
+    const OdGeVector3d height = v * (high.y - low.y);
+    OdGeMatrix3d modelToWorld;
+    getModelToWorldTransform(modelToWorld);
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(
+        new RecTTFTextBegin(modelToWorld * (style->isVertical() ? width : height)));
+    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kBox));
+    const OdGePoint3d corner = position + u * low.x + v * low.y;
+    const OdGePoint3d box[4] = {corner, corner + height, corner + height + width, corner + width};
+    const OdGiFillType fill = subEntityTraits().fillType();
+    subEntityTraits().setFillType(kOdGiFillAlways);
+    polygon(4, box);
+    subEntityTraits().setFillType(fill);
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kText));
+  }
+  OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
+  if (boxed) {
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kEnd));
+  }
+}
+
+void ExGDIVectorizeView::beginTextChoice(bool box) {
+  m_textChoice = box ? TextChoice::kBox : TextChoice::kText;
+}
+
+void ExGDIVectorizeView::textPart(bool boxFollows, bool ended) {
+  const bool keep = ended || m_textChoice == TextChoice::kNone ||
+                    (boxFollows == (m_textChoice == TextChoice::kBox));
+  if (ended)
+    m_textChoice = TextChoice::kNone;
+  suppressPlayed(!keep);
+}
+
+void ExGDIVectorizeView::suppressPlayed(bool suppress) {
+  if (suppress == m_playSuppressed)
+    return;
+  m_playSuppressed = suppress;
+  if (suppress) {
+    m_playedDestination = &m_firstXform->output().destGeometry();
+    m_firstXform->output().setDestGeometry(odgiEmptyGeometry);
+  } else {
+    m_firstXform->output().setDestGeometry(*m_playedDestination);
+    m_playedDestination = nullptr;
+  }
+}
+
 // --- Recordings ---------------------------------------------------------------------------------
 
 OdRxObjectPtr ExGDIVectorizeView::newGsMetafile() {
@@ -439,6 +622,8 @@ void ExGDIVectorizeView::beginMetafile(OdRxObject* metafile) {
   m_clipper->input().removeSourceNode(output());
   m_metafiler->input().addSourceNode(output());
   m_metafiler->setMetafile(recording);
+  m_recordedHighlight = highlightBeforeMarkerChange();
+  m_recordedTtfFill = m_ttfFillWanted;
 }
 
 void ExGDIVectorizeView::endMetafile(OdRxObject* metafile) {
@@ -453,11 +638,16 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
   if (!recording)
     return;
   m_playTransform = eyeToOutputTransform() * worldToEyeMatrix();
+  // A recording's TrueType fill mode ends with it.
   struct Restore {
     ExGDIVectorizeView& view;
     ~Restore() {
       view.m_playTransform = OdGeMatrix3d();
       view.applyFirstTransform();
+      if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
+        device->geometry().setTtfFillMode(false);
+      view.m_textChoice = TextChoice::kNone;
+      view.suppressPlayed(false);
     }
   } restore{*this};
   applyFirstTransform();

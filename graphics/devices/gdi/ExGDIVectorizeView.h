@@ -4,7 +4,9 @@
 // node) through an ortho clipper, a perspective node, a second transform node and a hidden-line
 // node into the device's input. Drawables are recorded in world coordinates and played through
 // the view's world-to-device transform; while drawing directly the traits become the pens and
-// brushes of the device's one ExGiGDIGeometry.
+// brushes of the device's one ExGiGDIGeometry. Recordings carry records of the view's own: the
+// highlight state, the TrueType fill mode, tiny TrueType texts as their boxes, owner-drawn
+// objects.
 
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
@@ -53,6 +55,15 @@ public:
   void beginVectorization() override;
   void endVectorization() override;
   void onTraitsModified() override;
+  // A TrueType text (its style's font no SHX file) is drawn, or recorded, with the geometry's
+  // TrueType fill mode on.
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override;
+  using OdGsBaseVectorizeViewMT::text;
+  // While a recording plays: a recorded TrueType text plays as its box or as its text; the
+  // part that follows is let through or dropped by that choice, until the text's end.
+  void beginTextChoice(bool box);
+  void textPart(bool boxFollows, bool ended);
 
   OdRxObjectPtr newGsMetafile() override;
   void beginMetafile(OdRxObject* metafile) override;
@@ -91,6 +102,8 @@ private:
     bool identity = true;
   };
   void applyFirstTransform();
+  // Drops what plays into the first transform node, or lets it through again.
+  void suppressPlayed(bool suppress);
   void flushHiddenLines();
   void pushViewRectangleClip(ExGiGDIGeometry& geometry);
   OdGiConveyorInput& deviceEnd() const;
@@ -108,6 +121,15 @@ private:
   // What played recordings go through before the device transform (world to output).
   OdGeMatrix3d m_playTransform;
   bool m_metafileCacheAllowed = true;
+  // The highlight state and TrueType fill mode last written into the recording, and the fill
+  // mode the text being recorded wants.
+  bool m_recordedHighlight = false;
+  bool m_recordedTtfFill = false;
+  bool m_ttfFillWanted = false;
+  enum class TextChoice { kNone, kBox, kText };
+  TextChoice m_textChoice = TextChoice::kNone;
+  bool m_playSuppressed = false;
+  OdGiConveyorGeometry* m_playedDestination = nullptr;
   OdGiConveyorGeometry* m_suppressedOutput = nullptr;
   // The state of one begun vectorization: what it joined and pushed.
   bool m_begun = false;

@@ -10,11 +10,13 @@ list(APPEND GSSYS_HEADERS
   model/OdGsStubQueries.h)
 list(APPEND GSSYS_SOURCES
   model/OdGsBaseModel.cpp
+  model/OdGsBaseModelHighlight.cpp
   model/OdGsBaseModelLocalIds.cpp
   model/OdGsIndirectEntityAccessorStubImpl.cpp
   model/OdGsModelSupport.cpp
   model/OdGsStubQueries.cpp)
 list(APPEND GSSYS_TESTS
+  model/tests/GsHighlightTest.cpp
   model/tests/GsLocalIdsTest.cpp
   model/tests/GsModelTest.cpp
   model/tests/GsStubQueriesTest.cpp)

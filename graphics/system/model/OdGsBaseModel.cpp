@@ -531,10 +531,6 @@ OdGeMatrix3d OdGsBaseModel::transform() const {
   return m_modelTransform;
 }
 
-void OdGsBaseModel::highlight(const OdGiPathNode&, bool, const OdGsView*) {
-  // The highlight walk through the cached paths comes with the highlighting of nodes.
-}
-
 void OdGsBaseModel::setRenderType(OdInt32 renderType) {
   m_nRenderType = renderType;
 }

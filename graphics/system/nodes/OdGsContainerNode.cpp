@@ -149,6 +149,26 @@ void OdGsContainerNode::unlinkAll() {
   setHighlightedCount(0);
 }
 
+bool OdGsContainerNode::adjustHighlightedCount(OdUInt32 delta, bool on, bool whole) {
+  if (on)
+    m_nHighlighted += delta;
+  else
+    m_nHighlighted = m_nHighlighted > delta ? m_nHighlighted - delta : 0;
+  const bool highlighted = hasFlag(kHighlighted);
+  if (on != highlighted) {
+    if (on || m_nHighlighted == 0) {
+      highlight(on, whole);
+      return true;
+    }
+    if (whole && hasFlag(kHighlightedWhole))
+      highlight(true, false);
+    return false;
+  }
+  if (highlighted && whole && !hasFlag(kHighlightedWhole))
+    highlight(on, whole);
+  return false;
+}
+
 void OdGsContainerNode::setHighlightedCount(OdUInt32 count) {
   // The container's highlight goes with the last of its highlighted entities.
   const bool lastGone = m_nHighlighted != 0 && count == 0;

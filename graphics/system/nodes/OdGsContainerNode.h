@@ -114,6 +114,10 @@ public:
   OdUInt32 pendingRemovalCount() const noexcept { return m_nPendingRemovals; }
   OdUInt32 singleThreadCount() const noexcept { return m_nSingleThread; }
   OdUInt32 highlightedCount() const noexcept { return m_nHighlighted; }
+  // The highlight walk: the count of highlighted entities grows (on) or shrinks (not below 0) by
+  // the delta; the container switches on, or off when no entity stays highlighted (then true);
+  // switching off while entities stay highlighted drops only its whole flag when asked whole.
+  bool adjustHighlightedCount(OdUInt32 delta, bool on, bool whole);
   OdInt32 maxLineweightIndex() const noexcept { return m_maxLineweightIndex; }
   const OdArray<OdGsLightNode*, OdMemoryAllocator<OdGsLightNode*>>& lights() const noexcept {
     return m_lights;

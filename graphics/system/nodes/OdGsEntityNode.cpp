@@ -829,11 +829,16 @@ void OdGsEntityNode::hitTest(OdGsBaseVectorizer& vectorizer) {
   }
   if (!drawingPass || !metafile || metafile->wouldPlay(vectorizer, 1)) {
     setFlags(kNotHit, false);
+    // Drawn under its own descriptor with its traits, so that a hit names the entity.
     if (const OdGiDrawablePtr drawable = underlyingDrawable())
-      vectorizer.doDraw(drawable->setAttributes(nullptr), drawable.get());
+      vectorizer.draw(drawable.get());
     return;
   }
   setFlags(kNotHit);
+}
+
+bool OdGsEntityNode::hitTest(OdGsBaseVectorizer&, OdSiSelBaseVisitor&, OdInt32) {
+  return false;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 class OdGsBaseVectorizer;
 class OdGsLayerNode;
 class OdGsUpdateContext;
+class OdSiSelBaseVisitor;
 
 class OdGsEntityNode : public OdGsNode, public OdSiEntity {
   OD_RX_DECLARE_CLASS(OdGsEntityNode);
@@ -128,6 +129,8 @@ public:
   // the array throws OdError_InvalidIndex).
   virtual OdUInt32 awareFlags(OdUInt32 viewportId) const;
   virtual bool isReference() const { return false; }
+  // The block node a reference shows; null for other kinds.
+  virtual OdGsNode* blockNode() const { return nullptr; }
   virtual bool isLight() const { return false; }
   // No valid extents and no recording with geometry.
   virtual bool isEmpty() const;
@@ -139,6 +142,9 @@ public:
   // The hit test of the selection walk: kNotHit when nothing of the node reaches the vectorizer
   // (its recording played for a drawing pass, or else the drawable drawn).
   void hitTest(OdGsBaseVectorizer& vectorizer);
+  // The hit test of a reference in the selection walk of a drawing pass; false when it settled
+  // nothing, and the walk draws the drawable. Other kinds answer false.
+  virtual bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode);
   // Drops every recording, held ones included, with a portion on the layer node (which goes).
   void dropRecordingsOnLayer(const OdGsLayerNode* layer);
   // Whether the recording for the view has a layer without valid traits there.

@@ -4,6 +4,8 @@
 // the test and which records its notifications, and a section geometry map.
 
 #include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
@@ -63,6 +65,34 @@ inline OdTestGsDrawablePtr odTestNewGsDrawable(OdDbStub* id = nullptr) {
   OdTestGsDrawablePtr drawable = OdRxObjectImpl<OdTestGsDrawable>::createObject();
   drawable->m_id = id;
   return drawable;
+}
+
+// An entity (attributes 1) keeping its node and drawing a closed square polyline from the corner
+// with the side.
+inline OdTestGsDrawablePtr odTestGsSquareEntity(const OdGePoint3d& corner, double side) {
+  OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+  drawable->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  drawable->m_worldDraw = [corner, side](OdGiWorldDraw* draw) {
+    const OdGePoint3d points[5] = {corner, corner + OdGeVector3d(side, 0, 0),
+                                   corner + OdGeVector3d(side, side, 0),
+                                   corner + OdGeVector3d(0, side, 0), corner};
+    draw->geometry().polyline(5, points);
+    return true;
+  };
+  return drawable;
+}
+
+// A block (attributes 0x2: a container) drawing the entities of the list in order; the list
+// must outlive the block's drawing.
+inline OdTestGsDrawablePtr odTestGsBlockOf(const std::vector<OdTestGsDrawablePtr>& entities) {
+  OdTestGsDrawablePtr block = odTestNewGsDrawable();
+  block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+  block->m_worldDraw = [&entities](OdGiWorldDraw* draw) {
+    for (const OdTestGsDrawablePtr& entity : entities)
+      draw->geometry().draw(entity.get());
+    return true;
+  };
+  return block;
 }
 
 // Stub queries over records the test fills; installed while the object lives.

@@ -7,8 +7,38 @@
 
 // --- Vectorizer ---------------------------------------------------------------------------------
 
+void OdTestGsSink::tagNew() {
+  m_highlighted.resize(primitives().size(), m_vectorizer.isHighlighted());
+}
+
+void OdTestGsSink::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                                const OdGeVector3d* normal, const OdGeVector3d* extrusion,
+                                OdGsMarker baseSubEntMarker) {
+  if (m_playing && baseSubEntMarker >= 0)
+    m_vectorizer.setSelectionMarker(baseSubEntMarker);
+  OdTestRecordingSimplifier::polylineProc(numPoints, vertexList, normal, extrusion,
+                                          baseSubEntMarker);
+}
+
+void OdTestGsSink::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) {
+  OdTestRecordingSimplifier::polylineOut(numPoints, vertexList);
+  tagNew();
+}
+
+void OdTestGsSink::polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                              const OdGeVector3d* normal) {
+  OdTestRecordingSimplifier::polygonOut(numPoints, vertexList, normal);
+  tagNew();
+}
+
+void OdTestGsSink::triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) {
+  OdTestRecordingSimplifier::triangleOut(vertexIndices, normal);
+  tagNew();
+}
+
 OdTestGsVectorizer::OdTestGsVectorizer()
-    : m_metafiler(OdGiMetafiler::createObject()), m_playXform(OdGiXform::createObject()) {
+    : m_sink(*this), m_metafiler(OdGiMetafiler::createObject()),
+      m_playXform(OdGiXform::createObject()) {
   output().setDestGeometry(m_sink);
   m_sink.setDrawContext(this);
   m_metafiler->setDrawContext(this);
@@ -30,12 +60,14 @@ OdRxObjectPtr OdTestGsVectorizer::newGsMetafile() {
 void OdTestGsVectorizer::flushDirect() {
   OdTestGsDevice* device = testDevice();
   if (device && !m_sink.primitives().empty()) {
+    const std::vector<OdTestSimplifiedPrimitive>& primitives = m_sink.primitives();
     std::vector<OdTestGsDrawn> drawn;
-    for (const OdTestSimplifiedPrimitive& primitive : m_sink.primitives())
-      drawn.push_back(OdTestGsDrawn{view().viewId(), primitive});
+    for (std::size_t i = 0; i < primitives.size(); ++i)
+      drawn.push_back(OdTestGsDrawn{view().viewId(), primitives[i],
+                                    i < m_sink.highlighted().size() && m_sink.highlighted()[i]});
     device->recordDrawn(drawn);
   }
-  m_sink.clear();
+  m_sink.clearAll();
 }
 
 void OdTestGsVectorizer::beginMetafile(OdRxObject* metafile) {
@@ -64,6 +96,11 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
     throw OdError(eInvalidInput);
   ++device->m_recordingsPlayed;
   m_playXform->setTransform(view().worldToDeviceMatrix());
+  struct Playing {
+    OdTestGsSink& sink;
+    ~Playing() { sink.setPlaying(false); }
+  } playing{m_sink};
+  m_sink.setPlaying(true);
   static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);
   flushDirect();
 }
@@ -118,7 +155,9 @@ void OdTestGsDevice::update(OdGsDeviceRect* updatedRect) {
 
 void OdTestGsDevice::paint(OdTestRasterizer& grid) const {
   for (const OdTestGsDrawn& drawn : m_frame) {
-    const OdUInt32 colour = grid.colourOf(drawn.primitive.traits);
+    const OdUInt32 colour = drawn.highlighted && m_highlightColour
+                                ? m_highlightColour
+                                : grid.colourOf(drawn.primitive.traits);
     if (drawn.primitive.kind == OdTestSimplifiedPrimitive::kPolyline)
       grid.drawPolyline(drawn.primitive.points, colour);
     else

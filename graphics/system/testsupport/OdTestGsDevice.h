@@ -28,6 +28,37 @@ class OdTestStartedRuntime;
 struct OdTestGsDrawn {
   OdUInt32 viewId = 0;
   OdTestSimplifiedPrimitive primitive;
+  bool highlighted = false; // the vectorizer drew it highlighted (state bit 0x400)
+};
+
+// The recording sink of the test vectorizer: it notes which primitives were drawn highlighted.
+// While recordings play it hands the marker of each polyline to the vectorizer first, as a
+// device that replays selection markers does, so that highlighted subentities play highlighted.
+class OdTestGsSink : public OdTestRecordingSimplifier {
+public:
+  explicit OdTestGsSink(OdGsBaseVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
+  void polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
+                    const OdGeVector3d* extrusion, OdGsMarker baseSubEntMarker) override;
+  void polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
+  void polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                  const OdGeVector3d* normal) override;
+  void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+  using OdGiGeometrySimplifier::polygonOut;
+  using OdGiGeometrySimplifier::polylineOut;
+
+  const std::vector<bool>& highlighted() const { return m_highlighted; }
+  void setPlaying(bool playing) { m_playing = playing; }
+  void clearAll() {
+    clear();
+    m_highlighted.clear();
+  }
+
+private:
+  void tagNew();
+
+  OdGsBaseVectorizer& m_vectorizer;
+  std::vector<bool> m_highlighted;
+  bool m_playing = false;
 };
 
 class OdTestGsVectorizer : public OdGsBaseVectorizer {
@@ -51,7 +82,7 @@ private:
   // Hands what was drawn outside a recording to the device.
   void flushDirect();
 
-  OdTestRecordingSimplifier m_sink;
+  OdTestGsSink m_sink;
   OdGiMetafilerPtr m_metafiler;
   // Recordings hold world coordinates; they play through the view's world-to-device transform.
   OdGiConveyorEntryPoint m_playEntry;
@@ -74,7 +105,8 @@ public:
   // Keeps each frame's primitives: the log is emptied at the start of every update.
   void update(OdGsDeviceRect* updatedRect = nullptr) override;
 
-  // Paints the primitives of the last update, in device pixels, over the grid.
+  // Paints the primitives of the last update, in device pixels, over the grid; highlighted ones
+  // in m_highlightColour when it is not 0.
   void paint(OdTestRasterizer& grid) const;
   // The primitives the views drew in the last update.
   const std::vector<OdTestGsDrawn>& frame() const { return m_frame; }
@@ -85,6 +117,7 @@ public:
   void recordDrawn(const std::vector<OdTestGsDrawn>& drawn);
 
   bool m_partialUpdate = false;
+  OdUInt32 m_highlightColour = 0;
   bool m_parallelDisplay = false;
   // Playing a recording in the view of this id throws OdError eInvalidInput (-1: none).
   std::atomic<OdInt64> m_failPlayInView{-1};

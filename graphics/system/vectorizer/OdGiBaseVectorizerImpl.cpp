@@ -405,6 +405,7 @@ OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* draw
 void OdGiBaseVectorizerImpl::affectTraits(const OdGiSubEntityTraitsValues* source,
                                           OdGiSubEntityTraitsValues& traits) {
   OdGiBaseVectorizer::affectTraits(source, traits);
+  m_unsettledColor = traits.m_color;
   settleLinetype(traits);
   if (traits.m_color.colorMethod() == kMethodAciIndex) {
     const OdUInt16 index = OdUInt16(traits.m_color.color() & 0xFFFF);

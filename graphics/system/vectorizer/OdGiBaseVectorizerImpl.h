@@ -142,6 +142,9 @@ public:
   void applyPlotStyle(const OdGiSubEntityTraitsValues& traits);
   const OdPsPlotStyleValues& plotStyleData() const { return m_plotStyleData; }
   const OdPsPlotStyleValues& appliedPlotStyle() const { return m_appliedPlotStyle; }
+  // The colour of the last settled traits as their sources gave it, before index colours were
+  // resolved and plot styles applied: what a recording keeps so that its replay settles again.
+  const OdCmPackedColor& unsettledColor() const { return m_unsettledColor; }
 
 protected:
   static constexpr OdUInt32 kStatePlotStyles = 0x1000;
@@ -176,5 +179,6 @@ protected:
   OdInt32 m_lastPlotStyleIndex = -1;
   OdDbStub* m_pLastPlotStyleId = nullptr;
   OdPsPlotStyleValues m_appliedPlotStyle;
+  OdCmPackedColor m_unsettledColor;
   OdUInt32 m_modeWord = 0;
 };

@@ -278,8 +278,11 @@ void OdGsBaseVectorizer::setSelectionMarker(OdGsMarker marker) {
     return;
   const bool wasOn = isHighlighted();
   setHighlighted(m_highlightBranch->hasMarker(selectionMarker()));
-  if (wasOn != isHighlighted())
+  if (wasOn != isHighlighted()) {
+    ValueRestorer<bool> change(m_markerHighlightChange);
+    m_markerHighlightChange = true;
     onTraitsModified();
+  }
 }
 
 bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) {
@@ -347,21 +350,22 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     deviceHookB(drawable->id(), OdError(OdString(u"Unknown error")));
     result = true;
   }
+  afterDraw();
   switchSelectionGeometry(false);
   switchUnselectable(false);
-  // The selection node closes each drawable: nested ones within their parent, roots at top level
-  // (window selections report what lay wholly inside here).
-  if (auto* selectProc = dynamic_cast<OdGiSelectProc*>(m_selectionNode);
-      selectProc && m_pCurrentDrawableDesc)
-    selectProc->finishDrawable(m_pCurrentDrawableDesc->m_pParent ? OdGiSelectProc::kWithinDrawable
-                                                                 : 0);
+  return result;
+}
+
+void OdGsBaseVectorizer::afterDraw() {
+  // The selection node settles what it gathered for the drawable (window modes report here).
+  if (auto* selectProc = dynamic_cast<OdGiSelectProc*>(m_selectionNode))
+    selectProc->finishDrawable(0);
   // A drawable the selection found ends the walk's interest in it.
   if (m_pCurrentDrawableDesc &&
       (m_pCurrentDrawableDesc->m_nSelectionFlags & OdGiDrawableDesc::kStopSelection)) {
     m_pCurrentDrawableDesc->m_nSelectionFlags &= ~OdUInt32(OdGiDrawableDesc::kStopSelection);
     m_stateFlags |= kStopSelection;
   }
-  return result;
 }
 
 // --- Sections -----------------------------------------------------------------------------------
@@ -431,6 +435,8 @@ void OdGsBaseVectorizer::vectorizerHookB(OdUInt32 value) {
       }
     }
   }
+  if (auto* selectProc = dynamic_cast<OdGiSelectProc*>(m_selectionNode))
+    selectProc->finishDrawable(OdGiSelectProc::kWithinDrawable);
   OdGiBaseVectorizerImpl::vectorizerHookB(value);
 }
 

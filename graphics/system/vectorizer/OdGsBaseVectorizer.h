@@ -174,6 +174,12 @@ public:
   // Highlighted drawing (state bit 0x400).
   void setHighlighted(bool on);
   bool isHighlighted() const { return (m_stateFlags & kHighlighted) != 0; }
+  // The highlighted drawing before the subentity marker's change that the traits notification
+  // under way reports; otherwise isHighlighted. A recording begun by that notification starts
+  // from this state.
+  bool highlightBeforeMarkerChange() const {
+    return m_markerHighlightChange ? !isHighlighted() : isHighlighted();
+  }
   OdGsHighlightBranch* highlightBranch() const { return m_highlightBranch.get(); }
   void setHighlightBranch(OdGsHighlightBranch* branch) { m_highlightBranch = branch; }
   // The child of the current branch for the drawable being drawn; null without either.
@@ -220,6 +226,9 @@ public:
   // Draws the drawable (unless the context's drawable test refuses it); an error it raises goes
   // to deviceHookB with its id ("Unknown error" for one of another kind) and drawing goes on.
   bool doDraw(OdUInt32 drawableFlags, const OdGiDrawable* drawable) override;
+  // After a drawable: the selection node settles its hits; a drawable the selection found (its
+  // descriptor's stop flag) sets state 0x2000.
+  void afterDraw();
 
 protected:
   // Makes the regeneration accumulator (OdError 254 while "OdGsExtAccum" is not registered).
@@ -270,4 +279,5 @@ private:
   OdGsExtAccumPtr m_extentsAccumulator;
   OdInt32 m_threadSlot = 0;
   OdGiConveyorNode* m_selectionNode = nullptr;
+  bool m_markerHighlightChange = false;
 };

@@ -4,12 +4,17 @@
 
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/query/OdGsViewQueryShape.h"
+#include "graphics/system/vectorizer/OdSiSelectVisitor.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsSelectionReactor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -112,6 +117,38 @@ private:
 };
 
 } // namespace
+
+void OdSiSelectVisitor::visit(OdSiEntity* entity, bool) {
+  auto* node = dynamic_cast<OdGsEntityNode*>(entity);
+  if (!node || (node->hasFlag(OdGsEntityNode::kSkipDisplay) &&
+                !node->hasFlag(OdGsNode::kSelectableWhenSkipped)))
+    return;
+  const OdGiDrawablePtr drawable = node->underlyingDrawable();
+  if (drawable.isNull())
+    return;
+  if (!node->isReference())
+    node->hitTest(*m_pVectorizer);
+  else if (!m_bDrawsDirectly || !node->hitTest(*m_pVectorizer, *this, m_nMode))
+    m_pVectorizer->draw(drawable.get());
+}
+
+void OdSiSelectVisitor::searchIndex(const OdGeExtents3d& containerExtents,
+                                    const OdSiSpatialIndex& index, const OdGePoint2d* points,
+                                    OdInt32 count) {
+  OdGeExtents3d extents;
+  index.extents(extents);
+  if (containerExtents.isValidExtents())
+    extents.addExt(containerExtents);
+  OdGsQueryShapeStorage storage;
+  const OdSiShape& shape = odgsViewQueryShape(storage, m_pVectorizer->view(), extents,
+                                              OdUInt32(count > 0 ? count : 0), points);
+  m_pQueryShape = &shape;
+  struct ShapeReset {
+    const OdSiShape*& shape;
+    ~ShapeReset() { shape = nullptr; }
+  } reset{m_pQueryShape};
+  index.query(shape, *this);
+}
 
 void OdGsBaseVectorizer::selectByArea(const OdGePoint2d* points, OdInt32 count,
                                       OdGsSelectionReactor* reactor, OdInt32 mode) {
@@ -219,12 +256,33 @@ void OdGsBaseVectorizer::selectByArea(const OdGePoint2d* points, OdInt32 count,
   } stateRestore{*this, savedState};
   setStateFlags(stateFlags() & ~kStateSelectionNode);
 
-  // Root drawables without a cached container are drawn whole through the selection node.
+  // A root drawable with a built container is searched through the container's spatial index;
+  // any other is drawn whole through the selection node. The index is queried with the area's
+  // own count, as the node is given it (a pick's second corner counts).
   if (!regenAbort()) {
     for (OdGsViewImpl::DrawableHolder& holder : gsView.drawables()) {
-      setStateFlags(stateFlags() & ~kStateContainer);
-      if (OdGiDrawablePtr drawable = gsView.openRootDrawable(holder))
-        draw(drawable.get());
+      auto* node = static_cast<OdGsNode*>(gsView.rootNode(holder));
+      auto* container = dynamic_cast<OdGsContainerNode*>(node);
+      // A container whose entity list was never collected (no update yet) has an empty index:
+      // its drawable is drawn whole instead.
+      if (container && container->spatialIndex() &&
+          container->hasFlag(OdGsContainerNode::kListBuilt)) {
+        OdGiLocalDrawableDesc desc(drawableDescSlot());
+        desc.m_persistId = container->drawableId();
+        const OdGiDrawablePtr drawable =
+            container->isDrawableById() ? OdGiDrawablePtr() : container->underlyingDrawable();
+        desc.m_pDrawable = drawable.get();
+        setStateFlags(stateFlags() | kStateContainer | kStateContainerDrawn);
+        OdSiSelectVisitor visitor(this, reactor, mode, drawsDirectly);
+        OdGeExtents3d extents;
+        container->extents(extents);
+        visitor.searchIndex(extents, *container->spatialIndex(),
+                            area.isEmpty() ? nullptr : area.asArrayPtr(), OdInt32(area.length()));
+      } else {
+        setStateFlags(stateFlags() & ~kStateContainer);
+        if (OdGiDrawablePtr drawable = gsView.openRootDrawable(holder))
+          draw(drawable.get());
+      }
       setStateFlags(stateFlags() & ~kStateContainerDrawn);
       if (regenAbort())
         break;

@@ -1,5 +1,6 @@
 # Views: the view implementation with its navigation, the vectorize view and its joins.
 list(APPEND GSSYS_HEADERS
+  view/OdGsBaseMaterialView.h
   view/OdGsBaseVectorizeView.h
   view/OdGsBaseViewVectorizer.h
   view/OdGsViewImpl.h)

@@ -5,7 +5,11 @@
 // legacy-render subsystem; here they carry their names, parents and the implementations their
 // descriptors create.
 
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGiMapper.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObject.h"
 
 #define OD_GI_MATERIAL_INTERFACE(ClassName, ParentClass)                                           \
@@ -21,10 +25,43 @@ OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureLoadPE, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureLoaderExt, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureManager, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureEntry, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialItem, OdRxObject)
+// A device's prepared form of a material; it keeps the material's id.
+class OdGiMaterialItem : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdGiMaterialItem);
+
+public:
+  virtual void setMaterialId(OdDbStub* materialId) = 0;
+  virtual OdDbStub* materialId() const = 0;
+};
+using OdGiMaterialItemPtr = OdSmartPtr<OdGiMaterialItem>;
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialRenderItem, OdGiMaterialItem)
 OD_GI_MATERIAL_INTERFACE(OdGiMapperItemEntry, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMapperItem, OdRxObject)
+
+// The texture mapping of one object: the mapper laid for a material, with the object's extents
+// or a model transform where the mapper's auto transform follows the object (code 2) or a model
+// matrix (code 4). Copying takes another item's state (OdError 4 from anything else).
+class OdGiMapperItem : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdGiMapperItem);
+
+public:
+  // Lays the mapper for the material, with the object's extents when given.
+  virtual void setMapper(const OdGiMapper& mapper, OdDbStub* materialId,
+                         const OdGeExtents3d* extents) = 0;
+  // Whether the mapper was laid for the material with these extents (null: without).
+  virtual bool isSame(OdDbStub* materialId, const OdGeExtents3d* extents) const = 0;
+  // A mapper is laid.
+  virtual bool hasMapper() const = 0;
+  virtual const OdGiMapper& mapper() const = 0;
+  virtual bool isObjectAutoTransform() const = 0;
+  virtual bool isModelAutoTransform() const = 0;
+  virtual void setObjectExtents(const OdGeExtents3d& extents) = 0;
+  // False while none was given.
+  virtual bool objectExtents(OdGeExtents3d& extents) const = 0;
+  virtual void setModelTransform(const OdGeMatrix3d& transform) = 0;
+  // A model transform was given.
+  virtual bool hasModelTransform() const = 0;
+};
+using OdGiMapperItemPtr = OdSmartPtr<OdGiMapperItem>;
 OD_GI_MATERIAL_INTERFACE(OdGiMapperRenderItem, OdGiMapperItem)
 OD_GI_MATERIAL_INTERFACE(OdGiNoiseGenerator, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiXYProjector, OdGiConveyorNode)
@@ -44,11 +81,90 @@ public:
 class OdGiProceduralGeneratorImpl : public OdGiProceduralGenerator {};
 class OdGiMaterialTextureManagerImpl : public OdGiMaterialTextureManager {};
 class OdGiMaterialTextureEntryImpl : public OdGiMaterialTextureEntry {};
-class OdGiMaterialItemImpl : public OdGiMaterialItem {};
-class OdGiMaterialRenderItemImpl : public OdGiMaterialRenderItem {};
+template <class Base>
+class OdGiMaterialItemOf : public Base {
+public:
+  void setMaterialId(OdDbStub* materialId) override { m_materialId = materialId; }
+  OdDbStub* materialId() const override { return m_materialId; }
+
+private:
+  OdDbStub* m_materialId = nullptr;
+};
+class OdGiMaterialItemImpl : public OdGiMaterialItemOf<OdGiMaterialItem> {};
+class OdGiMaterialRenderItemImpl : public OdGiMaterialItemOf<OdGiMaterialRenderItem> {};
 class OdGiMapperItemEntryImpl : public OdGiMapperItemEntry {};
-class OdGiMapperItemImpl : public OdGiMapperItem {};
-class OdGiMapperRenderItemImpl : public OdGiMapperRenderItem {};
+
+// The mapper item's state; the render item keeps the same for its channels together.
+template <class Base>
+class OdGiMapperItemOf : public Base {
+public:
+  void setMapper(const OdGiMapper& mapper, OdDbStub* materialId,
+                 const OdGeExtents3d* extents) override {
+    m_mapper = mapper;
+    m_hasMapper = true;
+    m_materialId = materialId;
+    m_laidWithExtents = extents != nullptr;
+    m_laidExtents = extents ? *extents : OdGeExtents3d();
+    m_hasExtents = m_laidWithExtents;
+    m_extents = m_laidExtents;
+  }
+  bool isSame(OdDbStub* materialId, const OdGeExtents3d* extents) const override {
+    if (!m_hasMapper || materialId != m_materialId || (extents != nullptr) != m_laidWithExtents)
+      return false;
+    return !extents || (extents->minPoint() == m_laidExtents.minPoint() &&
+                        extents->maxPoint() == m_laidExtents.maxPoint());
+  }
+  bool hasMapper() const override { return m_hasMapper; }
+  const OdGiMapper& mapper() const override { return m_mapper; }
+  bool isObjectAutoTransform() const override {
+    return m_hasMapper && m_mapper.m_autoTransform == 2;
+  }
+  bool isModelAutoTransform() const override {
+    return m_hasMapper && m_mapper.m_autoTransform == 4;
+  }
+  void setObjectExtents(const OdGeExtents3d& extents) override {
+    m_extents = extents;
+    m_hasExtents = true;
+  }
+  bool objectExtents(OdGeExtents3d& extents) const override {
+    extents = m_extents;
+    return m_hasExtents;
+  }
+  void setModelTransform(const OdGeMatrix3d& transform) override {
+    m_modelTransform = transform;
+    m_hasModelTransform = true;
+  }
+  bool hasModelTransform() const override { return m_hasModelTransform; }
+  void copyFromObject(const OdRxObject* source) override {
+    const auto* other = dynamic_cast<const OdGiMapperItemOf*>(source);
+    if (!other)
+      throw OdError(eNotApplicable);
+    if (other == this)
+      return;
+    m_mapper = other->m_mapper;
+    m_hasMapper = other->m_hasMapper;
+    m_materialId = other->m_materialId;
+    m_laidWithExtents = other->m_laidWithExtents;
+    m_laidExtents = other->m_laidExtents;
+    m_extents = other->m_extents;
+    m_hasExtents = other->m_hasExtents;
+    m_modelTransform = other->m_modelTransform;
+    m_hasModelTransform = other->m_hasModelTransform;
+  }
+
+private:
+  OdGiMapper m_mapper;
+  bool m_hasMapper = false;
+  OdDbStub* m_materialId = nullptr;
+  bool m_laidWithExtents = false;
+  OdGeExtents3d m_laidExtents;
+  OdGeExtents3d m_extents;
+  bool m_hasExtents = false;
+  OdGeMatrix3d m_modelTransform;
+  bool m_hasModelTransform = false;
+};
+class OdGiMapperItemImpl : public OdGiMapperItemOf<OdGiMapperItem> {};
+class OdGiMapperRenderItemImpl : public OdGiMapperItemOf<OdGiMapperRenderItem> {};
 class OdGiNoiseGeneratorImpl : public OdGiNoiseGenerator {};
 
 // The projectors map texture coordinates of the geometry passing them; until the legacy-render

@@ -7,10 +7,15 @@
 #include "graphics/devices/gdi/ExGDIVectorizeView.h"
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -96,10 +102,49 @@ OdTestDrawablePtr ownerDrawn(const OdSmartPtr<SelfDrawn>& self) {
   return drawable;
 }
 
+// The same polygon drawable, keeping the cache node it is given.
+OdTestGsDrawablePtr cachedPolygon(std::vector<OdGePoint3d> points, OdUInt8 red, OdUInt8 green,
+                                  OdUInt8 blue) {
+  const OdTestDrawablePtr plain = polygonDrawable(points, red, green, blue);
+  OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+  drawable->m_setAttributes = plain->m_setAttributes;
+  drawable->m_worldDraw = plain->m_worldDraw;
+  return drawable;
+}
+
 std::vector<OdGePoint3d> square(double x, double y, double side) {
   return {OdGePoint3d(x, y, 0), OdGePoint3d(x + side, y, 0), OdGePoint3d(x + side, y + side, 0),
           OdGePoint3d(x, y + side, 0)};
 }
+
+// A context whose texts fill every character's cell (text fill on), measured as that cell.
+class CellGlyphContext : public OdTestGiContext {
+public:
+  CellGlyphContext() {
+    m_textFill = true;
+    m_textBox = TextBox{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0)};
+  }
+  void drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
+                const OdGeVector3d& v, const OdChar*, OdInt32, bool, const OdGiTextStyle*,
+                const OdGeVector3d*) override {
+    const OdGePoint3d cell[4] = {position, position + u, position + u + v, position + v};
+    geometry->polygonProc(4, cell, nullptr, nullptr);
+  }
+};
+
+// A context whose texts draw each character as the diagonal of its cell, measured as that cell.
+class DiagonalGlyphContext : public OdTestGiContext {
+public:
+  DiagonalGlyphContext() {
+    m_textBox = TextBox{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0)};
+  }
+  void drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
+                const OdGeVector3d& v, const OdChar*, OdInt32, bool, const OdGiTextStyle*,
+                const OdGeVector3d*) override {
+    const OdGePoint3d diagonal[2] = {position, position + u + v};
+    geometry->polylineProc(2, diagonal, nullptr, nullptr, -1);
+  }
+};
 
 class GdiView : public ::testing::Test {
 protected:
@@ -146,7 +191,8 @@ protected:
   // drawable; answers the picture's pixel reader.
   OdSmartPtr<ExGsGDIBitmapVectorizeDevice>
   renderBitmap(OdGiDrawable* drawable, OdInt32 bitsPerPixel = 24, OdGiDrawable* second = nullptr,
-               const std::function<void(OdTestGiContext&)>& setUp = {}) {
+               const std::function<void(OdTestGiContext&)>& setUp = {}, OdGsModel* model = nullptr,
+               const std::function<void(OdGsView&)>& setUpView = {}) {
     OdGsBaseVectorizeDevicePtr device =
         OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     auto* bitmap = dynamic_cast<ExGsGDIBitmapVectorizeDevice*>(device.get());
@@ -156,7 +202,7 @@ protected:
     device->setLogicalPalette(colours.data(), 256);
     device->setBackgroundColor(0);
     device->onSize(OdGsDeviceRect{0, 80, 100, 0});
-    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    m_context = m_makeContext ? m_makeContext() : OdRxObjectImpl<OdTestGiContext>::createObject();
     if (setUp)
       setUp(*m_context);
     device->setUserGiContext(m_context.get());
@@ -164,9 +210,11 @@ protected:
     device->addView(view.get());
     view->setViewport(OdGsDeviceRect{0, 80, 100, 0});
     view->setView(OdGePoint3d(5, 4, 10), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10, 8);
-    view->add(drawable, nullptr);
+    if (setUpView)
+      setUpView(*view);
+    view->add(drawable, model);
     if (second)
-      view->add(second, nullptr);
+      view->add(second, model);
     device->properties()->putByKey(u"BitPerPixel", odTestIntValue(bitsPerPixel).get());
     device->update();
     return OdSmartPtr<ExGsGDIBitmapVectorizeDevice>(bitmap);
@@ -199,6 +247,7 @@ protected:
   HWND m_window = nullptr;
   OdGsBaseVectorizeDevicePtr m_device;
   OdSmartPtr<OdTestGiContext> m_context;
+  std::function<OdSmartPtr<OdTestGiContext>()> m_makeContext;
   ExGDIVectorizeView* m_view = nullptr;
 };
 
@@ -413,38 +462,68 @@ TEST_F(GdiView, AViewportObjectsSolidBackgroundFillsTheViewBehindItsDrawables) {
 }
 
 TEST_F(GdiView, PlotStylesColourAndFillByPen) {
-  // Drawn directly by the bitmap device. Pen 1 gives its own colour (green) and keeps the
+  // Drawn directly by the bitmap device and played from a model's recordings (which keep the
+  // colour before plot-style settlement). Pen 1 gives its own colour (green) and keeps the
   // object's fill: a polygon of colour index 1 is filled green. Pen 2 fills with the cross hatch
-  // (style 66), its gaps left black.
+  // (style 66), its gaps left black; the TrueType fill mode makes the same
+  // style solid for the glyphs of a TrueType text, also when the recording plays.
   const struct {
     OdUInt16 index;
     OdInt16 fillStyle;
+    bool trueTypeText;
     bool solid;
-  } cases[] = {{1, OdPsPlotStyleValues::kObjectFillStyle, true}, {2, 66, false}};
-  for (const auto& c : cases) {
-    OdPsPlotStyleValues style;
-    style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
-    style.m_color = OdCmPackedColor(0xC200FF00u);
-    style.m_fillStyle = c.fillStyle;
-    OdTestDrawablePtr drawable = polygonDrawable(square(2, 2, 4), 255, 0, 0);
-    const OdUInt16 index = c.index;
-    drawable->m_setAttributes = [index](OdGiDrawableTraits* traits) -> OdUInt32 {
-      if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
-        entityTraits->setColor(index);
-      return 0;
-    };
-    const auto device = renderBitmap(drawable.get(), 24, nullptr, [&](OdTestGiContext& context) {
-      context.m_plotStyleType = 1;
-      context.m_plotStylesByIndex[c.index] = style;
-    });
-    int green = 0;
-    for (int y = 32; y < 40; ++y)
-      for (int x = 32; x < 40; ++x)
-        green += bitmapPixel(*device, x, y) == RGB(0, 255, 0);
-    if (c.solid)
-      EXPECT_EQ(green, 64) << c.index;
-    else
-      EXPECT_TRUE(green > 0 && green < 64) << c.index << ": " << green;
+  } cases[] = {{1, OdPsPlotStyleValues::kObjectFillStyle, false, true},
+               {2, 66, false, false},
+               {2, 66, true, true}};
+  for (const bool cached : {false, true}) {
+    for (const auto& c : cases) {
+      OdPsPlotStyleValues style;
+      style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+      style.m_color = OdCmPackedColor(0xC200FF00u);
+      style.m_fillStyle = c.fillStyle;
+      OdTestGsDrawablePtr drawable = cachedPolygon(square(2, 2, 4), 255, 0, 0);
+      const OdUInt16 index = c.index;
+      drawable->m_setAttributes = [index](OdGiDrawableTraits* traits) -> OdUInt32 {
+        if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
+          entityTraits->setColor(index);
+        return 0;
+      };
+      if (c.trueTypeText) {
+        // One character of size 4 at (2, 2), whose glyph the context draws as its full cell.
+        drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+          OdGiTextStyle trueType;
+          trueType.setIsShxFont(false);
+          trueType.setTextSize(4.0);
+          draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,
+                                u"A", 1, true, &trueType);
+          return true;
+        };
+      }
+      m_makeContext = [] {
+        return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<CellGlyphContext>::createObject());
+      };
+      OdStaticRxObject<OdGsBaseModel> model;
+      {
+        const auto device = renderBitmap(
+            drawable.get(), 24, nullptr,
+            [&](OdTestGiContext& context) {
+              context.m_plotStyleType = 1;
+              context.m_plotStylesByIndex[c.index] = style;
+            },
+            cached ? &model : nullptr);
+        int green = 0;
+        for (int y = 32; y < 40; ++y)
+          for (int x = 32; x < 40; ++x)
+            green += bitmapPixel(*device, x, y) == RGB(0, 255, 0);
+
+        if (c.solid)
+          EXPECT_EQ(green, 64) << cached << " " << c.index << " " << c.trueTypeText;
+        else
+          EXPECT_TRUE(green > 0 && green < 64) << cached << " " << c.index << ": " << green;
+        device->viewAt(0)->eraseAll();
+      }
+      model.deleteAllNodes();
+    }
   }
 }
 
@@ -520,6 +599,173 @@ TEST_F(GdiView, DeviceTransformsStackUnlessKept) {
   m_view->popDeviceTransform(0);
   EXPECT_EQ(m_view->deviceTransformDepth(), 0u);
   EXPECT_TRUE(m_view->effectiveDeviceTransform().isEqualTo(scale));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GdiView, DrawablesOfAModelPlayTheirRecordingsIntoTheSamePicture) {
+  // A red square and a green one over it, drawn directly and from a model's recordings, with and
+  // without a front clip (the recordings then play in eye coordinates).
+  for (const bool clipped : {false, true}) {
+    const auto setUpView = [clipped](OdGsView& view) {
+      view.setEnableFrontClip(clipped);
+      view.setFrontClip(5.0);
+    };
+    const OdTestGsDrawablePtr red = cachedPolygon(square(2, 2, 4), 255, 0, 0);
+    const OdTestGsDrawablePtr green = cachedPolygon(square(4, 3, 4), 0, 255, 0);
+    const auto direct = renderBitmap(red.get(), 24, green.get(), {}, nullptr, setUpView);
+    std::vector<COLORREF> expected;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x)
+        expected.push_back(bitmapPixel(*direct, x, y));
+
+    OdStaticRxObject<OdGsBaseModel> model;
+    {
+      const auto cached = renderBitmap(red.get(), 24, green.get(), {}, &model, setUpView);
+      const auto* node = dynamic_cast<OdGsEntityNode*>(red->gsNode());
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(node->metafileSlot().hasContent());
+      const auto* view = dynamic_cast<const ExGDIVectorizeView*>(cached->viewAt(0));
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->cachedDrawablesCount(), 2);
+      std::size_t index = 0;
+      int redPixels = 0;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x, ++index) {
+          ASSERT_EQ(bitmapPixel(*cached, x, y), expected[index])
+              << clipped << " " << x << ", " << y;
+          redPixels += expected[index] == RGB(255, 0, 0);
+        }
+      EXPECT_GT(redPixels, 100);
+      cached->viewAt(0)->eraseAll();
+    }
+    model.deleteAllNodes();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A path of one element: the root drawable with a marker.
+class RootPath : public OdGiPathNode {
+public:
+  RootPath(const OdGiDrawable* drawable, OdGsMarker marker)
+      : m_drawable(drawable), m_marker(marker) {}
+  const OdGiPathNode* parent() const override { return nullptr; }
+  OdDbStub* persistentDrawableId() const override { return nullptr; }
+  const OdGiDrawable* transientDrawable() const override { return m_drawable; }
+  OdGsMarker selectionMarker() const override { return m_marker; }
+
+private:
+  const OdGiDrawable* m_drawable;
+  OdGsMarker m_marker;
+};
+
+TEST_F(GdiView, AHighlightedSubentityIsRecordedHighlightedAndPlaysSo) {
+  // Two red squares of one drawable, markers 5 (2..5 × 2..5) and 6 (6..9 × 2..5).
+  OdTestGsDrawablePtr drawable = cachedPolygon(square(2, 2, 3), 255, 0, 0);
+  drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    const std::vector<OdGePoint3d> five = square(2, 2, 3);
+    const std::vector<OdGePoint3d> six = square(6, 2, 3);
+    draw->subEntityTraits().setSelectionMarker(5);
+    draw->geometry().polygon(4, five.data());
+    draw->subEntityTraits().setSelectionMarker(6);
+    draw->geometry().polygon(4, six.data());
+    return true;
+  };
+  OdStaticRxObject<OdGsBaseModel> model;
+  {
+    const auto device = renderBitmap(drawable.get(), 24, nullptr, {}, &model);
+    // Red pixels of an 8 × 8 cell inside each square (device y 45..53 is world y 2.7..3.5).
+    const auto redIn = [&device](int x0) {
+      int red = 0;
+      for (int y = 46; y < 54; ++y)
+        for (int x = x0; x < x0 + 8; ++x)
+          red += bitmapPixel(*device, x, y) == RGB(255, 0, 0);
+      return red;
+    };
+    EXPECT_EQ(redIn(30), 64);
+    EXPECT_EQ(redIn(70), 64);
+
+    const RootPath path(drawable.get(), 5);
+    const int draws = drawable->m_worldDraws;
+    model.highlight(path, true, nullptr);
+    device->update();
+    EXPECT_EQ(drawable->m_worldDraws, draws + 1) << "regenerated";
+    EXPECT_EQ(redIn(30), 40) << "the highlight pattern";
+    EXPECT_EQ(redIn(70), 64);
+    // Played again from the same recording.
+    device->invalidate();
+    device->update();
+    EXPECT_EQ(redIn(30), 40);
+    EXPECT_EQ(redIn(70), 64);
+
+    model.highlight(path, false, nullptr);
+    device->update();
+    EXPECT_EQ(redIn(30), 64);
+    device->viewAt(0)->eraseAll();
+  }
+  model.deleteAllNodes();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
+  // A TrueType character at (2, 2) whose glyph is its cell's diagonal; 10 pixels to the unit.
+  const struct {
+    bool cached;
+    double height;
+    bool box;
+  } cases[] = {{true, 0.3, true}, {true, 4.0, false}, {false, 0.3, false}};
+  for (const auto& c : cases) {
+    OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+    const double height = c.height;
+    drawable->m_worldDraw = [height](OdGiWorldDraw* draw) {
+      OdGiTextStyle trueType;
+      trueType.setIsShxFont(false);
+      trueType.setTextSize(height);
+      draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, u"A",
+                            1, true, &trueType);
+      return true;
+    };
+    m_makeContext = [] {
+      return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<DiagonalGlyphContext>::createObject());
+    };
+    OdStaticRxObject<OdGsBaseModel> model;
+    {
+      const auto device =
+          renderBitmap(drawable.get(), 24, nullptr, {}, c.cached ? &model : nullptr);
+      const int side = static_cast<int>(std::lround(height * 10));
+      int lit = 0;
+      for (int y = 60 - side + 1; y < 60; ++y)
+        for (int x = 21; x < 20 + side; ++x)
+          lit += bitmapPixel(*device, x, y) != 0;
+      const int inner = (side - 1) * (side - 1);
+      if (c.box)
+        EXPECT_EQ(lit, inner) << c.height;
+      else
+        EXPECT_TRUE(lit > 0 && lit <= 2 * side) << c.cached << " " << c.height << ": " << lit;
+      if (c.box) {
+        // Zoomed in to 100 pixels to the unit the same text plays as its diagonal: 30 pixels.
+        device->viewAt(0)->setView(OdGePoint3d(2.15, 2.15, 10), OdGePoint3d(2.15, 2.15, 0),
+                                   OdGeVector3d(0, 1, 0), 1.0, 0.8);
+        device->update();
+        int zoomedLit = 0;
+        for (int y = 26; y < 54; ++y)
+          for (int x = 36; x < 64; ++x)
+            zoomedLit += bitmapPixel(*device, x, y) != 0;
+        EXPECT_TRUE(zoomedLit > 20 && zoomedLit <= 60) << zoomedLit;
+      }
+      device->viewAt(0)->eraseAll();
+    }
+    model.deleteAllNodes();
+  }
 }
 
 } // namespace

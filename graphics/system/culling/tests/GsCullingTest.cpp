@@ -1,12 +1,18 @@
 #include "graphics/system/culling/OdGsCullingVolume.h"
 
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -231,6 +237,106 @@ TEST_F(GsCulling, ALayoutViewportTakesTheHelperVolume) {
   EXPECT_EQ(viewport->cullingVolumeTest(box(69, 50, 0, 71, 51, 0)), 1);
   EXPECT_EQ(viewport->cullingVolumeTest(box(75, 75, 0, 76, 76, 0)), 0);
   EXPECT_NE(viewport->viewFlags() & OdGsViewImpl::kCullingCoversView, 0u);
+}
+
+// Whether some side plane of the view has every corner of the box outside it: parallel views
+// by the field rectangle in eye coordinates, perspective views by the four planes through the
+// eye at the field's opening angles.
+bool outsideByBruteForce(const OdGsViewImpl& view, const OdGeExtents3d& box) {
+  const OdGeVector3d eyeUnit = view.eyeVector().normal();
+  const OdGeVector3d up = view.upVector().normal();
+  const OdGeVector3d right = up.crossProduct(eyeUnit);
+  const double halfW = view.fieldWidth() / 2.0;
+  const double halfH = view.fieldHeight() / 2.0;
+  const double focal = view.focalLength();
+  const OdGePoint3d eye = view.target() + eyeUnit * focal;
+  bool out[4] = {true, true, true, true}; // right, left, top, bottom
+  for (int corner = 0; corner < 8; ++corner) {
+    const OdGePoint3d p((corner & 1) ? box.maxPoint().x : box.minPoint().x,
+                        (corner & 2) ? box.maxPoint().y : box.minPoint().y,
+                        (corner & 4) ? box.maxPoint().z : box.minPoint().z);
+    double x = 0, y = 0, limitX = halfW, limitY = halfH;
+    if (view.isPerspective()) {
+      const OdGeVector3d d = p - eye;
+      const double forward = -d.dotProduct(eyeUnit);
+      x = d.dotProduct(right);
+      y = d.dotProduct(up);
+      limitX = forward * halfW / focal;
+      limitY = forward * halfH / focal;
+    } else {
+      const OdGeVector3d d = p - view.target();
+      x = d.dotProduct(right);
+      y = d.dotProduct(up);
+    }
+    out[0] = out[0] && x > limitX;
+    out[1] = out[1] && x < -limitX;
+    out[2] = out[2] && y > limitY;
+    out[3] = out[3] && y < -limitY;
+  }
+  return out[0] || out[1] || out[2] || out[3];
+}
+
+// A block of 12 x 12 squares of side 6 every 15 units from (-40, -40), cached in a model, in a
+// square view of world (0, 0)-(100, 100) on a 100 x 100 device.
+TEST_F(GsCulling, AViewCullsTheCachedEntitiesThePlanesPutOutside) {
+  OdStaticRxObject<OdTestGiContext> context;
+  OdStaticRxObject<OdGsBaseModel> model;
+  m_device->setUserGiContext(&context);
+  m_device->onSize(OdGsDeviceRect{0, 100, 100, 0});
+  OdGsViewImplPtr view = addView(OdGsDeviceRect{0, 100, 100, 0});
+  std::vector<OdTestGsDrawablePtr> entities;
+  for (int i = 0; i < 144; ++i)
+    entities.push_back(odTestGsSquareEntity(
+        OdGePoint3d(-40.0 + 15.0 * (i % 12), -40.0 + 15.0 * (i / 12), 0.0), 6));
+  OdTestGsDrawablePtr block = odTestGsBlockOf(entities);
+  view->add(block.get(), &model);
+
+  for (const OdGsView::Projection projection : {OdGsView::kParallel, OdGsView::kPerspective}) {
+    const double height = projection == OdGsView::kParallel ? 1.0 : 80.0;
+    // Set twice so that the camera changes and the volume follows the device flag.
+    const auto setView = [&] {
+      view->setView(OdGePoint3d(0, 0, height), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 1, 1,
+                    projection);
+      view->setView(OdGePoint3d(50, 50, height), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
+                    100, projection);
+    };
+    m_device->setFlags(OdGsBaseVectorizeDevice::kCullingVolumes, false);
+    setView();
+    view->invalidate();
+    m_device->update();
+    OdTestRasterizer unculled(100, 100);
+    m_device->paint(unculled);
+
+    m_device->setFlags(OdGsBaseVectorizeDevice::kCullingVolumes, true);
+    setView();
+    ASSERT_TRUE(view->hasCullingVolume());
+    view->invalidate();
+    m_device->update();
+    OdTestRasterizer culled(100, 100);
+    m_device->paint(culled);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(culled.pixel(x, y), unculled.pixel(x, y)) << projection << " " << x << "," << y;
+
+    int outside = 0;
+    for (int i = 0; i < 144; ++i) {
+      const auto* node = dynamic_cast<OdGsEntityNode*>(entities[std::size_t(i)]->gsNode());
+      ASSERT_NE(node, nullptr);
+      OdGeExtents3d extents;
+      ASSERT_TRUE(node->extents(extents));
+      const bool expectedOutside = outsideByBruteForce(*view, extents);
+      outside += expectedOutside ? 1 : 0;
+      EXPECT_EQ(view->cullingVolumeQuickTest(OdGsCullingBox(extents)), !expectedOutside)
+          << projection << " " << i;
+      EXPECT_EQ(view->cullingVolumeTest(OdGsCullingBox(extents)) == 0, expectedOutside)
+          << projection << " " << i;
+    }
+    EXPECT_GT(outside, 20) << projection;
+    EXPECT_LT(outside, 120) << projection;
+  }
+  view->eraseAll();
+  model.deleteAllNodes();
+  m_device->setUserGiContext(nullptr);
 }
 
 } // namespace
