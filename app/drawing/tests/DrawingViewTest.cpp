@@ -264,6 +264,33 @@ TEST_F(DrawingView, PaperViewportsShowTheirModelContent) {
   EXPECT_GT(shown, frames + 300) << shown << " with the model, " << frames << " without";
 }
 
+TEST_F(DrawingView, ToolsWorkInTheActiveViewportsView) {
+  ASSERT_NE(open("sample_AC1018.dwg", "acadsharp"), nullptr);
+  showTab("Layout1");
+  OdGsLayoutHelper* helper = view->layoutHelper();
+  ASSERT_NE(helper, nullptr);
+  OdDbDatabase* database = document->database();
+  auto shownViewport = [](OdGsView* shown) {
+    OdGsClientViewInfo info;
+    shown->clientViewInfo(info);
+    return OdDbObjectId(info.viewportObjectId);
+  };
+  // Each model viewport made active in turn: the tools take the view that shows it.
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+  const OdDbObjectId layoutId = block->getLayoutId();
+  const OdGsView* overall = OdGsPaperLayoutHelper::cast(helper)->overallView();
+  ASSERT_GE(helper->numViews(), 3);
+  for (OdInt32 i = 0; i < helper->numViews(); ++i) {
+    OdGsView* shown = helper->viewAt(i);
+    if (shown == overall)
+      continue;
+    OdDbLayout::castChecked(layoutId.openObjectOrThrow(OdDb::kForWrite).get())
+        ->setActiveViewport(shownViewport(shown));
+    EXPECT_EQ(view->GetActiveGsView(), shown) << i;
+  }
+}
+
 TEST_F(DrawingView, AtMostTwentyLayoutsGetATab) {
   // A new drawing (Model, Layout1, Layout2) with 22 more layouts: tab orders 0 to 24.
   CDwgDoc source;
