@@ -4,6 +4,7 @@
 
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
+#include "app/resources/Resource.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -288,6 +289,55 @@ TEST_F(DrawingView, ToolsWorkInTheActiveViewportsView) {
     OdDbLayout::castChecked(layoutId.openObjectOrThrow(OdDb::kForWrite).get())
         ->setActiveViewport(shownViewport(shown));
     EXPECT_EQ(view->GetActiveGsView(), shown) << i;
+  }
+}
+
+TEST_F(DrawingView, MarkUpIsDrawnAndDeletedOnTheDoubleBufferedWindow) {
+  // A polyline mark-up made first (it creates the mark-up layer) through the tools shows in the
+  // layer's red, never white; a delete click on the stroke takes its pixels away.
+  auto redIn = [](const Picture& picture) {
+    int red = 0;
+    for (int y = 30; y < 130; ++y)
+      for (int x = 30; x < 210; ++x)
+        red += picture.at(x, y) == RGB(255, 0, 0) ? 1 : 0;
+    return red;
+  };
+  for (const bool rectangle : {false, true}) {
+    SCOPED_TRACE(rectangle ? "rectangle" : "pen");
+    ASSERT_NE(open("Line.dwg"), nullptr);
+    if (rectangle) {
+      view->SendMessage(WM_COMMAND, ID_MARKUP_RECTANGLE, 0);
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
+      for (int step = 10; step <= 160; step += 10)
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40 + step, 40 + step / 2));
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 120));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 120));
+    } else {
+      view->SendMessage(WM_COMMAND, ID_MARKUP_PEN, 0);
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+      for (int step = 10; step <= 160; step += 10)
+        view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40 + step, 40 + step / 2));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 120));
+    }
+    view->UpdateWindow();
+    const Picture drawn = grab();
+    EXPECT_GE(redIn(drawn), 150);
+    int white = 0;
+    for (int y = 30; y < 130; ++y)
+      for (int x = 30; x < 210; ++x)
+        white += drawn.at(x, y) == RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(white, 0);
+
+    if (!rectangle) {
+      view->SendMessage(WM_COMMAND, ID_MARKUP_DELETE, 0);
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 80));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(120, 80));
+      view->UpdateWindow();
+      EXPECT_EQ(redIn(grab()), 0);
+    }
+    document->OnCloseDocument();
+    document = nullptr;
   }
 }
 
