@@ -452,7 +452,7 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
   const auto* recording = dynamic_cast<const OdGiGeometryMetafile*>(metafile);
   if (!recording)
     return;
-  m_playTransform = eyeToOutputTransform() * worldToEyeMatrix();
+  m_playTransform = eyeToOutputTransform() * worldToEyeMatrix() * placementTransform();
   struct Restore {
     ExGDIVectorizeView& view;
     ~Restore() {

@@ -59,7 +59,7 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   if (!device || !metafile)
     return;
   ++device->m_recordingsPlayed;
-  m_playXform->setTransform(view().worldToDeviceMatrix());
+  m_playXform->setTransform(view().worldToDeviceMatrix() * placementTransform());
   static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);
   flushDirect();
 }
