@@ -1,0 +1,253 @@
+#include "graphics/system/nodes/OdGsBlockReferenceNode.h"
+
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsBlockNode.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsMInsertBlockNode.h"
+#include "graphics/system/nodes/OdGsReferenceImpl.h"
+#include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/OdGiClipBoundary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+// A 200 x 200 device with one view of world (0, 0)-(100, 100), two pixels to the unit; a model
+// whose accessor knows the references; model space lists the references the test makes.
+class GsBlockReference : public OdTestGsFixture {
+protected:
+  GsBlockReference() {
+    m_device->onSize(OdGsDeviceRect{0, 200, 200, 0});
+    m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, true);
+    m_view = addView(OdGsDeviceRect{0, 200, 200, 0});
+    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
+                    100);
+    m_device->setUserGiContext(&m_context);
+    model.setEntityAccessor(&m_accessor);
+    m_modelSpace = odTestNewGsDrawable();
+    m_modelSpace->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+    m_modelSpace->m_worldDraw = [this](OdGiWorldDraw* draw) {
+      for (const OdTestGsDrawablePtr& reference : m_references)
+        draw->geometry().draw(reference.get());
+      return true;
+    };
+  }
+  ~GsBlockReference() override {
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    model.setEntityAccessor(nullptr);
+    m_device->setUserGiContext(nullptr);
+  }
+
+  // A block of `count` entities: short diagonal polylines on a row from (1, 1), 3 units apart.
+  OdTestGsDrawablePtr makeBlock(int count) {
+    OdTestGsDrawablePtr block = odTestNewGsDrawable();
+    m_blocks.push_back(block); // outlives the nodes
+    std::vector<OdTestGsDrawablePtr> entities;
+    for (int i = 0; i < count; ++i) {
+      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
+      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+      const OdGePoint3d from(1.0 + 3.0 * i, 1.0, 0.0);
+      entity->m_worldDraw = [from](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[3] = {from, from + OdGeVector3d(2, 0, 0),
+                                       from + OdGeVector3d(2, 3, 0)};
+        draw->geometry().polyline(3, points);
+        return true;
+      };
+      entities.push_back(entity);
+      m_blockEntities.push_back(entity);
+    }
+    block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+    block->m_worldDraw = [entities](OdGiWorldDraw* draw) {
+      for (const OdTestGsDrawablePtr& entity : entities)
+        draw->geometry().draw(entity.get());
+      return true;
+    };
+    return block;
+  }
+
+  // A reference of the block under the transform; `before` runs first (a clip, own geometry).
+  OdTestGsDrawablePtr addReference(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& transform,
+                                   std::function<void(OdGiWorldDraw*)> before = nullptr) {
+    OdTestGsDrawablePtr reference = odTestNewGsDrawable();
+    reference->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+    OdGiDrawable* target = block.get();
+    reference->m_worldDraw = [target, transform, before](OdGiWorldDraw* draw) {
+      if (before)
+        before(draw);
+      draw->geometry().pushModelTransform(transform);
+      draw->geometry().draw(target);
+      draw->geometry().popModelTransform();
+      return true;
+    };
+    m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference);
+    m_references.push_back(reference);
+    return reference;
+  }
+
+  static OdGeMatrix3d placed(double x, double y, double scale = 1.0, double angle = 0.0) {
+    return OdGeMatrix3d::translation(OdGeVector3d(x, y, 0)) *
+           OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(scale);
+  }
+
+  void showModelSpace() {
+    m_view->add(m_modelSpace.get(), &model);
+    m_device->update();
+  }
+
+  OdGsBlockReferenceNode* nodeOf(const OdTestGsDrawablePtr& reference) const {
+    return dynamic_cast<OdGsBlockReferenceNode*>(reference->gsNode());
+  }
+  int blockWorldDraws() const {
+    int draws = 0;
+    for (const OdTestGsDrawablePtr& entity : m_blockEntities)
+      draws += entity->m_worldDraws;
+    return draws;
+  }
+
+  OdTestRasterizer paint() const {
+    OdTestRasterizer grid(200, 200);
+    m_device->paint(grid);
+    return grid;
+  }
+  // The block's polylines under each transform, rasterised through the view.
+  OdTestRasterizer expected(int count, const std::vector<OdGeMatrix3d>& transforms) const {
+    OdTestRasterizer grid(200, 200);
+    const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+    const OdUInt32 colour = grid.colourOf(OdGiSubEntityTraitsValues());
+    for (const OdGeMatrix3d& transform : transforms)
+      for (int i = 0; i < count; ++i) {
+        const OdGePoint3d from(1.0 + 3.0 * i, 1.0, 0.0);
+        std::vector<OdGePoint3d> points = {from, from + OdGeVector3d(2, 0, 0),
+                                           from + OdGeVector3d(2, 3, 0)};
+        for (OdGePoint3d& point : points)
+          point = toDevice * (transform * point);
+        grid.drawPolyline(points, colour);
+      }
+    return grid;
+  }
+  static void expectSamePixels(const OdTestRasterizer& actual, const OdTestRasterizer& wanted) {
+    ASSERT_FALSE(wanted.litPixels().empty());
+    EXPECT_EQ(actual.litPixels(), wanted.litPixels());
+  }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
+  OdStaticRxObject<OdTestGsAccessor> m_accessor;
+  OdStaticRxObject<OdGsBaseModel> model;
+  OdGsViewImplPtr m_view;
+  OdTestGsDrawablePtr m_modelSpace;
+  std::vector<OdTestGsDrawablePtr> m_references;
+  std::vector<OdTestGsDrawablePtr> m_blockEntities;
+  std::vector<OdTestGsDrawablePtr> m_blocks;
+};
+
+TEST_F(GsBlockReference, AReferenceDrawsItsBlockTransformed) {
+  const OdTestGsDrawablePtr block = makeBlock(3);
+  addReference(block, placed(40, 30));
+  addReference(block, placed(20, 60, 1.0, kHalfPi));
+  showModelSpace();
+
+  OdGsBlockReferenceNode* first = nodeOf(m_references[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isReference());
+  ASSERT_NE(first->blockNode(), nullptr);
+  EXPECT_EQ(first->blockNode(), nodeOf(m_references[1])->blockNode());
+  EXPECT_EQ(first->blockNode()->referenceCount(), 2u);
+  // Equal traits and scale: one shared regeneration of the block for both.
+  EXPECT_TRUE(first->impl()->isShared());
+  EXPECT_EQ(blockWorldDraws(), 3);
+  expectSamePixels(paint(), expected(3, {placed(40, 30), placed(20, 60, 1.0, kHalfPi)}));
+
+  // Extents are the placed ones: (41, 31)-(49, 34) and the turned copy.
+  OdGeExtents3d extents;
+  ASSERT_TRUE(first->extents(extents));
+  EXPECT_NEAR(extents.minPoint().x, 41.0, 1e-9);
+  EXPECT_NEAR(extents.maxPoint().y, 34.0, 1e-9);
+
+  // A redraw plays the cache: nothing draws again, the frame is the same.
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(blockWorldDraws(), 3);
+  expectSamePixels(paint(), expected(3, {placed(40, 30), placed(20, 60, 1.0, kHalfPi)}));
+}
+
+TEST_F(GsBlockReference, FiftyReferencesAlikeShareOneRegenerationAndAScaledOneAddsAnother) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  std::vector<OdGeMatrix3d> transforms;
+  for (int i = 0; i < 50; ++i) {
+    transforms.push_back(placed(2.0 + (i % 10) * 9.5, 2.0 + (i / 10) * 19.0));
+    addReference(block, transforms.back());
+  }
+  showModelSpace();
+  EXPECT_EQ(blockWorldDraws(), 2);
+  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
+  for (const OdTestGsDrawablePtr& reference : m_references)
+    EXPECT_EQ(nodeOf(reference)->impl()->firstNode(), nodeOf(m_references[0])->impl()->firstNode());
+  EXPECT_EQ(m_device->frame().size(), 100u); // every reference played the two recordings
+  expectSamePixels(paint(), expected(2, transforms));
+
+  transforms.push_back(placed(60, 90, 2.0));
+  addReference(block, transforms.back());
+  model.onAdded(m_references.back().get(), m_modelSpace.get());
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(blockWorldDraws(), 4);
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 2u);
+  expectSamePixels(paint(), expected(2, transforms));
+}
+
+TEST_F(GsBlockReference, WithoutBlockCachingReferencesArePlainEntitiesThatDrawAlike) {
+  const OdTestGsDrawablePtr block = makeBlock(3);
+  const std::vector<OdGeMatrix3d> transforms = {placed(40, 30), placed(10, 70, 1.5, 0.3),
+                                                placed(70, 10, 0.5, -1.0)};
+  for (const OdGeMatrix3d& transform : transforms)
+    addReference(block, transform);
+  showModelSpace();
+  std::vector<OdTestGsDrawn> cached = m_device->frame();
+  const OdTestRasterizer cachedPixels = paint();
+  ASSERT_NE(nodeOf(m_references[0]), nullptr);
+
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, false);
+  showModelSpace();
+  auto* plain = dynamic_cast<OdGsEntityNode*>(m_references[0]->gsNode());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->isReference());
+  std::vector<OdTestGsDrawn> direct = m_device->frame();
+
+  // The same primitives in device points (world points through one matrix), in any order.
+  auto key = [](const OdTestGsDrawn& drawn) {
+    std::vector<double> values;
+    for (const OdGePoint3d& point : drawn.primitive.points)
+      values.insert(values.end(), {point.x, point.y});
+    return values;
+  };
+  auto byPoints = [&](const OdTestGsDrawn& a, const OdTestGsDrawn& b) { return key(a) < key(b); };
+  std::sort(cached.begin(), cached.end(), byPoints);
+  std::sort(direct.begin(), direct.end(), byPoints);
+  ASSERT_EQ(cached.size(), direct.size());
+  ASSERT_EQ(cached.size(), 9u);
+  for (std::size_t i = 0; i < cached.size(); ++i) {
+    const std::vector<double> a = key(cached[i]);
+    const std::vector<double> b = key(direct[i]);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t j = 0; j < a.size(); ++j)
+      EXPECT_NEAR(a[j], b[j], 2e-9); // two pixels to the unit: 1e-9 in world units
+  }
+  EXPECT_EQ(paint().litPixels(), cachedPixels.litPixels());
+  expectSamePixels(cachedPixels, expected(3, transforms));
+}
+
+} // namespace
