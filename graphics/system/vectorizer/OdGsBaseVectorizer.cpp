@@ -541,9 +541,8 @@ void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary,
 }
 
 void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary) {
-  if (TransformRecorder* recorder = recorderForRecording(); recorder && boundary)
-    recorder->pushClip(*boundary, nullptr);
-  OdGiBaseVectorizerImpl::pushClipBoundary(boundary);
+  // The base form goes through the two-argument one, which records the push once.
+  pushClipBoundary(boundary, nullptr);
 }
 
 void OdGsBaseVectorizer::popClipBoundary() {
