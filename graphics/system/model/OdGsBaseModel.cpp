@@ -784,6 +784,7 @@ void OdGsBaseModel::deleteNode(OdGsNode* node) {
 
 void OdGsBaseModel::deleteAllNodes() {
   const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  const OdGsNode::TeardownScope teardown;
   for (OdGsNode*& head : m_nodes) {
     OdGsNode* node = head;
     while (node) {

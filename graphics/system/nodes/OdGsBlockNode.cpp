@@ -54,7 +54,7 @@ void OdGsBlockNode::removeReference(OdGsBlockReferenceNode* reference) {
     m_references.erase(reference);
     last = m_references.empty();
   }
-  if (last && hasFlag(kBlockUnloaded)) {
+  if (last && hasFlag(kBlockUnloaded) && !isTearingDown()) {
     setFlags(kBoundToDrawable, false);
     forgetDrawable();
     if (OdGsBaseModel* model = baseModel())

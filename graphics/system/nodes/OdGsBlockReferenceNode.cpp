@@ -91,6 +91,8 @@ void OdGsBlockReferenceNode::releaseImpl() {
 void OdGsBlockReferenceNode::deleteAttributes(OdGsEntityNode*& first) {
   OdGsEntityNode* node = first;
   first = nullptr;
+  if (OdGsNode::isTearingDown())
+    return;
   while (node) {
     OdGsEntityNode* next = node->nextEntity();
     node->destroySubitems();

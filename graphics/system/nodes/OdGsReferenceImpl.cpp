@@ -36,6 +36,8 @@ namespace {
 
 // The entity nodes of a list go through their model.
 void deleteList(OdGsEntityNode* node, OdSiSpatialIndex* index) {
+  if (OdGsNode::isTearingDown())
+    return;
   while (node) {
     OdGsEntityNode* next = node->nextEntity();
     node->setNextEntity(nullptr);

@@ -250,4 +250,97 @@ TEST_F(GsBlockReference, WithoutBlockCachingReferencesArePlainEntitiesThatDrawAl
   expectSamePixels(cachedPixels, expected(3, transforms));
 }
 
+TEST_F(GsBlockReference, SharingIsRefusedUnderAClipAZeroScaleOrAcuteAxes) {
+  OdGeMatrix3d acute = placed(30, 30);
+  acute(0, 1) = 1.0; // y axis (1, 1, 0): 45 degrees to x
+  OdGeMatrix3d obtuse = placed(30, 30);
+  obtuse(0, 1) = -1.0; // y axis (-1, 1, 0): a negative dot product passes
+  OdGeMatrix3d flat = placed(30, 30);
+  flat(2, 2) = 0.0;
+  struct Case {
+    const char* name;
+    OdGeMatrix3d transform;
+    bool clip;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"plain placement", placed(30, 30, 2.0, 0.4), false, true},
+      {"clip in force", placed(30, 30, 2.0, 0.4), true, false},
+      {"zero z scale", flat, false, false},
+      {"acute axes", acute, false, false},
+      {"obtuse axes", obtuse, false, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    m_references.clear();
+    const OdTestGsDrawablePtr block = makeBlock(2);
+    auto clip = [](OdGiWorldDraw* draw) {
+      static OdGiClipBoundary boundary;
+      boundary.m_Points.clear();
+      for (const OdGePoint2d& corner : {OdGePoint2d(-500, -500), OdGePoint2d(500, -500),
+                                        OdGePoint2d(500, 500), OdGePoint2d(-500, 500)})
+        boundary.m_Points.append(corner);
+      draw->geometry().pushClipBoundary(&boundary);
+    };
+    addReference(block, each.transform,
+                 each.clip ? std::function<void(OdGiWorldDraw*)>(clip)
+                           : std::function<void(OdGiWorldDraw*)>());
+    if (each.clip) // the reference pops what it pushed after its block
+      m_references.back()->m_worldDraw =
+          [inner = m_references.back()->m_worldDraw](OdGiWorldDraw* draw) {
+            inner(draw);
+            draw->geometry().popClipBoundary();
+            return true;
+          };
+    showModelSpace();
+    OdGsBlockReferenceNode* node = nodeOf(m_references.back());
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->impl(), nullptr);
+    EXPECT_EQ(node->impl()->isShared(), each.shared);
+    if (each.transform(2, 2) != 0.0) // plain or shared, the block lies where it is placed
+      expectSamePixels(paint(), expected(2, {each.transform}));
+  }
+}
+
+TEST_F(GsBlockReference, AProxyReferenceIsCachedAsAPlainEntity) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr reference = addReference(block, placed(40, 40));
+  m_accessor.m_proxies.insert(reference.get());
+  showModelSpace();
+  OdGsBlockReferenceNode* node = nodeOf(reference);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->impl(), nullptr);
+  EXPECT_EQ(node->blockNode(), nullptr);
+  EXPECT_EQ(node->firstContentNode(), nullptr);
+  expectSamePixels(paint(), expected(2, {placed(40, 40)}));
+}
+
+TEST_F(GsBlockReference, ABlockThatInsertsItselfIsNotEnteredAgain) {
+  const OdTestGsDrawablePtr block = makeBlock(1);
+  // The block also draws a reference of itself, moved by (10, 10).
+  OdTestGsDrawablePtr inner = odTestNewGsDrawable();
+  inner->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+  OdGiDrawable* target = block.get();
+  inner->m_worldDraw = [target](OdGiWorldDraw* draw) {
+    draw->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 10, 0)));
+    draw->geometry().draw(target);
+    draw->geometry().popModelTransform();
+    return true;
+  };
+  m_accessor.setKind(inner.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_blocks.push_back(inner);
+  OdTestGsDrawablePtr entity = m_blockEntities.back();
+  block->m_worldDraw = [entity, inner](OdGiWorldDraw* draw) {
+    draw->geometry().draw(entity.get());
+    draw->geometry().draw(inner.get());
+    return true;
+  };
+  addReference(block, placed(20, 20));
+  showModelSpace();
+  EXPECT_EQ(entity->m_worldDraws, 1);
+  expectSamePixels(paint(), expected(1, {placed(20, 20)}));
+}
+
 } // namespace
