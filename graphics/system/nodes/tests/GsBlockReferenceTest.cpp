@@ -343,4 +343,88 @@ TEST_F(GsBlockReference, ABlockThatInsertsItselfIsNotEnteredAgain) {
   expectSamePixels(paint(), expected(1, {placed(20, 20)}));
 }
 
+using GsMInsert = GsBlockReference;
+
+// A square attribute of side 4 at (80, 80), in world coordinates.
+OdTestGsDrawablePtr squareAttribute(OdStaticRxObject<OdTestGsAccessor>& accessor) {
+  OdTestGsDrawablePtr attribute = odTestNewGsDrawable();
+  attribute->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  attribute->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGePoint3d points[5] = {{80, 80, 0}, {84, 80, 0}, {84, 84, 0}, {80, 84, 0}, {80, 80, 0}};
+    draw->geometry().polyline(5, points);
+    return true;
+  };
+  accessor.setKind(attribute.get(), OdGiIndirectEntityAccessor::kAttribute);
+  return attribute;
+}
+
+TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr attribute = squareAttribute(m_accessor);
+  m_blocks.push_back(attribute);
+  const OdGeMatrix3d insert = placed(10, 15, 1.0, 0.3);
+  int attributeCalls = 0;
+  OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
+  mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+  OdGiDrawable* target = block.get();
+  OdGiDrawable* attr = attribute.get();
+  mInsert->m_worldDraw = [=, &attributeCalls](OdGiWorldDraw* draw) {
+    draw->geometry().pushModelTransform(insert);
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 3; ++column) {
+        draw->geometry().pushModelTransform(
+            OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
+        draw->geometry().draw(target);
+        draw->geometry().popModelTransform();
+      }
+    draw->geometry().popModelTransform();
+    draw->geometry().beginAttributeSegment();
+    for (int cell = 0; cell < 6 && !draw->regenAbort(); ++cell) {
+      ++attributeCalls;
+      draw->geometry().draw(attr);
+    }
+    return true;
+  };
+  m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_accessor.m_mInserts.insert(mInsert.get());
+  m_references.push_back(mInsert);
+  showModelSpace();
+
+  auto* node = dynamic_cast<OdGsMInsertBlockNode*>(mInsert->gsNode());
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->isMInsert());
+  EXPECT_EQ(node->columns(), 3);
+  EXPECT_EQ(node->rows(), 2);
+  EXPECT_NEAR(node->columnSpacing(), 20.0, 1e-12);
+  EXPECT_NEAR(node->rowSpacing(), 25.0, 1e-12);
+  EXPECT_EQ(blockWorldDraws(), 2); // the block once, for the first cell
+  EXPECT_EQ(attributeCalls, 2);    // the second cell's attributes stop the drawing
+  EXPECT_EQ(attribute->m_worldDraws, 1);
+  ASSERT_NE(node->firstAttributeNode(), nullptr);
+
+  std::vector<OdGeMatrix3d> cells;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 3; ++column)
+      cells.push_back(insert *
+                      OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
+  OdTestRasterizer wanted = expected(2, cells);
+  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  for (const OdGeMatrix3d& cell : cells) {
+    // The attribute as drawn for the first cell, moved onto the cell.
+    const OdGeMatrix3d move = cell * cells[0].inverse();
+    std::vector<OdGePoint3d> points = {
+        {80, 80, 0}, {84, 80, 0}, {84, 84, 0}, {80, 84, 0}, {80, 80, 0}};
+    for (OdGePoint3d& point : points)
+      point = toDevice * (move * point);
+    wanted.drawPolyline(points, wanted.colourOf(OdGiSubEntityTraitsValues()));
+  }
+  expectSamePixels(paint(), wanted);
+
+  // The extents span the grid: the last cell's block lies inside them.
+  OdGeExtents3d extents;
+  ASSERT_TRUE(node->extents(extents));
+  const OdGePoint3d far = cells.back() * OdGePoint3d(6, 4, 0);
+  EXPECT_TRUE(extents.contains(far, OdGeTol(1e-9)));
+}
+
 } // namespace
