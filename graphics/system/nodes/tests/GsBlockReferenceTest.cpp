@@ -2,6 +2,7 @@
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsMInsertBlockNode.h"
@@ -78,8 +79,9 @@ protected:
 
   // A reference of the block under the transform; `before` runs first (a clip, own geometry).
   OdTestGsDrawablePtr addReference(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& transform,
-                                   std::function<void(OdGiWorldDraw*)> before = nullptr) {
-    OdTestGsDrawablePtr reference = odTestNewGsDrawable();
+                                   std::function<void(OdGiWorldDraw*)> before = nullptr,
+                                   OdDbStub* id = nullptr) {
+    OdTestGsDrawablePtr reference = odTestNewGsDrawable(id);
     reference->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
     OdGiDrawable* target = block.get();
     reference->m_worldDraw = [target, transform, before](OdGiWorldDraw* draw) {
@@ -425,6 +427,134 @@ TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
   ASSERT_TRUE(node->extents(extents));
   const OdGePoint3d far = cells.back() * OdGePoint3d(6, 4, 0);
   EXPECT_TRUE(extents.contains(far, OdGeTol(1e-9)));
+}
+
+// The attribute ids the accessor's block-reference data walks.
+class AttributeIds : public OdGiIndirectEntityDataForBlockRef {
+public:
+  OdGeMatrix3d blockTransform() const override { return OdGeMatrix3d(); }
+  void startAttributes() override { m_at = 0; }
+  bool attributesDone() const override { return m_at >= m_ids.size(); }
+  void stepAttribute() override { ++m_at; }
+  OdDbStub* attributeId() const override { return m_ids[m_at]; }
+  std::vector<OdDbStub*> m_ids;
+  std::size_t m_at = 0;
+};
+
+TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) {
+  model.setOpenDrawableFn(&odTestGsOpen);
+  const OdTestGsDrawablePtr block = makeBlock(1);
+  std::vector<OdTestGsDrawablePtr> attributes;
+  for (std::uintptr_t n : {101u, 102u}) {
+    attributes.push_back(odTestNewGsDrawable(odTestGsStub(n)));
+    attributes.back()->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    const double x = 60.0 + 10.0 * double(n - 101);
+    attributes.back()->m_worldDraw = [x](OdGiWorldDraw* draw) {
+      const OdGePoint3d points[2] = {{x, 60, 0}, {x + 5, 65, 0}};
+      draw->geometry().polyline(2, points);
+      return true;
+    };
+    m_accessor.setKind(attributes.back().get(), OdGiIndirectEntityAccessor::kAttribute);
+    odTestGsOpenable()[odTestGsStub(n)] = attributes.back().get();
+    m_blocks.push_back(attributes.back());
+  }
+  const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20), nullptr);
+  reference->m_worldDraw = [inner = reference->m_worldDraw, attributes](OdGiWorldDraw* draw) {
+    inner(draw);
+    draw->geometry().beginAttributeSegment();
+    for (const OdTestGsDrawablePtr& attribute : attributes)
+      draw->geometry().draw(attribute.get());
+    return true;
+  };
+  auto ids = OdRxObjectImpl<AttributeIds>::createObject();
+  ids->m_ids = {odTestGsStub(101), odTestGsStub(102)};
+  m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference, ids);
+  showModelSpace();
+
+  OdGsBlockReferenceNode* node = nodeOf(reference);
+  ASSERT_NE(node, nullptr);
+  OdGsEntityNode* first = node->firstAttributeNode();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->nextEntity(), nullptr);
+  EXPECT_EQ(first->nextEntity()->nextEntity(), nullptr);
+  OdTestRasterizer wanted = expected(1, {placed(20, 20)});
+  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  for (double x : {60.0, 70.0})
+    wanted.drawPolyline({toDevice * OdGePoint3d(x, 60, 0), toDevice * OdGePoint3d(x + 5, 65, 0)},
+                        wanted.colourOf(OdGiSubEntityTraitsValues()));
+  expectSamePixels(paint(), wanted);
+
+  node->invalidate(nullptr, nullptr, 0); // the same attributes: the nodes stay
+  EXPECT_EQ(node->firstAttributeNode(), first);
+  ids->m_ids = {odTestGsStub(102)}; // one attribute less: the nodes go
+  node->invalidate(nullptr, nullptr, 0);
+  EXPECT_EQ(node->firstAttributeNode(), nullptr);
+  odTestGsOpenable().clear();
+}
+
+TEST_F(GsBlockReference, InvalidatingTheBlockNodeReachesEveryReference) {
+  // Persistent references in model space: the block node finds their container.
+  OdTestGsStubQueries stubs;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
+  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace; // the view opens its root by id
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  for (std::uintptr_t n : {2u, 3u}) {
+    addReference(block, placed(20.0 + 30.0 * double(n - 2), 20.0 + 30.0 * double(n - 2)), nullptr,
+                 odTestGsStub(n));
+    odTestGsOpenable()[odTestGsStub(n)] = m_references.back().get();
+    stubs.m_records[odTestGsStub(n)].owner = odTestGsStub(1);
+  }
+  showModelSpace();
+  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  ASSERT_NE(blockNode, nullptr);
+  EXPECT_EQ(blockNode->nodeType(), OdGsNode::kBlockNodeType);
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
+
+  blockNode->invalidate(nullptr, nullptr, kAwareEverything);
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
+  for (const OdTestGsDrawablePtr& reference : m_references) {
+    EXPECT_EQ(nodeOf(reference)->impl(), nullptr);
+    EXPECT_TRUE(nodeOf(reference)->noDataFor(0));
+  }
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(blockWorldDraws(), 4); // one more regeneration, shared again
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
+  expectSamePixels(paint(), expected(2, {placed(20, 20), placed(50, 50)}));
+
+  // An unloaded block goes with its last reference.
+  blockNode->setFlags(OdGsBlockNode::kBlockUnloaded);
+  nodeOf(m_references[0])->destroySubitems();
+  EXPECT_EQ(model.firstNode(OdGsNode::kBlockNodeType), blockNode);
+  nodeOf(m_references[1])->destroySubitems();
+  EXPECT_EQ(model.firstNode(OdGsNode::kBlockNodeType), nullptr);
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}
+
+TEST_F(GsBlockReference, PlainContentsGetAnIndexFromSixtyEntities) {
+  for (int count : {59, 60}) {
+    SCOPED_TRACE(count);
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    m_references.clear();
+    const OdTestGsDrawablePtr block = makeBlock(count);
+    const OdTestGsDrawablePtr reference = addReference(block, placed(0, 20, 0.5));
+    m_accessor.m_proxies.clear();
+    m_device->m_queryB = false; // the device keeps no shared contents
+    showModelSpace();
+    OdGsBlockReferenceNode* node = nodeOf(reference);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->impl(), nullptr);
+    ASSERT_FALSE(node->impl()->isShared());
+    auto* contents = static_cast<OdGsReferenceImpl*>(node->impl());
+    EXPECT_EQ(contents->count(), count);
+    EXPECT_EQ(contents->spatialIndex() != nullptr, count >= 60);
+    expectSamePixels(paint(), expected(count, {placed(0, 20, 0.5)}));
+  }
 }
 
 } // namespace
