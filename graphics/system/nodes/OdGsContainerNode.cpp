@@ -14,13 +14,16 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/traits/OdGiLightTraitsImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "spatialindex/OdSiShapes.h"
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <chrono>
 #include <cmath>
+#include <variant>
 
 OD_RX_DEFINE_CLASS(OdGsContainerNode, OdGsNode, nullptr)
 
@@ -211,6 +214,52 @@ void OdGsContainerNode::addEntity(OdGiDrawable* drawable, bool drawOrder) {
     ++m_nSingleThread;
   ++m_nEntities;
   setViewportValid(false);
+}
+
+void OdGsContainerNode::addLight(OdGiDrawable* drawable, const OdGeMatrix3d& transform) {
+  if (!drawable || drawable->gsNode())
+    return;
+  auto* light = new OdGsLightNode(baseModel(), drawable);
+  light->setLightTransform(transform);
+  m_lights.append(light);
+}
+
+namespace {
+
+// A light traits object over a light node's record, for the vectorizer's light hooks.
+template <class Impl>
+class LightRecord : public OdStaticRxObject<Impl> {
+public:
+  explicit LightRecord(const typename Impl::DataType& data) { this->m_data = data; }
+};
+
+} // namespace
+
+void OdGsContainerNode::addLightsToVectorizer(OdGsBaseVectorizer& vectorizer) const {
+  if (vectorizer.view().mode() < 3)
+    return;
+  for (const OdGsLightNode* light : m_lights) {
+    const OdGeMatrix3d& transform = light->lightTransform();
+    const OdGsLightNode::LightData& data = light->lightData();
+    if (const auto* distant = std::get_if<OdGiDistantLightTraitsData>(&data)) {
+      LightRecord<OdGiDistantLightTraitsImpl> record(*distant);
+      record.setLightDirection(OdGeVector3d(distant->m_direction).transformBy(transform));
+      vectorizer.addDistantLight(&record);
+    } else if (const auto* point = std::get_if<OdGiPointLightTraitsData>(&data)) {
+      LightRecord<OdGiPointLightTraitsImpl> record(*point);
+      record.setPosition(transform * point->m_position);
+      vectorizer.addPointLight(&record);
+    } else if (const auto* web = std::get_if<OdGiWebLightTraitsData>(&data)) {
+      LightRecord<OdGiWebLightTraitsImpl> record(*web);
+      record.setPosition(transform * web->m_position);
+      vectorizer.addWebLight(&record);
+    } else if (const auto* spot = std::get_if<OdGiSpotLightTraitsData>(&data)) {
+      LightRecord<OdGiSpotLightTraitsImpl> record(*spot);
+      record.setPosition(transform * spot->m_position);
+      record.setTargetLocation(transform * spot->m_target);
+      vectorizer.addSpotLight(&record);
+    }
+  }
 }
 
 void OdGsContainerNode::removeEntity(OdGsEntityNode* node) {
@@ -606,6 +655,7 @@ void OdGsContainerNode::display(OdGsDisplayContext& context) {
       context.queryShape = shape;
     }
   } restore{vectorizer, wasHighlighted, context, context.queryShape};
+  addLightsToVectorizer(vectorizer);
 
   OdGeExtents3d queryExtents;
   if (!m_spatialIndex->extents(queryExtents) || !queryExtents.isValidExtents()) {
