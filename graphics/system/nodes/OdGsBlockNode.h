@@ -53,6 +53,8 @@ public:
   void invalidateSharedForViewport(OdUInt32 viewportId, OdUInt32 mask);
   void invalidateRegenOptionShared(OdUInt32 viewportId, OdDbStub* key);
   void invalidateSharedForState(OdGsViewImpl& view, OdUInt32 mask, OdDbStub* key);
+  // Every shared definition drops its contents and goes.
+  void releaseSharedDefinitions() { releaseDefinitions(); }
   // Drops the definitions marked by a live section.
   void dropClippedDefinitions();
 

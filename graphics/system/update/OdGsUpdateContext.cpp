@@ -238,6 +238,10 @@ OdGsSharedUpdateData::OdGsSharedUpdateData(OdGsNode& root, OdGsViewImpl& view)
     if (!container.heldViewState().records.isEmpty())
       m_pHeldViewState = &container.heldViewState();
     m_pRootBlockId = container.drawableId();
+    const OdUInt32 id = model ? view.localViewId(model) : 0;
+    if (model && id < container.viewportStateCount() &&
+        (container.viewportState(id) & kAwareRegenOption) && !(view.viewFlags() & 0x2000))
+      model->invalidateSharedDefinitionsForView(view, m_pRootBlockId);
   } else if (model) {
     const auto& views = model->views();
     for (OdUInt32 i = views.length(); i-- > 0;)

@@ -557,4 +557,45 @@ TEST_F(GsBlockReference, PlainContentsGetAnIndexFromSixtyEntities) {
   }
 }
 
+TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAllWhenAskedTo) {
+  OdTestGsStubQueries stubs;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
+  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace;
+  m_accessor.m_liveSections[odTestGsStub(1)] = {odTestGsStub(50), odTestGsStub(51)};
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  addReference(block, placed(20, 20));
+  showModelSpace();
+  EXPECT_EQ(model.support().liveSection(), odTestGsStub(50));
+  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  ASSERT_EQ(blockNode->sharedDefinitionCount(), 1u);
+  auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_references[0])->impl());
+  shared->definition()->setSectionSide(1); // drawn cut by the section
+  auto* container = dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode());
+  ASSERT_NE(container, nullptr);
+  container->setViewportAwareness(0, kAwareSectionable);
+
+  // The section itself changes: what it marked goes, and the cache with it.
+  const OdTestGsDrawablePtr section = odTestNewGsDrawable(odTestGsStub(50));
+  model.onModified(section.get(), static_cast<OdGiDrawable*>(nullptr));
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
+  EXPECT_EQ(model.support().liveSection(), nullptr);
+
+  // The reference takes a new definition at its next regeneration; a full invalidation drops it.
+  m_accessor.m_liveSections.clear();
+  nodeOf(m_references[0])->invalidate(nullptr, nullptr, 0);
+  container->setViewportValid(false);
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
+  expectSamePixels(paint(), expected(2, {placed(20, 20)}));
+  model.invalidate(OdGsModel::kInvalidateAll);
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
+
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}
+
 } // namespace
