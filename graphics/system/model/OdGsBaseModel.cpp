@@ -1,5 +1,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 
+#include "graphics/system/model/OdGiLayerTraitsTakerView.h"
+
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
@@ -17,6 +19,7 @@
 
 #include <limits>
 #include <new>
+#include <vector>
 
 OdGsBaseModel::OdGsBaseModel()
     : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
@@ -723,6 +726,14 @@ void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
   OdGiLayerTraitsTaker taker;
   bool regenerate = false;
   bool redraw = false;
+  // The views by local id: per-viewport records compare with what the layer draws there.
+  std::vector<OdGsViewImpl*> byId;
+  for (const ViewRef& ref : m_views) {
+    const OdUInt32 id = localViewId(ref.view);
+    if (id >= byId.size())
+      byId.resize(id + 1, nullptr);
+    byId[id] = ref.view;
+  }
   OdGsLayerNode* node = m_pChangedLayers;
   m_pChangedLayers = nullptr;
   while (node) {
@@ -740,10 +751,14 @@ void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
         OdGiLayerTraitsData& record = node->traitsFor(i);
         if (record.m_flags == OdGsLayerNode::kNotTaken)
           continue;
-        // Per-viewport records would be compared with the traits the layer draws for that
-        // viewport's view; that comparison is not built, so they count as changed (also when the
-        // view left the model).
-        const bool differs = sameEverywhere ? layerRecordDiffers(record, taker) : true;
+        bool differs = true; // a record whose view left the model counts as changed
+        if (sameEverywhere) {
+          differs = layerRecordDiffers(record, taker);
+        } else if (i < byId.size() && byId[i]) {
+          OdGiLayerTraitsTakerView inView(*byId[i]);
+          layer->viewportDraw(static_cast<OdGiViewportDraw*>(&inView));
+          differs = layerRecordDiffers(record, inView);
+        }
         if (differs) {
           node->invalidate(nullptr, nullptr, 0);
           regenerate = true;
