@@ -598,4 +598,52 @@ TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAl
   odTestGsOpenable().clear();
 }
 
+TEST_F(GsBlockReference, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheOthers) {
+  m_device->m_queryB = false; // plain contents
+  // A persistent root: the view counts itself as the last that shows it.
+  model.setOpenDrawableFn(&odTestGsOpen);
+  m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
+  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace;
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  OdTestGsDrawablePtr empty = odTestNewGsDrawable();
+  empty->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  empty->m_worldDraw = [](OdGiWorldDraw*) { return true; }; // draws nothing
+  m_blocks.push_back(empty);
+  const std::vector<OdTestGsDrawablePtr> entities = m_blockEntities;
+  block->m_worldDraw = [empty, entities](OdGiWorldDraw* draw) {
+    draw->geometry().draw(empty.get());
+    for (const OdTestGsDrawablePtr& entity : entities)
+      draw->geometry().draw(entity.get());
+    return true;
+  };
+  const OdTestGsDrawablePtr reference = addReference(block, placed(30, 30));
+  showModelSpace();
+  auto* contents = static_cast<OdGsReferenceImpl*>(nodeOf(reference)->impl());
+  ASSERT_FALSE(contents->isShared());
+  // The empty entity went at once; only the listed ones are counted.
+  EXPECT_EQ(contents->count(), 2);
+  EXPECT_EQ(contents->singleThreadCount(), 2);
+  OdGsEntityNode* firstNode = contents->firstNode();
+  auto regenerate = [&] {
+    nodeOf(reference)->setVpValid(false, 0);
+    dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode())->setViewportValid(false);
+    m_device->invalidate();
+    m_device->update();
+  };
+  // The last view of the pass saw the drop: the next regeneration lists the block again, and
+  // the nodes of the others are found again in order.
+  EXPECT_TRUE(contents->flags() & OdGsReferenceImpl::kListAgain);
+  regenerate();
+  EXPECT_EQ(contents->firstNode(), firstNode);
+  EXPECT_EQ(contents->count(), 2);
+  EXPECT_EQ(contents->singleThreadCount(), 2);
+  EXPECT_EQ(empty->m_worldDraws, 2);
+  EXPECT_EQ(blockWorldDraws(), 2); // the others kept their recordings
+  expectSamePixels(paint(), expected(2, {placed(30, 30)}));
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}
+
 } // namespace
