@@ -6,6 +6,7 @@
 // drawable so that the block is drawn into the contents and attributes are recognised.
 
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/update/OdGsRegenDrawers.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
 
@@ -57,7 +58,7 @@ private:
   mutable bool m_drawn = false;
 };
 
-class WorldDrawBlockRef : public OdGiWorldDraw_ {
+class WorldDrawBlockRef : public OdGsVectorizerWorldDraw<OdGiWorldDraw_> {
 public:
   enum Phase : OdUInt32 {
     kBlockContents = 0x1,
@@ -70,17 +71,9 @@ public:
                     const OdGiDrawable* drawable);
   ~WorldDrawBlockRef() override;
 
-  void addReference() override {}
-  void releaseReference() override {}
-  OdGiRegenType regenType() const override;
+  // True also once the drawing was told to stop (phase 0x8).
   bool regenAbort() const override;
-  OdGiSubEntityTraits& subEntityTraits() const override;
-  double deviation(OdInt32 kind, const OdGePoint3d& point) const override;
-  OdUInt32 numberOfIsolines() const override;
-  OdGiContext* context() const override;
 
-  void getModelToWorldTransform(OdGeMatrix3d& transform) const override;
-  void getWorldToModelTransform(OdGeMatrix3d& transform) const override;
   void pushModelTransform(const OdGeVector3d& normal) override;
   void pushModelTransform(const OdGeMatrix3d& transform) override;
   void popModelTransform() override;
@@ -109,7 +102,6 @@ public:
   void setExtents(const OdGeExtents3d& extents) override;
   void beginAttributeSegment() override { beginAttributes(); }
   void draw(const OdGiDrawable* drawable) override;
-  const OdGiPathNode* currentDrawablePath() const override;
 
   // What the reference draws in its viewport draw goes to its own recording.
   void viewportDrawOwn(const OdGiDrawable* drawable);
@@ -130,7 +122,6 @@ protected:
   void drawAttribute(const OdGiDrawable* attribute);
 
   OdGsUpdateContext& m_context;
-  OdGsBaseVectorizer& m_vectorizer;
   OdGsBlockReferenceNode& m_node;
   const OdGiDrawable* m_pDrawable;
   OdUInt32 m_phase = 0;

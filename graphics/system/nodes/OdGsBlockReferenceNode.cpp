@@ -35,28 +35,6 @@ bool isProxy(const OdGsBaseModel* model, const OdGiDrawable* drawable) {
   return model && drawable && model->entityAccessor()->isProxyObject(drawable);
 }
 
-// The current state stays current for the scope; a child made meanwhile is entered with
-// transfer and left again.
-class ChildStateScope {
-public:
-  explicit ChildStateScope(OdGsUpdateContext& context, OdGsUpdateState* child)
-      : m_context(context), m_previous(context.currentState()), m_child(child) {
-    m_context.setCurrentState(child, true);
-  }
-  ~ChildStateScope() {
-    m_context.setCurrentState(m_previous.get(), true);
-    m_child->releaseReference(); // completes the state
-  }
-  ChildStateScope(const ChildStateScope&) = delete;
-  ChildStateScope& operator=(const ChildStateScope&) = delete;
-  OdGsUpdateState& state() const noexcept { return *m_child; }
-
-private:
-  OdGsUpdateContext& m_context;
-  OdGsUpdateStatePtr m_previous;
-  OdGsUpdateState* m_child;
-};
-
 } // namespace
 
 OdGsBlockReferenceNode::OdGsBlockReferenceNode(OdGsBaseModel* model, const OdGiDrawable* drawable)
@@ -151,6 +129,13 @@ OdGsEntityNode* OdGsBlockReferenceNode::firstContentNode() const {
   return m_pImpl ? m_pImpl->firstNode() : nullptr;
 }
 
+bool OdGsBlockReferenceNode::concernsView(OdGsViewImpl* view, OdUInt32 mask) {
+  if (!view)
+    return true;
+  const OdUInt32 id = view->localViewId(baseModel());
+  return !noDataFor(id) && (mask & awareFlags(id)) != 0;
+}
+
 bool OdGsBlockReferenceNode::isVpRegenOptionAware(OdUInt32 viewportId) const {
   return viewportId < awareWordCount() && (awareWord(viewportId) & kAwareRegenOption);
 }
@@ -173,11 +158,8 @@ bool OdGsBlockReferenceNode::hasStaleContents(OdGsViewImpl& view) const {
 
 void OdGsBlockReferenceNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view,
                                         OdUInt32 mask) {
-  if (view) {
-    const OdUInt32 id = view->localViewId(baseModel());
-    if (noDataFor(id) || !(mask & awareFlags(id)))
-      return;
-  }
+  if (!concernsView(view, mask))
+    return;
   m_pLayerNode = nullptr;
   OdGsEntityNode::invalidate(parent, view, mask);
   clearAwareFlags();
@@ -368,7 +350,7 @@ void OdGsBlockReferenceNode::drawBlockReference(OdGsUpdateContext& context,
     if (OdDbStub* layer = vectorizer.effectiveTraits().m_layer)
       m_pLayerNode = vectorizer.nodeForDrawable(layer, *baseModel());
 
-  ChildStateScope scope(context, new BlockReferenceNodeState(context, kept));
+  OdGsChildStateScope scope(context, new BlockReferenceNodeState(context, kept));
   scope.state().addCompletion(&OdGsBlockReferenceNode::finishUpdate, this);
   std::unique_ptr<WorldDrawBlockRef> draw = newWorldDraw(context, drawable);
   try {
@@ -482,7 +464,7 @@ void OdGsBlockReferenceNode::updateContents(OdGsUpdateContext& context, const Od
                                             OdGsBlockReferenceNodeImpl* impl, bool allowShared) {
   if (context.vectorizer().regenAbort())
     return;
-  ChildStateScope scope(context, new OdGsUpdateState(context));
+  OdGsChildStateScope scope(context, new OdGsUpdateState(context));
   scope.state().addCompletion(&OdGsBlockReferenceNode::mergeChildState, this);
   regenerateImplementation(context, block, impl, allowShared);
 }
@@ -493,7 +475,7 @@ void OdGsBlockReferenceNode::regenerateImplementation(OdGsUpdateContext& context
                                                       bool allowShared) {
   if (!impl || context.vectorizer().regenAbort())
     return;
-  ChildStateScope scope(context, new OdGsUpdateState(context));
+  OdGsChildStateScope scope(context, new OdGsUpdateState(context));
   scope.state().addCompletion(&OdGsBlockReferenceNode::reselectImplementation, this);
   if (!allowShared)
     scope.state().addFlags(OdGsUpdateState::kNoSharedRefs);
@@ -760,43 +742,16 @@ void GsDrawableNested::viewportDraw(OdGiViewportDraw* viewportDraw) const {
 
 WorldDrawBlockRef::WorldDrawBlockRef(OdGsUpdateContext& context, OdGsBlockReferenceNode& node,
                                      const OdGiDrawable* drawable)
-    : m_context(context), m_vectorizer(context.vectorizer()), m_node(node), m_pDrawable(drawable) {}
+    : OdGsVectorizerWorldDraw(context.vectorizer()), m_context(context), m_node(node),
+      m_pDrawable(drawable) {}
 
 WorldDrawBlockRef::~WorldDrawBlockRef() {
   if (m_phase & kOwnGeometryOpen)
     m_vectorizer.endPortions();
 }
 
-OdGiRegenType WorldDrawBlockRef::regenType() const {
-  return m_vectorizer.regenType();
-}
-
 bool WorldDrawBlockRef::regenAbort() const {
   return (m_phase & kAbort) != 0 || m_vectorizer.regenAbort();
-}
-
-OdGiSubEntityTraits& WorldDrawBlockRef::subEntityTraits() const {
-  return m_vectorizer.subEntityTraits();
-}
-
-double WorldDrawBlockRef::deviation(OdInt32 kind, const OdGePoint3d& point) const {
-  return m_vectorizer.deviation(kind, point);
-}
-
-OdUInt32 WorldDrawBlockRef::numberOfIsolines() const {
-  return m_vectorizer.numberOfIsolines();
-}
-
-OdGiContext* WorldDrawBlockRef::context() const {
-  return m_vectorizer.context();
-}
-
-void WorldDrawBlockRef::getModelToWorldTransform(OdGeMatrix3d& transform) const {
-  m_vectorizer.getModelToWorldTransform(transform);
-}
-
-void WorldDrawBlockRef::getWorldToModelTransform(OdGeMatrix3d& transform) const {
-  m_vectorizer.getWorldToModelTransform(transform);
 }
 
 void WorldDrawBlockRef::pushModelTransform(const OdGeVector3d& normal) {
@@ -932,10 +887,6 @@ void WorldDrawBlockRef::popClipBoundary() {
 void WorldDrawBlockRef::setExtents(const OdGeExtents3d& extents) {
   if (m_phase == 0)
     m_vectorizer.worldGeometry().setExtents(extents);
-}
-
-const OdGiPathNode* WorldDrawBlockRef::currentDrawablePath() const {
-  return m_vectorizer.currentDrawablePath();
 }
 
 void WorldDrawBlockRef::viewportDrawOwn(const OdGiDrawable* drawable) {

@@ -85,6 +85,8 @@ protected:
   void regenerateImplementation(OdGsUpdateContext& context, const OdGiDrawable* block,
                                 OdGsBlockReferenceNodeImpl* impl, bool allowShared);
   bool needsRegen(OdUInt32 viewportId);
+  // Whether an invalidation for the view and mask reaches the node (always without a view).
+  bool concernsView(OdGsViewImpl* view, OdUInt32 mask);
   void mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId, bool forParent);
   void releaseImpl();
   void deleteAttributes(OdGsEntityNode*& first);

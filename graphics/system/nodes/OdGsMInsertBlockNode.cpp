@@ -110,11 +110,8 @@ void OdGsMInsertBlockNode::extendExtentsOverGrid() {
 
 void OdGsMInsertBlockNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view,
                                       OdUInt32 mask) {
-  if (view) {
-    const OdUInt32 id = view->localViewId(baseModel());
-    if (noDataFor(id) || !(mask & awareFlags(id)))
-      return;
-  }
+  if (!concernsView(view, mask))
+    return;
   for (OdUInt32 i = 0; i < m_cells.length();) {
     if (m_cells[i]->invalidate(parent, view, mask)) {
       ++i;
@@ -160,12 +157,8 @@ void OdGsMInsertBlockNode::display(OdGsDisplayContext& context) {
     } else {
       for (OdInt32 row = 0; row < m_rows; ++row)
         for (OdInt32 column = 0; column < m_columns; ++column) {
-          vectorizer.pushPlacementTransform(cellTransform(row, column),
-                                            OdGsBaseVectorizer::kPlacementDisplay);
-          struct Pop {
-            OdGsBaseVectorizer& vectorizer;
-            ~Pop() { vectorizer.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay); }
-          } pop{vectorizer};
+          const OdGsBaseVectorizer::PlacementScope placed(vectorizer, cellTransform(row, column),
+                                                          OdGsBaseVectorizer::kPlacementDisplay);
           if (impl())
             impl()->display(context, whole);
           displayAttributes(firstAttributeNode(), context);
@@ -190,12 +183,8 @@ void OdGsMInsertBlockNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) 
   const OdInt32 rowStep = (mode == 2 && m_rows > 1) ? m_rows - 1 : 1;
   for (OdInt32 row = 0; row < m_rows; row += rowStep)
     for (OdInt32 column = 0; column < m_columns; column += columnStep) {
-      vectorizer.pushPlacementTransform(cellTransform(row, column),
-                                        OdGsBaseVectorizer::kPlacementDisplay);
-      struct Pop {
-        OdGsBaseVectorizer& vectorizer;
-        ~Pop() { vectorizer.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay); }
-      } pop{vectorizer};
+      const OdGsBaseVectorizer::PlacementScope placed(vectorizer, cellTransform(row, column),
+                                                      OdGsBaseVectorizer::kPlacementDisplay);
       impl()->select(vectorizer, mode);
       for (OdGsEntityNode* node = firstAttributeNode(); node; node = node->nextEntity())
         node->select(vectorizer, mode);

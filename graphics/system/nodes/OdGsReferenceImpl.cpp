@@ -52,27 +52,6 @@ OdGsUpdateState& currentState(OdGsUpdateContext& context) {
   return state ? *state : context.sharedData().rootState();
 }
 
-// The child is current for the scope and completes at its end.
-class StateScope {
-public:
-  StateScope(OdGsUpdateContext& context, OdGsUpdateState* child)
-      : m_context(context), m_previous(context.currentState()), m_child(child) {
-    m_context.setCurrentState(child, true);
-  }
-  ~StateScope() {
-    m_context.setCurrentState(m_previous.get(), true);
-    m_child->releaseReference();
-  }
-  StateScope(const StateScope&) = delete;
-  StateScope& operator=(const StateScope&) = delete;
-  OdGsUpdateState& state() const noexcept { return *m_child; }
-
-private:
-  OdGsUpdateContext& m_context;
-  OdGsUpdateStatePtr m_previous;
-  OdGsUpdateState* m_child;
-};
-
 // Plays each entity a query finds inside the shape.
 class DisplayVisitor : public OdSiVisitor {
 public:
@@ -337,7 +316,7 @@ void OdGsSharedRefDefinition::update(OdGsUpdateContext& context, OdGsBlockNode* 
     m_contents = new OdGsReferenceImpl();
     m_awareness.clearAwareFlags();
   }
-  StateScope scope(context, new OdGsUpdateState(context));
+  OdGsChildStateScope scope(context, new OdGsUpdateState(context));
   scope.state().addCompletion(&OdGsSharedRefDefinition::definitionCompleted, this);
   m_contents->update(context, blockNode, block);
 }
@@ -496,21 +475,19 @@ void OdGsSharedReferenceImpl::regenerateDefinition(OdGsUpdateContext& context,
   double scales[3];
   if (!splitTransform(modelToWorld, origin, axes, scales))
     return; // sharing was chosen under this transform: it cannot fail here
-  StateScope scope(context, new OdGsUpdateState(context, this));
+  OdGsChildStateScope scope(context, new OdGsUpdateState(context, this));
   scope.state().addCompletion(&OdGsSharedReferenceImpl::refCompleted, this);
   // The contents are drawn in the block's coordinates with the reference's scale.
   OdGeMatrix3d worldToModel = modelToWorld;
   worldToModel.invert();
   vectorizer.pushModelTransform(
       worldToModel * OdGeMatrix3d::scaling(OdGeScale3d(scales[0], scales[1], scales[2])));
-  vectorizer.pushPlacementTransform(placement(), OdGsBaseVectorizer::kPlacementRegen);
-  struct Pop {
+  struct PopModel {
     OdGsBaseVectorizer& vectorizer;
-    ~Pop() {
-      vectorizer.popPlacementTransform(OdGsBaseVectorizer::kPlacementRegen);
-      vectorizer.popModelTransform();
-    }
-  } pop{vectorizer};
+    ~PopModel() { vectorizer.popModelTransform(); }
+  } popModel{vectorizer};
+  const OdGsBaseVectorizer::PlacementScope placed(vectorizer, placement(),
+                                                  OdGsBaseVectorizer::kPlacementRegen);
   m_definition->update(context, blockNode, block);
 }
 
@@ -539,12 +516,8 @@ void OdGsSharedReferenceImpl::refCompleted(void* argument, OdGsUpdateState& stat
 void OdGsSharedReferenceImpl::display(OdGsDisplayContext& context, bool highlightWhole) {
   if (!m_definition)
     return;
-  OdGsBaseVectorizer& vectorizer = context.vectorizer;
-  vectorizer.pushPlacementTransform(placement(), OdGsBaseVectorizer::kPlacementDisplay);
-  struct Pop {
-    OdGsBaseVectorizer& vectorizer;
-    ~Pop() { vectorizer.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay); }
-  } pop{vectorizer};
+  const OdGsBaseVectorizer::PlacementScope placed(context.vectorizer, placement(),
+                                                  OdGsBaseVectorizer::kPlacementDisplay);
   m_definition->display(context, highlightWhole);
 }
 
@@ -574,11 +547,8 @@ bool OdGsSharedReferenceImpl::clear() {
 void OdGsSharedReferenceImpl::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
   if (!m_definition)
     return;
-  vectorizer.pushPlacementTransform(placement(), OdGsBaseVectorizer::kPlacementDisplay);
-  struct Pop {
-    OdGsBaseVectorizer& vectorizer;
-    ~Pop() { vectorizer.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay); }
-  } pop{vectorizer};
+  const OdGsBaseVectorizer::PlacementScope placed(vectorizer, placement(),
+                                                  OdGsBaseVectorizer::kPlacementDisplay);
   m_definition->select(vectorizer, mode);
 }
 

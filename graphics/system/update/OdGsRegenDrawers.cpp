@@ -9,42 +9,6 @@
 
 // --- WorldDrawDummy ------------------------------------------------------------------------------
 
-OdGiRegenType WorldDrawDummy::regenType() const {
-  return m_vectorizer.regenType();
-}
-
-bool WorldDrawDummy::regenAbort() const {
-  return m_vectorizer.regenAbort();
-}
-
-OdGiSubEntityTraits& WorldDrawDummy::subEntityTraits() const {
-  return m_vectorizer.subEntityTraits();
-}
-
-double WorldDrawDummy::deviation(OdInt32 kind, const OdGePoint3d& point) const {
-  return m_vectorizer.deviation(kind, point);
-}
-
-OdUInt32 WorldDrawDummy::numberOfIsolines() const {
-  return m_vectorizer.numberOfIsolines();
-}
-
-OdGiContext* WorldDrawDummy::context() const {
-  return m_vectorizer.context();
-}
-
-void WorldDrawDummy::getModelToWorldTransform(OdGeMatrix3d& transform) const {
-  m_vectorizer.getModelToWorldTransform(transform);
-}
-
-void WorldDrawDummy::getWorldToModelTransform(OdGeMatrix3d& transform) const {
-  m_vectorizer.getWorldToModelTransform(transform);
-}
-
-const OdGiPathNode* WorldDrawDummy::currentDrawablePath() const {
-  return m_vectorizer.currentDrawablePath();
-}
-
 void WorldDrawDummy::draw(const OdGiDrawable* drawable) {
   if (drawable && !(drawable->setAttributes(nullptr) & 0x10))
     drawNested(drawable);

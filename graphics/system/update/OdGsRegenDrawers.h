@@ -5,39 +5,55 @@
 // and drops new empty ones, for the contents of a block reference.
 
 #include "geometry/values/OdGeExtents3d.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/vectorizer/OdGiDummyGeometry.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
 
 class OdGsBaseModel;
-class OdGsBaseVectorizer;
 class OdGsEntityNode;
 class OdGsUpdateContext;
 class OdSiSpatialIndex;
 
-class WorldDrawDummy : public OdGiDummyGeometry<OdGiWorldDraw_> {
+// A world draw (made on the stack: counting does nothing) whose drawing-context questions, model
+// transforms and drawable path are the vectorizer's.
+template <class Base>
+class OdGsVectorizerWorldDraw : public Base {
 public:
-  explicit WorldDrawDummy(OdGsBaseVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
+  explicit OdGsVectorizerWorldDraw(OdGsBaseVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
 
   void addReference() override {}
   void releaseReference() override {}
-  OdGiRegenType regenType() const override;
-  bool regenAbort() const override;
-  OdGiSubEntityTraits& subEntityTraits() const override;
-  double deviation(OdInt32 kind, const OdGePoint3d& point) const override;
-  OdUInt32 numberOfIsolines() const override;
-  OdGiContext* context() const override;
-  bool isDragging() const override { return false; }
-  void getModelToWorldTransform(OdGeMatrix3d& transform) const override;
-  void getWorldToModelTransform(OdGeMatrix3d& transform) const override;
-  void pushModelTransform(const OdGeMatrix3d&) override {}
-  void popModelTransform() override {}
-  const OdGiPathNode* currentDrawablePath() const override;
-  // drawNested for a drawable whose attributes lack 0x10.
-  void draw(const OdGiDrawable* drawable) override;
-  virtual bool drawNested(const OdGiDrawable* drawable) = 0;
+  OdGiRegenType regenType() const override { return m_vectorizer.regenType(); }
+  bool regenAbort() const override { return m_vectorizer.regenAbort(); }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_vectorizer.subEntityTraits(); }
+  double deviation(OdInt32 kind, const OdGePoint3d& point) const override {
+    return m_vectorizer.deviation(kind, point);
+  }
+  OdUInt32 numberOfIsolines() const override { return m_vectorizer.numberOfIsolines(); }
+  OdGiContext* context() const override { return m_vectorizer.context(); }
+  void getModelToWorldTransform(OdGeMatrix3d& transform) const override {
+    m_vectorizer.getModelToWorldTransform(transform);
+  }
+  void getWorldToModelTransform(OdGeMatrix3d& transform) const override {
+    m_vectorizer.getWorldToModelTransform(transform);
+  }
+  const OdGiPathNode* currentDrawablePath() const override {
+    return m_vectorizer.currentDrawablePath();
+  }
 
 protected:
   OdGsBaseVectorizer& m_vectorizer;
+};
+
+class WorldDrawDummy : public OdGsVectorizerWorldDraw<OdGiDummyGeometry<OdGiWorldDraw_>> {
+public:
+  explicit WorldDrawDummy(OdGsBaseVectorizer& vectorizer) : OdGsVectorizerWorldDraw(vectorizer) {}
+
+  void pushModelTransform(const OdGeMatrix3d&) override {}
+  void popModelTransform() override {}
+  // drawNested for a drawable whose attributes lack 0x10.
+  void draw(const OdGiDrawable* drawable) override;
+  virtual bool drawNested(const OdGiDrawable* drawable) = 0;
 };
 
 class WorldDrawRegen : public WorldDrawDummy {

@@ -246,6 +246,28 @@ private:
   OdGsUpdateStatePtr m_currentState;
 };
 
+// Makes a new child state current (with transfer) for the scope; at its end the previous state
+// is current again and the child is released, which completes it when no one else holds it.
+class OdGsChildStateScope {
+public:
+  OdGsChildStateScope(OdGsUpdateContext& context, OdGsUpdateState* child)
+      : m_context(context), m_previous(context.currentState()), m_child(child) {
+    m_context.setCurrentState(child, true);
+  }
+  ~OdGsChildStateScope() {
+    m_context.setCurrentState(m_previous.get(), true);
+    m_child->releaseReference();
+  }
+  OdGsChildStateScope(const OdGsChildStateScope&) = delete;
+  OdGsChildStateScope& operator=(const OdGsChildStateScope&) = delete;
+  OdGsUpdateState& state() const noexcept { return *m_child; }
+
+private:
+  OdGsUpdateContext& m_context;
+  OdGsUpdateStatePtr m_previous;
+  OdGsUpdateState* m_child;
+};
+
 // What a display pass hands the nodes.
 struct OdGsDisplayContext {
   OdGsDisplayContext(OdGsBaseVectorizer& vectorizer);

@@ -119,6 +119,21 @@ public:
   };
   virtual void pushPlacementTransform(const OdGeMatrix3d& placement, OdInt32 kind);
   virtual void popPlacementTransform(OdInt32 kind);
+  // A placement pushed for the scope.
+  class PlacementScope {
+  public:
+    PlacementScope(OdGsBaseVectorizer& vectorizer, const OdGeMatrix3d& placement, OdInt32 kind)
+        : m_vectorizer(vectorizer), m_kind(kind) {
+      vectorizer.pushPlacementTransform(placement, kind);
+    }
+    ~PlacementScope() { m_vectorizer.popPlacementTransform(m_kind); }
+    PlacementScope(const PlacementScope&) = delete;
+    PlacementScope& operator=(const PlacementScope&) = delete;
+
+  private:
+    OdGsBaseVectorizer& m_vectorizer;
+    OdInt32 m_kind;
+  };
   // Where played recordings go in world coordinates: the identity without placements.
   const OdGeMatrix3d& placementTransform() const { return m_placement; }
   virtual void pushDeviceTransform() {}
