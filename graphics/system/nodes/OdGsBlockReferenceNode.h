@@ -5,11 +5,11 @@
 // the contents are up to date. It is one of the references of its block's node.
 
 #include "graphics/system/nodes/OdGsAwareFlagsArray.h"
+#include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 
 #include <memory>
 
-class OdGsBlockNode;
 class OdGsBlockReferenceNodeImpl;
 class OdGsLayerNode;
 class OdGsUpdateState;
