@@ -293,6 +293,12 @@ private:
   TransformRecorder* recorderForRecording();
 
   std::unique_ptr<TransformRecorder> m_recorder;
+  struct PlacementEntry {
+    OdInt32 kind;
+    OdGeMatrix3d before; // the placement in force before the push
+  };
+  OdArray<PlacementEntry> m_placements;
+  OdGeMatrix3d m_placement;
   OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
   OdGiConveyorGeometry* m_pSavedSelectionOutput = nullptr;
   double m_sectionTransparency[2] = {0.0, 0.0}; // alpha fractions
@@ -306,10 +312,4 @@ private:
   OdGsExtAccumPtr m_extentsAccumulator;
   OdInt32 m_threadSlot = 0;
   OdGiConveyorNode* m_selectionNode = nullptr;
-  struct PlacementEntry {
-    OdInt32 kind;
-    OdGeMatrix3d before; // the placement in force before the push
-  };
-  OdArray<PlacementEntry> m_placements;
-  OdGeMatrix3d m_placement;
 };
