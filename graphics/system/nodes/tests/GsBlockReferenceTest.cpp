@@ -646,4 +646,79 @@ TEST_F(GsBlockReference, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheO
   odTestGsOpenable().clear();
 }
 
+TEST_F(GsBlockReference, InvalidationForAViewReachesOnlyWhatDependsOnIt) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20));
+  showModelSpace();
+  OdGsBlockReferenceNode* node = nodeOf(reference);
+  ASSERT_TRUE(node->isVpValid(0));
+  const OdUInt32 aware = node->awareFlags(0);
+  OdGsBlockReferenceNodeImpl* impl = node->impl();
+  // No data for another viewport: nothing happens.
+  const OdGsViewImplPtr other = addView(OdGsDeviceRect{0, 10, 10, 0});
+  model.addView(other.get());
+  model.assignLocalViewId(other.get());
+  node->invalidate(nullptr, other.get(), kAwareEverything);
+  EXPECT_TRUE(node->isVpValid(0));
+  // A mask outside the awareness: nothing happens.
+  node->invalidate(nullptr, m_view.get(), ~aware & kAwareEverything & ~OdUInt32(kAwareRegenOption));
+  EXPECT_TRUE(node->isVpValid(0));
+  EXPECT_EQ(node->impl(), impl);
+  // Without a view everything goes.
+  node->invalidate(nullptr, nullptr, 0);
+  EXPECT_TRUE(node->noDataFor(0));
+  EXPECT_EQ(node->impl(), nullptr); // the shared contents were let go
+  model.removeView(other.get());
+}
+
+TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefinitionsApart) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20));
+  showModelSpace();
+  OdGsBlockNode* blockNode = nodeOf(reference)->blockNode();
+  ASSERT_TRUE(nodeOf(reference)->impl()->isShared());
+
+  // While the definitions are being reset, a regenerated reference takes plain contents.
+  blockNode->setResetFlag(true);
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
+  nodeOf(reference)->setVpValid(false, 0);
+  dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode())->setViewportValid(false);
+  m_device->invalidate();
+  m_device->update();
+  ASSERT_NE(nodeOf(reference)->impl(), nullptr);
+  EXPECT_FALSE(nodeOf(reference)->impl()->isShared());
+  expectSamePixels(paint(), expected(2, {placed(20, 20)}));
+  blockNode->setResetFlag(false);
+
+  // Two roots (by id) drawing alike references of the block: one definition each.
+  OdTestGsStubQueries stubs;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  m_references.clear();
+  std::vector<OdTestGsDrawablePtr> roots;
+  for (std::uintptr_t n : {1u, 2u}) {
+    OdTestGsDrawablePtr root = odTestNewGsDrawable(odTestGsStub(n));
+    root->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+    const OdTestGsDrawablePtr inner = addReference(block, placed(10.0 * double(n), 30));
+    root->m_worldDraw = [inner](OdGiWorldDraw* draw) {
+      draw->geometry().draw(inner.get());
+      return true;
+    };
+    odTestGsOpenable()[odTestGsStub(n)] = root.get();
+    m_context.m_drawables[odTestGsStub(n)] = root;
+    roots.push_back(root);
+    m_view->add(root.get(), &model);
+  }
+  m_device->update();
+  blockNode = nodeOf(m_references[0])->blockNode();
+  ASSERT_EQ(blockNode, nodeOf(m_references[1])->blockNode());
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 2u);
+  EXPECT_NE(static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_references[0])->impl())->definition(),
+            static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_references[1])->impl())->definition());
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}
+
 } // namespace
