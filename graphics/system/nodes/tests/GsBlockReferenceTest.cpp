@@ -721,4 +721,31 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
   odTestGsOpenable().clear();
 }
 
+TEST_F(GsBlockReference, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnItsSide) {
+  struct Case {
+    OdInt32 answer; // of the accessor's classification against the section
+    bool shared;
+  };
+  for (const Case& each : {Case{-1, true}, Case{0, false}, Case{1, false}}) {
+    SCOPED_TRACE(each.answer);
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    m_references.clear();
+    const OdTestGsDrawablePtr block = makeBlock(2);
+    const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20));
+    showModelSpace();
+    auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(reference)->impl());
+    shared->definition()->setSectionSide(1); // drawn on the side the section keeps
+    m_accessor.m_section = each.answer;
+    nodeOf(reference)->setVpValid(false, 0);
+    dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode())->setViewportValid(false);
+    m_device->invalidate();
+    m_device->update();
+    ASSERT_NE(nodeOf(reference)->impl(), nullptr);
+    EXPECT_EQ(nodeOf(reference)->impl()->isShared(), each.shared);
+    expectSamePixels(paint(), expected(2, {placed(20, 20)}));
+  }
+  m_accessor.m_section = -2;
+}
+
 } // namespace
