@@ -153,6 +153,9 @@ protected:
   std::vector<OdTestGsDrawablePtr> m_blocks;
 };
 
+// The contents are tested through the references that hold them.
+using GsReferenceContents = GsBlockReference;
+
 TEST_F(GsBlockReference, AReferenceDrawsItsBlockTransformed) {
   const OdTestGsDrawablePtr block = makeBlock(3);
   addReference(block, placed(40, 30));
@@ -535,7 +538,7 @@ TEST_F(GsBlockReference, InvalidatingTheBlockNodeReachesEveryReference) {
   odTestGsOpenable().clear();
 }
 
-TEST_F(GsBlockReference, PlainContentsGetAnIndexFromSixtyEntities) {
+TEST_F(GsReferenceContents, PlainContentsGetAnIndexFromSixtyEntities) {
   for (int count : {59, 60}) {
     SCOPED_TRACE(count);
     m_view->eraseAll();
@@ -598,7 +601,7 @@ TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAl
   odTestGsOpenable().clear();
 }
 
-TEST_F(GsBlockReference, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheOthers) {
+TEST_F(GsReferenceContents, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheOthers) {
   m_device->m_queryB = false; // plain contents
   // A persistent root: the view counts itself as the last that shows it.
   model.setOpenDrawableFn(&odTestGsOpen);
@@ -721,7 +724,7 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
   odTestGsOpenable().clear();
 }
 
-TEST_F(GsBlockReference, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnItsSide) {
+TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnItsSide) {
   struct Case {
     OdInt32 answer; // of the accessor's classification against the section
     bool shared;
