@@ -120,6 +120,8 @@ public:
 
 protected:
   void drawAttribute(const OdGiDrawable* attribute);
+  // Attributes drawn next go to the list at the head, from its first node on.
+  void startAttributeList(OdGsEntityNode*& head);
 
   OdGsUpdateContext& m_context;
   OdGsBlockReferenceNode& m_node;
@@ -127,7 +129,7 @@ protected:
   OdUInt32 m_phase = 0;
   OdGsEntityNode::MetafilePtr m_own;
   OdInt32 m_nNested = 0;
-  bool m_attributeCursorSet = false;
+  OdGsEntityNode** m_pAttributeHead = nullptr; // the list being drawn; none before attributes
   OdGsEntityNode* m_pAttributeCursor = nullptr;
   OdGsEntityNode* m_pAttributePrevious = nullptr;
   OdInt32 m_attributeIndex = 1;
@@ -175,4 +177,5 @@ private:
   OdGeMatrix3d m_firstCell;
   const void* m_pFirstNested = nullptr;
   const void* m_pFirstAttribute = nullptr;
+  OdInt32 m_cell = 0; // the cell whose attributes are drawn
 };

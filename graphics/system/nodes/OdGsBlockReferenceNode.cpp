@@ -538,6 +538,7 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
 // --- Attributes and own geometry -----------------------------------------------------------------
 
 OdGsEntityNode* OdGsBlockReferenceNode::nextAttributeNode(const OdGiDrawable* attribute,
+                                                          OdGsEntityNode*& head,
                                                           OdGsEntityNode*& cursor,
                                                           OdGsEntityNode*& previous) {
   OdGsEntityNode* node = cursor;
@@ -549,7 +550,7 @@ OdGsEntityNode* OdGsBlockReferenceNode::nextAttributeNode(const OdGiDrawable* at
     if (previous)
       previous->setNextEntity(node);
     else
-      m_pFirstAttribute = node;
+      head = node;
   }
   previous = node;
   return node;
@@ -897,8 +898,8 @@ void WorldDrawBlockRef::viewportDrawOwn(const OdGiDrawable* drawable) {
 }
 
 void WorldDrawBlockRef::drawAttribute(const OdGiDrawable* attribute) {
-  OdGsEntityNode* node =
-      m_node.nextAttributeNode(attribute, m_pAttributeCursor, m_pAttributePrevious);
+  OdGsEntityNode* node = m_node.nextAttributeNode(attribute, *m_pAttributeHead, m_pAttributeCursor,
+                                                  m_pAttributePrevious);
   m_node.updateAttribute(m_context, *node, m_attributeIndex++);
 }
 
@@ -927,12 +928,15 @@ void WorldDrawBlockRef::draw(const OdGiDrawable* drawable) {
 void WorldDrawBlockRef::beginAttributes() {
   endOwnGeometry();
   m_phase |= kAttributePhase;
-  if (!m_attributeCursorSet) {
-    m_attributeCursorSet = true;
-    m_pAttributeCursor = m_node.firstAttributeNode();
-    m_pAttributePrevious = nullptr;
-    m_attributeIndex = 1;
-  }
+  if (!m_pAttributeHead)
+    startAttributeList(m_node.attributeListHead());
+}
+
+void WorldDrawBlockRef::startAttributeList(OdGsEntityNode*& head) {
+  m_pAttributeHead = &head;
+  m_pAttributeCursor = head;
+  m_pAttributePrevious = nullptr;
+  m_attributeIndex = 1;
 }
 
 void WorldDrawBlockRef::finish() {

@@ -69,9 +69,11 @@ public:
   void drawBlockReference(OdGsUpdateContext& context, const OdGiDrawable* drawable);
   // What the reference drew directly, stored as its own recording.
   void storeOwnGeometry(OdGsUpdateContext& context, Metafile* recording);
-  // The next attribute node of the list (appended for the drawable when the list ends).
-  OdGsEntityNode* nextAttributeNode(const OdGiDrawable* attribute, OdGsEntityNode*& cursor,
-                                    OdGsEntityNode*& previous);
+  // The next attribute node of the list at `head` (appended for the drawable when it ends).
+  OdGsEntityNode* nextAttributeNode(const OdGiDrawable* attribute, OdGsEntityNode*& head,
+                                    OdGsEntityNode*& cursor, OdGsEntityNode*& previous);
+  // The head of the attribute list the drawing of attributes starts with.
+  OdGsEntityNode*& attributeListHead() noexcept { return m_pFirstAttribute; }
   void updateAttribute(OdGsUpdateContext& context, OdGsEntityNode& attribute, OdInt32 index);
   // Whether the reference's layer shows in the vectorizer's viewport.
   bool layerAllowsDisplay(OdGsBaseVectorizer& vectorizer) const;
@@ -89,7 +91,7 @@ protected:
   bool concernsView(OdGsViewImpl* view, OdUInt32 mask);
   void mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId, bool forParent);
   void releaseImpl();
-  void deleteAttributes(OdGsEntityNode*& first);
+  static void deleteAttributes(OdGsEntityNode*& first);
   void displayAttributes(OdGsEntityNode* first, OdGsDisplayContext& context);
 
   // The world draw that sorts what the reference draws.

@@ -11,6 +11,7 @@
 #include "runtime/objects/RxClass.h"
 
 #include <cmath>
+#include <utility>
 
 OD_RX_DEFINE_CLASS(OdGsMInsertBlockNode, OdGsBlockReferenceNode, nullptr)
 
@@ -34,17 +35,18 @@ OdGsMInsertBlockNode::~OdGsMInsertBlockNode() {
 }
 
 void OdGsMInsertBlockNode::dropCells() {
-  for (OdGsBlockReferenceNodeImpl* cell : m_cells) {
-    cell->clear();
-    cell->releaseReference();
+  for (CellItem& cell : m_cells) {
+    cell.impl->clear();
+    cell.impl->releaseReference();
+    deleteAttributes(cell.firstAttribute);
   }
   m_cells.clear();
   m_hasCells = false;
 }
 
-OdGsBlockReferenceNodeImpl* OdGsMInsertBlockNode::cellItem(OdInt32 index) {
+OdGsMInsertBlockNode::CellItem& OdGsMInsertBlockNode::cellItem(OdInt32 index) {
   if (index >= 0 && OdUInt32(index) == m_cells.length())
-    m_cells.append(new OdGsReferenceImpl());
+    m_cells.append(CellItem{new OdGsReferenceImpl(), nullptr});
   if (index < 0 || OdUInt32(index) >= m_cells.length())
     throw OdError(eInvalidIndex);
   return m_cells[OdUInt32(index)];
@@ -52,7 +54,7 @@ OdGsBlockReferenceNodeImpl* OdGsMInsertBlockNode::cellItem(OdInt32 index) {
 
 OdGsEntityNode* OdGsMInsertBlockNode::firstContentNode() const {
   if (m_hasCells)
-    return m_cells.isEmpty() ? nullptr : m_cells[0]->firstNode();
+    return m_cells.isEmpty() ? nullptr : m_cells[0].impl->firstNode();
   return OdGsBlockReferenceNode::firstContentNode();
 }
 
@@ -86,7 +88,7 @@ void OdGsMInsertBlockNode::updateImplementation(OdGsUpdateContext& context,
   if (!m_hasCells)
     return;
   setAwareFlags(context.view().localViewId(baseModel()), vectorizer.awareFlags());
-  updateContents(context, block, cellItem(cell), false);
+  updateContents(context, block, cellItem(cell).impl, false);
 }
 
 void OdGsMInsertBlockNode::extendExtentsOverGrid() {
@@ -112,15 +114,34 @@ void OdGsMInsertBlockNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* v
                                       OdUInt32 mask) {
   if (!concernsView(view, mask))
     return;
+  if (m_cells.isEmpty()) {
+    OdGsBlockReferenceNode::invalidate(parent, view, mask);
+    return;
+  }
+  // The cells' attributes stay only while the drawable's attributes are still the first cell's:
+  // the reference's match runs over that list.
+  OdGsEntityNode* first = m_cells[0].firstAttribute;
+  std::swap(attributeListHead(), first);
+  OdGsBlockReferenceNode::invalidate(parent, view, mask);
+  std::swap(attributeListHead(), first);
+  const bool kept = first && first == m_cells[0].firstAttribute;
+  m_cells[0].firstAttribute = first;
   for (OdUInt32 i = 0; i < m_cells.length();) {
-    if (m_cells[i]->invalidate(parent, view, mask)) {
+    CellItem& cell = m_cells[i];
+    if (kept || !cell.firstAttribute) {
+      for (OdGsEntityNode* node = cell.firstAttribute; node; node = node->nextEntity())
+        node->invalidate(nullptr, view, mask);
+    } else {
+      deleteAttributes(cell.firstAttribute);
+    }
+    if (cell.impl->invalidate(parent, view, mask)) {
       ++i;
       continue;
     }
-    m_cells[i]->releaseReference();
+    deleteAttributes(cell.firstAttribute);
+    cell.impl->releaseReference();
     m_cells.removeAt(i);
   }
-  OdGsBlockReferenceNode::invalidate(parent, view, mask);
 }
 
 void OdGsMInsertBlockNode::destroySubitems() {
@@ -129,8 +150,10 @@ void OdGsMInsertBlockNode::destroySubitems() {
 }
 
 void OdGsMInsertBlockNode::releaseContents() {
-  for (OdGsBlockReferenceNodeImpl* cell : m_cells)
-    cell->destroyContents();
+  for (CellItem& cell : m_cells) {
+    cell.impl->destroyContents();
+    deleteAttributes(cell.firstAttribute);
+  }
   OdGsBlockReferenceNode::releaseContents();
 }
 
@@ -151,9 +174,10 @@ void OdGsMInsertBlockNode::display(OdGsDisplayContext& context) {
   {
     OdGsHighlightScope scope(*this, vectorizer);
     if (m_hasCells) {
-      for (OdGsBlockReferenceNodeImpl* cell : m_cells)
-        cell->display(context, whole);
-      displayAttributes(firstAttributeNode(), context);
+      for (CellItem& cell : m_cells) {
+        cell.impl->display(context, whole);
+        displayAttributes(cell.firstAttribute, context);
+      }
     } else {
       for (OdInt32 row = 0; row < m_rows; ++row)
         for (OdInt32 column = 0; column < m_columns; ++column) {
@@ -170,10 +194,11 @@ void OdGsMInsertBlockNode::display(OdGsDisplayContext& context) {
 
 void OdGsMInsertBlockNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
   if (m_hasCells) {
-    for (OdGsBlockReferenceNodeImpl* cell : m_cells)
-      cell->select(vectorizer, mode);
-    for (OdGsEntityNode* node = firstAttributeNode(); node; node = node->nextEntity())
-      node->select(vectorizer, mode);
+    for (CellItem& cell : m_cells) {
+      cell.impl->select(vectorizer, mode);
+      for (OdGsEntityNode* node = cell.firstAttribute; node; node = node->nextEntity())
+        node->select(vectorizer, mode);
+    }
     return;
   }
   if (!impl())
@@ -255,17 +280,24 @@ void WorldDrawMInsert::draw(const OdGiDrawable* drawable) {
     return;
   }
   const void* key = drawableKeyOf(drawable);
-  if (!m_pFirstAttribute)
+  if (!m_pFirstAttribute) {
     m_pFirstAttribute = key;
-  else if (key == m_pFirstAttribute && !m_perCell) {
-    m_phase |= kAbort; // the attributes start over for the next cell
-    return;
+  } else if (key == m_pFirstAttribute) {
+    // The attributes start over for the next cell.
+    if (!m_perCell) {
+      m_phase |= kAbort;
+      return;
+    }
+    startAttributeList(m_mInsert.cellItem(++m_cell).firstAttribute);
   }
   WorldDrawBlockRef::draw(drawable);
 }
 
 void WorldDrawMInsert::beginAttributes() {
   storeGrid();
+  m_cell = 0;
+  if (m_perCell && m_mInsert.hasCells())
+    startAttributeList(m_mInsert.cellItem(0).firstAttribute);
   WorldDrawBlockRef::beginAttributes();
 }
 

@@ -35,9 +35,14 @@ public:
   const OdGeMatrix3d& gridTransform() const noexcept { return m_gridTransform; }
   // Moves world geometry of the first cell onto cell (row, column).
   OdGeMatrix3d cellTransform(OdInt32 row, OdInt32 column) const;
-  // The cell's plain contents, appended when the index is the next one (OdError_InvalidIndex
-  // beyond).
-  OdGsBlockReferenceNodeImpl* cellItem(OdInt32 index);
+  // A cell's own contents and attributes while a clip is in force.
+  struct CellItem {
+    OdGsBlockReferenceNodeImpl* impl = nullptr; // counted
+    OdGsEntityNode* firstAttribute = nullptr;
+  };
+  // The cell's item, appended (with plain contents) when the index is the next one
+  // (OdError_InvalidIndex beyond).
+  CellItem& cellItem(OdInt32 index);
   OdUInt32 cellCount() const noexcept { return m_cells.length(); }
   bool hasCells() const noexcept { return m_hasCells; }
   void dropCells();
@@ -49,7 +54,7 @@ protected:
                                                   const OdGiDrawable* drawable) override;
 
 private:
-  OdArray<OdGsBlockReferenceNodeImpl*> m_cells; // counted
+  OdArray<CellItem> m_cells;
   bool m_hasCells = false;
   OdGeMatrix3d m_blockTransform;
   OdGeMatrix3d m_gridTransform;

@@ -751,4 +751,73 @@ TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnIts
   m_accessor.m_section = -2;
 }
 
+TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr attribute = squareAttribute(m_accessor);
+  m_blocks.push_back(attribute);
+  OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
+  mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+  OdGiDrawable* target = block.get();
+  OdGiDrawable* attr = attribute.get();
+  mInsert->m_worldDraw = [=](OdGiWorldDraw* draw) {
+    static OdGiClipBoundary boundary;
+    boundary.m_Points.clear();
+    for (const OdGePoint2d& corner : {OdGePoint2d(-500, -500), OdGePoint2d(500, -500),
+                                      OdGePoint2d(500, 500), OdGePoint2d(-500, 500)})
+      boundary.m_Points.append(corner);
+    draw->geometry().pushClipBoundary(&boundary);
+    draw->geometry().pushModelTransform(placed(10, 10));
+    for (int column = 0; column < 2; ++column) {
+      draw->geometry().pushModelTransform(
+          OdGeMatrix3d::translation(OdGeVector3d(column * 30.0, 0, 0)));
+      draw->geometry().draw(target);
+      draw->geometry().popModelTransform();
+    }
+    draw->geometry().popModelTransform();
+    draw->geometry().beginAttributeSegment();
+    for (int column = 0; column < 2; ++column) { // each cell's attribute in its place
+      draw->geometry().pushModelTransform(
+          OdGeMatrix3d::translation(OdGeVector3d(-30.0 * column, 0, 0)));
+      draw->geometry().draw(attr);
+      draw->geometry().popModelTransform();
+    }
+    draw->geometry().popClipBoundary();
+    return true;
+  };
+  m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_accessor.m_mInserts.insert(mInsert.get());
+  m_references.push_back(mInsert);
+  showModelSpace();
+
+  auto* node = dynamic_cast<OdGsMInsertBlockNode*>(mInsert->gsNode());
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->hasCells());
+  ASSERT_EQ(node->cellCount(), 2u);
+  EXPECT_EQ(blockWorldDraws(), 4); // each cell regenerated in place
+  OdGsEntityNode* first = node->cellItem(0).firstAttribute;
+  OdGsEntityNode* second = node->cellItem(1).firstAttribute;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->nextEntity(), nullptr);
+  EXPECT_EQ(attribute->m_worldDraws, 2);
+
+  OdTestRasterizer wanted = expected(2, {placed(10, 10), placed(40, 10)});
+  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  for (double shift : {0.0, -30.0}) {
+    std::vector<OdGePoint3d> points = {
+        {80, 80, 0}, {84, 80, 0}, {84, 84, 0}, {80, 84, 0}, {80, 80, 0}};
+    for (OdGePoint3d& point : points)
+      point = toDevice * (point + OdGeVector3d(shift, 0, 0));
+    wanted.drawPolyline(points, wanted.colourOf(OdGiSubEntityTraitsValues()));
+  }
+  expectSamePixels(paint(), wanted);
+
+  // Without the accessor's attribute walk the attributes no longer match: every cell's go.
+  node->invalidate(nullptr, nullptr, 0);
+  ASSERT_EQ(node->cellCount(), 2u);
+  EXPECT_EQ(node->cellItem(0).firstAttribute, nullptr);
+  EXPECT_EQ(node->cellItem(1).firstAttribute, nullptr);
+}
+
 } // namespace
