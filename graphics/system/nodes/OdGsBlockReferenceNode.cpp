@@ -89,13 +89,20 @@ void OdGsBlockReferenceNode::attachToBlock(const OdGiDrawable* block) {
   if (!model || !block)
     return;
   auto* existing = dynamic_cast<OdGsBlockNode*>(block->gsNode());
-  if (existing && existing->baseModel() == model) {
-    m_pBlockNode = existing;
-  } else {
-    // A block shown as a root keeps its container; its block node stays unbound then.
-    const bool bind = block->gsNode() == nullptr;
-    m_pBlockNode = new OdGsBlockNode(model, const_cast<OdGiDrawable*>(block), bind);
+  if (!existing && block->gsNode()) {
+    // A block shown as a root keeps its container; its block node is found in the model's list.
+    const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
+                                            : static_cast<const void*>(block);
+    for (OdGsNode* node = model->firstNode(kBlockNodeType); node && !existing;
+         node = node->nextNode())
+      if (node->drawableKey() == key && !node->hasFlag(OdGsBlockNode::kBlockUnloaded))
+        existing = static_cast<OdGsBlockNode*>(node);
   }
+  if (existing && existing->baseModel() == model)
+    m_pBlockNode = existing;
+  else
+    m_pBlockNode =
+        new OdGsBlockNode(model, const_cast<OdGiDrawable*>(block), block->gsNode() == nullptr);
   m_pBlockNode->addReference(this);
 }
 

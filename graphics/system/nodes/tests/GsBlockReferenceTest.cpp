@@ -820,4 +820,19 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   EXPECT_EQ(node->cellItem(1).firstAttribute, nullptr);
 }
 
+TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  addReference(block, placed(20, 20));
+  addReference(block, placed(50, 50));
+  m_view->add(block.get(), &model); // the block itself, shown where it lies
+  showModelSpace();
+  EXPECT_NE(dynamic_cast<OdGsContainerNode*>(block->gsNode()), nullptr);
+  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  ASSERT_NE(blockNode, nullptr);
+  EXPECT_EQ(nodeOf(m_references[1])->blockNode(), blockNode);
+  EXPECT_EQ(blockNode->referenceCount(), 2u);
+  EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
+  expectSamePixels(paint(), expected(2, {OdGeMatrix3d(), placed(20, 20), placed(50, 50)}));
+}
+
 } // namespace
