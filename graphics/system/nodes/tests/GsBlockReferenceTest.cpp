@@ -190,8 +190,11 @@ TEST_F(GsBlockReference, FiftyReferencesAlikeShareOneRegenerationAndAScaledOneAd
   const OdTestGsDrawablePtr block = makeBlock(2);
   std::vector<OdGeMatrix3d> transforms;
   for (int i = 0; i < 50; ++i) {
-    transforms.push_back(placed(2.0 + (i % 10) * 9.5, 2.0 + (i / 10) * 19.0));
-    addReference(block, transforms.back());
+    // Scales within 1e-10 of each other count as equal: all draw at the first one's.
+    const double x = 2.0 + (i % 10) * 9.5;
+    const double y = 2.0 + (i / 10) * 19.0;
+    transforms.push_back(placed(x, y));
+    addReference(block, placed(x, y, i % 2 ? 1.0 + 1e-12 : 1.0));
   }
   showModelSpace();
   EXPECT_EQ(blockWorldDraws(), 2);
