@@ -129,6 +129,7 @@ protected:
   OdUInt32 m_phase = 0;
   OdGsEntityNode::MetafilePtr m_own;
   OdInt32 m_nNested = 0;
+  OdInt32 m_nClips = 0; // boundaries pushed through this draw and not popped yet
   OdGsEntityNode** m_pAttributeHead = nullptr; // the list being drawn; none before attributes
   OdGsEntityNode* m_pAttributeCursor = nullptr;
   OdGsEntityNode* m_pAttributePrevious = nullptr;

@@ -756,6 +756,8 @@ WorldDrawBlockRef::WorldDrawBlockRef(OdGsUpdateContext& context, OdGsBlockRefere
 WorldDrawBlockRef::~WorldDrawBlockRef() {
   if (m_phase & kOwnGeometryOpen)
     m_vectorizer.endPortions();
+  for (; m_nClips > 0; --m_nClips) // what the drawable left pushed goes with it
+    m_vectorizer.popClipBoundary();
 }
 
 bool WorldDrawBlockRef::regenAbort() const {
@@ -875,21 +877,24 @@ void WorldDrawBlockRef::pushClipBoundary(OdGiClipBoundary* boundary,
   if (m_phase != 0 || !beginOwnGeometry())
     return;
   m_vectorizer.pushClipBoundary(boundary, extension);
+  ++m_nClips;
   endOwnGeometry();
 }
 
 void WorldDrawBlockRef::pushClipBoundary(OdGiClipBoundary* boundary) {
-  if (m_phase != 0 || !beginOwnGeometry())
-    return;
-  m_vectorizer.pushClipBoundary(boundary);
-  endOwnGeometry();
+  pushClipBoundary(boundary, nullptr);
 }
 
 void WorldDrawBlockRef::popClipBoundary() {
-  if (m_phase != 0 || !beginOwnGeometry())
+  // A boundary pushed here is popped whatever the phase (a reference pops its clip after its
+  // attributes); the pop is recorded only where the push could be.
+  if (m_nClips == 0)
     return;
+  const bool record = m_phase == 0 && beginOwnGeometry();
   m_vectorizer.popClipBoundary();
-  endOwnGeometry();
+  --m_nClips;
+  if (record)
+    endOwnGeometry();
 }
 
 void WorldDrawBlockRef::setExtents(const OdGeExtents3d& extents) {

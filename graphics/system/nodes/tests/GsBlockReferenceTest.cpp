@@ -838,4 +838,54 @@ TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
   expectSamePixels(paint(), expected(2, {OdGeMatrix3d(), placed(20, 20), placed(50, 50)}));
 }
 
+TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
+  m_device->m_queryB = false; // plain contents, clipped as they are recorded
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr attribute = squareAttribute(m_accessor);
+  m_blocks.push_back(attribute);
+  OdTestGsDrawablePtr reference = odTestNewGsDrawable();
+  reference->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+  OdGiDrawable* target = block.get();
+  OdGiDrawable* attr = attribute.get();
+  // As a database reference draws: transform, clip, block, attributes, then the clip goes.
+  reference->m_worldDraw = [=](OdGiWorldDraw* draw) {
+    static OdGiClipBoundary boundary;
+    boundary.m_Points.clear();
+    for (const OdGePoint2d& corner :
+         {OdGePoint2d(0, 0), OdGePoint2d(3.5, 0), OdGePoint2d(3.5, 5), OdGePoint2d(0, 5)})
+      boundary.m_Points.append(corner);
+    draw->geometry().pushModelTransform(placed(20, 20));
+    draw->geometry().pushClipBoundary(&boundary);
+    draw->geometry().draw(target);
+    draw->geometry().popModelTransform();
+    draw->geometry().beginAttributeSegment();
+    draw->geometry().draw(attr);
+    draw->geometry().popClipBoundary();
+    return true;
+  };
+  m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_references.push_back(reference);
+  // An entity drawn after the reference, far outside its clip.
+  OdTestGsDrawablePtr after = odTestNewGsDrawable();
+  after->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  after->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGePoint3d points[2] = {{60, 40, 0}, {70, 40, 0}};
+    draw->geometry().polyline(2, points);
+    return true;
+  };
+  m_references.push_back(after);
+  showModelSpace();
+
+  const OdTestRasterizer grid = paint();
+  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  auto lit = [&](const OdGePoint3d& world) {
+    const OdGePoint3d at = toDevice * world;
+    return grid.isLit(int(at.x), int(at.y));
+  };
+  EXPECT_TRUE(lit(OdGePoint3d(65, 40, 0)));    // the later entity is not clipped
+  EXPECT_TRUE(lit(OdGePoint3d(22.5, 21, 0)));  // the block's first polyline, inside the clip
+  EXPECT_FALSE(lit(OdGePoint3d(25.5, 21, 0))); // its second, outside
+  EXPECT_FALSE(lit(OdGePoint3d(82, 80, 0)));   // the attribute, under the clip too
+}
+
 } // namespace
