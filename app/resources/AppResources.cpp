@@ -192,14 +192,14 @@ constexpr UINT kToolBar[] = {
 };
 
 constexpr user::DialogItemResource kSplashItems[] = {
-    {1001, u"Static", u"", 0, 0, 400, 245, WS_VISIBLE | SS_BITMAP},
+    {1001, u"Static", u"#371", 0, 0, 400, 245, WS_VISIBLE | SS_BITMAP},
     {1002, u"Static", u"V3.2 Build 130105", 73, 35, 150, 9, SS_CENTER},
 };
 const user::DialogResource kSplash{DS_SETFONT | WS_POPUP, 0,           0, 0, 400, 245, u"", 8,
                                    u"MS Shell Dlg",       kSplashItems};
 
 constexpr user::DialogItemResource kAboutItems[] = {
-    {1001, u"Static", u"", 0, 0, 343, 227, WS_VISIBLE | SS_BITMAP},
+    {1001, u"Static", u"#371", 0, 0, 343, 227, WS_VISIBLE | SS_BITMAP},
     {IDOK, u"Button", u"确定(&O)", 297, 158, 39, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {1002, u"Static", u"V3.2 Build 130113", 112, 33, 88, 8, WS_VISIBLE | SS_CENTER},
 };

@@ -11,7 +11,7 @@
 #include "app/shell/MainFrm.h"
 #include "app/shell/StaticModules.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "fileio/dwg/OdDwgFileIoModule.h"
+#include "graphics/bridge/module/OdGsBridgeModule.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/win32/module/WinModulePath.h"
 #include "runtime/objects/OdError.h"
@@ -148,7 +148,7 @@ BOOL CLumdexApp::StartEngine() {
   odrxSetStaticModuleTable(s_testModuleTable ? s_testModuleTable
                                              : lumdex::app::applicationModuleTable());
   try {
-    oddbStartFileIoEngine(static_cast<ExSystemServices*>(this));
+    oddbStartGraphicsEngine(static_cast<ExSystemServices*>(this));
   } catch (...) {
     return FALSE;
   }
@@ -215,7 +215,7 @@ int CLumdexApp::ExitInstance() {
     m_pConvertDb.release();
     // Documents hold databases: they go before the engine.
     CloseAllDocuments(TRUE);
-    oddbStopFileIoEngine();
+    oddbStopGraphicsEngine();
     m_bEngineStarted = false;
   }
   if (m_gdiplusToken) {

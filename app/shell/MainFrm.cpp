@@ -12,7 +12,9 @@
 #include "app/shell/OptionsDlg.h"
 #include "platform/shell/WinShell.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -33,6 +35,9 @@ CString loaded(UINT id) {
   text.LoadString(id);
   return text;
 }
+
+// The tick of the test hook's map.
+constexpr UINT_PTR kUiMapTimer = 0x4C55;
 
 // The active view of an MDI child.
 CView* activeViewOf(CWnd* window) {
@@ -125,6 +130,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
     m_pSplash->UpdateWindow();
   }
   SetTimer(101, 5000, nullptr);
+  // The test hook's map follows the window at idle passes; a click that only switches a tab
+  // posts nothing, so a tick keeps the passes coming.
+  if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
+    SetTimer(kUiMapTimer, 250, nullptr);
   // 2. The frame; 3. the look.
   if (CMDIFrameWndEx::OnCreate(createStruct) == -1)
     return -1;
@@ -641,11 +650,27 @@ void CMainFrame::WriteUiMap(const char* path) {
   CRect tabRect = windowRect(tabs);
   if (!tabRect.IsRectEmpty())
     write("tabs", CRect(tabRect.left, tabRect.top, tabRect.right, tabRect.top + 26));
-  if (CView* view = GetLastGroupActiveView(); view && dynamic_cast<CDwgViewer*>(view)) {
+  if (auto* view = dynamic_cast<CDwgViewer*>(GetLastGroupActiveView())) {
+    // The drawing above the layout tabs, and the tabs by their labels.
     CRect client;
     view->GetClientRect(&client);
     view->ClientToScreen(&client);
+    CRect strip = client;
+    strip.top = std::max(client.top, client.bottom - CDwgViewer::kTabBarHeight);
+    client.bottom = strip.top;
     write("view", client);
+    write("layouttabs", strip);
+    CMFCTabCtrl& tabs = view->layoutTabs();
+    for (int i = 0; tabs.m_hWnd && i < tabs.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (tabs.GetTabLabel(i, label) && tabs.GetTabRect(i, rect)) {
+        tabs.ClientToScreen(&rect);
+        write("layouttab." + label.toNarrow(65001), rect);
+        if (i == tabs.GetActiveTab())
+          write("layouttabs.active", rect);
+      }
+    }
   }
   // The classic tool bar's buttons by command.
   if (m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible())
@@ -908,8 +933,13 @@ void CMainFrame::OnNavigateFile(UINT id) {
   CView* target = GetLastGroupActiveView();
   if (!target)
     return;
-  // The viewers load files of their own kind in place once they can; until then every file goes
-  // through the open dispatcher, which activates a file already open.
+  // A drawing view loads a drawing in place. The other viewers load files of their own kind in
+  // place once they can; until then every file goes through the open dispatcher, which activates
+  // a file already open.
+  if (auto* drawing = dynamic_cast<CDwgViewer*>(target); drawing && ClassifyFileType(path) == 0) {
+    drawing->LoadOtherFile(path);
+    return;
+  }
   if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||
       dynamic_cast<CImagePSDViewer*>(target) || dynamic_cast<CPDFViewer*>(target))
     if (CLumdexApp* app = lumdexApp())
@@ -966,6 +996,8 @@ LRESULT CMainFrame::OnOpenForwardedFile(WPARAM, LPARAM) {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
+  case kUiMapTimer:
+    break;
   case 100:
     KillTimer(100);
     if (m_pSplash) {

@@ -1,11 +1,21 @@
 // The file and version utilities and the hand-over block.
 
 #include "app/shell/AppUtil.h"
+#include "app/resources/Resource.h"
+#include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
+#include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
+#include "platform/user/widgets/WidgetBinding.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -104,3 +114,36 @@ TEST(SingleInstance, LongPathsAreNotHandedOver) {
 }
 
 } // namespace
+
+// The splash and the About box show bitmap 371 in their picture control (1001): the widget's
+// picture is the art's, scaled to the control.
+TEST(Dialogs, SplashAndAboutShowTheirPicture) {
+  CLumdexApp& app = apptest::startedApp();
+  const QImage art(QStringLiteral(":/app/art/splash371.png"));
+  ASSERT_FALSE(art.isNull());
+  CSplashDlg splash;
+  ASSERT_TRUE(splash.Create(IDD_SPLASH, app.mainFrame()));
+  CAboutDlg about;
+  ASSERT_TRUE(about.Create(IDD_ABOUTBOX, app.mainFrame()));
+  for (CDialog* dialog : {static_cast<CDialog*>(&splash), static_cast<CDialog*>(&about)}) {
+    CWnd* picture = dialog->GetDlgItem(1001);
+    ASSERT_NE(picture, nullptr);
+    QWidget* widget = lumdex::widgets::widgetOf(picture->m_hWnd);
+    ASSERT_NE(widget, nullptr);
+    CRect rect;
+    picture->GetClientRect(&rect);
+    ASSERT_GT(rect.Width(), 100);
+    const QImage shown = widget->grab().toImage().scaled(art.size());
+    // Most of the shown picture has the art's colours.
+    int same = 0, all = 0;
+    for (int y = 0; y < art.height(); y += 7)
+      for (int x = 0; x < art.width(); x += 7, ++all) {
+        const QColor a = art.pixelColor(x, y), b = shown.pixelColor(x, y);
+        same += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                    std::abs(a.blue() - b.blue()) <
+                60;
+      }
+    EXPECT_GT(same * 10, all * 8) << same << " of " << all;
+    dialog->DestroyWindow();
+  }
+}

@@ -30,22 +30,8 @@ profile() {
     "$2" >"$home/.config/Quenrix/registry.reg"
   export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/data
 }
-# The map line of a place: left top right bottom.
-place() {
-  grep -P "^\Q$1\E\t" "$2" | head -1 | cut -f2-5
-}
-centre() {
-  local left top right bottom
-  read -r left top right bottom < <(place "$1" "$2") || fail "no $1 in the map"
-  echo $(((left + right) / 2)) $(((top + bottom) / 2))
-}
-wait_for() {
-  for _ in $(seq 150); do
-    eval "$1" && return 0
-    sleep 0.2
-  done
-  fail "waited in vain for: $1"
-}
+# place, centre, wait_for.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 
 # The listing of a corpus folder, pictured once the program has started.
 export LUMDEX_RESPONDER=/dev/null

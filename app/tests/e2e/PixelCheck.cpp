@@ -3,7 +3,8 @@
 // cell a hollow rectangle (a missing-glyph box), and not every cell one shape. The drawing view's
 // corners must show the model background. A browser tile named "picture:tile.<file>" must show a
 // picture in its thumbnail box, one named "text:tile.<file>" only text in the box's middle band.
-// Prints each failure; exit status 1 when any.
+// "line=", "colour=" and "ink=" names check a drawing view's picture (see main). Prints each
+// failure; exit status 1 when any.
 //   lumdex_e2e_check <picture.png> <ui-map.txt> <name>...
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -181,6 +183,41 @@ void checkTile(const QString& name, bool picture, const QImage& image, const QRe
   checkText(name, image, QRect(box.left(), tile.center().y() - 12, box.width(), 24));
 }
 
+// The view's lit pixels (other than its corner's colour) form one straight line of the given
+// screen slope (dy/dx, y down) within 3%: every one within 1.5 px of the line through the two
+// farthest apart, and they cover nine tenths of its longer axis.
+void checkLine(const QString& name, double slope, const QImage& image, const QRect& rect) {
+  const QRgb back = image.pixel(rect.topLeft()) & 0xFFFFFF;
+  std::vector<QPoint> lit;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (isInk(image.pixel(x, y), back))
+        lit.push_back(QPoint(x, y));
+  if (lit.size() < 20) {
+    fail(QString("%1: %2 lit pixels, no line").arg(name).arg(lit.size()));
+    return;
+  }
+  const QPoint a = *std::min_element(lit.begin(), lit.end(), [](QPoint p, QPoint q) {
+    return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y();
+  });
+  const QPoint b = *std::max_element(lit.begin(), lit.end(), [](QPoint p, QPoint q) {
+    return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y();
+  });
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double length = std::hypot(dx, dy);
+  if (dx <= 0 || std::abs(dy / dx - slope) > std::abs(slope) * 0.03) {
+    fail(QString("%1: slope %2, not %3").arg(name).arg(dx > 0 ? dy / dx : 0.0).arg(slope));
+    return;
+  }
+  for (QPoint p : lit)
+    if (std::abs(dx * (a.y() - p.y()) - (a.x() - p.x()) * dy) / length > 1.5) {
+      fail(QString("%1: pixel (%2, %3) off the line").arg(name).arg(p.x()).arg(p.y()));
+      return;
+    }
+  if (double(lit.size()) < 0.9 * std::max(std::abs(dx), std::abs(dy)))
+    fail(QString("%1: a broken line (%2 pixels)").arg(name).arg(lit.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +245,32 @@ int main(int argc, char** argv) {
   }
   for (int i = 3; i < argc; ++i) {
     QString name = QString::fromLocal8Bit(argv[i]);
+    // "line=<slope>:<place>", "colour=<RRGGBB>:<place>" (5 px inside its top-left corner),
+    // "ink=<share>:<place>" (pixels other than its corner's colour).
+    if (const int colon = name.indexOf(':'); name.contains('=') && colon > 0) {
+      const QString kind = name.left(name.indexOf('='));
+      const QString value = name.mid(name.indexOf('=') + 1, colon - name.indexOf('=') - 1);
+      const auto found = places.find(name.mid(colon + 1));
+      if (found == places.end()) {
+        fail(name + ": not in the map");
+        continue;
+      }
+      const QRect rect = found->second.intersected(image.rect());
+      if (kind == "line") {
+        checkLine(name, value.toDouble(), image, rect);
+      } else if (kind == "colour") {
+        const QRgb seen = image.pixel(rect.topLeft() + QPoint(5, 5)) & 0xFFFFFF;
+        if (seen != (value.toUInt(nullptr, 16) & 0xFFFFFF))
+          fail(QString("%1: the colour is %2").arg(name).arg(seen, 6, 16, QChar('0')));
+      } else if (kind == "ink") {
+        const double share = otherShare(image, rect, image.pixel(rect.topLeft()) & 0xFFFFFF);
+        if (share < value.toDouble())
+          fail(QString("%1: %2 of the place differs from its background").arg(name).arg(share));
+      } else {
+        fail(name + ": unknown check");
+      }
+      continue;
+    }
     const bool picture = name.startsWith("picture:"), text = name.startsWith("text:");
     if (picture || text)
       name = name.mid(name.indexOf(':') + 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end, on one virtual display: the real program with a fresh profile opens the sample
 # drawing; its output log names the file and its picture shows the Chinese interface as glyphs and
-# the drawing view with the model background. A second start hands its file to the running copy
+# the drawing view with the model background, the drawing and its layout tabs. A second start hands its file to the running copy
 # and ends; after the running copy is killed a new start comes up; "-exit" ends after start-up; a
 # file of an unknown kind goes to the desktop's "open".
 # The update host on the loopback brings bulletins and the two desktop alerts.
@@ -37,8 +37,9 @@ LUMDEX_GRAB="$work/sample.png" LUMDEX_UI_MAP="$work/sample.map" \
   LUMDEX_OUTPUT_LOG="$work/sample.log" timeout 120 "$viewer" "$sample" ||
   fail "the viewer ended with $?"
 grep -qF "打开文件<$sample>" "$work/sample.log" || fail "the log lacks the open"
+# The sample's own view leaves most of the drawing view black: 0.50% of it is drawn.
 "$check" "$work/sample.png" "$work/sample.map" menu caption.local caption.output prompt status \
-  tabs view || fail "the picture"
+  tabs view ink=0.004:view layouttabs || fail "the picture"
 
 # Typed commands into the command window; QUIT ends the program with 0 within 2 s.
 LUMDEX_OUTPUT_LOG="$work/typed.log" LUMDEX_UI_MAP="$work/typed.map" "$viewer" "$sample" \

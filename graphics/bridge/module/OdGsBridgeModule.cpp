@@ -42,3 +42,18 @@ void oddbStartGraphicsBridge() {
 void oddbStopGraphicsBridge() {
   oddbUnloadFileIoModule(OdGsBridgeModule::kModuleName, g_bridgeModule);
 }
+
+void oddbStartGraphicsEngine(OdRxSystemServices* services) {
+  oddbStartFileIoEngine(services);
+  try {
+    oddbStartGraphicsBridge();
+  } catch (...) {
+    oddbStopFileIoEngine();
+    throw;
+  }
+}
+
+void oddbStopGraphicsEngine() {
+  oddbStopGraphicsBridge();
+  oddbStopFileIoEngine();
+}

@@ -19,3 +19,9 @@ public:
 // loaded, nothing stays registered and the error is thrown. Stop releases and unloads it.
 void oddbStartGraphicsBridge();
 void oddbStopGraphicsBridge();
+
+// The drawing engine with graphics: oddbStartFileIoEngine, then the bridge; when the bridge cannot
+// be loaded the file engine is stopped again and the error thrown. Stop: both, backwards.
+class OdRxSystemServices;
+void oddbStartGraphicsEngine(OdRxSystemServices* services);
+void oddbStopGraphicsEngine();

@@ -5,7 +5,6 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
-#include "fileio/dwg/OdDwgFileIoModule.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "graphics/bridge/module/OdGsBridgeModule.h"
@@ -89,19 +88,16 @@ OdUInt32 ExRenderedImage::pixel(OdUInt32 x, OdUInt32 y) const {
 
 ExRenderEngineScope::ExRenderEngineScope() : m_previousTable(odrxStaticModuleTable()) {
   odrxSetStaticModuleTable(kModules);
-  oddbStartFileIoEngine(&systemServices());
   try {
-    oddbStartGraphicsBridge();
+    oddbStartGraphicsEngine(&systemServices());
   } catch (...) {
-    oddbStopFileIoEngine();
     odrxSetStaticModuleTable(m_previousTable);
     throw;
   }
 }
 
 ExRenderEngineScope::~ExRenderEngineScope() {
-  oddbStopGraphicsBridge();
-  oddbStopFileIoEngine();
+  oddbStopGraphicsEngine();
   odrxSetStaticModuleTable(m_previousTable);
 }
 

@@ -378,7 +378,7 @@ void OdGsBlockReferenceNode::finishUpdate(void* argument, OdGsUpdateState& state
   auto* node = static_cast<OdGsBlockReferenceNode*>(argument);
   if (!state.isValid())
     return;
-  OdGsUpdateContext* context = state.sharedData().stContext();
+  OdGsUpdateContext* context = state.updateContext();
   if (!context)
     return;
   OdGsViewImpl& view = context->view();
@@ -500,7 +500,7 @@ void OdGsBlockReferenceNode::mergeChildState(void* argument, OdGsUpdateState& st
       state.parent()->setValid(false);
     return;
   }
-  OdGsUpdateContext* context = state.sharedData().stContext();
+  OdGsUpdateContext* context = state.updateContext();
   const OdUInt32 id = context ? context->view().localViewId(node->baseModel()) : 0;
   const OdUInt32 before = node->noDataFor(id) ? 0 : node->awareFlags(id);
   node->setAwareFlags(id, before | state.awareFlags());

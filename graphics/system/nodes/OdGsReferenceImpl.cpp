@@ -323,7 +323,7 @@ void OdGsSharedRefDefinition::update(OdGsUpdateContext& context, OdGsBlockNode* 
 
 void OdGsSharedRefDefinition::definitionCompleted(void* argument, OdGsUpdateState& state) {
   auto* definition = static_cast<OdGsSharedRefDefinition*>(argument);
-  OdGsUpdateContext* context = state.sharedData().stContext();
+  OdGsUpdateContext* context = state.updateContext();
   if (!context)
     return;
   if (state.isValid()) {
@@ -500,7 +500,7 @@ void OdGsSharedReferenceImpl::refCompleted(void* argument, OdGsUpdateState& stat
       reference->m_abandoned = true;
     return;
   }
-  OdGsUpdateContext* context = state.sharedData().stContext();
+  OdGsUpdateContext* context = state.updateContext();
   if (!context || !reference->m_definition)
     return;
   const OdUInt32 id = context->view().localViewId(context->sharedData().model());

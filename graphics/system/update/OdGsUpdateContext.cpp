@@ -26,6 +26,7 @@ OdGsUpdateState::OdGsUpdateState(OdGsSharedUpdateData& sharedData, OdGsUpdateSta
 
 OdGsUpdateState::OdGsUpdateState(OdGsUpdateContext& context, OdGsSharedReferenceImpl* reference)
     : OdGsUpdateState(context.sharedData(), context.currentState()) {
+  m_pContext = &context;
   if (context.flags() & OdGsUpdateContext::kInheritFlag)
     m_flags |= kInherit;
   OwnerLink* chain = m_parent.isNull() ? nullptr : m_parent->m_pOwnerChain;
@@ -67,6 +68,10 @@ bool OdGsUpdateState::OwnerLink::claimSectionSide(OwnerLink* link, OdInt32 side)
             each->reference ? each->reference->definition() : nullptr)
       definition->setSectionSide(side);
   return true;
+}
+
+OdGsUpdateContext* OdGsUpdateState::updateContext() const noexcept {
+  return m_pContext ? m_pContext : m_pSharedData->stContext();
 }
 
 bool OdGsUpdateState::isCancelled() const noexcept {

@@ -20,6 +20,7 @@
 class OdGsBaseModel;
 class OdGsBaseVectorizer;
 class OdGsEntityNode;
+class OdGsMtContext;
 class OdGsSharedReferenceImpl;
 class OdGsSharedUpdateData;
 class OdGsUpdateContext;
@@ -92,6 +93,9 @@ public:
   void addFlags(OdUInt32 mask) noexcept { m_flags |= mask; }
   // Adds a finished child's results (aware flags, extents, lineweight index) under the lock.
   void mergeState(const OdGsUpdateState& child);
+  // The context that made the state (a child's completions run in it), else the pass's
+  // single-thread context.
+  OdGsUpdateContext* updateContext() const noexcept;
   // The block whose contents are regenerated under the state (its id or the drawable), or null.
   const void* blockKey() const noexcept { return m_pBlockKey; }
   void setBlockKey(const void* key) noexcept { m_pBlockKey = key; }
@@ -128,6 +132,7 @@ protected:
   bool m_ownsLink = false;
   std::unique_ptr<Recorder> m_recorder;
   const void* m_pBlockKey = nullptr;
+  OdGsUpdateContext* m_pContext = nullptr;
 
 private:
   struct Completion {
@@ -176,6 +181,9 @@ public:
   OdGsRootState& rootState() const noexcept { return *m_rootState; }
   OdGsUpdateContext* stContext() const noexcept { return m_pStContext; }
   void setStContext(OdGsUpdateContext* context) noexcept { m_pStContext = context; }
+  // The multithreaded run of the pass while one is going, else null.
+  OdGsMtContext* mtContext() const noexcept { return m_pMtContext.load(); }
+  void setMtContext(OdGsMtContext* context) noexcept { m_pMtContext = context; }
 
 private:
   const OdGsContainerNode::ViewCounter* m_pViewList;
@@ -188,6 +196,7 @@ private:
   OdGsNode* m_pRoot;
   OdSmartPtr<OdGsRootState> m_rootState;
   OdGsUpdateContext* m_pStContext = nullptr;
+  std::atomic<OdGsMtContext*> m_pMtContext{nullptr};
 };
 
 // One per vectorizer working in a pass: collects what the updated nodes report.

@@ -6,6 +6,7 @@
 #include "platform/gdi/WinPaintTarget.h"
 #include "platform/user/WinControls.h"
 #include "platform/user/WinCursor.h"
+#include "platform/user/WinResources.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "platform/user/widgets/internal/BindingWidgets.h"
 
@@ -14,10 +15,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -351,12 +354,25 @@ LRESULT staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     made->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
     made->installEventFilter(new ColourFilter(window, WM_CTLCOLORSTATIC, made));
     hostWidget(window, made);
-    if (auto* create = reinterpret_cast<LPCREATESTRUCTW>(lParam); create && create->lpszName)
+    auto* create = reinterpret_cast<LPCREATESTRUCTW>(lParam);
+    if (kind == SS_BITMAP) {
+      // The text names the bitmap resource ("#371"), which fills the control.
+      const auto* bitmap = create
+                               ? lumdex::user::findImage(lumdex::user::ImageKind::Bitmap,
+                                                         lumdex::user::resourceId(create->lpszName))
+                               : nullptr;
+      if (bitmap) {
+        made->setPixmap(QPixmap::fromImage(QImage(QString::fromUtf8(bitmap->path))));
+        made->setScaledContents(true);
+      }
+      return 0;
+    }
+    if (create && create->lpszName)
       SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(create->lpszName));
     return 0;
   }
   case WM_SETTEXT:
-    if (label)
+    if (label && (styleOf(window) & SS_TYPEMASK) != SS_BITMAP)
       label->setText(qText(reinterpret_cast<LPCWSTR>(lParam))
                          .replace(QStringLiteral("&&"), QStringLiteral("&")));
     return DefWindowProcW(window, message, wParam, lParam);

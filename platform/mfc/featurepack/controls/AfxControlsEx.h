@@ -50,6 +50,8 @@ public:
   CWnd* GetActiveWnd() const;
   CWnd* GetTabWnd(int index) const;
   BOOL GetTabLabel(int index, CString& label) const;
+  // The tab's rectangle in the control's client coordinates; FALSE for an index out of range.
+  BOOL GetTabRect(int index, CRect& rect) const;
   BOOL SetTabLabel(int index, const CString& label);
   void EnableTabSwap(BOOL enable);
   BOOL SetImageList(UINT bitmapId, int width = 15, COLORREF transparent = RGB(255, 0, 255));

@@ -254,6 +254,16 @@ CWnd* CMFCTabCtrl::GetTabWnd(int index) const {
              : nullptr;
 }
 
+BOOL CMFCTabCtrl::GetTabRect(int index, CRect& rect) const {
+  QTabBar* bar = tabBarOf(m_pBar);
+  if (m_bMdiGroup || !bar || index < 0 || index >= bar->count())
+    return FALSE;
+  const QRect tab = bar->tabRect(index);
+  const QPoint origin = bar->mapTo(m_pBar, tab.topLeft());
+  rect = CRect(origin.x(), origin.y(), origin.x() + tab.width(), origin.y() + tab.height());
+  return TRUE;
+}
+
 BOOL CMFCTabCtrl::GetTabLabel(int index, CString& label) const {
   if (m_bMdiGroup) {
     CWnd* window = GetTabWnd(index);
@@ -297,6 +307,19 @@ void CMFCTabCtrl::LayoutPages() {
   if (m_bMdiGroup || !m_pBar)
     return;
   QWidget* area = m_pBar->findChild<QWidget*>(QStringLiteral("area"));
+  // The tabs keep their height before the area; a control lower than the tabs shows only them.
+  if (QTabBar* bar = tabBarOf(m_pBar); bar && area) {
+    const int high = m_pBar->height();
+    const int tabs = std::min(high, std::max(bar->sizeHint().height(), 0));
+    const int wide = m_pBar->width();
+    if (m_location == LOCATION_BOTTOM) {
+      area->setGeometry(0, 0, wide, high - tabs);
+      bar->setGeometry(0, high - tabs, wide, tabs);
+    } else {
+      bar->setGeometry(0, 0, wide, tabs);
+      area->setGeometry(0, tabs, wide, high - tabs);
+    }
+  }
   CRect rect(0, 0, 0, 0);
   if (area) {
     const QPoint origin = area->mapTo(m_pBar, QPoint(0, 0));

@@ -1,0 +1,346 @@
+// The drawing view: its device on the window, the layout tabs, the layout switch, the background,
+// the view without graphics after a failed set-up, resizing and the next file in one window.
+
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/BitmapCanvas.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/OdRxSystemServices.h"
+
+#include <LumdexTestPaths.h>
+
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CString corpusFile(const char* name) {
+  const std::string path = (fs::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2000" / name).string();
+  return CString(QString::fromStdString(path).toStdU16String());
+}
+
+int modelSpaceEntities(OdDbDatabase* database) {
+  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+      database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  int count = 0;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+    ++count;
+  return count;
+}
+
+std::vector<std::string> tabLabels(CDwgViewer& view) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < view.layoutTabs().GetTabsNum(); ++i) {
+    CString label;
+    view.layoutTabs().GetTabLabel(i, label);
+    labels.push_back(label.toNarrow(65001));
+  }
+  return labels;
+}
+
+OdGsBaseVectorizeDevice* screenOf(CDwgViewer& view) {
+  OdGsLayoutHelper* helper = view.layoutHelper();
+  return helper ? dynamic_cast<OdGsBaseVectorizeDevice*>(helper->underlyingDevice().get())
+                : nullptr;
+}
+
+// A drawing opened through the application: its document and the view on it; closed at the end.
+class DrawingView : public ::testing::Test {
+protected:
+  void SetUp() override { app = &apptest::startedApp(); }
+  void TearDown() override {
+    if (document)
+      document->OnCloseDocument();
+    app->m_strDisplayDevice = u"WinGDI.txv";
+    app->m_crBackground = 0;
+  }
+  CDwgViewer* open(const char* name) {
+    document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(corpusFile(name)));
+    if (!document)
+      return nullptr;
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    if (view)
+      view->UpdateWindow();
+    return view;
+  }
+  // The view's window picture without the tab strip.
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+  };
+  Picture grab() {
+    CRect client;
+    view->GetClientRect(&client);
+    Picture picture;
+    picture.width = client.Width();
+    picture.height = client.Height() - CDwgViewer::kTabBarHeight;
+    apptest::Canvas canvas(picture.width, picture.height);
+    HDC window = ::GetDC(view->m_hWnd);
+    BitBlt(canvas.dc()->GetSafeHdc(), 0, 0, picture.width, picture.height, window, 0, 0, SRCCOPY);
+    ::ReleaseDC(view->m_hWnd, window);
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        picture.pixels.push_back(canvas.at(x, y));
+    return picture;
+  }
+
+  CLumdexApp* app = nullptr;
+  CDwgDoc* document = nullptr;
+  CDwgViewer* view = nullptr;
+  apptest::ScriptedAnswers answers;
+};
+
+TEST_F(DrawingView, ModelSpaceLineIsDrawnOnTheWindowAndTheDrawingStaysUnchanged) {
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  ASSERT_NE(view->layoutHelper(), nullptr) << answers.questions();
+  EXPECT_EQ(view->m_bPaperSpace, 0);
+  EXPECT_EQ(document->m_bModelBackground, 1);
+  EXPECT_EQ(tabLabels(*view), (std::vector<std::string>{"Model", "Layout1", "Layout2"}));
+  EXPECT_EQ(view->layoutTabs().GetActiveTab(), 0);
+  EXPECT_EQ(answers.questions(), "");
+
+  // Showing the drawing adds nothing to it.
+  OdDbDatabasePtr read = app->readDrawing(OdString(corpusFile("Line.dwg").GetString()));
+  EXPECT_EQ(modelSpaceEntities(document->database()), modelSpaceEntities(read.get()));
+  EXPECT_FALSE(document->IsModified());
+
+  // Black corners; the lit pixels lie on one straight path between the outermost two, at the
+  // line's slope.
+  const Picture picture = grab();
+  ASSERT_GT(picture.width, 100);
+  ASSERT_GT(picture.height, 100);
+  for (auto [x, y] : {std::pair{0, 0},
+                      {picture.width - 1, 0},
+                      {0, picture.height - 1},
+                      {picture.width - 1, picture.height - 1}})
+    EXPECT_EQ(picture.at(x, y), RGB(0, 0, 0)) << x << ", " << y;
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.at(x, y) != RGB(0, 0, 0))
+        lit.push_back({x, y});
+  ASSERT_GT(lit.size(), 50u);
+  auto [a, b] = std::pair{lit.front(), lit.back()};
+  const double length = std::hypot(b.first - a.first, b.second - a.second);
+  ASSERT_GT(length, 50.0);
+  // The line runs from (21.6, 2.8) to (11.0, 16.6): down and right on the screen, y down.
+  ASSERT_GT(b.first, a.first);
+  EXPECT_NEAR(double(b.second - a.second) / (b.first - a.first), 13.8256 / 10.577, 0.04);
+  EXPECT_GE(double(lit.size()),
+            std::max(std::abs(b.first - a.first), std::abs(b.second - a.second)) * 0.9);
+  for (auto [x, y] : lit) {
+    const double off =
+        std::abs((b.first - a.first) * (a.second - y) - (a.first - x) * (b.second - a.second)) /
+        length;
+    EXPECT_LE(off, 1.5) << x << ", " << y;
+  }
+}
+
+TEST_F(DrawingView, LayoutTabsFollowTheTabOrderAndSwitchTheLayout) {
+  ASSERT_NE(open("PolyLine2D.dwg"), nullptr);
+  EXPECT_EQ(tabLabels(*view), (std::vector<std::string>{"Model", "Layout1", "Layout2", "A4", "A3",
+                                                        "A2", "A1", "A0"}));
+  ASSERT_NE(view->layoutHelper(), nullptr);
+  const OdGsLayoutHelper* before = view->layoutHelper();
+
+  // Choosing a tab makes its layout current and rebuilds the device.
+  view->layoutTabs().SetActiveTab(7);
+  EXPECT_EQ(view->m_nActiveTab, 7);
+  OdDbDatabase* database = document->database();
+  EXPECT_FALSE(database->getTILEMODE());
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+  EXPECT_EQ(database->findLayoutNamed(u"A0"), block->getLayoutId());
+  ASSERT_NE(view->layoutHelper(), nullptr);
+  EXPECT_NE(view->layoutHelper(), before);
+  EXPECT_EQ(answers.questions(), "");
+
+  // Back to model space: the model background again.
+  view->layoutTabs().SetActiveTab(0);
+  EXPECT_TRUE(database->getTILEMODE());
+  EXPECT_EQ(view->m_bPaperSpace, 0);
+  EXPECT_EQ(document->m_bModelBackground, 1);
+}
+
+TEST_F(DrawingView, AtMostTwentyLayoutsGetATab) {
+  // A new drawing (Model, Layout1, Layout2) with 22 more layouts: tab orders 0 to 24.
+  CDwgDoc source;
+  source.m_bAutoDelete = FALSE;
+  source.m_database = app->createDatabase(true, 1);
+  for (int i = 3; i <= 24; ++i)
+    source.m_database->createLayout(OdString(QString("L%1").arg(i).toStdU16String().c_str()));
+  source.m_saveVersion = 23;
+  const std::string path = apptest::tempFolder() + "/layouts25.dwg";
+  const CString file(QString::fromStdString(path).toStdU16String().c_str());
+  ASSERT_TRUE(source.OnSaveDocument(file));
+
+  document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(file));
+  ASSERT_NE(document, nullptr);
+  POSITION position = document->GetFirstViewPosition();
+  view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  ASSERT_NE(view, nullptr);
+  const std::vector<std::string> labels = tabLabels(*view);
+  ASSERT_EQ(labels.size(), 20u);
+  EXPECT_EQ(labels[0], "Model");
+  EXPECT_EQ(labels[2], "Layout2");
+  EXPECT_EQ(labels[19], "L19");
+
+  // A damaged tab order far beyond the tabs sizes nothing: set up again, the tabs are the same.
+  OdDbLayout::cast(
+      document->database()->findLayoutNamed(u"L24").openObjectOrThrow(OdDb::kForWrite).get())
+      ->storeTabOrder(2000000000);
+  EXPECT_EQ(
+      OdDbLayout::cast(
+          document->database()->findLayoutNamed(u"L24").openObjectOrThrow(OdDb::kForRead).get())
+          ->getTabOrder(),
+      2000000000);
+  view->layoutTabs().RemoveAllTabs();
+  view->SetupView();
+  EXPECT_EQ(tabLabels(*view), labels);
+}
+
+TEST_F(DrawingView, BackgroundRecoloursTheDeviceAndItsFirstPaletteEntry) {
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  OdGsBaseVectorizeDevice* screen = screenOf(*view);
+  ASSERT_NE(screen, nullptr);
+  // At set-up entry 0 is the standard palette's.
+  EXPECT_EQ(screen->getBackgroundColor(), 0u);
+  app->m_crBackground = RGB(255, 0, 0);
+  view->ApplyBackground();
+  EXPECT_EQ(screen->getBackgroundColor(), OdUInt32(RGB(255, 0, 0)));
+  ASSERT_EQ(screen->logicalPalette().length(), 256u);
+  EXPECT_EQ(screen->logicalPalette()[0], OdUInt32(RGB(255, 0, 0)));
+  EXPECT_EQ(view->backgroundColor(), OdUInt32(RGB(255, 0, 0)));
+  const Picture picture = grab();
+  EXPECT_EQ(picture.at(2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(picture.at(picture.width - 3, picture.height - 3), RGB(255, 0, 0));
+}
+
+TEST_F(DrawingView, UnknownDisplayDeviceLeavesAViewWithoutGraphics) {
+  app->m_strDisplayDevice = u"NoSuch.txv";
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  EXPECT_NE(answers.questions().find("获取图形显示视图失败!"), std::string::npos);
+  EXPECT_EQ(view->layoutHelper(), nullptr);
+  // Its handlers do nothing and nothing throws.
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
+  view->Invalidate();
+  view->UpdateWindow();
+  view->ApplyBackground();
+  view->RegenerateView();
+  view->UpdateViewportBorders();
+  view->LoadLayoutPlotStyles();
+  EXPECT_EQ(view->layoutHelper(), nullptr);
+}
+
+TEST_F(DrawingView, ResizingFollowsTheClientAreaButNotToZero) {
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  OdGsBaseVectorizeDevice* screen = screenOf(*view);
+  ASSERT_NE(screen, nullptr);
+  CRect client;
+  view->GetClientRect(&client);
+  const OdGsDeviceRect whole{client.left, client.bottom, client.right, client.top};
+  EXPECT_EQ(screen->outputRect(), whole);
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(0, 200));
+  EXPECT_EQ(screen->outputRect(), whole);
+  // The tab strip keeps the bottom of the view.
+  CRect strip;
+  view->layoutTabs().GetWindowRect(&strip);
+  view->ScreenToClient(&strip);
+  EXPECT_EQ(strip.bottom, client.bottom);
+  EXPECT_EQ(strip.Height(), CDwgViewer::kTabBarHeight);
+}
+
+TEST_F(DrawingView, NextFileLoadsIntoTheSameWindow) {
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  view->m_nMode = 1;
+  view->LoadOtherFile(corpusFile("PolyLine2D.dwg"));
+  EXPECT_EQ(document->GetPathName(), corpusFile("PolyLine2D.dwg"));
+  EXPECT_EQ(document->GetTitle(), CString(u"PolyLine2D.dwg"));
+  EXPECT_EQ(view->m_nMode, 6);
+  EXPECT_EQ(tabLabels(*view).size(), 8u);
+  EXPECT_NE(view->layoutHelper(), nullptr);
+  EXPECT_EQ(answers.questions(), "");
+  // Its own path again changes nothing.
+  const OdGsLayoutHelper* helper = view->layoutHelper();
+  view->LoadOtherFile(corpusFile("PolyLine2D.dwg"));
+  EXPECT_EQ(view->layoutHelper(), helper);
+  // A file that does not read: the window takes its name and has no graphics.
+  const CString junk(
+      QString::fromStdString(apptest::tempFolder() + "/junk.dwg").toStdU16String().c_str());
+  FILE* written =
+      std::fopen(QString::fromStdU16String(junk.GetString()).toUtf8().constData(), "wb");
+  ASSERT_NE(written, nullptr);
+  std::fputs("no drawing", written);
+  std::fclose(written);
+  view->LoadOtherFile(junk);
+  EXPECT_EQ(document->GetPathName(), junk);
+  EXPECT_EQ(view->layoutHelper(), nullptr);
+  EXPECT_NE(answers.questions().find("图纸文件打开失败"), std::string::npos);
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
+  view->UpdateWindow();
+}
+
+TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
+  CDwgViewer context;
+  OdDbDatabasePtr database = app->readDrawing(OdString(corpusFile("Line.dwg").GetString()));
+  context.setDatabase(database.get());
+  // Without a table the type is 0 whatever the flags say.
+  context.m_bShowPlotStyles = 1;
+  EXPECT_EQ(context.plotStyleType(), 0);
+  const std::string ctb =
+      (fs::path(LUMDEX_CORPUS_DIR) / "ezdxf" / "tests" / "test_08_addons" / "ctbtest.ctb").string();
+  context.loadPlotStyleTable(
+      odrxSystemServices()
+          ->createFile(OdString(QString::fromStdString(ctb).toStdU16String().c_str()))
+          .get());
+  ASSERT_NE(context.plotStyleTable(), nullptr);
+  const OdInt32 tableType = database->getPSTYLEMODE() ? 1 : 2;
+  struct Case {
+    bool plotting;
+    BYTE plotWithStyles, showPlotStyles;
+    OdInt32 type;
+  } cases[] = {
+      {false, 0, 0, 0}, {false, 1, 0, 0},        {false, 0, 1, tableType},
+      {true, 0, 1, 0},  {true, 1, 0, tableType},
+  };
+  for (const Case& c : cases) {
+    context.setPlotGeneration(c.plotting);
+    context.m_bPlotWithStyles = c.plotWithStyles;
+    context.m_bShowPlotStyles = c.showPlotStyles;
+    EXPECT_EQ(context.plotStyleType(), c.type)
+        << c.plotting << int(c.plotWithStyles) << int(c.showPlotStyles);
+  }
+  // Named styles print grey on a monochrome printer; pens stay as their table has them.
+  std::vector<OdInt16> penPolicies;
+  for (bool monochrome : {false, true}) {
+    context.m_bMonochromePrinter = monochrome;
+    OdPsPlotStyleValues named, pen;
+    context.plotStyleById(nullptr, named);
+    context.plotStyleByColorIndex(3, pen);
+    EXPECT_EQ((named.m_colorPolicy & OdPsPlotStyleValues::kGrayscale) != 0, monochrome);
+    penPolicies.push_back(pen.m_colorPolicy);
+  }
+  EXPECT_EQ(penPolicies[0], penPolicies[1]);
+  context.setDatabase(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# End to end, the drawing view on one virtual display: a line drawing shows its line on black
+# above a tab strip "Model …"; a drawing with paper layouts shows its eight layout tabs in tab
+# order and a click on a tab makes it active; the next-file command loads the next drawing of
+# the browser's folder into the same window, and QUIT then ends the program cleanly; an unknown
+# display device gives message 363 and the program keeps running until QUIT.
+#   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 check=$2 work=$4
+corpus=$(realpath -s -m "$3")
+folder=$corpus/libredwg/2000
+rm -rf "$work"
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null
+export LUMDEX_SHELL_RECORD="$work/shell.record" LUMDEX_UPDATE_HOST=127.0.0.1:1
+running=
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  [[ -n $running ]] && kill -9 "$running" 2>/dev/null
+  exit 1
+}
+# A fresh profile in its own home: "Folders"/"LastDir" and "Options"/"DisplayDevice".
+profile() {
+  local home=$work/$1
+  rm -rf "$home"
+  mkdir -p "$home/.config/Quenrix"
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Options]\n"DisplayDevice"="%s"\n' \
+    "$folder" "$2" >"$home/.config/Quenrix/registry.reg"
+  export HOME=$home XDG_CONFIG_HOME=$home/.config
+}
+# place, centre, wait_for.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+focus() {
+  for window in $(xdotool search --pid "$1" --name "^Tuvexa"); do
+    xdotool windowfocus --sync "$window" || true
+  done
+}
+# Types QUIT into the command line of the running program (map $1): it ends within 5 s with 0,
+# so nothing it held leaked.
+quit_running() {
+  local top right bottom
+  focus "$running"
+  read -r _ top right bottom < <(place prompt "$1")
+  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+  xdotool type --delay 30 QUIT
+  xdotool key Return
+  for _ in $(seq 50); do
+    kill -0 "$running" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$running" 2>/dev/null && fail "QUIT did not end the program"
+  wait "$running" || fail "QUIT ended the program with $?"
+  running=
+}
+
+# The line of Line.dwg runs from (21.6, 2.8) to (11.0, 16.6): on the screen (y down) a slope of
+# 13.8256 / 10.577 on black, with the tab strip below the view.
+profile line WinGDI.txv
+LUMDEX_GRAB="$work/line.png" LUMDEX_UI_MAP="$work/line.map" timeout 120 "$viewer" \
+  "$folder/Line.dwg" || fail "the viewer ended with $?"
+"$check" "$work/line.png" "$work/line.map" view line=1.3071:view layouttabs ||
+  fail "the line picture"
+place layouttab.Model "$work/line.map" >/dev/null || fail "no Model tab"
+
+# PolyLine2D.dwg: eight tabs in tab order; a click on "A0" makes it the active tab and the
+# program keeps drawing. Then "next file" loads the folder's next drawing into this window, and
+# the program ends on QUIT without leaks.
+profile tabs WinGDI.txv
+LUMDEX_UI_MAP="$work/tabs.map" LUMDEX_OUTPUT_LOG="$work/tabs.log" "$viewer" \
+  "$folder/PolyLine2D.dwg" 2>"$work/tabs.err" &
+running=$!
+wait_for '[[ -s $work/tabs.map ]] && grep -q "^layouttab\.A0" "$work/tabs.map"'
+order=$(grep -P '^layouttab\.[^\t]+\t' "$work/tabs.map" | sort -t$'\t' -k2,2n | cut -f1 |
+  sed 's/^layouttab\.//' | paste -sd' ')
+[[ $order == "Model Layout1 Layout2 A4 A3 A2 A1 A0" ]] || fail "the tabs are: $order"
+sleep 2.5
+focus "$running"
+read -r x y < <(centre layouttab.A0 "$work/tabs.map")
+xdotool mousemove "$x" "$y" click 1
+wait_for '[[ $(place layouttabs.active "$work/tabs.map") == $(place layouttab.A0 "$work/tabs.map") ]]'
+kill -0 "$running" || fail "the program ended after the tab switch"
+read -r x y < <(centre button.32833 "$work/tabs.map")
+xdotool mousemove "$x" "$y" click 1
+wait_for 'grep -qF "打开文件<" "$work/tabs.log" && [[ $(grep -c "打开文件<" "$work/tabs.log") == 2 ]]'
+sleep 1
+next=$(grep "打开文件<" "$work/tabs.log" | tail -1)
+[[ $next != *PolyLine2D.dwg* ]] || fail "the next file is the same: $next"
+wait_for '! grep -q "^layouttab\.A0" "$work/tabs.map"'
+quit_running "$work/tabs.map"
+
+# An unknown display device: message 363, a window without graphics, QUIT ends the program.
+for device in NoSuch.txv WinDirectX.txv; do
+  profile "device-${device%%.*}" "$device"
+  LUMDEX_RESPONDER_LOG="$work/$device.questions" LUMDEX_UI_MAP="$work/$device.map" \
+    LUMDEX_OUTPUT_LOG="$work/$device.log" "$viewer" "$folder/Line.dwg" 2>"$work/$device.err" &
+  running=$!
+  wait_for '[[ -s $work/$device.map ]] && grep -q "^prompt" "$work/$device.map"'
+  grep -qF "获取图形显示视图失败!" "$work/$device.questions" || fail "$device: no message 363"
+  sleep 2.5
+  kill -0 "$running" || fail "$device: the program ended"
+  quit_running "$work/$device.map"
+done
+echo "e2e: passed"
