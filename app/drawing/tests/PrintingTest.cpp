@@ -4,6 +4,7 @@
 #include "app/drawing/PlotConfig.h"
 #include "app/drawing/PrintPage.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/BitmapCanvas.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
@@ -15,8 +16,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <LumdexTestPaths.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,3 +348,137 @@ TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
 }
 
 } // namespace
+
+// --- A printed page ---
+
+namespace {
+
+// Line.dwg opened in a drawing view, its model layout set to print on the test printer.
+class PrintedPage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = &apptest::startedApp();
+    const std::string path =
+        (std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2000" / "Line.dwg").string();
+    document = dynamic_cast<CDwgDoc*>(
+        app->OpenFileByType(CString(QString::fromStdString(path).toStdU16String())));
+    ASSERT_NE(document, nullptr);
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->layoutHelper(), nullptr);
+  }
+  void TearDown() override {
+    app->WriteProfileInt(u"options", u"Print/Preview via bitmap device", 1);
+    if (document)
+      document->OnCloseDocument();
+  }
+  // A4 turned a quarter (landscape), plot type, fitted and centred.
+  void setUpLayout(OdInt16 plotType) {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                      ->findLayoutNamed(OdString(u"Model"))
+                                                      .openObjectOrThrow(OdDb::kForWrite)
+                                                      .get());
+    OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+    ASSERT_EQ(
+        validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A4")),
+        eOk);
+    validator->setPlotRotation(layout.get(), 1);
+    validator->setPlotType(layout.get(), plotType);
+    validator->setUseStandardScale(layout.get(), true);
+    validator->setStandardScaleType(layout.get(), 0);
+    validator->setPlotCentered(layout.get(), true);
+  }
+  // The printable area of the page as the view prints it.
+  struct Page {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    int lit = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    std::vector<std::pair<int, int>> ink;
+  };
+  Page print(bool bitmap, int repaints = 1) {
+    app->WriteProfileInt(u"options", u"Print/Preview via bitmap device", bitmap ? 1 : 0);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    Page page;
+    if (!view->OnPreparePrinting(&info))
+      return page;
+    HDC printer = info.m_pPD->m_pd.hDC;
+    page.width = GetDeviceCaps(printer, HORZRES);
+    page.height = GetDeviceCaps(printer, VERTRES);
+    apptest::Canvas canvas(page.width, page.height);
+    CDC dc;
+    dc.SetAttribDC(printer);
+    dc.SetOutputDC(canvas.dc()->GetSafeHdc());
+    dc.m_bPrinting = TRUE;
+    OdGsLayoutHelper* first = nullptr;
+    for (int i = 0; i < repaints; ++i) {
+      view->OnPrint(&dc, &info);
+      if (i == 0)
+        first = view->printLayoutHelper();
+      EXPECT_NE(view->printLayoutHelper(), nullptr);
+      EXPECT_EQ(view->printLayoutHelper(), first);
+    }
+    view->OnEndPrinting(&dc, &info);
+    EXPECT_EQ(view->printLayoutHelper(), nullptr);
+    dc.m_hDC = dc.m_hAttribDC = nullptr;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        const COLORREF pixel = canvas.at(x, y);
+        if (pixel == RGB(255, 255, 255))
+          continue;
+        ++page.lit;
+        page.ink.push_back({x, y});
+        page.left = std::min(page.left, x);
+        page.right = std::max(page.right, x);
+        page.top = std::min(page.top, y);
+        page.bottom = std::max(page.bottom, y);
+      }
+    return page;
+  }
+
+  CLumdexApp* app = nullptr;
+  CDwgDoc* document = nullptr;
+  CDwgViewer* view = nullptr;
+  apptest::ScriptedAnswers answers;
+};
+
+} // namespace
+
+// The line fitted to the page and centred: one straight stroke, as high as the drawable area,
+// centred in it, through the bitmap tiles (several on each axis at 300 dpi) and straight onto the
+// page alike.
+TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page tiled = print(true, 2);
+  ASSERT_GT(tiled.width, 3000);
+  ASSERT_GT(tiled.height, 2000);
+  const Page direct = print(false);
+  EXPECT_EQ(answers.questions(), "");
+  for (const Page* page : {&tiled, &direct}) {
+    ASSERT_GT(page->lit, 1000);
+    // Height-limited: the stroke spans the printable height; centred across.
+    EXPECT_NEAR(page->bottom - page->top, page->height, 12);
+    EXPECT_NEAR((page->left + page->right) / 2.0, page->width / 2.0, 6);
+    EXPECT_NEAR((page->top + page->bottom) / 2.0, page->height / 2.0, 6);
+    // Down and right at the line's slope (10.577 across, 13.8256 down), every inked pixel near
+    // the straight path between the corners of its box.
+    const double dx = page->right - page->left;
+    const double dy = page->bottom - page->top;
+    EXPECT_NEAR(dy / dx, 13.8256 / 10.577, 0.03);
+    int off = 0;
+    for (auto [x, y] : page->ink) {
+      const double expectedX = page->left + (y - page->top) * dx / dy;
+      if (std::abs(x - expectedX) > 6)
+        ++off;
+    }
+    EXPECT_EQ(off, 0);
+  }
+  // The tiles and the direct path put the stroke in the same place.
+  EXPECT_NEAR(tiled.left, direct.left, 3);
+  EXPECT_NEAR(tiled.right, direct.right, 3);
+  EXPECT_NEAR(tiled.top, direct.top, 3);
+  EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
+}
