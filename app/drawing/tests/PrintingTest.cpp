@@ -3,6 +3,7 @@
 #include "app/drawing/PageSetup.h"
 #include "app/drawing/PlotConfig.h"
 #include "app/drawing/PrintPage.h"
+#include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
 
@@ -317,6 +318,105 @@ TEST(Printing, PreparingTakesTheActiveLayoutsPrinter) {
   document.RemoveView(&view);
 }
 
+// A4 landscape at 300 dpi with 50-pixel hardware margins, as the test printer reports it.
+PageDevice testPrinterPage() {
+  PageDevice device;
+  device.physicalWidth = 3508;
+  device.physicalHeight = 2480;
+  device.offsetX = device.offsetY = 50;
+  device.horzRes = 3408;
+  device.vertRes = 2380;
+  device.dpiX = device.dpiY = 300;
+  return device;
+}
+
+TEST(Printing, PageAreaOnThePrinterAndInThePreview) {
+  const double k = 300 / 25.4;
+  PagePlotValues values;
+  values.margins = {5.0, 6.0, 7.0, 8.0};
+  PageArea printed = LayOutPage(testPrinterPage(), false, nullptr, values);
+  EXPECT_NEAR(printed.x1, 5.0 - 50 / k, 1e-9);
+  EXPECT_NEAR(printed.x2 - printed.x1, 3508 / k - 11.0, 1e-9);
+  EXPECT_NEAR(printed.y1, 7.0 - 50 / k, 1e-9);
+  EXPECT_NEAR(printed.y2 - printed.y1, 2480 / k - 15.0, 1e-9);
+  EXPECT_EQ(printed.marginsBox.left, 9);
+  EXPECT_EQ(printed.marginsBox.top, 32);
+  EXPECT_EQ(printed.marginsBox.right, 3387);
+  EXPECT_EQ(printed.marginsBox.bottom, 2334);
+  EXPECT_EQ(printed.clipBox.right, printed.marginsBox.right);
+
+  // The preview's page is 2 pixels narrower and drawn at half size into its clip box.
+  values.margins = {5.0, 6.0, 7.0, 8.0};
+  const PageBox clip{0, 0, 1704, 1190};
+  const PageArea preview = LayOutPage(testPrinterPage(), true, &clip, values);
+  EXPECT_NEAR(preview.x2 - preview.x1, 3506 / k - 11.0, 1e-9);
+  EXPECT_DOUBLE_EQ(preview.sx, 0.5);
+  EXPECT_DOUBLE_EQ(preview.sy, 0.5);
+  EXPECT_EQ(preview.marginsBox.left, 4);
+  EXPECT_EQ(preview.marginsBox.bottom, 1167);
+  EXPECT_EQ(preview.marginsBox.top, 15);
+  EXPECT_EQ(preview.marginsBox.right, 1692);
+
+  // Scale to fit takes the smaller ratio: a wide field touches the sides only; centring moves it
+  // up from the bottom edge it hangs from.
+  values.fit = values.centred = true;
+  values.originX = values.originY = 30.0;
+  FinishPage(printed, values, 100.0, 50.0, false);
+  const double width = 3508 / k - 11.0;
+  const double height = 2480 / k - 15.0;
+  EXPECT_NEAR(values.scale, width / 100.0, 1e-9);
+  EXPECT_NEAR(values.originX, 0.0, 1e-9);
+  EXPECT_NEAR(values.originY, (height - 50.0 * values.scale) / 2.0, 1e-9);
+  EXPECT_NEAR(printed.x2 - printed.x1, width, 1e-9);
+  EXPECT_NEAR(printed.y2 - printed.y1, 50.0 * values.scale, 1e-9);
+  EXPECT_EQ(printed.xmin, int(printed.x1 * k));
+  EXPECT_EQ(printed.ymin, int((printed.y2 - values.originY) * k));
+  EXPECT_LT(printed.ymax, printed.ymin);
+  EXPECT_NEAR(printed.clipBox.bottom - printed.clipBox.top, (printed.y2 - printed.y1) * k, 1.0);
+}
+
+TEST(Printing, LayoutPlotIgnoresOriginsFitAndCentring) {
+  PagePlotValues values;
+  values.fit = values.centred = true;
+  values.scale = 2.0;
+  values.originX = 10.0;
+  values.originY = 20.0;
+  values.imageX = 3.0;
+  values.imageY = 4.0;
+  PageArea area = LayOutPage(testPrinterPage(), false, nullptr, values);
+  const double drawableWidth = area.x2 - area.x1;
+  const double drawableHeight = area.y2 - area.y1;
+  double fieldWidth = 0.0;
+  double fieldHeight = 0.0;
+  double x = 0.0;
+  double y = 0.0;
+  LayoutPlotView(area, values, fieldWidth, fieldHeight, x, y);
+  EXPECT_NEAR(fieldWidth, drawableWidth / 2.0, 1e-9);
+  EXPECT_NEAR(fieldHeight, drawableHeight / 2.0, 1e-9);
+  EXPECT_NEAR(x, fieldWidth / 2.0 - 3.0 - 5.0, 1e-9);
+  EXPECT_NEAR(y, fieldHeight / 2.0 - 4.0 - 10.0, 1e-9);
+  EXPECT_FALSE(values.fit);
+  EXPECT_FALSE(values.centred);
+  EXPECT_EQ(values.originX, 0.0);
+  EXPECT_EQ(values.imageY, 0.0);
+  // The scale stays; the page is the whole drawable area, its clip box untouched.
+  const PageBox clip = area.clipBox;
+  FinishPage(area, values, fieldWidth, fieldHeight, true);
+  EXPECT_EQ(values.scale, 2.0);
+  EXPECT_NEAR(area.x2 - area.x1, drawableWidth, 1e-9);
+  EXPECT_EQ(area.clipBox.left, clip.left);
+  EXPECT_EQ(area.clipBox.bottom, clip.bottom);
+
+  // In inches the field and its centre are in inches.
+  PagePlotValues inches;
+  inches.inches = true;
+  inches.scale = 1.0;
+  PageArea inchArea = LayOutPage(testPrinterPage(), false, nullptr, inches);
+  LayoutPlotView(inchArea, inches, fieldWidth, fieldHeight, x, y);
+  EXPECT_NEAR(fieldWidth * 25.4, inchArea.x2 - inchArea.x1, 1e-9);
+  EXPECT_NEAR(x, fieldWidth / 2.0, 1e-9);
+}
+
 // --- TiledPrinting ---
 
 TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
@@ -481,4 +581,24 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   EXPECT_NEAR(tiled.right, direct.right, 3);
   EXPECT_NEAR(tiled.top, direct.top, 3);
   EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
+}
+
+// An engine error on the page (a named view the drawing does not hold) leaves the page empty,
+// tells the output pane and puts the drawing context back as it was.
+TEST_F(PrintedPage, EngineErrorLeavesTheContextAsItWas) {
+  setUpLayout(OdDbPlotSettings::kView);
+  CMainFrame* frame = app->mainFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+  const OdUInt32 background = view->backgroundColor();
+  const bool cache = view->isGsModelEnabled();
+  const Page page = print(true);
+  EXPECT_EQ(page.lit, 0);
+  EXPECT_EQ(answers.questions(), "");
+  CString text;
+  frame->m_wndOutput.m_wndOutput.GetWindowText(text);
+  EXPECT_FALSE(text.IsEmpty());
+  EXPECT_FALSE(view->isPlotGeneration());
+  EXPECT_EQ(view->backgroundColor(), background);
+  EXPECT_EQ(view->isGsModelEnabled(), cache);
 }
