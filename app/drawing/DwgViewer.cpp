@@ -978,29 +978,9 @@ void CDwgViewer::OnEndPrinting(CDC* dc, CPrintInfo* info) {
 
 void CDwgViewer::OnPrintCommand() {
   CDwgDoc* document = GetDocument();
-  OdDbDatabase* database = document ? document->database() : nullptr;
-  if (!database)
+  int action = 1;
+  if (!document || document->RunPageSetup(action) != IDOK)
     return;
-  database->startTransaction();
-  INT_PTR result = IDCANCEL;
-  int action = 0;
-  try {
-    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-    const OdDbLayoutPtr layout =
-        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForWrite));
-    CPageSetupDlg dialog(layout.get());
-    dialog.m_nPrintAction = 1;
-    result = dialog.DoModal();
-    action = dialog.m_nPrintAction;
-  } catch (const OdError&) {
-    result = IDCANCEL;
-  }
-  if (result != IDOK) {
-    database->abortTransaction();
-    return;
-  }
-  database->endTransaction();
   if (action == 1)
     OnFilePrint();
   else if (action == 2)

@@ -261,6 +261,34 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   document.RemoveView(&view);
 }
 
+// The document's page set-up command (57605): the dialog in a transaction, kept on OK, undone on
+// Cancel, and no printing after it.
+TEST(PageSetupDialog, PageSetupCommandKeepsOnlyAConfirmedSetUp) {
+  CDwgDoc document;
+  document.m_bAutoDelete = FALSE;
+  const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
+  ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
+  OdDbDatabase* database = document.m_database.get();
+  const OdDbObjectId layoutId =
+      OdDbBlockTableRecord::cast(
+          database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
+          ->getLayoutId();
+  const std::string opened = pageSetupOf(layoutId);
+  {
+    apptest::ScriptedAnswers answers({u"Cancel"});
+    EXPECT_TRUE(document.OnCmdMsg(ID_FILE_PAGE_SETUP, CN_COMMAND, nullptr, nullptr));
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  EXPECT_EQ(pageSetupOf(layoutId), opened);
+  {
+    apptest::ScriptedAnswers answers({u"OK"});
+    EXPECT_TRUE(document.OnCmdMsg(ID_FILE_PAGE_SETUP, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(answers.questions().find("No plotter"), std::string::npos);
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  EXPECT_NE(pageSetupOf(layoutId), opened);
+}
+
 TEST(PlotConfigIni, OkSavesAndAnotherDrawingLoads) {
   PageSetupFixture f;
   ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
