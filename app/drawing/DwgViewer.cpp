@@ -780,8 +780,12 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   OdGePoint3d target = pe->target(source.get());
   const OdGePoint3d target0 = target;
   const OdGeMatrix3d eyeToWorld = pe->eyeToWorld(source.get());
+  // The extension's target is the view's centre; its offset from the stored target is what
+  // picked windows are measured from.
   const OdGeVector2d offset = pe->viewOffset(source.get());
-  const OdGePoint3d centre = OdGePoint3d(offset.x, offset.y, 0.0).transformBy(eyeToWorld);
+  const OdGePoint3d centre = target;
+  const OdGeVector3d offsetInWorld =
+      OdGePoint3d(offset.x, offset.y, 0.0).transformBy(eyeToWorld) - target;
   const bool perspective = pe->isPerspective(source.get());
   double fieldWidth = pe->fieldWidth(source.get());
   double fieldHeight = pe->fieldHeight(source.get());
@@ -839,7 +843,8 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
       }
       fieldWidth = xmax - xmin;
       fieldHeight = ymax - ymin;
-      target = OdGePoint3d((xmin + xmax) / 2.0, (ymin + ymax) / 2.0, 0.0).transformBy(eyeToWorld);
+      target = OdGePoint3d((xmin + xmax) / 2.0, (ymin + ymax) / 2.0, 0.0).transformBy(eyeToWorld) -
+               offsetInWorld;
     }
     break;
   case OdDbPlotSettings::kLayout: {
@@ -974,6 +979,11 @@ void CDwgViewer::OnEndPrinting(CDC* dc, CPrintInfo* info) {
   }
   if (m_hWnd)
     Invalidate();
+}
+
+bool CDwgViewer::PickedWindowCorners(OdGePoint3d&, OdGePoint3d&) const {
+  // The mouse handling of the window-pick mode keeps no corners yet.
+  return false;
 }
 
 void CDwgViewer::OnPrintCommand() {

@@ -10,6 +10,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 
 class CDwgDoc;
+class OdGePoint3d;
 
 class CDwgViewer : public CView, public OdStaticRxObject<OdGiContextForDbDatabase> {
   DECLARE_DYNCREATE(CDwgViewer)
@@ -105,6 +106,8 @@ public:
   BYTE m_bShowPlotStyles = 0;
   // The chosen printer is no colour device.
   bool m_bMonochromePrinter = false;
+  // The two world corners of a done window pick (mode 8); false while the mode records none.
+  bool PickedWindowCorners(OdGePoint3d& first, OdGePoint3d& second) const;
   // The print device of the running job; null outside a job.
   OdGsLayoutHelper* printLayoutHelper() const { return m_pPrintLayoutHelper.get(); }
 

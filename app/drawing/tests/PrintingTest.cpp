@@ -1,6 +1,7 @@
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/PageSetup.h"
+#include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/PlotConfig.h"
 #include "app/drawing/PrintPage.h"
 #include "app/shell/MainFrm.h"
@@ -9,6 +10,11 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/winspool/WinSpool.h"
@@ -601,4 +607,94 @@ TEST_F(PrintedPage, EngineErrorLeavesTheContextAsItWas) {
   EXPECT_FALSE(view->isPlotGeneration());
   EXPECT_EQ(view->backgroundColor(), background);
   EXPECT_EQ(view->isGsModelEnabled(), cache);
+}
+
+// A plot window around the line, measured from the current view's stored target, prints like the
+// drawing's extents; the last screen display shows the stroke smaller, inside the page.
+TEST_F(PrintedPage, WindowAndDisplayPlotsOfTheLine) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page extents = print(true);
+  ASSERT_GT(extents.lit, 1000);
+
+  OdDbDatabase* database = document->database();
+  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+      database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  OdDbObjectIteratorPtr it = model->newIterator();
+  ASSERT_FALSE(it->done());
+  const OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+  ASSERT_FALSE(line.isNull());
+  const OdDbSymbolTablePtr viewports = OdDbSymbolTable::castChecked(
+      database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
+  const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::castChecked(
+      viewports->getAt(OdString(u"*Active")).openObjectOrThrow(OdDb::kForRead));
+  const OdGeVector3d a = line->startPoint() - active->target();
+  const OdGeVector3d b = line->endPoint() - active->target();
+  setUpLayout(OdDbPlotSettings::kWindow);
+  {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(
+        database->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_EQ(app->defaultPlotSettingsValidator()->setPlotWindow(layout.get(), a.x, a.y, b.x, b.y),
+              eOk);
+  }
+  const Page window = print(true);
+  EXPECT_NEAR(window.left, extents.left, 3);
+  EXPECT_NEAR(window.right, extents.right, 3);
+  EXPECT_NEAR(window.top, extents.top, 3);
+  EXPECT_NEAR(window.bottom, extents.bottom, 3);
+
+  setUpLayout(OdDbPlotSettings::kDisplay);
+  const Page display = print(true);
+  ASSERT_GT(display.lit, 500);
+  EXPECT_LT(display.bottom - display.top, extents.bottom - extents.top);
+  // The screen's view, fitted: the same stroke, smaller, where the screen shows it.
+  EXPECT_NEAR(double(display.bottom - display.top) / (display.right - display.left),
+              13.8256 / 10.577, 0.03);
+  EXPECT_GT(display.top, 0);
+  EXPECT_LT(display.bottom, display.height - 1);
+  EXPECT_EQ(answers.questions(), "");
+}
+
+// The window pick: corners measured from the current view's stored target (its centre offset
+// taken out) become the plot window; Esc or a quit request ends the pick without one, the quit
+// posted again, and the view gets its mode back.
+TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
+  OdDbDatabase* database = document->database();
+  {
+    const OdDbSymbolTablePtr viewports = OdDbSymbolTable::castChecked(
+        database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::castChecked(
+        viewports->getAt(OdString(u"*Active")).openObjectOrThrow(OdDb::kForWrite));
+    active->setViewDirection(OdGeVector3d::kZAxis);
+    active->setViewTwist(0.0);
+    active->setTarget(OdGePoint3d(1.0, 2.0, 0.0));
+    active->setCenterPoint(OdGePoint2d(3.0, 4.0));
+  }
+  const OdDbLayoutPtr layout = OdDbLayout::cast(
+      database->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+  CPageSetupDlg dialog(layout.get());
+  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+  dialog.ApplyPickedWindow(OdGePoint3d(10.0, 20.0, 0.0), OdGePoint3d(5.0, 7.0, 0.0));
+  double window[4] = {};
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_NEAR(window[0], 4.0, 1e-9);
+  EXPECT_NEAR(window[1], 5.0, 1e-9);
+  EXPECT_NEAR(window[2], 9.0, 1e-9);
+  EXPECT_NEAR(window[3], 18.0, 1e-9);
+  EXPECT_DOUBLE_EQ(dialog.m_dWindow[2], 9.0);
+
+  view->m_nMode = 3;
+  view->PostMessage(WM_CHAR, 27, 0);
+  dialog.OnWindowPick();
+  EXPECT_EQ(view->m_nMode, 3);
+  EXPECT_TRUE(dialog.IsWindowVisible());
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_NEAR(window[3], 18.0, 1e-9);
+
+  PostQuitMessage(7);
+  dialog.OnWindowPick();
+  EXPECT_EQ(view->m_nMode, 3);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7u);
+  dialog.DestroyWindow();
 }
