@@ -1,5 +1,6 @@
 #include "app/drawing/PageSetupDlg.h"
 
+#include "app/convert/PsTableEditorDlg.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/PageSetup.h"
 #include "app/shell/LumdexApp.h"
@@ -12,7 +13,11 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/streams/MemoryStreamImpl.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <cmath>
 #include <iterator>
@@ -56,6 +61,7 @@ CString comboText(const CComboBox& combo) {
 
 BEGIN_MESSAGE_MAP(CPageSetupDlg, CDialog)
 ON_BN_CLICKED(1257, &CPageSetupDlg::OnWindowPick)
+ON_BN_CLICKED(1269, &CPageSetupDlg::OnEditStyle)
 ON_CBN_SELCHANGE(1143, &CPageSetupDlg::OnSelChangePrinter)
 ON_CBN_SELCHANGE(1135, &CPageSetupDlg::OnSelChangePaper)
 ON_CBN_SELCHANGE(1148, &CPageSetupDlg::OnSelChangeArea)
@@ -139,7 +145,6 @@ BOOL CPageSetupDlg::OnInitDialog() {
     caption.LoadString(366);
     SetWindowText(caption);
   }
-  // Editing a plot-style table needs the table editor.
   GetDlgItem(1269)->EnableWindow(FALSE);
   OdDbDatabase* database = m_pLayout->database();
   if (!database || !database->appServices())
@@ -714,6 +719,36 @@ void CPageSetupDlg::OnSelChangeStyle() {
     return;
   const int index = m_cbStyle.GetCurSel();
   m_pValidator->setStyleSheet(m_pLayout.get(), index > 0 ? od(comboText(m_cbStyle)) : OdString());
+  GetDlgItem(1269)->EnableWindow(index > 0);
+}
+
+void CPageSetupDlg::OnEditStyle() {
+  if (m_cbStyle.GetCurSel() <= 0)
+    return;
+  try {
+    CLumdexApp* app = lumdexApp();
+    const OdString path = app ? app->findFile(od(comboText(m_cbStyle))) : OdString();
+    OdRxSystemServices* system = odrxSystemServices();
+    if (path.isEmpty() || !system || !system->accessFile(path, OdFile::kRead))
+      return;
+    const OdStreamBufPtr file =
+        system->createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+    const OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(
+        odrxGetDynamicLinker()->loadModule(OdString(OdPsPlotStyleServices::kModuleName)).get());
+    if (services.isNull())
+      return;
+    const OdPsPlotStyleTablePtr table = services->loadPlotStyleTable(file.get());
+    // The editor works on a copy; the page set-up writes no file.
+    const OdMemoryStreamPtr copy = OdMemoryStreamImpl<OdMemoryStream>::createObject();
+    services->savePlotStyleTable(copy.get(), table.get());
+    copy->rewind();
+    CPsTableEditorDlg editor(AfxGetMainWnd());
+    editor.SetFileName(path);
+    editor.SetPsTable(services->loadPlotStyleTable(copy.get()).get());
+    editor.DoModal();
+  } catch (const OdError&) {
+    // Ends the action without a message.
+  }
 }
 
 void CPageSetupDlg::OnShowStyles() {

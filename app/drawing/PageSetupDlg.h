@@ -83,6 +83,8 @@ public:
   // "开窗<": hides the dialog while the active drawing view takes two corners (its mode 8); a
   // done pick becomes the plot window.
   afx_msg void OnWindowPick();
+  // "...": the selected plot-style table, found and read, in the table editor.
+  afx_msg void OnEditStyle();
   // The plot window from two picked world corners; with TILEMODE on they are turned into the
   // coordinates of the active viewport's view.
   void ApplyPickedWindow(const OdGePoint3d& first, const OdGePoint3d& second);

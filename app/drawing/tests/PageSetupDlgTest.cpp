@@ -10,6 +10,7 @@
 
 #include "LumdexTestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -287,6 +288,39 @@ TEST(PageSetupDialog, PageSetupCommandKeepsOnlyAConfirmedSetUp) {
   }
   EXPECT_EQ(database->numActiveTransactions(), 0);
   EXPECT_NE(pageSetupOf(layoutId), opened);
+}
+
+// "..." is enabled only for a table other than "None" and opens the table editor on it.
+TEST(PageSetupDialog, StyleEditorButtonOpensTheSelectedTable) {
+  QTemporaryDir styles;
+  ASSERT_TRUE(QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
+                          styles.filePath("ctbtest.ctb")));
+  apptest::startedApp();
+  const QByteArray saved = qgetenv("DDPLOTSTYLEPATHS");
+  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
+  {
+    PageSetupFixture f;
+    f.dialog.m_strConfigFile = folderText(f.folder.filePath("PlotConfig.ini"));
+    apptest::startedApp().defaultPlotSettingsValidator()->refreshLists(f.layout.get());
+    ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+    EXPECT_FALSE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());
+    const int entry = f.dialog.m_cbStyle.FindStringExact(-1, u"ctbtest.ctb");
+    ASSERT_GT(entry, 0);
+    f.dialog.m_cbStyle.SetCurSel(entry);
+    f.dialog.OnSelChangeStyle();
+    EXPECT_TRUE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());
+    // Found where the file finder looks first: the working folder.
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(styles.path());
+    apptest::ScriptedAnswers answers({u"OK"});
+    f.dialog.OnEditStyle();
+    QDir::setCurrent(working);
+    EXPECT_NE(answers.questions().find("ctbtest.ctb"), std::string::npos) << answers.questions();
+    f.dialog.m_cbStyle.SetCurSel(0);
+    f.dialog.OnSelChangeStyle();
+    EXPECT_FALSE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());
+  }
+  qputenv("DDPLOTSTYLEPATHS", saved);
 }
 
 TEST(PlotConfigIni, OkSavesAndAnotherDrawingLoads) {
