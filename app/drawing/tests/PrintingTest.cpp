@@ -21,6 +21,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QTemporaryDir>
 
 #include <LumdexTestPaths.h>
@@ -697,4 +700,53 @@ TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
   dialog.DestroyWindow();
+}
+
+// The whole job through the print dialog onto the spooler: one PDF of A4 landscape whose page
+// holds the stroke inside the printer's margins, as high as the printable area and centred in it.
+TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const QDir spool(QString::fromLocal8Bit(qgetenv("LUMDEX_SPOOLER")).mid(5));
+  const QStringList before = spool.entryList({"*.pdf"}, QDir::Files, QDir::Time);
+  {
+    apptest::ScriptedAnswers answers({u"OK"});
+    view->OnFilePrint();
+  }
+  QStringList jobs = spool.entryList({"*.pdf"}, QDir::Files, QDir::Time);
+  for (const QString& old : before)
+    jobs.removeAll(old);
+  ASSERT_EQ(jobs.size(), 1);
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(spool.filePath(jobs.front())), QPdfDocument::Error::None);
+  ASSERT_EQ(pdf.pageCount(), 1);
+  const QSizeF points = pdf.pagePointSize(0);
+  EXPECT_NEAR(points.width(), 841.9, 1.0);
+  EXPECT_NEAR(points.height(), 595.3, 1.0);
+  // The rendered page is transparent where nothing is drawn: laid on white paper.
+  const QImage drawn = pdf.render(0, QSize(qRound(points.width()), qRound(points.height())));
+  QImage page(drawn.size(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    painter.drawImage(0, 0, drawn);
+  }
+  int left = page.width(), right = -1, top = page.height(), bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 200) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(right, left);
+  // About 4.2 mm (12 points) of hardware margin on every side.
+  const double margin = 4.23 / 25.4 * 72.0;
+  EXPECT_GE(left, margin - 2);
+  EXPECT_GE(top, margin - 2);
+  EXPECT_LE(right, page.width() - margin + 2);
+  EXPECT_LE(bottom, page.height() - margin + 2);
+  EXPECT_NEAR(bottom - top, page.height() - 2 * margin, 3);
+  EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, 3);
+  EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 3);
 }
