@@ -507,10 +507,12 @@ protected:
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     std::vector<std::pair<int, int>> ink;
   };
-  Page print(bool bitmap, int repaints = 1) {
+  // `preview`: the output reports a clip region over the printable area, as the preview's does.
+  Page print(bool bitmap, int repaints = 1, bool preview = false) {
     app->WriteProfileInt(u"options", u"Print/Preview via bitmap device", bitmap ? 1 : 0);
     CPrintInfo info;
-    info.m_bDirect = TRUE;
+    info.m_bDirect = !preview;
+    info.m_bPreview = preview;
     Page page;
     if (!view->OnPreparePrinting(&info))
       return page;
@@ -522,6 +524,11 @@ protected:
     dc.SetAttribDC(printer);
     dc.SetOutputDC(canvas.dc()->GetSafeHdc());
     dc.m_bPrinting = TRUE;
+    if (preview) {
+      HRGN region = CreateRectRgn(0, 0, page.width, page.height);
+      SelectClipRgn(canvas.dc()->GetSafeHdc(), region);
+      DeleteObject(region);
+    }
     OdGsLayoutHelper* first = nullptr;
     for (int i = 0; i < repaints; ++i) {
       view->OnPrint(&dc, &info);
@@ -557,16 +564,17 @@ protected:
 } // namespace
 
 // The line fitted to the page and centred: one straight stroke, as high as the drawable area,
-// centred in it, through the bitmap tiles (several on each axis at 300 dpi) and straight onto the
-// page alike.
+// centred in it, through the bitmap tiles (several on each axis at 300 dpi), straight onto the
+// page and in a preview (a clip region, two repaints on one print device) alike.
 TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   setUpLayout(OdDbPlotSettings::kExtents);
   const Page tiled = print(true, 2);
   ASSERT_GT(tiled.width, 3000);
   ASSERT_GT(tiled.height, 2000);
   const Page direct = print(false);
+  const Page preview = print(true, 2, true);
   EXPECT_EQ(answers.questions(), "");
-  for (const Page* page : {&tiled, &direct}) {
+  for (const Page* page : {&tiled, &direct, &preview}) {
     ASSERT_GT(page->lit, 1000);
     // Height-limited: the stroke spans the printable height; centred across.
     EXPECT_NEAR(page->bottom - page->top, page->height, 12);
