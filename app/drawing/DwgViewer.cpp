@@ -48,6 +48,51 @@ ON_REGISTERED_MESSAGE(AFX_WM_ON_MOVE_TAB, &CDwgViewer::OnTabMessageIgnored)
 ON_COMMAND(ID_FILE_PRINT, &CDwgViewer::OnPrintCommand)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, &CDwgViewer::OnPrintCommand)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
+// Navigation, mouse and keys, tools, snaps, render modes (DwgViewerNavigation.cpp,
+// DwgViewerInput.cpp, DwgViewerTools.cpp).
+ON_COMMAND(ID_ZOOM_IN, &CDwgViewer::ZoomIn)
+ON_COMMAND(ID_ZOOM_OUT, &CDwgViewer::ZoomOut)
+ON_COMMAND(ID_ZOOM_EXTENTS, &CDwgViewer::ZoomExtents)
+ON_COMMAND(ID_ZOOM_WINDOW, &CDwgViewer::OnZoomWindowCommand)
+ON_COMMAND(ID_PAN, &CDwgViewer::OnPanCommand)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_IN, &CDwgViewer::OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_OUT, &CDwgViewer::OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_EXTENTS, &CDwgViewer::OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_WINDOW, &CDwgViewer::OnUpdateZoomWindow)
+ON_UPDATE_COMMAND_UI(ID_PAN, &CDwgViewer::OnUpdatePan)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEWHEEL()
+ON_WM_CONTEXTMENU()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_COMMAND(ID_MEASURE_DIST, &CDwgViewer::OnMeasureDistance)
+ON_COMMAND(ID_MEASURE_AREA, &CDwgViewer::OnMeasureArea)
+ON_COMMAND(ID_PROPERTIES_PICK, &CDwgViewer::OnPropertiesPick)
+ON_COMMAND(ID_MARKUP_PEN, &CDwgViewer::OnMarkUpPen)
+ON_COMMAND(ID_MARKUP_TEXT, &CDwgViewer::OnMarkUpText)
+ON_COMMAND(ID_MARKUP_DELETE, &CDwgViewer::OnMarkUpDelete)
+ON_COMMAND(ID_MARKUP_LINE, &CDwgViewer::OnMarkUpLine)
+ON_COMMAND(ID_MARKUP_RECTANGLE, &CDwgViewer::OnMarkUpRectangle)
+ON_UPDATE_COMMAND_UI(ID_MEASURE_DIST, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_MEASURE_AREA, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_PROPERTIES_PICK, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_MARKUP_PEN, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_MARKUP_TEXT, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_MARKUP_DELETE, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_MARKUP_LINE, &CDwgViewer::OnUpdateToolCommand)
+ON_UPDATE_COMMAND_UI(ID_MARKUP_RECTANGLE, &CDwgViewer::OnUpdateToolCommand)
+ON_COMMAND(ID_SNAP_SETTINGS, &CDwgViewer::OnSnapSettings)
+ON_UPDATE_COMMAND_UI(ID_SNAP_SETTINGS, &CDwgViewer::OnUpdateSnapSettings)
+ON_COMMAND_RANGE(ID_VIEW_2DWIREFRAME, ID_VIEW_HIDDEN, &CDwgViewer::OnRenderMode)
+ON_COMMAND_RANGE(ID_VIEW_CONCEPTUAL, ID_VIEW_REALISTIC, &CDwgViewer::OnRenderMode)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_2DWIREFRAME, ID_VIEW_HIDDEN, &CDwgViewer::OnUpdateRenderMode)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_CONCEPTUAL, ID_VIEW_REALISTIC, &CDwgViewer::OnUpdateRenderMode)
 END_MESSAGE_MAP()
 
 namespace {
@@ -387,6 +432,14 @@ void CDwgViewer::LoadLayoutPlotStyles() {
 
 void CDwgViewer::ReleaseGraphics() {
   showStatusById(IDS_UNLOADING_GRAPHICS);
+  if (m_bTrackerShown) {
+    try {
+      if (OdGsView* view = GetActiveGsView())
+        view->erase(&m_snapManager);
+    } catch (const OdError&) {
+    }
+    m_bTrackerShown = 0;
+  }
   m_pLayoutHelper.release();
   m_pPrintLayoutHelper.release();
 }
@@ -518,6 +571,10 @@ void CDwgViewer::OnDestroy() {
   }
   if (m_hSavedCursor)
     ::SetCursor(m_hSavedCursor);
+  if (m_wndMarkEdit.m_hWnd) {
+    m_wndMarkEdit.DestroyWindow();
+    m_markFont.DeleteObject();
+  }
   CView::OnDestroy();
   showStatus(u"");
 }
@@ -563,12 +620,6 @@ void CDwgViewer::plotStyleById(OdDbStub* plotStyleId, OdPsPlotStyleValues& data)
   if (m_bMonochromePrinter)
     data.m_colorPolicy = OdInt16(data.m_colorPolicy | OdPsPlotStyleValues::kGrayscale);
 }
-
-void CDwgViewer::ResetTool() {
-  m_nMode = 0;
-}
-
-void CDwgViewer::ReplayInput(UINT, UINT, CPoint, int) {}
 
 BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   CDwgDoc* document = GetDocument();
@@ -981,9 +1032,12 @@ void CDwgViewer::OnEndPrinting(CDC* dc, CPrintInfo* info) {
     Invalidate();
 }
 
-bool CDwgViewer::PickedWindowCorners(OdGePoint3d&, OdGePoint3d&) const {
-  // The mouse handling of the window-pick mode keeps no corners yet.
-  return false;
+bool CDwgViewer::PickedWindowCorners(OdGePoint3d& first, OdGePoint3d& second) const {
+  if (!m_bPickDone)
+    return false;
+  first = m_ptFirst;
+  second = m_ptSecond;
+  return true;
 }
 
 void CDwgViewer::OnPrintCommand() {

@@ -4,13 +4,35 @@
 // layout, with one tab per layout at its bottom; painting updates the device, a tab switches the
 // layout and rebuilds the device.
 
+#include "app/drawing/OSnapManager.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "geometry/values/OdGeVector3d.h"
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
+#include "graphics/vectorise/OdGsModel.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/EdInputTracker.h"
+#include "runtime/text/OdString.h"
 
 class CDwgDoc;
+class CDwgViewer;
 class OdGePoint3d;
+class OdGsView;
+
+// The floating text box of the text mark-up: widens as text is typed; Enter places the text, Esc
+// drops it.
+class CMarkEdit : public CEdit {
+public:
+  // Width in pixels of the text drawn with the font on the edit's client device context.
+  static int TextWidth(CEdit* edit, const CString& text, CFont* font);
+  afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
+
+  CFont* m_pFont = nullptr;
+  CDwgViewer* m_pView = nullptr;
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
 
 class CDwgViewer : public CView, public OdStaticRxObject<OdGiContextForDbDatabase> {
   DECLARE_DYNCREATE(CDwgViewer)
@@ -45,9 +67,7 @@ public:
   void ApplyBackground();
   // Shows another drawing in this window; nothing for the document's own path.
   void LoadOtherFile(LPCTSTR path);
-  // Ends the running tool (the typed CANCEL); the tools come with the view's commands.
-  void ResetTool();
-  // Replays an input of a synchronised view; the zoom and pan tools come later.
+  // Replays an input of a synchronised twin view here, never relayed again.
   void ReplayInput(UINT message, UINT flags, CPoint point, int delta);
   // The printer and paper of the active layout become the application's printer; FALSE after a
   // message when the layout's printer cannot be used.
@@ -80,6 +100,92 @@ public:
   OdGsLayoutHelper* layoutHelper() const { return m_pLayoutHelper.get(); }
   CMFCTabCtrl& layoutTabs() { return m_wndLayoutTabs; }
 
+  // --- Navigation: zoom and pan ---
+  afx_msg void ZoomIn();
+  afx_msg void ZoomOut();
+  afx_msg void ZoomExtents();
+  afx_msg void OnZoomWindowCommand();
+  afx_msg void OnPanCommand();
+  void StartZoomWindow();
+  void StartPan();
+  afx_msg void OnUpdateNavigation(CCmdUI* cmdUI);
+  afx_msg void OnUpdateZoomWindow(CCmdUI* cmdUI);
+  afx_msg void OnUpdatePan(CCmdUI* cmdUI);
+  // Moves the drawing by a pixel offset (it follows the mouse).
+  void PanByPixels(int dy, int dx);
+  // Zooms to a rectangle of client pixels; nothing without width or height.
+  void ZoomToWindow(int x1, int y1, int x2, int y2);
+  // The active view's viewport in client pixels (rounded half up).
+  CRect ViewRectInPixels() const;
+  // Appends "执行【%s】" with the string's text to the output pane.
+  void ShowCommandLine(UINT stringId);
+
+  // --- Mouse and keys ---
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMButtonUp(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  afx_msg void OnRButtonUp(UINT flags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg void OnContextMenu(CWnd* window, CPoint point);
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
+  // The world point under a client pixel.
+  OdGePoint3d ClientToWorld(int x, int y) const;
+  // Moves the point along the view direction onto the active viewport's UCS plane; unchanged
+  // when the direction lies in the plane.
+  void ProjectToUcsPlane(OdGePoint3d& point) const;
+  // The viewport object (viewport or viewport table record) the active view shows.
+  OdDbObjectId ActiveViewportObjectId() const;
+
+  // --- Tools ---
+  afx_msg void OnMeasureDistance();
+  afx_msg void OnMeasureArea();
+  afx_msg void OnPropertiesPick();
+  afx_msg void OnMarkUpPen();
+  afx_msg void OnMarkUpText();
+  afx_msg void OnMarkUpDelete();
+  afx_msg void OnMarkUpLine();
+  afx_msg void OnMarkUpRectangle();
+  afx_msg void OnUpdateToolCommand(CCmdUI* cmdUI);
+  // Sets the mode and cursor of a tool command, ends the previous tool and echoes the prompt.
+  void StartTool(UINT command);
+  // Ends the running tool (a tool change); ResetTool also clears the buttons (the typed CANCEL).
+  void CancelTool();
+  void ResetTool();
+  // The graphics view tools draw and pick in; null without graphics.
+  OdGsView* GetActiveGsView() const;
+  // Whether the candidate may join the area outline without making it cross itself.
+  static bool IsSimplePolygonWith(const OdArray<OdGePoint3d>& points, const OdGePoint3d& candidate);
+  // Unit normal of the outline's plane, or a zero vector.
+  static OdGeVector3d ComputeOutlineNormal(int count, const OdGePoint3d* points);
+  // The distance tool's result for two world points (z ignored), and the area tool's for the
+  // outline ("%f" six decimals); empty for fewer than three points.
+  static CString DistanceText(const OdGePoint3d& first, const OdGePoint3d& second);
+  static CString AreaText(const OdArray<OdGePoint3d>& points);
+  // To the output pane, or a message box when it is hidden.
+  void ShowMeasureResult(const CString& text);
+  // The tracker of the mode, shown (true) or dropped (false).
+  void SetupTracker(bool show);
+  // Snaps a tool point; true when it was searched and the markers changed.
+  bool SnapToolPoint(OdGePoint3d& point, const OdGePoint3d* reference);
+  // Puts the snap manager into the view as a drawable.
+  void ShowSnapMarker(OdGsView* view);
+  afx_msg void OnSnapSettings();
+  afx_msg void OnUpdateSnapSettings(CCmdUI* cmdUI);
+  // The render-mode commands.
+  afx_msg void OnRenderMode(UINT command);
+  afx_msg void OnUpdateRenderMode(CCmdUI* cmdUI);
+
+  // --- Mark-up ---
+  void CommitMarkText();
+  static OdDbObjectId GetMarkTextStyle(OdDbDatabase* database, const OdString& fontFile,
+                                       const OdString& faceName, double textSize,
+                                       double widthFactor, double priorSize, double obliquingAngle,
+                                       const OdString& styleName);
+
   COLORREF m_crBackground = 0;
   // 1 when the device shows a paper layout.
   int m_bPaperSpace = 0;
@@ -104,14 +210,51 @@ public:
   int m_nActiveTab = 0;
   BYTE m_bPlotWithStyles = 0;
   BYTE m_bShowPlotStyles = 0;
+  // Tool state: the tracker's base point and the pointer to it while a tracker runs.
+  OdGePoint3d m_ptSnapReference;
+  const OdGePoint3d* m_pSnapReference = nullptr;
+  OdArray<OdGePoint3d> m_areaPoints;
+  OdArray<OdGePoint3d> m_penPoints;
+  BYTE m_bTrackerShown = 0;
+  OdSmartPtr<OdGsModel> m_pToolModel;
+  OdEdPointTrackerPtr m_pTracker;
+  OdGePoint3d m_ptFirst;
+  OdGePoint3d m_ptSecond;
+  OdStaticRxObject<OSnapManager> m_snapManager;
+  OdArray<OdDbObjectId> m_pickedEntities;
+  CMarkEdit m_wndMarkEdit;
+  CFont m_markFont;
   // The chosen printer is no colour device.
   bool m_bMonochromePrinter = false;
-  // The two world corners of a done window pick (mode 8); false while the mode records none.
+  // The two world corners of a done window pick (mode 8); false before the pick is done.
   bool PickedWindowCorners(OdGePoint3d& first, OdGePoint3d& second) const;
   // The print device of the running job; null outside a job.
   OdGsLayoutHelper* printLayoutHelper() const { return m_pPrintLayoutHelper.get(); }
 
 protected:
+  // Hands navigation input to the twin views of synchronised browsing (not while replaying).
+  void RelayInput(UINT message, UINT flags, CPoint point, int delta);
+  // The window's default processing of the current message, skipped while replaying.
+  void DefaultInput();
+  // Redraws the window at once.
+  void RedrawNow();
+  // The layout helper's active view; null without graphics.
+  OdGsView* HelperView() const;
+  // The two-click tools (distance, line and rectangle mark-up, window pick).
+  void TwoClickTool(CPoint point);
+  void AreaClick(CPoint point);
+  void CompleteArea();
+  void PropertiesPick(CPoint point);
+  void PenStroke();
+  void DeletePick(CPoint point);
+  void StartMarkText(CPoint point);
+  // World point of a click, projected onto the UCS plane in model space.
+  OdGePoint3d ToolPoint(CPoint point) const;
+  // CancelTool and, with `reset`, ResetTool.
+  void EndTool(bool reset);
+  // After a mark-up entity was added: the device invalidated and the window redrawn.
+  void RefreshAfterMarkUp();
+
   // The layout tabs of the database, at the index of their tab order, at most kMaxLayoutTabs.
   void BuildLayoutTabs(OdDbDatabase* database);
   // The tab strip along the bottom and the device over the whole client area; nothing without

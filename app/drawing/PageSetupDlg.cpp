@@ -13,6 +13,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStreamImpl.h"
@@ -373,10 +374,14 @@ bool runWindowPick(CDwgViewer* view) {
   if (CWinApp* app = AfxGetApp())
     if (HCURSOR cursor = app->LoadCursor(353))
       view->m_hViewCursor = cursor;
-  view->ResetTool();
   view->m_nMode = 8;
   view->m_bPickDone = 0;
   view->m_nClickCount = 0;
+  view->CancelTool();
+  try {
+    view->ShowSnapMarker(view->GetActiveGsView());
+  } catch (const OdError&) {
+  }
   bool done = false;
   while (alive()) {
     if (view->m_bPickDone) {
@@ -399,6 +404,14 @@ bool runWindowPick(CDwgViewer* view) {
   }
   if (!alive())
     return false;
+  if (view->m_bTrackerShown) {
+    try {
+      if (OdGsView* graphics = view->GetActiveGsView())
+        graphics->erase(&view->m_snapManager);
+    } catch (const OdError&) {
+    }
+    view->m_bTrackerShown = 0;
+  }
   view->m_nClickCount = 0;
   view->m_nMode = savedMode;
   return done;

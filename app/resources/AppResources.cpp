@@ -5,6 +5,10 @@
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "platform/user/WinResources.h"
 
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 void lumdex_app_register_strings();
 
 namespace lumdex::app {
@@ -41,6 +45,57 @@ constexpr MenuResourceItem kFrameMenu[] = {
     {1, MF_STRING, ID_HELP_NEWVERSION, u"检查新版本(&U)..."},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, MF_STRING, ID_APP_ABOUT, u"关于Tuvexa(&A)..."},
+};
+
+// The drawing view's menus, which the drawing window's menu puts before the help menu.
+constexpr MenuResourceItem kDrawingViewMenus[] = {
+    {0, MF_POPUP, 0, u"显示(&S)"},
+    {1, MF_STRING, ID_ZOOM_WINDOW, u"开窗显示(&W)"},
+    {1, MF_STRING, ID_PAN, u"平移视图(&P)"},
+    {1, MF_STRING, ID_ZOOM_IN, u"放大显示(&I)"},
+    {1, MF_STRING, ID_ZOOM_OUT, u"缩小显示(&O)"},
+    {1, MF_STRING, ID_ZOOM_EXTENTS, u"全图显示(&E)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_VIEW_2DWIREFRAME, u"二维线框(&F)"},
+    {1, MF_STRING, ID_VIEW_3DWIREFRAME, u"三维线框(&M)"},
+    {1, MF_STRING, ID_VIEW_HIDDEN, u"三维隐藏(&H)"},
+    {1, MF_STRING, ID_VIEW_CONCEPTUAL, u"三维概念(&G)"},
+    {1, MF_STRING, ID_VIEW_REALISTIC, u"三维真实(&Z)"},
+    {0, MF_POPUP, 0, u"工具(&T)"},
+    {1, MF_STRING, ID_MEASURE_DIST, u"量测距离(&J)"},
+    {1, MF_STRING, ID_MEASURE_AREA, u"测量面积(&A)"},
+    {1, MF_STRING, ID_PROPERTIES_PICK, u"属性查看(&P)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_SNAP_SETTINGS, u"捕捉设置(&S)...\tF3"},
+    {0, MF_POPUP, 0, u"批注(&M)"},
+    {1, MF_STRING, ID_MARKUP_PEN, u"批注笔(&M)"},
+    {1, MF_STRING, ID_MARKUP_LINE, u"直线批注(&L)"},
+    {1, MF_STRING, ID_MARKUP_RECTANGLE, u"矩形批注(&R)"},
+    {1, MF_STRING, ID_MARKUP_TEXT, u"文字批注(&T)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_MARKUP_DELETE, u"删除批注(&D)"},
+};
+
+// The frame's menu with the drawing view's menus before its help menu.
+std::vector<MenuResourceItem> DrawingMenu() {
+  std::vector<MenuResourceItem> items;
+  for (const MenuResourceItem& item : kFrameMenu) {
+    if (item.level == 0 && item.text && std::u16string_view(item.text) == u"帮助(&H)")
+      items.insert(items.end(), std::begin(kDrawingViewMenus), std::end(kDrawingViewMenus));
+    items.push_back(item);
+  }
+  return items;
+}
+
+// The drawing view's context menu.
+constexpr MenuResourceItem kDrawingViewMenu[] = {
+    {0, MF_POPUP, 0, u"视图"},
+    {1, MF_STRING, ID_ZOOM_WINDOW, u"开窗显示(&W)"},
+    {1, MF_STRING, ID_PAN, u"平移视图(&P)"},
+    {1, MF_STRING, ID_FULL_SCREEN, u"全屏显示(&F)"},
+    {1, MF_STRING, ID_ZOOM_IN, u"放大显示(&I)"},
+    {1, MF_STRING, ID_ZOOM_OUT, u"缩小显示(&O)"},
+    {1, MF_STRING, ID_ZOOM_EXTENTS, u"全图显示(&E)"},
 };
 
 constexpr MenuResourceItem kOutputMenu[] = {
@@ -297,6 +352,33 @@ const user::DialogResource kPageSetup{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS
                                       u"MS Shell Dlg",
                                       kPageSetupItems};
 
+constexpr user::DialogItemResource kSnapSettingsItems[] = {
+    {IDOK, u"Button", u"确定", 134, 7, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, u"Button", u"取消", 134, 24, 50, 14, WS_VISIBLE | WS_TABSTOP},
+    {1151, u"Button", u"允许对象捕捉(F3)", 7, 7, 110, 10, kCheck},
+    {-1, u"Button", u"捕捉模式", 7, 22, 120, 114, kGroup},
+    {1152, u"Button", u"端点捕捉", 14, 34, 100, 10, kCheck},
+    {1153, u"Button", u"中点捕捉", 14, 45, 100, 10, kCheck},
+    {1154, u"Button", u"捕捉到中心", 14, 56, 100, 10, kCheck},
+    {1155, u"Button", u"捕捉到节点", 14, 67, 100, 10, kCheck},
+    {1156, u"Button", u"向限点", 14, 78, 100, 10, kCheck},
+    {1157, u"Button", u"交点捕捉", 14, 89, 100, 10, kCheck},
+    {1158, u"Button", u"捕捉到垂足", 14, 100, 100, 10, kCheck},
+    {1159, u"Button", u"捕捉到切点", 14, 111, 100, 10, kCheck},
+    {1160, u"Button", u"捕捉到最近点", 14, 122, 100, 10, kCheck},
+};
+const user::DialogResource kSnapSettings{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                             WS_SYSMENU,
+                                         0,
+                                         0,
+                                         0,
+                                         191,
+                                         143,
+                                         u"捕捉设置",
+                                         9,
+                                         u"MS Shell Dlg",
+                                         kSnapSettingsItems};
+
 constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDR_MAINFRAME, ":/app/art/toolbar128.png", {0, 0}},
     {user::ImageKind::Bitmap, IDR_MAINFRAME_256, ":/app/art/toolbar128.png", {0, 0}},
@@ -312,6 +394,13 @@ constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, 114, ":/app/art/main114.png", {0, 0}},
     {user::ImageKind::Bitmap, 115, ":/app/art/main115.png", {0, 0}},
     {user::ImageKind::Bitmap, IDR_ADDRESS_TOOLBAR, ":/app/art/address32811.png", {0, 0}},
+    // The drawing view's cursors with their hot spots: hand, magnifier, cross-hair, pencil tip,
+    // leader tip.
+    {user::ImageKind::Cursor, IDC_PAN, ":/app/art/cursor351.png", {15, 15}},
+    {user::ImageKind::Cursor, IDC_ZOOM_WINDOW, ":/app/art/cursor353.png", {12, 12}},
+    {user::ImageKind::Cursor, IDC_CROSSHAIR, ":/app/art/cursor421.png", {15, 15}},
+    {user::ImageKind::Cursor, IDC_PEN, ":/app/art/cursor436.png", {1, 30}},
+    {user::ImageKind::Cursor, IDC_MARK_TEXT, ":/app/art/cursor437.png", {1, 1}},
 };
 
 } // namespace
@@ -323,12 +412,13 @@ void registerResources() {
   registered = true;
   lumdex_app_register_strings();
   user::registerMenu(IDR_MAINFRAME, kFrameMenu);
-  user::registerMenu(IDR_PlenvoTYPE, kFrameMenu);
+  user::registerMenu(IDR_PlenvoTYPE, DrawingMenu());
   user::registerMenu(IDR_OUTPUT_POPUP, kOutputMenu);
   user::registerMenu(IDR_POPUP_EDIT, kEditMenu);
   user::registerMenu(IDR_POPUP_LIST, kBrowserListMenu);
-  for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_LIST2, IDR_POPUP_TREE})
+  for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_TREE})
     user::registerMenu(id, kExplorerMenu);
+  user::registerMenu(IDR_POPUP_LIST2, kDrawingViewMenu);
   user::registerMenu(IDR_LOOKS_MENU, kLooksMenu);
   user::registerMenu(348, kThumbnailMenu);
   user::registerMenu(152, kWindowMenu);
@@ -339,6 +429,7 @@ void registerResources() {
   user::registerDialog(IDD_SPLASH, kSplash);
   user::registerDialog(IDD_ABOUTBOX, kAbout);
   user::registerDialog(IDD_PAGE_SETUP, kPageSetup);
+  user::registerDialog(IDD_SNAP_SETTINGS, kSnapSettings);
   user::registerImages(kImages);
   registerPaneDialogResources();
 }

@@ -3,6 +3,7 @@
 #include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "modules/grippoints/OdGripPointsModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace lumdex::app {
@@ -15,6 +16,7 @@ namespace {
 // those that exist are listed.
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
     {nullptr, nullptr},

@@ -41,7 +41,9 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
+#include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
@@ -161,6 +163,26 @@ void unregisterTrackerClasses() {
   OdEdPointTracker::rxUninit();
 }
 
+// The view extensions of records and viewports, in the order of their classes; the records' are
+// attached last.
+void registerViewExtensions() {
+  OdDbAbstractViewportDataForAbstractViewTabRec::rxInit();
+  OdDbAbstractViewportDataForDbViewTabRec::rxInit();
+  oddbRegisterViewportViewExtension();
+  OdDbAbstractViewportDataForDbVpTabRec::rxInit();
+  oddbAttachViewRecordExtensions();
+  oddbSetViewExtentsMeasurer(&oddbMeasureViewExtents);
+}
+
+void unregisterViewExtensions() {
+  oddbSetViewExtentsMeasurer(nullptr);
+  oddbDetachViewRecordExtensions();
+  OdDbAbstractViewportDataForDbVpTabRec::rxUninit();
+  oddbUnregisterViewportViewExtension();
+  OdDbAbstractViewportDataForDbViewTabRec::rxUninit();
+  OdDbAbstractViewportDataForAbstractViewTabRec::rxUninit();
+}
+
 // The variables by name, the registered callbacks last.
 void initSysVars() {
   oddbInitSysVarDictionaries();
@@ -234,11 +256,12 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
     {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
+    {&OdAveModule::rxInit, &OdAveModule::rxUninit},
     {&OdDbLayoutPaperPE::rxInit, &OdDbLayoutPaperPE::rxUninit},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
     {&OdDbAbstractViewportData::rxInit, &OdDbAbstractViewportData::rxUninit},
     // The view protocol extensions.
-    {&oddbRegisterViewRecordExtensions, &oddbUnregisterViewRecordExtensions},
+    {&registerViewExtensions, &unregisterViewExtensions},
     // The plot-data protocol extensions.
     {&oddbRegisterPlotDataExtensions, &oddbUnregisterPlotDataExtensions},
     // The proxy extension and the graphics-data extension.
@@ -333,10 +356,11 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityWithGrDataPE::rxUninit,
     &OdDbProxyExt::rxUninit,
     &oddbUnregisterPlotDataExtensions,
-    &oddbUnregisterViewRecordExtensions,
+    &unregisterViewExtensions,
     &OdDbAbstractViewportData::rxUninit,
     &OdAbstractViewPE::rxUninit,
     &OdDbLayoutPaperPE::rxUninit,
+    &OdAveModule::rxUninit,
     &OdDbSun::unregisterClass,
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,

@@ -1,7 +1,7 @@
 #pragma once
-// The thread-pool service a module named "ThreadPool" may supply: a processor count and queues
-// that run work items on pool threads. The engine ships no such module; without one every load
-// runs on the calling thread.
+// The thread-pool service a module named "ThreadPool" may supply: thread counts, queues that run
+// work items on pool threads, events and threads. The engine ships no such module; without one
+// every load and every regeneration runs on the calling thread.
 
 #include "runtime/objects/RxObject.h"
 #include "runtime/system/RxModule.h"
@@ -22,13 +22,44 @@ public:
 };
 using OdApcQueuePtr = OdSmartPtr<OdApcQueue>;
 
+// A manual-reset event: set releases every waiter until reset.
+class OdRxPoolEvent : public OdRxObject {
+public:
+  virtual void set() = 0;
+  virtual void reset() = 0;
+  // Returns once the event is set.
+  virtual void wait() = 0;
+};
+using OdRxPoolEventPtr = OdSmartPtr<OdRxPoolEvent>;
+
+// The function a pool thread runs, with the argument it was started with.
+using OdRxPoolThreadFunction = OdUInt32 (*)(void* argument);
+
+// One pool thread, started once.
+class OdRxPoolThread : public OdRxObject {
+public:
+  // Runs function(argument) on another thread.
+  virtual void start(OdRxPoolThreadFunction function, void* argument) = 0;
+  // Returns once the function has returned (at once when the thread was never started).
+  virtual void wait() = 0;
+  // The 32-bit id of the running thread; valid after start.
+  virtual OdUInt32 threadId() const = 0;
+};
+using OdRxPoolThreadPtr = OdSmartPtr<OdRxPoolThread>;
+
 class OdRxThreadPoolService : public OdRxModule {
   OD_RX_DECLARE_CLASS(OdRxThreadPoolService);
 
 public:
-  // The number of threads work may run on at once.
+  // The number of threads work may run on at once (the first thread count).
   virtual OdInt32 processorCount() = 0;
+  // The second thread count: what a caller that bounds its threads may use.
+  virtual OdInt32 boundedThreadCount() = 0;
   virtual OdApcQueuePtr createQueue() = 0;
+  // A new event, not set.
+  virtual OdRxPoolEventPtr newEvent() = 0;
+  // A new thread, not started.
+  virtual OdRxPoolThreadPtr newThread() = 0;
 };
 using OdRxThreadPoolServicePtr = OdSmartPtr<OdRxThreadPoolService>;
 

@@ -37,6 +37,7 @@ list(APPEND RUNTIME_SOURCES
 )
 list(APPEND RUNTIME_TESTS
   system/tests/MutexTest.cpp
+  system/tests/ThreadPoolServiceTest.cpp
   system/tests/MutexPoolTest.cpp
   system/tests/SystemServicesTest.cpp
   system/tests/FontLookupTest.cpp

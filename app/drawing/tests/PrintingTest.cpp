@@ -701,6 +701,26 @@ TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
   layout->plotWindow(window[0], window[1], window[2], window[3]);
   EXPECT_NEAR(window[3], 18.0, 1e-9);
 
+  // Two clicks in the view: the corners it took become the window, from the stored target.
+  view->m_nMode = 3;
+  view->m_bObjectSnap = 0;
+  for (const CPoint click : {CPoint(40, 30), CPoint(160, 120)}) {
+    const LPARAM at = MAKELPARAM(click.x, click.y);
+    view->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view->PostMessage(WM_LBUTTONUP, 0, at);
+  }
+  dialog.OnWindowPick();
+  EXPECT_EQ(view->m_nMode, 3);
+  OdGePoint3d first;
+  OdGePoint3d second;
+  ASSERT_TRUE(view->PickedWindowCorners(first, second));
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_NEAR(window[0], std::min(first.x, second.x) - 1.0, 1e-6);
+  EXPECT_NEAR(window[1], std::min(first.y, second.y) - 2.0, 1e-6);
+  EXPECT_NEAR(window[2], std::max(first.x, second.x) - 1.0, 1e-6);
+  EXPECT_NEAR(window[3], std::max(first.y, second.y) - 2.0, 1e-6);
+  EXPECT_GT(window[2], window[0]);
+
   PostQuitMessage(7);
   dialog.OnWindowPick();
   EXPECT_EQ(view->m_nMode, 3);

@@ -161,8 +161,21 @@ void OdAbstractViewPE::setUcs(OdRxObject* object, const OdRxObject* source) cons
   setElevation(object, sourcePE->elevation(source));
 }
 
+void OdAbstractViewPE::frozenLayers(const OdRxObject*, OdArray<OdDbObjectId>&) const {}
+
+void OdAbstractViewPE::setFrozenLayers(OdRxObject*, const OdArray<OdDbObjectId>&) const {}
+
 bool OdAbstractViewPE::plotExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const {
   return viewExtents(object, extents);
+}
+
+bool OdAbstractViewPE::extentsWithViewports(const OdRxObject* object,
+                                            OdGeBoundBlock3d& extents) const {
+  return viewExtents(object, extents);
+}
+
+OdRxObjectPtr OdAbstractViewPE::openPlotDataObject(const OdRxObject*, OdDb::OpenMode) const {
+  return OdRxObjectPtr();
 }
 
 OdGeMatrix3d OdAbstractViewPE::eyeToWorld(const OdRxObject* object) const {
@@ -280,6 +293,20 @@ void OdDbAbstractViewportData::setProps(OdRxObject* object, const OdRxObject* so
   setGridSubdivisionRestricted(object, from->isGridSubdivisionRestricted(source));
   setGridFollow(object, from->isGridFollow(source));
   setGridMajor(object, from->gridMajor(source));
+}
+
+bool oddbIsAxialBlock(const OdGeBoundBlock3d& block) {
+  OdGePoint3d base;
+  OdGeVector3d sides[3];
+  block.get(base, sides[0], sides[1], sides[2]);
+  for (const OdGeVector3d& side : sides) {
+    int nonZero = 0;
+    for (double c : {side.x, side.y, side.z})
+      nonZero += std::fabs(c) > kOffsetTolerance ? 1 : 0;
+    if (nonZero > 1)
+      return false;
+  }
+  return true;
 }
 
 bool oddbZoomViewportExtents(OdRxObject* object) {

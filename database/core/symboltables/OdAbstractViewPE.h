@@ -10,6 +10,7 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
 
 class OdDbDatabase;
@@ -60,6 +61,10 @@ public:
   virtual OdDbObjectId visualStyle(const OdRxObject* object) const = 0;
   virtual void setBackground(OdRxObject* object, const OdDbObjectId& backgroundId) const = 0;
   virtual OdDbObjectId background(const OdRxObject* object) const = 0;
+  // Appends the layers frozen in the view (the array is not cleared); records freeze none.
+  virtual void frozenLayers(const OdRxObject* object, OdArray<OdDbObjectId>& layers) const;
+  // Replaces the layers frozen in the view; records keep none and ignore it.
+  virtual void setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const;
   // Whether the object carries a UCS.
   virtual bool isUcsDefined(const OdRxObject* object) const = 0;
   // The orthographic type when the object's UCS is orthographic, else 0.
@@ -80,6 +85,12 @@ public:
   // The extents of what the view shows (eye coordinates); false when unknown.
   virtual bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const = 0;
   virtual bool plotExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const;
+  // The view's extents grown by the frames of the floating viewports when the object shows a
+  // layout's sheet; viewExtents here.
+  virtual bool extentsWithViewports(const OdRxObject* object, OdGeBoundBlock3d& extents) const;
+  // The object whose plot settings apply to the view, opened in the mode; null here.
+  virtual OdRxObjectPtr openPlotDataObject(const OdRxObject* object,
+                                           OdDb::OpenMode openMode = OdDb::kForRead) const;
   // Fits the view to the extents (its own viewExtents when none are given), a parallel view
   // scaled by the factor when it differs from 1 by more than 1e-10. True when the view changed;
   // false, the view unchanged, for a perspective view whose focal ratio is not above 1e-10.
@@ -143,6 +154,9 @@ using OdDbAbstractViewportDataPtr = OdSmartPtr<OdDbAbstractViewportData>;
 // Whether the extension is the one of the named class (the implementation classes register
 // their descriptors under their own names).
 bool oddbIsViewExtensionOf(const OdRxObject* extension, const OdChar* className);
+
+// Whether every edge vector of the block runs along a coordinate axis (global tolerance).
+bool oddbIsAxialBlock(const OdGeBoundBlock3d& block);
 
 // Zooms the object to its extents with the factor 1.02 through its OdDbAbstractViewportData
 // (OdError_NotThatKindOfClass without one); whether the view changed.

@@ -67,6 +67,10 @@ public:
 
   OdDbViewportTableRecordImpl();
 
+  // Like an entity's, a change of the record is a change of its graphics: the view showing it
+  // hears of it.
+  void setModified(bool modified) override;
+
   // Stored without the duplicate-name check; the owner table's index is resorted.
   void setName(const OdString& name) override;
   void auditRecord(OdDbAbstractViewTableRecord* record, OdAuditInfo* auditInfo) override;

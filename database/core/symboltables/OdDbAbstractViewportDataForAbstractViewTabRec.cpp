@@ -54,6 +54,8 @@ bool usesOwnUcs(const OdDbViewportTableRecordPtr& viewport) {
   return viewport->isUcsSavedWithViewport() || !viewport->database();
 }
 
+OdDbViewExtentsMeasurer g_measurer = nullptr;
+
 OdStaticRxObject<OdDbAbstractViewportDataForDbViewTabRec> g_viewRecordData;
 OdStaticRxObject<OdDbAbstractViewportDataForDbVpTabRec> g_viewportRecordData;
 
@@ -407,9 +409,33 @@ double VpData::elevation(const OdRxObject* object) const {
   const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
   return usesOwnUcs(viewport) ? viewport->elevation() : viewport->database()->getELEVATION();
 }
-bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d&) const {
-  viewportRecord(object);
-  return false;
+bool VpData::viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const {
+  const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
+  OdDbDatabase* database = viewport->database();
+  if (!database)
+    throw OdError(eNoDatabase);
+  if (!g_measurer)
+    throw OdError(eNotInitializedYet);
+  OdGeMatrix3d worldToEye;
+  if (g_measurer(viewport.get(), database->getModelSpaceId(), extents, worldToEye))
+    return true;
+  const OdGePoint2d low = database->getLIMMIN();
+  const OdGePoint2d high = database->getLIMMAX();
+  extents.set(OdGePoint3d(low.x, low.y, 0.0), OdGePoint3d(high.x, high.y, 0.0));
+  extents.setToBox(false);
+  extents.transformBy(worldToEye);
+  if (oddbIsAxialBlock(extents))
+    extents.setToBox(true);
+  return !low.isEqualTo(high);
+}
+OdRxObjectPtr VpData::openPlotDataObject(const OdRxObject* object, OdDb::OpenMode openMode) const {
+  const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
+  OdDbDatabase* database = viewport->database();
+  if (!database)
+    throw OdError(eNoDatabase);
+  const OdDbObjectPtr modelSpace = database->getModelSpaceId().openObjectOrThrow();
+  return OdRxObjectPtr(
+      oddbLayoutIdOfBlock(modelSpace->objectId()).openObjectOrThrow(openMode).get());
 }
 OdDbObjectId VpData::layoutId(const OdRxObject* object) const {
   const OdDbViewportTableRecordPtr viewport = viewportRecord(object);
@@ -535,10 +561,15 @@ void VpData::setGsView(OdRxObject* object, OdGsView* view) const {
 
 // --- registration ---
 
-void oddbRegisterViewRecordExtensions() {
-  OdDbAbstractViewportDataForAbstractViewTabRec::rxInit();
-  OdDbAbstractViewportDataForDbViewTabRec::rxInit();
-  OdDbAbstractViewportDataForDbVpTabRec::rxInit();
+void oddbSetViewExtentsMeasurer(OdDbViewExtentsMeasurer measurer) {
+  g_measurer = measurer;
+}
+
+OdDbViewExtentsMeasurer oddbViewExtentsMeasurer() {
+  return g_measurer;
+}
+
+void oddbAttachViewRecordExtensions() {
   for (OdRxClass* protocol :
        {OdAbstractViewPE::classDescriptor(), OdDbAbstractViewportData::classDescriptor()}) {
     OdDbViewTableRecord::classDescriptor()->attachExtension(protocol, &g_viewRecordData);
@@ -546,7 +577,7 @@ void oddbRegisterViewRecordExtensions() {
   }
 }
 
-void oddbUnregisterViewRecordExtensions() {
+void oddbDetachViewRecordExtensions() {
   for (OdRxClass* protocol :
        {OdAbstractViewPE::classDescriptor(), OdDbAbstractViewportData::classDescriptor()}) {
     if (OdRxClass* views = OdDbViewTableRecord::classDescriptor())
@@ -554,7 +585,4 @@ void oddbUnregisterViewRecordExtensions() {
     if (OdRxClass* viewports = OdDbViewportTableRecord::classDescriptor())
       viewports->detachExtension(protocol);
   }
-  OdDbAbstractViewportDataForDbVpTabRec::rxUninit();
-  OdDbAbstractViewportDataForDbViewTabRec::rxUninit();
-  OdDbAbstractViewportDataForAbstractViewTabRec::rxUninit();
 }

@@ -5,6 +5,8 @@
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 
+class OdDbObject;
+
 class OdDbAbstractViewportDataForAbstractViewTabRec : public OdDbAbstractViewportData {
   OD_RX_DECLARE_CLASS(OdDbAbstractViewportDataForAbstractViewTabRec);
 
@@ -127,8 +129,13 @@ public:
   void getUcs(const OdRxObject* object, OdGePoint3d& origin, OdGeVector3d& xAxis,
               OdGeVector3d& yAxis) const override;
   double elevation(const OdRxObject* object) const override;
-  // Unknown until the graphics side computes it: false.
+  // What model space shows through the record, measured by the installed measurer; the limits
+  // when that measures nothing (false when LIMMIN equals LIMMAX). OdError 122 without a
+  // database, 254 without a measurer.
   bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
+  // The layout of model space, opened in the mode (OdError 122 without a database).
+  OdRxObjectPtr openPlotDataObject(const OdRxObject* object,
+                                   OdDb::OpenMode openMode) const override;
   // The layout of model space.
   OdDbObjectId layoutId(const OdRxObject* object) const override;
   bool isUcsSavedWithViewport(const OdRxObject* object) const override;
@@ -171,7 +178,15 @@ public:
   void setGsView(OdRxObject* object, OdGsView* view) const override;
 };
 
-// Registers the three classes and attaches the two record forms to the view and viewport record
-// classes (for both protocols); the reverse detaches and unregisters.
-void oddbRegisterViewRecordExtensions();
-void oddbUnregisterViewRecordExtensions();
+// Measures what a view of a drawing shows: the object's view copied into a temporary graphics
+// view holding the block; the eye-coordinate extents and true, or false when nothing was measured
+// (the view's world-to-eye matrix is given either way). Installed by the database module.
+using OdDbViewExtentsMeasurer = bool (*)(const OdDbObject* viewObject, const OdDbObjectId& blockId,
+                                         OdGeBoundBlock3d& extents, OdGeMatrix3d& worldToEye);
+void oddbSetViewExtentsMeasurer(OdDbViewExtentsMeasurer measurer);
+OdDbViewExtentsMeasurer oddbViewExtentsMeasurer();
+
+// Attaches the two record forms to the view and viewport record classes (for both protocols);
+// the reverse detaches them. The classes are registered by the database module.
+void oddbAttachViewRecordExtensions();
+void oddbDetachViewRecordExtensions();

@@ -211,6 +211,11 @@ OdDbViewportTableRecordImpl::OdDbViewportTableRecordImpl() {
   m_ucsSaved = true;
 }
 
+void OdDbViewportTableRecordImpl::setModified(bool modified) {
+  OdDbAbstractViewTableRecordImpl::setModified(modified);
+  setFlags(kModifiedGraphics, modified);
+}
+
 void OdDbViewportTableRecordImpl::setName(const OdString& name) {
   setNameRaw(name);
   const OdDbObjectId owner = ownerId();

@@ -3,6 +3,7 @@
 # plot settings validator with its media and scale tables, and the least visual styles, render
 # settings and suns.
 list(APPEND DBENTITIES_HEADERS
+  objects/OdAveModule.h
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h
@@ -10,6 +11,8 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
   objects/OdDbAbstractPlotDataForDbPlotSettings.h
+  objects/OdDbAbstractPlotDataForDbViewport.h
+  objects/OdDbAbstractViewportDataForDbViewport.h
   objects/OdDbPlotSettings.h
   objects/OdDbPlotSettingsImpl.h
   objects/OdDbPlotSettingsValidatorImpl.h
@@ -25,6 +28,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbViewportImpl.h
   objects/OdDbVisualStyle.h)
 list(APPEND DBENTITIES_SOURCES
+  objects/OdAveModule.cpp
   objects/OdDbLayout.cpp
   objects/OdDbLayoutFiling.cpp
   objects/OdDbLayoutViewports.cpp
@@ -32,6 +36,8 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
+  objects/OdDbAbstractPlotDataForDbViewport.cpp
+  objects/OdDbAbstractViewportDataForDbViewport.cpp
   objects/OdDbPlotSettings.cpp
   objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp

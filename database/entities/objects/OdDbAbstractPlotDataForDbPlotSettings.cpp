@@ -1,6 +1,8 @@
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 
+#include "database/entities/objects/OdDbAbstractPlotDataForDbViewport.h"
 #include "database/entities/objects/OdDbPlotSettings.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -12,6 +14,7 @@ namespace {
 using PlotData = OdDbAbstractPlotDataForDbPlotSettings;
 
 OdStaticRxObject<OdDbAbstractPlotDataForDbPlotSettings> g_plotSettingsData;
+OdStaticRxObject<OdDbAbstractPlotDataForDbViewport> g_viewportData;
 
 OdSmartPtr<OdDbPlotSettings> settings(const OdRxObject* object) {
   return OdDbPlotSettings::castChecked(object);
@@ -100,17 +103,28 @@ void oddbRegisterPlotDataExtensions() {
   OdDbAbstractPlotData::rxInit();
   try {
     OdDbAbstractPlotDataForDbPlotSettings::rxInit();
+    try {
+      OdDbAbstractPlotDataForDbViewport::rxInit();
+    } catch (...) {
+      OdDbAbstractPlotDataForDbPlotSettings::rxUninit();
+      throw;
+    }
   } catch (...) {
     OdDbAbstractPlotData::rxUninit();
     throw;
   }
   OdDbPlotSettings::classDescriptor()->attachExtension(OdDbAbstractPlotData::classDescriptor(),
                                                        &g_plotSettingsData);
+  OdDbViewport::classDescriptor()->attachExtension(OdDbAbstractPlotData::classDescriptor(),
+                                                   &g_viewportData);
 }
 
 void oddbUnregisterPlotDataExtensions() {
+  if (OdRxClass* viewports = OdDbViewport::classDescriptor())
+    viewports->detachExtension(OdDbAbstractPlotData::classDescriptor());
   if (OdRxClass* plotSettings = OdDbPlotSettings::classDescriptor())
     plotSettings->detachExtension(OdDbAbstractPlotData::classDescriptor());
+  OdDbAbstractPlotDataForDbViewport::rxUninit();
   OdDbAbstractPlotDataForDbPlotSettings::rxUninit();
   OdDbAbstractPlotData::rxUninit();
 }

@@ -31,8 +31,8 @@ public:
   void setModelType(OdRxObject* object, bool modelType) const override;
 };
 
-// Registers "OdDbAbstractPlotData" and "OdDbAbstractPlotDataForDbPlotSettings" (312 when
-// registered already) and attaches the plot-settings extension to OdDbPlotSettings; the stop
-// detaches and unregisters backwards (254).
+// Registers "OdDbAbstractPlotData", "OdDbAbstractPlotDataForDbPlotSettings" and
+// "OdDbAbstractPlotDataForDbViewport" (312 when registered already) and attaches the extensions
+// to OdDbPlotSettings and OdDbViewport; the stop detaches and unregisters backwards (254).
 void oddbRegisterPlotDataExtensions();
 void oddbUnregisterPlotDataExtensions();

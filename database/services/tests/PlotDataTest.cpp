@@ -5,9 +5,11 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/symboltables/OdDbAbstractPlotData.h"
+#include "database/entities/objects/OdDbAbstractPlotDataForDbViewport.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbPlotSettings.h"
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
 #include "runtime/objects/OdError.h"
 
@@ -99,6 +101,58 @@ TEST(PlotData, CopyingIntoPlotSettingsChangesOnlyShadePlotAndHidePlot) {
   EXPECT_TRUE(target->getCurrentStyleSheet().isEmpty());
   EXPECT_THROW(data->setPropsFrom(target.get(), fixture.database.get()),
                OdError_NotThatKindOfClass);
+}
+
+// Viewport scales in the plot-settings numbering, both ways.
+TEST(PlotData, ViewportScalesTranslateBothWays) {
+  struct Row {
+    OdInt32 viewportType;
+    OdInt32 plotType;
+  };
+  for (const Row& row : {Row{0, 0}, Row{1, 16}, Row{2, 16}, Row{3, 17}, Row{18, 32}, Row{19, 1},
+                         Row{30, 12}, Row{31, 34}, Row{32, 13}, Row{34, 15}, Row{77, 16}})
+    EXPECT_EQ(oddbViewportScaleToPlotScale(row.viewportType), row.plotType) << row.viewportType;
+  for (const Row& row : {Row{0, 0}, Row{19, 1}, Row{30, 12}, Row{32, 13}, Row{34, 15}, Row{2, 16},
+                         Row{3, 17}, Row{18, 32}, Row{-1, 33}, Row{31, 34}, Row{2, 99}})
+    EXPECT_EQ(oddbPlotScaleToViewportScale(row.plotType), row.viewportType) << row.plotType;
+}
+
+TEST(PlotData, ViewportsAnswerThroughTheirOwnPlotProperties) {
+  PlotDataFixture fixture;
+  const OdDbViewportPtr viewport = OdDbViewport::createObject();
+  viewport->setHeight(10.0);
+  viewport->setViewHeight(10.0);
+  const OdDbAbstractPlotDataPtr data = OdDbAbstractPlotData::cast(viewport.get());
+  ASSERT_FALSE(data.isNull());
+  EXPECT_EQ(data->getRxClass()->name(), OdString(u"OdDbAbstractPlotDataForDbViewport"));
+  EXPECT_TRUE(data->useStandardScale(viewport.get()));
+  EXPECT_EQ(data->stdScaleType(viewport.get()), 16);
+  viewport->setViewHeight(7.0);
+  EXPECT_FALSE(data->useStandardScale(viewport.get()));
+  data->setStdScaleType(viewport.get(), 16);
+  EXPECT_DOUBLE_EQ(viewport->viewHeight(), 10.0);
+  data->setStdScaleType(viewport.get(), 33);
+  EXPECT_DOUBLE_EQ(data->customScale(viewport.get()), 0.001);
+  data->setStdScaleType(viewport.get(), 99);
+  EXPECT_DOUBLE_EQ(viewport->viewHeight(), 10.0);
+
+  // Modes that need an object are stored as given; hide plot is the hidden-lines bit.
+  data->setShadePlot(viewport.get(), 4);
+  EXPECT_EQ(data->shadePlot(viewport.get()), 4);
+  data->setPlotHidden(viewport.get(), true);
+  EXPECT_TRUE(viewport->hiddenLinesRemoved());
+  data->setModelType(viewport.get(), false);
+  EXPECT_TRUE(data->isModelType(viewport.get()));
+
+  const OdDbViewportPtr copy = OdDbViewport::createObject();
+  copy->setHeight(10.0);
+  copy->setViewHeight(10.0);
+  const OdDbObjectId styleId = fixture.database->addObject(OdDbVisualStyle::createObject().get());
+  data->setShadePlot(viewport.get(), 4, styleId);
+  data->setPropsFrom(copy.get(), viewport.get());
+  EXPECT_EQ(copy->shadePlot(), 4);
+  EXPECT_EQ(copy->shadePlotId(), styleId);
+  EXPECT_TRUE(copy->hiddenLinesRemoved());
 }
 
 } // namespace

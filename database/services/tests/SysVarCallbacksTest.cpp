@@ -476,6 +476,43 @@ TEST_F(SpaceVars, PaperSpaceCvportIsTheActiveViewportsNumber) {
   EXPECT_EQ(get(u"CVPORT")->getInt16(), -1);
 }
 
+// In paper space the viewport-bound variables read and write the active viewport through its
+// view extension.
+TEST_F(SpaceVars, PaperSpaceViewportVariablesUseTheActiveViewport) {
+  OdResBufPtr layoutName = textValue(u"Layout1");
+  recordOf(u"CTAB")->convertFn(database, layoutName, 1);
+  set(u"CTAB", layoutName);
+  ASSERT_EQ(database->getTILEMODE(), 0);
+  OdDbViewportPtr floating = OdDbViewport::createObject();
+  floating->setWidth(40.0);
+  floating->setHeight(20.0);
+  floating->setViewHeight(10.0);
+  const OdDbObjectId id =
+      OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
+          ->appendEntity(floating.get());
+  floating.release();
+  OdDbLayout::cast(
+      database->findLayoutNamed(OdString(u"Layout1")).openObjectOrThrow(OdDb::kForWrite))
+      ->setActiveViewport(id);
+  ASSERT_EQ(database->activeViewportId(), id);
+
+  set(u"GRIDMODE", shortValue(1));
+  set(u"SNAPUNIT", OdResBuf::newRbPoint2d(5002, OdGePoint2d(2.0, 3.0)));
+  set(u"GRIDMAJOR", shortValue(7));
+  set(u"UCSICON", shortValue(1));
+  const OdDbViewportPtr viewport = OdDbViewport::cast(id.openObjectOrThrow());
+  EXPECT_TRUE(viewport->isGridOn());
+  EXPECT_EQ(viewport->snapIncrement(), OdGeVector2d(2.0, 3.0));
+  EXPECT_EQ(viewport->gridMajor(), 7);
+  EXPECT_TRUE(viewport->isUcsIconVisible());
+  EXPECT_FALSE(viewport->isUcsIconAtOrigin());
+  EXPECT_EQ(get(u"GRIDMODE")->getInt16(), 1);
+  EXPECT_EQ(get(u"GRIDMAJOR")->getInt16(), 7);
+  EXPECT_EQ(get(u"VIEWSIZE")->getDouble(), 10.0);
+  EXPECT_EQ(get(u"SNAPUNIT")->getPoint3d(), OdGePoint3d(2.0, 3.0, 0.0));
+  EXPECT_EQ(get(u"UCSICON")->getInt16(), 1);
+}
+
 TEST_F(SpaceVars, ActiveRecordsAreFoundWithoutRegardToCase) {
   const OdDbObjectId active = database->activeViewportId();
   OdDbSymbolTableRecord::cast(active.openObjectOrThrow(OdDb::kForWrite))->setName(u"*ACTIVE");

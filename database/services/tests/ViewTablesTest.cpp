@@ -739,7 +739,8 @@ TEST(ViewportTable, ActiveRecordUcsTurnsFollowersToPlanView) {
   const OdDbViewportTableRecordPtr follower =
       OdDbViewportTableRecord::cast(followerId.openObjectOrThrow());
   EXPECT_EQ(follower->viewDirection(), OdGeVector3d(1, 0, 0));
-  EXPECT_EQ(follower->centerPoint(), OdGePoint2d(0, 0));
+  // Zoomed to the extents: without graphics (and nothing drawn) the limits 12 × 9.
+  EXPECT_EQ(follower->centerPoint(), OdGePoint2d(6, 4.5));
   EXPECT_EQ(follower->target(), OdGePoint3d(0, 0, 0));
 }
 
@@ -865,7 +866,9 @@ TEST(ViewportTable, AuditOfSnapSpacingInAMetricDrawing) {
   record->audit(&audit);
   EXPECT_EQ(audit.errorsFound(), 3);
   EXPECT_EQ(record->snapIncrements(), OdGeVector2d(10, 10));
-  EXPECT_EQ(record->centerPoint(), OdGePoint2d(0, 0));
+  // The repaired view is zoomed to the extents: here the middle of the limits.
+  const OdGePoint2d middle = (f.database->getLIMMIN() + f.database->getLIMMAX().asVector()) / 2.0;
+  EXPECT_EQ(record->centerPoint(), middle);
 }
 
 // --- UCS, dimension style, font, application and VX tables ---

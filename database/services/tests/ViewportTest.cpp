@@ -1,6 +1,7 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbUCSTableRecord.h"
@@ -660,6 +661,110 @@ TEST(ViewportFiling, SettingTheViewBlockAsExtendedData) {
 }
 
 // --- ViewportDrawing ---
+
+// --- the viewport's view extension ---
+
+OdDbAbstractViewportDataPtr viewData(const OdDbViewport* viewport) {
+  return OdDbAbstractViewportData::castChecked(viewport);
+}
+
+TEST(ViewportViewExtension, IsAttachedForBothProtocolsAndRefusesOtherClasses) {
+  ViewportFixture f;
+  const OdDbViewportPtr viewport = f.open(f.addViewport(), OdDb::kForWrite);
+  const OdAbstractViewPEPtr view = OdAbstractViewPE::castChecked(viewport.get());
+  EXPECT_EQ(view.get(), viewData(viewport).get());
+  EXPECT_EQ(view->getRxClass()->name(), OdString(u"OdDbAbstractViewportDataForDbViewport"));
+  EXPECT_EQ(view->lowerLeftCorner(viewport), OdGePoint2d(0, 0));
+  EXPECT_EQ(view->upperRightCorner(viewport), OdGePoint2d(1, 1));
+  view->setViewport(viewport, OdGePoint2d(0.2, 0.2), OdGePoint2d(0.4, 0.4));
+  EXPECT_EQ(view->upperRightCorner(viewport), OdGePoint2d(1, 1));
+  const OdDbLinePtr line = OdDbLine::createObject();
+  EXPECT_THROW(view->fieldHeight(line.get()), OdError_NotThatKindOfClass);
+  // The drafting aids go to the viewport.
+  viewData(viewport)->setGridOn(viewport, true);
+  viewData(viewport)->setIsometricSnap(viewport, true);
+  viewData(viewport)->setCircleSides(viewport, 250);
+  EXPECT_TRUE(viewport->isGridOn());
+  EXPECT_TRUE(viewport->isSnapIsometric());
+  EXPECT_EQ(viewData(viewport)->circleSides(viewport), 250);
+}
+
+TEST(ViewportViewExtension, CameraFromTheStoredView) {
+  ViewportFixture f;
+  f.addViewport();
+  const OdDbViewportPtr viewport = f.open(f.addViewport(), OdDb::kForWrite);
+  const OdDbAbstractViewportDataPtr view = viewData(viewport);
+  viewport->setViewTarget(OdGePoint3d(1, 1, 0));
+  EXPECT_EQ(view->target(viewport), OdGePoint3d(1, 1, 0));
+  viewport->setViewCenter(OdGePoint2d(2, 3));
+  EXPECT_TRUE(view->target(viewport).isEqualTo(OdGePoint3d(3, 4, 0)));
+  EXPECT_EQ(view->viewOffset(viewport), OdGeVector2d(2, 3));
+  // 40 × 20 on paper with a view 10 high shows 20 wide.
+  EXPECT_DOUBLE_EQ(view->fieldWidth(viewport), 20.0);
+  viewport->setViewDirection(OdGeVector3d(0, 0, 0));
+  EXPECT_EQ(view->direction(viewport), OdGeVector3d::kZAxis);
+  EXPECT_TRUE(view->upVector(viewport).isEqualTo(OdGeVector3d::kYAxis));
+}
+
+TEST(ViewportViewExtension, SetViewFitsTheFieldIntoTheRectangle) {
+  ViewportFixture f;
+  f.addViewport();
+  const OdDbViewportPtr viewport = f.open(f.addViewport(), OdDb::kForWrite);
+  viewport->setWidth(2.0);
+  viewport->setHeight(1.0);
+  struct Row {
+    double fieldWidth;
+    double fieldHeight;
+    double viewHeight;
+  };
+  for (const Row& row : {Row{10, 2, 5}, Row{2, 2, 2}, Row{10, 0, 5}}) {
+    SCOPED_TRACE(row.fieldWidth);
+    viewData(viewport)->setView(viewport, OdGePoint3d(5, 6, 0), OdGeVector3d::kZAxis,
+                                OdGeVector3d::kYAxis, row.fieldWidth, row.fieldHeight, false,
+                                OdGeVector2d());
+    EXPECT_DOUBLE_EQ(viewport->viewHeight(), row.viewHeight);
+    EXPECT_EQ(viewport->viewTarget(), OdGePoint3d(5, 6, 0));
+    EXPECT_EQ(viewport->viewCenter(), OdGePoint2d(0, 0));
+    EXPECT_NEAR(viewport->twistAngle(), 0.0, 1e-12);
+  }
+  // An offset keeps the centre of the view where it was asked.
+  viewData(viewport)->setView(viewport, OdGePoint3d(5, 6, 0), OdGeVector3d::kZAxis,
+                              OdGeVector3d::kYAxis, 2, 1, true, OdGeVector2d(1, 2));
+  EXPECT_EQ(viewport->viewTarget(), OdGePoint3d(4, 4, 0));
+  EXPECT_EQ(viewport->viewCenter(), OdGePoint2d(1, 2));
+  EXPECT_TRUE(viewport->isPerspectiveOn());
+}
+
+TEST(ViewportViewExtension, TheOverallViewportKeepsItsTargetAtTheOrigin) {
+  ViewportFixture f;
+  const OdDbViewportPtr overall = f.open(f.addViewport(), OdDb::kForWrite);
+  ASSERT_EQ(overall->number(), 1);
+  viewData(overall)->setView(overall, OdGePoint3d(7, 8, 0), OdGeVector3d::kZAxis,
+                             OdGeVector3d::kYAxis, 30, 12, false, OdGeVector2d());
+  EXPECT_EQ(overall->viewTarget(), OdGePoint3d::kOrigin);
+  EXPECT_EQ(overall->centerPoint(), OdGePoint3d::kOrigin);
+  EXPECT_EQ(overall->viewCenter(), OdGePoint2d(7, 8));
+  EXPECT_EQ(overall->viewHeight(), 12.0);
+  EXPECT_EQ(overall->width(), 30.0);
+  EXPECT_EQ(overall->height(), 12.0);
+}
+
+// Without a UCS of its own a viewport answers the drawing's: paper space for the overall one.
+TEST(ViewportViewExtension, UcsAndElevationWithoutTheirOwn) {
+  ViewportFixture f;
+  const OdDbViewportPtr overall = f.open(f.addViewport(), OdDb::kForWrite);
+  const OdDbViewportPtr floating = f.open(f.addViewport(), OdDb::kForWrite);
+  f.database->setELEVATION(3.0);
+  f.database->setPELEVATION(4.0);
+  floating->setElevation(9.0);
+  EXPECT_EQ(viewData(floating)->elevation(floating), 9.0);
+  for (const OdDbViewportPtr& viewport : {overall, floating})
+    viewport->setUcsPerViewport(false);
+  EXPECT_EQ(viewData(floating)->elevation(floating), 3.0);
+  EXPECT_EQ(viewData(overall)->elevation(overall), 4.0);
+  EXPECT_TRUE(viewData(floating)->isUcsDefined(floating));
+  EXPECT_EQ(viewData(floating)->isUcsOrthographic(floating, f.database.get()), 0);
+}
 
 TEST(ViewportDrawing, BorderOfAViewport) {
   ViewportFixture f;

@@ -57,6 +57,23 @@ public:
 };
 using OdDbGsLinkReactorMSPtr = OdSmartPtr<OdDbGsLinkReactorMS>;
 
+class OdGsPaperLayoutHelperImpl;
+
+// The link of a paper helper's view to its viewport entity: an erased viewport takes its view
+// off the device and an unerased one puts the same view back; a changed viewport brings its view
+// and the layout's views into step.
+class OdDbGsLinkReactor : public OdDbGsLinkReactorMS {
+public:
+  void erased(const OdDbObject* object, bool erasing = true) override;
+  void modifiedGraphics(const OdDbObject* object) override;
+  // The saved view while the viewport is erased.
+  OdGsView* view() const override { return m_pView ? m_pView : m_pSavedView.get(); }
+
+  OdGsPaperLayoutHelperImpl* m_pPaperHelper = nullptr;
+  OdSmartPtr<OdGsView> m_pSavedView;
+  OdInt32 m_savedIndex = -1;
+};
+
 // The database reactor of a helper, with the helper's device, layout, active view, model and
 // links.
 class OdGsLayoutHelperInt : public OdStaticRxObject<OdDbDatabaseReactor> {
@@ -79,9 +96,10 @@ public:
   // there is no device or context at all.
   bool managesViews() const;
   // The link of the view, made when there is none (OdError 5 for a null view or a viewport
-  // object that does not open); the viewport object learns that the view shows it.
-  OdDbGsLinkReactorMS* linkView(OdGsView* view);
-  void linkAllViews();
+  // object that does not open); the viewport object learns that the view shows it. A paper
+  // helper's links point back to it.
+  OdDbGsLinkReactorMS* linkView(OdGsView* view, OdGsPaperLayoutHelperImpl* paperHelper = nullptr);
+  void linkAllViews(OdGsPaperLayoutHelperImpl* paperHelper = nullptr);
   void unlinkView(OdGsView* view);
   // Detaches the links from the last to the first.
   void unlinkAllViews();

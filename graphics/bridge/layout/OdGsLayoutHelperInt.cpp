@@ -189,7 +189,8 @@ OdInt32 OdGsLayoutHelperInt::indexOfView(const OdGsView* view) const {
   return -1;
 }
 
-OdDbGsLinkReactorMS* OdGsLayoutHelperInt::linkView(OdGsView* view) {
+OdDbGsLinkReactorMS* OdGsLayoutHelperInt::linkView(OdGsView* view,
+                                                   OdGsPaperLayoutHelperImpl* paperHelper) {
   for (const OdDbGsLinkReactorMSPtr& link : m_links)
     if (link->m_pView == view)
       return link.get();
@@ -198,7 +199,14 @@ OdDbGsLinkReactorMS* OdGsLayoutHelperInt::linkView(OdGsView* view) {
   const OdDbObjectPtr viewport = viewportObjectOf(view);
   if (viewport.isNull())
     throw OdError(eInvalidInput);
-  OdDbGsLinkReactorMSPtr link = OdRxObjectImpl<OdDbGsLinkReactorMS>::createObject();
+  OdDbGsLinkReactorMSPtr link;
+  if (paperHelper) {
+    OdSmartPtr<OdDbGsLinkReactor> paperLink = OdRxObjectImpl<OdDbGsLinkReactor>::createObject();
+    paperLink->m_pPaperHelper = paperHelper;
+    link = paperLink.get();
+  } else {
+    link = OdRxObjectImpl<OdDbGsLinkReactorMS>::createObject();
+  }
   viewport->addReactor(link.get());
   link->m_pView = view;
   link->m_viewportId = viewport->objectId();
@@ -207,11 +215,11 @@ OdDbGsLinkReactorMS* OdGsLayoutHelperInt::linkView(OdGsView* view) {
   return link.get();
 }
 
-void OdGsLayoutHelperInt::linkAllViews() {
+void OdGsLayoutHelperInt::linkAllViews(OdGsPaperLayoutHelperImpl* paperHelper) {
   if (m_pDevice.isNull())
     return;
   for (OdInt32 i = 0, n = m_pDevice->numViews(); i < n; ++i)
-    linkView(m_pDevice->viewAt(i));
+    linkView(m_pDevice->viewAt(i), paperHelper);
 }
 
 void OdGsLayoutHelperInt::detachLink(OdDbGsLinkReactorMS* link) {

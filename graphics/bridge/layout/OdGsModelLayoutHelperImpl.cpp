@@ -9,6 +9,7 @@
 #include "geometry/values/OdGePoint2d.h"
 
 OD_RX_DEFINE_CLASS(OdGsLayoutHelper, OdGsDevice, nullptr)
+OD_RX_DEFINE_CLASS(OdGsPaperLayoutHelper, OdGsLayoutHelper, nullptr)
 OD_RX_DEFINE_CLASS(OdGsModelLayoutHelper, OdGsLayoutHelper, nullptr)
 
 namespace {
@@ -122,7 +123,13 @@ OdGsModelLayoutHelperPtr odgsCreateModelLayoutHelper(OdGsDevice* device,
 void odgsRegisterLayoutHelperClasses() {
   OdGsLayoutHelper::rxInit();
   try {
-    OdGsModelLayoutHelper::rxInit();
+    OdGsPaperLayoutHelper::rxInit();
+    try {
+      OdGsModelLayoutHelper::rxInit();
+    } catch (...) {
+      OdGsPaperLayoutHelper::rxUninit();
+      throw;
+    }
   } catch (...) {
     OdGsLayoutHelper::rxUninit();
     throw;
@@ -131,5 +138,6 @@ void odgsRegisterLayoutHelperClasses() {
 
 void odgsUnregisterLayoutHelperClasses() {
   OdGsModelLayoutHelper::rxUninit();
+  OdGsPaperLayoutHelper::rxUninit();
   OdGsLayoutHelper::rxUninit();
 }

@@ -1,6 +1,7 @@
 #include "graphics/bridge/module/OdGsBridgeModule.h"
 
 #include "fileio/dwg/OdDwgFileIoModule.h"
+#include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/bridge/selection/OdDbSelectionSet.h"
 #include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
@@ -18,6 +19,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&odgsRegisterGsViewExtension, &odgsUnregisterGsViewExtension},
     {&odgsRegisterLayoutHelperClasses, &odgsUnregisterLayoutHelperClasses},
     {&odgsInitSelectionClasses, &odgsUninitSelectionClasses},
+    {&odgsAttachIndirectEntityAccessor, &odgsDetachIndirectEntityAccessor},
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "database/entities/base/OdDbSubentityPath.h"
 #include "runtime/system/EdSelectionSet.h"
 
+class OdGePoint3d;
+
 class OdDbDatabase;
 class OdDbSelectionSet;
 class OdDbSelectionSetIterator;
@@ -54,6 +56,19 @@ public:
   // A new empty set of the database: OdError 122 for a null database; 254 while the class is not
   // registered.
   static OdDbSelectionSetPtr createObject(const OdDbDatabase* database);
+  // The entities picked through the graphics view that shows the viewport object (a viewport
+  // entity or viewport table record): one point (a square of PICKBOX pixels either side), two
+  // corners or a polygon, in world coordinates. Mode 0 point, 1 box (window when dragged to the
+  // right, else crossing), 2 window, 3 crossing, 4 fence, 5 window polygon, 6 crossing polygon.
+  // The filter is null, an OdDbSelectionFilter or a result-buffer chain (else OdError 63). Only
+  // top-level entities of the viewport's space are picked. OdError 63 for an object without
+  // viewport data, 5 for a box of other than two points, 3 for subentities or a viewport that no
+  // graphics view shows yet.
+  static OdDbSelectionSetPtr select(
+      const OdDbObjectId& viewportId, OdInt32 count, const OdGePoint3d* points,
+      OdDbVisualSelection::Mode mode = OdDbVisualSelection::kCrossing,
+      OdDbVisualSelection::SubentSelectionMode subentities = OdDbVisualSelection::kDisableSubents,
+      const OdRxObject* filter = nullptr);
 
   virtual OdDbDatabase* database() const = 0;
   virtual OdDbSelectionSetIteratorPtr newIterator() const = 0;

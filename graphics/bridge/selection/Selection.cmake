@@ -5,7 +5,8 @@ list(APPEND GIBRIDGE_HEADERS
   selection/OdDbSelectionSetImpl.h)
 list(APPEND GIBRIDGE_SOURCES
   selection/OdDbParametrizedSFilter.cpp
-  selection/OdDbSelectionSet.cpp)
+  selection/OdDbSelectionSet.cpp
+  selection/OdDbSelectionSetSelect.cpp)
 list(APPEND GIBRIDGE_TESTS
   selection/tests/SelectionFilterTest.cpp
   selection/tests/SelectionSetTest.cpp)

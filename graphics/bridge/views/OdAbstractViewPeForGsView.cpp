@@ -1,8 +1,15 @@
 #include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/symboltables/OdDbAbstractPlotData.h"
+#include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
+#include "database/entities/objects/OdDbVisualStyle.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -21,6 +28,81 @@ OdStaticRxObject<OdAbstractViewPeForGsView> g_gsViewExtension;
 // The object as a graphics view, counted for the call (OdError_NotThatKindOfClass otherwise).
 OdGsViewPtr gsView(const OdRxObject* object) {
   return OdGsView::castChecked(object);
+}
+
+// The render mode a visual style of the type draws with.
+OdUInt8 renderModeOfStyleType(OdInt32 type) {
+  switch (type) {
+  case 0:
+    return 3;
+  case 1:
+    return 5;
+  case 2:
+    return 4;
+  case 4:
+    return 0;
+  case 5:
+    return 1;
+  case 6:
+    return 2;
+  default:
+    return 6;
+  }
+}
+
+// The visual style of the name in the source's drawing; null when there is none.
+OdDbObjectId namedStyle(const OdRxObject* source, const OdChar* name) {
+  const OdDbObjectPtr object = OdDbObject::cast(source);
+  OdDbDatabase* database = object.isNull() ? nullptr : object->database();
+  if (!database)
+    return OdDbObjectId();
+  const OdDbObjectId dictionaryId = database->getVisualStyleDictionaryId(false);
+  if (dictionaryId.isNull())
+    return OdDbObjectId();
+  const OdDbDictionaryPtr styles = OdDbDictionary::castChecked(dictionaryId.openObjectOrThrow());
+  return styles->getEntryId(OdString(name));
+}
+
+// While the view's context generates a plot: the render mode and visual style the source's plot
+// data asks for. False when the source's own are to be copied.
+bool applyShadePlot(const OdAbstractViewPE& destination, OdRxObject* object,
+                    const OdAbstractViewPE* sourcePE, const OdRxObject* source, OdGsView* view) {
+  OdGiContext* context = view->userGiContext();
+  if (!context || !context->isPlotGeneration())
+    return false;
+  const OdRxObjectPtr plotObject = sourcePE->openPlotDataObject(source, OdDb::kForRead);
+  if (plotObject.isNull())
+    return false;
+  const OdDbAbstractPlotDataPtr plotData = OdDbAbstractPlotData::castChecked(plotObject.get());
+  const OdInt32 mode =
+      plotData->plotHidden(plotObject.get()) ? 2 : plotData->shadePlot(plotObject.get());
+  switch (mode) {
+  case 0:
+    return false;
+  case 1:
+    destination.setRenderMode(object, 1);
+    destination.setVisualStyle(object, namedStyle(source, u"Wireframe"));
+    return true;
+  case 2:
+    destination.setRenderMode(object, 2);
+    destination.setVisualStyle(object, namedStyle(source, u"Hidden"));
+    return true;
+  case 3:
+  case 5:
+    destination.setRenderMode(object, 4);
+    destination.setVisualStyle(object, namedStyle(source, u"Gouraud"));
+    return true;
+  case 4: {
+    const OdDbObjectId styleId = plotData->shadePlotId(plotObject.get());
+    const OdDbVisualStylePtr style =
+        OdDbVisualStyle::cast(styleId.openObjectOrNull(OdDb::kForRead).get());
+    destination.setRenderMode(object, style.isNull() ? 0 : renderModeOfStyleType(style->type()));
+    destination.setVisualStyle(object, styleId);
+    return true;
+  }
+  default:
+    return true;
+  }
 }
 
 } // namespace
@@ -81,8 +163,10 @@ double GsViewPE::viewTwist(const OdRxObject* object) const {
 void GsViewPE::setView(OdRxObject* object, const OdRxObject* source) const {
   const OdAbstractViewPEPtr sourcePE = OdAbstractViewPE::castChecked(source);
   const OdGsViewPtr view = gsView(object);
-  setRenderMode(object, sourcePE->renderMode(source));
-  setVisualStyle(object, sourcePE->visualStyle(source));
+  if (!applyShadePlot(*this, object, sourcePE.get(), source, view.get())) {
+    setRenderMode(object, sourcePE->renderMode(source));
+    setVisualStyle(object, sourcePE->visualStyle(source));
+  }
   OdAbstractViewPE::setView(object, source);
   if (sourcePE->isFrontClipOn(source) && sourcePE->isFrontClipAtEyeOn(source))
     view->setFrontClip(sourcePE->direction(source).length());
@@ -181,6 +265,13 @@ OdDbObjectId GsViewPE::background(const OdRxObject* object) const {
   return OdDbObjectId(gsView(object)->background());
 }
 
+void GsViewPE::setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const {
+  const OdGsViewPtr view = gsView(object);
+  view->clearFrozenLayers();
+  for (const OdDbObjectId& layer : layers)
+    view->freezeLayer(layer.stub());
+}
+
 bool GsViewPE::isUcsDefined(const OdRxObject* object) const {
   gsView(object);
   return false;
@@ -233,6 +324,16 @@ bool GsViewPE::viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) 
   // Every view of the graphics system measures its extents as a vectorizing view.
   auto* vectorizeView = dynamic_cast<OdGsBaseVectorizeView*>(view.get());
   return vectorizeView && vectorizeView->eyeExtents(extents);
+}
+
+bool GsViewPE::extentsWithViewports(const OdRxObject* object, OdGeBoundBlock3d& extents) const {
+  if (!viewExtents(object, extents))
+    return false;
+  OdGsClientViewInfo info;
+  info.viewportId = -1;
+  gsView(object)->clientViewInfo(info);
+  const OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObjectOrNull();
+  return oddbAddFloatingViewportFrames(viewport.get(), object, extents);
 }
 
 OdGeMatrix3d GsViewPE::worldToEye(const OdRxObject* object) const {

@@ -26,8 +26,9 @@ public:
   // The angle from up × direction to the direction's perpendicular, measured about the
   // direction (0..2π).
   double viewTwist(const OdRxObject* object) const override;
-  // The source's render mode and visual style, then the shared copy; a source clipping at its
-  // eye gives the front clip the length of its direction.
+  // The source's render mode and visual style (while plotting, those its plot data's shade plot
+  // asks for), then the shared copy; a source clipping at its eye gives the front clip the length
+  // of its direction.
   void setView(OdRxObject* object, const OdRxObject* source) const override;
   // The eye is target + direction; for |target| > 1 and |direction| / |target| within ±1e-7 the
   // direction is stretched to |target|. A zero direction is taken as (0, 0, 1). The offset is
@@ -56,6 +57,8 @@ public:
   OdDbObjectId visualStyle(const OdRxObject* object) const override;
   void setBackground(OdRxObject* object, const OdDbObjectId& backgroundId) const override;
   OdDbObjectId background(const OdRxObject* object) const override;
+  // Thaws every layer of the view, then freezes the given ones in their order.
+  void setFrozenLayers(OdRxObject* object, const OdArray<OdDbObjectId>& layers) const override;
   // A graphics view carries no UCS: the world system, elevation 0, and setters that do nothing.
   bool isUcsDefined(const OdRxObject* object) const override;
   OdInt32 isUcsOrthographic(const OdRxObject* object,
@@ -74,6 +77,9 @@ public:
   // The eye extents of an OdGsViewImpl (OdError 254 while that class is not registered); false
   // for any other view.
   bool viewExtents(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
+  // The view's extents grown by the frames of the floating viewports when it shows a layout's
+  // overall viewport.
+  bool extentsWithViewports(const OdRxObject* object, OdGeBoundBlock3d& extents) const override;
   // The view's own world-to-eye transformation.
   OdGeMatrix3d worldToEye(const OdRxObject* object) const override;
   // A graphics view belongs to no layout: the null id.

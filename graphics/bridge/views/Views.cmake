@@ -4,4 +4,5 @@ list(APPEND GIBRIDGE_HEADERS
 list(APPEND GIBRIDGE_SOURCES
   views/OdAbstractViewPeForGsView.cpp)
 list(APPEND GIBRIDGE_TESTS
-  views/tests/GsViewExtensionTest.cpp)
+  views/tests/GsViewExtensionTest.cpp
+  views/tests/ViewportExtentsTest.cpp)

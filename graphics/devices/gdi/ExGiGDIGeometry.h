@@ -7,6 +7,7 @@
 
 #include "graphics/vectorise/plot/OdGiPlotGenerator.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "platform/fonts/WinFont.h"
 #include "platform/fonts/WinGdiObjects.h"
 #include "platform/fonts/WinGdiTypes.h"
 #include "platform/gdi/WinGdi.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 class OdCmPackedColor;
+class OdGiTextStyle;
 class OdGiSelfGdiDrawable;
 
 class ExGiGDIGeometry : public OdGiGeometrySimplifier, public OdGiPlotGenerator::PolylineOut {
@@ -125,6 +127,33 @@ public:
   void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
                     const OdGeVector3d* normal) override;
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+
+  // An image placed by its origin and the device vectors of one pixel column (u) and scan line
+  // (v), clipped to its boundary (image pixels counted from the top row; the image rectangle
+  // when none): upright in one stretched blit, zoomed into at most two pixels each way as solid
+  // rectangles, otherwise resampled without touching device pixels outside the image. With
+  // transparency, 32-bit pixels of alpha 0 and 1-bit pixels of the transparent index (1 when the
+  // image's colour 1 is the background, else 0) leave the device as it was.
+  void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                       const OdGiRasterImage* image, const OdGePoint2d* boundary,
+                       OdUInt32 numBoundary, bool transparency, double brightness, double contrast,
+                       double fade) override;
+
+  // TrueType text with a GDI font: `u` the device vector of one text height along the text (times
+  // the width factor), `v` of the text height, `extent` the engine's width of the whole string.
+  // Advances are spread to that width; rotated, oblique or mirrored text goes through the world
+  // transform. Text whose font would be below 5 pixels is a filled box; without a font or a
+  // layout of its glyphs the simplifier draws the text.
+  void drawTrueTypeText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                        const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
+                        const OdGeVector3d& extent);
+  // The font of the text (false, lfHeight still set, below 5 pixels); the escapement from u's
+  // angle unless the text is drawn transformed.
+  static bool makeLogFont(const OdGeVector3d& u, const OdGeVector3d& v, const OdGiTextStyle& style,
+                          bool transformed, LOGFONTW& logFont);
+  // Adds difference / count to each advance and one more unit (in the difference's sense) to the
+  // first |difference mod count|.
+  static void spreadSpacing(INT* advances, int count, int difference);
 
   // Lets an owner-drawn object draw itself into the bounding box of origin, origin + u,
   // origin + v and origin + u + v, clipped to it. Nothing without a device context, when the box

@@ -10,12 +10,16 @@ list(APPEND GSDEVICES_HEADERS
 list(APPEND GSDEVICES_SOURCES
   gdi/ExGDIVectorizeView.cpp
   gdi/ExGiGDIGeometry.cpp
+  gdi/ExGiGDIRasterImage.cpp
+  gdi/ExGiGDITrueTypeText.cpp
   gdi/ExGsGDIVectorizeDevice.cpp
   gdi/ExGsGDIBitmapVectorizeDevice.cpp
   gdi/WinGDIModule.cpp
 )
 list(APPEND GSDEVICES_TESTS
   gdi/tests/GdiGeometryTest.cpp
+  gdi/tests/GdiRasterImagesTest.cpp
+  gdi/tests/GdiTrueTypeTextTest.cpp
   gdi/tests/GdiGradientsTest.cpp
   gdi/tests/GdiDeviceTest.cpp
   gdi/tests/GdiBitmapDeviceTest.cpp

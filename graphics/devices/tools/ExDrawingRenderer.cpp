@@ -105,6 +105,42 @@ const OdRxStaticModuleEntry* ExRenderEngineScope::moduleTable() {
   return kModules;
 }
 
+// --- Devices and pictures -----------------------------------------------------------------------
+
+OdGsBaseVectorizeDevicePtr exCreateRenderDevice() {
+  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
+  if (module.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdGsBaseVectorizeDevicePtr device =
+      OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
+  if (device.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const OdUInt32* standard = odcmPaletteForBackground(0);
+  OdUInt32 palette[256];
+  std::copy(standard, standard + 256, palette);
+  palette[0] = 0;
+  device->setLogicalPalette(palette, 256);
+  device->setBackgroundColor(0);
+  return device;
+}
+
+ExRenderedImage exReadRenderedImage(OdGsDevice* device) {
+  const OdRxObjectPtr property = device->properties()->getByKey(u"RasterImage");
+  const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
+  if (raster.isNull())
+    throw OdError(eNotThatKindOfClass);
+  if (raster->colorDepth() != 24)
+    throw OdError(eNotImplementedYet);
+  ExRenderedImage image;
+  image.width = raster->pixelWidth();
+  image.height = raster->pixelHeight();
+  image.scanLineSize = raster->scanLineSize();
+  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
+  if (image.height)
+    raster->scanLines(image.bits.data(), 0, image.height);
+  return image;
+}
+
 // --- Renderer -----------------------------------------------------------------------------------
 
 struct ExDrawingRenderer::Parts {
@@ -123,32 +159,34 @@ struct ExDrawingRenderer::Parts {
   }
 };
 
-ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height)
+ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
+                                     const OdString& layoutName)
     : m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
   parts.database = parts.host.readDrawing(path);
-  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
-  if (module.isNull())
-    throw OdError(eNotInitializedYet);
-  parts.device = OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
-  if (parts.device.isNull())
-    throw OdError(eNotThatKindOfClass);
+  parts.device = exCreateRenderDevice();
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
-
-  // Black, with the palette for a black background (entry 0 the background).
-  const OdUInt32* standard = odcmPaletteForBackground(0);
-  OdUInt32 palette[256];
-  std::copy(standard, standard + 256, palette);
-  palette[0] = 0;
-  parts.device->setLogicalPalette(palette, 256);
-  parts.device->setBackgroundColor(0);
-
-  // Model space through its layout helper, one view per tiled viewport, each placed on the
-  // output by its viewport's corners.
-  parts.helper = oddbBuildModelLayoutHelper(parts.device.get(), parts.context.get());
+  if (!layoutName.isEmpty()) {
+    const OdDbObjectId layoutId = parts.database->findLayoutNamed(layoutName);
+    if (layoutId.isNull())
+      throw OdError(eKeyNotFound);
+    parts.helper =
+        oddbBuildLayoutHelperForLayout(layoutId, parts.device.get(), parts.context.get());
+    const OdGsPaperLayoutHelperPtr paper = OdGsPaperLayoutHelper::cast(parts.helper.get());
+    if (!paper.isNull()) {
+      // The sheet fills the picture; the helper places the viewports on it.
+      parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
+      fitToExtents(*paper->overallView());
+      return;
+    }
+  } else {
+    // Model space through its layout helper, one view per tiled viewport.
+    parts.helper = oddbBuildModelLayoutHelper(parts.device.get(), parts.context.get());
+  }
+  // Each view placed on the output by its viewport's corners.
   parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
   for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
     fitToExtents(*parts.helper->viewAt(i));
@@ -160,20 +198,7 @@ ExRenderedImage ExDrawingRenderer::render() {
   Parts& parts = *m_parts;
   parts.helper->invalidate();
   parts.helper->update();
-  const OdRxObjectPtr property = parts.helper->properties()->getByKey(u"RasterImage");
-  const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
-  if (raster.isNull())
-    throw OdError(eNotThatKindOfClass);
-  ExRenderedImage image;
-  image.width = raster->pixelWidth();
-  image.height = raster->pixelHeight();
-  image.scanLineSize = raster->scanLineSize();
-  if (raster->colorDepth() != 24)
-    throw OdError(eNotImplementedYet);
-  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
-  if (image.height)
-    raster->scanLines(image.bits.data(), 0, image.height);
-  return image;
+  return exReadRenderedImage(parts.helper.get());
 }
 
 std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
@@ -194,10 +219,10 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 }
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height) {
+                          OdUInt32 height, const OdString& layoutName) {
   ExRenderedImage image;
   {
-    ExDrawingRenderer renderer(path, width, height);
+    ExDrawingRenderer renderer(path, width, height, layoutName);
     image = renderer.render();
   }
   FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);

@@ -4,12 +4,15 @@
 // GDI bitmap device through one view fitted to its extents, on black with the standard palette.
 
 #include "runtime/OdTypes.h"
+#include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class OdGsBaseVectorizeDevice;
+class OdGsDevice;
 struct OdRxStaticModuleEntry;
 
 // A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.
@@ -38,10 +41,21 @@ private:
   const OdRxStaticModuleEntry* m_previousTable;
 };
 
-// A drawing opened and set up for rendering; OdError for a drawing that cannot be read.
+// The bitmap device of "WinGDI.txv", black, with the palette for a black background (entry 0
+// the background); OdError when the module or its bitmap device is missing.
+OdSmartPtr<OdGsBaseVectorizeDevice> exCreateRenderDevice();
+// The 24-bit picture of a bitmap device (its "RasterImage" property) after an update; OdError for
+// a device without one.
+ExRenderedImage exReadRenderedImage(OdGsDevice* device);
+
+// A drawing opened and set up for rendering; OdError for a drawing that cannot be read. Without
+// a layout name model space is drawn; with one, that layout through its layout helper (a paper
+// layout's sheet fitted to the picture, its viewports placed on it); OdError eKeyNotFound
+// (26) for a name no layout has.
 class ExDrawingRenderer {
 public:
-  ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height);
+  ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
+                    const OdString& layoutName = OdString());
   ~ExDrawingRenderer();
   ExDrawingRenderer(const ExDrawingRenderer&) = delete;
   ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
@@ -61,4 +75,4 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 // Renders the drawing and writes it as a 24-bit PNG (nothing is written on failure); OdError
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height);
+                          OdUInt32 height, const OdString& layoutName = OdString());

@@ -1,5 +1,6 @@
-// lumdex-render FILE OUT.png [--size WxH]: draws a drawing's model space with the GDI bitmap
-// device and writes the picture as a 24-bit PNG (800 × 600 by default).
+// lumdex-render FILE OUT.png [--size WxH] [--layout NAME]: draws a drawing's model space, or the
+// named layout, with the GDI bitmap device and writes the picture as a 24-bit PNG (800 × 600 by
+// default).
 
 #include "graphics/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/OdError.h"
@@ -28,15 +29,24 @@ bool parseSize(const char* text, OdUInt32& width, OdUInt32& height) {
 int main(int argc, char** argv) {
   OdUInt32 width = 800;
   OdUInt32 height = 600;
-  const bool sized = argc == 5 && std::strcmp(argv[3], "--size") == 0;
-  if ((argc != 3 && !sized) || (sized && !parseSize(argv[4], width, height))) {
-    std::fprintf(stderr, "usage: lumdex-render FILE OUT.png [--size WxH]\n");
+  OdString layout;
+  bool usable = argc >= 3 && argc % 2 == 1;
+  for (int i = 3; usable && i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--size") == 0)
+      usable = parseSize(argv[i + 1], width, height);
+    else if (std::strcmp(argv[i], "--layout") == 0 && argv[i + 1][0] != 0)
+      layout = OdString(OdAnsiString(argv[i + 1]));
+    else
+      usable = false;
+  }
+  if (!usable) {
+    std::fprintf(stderr, "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME]\n");
     return 2;
   }
   int status = 0;
   ExRenderEngineScope engine;
   try {
-    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height);
+    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                  error.description().ansiChars());

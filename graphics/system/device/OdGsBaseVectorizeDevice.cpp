@@ -1,6 +1,10 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/mt/OdGsMtServices.h"
+#include "graphics/system/mt/OdGsParallelDisplay.h"
+#include "graphics/system/transients/OdGsTransientManagerImpl.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGsModel.h"
@@ -58,7 +62,9 @@ double elapsedMilliseconds(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-OdGsBaseVectorizeDevice::OdGsBaseVectorizeDevice() : m_pContext(&odgiDummyContext()) {}
+OdGsBaseVectorizeDevice::OdGsBaseVectorizeDevice() : m_pContext(&odgiDummyContext()) {
+  m_pTransientManager = OdGsTransientManagerImpl::create(this);
+}
 
 OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() {
   eraseAllViews();
@@ -66,8 +72,22 @@ OdGsBaseVectorizeDevice::~OdGsBaseVectorizeDevice() {
   for (OdGsViewImpl* view : m_createdViews)
     view->detachFromDevice();
   m_createdViews.clear();
+  m_pMtServices.release();
+  m_pTransientManager.release();
   m_pSectionMap.release();
   m_pContext.release();
+}
+
+OdGsMtServices* OdGsBaseVectorizeDevice::mtServices() const {
+  return m_pMtServices.get();
+}
+
+OdGiTransientManager* OdGsBaseVectorizeDevice::transientManager() const {
+  return m_pTransientManager.get();
+}
+
+void OdGsBaseVectorizeDevice::setTransientManager(OdGiTransientManager* manager) {
+  m_pTransientManager = manager;
 }
 
 void OdGsBaseVectorizeDevice::setModule(OdGsBaseModule* module) {
@@ -186,6 +206,8 @@ bool OdGsBaseVectorizeDevice::setValidState(bool valid) {
 void OdGsBaseVectorizeDevice::update(OdGsDeviceRect* updatedRect) {
   m_flags &= ~OdUInt32(kLinetypeScaleMultiplier);
   m_threadCounts[0] = m_threadCounts[1] = 1;
+  if ((m_options & (kMtRegen | kMtDisplay)) && m_pMtServices.isNull())
+    odgsCreateMtServices(m_pMtServices, (m_options & kMtBoundedThreads) != 0);
   for (const OdGsViewPtr& view : m_views) {
     const double multiplier = viewImpl(view).linetypeScaleMultiplier();
     if (multiplier > 1.0 + 1e-10 || multiplier < 1.0 - 1e-10) {
@@ -269,8 +291,19 @@ void OdGsBaseVectorizeDevice::updateGeometry() {
 }
 
 void OdGsBaseVectorizeDevice::updateScreen() {
-  // The parallel display of several views needs a device that answers queryFalseC; none does, so
-  // the views are drawn one after the other.
+  // Several views at once on pool threads when the concrete device asks for it.
+  if (m_views.length() >= 2 && m_invalidRects.isEmpty() && queryFalseC() &&
+      (m_options & kMtDisplay)) {
+    auto* first = dynamic_cast<OdGsViewImpl*>(m_views[0].get());
+    if (!first)
+      throw OdError(eNotThatKindOfClass);
+    auto* vectorizeView = dynamic_cast<OdGsBaseVectorizeView*>(first);
+    if (vectorizeView && vectorizeView->maxVectorizers() > 1) {
+      ParallelDisplay display(*this);
+      if (display.run())
+        return;
+    }
+  }
   for (OdUInt32 i = 0; i < m_views.length() && !regenAborted(); ++i) {
     OdGsViewImpl& view = viewImpl(m_views[i]);
     if (view.isValid())
@@ -426,8 +459,7 @@ OdGsViewImpl* OdGsBaseVectorizeDevice::findHelperView() const {
 // --- Models -------------------------------------------------------------------------------------
 
 OdSmartPtr<OdRxObject> OdGsBaseVectorizeDevice::createModel() {
-  // No models yet: callers draw without a cache.
-  return OdSmartPtr<OdRxObject>();
+  return OdRxObjectImpl<OdGsBaseModel>::createObject();
 }
 
 bool OdGsBaseVectorizeDevice::isModelCompatible(OdGsModel*) const {

@@ -13,7 +13,9 @@
 
 #include <atomic>
 
+class OdGiTransientManager;
 class OdGsBaseModule;
+class OdGsMtServices;
 class OdGsViewImpl;
 class OdGsModel;
 
@@ -43,6 +45,8 @@ public:
     kTimedUpdate = 0x10,
   };
   using RectArray = OdArray<OdGsDeviceRect, OdMemoryAllocator<OdGsDeviceRect>>;
+  // Draws groups of views at once on pool threads (graphics/system/mt/OdGsParallelDisplay.h).
+  class ParallelDisplay;
   using PaletteArray = OdArray<OdUInt32, OdMemoryAllocator<OdUInt32>>;
 
   OdGsBaseVectorizeDevice();
@@ -68,7 +72,7 @@ public:
   OdGsViewPtr createView(const OdGsClientViewInfo* clientInfo = nullptr,
                          bool perViewLayers = false) override;
   void addView(OdGsView* view) override;
-  // Null until models come with the model subsystem (a layout helper then keeps no cache).
+  // A new base model, not bound to the device.
   OdSmartPtr<OdRxObject> createModel() override;
   bool isModelCompatible(OdGsModel* model) const override;
   void insertView(OdInt32 index, OdGsView* view) override;
@@ -119,8 +123,15 @@ public:
   // Adds milliseconds of container regeneration to the fourth value.
   void addContainerTiming(double milliseconds) { m_timing[3] += milliseconds; }
   OdInt32 threadCount(OdInt32 which) const { return m_threadCounts[which & 1]; }
+  void setThreadCount(OdInt32 which, OdInt32 count) { m_threadCounts[which & 1] = count; }
+  // The host's thread pool as the device uses it; null while it asks for no multithreaded work
+  // or the host offers no pool. Made by update.
+  OdGsMtServices* mtServices() const;
   std::atomic<OdInt32>& threadSlotCounter() { return m_threadSlotCounter; }
   OdGsBaseModule* module() const { return m_pModule.get(); }
+  // The transient manager made with the device, or the one a client set in its place.
+  OdGiTransientManager* transientManager() const;
+  void setTransientManager(OdGiTransientManager* manager);
   // Binds the module that created the device (counted).
   void setModule(OdGsBaseModule* module);
 
@@ -147,6 +158,8 @@ private:
   OdGsDeviceRect m_outputRect;
   OdGiContextPtr m_pContext;
   OdGiSectionGeometryMapPtr m_pSectionMap;
+  OdSmartPtr<OdGiTransientManager> m_pTransientManager;
+  OdSmartPtr<OdGsMtServices> m_pMtServices;
   OdUInt32 m_flags = kInvalid;
   RectArray m_invalidRects;
   OdInt32 m_invalidMarker = -1;

@@ -5,12 +5,14 @@
 #include "graphics/system/culling/OdGsCullingVolume.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/nodes/OdGsNode.h"
+#include "graphics/system/transients/OdGsTransientManagerImpl.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
@@ -52,14 +54,19 @@ void OdGsModuleObject::initApp() {
     for (const ClassRow& row : kClassRows)
       if (row.registration)
         row.registration();
+    odgsLoadThreadPoolService();
+    odgsAttachTransientManagerPE();
   } catch (...) {
     // The linker destroys a module whose start failed: nothing may keep pointing at it.
+    odgsReleaseThreadPoolService();
     g_pModule = nullptr;
     throw;
   }
 }
 
 void OdGsModuleObject::uninitApp() {
+  odgsDetachTransientManagerPE();
+  odgsReleaseThreadPoolService();
   for (auto row = std::rbegin(kClassRows); row != std::rend(kClassRows); ++row)
     if (row->removal)
       row->removal();

@@ -5,6 +5,7 @@
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
@@ -395,14 +396,18 @@ protected:
 // Lists every drawable the block draws.
 class WorldDrawDisplayContainer : public CollectingDraw {
 public:
-  WorldDrawDisplayContainer(OdGsBaseVectorizer& vectorizer, OdGsContainerNode& container)
-      : CollectingDraw(vectorizer), m_container(container) {}
+  WorldDrawDisplayContainer(OdGsBaseVectorizer& vectorizer, OdGsContainerNode& container,
+                            OdGsContainerNode::ListListener* listener)
+      : CollectingDraw(vectorizer), m_container(container), m_pListener(listener) {}
   void draw(const OdGiDrawable* drawable) override {
     m_container.addEntity(const_cast<OdGiDrawable*>(drawable), false);
+    if (m_pListener)
+      m_pListener->entityListed();
   }
 
 private:
   OdGsContainerNode& m_container;
+  OdGsContainerNode::ListListener* m_pListener;
 };
 
 // Collects the listed nodes of what the block draws, in its order.
@@ -470,12 +475,16 @@ void OdGsContainerNode::relinkInDrawOrder(OdGsUpdateContext& context) {
   setHighlightedCount(highlighted);
 }
 
-bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
+void OdGsContainerNode::buildEntityList(OdGsBaseVectorizer& vectorizer, ListListener* listener) {
   if (const OdGiDrawablePtr block = underlyingDrawable(); !block.isNull()) {
-    WorldDrawDisplayContainer sink(context.vectorizer(), *this);
+    WorldDrawDisplayContainer sink(vectorizer, *this, listener);
     block->worldDraw(&sink);
   }
   setFlags(kListBuilt);
+}
+
+bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
+  buildEntityList(context.vectorizer());
   if (context.vectorizer().regenAbort()) {
     invalidate(nullptr, nullptr, 0);
     return false;
@@ -485,11 +494,20 @@ bool OdGsContainerNode::collectEntities(OdGsUpdateContext& context) {
 
 void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
   OdGsEntityNode* node = m_pFirstEntity;
-  while (node) {
-    if (!odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
-      break;
-    node = node->nextEntity();
+  // On pool threads every entity counts as processed (what was not is reported).
+  if (!odgsUpdateEntitiesMultithreaded(context, *this)) {
+    while (node) {
+      if (!odgsUpdateNode(context, *node, this, m_spatialIndex.get()))
+        break;
+      node = node->nextEntity();
+    }
+  } else {
+    node = nullptr;
   }
+  finishEntities(context, node);
+}
+
+void OdGsContainerNode::finishEntities(OdGsUpdateContext& context, OdGsEntityNode* node) {
   if (OdGsUpdateState* state = context.currentState())
     context.mergeIntoState(*state);
   mergeResults(context);
@@ -549,7 +567,10 @@ void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
   OdGsBaseVectorizeDevice* device = view.baseDevice();
   const bool timed = device && (device->options() & OdGsBaseVectorizeDevice::kTimedUpdate);
   const auto start = std::chrono::steady_clock::now();
-  if (hasFlag(kListBuilt) || collectEntities(context))
+  // A list not built yet is built by the first pool thread while the others update.
+  if (!hasFlag(kListBuilt) && odgsUpdateEntitiesMultithreaded(context, *this))
+    finishEntities(context, nullptr);
+  else if (hasFlag(kListBuilt) || collectEntities(context))
     updateEntities(context);
   if (timed)
     device->addContainerTiming(

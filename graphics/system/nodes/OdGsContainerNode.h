@@ -96,7 +96,19 @@ public:
   // Plays every listed entity until the vectorizer aborts.
   void displayEntities(OdGsDisplayContext& context);
 
+  // Hears every entity the block lists while the entity list is built.
+  class ListListener {
+  public:
+    virtual void entityListed() = 0;
+
+  protected:
+    ~ListListener() = default;
+  };
+  // Lets the block list its entities through the vectorizer and sets kListBuilt.
+  void buildEntityList(OdGsBaseVectorizer& vectorizer, ListListener* listener = nullptr);
+
   OdGsEntityNode* firstEntity() const noexcept { return m_pFirstEntity; }
+  OdGsEntityNode* lastEntity() const noexcept { return m_pLastEntity; }
   OdGsEntityNode* displayResume() const noexcept { return m_pDisplayResume; }
   OdUInt32 entityCount() const noexcept { return m_nEntities; }
   OdUInt32 pendingRemovalCount() const noexcept { return m_nPendingRemovals; }
@@ -134,6 +146,8 @@ private:
   void relinkInDrawOrder(OdGsUpdateContext& context);
   void updateContents(OdGsUpdateContext& context, bool stale);
   void updateEntities(OdGsUpdateContext& context);
+  // After the entities were updated up to `stoppedAt` (null: all of them).
+  void finishEntities(OdGsUpdateContext& context, OdGsEntityNode* stoppedAt);
   void mergeResults(OdGsUpdateContext& context);
   // Plays the entities whose work tag lacks the bit, setting it again; stops at an abort.
   void displayRemaining(OdGsDisplayContext& context, OdInt32 threadBit);

@@ -3,6 +3,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsHighlightScope.h"
@@ -680,6 +681,8 @@ void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* paren
   if (vectorizer.awareFlags() & kAwareFrozenLayers)
     vectorizer.setAllTraitsChanged();
   vectorizer.setAwareFlags(0);
+  if (parent && context.sharedData().mtContext() && isDrawableById())
+    odgsSetStubFlags(drawableId(), OdGsStubQueries::kNoLock);
   MetafilePtr recorded = OdRxObjectImpl<Metafile>::createObject();
   struct PortionScope {
     OdGsBaseVectorizer& vectorizer;

@@ -7,6 +7,7 @@
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "runtime/OdTypes.h"
 
+#include <atomic>
 #include <cstddef>
 
 class OdGeExtents3d;
@@ -76,7 +77,7 @@ public:
   // database makes the node invalid. Then the model links the node into its list.
   void setToDrawable(OdGiDrawable* drawable);
   void detachFromDrawable();
-  bool isDrawableById() const noexcept { return (m_nFlags & kDrawableById) != 0; }
+  bool isDrawableById() const noexcept { return (flags() & kDrawableById) != 0; }
   // The id with kDrawableById, else null.
   OdDbStub* drawableId() const noexcept {
     return isDrawableById() ? static_cast<OdDbStub*>(m_pDrawable) : nullptr;
@@ -84,10 +85,15 @@ public:
   // The id or the pointer, as held.
   void* drawableKey() const noexcept { return m_pDrawable; }
 
-  OdUInt32 flags() const noexcept { return m_nFlags; }
-  bool hasFlag(OdUInt32 mask) const noexcept { return (m_nFlags & mask) != 0; }
+  // The flag word is interlocked: threads of a multithreaded regeneration read the bits of
+  // nodes that others update.
+  OdUInt32 flags() const noexcept { return m_nFlags.load(std::memory_order_relaxed); }
+  bool hasFlag(OdUInt32 mask) const noexcept { return (flags() & mask) != 0; }
   void setFlags(OdUInt32 mask, bool on = true) noexcept {
-    m_nFlags = on ? (m_nFlags | mask) : (m_nFlags & ~mask);
+    if (on)
+      m_nFlags.fetch_or(mask, std::memory_order_relaxed);
+    else
+      m_nFlags.fetch_and(~mask, std::memory_order_relaxed);
   }
   bool isInvalid() const noexcept { return hasFlag(kInvalid); }
 
@@ -115,5 +121,5 @@ private:
   OdGsNode* m_pNext = nullptr;
   OdGsBaseModel* m_pModel;
   void* m_pDrawable = nullptr; // OdDbStub* with kDrawableById, else an uncounted drawable
-  OdUInt32 m_nFlags = 0;
+  std::atomic<OdUInt32> m_nFlags{0};
 };

@@ -9,8 +9,11 @@
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include "runtime/objects/OdError.h"
+
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,6 +48,14 @@ public:
 
   OdGsCache* m_pNode = nullptr;
   int m_setGsNodeCalls = 0;
+  // Bit 0: the drawable may be regenerated on any thread; the class's flags while unset.
+  static constexpr OdUInt32 kClassRegenFlags = ~0u;
+  OdUInt32 m_regenFlags = kClassRegenFlags;
+
+protected:
+  OdUInt32 subRegenFlags() const override {
+    return m_regenFlags == kClassRegenFlags ? OdTestDrawable::subRegenFlags() : m_regenFlags;
+  }
 };
 using OdTestGsDrawablePtr = OdSmartPtr<OdTestGsDrawable>;
 
@@ -147,11 +158,18 @@ public:
   void setMultithreadedMode(OdRxObject* database, bool on) override {
     m_log.push_back("mt " + name(database) + (on ? " 1" : " 0"));
   }
+  // Called on the regeneration threads.
   bool beginThread() override {
+    const std::lock_guard<std::mutex> lock(m_threadLogLock);
     m_log.push_back("begin");
+    if (m_beginThreadFailures > 0) {
+      --m_beginThreadFailures;
+      throw OdError(eInvalidInput);
+    }
     return true;
   }
   bool endThread() override {
+    const std::lock_guard<std::mutex> lock(m_threadLogLock);
     m_log.push_back("end");
     return true;
   }
@@ -183,6 +201,8 @@ public:
   OdDbStub* m_activeLayout = nullptr;
   mutable int m_liveSectionQueries = 0;
   std::vector<std::string> m_log;
+  std::mutex m_threadLogLock;
+  int m_beginThreadFailures = 0; // so many beginThread calls throw OdError eInvalidInput
   std::set<DatabaseUnloadReactor*> m_reactors;
   OdRxObject* m_lastRegistration = nullptr;
 

@@ -29,9 +29,11 @@ OdRxObjectPtr OdTestGsVectorizer::newGsMetafile() {
 
 void OdTestGsVectorizer::flushDirect() {
   OdTestGsDevice* device = testDevice();
-  if (device) {
+  if (device && !m_sink.primitives().empty()) {
+    std::vector<OdTestGsDrawn> drawn;
     for (const OdTestSimplifiedPrimitive& primitive : m_sink.primitives())
-      device->m_frame.push_back(OdTestGsDrawn{view().viewId(), primitive});
+      drawn.push_back(OdTestGsDrawn{view().viewId(), primitive});
+    device->recordDrawn(drawn);
   }
   m_sink.clear();
 }
@@ -58,6 +60,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   OdTestGsDevice* device = testDevice();
   if (!device || !metafile)
     return;
+  if (device->m_failPlayInView.load() == OdInt64(view().viewId()))
+    throw OdError(eInvalidInput);
   ++device->m_recordingsPlayed;
   m_playXform->setTransform(view().worldToDeviceMatrix());
   static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);
@@ -65,10 +69,8 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
 }
 
 void OdTestGsVectorizer::deviceHookB(OdDbStub* drawableId, const OdError& error) {
-  if (OdTestGsDevice* device = testDevice()) {
-    device->m_errors.push_back(
-        OdTestGsDevice::Error{drawableId, error.code(), error.description()});
-  }
+  if (OdTestGsDevice* device = testDevice())
+    device->recordError(OdTestGsDevice::Error{drawableId, error.code(), error.description()});
 }
 
 bool OdTestGsVectorizer::deviceQueryA() const {
@@ -98,6 +100,16 @@ void OdTestGsVectorizer::endVectorization() {
 }
 
 // --- Device -------------------------------------------------------------------------------------
+
+void OdTestGsDevice::recordError(const Error& error) {
+  const std::lock_guard<std::mutex> lock(m_recordLock);
+  m_errors.push_back(error);
+}
+
+void OdTestGsDevice::recordDrawn(const std::vector<OdTestGsDrawn>& drawn) {
+  const std::lock_guard<std::mutex> lock(m_recordLock);
+  m_frame.insert(m_frame.end(), drawn.begin(), drawn.end());
+}
 
 void OdTestGsDevice::update(OdGsDeviceRect* updatedRect) {
   m_frame.clear();

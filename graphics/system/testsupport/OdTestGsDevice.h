@@ -15,7 +15,9 @@
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,8 @@ public:
   };
 
   bool supportPartialUpdate() const override { return m_partialUpdate; }
+  // Whether the screen pass may draw views at once.
+  bool queryFalseC() const override { return m_parallelDisplay; }
   // Keeps each frame's primitives: the log is emptied at the start of every update.
   void update(OdGsDeviceRect* updatedRect = nullptr) override;
 
@@ -76,15 +80,23 @@ public:
   const std::vector<OdTestGsDrawn>& frame() const { return m_frame; }
   std::size_t primitivesOfView(OdUInt32 viewId) const;
 
+  // Records what a vectorizer hands the device; vectorizers may run on several threads.
+  void recordError(const Error& error);
+  void recordDrawn(const std::vector<OdTestGsDrawn>& drawn);
+
   bool m_partialUpdate = false;
+  bool m_parallelDisplay = false;
+  // Playing a recording in the view of this id throws OdError eInvalidInput (-1: none).
+  std::atomic<OdInt64> m_failPlayInView{-1};
   bool m_queryA = false;
   bool m_queryB = true;
   bool m_queryC = false;
-  int m_recordingsMade = 0;
-  int m_emptyRecordings = 0;
-  int m_recordingsPlayed = 0;
+  std::atomic<int> m_recordingsMade{0};
+  std::atomic<int> m_emptyRecordings{0};
+  std::atomic<int> m_recordingsPlayed{0};
   std::vector<Error> m_errors;
   std::vector<OdTestGsDrawn> m_frame;
+  std::mutex m_recordLock;
 };
 
 using OdTestGsDevicePtr = OdSmartPtr<OdTestGsDevice>;

@@ -18,6 +18,7 @@
 class OdGsBaseModel;
 class OdGsBaseVectorizer;
 class OdGsEntityNode;
+class OdGsMtContext;
 class OdGsSharedUpdateData;
 class OdGsUpdateContext;
 class OdGsViewImpl;
@@ -126,6 +127,9 @@ public:
   OdGsRootState& rootState() const noexcept { return *m_rootState; }
   OdGsUpdateContext* stContext() const noexcept { return m_pStContext; }
   void setStContext(OdGsUpdateContext* context) noexcept { m_pStContext = context; }
+  // The multithreaded run of the pass while one is going, else null.
+  OdGsMtContext* mtContext() const noexcept { return m_pMtContext.load(); }
+  void setMtContext(OdGsMtContext* context) noexcept { m_pMtContext = context; }
 
 private:
   const OdGsContainerNode::ViewCounter* m_pViewList;
@@ -138,6 +142,7 @@ private:
   OdGsNode* m_pRoot;
   OdSmartPtr<OdGsRootState> m_rootState;
   OdGsUpdateContext* m_pStContext = nullptr;
+  std::atomic<OdGsMtContext*> m_pMtContext{nullptr};
 };
 
 // One per vectorizer working in a pass: collects what the updated nodes report.

@@ -601,28 +601,51 @@ private:
 
 } // namespace
 
+namespace {
+
+// Recordings hold world coordinates; the regeneration accumulator measures the same geometry
+// for the life of the scope.
+class RegenAccumulatorScope {
+public:
+  explicit RegenAccumulatorScope(OdGsBaseVectorizer& vectorizer)
+      : m_vectorizer(vectorizer), m_accumulator(vectorizer.regenAccumulator()),
+        m_transform(vectorizer.eyeToOutputTransform()) {
+    const OdInt32 kind = vectorizer.regenType();
+    m_accumulator.setTrackLineweight(kind >= 2 && kind <= 4);
+    m_accumulator.setDrawContext(&vectorizer);
+    vectorizer.setEyeToOutputTransform(vectorizer.modelToViewProc().eyeToWorldTransform());
+    m_accumulator.input().addSourceNode(vectorizer.drawContextOfBase());
+    vectorizer.setAllTraitsChanged();
+  }
+  ~RegenAccumulatorScope() {
+    m_accumulator.input().removeSourceNode(m_vectorizer.drawContextOfBase());
+    m_vectorizer.setEyeToOutputTransform(m_transform);
+  }
+  RegenAccumulatorScope(const RegenAccumulatorScope&) = delete;
+  RegenAccumulatorScope& operator=(const RegenAccumulatorScope&) = delete;
+
+private:
+  OdGsBaseVectorizer& m_vectorizer;
+  OdGsExtAccum& m_accumulator;
+  OdGeMatrix3d m_transform;
+};
+
+} // namespace
+
 void OdGsBaseVectorizer::updateNode(OdGsNode& node) {
-  OdGsViewImpl& target = view();
-  // Recordings hold world coordinates; the accumulator measures the same geometry.
-  OdGsExtAccum& accumulator = regenAccumulator();
-  const OdInt32 kind = regenType();
-  accumulator.setTrackLineweight(kind >= 2 && kind <= 4);
-  accumulator.setDrawContext(this);
-  struct Restore {
-    OdGsBaseVectorizer& vectorizer;
-    OdGsExtAccum& accumulator;
-    OdGeMatrix3d transform;
-    ~Restore() {
-      accumulator.input().removeSourceNode(vectorizer.drawContextOfBase());
-      vectorizer.setEyeToOutputTransform(transform);
-    }
-  } restore{*this, accumulator, eyeToOutputTransform()};
-  setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
-  accumulator.input().addSourceNode(drawContextOfBase());
-  setAllTraitsChanged();
-  OdGsSharedUpdateData shared(node, target);
+  RegenAccumulatorScope accumulator(*this);
+  OdGsSharedUpdateData shared(node, view());
   OdGsUpdateContext context(*this, shared);
   node.update(context, nullptr, nullptr);
+}
+
+void OdGsBaseVectorizer::runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*),
+                                         void* argument) {
+  ValueRestorer<OdUInt32> flags(m_stateFlags);
+  m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
+  ModelScope scope(*this, model);
+  RegenAccumulatorScope accumulator(*this);
+  body(argument);
 }
 
 void OdGsBaseVectorizer::displayDrawables(bool regenerate) {

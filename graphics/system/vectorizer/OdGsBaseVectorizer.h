@@ -202,6 +202,9 @@ public:
   OdInt32 threadSlot() const { return m_threadSlot; }
   void setThreadSlot(OdInt32 slot) { m_threadSlot = slot; }
   OdGsExtAccum& regenAccumulator() const { return *m_regenAccumulator; }
+  // Runs body(argument) set up as updateNode sets up the update of a root node of the model
+  // (a regeneration thread's vectorizer works so).
+  void runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*), void* argument);
 
   void beginVectorization() override;
   void endVectorization() override;

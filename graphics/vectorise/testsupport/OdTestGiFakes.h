@@ -17,9 +17,11 @@
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +48,9 @@ public:
   OdGsModel* gsModelHint() const override { return nullptr; }
   void setGsModelHint(OdGsModel*) override {}
   void setPlotGeneration(bool plotGeneration) override { m_plotGeneration = plotGeneration; }
+  // Regeneration threads may open drawables at once.
   OdGiDrawablePtr openDrawable(OdDbStub* id) override {
+    const std::lock_guard<std::mutex> lock(m_openLock);
     ++m_openCount[id];
     const auto found = m_drawables.find(id);
     return found == m_drawables.end() ? OdGiDrawablePtr() : found->second;
@@ -107,9 +111,10 @@ public:
 
   std::map<OdDbStub*, OdGiDrawablePtr> m_drawables;
   std::map<OdDbStub*, int> m_openCount;
+  std::mutex m_openLock;
   OdInt32 m_defaultLineWeight = 0;
   bool m_plotGeneration = false;
-  bool m_regenAbort = false;
+  std::atomic<bool> m_regenAbort{false};
   bool m_textFill = true;
   bool m_quickText = false;
   bool m_computeSilhouettes = false;

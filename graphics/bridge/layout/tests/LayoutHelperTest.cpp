@@ -12,6 +12,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdAveModule.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/view/OdGsViewImpl.h"
@@ -100,8 +101,6 @@ TEST_F(LayoutHelper, AChangedRecordIsCopiedIntoItsView) {
     record->setTarget(OdGePoint3d(7.0, 8.0, 0.0));
     record->setHeight(42.0);
     record->setWidth(42.0);
-    // Records do not mark their graphics modified by themselves yet.
-    record->setModifiedFlagIfWritable(true);
   }
   EXPECT_EQ(helper->activeView()->target(), OdGePoint3d(7.0, 8.0, 0.0));
   EXPECT_DOUBLE_EQ(helper->activeView()->fieldHeight(), 42.0);
@@ -224,6 +223,13 @@ TEST_F(LayoutHelper, OutlivesItsDatabase) {
   EXPECT_TRUE(helper->layoutId().isNull());
   EXPECT_TRUE(helper->underlyingDevice().isNull());
   EXPECT_THROW(helper->update(), OdError);
+}
+
+// Without the legacy render module there are no legacy lights.
+TEST_F(LayoutHelper, NoLegacyLightsWithoutTheRenderModule) {
+  EXPECT_TRUE(oddbCollectLegacyLights(m_database.get()).isNull());
+  ASSERT_NE(OdAveModule::classDescriptor(), nullptr);
+  EXPECT_EQ(OdAveModule::classDescriptor()->name(), OdString(u"OdAveModule"));
 }
 
 TEST(LayoutHelperPixels, LineweightPixelTableRoundsEachFactor) {

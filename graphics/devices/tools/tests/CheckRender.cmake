@@ -1,7 +1,12 @@
-# Runs lumdex-render on INPUT into OUTPUT. EXPECT "WxH": exit 0 and a PNG of that size with 8-bit
-# RGB pixels (24 bits); EXPECT "failure": a non-zero exit and no file.
+# Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given). EXPECT "WxH": exit 0 and
+# a PNG of that size with 8-bit RGB pixels (24 bits); EXPECT "failure": a non-zero exit and no
+# file.
 file(REMOVE "${OUTPUT}")
-execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" RESULT_VARIABLE status
+set(options)
+if(LAYOUT)
+  set(options --layout "${LAYOUT}")
+endif()
+execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" ${options} RESULT_VARIABLE status
   ERROR_VARIABLE errors)
 if(EXPECT STREQUAL "failure")
   if(status EQUAL 0)

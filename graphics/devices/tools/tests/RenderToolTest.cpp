@@ -213,17 +213,7 @@ TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
   const OdDbDatabasePtr database =
       host.readDrawing(OdString(OdAnsiString(corpusPath("libredwg/2000/Line.dwg").c_str())));
   ASSERT_NE(database->getTILEMODE(), 0);
-  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
-  ASSERT_FALSE(module.isNull());
-  const OdGsBaseVectorizeDevicePtr device =
-      OdGsBaseVectorizeDevice::cast(module->createBitmapDevice().get());
-  ASSERT_FALSE(device.isNull());
-  // Black, with the palette for a black background.
-  OdUInt32 palette[256];
-  std::copy(odcmPaletteForBackground(0), odcmPaletteForBackground(0) + 256, palette);
-  palette[0] = 0;
-  device->setLogicalPalette(palette, 256);
-  device->setBackgroundColor(0);
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
   const OdSmartPtr<OdGiContextForDbDatabase> context =
       OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   context->setDatabase(database.get());
@@ -243,15 +233,7 @@ TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
     ASSERT_TRUE(viewPE->zoomExtents(view.get()));
     view->setLineweightToDcScale(0.0);
     helper->update();
-    const OdSmartPtr<OdGiRasterImage> raster =
-        OdGiRasterImage::cast(helper->properties()->getByKey(u"RasterImage").get());
-    ASSERT_FALSE(raster.isNull());
-    ASSERT_EQ(raster->colorDepth(), 24u);
-    image.width = raster->pixelWidth();
-    image.height = raster->pixelHeight();
-    image.scanLineSize = raster->scanLineSize();
-    image.bits.resize(std::size_t(image.scanLineSize) * image.height);
-    raster->scanLines(image.bits.data(), 0, image.height);
+    image = exReadRenderedImage(helper.get());
   }
   ASSERT_EQ(image.width, 400u);
   const std::vector<Pixel> pixels = drawn(image);

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# End to end, the drawing view's tools on Line.dwg under a virtual display: zoom extents and zoom
+# out typed in the command window, a wheel notch over the line, a pan drag, the distance between
+# the line's ends clicked with end-point snaps (markers in yellow), also under a locale that writes
+# decimal commas, and the mark-up tools.
+#   ToolsE2E.sh <lumdex-viewer> <lumdex_e2e_check> <Line.dwg> <work folder>
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 check=$2 line=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_CONFIG_HOME="$work/home/.config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb LUMDEX_RESPONDER=/dev/null LUMDEX_SHELL_RECORD="$work/shell.record"
+export LUMDEX_UPDATE_HOST=127.0.0.1:1
+pid=
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
+# place, wait_for.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+
+# The view area of the screen (x y w h); the drawing's bounding box in a picture of it (w h x y).
+view_area() {
+  local left top right bottom
+  read -r left top right bottom < <(place view "$1") || fail "no view in the map"
+  echo "$left $top $((right - left)) $((bottom - top))"
+}
+shot() {
+  sleep 0.8
+  import -window root "$work/$1.png"
+  convert "$work/$1.png" -crop "${vw}x${vh}+${vx}+${vy}" +repage "$work/$1.view.png"
+}
+bbox() {
+  convert "$work/$1.view.png" -fuzz 10% -trim -format "%w %h %X %Y\n" info:
+}
+type_line() {
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+  sleep 0.6
+}
+within() { # value expected tolerance
+  awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { exit !((v - e) <= t && (e - v) <= t) }'
+}
+
+run() { # locale log [drawing]
+  LC_ALL=$1 LUMDEX_OUTPUT_LOG="$work/$2" LUMDEX_UI_MAP="$work/map" "$viewer" "${3:-$line}" \
+    2>"$work/$2.err" &
+  pid=$!
+  wait_for '[[ -s "$work/map" ]] && grep -q "^view" "$work/map"'
+  read -r vx vy vw vh < <(view_area "$work/map")
+  read -r _ ptop pright pbottom < <(place prompt "$work/map") || fail "no prompt"
+  sleep 2.5
+  for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
+    xdotool windowfocus --sync "$window" || true
+  done
+  xdotool mousemove $((pright + 30)) $(((ptop + pbottom) / 2)) click 1
+  sleep 0.5
+}
+quit() {
+  xdotool mousemove $((pright + 30)) $(((ptop + pbottom) / 2)) click 1
+  sleep 0.3
+  type_line QUIT
+  wait "$pid" || fail "QUIT ended the program with $?"
+  pid=
+  rm -f "$work/map"
+}
+
+# Zoom extents: the line's box is the view's height over the margin 1.02 (98 %, ±1 %).
+run C.UTF-8 zoom.log
+type_line Z
+type_line A
+shot extents
+read -r bw bh bx by < <(bbox extents)
+within "$bh" "$(awk -v h="$vh" 'BEGIN { print h / 1.02 }')" "$(awk -v h="$vh" 'BEGIN { print h / 100 }')" ||
+  fail "zoom extents: box height $bh in a view of $vh"
+grep -qF "执行【全图显示】" "$work/zoom.log" || fail "no echo of the zoom extents"
+# Zoom out halves the box.
+type_line Z
+type_line O
+shot out
+read -r ow oh ox oy < <(bbox out)
+within "$oh" "$((bh / 2))" 2 || fail "zoom out: box height $oh after $bh"
+# A wheel notch over a line pixel keeps the line under the cursor.
+read -r px py < <(convert "$work/out.view.png" -threshold 30% txt:- |
+  awk -F'[,: ]+' '/#FFFFFF|white/ {print $1, $2}' | awk 'NR % 50 == 25 {print; exit}')
+xdotool mousemove $((vx + px)) $((vy + py))
+sleep 0.3
+xdotool click 4
+shot wheel
+hit=$(convert "$work/wheel.view.png" -crop 5x5+$((px - 2))+$((py - 2)) +repage -threshold 30% \
+  -format "%[fx:maxima.r]" info:)
+[[ "$hit" == "1" ]] || fail "no line pixel under the cursor after the wheel"
+read -r ww wh wx wy < <(bbox wheel)
+(( wh > oh )) || fail "the wheel did not zoom in ($wh after $oh)"
+# Pan: a left drag of 100 pixels to the right moves the box along.
+type_line P
+xdotool mousemove $((vx + 200)) $((vy + 200)) mousedown 1
+for step in 25 50 75 100; do
+  xdotool mousemove $((vx + 200 + step)) $((vy + 200))
+  sleep 0.1
+done
+xdotool mouseup 1
+shot pan
+read -r qw qh qx qy < <(bbox pan)
+within "$((qx - wx))" 100 2 || fail "pan moved the box by $((qx - wx))"
+quit
+
+# Distance: zoom extents, then a click within 4 pixels of each end; the markers are yellow.
+measure() { # locale log
+  run "$1" "$2"
+  type_line Z
+  type_line A
+  shot measure
+  read -r mw mh mx my < <(bbox measure)
+  # Line.dwg runs from its upper left end to its lower right end.
+  type_line DIST
+  local x1=$((vx + mx + 2)) y1=$((vy + my + 2)) x2=$((vx + mx + mw - 3)) y2=$((vy + my + mh - 3))
+  xdotool mousemove "$x1" "$y1"
+  sleep 0.3
+  xdotool mousemove $((x1 + 1)) "$y1"
+  shot marker
+  local yellow
+  yellow=$(convert "$work/marker.view.png" -crop 24x24+$((x1 - vx - 12))+$((y1 - vy - 12)) +repage \
+    -fill black +opaque "#FFFF00" -fill white -opaque "#FFFF00" -format "%[fx:mean*w*h]" info:)
+  awk -v n="$yellow" 'BEGIN { exit !(n >= 8) }' || fail "no yellow marker near the end ($yellow)"
+  xdotool click 1
+  sleep 0.5
+  xdotool mousemove "$x2" "$y2" click 1
+  sleep 0.8
+  grep -q "两点之间的距离为：17\.407" "$work/$2" || fail "no distance 17.407 in $2"
+  quit
+}
+measure C.UTF-8 distance.log
+measure de_DE.UTF-8 distance.de.log
+
+# Mark-up from the menu "批注(&M)": a line mark-up, then a pen stroke leave red pixels along their
+# clicks and drag, a delete click on the stroke takes its pixels away, and a text typed into the
+# box leaves red glyphs. The line goes first: on the window device's double buffer a polygon drawn
+# first on the new layer comes out white (the device's fault, see the notes of this work).
+red_count() { # picture x y w h
+  convert "$work/$1.view.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "#FF0000" \
+    -fill white -opaque "#FF0000" -format "%[fx:mean*w*h]\n" info:
+}
+menu_command() { # the menu's key and the item's key
+  xdotool mousemove $((vx + 500)) $((vy + 400)) click 1
+  sleep 0.3
+  xdotool key "alt+$1"
+  sleep 0.4
+  xdotool key "$2"
+  sleep 0.5
+}
+run C.UTF-8 markup.log
+menu_command m l
+xdotool mousemove $((vx + 100)) $((vy + 700)) click 1
+sleep 0.3
+xdotool mousemove $((vx + 400)) $((vy + 700)) click 1
+shot line
+red=$(red_count line 90 690 320 20)
+awk -v n="$red" 'BEGIN { exit !(n >= 100) }' || fail "the line mark-up left $red red pixels"
+menu_command m m
+xdotool mousemove $((vx + 100)) $((vy + 600)) mousedown 1
+for step in $(seq 10 10 300); do
+  xdotool mousemove $((vx + 100 + step)) $((vy + 600))
+  sleep 0.02
+done
+xdotool mouseup 1
+shot pen
+red=$(red_count pen 90 590 330 20)
+awk -v n="$red" 'BEGIN { exit !(n >= 200) }' || fail "the pen stroke left $red red pixels"
+grep -qF "执行【开始银光笔批注】" "$work/markup.log" || fail "no echo of the pen command"
+menu_command m d
+xdotool mousemove $((vx + 250)) $((vy + 600)) click 1
+shot deleted
+red=$(red_count deleted 90 590 330 20)
+awk -v n="$red" 'BEGIN { exit !(n == 0) }' || fail "the deleted stroke left $red red pixels"
+menu_command m t
+xdotool mousemove $((vx + 300)) $((vy + 300)) click 1
+sleep 0.5
+xdotool type --delay 80 "测试"
+xdotool key Return
+shot text
+red=$(red_count text 290 290 200 60)
+awk -v n="$red" 'BEGIN { exit !(n >= 20) }' || fail "the text left $red red pixels"
+# The two characters are real glyphs: the checker's text test on the red ink's box.
+read -r tw th tx ty < <(convert "$work/text.view.png" -crop 200x60+290+290 -fill black \
+  +opaque "#FF0000" -trim \
+  -format "%w %h %X %Y\n" info:)
+printf 'marktext\t%d\t%d\t%d\t%d\n' $((vx + tx - 3)) $((vy + ty - 3)) $((vx + tx + tw + 3)) \
+  $((vy + ty + th + 3)) >"$work/text.map"
+"$check" "$work/text.png" "$work/text.map" marktext || fail "the mark-up text shows no glyphs"
+quit
+# Area: the ten corners of the regular polygon of Polygon.dwg (its first three vertices give the
+# rest), clicked with end-point snaps after zoom extents, closed with the right button.
+run C.UTF-8 area.log "$(dirname "$line")/Polygon.dwg"
+type_line Z
+type_line A
+shot polygon
+read -r gw gh gx gy < <(bbox polygon)
+type_line AREA
+awk -v w="$gw" -v h="$gh" -v x0="$((vx + gx))" -v y0="$((vy + gy))" 'BEGIN {
+  ax = 28.9217; ay = 8.88171; bx = 30.6459; by = 5.29844; cx = 34.1471; cy = 3.41302
+  d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by))
+  ux = ((ax*ax + ay*ay) * (by - cy) + (bx*bx + by*by) * (cy - ay) + (cx*cx + cy*cy) * (ay - by)) / d
+  uy = ((ax*ax + ay*ay) * (cx - bx) + (bx*bx + by*by) * (ax - cx) + (cx*cx + cy*cy) * (bx - ax)) / d
+  r = sqrt((ax - ux)^2 + (ay - uy)^2)
+  t0 = atan2(ay - uy, ax - ux); step = atan2(by - uy, bx - ux) - t0
+  minx = miny = 1e9; maxx = maxy = -1e9
+  for (i = 0; i < 10; i++) {
+    px[i] = ux + r * cos(t0 + i * step); py[i] = uy + r * sin(t0 + i * step)
+    if (px[i] < minx) minx = px[i]; if (px[i] > maxx) maxx = px[i]
+    if (py[i] < miny) miny = py[i]; if (py[i] > maxy) maxy = py[i]
+  }
+  for (i = 0; i < 10; i++)
+    printf "%d %d\n", x0 + (px[i] - minx) / (maxx - minx) * (w - 1), y0 + (maxy - py[i]) / (maxy - miny) * (h - 1)
+}' >"$work/corners"
+while read -r x y; do
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+done <"$work/corners"
+xdotool click 3
+sleep 0.8
+grep -q "所选区域面积为：121\.66[0-9]*；周长为：39\.76" "$work/area.log" ||
+  fail "no area 121.66 and perimeter 39.76 in the log"
+quit
+echo "e2e tools: passed"

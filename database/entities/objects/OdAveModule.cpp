@@ -1,0 +1,5 @@
+#include "database/entities/objects/OdAveModule.h"
+
+#include "runtime/objects/RxClass.h"
+
+OD_RX_DEFINE_CLASS(OdAveModule, OdRxModule, nullptr)

@@ -1,0 +1,16 @@
+#pragma once
+// The interface of the legacy render module "RO_Ziz": it collects a drawing's legacy lights.
+
+#include "runtime/containers/RxArrayIterator.h"
+#include "runtime/system/RxModule.h"
+
+class OdDbDatabase;
+
+class OdAveModule : public OdRxModule {
+  OD_RX_DECLARE_CLASS(OdAveModule);
+
+public:
+  // Appends the drawing's legacy light objects.
+  virtual void collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) = 0;
+};
+using OdAveModulePtr = OdSmartPtr<OdAveModule>;

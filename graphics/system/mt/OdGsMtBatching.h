@@ -1,0 +1,42 @@
+#pragma once
+// Batching of newly listed entity nodes: while thread 0 lists a container's entities, the nodes
+// become work for the other threads in batches of the thread count, through one running dynamic
+// item that grows with each batch and is cut into parts for the threads when the list ends.
+
+#include "graphics/system/mt/OdGsMtQueue.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+
+class OdGsMtScheduler;
+
+class WorldDrawContListMT : public OdGsContainerNode::ListListener {
+public:
+  WorldDrawContListMT(OdGsMtScheduler& scheduler, OdGsContainerNode& container,
+                      OdGsUpdateState* state);
+  // The final hand-over.
+  ~WorldDrawContListMT();
+  WorldDrawContListMT(const WorldDrawContListMT&) = delete;
+  WorldDrawContListMT& operator=(const WorldDrawContListMT&) = delete;
+
+  void entityListed() override;
+  // Hands the current batch over; final ends production and shares the running item out.
+  void handOver(bool final);
+
+  OdGsMtQueueNodesDyn* runningQueue() const { return m_running.get(); }
+
+private:
+  void reset();
+  // Queues the single-thread-only nodes for thread 0; the threads that share the list.
+  OdUInt32 sharingThreads();
+
+  OdGsMtScheduler& m_scheduler;
+  OdGsContainerNode& m_container;
+  OdGsUpdateStatePtr m_state;
+  OdUInt32 m_batchSize;
+  OdGsEntityNode* m_pBatchHead = nullptr;
+  OdUInt32 m_listed = 0;
+  OdUInt32 m_batchCount = 0;
+  OdUInt32 m_batchStart = 0;
+  OdGsEntityNode* m_pLastTail;
+  OdSmartPtr<OdGsMtQueueNodesDyn> m_running;
+  bool m_finished = false;
+};

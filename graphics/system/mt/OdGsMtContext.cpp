@@ -1,0 +1,774 @@
+#include "graphics/system/mt/OdGsMtContext.h"
+
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/model/OdGsStubQueries.h"
+#include "graphics/system/mt/OdGsMtBatching.h"
+#include "graphics/system/mt/OdGsMtServices.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "platform/win32/time/WinThreadId.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/OdRxGlobalState.h"
+
+#include <algorithm>
+
+namespace {
+
+// The call a pool thread asked the driving thread to run, and the lock that lets one at a time.
+struct MainThreadCall {
+  void (*function)(void*) = nullptr;
+  void* argument = nullptr;
+};
+MainThreadCall g_pendingCall;
+std::mutex g_callLock;
+
+// Runs the function on the thread that waits in run (directly without the shared events).
+void executeOnMainThread(void (*function)(void*), void* argument) {
+  OdRxPoolEvent* allDone = odgsMtAllDoneEvent();
+  OdRxPoolEvent* callDone = odgsMtCallDoneEvent();
+  if (!allDone || !callDone) {
+    function(argument);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_callLock);
+  const MainThreadCall saved = g_pendingCall;
+  g_pendingCall = MainThreadCall{function, argument};
+  allDone->set();
+  callDone->wait();
+  callDone->reset();
+  g_pendingCall = saved;
+}
+
+} // namespace
+
+OdString odgsIncompleteMtUpdateText(OdInt32 entityCount, OdInt32 processed) {
+  OdString report;
+  report.formatPrintf(
+      u"Incomplete MT update: %d entities are not processed. Top level nodes: %d, processed: "
+      u"%d. \n",
+      entityCount - processed, entityCount, processed);
+  return OdString(u"priority={0} ") + report;
+}
+
+// --- Context -------------------------------------------------------------------------------------
+
+OdGsUpdateContext* OdGsMtContext::contextOfThread(OdUInt32 threadId) const {
+  std::lock_guard<std::mutex> lock(m_threadMapLock);
+  auto found = m_threadMap.find(threadId);
+  return found == m_threadMap.end() ? nullptr : found->second;
+}
+
+OdUInt32 OdGsMtContext::slotOf(const OdGsUpdateContext& context) const {
+  const OdInt32 slot = context.vectorizer().threadSlot();
+  if (slot < 0 || static_cast<OdUInt32>(slot) >= threadCount())
+    throw OdError(eInvalidIndex);
+  return static_cast<OdUInt32>(slot);
+}
+
+OdGsMtContextImpl::OdGsMtContextImpl() : m_scheduler(*this) {}
+
+OdGsMtContextImpl::~OdGsMtContextImpl() {
+  stop();
+}
+
+OdSmartPtr<OdGsMtContextImpl> OdGsMtContextImpl::create(OdGsUpdateContext& context,
+                                                        OdGsContainerNode& container) {
+  OdSmartPtr<OdGsMtContextImpl> run(new OdGsMtContextImpl(), kOdRxObjAttach);
+  if (!run->m_scheduler.prepare(context, container))
+    return OdSmartPtr<OdGsMtContextImpl>();
+  return run;
+}
+
+OdGsBaseModel* OdGsMtContextImpl::model() const {
+  return m_scheduler.container() ? m_scheduler.container()->baseModel() : nullptr;
+}
+
+void OdGsMtContextImpl::queueItem(OdGsUpdateContext& context, OdGsMtQueueItem* item) {
+  m_scheduler.queueItem(slotOf(context), item, true);
+}
+
+void OdGsMtContextImpl::queueNodes(OdGsUpdateContext& context, OdGsEntityNode* first,
+                                   OdInt32 count) {
+  m_scheduler.queueNodes(slotOf(context), context.currentState(), first, count);
+}
+
+void OdGsMtContextImpl::runQueue(OdGsUpdateContext& context) {
+  m_scheduler.runOwnNodes(slotOf(context), context);
+}
+
+void OdGsMtContextImpl::takeOverQueue(OdGsUpdateContext& context, OdGsMtQueue& queue) {
+  m_scheduler.slot(slotOf(context)).queue->takeItemsFrom(queue, true);
+}
+
+bool OdGsMtContextImpl::run() {
+  OdGsUpdateContext& start = *m_scheduler.startContext();
+  OdGsContainerNode& container = *m_scheduler.container();
+  const OdUInt32 count = m_scheduler.threadCount();
+  OdGsBaseModel* baseModel = container.baseModel();
+  OdGsBaseVectorizeDevice* device = start.view().baseDevice();
+  OdRxThreadPoolService* pool = device->mtServices()->threadPool();
+
+  // Start: the databases' mode, the threads, the global count and the hooks.
+  OdGsModelSupport& support = baseModel->support();
+  if (!(support.flags() & OdGsModelSupport::kMtModeApplied)) {
+    support.setMultithreaded(true, odgsStubDatabase(container.drawableId()), count);
+    m_switchedMode = true;
+  }
+  m_threads.resize(count);
+  m_threadIds.resize(count);
+  m_pairs.resize(count);
+  for (OdUInt32 i = 0; i < count; ++i) {
+    m_threads[i] = pool->newThread();
+    m_pairs[i] = Pair{this, i};
+  }
+  // The extra vectorizers begin vectorization and the threads' own update contexts are made
+  // here, one after the other: both write to the shared view.
+  OdGsSharedUpdateData& shared = start.sharedData();
+  for (OdUInt32 i = 1; i < count; ++i) {
+    m_scheduler.slot(i).vectorizer->beginVectorization();
+    m_vectorizing = i;
+  }
+  for (OdUInt32 i = 0; i < count; ++i) {
+    m_contexts.push_back(
+        std::make_unique<OdGsUpdateContext>(*m_scheduler.slot(i).vectorizer, shared));
+    if (m_scheduler.inheritFlag())
+      m_contexts.back()->setInheritFlag(true);
+    m_scheduler.slot(i).context = m_contexts.back().get();
+  }
+  shared.setStContext(&start);
+  m_go = pool->newEvent();
+  m_go->reset();
+
+  OdRxPoolEvent* allDone = odgsMtAllDoneEvent();
+  allDone->reset();
+  m_scheduler.setRunningThreads(static_cast<OdInt32>(count));
+  OdRxGlobalState& state = odrxGetGlobalState();
+  state.executeOnMainThreadHook = &executeOnMainThread;
+  state.threadsCounter.fetch_add(1);
+  m_started = true;
+  {
+    std::lock_guard<std::mutex> lock(m_threadMapLock);
+    m_threadMap.clear();
+  }
+  shared.setMtContext(this);
+  // Threads start held at the gate until the hook has bound them.
+  for (OdUInt32 i = 0; i < count; ++i) {
+    m_threads[i]->start(&OdGsMtContextImpl::threadEntry, &m_pairs[i]);
+    m_threadIds[i] = m_threads[i]->threadId();
+  }
+  {
+    struct OpenGate {
+      OdRxPoolEvent& gate;
+      ~OpenGate() { gate.set(); }
+    } open{*m_go};
+    if (OdRxThreadsCounterHook hook = state.threadsCounterHook.load())
+      hook(true, count, m_threadIds.data());
+  }
+
+  // The calling thread waits and serves marshalled calls.
+  for (;;) {
+    allDone->wait();
+    allDone->reset();
+    if (!g_pendingCall.function)
+      break;
+    OdRxPoolEvent* callDone = odgsMtCallDoneEvent();
+    callDone->reset();
+    g_pendingCall.function(g_pendingCall.argument);
+    g_pendingCall = MainThreadCall{};
+    callDone->set();
+  }
+  for (const OdRxPoolThreadPtr& thread : m_threads)
+    thread->wait();
+  allDone->reset();
+  releaseContexts();
+
+  // The report of nodes no thread processed.
+  const OdInt32 processed = m_scheduler.processed();
+  const OdInt32 entities = static_cast<OdInt32>(container.entityCount());
+  if (entities != processed)
+    m_scheduler.slot(0).vectorizer->deviceHookB(
+        nullptr, OdError(odgsIncompleteMtUpdateText(entities, m_scheduler.processed())));
+  return true;
+}
+
+void OdGsMtContextImpl::stop() {
+  OdRxGlobalState& state = odrxGetGlobalState();
+  // A thread still running (an exception left run early) is waited for first.
+  if (!m_go.isNull())
+    m_go->set();
+  for (const OdRxPoolThreadPtr& thread : m_threads)
+    if (!thread.isNull())
+      thread->wait();
+  releaseContexts();
+  if (OdGsUpdateContext* start = m_scheduler.startContext())
+    if (start->sharedData().mtContext() == this)
+      start->sharedData().setMtContext(nullptr);
+  if (m_started) {
+    m_started = false;
+    state.threadsCounter.fetch_sub(1);
+    if (OdRxThreadsCounterHook hook = state.threadsCounterHook.load())
+      hook(false, static_cast<OdUInt32>(m_threadIds.size()), m_threadIds.data());
+    if (state.threadsCounter.load() <= 1)
+      if (OdGsBaseModel* baseModel = model())
+        baseModel->support().mutexPool().clear();
+    state.executeOnMainThreadHook = nullptr;
+  }
+  if (m_switchedMode) {
+    m_switchedMode = false;
+    if (OdGsBaseModel* baseModel = model())
+      baseModel->support().setMultithreaded(
+          false, odgsStubDatabase(m_scheduler.container()->drawableId()), 0);
+  }
+  m_threadIds.clear();
+  m_threads.clear();
+  m_scheduler.setThreadCount(0);
+}
+
+void OdGsMtContextImpl::releaseContexts() {
+  for (OdUInt32 i = 0; i < m_contexts.size() && i < m_scheduler.threadCount(); ++i)
+    m_scheduler.slot(i).context = nullptr;
+  m_contexts.clear();
+  for (; m_vectorizing > 0; --m_vectorizing)
+    m_scheduler.slot(m_vectorizing).vectorizer->endVectorization();
+}
+
+OdUInt32 OdGsMtContextImpl::threadEntry(void* argument) {
+  const Pair& pair = *static_cast<Pair*>(argument);
+  pair.context->m_go->wait();
+  try {
+    pair.context->threadBody(pair.slot);
+  } catch (const OdError& error) {
+    pair.context->reportEscaped(error);
+  } catch (...) {
+    pair.context->reportEscaped(OdError(OdString(u"Unknown error")));
+  }
+  pair.context->m_scheduler.onThreadExit(pair.slot);
+  return 0;
+}
+
+void OdGsMtContextImpl::reportEscaped(const OdError& error) {
+  try {
+    m_scheduler.slot(0).vectorizer->deviceHookB(nullptr, error);
+  } catch (...) {
+    // A hook that throws loses the report, not the run.
+  }
+}
+
+void OdGsMtContextImpl::threadBody(OdUInt32 slot) {
+  if (slot == 0) {
+    threadMain(0);
+    return;
+  }
+  OdGsMtThreadSlot& own = m_scheduler.slot(slot);
+  if (own.firstRun && !m_scheduler.waitForWork(slot))
+    return;
+  OdGsBaseVectorizer& vectorizer = *own.vectorizer;
+  Pair pair{this, slot};
+  vectorizer.runInNodeUpdate(
+      model(),
+      [](void* argument) {
+        const Pair& own = *static_cast<Pair*>(argument);
+        own.context->threadMain(own.slot);
+      },
+      &pair);
+}
+
+void OdGsMtContextImpl::threadMain(OdUInt32 slot) {
+  OdGsMtThreadSlot& own = m_scheduler.slot(slot);
+  OdGsContainerNode& container = *m_scheduler.container();
+  if (slot == 0 && !container.hasFlag(OdGsContainerNode::kListBuilt)) {
+    odgsSetStubFlags(container.drawableId(), OdGsStubQueries::kNoLock);
+    WorldDrawContListMT builder(m_scheduler, container,
+                                &m_scheduler.startContext()->sharedData().rootState());
+    container.buildEntityList(*own.vectorizer, &builder);
+  }
+  OdGsBaseModel* baseModel = model();
+  OdGiIndirectEntityAccessor* accessor = baseModel ? baseModel->entityAccessor() : nullptr;
+  if (accessor) {
+    accessor->beginThread();
+    own.viewAttached = true;
+  }
+  OdGsUpdateContext& context = *own.context;
+  const OdUInt32 threadId = GetCurrentThreadId();
+  {
+    std::lock_guard<std::mutex> lock(m_threadMapLock);
+    m_threadMap[threadId] = &context;
+  }
+  struct Leave {
+    OdGsMtContextImpl& run;
+    OdUInt32 threadId;
+    OdGsUpdateContext& context;
+    ~Leave() {
+      if (OdGsUpdateState* current = context.currentState())
+        context.mergeIntoState(*current);
+      std::lock_guard<std::mutex> lock(run.m_threadMapLock);
+      run.m_threadMap[threadId] = nullptr;
+    }
+  } leave{*this, threadId, context};
+  do
+    m_scheduler.workLoop(slot);
+  while (m_scheduler.waitForWork(slot));
+}
+
+// --- Scheduler -----------------------------------------------------------------------------------
+
+OdGsMtScheduler::OdGsMtScheduler(OdGsMtContext& context) : m_owner(context) {}
+
+OdGsMtScheduler::~OdGsMtScheduler() {
+  setThreadCount(0);
+  m_sharedQueues.clear();
+}
+
+OdGsMtThreadSlot& OdGsMtScheduler::slot(OdUInt32 index) {
+  if (index >= m_slots.size())
+    throw OdError(eInvalidIndex);
+  return *m_slots[index];
+}
+
+bool OdGsMtScheduler::prepare(OdGsUpdateContext& context, OdGsContainerNode& container) {
+  m_pContainer = &container;
+  m_pContext = &context;
+  if (container.hasFlag(OdGsContainerNode::kListBuilt) && container.entityCount() == 0)
+    return false;
+  m_pView = dynamic_cast<OdGsBaseVectorizeView*>(&context.view());
+  OdGsBaseVectorizeDevice* device = m_pView ? m_pView->baseDevice() : nullptr;
+  OdGsMtServices* services = device ? device->mtServices() : nullptr;
+  if (!services)
+    return false;
+  OdInt32 count = m_pView->maxVectorizers();
+  if (count <= 1)
+    return false;
+  m_processed = 0;
+  OdRxThreadPoolService* pool = services->threadPool();
+  if (!pool) {
+    count = 1;
+  } else {
+    const OdInt32 poolCount = (device->options() & OdGsBaseVectorizeDevice::kMtBoundedThreads)
+                                  ? pool->boundedThreadCount()
+                                  : pool->processorCount();
+    count = std::min(count, poolCount);
+  }
+  if (count <= 1)
+    return false;
+  m_inherit = (context.flags() & OdGsUpdateContext::kInheritFlag) != 0;
+  m_slot0ThreadSlot = context.vectorizer().threadSlot();
+  if (setThreadCount(static_cast<OdUInt32>(count)) < 2) {
+    setThreadCount(0);
+    return false;
+  }
+  device->setThreadCount(0, static_cast<OdInt32>(m_slots.size()));
+  m_sharedQueues.push_back(OdGsMtQueue::create());
+  const OdUInt32 started =
+      container.hasFlag(OdGsContainerNode::kListBuilt) ? distributeTopLevel() : 1;
+  m_idleThreads = 0;
+  for (OdUInt32 i = started; i < m_slots.size(); ++i) {
+    m_slots[i]->firstRun = true;
+    m_slots[i]->idle = true;
+    ++m_idleThreads;
+  }
+  return true;
+}
+
+OdUInt32 OdGsMtScheduler::setThreadCount(OdUInt32 count) {
+  for (OdGsMtThreadSlot* own : m_slots) {
+    own->queue->clear();
+    if (!own->event.isNull())
+      own->event->reset();
+  }
+  for (OdUInt32 i = std::max<OdUInt32>(count, 1); i < m_slots.size(); ++i) {
+    if (m_slots[i]->vectorizer) {
+      m_pView->assignThreadSlot(*m_slots[i]->vectorizer, false);
+      m_pView->releaseVectorizer(m_slots[i]->vectorizer);
+      m_slots[i]->vectorizer = nullptr;
+    }
+  }
+  if (count == 0) {
+    if (!m_slots.empty() && m_slots[0]->vectorizer)
+      m_slots[0]->vectorizer->setThreadSlot(m_slot0ThreadSlot);
+    for (OdGsMtThreadSlot* own : m_slots)
+      delete own;
+    m_slots.clear();
+    return 0;
+  }
+  if (m_slots.empty()) {
+    m_slots.push_back(new OdGsMtThreadSlot());
+    m_slots[0]->vectorizer = &m_pContext->vectorizer();
+    m_slots[0]->queue = OdGsMtQueue::create();
+  }
+  while (m_slots.size() > count) {
+    delete m_slots.back();
+    m_slots.pop_back();
+  }
+  while (m_slots.size() < count) {
+    OdGsBaseVectorizer* vectorizer = m_pView->getVectorizer(true);
+    if (!vectorizer)
+      break;
+    auto* own = new OdGsMtThreadSlot();
+    own->vectorizer = vectorizer;
+    own->queue = OdGsMtQueue::create();
+    m_slots.push_back(own);
+  }
+  OdRxThreadPoolService* pool = odgsThreadPoolService();
+  for (OdUInt32 i = 0; i < m_slots.size(); ++i) {
+    OdGsMtThreadSlot& own = *m_slots[i];
+    m_pView->assignThreadSlot(*own.vectorizer, true, static_cast<OdInt32>(i));
+    if (own.event.isNull() && pool)
+      own.event = pool->newEvent();
+    if (!own.event.isNull())
+      own.event->reset();
+  }
+  return static_cast<OdUInt32>(m_slots.size());
+}
+
+OdUInt32 OdGsMtScheduler::distributeTopLevel() {
+  OdGsContainerNode& container = *m_pContainer;
+  OdGsUpdateState* state = m_pContext->currentState();
+  OdUInt32 count = threadCount();
+  OdUInt32 first = 0;
+  const OdUInt32 entities = container.entityCount();
+  if (container.singleThreadCount() != 0 &&
+      queueSingleThreadNodes(state, container.firstEntity()) &&
+      container.singleThreadCount() >= (entities / count) / 2) {
+    --count;
+    first = 1;
+  }
+  const OdUInt32 share = entities / count;
+  const OdUInt32 extra = entities % count;
+  OdGsEntityNode* node = container.firstEntity();
+  OdUInt32 runs = 0;
+  for (OdUInt32 k = 0; k < count && node; ++k) {
+    const OdUInt32 size = share + (k < extra ? 1 : 0);
+    if (size == 0)
+      break;
+    m_slots[k + first]->queue->insertItem(
+        OdGsMtQueueNodes::create(state, node, static_cast<OdInt32>(size), false).get(), false);
+    for (OdUInt32 i = 0; i < size && node; ++i)
+      node = node->nextEntity();
+    ++runs;
+  }
+  // Thread 0 works off its single-thread nodes in any case.
+  return std::max<OdUInt32>(runs, 1);
+}
+
+void OdGsMtScheduler::takePending(OdGsMtThreadSlot& own) {
+  if (!own.hasPending && own.queue->takeNext(own.pending))
+    own.hasPending = true;
+}
+
+bool OdGsMtScheduler::takeOwn(OdUInt32 index, OdGsMtWorkUnit& unit) {
+  OdGsMtThreadSlot& own = *m_slots[index];
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lockB);
+    if (own.hasPending) {
+      unit = std::move(own.pending);
+      own.pending = OdGsMtWorkUnit();
+      own.hasPending = false;
+      return true;
+    }
+  }
+  return own.queue->takeNext(unit);
+}
+
+bool OdGsMtScheduler::stealShared(OdUInt32 index, OdGsMtWorkUnit& unit) {
+  std::vector<OdGsMtQueuePtr> queues;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lockA);
+    for (std::size_t i = m_sharedQueues.size(); i-- > 0;) {
+      if (m_sharedQueues[i]->isChanged()) {
+        queues.assign(m_sharedQueues.begin(), m_sharedQueues.begin() + i + 1);
+        break;
+      }
+    }
+  }
+  OdGsMtQueue& own = *m_slots[index]->queue;
+  for (std::size_t i = queues.size(); i-- > 0;) {
+    if (!queues[i]->isChanged())
+      continue;
+    if (own.takeItemsFrom(*queues[i], true) && takeOwn(index, unit))
+      return true;
+  }
+  return false;
+}
+
+bool OdGsMtScheduler::rebalance(OdUInt32 index) {
+  if (m_slots[index]->hasPending)
+    return true;
+  OdGsMtQueueItemArray collected;
+  for (OdUInt32 k = 0; k < m_slots.size(); ++k)
+    if (k != index && m_slots[k]->alive)
+      m_slots[k]->queue->collectSplittable(collected);
+  if (collected.empty()) {
+    for (OdGsMtThreadSlot* own : m_slots)
+      if (!own->hasPending)
+        own->starving = 0;
+    return false;
+  }
+  for (const OdGsMtQueueItemPtr& item : collected)
+    item->setNotSplittable();
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lockA);
+    for (const OdGsMtQueueItemPtr& item : collected)
+      m_sharedQueues[0]->insertItem(item.get(), false);
+  }
+  std::size_t b = 0;
+  for (OdGsMtThreadSlot* own : m_slots) {
+    if (own->starving.load() == 0)
+      continue;
+    own->starving = 0;
+    for (std::size_t i = 0; i < collected.size(); ++i)
+      own->queue->insertItem(collected[(b + i) % collected.size()].get(), false);
+    takePending(*own);
+    b = (b + 1) % collected.size();
+  }
+  return true;
+}
+
+bool OdGsMtScheduler::nextWork(OdUInt32 index, OdGsMtWorkUnit& unit) {
+  if (takeOwn(index, unit) || stealShared(index, unit))
+    return true;
+  OdGsMtThreadSlot& own = *m_slots[index];
+  own.starving = 1;
+  try {
+    std::lock_guard<std::recursive_mutex> lock(m_lockB);
+    rebalance(index);
+  } catch (...) {
+    own.starving = 0;
+    throw;
+  }
+  own.starving = 0;
+  return takeOwn(index, unit) || stealShared(index, unit);
+}
+
+void OdGsMtScheduler::workLoop(OdUInt32 index) {
+  OdGsMtThreadSlot& own = *m_slots[index];
+  OdGsUpdateContext& context = *own.context;
+  OdGsBaseVectorizer& vectorizer = *own.vectorizer;
+  for (;;) {
+    OdGsMtWorkUnit unit;
+    while (nextWork(index, unit)) {
+      OdGsUpdateState* state = unit.state.get();
+      if (state)
+        context.setCurrentState(state);
+      if (vectorizer.regenAbort()) {
+        own.queue->dropFrontOf(state);
+      } else if (unit.node) {
+        const bool topLevel = !state || state->depth() == 0;
+        odgsUpdateNode(context, *unit.node, topLevel ? m_pContainer : nullptr,
+                       state ? state->spatialIndex() : m_pContainer->spatialIndex());
+        if (topLevel)
+          countProcessed();
+      } else if (unit.stateOnly && state) {
+        state->setValid(true);
+      }
+      unit = OdGsMtWorkUnit();
+      OdGsUpdateState* current = context.currentState();
+      if (current && current->referenceCount() == 1 && current->parent())
+        context.setCurrentState(current->parent());
+    }
+    context.setCurrentState(&context.sharedData().rootState());
+    std::lock_guard<std::recursive_mutex> lock(m_lockB);
+    takePending(own);
+    if (!own.hasPending)
+      return;
+  }
+}
+
+bool OdGsMtScheduler::waitForWork(OdUInt32 index) {
+  OdGsMtThreadSlot& own = *m_slots[index];
+  std::unique_lock<std::recursive_mutex> lock(m_lockB);
+  const bool first = own.firstRun;
+  own.firstRun = false;
+  if (m_finished.load() != 0 && !own.idle)
+    return own.hasPending;
+  const OdInt32 waiting = m_idleThreads + (first ? 0 : 1);
+  if (waiting == m_runningThreads && !own.hasPending) {
+    bool busy = false;
+    for (const OdGsMtThreadSlot* other : m_slots)
+      if (other != &own && other->idle && (other->hasPending || other->firstRun))
+        busy = true;
+    if (!busy) {
+      m_finished = 1;
+      for (OdGsMtThreadSlot* other : m_slots)
+        if (other != &own && other->idle && !other->event.isNull())
+          other->event->set();
+      return false;
+    }
+  }
+  if (!own.hasPending && m_finished.load() != 0)
+    return false;
+  if (own.hasPending && !first)
+    return true;
+  if (!own.idle) {
+    ++m_idleThreads;
+    own.idle = true;
+  }
+  if (!own.hasPending) {
+    lock.unlock();
+    own.event->wait();
+    own.event->reset();
+    lock.lock();
+  }
+  --m_idleThreads;
+  own.idle = false;
+  return own.hasPending || m_finished.load() == 0;
+}
+
+void OdGsMtScheduler::onThreadExit(OdUInt32 index) {
+  OdGsMtThreadSlot& own = *m_slots[index];
+  if (own.viewAttached) {
+    own.viewAttached = false;
+    if (OdGsBaseModel* model = m_pContainer->baseModel())
+      if (OdGiIndirectEntityAccessor* accessor = model->entityAccessor())
+        accessor->endThread();
+  }
+  bool last = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lockB);
+    --m_runningThreads;
+    if (own.idle) {
+      --m_idleThreads;
+      own.idle = false;
+    }
+    own.alive = false;
+    last = m_runningThreads == 0;
+    // A thread that ends early may leave the others waiting for it to finish.
+    if (!last && m_idleThreads == m_runningThreads) {
+      bool busy = false;
+      for (const OdGsMtThreadSlot* other : m_slots)
+        if (other->idle && (other->hasPending || other->firstRun))
+          busy = true;
+      if (!busy) {
+        m_finished = 1;
+        for (OdGsMtThreadSlot* other : m_slots)
+          if (other->idle && !other->event.isNull())
+            other->event->set();
+      }
+    }
+  }
+  if (last)
+    if (OdRxPoolEvent* allDone = odgsMtAllDoneEvent())
+      allDone->set();
+}
+
+bool OdGsMtScheduler::distributeNodes(OdUInt32 index, OdGsUpdateState* state, OdGsEntityNode* first,
+                                      OdInt32 count) {
+  if (count < 0) {
+    count = 0;
+    for (OdGsEntityNode* node = first; node; node = node->nextEntity())
+      ++count;
+  }
+  if (count <= 1)
+    return false;
+  std::lock_guard<std::recursive_mutex> lock(m_lockB);
+  if (m_idleThreads == 0)
+    return false;
+  const OdInt32 parts = m_idleThreads + 1;
+  OdGsEntityNode* node = first;
+  OdInt32 part = 0;
+  for (OdUInt32 k = 0; k < m_slots.size() && part < parts && node; ++k) {
+    OdGsMtThreadSlot& own = *m_slots[k];
+    if (k != index && !own.idle)
+      continue;
+    const OdInt32 size = count / parts + (part < count % parts ? 1 : 0);
+    own.queue->insertItem(OdGsMtQueueNodes::create(state, node, size, false).get(), true);
+    for (OdInt32 i = 0; i < size && node; ++i)
+      node = node->nextEntity();
+    takePending(own);
+    if (k != index && !own.event.isNull())
+      own.event->set();
+    ++part;
+  }
+  return true;
+}
+
+void OdGsMtScheduler::queueNodes(OdUInt32 index, OdGsUpdateState* state, OdGsEntityNode* first,
+                                 OdInt32 count) {
+  if (distributeNodes(index, state, first, count))
+    return;
+  slot(index).queue->insertItem(OdGsMtQueueNodes::create(state, first, count, false).get(), true);
+}
+
+void OdGsMtScheduler::queueItem(OdUInt32 index, OdGsMtQueueItem* item, bool wake) {
+  slot(index).queue->insertItem(item, true);
+  if (wake && !item->isEmpty())
+    wakeIdleThreads(*item);
+}
+
+void OdGsMtScheduler::wakeIdleThreads(OdGsMtQueueItem& item) {
+  std::lock_guard<std::recursive_mutex> lock(m_lockB);
+  if (m_idleThreads == 0)
+    return;
+  OdInt32 served = 0;
+  OdInt32 toGive = static_cast<OdInt32>(item.count());
+  for (OdGsMtThreadSlot* own : m_slots) {
+    if (served >= m_idleThreads || toGive <= 0)
+      break;
+    if (!own->idle)
+      continue;
+    own->queue->insertItem(&item, false);
+    if (!own->event.isNull())
+      own->event->set();
+    ++served;
+    --toGive;
+  }
+}
+
+bool OdGsMtScheduler::queueSingleThreadNodes(OdGsUpdateState* state, OdGsEntityNode* first) {
+  OdSmartPtr<OdGsStNodes> item = OdGsStNodes::createFromFirst(state, first);
+  if (item.isNull())
+    return false;
+  OdGsMtThreadSlot& own = slot(0);
+  own.queue->insertAfterSingleThread(item.get());
+  std::lock_guard<std::recursive_mutex> lock(m_lockB);
+  if (own.idle) {
+    takePending(own);
+    if (!own.event.isNull())
+      own.event->set();
+  }
+  return true;
+}
+
+void OdGsMtScheduler::runOwnNodes(OdUInt32 index, OdGsUpdateContext& context) {
+  OdGsUpdateState* state = context.currentState();
+  OdGsMtQueue& queue = *slot(index).queue;
+  while (OdGsEntityNode* node = queue.takeNodeOf(state)) {
+    context.setCurrentState(state);
+    if (context.vectorizer().regenAbort()) {
+      queue.dropFrontOf(state);
+      return;
+    }
+    odgsUpdateNode(context, *node, state && state->depth() == 0 ? m_pContainer : nullptr,
+                   state ? state->spatialIndex() : nullptr);
+  }
+}
+
+void OdGsMtScheduler::addSharedQueue(OdGsMtQueue* queue) {
+  std::lock_guard<std::recursive_mutex> lock(m_lockA);
+  m_sharedQueues.push_back(OdGsMtQueuePtr(queue));
+}
+
+void OdGsMtScheduler::removeSharedQueue(OdGsMtQueue* queue) {
+  std::lock_guard<std::recursive_mutex> lock(m_lockA);
+  for (std::size_t i = m_sharedQueues.size(); i-- > 0;) {
+    if (m_sharedQueues[i].get() == queue) {
+      m_sharedQueues.erase(m_sharedQueues.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+// --- Entry ---------------------------------------------------------------------------------------
+
+bool odgsUpdateEntitiesMultithreaded(OdGsUpdateContext& context, OdGsContainerNode& container) {
+  OdGsBaseVectorizeDevice* device = context.view().baseDevice();
+  if (!device || !(device->options() & OdGsBaseVectorizeDevice::kMtRegen) ||
+      !odgsThreadPoolService())
+    return false;
+  OdSmartPtr<OdGsMtContextImpl> run = OdGsMtContextImpl::create(context, container);
+  return !run.isNull() && run->run();
+}
