@@ -339,15 +339,7 @@ void CDwgViewer::CreateGraphicsDevice() {
   OdDbDatabase* database = getDatabase();
   if (!database)
     throw OdError(eNoDatabase);
-  OdGsLayoutHelperPtr helper;
-  try {
-    helper = oddbBuildLayoutHelper(device.get(), this);
-  } catch (const OdError& error) {
-    // Until paper layouts can be put on a device, a paper layout shows model space.
-    if (error.code() != eNotImplementedYet || database->getTILEMODE())
-      throw;
-    helper = oddbBuildModelLayoutHelper(device.get(), this);
-  }
+  const OdGsLayoutHelperPtr helper = buildLayoutHelper(device.get(), this);
   m_pLayoutHelper = helper;
   m_bPaperSpace = !database->getTILEMODE() && OdGsModelLayoutHelper::cast(helper.get()).isNull();
 

@@ -778,3 +778,24 @@ TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
   EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, 3);
   EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 3);
 }
+
+// A quit request met between tiles ends the tiling (the page keeps the tiles drawn) and is
+// posted again for the program's loop; a close request waits until the page is drawn.
+TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page whole = print(true);
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  PostQuitMessage(5);
+  const Page cut = print(true);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 5u);
+  EXPECT_LT(cut.lit, whole.lit);
+
+  frame->PostMessage(WM_CLOSE);
+  const Page kept = print(true);
+  EXPECT_EQ(kept.lit, whole.lit);
+  EXPECT_TRUE(::IsWindow(frame->m_hWnd));
+  ASSERT_TRUE(PeekMessageW(&message, frame->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
