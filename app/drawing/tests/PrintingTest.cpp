@@ -465,10 +465,10 @@ namespace {
 // Line.dwg opened in a drawing view, its model layout set to print on the test printer.
 class PrintedPage : public ::testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override { open("libredwg/2000/Line.dwg"); }
+  void open(const char* file) {
     app = &apptest::startedApp();
-    const std::string path =
-        (std::filesystem::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2000" / "Line.dwg").string();
+    const std::string path = (std::filesystem::path(LUMDEX_CORPUS_DIR) / file).string();
     document = dynamic_cast<CDwgDoc*>(
         app->OpenFileByType(CString(QString::fromStdString(path).toStdU16String())));
     ASSERT_NE(document, nullptr);
@@ -798,4 +798,39 @@ TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
   EXPECT_EQ(kept.lit, whole.lit);
   EXPECT_TRUE(::IsWindow(frame->m_hWnd));
   ASSERT_TRUE(PeekMessageW(&message, frame->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+// A paper layout prints through the paper layout helper (straight onto the page): the sheet's own
+// view (plot type 5) puts
+// ink on the page and asks nothing.
+class PrintedSheet : public PrintedPage {
+protected:
+  void SetUp() override { open("acadsharp/sample_AC1018.dwg"); }
+};
+
+TEST_F(PrintedSheet, PaperLayoutPrintsItsSheet) {
+  int tab = -1;
+  for (int i = 0; i < view->layoutTabs().GetTabsNum(); ++i) {
+    CString label;
+    view->layoutTabs().GetTabLabel(i, label);
+    if (label == u"MyLayout")
+      tab = i;
+  }
+  ASSERT_GE(tab, 0);
+  view->OnLayoutTabChanged(WPARAM(tab), 0);
+  ASSERT_NE(view->layoutHelper(), nullptr);
+  EXPECT_EQ(view->m_bPaperSpace, 1);
+  OdDbDatabase* database = document->database();
+  {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(
+        database->findLayoutNamed(OdString(u"MyLayout")).openObjectOrThrow(OdDb::kForWrite).get());
+    OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+    ASSERT_EQ(
+        validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A4")),
+        eOk);
+    validator->setPlotType(layout.get(), OdDbPlotSettings::kLayout);
+  }
+  const Page sheet = print(false);
+  EXPECT_GT(sheet.lit, 100);
+  EXPECT_EQ(answers.questions(), "");
 }
