@@ -801,8 +801,7 @@ TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
 }
 
 // A paper layout prints through the paper layout helper (straight onto the page): the sheet's own
-// view (plot type 5) puts
-// ink on the page and asks nothing.
+// view (plot type 5) puts ink on the page and asks nothing.
 class PrintedSheet : public PrintedPage {
 protected:
   void SetUp() override { open("acadsharp/sample_AC1018.dwg"); }
