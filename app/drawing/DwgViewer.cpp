@@ -148,19 +148,6 @@ OdDbLayoutPtr activeLayout(OdDbDatabase* database, OdDb::OpenMode mode) {
   return OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(mode));
 }
 
-// A layout helper of the active layout; a paper layout shows model space until paper layouts can
-// be put on a device.
-OdGsLayoutHelperPtr buildLayoutHelper(OdGsDevice* device, OdGiContextForDbDatabase* context) {
-  try {
-    return oddbBuildLayoutHelper(device, context);
-  } catch (const OdError& error) {
-    OdDbDatabase* database = context->getDatabase();
-    if (error.code() != eNotImplementedYet || !database || database->getTILEMODE())
-      throw;
-    return oddbBuildModelLayoutHelper(device, context);
-  }
-}
-
 OdSmartPtr<OdGsModule> loadGsModule(const OdString& name) {
   return OdGsModule::cast(odrxGetDynamicLinker()->loadModule(name, true).get());
 }
@@ -339,7 +326,9 @@ void CDwgViewer::CreateGraphicsDevice() {
   OdDbDatabase* database = getDatabase();
   if (!database)
     throw OdError(eNoDatabase);
-  const OdGsLayoutHelperPtr helper = buildLayoutHelper(device.get(), this);
+  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), this);
+  if (helper.isNull())
+    throw OdError(eNullObjectPointer);
   m_pLayoutHelper = helper;
   m_bPaperSpace = !database->getTILEMODE() && OdGsModelLayoutHelper::cast(helper.get()).isNull();
 
@@ -368,6 +357,9 @@ void CDwgViewer::CreateGraphicsDevice() {
   }
   UpdateViewportBorders();
   LayOutDevice(client.Width(), client.Height());
+  // The set-up leaves the sheet's camera as created: each view takes its viewport's saved view.
+  if (m_bPaperSpace)
+    oddbRestoreViewsFromDatabase(helper.get());
   LoadLayoutPlotStyles();
   if (m_hWnd)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -671,7 +663,7 @@ void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
     putInt(*properties, u"DPI",
            std::min(GetDeviceCaps(attributes, LOGPIXELSX), GetDeviceCaps(attributes, LOGPIXELSY)));
   }
-  m_pPrintLayoutHelper = buildLayoutHelper(device.get(), this);
+  m_pPrintLayoutHelper = oddbBuildLayoutHelper(device.get(), this);
   LoadLayoutPlotStyles();
   OdUInt32 palette[256];
   PaletteFor(0xFFFFFF, false, palette);
