@@ -2,14 +2,17 @@
 
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
+#include "app/drawing/PageSetupDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
@@ -75,6 +78,8 @@ ON_COMMAND(ID_BACKGROUND_COLOUR, &CDwgDoc::OnBackgroundColour)
 ON_UPDATE_COMMAND_UI(ID_BACKGROUND_COLOUR, &CDwgDoc::OnUpdateNeedsDatabase)
 ON_COMMAND(ID_LAYER_MANAGER, &CDwgDoc::OnLayerManager)
 ON_UPDATE_COMMAND_UI(ID_LAYER_MANAGER, &CDwgDoc::OnUpdateNeedsDatabase)
+ON_COMMAND(ID_FILE_PAGE_SETUP, &CDwgDoc::OnPageSetup)
+ON_UPDATE_COMMAND_UI(ID_FILE_PAGE_SETUP, &CDwgDoc::OnUpdateNeedsDatabase)
 ON_COMMAND(ID_FILE_SAVE, &CDwgDoc::OnIgnoredCommand)
 ON_COMMAND(IDS_OPEN_FILTER, &CDwgDoc::OnIgnoredCommand)
 END_MESSAGE_MAP()
@@ -305,6 +310,35 @@ void CDwgDoc::OnBackgroundColour() {
 
 void CDwgDoc::OnUpdateNeedsDatabase(CCmdUI* cmdUI) {
   cmdUI->Enable(!m_database.isNull());
+}
+
+INT_PTR CDwgDoc::RunPageSetup(int& printAction) {
+  if (m_database.isNull())
+    return IDCANCEL;
+  m_database->startTransaction();
+  INT_PTR result = IDCANCEL;
+  try {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+        m_database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout =
+        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForWrite));
+    CPageSetupDlg dialog(layout.get());
+    dialog.m_nPrintAction = printAction;
+    result = dialog.DoModal();
+    printAction = dialog.m_nPrintAction;
+  } catch (const OdError&) {
+    result = IDCANCEL;
+  }
+  if (result == IDOK)
+    m_database->endTransaction();
+  else
+    m_database->abortTransaction();
+  return result;
+}
+
+void CDwgDoc::OnPageSetup() {
+  int action = 0;
+  RunPageSetup(action);
 }
 
 void CDwgDoc::OnLayerManager() {

@@ -30,6 +30,10 @@ public:
   OdDbDatabase* database() const { return m_database.get(); }
   // The layer manager on the drawing; OK redraws every view of the document.
   afx_msg void OnLayerManager();
+  // The page set-up of the active layout inside a transaction: kept on OK, aborted otherwise.
+  // `printAction` goes into the dialog (1 prints) and comes back as the dialog left it.
+  INT_PTR RunPageSetup(int& printAction);
+  afx_msg void OnPageSetup();
 
   // The output line naming a file version ("" from version 30 on).
   static CString ReleaseText(int version);

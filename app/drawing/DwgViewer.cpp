@@ -8,9 +8,13 @@
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "graphics/system/OdGsTileRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsModule.h"
 #include "graphics/vectorise/OdGsModel.h"
@@ -28,6 +32,7 @@
 #include "platform/win32/WinHandleTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CDwgViewer, CView)
@@ -128,6 +133,61 @@ void showStatus(const CString& text) {
 void showStatusById(UINT id) {
   if (CLumdexApp* app = lumdexApp())
     app->ShowStatusTextById(id);
+}
+
+// The model layout's current view: the viewport table's "*Active" record.
+OdDbObjectId activeModelViewportId(OdDbDatabase* database) {
+  const OdDbSymbolTablePtr table = OdDbSymbolTable::castChecked(
+      database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
+  return table->getAt(OdString(u"*Active"));
+}
+
+OdDbLayoutPtr activeLayout(OdDbDatabase* database, OdDb::OpenMode mode) {
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+  return OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(mode));
+}
+
+OdSmartPtr<OdGsModule> loadGsModule(const OdString& name) {
+  return OdGsModule::cast(odrxGetDynamicLinker()->loadModule(name, true).get());
+}
+
+// Messages that would close a document window or the program.
+bool closesWindow(const MSG& message) {
+  switch (message.message) {
+  case WM_CLOSE:
+    return true;
+  case WM_SYSCOMMAND:
+    return (message.wParam & 0xFFF0) == SC_CLOSE;
+  case WM_COMMAND:
+    return LOWORD(message.wParam) == ID_FILE_CLOSE || LOWORD(message.wParam) == ID_APP_EXIT;
+  default:
+    return false;
+  }
+}
+
+// Runs the pending messages but those that would close a window, which come back afterwards;
+// false when the program is asked to quit (the request is posted again).
+bool pumpMessagesBetweenTiles() {
+  std::vector<MSG> deferred;
+  bool quit = false;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(int(message.wParam));
+      quit = true;
+      break;
+    }
+    if (closesWindow(message)) {
+      deferred.push_back(message);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  for (const MSG& held : deferred)
+    PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
+  return !quit;
 }
 
 CString loaded(UINT id) {
@@ -579,31 +639,396 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   return DoPreparePrinting(info);
 }
 
+void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
+  CLumdexApp* app = lumdexApp();
+  const OdString displayDevice = app ? app->m_strDisplayDevice : OdString(u"WinGDI.txv");
+  OdSmartPtr<OdGsModule> module = loadGsModule(displayDevice);
+  if (!bitmap && module.isNull())
+    module = loadGsModule(OdString(u"WinOpenGL.txv"));
+  OdGsDevicePtr device;
+  if (bitmap && !module.isNull()) {
+    device = module->createBitmapDevice();
+  } else {
+    bitmap = false;
+    module = loadGsModule(OdString(u"WinGDI.txv"));
+    if (!module.isNull())
+      device = module->createDevice();
+  }
+  if (device.isNull())
+    return;
+  enableGsModel(true);
+  if (const OdRxDictionaryPtr properties = device->properties(); !properties.isNull()) {
+    putBool(*properties, u"EnableSoftwareHLR", false);
+    HDC attributes = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
+    putInt(*properties, u"DPI",
+           std::min(GetDeviceCaps(attributes, LOGPIXELSX), GetDeviceCaps(attributes, LOGPIXELSY)));
+  }
+  m_pPrintLayoutHelper = oddbBuildLayoutHelper(device.get(), this);
+  LoadLayoutPlotStyles();
+  OdUInt32 palette[256];
+  PaletteFor(0xFFFFFF, false, palette);
+  if (OdGsBaseVectorizeDevice* printer = vectorizeDeviceOf(m_pPrintLayoutHelper.get())) {
+    printer->setLogicalPalette(palette, 256);
+    printer->setBackgroundColor(0xFFFFFF);
+  }
+  setBackgroundColor(0xFFFFFF);
+}
+
+void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
+  OdDbDatabase* database = getDatabase();
+  // The context's cache flag and background come back at the end of the page, whatever ends it.
+  struct ContextRestore {
+    CDwgViewer& view;
+    bool cache;
+    OdUInt32 background;
+    ~ContextRestore() {
+      view.setPlotGeneration(false);
+      view.enableGsModel(cache);
+      view.setBackgroundColor(background);
+    }
+  } restore{*this, isGsModelEnabled(), backgroundColor()};
+  if (database && dc) {
+    setPlotGeneration(true);
+    try {
+      // Plot type 0 prints what the screen showed last.
+      if (m_pLayoutHelper) {
+        const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
+        const OdDbObjectId viewportId =
+            model ? activeModelViewportId(database)
+                  : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
+        const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
+        if (!viewportId.isNull() && !screenView.isNull()) {
+          const OdDbObjectPtr viewport = viewportId.openObjectOrThrow(OdDb::kForWrite);
+          OdDbAbstractViewportData::castChecked(viewport.get())
+              ->setView(viewport.get(), screenView.get());
+        }
+      }
+      CLumdexApp* app = lumdexApp();
+      bool bitmap =
+          !app || app->GetProfileInt(u"options", u"Print/Preview via bitmap device", 1) != 0;
+      if (!m_pPrintLayoutHelper) {
+        CreatePrintDevice(dc, bitmap);
+      } else {
+        const OdRxDictionaryPtr properties = m_pPrintLayoutHelper->properties();
+        bitmap = !properties.isNull() && properties->hasKey(u"RasterImage");
+        if (OdGsBaseVectorizeDevice* printer = vectorizeDeviceOf(m_pPrintLayoutHelper.get()))
+          setBackgroundColor(printer->getBackgroundColor());
+      }
+      if (!m_pPrintLayoutHelper)
+        AfxMessageBox(u"Can't initialize GS for printing...", MB_OK);
+      else
+        DrawPrintPage(dc, info, bitmap);
+    } catch (const OdError& error) {
+      // The page stays empty; the error goes to the output pane.
+      if (CLumdexApp* app = lumdexApp())
+        app->WriteOutputLine(error.description().wideChars());
+    }
+    setPlotGeneration(false);
+  }
+  CView::OnPrint(dc, info);
+}
+
+void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
+  using namespace lumdex::app;
+  OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
+  OdDbDatabase* database = getDatabase();
+  HDC attributes = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
+  PageDevice device;
+  device.physicalWidth = GetDeviceCaps(attributes, PHYSICALWIDTH);
+  device.physicalHeight = GetDeviceCaps(attributes, PHYSICALHEIGHT);
+  device.offsetX = GetDeviceCaps(attributes, PHYSICALOFFSETX);
+  device.offsetY = GetDeviceCaps(attributes, PHYSICALOFFSETY);
+  device.horzRes = GetDeviceCaps(attributes, HORZRES);
+  device.vertRes = GetDeviceCaps(attributes, VERTRES);
+  device.dpiX = GetDeviceCaps(attributes, LOGPIXELSX);
+  device.dpiY = GetDeviceCaps(attributes, LOGPIXELSY);
+  if (device.dpiX <= 0 || device.dpiY <= 0)
+    throw OdError(eInvalidInput);
+
+  const OdDbLayoutPtr layout = OdDbLayout::castChecked(
+      helper->layoutId().isNull() ? activeLayout(database, OdDb::kForRead).get()
+                                  : helper->layoutId().openObjectOrThrow(OdDb::kForRead).get());
+  PagePlotValues values;
+  values.fit = layout->useStandardScale() && layout->standardScaleType() == 0;
+  values.centred = layout->isPlotCentered();
+  values.inches = layout->paperUnits() == OdDbPlotSettings::kInches;
+  values.rotation = layout->plotRotation();
+  values.plotType = layout->plotType();
+  layout->plotOrigin(values.originX, values.originY);
+  layout->paperImageOrigin(values.imageX, values.imageY);
+  layout->paperMargins(values.margins.left, values.margins.bottom, values.margins.right,
+                       values.margins.top);
+  if (layout->useStandardScale()) {
+    values.scale = layout->standardScaleFactor();
+  } else {
+    double numerator = 1.0;
+    double denominator = 1.0;
+    layout->customScale(numerator, denominator);
+    values.scale = numerator / denominator;
+  }
+  const bool model = !OdGsModelLayoutHelper::cast(helper).isNull();
+  if ((layout->isPrintLineweights() || layout->isShowPlotStyles()) && model &&
+      helper->numViews() > 0)
+    helper->viewAt(0)->setLineweightToDcScale(std::max(device.dpiX, device.dpiY) / 25.4 * 0.01);
+
+  PageBox clipBox;
+  const PageBox* clip = nullptr;
+  if (HRGN region = CreateRectRgn(0, 0, 0, 0)) {
+    if (GetClipRgn(dc->m_hDC, region) == 1) {
+      RECT box;
+      GetRgnBox(region, &box);
+      clipBox = {box.left, box.top, box.right, box.bottom};
+      clip = &clipBox;
+    }
+    DeleteObject(region);
+  }
+  PageArea area = LayOutPage(device, info && info->m_bPreview, clip, values);
+
+  // The view and the object it is taken from.
+  OdSmartPtr<OdGsView> view;
+  if (model) {
+    view = helper->activeView();
+  } else {
+    for (OdInt32 i = 0; i < helper->numViews() && view.isNull(); ++i) {
+      OdGsClientViewInfo viewInfo;
+      helper->viewAt(i)->clientViewInfo(viewInfo);
+      if (viewInfo.viewportFlags & OdGsClientViewInfo::kHelperView)
+        view = helper->viewAt(i);
+    }
+  }
+  if (view.isNull() && helper->numViews() > 0)
+    view = helper->viewAt(0);
+  if (view.isNull())
+    throw OdError(eNullObjectPointer);
+  const int plotType = values.plotType;
+  OdDbObjectId sourceId;
+  if (plotType == OdDbPlotSettings::kView)
+    sourceId = layout->plotViewId();
+  else if (model)
+    sourceId = activeModelViewportId(database);
+  else
+    sourceId = layout->getFirstViewportId();
+  if (sourceId.isNull())
+    throw OdError(eKeyNotFound);
+  const OdDbObjectPtr source = sourceId.openObjectOrThrow(OdDb::kForRead);
+  const OdAbstractViewPEPtr pe = OdAbstractViewPE::castChecked(source.get());
+  OdGePoint3d target = pe->target(source.get());
+  const OdGePoint3d target0 = target;
+  const OdGeMatrix3d eyeToWorld = pe->eyeToWorld(source.get());
+  // The extension's target is the view's centre; its offset from the stored target is what
+  // picked windows are measured from.
+  const OdGeVector2d offset = pe->viewOffset(source.get());
+  const OdGePoint3d centre = target;
+  const OdGeVector3d offsetInWorld =
+      OdGePoint3d(offset.x, offset.y, 0.0).transformBy(eyeToWorld) - target;
+  const bool perspective = pe->isPerspective(source.get());
+  double fieldWidth = pe->fieldWidth(source.get());
+  double fieldHeight = pe->fieldHeight(source.get());
+  const OdGeVector3d direction = pe->direction(source.get());
+  const OdGeVector3d up = pe->upVector(source.get());
+  const bool plan = direction.normal().isEqualTo(OdGeVector3d::kZAxis);
+  bool layoutView = false;
+  switch (plotType) {
+  case OdDbPlotSettings::kDisplay:
+  case OdDbPlotSettings::kView:
+    target = centre;
+    break;
+  case OdDbPlotSettings::kExtents:
+  case OdDbPlotSettings::kLimits:
+  case OdDbPlotSettings::kWindow:
+    if (plotType == OdDbPlotSettings::kExtents ||
+        (plotType == OdDbPlotSettings::kLimits && !plan)) {
+      // Records report no extents of their contents; the print view, set from the same
+      // viewport, measures them in its own eye coordinates.
+      OdGeBoundBlock3d extents;
+      OdGeMatrix3d extentsToWorld = eyeToWorld;
+      bool measured = pe->viewExtents(source.get(), extents);
+      if (!measured) {
+        view->setView(target0 + direction, target0, up, fieldWidth, fieldHeight,
+                      perspective ? OdGsView::kPerspective : OdGsView::kParallel);
+        const OdAbstractViewPEPtr viewPe = OdAbstractViewPE::castChecked(view.get());
+        measured = viewPe->viewExtents(view.get(), extents);
+        extentsToWorld = viewPe->eyeToWorld(view.get());
+      }
+      if (measured) {
+        if (!extents.isBox())
+          extents.setToBox(true);
+        OdGePoint3d low;
+        OdGePoint3d high;
+        extents.getMinMaxPoints(low, high);
+        target = OdGePoint3d((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, (low.z + high.z) / 2.0)
+                     .transformBy(extentsToWorld);
+        fieldWidth = std::abs(high.x - low.x);
+        fieldHeight = std::abs(high.y - low.y);
+      }
+    } else {
+      double xmin = 0.0;
+      double ymin = 0.0;
+      double xmax = 0.0;
+      double ymax = 0.0;
+      if (plotType == OdDbPlotSettings::kLimits) {
+        const OdGePoint2d low = database->getLIMMIN();
+        const OdGePoint2d high = database->getLIMMAX();
+        xmin = low.x;
+        ymin = low.y;
+        xmax = high.x;
+        ymax = high.y;
+      } else {
+        layout->plotWindow(xmin, ymin, xmax, ymax);
+      }
+      fieldWidth = xmax - xmin;
+      fieldHeight = ymax - ymin;
+      target = OdGePoint3d((xmin + xmax) / 2.0, (ymin + ymax) / 2.0, 0.0).transformBy(eyeToWorld) -
+               offsetInWorld;
+    }
+    break;
+  case OdDbPlotSettings::kLayout: {
+    layoutView = true;
+    double x = 0.0;
+    double y = 0.0;
+    LayoutPlotView(area, values, fieldWidth, fieldHeight, x, y);
+    target = OdGePoint3d(x, y, 0.0);
+    break;
+  }
+  default:
+    break;
+  }
+  if (plotType != OdDbPlotSettings::kView && !direction.isZeroLength()) {
+    const OdGeVector3d normal = direction.normal();
+    target -= normal * normal.dotProduct(target - target0);
+  }
+  view->setView(target + direction, target, up, fieldWidth, fieldHeight,
+                perspective ? OdGsView::kPerspective : OdGsView::kParallel);
+
+  FinishPage(area, values, fieldWidth, fieldHeight, layoutView);
+  view->setViewport(OdGePoint2d(0.0, 0.0), OdGePoint2d(1.0, 1.0));
+  const PageBox& m = area.marginsBox;
+  const PageBox& c = area.clipBox;
+  if (HRGN region = CreateRectRgn(std::max(m.left, c.left), std::max(m.top, c.top),
+                                  std::min(m.right, c.right), std::min(m.bottom, c.bottom))) {
+    SelectClipRgn(dc->m_hDC, region);
+    DeleteObject(region);
+  }
+
+  if (!bitmap) {
+    helper->onSize(OdGsDeviceRect{area.xmin, area.ymin, area.xmax, area.ymax});
+    OdRxDictionaryPtr properties = helper->properties();
+    if (properties.isNull() && !helper->underlyingDevice().isNull())
+      properties = helper->underlyingDevice()->properties();
+    if (!properties.isNull())
+      putInt(*properties, u"WindowHDC", OdInt32(lumdex::handleId(dc->m_hDC)));
+    helper->update();
+  } else {
+    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin);
+  }
+}
+
+void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom) {
+  OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
+  const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
+  if (grid.columns == 0 || grid.rows == 0)
+    return;
+  OdGsTileRenderer renderer(helper, grid.outputRect);
+  helper->onSize(grid.outputRect);
+
+  HDC output = dc->m_hDC;
+  HDC memory = CreateCompatibleDC(output);
+  if (!memory)
+    return;
+  const int dibWidth = OdGsTileGrid::kTileSize + 2 * std::abs(grid.marginX);
+  const int dibHeight = OdGsTileGrid::kTileSize;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biWidth = dibWidth;
+  format.bmiHeader.biHeight = dibHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 24;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) {
+    if (dib)
+      DeleteObject(dib);
+    DeleteDC(memory);
+    return;
+  }
+  HGDIOBJ previous = SelectObject(memory, dib);
+  struct Release {
+    HDC memory;
+    HBITMAP dib;
+    HGDIOBJ previous;
+    ~Release() {
+      SelectObject(memory, previous);
+      DeleteObject(dib);
+      DeleteDC(memory);
+    }
+  } release{memory, dib, previous};
+
+  const std::size_t stride = (std::size_t(dibWidth) * 3 + 3) & ~std::size_t(3);
+  std::vector<OdUInt8> lines;
+  for (OdInt32 column = 0; column < grid.columns; ++column) {
+    for (OdInt32 row = 0; row < grid.rows; ++row) {
+      const OdGiRasterImagePtr image = renderer.renderTile(grid.tileRect(column, row));
+      if (image.isNull())
+        continue;
+      // The image is bottom-up with the overlap below and above the tile: its lines from the
+      // overlap on are the tile's.
+      const OdUInt32 first =
+          std::min<OdUInt32>(OdUInt32(std::abs(grid.marginY)), image->pixelHeight());
+      const OdUInt32 count = std::min<OdUInt32>(image->pixelHeight() - first, OdUInt32(dibHeight));
+      const std::size_t lineSize = image->scanLineSize();
+      lines.resize(lineSize * count);
+      if (count > 0)
+        image->scanLines(lines.data(), first, count);
+      for (OdUInt32 line = 0; line < count; ++line)
+        std::memcpy(static_cast<OdUInt8*>(bits) + line * stride, lines.data() + line * lineSize,
+                    std::min(stride, lineSize));
+      OdInt32 x = 0;
+      OdInt32 y = 0;
+      grid.tileDestination(column, row, x, y);
+      BitBlt(output, x, y, OdGsTileGrid::kTileSize, OdGsTileGrid::kTileSize, memory,
+             std::abs(grid.marginX), 0, SRCCOPY);
+      if (!pumpMessagesBetweenTiles())
+        return;
+    }
+  }
+}
+
+void CDwgViewer::OnEndPrinting(CDC* dc, CPrintInfo* info) {
+  CView::OnEndPrinting(dc, info);
+  m_pPrintLayoutHelper.release();
+  if (!m_pLayoutHelper)
+    return;
+  // Each screen view shows its database viewport again.
+  for (OdInt32 i = 0; i < m_pLayoutHelper->numViews(); ++i) {
+    OdGsView* view = m_pLayoutHelper->viewAt(i);
+    OdGsClientViewInfo viewInfo;
+    view->clientViewInfo(viewInfo);
+    try {
+      const OdDbObjectPtr viewport =
+          OdDbObjectId(viewInfo.viewportObjectId).openObjectOrNull(OdDb::kForRead);
+      if (!viewport.isNull())
+        OdAbstractViewPE::castChecked(view)->setView(view, viewport.get());
+    } catch (const OdError&) {
+    }
+  }
+  if (m_hWnd)
+    Invalidate();
+}
+
+bool CDwgViewer::PickedWindowCorners(OdGePoint3d& first, OdGePoint3d& second) const {
+  if (!m_bPickDone)
+    return false;
+  first = m_ptFirst;
+  second = m_ptSecond;
+  return true;
+}
+
 void CDwgViewer::OnPrintCommand() {
   CDwgDoc* document = GetDocument();
-  OdDbDatabase* database = document ? document->database() : nullptr;
-  if (!database)
+  int action = 1;
+  if (!document || document->RunPageSetup(action) != IDOK)
     return;
-  database->startTransaction();
-  INT_PTR result = IDCANCEL;
-  int action = 0;
-  try {
-    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-    const OdDbLayoutPtr layout =
-        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForWrite));
-    CPageSetupDlg dialog(layout.get());
-    dialog.m_nPrintAction = 1;
-    result = dialog.DoModal();
-    action = dialog.m_nPrintAction;
-  } catch (const OdError&) {
-    result = IDCANCEL;
-  }
-  if (result != IDOK) {
-    database->abortTransaction();
-    return;
-  }
-  database->endTransaction();
   if (action == 1)
     OnFilePrint();
   else if (action == 2)

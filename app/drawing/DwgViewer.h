@@ -16,6 +16,7 @@
 
 class CDwgDoc;
 class CDwgViewer;
+class OdGePoint3d;
 class OdGsView;
 
 // The floating text box of the text mark-up: widens as text is typed; Enter places the text, Esc
@@ -71,6 +72,12 @@ public:
   // The printer and paper of the active layout become the application's printer; FALSE after a
   // message when the layout's printer cannot be used.
   BOOL OnPreparePrinting(CPrintInfo* info) override;
+  // One page (or a preview repaint) of the active layout through the print device, straight onto
+  // the printer or in bitmap tiles; an engine error leaves the page empty and is written to the
+  // output pane.
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  // Drops the print device and shows the screen views as the database holds them again.
+  void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
   // Ctrl+P: the page set-up of the active layout inside a transaction (kept on OK, aborted on
   // cancel), then printing or its preview as the dialog asked.
   afx_msg void OnPrintCommand();
@@ -219,6 +226,10 @@ public:
   CFont m_markFont;
   // The chosen printer is no colour device.
   bool m_bMonochromePrinter = false;
+  // The two world corners of a done window pick (mode 8); false before the pick is done.
+  bool PickedWindowCorners(OdGePoint3d& first, OdGePoint3d& second) const;
+  // The print device of the running job; null outside a job.
+  OdGsLayoutHelper* printLayoutHelper() const { return m_pPrintLayoutHelper.get(); }
 
 protected:
   // Hands navigation input to the twin views of synchronised browsing (not while replaying).
@@ -251,6 +262,13 @@ protected:
   void LayOutDevice(int cx, int cy);
   // Palette for the colour with its entry 0 replaced by the colour when asked.
   static void PaletteFor(COLORREF colour, bool replaceFirst, OdUInt32 (&palette)[256]);
+  // The print device of a job, once: the bitmap device of the display module when `bitmap` is
+  // set, else a window device; false (bitmap off) when it falls back to the window device.
+  void CreatePrintDevice(CDC* dc, bool& bitmap);
+  // Lays the page out and draws it; the output rectangle in device pixels.
+  void DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap);
+  // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page.
+  void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom);
 
   HDC m_hWindowDC = nullptr;
   CMFCTabCtrl m_wndLayoutTabs;

@@ -1,15 +1,24 @@
 #include "app/drawing/PageSetupDlg.h"
 
+#include "app/convert/PsTableEditorDlg.h"
+#include "app/drawing/DwgViewer.h"
 #include "app/drawing/PageSetup.h"
 #include "app/shell/LumdexApp.h"
+#include "app/shell/MainFrm.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/streams/MemoryStreamImpl.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <cmath>
 #include <iterator>
@@ -52,6 +61,8 @@ CString comboText(const CComboBox& combo) {
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPageSetupDlg, CDialog)
+ON_BN_CLICKED(1257, &CPageSetupDlg::OnWindowPick)
+ON_BN_CLICKED(1269, &CPageSetupDlg::OnEditStyle)
 ON_CBN_SELCHANGE(1143, &CPageSetupDlg::OnSelChangePrinter)
 ON_CBN_SELCHANGE(1135, &CPageSetupDlg::OnSelChangePaper)
 ON_CBN_SELCHANGE(1148, &CPageSetupDlg::OnSelChangeArea)
@@ -135,9 +146,6 @@ BOOL CPageSetupDlg::OnInitDialog() {
     caption.LoadString(366);
     SetWindowText(caption);
   }
-  // Picking a window in the drawing and editing a plot-style table need the drawing view and the
-  // table editor.
-  GetDlgItem(1257)->EnableWindow(FALSE);
   GetDlgItem(1269)->EnableWindow(FALSE);
   OdDbDatabase* database = m_pLayout->database();
   if (!database || !database->appServices())
@@ -342,6 +350,121 @@ void CPageSetupDlg::OnSelChangeView() {
     return;
   m_pValidator->setPlotViewName(m_pLayout.get(), od(comboText(m_cbView)));
   FillViews();
+}
+
+namespace {
+
+// The drawing view active in the main window; null for any other view.
+CDwgViewer* activeDrawingView() {
+  CLumdexApp* app = lumdexApp();
+  CMainFrame* frame = app ? app->mainFrame() : nullptr;
+  CFrameWnd* child = frame ? frame->GetActiveFrame() : nullptr;
+  return child ? dynamic_cast<CDwgViewer*>(child->GetActiveView()) : nullptr;
+}
+
+// Runs the messages while the view takes its two corners in mode 8: until it is done, Esc was
+// typed, the view went away or the program is asked to quit (the request is posted again).
+// Waits for messages between them. True when the pick was done.
+bool runWindowPick(CDwgViewer* view) {
+  const HWND window = view->m_hWnd;
+  const auto alive = [&] {
+    return ::IsWindow(window) && CWnd::FromHandlePermanent(window) == view;
+  };
+  const int savedMode = view->m_nMode;
+  if (CWinApp* app = AfxGetApp())
+    if (HCURSOR cursor = app->LoadCursor(353))
+      view->m_hViewCursor = cursor;
+  view->m_nMode = 8;
+  view->m_bPickDone = 0;
+  view->m_nClickCount = 0;
+  view->CancelTool();
+  try {
+    view->ShowSnapMarker(view->GetActiveGsView());
+  } catch (const OdError&) {
+  }
+  bool done = false;
+  while (alive()) {
+    if (view->m_bPickDone) {
+      done = true;
+      break;
+    }
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(int(message.wParam));
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (message.message == WM_CHAR && message.wParam == 27)
+      break;
+  }
+  if (!alive())
+    return false;
+  if (view->m_bTrackerShown) {
+    try {
+      if (OdGsView* graphics = view->GetActiveGsView())
+        graphics->erase(&view->m_snapManager);
+    } catch (const OdError&) {
+    }
+    view->m_bTrackerShown = 0;
+  }
+  view->m_nClickCount = 0;
+  view->m_nMode = savedMode;
+  return done;
+}
+
+} // namespace
+
+void CPageSetupDlg::OnWindowPick() {
+  CWnd* owner = GetParent();
+  ShowWindow(SW_HIDE);
+  if (owner) {
+    owner->EnableWindow(TRUE);
+    owner->BringWindowToTop();
+  }
+  if (CDwgViewer* view = activeDrawingView()) {
+    OdGePoint3d first;
+    OdGePoint3d second;
+    if (runWindowPick(view) && view->PickedWindowCorners(first, second))
+      ApplyPickedWindow(first, second);
+  }
+  if (owner)
+    owner->EnableWindow(FALSE);
+  EnableWindow(TRUE);
+  ShowWindow(SW_SHOW);
+  CopyWindow();
+  UpdateData(FALSE);
+}
+
+void CPageSetupDlg::ApplyPickedWindow(const OdGePoint3d& first, const OdGePoint3d& second) {
+  if (m_pValidator.isNull())
+    return;
+  OdGePoint2d corners[2] = {OdGePoint2d(first.x, first.y), OdGePoint2d(second.x, second.y)};
+  OdDbDatabase* database = m_pLayout->database();
+  if (database && database->getTILEMODE()) {
+    try {
+      const OdDbObjectPtr viewport = database->activeViewportId().openObjectOrThrow();
+      const OdAbstractViewPEPtr view = OdAbstractViewPE::castChecked(viewport.get());
+      const OdGePoint3d target = view->target(viewport.get());
+      const OdGeVector3d up = view->upVector(viewport.get()).normal();
+      const OdGeVector3d x = up.crossProduct(view->direction(viewport.get())).normal();
+      const OdGeVector2d centre = view->viewOffset(viewport.get());
+      const OdGePoint3d* points[2] = {&first, &second};
+      for (int i = 0; i < 2; ++i) {
+        const OdGeVector3d rel = (*points[i] - target) + x * centre.x + up * centre.y;
+        corners[i] = OdGePoint2d(rel.dotProduct(x), rel.dotProduct(up));
+      }
+    } catch (const OdError&) {
+      return;
+    }
+  }
+  m_pValidator->setPlotWindow(m_pLayout.get(), corners[0].x, corners[0].y, corners[1].x,
+                              corners[1].y);
+  CopyWindow();
 }
 
 void CPageSetupDlg::CopyWindow() {
@@ -609,6 +732,36 @@ void CPageSetupDlg::OnSelChangeStyle() {
     return;
   const int index = m_cbStyle.GetCurSel();
   m_pValidator->setStyleSheet(m_pLayout.get(), index > 0 ? od(comboText(m_cbStyle)) : OdString());
+  GetDlgItem(1269)->EnableWindow(index > 0);
+}
+
+void CPageSetupDlg::OnEditStyle() {
+  if (m_cbStyle.GetCurSel() <= 0)
+    return;
+  try {
+    CLumdexApp* app = lumdexApp();
+    const OdString path = app ? app->findFile(od(comboText(m_cbStyle))) : OdString();
+    OdRxSystemServices* system = odrxSystemServices();
+    if (path.isEmpty() || !system || !system->accessFile(path, OdFile::kRead))
+      return;
+    const OdStreamBufPtr file =
+        system->createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+    const OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(
+        odrxGetDynamicLinker()->loadModule(OdString(OdPsPlotStyleServices::kModuleName)).get());
+    if (services.isNull())
+      return;
+    const OdPsPlotStyleTablePtr table = services->loadPlotStyleTable(file.get());
+    // The editor works on a copy; the page set-up writes no file.
+    const OdMemoryStreamPtr copy = OdMemoryStreamImpl<OdMemoryStream>::createObject();
+    services->savePlotStyleTable(copy.get(), table.get());
+    copy->rewind();
+    CPsTableEditorDlg editor(AfxGetMainWnd());
+    editor.SetFileName(path);
+    editor.SetPsTable(services->loadPlotStyleTable(copy.get()).get());
+    editor.DoModal();
+  } catch (const OdError&) {
+    // Ends the action without a message.
+  }
 }
 
 void CPageSetupDlg::OnShowStyles() {

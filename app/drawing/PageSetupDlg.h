@@ -11,6 +11,8 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "platform/mfc/AfxDialog.h"
 
+class OdGePoint3d;
+
 class CPageSetupDlg : public CDialog {
 public:
   enum { IDD = 375 };
@@ -78,6 +80,14 @@ public:
   afx_msg void OnKillFocusDpi();
   afx_msg void OnLoadLast();
   afx_msg void OnPreview();
+  // "开窗<": hides the dialog while the active drawing view takes two corners (its mode 8); a
+  // done pick becomes the plot window.
+  afx_msg void OnWindowPick();
+  // "...": the selected plot-style table, found and read, in the table editor.
+  afx_msg void OnEditStyle();
+  // The plot window from two picked world corners; with TILEMODE on they are turned into the
+  // coordinates of the active viewport's view.
+  void ApplyPickedWindow(const OdGePoint3d& first, const OdGePoint3d& second);
 
 protected:
   void DoDataExchange(CDataExchange* exchange) override;

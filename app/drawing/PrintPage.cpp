@@ -1,5 +1,7 @@
 #include "app/drawing/PrintPage.h"
 
+#include "graphics/system/OdGsTileRenderer.h"
+
 #include "platform/mfc/AfxPrint.h"
 #include "platform/winspool/WinSpool.h"
 
@@ -92,18 +94,108 @@ void RotatePageMargins(int rotation, PageMargins& margins, double& originX, doub
 }
 
 TilePlan PlanPrintTiles(int left, int top, int right, int bottom) {
-  const int width = right - left;
-  const int height = top - bottom;
+  const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
   TilePlan plan;
-  plan.columns = (std::abs(width) + kPrintTileSize - 1) / kPrintTileSize;
-  plan.rows = (std::abs(height) + kPrintTileSize - 1) / kPrintTileSize;
-  plan.stepX = width < 0 ? -kPrintTileSize : kPrintTileSize;
-  plan.stepY = height < 0 ? -kPrintTileSize : kPrintTileSize;
-  plan.overlapX = plan.columns > 1 ? (width < 0 ? -kPrintTileOverlap : kPrintTileOverlap) : 0;
-  plan.overlapY = plan.rows > 1 ? (height < 0 ? -kPrintTileOverlap : kPrintTileOverlap) : 0;
+  plan.columns = grid.columns;
+  plan.rows = grid.rows;
+  plan.stepX = grid.stepX;
+  plan.stepY = grid.stepY;
+  plan.overlapX = grid.marginX;
+  plan.overlapY = grid.marginY;
   plan.dibWidth = kPrintTileSize + 2 * std::abs(plan.overlapX);
   plan.dibHeight = kPrintTileSize;
   return plan;
+}
+
+PageArea LayOutPage(const PageDevice& device, bool preview, const PageBox* clip,
+                    PagePlotValues& values) {
+  PageArea area;
+  const double width = device.physicalWidth - (preview ? 2 : 0);
+  const double height = device.physicalHeight;
+  const double ox0 = device.offsetX;
+  const double oy0 = device.offsetY;
+  const double bottomMargin = height - device.vertRes - oy0;
+  area.kx = device.dpiX / 25.4;
+  area.ky = device.dpiY / 25.4;
+  RotatePageMargins(values.rotation, values.margins, values.originX, values.originY);
+  const PageMargins& m = values.margins;
+  area.x1 = m.left - ox0 / area.kx;
+  area.x2 = area.x1 + width / area.kx - m.left - m.right;
+  area.y1 = m.top - oy0 / area.ky;
+  area.y2 = area.y1 + height / area.ky - m.top - m.bottom;
+  const double lp = m.left * area.kx;
+  const double rp = m.right * area.kx;
+  const double tp = m.top * area.ky;
+  const double bp = m.bottom * area.ky;
+  PageBox& box = area.marginsBox;
+  if (!clip) {
+    box.left = int(lp - ox0);
+    box.top = int(tp - oy0);
+    box.right = int(box.left + width - lp - rp);
+    box.bottom = int(box.top + height - tp - bp);
+  } else {
+    box = *clip;
+    area.sy = device.vertRes > 0 ? double(clip->bottom - clip->top) / device.vertRes : 1.0;
+    area.sx = device.horzRes > 0 ? double(clip->right - clip->left) / device.horzRes : 1.0;
+    box.left = int(box.left + (lp - ox0) * area.sx);
+    box.bottom = int(box.bottom - (bp - bottomMargin) * area.sy);
+    box.top = int(box.bottom - (height - tp - bp) * area.sy);
+    box.right = int(box.left + (width - lp - rp) * area.sx);
+  }
+  area.clipBox = box;
+  return area;
+}
+
+void LayoutPlotView(const PageArea& area, PagePlotValues& values, double& fieldWidth,
+                    double& fieldHeight, double& centreX, double& centreY) {
+  const double s = values.scale;
+  fieldWidth = (area.x2 - area.x1) / s;
+  fieldHeight = (area.y2 - area.y1) / s;
+  centreX = fieldWidth / 2.0 - values.imageX - values.originX / s;
+  centreY = fieldHeight / 2.0 - values.imageY - values.originY / s;
+  if (values.inches) {
+    centreX /= 25.4;
+    centreY /= 25.4;
+    fieldWidth /= 25.4;
+    fieldHeight /= 25.4;
+  }
+  values.originX = values.originY = values.imageX = values.imageY = 0.0;
+  values.fit = values.centred = false;
+}
+
+void FinishPage(PageArea& area, PagePlotValues& values, double fieldWidth, double fieldHeight,
+                bool layoutView) {
+  const double wm = values.inches ? fieldWidth * 25.4 : fieldWidth;
+  const double hm = values.inches ? fieldHeight * 25.4 : fieldHeight;
+  double& s = values.scale;
+  if (values.fit) {
+    // A field without extent keeps the scale rather than divide by zero.
+    if (wm > 0.0 && hm > 0.0)
+      s = std::min((area.x2 - area.x1) / wm, (area.y2 - area.y1) / hm);
+  }
+  double& px = values.originX;
+  double& py = values.originY;
+  if (values.centred) {
+    px = ((area.x2 - area.x1) - wm * s) / 2.0;
+    py = ((area.y2 - area.y1) - hm * s) / 2.0;
+  }
+  area.x2 = area.x1 + wm * s;
+  area.y1 = area.y2 - hm * s;
+  if (!layoutView) {
+    PageBox& clip = area.clipBox;
+    clip.right = int(clip.left + (area.x2 - area.x1) * area.kx * area.sx);
+    clip.top = int(clip.bottom - (area.y2 - area.y1) * area.ky * area.sy);
+    const int dx = int(px * area.kx * area.sx);
+    const int dy = int(-py * area.ky * area.sy);
+    clip.left += dx;
+    clip.right += dx;
+    clip.top += dy;
+    clip.bottom += dy;
+  }
+  area.xmin = int((area.x1 + px) * area.kx);
+  area.xmax = int((area.x2 + px) * area.kx);
+  area.ymin = int((area.y2 - py) * area.ky);
+  area.ymax = int((area.y1 - py) * area.ky);
 }
 
 } // namespace lumdex::app

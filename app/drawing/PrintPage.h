@@ -60,4 +60,75 @@ inline constexpr int kPrintTileOverlap = 8;
 // From the output rectangle as the page gives it: width = right - left, height = top - bottom.
 TilePlan PlanPrintTiles(int left, int top, int right, int bottom);
 
+// What the page's device context reports, in device pixels.
+struct PageDevice {
+  int physicalWidth = 0;
+  int physicalHeight = 0;
+  int offsetX = 0;
+  int offsetY = 0;
+  int horzRes = 0;
+  int vertRes = 0;
+  int dpiX = 0;
+  int dpiY = 0;
+};
+
+// The plot settings a page is laid out by; lengths in millimetres.
+struct PagePlotValues {
+  bool fit = false;
+  bool centred = false;
+  bool inches = false;
+  int rotation = 0;
+  int plotType = 0;
+  double scale = 1.0;
+  double originX = 0.0;
+  double originY = 0.0;
+  double imageX = 0.0;
+  double imageY = 0.0;
+  PageMargins margins;
+};
+
+struct PageBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// A page laid out: the drawable paper area (millimetres from the printable area's top-left),
+// pixels per millimetre, the margins and clip boxes and, once finished, the output rectangle.
+struct PageArea {
+  double x1 = 0.0;
+  double x2 = 0.0;
+  double y1 = 0.0;
+  double y2 = 0.0;
+  double kx = 1.0;
+  double ky = 1.0;
+  double sx = 1.0;
+  double sy = 1.0;
+  PageBox marginsBox;
+  PageBox clipBox;
+  // The plotted area's bottom-left (xmin, ymin) and top-right (xmax, ymax) in device pixels.
+  int xmin = 0;
+  int ymin = 0;
+  int xmax = 0;
+  int ymax = 0;
+};
+
+// The margins rotated with the plot, the drawable area and the margins box. `clip` is the output
+// device context's clip box, null when it has none (printing); the preview's page is 2 pixels
+// narrower. `values` gets its margins and origin rotated.
+PageArea LayOutPage(const PageDevice& device, bool preview, const PageBox* clip,
+                    PagePlotValues& values);
+
+// A view of the layout itself (plot type 5): the field in drawing units and its centre, from the
+// drawable area, the scale, the paper image origin and the plot origin; origins, fit and centring
+// are then switched off.
+void LayoutPlotView(const PageArea& area, PagePlotValues& values, double& fieldWidth,
+                    double& fieldHeight, double& centreX, double& centreY);
+
+// Fits or scales a field (drawing units) into the drawable area, centres it, hangs it from the
+// area's bottom edge, narrows the clip box (not for a layout view) and sets the output rectangle.
+void FinishPage(PageArea& area, PagePlotValues& values, double fieldWidth, double fieldHeight,
+                bool layoutView);
+
 } // namespace lumdex::app

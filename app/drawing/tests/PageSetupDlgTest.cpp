@@ -10,6 +10,7 @@
 
 #include "LumdexTestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -197,6 +198,12 @@ std::string pageSetupOf(const OdDbObjectId& layoutId) {
   return text;
 }
 
+OdDbObjectId activeLayoutIdOf(OdDbDatabase* database) {
+  return OdDbBlockTableRecord::cast(
+             database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
+      ->getLayoutId();
+}
+
 // Cancel undoes what the dialog wrote into the layout on opening (it remembers the paper), also
 // after a set-up that OK confirmed; OK keeps it.
 TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
@@ -206,10 +213,7 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
   ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
   OdDbDatabase* database = document.m_database.get();
-  const OdDbObjectId layoutId =
-      OdDbBlockTableRecord::cast(
-          database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
-          ->getLayoutId();
+  const OdDbObjectId layoutId = activeLayoutIdOf(database);
   const std::string opened = pageSetupOf(layoutId);
   // What the validator changes inside a transaction is undone with it.
   database->startTransaction();
@@ -259,6 +263,64 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   EXPECT_EQ(database->numActiveTransactions(), 0);
   EXPECT_EQ(pageSetupOf(layoutId), ended);
   document.RemoveView(&view);
+}
+
+// The document's page set-up command (57605): the dialog in a transaction, kept on OK, undone on
+// Cancel, and no printing after it.
+TEST(PageSetupDialog, PageSetupCommandKeepsOnlyAConfirmedSetUp) {
+  CDwgDoc document;
+  document.m_bAutoDelete = FALSE;
+  const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
+  ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
+  OdDbDatabase* database = document.m_database.get();
+  const OdDbObjectId layoutId = activeLayoutIdOf(database);
+  const std::string opened = pageSetupOf(layoutId);
+  {
+    apptest::ScriptedAnswers answers({u"Cancel"});
+    EXPECT_TRUE(document.OnCmdMsg(ID_FILE_PAGE_SETUP, CN_COMMAND, nullptr, nullptr));
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  EXPECT_EQ(pageSetupOf(layoutId), opened);
+  {
+    apptest::ScriptedAnswers answers({u"OK"});
+    EXPECT_TRUE(document.OnCmdMsg(ID_FILE_PAGE_SETUP, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(answers.questions().find("No plotter"), std::string::npos);
+  }
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+  EXPECT_NE(pageSetupOf(layoutId), opened);
+}
+
+// "..." is enabled only for a table other than "None" and opens the table editor on it.
+TEST(PageSetupDialog, StyleEditorButtonOpensTheSelectedTable) {
+  QTemporaryDir styles;
+  ASSERT_TRUE(QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
+                          styles.filePath("ctbtest.ctb")));
+  apptest::startedApp();
+  const QByteArray saved = qgetenv("DDPLOTSTYLEPATHS");
+  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
+  {
+    PageSetupFixture f;
+    f.dialog.m_strConfigFile = folderText(f.folder.filePath("PlotConfig.ini"));
+    apptest::startedApp().defaultPlotSettingsValidator()->refreshLists(f.layout.get());
+    ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+    EXPECT_FALSE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());
+    const int entry = f.dialog.m_cbStyle.FindStringExact(-1, u"ctbtest.ctb");
+    ASSERT_GT(entry, 0);
+    f.dialog.m_cbStyle.SetCurSel(entry);
+    f.dialog.OnSelChangeStyle();
+    EXPECT_TRUE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());
+    // Found where the file finder looks first: the working folder.
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(styles.path());
+    apptest::ScriptedAnswers answers({u"OK"});
+    f.dialog.OnEditStyle();
+    QDir::setCurrent(working);
+    EXPECT_NE(answers.questions().find("ctbtest.ctb"), std::string::npos) << answers.questions();
+    f.dialog.m_cbStyle.SetCurSel(0);
+    f.dialog.OnSelChangeStyle();
+    EXPECT_FALSE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());
+  }
+  qputenv("DDPLOTSTYLEPATHS", saved);
 }
 
 TEST(PlotConfigIni, OkSavesAndAnotherDrawingLoads) {

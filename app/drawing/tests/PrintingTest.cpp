@@ -1,22 +1,38 @@
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/PageSetup.h"
+#include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/PlotConfig.h"
 #include "app/drawing/PrintPage.h"
+#include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/BitmapCanvas.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/winspool/WinSpool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QTemporaryDir>
+
+#include <LumdexTestPaths.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -311,6 +327,105 @@ TEST(Printing, PreparingTakesTheActiveLayoutsPrinter) {
   document.RemoveView(&view);
 }
 
+// A4 landscape at 300 dpi with 50-pixel hardware margins, as the test printer reports it.
+PageDevice testPrinterPage() {
+  PageDevice device;
+  device.physicalWidth = 3508;
+  device.physicalHeight = 2480;
+  device.offsetX = device.offsetY = 50;
+  device.horzRes = 3408;
+  device.vertRes = 2380;
+  device.dpiX = device.dpiY = 300;
+  return device;
+}
+
+TEST(Printing, PageAreaOnThePrinterAndInThePreview) {
+  const double k = 300 / 25.4;
+  PagePlotValues values;
+  values.margins = {5.0, 6.0, 7.0, 8.0};
+  PageArea printed = LayOutPage(testPrinterPage(), false, nullptr, values);
+  EXPECT_NEAR(printed.x1, 5.0 - 50 / k, 1e-9);
+  EXPECT_NEAR(printed.x2 - printed.x1, 3508 / k - 11.0, 1e-9);
+  EXPECT_NEAR(printed.y1, 7.0 - 50 / k, 1e-9);
+  EXPECT_NEAR(printed.y2 - printed.y1, 2480 / k - 15.0, 1e-9);
+  EXPECT_EQ(printed.marginsBox.left, 9);
+  EXPECT_EQ(printed.marginsBox.top, 32);
+  EXPECT_EQ(printed.marginsBox.right, 3387);
+  EXPECT_EQ(printed.marginsBox.bottom, 2334);
+  EXPECT_EQ(printed.clipBox.right, printed.marginsBox.right);
+
+  // The preview's page is 2 pixels narrower and drawn at half size into its clip box.
+  values.margins = {5.0, 6.0, 7.0, 8.0};
+  const PageBox clip{0, 0, 1704, 1190};
+  const PageArea preview = LayOutPage(testPrinterPage(), true, &clip, values);
+  EXPECT_NEAR(preview.x2 - preview.x1, 3506 / k - 11.0, 1e-9);
+  EXPECT_DOUBLE_EQ(preview.sx, 0.5);
+  EXPECT_DOUBLE_EQ(preview.sy, 0.5);
+  EXPECT_EQ(preview.marginsBox.left, 4);
+  EXPECT_EQ(preview.marginsBox.bottom, 1167);
+  EXPECT_EQ(preview.marginsBox.top, 15);
+  EXPECT_EQ(preview.marginsBox.right, 1692);
+
+  // Scale to fit takes the smaller ratio: a wide field touches the sides only; centring moves it
+  // up from the bottom edge it hangs from.
+  values.fit = values.centred = true;
+  values.originX = values.originY = 30.0;
+  FinishPage(printed, values, 100.0, 50.0, false);
+  const double width = 3508 / k - 11.0;
+  const double height = 2480 / k - 15.0;
+  EXPECT_NEAR(values.scale, width / 100.0, 1e-9);
+  EXPECT_NEAR(values.originX, 0.0, 1e-9);
+  EXPECT_NEAR(values.originY, (height - 50.0 * values.scale) / 2.0, 1e-9);
+  EXPECT_NEAR(printed.x2 - printed.x1, width, 1e-9);
+  EXPECT_NEAR(printed.y2 - printed.y1, 50.0 * values.scale, 1e-9);
+  EXPECT_EQ(printed.xmin, int(printed.x1 * k));
+  EXPECT_EQ(printed.ymin, int((printed.y2 - values.originY) * k));
+  EXPECT_LT(printed.ymax, printed.ymin);
+  EXPECT_NEAR(printed.clipBox.bottom - printed.clipBox.top, (printed.y2 - printed.y1) * k, 1.0);
+}
+
+TEST(Printing, LayoutPlotIgnoresOriginsFitAndCentring) {
+  PagePlotValues values;
+  values.fit = values.centred = true;
+  values.scale = 2.0;
+  values.originX = 10.0;
+  values.originY = 20.0;
+  values.imageX = 3.0;
+  values.imageY = 4.0;
+  PageArea area = LayOutPage(testPrinterPage(), false, nullptr, values);
+  const double drawableWidth = area.x2 - area.x1;
+  const double drawableHeight = area.y2 - area.y1;
+  double fieldWidth = 0.0;
+  double fieldHeight = 0.0;
+  double x = 0.0;
+  double y = 0.0;
+  LayoutPlotView(area, values, fieldWidth, fieldHeight, x, y);
+  EXPECT_NEAR(fieldWidth, drawableWidth / 2.0, 1e-9);
+  EXPECT_NEAR(fieldHeight, drawableHeight / 2.0, 1e-9);
+  EXPECT_NEAR(x, fieldWidth / 2.0 - 3.0 - 5.0, 1e-9);
+  EXPECT_NEAR(y, fieldHeight / 2.0 - 4.0 - 10.0, 1e-9);
+  EXPECT_FALSE(values.fit);
+  EXPECT_FALSE(values.centred);
+  EXPECT_EQ(values.originX, 0.0);
+  EXPECT_EQ(values.imageY, 0.0);
+  // The scale stays; the page is the whole drawable area, its clip box untouched.
+  const PageBox clip = area.clipBox;
+  FinishPage(area, values, fieldWidth, fieldHeight, true);
+  EXPECT_EQ(values.scale, 2.0);
+  EXPECT_NEAR(area.x2 - area.x1, drawableWidth, 1e-9);
+  EXPECT_EQ(area.clipBox.left, clip.left);
+  EXPECT_EQ(area.clipBox.bottom, clip.bottom);
+
+  // In inches the field and its centre are in inches.
+  PagePlotValues inches;
+  inches.inches = true;
+  inches.scale = 1.0;
+  PageArea inchArea = LayOutPage(testPrinterPage(), false, nullptr, inches);
+  LayoutPlotView(inchArea, inches, fieldWidth, fieldHeight, x, y);
+  EXPECT_NEAR(fieldWidth * 25.4, inchArea.x2 - inchArea.x1, 1e-9);
+  EXPECT_NEAR(x, fieldWidth / 2.0, 1e-9);
+}
+
 // --- TiledPrinting ---
 
 TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
@@ -342,3 +457,379 @@ TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
 }
 
 } // namespace
+
+// --- A printed page ---
+
+namespace {
+
+// Line.dwg opened in a drawing view, its model layout set to print on the test printer.
+class PrintedPage : public ::testing::Test {
+protected:
+  void SetUp() override { open("libredwg/2000/Line.dwg"); }
+  void open(const char* file) {
+    app = &apptest::startedApp();
+    const std::string path = (std::filesystem::path(LUMDEX_CORPUS_DIR) / file).string();
+    document = dynamic_cast<CDwgDoc*>(
+        app->OpenFileByType(CString(QString::fromStdString(path).toStdU16String())));
+    ASSERT_NE(document, nullptr);
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->layoutHelper(), nullptr);
+  }
+  void TearDown() override {
+    app->WriteProfileInt(u"options", u"Print/Preview via bitmap device", 1);
+    if (document)
+      document->OnCloseDocument();
+  }
+  // A4 turned a quarter (landscape), plot type, fitted and centred.
+  void setUpLayout(OdInt16 plotType) {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                      ->findLayoutNamed(OdString(u"Model"))
+                                                      .openObjectOrThrow(OdDb::kForWrite)
+                                                      .get());
+    OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+    ASSERT_EQ(
+        validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A4")),
+        eOk);
+    validator->setPlotRotation(layout.get(), 1);
+    validator->setPlotType(layout.get(), plotType);
+    validator->setUseStandardScale(layout.get(), true);
+    validator->setStandardScaleType(layout.get(), 0);
+    validator->setPlotCentered(layout.get(), true);
+  }
+  // The printable area of the page as the view prints it.
+  struct Page {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    int lit = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    std::vector<std::pair<int, int>> ink;
+  };
+  // `preview`: the output reports a clip region over the printable area, as the preview's does.
+  Page print(bool bitmap, int repaints = 1, bool preview = false) {
+    app->WriteProfileInt(u"options", u"Print/Preview via bitmap device", bitmap ? 1 : 0);
+    CPrintInfo info;
+    info.m_bDirect = !preview;
+    info.m_bPreview = preview;
+    Page page;
+    if (!view->OnPreparePrinting(&info))
+      return page;
+    HDC printer = info.m_pPD->m_pd.hDC;
+    page.width = GetDeviceCaps(printer, HORZRES);
+    page.height = GetDeviceCaps(printer, VERTRES);
+    apptest::Canvas canvas(page.width, page.height);
+    CDC dc;
+    dc.SetAttribDC(printer);
+    dc.SetOutputDC(canvas.dc()->GetSafeHdc());
+    dc.m_bPrinting = TRUE;
+    if (preview) {
+      HRGN region = CreateRectRgn(0, 0, page.width, page.height);
+      SelectClipRgn(canvas.dc()->GetSafeHdc(), region);
+      DeleteObject(region);
+    }
+    OdGsLayoutHelper* first = nullptr;
+    for (int i = 0; i < repaints; ++i) {
+      view->OnPrint(&dc, &info);
+      if (i == 0)
+        first = view->printLayoutHelper();
+      EXPECT_NE(view->printLayoutHelper(), nullptr);
+      EXPECT_EQ(view->printLayoutHelper(), first);
+    }
+    view->OnEndPrinting(&dc, &info);
+    EXPECT_EQ(view->printLayoutHelper(), nullptr);
+    dc.m_hDC = dc.m_hAttribDC = nullptr;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        const COLORREF pixel = canvas.at(x, y);
+        if (pixel == RGB(255, 255, 255))
+          continue;
+        ++page.lit;
+        page.ink.push_back({x, y});
+        page.left = std::min(page.left, x);
+        page.right = std::max(page.right, x);
+        page.top = std::min(page.top, y);
+        page.bottom = std::max(page.bottom, y);
+      }
+    return page;
+  }
+
+  CLumdexApp* app = nullptr;
+  CDwgDoc* document = nullptr;
+  CDwgViewer* view = nullptr;
+  apptest::ScriptedAnswers answers;
+};
+
+} // namespace
+
+// The line fitted to the page and centred: one straight stroke, as high as the drawable area,
+// centred in it, through the bitmap tiles (several on each axis at 300 dpi), straight onto the
+// page and in a preview (a clip region, two repaints on one print device) alike.
+TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page tiled = print(true, 2);
+  ASSERT_GT(tiled.width, 3000);
+  ASSERT_GT(tiled.height, 2000);
+  const Page direct = print(false);
+  const Page preview = print(true, 2, true);
+  EXPECT_EQ(answers.questions(), "");
+  for (const Page* page : {&tiled, &direct, &preview}) {
+    ASSERT_GT(page->lit, 1000);
+    // Height-limited: the stroke spans the printable height; centred across.
+    EXPECT_NEAR(page->bottom - page->top, page->height, 12);
+    EXPECT_NEAR((page->left + page->right) / 2.0, page->width / 2.0, 6);
+    EXPECT_NEAR((page->top + page->bottom) / 2.0, page->height / 2.0, 6);
+    // Down and right at the line's slope (10.577 across, 13.8256 down), every inked pixel near
+    // the straight path between the corners of its box.
+    const double dx = page->right - page->left;
+    const double dy = page->bottom - page->top;
+    EXPECT_NEAR(dy / dx, 13.8256 / 10.577, 0.03);
+    int off = 0;
+    for (auto [x, y] : page->ink) {
+      const double expectedX = page->left + (y - page->top) * dx / dy;
+      if (std::abs(x - expectedX) > 6)
+        ++off;
+    }
+    EXPECT_EQ(off, 0);
+  }
+  // The tiles and the direct path put the stroke in the same place.
+  EXPECT_NEAR(tiled.left, direct.left, 3);
+  EXPECT_NEAR(tiled.right, direct.right, 3);
+  EXPECT_NEAR(tiled.top, direct.top, 3);
+  EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
+}
+
+// An engine error on the page (a named view the drawing does not hold) leaves the page empty,
+// tells the output pane and puts the drawing context back as it was.
+TEST_F(PrintedPage, EngineErrorLeavesTheContextAsItWas) {
+  setUpLayout(OdDbPlotSettings::kView);
+  CMainFrame* frame = app->mainFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+  const OdUInt32 background = view->backgroundColor();
+  const bool cache = view->isGsModelEnabled();
+  const Page page = print(true);
+  EXPECT_EQ(page.lit, 0);
+  EXPECT_EQ(answers.questions(), "");
+  CString text;
+  frame->m_wndOutput.m_wndOutput.GetWindowText(text);
+  EXPECT_FALSE(text.IsEmpty());
+  EXPECT_FALSE(view->isPlotGeneration());
+  EXPECT_EQ(view->backgroundColor(), background);
+  EXPECT_EQ(view->isGsModelEnabled(), cache);
+}
+
+// A plot window around the line, measured from the current view's stored target, prints like the
+// drawing's extents; the last screen display shows the stroke smaller, inside the page.
+TEST_F(PrintedPage, WindowAndDisplayPlotsOfTheLine) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page extents = print(true);
+  ASSERT_GT(extents.lit, 1000);
+
+  OdDbDatabase* database = document->database();
+  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+      database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  OdDbObjectIteratorPtr it = model->newIterator();
+  ASSERT_FALSE(it->done());
+  const OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+  ASSERT_FALSE(line.isNull());
+  const OdDbSymbolTablePtr viewports = OdDbSymbolTable::castChecked(
+      database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
+  const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::castChecked(
+      viewports->getAt(OdString(u"*Active")).openObjectOrThrow(OdDb::kForRead));
+  const OdGeVector3d a = line->startPoint() - active->target();
+  const OdGeVector3d b = line->endPoint() - active->target();
+  setUpLayout(OdDbPlotSettings::kWindow);
+  {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(
+        database->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_EQ(app->defaultPlotSettingsValidator()->setPlotWindow(layout.get(), a.x, a.y, b.x, b.y),
+              eOk);
+  }
+  const Page window = print(true);
+  EXPECT_NEAR(window.left, extents.left, 3);
+  EXPECT_NEAR(window.right, extents.right, 3);
+  EXPECT_NEAR(window.top, extents.top, 3);
+  EXPECT_NEAR(window.bottom, extents.bottom, 3);
+
+  setUpLayout(OdDbPlotSettings::kDisplay);
+  const Page display = print(true);
+  ASSERT_GT(display.lit, 500);
+  EXPECT_LT(display.bottom - display.top, extents.bottom - extents.top);
+  // The screen's view, fitted: the same stroke, smaller, where the screen shows it.
+  EXPECT_NEAR(double(display.bottom - display.top) / (display.right - display.left),
+              13.8256 / 10.577, 0.03);
+  EXPECT_GT(display.top, 0);
+  EXPECT_LT(display.bottom, display.height - 1);
+  EXPECT_EQ(answers.questions(), "");
+}
+
+// The window pick: corners measured from the current view's stored target (its centre offset
+// taken out) become the plot window; Esc or a quit request ends the pick without one, the quit
+// posted again, and the view gets its mode back.
+TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
+  OdDbDatabase* database = document->database();
+  {
+    const OdDbSymbolTablePtr viewports = OdDbSymbolTable::castChecked(
+        database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::castChecked(
+        viewports->getAt(OdString(u"*Active")).openObjectOrThrow(OdDb::kForWrite));
+    active->setViewDirection(OdGeVector3d::kZAxis);
+    active->setViewTwist(0.0);
+    active->setTarget(OdGePoint3d(1.0, 2.0, 0.0));
+    active->setCenterPoint(OdGePoint2d(3.0, 4.0));
+  }
+  const OdDbLayoutPtr layout = OdDbLayout::cast(
+      database->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+  CPageSetupDlg dialog(layout.get());
+  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+  dialog.ApplyPickedWindow(OdGePoint3d(10.0, 20.0, 0.0), OdGePoint3d(5.0, 7.0, 0.0));
+  double window[4] = {};
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_NEAR(window[0], 4.0, 1e-9);
+  EXPECT_NEAR(window[1], 5.0, 1e-9);
+  EXPECT_NEAR(window[2], 9.0, 1e-9);
+  EXPECT_NEAR(window[3], 18.0, 1e-9);
+  EXPECT_DOUBLE_EQ(dialog.m_dWindow[2], 9.0);
+
+  view->m_nMode = 3;
+  view->PostMessage(WM_CHAR, 27, 0);
+  dialog.OnWindowPick();
+  EXPECT_EQ(view->m_nMode, 3);
+  EXPECT_TRUE(dialog.IsWindowVisible());
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_NEAR(window[3], 18.0, 1e-9);
+
+  // Two clicks in the view: the corners it took become the window, from the stored target.
+  view->m_nMode = 3;
+  view->m_bObjectSnap = 0;
+  for (const CPoint click : {CPoint(40, 30), CPoint(160, 120)}) {
+    const LPARAM at = MAKELPARAM(click.x, click.y);
+    view->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view->PostMessage(WM_LBUTTONUP, 0, at);
+  }
+  dialog.OnWindowPick();
+  EXPECT_EQ(view->m_nMode, 3);
+  OdGePoint3d first;
+  OdGePoint3d second;
+  ASSERT_TRUE(view->PickedWindowCorners(first, second));
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_NEAR(window[0], std::min(first.x, second.x) - 1.0, 1e-6);
+  EXPECT_NEAR(window[1], std::min(first.y, second.y) - 2.0, 1e-6);
+  EXPECT_NEAR(window[2], std::max(first.x, second.x) - 1.0, 1e-6);
+  EXPECT_NEAR(window[3], std::max(first.y, second.y) - 2.0, 1e-6);
+  EXPECT_GT(window[2], window[0]);
+
+  PostQuitMessage(7);
+  dialog.OnWindowPick();
+  EXPECT_EQ(view->m_nMode, 3);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7u);
+  dialog.DestroyWindow();
+}
+
+// The whole job through the print dialog onto the spooler: one PDF of A4 landscape whose page
+// holds the stroke inside the printer's margins, as high as the printable area and centred in it.
+TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const QDir spool(QString::fromLocal8Bit(qgetenv("LUMDEX_SPOOLER")).mid(5));
+  const QStringList before = spool.entryList({"*.pdf"}, QDir::Files, QDir::Time);
+  {
+    apptest::ScriptedAnswers answers({u"OK"});
+    view->OnFilePrint();
+  }
+  QStringList jobs = spool.entryList({"*.pdf"}, QDir::Files, QDir::Time);
+  for (const QString& old : before)
+    jobs.removeAll(old);
+  ASSERT_EQ(jobs.size(), 1);
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(spool.filePath(jobs.front())), QPdfDocument::Error::None);
+  ASSERT_EQ(pdf.pageCount(), 1);
+  const QSizeF points = pdf.pagePointSize(0);
+  EXPECT_NEAR(points.width(), 841.9, 1.0);
+  EXPECT_NEAR(points.height(), 595.3, 1.0);
+  // The rendered page is transparent where nothing is drawn: laid on white paper.
+  const QImage drawn = pdf.render(0, QSize(qRound(points.width()), qRound(points.height())));
+  QImage page(drawn.size(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    painter.drawImage(0, 0, drawn);
+  }
+  int left = page.width(), right = -1, top = page.height(), bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 200) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(right, left);
+  // About 4.2 mm (12 points) of hardware margin on every side.
+  const double margin = 4.23 / 25.4 * 72.0;
+  EXPECT_GE(left, margin - 2);
+  EXPECT_GE(top, margin - 2);
+  EXPECT_LE(right, page.width() - margin + 2);
+  EXPECT_LE(bottom, page.height() - margin + 2);
+  EXPECT_NEAR(bottom - top, page.height() - 2 * margin, 3);
+  EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, 3);
+  EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 3);
+}
+
+// A quit request met between tiles ends the tiling (the page keeps the tiles drawn) and is
+// posted again for the program's loop; a close request waits until the page is drawn.
+TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page whole = print(true);
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  PostQuitMessage(5);
+  const Page cut = print(true);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 5u);
+  EXPECT_LT(cut.lit, whole.lit);
+
+  frame->PostMessage(WM_CLOSE);
+  const Page kept = print(true);
+  EXPECT_EQ(kept.lit, whole.lit);
+  EXPECT_TRUE(::IsWindow(frame->m_hWnd));
+  ASSERT_TRUE(PeekMessageW(&message, frame->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+// A paper layout prints through the paper layout helper (straight onto the page): the sheet's own
+// view (plot type 5) puts ink on the page and asks nothing.
+class PrintedSheet : public PrintedPage {
+protected:
+  void SetUp() override { open("acadsharp/sample_AC1018.dwg"); }
+};
+
+TEST_F(PrintedSheet, PaperLayoutPrintsItsSheet) {
+  int tab = -1;
+  for (int i = 0; i < view->layoutTabs().GetTabsNum(); ++i) {
+    CString label;
+    view->layoutTabs().GetTabLabel(i, label);
+    if (label == u"MyLayout")
+      tab = i;
+  }
+  ASSERT_GE(tab, 0);
+  view->OnLayoutTabChanged(WPARAM(tab), 0);
+  ASSERT_NE(view->layoutHelper(), nullptr);
+  EXPECT_EQ(view->m_bPaperSpace, 1);
+  OdDbDatabase* database = document->database();
+  {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(
+        database->findLayoutNamed(OdString(u"MyLayout")).openObjectOrThrow(OdDb::kForWrite).get());
+    OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+    ASSERT_EQ(
+        validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A4")),
+        eOk);
+    validator->setPlotType(layout.get(), OdDbPlotSettings::kLayout);
+  }
+  const Page sheet = print(false);
+  EXPECT_GT(sheet.lit, 100);
+  EXPECT_EQ(answers.questions(), "");
+}
