@@ -9,4 +9,5 @@ list(APPEND GIBRIDGE_SOURCES
   selection/OdDbSelectionSetSelect.cpp)
 list(APPEND GIBRIDGE_TESTS
   selection/tests/SelectionFilterTest.cpp
-  selection/tests/SelectionSetTest.cpp)
+  selection/tests/SelectionSetTest.cpp
+  selection/tests/SelectionThroughViewTest.cpp)
