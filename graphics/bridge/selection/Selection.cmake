@@ -12,4 +12,5 @@ list(APPEND GIBRIDGE_SOURCES
 list(APPEND GIBRIDGE_TESTS
   selection/tests/SelectionFilterTest.cpp
   selection/tests/SelectionSetTest.cpp
+  selection/tests/SelectionThroughViewTest.cpp
   selection/tests/ViewSelectionTest.cpp)

@@ -93,7 +93,11 @@ void OdGsBaseVectorizeView::update() {
   VectorizationScope pass(*this, *vectorizer, &OdGsBaseVectorizeView::giveBack);
   updateModelViewProps();
   vectorizer->vectorizeView();
-  setViewFlags(kInvalid | kRegenNeeded, vectorizer->regenAbort());
+  const bool aborted = vectorizer->regenAbort();
+  // Building a container's list marks it out of date again; a completed pass leaves it valid.
+  if (!aborted)
+    setModelsValid();
+  setViewFlags(kInvalid | kRegenNeeded, aborted);
 }
 
 void OdGsBaseVectorizeView::regenerate() {

@@ -775,7 +775,10 @@ OdGiDrawablePtr OdGsViewImpl::openRootDrawable(const DrawableHolder& holder) con
 }
 
 void OdGsViewImpl::invalidateDrawable(const OdGiPathNode& path) {
-  if (!isValid())
+  // Only a whole redraw already pending makes the region redundant: stale cached content (a
+  // container out of date after an erase) does not get the region redrawn by itself.
+  if ((m_viewFlags & kInvalid) ||
+      (m_pDevice && (m_pDevice->flags() & OdGsBaseVectorizeDevice::kInvalid)))
     return;
   const OdGiPathNode* root = &path;
   while (root->parent())
@@ -791,6 +794,8 @@ void OdGsViewImpl::invalidateDrawable(const OdGiPathNode& path) {
     OdGeExtents3d extents;
     if (node && node->extents(extents))
       invalidateExtents(extents, node->maxLineweightUsed());
+    else if (node)
+      invalidate(); // a container rebuilt without extents yet: its region is unknown
     return;
   }
 }
