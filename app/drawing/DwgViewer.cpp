@@ -266,15 +266,9 @@ void CDwgViewer::CreateGraphicsDevice() {
   OdDbDatabase* database = getDatabase();
   if (!database)
     throw OdError(eNoDatabase);
-  OdGsLayoutHelperPtr helper;
-  try {
-    helper = oddbBuildLayoutHelper(device.get(), this);
-  } catch (const OdError& error) {
-    // Until paper layouts can be put on a device, a paper layout shows model space.
-    if (error.code() != eNotImplementedYet || database->getTILEMODE())
-      throw;
-    helper = oddbBuildModelLayoutHelper(device.get(), this);
-  }
+  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), this);
+  if (helper.isNull())
+    throw OdError(eNullObjectPointer);
   m_pLayoutHelper = helper;
   m_bPaperSpace = !database->getTILEMODE() && OdGsModelLayoutHelper::cast(helper.get()).isNull();
 
@@ -303,6 +297,9 @@ void CDwgViewer::CreateGraphicsDevice() {
   }
   UpdateViewportBorders();
   LayOutDevice(client.Width(), client.Height());
+  // The set-up leaves the sheet's camera as created: each view takes its viewport's saved view.
+  if (m_bPaperSpace)
+    oddbRestoreViewsFromDatabase(helper.get());
   LoadLayoutPlotStyles();
   if (m_hWnd)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

@@ -98,8 +98,9 @@ void CDwgViewer::DeletePick(CPoint point) {
   const OdDbObjectIdArray picked =
       OdDbSelectionSet::select(ActiveViewportObjectId(), 1, &world, OdDbVisualSelection::kPoint)
           ->objectIdArray();
+  // Without a graphics model the device does not know where the entity was: all is drawn again.
   if (!picked.isEmpty() && lumdex::app::EraseMarkUp(picked[0]))
-    RedrawNow();
+    RefreshAfterMarkUp();
 }
 
 void CDwgViewer::StartMarkText(CPoint point) {

@@ -1,8 +1,10 @@
 // The drawing view: its device on the window, the layout tabs, the layout switch, the background,
-// the view without graphics after a failed set-up, resizing and the next file in one window.
+// the view without graphics after a failed set-up, resizing, the next file in one window and
+// paper layouts on their grey ground.
 
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
+#include "app/resources/Resource.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -18,10 +20,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CString corpusFile(const char* name) {
-  const std::string path = (fs::path(LUMDEX_CORPUS_DIR) / "libredwg" / "2000" / name).string();
+CString corpusFile(const char* name, const char* folder = "libredwg/2000") {
+  const std::string path = (fs::path(LUMDEX_CORPUS_DIR) / folder / name).string();
   return CString(QString::fromStdString(path).toStdU16String());
 }
 
@@ -70,8 +74,8 @@ protected:
     app->m_strDisplayDevice = u"WinGDI.txv";
     app->m_crBackground = 0;
   }
-  CDwgViewer* open(const char* name) {
-    document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(corpusFile(name)));
+  CDwgViewer* open(const char* name, const char* folder = "libredwg/2000") {
+    document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(corpusFile(name, folder)));
     if (!document)
       return nullptr;
     POSITION position = document->GetFirstViewPosition();
@@ -86,7 +90,25 @@ protected:
     int height = 0;
     std::vector<COLORREF> pixels;
     COLORREF at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+    // The bounding box of the pixels of one colour (empty when there are none).
+    CRect boxOf(COLORREF colour) const {
+      CRect box(width, height, -1, -1);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if (at(x, y) == colour)
+            box = CRect(std::min<int>(box.left, x), std::min<int>(box.top, y),
+                        std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1));
+      return box.right < 0 ? CRect() : box;
+    }
   };
+  // Makes the layout of the tab with this label current.
+  void showTab(const char* label) {
+    const std::vector<std::string> labels = tabLabels(*view);
+    const auto found = std::find(labels.begin(), labels.end(), label);
+    ASSERT_NE(found, labels.end()) << label;
+    view->layoutTabs().SetActiveTab(int(found - labels.begin()));
+    view->UpdateWindow();
+  }
   Picture grab() {
     CRect client;
     view->GetClientRect(&client);
@@ -179,6 +201,144 @@ TEST_F(DrawingView, LayoutTabsFollowTheTabOrderAndSwitchTheLayout) {
   EXPECT_TRUE(database->getTILEMODE());
   EXPECT_EQ(view->m_bPaperSpace, 0);
   EXPECT_EQ(document->m_bModelBackground, 1);
+}
+
+TEST_F(DrawingView, PaperLayoutShowsItsSheetOnGrey) {
+  ASSERT_NE(open("PolyLine2D.dwg"), nullptr);
+  // Landscape A0 and portrait A4: a white sheet of the paper's proportions on the grey ground.
+  for (auto [tab, ratio, tolerance] :
+       {std::tuple{"A0", 1189.0 / 841.0, 0.03}, std::tuple{"A4", 210.0 / 297.0, 0.02}}) {
+    SCOPED_TRACE(tab);
+    showTab(tab);
+    ASSERT_NE(view->layoutHelper(), nullptr) << answers.questions();
+    EXPECT_FALSE(OdGsPaperLayoutHelper::cast(view->layoutHelper()).isNull());
+    EXPECT_EQ(view->m_bPaperSpace, 1);
+    EXPECT_EQ(document->m_bModelBackground, 0);
+    OdGsBaseVectorizeDevice* screen = screenOf(*view);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getBackgroundColor(), 0xADAEADu);
+    ASSERT_EQ(screen->logicalPalette().length(), 256u);
+    EXPECT_EQ(screen->logicalPalette()[0], OdUInt32(app->m_crPaperBackground));
+    EXPECT_EQ(view->backgroundColor(), OdUInt32(app->m_crPaperBackground));
+
+    const Picture picture = grab();
+    EXPECT_EQ(picture.at(2, 2), COLORREF(0xADAEAD));
+    const CRect sheet = picture.boxOf(RGB(255, 255, 255));
+    ASSERT_GT(sheet.Width(), 50);
+    ASSERT_GT(sheet.Height(), 50);
+    EXPECT_NEAR(double(sheet.Width()) / sheet.Height(), ratio, tolerance);
+    // The sheet lies inside the view.
+    EXPECT_GT(sheet.left, 0);
+    EXPECT_GT(sheet.top, 0);
+    EXPECT_LT(sheet.right, picture.width);
+    EXPECT_LT(sheet.bottom, picture.height);
+  }
+  EXPECT_EQ(answers.questions(), "");
+}
+
+TEST_F(DrawingView, PaperViewportsShowTheirModelContent) {
+  ASSERT_NE(open("sample_AC1018.dwg", "acadsharp"), nullptr);
+  showTab("Layout1");
+  ASSERT_NE(view->layoutHelper(), nullptr) << answers.questions();
+  ASSERT_GT(view->layoutHelper()->numViews(), 1);
+  // Ink on the sheet with the viewports' model views shown, and with them hidden: the frames
+  // and the paper's own entities stay, the model's drawing goes.
+  auto inkOnSheet = [this] {
+    const Picture picture = grab();
+    const CRect sheet = picture.boxOf(RGB(255, 255, 255));
+    EXPECT_GT(sheet.Width(), 50);
+    int ink = 0;
+    for (int y = sheet.top + 2; y < sheet.bottom - 2; ++y)
+      for (int x = sheet.left + 2; x < sheet.right - 2; ++x)
+        ink += picture.at(x, y) != RGB(255, 255, 255) ? 1 : 0;
+    return ink;
+  };
+  const int shown = inkOnSheet();
+  OdGsLayoutHelper* helper = view->layoutHelper();
+  const OdGsView* overall = OdGsPaperLayoutHelper::cast(helper)->overallView();
+  for (OdInt32 i = 0; i < helper->numViews(); ++i)
+    if (helper->viewAt(i) != overall)
+      helper->viewAt(i)->hide();
+  helper->invalidate();
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const int frames = inkOnSheet();
+  EXPECT_GT(shown, frames + 300) << shown << " with the model, " << frames << " without";
+}
+
+TEST_F(DrawingView, ToolsWorkInTheActiveViewportsView) {
+  ASSERT_NE(open("sample_AC1018.dwg", "acadsharp"), nullptr);
+  showTab("Layout1");
+  OdGsLayoutHelper* helper = view->layoutHelper();
+  ASSERT_NE(helper, nullptr);
+  OdDbDatabase* database = document->database();
+  auto shownViewport = [](OdGsView* shown) {
+    OdGsClientViewInfo info;
+    shown->clientViewInfo(info);
+    return OdDbObjectId(info.viewportObjectId);
+  };
+  // Each model viewport made active in turn: the tools take the view that shows it.
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
+  const OdDbObjectId layoutId = block->getLayoutId();
+  const OdGsView* overall = OdGsPaperLayoutHelper::cast(helper)->overallView();
+  ASSERT_GE(helper->numViews(), 3);
+  for (OdInt32 i = 0; i < helper->numViews(); ++i) {
+    OdGsView* shown = helper->viewAt(i);
+    if (shown == overall)
+      continue;
+    OdDbLayout::castChecked(layoutId.openObjectOrThrow(OdDb::kForWrite).get())
+        ->setActiveViewport(shownViewport(shown));
+    EXPECT_EQ(view->GetActiveGsView(), shown) << i;
+  }
+}
+
+TEST_F(DrawingView, MarkUpIsDrawnAndDeletedOnTheDoubleBufferedWindow) {
+  // A polyline mark-up made first (it creates the mark-up layer) through the tools shows in the
+  // layer's red, never white; a delete click on the stroke takes its pixels away.
+  auto redIn = [](const Picture& picture) {
+    int red = 0;
+    for (int y = 30; y < 130; ++y)
+      for (int x = 30; x < 210; ++x)
+        red += picture.at(x, y) == RGB(255, 0, 0) ? 1 : 0;
+    return red;
+  };
+  for (const bool rectangle : {false, true}) {
+    SCOPED_TRACE(rectangle ? "rectangle" : "pen");
+    ASSERT_NE(open("Line.dwg"), nullptr);
+    if (rectangle) {
+      view->SendMessage(WM_COMMAND, ID_MARKUP_RECTANGLE, 0);
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
+      for (int step = 10; step <= 160; step += 10)
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40 + step, 40 + step / 2));
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 120));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 120));
+    } else {
+      view->SendMessage(WM_COMMAND, ID_MARKUP_PEN, 0);
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+      for (int step = 10; step <= 160; step += 10)
+        view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40 + step, 40 + step / 2));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 120));
+    }
+    view->UpdateWindow();
+    const Picture drawn = grab();
+    EXPECT_GE(redIn(drawn), 150);
+    int white = 0;
+    for (int y = 30; y < 130; ++y)
+      for (int x = 30; x < 210; ++x)
+        white += drawn.at(x, y) == RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(white, 0);
+
+    if (!rectangle) {
+      view->SendMessage(WM_COMMAND, ID_MARKUP_DELETE, 0);
+      view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 80));
+      view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(120, 80));
+      view->UpdateWindow();
+      EXPECT_EQ(redIn(grab()), 0);
+    }
+    document->OnCloseDocument();
+    document = nullptr;
+  }
 }
 
 TEST_F(DrawingView, AtMostTwentyLayoutsGetATab) {

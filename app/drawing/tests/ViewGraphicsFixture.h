@@ -25,6 +25,7 @@ namespace apptest {
 class TestViewer : public CDwgViewer {
 public:
   void UseGraphics(const OdGsLayoutHelperPtr& helper) { m_pLayoutHelper = helper; }
+  using CDwgViewer::ToolPoint;
 };
 
 class ViewGraphicsTest : public ::testing::Test {

@@ -139,3 +139,63 @@ TEST_F(ZoomPan, TheViewRectangleAndClientPointsFollowTheDevice) {
 }
 
 } // namespace
+
+namespace {
+
+// A paper layout (Layout1 of a new metric drawing) on the view, with whatever paper-space
+// entities the test adds first.
+class ZoomPanPaper : public apptest::ViewGraphicsTest {
+protected:
+  void ShowLayout() {
+    database->setCurrentLayoutByName(u"Layout1");
+    ShowDrawing();
+    viewer->m_bPaperSpace = 1;
+  }
+  void AddPaperLine(const OdGePoint3d& start, const OdGePoint3d& end) {
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database.get());
+    line->setStartPoint(start);
+    line->setEndPoint(end);
+    OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(line.get());
+  }
+  // How much of the 400 × 300 view the box takes in its tighter direction, and its centre.
+  void ExpectFilled(const OdGePoint3d& low, const OdGePoint3d& high) {
+    const OdGePoint3d a = DeviceOf(low);
+    const OdGePoint3d b = DeviceOf(high);
+    EXPECT_NEAR(std::max(std::fabs(b.x - a.x) / 400.0, std::fabs(b.y - a.y) / 300.0), 1.0 / 1.02,
+                0.01);
+    EXPECT_NEAR((a.x + b.x) / 2, 200.0, 1.0);
+    EXPECT_NEAR((a.y + b.y) / 2, 150.0, 1.0);
+  }
+};
+
+TEST_F(ZoomPanPaper, ZoomExtentsShowsTheSheetAndThePaperEntities) {
+  // An empty layout: the sheet the set-up gave it, A4 landscape round its printable area.
+  ShowLayout();
+  ASSERT_FALSE(OdGsPaperLayoutHelper::cast(helper.get()).isNull());
+  Command(ID_ZOOM_EXTENTS);
+  ExpectFilled(OdGePoint3d(-20, -7.5, 0), OdGePoint3d(277, 202.5, 0));
+  // A line reaching beyond the sheet widens the extents.
+  AddPaperLine(OdGePoint3d(0, 0, 0), OdGePoint3d(600, 400, 0));
+  Command(ID_ZOOM_EXTENTS);
+  ExpectFilled(OdGePoint3d(-20, -7.5, 0), OdGePoint3d(600, 400, 0));
+}
+
+TEST_F(ZoomPanPaper, ToolsWorkInTheActiveViewportsViewWithoutProjection) {
+  ShowLayout();
+  // The overall viewport is the active one: its view, its id.
+  EXPECT_EQ(viewer->GetActiveGsView(), view());
+  EXPECT_EQ(viewer->ActiveViewportObjectId(), database->activeViewportId());
+  EXPECT_FALSE(viewer->ActiveViewportObjectId().isNull());
+  // Looking down at a slant, a click off the centre lies off the z = 0 plane: paper space keeps
+  // the point as clicked, model space puts it onto the UCS plane.
+  view()->setView(OdGePoint3d(0, -10, 10), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 1), 400, 300);
+  const OdGePoint3d clicked = viewer->ClientToWorld(200, 100);
+  ASSERT_GT(std::fabs(clicked.z), 1.0);
+  EXPECT_TRUE(viewer->ToolPoint(CPoint(200, 100)).isEqualTo(clicked));
+  database->setTILEMODE(true);
+  EXPECT_NEAR(viewer->ToolPoint(CPoint(200, 100)).z, 0.0, 1e-9);
+}
+
+} // namespace

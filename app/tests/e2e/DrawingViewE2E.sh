@@ -84,6 +84,24 @@ read -r x y < <(centre layouttab.A0 "$work/tabs.map")
 xdotool mousemove "$x" "$y" click 1
 wait_for '[[ $(place layouttabs.active "$work/tabs.map") == $(place layouttab.A0 "$work/tabs.map") ]]'
 kill -0 "$running" || fail "the program ended after the tab switch"
+# A paper tab: the sheet on the grey device ground, white, in the paper's proportions
+# (landscape A0, portrait A4).
+sheet_ratio() { # tab, least and greatest width / height
+  read -r x y < <(centre "layouttab.$1" "$work/tabs.map")
+  xdotool mousemove "$x" "$y" click 1
+  wait_for "[[ \$(place layouttabs.active \"$work/tabs.map\") == \$(place layouttab.$1 \"$work/tabs.map\") ]]"
+  sleep 1.5
+  import -window root "$work/$1.png"
+  "$check" "$work/$1.png" "$work/tabs.map" colour=ADAEAD:view || fail "no grey ground on $1"
+  local left top right bottom size
+  read -r left top right bottom < <(place view "$work/tabs.map")
+  size=$(convert "$work/$1.png" -crop $((right - left))x$((bottom - top - 23))+$left+$top +repage \
+    -fuzz 2% -fill black +opaque white -trim -format "%w %h" info:)
+  awk -v s="$size" -v lo="$2" -v hi="$3" 'BEGIN { split(s, a, " "); r = a[1] / a[2];
+    exit !(r >= lo && r <= hi) }' || fail "the $1 sheet measures $size"
+}
+sheet_ratio A0 1.38 1.44
+sheet_ratio A4 0.69 0.73
 read -r x y < <(centre button.32833 "$work/tabs.map")
 xdotool mousemove "$x" "$y" click 1
 wait_for 'grep -qF "打开文件<" "$work/tabs.log" && [[ $(grep -c "打开文件<" "$work/tabs.log") == 2 ]]'

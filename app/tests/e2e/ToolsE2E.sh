@@ -139,10 +139,9 @@ measure() { # locale log
 measure C.UTF-8 distance.log
 measure de_DE.UTF-8 distance.de.log
 
-# Mark-up from the menu "批注(&M)": a line mark-up, then a pen stroke leave red pixels along their
-# clicks and drag, a delete click on the stroke takes its pixels away, and a text typed into the
-# box leaves red glyphs. The line goes first: on the window device's double buffer a polygon drawn
-# first on the new layer comes out white (the device's fault, see the notes of this work).
+# Mark-up from the menu "批注(&M)": a pen stroke (the first mark-up, which makes the layer) leaves
+# red pixels along its drag, a delete click on the stroke takes them away, a line mark-up leaves red
+# pixels between its clicks, and a text typed into the box leaves red glyphs.
 red_count() { # picture x y w h
   convert "$work/$1.view.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "#FF0000" \
     -fill white -opaque "#FF0000" -format "%[fx:mean*w*h]\n" info:
@@ -156,13 +155,6 @@ menu_command() { # the menu's key and the item's key
   sleep 0.5
 }
 run C.UTF-8 markup.log
-menu_command m l
-xdotool mousemove $((vx + 100)) $((vy + 700)) click 1
-sleep 0.3
-xdotool mousemove $((vx + 400)) $((vy + 700)) click 1
-shot line
-red=$(red_count line 90 690 320 20)
-awk -v n="$red" 'BEGIN { exit !(n >= 100) }' || fail "the line mark-up left $red red pixels"
 menu_command m m
 xdotool mousemove $((vx + 100)) $((vy + 600)) mousedown 1
 for step in $(seq 10 10 300); do
@@ -179,6 +171,13 @@ xdotool mousemove $((vx + 250)) $((vy + 600)) click 1
 shot deleted
 red=$(red_count deleted 90 590 330 20)
 awk -v n="$red" 'BEGIN { exit !(n == 0) }' || fail "the deleted stroke left $red red pixels"
+menu_command m l
+xdotool mousemove $((vx + 100)) $((vy + 700)) click 1
+sleep 0.3
+xdotool mousemove $((vx + 400)) $((vy + 700)) click 1
+shot line
+red=$(red_count line 90 690 320 20)
+awk -v n="$red" 'BEGIN { exit !(n >= 100) }' || fail "the line mark-up left $red red pixels"
 menu_command m t
 xdotool mousemove $((vx + 300)) $((vy + 300)) click 1
 sleep 0.5
