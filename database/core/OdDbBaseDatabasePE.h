@@ -9,11 +9,18 @@
 #include "runtime/text/OdString.h"
 #include "runtime/values/OdJulianDateTime.h"
 
+#include <memory>
+
 class OdDbBaseHostAppServices;
 class OdGePoint3d;
+class OdGiContext;
+class OdGiDefaultContext;
 class OdGiLinetype;
 class OdGiTextStyle;
+class OdGsDevice;
+struct OdGsDeviceRect;
 class OdRxIterator;
+class OdTextIterator;
 class OdUnitsFormatter;
 
 class OdDbBaseDatabasePE : public OdRxObject {
@@ -30,11 +37,35 @@ public:
   // them.
   virtual void startTransaction(OdRxObject* database) const;
   virtual void endTransaction(OdRxObject* database) const;
+  // A graphics context attached to the database.
+  virtual OdSmartPtr<OdGiDefaultContext> createGiContext(OdRxObject* database) const;
   // The names of the named views of a layout and two corners of each (upper right, lower left).
   virtual void getLayoutViews(OdRxObject* database, const OdDbObjectId& layoutId,
                               OdArray<OdString>& names, OdArray<OdGePoint3d>& corners) const;
+  // An iterator over `length` units of the text (-1: up to the ending 0); `raw` keeps percent
+  // codes as they are. The code page is the style's, else the database's.
+  virtual std::unique_ptr<OdTextIterator> createTextIterator(OdRxObject* database,
+                                                             const OdChar* text, OdInt32 length,
+                                                             bool raw,
+                                                             const OdGiTextStyle* style) const;
+  // The layout helper (an OdGsDevice) of the active layout over the device.
+  virtual OdSmartPtr<OdGsDevice> setupActiveLayoutViews(OdGsDevice* device,
+                                                        OdRxObject* database) const;
+  // The layout helper of the layout over the device.
+  virtual OdSmartPtr<OdGsDevice> setupLayoutViews(OdGsDevice* device, OdRxObject* database,
+                                                  const OdDbObjectId& layoutId) const;
   // OdError 3 always.
   virtual void unsupportedOperation() const;
+  // Aims the layout helper at the active layout's plot area, sizes its device to the plotted
+  // rectangle and gives the printable rectangle (points).
+  virtual void setupPlotView(OdGsDeviceRect& printable, OdGsDevice* layoutHelper,
+                             OdRxObject* database) const;
+  // Sizes the layout helper to the rectangle and zooms its view to the extents (margin 1.02
+  // unless exact).
+  virtual void zoomToExtents(const OdGsDeviceRect& rect, OdGsDevice* layoutHelper,
+                             OdRxObject* database, bool exact) const;
+  // Loads the active layout's plot-style table into the context while it plots with styles.
+  virtual void loadPlotStyleTable(OdGiContext* context, OdRxObject* database) const;
   virtual OdSmartPtr<OdRxIterator> newLayerIterator(OdRxObject* database) const;
   virtual OdRxObjectPtr currentLayout(OdRxObject* database) const;
   virtual void setCurrentLayout(OdRxObject* database, const OdString& name) const;

@@ -8,6 +8,9 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 
+#include "graphics/system/OdGsDevice.h"
+#include "graphics/vectorise/OdGiDefaultContext.h"
+#include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/containers/RxIterator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -40,6 +43,31 @@ void OdDbBaseDatabasePE::startTransaction(OdRxObject*) const {
   notImplemented();
 }
 void OdDbBaseDatabasePE::endTransaction(OdRxObject*) const {
+  notImplemented();
+}
+OdSmartPtr<OdGiDefaultContext> OdDbBaseDatabasePE::createGiContext(OdRxObject*) const {
+  notImplemented();
+}
+std::unique_ptr<OdTextIterator> OdDbBaseDatabasePE::createTextIterator(OdRxObject*, const OdChar*,
+                                                                       OdInt32, bool,
+                                                                       const OdGiTextStyle*) const {
+  notImplemented();
+}
+OdSmartPtr<OdGsDevice> OdDbBaseDatabasePE::setupActiveLayoutViews(OdGsDevice*, OdRxObject*) const {
+  notImplemented();
+}
+OdSmartPtr<OdGsDevice> OdDbBaseDatabasePE::setupLayoutViews(OdGsDevice*, OdRxObject*,
+                                                            const OdDbObjectId&) const {
+  notImplemented();
+}
+void OdDbBaseDatabasePE::setupPlotView(OdGsDeviceRect&, OdGsDevice*, OdRxObject*) const {
+  notImplemented();
+}
+void OdDbBaseDatabasePE::zoomToExtents(const OdGsDeviceRect&, OdGsDevice*, OdRxObject*,
+                                       bool) const {
+  notImplemented();
+}
+void OdDbBaseDatabasePE::loadPlotStyleTable(OdGiContext*, OdRxObject*) const {
   notImplemented();
 }
 void OdDbBaseDatabasePE::getLayoutViews(OdRxObject*, const OdDbObjectId&, OdArray<OdString>&,

@@ -13,15 +13,19 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/containers/RxIterator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 #include <cmath>
 
@@ -40,6 +44,15 @@ OdDbDatabase* drawingOf(OdRxObject* database) {
     throw OdError_NotThatKindOfClass(database ? database->getRxClass() : nullptr,
                                      OdDbDatabase::classDescriptor());
   return drawing;
+}
+
+// The bridge's layout-view services; OdError 254 while its module is not loaded.
+OdSmartPtr<OdDbLayoutViewServices> layoutViewServices() {
+  const OdRxObjectPtr object = odrxCreateObjectByClassName(kOdDbLayoutViewServicesClass);
+  auto* services = dynamic_cast<OdDbLayoutViewServices*>(object.get());
+  if (!services)
+    throw OdError(eNotInitializedYet);
+  return OdSmartPtr<OdDbLayoutViewServices>(services);
 }
 
 // The layer records of a table that are not erased, each opened for read.
@@ -119,6 +132,80 @@ void OdDbDatabasePE::startTransaction(OdRxObject* database) const {
 
 void OdDbDatabasePE::endTransaction(OdRxObject* database) const {
   drawingOf(database)->endTransaction();
+}
+
+OdSmartPtr<OdGiDefaultContext> OdDbDatabasePE::createGiContext(OdRxObject* database) const {
+  OdDbDatabase* drawing = drawingOf(database);
+  const OdSmartPtr<OdGiContextForDbDatabase> context = OdGiContextForDbDatabase::createObject();
+  context->setDatabase(drawing, true);
+  return OdSmartPtr<OdGiDefaultContext>(context.get());
+}
+
+std::unique_ptr<OdTextIterator>
+OdDbDatabasePE::createTextIterator(OdRxObject* database, const OdChar* text, OdInt32 length,
+                                   bool raw, const OdGiTextStyle* style) const {
+  OdDbDatabase* drawing = drawingOf(database);
+  OdInt32 codePage = style ? style->codePage() : 0;
+  if (codePage == 0)
+    codePage = OdInt32(drawing->getDWGCODEPAGE());
+  return std::make_unique<OdTextIterator>(text, length, raw, codePage,
+                                          style ? style->font() : nullptr,
+                                          style ? style->bigFont() : nullptr);
+}
+
+OdGsDevicePtr OdDbDatabasePE::setupActiveLayoutViews(OdGsDevice* device,
+                                                     OdRxObject* database) const {
+  OdDbDatabase* drawing = drawingOf(database);
+  return layoutViewServices()->setupActiveLayoutViews(device, drawing);
+}
+
+OdGsDevicePtr OdDbDatabasePE::setupLayoutViews(OdGsDevice* device, OdRxObject* database,
+                                               const OdDbObjectId& layoutId) const {
+  OdDbDatabase* drawing = drawingOf(database);
+  return layoutViewServices()->setupLayoutViews(device, drawing, layoutId);
+}
+
+void OdDbDatabasePE::setupPlotView(OdGsDeviceRect& printable, OdGsDevice* layoutHelper,
+                                   OdRxObject* database) const {
+  OdDbDatabase* drawing = drawingOf(database);
+  layoutViewServices()->setupPlotView(printable, layoutHelper, drawing);
+}
+
+void OdDbDatabasePE::zoomToExtents(const OdGsDeviceRect& rect, OdGsDevice* layoutHelper,
+                                   OdRxObject* database, bool exact) const {
+  OdDbDatabase* drawing = drawingOf(database);
+  layoutViewServices()->zoomToExtents(rect, layoutHelper, drawing, exact);
+}
+
+void OdDbDatabasePE::loadPlotStyleTable(OdGiContext* context, OdRxObject* database) const {
+  OdGiContextForDbDatabase* dbContext = dynamic_cast<OdGiContextForDbDatabase*>(context);
+  if (!dbContext)
+    throw OdError_NotThatKindOfClass(context ? context->getRxClass() : nullptr,
+                                     OdGiContextForDbDatabase::classDescriptor());
+  OdDbDatabase* drawing = drawingOf(database);
+  const OdDbObjectId spaceId =
+      drawing->getTILEMODE() ? drawing->getModelSpaceId() : drawing->getPaperSpaceId();
+  const OdSmartPtr<OdDbBlockTableRecord> space =
+      OdDbBlockTableRecord::castChecked(spaceId.openObjectOrThrow().get());
+  const OdDbLayoutPtr layout = OdDbLayout::castChecked(space->getLayoutId().openObjectOrThrow());
+  if ((layout->plotFlags() & OdDbPlotSettings::kPlotPlotStyles) == 0 ||
+      !dbContext->isPlotGeneration())
+    return;
+  const OdString sheet = layout->getCurrentStyleSheet();
+  if (sheet.isEmpty())
+    return;
+  const OdString path = drawing->appServices()->findFile(sheet);
+  OdRxSystemServices* system = odrxSystemServices();
+  if (path.isEmpty() || !system)
+    return;
+  try {
+    const OdStreamBufPtr stream =
+        system->createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+    if (!stream.isNull())
+      dbContext->loadPlotStyleTable(stream.get());
+  } catch (const OdError&) {
+    // An unreadable style sheet leaves the context's table as it was.
+  }
 }
 
 void OdDbDatabasePE::getLayoutViews(OdRxObject* database, const OdDbObjectId& layoutId,

@@ -7,10 +7,12 @@
 #include "database/core/OdDbBaseLayerPE.h"
 #include "database/core/OdDbBaseLayoutPE.h"
 #include "database/core/OdDbObjectId.h"
+#include "graphics/system/OdGsDevice.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 
+class OdDbDatabase;
 class OdDbObject;
 
 // Answers, for a proxy object or entity, the class information it carries. The proxy classes
@@ -32,6 +34,21 @@ class OdDbMatchProperties : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdDbMatchProperties);
 };
 
+// What the database extension needs of the graphics bridge: layout helpers built and aimed. The
+// bridge's module registers an implementation under kOdDbLayoutViewServicesClass; the helpers
+// are OdGsDevice objects (OdGsModelLayoutHelper or OdGsPaperLayoutHelper).
+class OdDbLayoutViewServices : public OdRxObject {
+public:
+  virtual OdGsDevicePtr setupActiveLayoutViews(OdGsDevice* device, OdDbDatabase* database) = 0;
+  virtual OdGsDevicePtr setupLayoutViews(OdGsDevice* device, OdDbDatabase* database,
+                                         const OdDbObjectId& layoutId) = 0;
+  virtual void setupPlotView(OdGsDeviceRect& printable, OdGsDevice* layoutHelper,
+                             OdDbDatabase* database) = 0;
+  virtual void zoomToExtents(const OdGsDeviceRect& rect, OdGsDevice* layoutHelper,
+                             OdDbDatabase* database, bool exact) = 0;
+};
+inline constexpr const OdChar* kOdDbLayoutViewServicesClass = u"OdGsLayoutViewServices";
+
 // The drawing database's OdDbBaseDatabasePE, attached to OdDbDatabase while the module runs.
 // Every operation taking a database raises OdError_NotThatKindOfClass for an object that is no
 // drawing database. Layouts are those of the "ACAD_LAYOUT" dictionary.
@@ -42,10 +59,29 @@ public:
   // 192 without a transaction open.
   void startTransaction(OdRxObject* database) const override;
   void endTransaction(OdRxObject* database) const override;
+  // Through OdGiContextForDbDatabase's descriptor (254 while it is not registered), attached to
+  // the database with its reactor.
+  OdSmartPtr<OdGiDefaultContext> createGiContext(OdRxObject* database) const override;
   // The views that belong to the layout (model-space views belong to the model layout) and,
   // for each, the corners target ± half the field size in x and y (z 0).
   void getLayoutViews(OdRxObject* database, const OdDbObjectId& layoutId, OdArray<OdString>& names,
                       OdArray<OdGePoint3d>& corners) const override;
+  std::unique_ptr<OdTextIterator> createTextIterator(OdRxObject* database, const OdChar* text,
+                                                     OdInt32 length, bool raw,
+                                                     const OdGiTextStyle* style) const override;
+  // The four layout-helper operations go through the bridge's OdDbLayoutViewServices: OdError
+  // 254 while the bridge's module is not loaded.
+  OdGsDevicePtr setupActiveLayoutViews(OdGsDevice* device, OdRxObject* database) const override;
+  OdGsDevicePtr setupLayoutViews(OdGsDevice* device, OdRxObject* database,
+                                 const OdDbObjectId& layoutId) const override;
+  void setupPlotView(OdGsDeviceRect& printable, OdGsDevice* layoutHelper,
+                     OdRxObject* database) const override;
+  void zoomToExtents(const OdGsDeviceRect& rect, OdGsDevice* layoutHelper, OdRxObject* database,
+                     bool exact) const override;
+  // Only while the context plots with the active layout's plot styles (flag 0x20): the layout's
+  // style sheet, found by the host; a file that is missing or does not read leaves the context's
+  // table as it was. OdError_NotThatKindOfClass for a context of another class.
+  void loadPlotStyleTable(OdGiContext* context, OdRxObject* database) const override;
   // The layer records that are not erased, opened for read.
   OdSmartPtr<OdRxIterator> newLayerIterator(OdRxObject* database) const override;
   OdRxObjectPtr currentLayout(OdRxObject* database) const override;

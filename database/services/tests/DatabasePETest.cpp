@@ -4,6 +4,7 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "database/services/tests/DbEngineScope.h"
@@ -11,10 +12,14 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "graphics/vectorise/OdGiLinetype.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/OdGsDeviceRect.h"
+#include "graphics/vectorise/OdTextIterator.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/containers/RxIterator.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -201,6 +206,61 @@ TEST_F(DatabasePE, LayoutsThroughTheirExtension) {
     EXPECT_TRUE(layoutPE->isOverallViewportErased(paper.get()));
   const OdRxObjectPtr other = OdDbLayerTableRecord::createObject();
   EXPECT_EQ(dbErrorCodeOf([&] { layoutPE->getName(other.get()); }), eNotThatKindOfClass);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatabasePE, ContextsTextIteratorsAndTheBridgeOperationsWithoutTheBridge) {
+  const OdSmartPtr<OdGiDefaultContext> context = pe->createGiContext(database.get());
+  const OdSmartPtr<OdGiContextForDbDatabase> dbContext = OdGiContextForDbDatabase::cast(context);
+  ASSERT_FALSE(dbContext.isNull());
+  EXPECT_EQ(dbContext->getDatabase(), database.get());
+
+  // Percent codes are decoded unless raw; the length ends the text.
+  const OdChar text[] = u"%%d1";
+  EXPECT_NE(pe->createTextIterator(database.get(), text, -1, false, nullptr)->nextChar(), u'%');
+  const auto raw = pe->createTextIterator(database.get(), text, 1, true, nullptr);
+  EXPECT_EQ(raw->nextChar(), u'%');
+  EXPECT_EQ(raw->nextChar(), 0);
+
+  // Without the bridge's module the layout-view operations are not initialised.
+  OdGsDeviceRect rect;
+  const std::function<void()> bridged[] = {
+      [&] { pe->setupActiveLayoutViews(nullptr, database.get()); },
+      [&] { pe->setupLayoutViews(nullptr, database.get(), OdDbObjectId()); },
+      [&] { pe->setupPlotView(rect, nullptr, database.get()); },
+      [&] { pe->zoomToExtents(rect, nullptr, database.get(), false); },
+  };
+  for (const auto& call : bridged)
+    EXPECT_EQ(dbErrorCodeOf(call), eNotInitializedYet);
+  const OdRxObjectPtr other = OdDbLayerTableRecord::createObject();
+  EXPECT_EQ(dbErrorCodeOf([&] { pe->setupPlotView(rect, nullptr, other.get()); }),
+            eNotThatKindOfClass);
+}
+
+TEST_F(DatabasePE, PlotStyleTablesLoadOnlyWhilePlottingWithStyles) {
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdGiContextForDbDatabase::cast(pe->createGiContext(database.get()));
+  OdStaticRxObject<OdTestGiContext> plain;
+  EXPECT_EQ(dbErrorCodeOf([&] { pe->loadPlotStyleTable(&plain, database.get()); }),
+            eNotThatKindOfClass);
+
+  // A sheet the host cannot find, while plotting with styles and while not: nothing changes,
+  // nothing is raised.
+  {
+    const OdDbObjectPtr layout =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get())
+            ->getLayoutId()
+            .openObjectOrThrow(OdDb::kForWrite);
+    OdDbPlotSettings::cast(layout.get())->setPlotWithStyles(true);
+  }
+  for (bool plotting : {false, true}) {
+    context->setPlotGeneration(plotting);
+    pe->loadPlotStyleTable(context.get(), database.get());
+    EXPECT_EQ(context->plotStyleTable(), nullptr);
+  }
 }
 
 } // namespace

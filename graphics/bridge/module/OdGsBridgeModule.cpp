@@ -3,6 +3,7 @@
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
+#include "graphics/bridge/plot/OdGsLayoutViewServices.h"
 #include "graphics/bridge/selection/OdDbSelectionSet.h"
 #include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
 
@@ -20,6 +21,7 @@ constexpr OdFileIoRegistration kRegistrations[] = {
     {&odgsRegisterLayoutHelperClasses, &odgsUnregisterLayoutHelperClasses},
     {&odgsInitSelectionClasses, &odgsUninitSelectionClasses},
     {&odgsAttachIndirectEntityAccessor, &odgsDetachIndirectEntityAccessor},
+    {&odgsRegisterLayoutViewServices, &odgsUnregisterLayoutViewServices},
 };
 
 } // namespace

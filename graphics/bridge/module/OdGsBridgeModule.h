@@ -1,8 +1,8 @@
 #pragma once
 // The module of the database-to-graphics bridge: it registers the graphics view's view extension,
-// the layout helper classes with the selection filter, and the selection set classes (parents
-// first) and attaches the extension; stopping undoes it backwards. Loaded on top of the file engine
-// by oddbStartGraphicsBridge.
+// the layout helper classes with the selection filter, the selection set classes and the
+// layout-view services of the database extension (parents first) and attaches the extension;
+// stopping undoes it backwards. Loaded on top of the file engine by oddbStartGraphicsBridge.
 
 #include "runtime/system/RxModule.h"
 

@@ -11,6 +11,7 @@
 class OdGePoint3d;
 
 class OdDbDatabase;
+class OdGePoint3d;
 class OdDbSelectionSet;
 class OdDbSelectionSetIterator;
 using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;
@@ -57,13 +58,15 @@ public:
   // registered.
   static OdDbSelectionSetPtr createObject(const OdDbDatabase* database);
   // The entities picked through the graphics view that shows the viewport object (a viewport
-  // entity or viewport table record): one point (a square of PICKBOX pixels either side), two
-  // corners or a polygon, in world coordinates. Mode 0 point, 1 box (window when dragged to the
-  // right, else crossing), 2 window, 3 crossing, 4 fence, 5 window polygon, 6 crossing polygon.
-  // The filter is null, an OdDbSelectionFilter or a result-buffer chain (else OdError 63). Only
-  // top-level entities of the viewport's space are picked. OdError 63 for an object without
-  // viewport data, 5 for a box of other than two points, 3 for subentities or a viewport that no
-  // graphics view shows yet.
+  // entity or viewport record), or through a MemoryGsView made for the call when none shows it:
+  // one point (a square of PICKBOX pixels either side), two corners or a polygon, in world
+  // coordinates. Mode 0 point, 1 box (window when dragged to the right, else crossing), 2 window,
+  // 3 crossing, 4 fence, 5 window polygon, 6 crossing polygon. The filter is null, an
+  // OdDbSelectionFilter or a result-buffer chain. Without subentities the top-level entities of
+  // the viewport's space are picked (with the viewports whose clip boundary is picked in paper
+  // space); with them, the subentity paths the picked entities give. OdError 63 for another
+  // filter or an object without viewport data, 5 for a box of other than two points, the open
+  // error for a viewport id that does not open.
   static OdDbSelectionSetPtr select(
       const OdDbObjectId& viewportId, OdInt32 count, const OdGePoint3d* points,
       OdDbVisualSelection::Mode mode = OdDbVisualSelection::kCrossing,

@@ -1,5 +1,7 @@
-# Selection: the database selection set and its iterator, the result-buffer selection filter.
+# Selection: the database selection set and its iterator, the result-buffer selection filter,
+# selection through a graphics view (a device-less view when the drawing is not displayed).
 list(APPEND GIBRIDGE_HEADERS
+  selection/MemoryGsView.h
   selection/OdDbParametrizedSFilter.h
   selection/OdDbSelectionSet.h
   selection/OdDbSelectionSetImpl.h)
@@ -9,4 +11,5 @@ list(APPEND GIBRIDGE_SOURCES
   selection/OdDbSelectionSetSelect.cpp)
 list(APPEND GIBRIDGE_TESTS
   selection/tests/SelectionFilterTest.cpp
-  selection/tests/SelectionSetTest.cpp)
+  selection/tests/SelectionSetTest.cpp
+  selection/tests/ViewSelectionTest.cpp)

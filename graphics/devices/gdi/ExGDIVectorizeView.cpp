@@ -637,7 +637,7 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
   const auto* recording = dynamic_cast<const OdGiGeometryMetafile*>(metafile);
   if (!recording)
     return;
-  m_playTransform = eyeToOutputTransform() * worldToEyeMatrix();
+  m_playTransform = eyeToOutputTransform() * worldToEyeMatrix() * placementTransform();
   // A recording's TrueType fill mode ends with it.
   struct Restore {
     ExGDIVectorizeView& view;

@@ -23,5 +23,6 @@ list(APPEND GSDEVICES_TESTS
   gdi/tests/GdiGradientsTest.cpp
   gdi/tests/GdiDeviceTest.cpp
   gdi/tests/GdiBitmapDeviceTest.cpp
+  gdi/tests/GdiBlockReferenceTest.cpp
   gdi/tests/GdiViewTest.cpp
 )

@@ -1,6 +1,7 @@
 # The model: the base model with its support data and accessor stub, and the stub queries the
 # cache makes through the database.
 list(APPEND GSSYS_HEADERS
+  model/OdGiLayerTraitsTakerView.h
   model/OdGsBaseModel.h
   model/OdGsBaseModelLocalIds.h
   model/OdGsCheckDrawableTraits.h
@@ -9,6 +10,7 @@ list(APPEND GSSYS_HEADERS
   model/OdGsPathNodeFromCache.h
   model/OdGsStubQueries.h)
 list(APPEND GSSYS_SOURCES
+  model/OdGiLayerTraitsTakerView.cpp
   model/OdGsBaseModel.cpp
   model/OdGsBaseModelHighlight.cpp
   model/OdGsBaseModelLocalIds.cpp

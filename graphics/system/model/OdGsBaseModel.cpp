@@ -1,11 +1,14 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 
+#include "graphics/system/model/OdGiLayerTraitsTakerView.h"
+
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsCheckDrawableTraits.h"
 #include "graphics/system/model/OdGsIndirectEntityAccessorStubImpl.h"
 #include "graphics/system/model/OdGsPathNodeFromCache.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
@@ -16,6 +19,7 @@
 
 #include <limits>
 #include <new>
+#include <vector>
 
 OdGsBaseModel::OdGsBaseModel()
     : m_pAccessor(&OdGsIndirectEntityAccessorStubImpl::instance()), m_support(this),
@@ -178,6 +182,9 @@ void OdGsBaseModel::updateViewProps(OdGsViewImpl* view) {
     stored = fresh;
   else
     stored.changes = 0;
+  if (stored.changes != 0)
+    for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode())
+      static_cast<OdGsBlockNode*>(node)->invalidateSharedForViewport(id, stored.changes);
 }
 
 bool OdGsBaseModel::isViewPropsValid(OdUInt32 localId) const {
@@ -205,9 +212,13 @@ void OdGsBaseModel::clearViewInvalidMark(OdUInt32 localId) {
 }
 
 void OdGsBaseModel::invalidateForView(OdGsViewImpl* view, OdUInt32 mask) {
+  if (m_nodes[OdGsNode::kBlockNodeType])
+    if (OdDbStub* key = viewKey(*view))
+      for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode())
+        static_cast<OdGsBlockNode*>(node)->invalidateSharedForState(*view, mask, key);
   for (int type = 0; type < OdGsNode::kNodeTypeCount; ++type) {
     if (type == OdGsNode::kBlockNodeType)
-      continue; // block nodes drop shared definitions of the view's key, when they come
+      continue;
     for (OdGsNode* node = m_nodes[type]; node; node = node->nextNode())
       node->invalidate(nullptr, view, mask);
   }
@@ -276,8 +287,11 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
   if (!modified)
     return;
   OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
-  if (!node || node->baseModel() != this)
+  if (!node || node->baseModel() != this) {
+    onModifiedUncached(modified, parent);
     return;
+  }
+  m_support.onModification(node, modified, parent);
   if (auto* layer = dynamic_cast<OdGsLayerNode*>(node)) {
     onLayerModified(layer);
     return;
@@ -306,6 +320,48 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
     }
   }
   node->invalidate(container, nullptr, mask);
+}
+
+void OdGsBaseModel::onModifiedUncached(OdGiDrawable* modified, OdGiDrawable* parent) {
+  using Accessor = OdGiIndirectEntityAccessor;
+  if (m_pAccessor->isKind(modified, Accessor::kSortents)) {
+    const OdGiIndirectEntityDataBasePtr data = m_pAccessor->kindData(modified, Accessor::kSortents);
+    if (auto* sortents = dynamic_cast<OdGiIndirectEntityDataForSortents*>(data.get())) {
+      const OdGiDrawablePtr block = open(sortents->owner());
+      if (auto* node = block.isNull() ? nullptr : dynamic_cast<OdGsNode*>(block->gsNode())) {
+        node->setFlags(OdGsNode::kInvalid);
+        node->invalidate(nullptr, nullptr, 0);
+      }
+    }
+    return;
+  }
+  if (m_pAccessor->isKind(modified, Accessor::kLongTransaction)) {
+    const OdGiIndirectEntityDataBasePtr data =
+        m_pAccessor->kindData(modified, Accessor::kLongTransaction);
+    auto* transaction = dynamic_cast<OdGiIndirectEntityDataForLongTransaction*>(data.get());
+    OdGsContainerNode* container = longTransactionContainer(*this, modified);
+    if (!transaction || !container)
+      return;
+    const OdGiDrawablePtr block = container->underlyingDrawable();
+    for (OdGsEntityNode* entity = container->firstEntity(); entity; entity = entity->nextEntity()) {
+      if (!entity->hasFlag(OdGsEntityNode::kInWorkSet) ||
+          transaction->holds(modified, entity->drawableId()))
+        continue;
+      entity->setFlags(OdGsEntityNode::kInWorkSet, false);
+      if (const OdGiDrawablePtr drawable = entity->underlyingDrawable(); !drawable.isNull())
+        invalidateDrawableRegion(drawable.get(), block.get(), false);
+    }
+    for (transaction->startWorkSet(); !transaction->workSetDone(); transaction->stepWorkSet()) {
+      const OdGiDrawablePtr object = open(transaction->workSetId());
+      auto* node = object.isNull() ? nullptr : dynamic_cast<OdGsNode*>(object->gsNode());
+      if (!node || node->hasFlag(OdGsEntityNode::kInWorkSet))
+        continue;
+      node->setFlags(OdGsEntityNode::kInWorkSet);
+      invalidateDrawableRegion(object.get(), block.get(), false);
+    }
+    return;
+  }
+  m_support.onModification(nullptr, modified, parent);
 }
 
 bool OdGsBaseModel::nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode* node) const {
@@ -503,7 +559,9 @@ void OdGsBaseModel::invalidate(InvalidationHint hint) {
     m_viewProps.clear();
     return;
   case kInvalidateAll:
-    for (int type = 0; type < OdGsNode::kNodeTypeCount; ++type) {
+    for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode())
+      static_cast<OdGsBlockNode*>(node)->releaseSharedDefinitions();
+    for (int type = OdGsNode::kBlockNodeType + 1; type < OdGsNode::kNodeTypeCount; ++type) {
       for (OdGsNode* node = m_nodes[type]; node; node = node->nextNode())
         node->invalidate(nullptr, nullptr, 0);
     }
@@ -664,6 +722,14 @@ void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
   OdGiLayerTraitsTaker taker;
   bool regenerate = false;
   bool redraw = false;
+  // The views by local id: per-viewport records compare with what the layer draws there.
+  std::vector<OdGsViewImpl*> byId;
+  for (const ViewRef& ref : m_views) {
+    const OdUInt32 id = localViewId(ref.view);
+    if (id >= byId.size())
+      byId.resize(id + 1, nullptr);
+    byId[id] = ref.view;
+  }
   OdGsLayerNode* node = m_pChangedLayers;
   m_pChangedLayers = nullptr;
   while (node) {
@@ -681,10 +747,14 @@ void OdGsBaseModel::applyChangedLayers(OdGsBaseVectorizeDevice* device) {
         OdGiLayerTraitsData& record = node->traitsFor(i);
         if (record.m_flags == OdGsLayerNode::kNotTaken)
           continue;
-        // Per-viewport records would be compared with the traits the layer draws for that
-        // viewport's view; that comparison is not built, so they count as changed (also when the
-        // view left the model).
-        const bool differs = sameEverywhere ? layerRecordDiffers(record, taker) : true;
+        bool differs = true; // a record whose view left the model counts as changed
+        if (sameEverywhere) {
+          differs = layerRecordDiffers(record, taker);
+        } else if (i < byId.size() && byId[i]) {
+          OdGiLayerTraitsTakerView inView(*byId[i]);
+          layer->viewportDraw(static_cast<OdGiViewportDraw*>(&inView));
+          differs = layerRecordDiffers(record, inView);
+        }
         if (differs) {
           node->invalidate(nullptr, nullptr, 0);
           regenerate = true;
@@ -780,6 +850,7 @@ void OdGsBaseModel::deleteNode(OdGsNode* node) {
 
 void OdGsBaseModel::deleteAllNodes() {
   const OdMutexAutoLock<OdMutexAux> lock(m_support.nodesLock());
+  const OdGsNode::TeardownScope teardown;
   for (OdGsNode*& head : m_nodes) {
     OdGsNode* node = head;
     while (node) {
@@ -790,6 +861,52 @@ void OdGsBaseModel::deleteAllNodes() {
     head = nullptr;
   }
   m_nLayerNodeCount = 0;
+}
+
+void OdGsBaseModel::invalidateSharedDefinitionsForView(OdGsViewImpl& view, OdDbStub* key) {
+  const OdUInt32 id = localViewId(&view);
+  for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode())
+    static_cast<OdGsBlockNode*>(node)->invalidateRegenOptionShared(id, key);
+}
+
+void OdGsBaseModel::purgeSharedDefinitions() {
+  for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode())
+    static_cast<OdGsBlockNode*>(node)->dropClippedDefinitions();
+}
+
+void OdGsBaseModel::purgeSectioned(OdGiDrawable* block) {
+  auto* container = block ? dynamic_cast<OdGsContainerNode*>(block->gsNode()) : nullptr;
+  if (!container || container->baseModel() != this)
+    return;
+  // The first viewport showing the block whose contents depend on the section.
+  const OdGsContainerNode::ViewCounter& views = container->viewList();
+  OdUInt32 first = views.length();
+  for (OdUInt32 id = 0; id < views.length(); ++id)
+    if (views.count(id) != 0 && (id >= container->viewportStateCount() ||
+                                 (container->viewportState(id) & kAwareSectionable))) {
+      first = id;
+      break;
+    }
+  if (first == views.length())
+    return;
+  for (OdGsEntityNode* entity = container->firstEntity(); entity; entity = entity->nextEntity()) {
+    bool sectioned = false;
+    for (OdUInt32 id = first; id < views.length() && !sectioned; ++id) {
+      if (views.count(id) == 0)
+        continue;
+      try {
+        sectioned = (entity->awareFlags(id) & kAwareSectionable) != 0;
+      } catch (const OdError&) {
+        // no recording for that viewport
+      }
+    }
+    if (!sectioned)
+      continue;
+    if (!container->isInvalid())
+      invalidateNodeRegion(entity, container, true);
+    entity->invalidate(container, nullptr, 0);
+  }
+  purgeSharedDefinitions();
 }
 
 void OdGsBaseModel::unloadBlocksOfDatabase(OdRxObject* database) {

@@ -129,6 +129,13 @@ public:
 
   // Block nodes of the database's objects are marked unloaded and drop what they hold.
   void unloadBlocksOfDatabase(OdRxObject* database);
+  // When a display starts: the shared definitions of the view's root key that depend on the
+  // regeneration option are out of date for the view.
+  void invalidateSharedDefinitionsForView(OdGsViewImpl& view, OdDbStub* key);
+  // Drops the shared definitions a live section marked.
+  void purgeSharedDefinitions();
+  // Drops what the block's container drew sectioned (and the marked shared definitions).
+  void purgeSectioned(OdGiDrawable* block);
 
   // Local view ids. A view given another's id when it has none (and the other has one); else its
   // own id, made when it has none.
@@ -197,6 +204,9 @@ protected:
   OdInt32 m_nLayerNodeCount = 0;
 
 private:
+  // A drawable without a node of the model: a draw-order table, a long transaction, or what the
+  // live section watch sees.
+  void onModifiedUncached(OdGiDrawable* modified, OdGiDrawable* parent);
   // Whether the drawable now asks for traits that make another kind of node than the node's.
   bool nodeKindChanged(const OdGiDrawable* drawable, const OdGsNode* node) const;
   // Queues a changed layer's node and marks every view invalid.

@@ -1,5 +1,7 @@
 #include "graphics/system/model/OdGsModelSupport.h"
 
+#include "graphics/system/model/OdGsStubQueries.h"
+
 #include "graphics/system/model/OdGsBaseModel.h"
 
 OdGsXrefUnloadReactorImpl::OdGsXrefUnloadReactorImpl(OdGsBaseModel* model)
@@ -95,4 +97,29 @@ void OdGsModelSupport::clearLiveSection() noexcept {
   m_pLiveSection = nullptr;
   m_pLiveSectionValue = nullptr;
   m_pLiveSectionId = nullptr;
+}
+
+void OdGsModelSupport::onModification(OdGsNode* node, OdGiDrawable* drawable,
+                                      OdGiDrawable* parent) {
+  if (!m_pModel || !drawable)
+    return;
+  if (!m_pLiveSection) {
+    if (node && m_pModel->entityAccessor()->isLiveSection(drawable) && drawable->id()) {
+      const OdGiDrawablePtr owner = m_pModel->open(odgsStubOwner(drawable->id()));
+      m_pModel->purgeSectioned(owner.get());
+    }
+    return;
+  }
+  OdDbStub* id = drawable->id();
+  if (!id)
+    return;
+  if (id == m_pLiveSection) {
+    const OdGiDrawablePtr root = parent ? OdGiDrawablePtr() : m_pModel->open(m_pLiveSectionId);
+    clearLiveSection();
+    m_pModel->purgeSectioned(parent ? parent : root.get());
+  } else if (id == m_pLiveSectionValue) {
+    const OdGiDrawablePtr root = m_pModel->open(m_pLiveSectionId);
+    clearLiveSection();
+    m_pModel->purgeSectioned(root.get());
+  }
 }

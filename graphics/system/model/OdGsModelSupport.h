@@ -11,7 +11,9 @@
 
 #include <memory>
 
+class OdGiDrawable;
 class OdGsBaseModel;
+class OdGsNode;
 
 // Watches the databases whose objects a model caches; registered with each through the model's
 // accessor.
@@ -65,6 +67,9 @@ public:
   OdDbStub* liveSectionValue() const noexcept { return m_pLiveSectionValue; }
   OdDbStub* liveSectionOwner() const noexcept { return m_pLiveSectionId; }
   void clearLiveSection() noexcept;
+  // A modified drawable (with its node, or none) that is the live section or what it cuts with
+  // drops what was drawn sectioned.
+  void onModification(OdGsNode* node, OdGiDrawable* drawable, OdGiDrawable* parent);
 
   OdUInt32 flags() const noexcept { return m_nFlags; }
   void setFlags(OdUInt32 mask, bool on) noexcept {

@@ -10,18 +10,21 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLightNode.h"
 #include "graphics/system/query/OdGsViewQueryShape.h"
+#include "graphics/system/update/OdGsRegenDrawers.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
-#include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
+#include "graphics/vectorise/traits/OdGiLightTraitsImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "spatialindex/OdSiShapes.h"
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <chrono>
 #include <cmath>
+#include <variant>
 
 OD_RX_DEFINE_CLASS(OdGsContainerNode, OdGsNode, nullptr)
 
@@ -234,6 +237,52 @@ void OdGsContainerNode::addEntity(OdGiDrawable* drawable, bool drawOrder) {
   setViewportValid(false);
 }
 
+void OdGsContainerNode::addLight(OdGiDrawable* drawable, const OdGeMatrix3d& transform) {
+  if (!drawable || drawable->gsNode())
+    return;
+  auto* light = new OdGsLightNode(baseModel(), drawable);
+  light->setLightTransform(transform);
+  m_lights.append(light);
+}
+
+namespace {
+
+// A light traits object over a light node's record, for the vectorizer's light hooks.
+template <class Impl>
+class LightRecord : public OdStaticRxObject<Impl> {
+public:
+  explicit LightRecord(const typename Impl::DataType& data) { this->m_data = data; }
+};
+
+} // namespace
+
+void OdGsContainerNode::addLightsToVectorizer(OdGsBaseVectorizer& vectorizer) const {
+  if (vectorizer.view().mode() < 3)
+    return;
+  for (const OdGsLightNode* light : m_lights) {
+    const OdGeMatrix3d& transform = light->lightTransform();
+    const OdGsLightNode::LightData& data = light->lightData();
+    if (const auto* distant = std::get_if<OdGiDistantLightTraitsData>(&data)) {
+      LightRecord<OdGiDistantLightTraitsImpl> record(*distant);
+      record.setLightDirection(OdGeVector3d(distant->m_direction).transformBy(transform));
+      vectorizer.addDistantLight(&record);
+    } else if (const auto* point = std::get_if<OdGiPointLightTraitsData>(&data)) {
+      LightRecord<OdGiPointLightTraitsImpl> record(*point);
+      record.setPosition(transform * point->m_position);
+      vectorizer.addPointLight(&record);
+    } else if (const auto* web = std::get_if<OdGiWebLightTraitsData>(&data)) {
+      LightRecord<OdGiWebLightTraitsImpl> record(*web);
+      record.setPosition(transform * web->m_position);
+      vectorizer.addWebLight(&record);
+    } else if (const auto* spot = std::get_if<OdGiSpotLightTraitsData>(&data)) {
+      LightRecord<OdGiSpotLightTraitsImpl> record(*spot);
+      record.setPosition(transform * spot->m_position);
+      record.setTargetLocation(transform * spot->m_target);
+      vectorizer.addSpotLight(&record);
+    }
+  }
+}
+
 void OdGsContainerNode::removeEntity(OdGsEntityNode* node) {
   if (!node)
     return;
@@ -362,67 +411,18 @@ void OdGsContainerNode::releaseHeldMetafiles() {
 
 // --- Update --------------------------------------------------------------------------------------
 
-namespace {
-
-// The sink a block draws into: what it draws as nested drawables, and nothing else.
-class CollectingDraw : public OdGiWorldDraw_ {
-public:
-  explicit CollectingDraw(OdGsBaseVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
-
-  void addReference() override {}
-  void releaseReference() override {}
-  OdGiRegenType regenType() const override { return m_vectorizer.regenType(); }
-  bool regenAbort() const override { return m_vectorizer.regenAbort(); }
-  OdGiSubEntityTraits& subEntityTraits() const override { return m_vectorizer.subEntityTraits(); }
-  double deviation(OdInt32 kind, const OdGePoint3d& point) const override {
-    return m_vectorizer.deviation(kind, point);
-  }
-  OdUInt32 numberOfIsolines() const override { return m_vectorizer.numberOfIsolines(); }
-  OdGiContext* context() const override { return m_vectorizer.context(); }
-
-  void getModelToWorldTransform(OdGeMatrix3d& transform) const override {
-    transform = m_transforms.isEmpty() ? OdGeMatrix3d() : m_transforms.last();
-  }
-  void getWorldToModelTransform(OdGeMatrix3d& transform) const override {
-    getModelToWorldTransform(transform);
-    transform.invert();
-  }
-  void pushModelTransform(const OdGeMatrix3d& transform) override {
-    OdGeMatrix3d top;
-    getModelToWorldTransform(top);
-    m_transforms.append(top * transform);
-  }
-  void popModelTransform() override {
-    if (!m_transforms.isEmpty())
-      m_transforms.removeAt(m_transforms.length() - 1);
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
-  void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
-                   OdGiArcType) override {}
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
-  void polygon(OdInt32, const OdGePoint3d*) override {}
-  void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
-  void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
-  void setExtents(const OdGeExtents3d&) override {}
-  void beginAttributeSegment() override {}
-
-protected:
-  OdGsBaseVectorizer& m_vectorizer;
-  OdArray<OdGeMatrix3d> m_transforms;
-};
-
-} // namespace
-
 // Lists every drawable the block draws.
-class WorldDrawDisplayContainer : public CollectingDraw {
+class WorldDrawDisplayContainer : public WorldDrawDummy {
 public:
   WorldDrawDisplayContainer(OdGsBaseVectorizer& vectorizer, OdGsContainerNode& container,
                             OdGsContainerNode::ListListener* listener)
-      : CollectingDraw(vectorizer), m_container(container), m_pListener(listener) {}
-  void draw(const OdGiDrawable* drawable) override {
+      : WorldDrawDummy(vectorizer), m_container(container), m_pListener(listener) {}
+  void draw(const OdGiDrawable* drawable) override { drawNested(drawable); }
+  bool drawNested(const OdGiDrawable* drawable) override {
     m_container.addEntity(const_cast<OdGiDrawable*>(drawable), false);
     if (m_pListener)
       m_pListener->entityListed();
+    return true;
   }
 
 private:
@@ -431,20 +431,22 @@ private:
 };
 
 // Collects the listed nodes of what the block draws, in its order.
-class WorldDrawDisplayContainerForDrawOrder : public CollectingDraw {
+class WorldDrawDisplayContainerForDrawOrder : public WorldDrawDummy {
 public:
   WorldDrawDisplayContainerForDrawOrder(OdGsBaseVectorizer& vectorizer,
                                         const OdGsContainerNode& container)
-      : CollectingDraw(vectorizer), m_container(container) {}
-  void draw(const OdGiDrawable* drawable) override {
+      : WorldDrawDummy(vectorizer), m_container(container) {}
+  void draw(const OdGiDrawable* drawable) override { drawNested(drawable); }
+  bool drawNested(const OdGiDrawable* drawable) override {
     auto* node = drawable ? dynamic_cast<OdGsEntityNode*>(drawable->gsNode()) : nullptr;
     if (!node || node->baseModel() != m_container.baseModel() ||
         !node->hasFlag(OdGsEntityNode::kInContainerList) ||
         !node->hasFlag(OdGsEntityNode::kDrawOrderPending | kVisited))
-      return;
+      return false;
     node->setFlags(OdGsEntityNode::kDrawOrderPending, false);
     node->setFlags(kVisited, false);
     m_order.append(node);
+    return true;
   }
   // Marks the listed nodes as not yet met.
   static constexpr OdUInt32 kVisited = 0x4000000;
@@ -694,6 +696,7 @@ void OdGsContainerNode::display(OdGsDisplayContext& context) {
       context.queryShape = shape;
     }
   } restore{vectorizer, wasHighlighted, context, context.queryShape};
+  addLightsToVectorizer(vectorizer);
 
   OdGeExtents3d queryExtents;
   if (!m_spatialIndex->extents(queryExtents) || !queryExtents.isValidExtents()) {

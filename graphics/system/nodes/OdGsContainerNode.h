@@ -12,6 +12,8 @@
 #include "runtime/objects/SmartPtr.h"
 
 struct OdGsDisplayContext;
+class OdGeMatrix3d;
+class OdGsBaseVectorizer;
 class OdGsEntityNode;
 class OdGsLightNode;
 class OdGsUpdateContext;
@@ -78,6 +80,10 @@ public:
 
   // Lists the drawable's node (made when missing); with drawOrder at the head of the list.
   void addEntity(OdGiDrawable* drawable, bool drawOrder);
+  // A light node for the drawable (none when it has one), placed by the transform.
+  void addLight(OdGiDrawable* drawable, const OdGeMatrix3d& transform);
+  // Gives the vectorizer the block's lights, placed, in a render mode of 3 or above.
+  void addLightsToVectorizer(OdGsBaseVectorizer& vectorizer) const;
   // Unlinks the first entity at once; any other is flagged and unlinked at the next update.
   void removeEntity(OdGsEntityNode* node);
   // Unlinks the flagged entities and hands them to the model for deletion.

@@ -5,6 +5,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsBlockReferenceNode.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsHighlightScope.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
@@ -938,8 +939,18 @@ void OdGsEntityNode::updateSpatialIndex(OdSiSpatialIndex& index, const OdGeExten
 
 OdGsEntityNode* OdGsEntityNode::createEntityNode(OdGsBaseModel* model,
                                                  const OdGiDrawable* drawable) {
-  if (!drawable || !(drawable->setAttributes(nullptr) & 0x1))
+  if (!drawable)
     return nullptr;
-  // Block references get nodes of their own kind with the reference nodes.
+  const OdUInt32 attributes = drawable->setAttributes(nullptr);
+  if (!(attributes & 0x1))
+    return nullptr;
+  // Block references are cached as references where the device keeps block contents.
+  if (model && (attributes & 0x4)) {
+    const OdGsBaseVectorizeDevice* device = model->firstViewDevice();
+    if (device && (device->flags() & OdGsBaseVectorizeDevice::kModelFlag6))
+      if (OdGsBlockReferenceNode* reference =
+              OdGsBlockReferenceNode::createBlockReferenceNode(model, drawable))
+        return reference;
+  }
   return new OdGsEntityNode(model, drawable);
 }

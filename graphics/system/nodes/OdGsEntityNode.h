@@ -187,6 +187,7 @@ public:
   static MetafilePtr sharedEmptyMetafile(OdUInt32 awareFlags);
 
   void setExtents(const OdGeExtents3d& extents) { m_extents = extents; }
+  const OdGeExtents3d& nodeExtents() const noexcept { return m_extents; }
   void recomputeExtentFlags();
   void raiseLineweightIndex(OdInt32 index);
   OdInt32 lineweightIndex() const noexcept {

@@ -60,6 +60,22 @@ void OdGsNode::highlight(bool on, bool whole) {
 
 void OdGsNode::destroySubitems() {}
 
+namespace {
+thread_local int tTeardownDepth = 0;
+} // namespace
+
+bool OdGsNode::isTearingDown() noexcept {
+  return tTeardownDepth > 0;
+}
+
+OdGsNode::TeardownScope::TeardownScope() noexcept {
+  ++tTeardownDepth;
+}
+
+OdGsNode::TeardownScope::~TeardownScope() {
+  --tTeardownDepth;
+}
+
 bool OdGsNode::viewExtents(const OdGsView* view, OdGeExtents3d& result) const {
   return view ? false : extents(result);
 }

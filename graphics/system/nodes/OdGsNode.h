@@ -106,6 +106,17 @@ public:
   static void clearDrawableLink(OdGiDrawable* drawable, OdDbStub* stub, OdGsNode* node,
                                 OdGsBaseModel* model);
 
+  // While a model deletes all of its nodes on this thread: lists of nodes held by other nodes are
+  // forgotten, not walked (their nodes are the model's and go with the rest).
+  static bool isTearingDown() noexcept;
+  class TeardownScope {
+  public:
+    TeardownScope() noexcept;
+    ~TeardownScope();
+    TeardownScope(const TeardownScope&) = delete;
+    TeardownScope& operator=(const TeardownScope&) = delete;
+  };
+
   // Storage in the graphics system's node allocator.
   static void* operator new(std::size_t size);
   static void operator delete(void* block) noexcept;

@@ -8,9 +8,9 @@
 namespace {
 
 #ifndef LUMDEX_GI_CHUNKS_ON_HEAP
-// Two enhanced pools; made on first use and kept for the process.
+// Four enhanced pools; made on first use and kept for the process.
 IAllocator* nodeTable(unsigned index) {
-  static MtAllocatorSet* table = new MtAllocatorSet(2, 0x3);
+  static MtAllocatorSet* table = new MtAllocatorSet(4, 0xF);
   return (*table)[index];
 }
 #endif
@@ -52,4 +52,20 @@ void* odgsAllocRecording(std::size_t size) {
 
 void odgsReleaseRecording(void* block) noexcept {
   releaseTo(1, block);
+}
+
+void* odgsAllocWork(std::size_t size) {
+  return allocFrom(2, size);
+}
+
+void odgsReleaseWork(void* block) noexcept {
+  releaseTo(2, block);
+}
+
+void* odgsAllocContents(std::size_t size) {
+  return allocFrom(3, size);
+}
+
+void odgsReleaseContents(void* block) noexcept {
+  releaseTo(3, block);
 }

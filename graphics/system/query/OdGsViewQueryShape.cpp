@@ -1,5 +1,7 @@
 #include "graphics/system/query/OdGsViewQueryShape.h"
 
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -54,9 +56,22 @@ bool areaBounds(OdUInt32 count, const OdGePoint2d* points, OdGePoint2d& lo, OdGe
   return true;
 }
 
+// Device to 2D eye coordinates (the perspective divide left out).
+OdGeMatrix3d deviceToEye(const OdGsViewImpl& view) {
+  OdGeMatrix3d eyeToScreen = view.eyeToScreenMatrix();
+  if (view.isPerspective())
+    eyeToScreen.entry[2][3] = 0.0;
+  return eyeToScreen.inverse();
+}
+
 const OdSiShape& parallelShape(OdGsQueryShapeStorage& storage, const OdGsViewImpl& view,
                                const OdGeExtents3d& extents, double lo, double hi, OdUInt32 count,
                                const OdGePoint2d* points) {
+  OdGePoint2d restricted[2];
+  if (odgsClipAreaToUpdate(view, count, points, restricted)) {
+    count = 2;
+    points = restricted;
+  }
   OdGePoint2d areaLo;
   OdGePoint2d areaHi;
   OdGePoint3d eyeLo;
@@ -169,13 +184,10 @@ const OdSiShape& odgsViewQueryShapeFromDevicePoints(OdGsQueryShapeStorage& stora
                                                     const OdGsDevicePoint* points) {
   if (count == 0 || !points)
     return odgsViewQueryShape(storage, view, extents, 0, nullptr);
-  OdGeMatrix3d eyeToScreen = view.eyeToScreenMatrix();
-  if (view.isPerspective())
-    eyeToScreen.entry[2][3] = 0.0;
-  const OdGeMatrix3d deviceToEye = eyeToScreen.inverse();
+  const OdGeMatrix3d toEye = deviceToEye(view);
   std::vector<OdGePoint2d> area(count);
   for (OdUInt32 i = 0; i < count; ++i) {
-    const OdGePoint3d eyePoint = deviceToEye * OdGePoint3d(points[i].x, points[i].y, 0.0);
+    const OdGePoint3d eyePoint = toEye * OdGePoint3d(points[i].x, points[i].y, 0.0);
     area[i].set(eyePoint.x, eyePoint.y);
   }
   return odgsViewQueryShape(storage, view, extents, count, area.data());
@@ -233,4 +245,43 @@ void odgsNarrowBoxToExtents(const OdGeExtents3d& extents, OdSi::BBox& box) {
     return; // a flat intersection keeps the wider box
   }
   box = narrowed;
+}
+
+bool odgsClipAreaToUpdate(const OdGsViewImpl& view, OdUInt32 count, const OdGePoint2d* points,
+                          OdGePoint2d result[2]) {
+  const OdGsBaseVectorizeDevice* device = view.baseDevice();
+  // A device or view redrawn whole restricts nothing; else the union of the device's invalid
+  // regions within the view.
+  if (!device || (device->flags() & OdGsBaseVectorizeDevice::kInvalid) ||
+      (view.viewFlags() & OdGsViewImpl::kInvalid))
+    return false;
+  const auto regions = view.invalidRects();
+  if (regions.isEmpty())
+    return false;
+  OdGsDeviceRect due = regions[0].normalized();
+  for (const OdGsDeviceRect& rect : regions)
+    due = due.unionWith(rect.normalized());
+  const OdGsDeviceRect own = view.viewportDcRect().normalized();
+  const OdGsDeviceRect cut = own.intersectWith(due);
+  if (cut == own)
+    return false;
+  if (cut.isEmpty() || (count < 2 && count != 0) || (count >= 2 && !points))
+    return false;
+  const OdGeMatrix3d toEye = deviceToEye(view);
+  const OdGePoint3d a = toEye * OdGePoint3d(cut.x0, cut.y0, 0.0);
+  const OdGePoint3d b = toEye * OdGePoint3d(cut.x1, cut.y1, 0.0);
+  OdGePoint2d lo(std::min(a.x, b.x), std::min(a.y, b.y));
+  OdGePoint2d hi(std::max(a.x, b.x), std::max(a.y, b.y));
+  if (count >= 2) {
+    OdGePoint2d areaLo;
+    OdGePoint2d areaHi;
+    areaBounds(count, points, areaLo, areaHi);
+    lo.set(std::max(lo.x, areaLo.x), std::max(lo.y, areaLo.y));
+    hi.set(std::min(hi.x, areaHi.x), std::min(hi.y, areaHi.y));
+    if (lo.x > hi.x || lo.y > hi.y)
+      return false;
+  }
+  result[0] = lo;
+  result[1] = hi;
+  return true;
 }

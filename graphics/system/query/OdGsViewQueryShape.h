@@ -29,3 +29,9 @@ const OdSiShape& odgsViewQueryShapeFromDevicePoints(OdGsQueryShapeStorage& stora
                                                     const OdGsDevicePoint* points);
 // Replaces the box by its intersection with the extents when that is not empty.
 void odgsNarrowBoxToExtents(const OdGeExtents3d& extents, OdSi::BBox& box);
+// Restricts an area in 2D eye coordinates to the part of the view its device still has to
+// redraw: false when nothing restricts it (the whole view is due, or fewer than 2 points, or an
+// empty result); else `result` takes the lower-left and upper-right corners. Without points the
+// area is the part due.
+bool odgsClipAreaToUpdate(const OdGsViewImpl& view, OdUInt32 count, const OdGePoint2d* points,
+                          OdGePoint2d result[2]);

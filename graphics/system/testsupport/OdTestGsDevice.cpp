@@ -1,6 +1,7 @@
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 
 #include "graphics/system/module/OdGsModuleObject.h"
+#include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/testsupport/TestSupport.h"
@@ -95,7 +96,7 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   if (device->m_failPlayInView.load() == OdInt64(view().viewId()))
     throw OdError(eInvalidInput);
   ++device->m_recordingsPlayed;
-  m_playXform->setTransform(view().worldToDeviceMatrix());
+  m_playXform->setTransform(view().worldToDeviceMatrix() * placementTransform());
   struct Playing {
     OdTestGsSink& sink;
     ~Playing() { sink.setPlaying(false); }
@@ -108,6 +109,33 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
 void OdTestGsVectorizer::deviceHookB(OdDbStub* drawableId, const OdError& error) {
   if (OdTestGsDevice* device = testDevice())
     device->recordError(OdTestGsDevice::Error{drawableId, error.code(), error.description()});
+}
+
+void OdTestGsVectorizer::addPointLight(const OdRxObject* light) {
+  OdTestGsDevice* device = testDevice();
+  if (const auto* point = dynamic_cast<const OdGiPointLightTraits*>(light); device && point) {
+    OdGePoint3d position;
+    point->position(position);
+    device->m_lights.push_back(OdTestGsDevice::Light{2, position});
+  }
+}
+
+void OdTestGsVectorizer::addSpotLight(const OdRxObject* light) {
+  OdTestGsDevice* device = testDevice();
+  if (const auto* spot = dynamic_cast<const OdGiSpotLightTraits*>(light); device && spot) {
+    OdGePoint3d position;
+    spot->position(position);
+    device->m_lights.push_back(OdTestGsDevice::Light{3, position});
+  }
+}
+
+void OdTestGsVectorizer::addDistantLight(const OdRxObject* light) {
+  OdTestGsDevice* device = testDevice();
+  if (const auto* distant = dynamic_cast<const OdGiDistantLightTraits*>(light); device && distant) {
+    OdGeVector3d direction;
+    distant->lightDirection(direction);
+    device->m_lights.push_back(OdTestGsDevice::Light{1, OdGePoint3d::kOrigin + direction});
+  }
 }
 
 bool OdTestGsVectorizer::deviceQueryA() const {
@@ -150,6 +178,7 @@ void OdTestGsDevice::recordDrawn(const std::vector<OdTestGsDrawn>& drawn) {
 
 void OdTestGsDevice::update(OdGsDeviceRect* updatedRect) {
   m_frame.clear();
+  m_lights.clear();
   OdGsBaseVectorizeDevice::update(updatedRect);
 }
 

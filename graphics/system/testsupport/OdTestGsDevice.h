@@ -70,6 +70,9 @@ public:
   void endMetafile(OdRxObject* metafile) override;
   void playMetafile(const OdRxObject* metafile) override;
   void deviceHookB(OdDbStub* drawableId, const OdError& error) override;
+  void addPointLight(const OdRxObject* light) override;
+  void addSpotLight(const OdRxObject* light) override;
+  void addDistantLight(const OdRxObject* light) override;
   bool deviceQueryA() const override;
   bool deviceQueryB() const override;
   bool deviceQueryC() const override;
@@ -93,6 +96,12 @@ using OdTestGsDeviceView = OdGsBaseVectorizeViewJoinMT<OdTestGsVectorizer>;
 
 class OdTestGsDevice : public OdGsBaseVectorizeDevice {
 public:
+  // A light a view was given: kind 1 distant (the direction in `at`), 2 point, 3 spot (the
+  // position in `at`).
+  struct Light {
+    OdInt32 kind = 0;
+    OdGePoint3d at;
+  };
   struct Error {
     OdDbStub* drawableId = nullptr;
     OdResult code = eOk;
@@ -128,6 +137,7 @@ public:
   std::atomic<int> m_emptyRecordings{0};
   std::atomic<int> m_recordingsPlayed{0};
   std::vector<Error> m_errors;
+  std::vector<Light> m_lights;
   std::vector<OdTestGsDrawn> m_frame;
   std::mutex m_recordLock;
 };

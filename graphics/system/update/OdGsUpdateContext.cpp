@@ -4,10 +4,14 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/nodes/OdGsNodeAllocator.h"
+#include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/OdError.h"
 #include "spatialindex/OdSiShapes.h"
+
+#include <vector>
 
 // --- Update states ------------------------------------------------------------------------------
 
@@ -20,7 +24,146 @@ OdGsUpdateState::OdGsUpdateState(OdGsSharedUpdateData& sharedData, OdGsUpdateSta
   }
 }
 
-OdGsUpdateState::~OdGsUpdateState() = default;
+OdGsUpdateState::OdGsUpdateState(OdGsUpdateContext& context, OdGsSharedReferenceImpl* reference)
+    : OdGsUpdateState(context.sharedData(), context.currentState()) {
+  m_pContext = &context;
+  if (context.flags() & OdGsUpdateContext::kInheritFlag)
+    m_flags |= kInherit;
+  OwnerLink* chain = m_parent.isNull() ? nullptr : m_parent->m_pOwnerChain;
+  if (reference) {
+    m_pOwnerChain = new OwnerLink(chain, reference);
+    m_ownsLink = true;
+  } else {
+    m_pOwnerChain = chain;
+  }
+}
+
+OdGsUpdateState::~OdGsUpdateState() {
+  if (m_ownsLink)
+    delete m_pOwnerChain;
+}
+
+void* OdGsUpdateState::operator new(std::size_t size) {
+  return odgsAllocWork(size);
+}
+
+void OdGsUpdateState::operator delete(void* block) noexcept {
+  odgsReleaseWork(block);
+}
+
+OdGsUpdateState::OwnerLink::OwnerLink(OwnerLink* enclosing, OdGsSharedReferenceImpl* owner)
+    : next(enclosing), outermost(enclosing ? enclosing->outermost : this), reference(owner) {}
+
+bool OdGsUpdateState::OwnerLink::claimSectionSide(OwnerLink* link, OdInt32 side) {
+  if (!link)
+    return true;
+  const OdMutexAutoLock<OdMutexAux> lock(link->outermost->lock);
+  for (OwnerLink* each = link; each; each = each->next) {
+    OdGsSharedRefDefinition* definition = each->reference ? each->reference->definition() : nullptr;
+    if (definition && definition->sectionSide() != 0 && definition->sectionSide() != side)
+      return false;
+  }
+  for (OwnerLink* each = link; each; each = each->next)
+    if (OdGsSharedRefDefinition* definition =
+            each->reference ? each->reference->definition() : nullptr)
+      definition->setSectionSide(side);
+  return true;
+}
+
+OdGsUpdateContext* OdGsUpdateState::updateContext() const noexcept {
+  return m_pContext ? m_pContext : m_pSharedData->stContext();
+}
+
+bool OdGsUpdateState::isCancelled() const noexcept {
+  return m_pOwnerChain && m_pOwnerChain->outermost->cancelWord.load() != 0;
+}
+
+OdGsUpdateState* OdGsUpdateState::commonAncestor(OdGsUpdateState* a, OdGsUpdateState* b) {
+  if (!a || !b)
+    return nullptr;
+  OdGsUpdateState* p = b->m_depth < a->m_depth ? b : a;
+  OdGsUpdateState* q = p == a ? b : a;
+  if (p->m_depth == 0)
+    return p;
+  while (q && q->m_depth > p->m_depth)
+    q = q->parent();
+  for (OdInt32 steps = p->m_depth; p && q && p != q && steps >= 0; --steps) {
+    p = p->parent();
+    q = q->parent();
+  }
+  return p == q ? p : nullptr;
+}
+
+void OdGsUpdateState::replay(const Recorder& recorder, OdGsBaseVectorizer& vectorizer) {
+  OdUInt32 matrix = 0;
+  OdUInt32 boundary = 0;
+  for (const OdInt32 entry : recorder.entries()) {
+    switch (entry) {
+    case Recorder::kTransformPushed:
+      if (matrix >= recorder.transforms().length())
+        throw OdError(eInvalidIndex);
+      vectorizer.pushModelTransform(recorder.transforms()[matrix++]);
+      break;
+    case Recorder::kTransformPopped:
+      vectorizer.popModelTransform();
+      break;
+    case Recorder::kClipPushed: {
+      if (boundary >= recorder.boundaries().length())
+        throw OdError(eInvalidIndex);
+      // The recorder outlives the push: the vectorizer may keep the boundary.
+      auto& copy = const_cast<Recorder::ClipCopy&>(recorder.boundaries()[boundary++]);
+      if (copy.extension)
+        vectorizer.pushClipBoundary(&copy.boundary, copy.extension.get());
+      else
+        vectorizer.pushClipBoundary(&copy.boundary);
+      break;
+    }
+    case Recorder::kClipPopped:
+      vectorizer.popClipBoundary();
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void OdGsUpdateState::unwind(Recorder& recorder, OdGsBaseVectorizer& vectorizer) {
+  { const OdMutexAutoLock<OdMutexAux> lock(recorder.lock()); } // a writer has finished
+  const Recorder::EntryArray& entries = recorder.entries();
+  std::vector<bool> cancelled(entries.length(), false);
+  // A pop of what was pushed before recording cancels the nearest earlier push of its kind.
+  auto cancelEarlier = [&](OdUInt32 before, OdInt32 kind) {
+    for (OdUInt32 j = before; j-- > 0;)
+      if (entries[j] == kind && !cancelled[j]) {
+        cancelled[j] = true;
+        return;
+      }
+  };
+  for (OdUInt32 i = entries.length(); i-- > 0;) {
+    if (cancelled[i])
+      continue;
+    switch (entries[i]) {
+    case Recorder::kTransformPushed:
+      vectorizer.popModelTransform();
+      break;
+    case Recorder::kClipPushed:
+      vectorizer.popClipBoundary();
+      break;
+    case Recorder::kTransformPopped:
+      cancelEarlier(i, Recorder::kTransformPushed);
+      break;
+    case Recorder::kClipPopped:
+      cancelEarlier(i, Recorder::kClipPushed);
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+std::unique_ptr<OdGsUpdateState::Recorder> OdGsUpdateState::copyRecorder(const Recorder& recorder) {
+  return std::make_unique<Recorder>(recorder);
+}
 
 void OdGsUpdateState::releaseReference() noexcept {
   if (m_refCount.fetch_sub(1) == 1) {
@@ -35,8 +178,13 @@ void OdGsUpdateState::addCompletion(CompletionFn function, void* argument) {
 }
 
 void OdGsUpdateState::complete() noexcept {
-  for (OdUInt32 i = m_completion.length(); i-- > 0;)
-    m_completion[i].function(m_completion[i].argument, *this);
+  for (OdUInt32 i = m_completion.length(); i-- > 0;) {
+    try {
+      m_completion[i].function(m_completion[i].argument, *this);
+    } catch (...) {
+      // A completion runs where a state's last holder lets go: nothing may leave it.
+    }
+  }
   m_completion.clear();
 }
 
@@ -63,6 +211,15 @@ void OdGsUpdateState::mergeFrom(OdGsUpdateContext& context) {
   context.m_maxLineweightIndex = 0;
 }
 
+void OdGsUpdateState::mergeState(const OdGsUpdateState& child) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_lock);
+  m_awareFlags |= child.m_awareFlags;
+  if (child.m_extents.isValidExtents())
+    m_extents.addExt(child.m_extents);
+  if (child.m_maxLineweightIndex > m_maxLineweightIndex)
+    m_maxLineweightIndex = child.m_maxLineweightIndex;
+}
+
 OdGsRootState::OdGsRootState(OdGsSharedUpdateData& sharedData, OdGsNode* root)
     : OdGsUpdateState(sharedData, nullptr) {
   if (root && root->hasFlag(OdGsContainerNode::kContainerNode))
@@ -86,6 +243,10 @@ OdGsSharedUpdateData::OdGsSharedUpdateData(OdGsNode& root, OdGsViewImpl& view)
     if (!container.heldViewState().records.isEmpty())
       m_pHeldViewState = &container.heldViewState();
     m_pRootBlockId = container.drawableId();
+    const OdUInt32 id = model ? view.localViewId(model) : 0;
+    if (model && id < container.viewportStateCount() &&
+        (container.viewportState(id) & kAwareRegenOption) && !(view.viewFlags() & 0x2000))
+      model->invalidateSharedDefinitionsForView(view, m_pRootBlockId);
   } else if (model) {
     const auto& views = model->views();
     for (OdUInt32 i = views.length(); i-- > 0;)
@@ -136,15 +297,89 @@ OdGsUpdateContext::~OdGsUpdateContext() {
     m_pSharedData->setStContext(nullptr);
 }
 
-void OdGsUpdateContext::setCurrentState(OdGsUpdateState* state) {
-  if (state == m_currentState.get())
+void OdGsUpdateContext::setCurrentState(OdGsUpdateState* state, bool transfer) {
+  OdGsUpdateState* old = m_currentState.get();
+  if (state == old)
     return;
-  if (!m_currentState.isNull())
-    mergeIntoState(*m_currentState);
+  if (old)
+    mergeIntoState(*old);
+  if (transfer && old && state) {
+    OdGsBaseVectorizer& vectorizer = *m_pVectorizer;
+    if (state->parent() == old) {
+      state->recorderSlot() = vectorizer.takeTransformRecorder();
+    } else if (old->parent() == state) {
+      std::unique_ptr<OdGsUpdateState::Recorder>& kept = old->recorderSlot();
+      if (!kept)
+        vectorizer.setTransformRecorder(nullptr);
+      else if (old->referenceCount() == 1)
+        vectorizer.setTransformRecorder(std::move(kept));
+      else
+        vectorizer.setTransformRecorder(OdGsUpdateState::copyRecorder(*kept));
+      if (old->flags() & OdGsUpdateState::kOwnsTraits)
+        vectorizer.setAllTraitsChanged();
+    }
+  }
   m_currentState = state;
   if (state)
     m_flags = (m_flags & ~OdUInt32(kInheritFlag)) |
               ((state->flags() & OdGsUpdateState::kInherit) ? kInheritFlag : 0);
+}
+
+void OdGsUpdateContext::popState() {
+  OdGsUpdateState* state = m_currentState.get();
+  OdGsUpdateState* parent = state ? state->parent() : nullptr;
+  if (!parent)
+    return;
+  const OdGsUpdateStatePtr keep(state);
+  if (OdGsUpdateState::Recorder* recorder = state->recorder()) {
+    const bool recording = (m_pVectorizer->stateFlags() & OdGsBaseVectorizer::kTransformRecording);
+    auto saved = m_pVectorizer->takeTransformRecorder();
+    m_pVectorizer->setStateFlags(m_pVectorizer->stateFlags() &
+                                 ~OdUInt32(OdGsBaseVectorizer::kTransformRecording));
+    OdGsUpdateState::unwind(*recorder, *m_pVectorizer);
+    m_pVectorizer->setTransformRecorder(std::move(saved));
+    if (recording)
+      m_pVectorizer->setStateFlags(m_pVectorizer->stateFlags() |
+                                   OdGsBaseVectorizer::kTransformRecording);
+  }
+  m_pVectorizer->beginNodeTraits(parent, state);
+  setCurrentState(parent);
+}
+
+void OdGsUpdateContext::pushStates(OdGsUpdateState* from, OdGsUpdateState* to) {
+  std::vector<OdGsUpdateState*> path;
+  for (OdGsUpdateState* each = to; each && each != from; each = each->parent())
+    path.push_back(each);
+  OdGsUpdateState* previous = from;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    m_pVectorizer->beginNodeTraits(*it, previous);
+    if (const OdGsUpdateState::Recorder* recorder = (*it)->recorder())
+      OdGsUpdateState::replay(*recorder, *m_pVectorizer);
+    previous = *it;
+  }
+  if (to)
+    setInheritFlag((to->flags() & OdGsUpdateState::kInherit) != 0);
+}
+
+void OdGsUpdateContext::switchToState(OdGsUpdateState* state) {
+  if (!state || state == m_currentState.get())
+    return;
+  OdGsUpdateState* common = OdGsUpdateState::commonAncestor(m_currentState.get(), state);
+  if (!common)
+    throw OdError(eInvalidInput); // states of different passes
+  if (common == m_currentState.get())
+    m_pVectorizer->beginNodeTraits(common, common);
+  while (m_currentState.get() != common)
+    popState();
+  if (state == common)
+    return;
+  const OdUInt32 saved = m_pVectorizer->stateFlags();
+  auto recorder = m_pVectorizer->takeTransformRecorder();
+  m_pVectorizer->setStateFlags(saved & ~OdUInt32(OdGsBaseVectorizer::kTransformRecording));
+  pushStates(common, state);
+  m_pVectorizer->setStateFlags(saved);
+  m_pVectorizer->setTransformRecorder(std::move(recorder));
+  setCurrentState(state);
 }
 
 void OdGsUpdateContext::mergeIntoState(OdGsUpdateState& state) {

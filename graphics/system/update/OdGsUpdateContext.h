@@ -7,18 +7,21 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/system/OdMutex.h"
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 class OdGsBaseModel;
 class OdGsBaseVectorizer;
 class OdGsEntityNode;
 class OdGsMtContext;
+class OdGsSharedReferenceImpl;
 class OdGsSharedUpdateData;
 class OdGsUpdateContext;
 class OdGsViewImpl;
@@ -34,10 +37,32 @@ public:
     kInherit = 0x10,
   };
   using CompletionFn = void (*)(void* argument, OdGsUpdateState& state);
+  using Recorder = OdGsBaseVectorizer::TransformRecorder;
+
+  // A link of the chain of shared references that enclose a state, outwards.
+  struct OwnerLink {
+    OwnerLink(OwnerLink* enclosing, OdGsSharedReferenceImpl* owner);
+    OwnerLink* next;      // the enclosing link; null for the outermost
+    OwnerLink* outermost; // the outermost link (itself without next)
+    OdGsSharedReferenceImpl* reference;
+    std::atomic<OdInt32> cancelWord{0}; // not 0: the shared work of the chain was given up
+    OdMutexAux lock;
+    // Marks the definitions of the chain with the section side; false (nothing changed) when one
+    // of them is already marked with another side.
+    static bool claimSectionSide(OwnerLink* link, OdInt32 side);
+  };
 
   // A child of the context's current state (none for a root state).
   OdGsUpdateState(OdGsSharedUpdateData& sharedData, OdGsUpdateState* parent);
+  // A child of the context's current state; with a shared reference a new owner link leads the
+  // parent's chain.
+  explicit OdGsUpdateState(OdGsUpdateContext& context,
+                           OdGsSharedReferenceImpl* reference = nullptr);
   virtual ~OdGsUpdateState();
+
+  // Storage in the work table.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
   OdGsUpdateState(const OdGsUpdateState&) = delete;
   OdGsUpdateState& operator=(const OdGsUpdateState&) = delete;
 
@@ -65,6 +90,30 @@ public:
   bool isValid() const noexcept { return m_valid; }
   void setValid(bool valid) noexcept { m_valid = valid; }
   const OdGiSubEntityTraitsValues* traits() const noexcept { return m_pTraits; }
+  void addFlags(OdUInt32 mask) noexcept { m_flags |= mask; }
+  // Adds a finished child's results (aware flags, extents, lineweight index) under the lock.
+  void mergeState(const OdGsUpdateState& child);
+  // The context that made the state (a child's completions run in it), else the pass's
+  // single-thread context.
+  OdGsUpdateContext* updateContext() const noexcept;
+  // The block whose contents are regenerated under the state (its id or the drawable), or null.
+  const void* blockKey() const noexcept { return m_pBlockKey; }
+  void setBlockKey(const void* key) noexcept { m_pBlockKey = key; }
+  OwnerLink* ownerChain() const noexcept { return m_pOwnerChain; }
+  // The outermost link's cancel word is set.
+  bool isCancelled() const noexcept;
+  // The transforms and clips that lead from the parent to this state.
+  Recorder* recorder() const noexcept { return m_recorder.get(); }
+  std::unique_ptr<Recorder>& recorderSlot() noexcept { return m_recorder; }
+
+  // The deepest state that is an ancestor of both (or one of them).
+  static OdGsUpdateState* commonAncestor(OdGsUpdateState* a, OdGsUpdateState* b);
+  // Redoes the recorded operations on the vectorizer (OdError_InvalidIndex past the records).
+  static void replay(const Recorder& recorder, OdGsBaseVectorizer& vectorizer);
+  // Undoes the pushes that the recording left in force.
+  static void unwind(Recorder& recorder, OdGsBaseVectorizer& vectorizer);
+  // A copy with deep copies of the boundaries (the extension objects shared).
+  static std::unique_ptr<Recorder> copyRecorder(const Recorder& recorder);
 
 protected:
   OdUInt32 m_flags = 0;
@@ -79,6 +128,11 @@ protected:
   bool m_valid = true;
   const OdGiSubEntityTraitsValues* m_pTraits = nullptr; // own copy with kOwnsTraits
   std::unique_ptr<OdGiSubEntityTraitsValues> m_ownTraits;
+  OwnerLink* m_pOwnerChain = nullptr;
+  bool m_ownsLink = false;
+  std::unique_ptr<Recorder> m_recorder;
+  const void* m_pBlockKey = nullptr;
+  OdGsUpdateContext* m_pContext = nullptr;
 
 private:
   struct Completion {
@@ -159,7 +213,15 @@ public:
   OdGsUpdateContext& operator=(const OdGsUpdateContext&) = delete;
 
   // Merges into the state that stops being current; the state moves in (null leaves none).
-  void setCurrentState(OdGsUpdateState* state);
+  // With transfer the vectorizer's transform recorder goes down into a child, or comes back up
+  // from the state left (copied when others hold it), with its traits-changed marks.
+  void setCurrentState(OdGsUpdateState* state, bool transfer = false);
+  // Back to the parent: the recorded operations undone, the parent's traits begun.
+  void popState();
+  // Down from the ancestor `from` to `to`: traits begun and recorders replayed on the way.
+  void pushStates(OdGsUpdateState* from, OdGsUpdateState* to);
+  // To any state of the pass, up to the common ancestor and down again.
+  void switchToState(OdGsUpdateState* state);
   void mergeIntoState(OdGsUpdateState& state);
   OdGsUpdateState* currentState() const noexcept { return m_currentState.get(); }
 
@@ -191,6 +253,28 @@ private:
   OdGsSharedUpdateData* m_pSharedData;
   OdUInt32 m_flags = 0;
   OdGsUpdateStatePtr m_currentState;
+};
+
+// Makes a new child state current (with transfer) for the scope; at its end the previous state
+// is current again and the child is released, which completes it when no one else holds it.
+class OdGsChildStateScope {
+public:
+  OdGsChildStateScope(OdGsUpdateContext& context, OdGsUpdateState* child)
+      : m_context(context), m_previous(context.currentState()), m_child(child) {
+    m_context.setCurrentState(child, true);
+  }
+  ~OdGsChildStateScope() {
+    m_context.setCurrentState(m_previous.get(), true);
+    m_child->releaseReference();
+  }
+  OdGsChildStateScope(const OdGsChildStateScope&) = delete;
+  OdGsChildStateScope& operator=(const OdGsChildStateScope&) = delete;
+  OdGsUpdateState& state() const noexcept { return *m_child; }
+
+private:
+  OdGsUpdateContext& m_context;
+  OdGsUpdateStatePtr m_previous;
+  OdGsUpdateState* m_child;
 };
 
 // What a display pass hands the nodes.

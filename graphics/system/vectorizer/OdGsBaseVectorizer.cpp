@@ -142,6 +142,40 @@ void OdGsBaseVectorizer::setAllTraitsChanged() {
   OdGiBaseVectorizerImpl::setAllTraitsChanged();
 }
 
+void OdGsBaseVectorizer::pushPlacementTransform(const OdGeMatrix3d& placement, OdInt32 kind) {
+  m_placements.append(PlacementEntry{kind, m_placement});
+  if (kind == kPlacementDisplay || kind == kPlacementHitTest)
+    m_placement = m_placement * placement;
+}
+
+void OdGsBaseVectorizer::popPlacementTransform(OdInt32 kind) {
+  for (OdUInt32 i = m_placements.length(); i-- > 0;) {
+    if (m_placements[i].kind != kind)
+      continue;
+    m_placement = m_placements[i].before;
+    m_placements.resize(i);
+    return;
+  }
+}
+
+void OdGsBaseVectorizer::beginNodeTraits(const OdGsUpdateState* node,
+                                         const OdGsUpdateState* previous) {
+  if (awareFlags() & kAwareFrozenLayers)
+    setAllTraitsChanged();
+  setAwareFlags(0);
+  if (!node) {
+    clearTraitsChanged();
+    return;
+  }
+  const bool owns = (node->flags() & OdGsUpdateState::kOwnsTraits) != 0;
+  const bool previousOwns = previous && (previous->flags() & OdGsUpdateState::kOwnsTraits) != 0;
+  const bool crossing = (previous && node->parent() == previous && owns) ||
+                        (previous && previous->parent() == node && previousOwns);
+  if (node->traits() && (traitsChanged() || crossing))
+    applyTraitsRecord(*node->traits(), nullptr);
+  clearTraitsChanged();
+}
+
 void OdGsBaseVectorizer::applyTraitsRecord(const OdGiSubEntityTraitsValues& record,
                                            const OdGeVector3d* fillPlane) {
   // setEffectiveTraits calls the setters in the record's order, then the fill plane.
@@ -520,9 +554,8 @@ void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary,
 }
 
 void OdGsBaseVectorizer::pushClipBoundary(OdGiClipBoundary* boundary) {
-  if (TransformRecorder* recorder = recorderForRecording(); recorder && boundary)
-    recorder->pushClip(*boundary, nullptr);
-  OdGiBaseVectorizerImpl::pushClipBoundary(boundary);
+  // The base form goes through the two-argument one, which records the push once.
+  pushClipBoundary(boundary, nullptr);
 }
 
 void OdGsBaseVectorizer::popClipBoundary() {

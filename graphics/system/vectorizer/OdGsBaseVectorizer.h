@@ -18,6 +18,7 @@ class OdGsBaseVectorizeView;
 class OdGsLayerNode;
 class OdGsPropertiesDirectRenderOutput;
 class OdGsSelectionReactor;
+class OdGsUpdateState;
 class OdError;
 class OdGiMetafile;
 
@@ -57,6 +58,13 @@ public:
       std::shared_ptr<OdGiAbstractClipBoundary> extension; // shared by copies of the recorder
     };
     using EntryArray = OdArray<OdInt32, OdMemoryAllocator<OdInt32>>;
+
+    TransformRecorder() = default;
+    // The entries, matrices and boundaries; the lock is the copy's own.
+    TransformRecorder(const TransformRecorder& other)
+        : m_entries(other.m_entries), m_transforms(other.m_transforms),
+          m_boundaries(other.m_boundaries) {}
+    TransformRecorder& operator=(const TransformRecorder&) = delete;
 
     void pushTransform(const OdGeMatrix3d& transform);
     void popTransform();
@@ -100,6 +108,34 @@ public:
   virtual void addSpotLight(const OdRxObject*) {}
   virtual void addDistantLight(const OdRxObject*) {}
   virtual void addWebLight(const OdRxObject* light) { addPointLight(light); }
+  // Kinds of placement (the device transform of shared block contents): recordings played for
+  // display or hit testing go through the product of the display and hit-test placements; a
+  // regeneration placement is kept for what the device needs to know while recording.
+  enum PlacementKind : OdInt32 {
+    kPlacementNone = 0,
+    kPlacementDisplay = 1,
+    kPlacementRegen = 3,
+    kPlacementHitTest = 5,
+  };
+  virtual void pushPlacementTransform(const OdGeMatrix3d& placement, OdInt32 kind);
+  virtual void popPlacementTransform(OdInt32 kind);
+  // A placement pushed for the scope.
+  class PlacementScope {
+  public:
+    PlacementScope(OdGsBaseVectorizer& vectorizer, const OdGeMatrix3d& placement, OdInt32 kind)
+        : m_vectorizer(vectorizer), m_kind(kind) {
+      vectorizer.pushPlacementTransform(placement, kind);
+    }
+    ~PlacementScope() { m_vectorizer.popPlacementTransform(m_kind); }
+    PlacementScope(const PlacementScope&) = delete;
+    PlacementScope& operator=(const PlacementScope&) = delete;
+
+  private:
+    OdGsBaseVectorizer& m_vectorizer;
+    OdInt32 m_kind;
+  };
+  // Where played recordings go in world coordinates: the identity without placements.
+  const OdGeMatrix3d& placementTransform() const { return m_placement; }
   virtual void pushDeviceTransform() {}
   virtual void popDeviceTransform() {}
   virtual bool deviceQueryB() const { return true; }
@@ -193,6 +229,9 @@ public:
   void setTransformRecorder(std::unique_ptr<TransformRecorder> recorder) {
     m_recorder = std::move(recorder);
   }
+  // Brings the traits in step with an update state entered from `previous`: the state's traits
+  // record applied when it owns one and the move crosses it, or the traits changed meanwhile.
+  void beginNodeTraits(const OdGsUpdateState* node, const OdGsUpdateState* previous);
   void pushModelTransform(const OdGeVector3d& normal) override;
   void pushModelTransform(const OdGeMatrix3d& transform) override;
   void popModelTransform() override;
@@ -266,6 +305,12 @@ private:
   TransformRecorder* recorderForRecording();
 
   std::unique_ptr<TransformRecorder> m_recorder;
+  struct PlacementEntry {
+    OdInt32 kind;
+    OdGeMatrix3d before; // the placement in force before the push
+  };
+  OdArray<PlacementEntry> m_placements;
+  OdGeMatrix3d m_placement;
   OdGiConveyorGeometry* m_pSavedTraitsOutput = nullptr;
   OdGiConveyorGeometry* m_pSavedSelectionOutput = nullptr;
   double m_sectionTransparency[2] = {0.0, 0.0}; // alpha fractions

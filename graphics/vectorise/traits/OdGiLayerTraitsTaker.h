@@ -7,6 +7,7 @@
 
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "graphics/vectorise/vectorizer/OdGiDummyGeometry.h"
 #include "graphics/vectorise/vectorizer/OdGiWorldDrawImpl.h"
 
 class OdGiBaseVectorizer;
@@ -38,8 +39,8 @@ public:
 };
 
 class OdGiLayerTraitsTaker : public OdGiLayerTraits_,
-                             public OdGiWorldDraw_,
-                             public OdGiViewportDraw_,
+                             public OdGiDummyGeometry<OdGiWorldDraw_>,
+                             public OdGiDummyGeometry<OdGiViewportDraw_>,
                              public OdGiSubEntityTraits,
                              public OdGiLayerTraitsData {
 public:
@@ -102,16 +103,7 @@ public:
   void getWorldToModelTransform(OdGeMatrix3d& transform) const override;
   void pushModelTransform(const OdGeMatrix3d&) override {}
   void popModelTransform() override {}
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
-  void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
-                   OdGiArcType) override {}
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
-  void polygon(OdInt32, const OdGePoint3d*) override {}
-  void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
-  void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
   void draw(const OdGiDrawable*) override {}
-  void setExtents(const OdGeExtents3d&) override {}
-  void beginAttributeSegment() override {}
 
   // Sub-entity traits: the layer's values are written to and read from the data, the others
   // are read from the vectoriser and set nowhere.

@@ -2,6 +2,7 @@
 list(APPEND GIVEC_HEADERS
   vectorizer/OdGiBaseVectorizer.h
   vectorizer/OdGiDrawableDesc.h
+  vectorizer/OdGiDummyGeometry.h
   vectorizer/OdGiWorldDrawImpl.h)
 list(APPEND GIVEC_SOURCES
   vectorizer/OdGiBaseVectorizer.cpp

@@ -3,16 +3,23 @@
 // give stable pictures, every R13-2013 DWG renders without error, and the layout set-up puts a
 // model-space drawing on the bitmap device.
 
+#include "database/core/OdDbBaseDatabasePE.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/services/ExHostAppServices.h"
+#include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "graphics/bridge/selection/MemoryGsView.h"
+#include "graphics/bridge/selection/OdDbSelectionSet.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsModule.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/containers/RxDictionary.h"
@@ -239,6 +246,94 @@ TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
   const std::vector<Pixel> pixels = drawn(image);
   ASSERT_GE(pixels.size(), 100u);
   expectLineOfLineDwg(pixels, 0.8 * 300);
+}
+
+// Through the database extension: the active layout's helper zoomed to the extents with the
+// margin (1.02) fills nearly the whole limiting axis of the bitmap. (The database measures this
+// drawing's texts a little smaller than they draw, so the margin does not show here.)
+TEST_F(RenderTool, TheDatabaseExtensionZoomsTheActiveLayoutToTheDrawingsExtents) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database =
+      host.readDrawing(OdString(OdAnsiString(corpusPath("libredwg/example_2000.dwg").c_str())));
+  const OdDbBaseDatabasePEPtr pe = OdDbBaseDatabasePE::cast(database.get());
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  ExRenderedImage image;
+  {
+    const OdGsDevicePtr helper = pe->setupActiveLayoutViews(device.get(), database.get());
+    const OdGsModelLayoutHelperPtr model = OdGsModelLayoutHelper::cast(helper.get());
+    ASSERT_FALSE(model.isNull());
+    pe->zoomToExtents(OdGsDeviceRect{0, 300, 400, 0}, helper.get(), database.get(), false);
+    model->activeView()->setLineweightToDcScale(0.0);
+    helper->update();
+    image = exReadRenderedImage(helper.get());
+  }
+  ASSERT_EQ(image.width, 400u);
+  const std::vector<Pixel> pixels = drawn(image);
+  ASSERT_FALSE(pixels.empty());
+  int minX = 400, maxX = -1, minY = 300, maxY = -1;
+  for (const Pixel& p : pixels) {
+    minX = std::min(minX, p.first);
+    maxX = std::max(maxX, p.first);
+    minY = std::min(minY, p.second);
+    maxY = std::max(maxY, p.second);
+  }
+  EXPECT_GE(std::max((maxX - minX + 1) / 400.0, (maxY - minY + 1) / 300.0), 0.9);
+}
+
+// A pick at the line's midpoint selects exactly the line (handle 1CA), a pick 20 pixels beside it
+// nothing: through the displayed GDI view, and through a device-less view once nothing shows it.
+TEST_F(RenderTool, PicksSelectTheLineThroughTheDisplayedViewAndWithoutADevice) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database =
+      host.readDrawing(OdString(OdAnsiString(corpusPath("libredwg/2000/Line.dwg").c_str())));
+  const OdDbObjectId lineId = database->getObjectIdByHandle(OdDbHandle(0x1CA));
+  const OdSmartPtr<OdDbLine> line = OdDbLine::cast(lineId.openObjectOrThrow());
+  ASSERT_FALSE(line.isNull());
+  const OdGePoint3d middle = line->startPoint() + (line->endPoint() - line->startPoint()) / 2.0;
+  const OdDbObjectId activeId =
+      OdDbViewportTable::cast(database->getViewportTableId().openObjectOrThrow())
+          ->getActiveViewportId();
+
+  // The picks: at the middle, and 20 device units across the line from it.
+  const auto expectPicks = [&](const OdGeMatrix3d& worldToDevice) {
+    const OdGePoint3d start = worldToDevice * line->startPoint();
+    const OdGePoint3d end = worldToDevice * line->endPoint();
+    OdGeVector3d across(-(end.y - start.y), end.x - start.x, 0.0);
+    across.normalize();
+    const OdGePoint3d beside = worldToDevice.inverse() * (worldToDevice * middle + across * 20.0);
+    const OdDbSelectionSetPtr hit =
+        OdDbSelectionSet::select(activeId, 1, &middle, OdDbVisualSelection::kPoint);
+    EXPECT_EQ(hit->numEntities(), 1u);
+    EXPECT_TRUE(hit->isMember(lineId));
+    EXPECT_EQ(
+        OdDbSelectionSet::select(activeId, 1, &beside, OdDbVisualSelection::kPoint)->numEntities(),
+        0u);
+  };
+
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(database.get());
+  {
+    const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+    helper->onSize(OdGsDeviceRect{0, 300, 400, 0});
+    const OdGsViewPtr view = helper->activeView();
+    ASSERT_TRUE(OdAbstractViewPE::cast(view.get())->zoomExtents(view.get()));
+    helper->update();
+    SCOPED_TRACE("the GDI view");
+    expectPicks(view->worldToDeviceMatrix());
+  }
+  const OdDbObjectPtr record = activeId.openObjectOrThrow();
+  ASSERT_EQ(OdDbAbstractViewportData::cast(record.get())->gsView(record.get()), nullptr);
+  const MemoryGsViewPtr memory = MemoryGsView::create();
+  SCOPED_TRACE("a device-less view");
+  expectPicks(memory->setup(database.get(), record.get())->worldToDeviceMatrix());
 }
 
 TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {

@@ -7,6 +7,7 @@
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "spatialindex/OdSiSpatialIndex.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +471,39 @@ TEST_F(GsContainerNode, ABlockEditedInALongTransactionMarksItsWorkSet) {
   model.setEntityAccessor(nullptr);
   odTestGsOpenable().clear();
   m_context.m_drawables.clear();
+}
+
+TEST_F(GsContainerNode, TheBlocksLightsGoToTheVectorizerInRenderModes) {
+  makeBlock(4);
+  OdTestGsDrawablePtr light = odTestNewGsDrawable();
+  light->m_type = 2; // a point light at (5, 6, 7)
+  light->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* point = dynamic_cast<OdGiPointLightTraits*>(traits))
+      point->setPosition(OdGePoint3d(5, 6, 7));
+    return 1;
+  };
+  m_entities.push_back(light);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  EXPECT_TRUE(m_device->m_lights.empty()); // wireframe: no lights
+  ASSERT_EQ(container()->lights().length(), 1u);
+
+  OdTestGsDrawablePtr placedLight = odTestNewGsDrawable();
+  placedLight->m_type = 3; // a spot light at the origin, moved by (10, 0, 0)
+  placedLight->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+  m_others.push_back(placedLight);
+  container()->addLight(placedLight.get(), OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  container()->addLight(placedLight.get(), OdGeMatrix3d()); // it has a node now: nothing
+  ASSERT_EQ(container()->lights().length(), 2u);
+
+  m_view->setMode(3);
+  m_device->invalidate();
+  m_device->update();
+  ASSERT_EQ(m_device->m_lights.size(), 2u);
+  EXPECT_EQ(m_device->m_lights[0].kind, 2);
+  EXPECT_TRUE(m_device->m_lights[0].at.isEqualTo(OdGePoint3d(5, 6, 7)));
+  EXPECT_EQ(m_device->m_lights[1].kind, 3);
+  EXPECT_TRUE(m_device->m_lights[1].at.isEqualTo(OdGePoint3d(10, 0, 0)));
 }
 
 } // namespace

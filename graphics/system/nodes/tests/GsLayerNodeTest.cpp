@@ -28,6 +28,7 @@ struct FakeLayer {
   OdUInt32 colorIndex = 1;
   OdUInt32 transparency = 0x020000FF;
   bool sameEverywhere = true;
+  std::map<OdUInt32, OdUInt32> viewportColorIndex; // by the viewport's number; 5 otherwise
   int takes = 0;
   OdTestGsDrawablePtr drawable;
 };
@@ -56,6 +57,11 @@ protected:
       return self->flags;
     };
     fake.drawable->m_worldDraw = [self](OdGiWorldDraw*) { return self->sameEverywhere; };
+    fake.drawable->m_viewportDraw = [self](OdGiViewportDraw* draw) {
+      const auto found = self->viewportColorIndex.find(draw->viewport().viewportId());
+      const OdUInt32 index = found == self->viewportColorIndex.end() ? 5 : found->second;
+      draw->subEntityTraits().setTrueColor(OdCmPackedColor(0xC3000000u | index));
+    };
     odTestGsOpenable()[fake.drawable->id()] = fake.drawable.get();
     return fake;
   }
@@ -218,6 +224,33 @@ TEST_F(GsLayerNode, ErasedLayerLeavesTheQueueAndFlushDropsTraits) {
   EXPECT_EQ(model.changedLayers(), nullptr);
   EXPECT_FALSE(nodeA->hasValidTraits(0));
   EXPECT_FALSE(nodeA->hasFlag(OdGsLayerNode::kLayerChanged));
+}
+
+TEST_F(GsLayerNode, PerViewportRecordsCompareWithWhatTheLayerDrawsInTheirView) {
+  FakeLayer& a = layer(1);
+  a.sameEverywhere = false;
+  const OdGsViewImplPtr second = addView(OdGsDeviceRect{0, 0, 10, 10});
+  model.addView(second.get());
+  OdGsLayerNode* node = model.gsLayerNode(a.drawable->id(), vectorizer(second));
+  ASSERT_TRUE(node->hasValidTraits(1));
+  EXPECT_EQ(node->traitsFor(1).m_color.color(), 0xC3000005u);
+  CountingNode* entity = new CountingNode(&model);
+  model.linkNode(entity);
+
+  // Modified, but the same in that view: the record stays and the views only redraw.
+  m_device->setValidState(true);
+  model.onModified(a.drawable.get(), static_cast<OdDbStub*>(nullptr));
+  model.applyChangedLayers(m_device.get());
+  EXPECT_TRUE(node->hasValidTraits(1));
+  EXPECT_EQ(entity->m_applied, 0);
+  EXPECT_TRUE(deviceInvalid());
+
+  // Another colour in that view: the layer's recordings go.
+  a.viewportColorIndex[second->viewId()] = 3;
+  model.onModified(a.drawable.get(), static_cast<OdDbStub*>(nullptr));
+  model.applyChangedLayers(m_device.get());
+  EXPECT_FALSE(node->hasValidTraits(1));
+  EXPECT_EQ(entity->m_applied, 2); // once per view
 }
 
 } // namespace

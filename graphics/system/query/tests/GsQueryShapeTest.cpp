@@ -120,3 +120,36 @@ TEST_F(GsQueryShape, APerspectiveViewQueriesWithAFrustum) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GsQueryShape, AnAreaIsCutToThePartOfTheViewStillToBeRedrawn) {
+  OdGePoint2d result[2];
+  m_device->m_partialUpdate = true;
+  EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result)); // an invalid view: all of it
+  m_device->update();
+  EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result)); // nothing to redraw
+  m_device->invalidate(OdGsDeviceRect{0, 50, 50, 0});              // the upper-left quarter
+  ASSERT_TRUE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result));
+  EXPECT_TRUE(result[0].isEqualTo(OdGePoint2d(-5, 0)));
+  EXPECT_TRUE(result[1].isEqualTo(OdGePoint2d(0, 5)));
+
+  const OdGePoint2d across[2] = {OdGePoint2d(2, 2), OdGePoint2d(-1, -1)};
+  ASSERT_TRUE(odgsClipAreaToUpdate(*m_view, 2, across, result));
+  EXPECT_TRUE(result[0].isEqualTo(OdGePoint2d(-1, 0)));
+  EXPECT_TRUE(result[1].isEqualTo(OdGePoint2d(0, 2)));
+  const OdGePoint2d outside[2] = {OdGePoint2d(1, -4), OdGePoint2d(3, -2)};
+  EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 2, outside, result));
+  EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 1, across, result));
+
+  // The view's query shape covers only that quarter of the field.
+  const OdSiShape& shape = shapeOf(box(1, 1, 0, 9, 9, 0));
+  ASSERT_EQ(&shape, &m_storage.box);
+  EXPECT_LT(m_storage.box.maxPoint().x, 5.2);
+  EXPECT_GT(m_storage.box.minPoint().y, 4.8);
+
+  m_device->invalidate(); // the whole device: no restriction
+  EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result));
+}
+
+} // namespace

@@ -274,3 +274,104 @@ TEST_F(GsUpdate, HeldRecordingsComeBackWhenTheSavedViewStateFits) {
 }
 
 } // namespace
+
+namespace {
+
+using GsUpdateState = GsUpdate;
+
+bool sameMatrix(const OdGeMatrix3d& a, const OdGeMatrix3d& b) {
+  return a.isEqualTo(b, OdGeTol(1e-12));
+}
+
+TEST_F(GsUpdateState, SwitchingBetweenNestedStatesReplaysAndUndoesTheirTransforms) {
+  ScriptedNode& entity = node();
+  OdGsSharedUpdateData shared(entity, *m_views[0]);
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  OdGsUpdateContext context(v, shared);
+  v.setTransformRecording(true);
+  const OdGeMatrix3d t1 = OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0));
+  const OdGeMatrix3d t2 = OdGeMatrix3d::scaling(2.0);
+  const OdGeMatrix3d t3 = OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0));
+  auto current = [&v] {
+    OdGeMatrix3d matrix;
+    v.getModelToWorldTransform(matrix);
+    return matrix;
+  };
+  OdGsUpdateState* root = context.currentState();
+
+  // Down: each child takes what was pushed in its parent on the way to it.
+  v.pushModelTransform(t1);
+  OdGsUpdateStatePtr a(new OdGsUpdateState(context), kOdRxObjAttach);
+  context.setCurrentState(a.get(), true);
+  v.pushModelTransform(t2);
+  OdGsUpdateStatePtr a1(new OdGsUpdateState(context), kOdRxObjAttach);
+  context.setCurrentState(a1.get(), true);
+  ASSERT_NE(a->recorder(), nullptr);
+  ASSERT_NE(a1->recorder(), nullptr);
+  EXPECT_TRUE(sameMatrix(current(), t1 * t2));
+
+  EXPECT_EQ(OdGsUpdateState::commonAncestor(a1.get(), a.get()), a.get());
+  EXPECT_EQ(OdGsUpdateState::commonAncestor(a.get(), a1.get()), a.get());
+  EXPECT_EQ(OdGsUpdateState::commonAncestor(root, a1.get()), root);
+
+  context.switchToState(root);
+  EXPECT_EQ(context.currentState(), root);
+  EXPECT_TRUE(sameMatrix(current(), OdGeMatrix3d()));
+  context.switchToState(a1.get());
+  EXPECT_EQ(context.currentState(), a1.get());
+  EXPECT_TRUE(sameMatrix(current(), t1 * t2));
+
+  // A sibling branch: up to the root and down again.
+  context.switchToState(root);
+  v.pushModelTransform(t3);
+  OdGsUpdateStatePtr b(new OdGsUpdateState(context), kOdRxObjAttach);
+  context.setCurrentState(b.get(), true);
+  EXPECT_TRUE(sameMatrix(current(), t3));
+  EXPECT_EQ(OdGsUpdateState::commonAncestor(b.get(), a1.get()), root);
+  context.switchToState(a1.get());
+  EXPECT_TRUE(sameMatrix(current(), t1 * t2));
+  context.switchToState(b.get());
+  EXPECT_TRUE(sameMatrix(current(), t3));
+  context.switchToState(root);
+  EXPECT_TRUE(sameMatrix(current(), OdGeMatrix3d()));
+}
+
+TEST_F(GsUpdateState, UnwindingUndoesOnlyWhatTheRecordingPushed) {
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  const OdGeMatrix3d before1 = OdGeMatrix3d::translation(OdGeVector3d(3, 0, 0));
+  const OdGeMatrix3d before2 = OdGeMatrix3d::scaling(4.0);
+  const OdGeMatrix3d pushed = OdGeMatrix3d::translation(OdGeVector3d(0, 7, 0));
+  v.pushModelTransform(before1);
+  v.pushModelTransform(before2);
+  OdGiClipBoundary boundary;
+  for (const OdGePoint2d& corner :
+       {OdGePoint2d(-10, -10), OdGePoint2d(10, -10), OdGePoint2d(10, 10)})
+    boundary.m_Points.append(corner);
+
+  v.setTransformRecording(true);
+  v.popModelTransform(); // of a transform pushed before: recorded as 1
+  v.pushModelTransform(pushed);
+  v.pushClipBoundary(&boundary);
+  ASSERT_NE(v.transformRecorder(), nullptr);
+  std::unique_ptr<OdGsUpdateState::Recorder> recorder = v.takeTransformRecorder();
+  v.setTransformRecording(false);
+  EXPECT_EQ(recorder->entries().length(), 3u);
+  EXPECT_TRUE(v.modelToViewProc().isClipping());
+
+  OdGsUpdateState::unwind(*recorder, v);
+  OdGeMatrix3d matrix;
+  v.getModelToWorldTransform(matrix);
+  EXPECT_TRUE(sameMatrix(matrix, before1)); // the earlier pop is not undone
+  EXPECT_FALSE(v.modelToViewProc().isClipping());
+
+  // Replaying does it again; a copy replays alike.
+  const std::unique_ptr<OdGsUpdateState::Recorder> copy = OdGsUpdateState::copyRecorder(*recorder);
+  OdGsUpdateState::replay(*copy, v);
+  v.getModelToWorldTransform(matrix);
+  EXPECT_TRUE(sameMatrix(matrix, pushed));
+  EXPECT_TRUE(v.modelToViewProc().isClipping());
+  v.popClipBoundary();
+  v.popModelTransform();
+}
+
+} // namespace
