@@ -32,6 +32,17 @@ OdGeDoubleArray fiveDeviations() {
   return deviations;
 }
 
+// The style with its size, width factor, slant and mirrors taken out (they live in u and v).
+OdGiTextStyle unitTextStyle(const OdGiTextStyle& style) {
+  OdGiTextStyle unit = style;
+  unit.setTextSize(1.0);
+  unit.setXScale(1.0);
+  unit.setObliquingAngle(0.0);
+  unit.setBackward(false);
+  unit.setUpsideDown(false);
+  return unit;
+}
+
 // An owner-drawn object kept in a recording: its box in world coordinates.
 class RecOwnerDrawDc : public CBaseRecord {
 public:
@@ -128,6 +139,43 @@ public:
 
 private:
   Part m_part;
+};
+
+// A recorded TrueType text drawn by the device's text calls: its position and axes in world
+// units, its width as a vector along u, and the style at unit size.
+class RecTTFTextDc : public CBaseRecord {
+public:
+  RecTTFTextDc(const OdGePoint3d& position, const OdString& text, bool raw,
+               const OdGiTextStyle& style, const OdGeVector3d& u, const OdGeVector3d& v,
+               const OdGeVector3d& extent)
+      : m_position(position), m_text(text), m_raw(raw), m_style(style), m_u(u), m_v(v),
+        m_extent(extent) {}
+
+  void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
+    auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
+    ExGsGDIVectorizeDevice* device = view ? view->gdiDevice() : nullptr;
+    if (!device || view->playSuppressed())
+      return;
+    const OdGeMatrix3d toDevice =
+        view->effectiveDeviceTransform() * view->eyeToScreenMatrix() * view->worldToEyeMatrix();
+    ExGiGDIGeometry& geometry = device->geometry();
+    if (view->isHighlighted())
+      geometry.textProc(toDevice * m_position, toDevice * m_u, toDevice * m_v, m_text.wideChars(),
+                        m_text.length(), m_raw, &m_style, nullptr);
+    else
+      geometry.drawTrueTypeText(toDevice * m_position, toDevice * m_u, toDevice * m_v,
+                                m_text.wideChars(), m_text.length(), m_raw, &m_style,
+                                toDevice * m_extent);
+  }
+
+private:
+  OdGePoint3d m_position;
+  OdString m_text;
+  bool m_raw;
+  OdGiTextStyle m_style;
+  OdGeVector3d m_u;
+  OdGeVector3d m_v;
+  OdGeVector3d m_extent;
 };
 
 } // namespace
@@ -549,12 +597,7 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
     OdGeVector3d v;
     odgiTextVectors(normal, direction, style->textSize(), style->xScale(), style->obliquingAngle(),
                     style->isBackward(), style->isUpsideDown(), u, v);
-    OdGiTextStyle unit = *style;
-    unit.setTextSize(1.0);
-    unit.setXScale(1.0);
-    unit.setObliquingAngle(0.0);
-    unit.setBackward(false);
-    unit.setUpsideDown(false);
+    const OdGiTextStyle unit = unitTextStyle(*style);
     OdGePoint3d low;
     OdGePoint3d high;
     context()->textExtentsByVectorizing(unit, text, length, raw ? OdGiContext::kTextRaw : 0, low,
@@ -576,11 +619,51 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
     m_metafiler->flush(true);
     m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kText));
   }
-  OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
+  if (recordsTextOut(text, length, raw, trueType)) {
+    OdGeVector3d u;
+    OdGeVector3d v;
+    odgiTextVectors(normal, direction, style->textSize(), style->xScale(), style->obliquingAngle(),
+                    style->isBackward(), style->isUpsideDown(), u, v);
+    const OdGiTextStyle unit = unitTextStyle(*style);
+    OdGePoint3d low;
+    OdGePoint3d high;
+    OdGePoint3d end;
+    context()->textExtentsByVectorizing(unit, text, length, raw ? OdGiContext::kTextRaw : 0, low,
+                                        high, &end);
+    OdGeMatrix3d modelToWorld;
+    getModelToWorldTransform(modelToWorld);
+    const OdString string = length < 0 ? OdString(text) : OdString(text, length);
+    m_metafiler->flush(true);
+    m_metafiler->addRecord(new RecTTFTextDc(modelToWorld * position, string, raw, unit,
+                                            modelToWorld * u, modelToWorld * v,
+                                            modelToWorld * (u * end.x)));
+    // The text still counts for the extents, but the record alone draws it.
+    OdGiConveyorOutput& branch = output();
+    struct Restore {
+      OdGiConveyorOutput& branch;
+      OdGiConveyorGeometry& destination;
+      ~Restore() { branch.setDestGeometry(destination); }
+    } restore{branch, branch.destGeometry()};
+    branch.setDestGeometry(odgiEmptyGeometry);
+    OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
+  } else {
+    OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
+  }
   if (boxed) {
     m_metafiler->flush(true);
     m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kEnd));
   }
+}
+
+bool ExGDIVectorizeView::recordsTextOut(const OdChar* text, OdInt32 length, bool raw,
+                                        bool trueType) {
+  const ExGsGDIVectorizeDevice* device = gdiDevice();
+  if (!device || !device->useTextOut() || !trueType || !recording() || !context() || !text ||
+      std::fabs(effectiveTraits().m_thickness) > 1e-10)
+    return false;
+  const OdString string = length < 0 ? OdString(text) : OdString(text, length);
+  return (raw || string.findSubstring(u"%%") < 0) && string.findSubstring(u"\\U+") < 0 &&
+         string.findSubstring(u"\\M+") < 0;
 }
 
 void ExGDIVectorizeView::beginTextChoice(bool box) {

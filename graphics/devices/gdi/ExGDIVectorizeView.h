@@ -64,6 +64,8 @@ public:
   // part that follows is let through or dropped by that choice, until the text's end.
   void beginTextChoice(bool box);
   void textPart(bool boxFollows, bool ended);
+  // Whether the part of a recorded text now played is dropped.
+  bool playSuppressed() const { return m_playSuppressed; }
 
   OdRxObjectPtr newGsMetafile() override;
   void beginMetafile(OdRxObject* metafile) override;
@@ -104,6 +106,9 @@ private:
   void applyFirstTransform();
   // Drops what plays into the first transform node, or lets it through again.
   void suppressPlayed(bool suppress);
+  // Whether a text is recorded for the device's text calls ("UseTextOut"): TrueType, flat, and
+  // free of "%%" (unless raw), "\U+" and "\M+".
+  bool recordsTextOut(const OdChar* text, OdInt32 length, bool raw, bool trueType);
   void flushHiddenLines();
   void pushViewRectangleClip(ExGiGDIGeometry& geometry);
   OdGiConveyorInput& deviceEnd() const;

@@ -18,6 +18,7 @@
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/perspective/OdGiPerspectivePreprocessor.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
+#include "graphics/vectorise/testsupport/OdTestBoxFont.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "graphics/vectorise/traits/OdGiRenderTraits.h"
 #include "platform/fonts/WinGdiRecords.h"
@@ -761,6 +762,94 @@ TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
           for (int x = 36; x < 64; ++x)
             zoomedLit += bitmapPixel(*device, x, y) != 0;
         EXPECT_TRUE(zoomedLit > 20 && zoomedLit <= 60) << zoomedLit;
+      }
+      device->viewAt(0)->eraseAll();
+    }
+    model.deleteAllNodes();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Vector glyphs: a line along the text, a fifth of the height below its baseline.
+class UnderlineGlyphContext : public OdTestGiContext {
+public:
+  UnderlineGlyphContext() {
+    m_textBox = TextBox{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0)};
+  }
+  void drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
+                const OdGeVector3d& v, const OdChar*, OdInt32, bool, const OdGiTextStyle*,
+                const OdGeVector3d*) override {
+    const OdGePoint3d line[2] = {position - v * 0.2, position - v * 0.2 + u};
+    geometry->polylineProc(2, line, nullptr, nullptr, -1);
+  }
+};
+
+// Characters half the cell wide on average, for the device's fonts.
+class AverageWidthFont : public OdTestBoxFont {
+public:
+  double getAverageWidth() const override { return 0.5; }
+};
+
+TEST_F(GdiView, UseTextOutDrawsRecordedTrueTypeTextByTheDeviceAlone) {
+  // "H" 40 pixels high at (20, 60), laid out 40 pixels wide; its vector glyph is the line at
+  // y 68. Only a recorded text with "UseTextOut" on is drawn by the device's text calls, and
+  // then without its vector glyphs.
+  const struct {
+    bool useTextOut;
+    bool cached;
+    bool textOut;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const auto& c : cases) {
+    OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+    OdStaticRxObject<AverageWidthFont> font;
+    drawable->m_worldDraw = [&font](OdGiWorldDraw* draw) {
+      OdGiTextStyle trueType;
+      trueType.setIsShxFont(false);
+      trueType.setTypeface(u"Arial", false, false, 0, 34);
+      trueType.setFont(&font);
+      trueType.setTextSize(4.0);
+      draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, u"H",
+                            1, true, &trueType);
+      return true;
+    };
+    m_makeContext = [] {
+      return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<UnderlineGlyphContext>::createObject());
+    };
+    OdStaticRxObject<OdGsBaseModel> model;
+    {
+      const bool useTextOut = c.useTextOut;
+      const auto device = renderBitmap(drawable.get(), 24, nullptr, {}, c.cached ? &model : nullptr,
+                                       [useTextOut](OdGsView& view) {
+                                         dynamic_cast<ExGsGDIVectorizeDevice&>(
+                                             *dynamic_cast<OdGsViewImpl&>(view).baseDevice())
+                                             .setUseTextOut(useTextOut);
+                                       });
+      int inside = 0;
+      int underline = 0;
+      int elsewhere = 0;
+      for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          if (bitmapPixel(*device, x, y) == 0)
+            continue;
+          if (y >= 66 && y <= 70)
+            ++underline;
+          else if (x >= 18 && x <= 62 && y >= 18 && y <= 62)
+            ++inside;
+          else
+            ++elsewhere;
+        }
+      }
+      SCOPED_TRACE(testing::Message() << c.useTextOut << " " << c.cached);
+      EXPECT_EQ(elsewhere, 0);
+      if (c.textOut) {
+        EXPECT_GT(inside, 100);
+        EXPECT_EQ(underline, 0);
+      } else {
+        EXPECT_EQ(inside, 0);
+        EXPECT_GE(underline, 38);
       }
       device->viewAt(0)->eraseAll();
     }
