@@ -143,6 +143,8 @@ public:
   OdDbContextDataManager* contextDataManager() override { return m_pContextDataManager.get(); }
   // Gives the entity an empty context data manager when it has none.
   void createContextDataManager();
+  // Whether the entity has annotation-scale context data.
+  bool isAnnotative() const;
   // The entity's data for the database's current annotation scale, else its first data marked
   // default; null without a database, a manager or annotation-scale contexts.
   OdSmartPtr<OdDbObjectContextData> getCurrentContextData(const OdDbEntity* entity) const;

@@ -58,6 +58,14 @@ void OdDbEntityImpl::createContextDataManager() {
     m_pContextDataManager = std::make_unique<OdDbObjectContextDataManager>();
 }
 
+bool OdDbEntityImpl::isAnnotative() const {
+  OdDbContextDataSubManager* contexts =
+      m_pContextDataManager
+          ? m_pContextDataManager->findSubManager(OdString(kAnnotationScalesCollectionName))
+          : nullptr;
+  return contexts && contexts->contextCount() != 0;
+}
+
 OdDbObjectContextDataPtr OdDbEntityImpl::getCurrentContextData(const OdDbEntity* entity) const {
   OdDbDatabase* owningDatabase = database();
   if (!owningDatabase || !m_pContextDataManager)

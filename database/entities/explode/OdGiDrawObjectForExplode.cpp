@@ -113,6 +113,9 @@ OdResult OdGiDrawObjectForExplode::explode(const OdDbEntity* entity, OdRxObjectP
     try {
       beginExplode(entity);
       resetTraitsForDrawable(entity);
+      OdDbDatabase* owner = database();
+      if (owner && owner->getTILEMODE() == 0 && OdDbEntityImpl::getImpl(entity)->isAnnotative())
+        m_activeViewportId = owner->activeViewportId();
       drawEntity(entity);
     } catch (...) {
       endVectorization();

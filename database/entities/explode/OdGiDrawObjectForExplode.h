@@ -53,6 +53,9 @@ public:
   OdGiRegenType regenType() const override { return kOdGiRegenForExplode; }
   // A view down the world Z axis, for what a drawable leaves to its viewport draw.
   const OdGiViewport& viewport() const override { return m_viewport; }
+  // The active viewport of the database's paper layout while an annotative entity is exploded
+  // with TILEMODE off; else null.
+  OdDbStub* viewportObjectId() const override { return m_activeViewportId.stub(); }
 
   // World geometry, in the drawable's model coordinates.
   void draw(const OdGiDrawable* drawable) override;
@@ -143,6 +146,7 @@ protected:
   OdGeMatrix3d modelToWorldTransform() const;
   OdDbDatabase* database() const { return m_context.getDatabase(); }
 
+  OdDbObjectId m_activeViewportId;
   std::list<OdDbEntityPtr> m_entities;
   // While a shell becomes a polyface mesh: its edge data, mesh, vertices and original edges.
   const OdGiEdgeData* m_pShellEdgeData = nullptr;

@@ -133,13 +133,6 @@ void OdDbTextImpl::setAlignmentPoint(const OdGePoint3d& point, OdDbTextObjectCon
   m_elevation = planePoint.z;
 }
 
-bool OdDbTextImpl::isAnnotative() const {
-  OdDbContextDataManager* manager = m_pContextDataManager.get();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  return contexts && contexts->contextCount() != 0;
-}
-
 OdDbTextObjectContextDataPtr OdDbTextImpl::defaultContext() const {
   OdDbContextDataManager* manager = m_pContextDataManager.get();
   OdDbContextDataSubManager* contexts =

@@ -37,8 +37,6 @@ public:
   // The common entity audit, then height, width factor, oblique angle and text style.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
 
-  // Whether the text has annotation-scale context data.
-  bool isAnnotative() const;
   // The context data marked default; null when there is none.
   OdSmartPtr<OdDbTextObjectContextData> defaultContext() const;
   // The change count of the style record (the standard style when none is set); the one last

@@ -2,6 +2,8 @@
 
 #include "database/services/OdDbIdMappingImpl.h"
 
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -13,7 +15,10 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbLayoutImpl.h"
 #include "database/entities/objects/OdDbSun.h"
@@ -616,6 +621,45 @@ TEST(LayoutViewportLists, VxRebuildFollowsTheChain) {
   databaseImpl->m_vxFirstRecordId = OdDbObjectId();
   oddbRebuildViewportListsFromVxTable(layout, f.database);
   EXPECT_EQ(f.list(impl->m_activationIds), (std::vector<OdDbObjectId>{f.v1, f.v2, f.v3}));
+}
+
+// An annotative entity exploded with TILEMODE off is drawn for the paper layout's active viewport;
+// other entities, or TILEMODE on, for none.
+TEST(LayoutViewportLists, ExplodingAnnotativeEntitiesTakesTheActiveViewport) {
+  struct Drawer : OdGiDrawObjectForExplode {
+    void drawEntity(const OdDbEntity* entity) override {
+      drawnFor = viewportObjectId();
+      OdGiDrawObjectForExplode::drawEntity(entity);
+    }
+    OdDbStub* drawnFor = nullptr;
+  };
+  ViewportsFixture f;
+  const auto addLine = [&] {
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setEndPoint(OdGePoint3d(1, 0, 0));
+    OdDbBlockTableRecord::cast(f.database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(line.get());
+    return line;
+  };
+  const OdDbLinePtr plain = addLine();
+  const OdDbLinePtr annotative = addLine();
+  OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(annotative.get());
+  impl->createContextDataManager();
+  auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+  contexts->addContextData(OdIntPtr(1), OdDbXrecord::createObject().get());
+  impl->contextDataManager()->addSubManager(contexts);
+
+  const auto drawnFor = [](const OdDbEntity* entity) {
+    OdStaticRxObject<Drawer> drawer;
+    OdRxObjectPtrArray made;
+    EXPECT_EQ(drawer.explode(entity, made), eOk);
+    EXPECT_EQ(made.length(), 1u);
+    return OdDbObjectId(drawer.drawnFor);
+  };
+  EXPECT_EQ(drawnFor(annotative.get()), OdDbObjectId());
+  f.database->setTILEMODE(false);
+  EXPECT_EQ(drawnFor(annotative.get()), f.v3);
+  EXPECT_EQ(drawnFor(plain.get()), OdDbObjectId());
 }
 
 // Suns: a viewport record gets a new one; the overall viewport of the current paper layout a new

@@ -50,7 +50,14 @@ private:
   OdUInt64 m_end = 0;
 };
 
-class OdDbParametrizedSFilter : public OdDbSelectionFilter {
+// The base of the parametrized filters; it has no behaviour of its own.
+class OdDbParametrizedSF {
+protected:
+  OdDbParametrizedSF() = default;
+  ~OdDbParametrizedSF() = default;
+};
+
+class OdDbParametrizedSFilter : public OdDbParametrizedSF, public OdDbSelectionFilter {
   OD_RX_DECLARE_CLASS(OdDbParametrizedSFilter);
 
 public:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -157,6 +158,10 @@ TEST_F(SelectionFilter, MalformedChainsRaise68OnAccept) {
     EXPECT_EQ(errorCodeOf([&] { filter->accept(line); }), eInvalidResBuf);
   }
 }
+
+static_assert(std::is_base_of_v<OdDbParametrizedSF, OdDbParametrizedSFilter> &&
+              std::is_base_of_v<OdDbSelectionFilter, OdDbParametrizedSFilter>);
+static_assert(std::is_empty_v<OdDbParametrizedSF>);
 
 TEST_F(SelectionFilter, KeepsItsChainAndRefusesWhatIsNoEntity) {
   const OdResBufPtr chain =
