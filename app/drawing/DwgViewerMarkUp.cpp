@@ -98,7 +98,7 @@ void CDwgViewer::DeletePick(CPoint point) {
   const OdDbObjectIdArray picked =
       OdDbSelectionSet::select(ActiveViewportObjectId(), 1, &world, OdDbVisualSelection::kPoint)
           ->objectIdArray();
-  // Without a graphics model the device does not know where the entity was: all is drawn again.
+  // Drawn again whole, as after adding a mark-up.
   if (!picked.isEmpty() && lumdex::app::EraseMarkUp(picked[0]))
     RefreshAfterMarkUp();
 }
