@@ -15,6 +15,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -266,6 +267,80 @@ void OdGsBlockReferenceNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode
   for (OdGsEntityNode* node = m_pFirstAttribute; node; node = node->nextEntity())
     node->select(vectorizer, mode);
   OdGsEntityNode::select(vectorizer, mode);
+}
+
+// --- Hit test ------------------------------------------------------------------------------------
+
+bool OdGsBlockReferenceNode::attributesHitTest(OdGsEntityNode* first,
+                                               OdGsBaseVectorizer& vectorizer) {
+  bool hit = false;
+  for (OdGsEntityNode* node = first; node; node = node->nextEntity()) {
+    node->hitTest(vectorizer);
+    hit = hit || !node->hasFlag(kNotHit);
+  }
+  return hit;
+}
+
+bool OdGsBlockReferenceNode::contentsHitTest(OdGsBaseVectorizer& vectorizer,
+                                             OdSiSelBaseVisitor& visitor, OdInt32 mode) {
+  OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
+  if (m_pBlockNode) {
+    blockDesc.m_persistId = m_pBlockNode->drawableId();
+    blockDesc.m_pDrawable = m_pBlockNode->isDrawableById()
+                                ? nullptr
+                                : static_cast<const OdGiDrawable*>(m_pBlockNode->drawableKey());
+  }
+  blockDesc.m_nDrawableFlags = 0x2;
+  // Recordings are in world coordinates; the block transform serves what draws itself.
+  OdGeMatrix3d blockTransform;
+  if (const OdGiDrawablePtr drawable = underlyingDrawable(); !drawable.isNull() && baseModel()) {
+    const OdGiIndirectEntityDataBasePtr data = baseModel()->entityAccessor()->kindData(
+        drawable.get(), OdGiIndirectEntityAccessor::kBlockReference);
+    if (auto* reference = dynamic_cast<OdGiIndirectEntityDataForBlockRef*>(data.get()))
+      blockTransform = reference->blockTransform();
+  }
+  vectorizer.pushModelTransform(blockTransform);
+  struct PopModel {
+    OdGsBaseVectorizer& vectorizer;
+    ~PopModel() { vectorizer.popModelTransform(); }
+  } popModel{vectorizer};
+  const bool bounded = hasFlag(kExtentsValid) && !hasFlag(kUnboundedExtents);
+  return m_pImpl->hitTest(vectorizer, visitor, bounded, mode);
+}
+
+bool OdGsBlockReferenceNode::ownRecordingHitTest(OdGsBaseVectorizer& vectorizer) {
+  if (!vectorizer.deviceQueryC())
+    return false;
+  const Metafile* metafile = getMetafile(vectorizer.view(), nullptr, true);
+  return metafile && metafile->play(vectorizer, 1);
+}
+
+bool OdGsBlockReferenceNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor,
+                                     OdInt32 mode) {
+  const OdGiDrawablePtr drawable = underlyingDrawable();
+  if (isProxy(baseModel(), drawable.get()))
+    return false;
+  if (!isVpValid(vectorizer.view().localViewId(baseModel())))
+    return false;
+  setFlags(kNotHit);
+  const bool contents = m_pImpl && m_pImpl->firstNode();
+  if (!hasFlag(kExtentsValid) && !contents && !m_pFirstAttribute)
+    return true;
+  OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+  desc.m_persistId = drawableId();
+  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  const OdUInt32 traitsFlags =
+      drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
+  desc.m_nDrawableFlags = traitsFlags | 0x2;
+  if (!vectorizer.isDrawableVisible(traitsFlags))
+    return true;
+  bool hit = contents && contentsHitTest(vectorizer, visitor, mode);
+  hit = attributesHitTest(m_pFirstAttribute, vectorizer) || hit;
+  hit = ownRecordingHitTest(vectorizer) || hit;
+  if (hasFlag(kExtentsValid) && hit)
+    vectorizer.afterDraw();
+  setFlags(kNotHit, !hit);
+  return true;
 }
 
 // --- Update --------------------------------------------------------------------------------------

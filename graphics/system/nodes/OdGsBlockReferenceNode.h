@@ -37,11 +37,15 @@ public:
     return OdGsAwareFlagsArray::awareFlags(viewportId);
   }
   bool isReference() const override { return true; }
+  using OdGsEntityNode::hitTest;
   bool isEmpty() const override;
   int holdMetafile() override;
   void releaseHeldMetafile() override;
   void checkHeldMetafile() override;
   void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) override;
+  // The selection's hit test through the cached contents, the attributes and the own recording;
+  // false (draw the reference instead) for a proxy or without valid contents for the view.
+  bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode) override;
 
   // Own recording, contents or attributes have layers without valid traits in the view.
   bool hasStaleContents(OdGsViewImpl& view) const;
@@ -93,6 +97,12 @@ protected:
   void releaseImpl();
   static void deleteAttributes(OdGsEntityNode*& first);
   void displayAttributes(OdGsEntityNode* first, OdGsDisplayContext& context);
+  // The entity hit test of each attribute node; whether one of them was hit.
+  static bool attributesHitTest(OdGsEntityNode* first, OdGsBaseVectorizer& vectorizer);
+  // The block's descriptor flags and the hit test of the contents under the block transform.
+  bool contentsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode);
+  // Plays the own recording for a drawing pass; whether something was drawn.
+  bool ownRecordingHitTest(OdGsBaseVectorizer& vectorizer);
 
   // The world draw that sorts what the reference draws.
   virtual std::unique_ptr<WorldDrawBlockRef> newWorldDraw(OdGsUpdateContext& context,

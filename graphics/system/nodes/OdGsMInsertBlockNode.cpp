@@ -7,6 +7,7 @@
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -214,6 +215,107 @@ void OdGsMInsertBlockNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) 
       for (OdGsEntityNode* node = firstAttributeNode(); node; node = node->nextEntity())
         node->select(vectorizer, mode);
     }
+}
+
+bool OdGsMInsertBlockNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor,
+                                   OdInt32 mode) {
+  if (!isVpValid(vectorizer.view().localViewId(baseModel())))
+    return false;
+  setFlags(kNotHit);
+  const bool contents = (impl() && impl()->firstNode()) || !m_cells.isEmpty();
+  if (!hasFlag(kExtentsValid) && !contents && !firstAttributeNode())
+    return true;
+  const OdGiDrawablePtr drawable = underlyingDrawable();
+  OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
+  desc.m_persistId = drawableId();
+  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  const OdUInt32 traitsFlags =
+      drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
+  desc.m_nDrawableFlags = traitsFlags;
+  if (!vectorizer.isDrawableVisible(traitsFlags))
+    return true;
+  bool hit = false;
+  {
+    OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
+    if (OdGsBlockNode* block = blockNode()) {
+      blockDesc.m_persistId = block->drawableId();
+      blockDesc.m_pDrawable = block->isDrawableById()
+                                  ? nullptr
+                                  : static_cast<const OdGiDrawable*>(block->drawableKey());
+    }
+    blockDesc.m_nDrawableFlags = 0x2;
+    hit = cellsHitTest(vectorizer, visitor, mode);
+  }
+  hit = cellAttributesHitTest(vectorizer) || hit;
+  hit = ownRecordingHitTest(vectorizer) || hit;
+  if (hasFlag(kExtentsValid) && hit)
+    vectorizer.afterDraw();
+  setFlags(kNotHit, !hit);
+  return true;
+}
+
+bool OdGsMInsertBlockNode::cellsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor,
+                                        OdInt32 mode) {
+  if (!(impl() && impl()->firstNode()) && m_cells.isEmpty())
+    return false;
+  struct ModelScope {
+    OdGsBaseVectorizer& vectorizer;
+    ModelScope(OdGsBaseVectorizer& target, const OdGeMatrix3d& transform) : vectorizer(target) {
+      vectorizer.pushModelTransform(transform);
+    }
+    ~ModelScope() { vectorizer.popModelTransform(); }
+  };
+  const ModelScope grid(vectorizer, m_gridTransform);
+  const bool bounded = hasFlag(kExtentsValid) && !hasFlag(kUnboundedExtents);
+  bool hit = false;
+  for (OdInt32 row = 0; row < m_rows; ++row)
+    for (OdInt32 column = 0; column < m_columns; ++column) {
+      const ModelScope cell(vectorizer, OdGeMatrix3d::translation(OdGeVector3d(
+                                            column * m_columnSpacing, row * m_rowSpacing, 0.0)));
+      if (m_hasCells) {
+        const OdUInt32 index = OdUInt32(row * m_columns + column);
+        if (index >= m_cells.length())
+          throw OdError(eInvalidIndex);
+        hit =
+            m_cells[index].impl->hitTest(vectorizer, visitor, hasFlag(kExtentsValid), mode) || hit;
+      } else if (impl()) {
+        // The contents were made for the first cell: they play (and the area is carried) under
+        // the cell's placement.
+        const OdGsBaseVectorizer::PlacementScope placed(vectorizer, cellTransform(row, column),
+                                                        OdGsBaseVectorizer::kPlacementHitTest);
+        hit = impl()->hitTest(vectorizer, visitor, bounded, mode) || hit;
+      }
+    }
+  return hit;
+}
+
+bool OdGsMInsertBlockNode::cellAttributesHitTest(OdGsBaseVectorizer& vectorizer) {
+  if (!m_hasCells && !attributeListHead())
+    return false;
+  if (m_hasCells && (m_cells.isEmpty() || !m_cells[0].firstAttribute))
+    return false;
+  bool hit = false;
+  for (OdInt32 row = 0; row < m_rows; ++row)
+    for (OdInt32 column = 0; column < m_columns; ++column) {
+      const OdGeVector3d offset =
+          m_gridTransform * OdGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0);
+      vectorizer.pushModelTransform(OdGeMatrix3d::translation(offset));
+      struct PopModel {
+        OdGsBaseVectorizer& vectorizer;
+        ~PopModel() { vectorizer.popModelTransform(); }
+      } popModel{vectorizer};
+      if (m_hasCells) {
+        const OdUInt32 index = OdUInt32(row * m_columns + column);
+        if (index >= m_cells.length())
+          throw OdError(eInvalidIndex);
+        hit = attributesHitTest(m_cells[index].firstAttribute, vectorizer) || hit;
+      } else {
+        const OdGsBaseVectorizer::PlacementScope placed(vectorizer, cellTransform(row, column),
+                                                        OdGsBaseVectorizer::kPlacementHitTest);
+        hit = attributesHitTest(attributeListHead(), vectorizer) || hit;
+      }
+    }
+  return hit;
 }
 
 std::unique_ptr<WorldDrawBlockRef>

@@ -19,6 +19,9 @@ public:
   void display(OdGsDisplayContext& context) override;
   void destroySubitems() override;
   void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) override;
+  // The hit test cell by cell: contents, then attributes, then the own recording.
+  bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode) override;
+  using OdGsBlockReferenceNode::hitTest;
   void releaseContents() override;
   OdGsEntityNode* firstContentNode() const override;
   bool isMInsert() const override { return true; }
@@ -46,6 +49,11 @@ public:
   OdUInt32 cellCount() const noexcept { return m_cells.length(); }
   bool hasCells() const noexcept { return m_hasCells; }
   void dropCells();
+  // The contents of every cell offered to the visitor (OdError_InvalidIndex for a cell missing
+  // from the per-cell array); false without contents.
+  bool cellsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode);
+  // The attributes of every cell; whether one of them was hit.
+  bool cellAttributesHitTest(OdGsBaseVectorizer& vectorizer);
   // The single cell's extents spread over the grid.
   void extendExtentsOverGrid();
 

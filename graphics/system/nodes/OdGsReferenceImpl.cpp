@@ -10,7 +10,10 @@
 #include "graphics/system/update/OdGsRegenDrawers.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/system/vectorizer/OdSiSelectVisitor.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "runtime/objects/OdError.h"
 #include "spatialindex/OdSiShapes.h"
 #include "spatialindex/OdSiSpatialIndex.h"
@@ -278,6 +281,62 @@ void OdGsReferenceImpl::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
     node->select(vectorizer, mode);
 }
 
+namespace {
+
+// A node the selection passes over (skipped for display and not selectable so).
+bool skippedForSelection(const OdGsEntityNode& node) {
+  return node.hasFlag(OdGsEntityNode::kSkipDisplay) &&
+         !node.hasFlag(OdGsNode::kSelectableWhenSkipped);
+}
+
+} // namespace
+
+bool OdGsReferenceImpl::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor,
+                                bool bounded, OdInt32 mode) {
+  rebuildSpatialIndex();
+  // The visitor's shape is in world coordinates; the contents lie under the placement.
+  const OdSiShape& world =
+      visitor.m_pQueryShape ? *visitor.m_pQueryShape : OdSi::OverallSpace::instance();
+  std::unique_ptr<OdSiShape> holder;
+  const OdSiShape& shape =
+      transformedQueryShape(world, holder, vectorizer.placementTransform().inverse());
+  const OdGeTol tolerance(1e-10);
+  OdGeExtents3d extents;
+  if (bounded && (mode == OdGiSelectProc::kWindow || mode == OdGiSelectProc::kWPoly)) {
+    bool hit = false;
+    for (OdGsEntityNode* node = m_pFirstNode; node; node = node->nextEntity()) {
+      if (skippedForSelection(*node))
+        continue;
+      if (node->extents(extents) && !shape.contains(extents, false, tolerance)) {
+        // Part of the block lies outside the window: the reference is out.
+        if (OdGiDrawableDesc* desc = vectorizer.drawableDescSlot())
+          desc->m_nSelectionFlags |= OdGiDrawableDesc::kHit;
+        vectorizer.afterDraw();
+        return true;
+      }
+      visitor.visit(node, true);
+      hit = hit || !node->hasFlag(OdGsEntityNode::kNotHit);
+    }
+    // Wholly inside: the block counts as reached, so that the reference is reported.
+    if (OdGiDrawableDesc* desc = vectorizer.drawableDescSlot(); desc && hit) {
+      desc->m_nSelectionFlags |= OdGiDrawableDesc::kReached;
+      vectorizer.afterDraw();
+    }
+    return hit;
+  }
+  if (!m_spatialIndex.isNull()) {
+    m_spatialIndex->query(shape, visitor);
+    return true;
+  }
+  for (OdGsEntityNode* node = m_pFirstNode; node; node = node->nextEntity()) {
+    if (skippedForSelection(*node))
+      continue;
+    if (!bounded || !node->extents(extents) || shape.intersects(extents, false, tolerance))
+      visitor.visit(node, false);
+  }
+  return true;
+}
+
 void OdGsReferenceImpl::holdMetafiles() {
   for (OdGsEntityNode* node = m_pFirstNode; node; node = node->nextEntity())
     node->holdMetafile();
@@ -371,6 +430,11 @@ bool OdGsSharedRefDefinition::clear() {
 void OdGsSharedRefDefinition::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
   if (m_contents)
     m_contents->select(vectorizer, mode);
+}
+
+bool OdGsSharedRefDefinition::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor,
+                                      bool bounded, OdInt32 mode) {
+  return m_contents && m_contents->hitTest(vectorizer, visitor, bounded, mode);
 }
 
 void OdGsSharedRefDefinition::holdMetafiles() {
@@ -550,6 +614,15 @@ void OdGsSharedReferenceImpl::select(OdGsBaseVectorizer& vectorizer, OdInt32 mod
   const OdGsBaseVectorizer::PlacementScope placed(vectorizer, placement(),
                                                   OdGsBaseVectorizer::kPlacementDisplay);
   m_definition->select(vectorizer, mode);
+}
+
+bool OdGsSharedReferenceImpl::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor,
+                                      bool bounded, OdInt32 mode) {
+  if (!m_definition)
+    return false;
+  const OdGsBaseVectorizer::PlacementScope placed(vectorizer, placement(),
+                                                  OdGsBaseVectorizer::kPlacementHitTest);
+  return m_definition->hitTest(vectorizer, visitor, bounded, mode);
 }
 
 void OdGsSharedReferenceImpl::holdMetafiles() {

@@ -23,6 +23,7 @@ class OdGsEntityNode;
 class OdGsUpdateContext;
 class OdGsUpdateState;
 class OdGsViewImpl;
+class OdSiSelBaseVisitor;
 class OdSiSpatialIndex;
 struct OdGsDisplayContext;
 
@@ -50,6 +51,10 @@ public:
   virtual bool destroyContents() = 0;
   virtual OdGsEntityNode* firstNode() const = 0;
   virtual void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) = 0;
+  // Offers the entity nodes the selection's visitor may hit (`bounded`: the reference has finite
+  // extents); true unless the contents had nothing to test.
+  virtual bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, bool bounded,
+                       OdInt32 mode) = 0;
   virtual bool isShared() const { return false; }
   virtual bool isDefinition() const { return false; }
   virtual bool hasStaleLayers(OdGsViewImpl& view) const;
@@ -87,6 +92,10 @@ public:
   bool destroyContents() override;
   OdGsEntityNode* firstNode() const override { return m_pFirstNode; }
   void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) override;
+  // Window selections (modes 0 and 3) of bounded contents end as soon as a node lies outside the
+  // area; otherwise the index (or the list) offers the nodes the area meets.
+  bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, bool bounded,
+               OdInt32 mode) override;
   void holdMetafiles() override;
   void releaseHeldMetafiles() override;
   void checkHeldMetafiles() override;
@@ -134,6 +143,8 @@ public:
   bool destroyContents() override { return false; }
   OdGsEntityNode* firstNode() const override;
   void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) override;
+  bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, bool bounded,
+               OdInt32 mode) override;
   bool isDefinition() const override { return true; }
   void holdMetafiles() override;
   void releaseHeldMetafiles() override;
@@ -178,6 +189,9 @@ public:
   bool destroyContents() override { return clear(); }
   OdGsEntityNode* firstNode() const override;
   void select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) override;
+  // The definition's hit test under the placement.
+  bool hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, bool bounded,
+               OdInt32 mode) override;
   bool isShared() const override { return true; }
   void holdMetafiles() override;
   void releaseHeldMetafiles() override;

@@ -96,6 +96,19 @@ void OdTestGsVectorizer::playMetafile(const OdRxObject* metafile) {
   if (device->m_failPlayInView.load() == OdInt64(view().viewId()))
     throw OdError(eInvalidInput);
   ++device->m_recordingsPlayed;
+  if (selectionNode()) {
+    // A selection walk that draws directly: the chain takes the recording in its coordinates.
+    OdGiConveyorGeometry& chain = output().destGeometry();
+    m_playXform->output().setDestGeometry(chain);
+    struct Back {
+      OdGiXform& xform;
+      OdTestGsSink& sink;
+      ~Back() { xform.output().setDestGeometry(sink); }
+    } back{*m_playXform, m_sink};
+    m_playXform->setTransform(m_deviceTransform * placementTransform());
+    static_cast<const OdGiGeometryMetafile*>(metafile)->play(m_playEntry.destGeometry(), this);
+    return;
+  }
   m_playXform->setTransform(view().worldToDeviceMatrix() * placementTransform());
   struct Playing {
     OdTestGsSink& sink;

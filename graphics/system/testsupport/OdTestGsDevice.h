@@ -3,7 +3,8 @@
 // display device overrides. Its views are multithreaded joins of OdTestGsVectorizer, which
 // records what a drawable draws through the metafiler into counted geometry metafiles in world
 // coordinates (newGsMetafile), plays them through the view's transform into the device's frame log
-// with the traits, selection marker and device-pixel points of each primitive, and keeps the errors
+// with the traits, selection marker and device-pixel points of each primitive (during a selection
+// walk of a drawing pass into the selection chain instead), and keeps the errors
 // deviceHookB reports. The device can switch partial update on, set its flags and the answers of
 // deviceQueryA/B/C, and paint a frame into the test rasteriser.
 
@@ -77,6 +78,9 @@ public:
   bool deviceQueryB() const override;
   bool deviceQueryC() const override;
   void endVectorization() override;
+  // Kept for the selection walk of a drawing pass, which plays recordings through it.
+  void setDeviceTransform(const OdGeMatrix3d& transform) override { m_deviceTransform = transform; }
+  OdGeMatrix3d deviceTransform() const override { return m_deviceTransform; }
   // While recording, the metafiler records the traits that changed.
   void onTraitsModified() override;
 
@@ -90,6 +94,7 @@ private:
   // Recordings hold world coordinates; they play through the view's world-to-device transform.
   OdGiConveyorEntryPoint m_playEntry;
   OdGiXformPtr m_playXform;
+  OdGeMatrix3d m_deviceTransform;
 };
 
 using OdTestGsDeviceView = OdGsBaseVectorizeViewJoinMT<OdTestGsVectorizer>;

@@ -11,12 +11,16 @@
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/vectorise/OdGiClipBoundary.h"
+#include "graphics/vectorise/OdGiPathNode.h"
+#include "graphics/vectorise/OdGsSelectionReactor.h"
+#include "graphics/vectorise/select/OdGiSelectProc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -889,3 +893,111 @@ TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
 }
 
 } // namespace
+
+// Every drawable on the paths the selection reports, by pointer (the test drawables have no id).
+class PathReactor : public OdGsSelectionReactor {
+public:
+  OdUInt32 reportPath(const OdGiPathNode& path, const OdGiViewport&) override {
+    for (const OdGiPathNode* node = &path; node; node = node->parent())
+      if (node->transientDrawable())
+        m_reached.insert(node->transientDrawable());
+    return kContinue;
+  }
+  std::set<const OdGiDrawable*> m_reached;
+};
+
+// Device (x, y) is world (x / 2, 100 - y / 2). Reference A's block lies in (41, 31)-(49, 34),
+// B's (turned a quarter) in (16, 61)-(19, 69).
+TEST_F(GsBlockReference, SelectionThroughCachedContentsPicksTheReference) {
+  const OdTestGsDrawablePtr block = makeBlock(3);
+  const OdTestGsDrawablePtr a = addReference(block, placed(40, 30));
+  const OdTestGsDrawablePtr b = addReference(block, placed(20, 60, 1.0, kHalfPi));
+  // Window modes through the cache take the reference whole: inside, or out when cut.
+  struct Case {
+    OdInt32 mode;
+    std::vector<OdGsDevicePoint> points;
+    std::set<const OdGiDrawable*> picked;
+  };
+  const std::vector<Case> cases = {
+      {OdGiSelectProc::kCrossing, {{84, 137}}, {a.get()}},           // on A's first polyline
+      {OdGiSelectProc::kCrossing, {{120, 80}}, {}},                  // empty space
+      {OdGiSelectProc::kCrossing, {{80, 100}, {100, 60}}, {}},       // a window between the blocks
+      {OdGiSelectProc::kCrossing, {{30, 80}, {37, 60}}, {b.get()}},  // across B
+      {OdGiSelectProc::kWindow, {{78, 140}, {102, 128}}, {a.get()}}, // around A
+      {OdGiSelectProc::kWindow, {{78, 140}, {90, 128}}, {}},         // cuts A
+  };
+  for (const bool shared : {true, false}) {
+    m_device->m_queryB = shared; // plain contents when the device refuses sharing
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    showModelSpace();
+    ASSERT_EQ(nodeOf(a)->impl()->isShared(), shared);
+    for (const bool throughCache : {true, false}) {
+      m_device->m_queryC = throughCache;
+      for (const Case& c : cases) {
+        if (c.mode == OdGiSelectProc::kWindow && !throughCache)
+          continue; // drawn, the selection node reports the entities inside a cut reference
+        const int draws = blockWorldDraws();
+        PathReactor reactor;
+        m_view->select(c.points.data(), OdInt32(c.points.size()), &reactor, c.mode);
+        reactor.m_reached.erase(m_modelSpace.get());
+        reactor.m_reached.erase(block.get());
+        for (const OdTestGsDrawablePtr& entity : m_blockEntities)
+          reactor.m_reached.erase(entity.get());
+        EXPECT_EQ(reactor.m_reached, c.picked)
+            << shared << throughCache << " mode " << c.mode << " at " << c.points[0].x;
+        if (throughCache) {
+          EXPECT_EQ(blockWorldDraws(), draws) << "the cache answers without drawing the block";
+        }
+      }
+    }
+    m_device->m_queryC = false;
+  }
+}
+
+TEST_F(GsMInsert, SelectionThroughCachedCellsPicksTheGrid) {
+  // A 3 x 2 grid of the block at (10, 15) + (20 column, 25 row): the last cell's first polyline
+  // runs from (51, 41) to (53, 41) to (53, 44), device (102, 118) to (106, 112).
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
+  mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+  OdGiDrawable* target = block.get();
+  mInsert->m_worldDraw = [target](OdGiWorldDraw* draw) {
+    draw->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 15, 0)));
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 3; ++column) {
+        draw->geometry().pushModelTransform(
+            OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
+        draw->geometry().draw(target);
+        draw->geometry().popModelTransform();
+      }
+    draw->geometry().popModelTransform();
+    return true;
+  };
+  m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_accessor.m_mInserts.insert(mInsert.get());
+  m_references.push_back(mInsert);
+  showModelSpace();
+  m_device->m_queryC = true;
+  const int draws = blockWorldDraws();
+  struct Case {
+    OdInt32 mode;
+    OdGsDevicePoint first, second;
+    bool picked;
+  };
+  const Case cases[] = {
+      {OdGiSelectProc::kCrossing, {100, 120}, {104, 116}, true}, // the last cell's polyline
+      {OdGiSelectProc::kCrossing, {100, 100}, {110, 90}, false}, // between the cells
+      {OdGiSelectProc::kWindow, {18, 172}, {140, 104}, true},    // around the whole grid
+      {OdGiSelectProc::kWindow, {18, 172}, {100, 104}, false},   // cuts the last column
+  };
+  for (const Case& c : cases) {
+    PathReactor reactor;
+    const OdGsDevicePoint corners[2] = {c.first, c.second};
+    m_view->select(corners, 2, &reactor, c.mode);
+    EXPECT_EQ(reactor.m_reached.count(mInsert.get()), c.picked ? 1u : 0u)
+        << c.mode << " " << c.second.x;
+  }
+  EXPECT_EQ(blockWorldDraws(), draws);
+  m_device->m_queryC = false;
+}
