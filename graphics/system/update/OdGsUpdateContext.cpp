@@ -29,6 +29,20 @@ OdGsUpdateState::OdGsUpdateState(OdGsUpdateContext& context, OdGsSharedReference
   m_pContext = &context;
   if (context.flags() & OdGsUpdateContext::kInheritFlag)
     m_flags |= kInherit;
+  // The drawable being drawn; the parent's descriptor leads, unless it names the same drawable.
+  OdGsBaseVectorizer& vectorizer = context.vectorizer();
+  if (const OdGiDrawableDesc* current = vectorizer.drawableDescSlot()) {
+    m_descriptor.m_persistId = current->m_persistId;
+    m_descriptor.m_pDrawable = current->m_pDrawable;
+  }
+  if (const OdGiPathNode* path = vectorizer.currentDrawablePath())
+    m_descriptor.m_marker = path->selectionMarker();
+  if (!m_parent.isNull() && m_parent->m_depth > 0) {
+    Descriptor& above = m_parent->m_descriptor;
+    const bool same = above.m_persistId == m_descriptor.m_persistId &&
+                      (above.m_persistId || above.m_pDrawable == m_descriptor.m_pDrawable);
+    m_descriptor.m_pParent = same ? above.m_pParent : &above;
+  }
   OwnerLink* chain = m_parent.isNull() ? nullptr : m_parent->m_pOwnerChain;
   if (reference) {
     m_pOwnerChain = new OwnerLink(chain, reference);
@@ -270,7 +284,8 @@ void OdGsSharedUpdateData::checkViewIsLast() {
 
 OdGsUpdateContext::OdGsUpdateContext(OdGsBaseVectorizer& vectorizer,
                                      OdGsSharedUpdateData& sharedData)
-    : m_pVectorizer(&vectorizer), m_pSharedData(&sharedData) {
+    : m_pVectorizer(&vectorizer), m_pSharedData(&sharedData),
+      m_pEnteredDesc(vectorizer.drawableDescSlot()) {
   constexpr OdUInt32 kBoth =
       OdGsBaseVectorizeDevice::kModelFlag3 | OdGsBaseVectorizeDevice::kModelFlag4;
   const OdGsBaseVectorizeDevice* device = sharedData.view().baseDevice();
@@ -293,6 +308,7 @@ OdGsUpdateContext::~OdGsUpdateContext() {
   m_pVectorizer->setSectionGeometry(nullptr, false);
   m_pVectorizer->setTransformRecording(false);
   setCurrentState(nullptr);
+  m_pVectorizer->drawableDescSlot() = m_pEnteredDesc;
   if (m_pSharedData->stContext() == this)
     m_pSharedData->setStContext(nullptr);
 }

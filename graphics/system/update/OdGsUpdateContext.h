@@ -8,7 +8,9 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/traits/OdGiSubEntityTraitsValues.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/system/OdMutex.h"
 #include "spatialindex/OdSiSpatialIndex.h"
@@ -52,6 +54,20 @@ public:
     static bool claimSectionSide(OwnerLink* link, OdInt32 side);
   };
 
+  // The descriptor of the block reference a child state stands for, kept off the vectorizer's
+  // chain: a thread that takes the state up draws under it.
+  struct Descriptor : OdGiDrawableDesc, OdGiPathNode {
+    const OdGiPathNode* parent() const override {
+      return static_cast<const Descriptor*>(m_pParent);
+    }
+    OdDbStub* persistentDrawableId() const override { return m_persistId; }
+    const OdGiDrawable* transientDrawable() const override {
+      return m_persistId ? nullptr : m_pDrawable;
+    }
+    OdGsMarker selectionMarker() const override { return m_marker; }
+    OdGsMarker m_marker = 0;
+  };
+
   // A child of the context's current state (none for a root state).
   OdGsUpdateState(OdGsSharedUpdateData& sharedData, OdGsUpdateState* parent);
   // A child of the context's current state; with a shared reference a new owner link leads the
@@ -90,6 +106,11 @@ public:
   bool isValid() const noexcept { return m_valid; }
   void setValid(bool valid) noexcept { m_valid = valid; }
   const OdGiSubEntityTraitsValues* traits() const noexcept { return m_pTraits; }
+  // Null for a root state.
+  Descriptor* descriptor() noexcept { return m_parent.isNull() ? nullptr : &m_descriptor; }
+  const Descriptor* descriptor() const noexcept {
+    return m_parent.isNull() ? nullptr : &m_descriptor;
+  }
   void addFlags(OdUInt32 mask) noexcept { m_flags |= mask; }
   // Adds a finished child's results (aware flags, extents, lineweight index) under the lock.
   void mergeState(const OdGsUpdateState& child);
@@ -133,6 +154,7 @@ protected:
   std::unique_ptr<Recorder> m_recorder;
   const void* m_pBlockKey = nullptr;
   OdGsUpdateContext* m_pContext = nullptr;
+  Descriptor m_descriptor;
 
 private:
   struct Completion {
@@ -253,6 +275,8 @@ private:
   OdGsSharedUpdateData* m_pSharedData;
   OdUInt32 m_flags = 0;
   OdGsUpdateStatePtr m_currentState;
+  // The vectorizer's descriptor when the context began (states may replace it meanwhile).
+  OdGiDrawableDesc* m_pEnteredDesc = nullptr;
 };
 
 // Makes a new child state current (with transfer) for the scope; at its end the previous state

@@ -173,6 +173,10 @@ void OdGsBaseVectorizer::beginNodeTraits(const OdGsUpdateState* node,
                         (previous && previous->parent() == node && previousOwns);
   if (node->traits() && (traitsChanged() || crossing))
     applyTraitsRecord(*node->traits(), nullptr);
+  // What is drawn next lies under the state's block reference.
+  const OdGsUpdateState::Descriptor* desc = node->descriptor();
+  m_pCurrentDrawableDesc = const_cast<OdGsUpdateState::Descriptor*>(desc);
+  subEntityTraits().setSelectionMarker(desc ? desc->m_marker : -1);
   clearTraitsChanged();
 }
 

@@ -407,8 +407,8 @@ const OdGiDrawable* OdGiBaseVectorizer::currentDrawable() const {
 
 const OdGiPathNode* OdGiBaseVectorizer::currentDrawablePath() const {
   auto* desc = dynamic_cast<OdGiLocalDrawableDesc*>(m_pCurrentDrawableDesc);
-  if (!desc)
-    return nullptr;
+  if (!desc) // a descriptor kept elsewhere may be a path of its own
+    return dynamic_cast<const OdGiPathNode*>(m_pCurrentDrawableDesc);
   desc->m_selectionMarker = m_selectionMarker;
   return desc;
 }

@@ -1001,3 +1001,35 @@ TEST_F(GsMInsert, SelectionThroughCachedCellsPicksTheGrid) {
   EXPECT_EQ(blockWorldDraws(), draws);
   m_device->m_queryC = false;
 }
+
+TEST_F(GsBlockReference, WhatTheViewportDrawAddsIsTheReferencesOwnRecording) {
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  const OdTestGsDrawablePtr reference = addReference(block, placed(40, 30));
+  auto worldDraw = reference->m_worldDraw;
+  reference->m_worldDraw = [worldDraw](OdGiWorldDraw* draw) {
+    worldDraw(draw);
+    return false; // the viewport draw follows
+  };
+  int viewportDraws = 0;
+  reference->m_viewportDraw = [&viewportDraws](OdGiViewportDraw* draw) {
+    ++viewportDraws;
+    const OdGePoint3d line[2] = {{60, 60, 0}, {70, 60, 0}};
+    draw->geometry().polyline(2, line);
+  };
+  showModelSpace();
+  ASSERT_EQ(viewportDraws, 1);
+  OdGsBlockReferenceNode* node = nodeOf(reference);
+  ASSERT_NE(node->getMetafile(*m_view, nullptr, true), nullptr);
+
+  OdTestRasterizer wanted = expected(2, {placed(40, 30)});
+  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  wanted.drawPolyline({toDevice * OdGePoint3d(60, 60, 0), toDevice * OdGePoint3d(70, 60, 0)},
+                      wanted.colourOf(OdGiSubEntityTraitsValues()));
+  expectSamePixels(paint(), wanted);
+  // A redraw plays the recording: the viewport draw is not asked again.
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(viewportDraws, 1);
+  EXPECT_EQ(blockWorldDraws(), 2);
+  expectSamePixels(paint(), wanted);
+}

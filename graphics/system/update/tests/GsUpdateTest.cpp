@@ -336,6 +336,60 @@ TEST_F(GsUpdateState, SwitchingBetweenNestedStatesReplaysAndUndoesTheirTransform
   EXPECT_TRUE(sameMatrix(current(), OdGeMatrix3d()));
 }
 
+TEST_F(GsUpdateState, AStateTakenUpDrawsUnderItsReferencesDescriptor) {
+  ScriptedNode& entity = node();
+  OdGsSharedUpdateData shared(entity, *m_views[0]);
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  v.beginVectorization();
+  OdGsUpdateStatePtr outer, again, inner;
+  {
+    OdGsUpdateContext context(v, shared);
+    OdGsUpdateState* root = context.currentState();
+    EXPECT_EQ(root->descriptor(), nullptr);
+    const OdTestGsDrawablePtr r1 = odTestNewGsDrawable();
+    const OdTestGsDrawablePtr r2 = odTestNewGsDrawable(odTestGsStub(3));
+    {
+      // Reference r1 drawn with marker 7: its two states collapse into one level.
+      OdGiLocalDrawableDesc desc(v.drawableDescSlot());
+      desc.m_pDrawable = r1.get();
+      v.subEntityTraits().setSelectionMarker(7);
+      outer = OdGsUpdateStatePtr(new OdGsUpdateState(context), kOdRxObjAttach);
+      context.setCurrentState(outer.get());
+      again = OdGsUpdateStatePtr(new OdGsUpdateState(context), kOdRxObjAttach);
+      context.setCurrentState(again.get());
+      // Reference r2 (by id) inside it.
+      OdGiLocalDrawableDesc nested(v.drawableDescSlot());
+      nested.m_persistId = r2->id();
+      nested.m_pDrawable = r2.get();
+      inner = OdGsUpdateStatePtr(new OdGsUpdateState(context), kOdRxObjAttach);
+      context.setCurrentState(inner.get());
+    }
+    EXPECT_EQ(outer->descriptor()->m_pParent, nullptr);
+    EXPECT_EQ(outer->descriptor()->transientDrawable(), r1.get());
+    EXPECT_EQ(outer->descriptor()->selectionMarker(), 7);
+    EXPECT_EQ(again->descriptor()->m_pParent, nullptr) << "a child of the depth-1 state";
+    EXPECT_EQ(inner->descriptor()->m_pParent, again->descriptor());
+    EXPECT_EQ(inner->descriptor()->persistentDrawableId(), r2->id());
+
+    // Taking a state up puts its descriptor and marker in force; the root clears them.
+    context.switchToState(root);
+    EXPECT_EQ(v.drawableDescSlot(), nullptr);
+    EXPECT_EQ(v.selectionMarker(), -1);
+    context.switchToState(inner.get());
+    EXPECT_EQ(v.drawableDescSlot(), inner->descriptor());
+    EXPECT_EQ(v.currentDrawablePath(), static_cast<const OdGiPathNode*>(inner->descriptor()));
+    EXPECT_EQ(v.selectionMarker(), 7);
+    context.switchToState(outer.get());
+    EXPECT_EQ(v.drawableDescSlot(), outer->descriptor());
+  }
+  // The context leaves the chain as it found it.
+  EXPECT_EQ(v.drawableDescSlot(), nullptr);
+  inner.release();
+  again.release();
+  outer.release();
+  v.endVectorization();
+}
+
 TEST_F(GsUpdateState, UnwindingUndoesOnlyWhatTheRecordingPushed) {
   OdGsBaseVectorizer& v = vectorizer(m_views[0]);
   const OdGeMatrix3d before1 = OdGeMatrix3d::translation(OdGeVector3d(3, 0, 0));
