@@ -239,8 +239,11 @@ void OdGsBaseVectorizeDevice::update(OdGsDeviceRect* updatedRect) {
                              &OdGsBaseVectorizeDevice::dropSharedSectionMap);
     for (OdUInt32 i = 0; i < m_views.length() && !regenAborted(); ++i) {
       OdGsViewImpl& view = viewImpl(m_views[i]);
-      if (view.isVisible() && view.isOnDevice() && !view.isValid())
+      if (view.isVisible() && view.isOnDevice() && !view.isValid()) {
+        // Out of date for its models or a region: the view's update draws only an invalid view.
+        view.setViewFlags(OdGsViewImpl::kInvalid, true);
         view.update();
+      }
     }
   }
   if (regenAborted())

@@ -271,11 +271,14 @@ void OdGsBaseModel::onAdded(OdGiDrawable* added, OdGiDrawable* parent) {
     m_longTransactionActive = true;
     return;
   }
-  // A container whose list is not built yet picks the drawable up at its next update.
+  invalidateBlockReferences(parent);
   auto* container = dynamic_cast<OdGsContainerNode*>(parent->gsNode());
-  if (container && container->baseModel() == this &&
-      container->hasFlag(OdGsContainerNode::kListBuilt))
+  if (!container || container->baseModel() != this)
+    return;
+  if (container->hasFlag(OdGsContainerNode::kListBuilt))
     container->addEntity(added, m_nInsertionMode == 1);
+  else // picks the drawable up at its next update, which the views showing it must run
+    container->setFlags(OdGsNode::kInvalid);
 }
 
 void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
@@ -286,6 +289,8 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
 void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
   if (!modified)
     return;
+  // The references of the block draw the entity again (their contents may hold its node).
+  invalidateBlockReferences(parent);
   OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
   if (!node || node->baseModel() != this) {
     onModifiedUncached(modified, parent);
@@ -407,6 +412,9 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {
 void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
   if (!erased)
     return;
+  // The references of the block let go of their contents first: a node of the entity in them
+  // goes with them (the drawable's node is then another one, or none).
+  invalidateBlockReferences(parent);
   OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
   if (!node) {
     // A long transaction ends: its block's entities leave the work set.
@@ -456,6 +464,27 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
 }
 
 // --- Invalidation -------------------------------------------------------------------------------
+
+OdGsBlockNode* OdGsBaseModel::blockNodeOf(const OdGiDrawable* block) const {
+  if (!block)
+    return nullptr;
+  auto* node = dynamic_cast<OdGsBlockNode*>(block->gsNode());
+  if (node)
+    return node->baseModel() == this ? node : nullptr;
+  if (!block->gsNode())
+    return nullptr;
+  const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
+                                          : static_cast<const void*>(block);
+  for (OdGsNode* each = m_nodes[OdGsNode::kBlockNodeType]; each; each = each->nextNode())
+    if (each->drawableKey() == key && !each->hasFlag(OdGsBlockNode::kBlockUnloaded))
+      return static_cast<OdGsBlockNode*>(each);
+  return nullptr;
+}
+
+void OdGsBaseModel::invalidateBlockReferences(const OdGiDrawable* block) {
+  if (OdGsBlockNode* node = blockNodeOf(block))
+    node->invalidate(nullptr, nullptr, OdGsBlockNode::kRedrawReferences);
+}
 
 OdGsBaseVectorizeDevice* OdGsBaseModel::firstViewDevice() const {
   return m_views.isEmpty() ? nullptr : m_views[0].view->baseDevice();

@@ -19,6 +19,7 @@
 
 class OdGsBaseVectorizeDevice;
 class OdGsBaseVectorizer;
+class OdGsBlockNode;
 class OdGsVisualStyleProperties;
 
 class OdGsBaseModel : public OdGsModel {
@@ -126,6 +127,13 @@ public:
   void invalidateNodeRegion(OdGsNode* node, OdGsContainerNode* parent, bool markParent);
   void invalidateDrawableRegion(OdGiDrawable* drawable, OdGiDrawable* parent,
                                 bool parentIsContainer);
+
+  // The block node of the model for a block (also of a block shown as a root, whose own node is
+  // its container); null when no reference of the model draws the block.
+  OdGsBlockNode* blockNodeOf(const OdGiDrawable* block) const;
+  // What changed inside a block reaches its references: they regenerate their contents and the
+  // views redraw them.
+  void invalidateBlockReferences(const OdGiDrawable* block);
 
   // Block nodes of the database's objects are marked unloaded and drop what they hold.
   void unloadBlocksOfDatabase(OdRxObject* database);

@@ -21,6 +21,8 @@ public:
   enum Flags : OdUInt32 {
     kBlockUnloaded = 0x80, // the block's database went away
   };
+  // The invalidation mask bit that also redraws the regions of the references.
+  static constexpr OdUInt32 kRedrawReferences = 0x2000000;
 
   // With bind the node becomes the block drawable's node.
   OdGsBlockNode(OdGsBaseModel* model, OdGiDrawable* block, bool bind);

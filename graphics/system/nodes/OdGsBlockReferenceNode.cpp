@@ -89,17 +89,8 @@ void OdGsBlockReferenceNode::attachToBlock(const OdGiDrawable* block) {
   OdGsBaseModel* model = baseModel();
   if (!model || !block)
     return;
-  auto* existing = dynamic_cast<OdGsBlockNode*>(block->gsNode());
-  if (!existing && block->gsNode()) {
-    // A block shown as a root keeps its container; its block node is found in the model's list.
-    const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
-                                            : static_cast<const void*>(block);
-    for (OdGsNode* node = model->firstNode(kBlockNodeType); node && !existing;
-         node = node->nextNode())
-      if (node->drawableKey() == key && !node->hasFlag(OdGsBlockNode::kBlockUnloaded))
-        existing = static_cast<OdGsBlockNode*>(node);
-  }
-  if (existing && existing->baseModel() == model)
+  // A block shown as a root keeps its container; its block node is found in the model's list.
+  if (OdGsBlockNode* existing = model->blockNodeOf(block))
     m_pBlockNode = existing;
   else
     m_pBlockNode =

@@ -1033,3 +1033,73 @@ TEST_F(GsBlockReference, WhatTheViewportDrawAddsIsTheReferencesOwnRecording) {
   EXPECT_EQ(blockWorldDraws(), 2);
   expectSamePixels(paint(), wanted);
 }
+
+TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryReference) {
+  // Persistent references in model space, as a database has them.
+  OdTestGsStubQueries stubs;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
+  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace;
+  for (const bool shared : {true, false})
+    for (const bool partial : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "shared " << shared << " partial " << partial);
+      m_view->eraseAll();
+      model.deleteAllNodes();
+      m_references.clear();
+      m_blockEntities.clear();
+      m_device->m_queryB = shared;
+      m_device->m_partialUpdate = partial;
+      const OdTestGsDrawablePtr block = makeBlock(2);
+      for (std::uintptr_t n : {2u, 3u}) {
+        addReference(block, n == 2 ? placed(20, 20) : placed(50, 50), nullptr, odTestGsStub(n));
+        odTestGsOpenable()[odTestGsStub(n)] = m_references.back().get();
+        stubs.m_records[odTestGsStub(n)].owner = odTestGsStub(1);
+      }
+      showModelSpace();
+      m_device->update(); // settled
+      ASSERT_EQ(nodeOf(m_references[0])->impl()->isShared(), shared);
+
+      // The second entity becomes a horizontal line through the block.
+      m_blockEntities[1]->m_worldDraw = [](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[2] = {{1, 2, 0}, {9, 2, 0}};
+        draw->geometry().polyline(2, points);
+        return true;
+      };
+      model.onModified(m_blockEntities[1].get(), block.get());
+      m_device->update();
+      OdTestRasterizer wanted = expected(1, {placed(20, 20), placed(50, 50)});
+      const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+      for (const OdGeMatrix3d& at : {placed(20, 20), placed(50, 50)})
+        wanted.drawPolyline(
+            {toDevice * (at * OdGePoint3d(1, 2, 0)), toDevice * (at * OdGePoint3d(9, 2, 0))},
+            wanted.colourOf(OdGiSubEntityTraitsValues()));
+      expectSamePixels(paint(), wanted);
+
+      // The first entity is erased (its node may sit in a reference's contents).
+      m_blockEntities[0]->m_worldDraw = [](OdGiWorldDraw*) { return true; };
+      model.onErased(m_blockEntities[0].get(), block.get());
+      m_device->update();
+      OdTestRasterizer lines(200, 200);
+      for (const OdGeMatrix3d& at : {placed(20, 20), placed(50, 50)})
+        lines.drawPolyline(
+            {toDevice * (at * OdGePoint3d(1, 2, 0)), toDevice * (at * OdGePoint3d(9, 2, 0))},
+            lines.colourOf(OdGiSubEntityTraitsValues()));
+      expectSamePixels(paint(), lines);
+
+      // Added again: both references draw it once more.
+      m_blockEntities[0]->m_worldDraw = [](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[3] = {{1, 1, 0}, {3, 1, 0}, {3, 4, 0}};
+        draw->geometry().polyline(3, points);
+        return true;
+      };
+      model.onAdded(m_blockEntities[0].get(), block.get());
+      m_device->update();
+      expectSamePixels(paint(), wanted);
+    }
+  m_device->m_partialUpdate = false;
+  m_device->m_queryB = true;
+  m_view->eraseAll();
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}

@@ -506,4 +506,36 @@ TEST_F(GsContainerNode, TheBlocksLightsGoToTheVectorizerInRenderModes) {
   EXPECT_TRUE(m_device->m_lights[1].at.isEqualTo(OdGePoint3d(10, 0, 0)));
 }
 
+TEST_F(GsContainerNode, AnEntityAddedToTheBlockIsDrawnAtTheNextUpdateWithoutMore) {
+  // Devices with and without partial update; the block's list built, or reset meanwhile.
+  for (const bool partial : {false, true})
+    for (const bool reset : {false, true}) {
+      m_view->eraseAll();
+      model.deleteAllNodes();
+      m_entities.clear();
+      m_device->m_partialUpdate = partial;
+      makeBlock(3);
+      m_view->add(m_block.get(), &model);
+      m_device->update();
+      m_device->update(); // settled: nothing is invalid
+      if (reset)
+        container()->invalidate(nullptr, nullptr, 0);
+      OdTestGsDrawablePtr added = m_entities.emplace_back(odTestNewGsDrawable());
+      added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+      added->m_worldDraw = [](OdGiWorldDraw* draw) {
+        const OdGePoint3d points[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
+        draw->geometry().polyline(2, points, nullptr, 100);
+        return true;
+      };
+      model.onAdded(added.get(), m_block.get());
+      m_device->update();
+      EXPECT_EQ(added->m_worldDraws, 1) << partial << reset;
+      const OdTestRasterizer grid = paint();
+      const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+      const OdGePoint3d middle = toDevice * OdGePoint3d(55, 55, 0);
+      EXPECT_TRUE(grid.isLit(int(middle.x), int(middle.y))) << partial << reset;
+    }
+  m_device->m_partialUpdate = false;
+}
+
 } // namespace
