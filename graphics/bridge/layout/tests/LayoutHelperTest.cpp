@@ -1,6 +1,7 @@
 // The model layout helper over a recording device: views built from the "*Active" viewport
 // records, linked both ways, following record and database changes, and letting go cleanly.
 
+#include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
 #include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
@@ -11,14 +12,20 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/nodes/OdGsBlockReferenceNode.h"
+#include "graphics/system/nodes/OdGsMInsertBlockNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+
+#include <cmath>
 
 namespace {
 
@@ -207,6 +214,117 @@ TEST_F(LayoutHelper, HelpersOfOneDatabaseShareOneModelUntilBothAreGone) {
   EXPECT_NE(m_database->gsNode(), nullptr);
   second.release();
   EXPECT_EQ(m_database->gsNode(), nullptr);
+}
+
+TEST_F(LayoutHelper, TheModelCacheReachesTheDatabaseThroughTheBridgesAccessor) {
+  m_context->enableGsModel(true);
+  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(m_device.get(), m_context.get());
+  auto* model = dynamic_cast<OdGsBaseModel*>(helper->gsModel());
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(dynamic_cast<OdGsIndirectEntityAccessorForDbDatabase*>(model->entityAccessor()),
+            nullptr);
+  EXPECT_EQ(model->entityAccessor(),
+            helper->activeView()
+                ? dynamic_cast<OdGsViewImpl&>(*helper->activeView()).drawableFilter()
+                : nullptr);
+}
+
+// Block caching on: a reference and a 2 x 2 multiple insert of a block holding one line are
+// cached with their contents, and a line added to the block reaches both at the next update.
+TEST_F(LayoutHelper, DatabaseReferencesAreCachedWithTheirBlockAndFollowIt) {
+  m_context->enableGsModel(true);
+  m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, true);
+  {
+    const OdDbViewportTableRecordPtr active =
+        OdDbViewportTableRecord::cast(activeRecordId().openObjectOrThrow(OdDb::kForWrite));
+    active->setCenterPoint(OdGePoint2d(50, 50));
+    active->setHeight(100);
+    active->setWidth(100);
+  }
+  auto append = [this](const OdSmartPtr<OdDbEntity>& entity, const OdDbObjectId& blockId) {
+    entity->setDatabaseDefaults(m_database.get());
+    return OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(entity.get());
+  };
+  auto line = [](const OdGePoint3d& start, const OdGePoint3d& end) {
+    OdSmartPtr<OdDbLine> result = OdDbLine::createObject();
+    result->setStartPoint(start);
+    result->setEndPoint(end);
+    return result;
+  };
+  OdDbObjectId blockId;
+  {
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(m_database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(u"B");
+    blockId = blocks->add(block.get());
+  }
+  const OdDbObjectId firstLineId =
+      append(line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 8, 0)), blockId);
+  const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::createObject();
+  reference->setBlockTableRecord(blockId);
+  reference->setPosition(OdGePoint3d(20, 20, 0));
+  const OdDbObjectId referenceId = append(reference, m_database->getModelSpaceId());
+  const OdSmartPtr<OdDbMInsertBlock> grid = OdDbMInsertBlock::createObject();
+  grid->setBlockTableRecord(blockId);
+  grid->setPosition(OdGePoint3d(50, 50, 0));
+  grid->setRows(2);
+  grid->setColumns(2);
+  grid->setRowSpacing(20);
+  grid->setColumnSpacing(20);
+  const OdDbObjectId gridId = append(grid, m_database->getModelSpaceId());
+
+  const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(m_device.get(), m_context.get());
+  helper->onSize(OdGsDeviceRect{0, 100, 100, 0});
+  helper->update();
+  const OdDbObjectPtr referenceObject = referenceId.openObjectOrThrow();
+  const OdDbObjectPtr gridObject = gridId.openObjectOrThrow();
+  auto* referenceNode = dynamic_cast<OdGsBlockReferenceNode*>(referenceObject->gsNode());
+  ASSERT_NE(referenceNode, nullptr);
+  EXPECT_NE(referenceNode->firstContentNode(), nullptr);
+  auto* gridNode = dynamic_cast<OdGsMInsertBlockNode*>(gridObject->gsNode());
+  ASSERT_NE(gridNode, nullptr);
+  EXPECT_EQ(gridNode->rows(), 2);
+  EXPECT_EQ(gridNode->columns(), 2);
+
+  const OdGeMatrix3d toDevice =
+      dynamic_cast<OdGsViewImpl&>(*helper->activeView()).worldToDeviceMatrix();
+  auto lit = [&](const OdGePoint3d& world) {
+    OdTestRasterizer picture(100, 100);
+    m_device->paint(picture);
+    const OdGePoint3d at = toDevice * world;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const int x = int(std::lround(at.x)) + dx;
+        const int y = int(std::lround(at.y)) + dy;
+        if (x >= 0 && y >= 0 && x < 100 && y < 100 && picture.isLit(x, y))
+          return true;
+      }
+    return false;
+  };
+  const OdGePoint3d origins[] = {{20, 20, 0}, {50, 50, 0}, {70, 50, 0}, {50, 70, 0}, {70, 70, 0}};
+  for (const OdGePoint3d& origin : origins) {
+    EXPECT_TRUE(lit(origin + OdGeVector3d(0, 4, 0))) << origin.x << "," << origin.y;
+    EXPECT_FALSE(lit(origin + OdGeVector3d(4, 0, 0))) << origin.x << "," << origin.y;
+  }
+
+  // A line added to the block: both references draw it at the next update, nothing more asked.
+  append(line(OdGePoint3d(0, 0, 0), OdGePoint3d(8, 0, 0)), blockId);
+  helper->update();
+  for (const OdGePoint3d& origin : origins) {
+    EXPECT_TRUE(lit(origin + OdGeVector3d(0, 4, 0))) << origin.x << "," << origin.y;
+    EXPECT_TRUE(lit(origin + OdGeVector3d(4, 0, 0))) << origin.x << "," << origin.y;
+  }
+
+  // The block's first line turned downwards: the block itself is not modified.
+  OdDbLine::cast(firstLineId.openObjectOrThrow(OdDb::kForWrite).get())
+      ->setEndPoint(OdGePoint3d(0, -8, 0));
+  helper->update();
+  for (const OdGePoint3d& origin : origins) {
+    EXPECT_TRUE(lit(origin + OdGeVector3d(0, -4, 0))) << origin.x << "," << origin.y;
+    EXPECT_FALSE(lit(origin + OdGeVector3d(0, 4, 0))) << origin.x << "," << origin.y;
+  }
 }
 
 TEST_F(LayoutHelper, RefusesDevicesWithoutADrawingContextOfADatabase) {
