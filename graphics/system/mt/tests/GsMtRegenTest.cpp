@@ -6,6 +6,7 @@
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsGridBlock.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
@@ -52,7 +53,7 @@ public:
 
 // A 200 × 200 device showing world (0, 0)-(100, 100), a model with the test accessor, and a block
 // of `count` entities in a 40-column grid; entities draw on any thread unless single-thread-only.
-class GsMtRegenScene {
+class GsMtRegenScene : public OdTestGsGridBlock {
 public:
   explicit GsMtRegenScene(OdTestGsDevice& device, OdGsViewImplPtr view)
       : m_device(device), m_view(std::move(view)) {
@@ -66,47 +67,28 @@ public:
     m_device.setUserGiContext(nullptr);
   }
 
-  static OdGeExtents3d cellExtents(int index) {
-    const double x = (index % 40) * 2.5 + 0.3;
-    const double y = (index / 40) * 4.0 + 0.7;
-    return OdGeExtents3d(OdGePoint3d(x, y, 0), OdGePoint3d(x + 1.6, y + 2.2, 0));
-  }
-
   // Persistent entities have the ids odTestGsStub(1000 + i), opened through the model.
   void makeBlock(int count, std::set<int> singleThread = {}, bool persistent = false) {
     m_drawnBy.assign(std::size_t(count), 0);
     m_model.setOpenDrawableFn(&odTestGsOpen);
-    for (int i = 0; i < count; ++i) {
-      OdTestGsDrawablePtr entity =
-          odTestNewGsDrawable(persistent ? odTestGsStub(1000 + std::uintptr_t(i)) : nullptr);
-      if (persistent)
-        odTestGsOpenable()[entity->id()] = entity.get();
-      entity->m_regenFlags = singleThread.count(i) ? 0 : 1;
-      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-      const OdGeExtents3d box = cellExtents(i);
-      entity->m_worldDraw = [this, box, i](OdGiWorldDraw* draw) {
-        m_drawnBy[std::size_t(i)] = static_cast<OdUInt32>(gettid());
-        if (m_probe)
-          m_probe(i);
-        const OdGePoint3d points[2] = {box.minPoint(), box.maxPoint()};
-        draw->geometry().polyline(2, points, nullptr, OdGsMarker(i + 1));
-        return true;
-      };
-      m_entities.push_back(entity);
-    }
-    m_block = odTestNewGsDrawable();
-    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      for (const OdTestGsDrawablePtr& entity : m_entities)
-        draw->geometry().draw(entity.get());
-      return true;
-    };
+    makeGridBlock(
+        count,
+        [&](int i) {
+          OdTestGsDrawablePtr entity =
+              odTestNewGsDrawable(persistent ? odTestGsStub(1000 + std::uintptr_t(i)) : nullptr);
+          if (persistent)
+            odTestGsOpenable()[entity->id()] = entity.get();
+          entity->m_regenFlags = singleThread.count(i) ? 0 : 1;
+          return entity;
+        },
+        [this](int i) {
+          m_drawnBy[std::size_t(i)] = static_cast<OdUInt32>(gettid());
+          if (m_probe)
+            m_probe(i);
+        });
     m_view->add(m_block.get(), &m_model);
   }
 
-  OdGsContainerNode* container() const {
-    return dynamic_cast<OdGsContainerNode*>(m_block->gsNode());
-  }
   OdGsEntityNode* node(int index) const {
     return dynamic_cast<OdGsEntityNode*>(m_entities[std::size_t(index)]->gsNode());
   }
@@ -121,8 +103,6 @@ public:
   OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdTestGsAccessor> m_accessor;
   OdStaticRxObject<OdGsBaseModel> m_model;
-  OdTestGsDrawablePtr m_block;
-  std::vector<OdTestGsDrawablePtr> m_entities;
   std::vector<OdUInt32> m_drawnBy; // the thread that last drew each entity
   std::function<void(int)> m_probe;
 };

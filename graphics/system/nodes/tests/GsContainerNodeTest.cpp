@@ -5,6 +5,7 @@
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/testsupport/OdTestGsGridBlock.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
@@ -22,9 +23,8 @@ namespace {
 
 // A 200 x 200 device with one view of world (0, 0)-(100, 100), two pixels to the unit, and a
 // block of short diagonal polylines on a 40 x 25 grid whose edges fall between pixel halves.
-class GsContainerNode : public OdTestGsFixture {
+class GsContainerNode : public OdTestGsFixture, protected OdTestGsGridBlock {
 protected:
-  static constexpr int kColumns = 40;
   static constexpr int kRows = 25;
 
   GsContainerNode() {
@@ -40,37 +40,7 @@ protected:
     m_device->setUserGiContext(nullptr);
   }
 
-  static OdGeExtents3d cellExtents(int index) {
-    const double x = (index % kColumns) * 2.5 + 0.3;
-    const double y = (index / kColumns) * 4.0 + 0.7;
-    return OdGeExtents3d(OdGePoint3d(x, y, 0), OdGePoint3d(x + 1.6, y + 2.2, 0));
-  }
-
-  // The block and its entities; the block lists them in order through draw.
-  void makeBlock(int count) {
-    for (int i = 0; i < count; ++i) {
-      OdTestGsDrawablePtr entity = odTestNewGsDrawable();
-      entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-      const OdGeExtents3d box = cellExtents(i);
-      entity->m_worldDraw = [box, i](OdGiWorldDraw* draw) {
-        const OdGePoint3d points[2] = {box.minPoint(), box.maxPoint()};
-        draw->geometry().polyline(2, points, nullptr, OdGsMarker(i + 1));
-        return true;
-      };
-      m_entities.push_back(entity);
-    }
-    m_block = odTestNewGsDrawable();
-    m_block->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_block->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      for (const OdTestGsDrawablePtr& entity : m_entities)
-        draw->geometry().draw(entity.get());
-      return true;
-    };
-  }
-
-  OdGsContainerNode* container() const {
-    return dynamic_cast<OdGsContainerNode*>(m_block->gsNode());
-  }
+  void makeBlock(int count) { makeGridBlock(count); }
   int worldDrawsOf(int index) const { return m_entities[std::size_t(index)]->m_worldDraws; }
 
   // The entities whose polyline starts where a primitive of the last frame starts.
@@ -100,8 +70,6 @@ protected:
   OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdGsBaseModel> model;
   OdGsViewImplPtr m_view;
-  OdTestGsDrawablePtr m_block;
-  std::vector<OdTestGsDrawablePtr> m_entities;
   std::vector<OdTestGsDrawablePtr> m_others; // outlive their nodes, outside the block
 };
 
