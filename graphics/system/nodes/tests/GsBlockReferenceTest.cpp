@@ -101,6 +101,35 @@ protected:
     return reference;
   }
 
+  // A multiple insert of the block in 3 columns 20 apart and 2 rows 25 apart under `insert`; then
+  // `attributes` (when given) draws in the attribute segment.
+  OdTestGsDrawablePtr addGrid(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& insert,
+                              std::function<void(OdGiWorldDraw*)> attributes = nullptr) {
+    OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
+    mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+    OdGiDrawable* target = block.get();
+    mInsert->m_worldDraw = [=](OdGiWorldDraw* draw) {
+      draw->geometry().pushModelTransform(insert);
+      for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+          draw->geometry().pushModelTransform(
+              OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
+          draw->geometry().draw(target);
+          draw->geometry().popModelTransform();
+        }
+      draw->geometry().popModelTransform();
+      if (attributes) {
+        draw->geometry().beginAttributeSegment();
+        attributes(draw);
+      }
+      return true;
+    };
+    m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
+    m_accessor.m_mInserts.insert(mInsert.get());
+    m_references.push_back(mInsert);
+    return mInsert;
+  }
+
   static OdGeMatrix3d placed(double x, double y, double scale = 1.0, double angle = 0.0) {
     return OdGeMatrix3d::translation(OdGeVector3d(x, y, 0)) *
            OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(scale);
@@ -376,30 +405,13 @@ TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
   m_blocks.push_back(attribute);
   const OdGeMatrix3d insert = placed(10, 15, 1.0, 0.3);
   int attributeCalls = 0;
-  OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
-  mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-  OdGiDrawable* target = block.get();
   OdGiDrawable* attr = attribute.get();
-  mInsert->m_worldDraw = [=, &attributeCalls](OdGiWorldDraw* draw) {
-    draw->geometry().pushModelTransform(insert);
-    for (int row = 0; row < 2; ++row)
-      for (int column = 0; column < 3; ++column) {
-        draw->geometry().pushModelTransform(
-            OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
-        draw->geometry().draw(target);
-        draw->geometry().popModelTransform();
-      }
-    draw->geometry().popModelTransform();
-    draw->geometry().beginAttributeSegment();
+  const OdTestGsDrawablePtr mInsert = addGrid(block, insert, [&, attr](OdGiWorldDraw* draw) {
     for (int cell = 0; cell < 6 && !draw->regenAbort(); ++cell) {
       ++attributeCalls;
       draw->geometry().draw(attr);
     }
-    return true;
-  };
-  m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
-  m_accessor.m_mInserts.insert(mInsert.get());
-  m_references.push_back(mInsert);
+  });
   showModelSpace();
 
   auto* node = dynamic_cast<OdGsMInsertBlockNode*>(mInsert->gsNode());
@@ -959,24 +971,8 @@ TEST_F(GsMInsert, SelectionThroughCachedCellsPicksTheGrid) {
   // A 3 x 2 grid of the block at (10, 15) + (20 column, 25 row): the last cell's first polyline
   // runs from (51, 41) to (53, 41) to (53, 44), device (102, 118) to (106, 112).
   const OdTestGsDrawablePtr block = makeBlock(2);
-  OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
-  mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-  OdGiDrawable* target = block.get();
-  mInsert->m_worldDraw = [target](OdGiWorldDraw* draw) {
-    draw->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 15, 0)));
-    for (int row = 0; row < 2; ++row)
-      for (int column = 0; column < 3; ++column) {
-        draw->geometry().pushModelTransform(
-            OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
-        draw->geometry().draw(target);
-        draw->geometry().popModelTransform();
-      }
-    draw->geometry().popModelTransform();
-    return true;
-  };
-  m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
-  m_accessor.m_mInserts.insert(mInsert.get());
-  m_references.push_back(mInsert);
+  const OdTestGsDrawablePtr mInsert =
+      addGrid(block, OdGeMatrix3d::translation(OdGeVector3d(10, 15, 0)));
   showModelSpace();
   m_device->m_queryC = true;
   const int draws = blockWorldDraws();

@@ -41,6 +41,17 @@ protected:
   }
 
   void makeBlock(int count) { makeGridBlock(count); }
+  // An entity drawing (50, 50)-(60, 60) with marker 100, listed by the block after the others.
+  OdTestGsDrawablePtr appendLineEntity() {
+    OdTestGsDrawablePtr added = m_entities.emplace_back(odTestNewGsDrawable());
+    added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    added->m_worldDraw = [](OdGiWorldDraw* draw) {
+      const OdGePoint3d points[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
+      draw->geometry().polyline(2, points, nullptr, 100);
+      return true;
+    };
+    return added;
+  }
   int worldDrawsOf(int index) const { return m_entities[std::size_t(index)]->m_worldDraws; }
 
   // The entities whose polyline starts where a primitive of the last frame starts.
@@ -304,13 +315,7 @@ TEST_F(GsContainerNode, TheModelAddsAndErasesTheEntitiesOfABuiltList) {
   EXPECT_EQ(node.pendingRemovalCount(), 1u);
   EXPECT_EQ(m_entities[2]->gsNode(), nullptr);
   // An entity added to the block joins the list (at the front with insertion mode 1).
-  OdTestGsDrawablePtr added = m_entities.emplace_back(odTestNewGsDrawable());
-  added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-  added->m_worldDraw = [](OdGiWorldDraw* draw) {
-    const OdGePoint3d points[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
-    draw->geometry().polyline(2, points, nullptr, 100);
-    return true;
-  };
+  const OdTestGsDrawablePtr added = appendLineEntity();
   model.setInsertionMode(1);
   model.onAdded(added.get(), m_block.get());
   EXPECT_EQ(node.firstEntity(), added->gsNode());
@@ -488,13 +493,7 @@ TEST_F(GsContainerNode, AnEntityAddedToTheBlockIsDrawnAtTheNextUpdateWithoutMore
       m_device->update(); // settled: nothing is invalid
       if (reset)
         container()->invalidate(nullptr, nullptr, 0);
-      OdTestGsDrawablePtr added = m_entities.emplace_back(odTestNewGsDrawable());
-      added->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
-      added->m_worldDraw = [](OdGiWorldDraw* draw) {
-        const OdGePoint3d points[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
-        draw->geometry().polyline(2, points, nullptr, 100);
-        return true;
-      };
+      const OdTestGsDrawablePtr added = appendLineEntity();
       model.onAdded(added.get(), m_block.get());
       m_device->update();
       EXPECT_EQ(added->m_worldDraws, 1) << partial << reset;
