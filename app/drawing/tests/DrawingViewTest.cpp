@@ -396,19 +396,27 @@ TEST_F(DrawingView, BackgroundRecoloursTheDeviceAndItsFirstPaletteEntry) {
 }
 
 TEST_F(DrawingView, UnknownDisplayDeviceLeavesAViewWithoutGraphics) {
-  app->m_strDisplayDevice = u"NoSuch.txv";
-  ASSERT_NE(open("Line.dwg"), nullptr);
-  EXPECT_NE(answers.questions().find("获取图形显示视图失败!"), std::string::npos);
-  EXPECT_EQ(view->layoutHelper(), nullptr);
-  // Its handlers do nothing and nothing throws.
-  view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
-  view->Invalidate();
-  view->UpdateWindow();
-  view->ApplyBackground();
-  view->RegenerateView();
-  view->UpdateViewportBorders();
-  view->LoadLayoutPlotStyles();
-  EXPECT_EQ(view->layoutHelper(), nullptr);
+  // The Direct3D device is not among the modules: it is unknown like any other name.
+  for (const char16_t* device : {u"NoSuch.txv", u"WinDirectX.txv"}) {
+    SCOPED_TRACE(CString(device).toNarrow(65001));
+    app->m_strDisplayDevice = device;
+    const std::size_t asked = answers.questions().size();
+    ASSERT_NE(open("Line.dwg"), nullptr);
+    EXPECT_NE(answers.questions().find("获取图形显示视图失败!", asked), std::string::npos);
+    EXPECT_EQ(view->layoutHelper(), nullptr);
+    // Its handlers do nothing and nothing throws.
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
+    view->Invalidate();
+    view->UpdateWindow();
+    view->ApplyBackground();
+    view->RegenerateView();
+    view->UpdateViewportBorders();
+    view->LoadLayoutPlotStyles();
+    EXPECT_EQ(view->layoutHelper(), nullptr);
+    EXPECT_EQ(view->GetActiveGsView(), nullptr);
+    document->OnCloseDocument();
+    document = nullptr;
+  }
 }
 
 TEST_F(DrawingView, ResizingFollowsTheClientAreaButNotToZero) {
