@@ -17,13 +17,17 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "platform/mfc/AfxPrint.h"
+#include "platform/mfc/AfxRes.h"
+#include "platform/user/widgets/WidgetBinding.h"
 #include "platform/winspool/WinSpool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
 #include <LumdexTestPaths.h>
@@ -502,6 +506,11 @@ protected:
   struct Page {
     int width = 0;
     int height = 0;
+    // The whole paper and the printable area's place on it, in the same pixels.
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int offsetX = 0;
+    int offsetY = 0;
     std::vector<COLORREF> pixels;
     int lit = 0;
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -519,6 +528,10 @@ protected:
     HDC printer = info.m_pPD->m_pd.hDC;
     page.width = GetDeviceCaps(printer, HORZRES);
     page.height = GetDeviceCaps(printer, VERTRES);
+    page.paperWidth = GetDeviceCaps(printer, PHYSICALWIDTH);
+    page.paperHeight = GetDeviceCaps(printer, PHYSICALHEIGHT);
+    page.offsetX = GetDeviceCaps(printer, PHYSICALOFFSETX);
+    page.offsetY = GetDeviceCaps(printer, PHYSICALOFFSETY);
     apptest::Canvas canvas(page.width, page.height);
     CDC dc;
     dc.SetAttribDC(printer);
@@ -779,6 +792,76 @@ TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
   EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 3);
 }
 
+// The preview (57609) draws the page as it prints: the stroke's box, taken as parts of the page,
+// is the printed page's.
+TEST_F(PrintedPage, PreviewShowsThePageAsPrinted) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page printed = print(true);
+  ASSERT_GT(printed.lit, 1000);
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  view->OnFilePrintPreview();
+  ASSERT_NE(frame->GetPreviewView(), nullptr);
+  QWidget* pane = lumdex::widgets::widgetOf(frame->m_hWnd);
+  QPrintPreviewWidget* widget = pane ? pane->findChild<QPrintPreviewWidget*>() : nullptr;
+  ASSERT_NE(widget, nullptr);
+  widget->fitInView();
+  for (int i = 0; i < 20; ++i)
+    QCoreApplication::processEvents();
+  const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_EQ(frame->GetPreviewView(), nullptr);
+  EXPECT_EQ(view->printLayoutHelper(), nullptr);
+  EXPECT_EQ(answers.questions(), "");
+  // The page: the white pixels' box; the ink: the pixels inside it that are not white.
+  QRect page;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) == qRgb(255, 255, 255))
+        page |= QRect(x, y, 1, 1);
+  ASSERT_GT(page.width(), 200);
+  // The whole sheet of landscape A4.
+  ASSERT_GT(printed.paperWidth, printed.width);
+  EXPECT_NEAR(double(page.width()) / page.height(),
+              double(printed.paperWidth) / printed.paperHeight, 0.01);
+  QRect ink;
+  for (int y = page.top(); y <= page.bottom(); ++y)
+    for (int x = page.left(); x <= page.right(); ++x)
+      if (qGray(shot.pixel(x, y)) < 245)
+        ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  const double across = double(page.width()) / printed.paperWidth;
+  const double down = double(page.height()) / printed.paperHeight;
+  // The scaled-down hairline shows as dots: its ends may fall a dot's gap short.
+  const double slack = 2 + 0.01 * page.width();
+  EXPECT_NEAR(ink.left() - page.left(), (printed.offsetX + printed.left) * across, slack);
+  EXPECT_NEAR(ink.right() - page.left(), (printed.offsetX + printed.right) * across, slack);
+  EXPECT_NEAR(ink.top() - page.top(), (printed.offsetY + printed.top) * down, slack);
+  EXPECT_NEAR(ink.bottom() - page.top(), (printed.offsetY + printed.bottom) * down, slack);
+  // Every dot lies on the printed stroke's path, taken onto the sheet.
+  const double x0 = (printed.offsetX + printed.left) * across + page.left();
+  const double y0 = (printed.offsetY + printed.top) * down + page.top();
+  const double dx = (printed.right - printed.left) * across;
+  const double dy = (printed.bottom - printed.top) * down;
+  int off = 0;
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x)
+      if (qGray(shot.pixel(x, y)) < 245 &&
+          std::abs((x - x0) * dy - (y - y0) * dx) / std::hypot(dx, dy) > 2.0)
+        ++off;
+  EXPECT_EQ(off, 0);
+}
+
+// With the printer "None" the page set-up's preview button shows message 608 and keeps the
+// dialog; nothing is previewed.
+TEST_F(PrintedPage, PreviewWithoutAPrinterShowsTheMessage) {
+  answers.answer({u"Cancel\t1143=None\t1003=1", u"OK"});
+  view->OnPrintCommand();
+  const std::string questions = answers.questions();
+  EXPECT_NE(questions.find("打印机或者绘图仪尚未设置！"), std::string::npos) << questions;
+  EXPECT_EQ(view->GetParentFrame()->GetPreviewView(), nullptr);
+}
+
 // A quit request met between tiles ends the tiling (the page keeps the tiles drawn) and is
 // posted again for the program's loop; a close request waits until the page is drawn.
 TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
@@ -805,20 +888,24 @@ TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
 class PrintedSheet : public PrintedPage {
 protected:
   void SetUp() override { open("acadsharp/sample_AC1018.dwg"); }
+  // The layout's tab chosen, as a click on it does.
+  void showLayout(const char16_t* name) {
+    int tab = -1;
+    for (int i = 0; i < view->layoutTabs().GetTabsNum(); ++i) {
+      CString label;
+      view->layoutTabs().GetTabLabel(i, label);
+      if (label == name)
+        tab = i;
+    }
+    ASSERT_GE(tab, 0);
+    view->OnLayoutTabChanged(WPARAM(tab), 0);
+    ASSERT_NE(view->layoutHelper(), nullptr);
+    EXPECT_EQ(view->m_bPaperSpace, 1);
+  }
 };
 
 TEST_F(PrintedSheet, PaperLayoutPrintsItsSheet) {
-  int tab = -1;
-  for (int i = 0; i < view->layoutTabs().GetTabsNum(); ++i) {
-    CString label;
-    view->layoutTabs().GetTabLabel(i, label);
-    if (label == u"MyLayout")
-      tab = i;
-  }
-  ASSERT_GE(tab, 0);
-  view->OnLayoutTabChanged(WPARAM(tab), 0);
-  ASSERT_NE(view->layoutHelper(), nullptr);
-  EXPECT_EQ(view->m_bPaperSpace, 1);
+  showLayout(u"MyLayout");
   OdDbDatabase* database = document->database();
   {
     const OdDbLayoutPtr layout = OdDbLayout::cast(
@@ -832,4 +919,26 @@ TEST_F(PrintedSheet, PaperLayoutPrintsItsSheet) {
   const Page sheet = print(false);
   EXPECT_GT(sheet.lit, 100);
   EXPECT_EQ(answers.questions(), "");
+}
+
+// The page set-up answered OK unchanged on a layout whose printer is not there falls back to
+// "None", and printing then says no plotter is assigned, printing nothing.
+TEST_F(PrintedSheet, UnchangedSetUpWithoutItsPrinterSaysNoPlotterIsAssigned) {
+  showLayout(u"MyLayout");
+  const QDir spool(QString::fromLocal8Bit(qgetenv("LUMDEX_SPOOLER")).mid(5));
+  const QStringList before = spool.entryList({"*.pdf"}, QDir::Files);
+  answers.answer({u"OK", u"OK", u"OK"});
+  view->OnPrintCommand();
+  const std::string questions = answers.questions();
+  EXPECT_NE(questions.find("Dialog\t打印\t"), std::string::npos) << questions;
+  EXPECT_NE(questions.find("No plotter is assigned. Use Page Setup Dialog to assign a plotter to "
+                           "the current Layout."),
+            std::string::npos)
+      << questions;
+  const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                    ->findLayoutNamed(OdString(u"MyLayout"))
+                                                    .openObjectOrThrow(OdDb::kForRead)
+                                                    .get());
+  EXPECT_EQ(layout->plotDeviceName(), OdString(u"None"));
+  EXPECT_EQ(spool.entryList({"*.pdf"}, QDir::Files), before);
 }
