@@ -942,3 +942,70 @@ TEST_F(PrintedSheet, UnchangedSetUpWithoutItsPrinterSaysNoPlotterIsAssigned) {
   EXPECT_EQ(layout->plotDeviceName(), OdString(u"None"));
   EXPECT_EQ(spool.entryList({"*.pdf"}, QDir::Files), before);
 }
+
+// The sheet printed at its place: paper-space (0, 0) at the drawable area's lower left corner,
+// moved by the paper image origin and the plot origin (x and y swapped by the quarter turn) and
+// drawn at the plot scale. The viewport's frame (1.136, 0.793) to (10.224, 7.14) inches shows it.
+TEST_F(PrintedSheet, SheetLandsAtItsOriginsAndScale) {
+  showLayout(u"MyLayout");
+  struct Case {
+    double originX, originY, imageX, imageY;
+    OdInt16 scaleType;
+    double scale;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 0.0, 0.0, 16, 1.0}, {10.0, 5.0, 0.0, 0.0, 16, 1.0}, {0.0, 0.0, 3.0, 4.0, 16, 1.0},
+      {0.0, 0.0, 0.0, 0.0, 17, 0.5}, {10.0, 5.0, 0.0, 0.0, 17, 0.5},
+  };
+  OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "origin " << c.originX << "," << c.originY << " image "
+                                    << c.imageX << "," << c.imageY << " scale " << c.scale);
+    {
+      const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                        ->findLayoutNamed(OdString(u"MyLayout"))
+                                                        .openObjectOrThrow(OdDb::kForWrite)
+                                                        .get());
+      ASSERT_EQ(
+          validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A4")),
+          eOk);
+      ASSERT_EQ(layout->plotRotation(), 1);
+      ASSERT_EQ(layout->plotType(), OdDbPlotSettings::kLayout);
+      ASSERT_EQ(layout->paperUnits(), OdDbPlotSettings::kInches);
+      ASSERT_EQ(validator->setPlotOrigin(layout.get(), c.originX, c.originY), eOk);
+      layout->setPaperImageOrigin(c.imageX, c.imageY);
+      ASSERT_EQ(validator->setUseStandardScale(layout.get(), true), eOk);
+      ASSERT_EQ(validator->setStandardScaleType(layout.get(), c.scaleType), eOk);
+    }
+    const Page page = print(false);
+    ASSERT_GT(page.lit, 100);
+    EXPECT_EQ(answers.questions(), "");
+    // The frame's lines: the rows and columns that hold most of a side's length.
+    const double k = 300.0 / 25.4;
+    const double right = (10.224 - 1.136) * 25.4 * c.scale * k;
+    const double up = (7.14 - 0.793) * 25.4 * c.scale * k;
+    std::vector<int> rows(page.height), columns(page.width);
+    for (auto [x, y] : page.ink) {
+      ++rows[y];
+      ++columns[x];
+    }
+    std::vector<int> lineRows, lineColumns;
+    for (int y = 0; y < page.height; ++y)
+      if (rows[y] > 0.9 * right)
+        lineRows.push_back(y);
+    for (int x = 0; x < page.width; ++x)
+      if (columns[x] > 0.9 * up)
+        lineColumns.push_back(x);
+    ASSERT_FALSE(lineRows.empty());
+    ASSERT_FALSE(lineColumns.empty());
+    // The quarter turn swaps the plot origin's x and y.
+    const double shiftX = c.imageX + c.originY / c.scale;
+    const double shiftY = c.imageY + c.originX / c.scale;
+    const double left = (1.136 * 25.4 + shiftX) * c.scale * k;
+    const double bottom = page.height - (0.793 * 25.4 + shiftY) * c.scale * k;
+    EXPECT_NEAR(lineColumns.front(), left, 2);
+    EXPECT_NEAR(lineColumns.back(), left + right, 2);
+    EXPECT_NEAR(lineRows.back(), bottom, 2);
+    EXPECT_NEAR(lineRows.front(), bottom - up, 2);
+  }
+}
