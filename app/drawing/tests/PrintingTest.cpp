@@ -613,6 +613,99 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
 }
 
+// A cross through the middle of the line's box: its horizontal arm crosses the borders between
+// tile columns and its vertical arm those between tile rows. Each arm stays on one row (column)
+// across the tiles, where the direct path puts it.
+TEST_F(PrintedPage, LinesCrossTileBordersWithoutAJump) {
+  {
+    OdDbDatabase* database = document->database();
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+        database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    OdDbObjectIteratorPtr it = model->newIterator();
+    ASSERT_FALSE(it->done());
+    const OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+    ASSERT_FALSE(line.isNull());
+    const OdGePoint3d a = line->startPoint();
+    const OdGePoint3d b = line->endPoint();
+    const OdGePoint3d mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
+    for (auto [from, to] : {std::pair{OdGePoint3d(std::min(a.x, b.x), mid.y, 0.0),
+                                      OdGePoint3d(std::max(a.x, b.x), mid.y, 0.0)},
+                            std::pair{OdGePoint3d(mid.x, std::min(a.y, b.y), 0.0),
+                                      OdGePoint3d(mid.x, std::max(a.y, b.y), 0.0)}}) {
+      const OdDbLinePtr arm = OdDbLine::createObject();
+      arm->setStartPoint(from);
+      arm->setEndPoint(to);
+      model->appendEntity(arm.get());
+    }
+  }
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page tiled = print(true);
+  const Page direct = print(false);
+  // 1000-pixel tiles: several columns and rows.
+  ASSERT_GT(tiled.right - tiled.left, 1500);
+  ASSERT_GT(tiled.bottom - tiled.top, 2000);
+  // The arm's row in each column (its column in each row): the mean of the inked pixels within a
+  // band around the middle of the box, away from the diagonal and the other arm.
+  struct Arms {
+    std::vector<double> rowAt, columnAt;
+  };
+  auto arms = [](const Page& page) {
+    Arms result;
+    const int midX = (page.left + page.right) / 2;
+    const int midY = (page.top + page.bottom) / 2;
+    std::vector<double> sumX(page.height), countX(page.height), sumY(page.width),
+        countY(page.width);
+    for (auto [x, y] : page.ink) {
+      if (std::abs(y - midY) < 20) {
+        sumY[x] += y;
+        ++countY[x];
+      }
+      if (std::abs(x - midX) < 20) {
+        sumX[y] += x;
+        ++countX[y];
+      }
+    }
+    result.rowAt.assign(page.width, -1.0);
+    result.columnAt.assign(page.height, -1.0);
+    const double slope = double(page.right - page.left) / (page.bottom - page.top);
+    for (int x = page.left + 5; x < page.right - 5; ++x)
+      if (std::abs(x - midX) > 60 && countY[x] > 0)
+        result.rowAt[x] = sumY[x] / countY[x];
+    for (int y = page.top + 5; y < page.bottom - 5; ++y) {
+      const double diagonalX = page.left + (y - page.top) * slope;
+      if (std::abs(y - midY) > 60 && std::abs(diagonalX - midX) > 60 && countX[y] > 0)
+        result.columnAt[y] = sumX[y] / countX[y];
+    }
+    return result;
+  };
+  const Arms fromTiles = arms(tiled);
+  const Arms straight = arms(direct);
+  int rows = 0;
+  int columns = 0;
+  double firstRow = -1.0;
+  double firstColumn = -1.0;
+  for (int x = 0; x < tiled.width; ++x) {
+    if (fromTiles.rowAt[x] < 0 || straight.rowAt[x] < 0)
+      continue;
+    if (firstRow < 0)
+      firstRow = fromTiles.rowAt[x];
+    EXPECT_NEAR(fromTiles.rowAt[x], firstRow, 1.0) << "column " << x;
+    EXPECT_NEAR(fromTiles.rowAt[x], straight.rowAt[x], 1.5) << "column " << x;
+    ++rows;
+  }
+  for (int y = 0; y < tiled.height; ++y) {
+    if (fromTiles.columnAt[y] < 0 || straight.columnAt[y] < 0)
+      continue;
+    if (firstColumn < 0)
+      firstColumn = fromTiles.columnAt[y];
+    EXPECT_NEAR(fromTiles.columnAt[y], firstColumn, 1.0) << "row " << y;
+    EXPECT_NEAR(fromTiles.columnAt[y], straight.columnAt[y], 1.5) << "row " << y;
+    ++columns;
+  }
+  EXPECT_GT(rows, 1500);
+  EXPECT_GT(columns, 1500);
+}
+
 // An engine error on the page (a named view the drawing does not hold) leaves the page empty,
 // tells the output pane and puts the drawing context back as it was.
 TEST_F(PrintedPage, EngineErrorLeavesTheContextAsItWas) {
