@@ -502,6 +502,13 @@ protected:
     validator->setStandardScaleType(layout.get(), 0);
     validator->setPlotCentered(layout.get(), true);
   }
+  // The drawing's one line (Line.dwg).
+  OdDbLinePtr drawingLine() {
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+        document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbObjectIteratorPtr it = model->newIterator();
+    return it->done() ? OdDbLinePtr() : OdDbLine::cast(it->entity().get());
+  }
   // The printable area of the page as the view prints it.
   struct Page {
     int width = 0;
@@ -618,13 +625,10 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
 // across the tiles, where the direct path puts it.
 TEST_F(PrintedPage, LinesCrossTileBordersWithoutAJump) {
   {
-    OdDbDatabase* database = document->database();
-    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
-        database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
-    OdDbObjectIteratorPtr it = model->newIterator();
-    ASSERT_FALSE(it->done());
-    const OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+    const OdDbLinePtr line = drawingLine();
     ASSERT_FALSE(line.isNull());
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+        document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
     const OdGePoint3d a = line->startPoint();
     const OdGePoint3d b = line->endPoint();
     const OdGePoint3d mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
@@ -680,30 +684,24 @@ TEST_F(PrintedPage, LinesCrossTileBordersWithoutAJump) {
   };
   const Arms fromTiles = arms(tiled);
   const Arms straight = arms(direct);
-  int rows = 0;
-  int columns = 0;
-  double firstRow = -1.0;
-  double firstColumn = -1.0;
-  for (int x = 0; x < tiled.width; ++x) {
-    if (fromTiles.rowAt[x] < 0 || straight.rowAt[x] < 0)
-      continue;
-    if (firstRow < 0)
-      firstRow = fromTiles.rowAt[x];
-    EXPECT_NEAR(fromTiles.rowAt[x], firstRow, 1.0) << "column " << x;
-    EXPECT_NEAR(fromTiles.rowAt[x], straight.rowAt[x], 1.5) << "column " << x;
-    ++rows;
-  }
-  for (int y = 0; y < tiled.height; ++y) {
-    if (fromTiles.columnAt[y] < 0 || straight.columnAt[y] < 0)
-      continue;
-    if (firstColumn < 0)
-      firstColumn = fromTiles.columnAt[y];
-    EXPECT_NEAR(fromTiles.columnAt[y], firstColumn, 1.0) << "row " << y;
-    EXPECT_NEAR(fromTiles.columnAt[y], straight.columnAt[y], 1.5) << "row " << y;
-    ++columns;
-  }
-  EXPECT_GT(rows, 1500);
-  EXPECT_GT(columns, 1500);
+  // Along one arm: the places measured on both pages; the count of them.
+  auto steady = [](const std::vector<double>& tiles, const std::vector<double>& straight,
+                   const char* along) {
+    int count = 0;
+    double first = -1.0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      if (tiles[i] < 0 || straight[i] < 0)
+        continue;
+      if (first < 0)
+        first = tiles[i];
+      EXPECT_NEAR(tiles[i], first, 1.0) << along << " " << i;
+      EXPECT_NEAR(tiles[i], straight[i], 1.5) << along << " " << i;
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_GT(steady(fromTiles.rowAt, straight.rowAt, "column"), 1500);
+  EXPECT_GT(steady(fromTiles.columnAt, straight.columnAt, "row"), 1500);
 }
 
 // An engine error on the page (a named view the drawing does not hold) leaves the page empty,
@@ -734,11 +732,7 @@ TEST_F(PrintedPage, WindowAndDisplayPlotsOfTheLine) {
   ASSERT_GT(extents.lit, 1000);
 
   OdDbDatabase* database = document->database();
-  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
-      database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
-  OdDbObjectIteratorPtr it = model->newIterator();
-  ASSERT_FALSE(it->done());
-  const OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+  const OdDbLinePtr line = drawingLine();
   ASSERT_FALSE(line.isNull());
   const OdDbSymbolTablePtr viewports = OdDbSymbolTable::castChecked(
       database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
