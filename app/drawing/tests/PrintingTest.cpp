@@ -830,6 +830,45 @@ TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
   dialog.DestroyWindow();
 }
 
+// Closing the drawing's window, the drawing or the program while the print command's page set-up
+// waits for the window pick: refused while the command runs (the pick ends with Esc), then asked
+// again.
+TEST_F(PrintedPage, ClosingDuringThePickWaitsForTheCommand) {
+  CFrameWnd* frame = view->GetParentFrame();
+  CWnd* main = AfxGetMainWnd();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(main, nullptr);
+  struct Case {
+    CWnd* target;
+    UINT message;
+    WPARAM wParam;
+    CWnd* askedAgain;
+    UINT againMessage;
+  };
+  const Case cases[] = {
+      {frame, WM_CLOSE, 0, frame, WM_CLOSE},
+      {frame, WM_COMMAND, ID_FILE_CLOSE, frame, WM_COMMAND},
+      {main, WM_CLOSE, 0, main, WM_CLOSE},
+  };
+  const int mode = view->m_nMode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message == WM_COMMAND ? "close command"
+                 : c.target == main      ? "program"
+                                         : "frame");
+    c.target->PostMessage(c.message, c.wParam);
+    view->PostMessage(WM_CHAR, 27, 0);
+    answers.answer({u"Cancel\t1148=窗口\t1257=1"});
+    view->OnPrintCommand();
+    ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+    ASSERT_EQ(view->GetDocument(), document);
+    EXPECT_EQ(view->m_nMode, mode);
+    MSG message;
+    ASSERT_TRUE(
+        PeekMessageW(&message, c.askedAgain->m_hWnd, c.againMessage, c.againMessage, PM_REMOVE));
+    EXPECT_EQ(LOWORD(message.wParam), c.wParam);
+  }
+}
+
 // The whole job through the print dialog onto the spooler: one PDF of A4 landscape whose page
 // holds the stroke inside the printer's margins, as high as the printable area and centred in it.
 TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
