@@ -72,7 +72,8 @@ quit() {
 print_job() { # name
   xdotool key ctrl+p
   spool=$work/$1/spool
-  wait_for '[[ -n "$(ls "$spool"/*.pdf 2>/dev/null)" ]]'
+  # The job's file is whole once pdfinfo reads it.
+  wait_for '[[ -n "$(ls "$spool"/*.pdf 2>/dev/null)" ]] && pdfinfo "$spool"/*.pdf >/dev/null 2>&1'
   sleep 1
   # The page set-up, under its printing caption "打印", then the print dialog.
   grep -qP '^Dialog\t打印\t' "$work/questions" || fail "no page set-up: $(cat "$work/questions")"
@@ -128,13 +129,17 @@ grep -q "^FitToPaper=1" "$config" || fail "PlotConfig.ini without FitToPaper=1"
 # The preview in the drawing's place: a white landscape page on the preview's background with
 # one dark diagonal stroke on it, no job.
 xdotool key ctrl+p
-sleep 3
-import -window root "$work/preview.png"
-convert "$work/preview.png" -crop "$((vright - vleft))x$((vbottom - vtop))+$vleft+$vtop" +repage \
-  "$work/preview.view.png"
-read -r gw gh gx gy < <(convert "$work/preview.view.png" -fill black +opaque white -fill white \
-  -opaque white -morphology Open Square:3 -trim -format "%w %h %X %Y\n" info:)
-((gw > 200)) || fail "no page in the preview ($gw x $gh)"
+page_shown() {
+  import -window root "$work/preview.png"
+  convert "$work/preview.png" -crop "$((vright - vleft))x$((vbottom - vtop))+$vleft+$vtop" +repage \
+    "$work/preview.view.png"
+  read -r gw gh gx gy < <(convert "$work/preview.view.png" -fill black +opaque white -fill white \
+    -opaque white -morphology Open Square:3 -trim -format "%w %h %X %Y\n" info:)
+  ((gw > 200))
+}
+wait_for page_shown
+sleep 1
+page_shown || fail "no page in the preview ($gw x $gh)"
 within "$(awk -v w="$gw" -v h="$gh" 'BEGIN { print w / h }')" 1.414 0.03 ||
   fail "the preview's page is $gw x $gh"
 read -r sw sh sx sy < <(convert "$work/preview.view.png" -crop "$((gw - 8))x$((gh - 8))+$((gx + 4))+$((gy + 4))" \
