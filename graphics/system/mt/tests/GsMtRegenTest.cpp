@@ -358,8 +358,10 @@ TEST_F(GsMtRegen, MarshalledCallsRunOnTheWaitingThreadOneAtATime) {
 TEST_F(GsMtRegen, AnAbortReportsTheEntitiesNotProcessedAndTheContainerCountsAsRegenerated) {
   TestThreadPoolCounts counts(2, 2);
   m_scene->makeBlock(200);
-  m_scene->m_probe = [&](int index) {
-    if (index == 3)
+  // The fourth entity drawn, on whichever thread: no thread can finish the others first.
+  std::atomic<int> drawn{0};
+  m_scene->m_probe = [&](int) {
+    if (drawn.fetch_add(1) == 3)
       m_scene->m_context.m_regenAbort = true;
   };
   m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, true);
