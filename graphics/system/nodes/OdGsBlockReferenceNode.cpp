@@ -435,8 +435,9 @@ OdGsBlockReferenceNode::createSharedReference(OdGsUpdateContext& context) {
   OdGsBaseVectorizer& vectorizer = context.vectorizer();
   if (vectorizer.modelToViewProc().isClipping())
     return nullptr;
+  // Read without making the vectorizer aware of the transform: the cache asks, not a drawable.
   OdGeMatrix3d modelToWorld;
-  vectorizer.getModelToWorldTransform(modelToWorld);
+  vectorizer.OdGiBaseVectorizer::getModelToWorldTransform(modelToWorld);
   OdGePoint3d origin;
   OdGeVector3d axes[3];
   double scales[3];
@@ -448,6 +449,7 @@ OdGsBlockReferenceNode::createSharedReference(OdGsUpdateContext& context) {
                          scales[0], scales[1], scales[2]);
   OdGsSharedRefDefinition* definition = m_pBlockNode->findOrCreateSharedDefinition(key);
   auto* shared = new OdGsSharedReferenceImpl(definition, origin, axes[0], axes[1], axes[2]);
+  definition->releaseReference(); // the shared reference holds it
   const OdInt32 side = definition->sectionSide();
   if (!(definition->flagWord().load() & OdGsSharedRefDefinition::kMtRegenRunning) &&
       (side == 1 || side == 2)) {
@@ -473,7 +475,14 @@ void OdGsBlockReferenceNode::updateContents(OdGsUpdateContext& context, const Od
     return;
   OdGsChildStateScope scope(context, new OdGsUpdateState(context));
   scope.state().addCompletion(&OdGsBlockReferenceNode::mergeChildState, this);
+  scope.state().setResumeCall(&OdGsBlockReferenceNode::resumeContents, this);
   regenerateImplementation(context, block, impl, allowShared);
+}
+
+void OdGsBlockReferenceNode::resumeContents(void* argument, OdGsUpdateContext& context) {
+  auto* node = static_cast<OdGsBlockReferenceNode*>(argument);
+  node->chooseImplementation(context, true);
+  node->regenerateImplementation(context, nullptr, node->m_pImpl, true);
 }
 
 void OdGsBlockReferenceNode::regenerateImplementation(OdGsUpdateContext& context,
@@ -526,11 +535,21 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
   OdGsBlockReferenceNodeImpl* impl = node->m_pImpl;
   const bool shared = impl && impl->isShared();
   if (shared && static_cast<OdGsSharedReferenceImpl*>(impl)->abandoned()) {
+    // The shared work was given up: plain contents are regenerated here instead.
     if (node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
       node->m_pBlockNode->dropSharedDefinition(
           static_cast<OdGsSharedReferenceImpl*>(impl)->definition());
     node->releaseImpl();
-    return; // multithreaded regeneration only
+    OdGsUpdateContext* context = state.updateContext();
+    if (!context)
+      return;
+    node->chooseImplementation(*context, false);
+    OdGsBaseVectorizer& vectorizer = context->vectorizer();
+    if (vectorizer.awareFlags() & kAwareFrozenLayers)
+      vectorizer.setAllTraitsChanged();
+    vectorizer.setAwareFlags(0);
+    node->regenerateImplementation(*context, nullptr, node->m_pImpl, false);
+    return;
   }
   if (state.isCancelled()) {
     if (shared && node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())

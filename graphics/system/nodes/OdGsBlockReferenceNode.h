@@ -101,6 +101,8 @@ protected:
   static void finishUpdate(void* node, OdGsUpdateState& state);
   static void mergeChildState(void* node, OdGsUpdateState& state);
   static void reselectImplementation(void* node, OdGsUpdateState& state);
+  // A state made by updateContents that waited for another thread's shared definition.
+  static void resumeContents(void* node, OdGsUpdateContext& context);
 
   OdGsLayerNode* m_pLayerNode = nullptr;
   OdGsBlockReferenceNodeImpl* m_pImpl = nullptr; // counted
