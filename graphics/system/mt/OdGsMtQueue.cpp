@@ -326,6 +326,7 @@ bool OdGsMtQueue::takeNext(OdGsMtWorkUnit& unit) {
     if (!node && state.isNull()) {
       if (!item->isEmpty())
         return false;
+      item->clear(); // copies in other queues hold no state either
       m_items.erase(m_items.begin());
       continue;
     }
@@ -351,8 +352,11 @@ OdGsEntityNode* OdGsMtQueue::takeNodeOf(const OdGsUpdateState* state) {
     return nullptr;
   OdGsUpdateStatePtr kept;
   OdGsEntityNode* node = nullptr;
-  if (item->next(kept, node, true) && !node)
+  if (item->next(kept, node, true) && !node) {
+    // An item drained here lets its state go: copies of it may stay in shared queues.
+    item->clear();
     m_items.erase(m_items.begin());
+  }
   return node;
 }
 

@@ -773,6 +773,11 @@ WorldDrawBlockRef::WorldDrawBlockRef(OdGsUpdateContext& context, OdGsBlockRefere
       m_pDrawable(drawable) {}
 
 WorldDrawBlockRef::~WorldDrawBlockRef() {
+  try {
+    endAttributeState();
+  } catch (...) {
+    // The context keeps the state; the pass ends it.
+  }
   if (m_phase & kOwnGeometryOpen)
     m_vectorizer.endPortions();
   for (; m_nClips > 0; --m_nClips) // what the drawable left pushed goes with it
@@ -961,6 +966,23 @@ void WorldDrawBlockRef::beginAttributes() {
   m_phase |= kAttributePhase;
   if (!m_pAttributeHead)
     startAttributeList(m_node.attributeListHead());
+  if (m_context.sharedData().mtContext()) {
+    endAttributeState();
+    m_pAttributeState = new OdGsUpdateState(m_context); // records the traits
+    m_context.setCurrentState(m_pAttributeState, true);
+    m_vectorizer.setTransformRecording(false);
+  }
+}
+
+void WorldDrawBlockRef::endAttributeState() {
+  if (!m_pAttributeState)
+    return;
+  const OdGsUpdateStatePtr parent(m_pAttributeState->parent());
+  OdGsUpdateState* state = m_pAttributeState;
+  m_pAttributeState = nullptr;
+  state->releaseReference();
+  m_context.setCurrentState(parent.get(), true);
+  m_vectorizer.setTransformRecording(true);
 }
 
 void WorldDrawBlockRef::startAttributeList(OdGsEntityNode*& head) {
@@ -972,4 +994,5 @@ void WorldDrawBlockRef::startAttributeList(OdGsEntityNode*& head) {
 
 void WorldDrawBlockRef::finish() {
   endOwnGeometry();
+  endAttributeState();
 }
