@@ -4,6 +4,7 @@
 #include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsBlockReferenceNode.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/nodes/OdGsMInsertBlockNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "runtime/system/OdMutex.h"
@@ -107,7 +108,9 @@ protected:
     return block;
   }
 
-  void buildScene(int shared, int sheared, int plain) {
+  // Multiple inserts of A (a grid of 2 × 3) and references of B with two attributes each come
+  // after the references of A.
+  void buildScene(int shared, int sheared, int plain, int grids = 0, int attributed = 0) {
     std::vector<OdTestDrawablePtr> innerEntities;
     for (int i = 0; i < 3; ++i)
       innerEntities.push_back(blockEntity(OdGePoint3d(0.2 + 0.8 * i, 2.6, 0), false));
@@ -136,6 +139,56 @@ protected:
       if (i >= shared)
         transform = transform * shear(0.3 + 0.01 * i);
       makeReference(*reference, m_blockA.get(), transform);
+      m_topLevel.push_back(reference);
+    }
+    for (int i = 0; i < grids; ++i) {
+      OdTestGsDrawablePtr grid = odTestNewGsDrawable();
+      grid->m_regenFlags = 3;
+      grid->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
+      const OdGeMatrix3d transform = place();
+      const OdGiDrawable* block = m_blockA.get();
+      grid->m_worldDraw = [block, transform](OdGiWorldDraw* draw) {
+        draw->geometry().pushModelTransform(transform);
+        for (int row = 0; row < 2; ++row)
+          for (int column = 0; column < 3; ++column) {
+            draw->geometry().pushModelTransform(
+                OdGeMatrix3d::translation(OdGeVector3d(column * 2.5, row * 3.0, 0)));
+            draw->geometry().draw(block);
+            draw->geometry().popModelTransform();
+          }
+        draw->geometry().popModelTransform();
+        return true;
+      };
+      m_accessor.setKind(grid.get(), OdGiIndirectEntityAccessor::kBlockReference);
+      m_accessor.m_mInserts.insert(grid.get());
+      m_topLevel.push_back(grid);
+    }
+    for (int i = 0; i < attributed; ++i) {
+      OdTestGsDrawablePtr reference = odTestNewGsDrawable();
+      reference->m_regenFlags = 3;
+      const OdGeMatrix3d transform = place();
+      std::vector<OdTestGsDrawablePtr> attributes;
+      for (int k = 0; k < 2; ++k) {
+        OdTestGsDrawablePtr attribute = odTestNewGsDrawable();
+        attribute->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+        const OdGePoint3d from = transform * OdGePoint3d(0.5 + 2.0 * k, 5.0, 0);
+        attribute->m_worldDraw = [from](OdGiWorldDraw* draw) {
+          const OdGePoint3d points[2] = {from, from + OdGeVector3d(1.5, 0.5, 0)};
+          draw->geometry().polyline(2, points);
+          return true;
+        };
+        m_accessor.setKind(attribute.get(), OdGiIndirectEntityAccessor::kAttribute);
+        attributes.push_back(attribute);
+        m_attributes.push_back(attribute);
+      }
+      makeReference(*reference, m_blockB.get(), transform);
+      reference->m_worldDraw = [inner = reference->m_worldDraw, attributes](OdGiWorldDraw* draw) {
+        inner(draw);
+        draw->geometry().beginAttributeSegment();
+        for (const OdTestGsDrawablePtr& attribute : attributes)
+          draw->geometry().draw(attribute.get());
+        return true;
+      };
       m_topLevel.push_back(reference);
     }
     for (int i = 0; i < plain; ++i) {
@@ -229,6 +282,7 @@ protected:
   OdTestGsDrawablePtr m_blockB;
   std::vector<OdTestGsDrawablePtr> m_topLevel;
   std::vector<OdTestDrawablePtr> m_keep;
+  std::vector<OdTestGsDrawablePtr> m_attributes;
   std::atomic<int> m_nestedDraws{0};
   std::mutex m_threadsLock;
   std::set<OdUInt32> m_nestedThreads[2]; // of A's entities, of B's
@@ -265,6 +319,24 @@ TEST_F(GsMtNested, SharedAndPlainNestedContentsOnFourThreadsGiveTheSingleThreadR
 
   // A second multithreaded run over the built lists gives the same again.
   expectSame(regenerate(true), single);
+}
+
+TEST_F(GsMtNested, GridsAndAttributesOnThreadsGiveTheSingleThreadResult) {
+  TestThreadPoolCounts counts(4, 2);
+  buildScene(4, 4, 20, 6, 6);
+  const Result single = regenerate(false);
+  auto* grid = dynamic_cast<OdGsMInsertBlockNode*>(m_topLevel[8]->gsNode());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->columns(), 3);
+  ASSERT_NE(referenceNode(14)->firstAttributeNode(), nullptr);
+  const Result multi = regenerate(true);
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  EXPECT_TRUE(m_device->m_errors.empty());
+  EXPECT_EQ(multi.nestedDraws, single.nestedDraws);
+  // The grid's extents reach over every cell on threads too (the node extents compare below).
+  expectSame(multi, single);
+  ASSERT_NE(referenceNode(14)->firstAttributeNode(), nullptr);
+  EXPECT_NE(referenceNode(14)->firstAttributeNode()->nextEntity(), nullptr);
 }
 
 } // namespace
