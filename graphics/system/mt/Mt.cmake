@@ -17,4 +17,5 @@ list(APPEND GSSYS_TESTS
   mt/tests/GsMtNestedTest.cpp
   mt/tests/GsMtRegenTest.cpp
   mt/tests/GsMtServicesTest.cpp
+  mt/tests/GsMtStateTest.cpp
   mt/tests/GsParallelDisplayTest.cpp)

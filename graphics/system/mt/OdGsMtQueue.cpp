@@ -66,10 +66,13 @@ void OdGsMtQueueNodes::clear() {
 }
 
 void OdGsMtQueueNodes::skipSingleThreadOnly() {
+  // The link after the last position is not read: a producer may still be writing it.
   while (m_remaining > 0 && m_pCurrent && isSingleThreadOnly(m_pCurrent)) {
-    m_pCurrent = m_pCurrent->nextEntity();
-    if (--m_remaining == 0)
+    if (--m_remaining == 0) {
       m_pCurrent = nullptr;
+      break;
+    }
+    m_pCurrent = m_pCurrent->nextEntity();
   }
 }
 

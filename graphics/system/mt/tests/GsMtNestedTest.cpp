@@ -306,7 +306,7 @@ TEST_F(GsMtNested, SharedAndPlainNestedContentsOnFourThreadsGiveTheSingleThreadR
   EXPECT_TRUE(m_device->m_errors.empty());
   // The shared definitions were still regenerated once each; nested lists went to the threads.
   EXPECT_EQ(multi.nestedDraws, single.nestedDraws);
-  EXPECT_GE(m_nestedThreads[0].size(), 2u);
+  EXPECT_EQ(m_nestedThreads[0].count(static_cast<OdUInt32>(gettid())), 0u); // all on pool threads
   EXPECT_EQ(m_nestedThreads[1].size(), 1u); // single-thread-only: thread 0's
   expectSame(multi, single);
   OdGsBlockNode* blockNode = referenceNode(0)->blockNode();
