@@ -434,9 +434,14 @@ bool OdGsBaseVectorizer::drawSectioned(const OdGiDrawable* drawable, bool& resul
   const OdGsUpdateState::OwnerLink* path =
       m_pMtContext && m_pUpdateState ? m_pUpdateState->ownerChain() : nullptr;
   OdGeMatrix3d modelToWorld;
-  getModelToWorldTransform(modelToWorld);
-  if (path && !(awareFlags() & kAwareModelTransform))
-    modelToWorld = composePathTransform() * modelToWorld;
+  if (!path) {
+    getModelToWorldTransform(modelToWorld);
+  } else {
+    // Read without awareness: only a drawable that asks for its transform gives shared work up.
+    OdGiBaseVectorizer::getModelToWorldTransform(modelToWorld);
+    if (!(awareFlags() & kAwareModelTransform))
+      modelToWorld = composePathTransform() * modelToWorld;
+  }
   if (regenAbort()) {
     result = false;
     return true;

@@ -7,6 +7,8 @@
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "graphics/vectorise/contextual/OdGiSectionGeometryMap.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,90 @@ TEST_F(GsMtState, AStateThatWaitedIsQueuedAgainWhenTheWorkItWaitedForCompletes) 
   waiting->resume(context);
   EXPECT_TRUE(waiting->isValid());
   EXPECT_EQ(resumed, std::vector<OdGsUpdateContext*>{&context});
+}
+
+// An accessor answering the section geometry the test sets, and a drawing context offering it.
+class SectionAccessor : public OdTestGsAccessor {
+public:
+  bool sectionGeometry(OdDbStub*, const OdGiDrawable*, const OdGeMatrix3d& modelToWorld,
+                       OdRxObjectPtr& out, bool* pending) override {
+    m_asked.push_back(modelToWorld);
+    if (pending)
+      *pending = m_pending;
+    out = m_geometry;
+    return m_atOnce;
+  }
+  OdRxObjectPtr m_geometry;
+  bool m_pending = false;
+  bool m_atOnce = true;
+  std::vector<OdGeMatrix3d> m_asked;
+};
+
+class SectionContext : public OdTestGiContext {
+public:
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
+    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
+      return OdRxObjectPtr(
+          static_cast<OdRxObject*>(const_cast<OdStaticRxObject<SectionAccessor>*>(&m_accessor)));
+    return OdTestGiContext::queryProtocol(protocolClass);
+  }
+  OdStaticRxObject<SectionAccessor> m_accessor;
+};
+
+TEST_F(GsMtState, SharedContentsTakeOnlyAFinalPlainSectionThatEveryDefinitionAgreesOn) {
+  OdStaticRxObject<SectionContext> gi;
+  m_device->setUserGiContext(&gi);
+  OdGsUpdateContext context(m_vectorizer, m_shared);
+  m_shared.setMtContext(&m_run);
+  OdGsUpdateStatePtr shared(new OdGsUpdateState(context, m_reference), kOdRxObjAttach);
+  context.setCurrentState(shared.get());
+  m_vectorizer.setMtContext(&m_run);
+  OdTestDrawablePtr section = odTestNewDrawable();
+  m_vectorizer.setSectionGeometry(section.get(), false);
+  OdTestDrawablePtr sectioned = odTestNewDrawable();
+  sectioned->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* entity = dynamic_cast<OdGiSubEntityTraits*>(traits))
+      entity->setSectionable(true);
+    return 0;
+  };
+  OdTestDrawablePtr cut = odTestNewDrawable();
+
+  struct Row {
+    bool second; // the geometry has a list beside the first and third
+    bool pending;
+    bool atOnce;
+    OdInt32 side; // the definition's mark before
+    bool kept;    // the shared work goes on
+  };
+  const Row rows[] = {
+      {false, false, true, 0, true},   {false, false, true, 1, true},
+      {true, false, true, 0, false},   {false, true, true, 0, false},
+      {false, false, false, 0, false}, {false, false, true, 2, false},
+  };
+  for (const Row& row : rows) {
+    shared->ownerChain()->outermost->cancelWord = 0;
+    m_definition->setSectionSide(row.side);
+    OdSmartPtr<OdGiSectionGeometry> geometry = OdRxObjectImpl<OdGiSectionGeometry>::createObject();
+    geometry->lists[OdGiSectionGeometry::kFirst].append(cut);
+    if (row.second)
+      geometry->lists[OdGiSectionGeometry::kSecond].append(cut);
+    gi.m_accessor.m_geometry = geometry;
+    gi.m_accessor.m_pending = row.pending;
+    gi.m_accessor.m_atOnce = row.atOnce;
+    gi.m_accessor.m_asked.clear();
+    m_vectorizer.setAwareFlags(0);
+    m_vectorizer.draw(sectioned.get());
+    EXPECT_EQ(shared->isCancelled(), !row.kept) << &row - rows;
+    EXPECT_EQ(m_definition->sectionSide(), row.kept ? 1 : row.side) << &row - rows;
+    // Asked in world coordinates: the placement of the shared reference leads there.
+    ASSERT_EQ(gi.m_accessor.m_asked.size(), 1u);
+    EXPECT_TRUE(
+        gi.m_accessor.m_asked[0].isEqualTo(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))));
+  }
+  m_vectorizer.setSectionGeometry(nullptr, false);
+  m_vectorizer.setMtContext(nullptr);
+  context.setCurrentState(&m_shared.rootState());
+  m_device->setUserGiContext(nullptr);
 }
 
 class GsMtNestedBatching : public GsMtState {
