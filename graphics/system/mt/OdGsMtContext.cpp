@@ -296,7 +296,7 @@ void OdGsMtContextImpl::threadBody(OdUInt32 slot) {
     return;
   OdGsBaseVectorizer& vectorizer = *own.vectorizer;
   Pair pair{this, slot};
-  vectorizer.runInNodeUpdate(
+  vectorizer.regenerateItem(
       model(),
       [](void* argument) {
         const Pair& own = *static_cast<Pair*>(argument);

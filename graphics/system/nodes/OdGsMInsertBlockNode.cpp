@@ -92,8 +92,10 @@ void OdGsMInsertBlockNode::updateImplementation(OdGsUpdateContext& context,
 }
 
 void OdGsMInsertBlockNode::gridCompleted(void* node, OdGsUpdateState& state) {
+  auto* grid = static_cast<OdGsMInsertBlockNode*>(node);
+  const OdMutexAutoLock<OdMutexAux> lock(grid->resultsLock());
   if (state.isValid())
-    static_cast<OdGsMInsertBlockNode*>(node)->extendExtentsOverGrid();
+    grid->extendExtentsOverGrid();
 }
 
 void OdGsMInsertBlockNode::extendExtentsOverGrid() {

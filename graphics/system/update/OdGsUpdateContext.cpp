@@ -4,6 +4,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsBlockReferenceNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsNodeAllocator.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
@@ -466,6 +467,9 @@ void mergeIntoContext(OdGsUpdateContext& context, OdGsNode& node, OdUInt32 viewp
   auto* entity = dynamic_cast<OdGsEntityNode*>(&node);
   if (!entity)
     return;
+  auto* reference = entity->isReference() ? dynamic_cast<OdGsBlockReferenceNode*>(entity) : nullptr;
+  OdMutexAux unused;
+  const OdMutexAutoLock<OdMutexAux> lock(reference ? reference->resultsLock() : unused);
   const OdUInt32 aware = entity->awareFlags(viewportId);
   context.addAwareFlags(aware);
   OdGeExtents3d extents;

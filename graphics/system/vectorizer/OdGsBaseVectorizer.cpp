@@ -732,8 +732,7 @@ void OdGsBaseVectorizer::updateNode(OdGsNode& node) {
   node.update(context, nullptr, nullptr);
 }
 
-void OdGsBaseVectorizer::runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*),
-                                         void* argument) {
+void OdGsBaseVectorizer::regenerateItem(OdGsBaseModel* model, void (*body)(void*), void* argument) {
   ValueRestorer<OdUInt32> flags(m_stateFlags);
   m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
   ModelScope scope(*this, model);

@@ -257,9 +257,11 @@ public:
   OdInt32 threadSlot() const { return m_threadSlot; }
   void setThreadSlot(OdInt32 slot) { m_threadSlot = slot; }
   OdGsExtAccum& regenAccumulator() const { return *m_regenAccumulator; }
-  // Runs body(argument) set up as updateNode sets up the update of a root node of the model
-  // (a regeneration thread's vectorizer works so).
-  void runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*), void* argument);
+  // A worker's regeneration: body(argument) runs set up as updateNode sets up the update of a
+  // root node of the model (state 0x204, the model current, the regeneration accumulator fed,
+  // every trait marked changed). The thread that drives the run begins and ends vectorization
+  // around it, as both write to the shared view.
+  void regenerateItem(OdGsBaseModel* model, void (*body)(void*), void* argument);
 
   void beginVectorization() override;
   void endVectorization() override;

@@ -339,4 +339,22 @@ TEST_F(GsMtNested, GridsAndAttributesOnThreadsGiveTheSingleThreadResult) {
   EXPECT_NE(referenceNode(14)->firstAttributeNode()->nextEntity(), nullptr);
 }
 
+TEST_F(GsMtNested, ModifiedReferencesRegeneratedOnThreadsRedrawTheirRegions) {
+  // The regions are invalidated by the thread that drives the run, as a marshalled call.
+  TestThreadPoolCounts counts(4, 2);
+  m_device->m_partialUpdate = true;
+  buildScene(24, 12, 12);
+  m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, true);
+  m_device->update();
+  const Result before = regenerate(true);
+  for (std::size_t i = 0; i < 36; i += 3)
+    m_model.onModified(m_topLevel[i].get(), m_modelSpace.get());
+  m_device->update();
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  EXPECT_TRUE(m_device->m_errors.empty());
+  OdTestRasterizer grid(200, 200);
+  m_device->paint(grid);
+  EXPECT_EQ(grid.litPixels(), before.pixels);
+}
+
 } // namespace

@@ -176,6 +176,15 @@ public:
 TEST_F(GsMtState, SharedContentsTakeOnlyAFinalPlainSectionThatEveryDefinitionAgreesOn) {
   OdStaticRxObject<SectionContext> gi;
   m_device->setUserGiContext(&gi);
+  struct Restore {
+    OdGsBaseVectorizer& vectorizer;
+    OdTestGsDevice& device;
+    ~Restore() {
+      vectorizer.setSectionGeometry(nullptr, false);
+      vectorizer.setMtContext(nullptr);
+      device.setUserGiContext(nullptr);
+    }
+  } restore{m_vectorizer, *m_device};
   OdGsUpdateContext context(m_vectorizer, m_shared);
   m_shared.setMtContext(&m_run);
   OdGsUpdateStatePtr shared(new OdGsUpdateState(context, m_reference), kOdRxObjAttach);
@@ -223,10 +232,7 @@ TEST_F(GsMtState, SharedContentsTakeOnlyAFinalPlainSectionThatEveryDefinitionAgr
     EXPECT_TRUE(
         gi.m_accessor.m_asked[0].isEqualTo(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))));
   }
-  m_vectorizer.setSectionGeometry(nullptr, false);
-  m_vectorizer.setMtContext(nullptr);
   context.setCurrentState(&m_shared.rootState());
-  m_device->setUserGiContext(nullptr);
 }
 
 class GsMtNestedBatching : public GsMtState {
