@@ -498,7 +498,12 @@ bool odgsUpdateNode(OdGsUpdateContext& context, OdGsNode& node, OdGsContainerNod
     if (!parent)
       throw;
   }
-  if (vectorizer.regenAbort()) {
+  const bool aborted = vectorizer.regenAbort();
+  // Shared work given up (by this node's drawing too) leaves its state void.
+  if (OdGsUpdateState* state = context.currentState())
+    if (state->isCancelled())
+      state->setValid(false);
+  if (aborted) {
     context.addAwareFlags(vectorizer.awareFlags());
     return false;
   }

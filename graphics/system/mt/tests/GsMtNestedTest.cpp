@@ -69,6 +69,10 @@ protected:
     entity->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
     entity->m_worldDraw = [this, from, anyThread](OdGiWorldDraw* draw) {
       ++m_nestedDraws;
+      if (m_askTransform && anyThread) {
+        OdGeMatrix3d transform; // what it draws depends on where it is placed
+        draw->geometry().getModelToWorldTransform(transform);
+      }
       {
         std::lock_guard<std::mutex> lock(m_threadsLock);
         m_nestedThreads[anyThread ? 0 : 1].insert(static_cast<OdUInt32>(gettid()));
@@ -284,6 +288,7 @@ protected:
   std::vector<OdTestDrawablePtr> m_keep;
   std::vector<OdTestGsDrawablePtr> m_attributes;
   std::atomic<int> m_nestedDraws{0};
+  bool m_askTransform = false;
   std::mutex m_threadsLock;
   std::set<OdUInt32> m_nestedThreads[2]; // of A's entities, of B's
 };
@@ -355,6 +360,23 @@ TEST_F(GsMtNested, ModifiedReferencesRegeneratedOnThreadsRedrawTheirRegions) {
   OdTestRasterizer grid(200, 200);
   m_device->paint(grid);
   EXPECT_EQ(grid.litPixels(), before.pixels);
+}
+
+TEST_F(GsMtNested, SharedWorkGivenUpForATransformAwareEntityEndsInPlainContents) {
+  // On threads, shared contents whose entity asks for its transform are given up; the
+  // references draw from plain contents of their own instead, and the frame stays the same.
+  TestThreadPoolCounts counts(4, 2);
+  m_askTransform = true;
+  buildScene(12, 0, 12);
+  const Result single = regenerate(false);
+  const Result multi = regenerate(true);
+  EXPECT_EQ(odThreadsCounter().load(), 1);
+  EXPECT_TRUE(m_device->m_errors.empty());
+  expectSame(multi, single);
+  for (std::size_t i = 0; i < 12; ++i) {
+    ASSERT_NE(referenceNode(i)->impl(), nullptr) << i;
+    EXPECT_FALSE(referenceNode(i)->impl()->isShared()) << i;
+  }
 }
 
 } // namespace
