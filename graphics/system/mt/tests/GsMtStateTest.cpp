@@ -162,16 +162,7 @@ public:
   std::vector<OdGeMatrix3d> m_asked;
 };
 
-class SectionContext : public OdTestGiContext {
-public:
-  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
-    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
-      return OdRxObjectPtr(
-          static_cast<OdRxObject*>(const_cast<OdStaticRxObject<SectionAccessor>*>(&m_accessor)));
-    return OdTestGiContext::queryProtocol(protocolClass);
-  }
-  OdStaticRxObject<SectionAccessor> m_accessor;
-};
+using SectionContext = OdTestGiContextWithAccessor<SectionAccessor>;
 
 TEST_F(GsMtState, SharedContentsTakeOnlyAFinalPlainSectionThatEveryDefinitionAgreesOn) {
   OdStaticRxObject<SectionContext> gi;
