@@ -17,6 +17,7 @@
 #include "runtime/system/OdRxGlobalState.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -603,7 +604,15 @@ void OdGsMtScheduler::workLoop(OdUInt32 index) {
         if (topLevel)
           countProcessed();
       } else if (unit.stateOnly && state) {
-        state->resume(context);
+        // A state resumes once the work that left it waiting has let it go (the unit and this
+        // context hold it then): that work still reads and writes what the resume changes.
+        if (state->referenceCount() > 2) {
+          OdGsMtQueueStates::StateArray again{unit.state};
+          own.queue->insertItem(OdGsMtQueueStates::create(std::move(again), true).get(), false);
+          std::this_thread::yield();
+        } else {
+          state->resume(context);
+        }
       }
       unit = OdGsMtWorkUnit();
       // Up (undoing the transforms) while only this context holds its state.
@@ -744,12 +753,10 @@ bool OdGsMtScheduler::distributeNodes(OdUInt32 index, OdGsUpdateState* state, Od
 
 namespace {
 
-// An item of a state with a shared queue goes there too, and to the end of the enclosing ones.
-void shareItem(OdGsUpdateState* state, OdGsMtQueueItem* item) {
-  OdGsMtQueuePtr shared;
-  std::vector<OdGsMtQueuePtr> enclosing;
-  if (!odgsSharedQueuesOf(state, shared, enclosing))
-    return;
+// An item of a state with a shared queue goes to its front too, and to the end of the enclosing
+// ones.
+void shareItem(const OdGsMtQueuePtr& shared, const std::vector<OdGsMtQueuePtr>& enclosing,
+               OdGsMtQueueItem* item) {
   shared->insertItem(item, true);
   for (const OdGsMtQueuePtr& queue : enclosing)
     queue->insertItem(item, false);
@@ -767,13 +774,16 @@ void OdGsMtScheduler::queueNodes(OdUInt32 index, OdGsUpdateState* state, OdGsEnt
   OdGsMtQueueItemPtr item = OdGsMtQueueNodes::create(state, first, count, hasShared);
   slot(index).queue->insertItem(item.get(), true);
   if (hasShared)
-    shareItem(state, item.get());
+    shareItem(shared, enclosing, item.get());
 }
 
 void OdGsMtScheduler::queueItem(OdUInt32 index, OdGsUpdateState* state, OdGsMtQueueItem* item,
                                 bool wake) {
   slot(index).queue->insertItem(item, true);
-  shareItem(state, item);
+  OdGsMtQueuePtr shared;
+  std::vector<OdGsMtQueuePtr> enclosing;
+  if (odgsSharedQueuesOf(state, shared, enclosing))
+    shareItem(shared, enclosing, item);
   if (wake && !item->isEmpty())
     wakeIdleThreads(*item);
 }
@@ -781,7 +791,6 @@ void OdGsMtScheduler::queueItem(OdUInt32 index, OdGsUpdateState* state, OdGsMtQu
 void OdGsMtScheduler::queueStates(OdUInt32 index, std::vector<OdGsUpdateStatePtr> states) {
   if (states.empty())
     return;
-  const OdUInt32 total = static_cast<OdUInt32>(states.size());
   if (states.size() > 1)
     std::stable_sort(states.begin(), states.end(),
                      [](const OdGsUpdateStatePtr& a, const OdGsUpdateStatePtr& b) {
@@ -798,10 +807,11 @@ void OdGsMtScheduler::queueStates(OdUInt32 index, std::vector<OdGsUpdateStatePtr
                                       states.begin() + static_cast<std::ptrdiff_t>(end));
     OdGsMtQueueItemPtr item = OdGsMtQueueStates::create(std::move(run), key != nullptr);
     if (key) {
+      // At the end of the definition's shared queue and of the enclosing ones.
       OdGsMtQueuePtr shared;
       std::vector<OdGsMtQueuePtr> enclosing;
       if (odgsSharedQueuesOf(states[begin].get(), shared, enclosing)) {
-        shared->insertItem(item.get(), false);
+        enclosing.insert(enclosing.begin(), shared);
         for (const OdGsMtQueuePtr& queue : enclosing)
           queue->insertItem(item.get(), false);
       }
@@ -811,7 +821,7 @@ void OdGsMtScheduler::queueStates(OdUInt32 index, std::vector<OdGsUpdateStatePtr
     }
     begin = end;
   }
-  if (spreadStates(index, list, freeItem.get(), total))
+  if (spreadStates(index, list, freeItem.get()))
     return;
   if (!freeItem.isNull())
     list.push_back(freeItem);
@@ -820,7 +830,7 @@ void OdGsMtScheduler::queueStates(OdUInt32 index, std::vector<OdGsUpdateStatePtr
 }
 
 bool OdGsMtScheduler::spreadStates(OdUInt32 index, OdGsMtQueueItemArray& list,
-                                   OdGsMtQueueItem* freeItem, OdUInt32) {
+                                   OdGsMtQueueItem* freeItem) {
   std::lock_guard<std::recursive_mutex> lock(m_lockB);
   if (m_idleThreads == 0)
     return false;

@@ -89,8 +89,9 @@ private:
   // Under lock B: moves the slot's next unit into its pending work.
   void takePending(OdGsMtThreadSlot& slot);
   bool distributeNodes(OdUInt32 slot, OdGsUpdateState* state, OdGsEntityNode* first, OdInt32 count);
-  bool spreadStates(OdUInt32 slot, OdGsMtQueueItemArray& list, OdGsMtQueueItem* freeItem,
-                    OdUInt32 states);
+  // Under lock B, only while threads are idle: the list's items and shares of the free item go
+  // to the idle slots (and the calling one when its queue is empty).
+  bool spreadStates(OdUInt32 slot, OdGsMtQueueItemArray& list, OdGsMtQueueItem* freeItem);
   // Makes the state current in the context (completions on the way may move it).
   static void enterState(OdGsUpdateContext& context, OdGsUpdateState* state);
 
