@@ -400,6 +400,8 @@ void OdDwgFileLoader::loadObjectMap() {
       stub->setObject(resolver.get());
       stub->setFlags(OdDbStub::kLoadPending);
       ++m_objectMapCount;
+      if (m_gatherRecordOffsets)
+        m_recordOffsets.push_back(static_cast<OdUInt64>(offset));
     }
     readShort(file); // page CRC, not checked
     sinceStep += pageSize;
