@@ -40,6 +40,9 @@ public:
   // Reusable byte buffers of object reading, one per nesting level.
   class ObjectBuffers {
   public:
+    // A buffer given back larger than this is emptied.
+    static constexpr OdUInt32 kKeptBytes = 0x10000;
+
     OdBinaryData& take();
     void giveBack();
 
