@@ -193,19 +193,19 @@ public:
   // entities with data of their own run it first and then check theirs.
   virtual void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
 
-  // Fields.
+  // Fields, ordered so that every entity carries no padding.
   OdDbObjectId m_linetypeId; // null: the database's ByLayer linetype
   OdDbObjectId m_materialId; // null: chosen by the material kind
+  OdDbObjectId m_colorId;    // an OdDbColor of "ACAD_COLOR" with the same colour, or null
+  OdDbObjectId m_layerId;    // null: layer "0" of the database
   OdCmPackedColor m_entityColor{0xC0000000u};
-  OdDbObjectId m_colorId; // an OdDbColor of "ACAD_COLOR" with the same colour, or null
   OdCmPackedTransparency m_transparency;
   double m_linetypeScale = 1.0;
   OdInt16 m_lineWeight = -1;
-  OdDbObjectId m_layerId; // null: layer "0" of the database
   OdUInt8 m_plotStyleNameType = 0;
   OdUInt8 m_entityFlags = 0;
-  OdBinaryData m_graphicsData;
   OdUInt32 m_graphicsDataSize = 0; // announced by DXF group 92 or 160 while reading
+  OdBinaryData m_graphicsData;
   OdDbObjectId m_visualStyleIds[3];
   OdDbEntityLinksPtr m_pEntityLinks;
   std::unique_ptr<OdDbContextDataManager> m_pContextDataManager;
