@@ -5,7 +5,7 @@
 // read cursor of one loading thread over a shared section.
 
 #include "database/core/values/OdBinaryData.h"
-#include "fileio/dwg/internal/OdDwgRecordPages.h"
+#include "fileio/dwg/OdDwgRecordPages.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdMutex.h"
 

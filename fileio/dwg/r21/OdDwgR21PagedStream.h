@@ -1,7 +1,7 @@
 #pragma once
 // A named section of a DWG 2007 file as one random-access byte stream over its data pages.
 
-#include "fileio/dwg/internal/OdDwgRecordPages.h"
+#include "fileio/dwg/OdDwgRecordPages.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"

@@ -1,4 +1,4 @@
-#include "fileio/dwg/internal/OdDwgRecordPages.h"
+#include "fileio/dwg/OdDwgRecordPages.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"

@@ -1,4 +1,4 @@
-#include "fileio/dwg/internal/OdDwgRecordPages.h"
+#include "fileio/dwg/OdDwgRecordPages.h"
 
 #include <algorithm>
 
