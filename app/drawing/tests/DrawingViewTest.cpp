@@ -276,20 +276,52 @@ TEST_F(DrawingView, ToolsWorkInTheActiveViewportsView) {
     shown->clientViewInfo(info);
     return OdDbObjectId(info.viewportObjectId);
   };
-  // Each model viewport made active in turn: the tools take the view that shows it.
   const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
       database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
   const OdDbObjectId layoutId = block->getLayoutId();
-  const OdGsView* overall = OdGsPaperLayoutHelper::cast(helper)->overallView();
-  ASSERT_GE(helper->numViews(), 3);
-  for (OdInt32 i = 0; i < helper->numViews(); ++i) {
-    OdGsView* shown = helper->viewAt(i);
-    if (shown == overall)
-      continue;
+  auto activate = [&](const OdDbObjectId& viewport) {
     OdDbLayout::castChecked(layoutId.openObjectOrThrow(OdDb::kForWrite).get())
-        ->setActiveViewport(shownViewport(shown));
-    EXPECT_EQ(view->GetActiveGsView(), shown) << i;
+        ->setActiveViewport(viewport);
+  };
+  OdGsView* overall = OdGsPaperLayoutHelper::cast(helper)->overallView().get();
+  const OdDbObjectId overallViewport = shownViewport(overall);
+  // The layout draws its viewports first: the sheet's entities go to a top view after the
+  // viewport views, and the overall viewport reports that view.
+  ASSERT_TRUE(OdDbLayout::castChecked(layoutId.openObjectOrThrow().get())->isPaperSpaceLast());
+  ASSERT_EQ(helper->numViews(), 3);
+  OdGsView* top = helper->viewAt(helper->numViews() - 1);
+  ASSERT_NE(top, overall);
+  EXPECT_EQ(shownViewport(top), overallViewport);
+
+  // Each viewport made active in turn: the tools take the view that shows it on top.
+  for (OdInt32 i = 0; i < helper->numViews() - 1; ++i) {
+    OdGsView* shown = helper->viewAt(i);
+    activate(shownViewport(shown));
+    EXPECT_EQ(view->GetActiveGsView(), shown == overall ? top : shown) << i;
   }
+
+  // A rubber band over the sheet with the overall viewport active shows.
+  activate(overallViewport);
+  const Picture before = grab();
+  view->SendMessage(WM_COMMAND, ID_MARKUP_RECTANGLE, 0);
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
+  for (int step = 10; step <= 160; step += 10)
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40 + step, 40 + step / 2));
+  view->UpdateWindow();
+  const Picture during = grab();
+  int changed = 0;
+  for (std::size_t k = 0; k < during.pixels.size(); ++k)
+    changed += during.pixels[k] != before.pixels[k] ? 1 : 0;
+  EXPECT_GT(changed, 200);
+  view->CancelTool();
+
+  // Drawn last no more: the top view goes and the overall view is the overall viewport's again.
+  OdDbLayout::castChecked(layoutId.openObjectOrThrow(OdDb::kForWrite).get())
+      ->setPaperSpaceLast(false);
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(helper->numViews(), 2);
+  EXPECT_EQ(view->GetActiveGsView(), overall);
 }
 
 TEST_F(DrawingView, MarkUpIsDrawnAndDeletedOnTheDoubleBufferedWindow) {
@@ -396,19 +428,27 @@ TEST_F(DrawingView, BackgroundRecoloursTheDeviceAndItsFirstPaletteEntry) {
 }
 
 TEST_F(DrawingView, UnknownDisplayDeviceLeavesAViewWithoutGraphics) {
-  app->m_strDisplayDevice = u"NoSuch.txv";
-  ASSERT_NE(open("Line.dwg"), nullptr);
-  EXPECT_NE(answers.questions().find("获取图形显示视图失败!"), std::string::npos);
-  EXPECT_EQ(view->layoutHelper(), nullptr);
-  // Its handlers do nothing and nothing throws.
-  view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
-  view->Invalidate();
-  view->UpdateWindow();
-  view->ApplyBackground();
-  view->RegenerateView();
-  view->UpdateViewportBorders();
-  view->LoadLayoutPlotStyles();
-  EXPECT_EQ(view->layoutHelper(), nullptr);
+  // The Direct3D device is not among the modules: it is unknown like any other name.
+  for (const char16_t* device : {u"NoSuch.txv", u"WinDirectX.txv"}) {
+    SCOPED_TRACE(CString(device).toNarrow(65001));
+    app->m_strDisplayDevice = device;
+    const std::size_t asked = answers.questions().size();
+    ASSERT_NE(open("Line.dwg"), nullptr);
+    EXPECT_NE(answers.questions().find("获取图形显示视图失败!", asked), std::string::npos);
+    EXPECT_EQ(view->layoutHelper(), nullptr);
+    // Its handlers do nothing and nothing throws.
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(300, 200));
+    view->Invalidate();
+    view->UpdateWindow();
+    view->ApplyBackground();
+    view->RegenerateView();
+    view->UpdateViewportBorders();
+    view->LoadLayoutPlotStyles();
+    EXPECT_EQ(view->layoutHelper(), nullptr);
+    EXPECT_EQ(view->GetActiveGsView(), nullptr);
+    document->OnCloseDocument();
+    document = nullptr;
+  }
 }
 
 TEST_F(DrawingView, ResizingFollowsTheClientAreaButNotToZero) {

@@ -135,9 +135,11 @@ public:
   // The object (may be null) names itself in audit reports.
   void writeXDataDwg(OdDbDwgFiler* filer);
   void readXDataDwg(OdDbDwgFiler* filer, const OdDbObject* object);
-  void writeXDataDxf(OdDbDxfFiler* filer) const;
+  // The extended data the object writes to a DXF or result-buffer filer, and whether it writes
+  // any; a class may add to it (the viewport's view for result-buffer filers).
+  virtual void writeXDataDxf(OdDbDxfFiler* filer) const;
   void readXDataDxf(OdDbDxfFiler* filer, bool replace, const OdDbObject* object);
-  bool hasXDataForDxf(const OdDbDxfFiler* filer) const;
+  virtual bool hasXDataForDxf(const OdDbDxfFiler* filer) const;
   // Whether the extended data is filed for the version: from 14 on, when there is any.
   virtual bool isXDataFiled(OdDb::DwgVersion version) const;
   // Whether an application of `size` bytes read from a file is kept (below 32768); a larger one

@@ -14,6 +14,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
@@ -299,6 +300,36 @@ void OdDbViewport::setXData(const OdResBuf* xdata) {
   ChainBuilder whole;
   whole.rest(split.before).add(split.appItem).rest(kept.head()).rest(split.after);
   OdDbEntity::setXData(whole.head().get());
+}
+
+// --- result-buffer output ---
+
+OdResBufPtr OdDbViewportImpl::xDataWithView() const {
+  const OdResBufPtr xdata = getXData(OdString(), /*idForm=*/false);
+  const OdResBufPtr block = buildViewXData(/*layersById=*/true);
+  for (OdResBufPtr item = xdata; !item.isNull(); item = item->next()) {
+    if (item->groupCode() == 1001 && item->getString() == OdString(kAcad)) {
+      OdResBuf::lastInChain(block.get())->setNext(item->next().get());
+      item->setNext(block.get());
+      return xdata;
+    }
+  }
+  ChainBuilder chain;
+  chain.text(1001, kAcad).rest(block).rest(xdata);
+  return chain.head();
+}
+
+bool OdDbViewportImpl::hasXDataForDxf(const OdDbDxfFiler* filer) const {
+  return filer->filerType() == OdDb::kBagFiler || OdDbEntityImpl::hasXDataForDxf(filer);
+}
+
+void OdDbViewportImpl::writeXDataDxf(OdDbDxfFiler* filer) const {
+  if (filer->filerType() != OdDb::kBagFiler) {
+    OdDbEntityImpl::writeXDataDxf(filer);
+    return;
+  }
+  for (OdResBufPtr item = xDataWithView(); !item.isNull(); item = item->next())
+    filer->writeResBuf(*item);
 }
 
 // --- conversions ---

@@ -71,6 +71,13 @@ public:
   // The "MVIEW" block (1000 "MVIEW" up to its second closing brace) built from the fields; the
   // frozen layers by name, or by id.
   OdSmartPtr<OdResBuf> buildViewXData(bool layersById) const;
+  // The extended data of all applications with the "MVIEW" block (layers by id) first among the
+  // "ACAD" items; an "ACAD" application holding only the block leads when there is none.
+  OdSmartPtr<OdResBuf> xDataWithView() const;
+  // A result-buffer filer always gets the extended data with the view; other filers get the
+  // extended data as stored.
+  bool hasXDataForDxf(const OdDbDxfFiler* filer) const override;
+  void writeXDataDxf(OdDbDxfFiler* filer) const override;
   // Parses the "MVIEW" block starting at `mview` (its 1000 item): OdError 68 for a wrong group
   // at a fixed place or a missing closing brace. Through the setters (the load: view height only
   // above 1e-10, layers added) or straight into the fields (frozen layers replaced). Answers the

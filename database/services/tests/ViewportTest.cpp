@@ -8,6 +8,7 @@
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -658,6 +660,94 @@ TEST(ViewportFiling, SettingTheViewBlockAsExtendedData) {
   const OdResBufPtr damagedHead = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
   damagedHead->setNext(damaged.get());
   EXPECT_EQ(odTestCodeOf([&] { zeroSnap->setXData(damagedHead.get()); }), eInvalidResBuf);
+}
+
+// A viewport written through a result-buffer filer carries its current view as the "MVIEW" block
+// (frozen layers by id) first among its "ACAD" items; other applications' data stays. A file
+// filer gets the extended data as stored, none here.
+TEST(ViewportFiling, ResultBufferOutputCarriesTheViewBlock) {
+  ViewportFixture f;
+  const OdDbObjectId layer = f.layer(u"Walls");
+  f.database->newRegApp(OdString(u"OTHER"));
+  struct Row {
+    const char* name;
+    bool otherApp;
+    bool acadItem;
+    std::vector<const char*> apps; // in the written order
+  };
+  const Row rows[] = {
+      {"no extended data", false, false, {"ACAD"}},
+      {"another application only", true, false, {"ACAD", "OTHER"}},
+      {"ACAD after another application", true, true, {"OTHER", "ACAD"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdDbViewportPtr source = fullViewport(f, layer);
+    const OdResBufPtr head = OdResBuf::newRbFromOdString(1001, OdString(u"OTHER"));
+    head->setNext(OdResBuf::newRbInt16(1070, 7).get());
+    if (row.acadItem) {
+      head->next()->setNext(OdResBuf::newRbFromOdString(1001, OdString(u"ACAD")).get());
+      head->next()->next()->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"kept")).get());
+    }
+    if (row.otherApp)
+      source->setXData(head.get());
+
+    const OdBagFilerPtr bag = OdBagFiler::createObject();
+    bag->init(f.database, OdDb::kAC1027, nullptr);
+    source->writeDxf(bag.get());
+    OdResBufPtr item = bag->head();
+    while (!item.isNull() && item->groupCode() != -3)
+      item = item->next();
+    ASSERT_FALSE(item.isNull());
+    std::vector<std::string> apps;
+    OdResBufPtr acad;
+    for (OdResBufPtr walk = item->next(); !walk.isNull(); walk = walk->next()) {
+      if (walk->groupCode() != 1001)
+        continue;
+      apps.push_back(walk->getString() == OdString(u"ACAD") ? "ACAD" : "OTHER");
+      if (walk->getString() == OdString(u"ACAD"))
+        acad = walk;
+    }
+    EXPECT_EQ(apps, std::vector<std::string>(row.apps.begin(), row.apps.end()));
+    ASSERT_FALSE(acad.isNull());
+
+    // The 32 items of the block, then what the application held before.
+    OdResBufPtr block = acad->next();
+    std::vector<int> codes = codesOf(block);
+    ASSERT_GE(codes.size(), 32u);
+    EXPECT_EQ(block->getString(), OdString(u"MVIEW"));
+    EXPECT_EQ(codes[29], 1003);
+    EXPECT_EQ(block->next()->next()->next()->getPoint3d(), OdGePoint3d(1, 2, 3));
+    OdResBufPtr layerItem = block;
+    for (int i = 0; i < 29; ++i)
+      layerItem = layerItem->next();
+    EXPECT_EQ(layerItem->getObjectId(f.database), layer);
+    if (row.acadItem) {
+      ASSERT_EQ(codes.size(), 33u);
+      EXPECT_EQ(codes[32], 1000);
+    } else {
+      EXPECT_EQ(codes.size(), row.otherApp ? 34u : 32u);
+    }
+
+    // Read back in the result-buffer form, the block gives the source's view.
+    const OdDbViewportPtr target = f.open(f.addViewport(), OdDb::kForWrite);
+    OdDbViewportImpl::getImpl(target)->parseViewXData(target, block.get(), false, true);
+    EXPECT_EQ(target->viewTarget(), OdGePoint3d(1, 2, 3));
+    EXPECT_EQ(target->viewCenter(), OdGePoint2d(7, 8));
+    EXPECT_EQ(target->circleSides(), 500);
+    EXPECT_EQ(target->snapIncrement(), OdGeVector2d(2, 3));
+    EXPECT_TRUE(target->isGridOn());
+    EXPECT_TRUE(target->isLayerFrozenInViewport(layer));
+
+    // The object's own extended data is untouched by the output.
+    const OdResBufPtr stored = source->getXData(OdString(u"ACAD"));
+    EXPECT_EQ(codesOf(stored).size(), row.acadItem ? 2u : 0u);
+  }
+
+  const OdDbViewportPtr plain = f.open(f.addViewport());
+  const OdTestDxfFilerPtr file =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
+  EXPECT_FALSE(OdDbViewportImpl::getImpl(plain)->hasXDataForDxf(file.get()));
 }
 
 // --- ViewportDrawing ---
