@@ -81,6 +81,7 @@ ON_UPDATE_COMMAND_UI(ID_LAYER_MANAGER, &CDwgDoc::OnUpdateNeedsDatabase)
 ON_COMMAND(ID_FILE_PAGE_SETUP, &CDwgDoc::OnPageSetup)
 ON_UPDATE_COMMAND_UI(ID_FILE_PAGE_SETUP, &CDwgDoc::OnUpdateNeedsDatabase)
 ON_COMMAND(ID_FILE_SAVE, &CDwgDoc::OnIgnoredCommand)
+ON_COMMAND(ID_FILE_CLOSE, &CDwgDoc::OnFileClose)
 ON_COMMAND(IDS_OPEN_FILTER, &CDwgDoc::OnIgnoredCommand)
 END_MESSAGE_MAP()
 
@@ -312,9 +313,57 @@ void CDwgDoc::OnUpdateNeedsDatabase(CCmdUI* cmdUI) {
   cmdUI->Enable(!m_database.isNull());
 }
 
+CDwgDoc::CommandScope::CommandScope(CDwgDoc* document) : m_pDocument(document) {
+  ++m_pDocument->m_nCommands;
+}
+
+CDwgDoc::CommandScope::~CommandScope() {
+  CDwgDoc& document = *m_pDocument;
+  if (--document.m_nCommands > 0)
+    return;
+  if (document.m_bHeldProgramClose) {
+    if (CWnd* main = AfxGetMainWnd())
+      main->PostMessage(WM_CLOSE);
+  } else if (document.m_hHeldFrame && ::IsWindow(document.m_hHeldFrame)) {
+    ::PostMessageW(document.m_hHeldFrame, WM_CLOSE, 0, 0);
+  } else if (document.m_bHeldDocumentClose) {
+    POSITION position = document.GetFirstViewPosition();
+    if (CView* view = position ? document.GetNextView(position) : nullptr)
+      if (CFrameWnd* frame = view->GetParentFrame())
+        frame->PostMessage(WM_COMMAND, ID_FILE_CLOSE);
+  }
+  document.m_hHeldFrame = nullptr;
+  document.m_bHeldDocumentClose = document.m_bHeldProgramClose = false;
+}
+
+BOOL CDwgDoc::CanCloseFrame(CFrameWnd* frame) {
+  if (m_nCommands == 0)
+    return CDocument::CanCloseFrame(frame);
+  m_hHeldFrame = frame ? frame->m_hWnd : nullptr;
+  return FALSE;
+}
+
+BOOL CDwgDoc::SaveModified() {
+  // Frames and the document's own close come through CanCloseFrame and OnFileClose: here the
+  // program is closing.
+  if (m_nCommands == 0)
+    return CDocument::SaveModified();
+  m_bHeldProgramClose = true;
+  return FALSE;
+}
+
+void CDwgDoc::OnFileClose() {
+  if (m_nCommands > 0) {
+    m_bHeldDocumentClose = true;
+    return;
+  }
+  CDocument::OnFileClose();
+}
+
 INT_PTR CDwgDoc::RunPageSetup(int& printAction) {
   if (m_database.isNull())
     return IDCANCEL;
+  CommandScope scope(this);
   m_database->startTransaction();
   INT_PTR result = IDCANCEL;
   try {

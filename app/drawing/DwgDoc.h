@@ -35,6 +35,23 @@ public:
   INT_PTR RunPageSetup(int& printAction);
   afx_msg void OnPageSetup();
 
+  // While a page set-up or print command runs on the document (its window pick lets the user
+  // reach the windows), closing its frame, the document or the program is refused; the request is
+  // held and made again (posted) when the outermost command ends.
+  class CommandScope {
+  public:
+    explicit CommandScope(CDwgDoc* document);
+    ~CommandScope();
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+  private:
+    CDwgDoc* m_pDocument;
+  };
+  BOOL CanCloseFrame(CFrameWnd* frame) override;
+  BOOL SaveModified() override;
+  afx_msg void OnFileClose();
+
   // The output line naming a file version ("" from version 30 on).
   static CString ReleaseText(int version);
   // ".dwf" or ".dwfx" at the end, letter case ignored.
@@ -53,6 +70,11 @@ public:
 
 protected:
   BOOL ImportDwf(LPCTSTR path);
+  // The running commands and the close requests held meanwhile.
+  int m_nCommands = 0;
+  HWND m_hHeldFrame = nullptr;
+  bool m_bHeldDocumentClose = false;
+  bool m_bHeldProgramClose = false;
   // Missing font files of the text styles become "txt.shx" and "hztxt.shx".
   void RepairStyleFonts();
   DECLARE_MESSAGE_MAP()

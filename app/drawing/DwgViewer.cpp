@@ -1026,8 +1026,11 @@ bool CDwgViewer::PickedWindowCorners(OdGePoint3d& first, OdGePoint3d& second) co
 
 void CDwgViewer::OnPrintCommand() {
   CDwgDoc* document = GetDocument();
+  if (!document)
+    return;
+  const CDwgDoc::CommandScope scope(document);
   int action = 1;
-  if (!document || document->RunPageSetup(action) != IDOK)
+  if (document->RunPageSetup(action) != IDOK)
     return;
   if (action == 1)
     OnFilePrint();

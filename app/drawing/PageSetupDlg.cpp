@@ -750,18 +750,31 @@ void CPageSetupDlg::OnEditStyle() {
         odrxGetDynamicLinker()->loadModule(OdString(OdPsPlotStyleServices::kModuleName)).get());
     if (services.isNull())
       return;
-    const OdPsPlotStyleTablePtr table = services->loadPlotStyleTable(file.get());
-    // The editor works on a copy; the page set-up writes no file.
+    // A file that is no plot-style table loads as none.
+    m_pStyleTable = services->loadPlotStyleTable(file.get());
+    if (m_pStyleTable.isNull())
+      return;
+    // The editor works on a copy of its own (styles included); the page set-up writes no file.
     const OdMemoryStreamPtr copy = OdMemoryStreamImpl<OdMemoryStream>::createObject();
-    services->savePlotStyleTable(copy.get(), table.get());
+    services->savePlotStyleTable(copy.get(), m_pStyleTable.get());
     copy->rewind();
-    CPsTableEditorDlg editor(AfxGetMainWnd());
-    editor.SetFileName(path);
-    editor.SetPsTable(services->loadPlotStyleTable(copy.get()).get());
-    editor.DoModal();
+    const OdPsPlotStyleTablePtr edited =
+        EditStyleTable(path, services->loadPlotStyleTable(copy.get()).get());
+    if (!edited.isNull())
+      m_pStyleTable->copyFromObject(edited.get());
   } catch (const OdError&) {
     // Ends the action without a message.
   }
+}
+
+OdPsPlotStyleTablePtr CPageSetupDlg::EditStyleTable(const OdString& path,
+                                                    OdPsPlotStyleTable* copy) {
+  CPsTableEditorDlg editor(AfxGetMainWnd());
+  editor.SetFileName(path);
+  editor.SetPsTable(copy);
+  if (editor.DoModal() != IDOK)
+    return OdPsPlotStyleTablePtr();
+  return editor.GetPsTable();
 }
 
 void CPageSetupDlg::OnShowStyles() {

@@ -9,6 +9,7 @@
 
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
 #include "platform/mfc/AfxDialog.h"
 
 class OdGePoint3d;
@@ -85,12 +86,17 @@ public:
   afx_msg void OnWindowPick();
   // "...": the selected plot-style table, found and read, in the table editor.
   afx_msg void OnEditStyle();
+  // The table "..." loaded last; the editor's table is copied into it after OK.
+  OdPsPlotStyleTablePtr m_pStyleTable;
   // The plot window from two picked world corners; with TILEMODE on they are turned into the
   // coordinates of the active viewport's view.
   void ApplyPickedWindow(const OdGePoint3d& first, const OdGePoint3d& second);
 
 protected:
   void DoDataExchange(CDataExchange* exchange) override;
+  // The plot-style table editor on `copy` (the table of the file `path`): the edited table after
+  // OK, else null.
+  virtual OdPsPlotStyleTablePtr EditStyleTable(const OdString& path, OdPsPlotStyleTable* copy);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -350,7 +350,57 @@ UINT CDialog::AnswerFromScript() {
   CString caption;
   GetWindowText(caption);
   const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), u"");
-  return answer ? static_cast<UINT>(lumdex::user::messageBoxAnswer(*answer)) : 0;
+  if (!answer)
+    return 0;
+  // "<button>" then tab-separated "<control id>=<value>" settings, made as a user would.
+  std::u16string_view rest(*answer);
+  const std::u16string button(rest.substr(0, rest.find(u'\t')));
+  for (std::size_t tab = rest.find(u'\t'); tab != std::u16string_view::npos;
+       tab = rest.find(u'\t')) {
+    rest.remove_prefix(tab + 1);
+    const std::u16string_view setting = rest.substr(0, rest.find(u'\t'));
+    const std::size_t equals = setting.find(u'=');
+    if (equals != std::u16string_view::npos)
+      ApplyScriptedSetting(std::u16string(setting.substr(0, equals)),
+                           std::u16string(setting.substr(equals + 1)));
+  }
+  return static_cast<UINT>(lumdex::user::messageBoxAnswer(button));
+}
+
+void CDialog::ApplyScriptedSetting(const std::u16string& id, const std::u16string& value) {
+  int number = 0;
+  for (char16_t c : id) {
+    if (c < u'0' || c > u'9' || number > 0xFFFF)
+      return;
+    number = number * 10 + (c - u'0');
+  }
+  CWnd* control = number > 0 && number <= 0xFFFF ? GetDlgItem(number) : nullptr;
+  if (!control || !control->m_hWnd)
+    return;
+  HWND window = control->m_hWnd;
+  char16_t className[32] = {};
+  ::GetClassNameW(window, className, 32);
+  const std::u16string_view kind(className);
+  const auto notify = [&](UINT code) {
+    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(number), static_cast<WORD>(code)),
+                reinterpret_cast<LPARAM>(window));
+  };
+  if (kind == u"ComboBox") {
+    const LRESULT index = ::SendMessageW(window, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(value.c_str()));
+    if (index == CB_ERR)
+      return;
+    ::SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    notify(CBN_SELCHANGE);
+    notify(CBN_SELENDOK);
+  } else if (kind == u"Button") {
+    const bool wanted = value == u"1";
+    if ((::SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED) != wanted)
+      ::SendMessageW(window, BM_CLICK, 0, 0);
+  } else if (kind == u"Edit") {
+    ::SetWindowTextW(window, value.c_str());
+    notify(EN_KILLFOCUS);
+  }
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {

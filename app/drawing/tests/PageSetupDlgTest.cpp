@@ -323,6 +323,90 @@ TEST(PageSetupDialog, StyleEditorButtonOpensTheSelectedTable) {
   qputenv("DDPLOTSTYLEPATHS", saved);
 }
 
+// The editor's run answered by the test: a changed description and scale factor after "OK", none
+// after "Cancel".
+class EditingPageSetupDlg : public CPageSetupDlg {
+public:
+  using CPageSetupDlg::CPageSetupDlg;
+  bool confirm = true;
+  OdPsPlotStyleTable* given = nullptr;
+
+protected:
+  OdPsPlotStyleTablePtr EditStyleTable(const OdString&, OdPsPlotStyleTable* copy) override {
+    given = copy;
+    if (!confirm)
+      return OdPsPlotStyleTablePtr();
+    copy->setDescription(OdString(u"edited"));
+    copy->setScaleFactor(2.5);
+    copy->plotStyleAt(0)->setDescription(OdString(u"first edited"));
+    return OdPsPlotStyleTablePtr(copy);
+  }
+};
+
+// "...": the editor gets a copy of its own; after OK its table is copied into the loaded one,
+// after Cancel the loaded table stays as read, and the file is never written. A file that is no
+// plot-style table opens no editor.
+TEST(PageSetupDialog, EditedStyleTableIsCopiedIntoTheLoadedTable) {
+  QTemporaryDir styles;
+  const QString ctb = styles.filePath("ctbtest.ctb");
+  ASSERT_TRUE(
+      QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb", ctb));
+  QFile damaged(styles.filePath("damaged.ctb"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(QByteArray(64, '\0'));
+  damaged.close();
+  auto bytes = [&] {
+    QFile file(ctb);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray original = bytes();
+  apptest::startedApp();
+  const QByteArray saved = qgetenv("DDPLOTSTYLEPATHS");
+  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
+  const QString working = QDir::currentPath();
+  QDir::setCurrent(styles.path());
+  {
+    OdDbDatabasePtr database = apptest::startedApp().createDatabase(true, 1);
+    const OdDbLayoutPtr layout = OdDbLayout::cast(
+        database->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+    apptest::startedApp().defaultPlotSettingsValidator()->refreshLists(layout.get());
+    EditingPageSetupDlg dialog(layout.get());
+    QTemporaryDir folder;
+    dialog.m_strConfigFile = folderText(folder.filePath("PlotConfig.ini"));
+    ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+    choose(dialog.m_cbStyle, u"ctbtest.ctb");
+    dialog.OnSelChangeStyle();
+
+    dialog.confirm = false;
+    dialog.OnEditStyle();
+    ASSERT_FALSE(dialog.m_pStyleTable.isNull());
+    ASSERT_NE(dialog.given, nullptr);
+    EXPECT_NE(dialog.given, dialog.m_pStyleTable.get());
+    const OdString description = dialog.m_pStyleTable->description();
+    EXPECT_NE(description, OdString(u"edited"));
+
+    dialog.confirm = true;
+    dialog.OnEditStyle();
+    ASSERT_FALSE(dialog.m_pStyleTable.isNull());
+    EXPECT_NE(dialog.given, dialog.m_pStyleTable.get());
+    EXPECT_EQ(dialog.m_pStyleTable->description(), OdString(u"edited"));
+    EXPECT_DOUBLE_EQ(dialog.m_pStyleTable->scaleFactor(), 2.5);
+    EXPECT_EQ(dialog.m_pStyleTable->plotStyleAt(0)->description(), OdString(u"first edited"));
+    EXPECT_EQ(dialog.m_pStyleTable->plotStyleCount(), 255u);
+    EXPECT_EQ(bytes(), original);
+
+    dialog.given = nullptr;
+    choose(dialog.m_cbStyle, u"damaged.ctb");
+    dialog.OnSelChangeStyle();
+    dialog.OnEditStyle();
+    EXPECT_EQ(dialog.given, nullptr);
+    EXPECT_TRUE(dialog.m_pStyleTable.isNull());
+    dialog.DestroyWindow();
+  }
+  QDir::setCurrent(working);
+  qputenv("DDPLOTSTYLEPATHS", saved);
+}
+
 TEST(PlotConfigIni, OkSavesAndAnotherDrawingLoads) {
   PageSetupFixture f;
   ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));

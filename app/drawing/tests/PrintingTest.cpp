@@ -17,13 +17,17 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "platform/mfc/AfxPrint.h"
+#include "platform/mfc/AfxRes.h"
+#include "platform/user/widgets/WidgetBinding.h"
 #include "platform/winspool/WinSpool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
 #include <LumdexTestPaths.h>
@@ -498,10 +502,22 @@ protected:
     validator->setStandardScaleType(layout.get(), 0);
     validator->setPlotCentered(layout.get(), true);
   }
+  // The drawing's one line (Line.dwg).
+  OdDbLinePtr drawingLine() {
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+        document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbObjectIteratorPtr it = model->newIterator();
+    return it->done() ? OdDbLinePtr() : OdDbLine::cast(it->entity().get());
+  }
   // The printable area of the page as the view prints it.
   struct Page {
     int width = 0;
     int height = 0;
+    // The whole paper and the printable area's place on it, in the same pixels.
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int offsetX = 0;
+    int offsetY = 0;
     std::vector<COLORREF> pixels;
     int lit = 0;
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -519,6 +535,10 @@ protected:
     HDC printer = info.m_pPD->m_pd.hDC;
     page.width = GetDeviceCaps(printer, HORZRES);
     page.height = GetDeviceCaps(printer, VERTRES);
+    page.paperWidth = GetDeviceCaps(printer, PHYSICALWIDTH);
+    page.paperHeight = GetDeviceCaps(printer, PHYSICALHEIGHT);
+    page.offsetX = GetDeviceCaps(printer, PHYSICALOFFSETX);
+    page.offsetY = GetDeviceCaps(printer, PHYSICALOFFSETY);
     apptest::Canvas canvas(page.width, page.height);
     CDC dc;
     dc.SetAttribDC(printer);
@@ -600,6 +620,90 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
 }
 
+// A cross through the middle of the line's box: its horizontal arm crosses the borders between
+// tile columns and its vertical arm those between tile rows. Each arm stays on one row (column)
+// across the tiles, where the direct path puts it.
+TEST_F(PrintedPage, LinesCrossTileBordersWithoutAJump) {
+  {
+    const OdDbLinePtr line = drawingLine();
+    ASSERT_FALSE(line.isNull());
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+        document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdGePoint3d a = line->startPoint();
+    const OdGePoint3d b = line->endPoint();
+    const OdGePoint3d mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
+    for (auto [from, to] : {std::pair{OdGePoint3d(std::min(a.x, b.x), mid.y, 0.0),
+                                      OdGePoint3d(std::max(a.x, b.x), mid.y, 0.0)},
+                            std::pair{OdGePoint3d(mid.x, std::min(a.y, b.y), 0.0),
+                                      OdGePoint3d(mid.x, std::max(a.y, b.y), 0.0)}}) {
+      const OdDbLinePtr arm = OdDbLine::createObject();
+      arm->setStartPoint(from);
+      arm->setEndPoint(to);
+      model->appendEntity(arm.get());
+    }
+  }
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page tiled = print(true);
+  const Page direct = print(false);
+  // 1000-pixel tiles: several columns and rows.
+  ASSERT_GT(tiled.right - tiled.left, 1500);
+  ASSERT_GT(tiled.bottom - tiled.top, 2000);
+  // The arm's row in each column (its column in each row): the mean of the inked pixels within a
+  // band around the middle of the box, away from the diagonal and the other arm.
+  struct Arms {
+    std::vector<double> rowAt, columnAt;
+  };
+  auto arms = [](const Page& page) {
+    Arms result;
+    const int midX = (page.left + page.right) / 2;
+    const int midY = (page.top + page.bottom) / 2;
+    std::vector<double> sumX(page.height), countX(page.height), sumY(page.width),
+        countY(page.width);
+    for (auto [x, y] : page.ink) {
+      if (std::abs(y - midY) < 20) {
+        sumY[x] += y;
+        ++countY[x];
+      }
+      if (std::abs(x - midX) < 20) {
+        sumX[y] += x;
+        ++countX[y];
+      }
+    }
+    result.rowAt.assign(page.width, -1.0);
+    result.columnAt.assign(page.height, -1.0);
+    const double slope = double(page.right - page.left) / (page.bottom - page.top);
+    for (int x = page.left + 5; x < page.right - 5; ++x)
+      if (std::abs(x - midX) > 60 && countY[x] > 0)
+        result.rowAt[x] = sumY[x] / countY[x];
+    for (int y = page.top + 5; y < page.bottom - 5; ++y) {
+      const double diagonalX = page.left + (y - page.top) * slope;
+      if (std::abs(y - midY) > 60 && std::abs(diagonalX - midX) > 60 && countX[y] > 0)
+        result.columnAt[y] = sumX[y] / countX[y];
+    }
+    return result;
+  };
+  const Arms fromTiles = arms(tiled);
+  const Arms straight = arms(direct);
+  // Along one arm: the places measured on both pages; the count of them.
+  auto steady = [](const std::vector<double>& tiles, const std::vector<double>& straight,
+                   const char* along) {
+    int count = 0;
+    double first = -1.0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      if (tiles[i] < 0 || straight[i] < 0)
+        continue;
+      if (first < 0)
+        first = tiles[i];
+      EXPECT_NEAR(tiles[i], first, 1.0) << along << " " << i;
+      EXPECT_NEAR(tiles[i], straight[i], 1.5) << along << " " << i;
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_GT(steady(fromTiles.rowAt, straight.rowAt, "column"), 1500);
+  EXPECT_GT(steady(fromTiles.columnAt, straight.columnAt, "row"), 1500);
+}
+
 // An engine error on the page (a named view the drawing does not hold) leaves the page empty,
 // tells the output pane and puts the drawing context back as it was.
 TEST_F(PrintedPage, EngineErrorLeavesTheContextAsItWas) {
@@ -628,11 +732,7 @@ TEST_F(PrintedPage, WindowAndDisplayPlotsOfTheLine) {
   ASSERT_GT(extents.lit, 1000);
 
   OdDbDatabase* database = document->database();
-  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
-      database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
-  OdDbObjectIteratorPtr it = model->newIterator();
-  ASSERT_FALSE(it->done());
-  const OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+  const OdDbLinePtr line = drawingLine();
   ASSERT_FALSE(line.isNull());
   const OdDbSymbolTablePtr viewports = OdDbSymbolTable::castChecked(
       database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
@@ -730,6 +830,45 @@ TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
   dialog.DestroyWindow();
 }
 
+// Closing the drawing's window, the drawing or the program while the print command's page set-up
+// waits for the window pick: refused while the command runs (the pick ends with Esc), then asked
+// again.
+TEST_F(PrintedPage, ClosingDuringThePickWaitsForTheCommand) {
+  CFrameWnd* frame = view->GetParentFrame();
+  CWnd* main = AfxGetMainWnd();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(main, nullptr);
+  struct Case {
+    CWnd* target;
+    UINT message;
+    WPARAM wParam;
+    CWnd* askedAgain;
+    UINT againMessage;
+  };
+  const Case cases[] = {
+      {frame, WM_CLOSE, 0, frame, WM_CLOSE},
+      {frame, WM_COMMAND, ID_FILE_CLOSE, frame, WM_COMMAND},
+      {main, WM_CLOSE, 0, main, WM_CLOSE},
+  };
+  const int mode = view->m_nMode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message == WM_COMMAND ? "close command"
+                 : c.target == main      ? "program"
+                                         : "frame");
+    c.target->PostMessage(c.message, c.wParam);
+    view->PostMessage(WM_CHAR, 27, 0);
+    answers.answer({u"Cancel\t1148=窗口\t1257=1"});
+    view->OnPrintCommand();
+    ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+    ASSERT_EQ(view->GetDocument(), document);
+    EXPECT_EQ(view->m_nMode, mode);
+    MSG message;
+    ASSERT_TRUE(
+        PeekMessageW(&message, c.askedAgain->m_hWnd, c.againMessage, c.againMessage, PM_REMOVE));
+    EXPECT_EQ(LOWORD(message.wParam), c.wParam);
+  }
+}
+
 // The whole job through the print dialog onto the spooler: one PDF of A4 landscape whose page
 // holds the stroke inside the printer's margins, as high as the printable area and centred in it.
 TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
@@ -779,6 +918,76 @@ TEST_F(PrintedPage, PrintJobWritesTheFittedPageToTheSpooler) {
   EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 3);
 }
 
+// The preview (57609) draws the page as it prints: the stroke's box, taken as parts of the page,
+// is the printed page's.
+TEST_F(PrintedPage, PreviewShowsThePageAsPrinted) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page printed = print(true);
+  ASSERT_GT(printed.lit, 1000);
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  view->OnFilePrintPreview();
+  ASSERT_NE(frame->GetPreviewView(), nullptr);
+  QWidget* pane = lumdex::widgets::widgetOf(frame->m_hWnd);
+  QPrintPreviewWidget* widget = pane ? pane->findChild<QPrintPreviewWidget*>() : nullptr;
+  ASSERT_NE(widget, nullptr);
+  widget->fitInView();
+  for (int i = 0; i < 20; ++i)
+    QCoreApplication::processEvents();
+  const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_EQ(frame->GetPreviewView(), nullptr);
+  EXPECT_EQ(view->printLayoutHelper(), nullptr);
+  EXPECT_EQ(answers.questions(), "");
+  // The page: the white pixels' box; the ink: the pixels inside it that are not white.
+  QRect page;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) == qRgb(255, 255, 255))
+        page |= QRect(x, y, 1, 1);
+  ASSERT_GT(page.width(), 200);
+  // The whole sheet of landscape A4.
+  ASSERT_GT(printed.paperWidth, printed.width);
+  EXPECT_NEAR(double(page.width()) / page.height(),
+              double(printed.paperWidth) / printed.paperHeight, 0.01);
+  QRect ink;
+  for (int y = page.top(); y <= page.bottom(); ++y)
+    for (int x = page.left(); x <= page.right(); ++x)
+      if (qGray(shot.pixel(x, y)) < 245)
+        ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  const double across = double(page.width()) / printed.paperWidth;
+  const double down = double(page.height()) / printed.paperHeight;
+  // The scaled-down hairline shows as dots: its ends may fall a dot's gap short.
+  const double slack = 2 + 0.01 * page.width();
+  EXPECT_NEAR(ink.left() - page.left(), (printed.offsetX + printed.left) * across, slack);
+  EXPECT_NEAR(ink.right() - page.left(), (printed.offsetX + printed.right) * across, slack);
+  EXPECT_NEAR(ink.top() - page.top(), (printed.offsetY + printed.top) * down, slack);
+  EXPECT_NEAR(ink.bottom() - page.top(), (printed.offsetY + printed.bottom) * down, slack);
+  // Every dot lies on the printed stroke's path, taken onto the sheet.
+  const double x0 = (printed.offsetX + printed.left) * across + page.left();
+  const double y0 = (printed.offsetY + printed.top) * down + page.top();
+  const double dx = (printed.right - printed.left) * across;
+  const double dy = (printed.bottom - printed.top) * down;
+  int off = 0;
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x)
+      if (qGray(shot.pixel(x, y)) < 245 &&
+          std::abs((x - x0) * dy - (y - y0) * dx) / std::hypot(dx, dy) > 2.0)
+        ++off;
+  EXPECT_EQ(off, 0);
+}
+
+// With the printer "None" the page set-up's preview button shows message 608 and keeps the
+// dialog; nothing is previewed.
+TEST_F(PrintedPage, PreviewWithoutAPrinterShowsTheMessage) {
+  answers.answer({u"Cancel\t1143=None\t1003=1", u"OK"});
+  view->OnPrintCommand();
+  const std::string questions = answers.questions();
+  EXPECT_NE(questions.find("打印机或者绘图仪尚未设置！"), std::string::npos) << questions;
+  EXPECT_EQ(view->GetParentFrame()->GetPreviewView(), nullptr);
+}
+
 // A quit request met between tiles ends the tiling (the page keeps the tiles drawn) and is
 // posted again for the program's loop; a close request waits until the page is drawn.
 TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
@@ -805,20 +1014,24 @@ TEST_F(PrintedPage, QuitBetweenTilesEndsThePageAndComesBack) {
 class PrintedSheet : public PrintedPage {
 protected:
   void SetUp() override { open("acadsharp/sample_AC1018.dwg"); }
+  // The layout's tab chosen, as a click on it does.
+  void showLayout(const char16_t* name) {
+    int tab = -1;
+    for (int i = 0; i < view->layoutTabs().GetTabsNum(); ++i) {
+      CString label;
+      view->layoutTabs().GetTabLabel(i, label);
+      if (label == name)
+        tab = i;
+    }
+    ASSERT_GE(tab, 0);
+    view->OnLayoutTabChanged(WPARAM(tab), 0);
+    ASSERT_NE(view->layoutHelper(), nullptr);
+    EXPECT_EQ(view->m_bPaperSpace, 1);
+  }
 };
 
 TEST_F(PrintedSheet, PaperLayoutPrintsItsSheet) {
-  int tab = -1;
-  for (int i = 0; i < view->layoutTabs().GetTabsNum(); ++i) {
-    CString label;
-    view->layoutTabs().GetTabLabel(i, label);
-    if (label == u"MyLayout")
-      tab = i;
-  }
-  ASSERT_GE(tab, 0);
-  view->OnLayoutTabChanged(WPARAM(tab), 0);
-  ASSERT_NE(view->layoutHelper(), nullptr);
-  EXPECT_EQ(view->m_bPaperSpace, 1);
+  showLayout(u"MyLayout");
   OdDbDatabase* database = document->database();
   {
     const OdDbLayoutPtr layout = OdDbLayout::cast(
@@ -832,4 +1045,93 @@ TEST_F(PrintedSheet, PaperLayoutPrintsItsSheet) {
   const Page sheet = print(false);
   EXPECT_GT(sheet.lit, 100);
   EXPECT_EQ(answers.questions(), "");
+}
+
+// The page set-up answered OK unchanged on a layout whose printer is not there falls back to
+// "None", and printing then says no plotter is assigned, printing nothing.
+TEST_F(PrintedSheet, UnchangedSetUpWithoutItsPrinterSaysNoPlotterIsAssigned) {
+  showLayout(u"MyLayout");
+  const QDir spool(QString::fromLocal8Bit(qgetenv("LUMDEX_SPOOLER")).mid(5));
+  const QStringList before = spool.entryList({"*.pdf"}, QDir::Files);
+  answers.answer({u"OK", u"OK", u"OK"});
+  view->OnPrintCommand();
+  const std::string questions = answers.questions();
+  EXPECT_NE(questions.find("Dialog\t打印\t"), std::string::npos) << questions;
+  EXPECT_NE(questions.find("No plotter is assigned. Use Page Setup Dialog to assign a plotter to "
+                           "the current Layout."),
+            std::string::npos)
+      << questions;
+  const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                    ->findLayoutNamed(OdString(u"MyLayout"))
+                                                    .openObjectOrThrow(OdDb::kForRead)
+                                                    .get());
+  EXPECT_EQ(layout->plotDeviceName(), OdString(u"None"));
+  EXPECT_EQ(spool.entryList({"*.pdf"}, QDir::Files), before);
+}
+
+// The sheet printed at its place: paper-space (0, 0) at the drawable area's lower left corner,
+// moved by the paper image origin and the plot origin (x and y swapped by the quarter turn) and
+// drawn at the plot scale. The viewport's frame (1.136, 0.793) to (10.224, 7.14) inches shows it.
+TEST_F(PrintedSheet, SheetLandsAtItsOriginsAndScale) {
+  showLayout(u"MyLayout");
+  struct Case {
+    double originX, originY, imageX, imageY;
+    OdInt16 scaleType;
+    double scale;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 0.0, 0.0, 16, 1.0}, {10.0, 5.0, 0.0, 0.0, 16, 1.0}, {0.0, 0.0, 3.0, 4.0, 16, 1.0},
+      {0.0, 0.0, 0.0, 0.0, 17, 0.5}, {10.0, 5.0, 0.0, 0.0, 17, 0.5},
+  };
+  OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "origin " << c.originX << "," << c.originY << " image "
+                                    << c.imageX << "," << c.imageY << " scale " << c.scale);
+    {
+      const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                        ->findLayoutNamed(OdString(u"MyLayout"))
+                                                        .openObjectOrThrow(OdDb::kForWrite)
+                                                        .get());
+      ASSERT_EQ(
+          validator->setPlotDevice(layout.get(), OdString(u"Lumdex Test Printer"), OdString(u"A4")),
+          eOk);
+      ASSERT_EQ(layout->plotRotation(), 1);
+      ASSERT_EQ(layout->plotType(), OdDbPlotSettings::kLayout);
+      ASSERT_EQ(layout->paperUnits(), OdDbPlotSettings::kInches);
+      ASSERT_EQ(validator->setPlotOrigin(layout.get(), c.originX, c.originY), eOk);
+      layout->setPaperImageOrigin(c.imageX, c.imageY);
+      ASSERT_EQ(validator->setUseStandardScale(layout.get(), true), eOk);
+      ASSERT_EQ(validator->setStandardScaleType(layout.get(), c.scaleType), eOk);
+    }
+    const Page page = print(false);
+    ASSERT_GT(page.lit, 100);
+    EXPECT_EQ(answers.questions(), "");
+    // The frame's lines: the rows and columns that hold most of a side's length.
+    const double k = 300.0 / 25.4;
+    const double right = (10.224 - 1.136) * 25.4 * c.scale * k;
+    const double up = (7.14 - 0.793) * 25.4 * c.scale * k;
+    std::vector<int> rows(page.height), columns(page.width);
+    for (auto [x, y] : page.ink) {
+      ++rows[y];
+      ++columns[x];
+    }
+    std::vector<int> lineRows, lineColumns;
+    for (int y = 0; y < page.height; ++y)
+      if (rows[y] > 0.9 * right)
+        lineRows.push_back(y);
+    for (int x = 0; x < page.width; ++x)
+      if (columns[x] > 0.9 * up)
+        lineColumns.push_back(x);
+    ASSERT_FALSE(lineRows.empty());
+    ASSERT_FALSE(lineColumns.empty());
+    // The quarter turn swaps the plot origin's x and y.
+    const double shiftX = c.imageX + c.originY / c.scale;
+    const double shiftY = c.imageY + c.originX / c.scale;
+    const double left = (1.136 * 25.4 + shiftX) * c.scale * k;
+    const double bottom = page.height - (0.793 * 25.4 + shiftY) * c.scale * k;
+    EXPECT_NEAR(lineColumns.front(), left, 2);
+    EXPECT_NEAR(lineColumns.back(), left + right, 2);
+    EXPECT_NEAR(lineRows.back(), bottom, 2);
+    EXPECT_NEAR(lineRows.front(), bottom - up, 2);
+  }
 }

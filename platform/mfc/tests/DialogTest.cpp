@@ -207,6 +207,26 @@ TEST_F(Dialogs, ModalRunExchangesTheValuesOnOkAndKeepsThemOnCancel) {
   EXPECT_EQ(cancelled.m_text, CString(u"原来"));
 }
 
+// Settings after the answer's button are made on the controls as a user would, with the
+// notifications a user's choice sends; unknown ids and entries are passed over.
+TEST_F(Dialogs, AnswerSettingsChooseEntriesChecksAndTexts) {
+  const std::vector<std::u16string> answers{
+      u"OK\t1005=A3\t1002=1\t1004=1\t1001=脚本\t1005=B9\t4711=1\tx=1", u"OK\t1002=0"};
+  lumdex::user::setResponderForTesting(&answers, log);
+  CTestDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.m_combo, 3);
+  EXPECT_EQ(dialog.comboChoices, 1);
+  EXPECT_EQ(dialog.m_check, 1);
+  EXPECT_EQ(dialog.m_radio, 1);
+  EXPECT_EQ(dialog.m_text, CString(u"脚本"));
+
+  CTestDialog unchecked;
+  unchecked.changeOnInit = true;
+  EXPECT_EQ(unchecked.DoModal(), IDOK);
+  EXPECT_EQ(unchecked.m_check, 0);
+}
+
 TEST_F(Dialogs, AFailedRangeShowsTheMessageFocusesTheControlAndKeepsTheDialog) {
   const std::vector<std::u16string> answers;
   lumdex::user::setResponderForTesting(&answers, log);
