@@ -14,6 +14,8 @@ list(APPEND GSSYS_SOURCES
   mt/OdGsParallelDisplay.cpp)
 list(APPEND GSSYS_TESTS
   mt/tests/GsMtQueueTest.cpp
+  mt/tests/GsMtNestedTest.cpp
   mt/tests/GsMtRegenTest.cpp
   mt/tests/GsMtServicesTest.cpp
+  mt/tests/GsMtStateTest.cpp
   mt/tests/GsParallelDisplayTest.cpp)

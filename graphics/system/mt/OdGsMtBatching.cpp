@@ -2,6 +2,7 @@
 
 #include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/update/OdGsUpdateContext.h"
 
 WorldDrawContListMT::WorldDrawContListMT(OdGsMtScheduler& scheduler, OdGsContainerNode& container,
                                          OdGsUpdateState* state)
@@ -85,4 +86,74 @@ void WorldDrawContListMT::handOver(bool final) {
     reset();
     m_scheduler.queueSingleThreadNodes(m_state.get(), m_container.firstEntity());
   }
+}
+
+// --- Nested listing ------------------------------------------------------------------------------
+
+WorldDrawRegenMT::WorldDrawRegenMT(OdGsUpdateContext& context, OdGsBaseModel* model,
+                                   OdGsEntityNode** listHead)
+    : WorldDrawRegen(context.vectorizer(), model, listHead), m_context(context),
+      m_batchSize(context.sharedData().mtContext() ? context.sharedData().mtContext()->threadCount()
+                                                   : 0) {}
+
+WorldDrawRegenMT::~WorldDrawRegenMT() {
+  if (!m_finished) {
+    try {
+      handOver(true);
+    } catch (...) {
+      // The consumers are released in any case: production ends.
+      if (!m_running.isNull())
+        m_running->append(nullptr, 0, 0, true);
+    }
+  }
+}
+
+void WorldDrawRegenMT::reset() {
+  m_pBatchHead = nullptr;
+  m_listed = m_batchCount = m_batchStart = 0;
+}
+
+bool WorldDrawRegenMT::drawNested(const OdGiDrawable* drawable) {
+  if (!WorldDrawRegen::drawNested(drawable))
+    return false;
+  if (m_batchSize == 0)
+    return true;
+  OdGsEntityNode* node = m_pTail;
+  ++m_listed;
+  if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
+    return true;
+  if (++m_batchCount == 1) {
+    m_pBatchHead = node;
+    m_batchStart = m_listed - 1;
+  }
+  if (m_batchCount == m_batchSize)
+    handOver(false);
+  return true;
+}
+
+void WorldDrawRegenMT::handOver(bool final) {
+  if (final)
+    m_finished = true;
+  OdGsMtContext* run = m_context.sharedData().mtContext();
+  if (!m_running.isNull()) {
+    m_running->append(m_pBatchHead, m_pBatchHead ? m_listed - m_batchStart : 0, m_listed, final);
+    reset();
+    return;
+  }
+  if (!m_pBatchHead || !run)
+    return;
+  const OdInt32 count = static_cast<OdInt32>(m_listed - m_batchStart);
+  if (final) {
+    run->queueNodes(m_context, m_pBatchHead, count);
+    return;
+  }
+  m_running = OdGsMtQueueNodesDyn::create(m_context.currentState(), m_pBatchHead, count, true);
+  reset();
+  run->queueItem(m_context, m_running.get());
+}
+
+OdGsEntityNode* WorldDrawRegenMT::finish() {
+  if (!m_finished)
+    handOver(true);
+  return cutRest();
 }

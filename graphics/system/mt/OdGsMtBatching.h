@@ -5,8 +5,39 @@
 
 #include "graphics/system/mt/OdGsMtQueue.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
+#include "graphics/system/update/OdGsRegenDrawers.h"
 
 class OdGsMtScheduler;
+
+// Lists a nested block's entities on any thread of a run; the nodes go to the threads in batches
+// of the thread count through one running dynamic item queued under the context's current state.
+// Without a run it lists like WorldDrawRegen.
+class WorldDrawRegenMT : public WorldDrawRegen {
+public:
+  WorldDrawRegenMT(OdGsUpdateContext& context, OdGsBaseModel* model, OdGsEntityNode** listHead);
+  ~WorldDrawRegenMT() override;
+  WorldDrawRegenMT(const WorldDrawRegenMT&) = delete;
+  WorldDrawRegenMT& operator=(const WorldDrawRegenMT&) = delete;
+
+  bool drawNested(const OdGiDrawable* drawable) override;
+  void handOver(bool final);
+  // The final hand-over; then the old nodes the block no longer draws are cut off and returned.
+  OdGsEntityNode* finish();
+
+  OdGsMtQueueNodesDyn* runningQueue() const { return m_running.get(); }
+
+private:
+  void reset();
+
+  OdGsUpdateContext& m_context;
+  OdUInt32 m_batchSize;
+  OdGsEntityNode* m_pBatchHead = nullptr;
+  OdUInt32 m_listed = 0;
+  OdUInt32 m_batchCount = 0;
+  OdUInt32 m_batchStart = 0;
+  OdSmartPtr<OdGsMtQueueNodesDyn> m_running;
+  bool m_finished = false;
+};
 
 class WorldDrawContListMT : public OdGsContainerNode::ListListener {
 public:

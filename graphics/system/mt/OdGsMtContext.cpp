@@ -7,6 +7,7 @@
 #include "graphics/system/mt/OdGsMtServices.h"
 #include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
@@ -16,6 +17,7 @@
 #include "runtime/system/OdRxGlobalState.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -45,6 +47,25 @@ void executeOnMainThread(void (*function)(void*), void* argument) {
 }
 
 } // namespace
+
+bool odgsSharedQueuesOf(const OdGsUpdateState* state, OdGsMtQueuePtr& own,
+                        std::vector<OdGsMtQueuePtr>& enclosing) {
+  own = nullptr;
+  enclosing.clear();
+  if (!state)
+    return false;
+  for (const OdGsUpdateState::OwnerLink* link = state->ownerChain(); link; link = link->next) {
+    OdGsSharedRefDefinition* definition = link->reference ? link->reference->definition() : nullptr;
+    OdGsMtQueuePtr queue;
+    if (!definition || !definition->sharedQueue(queue))
+      continue;
+    if (own.isNull())
+      own = queue;
+    else
+      enclosing.push_back(queue);
+  }
+  return !own.isNull();
+}
 
 OdString odgsIncompleteMtUpdateText(OdInt32 entityCount, OdInt32 processed) {
   OdString report;
@@ -88,8 +109,15 @@ OdGsBaseModel* OdGsMtContextImpl::model() const {
   return m_scheduler.container() ? m_scheduler.container()->baseModel() : nullptr;
 }
 
+void OdGsMtContextImpl::queueStates(std::vector<OdGsUpdateStatePtr> states) {
+  OdUInt32 slot = 0;
+  if (OdGsUpdateContext* own = contextOfThread(GetCurrentThreadId()))
+    slot = slotOf(*own);
+  m_scheduler.queueStates(slot, std::move(states));
+}
+
 void OdGsMtContextImpl::queueItem(OdGsUpdateContext& context, OdGsMtQueueItem* item) {
-  m_scheduler.queueItem(slotOf(context), item, true);
+  m_scheduler.queueItem(slotOf(context), context.currentState(), item, true);
 }
 
 void OdGsMtContextImpl::queueNodes(OdGsUpdateContext& context, OdGsEntityNode* first,
@@ -269,7 +297,7 @@ void OdGsMtContextImpl::threadBody(OdUInt32 slot) {
     return;
   OdGsBaseVectorizer& vectorizer = *own.vectorizer;
   Pair pair{this, slot};
-  vectorizer.runInNodeUpdate(
+  vectorizer.regenerateItem(
       model(),
       [](void* argument) {
         const Pair& own = *static_cast<Pair*>(argument);
@@ -299,11 +327,16 @@ void OdGsMtContextImpl::threadMain(OdUInt32 slot) {
     std::lock_guard<std::mutex> lock(m_threadMapLock);
     m_threadMap[threadId] = &context;
   }
+  // Another thread may continue a state made here: the transforms on the way are recorded.
+  own.vectorizer->setTransformRecording(true);
+  own.vectorizer->setMtContext(this);
   struct Leave {
     OdGsMtContextImpl& run;
     OdUInt32 threadId;
     OdGsUpdateContext& context;
     ~Leave() {
+      context.vectorizer().setTransformRecording(false);
+      context.vectorizer().setMtContext(nullptr);
       if (OdGsUpdateState* current = context.currentState())
         context.mergeIntoState(*current);
       std::lock_guard<std::mutex> lock(run.m_threadMapLock);
@@ -544,16 +577,24 @@ bool OdGsMtScheduler::nextWork(OdUInt32 index, OdGsMtWorkUnit& unit) {
   return takeOwn(index, unit) || stealShared(index, unit);
 }
 
+void OdGsMtScheduler::enterState(OdGsUpdateContext& context, OdGsUpdateState* state) {
+  for (int i = 0; i < 8 && context.currentState() != state; ++i)
+    context.switchToState(state);
+  if (context.currentState() != state)
+    context.setCurrentState(state);
+}
+
 void OdGsMtScheduler::workLoop(OdUInt32 index) {
   OdGsMtThreadSlot& own = *m_slots[index];
   OdGsUpdateContext& context = *own.context;
   OdGsBaseVectorizer& vectorizer = *own.vectorizer;
+  OdGsUpdateState* root = &context.sharedData().rootState();
   for (;;) {
     OdGsMtWorkUnit unit;
     while (nextWork(index, unit)) {
       OdGsUpdateState* state = unit.state.get();
       if (state)
-        context.setCurrentState(state);
+        enterState(context, state);
       if (vectorizer.regenAbort()) {
         own.queue->dropFrontOf(state);
       } else if (unit.node) {
@@ -563,14 +604,24 @@ void OdGsMtScheduler::workLoop(OdUInt32 index) {
         if (topLevel)
           countProcessed();
       } else if (unit.stateOnly && state) {
-        state->setValid(true);
+        // A state resumes once the work that left it waiting has let it go (the unit and this
+        // context hold it then): that work still reads and writes what the resume changes.
+        if (state->referenceCount() > 2) {
+          OdGsMtQueueStates::StateArray again{unit.state};
+          own.queue->insertItem(OdGsMtQueueStates::create(std::move(again), true).get(), false);
+          std::this_thread::yield();
+        } else {
+          state->resume(context);
+        }
       }
       unit = OdGsMtWorkUnit();
-      OdGsUpdateState* current = context.currentState();
-      if (current && current->referenceCount() == 1 && current->parent())
-        context.setCurrentState(current->parent());
+      // Up (undoing the transforms) while only this context holds its state.
+      for (OdGsUpdateState* current = context.currentState();
+           current && current->referenceCount() == 1 && current->parent();
+           current = context.currentState())
+        context.popState();
     }
-    context.setCurrentState(&context.sharedData().rootState());
+    enterState(context, root);
     std::lock_guard<std::recursive_mutex> lock(m_lockB);
     takePending(own);
     if (!own.hasPending)
@@ -664,39 +715,161 @@ bool OdGsMtScheduler::distributeNodes(OdUInt32 index, OdGsUpdateState* state, Od
   }
   if (count <= 1)
     return false;
-  std::lock_guard<std::recursive_mutex> lock(m_lockB);
-  if (m_idleThreads == 0)
-    return false;
-  const OdInt32 parts = m_idleThreads + 1;
-  OdGsEntityNode* node = first;
-  OdInt32 part = 0;
-  for (OdUInt32 k = 0; k < m_slots.size() && part < parts && node; ++k) {
-    OdGsMtThreadSlot& own = *m_slots[k];
-    if (k != index && !own.idle)
-      continue;
-    const OdInt32 size = count / parts + (part < count % parts ? 1 : 0);
-    own.queue->insertItem(OdGsMtQueueNodes::create(state, node, size, false).get(), true);
-    for (OdInt32 i = 0; i < size && node; ++i)
-      node = node->nextEntity();
-    takePending(own);
-    if (k != index && !own.event.isNull())
-      own.event->set();
-    ++part;
+  OdGsMtQueuePtr shared;
+  std::vector<OdGsMtQueuePtr> enclosing;
+  const bool hasShared = odgsSharedQueuesOf(state, shared, enclosing);
+  OdGsMtQueueItemArray placed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lockB);
+    if (m_idleThreads == 0)
+      return false;
+    const OdInt32 parts = m_idleThreads + 1;
+    OdGsEntityNode* node = first;
+    OdInt32 part = 0;
+    for (OdUInt32 k = 0; k < m_slots.size() && part < parts && node; ++k) {
+      OdGsMtThreadSlot& own = *m_slots[k];
+      if (k != index && !own.idle)
+        continue;
+      const OdInt32 size = count / parts + (part < count % parts ? 1 : 0);
+      OdGsMtQueueItemPtr item = OdGsMtQueueNodes::create(state, node, size, hasShared);
+      own.queue->insertItem(item.get(), true);
+      if (hasShared) {
+        shared->insertItem(item.get(), true);
+        placed.push_back(item);
+      }
+      for (OdInt32 i = 0; i < size && node; ++i)
+        node = node->nextEntity();
+      takePending(own);
+      if (k != index && !own.event.isNull())
+        own.event->set();
+      ++part;
+    }
   }
+  for (const OdGsMtQueuePtr& queue : enclosing)
+    for (const OdGsMtQueueItemPtr& item : placed)
+      queue->insertItem(item.get(), false);
   return true;
 }
+
+namespace {
+
+// An item of a state with a shared queue goes to its front too, and to the end of the enclosing
+// ones.
+void shareItem(const OdGsMtQueuePtr& shared, const std::vector<OdGsMtQueuePtr>& enclosing,
+               OdGsMtQueueItem* item) {
+  shared->insertItem(item, true);
+  for (const OdGsMtQueuePtr& queue : enclosing)
+    queue->insertItem(item, false);
+}
+
+} // namespace
 
 void OdGsMtScheduler::queueNodes(OdUInt32 index, OdGsUpdateState* state, OdGsEntityNode* first,
                                  OdInt32 count) {
   if (distributeNodes(index, state, first, count))
     return;
-  slot(index).queue->insertItem(OdGsMtQueueNodes::create(state, first, count, false).get(), true);
+  OdGsMtQueuePtr shared;
+  std::vector<OdGsMtQueuePtr> enclosing;
+  const bool hasShared = odgsSharedQueuesOf(state, shared, enclosing);
+  OdGsMtQueueItemPtr item = OdGsMtQueueNodes::create(state, first, count, hasShared);
+  slot(index).queue->insertItem(item.get(), true);
+  if (hasShared)
+    shareItem(shared, enclosing, item.get());
 }
 
-void OdGsMtScheduler::queueItem(OdUInt32 index, OdGsMtQueueItem* item, bool wake) {
+void OdGsMtScheduler::queueItem(OdUInt32 index, OdGsUpdateState* state, OdGsMtQueueItem* item,
+                                bool wake) {
   slot(index).queue->insertItem(item, true);
+  OdGsMtQueuePtr shared;
+  std::vector<OdGsMtQueuePtr> enclosing;
+  if (odgsSharedQueuesOf(state, shared, enclosing))
+    shareItem(shared, enclosing, item);
   if (wake && !item->isEmpty())
     wakeIdleThreads(*item);
+}
+
+void OdGsMtScheduler::queueStates(OdUInt32 index, std::vector<OdGsUpdateStatePtr> states) {
+  if (states.empty())
+    return;
+  if (states.size() > 1)
+    std::stable_sort(states.begin(), states.end(),
+                     [](const OdGsUpdateStatePtr& a, const OdGsUpdateStatePtr& b) {
+                       return std::less<const void*>()(a->ownerKey(), b->ownerKey());
+                     });
+  OdGsMtQueueItemArray list;
+  OdGsMtQueueItemPtr freeItem;
+  for (std::size_t begin = 0; begin < states.size();) {
+    const void* key = states[begin]->ownerKey();
+    std::size_t end = begin + 1;
+    while (end < states.size() && states[end]->ownerKey() == key)
+      ++end;
+    OdGsMtQueueStates::StateArray run(states.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      states.begin() + static_cast<std::ptrdiff_t>(end));
+    OdGsMtQueueItemPtr item = OdGsMtQueueStates::create(std::move(run), key != nullptr);
+    if (key) {
+      // At the end of the definition's shared queue and of the enclosing ones.
+      OdGsMtQueuePtr shared;
+      std::vector<OdGsMtQueuePtr> enclosing;
+      if (odgsSharedQueuesOf(states[begin].get(), shared, enclosing)) {
+        enclosing.insert(enclosing.begin(), shared);
+        for (const OdGsMtQueuePtr& queue : enclosing)
+          queue->insertItem(item.get(), false);
+      }
+      list.push_back(item);
+    } else {
+      freeItem = item;
+    }
+    begin = end;
+  }
+  if (spreadStates(index, list, freeItem.get()))
+    return;
+  if (!freeItem.isNull())
+    list.push_back(freeItem);
+  for (const OdGsMtQueueItemPtr& item : list)
+    slot(index).queue->insertItem(item.get(), false);
+}
+
+bool OdGsMtScheduler::spreadStates(OdUInt32 index, OdGsMtQueueItemArray& list,
+                                   OdGsMtQueueItem* freeItem) {
+  std::lock_guard<std::recursive_mutex> lock(m_lockB);
+  if (m_idleThreads == 0)
+    return false;
+  OdGsMtThreadSlot& caller = slot(index);
+  const bool callerTakes = caller.queue->size() == 0;
+  const OdUInt32 parts = static_cast<OdUInt32>(m_idleThreads) + (callerTakes ? 1 : 0);
+  OdUInt32 freeLeft = freeItem ? freeItem->count() : 0;
+  const OdUInt32 share = freeLeft / parts;
+  const OdUInt32 extra = freeLeft % parts;
+  std::size_t next = 0;
+  OdUInt32 part = 0;
+  for (OdUInt32 k = 0; k < m_slots.size() && part < parts; ++k) {
+    if (next >= list.size() && freeLeft == 0)
+      break;
+    OdGsMtThreadSlot& own = *m_slots[k];
+    if (k == index ? !callerTakes : !own.idle)
+      continue;
+    if (next < list.size())
+      own.queue->insertItem(list[next++].get(), true);
+    if (freeLeft > 0) {
+      OdUInt32 wanted = share + (part < extra ? 1 : 0);
+      OdGsMtQueueItemPtr out;
+      if (part + 1 == parts || wanted >= freeLeft) {
+        own.queue->insertItem(freeItem, true);
+        freeLeft = 0;
+      } else if (wanted > 0 && freeItem->split(wanted, out)) {
+        own.queue->insertItem(out.get(), true);
+        freeLeft = freeItem->count();
+      }
+    }
+    takePending(own);
+    if (k != index && !own.event.isNull())
+      own.event->set();
+    ++part;
+  }
+  // Items no slot took stay with the calling thread.
+  for (; next < list.size(); ++next)
+    caller.queue->insertItem(list[next].get(), false);
+  return true;
 }
 
 void OdGsMtScheduler::wakeIdleThreads(OdGsMtQueueItem& item) {

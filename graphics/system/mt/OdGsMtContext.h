@@ -60,7 +60,11 @@ public:
   void onThreadExit(OdUInt32 slot);
 
   void queueNodes(OdUInt32 slot, OdGsUpdateState* state, OdGsEntityNode* first, OdInt32 count);
-  void queueItem(OdUInt32 slot, OdGsMtQueueItem* item, bool wake);
+  // The item's nodes are updated under the state.
+  void queueItem(OdUInt32 slot, OdGsUpdateState* state, OdGsMtQueueItem* item, bool wake);
+  // State-only work, one item per owner key; states of a shared definition also go to the
+  // shared queues around them.
+  void queueStates(OdUInt32 slot, std::vector<OdGsUpdateStatePtr> states);
   bool queueSingleThreadNodes(OdGsUpdateState* state, OdGsEntityNode* first);
   void runOwnNodes(OdUInt32 slot, OdGsUpdateContext& context);
   void addSharedQueue(OdGsMtQueue* queue);
@@ -85,6 +89,11 @@ private:
   // Under lock B: moves the slot's next unit into its pending work.
   void takePending(OdGsMtThreadSlot& slot);
   bool distributeNodes(OdUInt32 slot, OdGsUpdateState* state, OdGsEntityNode* first, OdInt32 count);
+  // Under lock B, only while threads are idle: the list's items and shares of the free item go
+  // to the idle slots (and the calling one when its queue is empty).
+  bool spreadStates(OdUInt32 slot, OdGsMtQueueItemArray& list, OdGsMtQueueItem* freeItem);
+  // Makes the state current in the context (completions on the way may move it).
+  static void enterState(OdGsUpdateContext& context, OdGsUpdateState* state);
 
   OdGsMtContext& m_owner;
   OdInt32 m_runningThreads = 0;
@@ -106,6 +115,8 @@ private:
 class OdGsMtContext : public RefCountImp {
 public:
   virtual OdUInt32 threadCount() const = 0;
+  // States from the calling thread (slot 0's queue for a thread of no slot).
+  virtual void queueStates(std::vector<OdGsUpdateStatePtr> states) = 0;
   virtual void queueItem(OdGsUpdateContext& context, OdGsMtQueueItem* item) = 0;
   virtual void queueNodes(OdGsUpdateContext& context, OdGsEntityNode* first, OdInt32 count) = 0;
   virtual void runQueue(OdGsUpdateContext& context) = 0;
@@ -134,6 +145,7 @@ public:
                                               OdGsContainerNode& container);
 
   OdUInt32 threadCount() const override { return m_scheduler.threadCount(); }
+  void queueStates(std::vector<OdGsUpdateStatePtr> states) override;
   void queueItem(OdGsUpdateContext& context, OdGsMtQueueItem* item) override;
   void queueNodes(OdGsUpdateContext& context, OdGsEntityNode* first, OdInt32 count) override;
   void runQueue(OdGsUpdateContext& context) override;
@@ -174,6 +186,12 @@ private:
   bool m_started = false;
   bool m_switchedMode = false;
 };
+
+// The shared queue of the state (that of the innermost shared reference around it whose
+// definition is regenerated on several threads) and those of the references that enclose it.
+// False when the state has none.
+bool odgsSharedQueuesOf(const OdGsUpdateState* state, OdGsMtQueuePtr& own,
+                        std::vector<OdGsMtQueuePtr>& enclosing);
 
 // Regenerates the container's entities on pool threads when the view's device asks for it and a
 // pool offers at least two threads; false leaves the single-thread path to the caller.

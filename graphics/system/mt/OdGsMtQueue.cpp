@@ -66,10 +66,13 @@ void OdGsMtQueueNodes::clear() {
 }
 
 void OdGsMtQueueNodes::skipSingleThreadOnly() {
+  // The link after the last position is not read: a producer may still be writing it.
   while (m_remaining > 0 && m_pCurrent && isSingleThreadOnly(m_pCurrent)) {
-    m_pCurrent = m_pCurrent->nextEntity();
-    if (--m_remaining == 0)
+    if (--m_remaining == 0) {
       m_pCurrent = nullptr;
+      break;
+    }
+    m_pCurrent = m_pCurrent->nextEntity();
   }
 }
 
@@ -326,6 +329,7 @@ bool OdGsMtQueue::takeNext(OdGsMtWorkUnit& unit) {
     if (!node && state.isNull()) {
       if (!item->isEmpty())
         return false;
+      item->clear(); // copies in other queues hold no state either
       m_items.erase(m_items.begin());
       continue;
     }
@@ -351,8 +355,11 @@ OdGsEntityNode* OdGsMtQueue::takeNodeOf(const OdGsUpdateState* state) {
     return nullptr;
   OdGsUpdateStatePtr kept;
   OdGsEntityNode* node = nullptr;
-  if (item->next(kept, node, true) && !node)
+  if (item->next(kept, node, true) && !node) {
+    // An item drained here lets its state go: copies of it may stay in shared queues.
+    item->clear();
     m_items.erase(m_items.begin());
+  }
   return node;
 }
 

@@ -70,6 +70,7 @@ OdGsSharedRefDefinition* OdGsBlockNode::findOrCreateSharedDefinition(const Share
     entry = new OdGsSharedRefDefinition(contents);
     contents->releaseReference(); // the definition holds it
   }
+  entry->addReference();
   return entry;
 }
 

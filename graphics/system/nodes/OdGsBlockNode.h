@@ -42,7 +42,8 @@ public:
   void removeReference(OdGsBlockReferenceNode* reference);
   std::size_t referenceCount() const noexcept { return m_references.size(); }
 
-  // The definition for the key, made (with plain contents) when missing; the map holds it.
+  // The definition for the key, made (with plain contents) when missing; the map holds it, and the
+  // caller gets a reference of its own (another thread may drop the definition from the map).
   OdGsSharedRefDefinition* findOrCreateSharedDefinition(const SharedRefKey& key);
   // Marks the definition dropped (0x2) and takes it out of the map.
   void dropSharedDefinition(OdGsSharedRefDefinition* definition);

@@ -105,8 +105,10 @@ public:
 
   // What the reference draws in its viewport draw goes to its own recording.
   void viewportDrawOwn(const OdGiDrawable* drawable);
+  // In a multithreaded pass the attributes are updated under a state of their own.
   virtual void beginAttributes();
   virtual void finish();
+  void endAttributeState();
   bool beginOwnGeometry();
   void endOwnGeometry();
 
@@ -134,6 +136,7 @@ protected:
   OdGsEntityNode* m_pAttributeCursor = nullptr;
   OdGsEntityNode* m_pAttributePrevious = nullptr;
   OdInt32 m_attributeIndex = 1;
+  OdGsUpdateState* m_pAttributeState = nullptr; // counted
 };
 
 class GsDrawableNested : public GsDrawable {

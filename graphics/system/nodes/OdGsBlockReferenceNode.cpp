@@ -2,6 +2,7 @@
 
 #include "graphics/system/device/OdGsLineweight.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsBlockReferenceDraw.h"
@@ -15,9 +16,11 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
+#include "platform/win32/time/WinThreadId.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/OdRxGlobalState.h"
 
 OD_RX_DEFINE_CLASS(OdGsBlockReferenceNode, OdGsEntityNode, nullptr)
 
@@ -88,6 +91,8 @@ void OdGsBlockReferenceNode::attachToBlock(const OdGiDrawable* block) {
   OdGsBaseModel* model = baseModel();
   if (!model || !block)
     return;
+  // References of one block attached on several threads find or make one block node.
+  const OdMutexAutoLock<OdMutexAux> lock(model->support().blocksLock());
   auto* existing = dynamic_cast<OdGsBlockNode*>(block->gsNode());
   if (!existing && block->gsNode()) {
     // A block shown as a root keeps its container; its block node is found in the model's list.
@@ -284,6 +289,7 @@ bool OdGsBlockReferenceNode::needsRegen(OdUInt32 viewportId) {
 
 void OdGsBlockReferenceNode::mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId,
                                               bool) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
   if (!noDataFor(viewportId))
     context.addAwareFlags(awareFlags(viewportId));
   OdGeExtents3d extents;
@@ -381,14 +387,31 @@ void OdGsBlockReferenceNode::finishUpdate(void* argument, OdGsUpdateState& state
   OdGsUpdateContext* context = state.updateContext();
   if (!context)
     return;
+  const OdMutexAutoLock<OdMutexAux> lock(node->m_resultsLock);
   OdGsViewImpl& view = context->view();
   const OdUInt32 id = view.localViewId(node->baseModel());
   // The node's extents hold what its drawing merged; a first regeneration keeps them.
   if (id >= node->awareWordCount())
     node->setAwareFlags(id, state.awareFlags());
   node->recomputeExtentFlags();
-  if (node->hasFlag(kExtentsValid) && state.depth() <= 1)
-    view.invalidateExtents(node->nodeExtents(), node->maxLineweightUsed());
+  if (node->hasFlag(kExtentsValid) && state.depth() <= 1) {
+    struct Invalidation {
+      OdGsViewImpl& view;
+      OdGeExtents3d extents;
+      OdInt32 lineweight;
+      static void run(void* argument) {
+        auto* call = static_cast<Invalidation*>(argument);
+        call->view.invalidateExtents(call->extents, call->lineweight);
+      }
+    } call{view, node->nodeExtents(), node->maxLineweightUsed()};
+    // On a thread of a run the device's invalid region is written by the thread that drives it.
+    const OdRxExecuteOnMainThreadHook onMain = odrxGetGlobalState().executeOnMainThreadHook.load();
+    OdGsMtContext* run = state.sharedData().mtContext();
+    if (onMain && run && run->contextOfThread(GetCurrentThreadId()))
+      onMain(&Invalidation::run, &call);
+    else
+      Invalidation::run(&call);
+  }
   OdGsUpdateState* parent = state.parent();
   if (parent && parent->spatialIndex())
     node->updateSpatialIndex(*parent->spatialIndex(),
@@ -435,8 +458,9 @@ OdGsBlockReferenceNode::createSharedReference(OdGsUpdateContext& context) {
   OdGsBaseVectorizer& vectorizer = context.vectorizer();
   if (vectorizer.modelToViewProc().isClipping())
     return nullptr;
+  // Read without making the vectorizer aware of the transform: the cache asks, not a drawable.
   OdGeMatrix3d modelToWorld;
-  vectorizer.getModelToWorldTransform(modelToWorld);
+  vectorizer.OdGiBaseVectorizer::getModelToWorldTransform(modelToWorld);
   OdGePoint3d origin;
   OdGeVector3d axes[3];
   double scales[3];
@@ -448,6 +472,7 @@ OdGsBlockReferenceNode::createSharedReference(OdGsUpdateContext& context) {
                          scales[0], scales[1], scales[2]);
   OdGsSharedRefDefinition* definition = m_pBlockNode->findOrCreateSharedDefinition(key);
   auto* shared = new OdGsSharedReferenceImpl(definition, origin, axes[0], axes[1], axes[2]);
+  definition->releaseReference(); // the shared reference holds it
   const OdInt32 side = definition->sectionSide();
   if (!(definition->flagWord().load() & OdGsSharedRefDefinition::kMtRegenRunning) &&
       (side == 1 || side == 2)) {
@@ -473,7 +498,14 @@ void OdGsBlockReferenceNode::updateContents(OdGsUpdateContext& context, const Od
     return;
   OdGsChildStateScope scope(context, new OdGsUpdateState(context));
   scope.state().addCompletion(&OdGsBlockReferenceNode::mergeChildState, this);
+  scope.state().setResumeCall(&OdGsBlockReferenceNode::resumeContents, this);
   regenerateImplementation(context, block, impl, allowShared);
+}
+
+void OdGsBlockReferenceNode::resumeContents(void* argument, OdGsUpdateContext& context) {
+  auto* node = static_cast<OdGsBlockReferenceNode*>(argument);
+  node->chooseImplementation(context, true);
+  node->regenerateImplementation(context, nullptr, node->m_pImpl, true);
 }
 
 void OdGsBlockReferenceNode::regenerateImplementation(OdGsUpdateContext& context,
@@ -502,6 +534,7 @@ void OdGsBlockReferenceNode::mergeChildState(void* argument, OdGsUpdateState& st
   }
   OdGsUpdateContext* context = state.updateContext();
   const OdUInt32 id = context ? context->view().localViewId(node->baseModel()) : 0;
+  const OdMutexAutoLock<OdMutexAux> lock(node->m_resultsLock);
   const OdUInt32 before = node->noDataFor(id) ? 0 : node->awareFlags(id);
   node->setAwareFlags(id, before | state.awareFlags());
   node->raiseLineweightIndex(state.maxLineweightIndex());
@@ -526,11 +559,21 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
   OdGsBlockReferenceNodeImpl* impl = node->m_pImpl;
   const bool shared = impl && impl->isShared();
   if (shared && static_cast<OdGsSharedReferenceImpl*>(impl)->abandoned()) {
+    // The shared work was given up: plain contents are regenerated here instead.
     if (node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
       node->m_pBlockNode->dropSharedDefinition(
           static_cast<OdGsSharedReferenceImpl*>(impl)->definition());
     node->releaseImpl();
-    return; // multithreaded regeneration only
+    OdGsUpdateContext* context = state.updateContext();
+    if (!context)
+      return;
+    node->chooseImplementation(*context, false);
+    OdGsBaseVectorizer& vectorizer = context->vectorizer();
+    if (vectorizer.awareFlags() & kAwareFrozenLayers)
+      vectorizer.setAllTraitsChanged();
+    vectorizer.setAwareFlags(0);
+    node->regenerateImplementation(*context, nullptr, node->m_pImpl, false);
+    return;
   }
   if (state.isCancelled()) {
     if (shared && node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
@@ -582,6 +625,7 @@ void OdGsBlockReferenceNode::updateAttribute(OdGsUpdateContext& context, OdGsEnt
   } restore{vectorizer, wasHighlighted};
   attribute.update(context, nullptr, nullptr);
   const OdUInt32 id = context.view().localViewId(baseModel());
+  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
   const OdUInt32 own = noDataFor(id) ? 0 : awareFlags(id);
   setAwareFlags(id, own | attribute.awareFlags(id));
   OdGeExtents3d extents;
@@ -604,6 +648,7 @@ void OdGsBlockReferenceNode::storeOwnGeometry(OdGsUpdateContext& context, Metafi
   recording->m_extents = hasExtents ? drawn : OdGeExtents3d();
   recording->m_awareFlags = vectorizer.awareFlags();
   setMetafile(context, recording);
+  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
   OdGeExtents3d merged = hasFlag(kExtentsValid) ? nodeExtents() : OdGeExtents3d();
   if (hasExtents)
     merged.addExt(drawn);
@@ -754,6 +799,11 @@ WorldDrawBlockRef::WorldDrawBlockRef(OdGsUpdateContext& context, OdGsBlockRefere
       m_pDrawable(drawable) {}
 
 WorldDrawBlockRef::~WorldDrawBlockRef() {
+  try {
+    endAttributeState();
+  } catch (...) {
+    // The context keeps the state; the pass ends it.
+  }
   if (m_phase & kOwnGeometryOpen)
     m_vectorizer.endPortions();
   for (; m_nClips > 0; --m_nClips) // what the drawable left pushed goes with it
@@ -942,6 +992,23 @@ void WorldDrawBlockRef::beginAttributes() {
   m_phase |= kAttributePhase;
   if (!m_pAttributeHead)
     startAttributeList(m_node.attributeListHead());
+  if (m_context.sharedData().mtContext()) {
+    endAttributeState();
+    m_pAttributeState = new OdGsUpdateState(m_context); // records the traits
+    m_context.setCurrentState(m_pAttributeState, true);
+    m_vectorizer.setTransformRecording(false);
+  }
+}
+
+void WorldDrawBlockRef::endAttributeState() {
+  if (!m_pAttributeState)
+    return;
+  const OdGsUpdateStatePtr parent(m_pAttributeState->parent());
+  OdGsUpdateState* state = m_pAttributeState;
+  m_pAttributeState = nullptr;
+  state->releaseReference();
+  m_context.setCurrentState(parent.get(), true);
+  m_vectorizer.setTransformRecording(true);
 }
 
 void WorldDrawBlockRef::startAttributeList(OdGsEntityNode*& head) {
@@ -953,4 +1020,5 @@ void WorldDrawBlockRef::startAttributeList(OdGsEntityNode*& head) {
 
 void WorldDrawBlockRef::finish() {
   endOwnGeometry();
+  endAttributeState();
 }

@@ -7,6 +7,7 @@
 #include "graphics/system/nodes/OdGsAwareFlagsArray.h"
 #include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
+#include "runtime/system/OdMutex.h"
 
 #include <memory>
 
@@ -55,6 +56,9 @@ public:
                                     OdInt32 cell);
 
   OdGsBlockNode* blockNode() const noexcept { return m_pBlockNode; }
+  // Guards the node's results (awareness, extents, lineweight): on threads, the completions of
+  // its states merge into them while its drawing may still go on.
+  OdMutexAux& resultsLock() const noexcept { return m_resultsLock; }
   OdGsBlockReferenceNodeImpl* impl() const noexcept { return m_pImpl; }
   OdGsLayerNode* layerNode() const noexcept { return m_pLayerNode; }
   // Links the node to the block's node (made when the block has none).
@@ -101,9 +105,12 @@ protected:
   static void finishUpdate(void* node, OdGsUpdateState& state);
   static void mergeChildState(void* node, OdGsUpdateState& state);
   static void reselectImplementation(void* node, OdGsUpdateState& state);
+  // A state made by updateContents that waited for another thread's shared definition.
+  static void resumeContents(void* node, OdGsUpdateContext& context);
 
   OdGsLayerNode* m_pLayerNode = nullptr;
   OdGsBlockReferenceNodeImpl* m_pImpl = nullptr; // counted
   OdGsBlockNode* m_pBlockNode = nullptr;
+  mutable OdMutexAux m_resultsLock;
   OdGsEntityNode* m_pFirstAttribute = nullptr;
 };

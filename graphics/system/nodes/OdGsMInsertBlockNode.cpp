@@ -91,6 +91,13 @@ void OdGsMInsertBlockNode::updateImplementation(OdGsUpdateContext& context,
   updateContents(context, block, cellItem(cell).impl, false);
 }
 
+void OdGsMInsertBlockNode::gridCompleted(void* node, OdGsUpdateState& state) {
+  auto* grid = static_cast<OdGsMInsertBlockNode*>(node);
+  const OdMutexAutoLock<OdMutexAux> lock(grid->resultsLock());
+  if (state.isValid())
+    grid->extendExtentsOverGrid();
+}
+
 void OdGsMInsertBlockNode::extendExtentsOverGrid() {
   if (!hasFlag(kExtentsValid) || m_columns <= 0 || m_rows <= 0)
     return;
@@ -267,6 +274,9 @@ void WorldDrawMInsert::draw(const OdGiDrawable* drawable) {
   if (!m_pFirstNested) {
     m_pFirstNested = drawableKeyOf(drawable);
     m_perCell = m_vectorizer.modelToViewProc().isClipping();
+    // On threads the cell's extents are final only when the state's work is done.
+    if (m_context.sharedData().mtContext() && !m_perCell && m_context.currentState())
+      m_context.currentState()->addCompletion(&OdGsMInsertBlockNode::gridCompleted, &m_mInsert);
     WorldDrawBlockRef::draw(drawable);
     m_columnCount = 1;
     return;
@@ -303,7 +313,8 @@ void WorldDrawMInsert::beginAttributes() {
 
 void WorldDrawMInsert::finish() {
   endOwnGeometry();
+  endAttributeState();
   storeGrid();
-  if (!m_perCell)
+  if (!m_perCell && !m_context.sharedData().mtContext())
     m_mInsert.extendExtentsOverGrid();
 }

@@ -48,6 +48,8 @@ public:
   void dropCells();
   // The single cell's extents spread over the grid.
   void extendExtentsOverGrid();
+  // A completion callback: the grid extension once the state's work is done (when valid).
+  static void gridCompleted(void* node, OdGsUpdateState& state);
 
 protected:
   std::unique_ptr<WorldDrawBlockRef> newWorldDraw(OdGsUpdateContext& context,

@@ -3,6 +3,8 @@
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/mt/OdGsMtBatching.h"
+#include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsBlockNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
@@ -100,6 +102,17 @@ bool OdGsReferenceImpl::regenerateList(OdGsUpdateContext& context, const OdGiDra
   m_awareFlags = 0;
   OdGsUpdateState& state = currentState(context);
   OdGsBaseModel* model = context.sharedData().model();
+  if (context.sharedData().mtContext()) {
+    // The threads update the nodes as the listing hands them over in batches.
+    WorldDrawRegenMT drawer(context, model, &m_pFirstNode);
+    block->worldDraw(&drawer);
+    OdGsEntityNode* rest = drawer.finish();
+    deleteList(rest, m_spatialIndex.get());
+    m_nCount = drawer.count();
+    m_nSingleThread = drawer.singleThreadCount();
+    m_flags |= kRebuildIndex;
+    return false;
+  }
   WorldDrawRegenUpdate drawer(context, model, &m_pFirstNode, m_spatialIndex.get());
   block->worldDraw(&drawer);
   // What the block no longer draws leaves the list.
@@ -185,6 +198,7 @@ void OdGsReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* blockN
   state.setSpatialIndex(m_spatialIndex.get());
   bool listed = false;
   const bool last = context.sharedData().viewIsLast();
+  const bool multithreaded = context.sharedData().mtContext() != nullptr;
   if ((context.flags() & OdGsUpdateContext::kInheritFlag) && (m_flags & kListAgain)) {
     updateAndPrune(context, true, false);
   } else {
@@ -194,9 +208,18 @@ void OdGsReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* blockN
       if (context.vectorizer().regenAbort()) {
         state.setValid(false);
         skip = true;
+      } else if (!listed && m_pFirstNode && multithreaded) {
+        updateMultithreaded(context);
+        return;
       }
     } else {
       context.addAwareFlags(m_awareFlags);
+      if (multithreaded) {
+        if (m_nSingleThread != m_nCount)
+          context.sharedData().mtContext()->queueNodes(context, m_pFirstNode, m_nCount);
+        updateMultithreaded(context);
+        return;
+      }
     }
     if (!skip) {
       const bool prune = state.isValid() && last && !(m_flags & kListAgain);
@@ -211,6 +234,15 @@ void OdGsReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* blockN
     }
   }
   context.mergeIntoState(state);
+}
+
+void OdGsReferenceImpl::updateMultithreaded(OdGsUpdateContext& context) {
+  OdGsMtContext& run = *context.sharedData().mtContext();
+  OdGsUpdateState& state = currentState(context);
+  if (m_nSingleThread != 0)
+    run.queueSingleThreadNodes(&state, m_pFirstNode);
+  run.runQueue(context);
+  context.mergeIntoState(currentState(context));
 }
 
 void OdGsReferenceImpl::rebuildSpatialIndex() {
@@ -302,6 +334,10 @@ OdGsSharedRefDefinition::OdGsSharedRefDefinition(OdGsReferenceImpl* contents)
 }
 
 OdGsSharedRefDefinition::~OdGsSharedRefDefinition() {
+  if (m_pMtQueue)
+    m_pMtQueue->releaseReference();
+  if (m_pMtState)
+    m_pMtState->releaseReference();
   if (m_contents)
     m_contents->releaseReference();
 }
@@ -310,8 +346,81 @@ OdGsEntityNode* OdGsSharedRefDefinition::firstNode() const {
   return m_contents ? m_contents->firstNode() : nullptr;
 }
 
+bool OdGsSharedRefDefinition::acquire(OdGsUpdateContext& context, bool& ready, bool queue) {
+  OdGsMtContext* run = context.sharedData().mtContext();
+  OdGsUpdateState& current = currentState(context);
+  const OdMutexAutoLock<OdMutexAux> lock(m_lock);
+  if (m_flagWord.load() & kMtRegenRunning) {
+    for (OdGsUpdateState* state = &current; state; state = state->parent()) {
+      if (state->hasResumeCall()) {
+        if (m_pMtState)
+          m_pMtState->addPendingItem(state);
+        break;
+      }
+    }
+    if (m_pMtQueue && m_pMtQueue->isChanged() && run)
+      run->takeOverQueue(context, *m_pMtQueue);
+    current.setValid(false);
+    return true;
+  }
+  const OdUInt32 id = context.view().localViewId(context.sharedData().model());
+  ready = m_awareness.isVpValid(id);
+  if (!ready && queue && run) {
+    m_flagWord.fetch_or(kMtRegenRunning);
+    m_pMtState = &current;
+    m_pMtState->addReference();
+    OdGsMtQueuePtr shared = OdGsMtQueue::create();
+    m_pMtQueue = shared.detach();
+    run->addSharedQueue(m_pMtQueue);
+  }
+  return false;
+}
+
+bool OdGsSharedRefDefinition::sharedQueue(OdGsMtQueuePtr& queue) {
+  if (!(m_flagWord.load() & kMtRegenRunning))
+    return false;
+  const OdMutexAutoLock<OdMutexAux> lock(m_lock);
+  queue = m_pMtQueue;
+  return !queue.isNull();
+}
+
+void OdGsSharedRefDefinition::closeMtRegeneration() {
+  OdGsMtQueuePtr queue;
+  OdGsUpdateStatePtr state;
+  {
+    const OdMutexAutoLock<OdMutexAux> lock(m_lock);
+    queue = OdGsMtQueuePtr(m_pMtQueue, kOdRxObjAttach);
+    state = OdGsUpdateStatePtr(m_pMtState, kOdRxObjAttach);
+    m_pMtQueue = nullptr;
+    m_pMtState = nullptr;
+    if (!state.isNull() && !queue.isNull())
+      if (OdGsMtContext* run = state->sharedData().mtContext())
+        run->removeSharedQueue(queue.get());
+    m_flagWord.fetch_and(~OdInt32(kMtRegenRunning));
+  }
+  // The state may complete here, out of the lock.
+}
+
+void OdGsSharedRefDefinition::takeResults(OdGsUpdateContext& context) {
+  const OdUInt32 id = context.view().localViewId(context.sharedData().model());
+  if (!m_awareness.noDataFor(id))
+    context.addAwareFlags(m_awareness.awareFlags(id));
+  context.raiseLineweightIndex(m_maxLineweightIndex);
+  context.addExtents(m_extents);
+  currentState(context).setValid(true);
+}
+
 void OdGsSharedRefDefinition::update(OdGsUpdateContext& context, OdGsBlockNode* blockNode,
                                      const OdGiDrawable* block) {
+  if (context.sharedData().mtContext()) {
+    bool ready = false;
+    if (acquire(context, ready, true))
+      return;
+    if (ready) {
+      takeResults(context);
+      return;
+    }
+  }
   if (!m_contents) {
     m_contents = new OdGsReferenceImpl();
     m_awareness.clearAwareFlags();
@@ -324,17 +433,17 @@ void OdGsSharedRefDefinition::update(OdGsUpdateContext& context, OdGsBlockNode* 
 void OdGsSharedRefDefinition::definitionCompleted(void* argument, OdGsUpdateState& state) {
   auto* definition = static_cast<OdGsSharedRefDefinition*>(argument);
   OdGsUpdateContext* context = state.updateContext();
-  if (!context)
-    return;
-  if (state.isValid()) {
+  if (context && state.isValid()) {
     definition->m_extents = state.extents();
     definition->m_maxLineweightIndex = state.maxLineweightIndex();
     const OdUInt32 id = context->view().localViewId(context->sharedData().model());
     definition->m_awareness.setAwareFlags(id, state.awareFlags());
     definition->m_awareness.setVpValid(true, id);
-  } else if (state.parent()) {
+  } else if (context && state.parent()) {
     state.parent()->setValid(false);
   }
+  if (definition->m_flagWord.load() & kMtRegenRunning)
+    definition->closeMtRegeneration();
 }
 
 void OdGsSharedRefDefinition::display(OdGsDisplayContext& context, bool highlightWhole) {
@@ -452,7 +561,14 @@ void OdGsSharedReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* 
     return;
   const OdUInt32 id = context.view().localViewId(context.sharedData().model());
   OdGsAwareFlagsArray& awareness = m_definition->awareness();
-  if (awareness.isVpValid(id) && !(awareness.awareFlags(id) & kAwareRegenOption)) {
+  bool ready = false;
+  if (context.sharedData().mtContext()) {
+    if (m_definition->acquire(context, ready, false))
+      return; // another thread regenerates the definition
+  } else {
+    ready = awareness.isVpValid(id);
+  }
+  if (ready && !(awareness.awareFlags(id) & kAwareRegenOption)) {
     context.raiseLineweightIndex(m_definition->maxLineweightIndex());
     context.addAwareFlags(awareness.awareFlags(id));
     OdGeExtents3d placed;
@@ -468,8 +584,9 @@ void OdGsSharedReferenceImpl::regenerateDefinition(OdGsUpdateContext& context,
                                                    OdGsBlockNode* blockNode,
                                                    const OdGiDrawable* block) {
   OdGsBaseVectorizer& vectorizer = context.vectorizer();
+  // Read without making the vectorizer aware of the transform: the cache asks, not a drawable.
   OdGeMatrix3d modelToWorld;
-  vectorizer.getModelToWorldTransform(modelToWorld);
+  vectorizer.OdGiBaseVectorizer::getModelToWorldTransform(modelToWorld);
   OdGePoint3d origin;
   OdGeVector3d axes[3];
   double scales[3];

@@ -20,6 +20,7 @@ class OdGsBaseVectorizer;
 class OdGsBlockNode;
 class OdGsContainerNode;
 class OdGsEntityNode;
+class OdGsMtQueue;
 class OdGsUpdateContext;
 class OdGsUpdateState;
 class OdGsViewImpl;
@@ -106,6 +107,8 @@ protected:
 
 private:
   void updateAndPrune(OdGsUpdateContext& context, bool update, bool prune);
+  // The list's nodes worked off by the threads of the run under the current state.
+  void updateMultithreaded(OdGsUpdateContext& context);
   void displayAll(OdGsDisplayContext& context, bool highlightWhole);
 
   OdGsEntityNode* m_pFirstNode = nullptr;
@@ -147,11 +150,22 @@ public:
   void setSectionSide(OdInt32 side) noexcept { m_sectionSide = side; }
   std::atomic<OdInt32>& flagWord() noexcept { return m_flagWord; }
 
+  // Multithreaded only. True when another thread regenerates the definition: the nearest
+  // resumable state waits for it, this thread takes over its shared queue and the current state
+  // becomes not valid. Otherwise `ready` tells whether the definition holds data for the view;
+  // with `queue`, one that does not becomes this thread's to regenerate, with a shared queue.
+  bool acquire(OdGsUpdateContext& context, bool& ready, bool queue);
+  // The shared queue of the regeneration that is running; false when none is.
+  bool sharedQueue(OdSmartPtr<OdGsMtQueue>& queue);
+
 protected:
   ~OdGsSharedRefDefinition() override;
 
 private:
   static void definitionCompleted(void* blockNode, OdGsUpdateState& state);
+  void closeMtRegeneration();
+  // The definition's results for the view into the context; the current state valid again.
+  void takeResults(OdGsUpdateContext& context);
 
   OdGsReferenceImpl* m_contents; // counted
   OdGsAwareFlagsArray m_awareness;
@@ -161,6 +175,8 @@ private:
   OdInt32 m_sectionSide = 0;
   std::atomic<OdInt32> m_flagWord{0};
   OdMutexAux m_lock;
+  OdGsUpdateState* m_pMtState = nullptr; // counted, while kMtRegenRunning
+  OdGsMtQueue* m_pMtQueue = nullptr;     // counted, while kMtRegenRunning
 };
 
 class OdGsSharedReferenceImpl : public OdGsBlockReferenceNodeImpl {

@@ -241,3 +241,16 @@ private:
     return std::to_string((reinterpret_cast<std::uintptr_t>(database) - 8) / 16);
   }
 };
+
+// A drawing context that offers the accessor (a view takes it as its entity accessor).
+template <class Accessor>
+class OdTestGiContextWithAccessor : public OdTestGiContext {
+public:
+  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
+    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
+      return OdRxObjectPtr(
+          static_cast<OdRxObject*>(const_cast<OdStaticRxObject<Accessor>*>(&m_accessor)));
+    return OdTestGiContext::queryProtocol(protocolClass);
+  }
+  OdStaticRxObject<Accessor> m_accessor;
+};

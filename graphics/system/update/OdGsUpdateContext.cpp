@@ -2,12 +2,15 @@
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
+#include "graphics/system/mt/OdGsMtContext.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsBlockReferenceNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsNodeAllocator.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "platform/win32/time/WinThreadId.h"
 #include "runtime/objects/OdError.h"
 #include "spatialindex/OdSiShapes.h"
 
@@ -36,6 +39,9 @@ OdGsUpdateState::OdGsUpdateState(OdGsUpdateContext& context, OdGsSharedReference
   } else {
     m_pOwnerChain = chain;
   }
+  // A thread that later switches to the state restores the vectorizer's traits from it.
+  if (m_pSharedData->mtContext() && m_parent)
+    recordTraits(context.vectorizer());
 }
 
 OdGsUpdateState::~OdGsUpdateState() {
@@ -71,7 +77,27 @@ bool OdGsUpdateState::OwnerLink::claimSectionSide(OwnerLink* link, OdInt32 side)
 }
 
 OdGsUpdateContext* OdGsUpdateState::updateContext() const noexcept {
+  if (OdGsMtContext* run = m_pSharedData->mtContext())
+    if (OdGsUpdateContext* own = run->contextOfThread(GetCurrentThreadId()))
+      return own;
   return m_pContext ? m_pContext : m_pSharedData->stContext();
+}
+
+void OdGsUpdateState::resume(OdGsUpdateContext& context) {
+  setValid(true);
+  if (m_resume.function)
+    m_resume.function(m_resume.argument, context);
+}
+
+void OdGsUpdateState::addPendingItem(OdGsUpdateState* state) {
+  const OdMutexAutoLock<OdMutexAux> lock(m_completionLock);
+  m_pendingItems.emplace_back(state);
+}
+
+const void* OdGsUpdateState::ownerKey() const noexcept {
+  if (!m_pOwnerChain || !m_pOwnerChain->reference)
+    return nullptr;
+  return m_pOwnerChain->reference->definition();
 }
 
 bool OdGsUpdateState::isCancelled() const noexcept {
@@ -178,6 +204,18 @@ void OdGsUpdateState::addCompletion(CompletionFn function, void* argument) {
 }
 
 void OdGsUpdateState::complete() noexcept {
+  OdGsMtContext* run = m_pSharedData->mtContext();
+  if (run && m_parent) {
+    // Completed on a thread of the run: its context goes to the parent first.
+    if (OdGsUpdateContext* own = run->contextOfThread(GetCurrentThreadId())) {
+      try {
+        if (own->currentState() != m_parent.get())
+          own->switchToState(m_parent.get());
+      } catch (...) {
+        // A context that cannot switch still runs the callbacks.
+      }
+    }
+  }
   for (OdUInt32 i = m_completion.length(); i-- > 0;) {
     try {
       m_completion[i].function(m_completion[i].argument, *this);
@@ -186,6 +224,18 @@ void OdGsUpdateState::complete() noexcept {
     }
   }
   m_completion.clear();
+  std::vector<OdGsUpdateStatePtr> pending;
+  {
+    const OdMutexAutoLock<OdMutexAux> lock(m_completionLock);
+    pending.swap(m_pendingItems);
+  }
+  if (!pending.empty() && run) {
+    try {
+      run->queueStates(std::move(pending));
+    } catch (...) {
+      // States that cannot be queued complete as not valid.
+    }
+  }
 }
 
 void OdGsUpdateState::recordTraits(OdGsBaseVectorizer& vectorizer) {
@@ -298,7 +348,9 @@ OdGsUpdateContext::~OdGsUpdateContext() {
 }
 
 void OdGsUpdateContext::setCurrentState(OdGsUpdateState* state, bool transfer) {
-  OdGsUpdateState* old = m_currentState.get();
+  // The state left completes (when this was its last holder) once the new one is current.
+  const OdGsUpdateStatePtr kept(m_currentState.get());
+  OdGsUpdateState* old = kept.get();
   if (state == old)
     return;
   if (old)
@@ -320,6 +372,7 @@ void OdGsUpdateContext::setCurrentState(OdGsUpdateState* state, bool transfer) {
     }
   }
   m_currentState = state;
+  m_pVectorizer->setUpdateState(state);
   if (state)
     m_flags = (m_flags & ~OdUInt32(kInheritFlag)) |
               ((state->flags() & OdGsUpdateState::kInherit) ? kInheritFlag : 0);
@@ -414,6 +467,9 @@ void mergeIntoContext(OdGsUpdateContext& context, OdGsNode& node, OdUInt32 viewp
   auto* entity = dynamic_cast<OdGsEntityNode*>(&node);
   if (!entity)
     return;
+  auto* reference = entity->isReference() ? dynamic_cast<OdGsBlockReferenceNode*>(entity) : nullptr;
+  OdMutexAux unused;
+  const OdMutexAutoLock<OdMutexAux> lock(reference ? reference->resultsLock() : unused);
   const OdUInt32 aware = entity->awareFlags(viewportId);
   context.addAwareFlags(aware);
   OdGeExtents3d extents;
@@ -442,7 +498,12 @@ bool odgsUpdateNode(OdGsUpdateContext& context, OdGsNode& node, OdGsContainerNod
     if (!parent)
       throw;
   }
-  if (vectorizer.regenAbort()) {
+  const bool aborted = vectorizer.regenAbort();
+  // Shared work given up (by this node's drawing too) leaves its state void.
+  if (OdGsUpdateState* state = context.currentState())
+    if (state->isCancelled())
+      state->setValid(false);
+  if (aborted) {
     context.addAwareFlags(vectorizer.awareFlags());
     return false;
   }

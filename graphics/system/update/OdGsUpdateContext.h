@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class OdGsBaseModel;
 class OdGsBaseVectorizer;
@@ -37,6 +38,7 @@ public:
     kInherit = 0x10,
   };
   using CompletionFn = void (*)(void* argument, OdGsUpdateState& state);
+  using ResumeFn = void (*)(void* argument, OdGsUpdateContext& context);
   using Recorder = OdGsBaseVectorizer::TransformRecorder;
 
   // A link of the chain of shared references that enclose a state, outwards.
@@ -70,9 +72,22 @@ public:
   void releaseReference() noexcept;
   OdInt32 referenceCount() const noexcept { return m_refCount.load(); }
 
-  // Runs the completion callbacks, newest first; they must not throw.
+  // In a multithreaded run the calling thread's context first goes to the parent; then the
+  // completion callbacks run, newest first (they must not throw), and the states that waited for
+  // this one are queued again.
   void complete() noexcept;
   void addCompletion(CompletionFn function, void* argument);
+  // The call that continues the state's work when it comes back as a state-only unit.
+  void setResumeCall(ResumeFn function, void* argument) noexcept {
+    m_resume = ResumeCall{argument, function};
+  }
+  bool hasResumeCall() const noexcept { return m_resume.function != nullptr; }
+  // Valid again, then the resume call in the context.
+  void resume(OdGsUpdateContext& context);
+  // A state (counted) that waits for this one's work; queued again when this one completes.
+  void addPendingItem(OdGsUpdateState* state);
+  // The definition of the innermost shared reference around the state, null without one.
+  const void* ownerKey() const noexcept;
   // The vectorizer's traits at the state: a root state copies them and the model transform.
   virtual void recordTraits(OdGsBaseVectorizer& vectorizer);
   // Takes the context's results (aware flags, extents, lineweight index) under the state's lock.
@@ -87,14 +102,14 @@ public:
   const OdGeExtents3d& extents() const noexcept { return m_extents; }
   OdInt32 maxLineweightIndex() const noexcept { return m_maxLineweightIndex; }
   OdUInt32 awareFlags() const noexcept { return m_awareFlags; }
-  bool isValid() const noexcept { return m_valid; }
+  bool isValid() const noexcept { return m_valid.load(); }
   void setValid(bool valid) noexcept { m_valid = valid; }
   const OdGiSubEntityTraitsValues* traits() const noexcept { return m_pTraits; }
   void addFlags(OdUInt32 mask) noexcept { m_flags |= mask; }
   // Adds a finished child's results (aware flags, extents, lineweight index) under the lock.
   void mergeState(const OdGsUpdateState& child);
-  // The context that made the state (a child's completions run in it), else the pass's
-  // single-thread context.
+  // The calling thread's context in a multithreaded run; else the context that made the state,
+  // else the pass's single-thread context.
   OdGsUpdateContext* updateContext() const noexcept;
   // The block whose contents are regenerated under the state (its id or the drawable), or null.
   const void* blockKey() const noexcept { return m_pBlockKey; }
@@ -125,7 +140,7 @@ protected:
   OdInt32 m_maxLineweightIndex = 0;
   OdUInt32 m_awareFlags = 0;
   OdMutexAux m_lock;
-  bool m_valid = true;
+  std::atomic<bool> m_valid{true};
   const OdGiSubEntityTraitsValues* m_pTraits = nullptr; // own copy with kOwnsTraits
   std::unique_ptr<OdGiSubEntityTraitsValues> m_ownTraits;
   OwnerLink* m_pOwnerChain = nullptr;
@@ -139,8 +154,14 @@ private:
     void* argument;
     CompletionFn function;
   };
+  struct ResumeCall {
+    void* argument = nullptr;
+    ResumeFn function = nullptr;
+  };
   std::atomic<OdInt32> m_refCount{1};
   OdArray<Completion, OdMemoryAllocator<Completion>> m_completion;
+  ResumeCall m_resume;
+  std::vector<OdSmartPtr<OdGsUpdateState>> m_pendingItems;
   OdMutexAux m_completionLock;
 };
 using OdGsUpdateStatePtr = OdSmartPtr<OdGsUpdateState>;

@@ -4,6 +4,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
+#include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
@@ -83,7 +84,26 @@ void OdGsBaseVectorizer::endVectorization() {
   OdGiBaseVectorizerImpl::endVectorization();
 }
 
+OdGeMatrix3d OdGsBaseVectorizer::composePathTransform() const {
+  OdGeMatrix3d path;
+  const OdGsUpdateState::OwnerLink* link = m_pUpdateState ? m_pUpdateState->ownerChain() : nullptr;
+  for (; link; link = link->next)
+    if (link->reference)
+      path = link->reference->placement() * path;
+  return path;
+}
+
 bool OdGsBaseVectorizer::regenAbort() const {
+  if (m_pMtContext && m_pUpdateState)
+    if (const OdGsUpdateState::OwnerLink* chain = m_pUpdateState->ownerChain()) {
+      std::atomic<OdInt32>& word = chain->outermost->cancelWord;
+      if (word.load() != 0)
+        return true;
+      if (awareFlags() & kAwareModelTransform) {
+        word = 1;
+        return true;
+      }
+    }
   if (m_stateFlags & kNoAbort)
     return false;
   if (m_selectionNode)
@@ -409,8 +429,19 @@ bool OdGsBaseVectorizer::drawSectioned(const OdGiDrawable* drawable, bool& resul
       OdGiIndirectEntityAccessor::cast(view().drawableFilter());
   if (accessor.isNull())
     return false;
+  // A worker inside a shared definition draws in the block's coordinates: the path of shared
+  // references leads to the world.
+  const OdGsUpdateState::OwnerLink* path =
+      m_pMtContext && m_pUpdateState ? m_pUpdateState->ownerChain() : nullptr;
   OdGeMatrix3d modelToWorld;
-  getModelToWorldTransform(modelToWorld);
+  if (!path) {
+    getModelToWorldTransform(modelToWorld);
+  } else {
+    // Read without awareness: only a drawable that asks for its transform gives shared work up.
+    OdGiBaseVectorizer::getModelToWorldTransform(modelToWorld);
+    if (!(awareFlags() & kAwareModelTransform))
+      modelToWorld = composePathTransform() * modelToWorld;
+  }
   if (regenAbort()) {
     result = false;
     return true;
@@ -418,16 +449,32 @@ bool OdGsBaseVectorizer::drawSectioned(const OdGiDrawable* drawable, bool& resul
   const auto* section = dynamic_cast<const OdGiDrawable*>(m_pSectionObject.get());
   OdDbStub* sectionId = section ? section->id() : nullptr;
   OdRxObjectPtr found;
-  if (m_pSectionMap && currentDrawablePath())
+  bool atOnce = true;
+  bool pending = false;
+  if (!path && m_pSectionMap && currentDrawablePath())
     found = m_pSectionMap->findGeometry(sectionId, *currentDrawablePath(), modelToWorld);
   if (found.isNull()) {
-    bool pending = false;
-    if (!accessor->sectionGeometry(sectionId, drawable, modelToWorld, found, &pending))
+    atOnce = accessor->sectionGeometry(sectionId, drawable, modelToWorld, found, &pending);
+    if ((!path && !atOnce) || found.isNull())
       return false;
   }
   const auto* geometry = dynamic_cast<const OdGiSectionGeometry*>(found.get());
   if (!geometry)
     return false;
+  if (path) {
+    // Shared contents take the section only when it is final, plain (first and third lists) and
+    // every definition of the path agrees on the side; else the shared work is given up.
+    const bool plain = geometry->lists[OdGiSectionGeometry::kSecond].isEmpty() &&
+                       geometry->lists[OdGiSectionGeometry::kFourth].isEmpty();
+    if (!atOnce || pending || !plain ||
+        !OdGsUpdateState::OwnerLink::claimSectionSide(const_cast<OdGsUpdateState::OwnerLink*>(path),
+                                                      1) ||
+        regenAbort()) {
+      path->outermost->cancelWord = 1;
+      result = false;
+      return true;
+    }
+  }
   result = true;
   const auto drawList = [this, &result](const OdArray<OdRxObjectPtr>& list) {
     for (const OdRxObjectPtr& entry : list) {
@@ -685,8 +732,7 @@ void OdGsBaseVectorizer::updateNode(OdGsNode& node) {
   node.update(context, nullptr, nullptr);
 }
 
-void OdGsBaseVectorizer::runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*),
-                                         void* argument) {
+void OdGsBaseVectorizer::regenerateItem(OdGsBaseModel* model, void (*body)(void*), void* argument) {
   ValueRestorer<OdUInt32> flags(m_stateFlags);
   m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
   ModelScope scope(*this, model);

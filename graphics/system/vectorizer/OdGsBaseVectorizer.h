@@ -16,6 +16,7 @@
 class OdGsBaseModel;
 class OdGsBaseVectorizeView;
 class OdGsLayerNode;
+class OdGsMtContext;
 class OdGsPropertiesDirectRenderOutput;
 class OdGsSelectionReactor;
 class OdGsUpdateState;
@@ -244,17 +245,30 @@ public:
 
   bool isLastRecordingEmpty() const { return m_lastRecordingEmpty; }
   void setLastRecordingEmpty(bool empty) { m_lastRecordingEmpty = empty; }
+  // The multithreaded run whose worker draws with this vectorizer (null outside one).
+  void setMtContext(OdGsMtContext* context) { m_pMtContext = context; }
+  OdGsMtContext* mtContext() const { return m_pMtContext; }
+  // The current state of the update context that drives the vectorizer (null outside a pass).
+  void setUpdateState(OdGsUpdateState* state) { m_pUpdateState = state; }
+  OdGsUpdateState* updateState() const { return m_pUpdateState; }
+  // The placements of the shared references around the current state, outermost applied last
+  // (the identity without any).
+  OdGeMatrix3d composePathTransform() const;
   OdInt32 threadSlot() const { return m_threadSlot; }
   void setThreadSlot(OdInt32 slot) { m_threadSlot = slot; }
   OdGsExtAccum& regenAccumulator() const { return *m_regenAccumulator; }
-  // Runs body(argument) set up as updateNode sets up the update of a root node of the model
-  // (a regeneration thread's vectorizer works so).
-  void runInNodeUpdate(OdGsBaseModel* model, void (*body)(void*), void* argument);
+  // A worker's regeneration: body(argument) runs set up as updateNode sets up the update of a
+  // root node of the model (state 0x204, the model current, the regeneration accumulator fed,
+  // every trait marked changed). The thread that drives the run begins and ends vectorization
+  // around it, as both write to the shared view.
+  void regenerateItem(OdGsBaseModel* model, void (*body)(void*), void* argument);
 
   void beginVectorization() override;
   void endVectorization() override;
-  // False while state bit 0x800 is set; during selection, whether the walk is done with the
-  // drawable (its descriptor selected, or state 0x2000); else the drawing context's answer.
+  // A worker inside shared work: true once that work was given up, and it is given up by a drawable
+  // that depends on its model transform. Then false while state bit 0x800 is set; during selection,
+  // whether the walk is done with the drawable (its descriptor selected, or state 0x2000); else the
+  // drawing context's answer.
   bool regenAbort() const override;
   using OdGiBaseVectorizerImpl::setVisualStyleHook;
   // Hands the style to the view.
@@ -323,6 +337,8 @@ private:
   bool m_contextOption = false;
   OdGsExtAccumPtr m_extentsAccumulator;
   OdInt32 m_threadSlot = 0;
+  OdGsMtContext* m_pMtContext = nullptr;
+  OdGsUpdateState* m_pUpdateState = nullptr;
   OdGiConveyorNode* m_selectionNode = nullptr;
   bool m_markerHighlightChange = false;
 };

@@ -347,7 +347,7 @@ public:
   std::function<void(OdGiViewportDraw*)> m_viewportDraw;
   OdDbStub* m_id = nullptr;
   OdInt32 m_type = 0;
-  mutable int m_worldDraws = 0;
+  mutable std::atomic<int> m_worldDraws{0}; // drawn from several threads in threaded tests
 
 protected:
   OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override {

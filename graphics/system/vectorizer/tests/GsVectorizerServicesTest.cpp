@@ -212,16 +212,7 @@ public:
 };
 
 // A drawing context that offers the accessor.
-class SectionContext : public OdTestGiContext {
-public:
-  OdRxObjectPtr queryProtocol(const OdRxClass* protocolClass) const override {
-    if (protocolClass == OdGiIndirectEntityAccessor::classDescriptor())
-      return OdRxObjectPtr(
-          static_cast<OdRxObject*>(const_cast<OdStaticRxObject<SectionAccessor>*>(&m_accessor)));
-    return OdTestGiContext::queryProtocol(protocolClass);
-  }
-  OdStaticRxObject<SectionAccessor> m_accessor;
-};
+using SectionContext = OdTestGiContextWithAccessor<SectionAccessor>;
 
 TEST_F(GsVectorizerServices, SectionableDrawablesDrawTheirSectionGeometryInListOrder) {
   OdStaticRxObject<SectionContext> context;
