@@ -57,8 +57,12 @@ OdBinaryData& OdDwgFileLoader::ObjectBuffers::take() {
 }
 
 void OdDwgFileLoader::ObjectBuffers::giveBack() {
-  if (m_next > 0)
-    --m_next;
+  if (m_next == 0)
+    return;
+  // A buffer grown for a large record is not kept for the records that follow.
+  std::unique_ptr<OdBinaryData>& buffer = m_buffers[--m_next];
+  if (buffer->physicalLength() > kKeptBytes)
+    *buffer = OdBinaryData();
 }
 
 OdDwgFileLoader::OdDwgFileLoader() = default;
@@ -400,6 +404,8 @@ void OdDwgFileLoader::loadObjectMap() {
       stub->setObject(resolver.get());
       stub->setFlags(OdDbStub::kLoadPending);
       ++m_objectMapCount;
+      if (m_gatherRecordOffsets)
+        m_recordOffsets.push_back(static_cast<OdUInt64>(offset));
     }
     readShort(file); // page CRC, not checked
     sinceStep += pageSize;

@@ -40,6 +40,9 @@ public:
   // Reusable byte buffers of object reading, one per nesting level.
   class ObjectBuffers {
   public:
+    // A buffer given back larger than this is emptied.
+    static constexpr OdUInt32 kKeptBytes = 0x10000;
+
     OdBinaryData& take();
     void giveBack();
 
@@ -159,6 +162,9 @@ protected:
   // thread beyond it); eInvalidInput for a resolver that is no object-load resolver.
   OdResult loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& result, OdRxObject* resolver,
                                       OdInt32 threadIndex);
+  // Called by readObjectAt once the record at the offset has been read and checked; paged
+  // releases let the pages go that no unread record needs. Nothing by default.
+  virtual void objectRecordRead(OdUInt64 /*offset*/) {}
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
@@ -189,6 +195,9 @@ protected:
   OdUInt32 m_objectMapCount = 0;
   std::atomic<OdUInt32> m_objectsRead{0};
   std::atomic<OdUInt64> m_objectBytesRead{0};
+  // The record offsets of the object map, gathered by loadObjectMap while set.
+  bool m_gatherRecordOffsets = false;
+  std::vector<OdUInt64> m_recordOffsets;
   bool m_inOwnerRepair = false;
   OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
   OdInt32 m_writerSignature = 0;

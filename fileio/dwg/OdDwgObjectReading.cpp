@@ -189,6 +189,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   file->getBytes(storedCrc, 2);
   checkCrc();
   m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
+  objectRecordRead(offset);
 
   OdDbObjectPtr object;
   try {

@@ -127,6 +127,35 @@ OdDbEntityImpl::OdDbEntityImpl() {
 
 OdDbEntityImpl::~OdDbEntityImpl() = default;
 
+OdDbEntityExtras::OdDbEntityExtras() = default;
+OdDbEntityExtras::~OdDbEntityExtras() = default;
+
+OdDbEntityExtras& OdDbEntityImpl::extras() {
+  if (!m_pExtras)
+    m_pExtras = std::make_unique<OdDbEntityExtras>();
+  return *m_pExtras;
+}
+
+const OdDbObjectId& OdDbEntityImpl::visualStyleIdOf(int kind) const noexcept {
+  static const OdDbObjectId kNone;
+  return m_pExtras ? m_pExtras->visualStyleIds[kind] : kNone;
+}
+
+void OdDbEntityImpl::storeVisualStyleId(int kind, const OdDbObjectId& id) {
+  if (!id.isNull() || m_pExtras)
+    extras().visualStyleIds[kind] = id;
+}
+
+const std::shared_ptr<OdGiMapper>& OdDbEntityImpl::materialMapperRecord() const noexcept {
+  static const std::shared_ptr<OdGiMapper> kNone;
+  return m_pExtras ? m_pExtras->materialMapper : kNone;
+}
+
+void OdDbEntityImpl::setMaterialMapperRecord(std::shared_ptr<OdGiMapper> mapper) {
+  if (mapper || m_pExtras)
+    extras().materialMapper = std::move(mapper);
+}
+
 OdDbEntityImpl* OdDbEntityImpl::getImpl(const OdDbEntity* entity) {
   return static_cast<OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity));
 }
@@ -298,19 +327,20 @@ void OdDbEntityImpl::setLineWeight(OdDb::LineWeight lineWeight, bool doSubents) 
 }
 
 void OdDbEntityImpl::setVisualStyleId(const OdDbObjectId& id, OdInt32 kind, bool doSubents) {
-  m_visualStyleIds[kind] = id;
+  storeVisualStyleId(kind, id);
   if (OdEntityContainer* container = doSubents ? entityContainer() : nullptr)
     container->setVisualStyle(id, kind);
 }
 
 void OdDbEntityImpl::setMaterialMapper(const OdGiMapper* mapper) {
   if (!mapper) {
-    m_pMaterialMapper.reset();
+    setMaterialMapperRecord(nullptr);
     return;
   }
-  if (!m_pMaterialMapper)
-    m_pMaterialMapper = std::make_shared<OdGiMapper>();
-  *m_pMaterialMapper = *mapper;
+  std::shared_ptr<OdGiMapper>& record = extras().materialMapper;
+  if (!record)
+    record = std::make_shared<OdGiMapper>();
+  *record = *mapper;
 }
 
 void OdDbEntityImpl::copyPropertiesFrom(OdDbEntityImpl* source) {
@@ -502,17 +532,17 @@ OdDbObjectId OdDbEntity::visualStyleId(OdInt32 kind) const {
   requireOpenForRead();
   if (kind < 0 || kind > 2)
     return OdDbObjectId();
-  return entityImpl()->m_visualStyleIds[kind];
+  return entityImpl()->visualStyleIdOf(kind);
 }
 
 const OdGiMapper* OdDbEntity::materialMapper() const {
   OdDbEntityImpl* impl = entityImpl();
   requireOpenForRead();
   if (!(impl->m_entityFlags & OdDbEntityImpl::kMapperCached)) {
-    impl->m_pMaterialMapper = readMapper(this);
+    impl->setMaterialMapperRecord(readMapper(this));
     impl->m_entityFlags |= OdDbEntityImpl::kMapperCached;
   }
-  return impl->m_pMaterialMapper.get();
+  return impl->materialMapperRecord().get();
 }
 
 bool OdDbEntity::isInvisible() const {

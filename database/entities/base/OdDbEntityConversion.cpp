@@ -184,9 +184,9 @@ void OdDbEntityImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
     }
     if (version <= OdDb::kAC1021) {
       for (int kind = 0; kind < 3; ++kind) {
-        if (!m_visualStyleIds[kind].isNull())
+        if (!visualStyleIdOf(kind).isNull())
           insertRun(object, makeRun(kVisualStyleRuns[kind],
-                                    {OdResBuf::newRbObjectId(1005, m_visualStyleIds[kind])}));
+                                    {OdResBuf::newRbObjectId(1005, visualStyleIdOf(kind))}));
       }
     }
   }
@@ -307,7 +307,7 @@ void OdDbEntityImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
     }
     runs.store();
   }
-  if (m_pContextDataManager)
+  if (contextManager())
     restoreFromScaleLayer(static_cast<OdDbEntity*>(object));
   setModified(false);
 }
@@ -389,9 +389,8 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
     return false;
 
   OdDbContextDataSubManager* scales =
-      m_pContextDataManager
-          ? m_pContextDataManager->findSubManager(OdString(kAnnotationScalesCollectionName))
-          : nullptr;
+      contextManager() ? contextManager()->findSubManager(OdString(kAnnotationScalesCollectionName))
+                       : nullptr;
   OdDbDatabase* db = database();
   if (!scales || scales->contextCount() == 0 || !db)
     return false;
@@ -425,7 +424,7 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
       if (!defaultData.isNull())
         defaultData->setIsDefaultContext(false);
       currentData->setIsDefaultContext(true);
-      m_pContextDataManager->objectChanged(entity);
+      contextManager()->objectChanged(entity);
       return false;
     }
     scaleKey = current->uniqueIdentifier();

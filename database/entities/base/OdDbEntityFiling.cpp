@@ -239,8 +239,8 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
     filer->writeHardPointerId(impl->linetypeId());
     filer->writeUInt8(impl->m_plotStyleNameType);
     filer->writeHardPointerId(impl->m_plotStyleNameId);
-    for (const OdDbObjectId& style : impl->m_visualStyleIds)
-      filer->writeHardPointerId(style);
+    for (int kind = 0; kind < 3; ++kind)
+      filer->writeHardPointerId(impl->visualStyleIdOf(kind));
     filer->writeHardPointerId(impl->m_materialId);
     filer->writeUInt8(OdUInt8(impl->m_entityFlags & ~OdDbEntityImpl::kMapperCached));
     filer->writeInt16(impl->m_lineWeight);
@@ -401,7 +401,8 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
 
   // 11. From release 2010: visual, face and edge style.
   if (version > OdDb::kAC1021) {
-    for (const OdDbObjectId& style : impl->m_visualStyleIds) {
+    for (int kind = 0; kind < 3; ++kind) {
+      const OdDbObjectId& style = impl->visualStyleIdOf(kind);
       filer->writeBool(!style.isNull());
       if (!style.isNull())
         filer->writeHardPointerId(style);
@@ -430,8 +431,8 @@ OdResult OdDbEntity::readDwgFields(OdDbDwgFiler* filer) {
     impl->m_linetypeId = filer->readHardPointerId();
     impl->m_plotStyleNameType = filer->readUInt8();
     impl->m_plotStyleNameId = filer->readHardPointerId();
-    for (OdDbObjectId& style : impl->m_visualStyleIds)
-      style = filer->readHardPointerId();
+    for (int kind = 0; kind < 3; ++kind)
+      impl->storeVisualStyleId(kind, filer->readHardPointerId());
     impl->m_materialId = filer->readHardPointerId();
     impl->m_entityFlags = OdUInt8((filer->readUInt8() & ~OdDbEntityImpl::kMapperCached) |
                                   (impl->m_entityFlags & OdDbEntityImpl::kMapperCached));
@@ -571,8 +572,9 @@ OdResult OdDbEntity::readDwgFields(OdDbDwgFiler* filer) {
 
     // 11.
     if (version > OdDb::kAC1021) {
-      for (OdDbObjectId& style : impl->m_visualStyleIds)
-        style = filer->readBool() ? filer->readHardPointerId() : OdDbObjectId();
+      for (int kind = 0; kind < 3; ++kind)
+        impl->storeVisualStyleId(kind,
+                                 filer->readBool() ? filer->readHardPointerId() : OdDbObjectId());
     }
 
     // 12.
@@ -860,7 +862,7 @@ void OdDbEntityImpl::readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int g
     setMaterialId(filer->readObjectId(), true);
     break;
   case 348:
-    m_visualStyleIds[0] = filer->readObjectId();
+    storeVisualStyleId(0, filer->readObjectId());
     break;
   case 370:
     m_lineWeight = filer->readInt16();

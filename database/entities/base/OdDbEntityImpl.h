@@ -29,6 +29,19 @@ struct OdDbEntityLinks {
 };
 using OdDbEntityLinksPtr = std::shared_ptr<OdDbEntityLinks>;
 
+// What few entities carry, made on first need: the visual styles (full, face, edge), the
+// material mapper and the object-context data manager.
+struct OdDbEntityExtras {
+  OdDbEntityExtras();
+  ~OdDbEntityExtras();
+  OdDbEntityExtras(const OdDbEntityExtras&) = delete;
+  OdDbEntityExtras& operator=(const OdDbEntityExtras&) = delete;
+
+  OdDbObjectId visualStyleIds[3];
+  std::shared_ptr<OdGiMapper> materialMapper;
+  std::unique_ptr<OdDbContextDataManager> contextDataManager;
+};
+
 class OdDbEntityImpl : public PlotStyleRef<OdDbObjectImpl> {
 public:
   // Bits of the entity flags byte.
@@ -98,6 +111,15 @@ public:
   void setVisibility(OdDb::Visibility visibility, bool doSubents);
   void setLineWeight(OdDb::LineWeight lineWeight, bool doSubents);
   void setVisualStyleId(const OdDbObjectId& id, OdInt32 kind, bool doSubents);
+  // The visual style of a kind (0 full, 1 face, 2 edge); null while the entity has none.
+  const OdDbObjectId& visualStyleIdOf(int kind) const noexcept;
+  // Stores the id alone; a null id on an entity without extras stores nothing.
+  void storeVisualStyleId(int kind, const OdDbObjectId& id);
+  // The material mapper record, null when none.
+  const std::shared_ptr<OdGiMapper>& materialMapperRecord() const noexcept;
+  void setMaterialMapperRecord(std::shared_ptr<OdGiMapper> mapper);
+  // The side record, made when missing.
+  OdDbEntityExtras& extras();
   // A copy of the mapper, or none.
   void setMaterialMapper(const OdGiMapper* mapper);
   // Binds colorId to the entry of the colour-book key in the database's "ACAD_COLOR" (made for a
@@ -140,7 +162,10 @@ public:
 
   // --- Parts ---
 
-  OdDbContextDataManager* contextDataManager() override { return m_pContextDataManager.get(); }
+  OdDbContextDataManager* contextDataManager() override { return contextManager(); }
+  OdDbContextDataManager* contextManager() const noexcept {
+    return m_pExtras ? m_pExtras->contextDataManager.get() : nullptr;
+  }
   // Gives the entity an empty context data manager when it has none.
   void createContextDataManager();
   // Whether the entity has annotation-scale context data.
@@ -193,23 +218,21 @@ public:
   // entities with data of their own run it first and then check theirs.
   virtual void audit(OdDbEntity* entity, OdAuditInfo* auditInfo);
 
-  // Fields.
+  // Fields, ordered so that every entity carries no padding.
   OdDbObjectId m_linetypeId; // null: the database's ByLayer linetype
   OdDbObjectId m_materialId; // null: chosen by the material kind
+  OdDbObjectId m_colorId;    // an OdDbColor of "ACAD_COLOR" with the same colour, or null
+  OdDbObjectId m_layerId;    // null: layer "0" of the database
   OdCmPackedColor m_entityColor{0xC0000000u};
-  OdDbObjectId m_colorId; // an OdDbColor of "ACAD_COLOR" with the same colour, or null
   OdCmPackedTransparency m_transparency;
   double m_linetypeScale = 1.0;
   OdInt16 m_lineWeight = -1;
-  OdDbObjectId m_layerId; // null: layer "0" of the database
   OdUInt8 m_plotStyleNameType = 0;
   OdUInt8 m_entityFlags = 0;
-  OdBinaryData m_graphicsData;
   OdUInt32 m_graphicsDataSize = 0; // announced by DXF group 92 or 160 while reading
-  OdDbObjectId m_visualStyleIds[3];
+  OdBinaryData m_graphicsData;
   OdDbEntityLinksPtr m_pEntityLinks;
-  std::unique_ptr<OdDbContextDataManager> m_pContextDataManager;
-  std::shared_ptr<OdGiMapper> m_pMaterialMapper;
+  std::unique_ptr<OdDbEntityExtras> m_pExtras;
 };
 
 OD_DB_DECLARE_LEAST_IMPL(OdDbCurveImpl, OdDbEntityImpl)

@@ -54,24 +54,24 @@ bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* /*draw*/, const OdDbEntit
 }
 
 void OdDbEntityImpl::createContextDataManager() {
-  if (!m_pContextDataManager)
-    m_pContextDataManager = std::make_unique<OdDbObjectContextDataManager>();
+  std::unique_ptr<OdDbContextDataManager>& manager = extras().contextDataManager;
+  if (!manager)
+    manager = std::make_unique<OdDbObjectContextDataManager>();
 }
 
 bool OdDbEntityImpl::isAnnotative() const {
   OdDbContextDataSubManager* contexts =
-      m_pContextDataManager
-          ? m_pContextDataManager->findSubManager(OdString(kAnnotationScalesCollectionName))
-          : nullptr;
+      contextManager() ? contextManager()->findSubManager(OdString(kAnnotationScalesCollectionName))
+                       : nullptr;
   return contexts && contexts->contextCount() != 0;
 }
 
 OdDbObjectContextDataPtr OdDbEntityImpl::getCurrentContextData(const OdDbEntity* entity) const {
   OdDbDatabase* owningDatabase = database();
-  if (!owningDatabase || !m_pContextDataManager)
+  if (!owningDatabase || !contextManager())
     return OdDbObjectContextDataPtr();
   const OdString collectionName(kAnnotationScalesCollectionName);
-  OdDbContextDataSubManager* subManager = m_pContextDataManager->findSubManager(collectionName);
+  OdDbContextDataSubManager* subManager = contextManager()->findSubManager(collectionName);
   if (!subManager || subManager->contextCount() == 0)
     return OdDbObjectContextDataPtr();
   if (const OdDbObjectContextManagerPtr contexts = owningDatabase->objectContextManager()) {

@@ -153,7 +153,7 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
       mtext->invalidate();
     }
   }
-  OdDbContextDataManager* manager = m_pContextDataManager.get();
+  OdDbContextDataManager* manager = contextManager();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
@@ -181,7 +181,7 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
 }
 
 int OdDbAttributeImpl::syncMTextContexts() {
-  OdDbContextDataManager* manager = m_pContextDataManager.get();
+  OdDbContextDataManager* manager = contextManager();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
   if (!contexts || m_pMText.isNull())

@@ -134,7 +134,7 @@ void OdDbTextImpl::setAlignmentPoint(const OdGePoint3d& point, OdDbTextObjectCon
 }
 
 OdDbTextObjectContextDataPtr OdDbTextImpl::defaultContext() const {
-  OdDbContextDataManager* manager = m_pContextDataManager.get();
+  OdDbContextDataManager* manager = contextManager();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {

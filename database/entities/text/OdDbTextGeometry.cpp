@@ -478,7 +478,7 @@ OdResult OdDbTextImpl::transformText(const OdGeMatrix3d& transform, bool mirrorT
 
 void OdDbTextImpl::transformContexts(const OdGeMatrix3d& transform, bool mirrorText,
                                      bool mirrorInY) {
-  OdDbContextDataManager* manager = m_pContextDataManager.get();
+  OdDbContextDataManager* manager = contextManager();
   OdDbContextDataSubManager* contexts =
       manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
   if (!contexts || contexts->contextCount() == 0)

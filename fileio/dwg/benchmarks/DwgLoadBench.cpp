@@ -6,8 +6,9 @@
 // the bytes of the file's object records per object ("file_bytes_per_object"), the heap the
 // loaded drawing holds per object ("held_bytes_per_object"), the heap at the read's peak per
 // object ("peak_bytes_per_object"), and that peak against the held heap ("peak_to_held") and
-// against the file's object data ("peak_to_file_data"). Heap counters need a build without
-// sanitizers.
+// against the file's object data ("peak_to_file_data"). The heap is counted over a second read,
+// so that what the engine makes once on first use (built-in fonts, code-page converters) is not
+// counted for the drawing. Heap counters need a build without sanitizers.
 //
 // DwgPartialOpen/<path>: a partial open of the example drawings of four releases, with the
 // objects it read ("objects_read") out of the object map ("map_objects").
@@ -33,7 +34,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,8 +59,11 @@ private:
 };
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
   std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 OdStreamBufPtr memoryStream(std::vector<std::uint8_t>& bytes) {
@@ -137,7 +140,7 @@ void loadFile(benchmark::State& state, const std::filesystem::path& path) {
   EngineScope engine;
   std::vector<std::uint8_t> bytes = readFile(path);
   ReadFigures figures;
-  if (!measureRead(engine.host(), bytes, figures)) {
+  if (!loadAll(engine.host(), bytes) || !measureRead(engine.host(), bytes, figures)) {
     state.SkipWithError("not read");
     return;
   }
@@ -157,6 +160,7 @@ void loadAllFiles(benchmark::State& state, const std::vector<std::filesystem::pa
   ReadFigures total;
   for (const std::filesystem::path& file : files) {
     contents.push_back(readFile(file));
+    loadAll(engine.host(), contents.back());
     ReadFigures figures;
     if (measureRead(engine.host(), contents.back(), figures)) {
       total.objects += figures.objects;

@@ -50,7 +50,9 @@ OdDwgR18FileLoader::R18MTContext::R18MTContext(OdInt32 threadCount)
     : CursorMTContext(threadCount), m_scratch(static_cast<std::size_t>(std::max(threadCount, 0))),
       m_engines(static_cast<std::size_t>(std::max(threadCount, 0))) {}
 
-OdDwgR18FileLoader::OdDwgR18FileLoader() = default;
+OdDwgR18FileLoader::OdDwgR18FileLoader() {
+  m_gatherRecordOffsets = true;
+}
 OdDwgR18FileLoader::~OdDwgR18FileLoader() = default;
 
 void OdDwgR18FileLoader::setPassword(const OdString& password) {
@@ -164,8 +166,13 @@ void OdDwgR18FileLoader::loadDrawing() {
   OdDwgR18PagedStream* objects = nonEmptySection(u"AcDb:AcDbObjects");
   if (!objects)
     requiredSectionMissing(u"AcDb:AcDbObjects");
-  if (isMultiThreadedLoading())
+  if (isMultiThreadedLoading()) {
     assignPageLocks(objects);
+  } else {
+    objects->planRecordReads(std::move(m_recordOffsets));
+    m_pReleasingObjects = objects;
+  }
+  m_recordOffsets = std::vector<OdUInt64>();
   m_pObjectsCrc = makeCurrent(objects, checked).get() == objects ? nullptr : m_pCrcStream;
   m_pObjectsStream = stream();
   setObjectsEnd(objects->length());
@@ -243,6 +250,11 @@ void OdDwgR18FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 o
   setStream(m_pObjectsStream);
   m_pCrcStream = m_pObjectsCrc;
   OdDwgFileLoader::loadObjectAt(result, offset);
+}
+
+void OdDwgR18FileLoader::objectRecordRead(OdUInt64 offset) {
+  if (m_pReleasingObjects && stream() == m_pObjectsStream.get())
+    m_pReleasingObjects->recordRead(offset);
 }
 
 OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,

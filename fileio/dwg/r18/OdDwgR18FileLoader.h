@@ -60,6 +60,9 @@ public:
   OdUInt32 vbaProjectAddress() const { return m_vbaProjectAddress; }
   OdStreamBuf* objectsStream() const { return m_pObjectsStream.get(); }
 
+protected:
+  void objectRecordRead(OdUInt64 offset) override;
+
 private:
   // The named section, null when the file has none or it is empty.
   OdDwgR18PagedStream* nonEmptySection(const OdChar* name) const;
@@ -80,6 +83,8 @@ private:
 
   OdStreamBufPtr m_pObjectsStream;
   OdSmartPtr<OdStreamWithCrc16> m_pObjectsCrc;
+  // The objects section while it lets read pages go (single-reader loads).
+  OdDwgR18PagedStream* m_pReleasingObjects = nullptr;
   OdUInt32 m_summaryInfoAddress = 0;
   OdUInt32 m_vbaProjectAddress = 0;
 };

@@ -101,6 +101,33 @@ OdDwgR18PagedStream::~OdDwgR18PagedStream() {
 void OdDwgR18PagedStream::freeBuffers() {
   for (OdDwgR18PageRecord& record : m_records)
     delete[] record.buffer.exchange(nullptr);
+  m_recordPages.clear();
+}
+
+void OdDwgR18PagedStream::planRecordReads(std::vector<OdUInt64> offsets) {
+  if (m_bKeepPages)
+    return;
+  std::vector<OdUInt64> starts;
+  starts.reserve(m_records.size());
+  for (const OdDwgR18PageRecord& record : m_records)
+    starts.push_back(record.start);
+  m_recordPages.plan(std::move(offsets), std::move(starts), m_nSize);
+}
+
+void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
+  if (m_bKeepPages || !m_recordPages.planned())
+    return;
+  m_recordPages.recordRead(offset, [this](std::size_t page) {
+    // A later read of the page loads it again.
+    delete[] m_records[page].buffer.exchange(nullptr);
+  });
+}
+
+std::size_t OdDwgR18PagedStream::pagesHeld() const {
+  std::size_t held = 0;
+  for (const OdDwgR18PageRecord& record : m_records)
+    held += record.buffer.load() != nullptr ? 1 : 0;
+  return held;
 }
 
 OdString OdDwgR18PagedStream::sectionName() const {
@@ -260,6 +287,8 @@ void OdDwgR18PagedStream::loadPageShared(OdDwgR18PageRecord& record, OdBinaryDat
 }
 
 void OdDwgR18PagedStream::assignPageLocks() {
+  m_bKeepPages = true;
+  m_recordPages.clear();
   m_pageLocks.reset(new OdMutex[m_records.size()]);
   for (std::size_t i = 0; i < m_records.size(); ++i)
     m_records[i].lock = &m_pageLocks[i];
@@ -456,7 +485,11 @@ OdDwgR18PagedStreamMTHelper::OdDwgR18PagedStreamMTHelper(OdDwgR18PagedStream* st
                                                          OdBinaryData* scratch,
                                                          OdDwgR18Compressor* engine)
     : m_pStream(stream), m_nThreadIndex(threadIndex), m_pScratch(scratch), m_pEngine(engine),
-      m_nPage(stream->m_records.size()) {}
+      m_nPage(stream->m_records.size()) {
+  // Thread cursors read loaded pages without a lock: none may be let go from now on.
+  stream->m_bKeepPages = true;
+  stream->m_recordPages.clear();
+}
 
 OdStreamBufPtr OdDwgR18PagedStreamMTHelper::createObject(OdDwgR18PagedStream* stream,
                                                          OdUInt32 threadIndex,

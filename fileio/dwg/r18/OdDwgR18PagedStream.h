@@ -5,6 +5,7 @@
 // read cursor of one loading thread over a shared section.
 
 #include "database/core/values/OdBinaryData.h"
+#include "fileio/dwg/OdDwgRecordPages.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdMutex.h"
 
@@ -93,8 +94,15 @@ public:
   // Writes the current page to the end of the controller's file stream.
   void writePage();
 
-  // One lock per page record, for cursors of several threads.
+  // One lock per page record, for cursors of several threads. From then on every loaded page
+  // stays.
   void assignPageLocks();
+  // The object records of the section: once planned, a loaded page is let go as soon as every
+  // record in it has been read (recordRead), unless thread cursors share the pages.
+  void planRecordReads(std::vector<OdUInt64> offsets);
+  void recordRead(OdUInt64 offset);
+  // The pages that hold their data in memory.
+  std::size_t pagesHeld() const;
 
   void setLayout(OdUInt32 pageSize, OdUInt32 compression, OdUInt32 sectionId, OdUInt32 encryption);
   OdUInt32 pageSize() const { return m_nPageSize; }
@@ -137,6 +145,9 @@ private:
   // Serialises page loads of cursors when no page locks were assigned.
   OdMutex m_loadLock;
   std::vector<OdDwgR18PageRecord> m_records;
+  OdDwgRecordPages m_recordPages;
+  // Set once thread cursors may share the pages: none is let go from then on.
+  bool m_bKeepPages = false;
   // The current record (the record count when past the last page) and the position in it.
   std::size_t m_nPage = 0;
   OdUInt32 m_nPosition = 0;

@@ -36,7 +36,9 @@ OdUInt32 longAt(const std::array<OdUInt8, kPreambleSize>& bytes, std::size_t at)
 
 OD_RX_DEFINE_CLASS(OdDwgR21FileLoader, OdDwgFileLoader, newR21Loader)
 
-OdDwgR21FileLoader::OdDwgR21FileLoader() = default;
+OdDwgR21FileLoader::OdDwgR21FileLoader() {
+  m_gatherRecordOffsets = true;
+}
 
 OdDwgR21FileLoader::~OdDwgR21FileLoader() {
   // The sections read through the file stream: they go before it.
@@ -175,10 +177,15 @@ void OdDwgR21FileLoader::loadDrawing() {
   loadObjectMap();
 
   m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
-  if (isMultiThreadedLoading()) {
-    if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get()))
+  if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get())) {
+    if (isMultiThreadedLoading()) {
       paged->assignPageLocks();
+    } else {
+      paged->planRecordReads(std::move(m_recordOffsets));
+      m_releasingObjects = paged;
+    }
   }
+  m_recordOffsets = std::vector<OdUInt64>();
   m_objectsCrc = m_wrapCrc ? OdStreamWithCrc16::createObject(m_objectsStream.get())
                            : OdSmartPtr<OdStreamWithCrc16>();
   setObjectsEnd(m_objectsStream->length());
@@ -251,6 +258,11 @@ void OdDwgR21FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination
   vba->seek(static_cast<OdInt64>(kHead), OdDb::kSeekFromStart);
   destination.resize(size);
   vba->getBytes(destination.asArrayPtr(), size);
+}
+
+void OdDwgR21FileLoader::objectRecordRead(OdUInt64 offset) {
+  if (m_releasingObjects && (stream() == m_objectsStream.get() || stream() == m_objectsCrc.get()))
+    m_releasingObjects->recordRead(offset);
 }
 
 void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {

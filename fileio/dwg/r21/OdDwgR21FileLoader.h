@@ -63,6 +63,7 @@ public:
   OdStreamBufPtr fileStream() override { return m_rawFile; }
 
 protected:
+  void objectRecordRead(OdUInt64 offset) override;
   OdSmartPtr<OdDwgFileSplitStream> createObjectStream() override;
   OdSmartPtr<OdDwgFileStream> createSectionStream() override;
 
@@ -79,6 +80,8 @@ private:
   OdStreamBufPtr m_rawFile;
   OdStreamBufPtr m_objectsStream;
   OdSmartPtr<OdStreamWithCrc16> m_objectsCrc;
+  // The objects section while it lets read pages go (single-reader loads).
+  OdDwgR21PagedStream* m_releasingObjects = nullptr;
   bool m_wrapCrc = false;
 };
 using OdDwgR21FileLoaderPtr = OdSmartPtr<OdDwgR21FileLoader>;

@@ -238,7 +238,37 @@ void OdDwgR21PagedStream::loadPageShared(OdDwgR21PageRecord& page, std::vector<O
   page.buffer = std::move(buffer);
 }
 
+void OdDwgR21PagedStream::planRecordReads(std::vector<OdUInt64> offsets) {
+  if (m_keepPages)
+    return;
+  std::vector<OdUInt64> starts;
+  starts.reserve(m_pages.size());
+  for (const OdDwgR21PageRecord& page : m_pages)
+    starts.push_back(page.offset);
+  m_recordPages.plan(std::move(offsets), std::move(starts), m_length);
+}
+
+void OdDwgR21PagedStream::recordRead(OdUInt64 offset) {
+  if (m_keepPages || !m_recordPages.planned())
+    return;
+  // A later read of a page let go loads it again.
+  m_recordPages.recordRead(offset, [this](size_t page) { m_pages[page].buffer.reset(); });
+}
+
+void OdDwgR21PagedStream::keepPages() {
+  m_keepPages = true;
+  m_recordPages.clear();
+}
+
+size_t OdDwgR21PagedStream::pagesHeld() const {
+  size_t held = 0;
+  for (const OdDwgR21PageRecord& page : m_pages)
+    held += page.buffer ? 1 : 0;
+  return held;
+}
+
 void OdDwgR21PagedStream::assignPageLocks() {
+  keepPages();
   m_pageLocks.clear();
   for (OdDwgR21PageRecord& page : m_pages) {
     m_pageLocks.push_back(std::make_unique<OdMutex>());
@@ -262,6 +292,7 @@ void OdDwgR21PagedStream::startPage() {
 void OdDwgR21PagedStream::resetForWriting() {
   m_length = 0;
   m_pages.clear();
+  m_recordPages.clear();
   m_pageLocks.clear();
   m_cursor.page = 0;
   startPage();

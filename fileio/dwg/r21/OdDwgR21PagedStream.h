@@ -1,6 +1,7 @@
 #pragma once
 // A named section of a DWG 2007 file as one random-access byte stream over its data pages.
 
+#include "fileio/dwg/OdDwgRecordPages.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -67,8 +68,15 @@ public:
 
   std::vector<OdDwgR21PageRecord>& pages() { return m_pages; }
   OdDwgR21FileController* controller() const { return m_controller; }
-  // One lock per page for multi-threaded reading.
+  // One lock per page for multi-threaded reading. From then on every loaded page stays.
   void assignPageLocks();
+  // The object records of the section: once planned, a loaded page is let go as soon as every
+  // record in it has been read (recordRead), until keepPages (thread cursors share the pages).
+  void planRecordReads(std::vector<OdUInt64> offsets);
+  void recordRead(OdUInt64 offset);
+  void keepPages();
+  // The pages that hold their data in memory.
+  size_t pagesHeld() const;
 
   // A reading position: a page and the position within it. Cursors of worker threads share
   // this stream's pages.
@@ -96,6 +104,8 @@ protected:
   bool m_compressed = true;
   std::vector<std::unique_ptr<OdMutex>> m_pageLocks;
   std::vector<OdDwgR21PageRecord> m_pages;
+  OdDwgRecordPages m_recordPages;
+  bool m_keepPages = false;
   Cursor m_cursor;
   OdDwgR21FileController* m_controller = nullptr;
 };

@@ -8,6 +8,8 @@ OdDwgR21PagedStreamMTHelper::OdDwgR21PagedStreamMTHelper(OdDwgR21PagedStream* sh
                                                          OdUInt32 threadIndex)
     : m_shared(shared), m_source(source), m_threadIndex(threadIndex) {
   m_cursor.page = shared->pages().size();
+  // Thread cursors read loaded pages without the stream's bookkeeping: none may be let go.
+  shared->keepPages();
 }
 
 bool OdDwgR21PagedStreamMTHelper::isEof() {

@@ -148,6 +148,21 @@ TEST(DwgLoaderR15, BatchSizeOfAMultiThreadedLoad) {
   EXPECT_EQ(OdDwgFileLoader::batchSizeFor(0, 0), 1);
 }
 
+TEST(DwgLoaderR15, ObjectBuffersKeepOnlySmallBuffers) {
+  OdDwgFileLoader::ObjectBuffers buffers;
+  OdBinaryData& outer = buffers.take();
+  OdBinaryData& nested = buffers.take();
+  EXPECT_NE(&outer, &nested);
+  outer.resize(OdDwgFileLoader::ObjectBuffers::kKeptBytes);
+  nested.resize(OdDwgFileLoader::ObjectBuffers::kKeptBytes + 1);
+  buffers.giveBack();
+  EXPECT_EQ(nested.physicalLength(), 0u); // grown for a large record: let go
+  buffers.giveBack();
+  EXPECT_EQ(&buffers.take(), &outer); // the same buffer again, its capacity kept
+  EXPECT_GE(outer.physicalLength(), OdDwgFileLoader::ObjectBuffers::kKeptBytes);
+  buffers.giveBack();
+}
+
 TEST(DwgLoaderR15, ObjectTypesMapToClasses) {
   FileIoEngineScope scope;
   LoaderOnBytes f(scope, {});

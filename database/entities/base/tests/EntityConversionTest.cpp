@@ -211,9 +211,9 @@ TEST_F(EntityConversionTest, RunsStandInReverseOrderAndAllComeBack) {
   data->m_materialId = db.byBlockId;
   data->setMaterialKind(OdDbEntityImpl::kMaterialNone);
   data->m_entityFlags |= OdDbEntityImpl::kShadowFlag1;
-  data->m_visualStyleIds[0] = db.continuousId;
-  data->m_visualStyleIds[1] = db.byLayerId;
-  data->m_visualStyleIds[2] = db.layerZeroId;
+  data->storeVisualStyleId(0, db.continuousId);
+  data->storeVisualStyleId(1, db.byLayerId);
+  data->storeVisualStyleId(2, db.layerZeroId);
   const OdCmPackedColor color = data->m_entityColor;
   entity->setXData(chain({text(1000, u"kept")}));
 
@@ -227,8 +227,8 @@ TEST_F(EntityConversionTest, RunsStandInReverseOrderAndAllComeBack) {
   data->m_materialId = OdDbObjectId();
   data->setMaterialKind(OdDbEntityImpl::kMaterialByLayer);
   data->m_entityFlags &= OdUInt8(~OdDbEntityImpl::kShadowMask);
-  for (OdDbObjectId& id : data->m_visualStyleIds)
-    id = OdDbObjectId();
+  for (int kind = 0; kind < 3; ++kind)
+    data->storeVisualStyleId(kind, OdDbObjectId());
   data->m_entityColor.setColorIndex(
       OdCmPackedColor::nearestColorIndex(0, 0, 200)); // what the older file holds
   load(entity, OdDb::kAC1014);
@@ -236,9 +236,9 @@ TEST_F(EntityConversionTest, RunsStandInReverseOrderAndAllComeBack) {
   EXPECT_EQ(data->m_entityColor, color);
   EXPECT_EQ(data->m_materialId, db.byBlockId);
   EXPECT_EQ(data->m_entityFlags & OdDbEntityImpl::kShadowMask, OdDbEntityImpl::kShadowFlag1);
-  EXPECT_EQ(data->m_visualStyleIds[0], db.continuousId);
-  EXPECT_EQ(data->m_visualStyleIds[1], db.byLayerId);
-  EXPECT_EQ(data->m_visualStyleIds[2], db.layerZeroId);
+  EXPECT_EQ(data->visualStyleIdOf(0), db.continuousId);
+  EXPECT_EQ(data->visualStyleIdOf(1), db.byLayerId);
+  EXPECT_EQ(data->visualStyleIdOf(2), db.layerZeroId);
   EXPECT_EQ(groupsOf(acad(entity)), (std::vector<Group>{{1001, u"ACAD"}, {1000, u"kept"}}));
   EXPECT_FALSE(entity->isModified());
 }
@@ -270,7 +270,7 @@ TEST_F(EntityConversionTest, WhichReleasesGetWhichRuns) {
     entity->setColor(green);
     entity->setLineWeight(OdDb::kLnWt018);
     impl(entity)->m_entityFlags |= OdDbEntityImpl::kShadowFlag0;
-    impl(entity)->m_visualStyleIds[2] = db.continuousId;
+    impl(entity)->storeVisualStyleId(2, db.continuousId);
     save(entity, row.version, row.format);
     EXPECT_EQ(tagsOf(acad(entity)), row.tags);
 
@@ -416,7 +416,7 @@ TEST_F(EntityConversionTest, SaveAndLoadConversionsGiveTheEntitiesBack) {
   add([](OdDbEntity* e) { impl(e)->m_entityFlags |= OdDbEntityImpl::kShadowFlag0; });
   add([&](OdDbEntity* e) {
     for (int kind = 0; kind < 3; ++kind)
-      impl(e)->m_visualStyleIds[kind] = db.continuousId;
+      impl(e)->storeVisualStyleId(kind, db.continuousId);
   });
   add([](OdDbEntity*) {});
   {

@@ -60,7 +60,7 @@ Fields fieldsOf(const OdTestEntity* entity) {
   fields.shadows = impl->m_entityFlags & OdDbEntityImpl::kShadowMask;
   fields.invisible = impl->isInvisible();
   for (int kind = 0; kind < 3; ++kind)
-    fields.visualStyles[kind] = impl->m_visualStyleIds[kind];
+    fields.visualStyles[kind] = impl->visualStyleIdOf(kind);
   return fields;
 }
 

@@ -413,7 +413,7 @@ TEST_F(EntityPropertiesTest, MaterialMapperLivesInTheExtendedData) {
 
   // Read back from the extended data once the cache is gone.
   impl(entity)->m_entityFlags &= OdUInt8(~OdDbEntityImpl::kMapperCached);
-  impl(entity)->m_pMaterialMapper.reset();
+  impl(entity)->setMaterialMapperRecord(nullptr);
   ASSERT_NE(entity->materialMapper(), nullptr);
   EXPECT_EQ(*entity->materialMapper(), mapper);
 

@@ -344,6 +344,28 @@ TEST(DwgCorpusR18R24, Drawings2004OpenWhole) {
   }
 }
 
+TEST(DwgCorpusR18R24, ObjectPagesGoOnceTheirObjectsAreRead) {
+  FileIoEngineScope scope;
+  for (const char* path : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1024.dwg"}) {
+    SCOPED_TRACE(path);
+    OdDbDatabasePtr database;
+    OdDwgR18FileLoaderPtr loader = startLoader(scope, database, corpusStream(path));
+    ASSERT_FALSE(loader.isNull());
+    OdDwgR18FileSection* objects = loader->findSection(OdString(u"AcDb:AcDbObjects"));
+    ASSERT_NE(objects, nullptr);
+    ASSERT_GT(objects->records().size(), 30u);
+    // Every object read: no page of the section is held any more, and the objects are whole.
+    const std::map<std::string, int> counts = classCounts(database);
+    EXPECT_EQ(objects->pagesHeld(), 0u);
+    if (std::string(path) == "acadsharp/sample_AC1018.dwg") {
+      EXPECT_EQ(counts.at("AcDbLine"), 98);
+      EXPECT_EQ(counts.at("AcDbMText"), 36);
+    }
+    EXPECT_GT(counts.at("AcDbXrecord"), 0);
+    detach(database);
+  }
+}
+
 TEST(DwgCorpusR18R24, DamagedCopiesOf2004LineEndInErrorCodes) {
   FileIoEngineScope scope;
   const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Line.dwg"));

@@ -1,3 +1,4 @@
+#include "fileio/dwg/OdDwgRecordPages.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18Compressor.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
@@ -415,6 +416,60 @@ TEST_F(DwgR18PagesWithRuntime, ThreadCursorsReadSharedPages) {
   EXPECT_EQ(codeThrownBy([&] { cursors[0]->putByte(byte); }), eUnsupportedMethod);
   EXPECT_EQ(codeThrownBy([&] { cursors[0]->putBytes(&byte, 1); }), eUnsupportedMethod);
   EXPECT_EQ(codeThrownBy([&] { cursors[0]->flush(); }), eUnsupportedMethod);
+}
+
+TEST(DwgR18Pages, RecordPagesGoOnceEveryRecordInThemIsRead) {
+  // Pages at 0, 100, 200 and 300 of a 350-byte section. Records (each up to the next one):
+  // 10 in page 0, 90 in pages 0-1, 120 in pages 1-2, 250 in pages 2-3; 400 lies past the end.
+  OdDwgRecordPages pages;
+  pages.plan({250, 10, 120, 90, 400, 120}, {0, 100, 200, 300}, 350);
+  ASSERT_TRUE(pages.planned());
+  struct Row {
+    OdUInt64 offset;
+    std::vector<std::size_t> released;
+  };
+  const Row rows[] = {
+      {400, {}}, {120, {}}, {250, {2, 3}}, {250, {}}, {10, {}}, {11, {}}, {90, {0, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.offset);
+    std::vector<std::size_t> released;
+    pages.recordRead(row.offset, [&](std::size_t page) { released.push_back(page); });
+    EXPECT_EQ(released, row.released);
+  }
+  // Nothing to plan: no record inside the section.
+  pages.plan({350, 500}, {0, 100}, 350);
+  EXPECT_FALSE(pages.planned());
+}
+
+TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
+  const Bytes data = randomBytes(3500, 31); // pages at 0, 1000, 2000, 3000
+  WrittenSection written(OdDwgR18PagedStream::kCompressed, 0, data);
+  OdDwgR18FileController reader;
+  OdSmartPtr<OdDwgR18FileSection> section = written.reread(reader);
+  // Records at 0 (page 0), 900 (pages 0-2) and 2500 (pages 2-3).
+  section->planRecordReads({0, 900, 2500});
+  EXPECT_EQ(readAll(*section), data);
+  EXPECT_EQ(section->pagesHeld(), 4u);
+  section->recordRead(900);
+  EXPECT_EQ(section->pagesHeld(), 3u); // page 1
+  section->recordRead(0);
+  EXPECT_EQ(section->pagesHeld(), 2u); // page 0
+  // Pages let go load again, with the same bytes.
+  section->rewind();
+  EXPECT_EQ(readAll(*section), data);
+  EXPECT_EQ(section->pagesHeld(), 4u);
+  section->recordRead(2500);
+  EXPECT_EQ(section->pagesHeld(), 2u);
+
+  // Once thread cursors may share the pages, every page stays.
+  OdSmartPtr<OdDwgR18FileSection> shared = written.reread(reader);
+  shared->planRecordReads({0, 900, 2500});
+  shared->assignPageLocks();
+  EXPECT_EQ(readAll(*shared), data);
+  for (const OdUInt64 offset : {0, 900, 2500})
+    shared->recordRead(offset);
+  EXPECT_EQ(shared->pagesHeld(), 4u);
 }
 
 // The sections of real files read whole, each page checked and decompressed.

@@ -166,6 +166,22 @@ TEST(DwgR21Loader, HeaderOnlyLoadReadsTheVariables) {
   EXPECT_TRUE(vba.isEmpty());
 }
 
+TEST(DwgR21Loader, ObjectPagesGoOnceTheirObjectsAreRead) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2007.dwg"), false, true);
+  const OdDwgR21FileLoaderPtr loader =
+      OdDwgR21FileLoader::cast(OdDbDatabaseImpl::getImpl(database.get())->m_pFilerController.get());
+  ASSERT_FALSE(loader.isNull());
+  const auto* objects = dynamic_cast<const OdDwgR21PagedStream*>(loader->objectsStream());
+  ASSERT_NE(objects, nullptr);
+  database->finishLoading();
+  OdDwgInfo info;
+  oddbCountObjectsPerClass(database.get(), info);
+  EXPECT_EQ(objects->pagesHeld(), 0u);
+  EXPECT_EQ(info.objectsPerClass.at("AcDbLine"), 68u);
+}
+
 TEST(DwgR21Loader, ThreadedLoadReadsTheSameObjects) {
   // A complete load (not on demand), so that the loading threads take part.
   const auto completeLoadCounts = [](FileIoEngineScope& scope) {
